@@ -1,0 +1,185 @@
+# Helpers that every folder's CMakeLists.txt uses. A module, a library, a test or a benchmark is a
+# few lines: the word sizes it is built for, its sources and what it links.
+#
+# QX_WORDS is 32 or 64 in the Windows builds and "native" in the build for the build machine, where
+# only portable code (no Windows header) is compiled, with sanitizers when QX_SANITIZE is on.
+
+include_guard(GLOBAL)
+
+set(QX_STAGE "${PROJECT_SOURCE_DIR}/build/stage" CACHE PATH "where the deliverables are laid out")
+if(QX_WORDS STREQUAL "64")
+  set(QX_STANDIN_SUFFIX 64)
+else()
+  set(QX_STANDIN_SUFFIX "")
+endif()
+
+# True when a target declared for WORDS (a list of 32, 64) and PORTABLE is built in this build.
+function(_qx_wanted out words portable)
+  if(NOT words)
+    set(words 32 64)
+  endif()
+  if(QX_WORDS STREQUAL "native")
+    set(${out} ${portable} PARENT_SCOPE)
+  elseif(QX_WORDS IN_LIST words)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Compiler settings shared by all our code.
+function(qx_flags target)
+  target_compile_features(${target} PRIVATE cxx_std_20)
+  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(QX_WORDS STREQUAL "native")
+    if(QX_SANITIZE)
+      target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                                -fno-omit-frame-pointer)
+      target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+  else()
+    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601
+                                                 WINVER=0x0601 __USE_MINGW_ANSI_STDIO=1)
+    if(QX_WORDS STREQUAL "32")
+      # Tables built from doubles need SSE arithmetic and an aligned stack in callbacks.
+      target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mstackrealign)
+    endif()
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  endif()
+endfunction()
+
+function(_qx_pch target portable)
+  if(NOT portable AND NOT QX_WORDS STREQUAL "native")
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<windows.h>>")
+  endif()
+endfunction()
+
+# qx_library(NAME target [PORTABLE] [WORDS 32 64] SOURCES ... [INCLUDE dir ...] [LIBS ...]
+#            [PRIVATE_LIBS ...])
+# A static library. INCLUDE folders and LIBS are public. PORTABLE code includes no Windows header and
+# is also built natively.
+function(qx_library)
+  cmake_parse_arguments(A "PORTABLE;INTERFACE" "NAME" "WORDS;SOURCES;INCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
+  _qx_wanted(wanted "${A_WORDS}" ${A_PORTABLE})
+  if(NOT wanted)
+    return()
+  endif()
+  if(A_INTERFACE OR NOT A_SOURCES)
+    add_library(${A_NAME} INTERFACE)
+    target_include_directories(${A_NAME} INTERFACE ${A_INCLUDE})
+    target_link_libraries(${A_NAME} INTERFACE ${A_LIBS})
+    return()
+  endif()
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  qx_flags(${A_NAME})
+  _qx_pch(${A_NAME} "${A_PORTABLE}")
+  target_include_directories(${A_NAME} PUBLIC ${A_INCLUDE})
+  target_link_libraries(${A_NAME} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+# qx_module(NAME target OUTPUT File.dll KIND DLL|EXE|GUI [WORDS 32|64] SOURCES ... [DEF file.def]
+#           [LIBS ...] [STAGE ""|platform|sim])
+# A Windows module under its real file name, laid out in build/stage (deliverables) or in
+# build/stage/platform and build/stage/sim (stand-ins; the 64-bit ones in platform64 and sim64).
+function(qx_module)
+  cmake_parse_arguments(A "" "NAME;OUTPUT;KIND;STAGE;DEF" "WORDS;SOURCES;LIBS" ${ARGN})
+  if(NOT A_WORDS)
+    set(A_WORDS 32)
+  endif()
+  _qx_wanted(wanted "${A_WORDS}" FALSE)
+  if(NOT wanted)
+    return()
+  endif()
+  if(A_KIND STREQUAL "DLL")
+    add_library(${A_NAME} SHARED ${A_SOURCES} ${A_DEF})
+  elseif(A_KIND STREQUAL "GUI")
+    add_executable(${A_NAME} WIN32 ${A_SOURCES})
+  else()
+    add_executable(${A_NAME} ${A_SOURCES})
+  endif()
+  qx_flags(${A_NAME})
+  _qx_pch(${A_NAME} FALSE)
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  get_filename_component(base "${A_OUTPUT}" NAME_WLE)
+  get_filename_component(ext "${A_OUTPUT}" LAST_EXT)
+  set(dir "${QX_STAGE}")
+  if(A_STAGE)
+    set(dir "${QX_STAGE}/${A_STAGE}${QX_STANDIN_SUFFIX}")
+  endif()
+  set_target_properties(${A_NAME} PROPERTIES PREFIX "" OUTPUT_NAME "${base}" SUFFIX "${ext}"
+                        RUNTIME_OUTPUT_DIRECTORY "${dir}"
+                        ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+  if(A_KIND STREQUAL "DLL")
+    # Plain names in the .def file as written, no stdcall suffix added by the linker.
+    target_link_options(${A_NAME} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+  endif()
+endfunction()
+
+# qx_test(NAME target [NATIVE] [WORDS 32 64] SOURCES ... [LIBS ...] [TIMEOUT seconds] [ARGS ...]
+#         [LABELS ...])
+# A GoogleTest program. In the Windows builds it runs under Wine in a fresh prefix of its own, with
+# a display, a watcher for message boxes and crashes, and a time limit (default 60 s). NATIVE also
+# builds and runs it on the build machine, under the sanitizers.
+function(qx_test)
+  cmake_parse_arguments(A "NATIVE" "NAME;TIMEOUT" "WORDS;SOURCES;LIBS;ARGS;LABELS;PROPERTIES" ${ARGN})
+  if(NOT A_WORDS)
+    set(A_WORDS 32)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 60)
+  endif()
+  _qx_wanted(wanted "${A_WORDS}" ${A_NATIVE})
+  if(NOT wanted)
+    return()
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  qx_flags(${A_NAME})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(QX_WORDS STREQUAL "native")
+    target_link_libraries(${A_NAME} PRIVATE gtest gmock gtest_main)
+    add_test(NAME ${A_NAME} COMMAND ${A_NAME} ${A_ARGS})
+  else()
+    _qx_pch(${A_NAME} FALSE)
+    target_link_libraries(${A_NAME} PRIVATE qx_testmain)
+    add_test(NAME ${A_NAME}
+             COMMAND "${PROJECT_SOURCE_DIR}/tools/wintest" --timeout ${A_TIMEOUT}
+                     "$<TARGET_FILE:${A_NAME}>" ${A_ARGS})
+  endif()
+  math(EXPR limit "${A_TIMEOUT} + 30")
+  set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${limit} LABELS "${A_LABELS}" ${A_PROPERTIES})
+endfunction()
+
+# qx_bench(NAME target [NATIVE] [WORDS 32 64] SOURCES ... [LIBS ...])
+# A program that prints its figures beside their references; ./dev bench runs every one.
+function(qx_bench)
+  cmake_parse_arguments(A "NATIVE" "NAME" "WORDS;SOURCES;LIBS;ARGS" ${ARGN})
+  if(NOT A_WORDS)
+    set(A_WORDS 32)
+  endif()
+  _qx_wanted(wanted "${A_WORDS}" ${A_NATIVE})
+  if(NOT wanted)
+    return()
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  qx_flags(${A_NAME})
+  _qx_pch(${A_NAME} FALSE)
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  # One line for ./dev bench: the word size, the program and its arguments.
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/bench/${A_NAME}.run"
+       CONTENT "${QX_WORDS} $<TARGET_FILE:${A_NAME}> ${A_ARGS}\n")
+endfunction()
+
+# Adds every child folder that has a CMakeLists.txt, so that a new folder needs no edit elsewhere.
+macro(qx_add_subdirectories)
+  file(GLOB _qx_children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT _qx_children)
+  foreach(_qx_child IN LISTS _qx_children)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_qx_child}/CMakeLists.txt")
+      add_subdirectory(${_qx_child})
+    endif()
+  endforeach()
+endmacro()

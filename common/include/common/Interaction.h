@@ -1,0 +1,28 @@
+#pragma once
+// The places where the code waits for a person or a clock. Products call these; a test program can
+// put its own answer in, so that no test waits for a click, a key or minutes of real time.
+// Each module links its own copy, so a replacement reaches the code linked into the test program.
+
+#include <windows.h>
+
+#include <functional>
+
+namespace qx {
+
+using MessageBoxFn = std::function<int(HWND owner, const wchar_t* text, const wchar_t* caption,
+                                       UINT type)>;
+using KeyStateFn = std::function<SHORT(int virtualKey)>;
+/// Waits up to `milliseconds`; answers early when `wake` (if any) is signalled. Answers true when
+/// woken, false when the time ran out.
+using PauseFn = std::function<bool(DWORD milliseconds, HANDLE wake)>;
+
+int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+SHORT KeyState(int virtualKey);
+bool Pause(DWORD milliseconds, HANDLE wake = nullptr);
+
+/// Replaces the behaviour for this module; an empty function puts the real one back.
+void SetMessageBoxFn(MessageBoxFn fn);
+void SetKeyStateFn(KeyStateFn fn);
+void SetPauseFn(PauseFn fn);
+
+}  // namespace qx

@@ -1,0 +1,56 @@
+#include "common/Format.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace qx {
+
+int FormatIntoV(std::span<char> out, const char* format, va_list args) {
+    if (out.empty()) return 0;
+    const int wanted = std::vsnprintf(out.data(), out.size(), format, args);
+    if (wanted < 0) {
+        out[0] = '\0';
+        return 0;
+    }
+    const auto room = static_cast<int>(out.size() - 1);
+    return wanted < room ? wanted : room;
+}
+
+int FormatInto(std::span<char> out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int written = FormatIntoV(out, format, args);
+    va_end(args);
+    return written;
+}
+
+std::string FormatV(const char* format, va_list args) {
+    va_list probe;
+    va_copy(probe, args);
+    const int wanted = std::vsnprintf(nullptr, 0, format, probe);
+    va_end(probe);
+    if (wanted <= 0) return {};
+    std::string text(static_cast<std::size_t>(wanted) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(wanted));
+    return text;
+}
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+    return text;
+}
+
+std::size_t CopyText(std::span<char> out, const char* text) {
+    if (out.empty()) return 0;
+    const std::size_t length = text ? std::strlen(text) : 0;
+    const std::size_t count = length < out.size() - 1 ? length : out.size() - 1;
+    if (count) std::memcpy(out.data(), text, count);
+    out[count] = '\0';
+    return count;
+}
+
+}  // namespace qx

@@ -1,0 +1,40 @@
+// Main of the Windows test programs. A crash prints its code and address (addr2line names the
+// place) and ends the program with a failure; message boxes are watched, see Watcher.h.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace testsupport {
+void StartWatcher();
+}
+
+namespace {
+
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
+    const auto* record = info->ExceptionRecord;
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCWSTR>(record->ExceptionAddress), &module);
+    char name[MAX_PATH] = "?";
+    if (module) ::GetModuleFileNameA(module, name, MAX_PATH);
+    const auto offset = reinterpret_cast<const char*>(record->ExceptionAddress) -
+                        reinterpret_cast<const char*>(module);
+    std::fprintf(stderr, "crash: exception 0x%08lx at %p (%s+0x%lx)\n",
+                 static_cast<unsigned long>(record->ExceptionCode), record->ExceptionAddress, name,
+                 static_cast<unsigned long>(offset));
+    std::fflush(stderr);
+    ::TerminateProcess(::GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::SetUnhandledExceptionFilter(ReportCrash);
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    ::testing::InitGoogleTest(&argc, argv);
+    testsupport::StartWatcher();
+    return RUN_ALL_TESTS();
+}
