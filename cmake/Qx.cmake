@@ -78,6 +78,9 @@ function(qx_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
 
+# Exports come from the .def file as written: "Name=Name@16 @1" for a plain name of a __stdcall
+# function, "_Name@8"=Name@8 for a decorated one, "Name@4 @23 NONAME" for an ordinal only.
+#
 # qx_module(NAME target OUTPUT File.dll KIND DLL|EXE|GUI [WORDS 32|64] SOURCES ... [DEF file.def]
 #           [LIBS ...] [STAGE ""|platform|sim])
 # A Windows module under its real file name, laid out in build/stage (deliverables) or in
@@ -110,10 +113,6 @@ function(qx_module)
   set_target_properties(${A_NAME} PROPERTIES PREFIX "" OUTPUT_NAME "${base}" SUFFIX "${ext}"
                         RUNTIME_OUTPUT_DIRECTORY "${dir}"
                         ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
-  if(A_KIND STREQUAL "DLL")
-    # Plain names in the .def file as written, no stdcall suffix added by the linker.
-    target_link_options(${A_NAME} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
-  endif()
 endfunction()
 
 # qx_test(NAME target [NATIVE] [WORDS 32 64] SOURCES ... [LIBS ...] [TIMEOUT seconds] [ARGS ...]
@@ -172,14 +171,29 @@ function(qx_bench)
        CONTENT "${QX_WORDS} $<TARGET_FILE:${A_NAME}> ${A_ARGS}\n")
 endfunction()
 
-# Adds every child folder that has a CMakeLists.txt, so that a new folder needs no edit elsewhere.
-macro(qx_add_subdirectories)
-  file(GLOB _qx_children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
-       "${CMAKE_CURRENT_SOURCE_DIR}/*")
-  list(SORT _qx_children)
-  foreach(_qx_child IN LISTS _qx_children)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_qx_child}/CMakeLists.txt")
-      add_subdirectory(${_qx_child})
+# Adds every folder below this one that has a CMakeLists.txt, looking through folders that have
+# none, so that a new folder needs no edit elsewhere.
+function(_qx_find_subdirectories out dir)
+  file(GLOB children LIST_DIRECTORIES true "${dir}/*")
+  list(SORT children)
+  set(found)
+  foreach(child IN LISTS children)
+    if(NOT IS_DIRECTORY "${child}")
+      continue()
     endif()
+    if(EXISTS "${child}/CMakeLists.txt")
+      list(APPEND found "${child}")
+    else()
+      _qx_find_subdirectories(deeper "${child}")
+      list(APPEND found ${deeper})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+macro(qx_add_subdirectories)
+  _qx_find_subdirectories(_qx_children "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(_qx_child IN LISTS _qx_children)
+    add_subdirectory("${_qx_child}")
   endforeach()
 endmacro()

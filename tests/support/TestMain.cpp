@@ -14,9 +14,9 @@ namespace {
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
     const auto* record = info->ExceptionRecord;
     HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCWSTR>(record->ExceptionAddress), &module);
+    ::GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        static_cast<LPCWSTR>(record->ExceptionAddress), &module);
     char name[MAX_PATH] = "?";
     if (module) ::GetModuleFileNameA(module, name, MAX_PATH);
     const auto offset = reinterpret_cast<const char*>(record->ExceptionAddress) -

@@ -57,8 +57,8 @@ void Handle(HWND box) {
             }
         }
         if (!wanted)
-            s.unexpected.push_back("unexpected message box \"" + Narrow(seen.caption) + "\": " +
-                                   Narrow(seen.text));
+            s.unexpected.push_back("unexpected message box \"" + Narrow(seen.caption) +
+                                   "\": " + Narrow(seen.text));
         s.seen.push_back(seen);
     }
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);

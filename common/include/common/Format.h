@@ -8,8 +8,8 @@
 
 namespace qx {
 
-/// printf into `out`. Truncates to fit; answers the length written, without the terminator. An empty
-/// buffer gets nothing, not even a terminator.
+/// printf into `out`. Truncates to fit; answers the length written, without the terminator. An
+/// empty buffer gets nothing, not even a terminator.
 int FormatInto(std::span<char> out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int FormatIntoV(std::span<char> out, const char* format, va_list args);
 

@@ -9,8 +9,8 @@
 
 namespace qx {
 
-using MessageBoxFn = std::function<int(HWND owner, const wchar_t* text, const wchar_t* caption,
-                                       UINT type)>;
+using MessageBoxFn =
+    std::function<int(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)>;
 using KeyStateFn = std::function<SHORT(int virtualKey)>;
 /// Waits up to `milliseconds`; answers early when `wake` (if any) is signalled. Answers true when
 /// woken, false when the time ran out.

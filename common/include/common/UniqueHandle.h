@@ -70,7 +70,7 @@ struct Find {
 };
 
 inline void CloseKey(HKEY key) { ::RegCloseKey(key); }
-inline void FreeModule(HMODULE module) { ::FreeLibrary(module); }
+inline void CloseModule(HMODULE module) { ::FreeLibrary(module); }
 inline void FreeGlobal(HGLOBAL memory) { ::GlobalFree(memory); }
 inline void FreeLocal(HLOCAL memory) { ::LocalFree(memory); }
 inline void DeleteGdi(HGDIOBJ object) { ::DeleteObject(object); }
@@ -83,7 +83,7 @@ inline void DestroyWnd(HWND window) { ::DestroyWindow(window); }
 using UniqueKernelHandle = UniqueHandle<traits::Kernel>;
 using UniqueFind = UniqueHandle<traits::Find>;
 using UniqueKey = UniqueHandle<traits::Simple<HKEY, traits::CloseKey>>;
-using UniqueModule = UniqueHandle<traits::Simple<HMODULE, traits::FreeModule>>;
+using UniqueModule = UniqueHandle<traits::Simple<HMODULE, traits::CloseModule>>;
 using UniqueGlobal = UniqueHandle<traits::Simple<HGLOBAL, traits::FreeGlobal>>;
 using UniqueLocal = UniqueHandle<traits::Simple<HLOCAL, traits::FreeLocal>>;
 using UniqueGdiObject = UniqueHandle<traits::Simple<HGDIOBJ, traits::DeleteGdi>>;
