@@ -34,7 +34,9 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
-bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace
 
@@ -49,16 +51,17 @@ TEST(Probe, Isolation) {
     ASSERT_TRUE(mutex);
     ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     HKEY raw = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\QX410Rig", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &raw, nullptr),
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\QX410Rig", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &raw, nullptr),
               ERROR_SUCCESS);
     qx::UniqueKey key(raw);
-    ASSERT_EQ(::RegSetValueExA(key.Get(), "Owner", 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(id.c_str()),
-                               static_cast<DWORD>(id.size() + 1)),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegSetValueExA(key.Get(), "Owner", 0, REG_SZ, reinterpret_cast<const BYTE*>(id.c_str()),
+                         static_cast<DWORD>(id.size() + 1)),
+        ERROR_SUCCESS);
 
-    HANDLE change = ::FindFirstChangeNotificationA(dir.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    HANDLE change =
+        ::FindFirstChangeNotificationA(dir.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
     ASSERT_NE(change, INVALID_HANDLE_VALUE);
     auto closeChange = qx::ScopeExit([&] { ::FindCloseChangeNotification(change); });
     ::CloseHandle(::CreateFileA((dir + "/" + id).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -57,7 +57,8 @@ std::int32_t __stdcall QdPageSetTag(isis::PageHandle handle, std::int32_t tag, s
     return 0;
 }
 
-std::int32_t __stdcall QdPageAddData(isis::PageHandle handle, const void* data, std::int32_t count) {
+std::int32_t __stdcall QdPageAddData(isis::PageHandle handle, const void* data,
+                                     std::int32_t count) {
     isis::Page* page = isis::FindPage(handle);
     if (!page || count < 0 || (count > 0 && !data) || page->inputEnded) return isis::kFailed;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -72,7 +73,8 @@ std::int32_t __stdcall QdPageEndInput(isis::PageHandle handle) {
     return 0;
 }
 
-std::int32_t __stdcall QdPageGetTag(isis::PageHandle handle, std::int32_t tag, std::int32_t* value) {
+std::int32_t __stdcall QdPageGetTag(isis::PageHandle handle, std::int32_t tag,
+                                    std::int32_t* value) {
     isis::Page* page = isis::FindPage(handle);
     if (!page || !value) return isis::kFailed;
     const auto found = page->tags.find(tag);

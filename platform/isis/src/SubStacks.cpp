@@ -39,7 +39,8 @@ std::int32_t __stdcall FromPixmProc(void* block, std::uint32_t message, std::int
     if (!filter) return kFailed;
     switch (message) {
     case isis::kMsgSetSink: {
-        const auto* next = reinterpret_cast<const isis::StackRecord*>(static_cast<std::intptr_t>(l1));
+        const auto* next =
+            reinterpret_cast<const isis::StackRecord*>(static_cast<std::intptr_t>(l1));
         filter->sink = next ? *next : isis::StackRecord{};
         return 0;
     }
@@ -54,7 +55,8 @@ std::int32_t __stdcall FromPixmProc(void* block, std::uint32_t message, std::int
     }
 }
 
-std::int32_t Send(const isis::StackRecord& to, std::uint32_t message, std::int32_t l1, const void* l2) {
+std::int32_t Send(const isis::StackRecord& to, std::uint32_t message, std::int32_t l1,
+                  const void* l2) {
     return to.proc(to.block, message, l1,
                    static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(l2)));
 }
@@ -80,8 +82,8 @@ std::int32_t RunFromPixm(FromPixm& filter, std::uint8_t* buffer, std::int32_t si
         if (result < 0) return result;
     }
     for (std::size_t done = 0; done < page->data.size();) {
-        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(size),
-                                                        page->data.size() - done);
+        const std::size_t count =
+            std::min<std::size_t>(static_cast<std::size_t>(size), page->data.size() - done);
         std::memcpy(buffer, page->data.data() + done, count);
         result = Send(filter.sink, isis::kMsgData, static_cast<std::int32_t>(count), buffer);
         if (result < 0) return result;

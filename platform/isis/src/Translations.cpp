@@ -52,9 +52,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     if (ok) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));
         DWORD read = 0;
-        ok = bytes.empty() || (::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read,
-                                          nullptr) &&
-                               read == bytes.size());
+        ok = bytes.empty() ||
+             (::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+              read == bytes.size());
     }
     ::CloseHandle(file);
     return ok;
@@ -66,9 +66,9 @@ bool ReadTranslationFile(const char* file, std::string& bytes) {
     const std::string name = file;
     if (name.find_first_of("\\/:") != std::string::npos) return false;
     HMODULE self = nullptr;
-    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCSTR>(&ReadTranslationFile), &self);
+    ::GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&ReadTranslationFile), &self);
     char path[MAX_PATH] = {};
     const DWORD length = ::GetModuleFileNameA(self, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return false;

@@ -56,8 +56,8 @@ TEST(RunTime, TranslatesInTheSelectedContextOnly) {
     EXPECT_EQ(Lookup("RIRAZ Error"), "RIRAZ-Fehler");
     EXPECT_EQ(Lookup("Cancel~3"), "<none 6>");
 
-    HWND window = ::CreateWindowA("STATIC", "Scan", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = ::CreateWindowA("STATIC", "Scan", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
     HWND child = ::CreateWindowA("STATIC", "RIRAZ Error", WS_CHILD, 0, 0, 50, 20, window, nullptr,
                                  nullptr, nullptr);
     HWND other = ::CreateWindowA("STATIC", "Keep~1", WS_CHILD, 0, 0, 50, 20, window, nullptr,
@@ -102,8 +102,8 @@ TEST(RunTime, GivesGeneralErrorTextsButNoDetails) {
     EXPECT_EQ(QdErrorText(0, nullptr, static_cast<std::int32_t>(0xEECF0007u), packed, 128), 0);
     EXPECT_STRNE(plain, "");
     EXPECT_STREQ(plain, packed);
-    EXPECT_LT(QdErrorText(0, nullptr, static_cast<std::int32_t>(0xFF800000u | 0xEECFu), detail, 128),
-              0);
+    EXPECT_LT(
+        QdErrorText(0, nullptr, static_cast<std::int32_t>(0xFF800000u | 0xEECFu), detail, 128), 0);
     char tiny[4];
     EXPECT_EQ(QdErrorText(0, nullptr, -4401, tiny, 4), 0);
     EXPECT_EQ(std::strlen(tiny), 3u);
@@ -196,7 +196,8 @@ namespace {
 int g_loads = 0;
 void* g_started = nullptr;
 
-std::int32_t __stdcall Procedure(void* block, std::uint32_t message, std::int32_t, std::int32_t l2) {
+std::int32_t __stdcall Procedure(void* block, std::uint32_t message, std::int32_t,
+                                 std::int32_t l2) {
     static int instance = 0;
     if (message == isis::kMsgLoad) {
         ++g_loads;

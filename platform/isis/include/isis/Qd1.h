@@ -14,7 +14,7 @@ namespace isis {
 /// An ISIS driver procedure: (instance block, message, two parameters). A level of a stack is
 /// called with the block of its StackRecord.
 using DriverProc = std::int32_t(__stdcall*)(void* block, std::uint32_t message, std::int32_t l1,
-                                             std::int32_t l2);
+                                            std::int32_t l2);
 
 /// One level of a driver stack, 16 bytes: the procedure, an unused word, its first argument
 /// (the instance block; 0 = empty) and an unused word.
@@ -30,13 +30,13 @@ static_assert(sizeof(StackRecord) == 16);
 
 /// Messages of the driver procedure convention used by hosts and the run time.
 enum Message : std::uint32_t {
-    kMsgSetSink = 272,         // l1: StackRecord* of the next level (null disconnects)
-    kMsgGetLong = 784,         // l1: tag | index << 16, l2: long*
-    kMsgGetRational = 785,     // l1: tag | index << 16, l2: {numerator, denominator}*
-    kMsgGetText = 786,         // l1: tag | size << 16, l2: char buffer
-    kMsgSetText = 800,         // l1: tag, l2: const char*
-    kMsgSetLong = 801,         // l1: tag | index << 16, l2: value
-    kMsgSetRational = 802,     // l1: tag | index << 16, l2: {numerator, denominator}*
+    kMsgSetSink = 272,      // l1: StackRecord* of the next level (null disconnects)
+    kMsgGetLong = 784,      // l1: tag | index << 16, l2: long*
+    kMsgGetRational = 785,  // l1: tag | index << 16, l2: {numerator, denominator}*
+    kMsgGetText = 786,      // l1: tag | size << 16, l2: char buffer
+    kMsgSetText = 800,      // l1: tag, l2: const char*
+    kMsgSetLong = 801,      // l1: tag | index << 16, l2: value
+    kMsgSetRational = 802,  // l1: tag | index << 16, l2: {numerator, denominator}*
     kMsgNewStack = 1297,
     kMsgNewPage = 1298,
     kMsgNewZone = 1299,
@@ -44,11 +44,11 @@ enum Message : std::uint32_t {
     kMsgEndStack = 1329,
     kMsgEndPage = 1330,
     kMsgEndZone = 1331,
-    kMsgData = 1538,           // l1: byte count, l2: buffer
+    kMsgData = 1538,  // l1: byte count, l2: buffer
     kMsgFormatTags = 1539,
-    kMsgPageWaiting = 1540,    // l1: 1, l2: long* (2 page, 1 none, 0 unknown)
+    kMsgPageWaiting = 1540,  // l1: 1, l2: long* (2 page, 1 none, 0 unknown)
     kMsgAbandonBatch = 1542,
-    kMsgLoad = 0x510,          // l2: StackRecord* whose block is filled in
+    kMsgLoad = 0x510,  // l2: StackRecord* whose block is filled in
     kMsgStart = 0x520,
     kMsgEnd = 0x530,
 };
