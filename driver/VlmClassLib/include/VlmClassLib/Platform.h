@@ -1,0 +1,60 @@
+#pragma once
+// What the image classes need of the system, kept apart so that the pixel code also builds on the
+// build machine: page memory, the allocation retry policy, the "No Code Here" box. A test may replace
+// the memory size, the pause and the box.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vlm {
+
+/// Committed read-write pages, zero-filled by the system; null when the system has none.
+void* AllocatePages(std::size_t bytes) noexcept;
+void FreePages(void* block) noexcept;
+void* AllocateHeap(std::size_t bytes) noexcept;
+void FreeHeap(void* block) noexcept;
+
+struct RetryPolicy {
+    int attempts;              // 3 to 12
+    std::uint32_t pauseMs;     // between attempts
+};
+
+constexpr std::uint32_t kRetryPauseMs = 5000;
+
+/// Attempts for a machine of `megabytes` of physical memory: 12 below 128 MB, falling by 6 per
+/// 1920 MB above, at least 3.
+int RetryAttemptsFor(std::uint64_t megabytes) noexcept;
+
+/// The policy of this machine.
+RetryPolicy GetRetryPolicy();
+
+/// Waits between two attempts and writes `text` to the debugger output.
+void RetryPause(const RetryPolicy& policy, const char* text);
+
+/// Physical memory in bytes; replaceable for tests (an empty function puts the system's back).
+std::uint64_t PhysicalMemoryBytes();
+void SetPhysicalMemoryFn(std::function<std::uint64_t()> fn);
+void SetRetryPauseFn(std::function<void(std::uint32_t ms)> fn);
+
+/// The box of an image operation that meets a depth or layout it does not handle:
+/// "No Code Here %s : %d" with the source name and a line.
+void NoCodeHere(const char* file, int line);
+/// A message box without caption of the image classes; replaceable for tests.
+void ShowImageBox(const char* text);
+void SetImageBoxFn(std::function<void(const char* text)> fn);
+
+/// Whole files, for the image dumps. Writing answers false when the file cannot be created or not
+/// every byte was written; reading answers false when the file cannot be opened or read.
+bool WriteWholeFile(const char* path, const std::uint8_t* data, std::size_t size);
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out);
+
+/// A debug assertion: writes a log line and goes on.
+void DebugAssert(bool condition, const char* text);
+void SetDebugAssertFn(std::function<void(const char* text)> fn);
+
+/// Text for the debugger output.
+void DebugOutput(const char* text);
+
+}  // namespace vlm

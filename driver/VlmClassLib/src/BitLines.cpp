@@ -1,0 +1,330 @@
+#include "VlmClassLib/BitLines.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vlm {
+namespace {
+
+constexpr std::array<Byte, 256> MakeReversal() {
+    std::array<Byte, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        int reversed = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (value & (1 << bit)) reversed |= 0x80 >> bit;
+        }
+        table[value] = static_cast<Byte>(reversed);
+    }
+    return table;
+}
+
+constexpr std::array<Byte, 256> MakeCounts() {
+    std::array<Byte, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        int count = 0;
+        for (int bit = 0; bit < 8; ++bit) count += (value >> bit) & 1;
+        table[value] = static_cast<Byte>(count);
+    }
+    return table;
+}
+
+// Writes `fill` over a run of bits: a partial first byte, whole bytes, a partial last byte.
+void FillBitRun(Byte* line, std::size_t first, std::size_t count, bool set) {
+    if (!line || count == 0) return;
+    Byte* p = line + first / 8;
+    const std::size_t offset = first % 8;
+    if (offset + count < 8) {
+        const Byte mask = kTrailingBits[offset] & kLeadingBits[offset + count];
+        *p = set ? (*p | mask) : (*p & ~mask);
+        return;
+    }
+    if (offset != 0) {
+        const Byte mask = kTrailingBits[offset];
+        *p = set ? (*p | mask) : (*p & ~mask);
+        ++p;
+        count -= 8 - offset;
+    }
+    std::memset(p, set ? 0xFF : 0x00, count / 8);
+    p += count / 8;
+    if (count % 8) {
+        const Byte mask = kLeadingBits[count % 8];
+        *p = set ? (*p | mask) : (*p & ~mask);
+    }
+}
+
+bool GetBitAt(const Byte* line, std::size_t bit) { return line[bit / 8] & kSingleBit[bit % 8]; }
+
+void PutBitAt(Byte* line, std::size_t bit, bool on) {
+    if (on) {
+        line[bit / 8] |= kSingleBit[bit % 8];
+    } else {
+        line[bit / 8] &= static_cast<Byte>(~kSingleBit[bit % 8]);
+    }
+}
+
+// One line toward its start by r < 8 bits, the last byte shifted alone.
+void ShiftLeftWithin(Byte* line, std::size_t n, unsigned r) {
+    if (r == 0 || n == 0) return;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        line[i] = static_cast<Byte>((line[i] << r) | (line[i + 1] >> (8 - r)));
+    }
+    line[n - 1] = static_cast<Byte>(line[n - 1] << r);
+}
+
+void ShiftRightWithin(Byte* line, std::size_t n, unsigned r) {
+    if (r == 0 || n == 0) return;
+    for (std::size_t i = n - 1; i > 0; --i) {
+        line[i] = static_cast<Byte>((line[i] >> r) | (line[i - 1] << (8 - r)));
+    }
+    line[0] = static_cast<Byte>(line[0] >> r);
+}
+
+std::uint64_t Load64(const Byte* p) {
+    std::uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+void Store64(Byte* p, std::uint64_t value) { std::memcpy(p, &value, sizeof value); }
+
+// The byte order and the bits of every byte reversed: eight 1-bit pixels mirrored per byte.
+std::uint64_t ReverseBits64(std::uint64_t x) {
+    x = ((x >> 1) & 0x5555555555555555ull) | ((x & 0x5555555555555555ull) << 1);
+    x = ((x >> 2) & 0x3333333333333333ull) | ((x & 0x3333333333333333ull) << 2);
+    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((x & 0x0F0F0F0F0F0F0F0Full) << 4);
+    return __builtin_bswap64(x);
+}
+
+}  // namespace
+
+const std::array<Byte, 8> kSingleBit = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+const std::array<Byte, 9> kLeadingBits = {0x00, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
+const std::array<Byte, 8> kTrailingBits = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+const std::array<Byte, 256> kBitReversal = MakeReversal();
+const std::array<Byte, 256> kSetBitCount = MakeCounts();
+
+void CopyBytes(Byte* destination, const Byte* source, std::size_t n) {
+    if (!destination || !source || n == 0) return;
+    std::memcpy(destination, source, n);
+}
+
+void MoveBytes(Byte* destination, const Byte* source, std::size_t n) {
+    if (!destination || !source || n == 0) return;
+    std::memmove(destination, source, n);
+}
+
+void ReverseBytes(Byte* line, std::size_t n) {
+    if (!line || n == 0) return;
+    // Eight bytes from each end at a time, then the middle.
+    std::size_t i = 0;
+    std::size_t j = n;
+    while (j - i >= 16) {
+        const std::uint64_t left = __builtin_bswap64(Load64(line + i));
+        const std::uint64_t right = __builtin_bswap64(Load64(line + j - 8));
+        Store64(line + i, right);
+        Store64(line + j - 8, left);
+        i += 8;
+        j -= 8;
+    }
+    std::reverse(line + i, line + j);
+}
+
+void ReverseTriples(Byte* line, std::size_t n) {
+    if (!line || n < 6) return;
+    Byte* a = line;
+    Byte* b = line + 3 * (n / 3 - 1);
+    while (a < b) {
+        const Byte a0 = a[0], a1 = a[1], a2 = a[2];
+        a[0] = b[0];
+        a[1] = b[1];
+        a[2] = b[2];
+        b[0] = a0;
+        b[1] = a1;
+        b[2] = a2;
+        a += 3;
+        b -= 3;
+    }
+}
+
+void ReverseBytesInBlocks(Byte* data, std::size_t n, std::size_t block) {
+    if (!data || n == 0 || block == 0) return;
+    for (std::size_t i = 0; i + block <= n; i += block) ReverseBytes(data + i, block);
+}
+
+void MirrorBits(Byte* line, std::size_t n) {
+    if (!line || n == 0) return;
+    std::size_t i = 0;
+    std::size_t j = n;
+    while (j - i >= 16) {
+        const std::uint64_t left = ReverseBits64(Load64(line + i));
+        const std::uint64_t right = ReverseBits64(Load64(line + j - 8));
+        Store64(line + i, right);
+        Store64(line + j - 8, left);
+        i += 8;
+        j -= 8;
+    }
+    for (; i + 1 < j; ++i, --j) {
+        const Byte left = line[i];
+        line[i] = kBitReversal[line[j - 1]];
+        line[j - 1] = kBitReversal[left];
+    }
+    if (i + 1 == j) line[i] = kBitReversal[line[i]];
+}
+
+void MirrorBitsInBlocks(Byte* data, std::size_t n, std::size_t block) {
+    if (!data || n == 0 || block == 0) return;
+    for (std::size_t i = 0; i + block <= n; i += block) MirrorBits(data + i, block);
+}
+
+void SwapWordBytes(Byte* data, std::size_t n) {
+    if (!data || n == 0) return;
+    for (std::size_t i = 0; i + 1 < n; i += 2) std::swap(data[i], data[i + 1]);
+}
+
+void InvertBytes(Byte* data, std::size_t n) {
+    if (!data || n == 0) return;
+    for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<Byte>(~data[i]);
+}
+
+void CopyInverted(Byte* destination, const Byte* source, std::size_t n) {
+    if (!destination || !source || n == 0) return;
+    for (std::size_t i = 0; i < n; ++i) destination[i] = static_cast<Byte>(~source[i]);
+}
+
+void AndBytes(Byte* destination, const Byte* source, std::size_t n) {
+    if (!destination || !source) return;
+    for (std::size_t i = 0; i < n; ++i) destination[i] &= source[i];
+}
+
+void OrBytes(Byte* destination, const Byte* source, std::size_t n) {
+    if (!destination || !source) return;
+    for (std::size_t i = 0; i < n; ++i) destination[i] |= source[i];
+}
+
+void XorBytes(Byte* destination, const Byte* source, std::size_t n) {
+    if (!destination || !source) return;
+    for (std::size_t i = 0; i < n; ++i) destination[i] ^= source[i];
+}
+
+void ZeroBytesByMask(Byte* line, const Byte* mask, std::size_t n) {
+    if (!line || !mask) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (GetBitAt(mask, i)) line[i] = 0;
+    }
+}
+
+void SwapTriples(Byte* data, std::size_t n) {
+    if (!data) return;
+    for (std::size_t i = 0; i + 3 <= n; i += 3) std::swap(data[i], data[i + 2]);
+}
+
+void WriteStrided(Byte* data, Byte value, std::size_t step, std::size_t count) {
+    if (!data) return;
+    for (std::size_t i = 0; i < count; ++i) data[i * step] = value;
+}
+
+void SetBitRun(Byte* line, std::size_t first, std::size_t count) { FillBitRun(line, first, count, true); }
+void ClearBitRun(Byte* line, std::size_t first, std::size_t count) { FillBitRun(line, first, count, false); }
+
+void SetBitColumn(Byte* data, std::size_t bit, std::size_t stride, std::size_t lines) {
+    if (!data) return;
+    for (std::size_t y = 0; y < lines; ++y) PutBitAt(data + y * stride, bit, true);
+}
+
+void ClearBitColumn(Byte* data, std::size_t bit, std::size_t stride, std::size_t lines) {
+    if (!data) return;
+    for (std::size_t y = 0; y < lines; ++y) PutBitAt(data + y * stride, bit, false);
+}
+
+void CopyBitsTo(Byte* destination, std::size_t first, const Byte* source, std::size_t count) {
+    CopyBits(destination, first, source, 0, count);
+}
+
+void CopyBits(Byte* destination, std::size_t destinationBit, const Byte* source,
+              std::size_t sourceBit, std::size_t count) {
+    if (!destination || !source || count == 0) return;
+    if (destinationBit % 8 == 0 && sourceBit % 8 == 0) {
+        // Byte-aligned on both sides: whole bytes, then the leading bits of the last one.
+        CopyLeadingBits(destination + destinationBit / 8, source + sourceBit / 8, count);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        PutBitAt(destination, destinationBit + i, GetBitAt(source, sourceBit + i));
+    }
+}
+
+std::size_t CountBits(const Byte* line, std::size_t count) {
+    if (!line || count == 0) return 0;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count / 8; ++i) total += kSetBitCount[line[i]];
+    if (count % 8) total += kSetBitCount[line[count / 8] & kLeadingBits[count % 8]];
+    return total;
+}
+
+bool EqualBits(const Byte* a, const Byte* b, std::size_t count) {
+    if (std::memcmp(a, b, count / 8) != 0) return false;
+    if (count % 8 == 0) return true;
+    const Byte mask = kLeadingBits[count % 8];
+    return (a[count / 8] & mask) == (b[count / 8] & mask);
+}
+
+void CopyLeadingBits(Byte* destination, const Byte* source, std::size_t count) {
+    std::memcpy(destination, source, count / 8);
+    if (count % 8) {
+        const Byte mask = kLeadingBits[count % 8];
+        Byte& last = destination[count / 8];
+        last = static_cast<Byte>((last & ~mask) | (source[count / 8] & mask));
+    }
+}
+
+void ShiftBytesLine(Byte* line, std::ptrdiff_t shift, std::size_t n) {
+    if (!line || n == 0) return;
+    const std::size_t amount = std::min<std::size_t>(n, shift < 0 ? -shift : shift);
+    if (shift > 0) {
+        std::memmove(line + amount, line, n - amount);
+        std::memset(line, 0, amount);
+    } else {
+        std::memmove(line, line + amount, n - amount);
+        std::memset(line + n - amount, 0, amount);
+    }
+}
+
+void ShiftBitsLine(Byte* line, std::ptrdiff_t shift, std::size_t n) {
+    if (!line || n == 0) return;
+    if (shift >= 9 || shift <= -9) {
+        ShiftBytesLine(line, shift / 8, n);
+        shift %= 8;
+    }
+    if (shift > 0) {
+        // A shift of exactly 8 goes bit-wise too: the neighbour byte moves in whole.
+        if (shift == 8) {
+            ShiftBytesLine(line, 1, n);
+        } else {
+            ShiftRightWithin(line, n, static_cast<unsigned>(shift));
+        }
+    } else if (shift < 0) {
+        if (shift == -8) {
+            ShiftBytesLine(line, -1, n);
+        } else {
+            ShiftLeftWithin(line, n, static_cast<unsigned>(-shift));
+        }
+    }
+}
+
+void MoveLinesLeft(Byte* data, std::size_t shift, std::size_t length, std::size_t lines) {
+    if (!data || shift == 0 || shift >= length) return;
+    for (std::size_t y = 0; y < lines; ++y) {
+        Byte* line = data + y * length;
+        std::memmove(line, line + shift, length - shift);
+    }
+}
+
+void ShiftBitsLeft(Byte* data, std::size_t shift, std::size_t length, std::size_t lines) {
+    if (!data || shift == 0) return;
+    MoveLinesLeft(data, shift / 8, length, lines);
+    const unsigned r = shift % 8;
+    if (r == 0) return;
+    for (std::size_t y = 0; y < lines; ++y) ShiftLeftWithin(data + y * length, length, r);
+}
+
+}  // namespace vlm
