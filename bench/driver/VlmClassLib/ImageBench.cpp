@@ -36,14 +36,16 @@ double Seconds(const std::function<void()>& prepare, const std::function<void()>
 double MemcpySeconds(std::size_t bytes) {
     std::vector<std::uint8_t> from(bytes, 1);
     std::vector<std::uint8_t> to(bytes, 2);
-    return Seconds([] {}, [&] {
-        std::memcpy(to.data(), from.data(), bytes);
-        from[bytes / 2] = to[bytes / 3];
-    });
+    return Seconds([] {},
+                   [&] {
+                       std::memcpy(to.data(), from.data(), bytes);
+                       from[bytes / 2] = to[bytes / 3];
+                   });
 }
 
 void FillPattern(CImageInfo& image) {
-    for (std::uint32_t i = 0; i < image.BufferSize(); ++i) image.Buffer()[i] = static_cast<std::uint8_t>(i * 31);
+    for (std::uint32_t i = 0; i < image.BufferSize(); ++i)
+        image.Buffer()[i] = static_cast<std::uint8_t>(i * 31);
 }
 
 struct Row {
@@ -87,7 +89,11 @@ void BenchRealign(int bps, int spp) {
             page->PackLines(0);
         },
         [&] { page->SetLineAlignment(4, 0); });
-    Report("re-align to 4 bytes", bps == 1 ? "1-bit" : spp == 1 ? "grey" : "colour", page->BufferSize(), seconds);
+    Report("re-align to 4 bytes",
+           bps == 1   ? "1-bit"
+           : spp == 1 ? "grey"
+                      : "colour",
+           page->BufferSize(), seconds);
 }
 
 void BenchJoin(int bps, int spp) {

@@ -223,8 +223,12 @@ void WriteStrided(Byte* data, Byte value, std::size_t step, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) data[i * step] = value;
 }
 
-void SetBitRun(Byte* line, std::size_t first, std::size_t count) { FillBitRun(line, first, count, true); }
-void ClearBitRun(Byte* line, std::size_t first, std::size_t count) { FillBitRun(line, first, count, false); }
+void SetBitRun(Byte* line, std::size_t first, std::size_t count) {
+    FillBitRun(line, first, count, true);
+}
+void ClearBitRun(Byte* line, std::size_t first, std::size_t count) {
+    FillBitRun(line, first, count, false);
+}
 
 void SetBitColumn(Byte* data, std::size_t bit, std::size_t stride, std::size_t lines) {
     if (!data) return;

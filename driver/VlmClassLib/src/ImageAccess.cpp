@@ -1,5 +1,5 @@
-// Single pixels, runs, rectangles, pasting and quarter turns of CImageInfo. Outside the image a read
-// answers 0 and a write does nothing.
+// Single pixels, runs, rectangles, pasting and quarter turns of CImageInfo. Outside the image a
+// read answers 0 and a write does nothing.
 
 #include "VlmClassLib/BitLines.h"
 #include "VlmClassLib/ImageInfo.h"
@@ -29,7 +29,8 @@ ImageRect Clip(const CImageInfo& image, const ImageRect& rect) {
 
 // Whole-byte pixels in one run per line: grey, and colour in pixel order.
 bool ByteAddressable(const CImageInfo& image) {
-    return image.Bps() % 8 == 0 && (image.Spp() == 1 || image.RGBOrder() == static_cast<int>(PIXEL_ORDER));
+    return image.Bps() % 8 == 0 &&
+           (image.Spp() == 1 || image.RGBOrder() == static_cast<int>(PIXEL_ORDER));
 }
 
 std::size_t PixelBytes(const CImageInfo& image) { return Bytes(image.BitsPerPixel()) / 8; }
@@ -43,7 +44,8 @@ void FillPixels(Byte* p, std::size_t count, std::size_t pixelBytes, std::uint32_
         std::memset(p, static_cast<Byte>(value), count);
         return;
     }
-    const Byte rgb[3] = {static_cast<Byte>(value >> 16), static_cast<Byte>(value >> 8), static_cast<Byte>(value)};
+    const Byte rgb[3] = {static_cast<Byte>(value >> 16), static_cast<Byte>(value >> 8),
+                         static_cast<Byte>(value)};
     for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t b = 0; b < pixelBytes; ++b) {
             p[i * pixelBytes + b] = pixelBytes == 3 ? rgb[b] : static_cast<Byte>(value >> (8 * b));
@@ -102,7 +104,8 @@ std::size_t CImageInfo::GetLine(int y, std::uint8_t* out) const {
 std::size_t CImageInfo::GetColumn(int x, std::uint8_t* out) const {
     if (!out || Spp() != 1 || (Bps() != 8 && Bps() != 16) || !Inside(*this, x, 0)) return 0;
     const std::size_t sample = Bytes(Bps()) / 8;
-    for (int y = 0; y < Height(); ++y) std::memcpy(out + Bytes(y) * sample, PixelAddress(x, y), sample);
+    for (int y = 0; y < Height(); ++y)
+        std::memcpy(out + Bytes(y) * sample, PixelAddress(x, y), sample);
     return Bytes(Height()) * sample;
 }
 
@@ -110,7 +113,8 @@ std::size_t CImageInfo::CopyRect(const ImageRect& rect, std::uint8_t* out) const
     if (!out || !Buffer() || !ByteAddressable(*this)) return 0;
     const ImageRect r = Clip(*this, rect);
     const std::size_t row = Bytes(r.width) * PixelBytes(*this);
-    for (int y = 0; y < r.height; ++y) std::memcpy(out + Bytes(y) * row, PixelAt(*this, r.x, r.y + y), row);
+    for (int y = 0; y < r.height; ++y)
+        std::memcpy(out + Bytes(y) * row, PixelAt(*this, r.x, r.y + y), row);
     return row * Bytes(r.height);
 }
 
@@ -152,7 +156,8 @@ void CImageInfo::FillRow(int x, int y, int count, std::uint32_t value) {
 
 void CImageInfo::FillRight(std::uint8_t value) {
     if (Bps() != 8 || Width() >= Sync()) return;
-    const std::size_t lines = Bytes(Height()) * (RGBOrder() == static_cast<int>(LINE_ORDER) ? Bytes(Spp()) : 1u);
+    const std::size_t lines =
+        Bytes(Height()) * (RGBOrder() == static_cast<int>(LINE_ORDER) ? Bytes(Spp()) : 1u);
     for (std::size_t i = 0; i < lines; ++i) {
         std::memset(Buffer() + i * Bytes(Sync()) + Bytes(Width()), value, Bytes(Sync() - Width()));
     }
@@ -187,7 +192,8 @@ bool CImageInfo::Paste(const CImageInfo& other, int x, int y) {
         const int sx = r.x - x;
         for (std::size_t p = 0; p < planes; ++p) {
             Byte* to = Buffer() + Bytes(r.y + line) * Bytes(LineBytes()) + p * Bytes(Sync());
-            const Byte* from = other.Buffer() + Bytes(sy) * Bytes(other.LineBytes()) + p * Bytes(other.Sync());
+            const Byte* from =
+                other.Buffer() + Bytes(sy) * Bytes(other.LineBytes()) + p * Bytes(other.Sync());
             const std::size_t bits = Bytes(r.width) * Bytes(Bps());
             CopyBits(to, Bytes(r.x) * Bytes(Bps()), from, Bytes(sx) * Bytes(Bps()), bits);
         }
@@ -201,8 +207,10 @@ CImageInfo* CImageInfo::Rotate(int degrees) const {
     const bool quarter = degrees != 180;
     const int w = Width();
     const int h = Height();
-    auto turned = std::make_unique<CImageInfo>(quarter ? h : w, quarter ? w : h, Bps(), Spp(), RGBOrder());
-    turned->SetResolution(quarter ? YResolution() : XResolution(), quarter ? XResolution() : YResolution());
+    auto turned =
+        std::make_unique<CImageInfo>(quarter ? h : w, quarter ? w : h, Bps(), Spp(), RGBOrder());
+    turned->SetResolution(quarter ? YResolution() : XResolution(),
+                          quarter ? XResolution() : YResolution());
     turned->SetInvertedFlag(IsInverted());
     std::memset(turned->Buffer(), 0, turned->BufferSize());
     const std::size_t pixel = PixelBytes(*this);

@@ -75,7 +75,8 @@ std::vector<PaletteEntry> BitmapPalette(int bitCount, bool inverted) {
     if (bitCount == 1) {
         const PaletteEntry black{0, 0, 0, 0};
         const PaletteEntry white{255, 255, 255, 0};
-        palette = inverted ? std::vector<PaletteEntry>{white, black} : std::vector<PaletteEntry>{black, white};
+        palette = inverted ? std::vector<PaletteEntry>{white, black}
+                           : std::vector<PaletteEntry>{black, white};
     } else if (bitCount == 8) {
         for (int i = 0; i < 256; ++i) {
             const auto v = static_cast<std::uint8_t>(i);
@@ -107,22 +108,32 @@ void FillBitmapRow(const CImageInfo& image, int y, std::uint8_t* row, std::size_
 std::vector<std::uint8_t> EncodeBitmap(const CImageInfo& image) {
     const int bitCount = image.BitsPerPixel();
     const std::vector<PaletteEntry> palette = BitmapPalette(bitCount, image.IsInverted());
-    const std::size_t rowBytes = ((Bytes(image.Width()) * Bytes(bitCount) + 31) & ~std::size_t{31}) / 8;
+    const std::size_t rowBytes =
+        ((Bytes(image.Width()) * Bytes(bitCount) + 31) & ~std::size_t{31}) / 8;
     const std::size_t height = Bytes(image.Height());
     const std::size_t dataOffset = kHeadersSize + 4 * palette.size();
 
     std::vector<std::uint8_t> file(dataOffset + rowBytes * height, 0);
     const BitmapFileHeader header{kBitmapType, static_cast<std::uint32_t>(file.size()), 0, 0,
                                   static_cast<std::uint32_t>(dataOffset)};
-    const BitmapInfoHeader info{40, image.Width(), image.Height(), 1, static_cast<std::uint16_t>(bitCount), 0,
-                                static_cast<std::uint32_t>(rowBytes * height), 0, 0,
+    const BitmapInfoHeader info{40,
+                                image.Width(),
+                                image.Height(),
+                                1,
+                                static_cast<std::uint16_t>(bitCount),
+                                0,
+                                static_cast<std::uint32_t>(rowBytes * height),
+                                0,
+                                0,
                                 static_cast<std::uint32_t>(palette.size()),
                                 static_cast<std::uint32_t>(palette.size())};
     Put(file, 0, header);
     Put(file, sizeof header, info);
-    if (!palette.empty()) std::memcpy(file.data() + kHeadersSize, palette.data(), 4 * palette.size());
+    if (!palette.empty())
+        std::memcpy(file.data() + kHeadersSize, palette.data(), 4 * palette.size());
     for (std::size_t i = 0; i < height; ++i) {
-        FillBitmapRow(image, static_cast<int>(height - 1 - i), file.data() + dataOffset + i * rowBytes, rowBytes);
+        FillBitmapRow(image, static_cast<int>(height - 1 - i),
+                      file.data() + dataOffset + i * rowBytes, rowBytes);
     }
     return file;
 }
@@ -147,8 +158,18 @@ constexpr std::size_t kYResolutionAt = 168;
 constexpr std::size_t kBitsPerSampleAt = 224;
 
 enum TiffEntryIndex {
-    kNewSubfileType, kImageWidth, kImageLength, kBitsPerSample, kCompression, kPhotometric,
-    kStripOffsets, kSamplesPerPixel, kStripByteCounts, kXResolution, kYResolution, kResolutionUnit,
+    kNewSubfileType,
+    kImageWidth,
+    kImageLength,
+    kBitsPerSample,
+    kCompression,
+    kPhotometric,
+    kStripOffsets,
+    kSamplesPerPixel,
+    kStripByteCounts,
+    kXResolution,
+    kYResolution,
+    kResolutionUnit,
     kEntryCount
 };
 
@@ -174,7 +195,8 @@ std::vector<std::uint8_t> TiffTemplate() {
     Put(header, 2, std::uint16_t{42});
     Put(header, 4, std::uint32_t{8});
     Put(header, 8, static_cast<std::uint16_t>(kEntryCount));
-    for (std::size_t i = 0; i < kTiffTemplate.size(); ++i) Put(header, kEntryAt + 12 * i, kTiffTemplate[i]);
+    for (std::size_t i = 0; i < kTiffTemplate.size(); ++i)
+        Put(header, kEntryAt + 12 * i, kTiffTemplate[i]);
     // Next directory offset 0 follows the entries; the rationals and sample sizes lie behind.
     Put(header, kXResolutionAt, std::array<std::uint32_t, 2>{300, 1});
     Put(header, kYResolutionAt, std::array<std::uint32_t, 2>{300, 1});
@@ -204,7 +226,8 @@ void FillTiffRow(const CImageInfo& image, int y, std::uint8_t* row, std::size_t 
         const std::size_t width = Bytes(image.Width());
         for (std::size_t x = 0; x < width; ++x) {
             for (std::size_t plane = 0; plane < 3; ++plane) {
-                std::memcpy(row + (3 * x + plane) * sampleBytes, line + plane * sync + x * sampleBytes, sampleBytes);
+                std::memcpy(row + (3 * x + plane) * sampleBytes,
+                            line + plane * sync + x * sampleBytes, sampleBytes);
             }
         }
     } else {
@@ -233,16 +256,19 @@ std::vector<std::uint8_t> EncodeTiff(const CImageInfo& image) {
         SetEntryValue(header, kPhotometric, 1, 1);
         SetEntryValue(header, kSamplesPerPixel, 1, 1);
     } else {
-        Put(header, kBitsPerSampleAt, std::array<std::uint16_t, 3>{static_cast<std::uint16_t>(bps),
-                                                                   static_cast<std::uint16_t>(bps),
-                                                                   static_cast<std::uint16_t>(bps)});
+        Put(header, kBitsPerSampleAt,
+            std::array<std::uint16_t, 3>{static_cast<std::uint16_t>(bps),
+                                         static_cast<std::uint16_t>(bps),
+                                         static_cast<std::uint16_t>(bps)});
     }
     SetResolutionNumerator(header, kXResolutionAt, image.XResolution());
-    SetResolutionNumerator(header, kYResolutionAt, image.YResolution() ? image.YResolution() : image.XResolution());
+    SetResolutionNumerator(header, kYResolutionAt,
+                           image.YResolution() ? image.YResolution() : image.XResolution());
 
     header.resize(kTiffHeaderSize + rowBytes * height, 0);
     for (std::size_t y = 0; y < height; ++y) {
-        FillTiffRow(image, static_cast<int>(y), header.data() + kTiffHeaderSize + y * rowBytes, rowBytes);
+        FillTiffRow(image, static_cast<int>(y), header.data() + kTiffHeaderSize + y * rowBytes,
+                    rowBytes);
     }
     return header;
 }
@@ -276,7 +302,8 @@ bool ParseBitmap(const std::uint8_t* bytes, std::size_t length, BitmapSource& so
     if (kHeadersSize + 4 * source.paletteEntries > length) return false;
     source.dataOffset = header.dataOffset;
     if (source.dataOffset > length) return false;
-    const std::uint64_t stride = ((std::uint64_t{info.bitCount} * Bytes(info.width) + 7) / 8 + 3) / 4 * 4;
+    const std::uint64_t stride =
+        ((std::uint64_t{info.bitCount} * Bytes(info.width) + 7) / 8 + 3) / 4 * 4;
     if (stride == 0) return false;
     const std::uint64_t available = (length - source.dataOffset) / stride;
     source.height = static_cast<int>(std::min<std::uint64_t>(Bytes(info.height), available));
@@ -322,7 +349,8 @@ void ConvertRow(const BitmapSource& source, const std::uint8_t* from, CImageInfo
         std::memcpy(to, from, Bytes(target.Sync()));
         break;
     case 4:
-        for (std::size_t x = 0; x < width; ++x) putIndex(x, (x % 2 ? from[x / 2] : from[x / 2] >> 4) & 0x0F);
+        for (std::size_t x = 0; x < width; ++x)
+            putIndex(x, (x % 2 ? from[x / 2] : from[x / 2] >> 4) & 0x0F);
         break;
     case 8:
         for (std::size_t x = 0; x < width; ++x) putIndex(x, from[x]);
@@ -352,7 +380,8 @@ void ConvertRow(const BitmapSource& source, const std::uint8_t* from, CImageInfo
 
 // A 1-bit image in which grey values below 128 are black (1 bits): the inverted sense.
 CImageInfo* ToBitonal(const CImageInfo& image) {
-    auto bitonal = std::make_unique<CImageInfo>(image.Width(), image.Height(), 1, 1, static_cast<int>(LINE_ORDER));
+    auto bitonal = std::make_unique<CImageInfo>(image.Width(), image.Height(), 1, 1,
+                                                static_cast<int>(LINE_ORDER));
     std::memset(bitonal->Buffer(), 0, bitonal->BufferSize());
     const std::size_t width = Bytes(image.Width());
     for (int y = 0; y < image.Height(); ++y) {
@@ -399,7 +428,8 @@ CImageInfo* CImageInfo::ReadBitmapFile(const char* path, bool bitonal) {
     return ReadBitmapMemory(bytes.data(), bytes.size(), bitonal);
 }
 
-CImageInfo* CImageInfo::ReadBitmapMemory(const std::uint8_t* bytes, std::size_t length, bool bitonal) {
+CImageInfo* CImageInfo::ReadBitmapMemory(const std::uint8_t* bytes, std::size_t length,
+                                         bool bitonal) {
     BitmapSource source{};
     if (!ParseBitmap(bytes, length, source)) return nullptr;
     int bps = 8;
@@ -422,7 +452,8 @@ CImageInfo* CImageInfo::ReadBitmapMemory(const std::uint8_t* bytes, std::size_t 
     }
     const int width = source.info.width;
     const int sync = static_cast<int>((std::uint64_t(Bytes(width)) * bps * spp + 7) / 8);
-    auto image = std::make_unique<CImageInfo>(width, sync, source.height, bps, spp, static_cast<int>(PIXEL_ORDER));
+    auto image = std::make_unique<CImageInfo>(width, sync, source.height, bps, spp,
+                                              static_cast<int>(PIXEL_ORDER));
     for (int y = 0; y < source.height; ++y) ConvertRow(source, source.Row(y), *image, y);
     if (bps == 1) {
         image->SetInvertedFlag(Entry(source, 0).red != 0);

@@ -25,7 +25,8 @@ std::uint32_t NonNegative(int value) { return value < 0 ? 0u : static_cast<std::
 }  // namespace
 
 int PaddedSync(int width, int bps, int samples) {
-    const std::uint64_t bits = std::uint64_t{NonNegative(width)} * NonNegative(bps) * NonNegative(samples);
+    const std::uint64_t bits =
+        std::uint64_t{NonNegative(width)} * NonNegative(bps) * NonNegative(samples);
     return static_cast<int>(((bits + 31) & ~std::uint64_t{31}) / 8);
 }
 
@@ -269,7 +270,8 @@ bool CImageInfo::IsEqual(const CImageInfo& other) const {
                              (planes == 1 ? NonNegative(Spp()) : 1u);
     for (int y = 0; y < Height(); ++y) {
         for (int p = 0; p < planes; ++p) {
-            const std::uint8_t* a = Buffer() + std::size_t(y) * LineBytes() + std::size_t(p) * Sync();
+            const std::uint8_t* a =
+                Buffer() + std::size_t(y) * LineBytes() + std::size_t(p) * Sync();
             const std::uint8_t* b =
                 other.Buffer() + std::size_t(y) * other.LineBytes() + std::size_t(p) * other.Sync();
             if (!EqualBits(a, b, bits)) return false;

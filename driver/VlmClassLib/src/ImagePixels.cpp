@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kSourceName = "cimginf";
 
-bool IsLineOrder(const CImageInfo& image) { return image.RGBOrder() == static_cast<int>(LINE_ORDER); }
+bool IsLineOrder(const CImageInfo& image) {
+    return image.RGBOrder() == static_cast<int>(LINE_ORDER);
+}
 
 std::size_t Bytes(int value) { return value < 0 ? 0 : static_cast<std::size_t>(value); }
 
@@ -23,7 +25,8 @@ std::size_t PlaneLines(const CImageInfo& image) {
 
 // Bits of one plane line: width x bps in line order, width x bps x spp otherwise.
 std::size_t PlaneLineBits(const CImageInfo& image) {
-    return Bytes(image.Width()) * Bytes(image.Bps()) * (IsLineOrder(image) ? 1u : Bytes(image.Spp()));
+    return Bytes(image.Width()) * Bytes(image.Bps()) *
+           (IsLineOrder(image) ? 1u : Bytes(image.Spp()));
 }
 
 // Byte at which a re-laid line starts: sample x, counted three times in pixel-order colour.
@@ -56,7 +59,8 @@ void CImageInfo::FillColumn(int x, int y, int count, std::uint32_t value) {
     const auto blue = static_cast<Byte>(value);
     if (Bps() == 1 && Spp() == 1) {
         // The value is not looked at: the pixel is set.
-        for (int line = y; line < last; ++line) SetBitColumn(Buffer() + line * pitch, Bytes(x), pitch, 1);
+        for (int line = y; line < last; ++line)
+            SetBitColumn(Buffer() + line * pitch, Bytes(x), pitch, 1);
     } else if (Bps() == 8 && Spp() == 1) {
         for (int line = y; line < last; ++line) Buffer()[line * pitch + Bytes(x)] = blue;
     } else if (Bps() == 8 && Spp() == 3 && IsLineOrder(*this)) {
@@ -86,7 +90,8 @@ void CImageInfo::PackLines(int x) {
     const std::size_t start = std::min(StartByte(*this, x), oldSync - newSync);
     Byte* data = Buffer();
     const std::size_t lines = PlaneLines(*this);
-    for (std::size_t i = 0; i < lines; ++i) std::memmove(data + i * newSync, data + i * oldSync + start, newSync);
+    for (std::size_t i = 0; i < lines; ++i)
+        std::memmove(data + i * newSync, data + i * oldSync + start, newSync);
     SetSync(static_cast<int>(newSync));
 }
 
@@ -101,7 +106,8 @@ void CImageInfo::SetLineAlignment(int n, int x) {
     Byte* data = Buffer();
     if (newSync < oldSync) {
         const std::size_t take = std::min(newSync, oldSync - start);
-        for (std::size_t i = 0; i < lines; ++i) std::memmove(data + i * newSync, data + i * oldSync + start, take);
+        for (std::size_t i = 0; i < lines; ++i)
+            std::memmove(data + i * newSync, data + i * oldSync + start, take);
     } else {
         const std::size_t bytes = lines * newSync;
         if (lines != 0 && bytes / lines != newSync) throw kErrNoMemory;
@@ -171,7 +177,8 @@ void CImageInfo::Shift(int n) {
 void CImageInfo::DeleteLines(int first, int count) {
     // The range is met with the image; an empty meeting deletes nothing.
     const long long begin = std::max<long long>(first, 0);
-    const long long end = std::min<long long>(static_cast<long long>(first) + std::max(count, 0), Height());
+    const long long end =
+        std::min<long long>(static_cast<long long>(first) + std::max(count, 0), Height());
     if (begin >= end) return;
     const std::size_t pitch = Bytes(LineBytes());
     Byte* data = Buffer();
@@ -200,7 +207,8 @@ bool CImageInfo::FlipVertical() {
     const std::size_t pitch = Bytes(LineBytes());
     const std::size_t lines = std::min(Bytes(Height()), pitch ? size / pitch : 0);
     const Byte* data = Buffer();
-    for (std::size_t y = 0; y < lines; ++y) std::memcpy(fresh + y * pitch, data + (lines - 1 - y) * pitch, pitch);
+    for (std::size_t y = 0; y < lines; ++y)
+        std::memcpy(fresh + y * pitch, data + (lines - 1 - y) * pitch, pitch);
     TakeBuffer(fresh, true);
     return true;
 }

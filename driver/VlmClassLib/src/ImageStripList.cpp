@@ -14,7 +14,8 @@ std::size_t CImageStripList::TotalBufferSize() const {
 
 std::size_t CImageStripList::TotalHeight() const {
     std::size_t total = 0;
-    for (Node* node = GetHead(); node; node = node->next) total += static_cast<std::size_t>(node->item->Height());
+    for (Node* node = GetHead(); node; node = node->next)
+        total += static_cast<std::size_t>(node->item->Height());
     return total;
 }
 
@@ -27,7 +28,8 @@ CImageStripList::Node* CImageStripList::FindByOffset(std::size_t& offset) const 
     return nullptr;
 }
 
-std::uint8_t* CImageStripList::Read(std::uint8_t* destination, std::size_t offset, std::size_t count) const {
+std::uint8_t* CImageStripList::Read(std::uint8_t* destination, std::size_t offset,
+                                    std::size_t count) const {
     std::size_t done = 0;
     for (Node* node = FindByOffset(offset); node && done < count; node = node->next, offset = 0) {
         const std::size_t n = std::min(count - done, node->item->BufferSize() - offset);
@@ -37,7 +39,8 @@ std::uint8_t* CImageStripList::Read(std::uint8_t* destination, std::size_t offse
     return destination;
 }
 
-const std::uint8_t* CImageStripList::Write(const std::uint8_t* source, std::size_t offset, std::size_t count) {
+const std::uint8_t* CImageStripList::Write(const std::uint8_t* source, std::size_t offset,
+                                           std::size_t count) {
     std::size_t done = 0;
     for (Node* node = FindByOffset(offset); node && done < count; node = node->next, offset = 0) {
         const std::size_t n = std::min(count - done, node->item->BufferSize() - offset);
@@ -56,7 +59,8 @@ void CImageStripList::Consume(std::uint8_t* destination, std::size_t count) {
         const std::size_t rest = strip.BufferSize() - offset;
         std::memmove(strip.Buffer(), strip.Buffer() + offset, rest);
         const int lineBytes = strip.LineBytes();
-        strip.SetHeight(lineBytes > 0 ? static_cast<int>(rest / static_cast<std::size_t>(lineBytes)) : 0);
+        strip.SetHeight(lineBytes > 0 ? static_cast<int>(rest / static_cast<std::size_t>(lineBytes))
+                                      : 0);
     }
     while (GetHead() && GetHead() != keep) {
         delete GetHead()->item;
@@ -82,11 +86,13 @@ bool CImageStripList::SameSpp() const { return AllAgree(&CImageInfo::Spp); }
 bool CImageStripList::SameRGBOrder() const { return AllAgree(&CImageInfo::RGBOrder); }
 
 CImageInfo* CImageStripList::Join() {
-    if (!SameWidth() || !SameSync() || !SameBps() || !SameSpp() || !SameRGBOrder()) throw kErrSoftware;
+    if (!SameWidth() || !SameSync() || !SameBps() || !SameSpp() || !SameRGBOrder())
+        throw kErrSoftware;
     if (IsEmpty()) return nullptr;
     const CImageInfo& first = *GetHead()->item;
-    auto page = std::make_unique<CImageInfo>(first.Width(), first.Sync(), static_cast<int>(TotalHeight()),
-                                             first.Bps(), first.Spp(), first.RGBOrder());
+    auto page =
+        std::make_unique<CImageInfo>(first.Width(), first.Sync(), static_cast<int>(TotalHeight()),
+                                     first.Bps(), first.Spp(), first.RGBOrder());
     if (page->BufferSize() != TotalBufferSize()) throw kErrSoftware;
     page->SetResolution(first.XResolution(), first.YResolution());
     page->SetInvertedFlag(first.IsInverted());

@@ -58,7 +58,9 @@ std::uint64_t PhysicalMemoryBytes() {
     return SystemPhysicalMemoryBytes();
 }
 
-RetryPolicy GetRetryPolicy() { return {RetryAttemptsFor(PhysicalMemoryBytes() / 1024 / 1024), kRetryPauseMs}; }
+RetryPolicy GetRetryPolicy() {
+    return {RetryAttemptsFor(PhysicalMemoryBytes() / 1024 / 1024), kRetryPauseMs};
+}
 
 void RetryPause(const RetryPolicy& policy, const char* text) {
     if (auto fn = Get(&Hooks::pause)) {
@@ -97,6 +99,8 @@ void DebugAssert(bool condition, const char* text) {
     DriverLogF("assertion failed: %s", text);
 }
 
-void SetDebugAssertFn(std::function<void(const char*)> fn) { Put(&Hooks::assertion, std::move(fn)); }
+void SetDebugAssertFn(std::function<void(const char*)> fn) {
+    Put(&Hooks::assertion, std::move(fn));
+}
 
 }  // namespace vlm

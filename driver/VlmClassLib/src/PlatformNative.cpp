@@ -31,7 +31,8 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out) {
     out.clear();
     std::uint8_t chunk[65536];
     std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.insert(out.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        out.insert(out.end(), chunk, chunk + n);
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;

@@ -14,7 +14,9 @@ using namespace vlm;
 
 namespace {
 
-std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+std::string TempPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
 
 std::vector<std::uint8_t> Read(const std::string& path) {
     std::vector<std::uint8_t> bytes;
@@ -33,8 +35,10 @@ std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return v;
 }
 
-// A bitmap file of `bitCount` bits with the given palette and rows (bottom-up, padded by the caller).
-std::vector<std::uint8_t> Bitmap(int width, int height, int bitCount, const std::vector<std::uint32_t>& palette,
+// A bitmap file of `bitCount` bits with the given palette and rows (bottom-up, padded by the
+// caller).
+std::vector<std::uint8_t> Bitmap(int width, int height, int bitCount,
+                                 const std::vector<std::uint32_t>& palette,
                                  const std::vector<std::uint8_t>& rows) {
     std::vector<std::uint8_t> file(54 + 4 * palette.size());
     const std::uint32_t offset = static_cast<std::uint32_t>(file.size());
@@ -94,7 +98,8 @@ TEST(BitmapWriting, GreyAndColourLayouts) {
     EXPECT_EQ(U32(file, 54 + 4 * 200), 0x00C8C8C8u);
 
     CImageInfo planes(2, 1, 8, 3, 1);
-    const std::uint8_t rgb[] = {1, 2, 0, 0, 3, 4, 0, 0, 5, 6};  // R plane, G plane, B plane (sync 4)
+    const std::uint8_t rgb[] = {1, 2, 0, 0, 3,
+                                4, 0, 0, 5, 6};  // R plane, G plane, B plane (sync 4)
     std::memcpy(planes.Buffer(), rgb, sizeof rgb);
     ASSERT_TRUE(planes.WriteBitmapFile(path.c_str()));
     file = Read(path);
@@ -115,13 +120,13 @@ TEST(TiffWriting, SixteenBitGreyAndColour) {
     auto file = Read(path);
     ASSERT_EQ(file.size(), 256u + 12u);
     EXPECT_EQ(U16(file, 256), 0x1230);
-    EXPECT_EQ(U16(file, 46 + 2 + 2), 1u);     // BitsPerSample count 1
-    EXPECT_EQ(U16(file, 46 + 8), 16u);       // ... of 16
-    EXPECT_EQ(U16(file, 70 + 8), 1u);        // black is zero
-    EXPECT_EQ(U16(file, 94 + 8), 1u);        // one sample per pixel
-    EXPECT_EQ(U32(file, 106 + 8), 12u);      // strip bytes
+    EXPECT_EQ(U16(file, 46 + 2 + 2), 1u);  // BitsPerSample count 1
+    EXPECT_EQ(U16(file, 46 + 8), 16u);     // ... of 16
+    EXPECT_EQ(U16(file, 70 + 8), 1u);      // black is zero
+    EXPECT_EQ(U16(file, 94 + 8), 1u);      // one sample per pixel
+    EXPECT_EQ(U32(file, 106 + 8), 12u);    // strip bytes
     EXPECT_EQ(U32(file, 160), 300u);
-    EXPECT_EQ(U32(file, 168), 150u);         // the y resolution, not the x one
+    EXPECT_EQ(U32(file, 168), 150u);  // the y resolution, not the x one
 
     CImageInfo colour(2, 1, 8, 3, 1);
     const std::uint8_t planes[] = {1, 2, 0, 0, 3, 4, 0, 0, 5, 6};
@@ -146,8 +151,8 @@ TEST(TiffWriting, SixteenBitGreyAndColour) {
 TEST(BitmapReading, PalettesDecideGreyOrColour) {
     // 4 bits, 3 x 2 pixels; rows are 4 bytes each, bottom-up.
     const std::vector<std::uint8_t> rows = {0x0F, 0x80, 0, 0, 0x12, 0x30, 0, 0};
-    std::unique_ptr<CImageInfo> grey(CImageInfo::ReadBitmapMemory(Bitmap(3, 2, 4, Greys(16), rows).data(),
-                                                                 Bitmap(3, 2, 4, Greys(16), rows).size(), false));
+    std::unique_ptr<CImageInfo> grey(CImageInfo::ReadBitmapMemory(
+        Bitmap(3, 2, 4, Greys(16), rows).data(), Bitmap(3, 2, 4, Greys(16), rows).size(), false));
     ASSERT_NE(grey, nullptr);
     EXPECT_EQ(grey->Spp(), 1);
     EXPECT_EQ(grey->GetByte(0, 0), 0x11);  // index 1 of the top line
@@ -156,13 +161,15 @@ TEST(BitmapReading, PalettesDecideGreyOrColour) {
     auto palette = Greys(16);
     palette[3] = 0x00FF0000;  // red
     const auto file = Bitmap(3, 2, 4, palette, rows);
-    std::unique_ptr<CImageInfo> colour(CImageInfo::ReadBitmapMemory(file.data(), file.size(), false));
+    std::unique_ptr<CImageInfo> colour(
+        CImageInfo::ReadBitmapMemory(file.data(), file.size(), false));
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->Spp(), 3);
     EXPECT_EQ(colour->Buffer()[6], 0xFF);  // pixel 2 of line 0 is red
     EXPECT_EQ(colour->Buffer()[7], 0x00);
 
-    std::unique_ptr<CImageInfo> bitonal(CImageInfo::ReadBitmapMemory(file.data(), file.size(), true));
+    std::unique_ptr<CImageInfo> bitonal(
+        CImageInfo::ReadBitmapMemory(file.data(), file.size(), true));
     ASSERT_NE(bitonal, nullptr);
     EXPECT_EQ(bitonal->Bps(), 1);
     EXPECT_TRUE(bitonal->IsInverted());
@@ -176,15 +183,18 @@ TEST(BitmapReading, DirectColourDepths) {
         std::vector<std::uint8_t> row;
         std::vector<std::uint8_t> rgb;
     } cases[] = {
-        {16, {0xFF, 0xFF, 0, 0}, {0xF8, 0xFC, 0xF8}}, {16, {0x1F, 0xF8, 0, 0}, {0xF8, 0x00, 0xF8}},
+        {16, {0xFF, 0xFF, 0, 0}, {0xF8, 0xFC, 0xF8}},
+        {16, {0x1F, 0xF8, 0, 0}, {0xF8, 0x00, 0xF8}},
         {24, {1, 2, 3, 0}, {3, 2, 1}},
         {32, {1, 2, 3, 4}, {3, 2, 1}},
     };
     for (const auto& c : cases) {
         const auto file = Bitmap(1, 1, c.bitCount, {}, c.row);
-        std::unique_ptr<CImageInfo> image(CImageInfo::ReadBitmapMemory(file.data(), file.size(), false));
+        std::unique_ptr<CImageInfo> image(
+            CImageInfo::ReadBitmapMemory(file.data(), file.size(), false));
         ASSERT_NE(image, nullptr) << c.bitCount;
-        EXPECT_EQ(std::vector<std::uint8_t>(image->Buffer(), image->Buffer() + 3), c.rgb) << c.bitCount;
+        EXPECT_EQ(std::vector<std::uint8_t>(image->Buffer(), image->Buffer() + 3), c.rgb)
+            << c.bitCount;
     }
 }
 
@@ -194,7 +204,8 @@ TEST(BitmapReading, BrokenAndTruncatedFiles) {
 
     auto truncated = good;
     truncated.erase(truncated.end() - 5, truncated.end());
-    std::unique_ptr<CImageInfo> image(CImageInfo::ReadBitmapMemory(truncated.data(), truncated.size(), false));
+    std::unique_ptr<CImageInfo> image(
+        CImageInfo::ReadBitmapMemory(truncated.data(), truncated.size(), false));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Height(), 1);
     EXPECT_TRUE(image->IsInverted());
@@ -215,18 +226,25 @@ TEST(BitmapReading, BrokenAndTruncatedFiles) {
         return f;
     };
     const std::vector<std::vector<std::uint8_t>> broken = {
-        withOffset(0xFFFFFFF0u), withOffset(static_cast<std::uint32_t>(good.size())), withWidth(0),
-        withWidth(-8), withWidth(0x7FFFFFFF), withBits(8) /* palette beyond the end */, withBits(2),
+        withOffset(0xFFFFFFF0u),
+        withOffset(static_cast<std::uint32_t>(good.size())),
+        withWidth(0),
+        withWidth(-8),
+        withWidth(0x7FFFFFFF),
+        withBits(8) /* palette beyond the end */,
+        withBits(2),
         std::vector<std::uint8_t>(good.begin(), good.begin() + 40),
     };
     for (std::size_t i = 0; i < broken.size(); ++i) {
-        EXPECT_EQ(CImageInfo::ReadBitmapMemory(broken[i].data(), broken[i].size(), false), nullptr) << i;
+        EXPECT_EQ(CImageInfo::ReadBitmapMemory(broken[i].data(), broken[i].size(), false), nullptr)
+            << i;
     }
 }
 
 TEST(BitmapFiles, WrittenFilesReadBack) {
     CImageInfo colour(5, 3, 8, 3, 0);
-    for (std::uint32_t i = 0; i < colour.BufferSize(); ++i) colour.Buffer()[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::uint32_t i = 0; i < colour.BufferSize(); ++i)
+        colour.Buffer()[i] = static_cast<std::uint8_t>(i * 7);
     const std::string path = TempPath("vlm-colour.bmp");
     ASSERT_TRUE(colour.WriteBitmapFile(path.c_str()));
     std::unique_ptr<CImageInfo> back(CImageInfo::ReadBitmapFile(path.c_str(), false));

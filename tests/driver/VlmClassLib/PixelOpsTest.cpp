@@ -21,7 +21,8 @@ struct Boxes {
 };
 
 void Fill(CImageInfo& image, std::uint8_t start = 0) {
-    for (std::uint32_t i = 0; i < image.BufferSize(); ++i) image.Buffer()[i] = static_cast<std::uint8_t>(start + i);
+    for (std::uint32_t i = 0; i < image.BufferSize(); ++i)
+        image.Buffer()[i] = static_cast<std::uint8_t>(start + i);
 }
 
 std::vector<std::uint8_t> Line(const CImageInfo& image, int y, int bytes) {
@@ -77,7 +78,8 @@ TEST(PixelCutting, DeleteLinesMeetsTheImage) {
         int first, count;
         int height;
         std::uint8_t firstLine;
-    } cases[] = {{0, 1, 9, 1}, {5, 0, 10, 0}, {0, 0, 10, 0}, {-3, 5, 8, 2}, {8, 5, 8, 0}, {12, 2, 10, 0}};
+    } cases[] = {{0, 1, 9, 1},  {5, 0, 10, 0}, {0, 0, 10, 0},
+                 {-3, 5, 8, 2}, {8, 5, 8, 0},  {12, 2, 10, 0}};
     for (const auto& c : cases) {
         CImageInfo image(4, 4, 10, 8, 1, 0);
         for (int y = 0; y < 10; ++y) std::memset(image.Buffer() + 4 * y, y, 4);
@@ -150,7 +152,8 @@ TEST(PixelFlips, MirrorEveryLayout) {
     CImageInfo planes(3, 4, 1, 8, 3, 1);
     Fill(planes);
     ASSERT_TRUE(planes.Mirror());
-    EXPECT_EQ(Line(planes, 0, 12), (std::vector<std::uint8_t>{2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11}));
+    EXPECT_EQ(Line(planes, 0, 12),
+              (std::vector<std::uint8_t>{2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11}));
 
     CImageInfo deep(2, 4, 1, 16, 1, 0);
     EXPECT_FALSE(deep.Mirror());
@@ -169,7 +172,8 @@ TEST(PixelFlips, FlipVerticalKeepsThePlanesOfALineTogether) {
 TEST(PixelFill, ColumnsAndRects) {
     CImageInfo planes(4, 4, 2, 8, 3, 1);
     planes.FillColumn(1, 0, 5, 0x112233);
-    EXPECT_EQ(Line(planes, 1, 12), (std::vector<std::uint8_t>{0, 0x11, 0, 0, 0, 0x22, 0, 0, 0, 0x33, 0, 0}));
+    EXPECT_EQ(Line(planes, 1, 12),
+              (std::vector<std::uint8_t>{0, 0x11, 0, 0, 0, 0x22, 0, 0, 0, 0x33, 0, 0}));
 
     CImageInfo bits(8, 4, 3, 1, 1, 0);
     bits.FillColumn(7, 1, 2, 0);  // the value is not looked at

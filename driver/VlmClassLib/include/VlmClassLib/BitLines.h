@@ -1,7 +1,7 @@
 #pragma once
-// Plain helpers over raw image lines: bytes, bit runs of 1-bit lines and masks. Bit 0 of a 1-bit line
-// is the most significant bit of its first byte (mask 0x80). Every helper that names a buffer does
-// nothing when it is null, and nothing when its count is 0. They keep no state.
+// Plain helpers over raw image lines: bytes, bit runs of 1-bit lines and masks. Bit 0 of a 1-bit
+// line is the most significant bit of its first byte (mask 0x80). Every helper that names a buffer
+// does nothing when it is null, and nothing when its count is 0. They keep no state.
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
-// The model driver's log as the class library sees it. The driver installs its logging switch and its
-// line writer when it starts; until then logging is off and nothing is formatted.
+// The model driver's log as the class library sees it. The driver installs its logging switch and
+// its line writer when it starts; until then logging is off and nothing is formatted.
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 // An image held on the host: the record that describes it and the pixel buffer, owned or borrowed.
-// Layout: line bytes = sync x spp in line order, else sync; the leftmost pixel of a 1-bit line is bit
-// 0x80 of its first byte; "inverted" means the buffer holds the photometric inverse of the normal
-// form (normal: 0 is black). Errors are thrown as driver error codes (int).
+// Layout: line bytes = sync x spp in line order, else sync; the leftmost pixel of a 1-bit line is
+// bit 0x80 of its first byte; "inverted" means the buffer holds the photometric inverse of the
+// normal form (normal: 0 is black). Errors are thrown as driver error codes (int).
 
 #include "VlmClassLib/ImageRecord.h"
 
@@ -28,15 +28,15 @@ public:
     CImageInfo(int width, int height, int bps, int spp, int rgbOrder);
     CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder);
     /// Describes a buffer of somebody else's; sync 0 is computed as for the five-value form.
-    CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder, std::uint8_t* buffer,
-               std::uint32_t bufferSize);
-    CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder, std::uint8_t* buffer,
-               std::uint32_t bufferSize, bool ownsBuffer, bool pagedBuffer);
+    CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder,
+               std::uint8_t* buffer, std::uint32_t bufferSize);
+    CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder,
+               std::uint8_t* buffer, std::uint32_t bufferSize, bool ownsBuffer, bool pagedBuffer);
     /// A copy in a buffer of its own of the data described by the thirteen values of a record.
     CImageInfo(std::uint32_t size, const std::uint8_t* buffer, std::uint32_t x, std::uint32_t y,
-               std::uint32_t width, std::uint32_t height, std::uint32_t sync, std::uint32_t bufferSize,
-               std::uint32_t bps, std::uint32_t spp, std::uint32_t rgbOrder, std::uint32_t xResolution,
-               std::uint32_t yResolution);
+               std::uint32_t width, std::uint32_t height, std::uint32_t sync,
+               std::uint32_t bufferSize, std::uint32_t bps, std::uint32_t spp,
+               std::uint32_t rgbOrder, std::uint32_t xResolution, std::uint32_t yResolution);
     CImageInfo& operator=(const CImageInfo&) = delete;
     virtual ~CImageInfo();
 
@@ -131,8 +131,8 @@ public:
     void FillRight(std::uint8_t value);
     void FillRect(const ImageRect& rect, std::uint32_t value);
     void FillFrame(const ImageRect& rect, std::uint32_t value);
-    /// Another image of the same bps and spp at (x, y), clipped. 1-bit only at x = 0, colour only in
-    /// line order.
+    /// Another image of the same bps and spp at (x, y), clipped. 1-bit only at x = 0, colour only
+    /// in line order.
     bool Paste(const CImageInfo& other, int x, int y);
     /// 90, 180 or 270 degrees clockwise into a new image; null for other angles and layouts.
     CImageInfo* Rotate(int degrees) const;
@@ -141,9 +141,11 @@ public:
     bool WriteBitmapFile(const char* path) const;
     bool WriteTiffFile(const char* path) const;
     static CImageInfo* ReadBitmapFile(const char* path, bool bitonal);
-    static CImageInfo* ReadBitmapMemory(const std::uint8_t* bytes, std::size_t length, bool bitonal);
+    static CImageInfo* ReadBitmapMemory(const std::uint8_t* bytes, std::size_t length,
+                                        bool bitonal);
 
-    /// Takes `buffer` (from the page allocator when `paged`) as the object's own, replacing the old one.
+    /// Takes `buffer` (from the page allocator when `paged`) as the object's own, replacing the old
+    /// one.
     void TakeBuffer(std::uint8_t* buffer, bool paged);
     void SetInvertedFlag(bool inverted) { m_inverted = inverted ? 1 : 0; }
 

@@ -18,8 +18,8 @@ public:
     Node* FindByOffset(std::size_t& offset) const;
     std::uint8_t* Read(std::uint8_t* destination, std::size_t offset, std::size_t count) const;
     const std::uint8_t* Write(const std::uint8_t* source, std::size_t offset, std::size_t count);
-    /// Reads `count` bytes from the start, then drops what was read: whole strips are deleted, and a
-    /// strip read in part keeps its rest at the start of its buffer.
+    /// Reads `count` bytes from the start, then drops what was read: whole strips are deleted, and
+    /// a strip read in part keeps its rest at the start of its buffer.
     void Consume(std::uint8_t* destination, std::size_t count);
 
     bool SameWidth() const;

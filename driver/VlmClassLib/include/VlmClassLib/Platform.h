@@ -1,7 +1,7 @@
 #pragma once
 // What the image classes need of the system, kept apart so that the pixel code also builds on the
-// build machine: page memory, the allocation retry policy, the "No Code Here" box. A test may replace
-// the memory size, the pause and the box.
+// build machine: page memory, the allocation retry policy, the "No Code Here" box. A test may
+// replace the memory size, the pause and the box.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,8 @@ void* AllocateHeap(std::size_t bytes) noexcept;
 void FreeHeap(void* block) noexcept;
 
 struct RetryPolicy {
-    int attempts;              // 3 to 12
-    std::uint32_t pauseMs;     // between attempts
+    int attempts;           // 3 to 12
+    std::uint32_t pauseMs;  // between attempts
 };
 
 constexpr std::uint32_t kRetryPauseMs = 5000;
