@@ -1,0 +1,266 @@
+// Reads the registry editor's export format in one pass: the text is widened once, cut into logical
+// lines, and each line is applied as it is found.
+
+#include <optional>
+
+#include "jobstore/RegFile.h"
+
+namespace jobstore {
+namespace {
+
+constexpr std::u16string_view kAnsiHeader = u"REGEDIT4";
+constexpr std::u16string_view kUnicodeHeader = u"Windows Registry Editor Version 5.00";
+constexpr std::string_view kMakerKey = "SOFTWARE\\Velmo Electronics Inc.\\";
+
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Hands out logical lines: a line ends at CR (a LF right after it belongs to the line end), and a
+// backslash right before the CR joins the next line, whose leading blanks and tabs are dropped.
+class LineReader {
+public:
+    explicit LineReader(std::u16string_view text) : m_text(text) {}
+
+    std::optional<std::u16string> Next() {
+        if (m_position >= m_text.size()) return std::nullopt;
+        std::u16string line;
+        while (m_position < m_text.size()) {
+            const std::size_t end = m_text.find(u'\r', m_position);
+            const std::size_t stop = end == std::u16string_view::npos ? m_text.size() : end;
+            std::u16string_view piece = m_text.substr(m_position, stop - m_position);
+            m_position = stop;
+            if (m_position < m_text.size()) {
+                ++m_position;  // the CR
+                if (m_position < m_text.size() && m_text[m_position] == u'\n') ++m_position;
+            }
+            const bool joined = end != std::u16string_view::npos && !piece.empty() && piece.back() == u'\\';
+            if (!joined) {
+                line += piece;
+                break;
+            }
+            line += piece.substr(0, piece.size() - 1);
+            while (m_position < m_text.size() && (m_text[m_position] == u' ' || m_text[m_position] == u'\t'))
+                ++m_position;
+        }
+        return line;
+    }
+
+private:
+    std::u16string_view m_text;
+    std::size_t m_position = 0;
+};
+
+std::uint32_t ParseHex(std::u16string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    std::uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = Lower(text[i]);
+        int digit;
+        if (c >= u'0' && c <= u'9') {
+            digit = c - u'0';
+        } else if (c >= u'a' && c <= u'f') {
+            digit = c - u'a' + 10;
+        } else {
+            break;
+        }
+        value = value * 16 + static_cast<unsigned>(digit);
+        if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;  // saturates like the C library's conversion
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+// Removes the quotes of a quoted name or string and the escapes of backslash and quote.
+std::u16string Unquoted(std::u16string_view text) {
+    std::u16string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'"') continue;
+        if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'\\' || text[i + 1] == u'"')) {
+            plain += text[++i];
+            continue;
+        }
+        plain += c;
+    }
+    return plain;
+}
+
+class Importer {
+public:
+    Importer(Registry& registry, const CodePage& codePage, bool unicode, const ImportFilter& filter)
+        : m_registry(registry), m_codePage(codePage), m_unicode(unicode), m_filter(filter) {}
+
+    Status Line(std::u16string_view line) {
+        if (line.empty()) return kOk;
+        if (line.front() == u'[') return KeyLine(line);
+        if (!m_current) return kInvalidData;
+        return ValueLine(line);
+    }
+
+private:
+    struct CurrentKey {
+        Root root;
+        std::string path;
+    };
+
+    Status KeyLine(std::u16string_view line) {
+        if (line.size() < 2 || line.back() != u']') return kInvalidData;
+        std::u16string_view inner = line.substr(1, line.size() - 2);
+        const bool deletion = !inner.empty() && inner.front() == u'-';
+        if (deletion) inner.remove_prefix(1);
+        const std::size_t slash = inner.find(u'\\');
+        const auto root = RootFromName(inner.substr(0, slash));
+        if (!root) return kInvalidData;
+        std::string path =
+            slash == std::u16string_view::npos ? std::string() : m_codePage.ToAnsi(inner.substr(slash + 1));
+        m_current.reset();
+        Root target = *root;
+        if (m_filter) {
+            if (Status status = m_filter(target, path, nullptr)) return status;
+        }
+        if (deletion) {
+            Status status = m_registry.DeleteTree(target, path);
+            return IsNotFound(status) ? kOk : status;
+        }
+        if (Status status = m_registry.CreateKey(target, path)) return status;
+        m_current = CurrentKey{target, std::move(path)};
+        return kOk;
+    }
+
+    Status ValueLine(std::u16string_view line) {
+        std::u16string name;
+        std::u16string_view data;
+        const bool isDefault = line.substr(0, 2) == u"@=";
+        if (isDefault) {
+            data = line.substr(2);
+        } else {
+            bool quoted = false;
+            std::size_t end = 0;
+            for (; end < line.size(); ++end) {
+                const char16_t c = line[end];
+                if (c == u'\\' && quoted && end + 1 < line.size()) {
+                    ++end;
+                } else if (c == u'"') {
+                    quoted = !quoted;
+                } else if (!quoted && (c == u'=' || c == u',' || c == u':')) {
+                    break;
+                }
+            }
+            name = Unquoted(line.substr(0, end));
+            data = end < line.size() ? line.substr(end + 1) : std::u16string_view();
+        }
+        RegistryValue value;
+        value.name = m_codePage.ToAnsi(name);
+        if (data == u"-") return Delete(value.name);
+        if (Status status = ParseData(data, value)) return status;
+        if (!isDefault && m_filter) {
+            Root root = m_current->root;
+            if (Status status = m_filter(root, m_current->path, &value)) return status;
+        }
+        return m_registry.SetValue(m_current->root, m_current->path, value.name, value.type, value.data);
+    }
+
+    Status Delete(const std::string& name) {
+        Status status = m_registry.DeleteValue(m_current->root, m_current->path, name);
+        return IsNotFound(status) ? kOk : status;
+    }
+
+    Status ParseData(std::u16string_view data, RegistryValue& value) const {
+        if (data.size() >= 2 && data.front() == u'"' && data.back() == u'"') {
+            std::string text = m_codePage.ToAnsi(Unquoted(data));
+            value.type = kRegSz;
+            value.data.assign(text.begin(), text.end());
+            value.data.push_back(0);
+            return kOk;
+        }
+        const std::size_t colon = data.find(u':');
+        const std::u16string_view word = data.substr(0, colon);
+        const std::u16string_view rest =
+            colon == std::u16string_view::npos ? std::u16string_view() : data.substr(colon + 1);
+        if (EqualsNoCase(word, u"dword")) {
+            const std::uint32_t number = ParseHex(rest);
+            value.type = kRegDword;
+            value.data = {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+                          static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
+            return kOk;
+        }
+        if (word.size() < 3 || !EqualsNoCase(word.substr(0, 3), u"hex")) return kInvalidData;
+        const std::size_t parenthesis = word.find(u'(');
+        value.type = parenthesis == std::u16string_view::npos ? kRegBinary : ParseHex(word.substr(parenthesis + 1));
+        value.data.clear();
+        value.data.reserve(rest.size() / 3 + 1);
+        std::size_t start = 0;
+        while (start < rest.size()) {
+            std::size_t comma = rest.find(u',', start);
+            if (comma == std::u16string_view::npos) comma = rest.size();
+            value.data.push_back(static_cast<std::uint8_t>(ParseHex(rest.substr(start, comma - start))));
+            start = comma + 1;
+        }
+        if (m_unicode && (value.type == kRegExpandSz || value.type == kRegMultiSz)) {
+            std::u16string wide;
+            for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
+                wide.push_back(static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8)));
+            std::string text = m_codePage.ToAnsi(wide);
+            value.data.assign(text.begin(), text.end());
+        }
+        return kOk;
+    }
+
+    Registry& m_registry;
+    const CodePage& m_codePage;
+    bool m_unicode;
+    const ImportFilter& m_filter;
+    std::optional<CurrentKey> m_current;
+};
+
+}  // namespace
+
+Status ImportRegistry(Registry& registry, const CodePage& codePage, std::span<const std::uint8_t> file,
+                      const ImportFilter& filter) {
+    const bool unicode = file.size() >= 2 && file[0] == 0xFF && file[1] == 0xFE;
+    std::u16string text;
+    if (unicode) {
+        text.reserve((file.size() - 2) / 2);
+        for (std::size_t i = 2; i + 1 < file.size(); i += 2)
+            text.push_back(static_cast<char16_t>(file[i] | (file[i + 1] << 8)));
+    } else {
+        text = codePage.ToWide(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    }
+    // The text ends at its first NUL, as the terminated buffer it is read into would.
+    if (const auto nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
+    LineReader lines(text);
+    const auto header = lines.Next();
+    if (!header || *header != (unicode ? kUnicodeHeader : kAnsiHeader)) return kInvalidData;
+    Importer importer(registry, codePage, unicode, filter);
+    while (auto line = lines.Next()) {
+        if (Status status = importer.Line(*line)) return status;
+    }
+    return kOk;
+}
+
+Status RestoreKeyFilter(const CodePage& codePage, Root& root, std::string_view path,
+                        const RegistryValue* value) {
+    if (value) return kOk;
+    if (root == Root::LocalMachine) root = Root::CurrentUser;
+    // The prefix is compared a character at a time, a double-byte character as one unit.
+    std::size_t i = 0;
+    for (char expected : kMakerKey) {
+        if (i >= path.size()) return kOutsideMakerKey;
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (codePage.IsLeadByte(c)) return kOutsideMakerKey;
+        const auto lower = [](unsigned char x) { return (x >= 'A' && x <= 'Z') ? x - 'A' + 'a' : x; };
+        if (lower(c) != lower(static_cast<unsigned char>(expected))) return kOutsideMakerKey;
+        ++i;
+    }
+    return kOk;
+}
+
+}  // namespace jobstore

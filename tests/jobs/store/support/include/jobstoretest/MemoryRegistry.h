@@ -1,0 +1,54 @@
+#pragma once
+// An in-memory registry for tests of the job store: names compare without regard to case, values
+// keep their creation order and subkeys are enumerated sorted, as in the system registry. It can be
+// told to fail chosen writes.
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "jobstore/Registry.h"
+
+namespace jobstoretest {
+
+using jobstore::Root;
+using jobstore::Status;
+
+class MemoryRegistry final : public jobstore::Registry {
+public:
+    /// Answers a non-zero code for a SetValue, DeleteValue or DeleteTree that is to fail.
+    using WriteFault = std::function<Status(std::string_view path, std::string_view name)>;
+
+    Status KeyExists(Root root, std::string_view path) override;
+    Status CreateKey(Root root, std::string_view path) override;
+    Status QueryValue(Root root, std::string_view path, std::string_view name,
+                      jobstore::RegistryValue& out) override;
+    Status SetValue(Root root, std::string_view path, std::string_view name, std::uint32_t type,
+                    std::span<const std::uint8_t> data) override;
+    Status DeleteValue(Root root, std::string_view path, std::string_view name) override;
+    Status DeleteTree(Root root, std::string_view path) override;
+    Status EnumValues(Root root, std::string_view path, std::vector<jobstore::RegistryValue>& out) override;
+    Status EnumSubkeys(Root root, std::string_view path, std::vector<std::string>& out) override;
+
+    void FailWrites(WriteFault fault) { m_fault = std::move(fault); }
+    /// Every key below `root`, as "path" lines with their values, for comparing whole trees.
+    std::string Dump(Root root) const;
+
+private:
+    struct NoCase {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    struct Key {
+        std::vector<jobstore::RegistryValue> values;
+        std::map<std::string, std::unique_ptr<Key>, NoCase> subkeys;
+    };
+    Key* Find(Root root, std::string_view path);
+    Key* Create(Root root, std::string_view path);
+    jobstore::RegistryValue* FindValue(Key& key, std::string_view name);
+    static void DumpKey(const Key& key, const std::string& path, std::string& out);
+
+    std::map<Root, Key> m_roots;
+    WriteFault m_fault;
+};
+
+}  // namespace jobstoretest
