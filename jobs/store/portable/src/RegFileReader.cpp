@@ -12,7 +12,9 @@ constexpr std::u16string_view kAnsiHeader = u"REGEDIT4";
 constexpr std::u16string_view kUnicodeHeader = u"Windows Registry Editor Version 5.00";
 constexpr std::string_view kMakerKey = "SOFTWARE\\Velmo Electronics Inc.\\";
 
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+char16_t Lower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
@@ -40,13 +42,15 @@ public:
                 ++m_position;  // the CR
                 if (m_position < m_text.size() && m_text[m_position] == u'\n') ++m_position;
             }
-            const bool joined = end != std::u16string_view::npos && !piece.empty() && piece.back() == u'\\';
+            const bool joined =
+                end != std::u16string_view::npos && !piece.empty() && piece.back() == u'\\';
             if (!joined) {
                 line += piece;
                 break;
             }
             line += piece.substr(0, piece.size() - 1);
-            while (m_position < m_text.size() && (m_text[m_position] == u' ' || m_text[m_position] == u'\t'))
+            while (m_position < m_text.size() &&
+                   (m_text[m_position] == u' ' || m_text[m_position] == u'\t'))
                 ++m_position;
         }
         return line;
@@ -119,8 +123,9 @@ private:
         const std::size_t slash = inner.find(u'\\');
         const auto root = RootFromName(inner.substr(0, slash));
         if (!root) return kInvalidData;
-        std::string path =
-            slash == std::u16string_view::npos ? std::string() : m_codePage.ToAnsi(inner.substr(slash + 1));
+        std::string path = slash == std::u16string_view::npos
+                               ? std::string()
+                               : m_codePage.ToAnsi(inner.substr(slash + 1));
         m_current.reset();
         Root target = *root;
         if (m_filter) {
@@ -165,7 +170,8 @@ private:
             Root root = m_current->root;
             if (Status status = m_filter(root, m_current->path, &value)) return status;
         }
-        return m_registry.SetValue(m_current->root, m_current->path, value.name, value.type, value.data);
+        return m_registry.SetValue(m_current->root, m_current->path, value.name, value.type,
+                                   value.data);
     }
 
     Status Delete(const std::string& name) {
@@ -189,19 +195,23 @@ private:
             const std::uint32_t number = ParseHex(rest);
             value.type = kRegDword;
             value.data = {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-                          static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
+                          static_cast<std::uint8_t>(number >> 16),
+                          static_cast<std::uint8_t>(number >> 24)};
             return kOk;
         }
         if (word.size() < 3 || !EqualsNoCase(word.substr(0, 3), u"hex")) return kInvalidData;
         const std::size_t parenthesis = word.find(u'(');
-        value.type = parenthesis == std::u16string_view::npos ? kRegBinary : ParseHex(word.substr(parenthesis + 1));
+        value.type = parenthesis == std::u16string_view::npos
+                         ? kRegBinary
+                         : ParseHex(word.substr(parenthesis + 1));
         value.data.clear();
         value.data.reserve(rest.size() / 3 + 1);
         std::size_t start = 0;
         while (start < rest.size()) {
             std::size_t comma = rest.find(u',', start);
             if (comma == std::u16string_view::npos) comma = rest.size();
-            value.data.push_back(static_cast<std::uint8_t>(ParseHex(rest.substr(start, comma - start))));
+            value.data.push_back(
+                static_cast<std::uint8_t>(ParseHex(rest.substr(start, comma - start))));
             start = comma + 1;
         }
         if (m_unicode && (value.type == kRegExpandSz || value.type == kRegMultiSz)) {
@@ -223,8 +233,8 @@ private:
 
 }  // namespace
 
-Status ImportRegistry(Registry& registry, const CodePage& codePage, std::span<const std::uint8_t> file,
-                      const ImportFilter& filter) {
+Status ImportRegistry(Registry& registry, const CodePage& codePage,
+                      std::span<const std::uint8_t> file, const ImportFilter& filter) {
     const bool unicode = file.size() >= 2 && file[0] == 0xFF && file[1] == 0xFE;
     std::u16string text;
     if (unicode) {
@@ -232,7 +242,8 @@ Status ImportRegistry(Registry& registry, const CodePage& codePage, std::span<co
         for (std::size_t i = 2; i + 1 < file.size(); i += 2)
             text.push_back(static_cast<char16_t>(file[i] | (file[i + 1] << 8)));
     } else {
-        text = codePage.ToWide(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+        text = codePage.ToWide(
+            std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
     }
     // The text ends at its first NUL, as the terminated buffer it is read into would.
     if (const auto nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
@@ -256,7 +267,9 @@ Status RestoreKeyFilter(const CodePage& codePage, Root& root, std::string_view p
         if (i >= path.size()) return kOutsideMakerKey;
         const unsigned char c = static_cast<unsigned char>(path[i]);
         if (codePage.IsLeadByte(c)) return kOutsideMakerKey;
-        const auto lower = [](unsigned char x) { return (x >= 'A' && x <= 'Z') ? x - 'A' + 'a' : x; };
+        const auto lower = [](unsigned char x) {
+            return (x >= 'A' && x <= 'Z') ? x - 'A' + 'a' : x;
+        };
         if (lower(c) != lower(static_cast<unsigned char>(expected))) return kOutsideMakerKey;
         ++i;
     }

@@ -10,7 +10,7 @@ namespace jobstore {
 namespace {
 
 constexpr std::array<std::string_view, 7> kRootNames = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE", "HKEY_USERS",
+    "HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE", "HKEY_USERS",
     "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
 
 // A line of bytes is broken after the byte that takes it past this column.
@@ -118,7 +118,8 @@ private:
             return;
         }
         if (value.type == kRegDword && value.data.size() == 4) {
-            const std::uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
+            const std::uint32_t number = value.data[0] | (value.data[1] << 8) |
+                                         (value.data[2] << 16) |
                                          (static_cast<std::uint32_t>(value.data[3]) << 24);
             char digits[24];
             std::snprintf(digits, sizeof(digits), "=dword:%08x\r\n", static_cast<unsigned>(number));
@@ -135,8 +136,8 @@ private:
         std::vector<std::uint8_t> widened;
         const std::vector<std::uint8_t>* bytes = &value.data;
         if (m_unicode && (value.type == kRegExpandSz || value.type == kRegMultiSz)) {
-            std::u16string wide = m_codePage.ToWide(
-                std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size()));
+            std::u16string wide = m_codePage.ToWide(std::string_view(
+                reinterpret_cast<const char*>(value.data.data()), value.data.size()));
             for (char16_t c : wide) {
                 widened.push_back(static_cast<std::uint8_t>(c & 0xFF));
                 widened.push_back(static_cast<std::uint8_t>(c >> 8));
@@ -173,14 +174,15 @@ std::string_view RootName(Root root) { return kRootNames[static_cast<std::size_t
 std::optional<Root> RootFromName(std::u16string_view name) {
     for (std::size_t i = 0; i < kRootNames.size(); ++i) {
         const auto& candidate = kRootNames[i];
-        if (candidate.size() == name.size() && std::equal(candidate.begin(), candidate.end(), name.begin()))
+        if (candidate.size() == name.size() &&
+            std::equal(candidate.begin(), candidate.end(), name.begin()))
             return static_cast<Root>(i);
     }
     return std::nullopt;
 }
 
-Status ExportRegistry(Registry& registry, const CodePage& codePage, Root root, std::string_view path,
-                      unsigned flags, std::string& out) {
+Status ExportRegistry(Registry& registry, const CodePage& codePage, Root root,
+                      std::string_view path, unsigned flags, std::string& out) {
     ExportWriter writer(registry, codePage, (flags & kExportUnicode) != 0, out);
     writer.Header();
     return writer.KeyBlock(root, path, (flags & kExportContents) != 0);

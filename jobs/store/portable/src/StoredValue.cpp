@@ -57,7 +57,8 @@ Status ReadPieces(const KeyLocation& key, std::string_view name, std::vector<std
     return kOk;
 }
 
-Status WritePieces(const KeyLocation& key, std::string_view name, std::span<const std::uint8_t> bytes) {
+Status WritePieces(const KeyLocation& key, std::string_view name,
+                   std::span<const std::uint8_t> bytes) {
     std::size_t index = 0;
     for (std::size_t offset = 0; offset < bytes.size(); offset += kPieceSize, ++index) {
         auto piece = bytes.subspan(offset, std::min(kPieceSize, bytes.size() - offset));

@@ -31,8 +31,8 @@ void FillStore(MemoryRegistry& registry) {
     WriteString(common, "SMTPServerName", "");
 }
 
-std::string Export(MemoryRegistry& registry, Root root = Root::CurrentUser, std::string_view path = kTree,
-                   unsigned flags = kExportContents) {
+std::string Export(MemoryRegistry& registry, Root root = Root::CurrentUser,
+                   std::string_view path = kTree, unsigned flags = kExportContents) {
     std::string out;
     EXPECT_EQ(ExportRegistry(registry, kCodePage, root, path, flags, out), kOk);
     return out;
@@ -43,7 +43,8 @@ Status Import(MemoryRegistry& registry, std::string_view file) {
         return RestoreKeyFilter(kCodePage, root, path, value);
     };
     return ImportRegistry(registry, kCodePage,
-                          {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, filter);
+                          {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()},
+                          filter);
 }
 
 std::string Unicode(std::string_view ansi) {
@@ -67,8 +68,9 @@ TEST(Backup, WritesHeaderKeyLinesAndBlocksInEnumerationOrder) {
     MemoryRegistry registry;
     FillStore(registry);
     const std::string file = Export(registry);
-    const std::string head = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(kTree) + "]\r\n\r\n[HKEY_CURRENT_USER\\" +
-                             Path("Job01") + "]\r\n\"title\"=\"Job \\\"1\\\" C:\\\\scans\"\r\n";
+    const std::string head = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(kTree) +
+                             "]\r\n\r\n[HKEY_CURRENT_USER\\" + Path("Job01") +
+                             "]\r\n\"title\"=\"Job \\\"1\\\" C:\\\\scans\"\r\n";
     EXPECT_EQ(file.substr(0, head.size()), head);
     const auto job3 = file.find("[HKEY_CURRENT_USER\\" + Path("Job03") + "]");
     const auto jobs = file.find("[HKEY_CURRENT_USER\\" + Path("Jobs") + "]");
@@ -94,7 +96,8 @@ TEST(Backup, AllDeleteAndRestoreGiveBackTheSameStore) {
 TEST(Backup, OfAnAbsentTreeLeavesHeaderAndKeyLine) {
     MemoryRegistry registry;
     std::string out;
-    EXPECT_EQ(ExportRegistry(registry, kCodePage, Root::CurrentUser, kTree, kExportContents, out), kFileNotFound);
+    EXPECT_EQ(ExportRegistry(registry, kCodePage, Root::CurrentUser, kTree, kExportContents, out),
+              kFileNotFound);
     EXPECT_EQ(out, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(kTree) + "]\r\n");
 }
 
@@ -143,16 +146,19 @@ TEST(Backup, StringsThatTextCannotCarryAreWrittenAsBytes) {
 
 TEST(Restore, MovesLocalMachineKeysToTheCurrentUser) {
     MemoryRegistry registry;
-    const std::string file = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + Path("Job04") + "]\r\n\"function id\"=dword:00000002\r\n";
+    const std::string file = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + Path("Job04") +
+                             "]\r\n\"function id\"=dword:00000002\r\n";
     ASSERT_EQ(Import(registry, file), kOk);
-    EXPECT_EQ(Query(registry, Path("Job04"), "function id").data, (std::vector<std::uint8_t>{2, 0, 0, 0}));
+    EXPECT_EQ(Query(registry, Path("Job04"), "function id").data,
+              (std::vector<std::uint8_t>{2, 0, 0, 0}));
     EXPECT_EQ(registry.KeyExists(Root::LocalMachine, Path("Job04")), kFileNotFound);
 }
 
 TEST(Restore, StopsAtAKeyOutsideTheMakerKeyKeepingWhatCameBefore) {
     MemoryRegistry registry;
-    const std::string file = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + Path("Job01") +
-                             "]\r\n\"a\"=\"1\"\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Run]\r\n\"b\"=\"2\"\r\n";
+    const std::string file =
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + Path("Job01") +
+        "]\r\n\"a\"=\"1\"\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Run]\r\n\"b\"=\"2\"\r\n";
     EXPECT_EQ(Import(registry, file), kOutsideMakerKey);
     EXPECT_EQ(Query(registry, Path("Job01"), "a").data, (std::vector<std::uint8_t>{'1', 0}));
     EXPECT_EQ(registry.KeyExists(Root::CurrentUser, "SOFTWARE\\Microsoft\\Run"), kFileNotFound);
@@ -179,21 +185,22 @@ TEST(Restore, ReadsEachKindOfValueLine) {
     EXPECT_EQ(Query(registry, key, "q\"uote").data, (std::vector<std::uint8_t>{'a', '\\', 'b', 0}));
     EXPECT_EQ(Query(registry, key, "joined").data, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(Query(registry, key, "wide").type, kRegMultiSz);
-    EXPECT_EQ(Query(registry, key, "").data, (std::vector<std::uint8_t>{'d', 'e', 'f', 'a', 'u', 'l', 't', 0}));
+    EXPECT_EQ(Query(registry, key, "").data,
+              (std::vector<std::uint8_t>{'d', 'e', 'f', 'a', 'u', 'l', 't', 0}));
 }
 
 TEST(Restore, RefusesMalformedFilesWithInvalidData) {
     const std::string key = "[HKEY_CURRENT_USER\\" + Path("Job01") + "]";
     const std::string cases[] = {
-        "REGEDIT4\n\n" + key + "\n",                             // LF line ends
-        "REGEDIT4\r\n\r\n; comment\r\n",                         // a comment
-        "REGEDIT4\r\n\r\n" + key + "\r\n; comment\r\n",          // a comment inside a key
-        "Windows Registry Editor Version 5.00\r\n\r\n" + key,    // Unicode header without the mark
-        "regedit4\r\n",                                          // header case
-        "REGEDIT4\r\n\"a\"=\"b\"\r\n",                           // value without a key
-        "REGEDIT4\r\n[HKEY_NOWHERE\\x]\r\n",                     // unknown root
-        "REGEDIT4\r\n[HKEY_CURRENT_USER\\x\r\n",                 // no closing bracket
-        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=qword:1\r\n",      // unknown type word
+        "REGEDIT4\n\n" + key + "\n",                           // LF line ends
+        "REGEDIT4\r\n\r\n; comment\r\n",                       // a comment
+        "REGEDIT4\r\n\r\n" + key + "\r\n; comment\r\n",        // a comment inside a key
+        "Windows Registry Editor Version 5.00\r\n\r\n" + key,  // Unicode header without the mark
+        "regedit4\r\n",                                        // header case
+        "REGEDIT4\r\n\"a\"=\"b\"\r\n",                         // value without a key
+        "REGEDIT4\r\n[HKEY_NOWHERE\\x]\r\n",                   // unknown root
+        "REGEDIT4\r\n[HKEY_CURRENT_USER\\x\r\n",               // no closing bracket
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=qword:1\r\n",    // unknown type word
     };
     for (const auto& file : cases) {
         MemoryRegistry registry;
@@ -203,16 +210,21 @@ TEST(Restore, RefusesMalformedFilesWithInvalidData) {
 
 TEST(Restore, LoadsAUnicodeFile) {
     MemoryRegistry registry;
-    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + Path("Job02") +
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" +
+                             Path("Job02") +
                              "]\r\n\"title\"=\"Wide\"\r\n\"path\"=hex(2):43,00,3a,00,00,00\r\n";
     ASSERT_EQ(Import(registry, Unicode(text)), kOk);
-    EXPECT_EQ(Query(registry, Path("Job02"), "title").data, (std::vector<std::uint8_t>{'W', 'i', 'd', 'e', 0}));
-    EXPECT_EQ(Query(registry, Path("Job02"), "path").data, (std::vector<std::uint8_t>{'C', ':', 0}));
+    EXPECT_EQ(Query(registry, Path("Job02"), "title").data,
+              (std::vector<std::uint8_t>{'W', 'i', 'd', 'e', 0}));
+    EXPECT_EQ(Query(registry, Path("Job02"), "path").data,
+              (std::vector<std::uint8_t>{'C', ':', 0}));
 
     MemoryRegistry store;
     FillStore(store);
     std::string wide;
-    ASSERT_EQ(ExportRegistry(store, kCodePage, Root::CurrentUser, kTree, kExportContents | kExportUnicode, wide), kOk);
+    ASSERT_EQ(ExportRegistry(store, kCodePage, Root::CurrentUser, kTree,
+                             kExportContents | kExportUnicode, wide),
+              kOk);
     MemoryRegistry restored;
     ASSERT_EQ(Import(restored, wide), kOk);
     EXPECT_EQ(restored.Dump(Root::CurrentUser), store.Dump(Root::CurrentUser));
@@ -221,7 +233,8 @@ TEST(Restore, LoadsAUnicodeFile) {
 TEST(Restore, DeletesKeysMarkedForDeletion) {
     MemoryRegistry registry;
     FillStore(registry);
-    ASSERT_EQ(Import(registry, "REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\" + Path("Job02") + "]\r\n"), kOk);
+    ASSERT_EQ(Import(registry, "REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\" + Path("Job02") + "]\r\n"),
+              kOk);
     EXPECT_EQ(registry.KeyExists(Root::CurrentUser, Path("Job02")), kFileNotFound);
     EXPECT_EQ(registry.KeyExists(Root::CurrentUser, Path("Job01")), kOk);
 }
@@ -235,7 +248,8 @@ TEST(Restore, SurvivesCutAndMutatedFiles) {
     const auto check = [](const std::string& bytes) {
         MemoryRegistry registry;
         const Status status = Import(registry, bytes);
-        EXPECT_TRUE(status == kOk || status == kInvalidData || status == kOutsideMakerKey) << status;
+        EXPECT_TRUE(status == kOk || status == kInvalidData || status == kOutsideMakerKey)
+            << status;
         std::vector<std::string> top;
         registry.EnumSubkeys(Root::LocalMachine, "", top);
         EXPECT_TRUE(top.empty());
@@ -249,9 +263,15 @@ TEST(Restore, SurvivesCutAndMutatedFiles) {
             const std::size_t at = random() % mutated.size();
             const char c = alphabet[random() % (sizeof(alphabet) - 1)];
             switch (random() % 3) {
-                case 0: mutated[at] = c; break;
-                case 1: mutated.insert(mutated.begin() + static_cast<std::ptrdiff_t>(at), c); break;
-                default: mutated.erase(at, 1 + random() % 8); break;
+            case 0:
+                mutated[at] = c;
+                break;
+            case 1:
+                mutated.insert(mutated.begin() + static_cast<std::ptrdiff_t>(at), c);
+                break;
+            default:
+                mutated.erase(at, 1 + random() % 8);
+                break;
             }
         }
         check(mutated);

@@ -9,8 +9,8 @@ namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::vector<std::string> Split(std::string_view path) {
@@ -85,7 +85,8 @@ Status MemoryRegistry::SetValue(Root root, std::string_view path, std::string_vi
     }
     Key* key = Create(root, path);
     auto* value = FindValue(*key, name);
-    if (!value) value = &key->values.emplace_back(jobstore::RegistryValue{std::string(name), 0, {}});
+    if (!value)
+        value = &key->values.emplace_back(jobstore::RegistryValue{std::string(name), 0, {}});
     value->type = type;
     value->data.assign(data.begin(), data.end());
     return jobstore::kOk;
@@ -119,14 +120,16 @@ Status MemoryRegistry::DeleteTree(Root root, std::string_view path) {
     return parent->subkeys.erase(last) ? jobstore::kOk : jobstore::kFileNotFound;
 }
 
-Status MemoryRegistry::EnumValues(Root root, std::string_view path, std::vector<jobstore::RegistryValue>& out) {
+Status MemoryRegistry::EnumValues(Root root, std::string_view path,
+                                  std::vector<jobstore::RegistryValue>& out) {
     Key* key = Find(root, path);
     if (!key) return jobstore::kFileNotFound;
     out = key->values;
     return jobstore::kOk;
 }
 
-Status MemoryRegistry::EnumSubkeys(Root root, std::string_view path, std::vector<std::string>& out) {
+Status MemoryRegistry::EnumSubkeys(Root root, std::string_view path,
+                                   std::vector<std::string>& out) {
     Key* key = Find(root, path);
     if (!key) return jobstore::kFileNotFound;
     out.clear();
@@ -145,7 +148,8 @@ void MemoryRegistry::DumpKey(const Key& key, const std::string& path, std::strin
         }
         out += "\n";
     }
-    for (const auto& [name, child] : key.subkeys) DumpKey(*child, path.empty() ? name : path + "\\" + name, out);
+    for (const auto& [name, child] : key.subkeys)
+        DumpKey(*child, path.empty() ? name : path + "\\" + name, out);
 }
 
 std::string MemoryRegistry::Dump(Root root) const {

@@ -65,7 +65,8 @@ public:
     /// Deletes the key with all its subkeys, deepest first; kFileNotFound when it is absent.
     virtual Status DeleteTree(Root root, std::string_view path) = 0;
     /// The key's values in the registry's enumeration order.
-    virtual Status EnumValues(Root root, std::string_view path, std::vector<RegistryValue>& out) = 0;
+    virtual Status EnumValues(Root root, std::string_view path,
+                              std::vector<RegistryValue>& out) = 0;
     /// The names of the key's direct subkeys in the registry's enumeration order.
     virtual Status EnumSubkeys(Root root, std::string_view path, std::vector<std::string>& out) = 0;
 };

@@ -27,7 +27,8 @@ public:
                     std::span<const std::uint8_t> data) override;
     Status DeleteValue(Root root, std::string_view path, std::string_view name) override;
     Status DeleteTree(Root root, std::string_view path) override;
-    Status EnumValues(Root root, std::string_view path, std::vector<jobstore::RegistryValue>& out) override;
+    Status EnumValues(Root root, std::string_view path,
+                      std::vector<jobstore::RegistryValue>& out) override;
     Status EnumSubkeys(Root root, std::string_view path, std::vector<std::string>& out) override;
 
     void FailWrites(WriteFault fault) { m_fault = std::move(fault); }
