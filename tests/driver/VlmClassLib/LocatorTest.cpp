@@ -1,0 +1,187 @@
+#include "VlmClassLib/LibraryLoader.h"
+#include "VlmClassLib/RegistryKey.h"
+#include "VlmClassLib/SharedFiles.h"
+
+#include <gtest/gtest.h>
+
+#include "common/Interaction.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace vlm;
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
+constexpr const char* kLibrary = "vlmtest.dll";
+
+std::vector<std::string>& Reports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+void Record(const char* text) { Reports().emplace_back(text); }
+
+std::string ProgramFolder() {
+    char path[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    return folder.substr(0, folder.rfind('\\'));
+}
+
+// A clean shared-files key and a recording callback for each test.
+class Locator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CRegistryKey root;
+        root.Open(HKEY_LOCAL_MACHINE, "SOFTWARE", KEY_ALL_ACCESS);
+        root.RecurseDeleteKey("Velmo Electronics Inc.");
+        Reports().clear();
+        SetLoadErrorCallback(Record);
+    }
+    void TearDown() override { SetLoadErrorCallback(nullptr); }
+
+    void SetShared(const char* name, const std::string& value) {
+        CRegistryKey key;
+        ASSERT_EQ(key.CreateLocalMachine(kKey), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetString(value.c_str(), name), ERROR_SUCCESS);
+    }
+
+    // The candidates that the program-files and common-files steps try before the bare name.
+    std::vector<std::string> FolderCandidates() {
+        std::vector<std::string> paths;
+        char folder[MAX_PATH];
+        const bool shell = ::GetModuleHandleA("Shell32.dll") != nullptr;
+        CRegistryKey windows;
+        windows.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", KEY_READ);
+        const std::string program =
+            windows.GetString("ProgramFilesDir", folder, MAX_PATH) ? folder : "";
+        const std::string common =
+            windows.GetString("CommonFilesDir", folder, MAX_PATH) ? folder : "";
+        if (shell) paths.push_back(program + "\\Velmo Electronics\\Shared Files\\vlmtest.dll");
+        if (!program.empty())
+            paths.push_back(program + "\\Velmo Electronics\\Shared Files\\vlmtest.dll");
+        if (shell) paths.push_back(common + "\\Velmo Electronics\\vlmtest.dll");
+        if (!common.empty()) paths.push_back(common + "\\Velmo Electronics\\vlmtest.dll");
+        return paths;
+    }
+};
+
+std::string Failure(const std::string& path) {
+    return "Failed to load \"" + path + "\". Error 126";
+}
+
+}  // namespace
+
+TEST_F(Locator, FindsTheBareNameLastAndReportsEachMissInOrder) {
+    HMODULE module = LoadSharedLibrary(kLibrary, nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    std::vector<std::string> expected;
+    for (const auto& path : FolderCandidates()) expected.push_back(Failure(path));
+    EXPECT_EQ(Reports(), expected);
+    ::FreeLibrary(module);
+
+    // The first search created the key, empty; the next one finds it so.
+    CRegistryKey key;
+    EXPECT_EQ(key.Open(HKEY_LOCAL_MACHINE, kKey, KEY_READ), ERROR_SUCCESS);
+    char buffer[MAX_PATH];
+    DWORD size = MAX_PATH;
+    EXPECT_EQ(QuerySharedFilesValue(buffer, kKey, "", &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Locator, ARegisteredPathThatIsMissingCostsOneMissBeforeTheFolder) {
+    SetShared(kLibrary, "C:\\nowhere\\vlmtest.dll");
+    SetShared("", ProgramFolder());
+    HMODULE module = LoadSharedLibrary(kLibrary, nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(Reports(), std::vector<std::string>{Failure("C:\\nowhere\\vlmtest.dll")});
+    ::FreeLibrary(module);
+}
+
+TEST_F(Locator, NamesWithABackslashAreLoadedAsTheyAre) {
+    SetShared("", ProgramFolder());
+    EXPECT_EQ(LoadSharedLibrary("sub\\vlmtest.dll", nullptr, 0), nullptr);
+    EXPECT_EQ(Reports(), std::vector<std::string>{Failure("sub\\vlmtest.dll")});
+
+    Reports().clear();
+    SetLoadErrorCallback(nullptr);
+    EXPECT_EQ(LoadSharedLibrary("missing-library.dll", nullptr, 0), nullptr);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(Locator, OverlongFoldersAreSkippedAndValuesMustBeText) {
+    SetShared("", std::string(300, 'x'));
+    HMODULE module = LoadSharedLibrary(kLibrary, nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(Reports().size(), FolderCandidates().size());
+    ::FreeLibrary(module);
+
+    CRegistryKey key;
+    key.CreateLocalMachine(kKey);
+    key.SetDWORD(7, "number");
+    char buffer[16];
+    DWORD size = sizeof buffer;
+    EXPECT_EQ(QuerySharedFilesValue(buffer, kKey, "number", &size), -1);
+    // A text stored without its terminating zero is ended by the size read.
+    ::RegSetValueExA(key.GetHandle(), "raw", 0, REG_SZ, reinterpret_cast<const BYTE*>("abcdefgh"),
+                     8);
+    std::memset(buffer, 'x', sizeof buffer);
+    size = sizeof buffer;
+    EXPECT_EQ(QuerySharedFilesValue(buffer, kKey, "raw", &size), ERROR_SUCCESS);
+    EXPECT_STREQ(buffer, "abcdefgh");
+    size = sizeof buffer;
+    EXPECT_EQ(QuerySharedFilesValue(buffer, "SOFTWARE\\Velmo Electronics Inc.\\None", "x", &size),
+              ERROR_PATH_NOT_FOUND);
+}
+
+namespace {
+
+class Holder : public CLibraryLoader {
+public:
+    explicit Holder(const char* name) : m_name(name) {}
+    const char* GetLibraryName() const override { return m_name; }
+
+private:
+    const char* m_name;
+};
+
+int ThrownBy(auto work) {
+    try {
+        work();
+    } catch (int code) {
+        return code;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(Locator, TheHolderBindsEntriesAndNamesWhatIsMissing) {
+    Holder holder(kLibrary);
+    EXPECT_EQ(ThrownBy([&] { holder.GetProc("VlmTestAnswer", true); }), kErrUnknown);
+    HMODULE module = holder.Load();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(holder.Load(), module);
+    auto answer = holder.Bind<int(__cdecl*)()>("VlmTestAnswer");
+    EXPECT_EQ(answer(), 42);
+    EXPECT_EQ(holder.GetProc("NoSuchEntry", false), nullptr);
+
+    std::vector<std::wstring> boxes;
+    qx::SetMessageBoxFn([&](HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
+        EXPECT_EQ(caption, nullptr);
+        EXPECT_TRUE(type & MB_TOPMOST);
+        boxes.emplace_back(text);
+        return IDOK;
+    });
+    EXPECT_EQ(ThrownBy([&] { holder.GetProc("NoSuchEntry", true); }), kErrEntryMissing);
+    Holder missing("missing-library.dll");
+    EXPECT_EQ(ThrownBy([&] { missing.Load(); }), kErrLibraryMissing);
+    qx::SetMessageBoxFn({});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind(L"Illegal library : vlmtest.dll (NoSuchEntry)\r\n", 0), 0u);
+    EXPECT_EQ(boxes[1].rfind(L"A required .DLL file, missing-library.dll, was not found.\r\n", 0),
+              0u);
+    EXPECT_NE(boxes[1].find(L"\r\n(126)"), std::wstring::npos);
+}
