@@ -1,0 +1,259 @@
+// A page from the device to the driver through the library's exports, with a scripted device.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Exports.h"
+#include "FakeScanner.h"
+#include "Host.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Window {
+    int id = 0, xres = 300, yres = 300, ulx = 0, uly = 0, width = 10200, length = 1200;
+    int composition = 2, bits = 8, brightness = 128, contrast = 128;
+};
+
+Bytes WindowBytes(const Window& w) {
+    Bytes b(8 + 48, 0);
+    auto be32 = [&](int o, std::uint32_t v) {
+        b[o] = v >> 24; b[o + 1] = v >> 16; b[o + 2] = v >> 8; b[o + 3] = static_cast<std::uint8_t>(v);
+    };
+    b[7] = 48;
+    b[8] = static_cast<std::uint8_t>(w.id);
+    b[10] = w.xres >> 8; b[11] = w.xres & 0xFF; b[12] = w.yres >> 8; b[13] = w.yres & 0xFF;
+    be32(14, w.ulx); be32(18, w.uly); be32(22, w.width); be32(26, w.length);
+    b[30] = static_cast<std::uint8_t>(w.brightness);
+    b[32] = static_cast<std::uint8_t>(w.contrast);
+    b[33] = static_cast<std::uint8_t>(w.composition);
+    b[34] = static_cast<std::uint8_t>(w.bits);
+    return b;
+}
+
+/// Plays the driver: binds the library and sends the commands of a batch.
+struct Driver {
+    fake::Scanner device;
+    std::vector<int> notified;
+
+    Driver() {
+        vscan::DefaultHost().Reset();
+        vscan::DefaultHost().WriteSwitch(vscan::Key::General, "CancelAdjustImageSensor", 1);
+        vscan::DefaultHost().WriteSwitch(vscan::Key::Filter, "CancelSRGB", 1);
+        EXPECT_EQ(CreateVirtualScan(), 1);
+        const vscan::DriverInformation record = device.Record();
+        EXPECT_EQ(SetDriverInformation(&record), 1);
+        const std::uint8_t modeSelect[6] = {0x15, 0x10, 0, 0, 20, 0};
+        Bytes units(20, 0);
+        units[8] = 1200 >> 8;
+        units[9] = 1200 & 0xFF;
+        EXPECT_EQ(ExecWrite(modeSelect, units.data(), 20), 0);
+    }
+    ~Driver() { DestroyVirtualScan(); }
+
+    int DefinePage(int code, std::initializer_list<std::pair<int, int>> bytes) {
+        Bytes page(20, 0);
+        page[4] = static_cast<std::uint8_t>(code);
+        for (auto [o, v] : bytes) page[o] = static_cast<std::uint8_t>(v);
+        const std::uint8_t cdb[6] = {0xD6, 0x10, 0, 0, 20, 0};
+        return ExecWrite(cdb, page.data(), 20);
+    }
+    /// Read control: sides 0 front, 2 both; filter mode 3 keeps tones as scanned.
+    void Setup(int scanSide, bool batch = false) {
+        EXPECT_EQ(DefinePage(0x32, {{6, scanSide}, {10, batch ? 0x40 : 0}}), 0);
+        EXPECT_EQ(DefinePage(0x36, {{15, 3}, {16, 3}}), 0);
+        EXPECT_EQ(DefinePage(0x30, {}), 0);
+    }
+    int SetWindow(const Window& w) {
+        Bytes data = WindowBytes(w);
+        const std::uint8_t cdb[10] = {0x24, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(data.size()), 0};
+        return ExecWrite(cdb, data.data(), static_cast<std::uint32_t>(data.size()));
+    }
+    int Scan(std::initializer_list<std::uint8_t> ids = {0}) {
+        Bytes list(ids);
+        const std::uint8_t cdb[6] = {0x1B, 0, 0, 0, static_cast<std::uint8_t>(list.size()), 0};
+        return ExecWrite(cdb, list.data(), static_cast<std::uint32_t>(list.size()));
+    }
+    /// Reads one page side until the short read; answers its bytes (empty on another failure).
+    Bytes ReadPage(int* failure = nullptr) {
+        Bytes page;
+        const std::uint32_t chunk = 0x8000;
+        for (;;) {
+            Bytes buffer(chunk);
+            const std::uint8_t cdb[10] = {0x28, 0, 0, 0, 0, 0, chunk >> 16, (chunk >> 8) & 0xFF, chunk & 0xFF, 0};
+            const int r = ExecRead(cdb, buffer.data(), chunk);
+            if (r == 0) {
+                page.insert(page.end(), buffer.begin(), buffer.end());
+                continue;
+            }
+            std::uint8_t sense[14] = {};
+            GetSenseData(sense, 14);
+            const std::uint32_t residue = (sense[3] << 24) | (sense[4] << 16) | (sense[5] << 8) | sense[6];
+            if (r == -4999 && (sense[2] & 0x20) && residue <= chunk) {
+                page.insert(page.end(), buffer.begin(), buffer.begin() + (chunk - residue));
+                return page;
+            }
+            if (failure != nullptr) *failure = (sense[2] & 0x0F) << 16 | sense[12] << 8 | sense[13];
+            return {};
+        }
+    }
+};
+
+TEST(PageRoad, GreyPageComesBackInImageOrderWithItsExactSize) {
+    Driver driver;
+    driver.Setup(0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    // The device was asked for the full raw width from the left edge.
+    EXPECT_EQ(driver.device.Be32(22), 11232u);
+    EXPECT_EQ(driver.device.Xres(), 300);
+    ASSERT_EQ(driver.Scan(), 0);
+    const Bytes page = driver.ReadPage();
+    const int width = 10200 * 300 / 1200, lines = 1200 * 300 / 1200;
+    ASSERT_EQ(page.size(), static_cast<std::size_t>(width) * lines);
+    for (int y : {0, 1, 150, 299}) {
+        for (int x : {0, 1, 924, 925, 1626, 1627, 2549}) {
+            EXPECT_EQ(page[y * width + x], driver.device.sheet(x, y, 0)) << x << "," << y;
+        }
+    }
+}
+
+TEST(PageRoad, DuplexSidesComeBackFrontThenBackBothWhole) {
+    Driver driver;
+    driver.device.sheet = [](int x, int y, int side) {
+        return static_cast<std::uint8_t>(side == 0 ? (x + y) & 0xFF : (3 * x + 5 * y + 1) & 0xFF);
+    };
+    driver.Setup(2);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    Window back;
+    back.id = 1;
+    ASSERT_EQ(driver.SetWindow(back), 0);
+    ASSERT_EQ(driver.Scan({0, 1}), 0);
+    const int width = 2550, lines = 300;
+    for (int side : {0, 1}) {
+        const Bytes page = driver.ReadPage();
+        ASSERT_EQ(page.size(), static_cast<std::size_t>(width) * lines) << side;
+        for (int y : {0, 299}) {
+            for (int x : {0, 924, 1626, 2549}) {
+                EXPECT_EQ(page[y * width + x], driver.device.sheet(x, y, side)) << side << ":" << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PageRoad, ModesAndResolutionsGiveTheirExactByteCounts) {
+    const struct {
+        int composition, bits, xres, yres;
+        std::size_t bytes;
+    } cases[] = {
+        {5, 8, 300, 300, 2550u * 300 * 3},
+        {0, 1, 300, 300, (2550u + 7) / 8 * 300},
+        {2, 8, 200, 200, 1700u * 200},
+        {2, 8, 400, 100, 3400u * 100},
+    };
+    for (const auto& c : cases) {
+        Driver driver;
+        driver.Setup(0);
+        Window w;
+        w.composition = c.composition;
+        w.bits = c.bits;
+        w.xres = c.xres;
+        w.yres = c.yres;
+        ASSERT_EQ(driver.SetWindow(w), 0);
+        EXPECT_TRUE(driver.device.Xres() == 300 || driver.device.Xres() == 600);
+        EXPECT_GE(driver.device.Yres(), 200);
+        ASSERT_EQ(driver.Scan(), 0);
+        EXPECT_EQ(driver.ReadPage().size(), c.bytes) << c.composition << " " << c.xres << "x" << c.yres;
+    }
+}
+
+TEST(PageRoad, ColourPixelsArriveInPixelOrder) {
+    Driver driver;
+    driver.Setup(0);
+    Window w;
+    w.composition = 5;
+    ASSERT_EQ(driver.SetWindow(w), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    const Bytes page = driver.ReadPage();
+    ASSERT_EQ(page.size(), 2550u * 300 * 3);
+    // The device's three planes carry the same sheet: every pixel is grey in the pattern.
+    for (int x : {0, 925, 2549}) {
+        const std::uint8_t v = driver.device.sheet(x, 7, 0);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(page[(7 * 2550 + x) * 3 + c], v) << x;
+    }
+}
+
+TEST(PageRoad, JamInMidPageReachesTheCallerWithTheDeviceSense) {
+    {
+        Driver driver;
+        driver.device.failAfterLines = 100;
+        driver.Setup(0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        int failure = 0;
+        EXPECT_TRUE(driver.ReadPage(&failure).empty());
+        EXPECT_EQ(failure, 0x038001);
+    }
+    // No thread is left behind: a new batch is clean.
+    Driver next;
+    next.Setup(0);
+    ASSERT_EQ(next.SetWindow({}), 0);
+    ASSERT_EQ(next.Scan(), 0);
+    EXPECT_EQ(next.ReadPage().size(), 2550u * 300);
+}
+
+TEST(PageRoad, BatchEndsWithNoPaperAfterTheLastSheet) {
+    Driver driver;
+    driver.device.pages = 2;
+    driver.Setup(0, true);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+    EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+    int failure = 0;
+    EXPECT_TRUE(driver.ReadPage(&failure).empty());
+    EXPECT_EQ(failure, 0x033A00);
+}
+
+TEST(PageRoad, UnloadInMidPageStopsTheThreads) {
+    Driver driver;
+    driver.device.pages = 5;
+    driver.Setup(0, true);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    const std::uint8_t unload[10] = {0x31, 0};
+    EXPECT_EQ(ExecNone(unload, 10), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+}
+
+TEST(Exports, AnswerBadCallsWithResultCodes) {
+    fake::Scanner device;
+    vscan::DriverInformation record = device.Record();
+    EXPECT_EQ(DestroyVirtualScan(), 0);
+    std::uint8_t data[4] = {};
+    const std::uint8_t unsupported[6] = {0xC6, 0, 0, 0, 0, 0};
+    EXPECT_EQ(ExecWrite(unsupported, nullptr, 4), -4998);
+    EXPECT_EQ(ExecNone(nullptr, 6), -4996);
+    EXPECT_EQ(ExecNone(unsupported, 6), -4996);
+    const std::uint8_t tur[6] = {};
+    EXPECT_EQ(ExecNone(tur, 6), -1);  // not bound yet
+    record.lpDriver = nullptr;
+    EXPECT_EQ(SetDriverInformation(&record), 0);
+    EXPECT_TRUE(device.commands.empty());
+    const std::uint8_t service[10] = {0xFF, 0, 0x30};
+    EXPECT_EQ(ExecRead(service, data, 4), -1);
+    std::uint8_t sense[18];
+    EXPECT_EQ(GetSenseData(sense, 14), 0);
+    EXPECT_EQ(GetSenseData(sense, 18), 1);
+    EXPECT_EQ(sense[0], 0xF0);
+    EXPECT_EQ(GetSenseData(nullptr, 14), 0);
+    SetSimulationMode(1);
+    EXPECT_EQ(IsSimulationMode(), 1u);
+    EXPECT_EQ(DestroyVirtualScan(), 1);
+    EXPECT_EQ(IsSimulationMode(), 0u);
+    EXPECT_EQ(DestroyVirtualScan(), 1);
+    EXPECT_EQ(DestroyVirtualScan(), 0);
+}
+
+}  // namespace

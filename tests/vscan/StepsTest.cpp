@@ -1,0 +1,144 @@
+// Blocks, pixel loops and count tables, on values the Parts state.
+#include <gtest/gtest.h>
+
+#include "Blocks.h"
+#include "ImageSteps.h"
+#include "ResCon.h"
+
+namespace vscan {
+namespace {
+
+TEST(Blocks, FieldsReadAndWriteByTheirTables) {
+    CVlmWindowData w;
+    w.SetSize(56);
+    w.At(37) = 0x5A;
+    EXPECT_EQ(w.GetField(CVlmWindowData::RGBFormat), 5);
+    EXPECT_TRUE(w.SetField(CVlmWindowData::PaddingType, 9));
+    EXPECT_EQ(w.At(37), 0x59);
+    EXPECT_FALSE(w.SetField(CVlmWindowData::XAxisResolution, 0x10000));
+    EXPECT_FALSE(w.SetField(CVlmWindowData::XAxisResolution, -1));
+    EXPECT_TRUE(w.SetField(CVlmWindowData::WindowWidth, -1));
+    EXPECT_EQ(w.At(22), 0xFF);
+
+    CVlmRequestSenseData shortSense;
+    shortSense.SetSize(5);
+    EXPECT_THROW(shortSense.SetField(CVlmRequestSenseData::Information, 1), std::out_of_range);
+
+    CVlmReadCDB read;
+    ASSERT_TRUE(read.MakeReadCDB(0x8C, 0));
+    const std::uint8_t expected[10] = {0x28, 0, 0x8C, 0, 0, 0, 0, 0, 0x80, 0};
+    EXPECT_TRUE(std::equal(expected, expected + 10, read.Data()));
+}
+
+TEST(Blocks, SenseConditions) {
+    const struct {
+        int key, asc, ascq;
+        bool ili, error;
+    } cases[] = {{0, 0, 0, true, false}, {4, 0x44, 0, false, true}, {3, 0x3A, 0, false, false},
+                 {6, 0x29, 0, false, false}, {0, 0, 0, false, false}};
+    for (const auto& c : cases) {
+        CVlmRequestSenseData s;
+        s.SetSense(c.key, c.asc, c.ascq);
+        if (c.ili) s.SetInformationBytes(10);
+        EXPECT_EQ(s.IsErrorCondition(), c.error) << c.key << "/" << c.asc;
+    }
+}
+
+TEST(Blocks, ClearColorProcessingStopsAtTheEndOfAShortPage) {
+    CVlmDefineScanModeData full, cut;
+    full.SetSize(20);
+    cut.SetSize(16);
+    for (auto* p : {&full, &cut})
+        for (std::size_t i = 11; i < p->GetSize(); ++i) p->At(i) = 0xFF;
+    EXPECT_TRUE(full.ClearColorProcessing());
+    EXPECT_FALSE(cut.ClearColorProcessing());
+    EXPECT_EQ(cut.At(15), 0);
+}
+
+TEST(Collect, SegmentsLandWhereTheArrangementPutsThem) {
+    std::vector<std::uint8_t> raw(936 * 3);
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i % 251);
+    std::vector<std::uint8_t> out(2552);
+    ASSERT_TRUE(CollectLine(raw, out, LayoutFor(300, 936), kSimplex));
+    EXPECT_EQ(out[924], raw[0 * 3 + 2]);
+    EXPECT_EQ(out[1626], raw[0 * 3 + 0]);
+    EXPECT_EQ(out[2551], raw[11 * 3 + 1]);
+    EXPECT_EQ(out[1627], raw[935 * 3 + 1]);
+    EXPECT_FALSE(CollectLine({raw.data(), raw.size() - 1}, out, LayoutFor(300, 936), kSimplex));
+
+    std::vector<std::uint8_t> duplex(1872 * 6);
+    for (std::size_t i = 0; i < duplex.size(); ++i) duplex[i] = static_cast<std::uint8_t>(i % 253);
+    std::vector<std::uint8_t> front(5104), back(5104);
+    ASSERT_TRUE(CollectLine(duplex, front, LayoutFor(600, 1872), kDuplexFront));
+    ASSERT_TRUE(CollectLine(duplex, back, LayoutFor(600, 1872), kDuplexBack));
+    EXPECT_EQ(front[5103], duplex[22 * 6 + 4]);
+    EXPECT_EQ(back[1849], duplex[0 * 6 + 1]);
+}
+
+TEST(Collect, TwelveBitSamplesUnpackLittleEndian) {
+    const std::uint8_t packed[3] = {0x34, 0x12 | 0x50, 0xAB};
+    std::uint16_t out[2];
+    Unpack12(packed, out);
+    EXPECT_EQ(out[0], 0x234);
+    EXPECT_EQ(out[1], (0x52 >> 4) | (0xAB << 4));
+}
+
+TEST(Steps, ShadingSrgbAndToneValues) {
+    const std::uint8_t in[3] = {10, 200, 250};
+    const std::uint16_t black[3] = {20, 100, 0};
+    const std::uint16_t gain[3] = {4096, 8192, 4096};
+    std::uint8_t out[3];
+    ShadeLine8(in, black, gain, out);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 200);
+    EXPECT_EQ(out[2], 250);
+
+    std::uint8_t red[3] = {255, 0, 0}, white[3] = {255, 255, 255};
+    ConvertSrgbLine(red, kSrgbMatrix);
+    ConvertSrgbLine(white, kSrgbMatrix);
+    EXPECT_EQ(red[0], 196);
+    EXPECT_EQ(red[1], 10);
+    EXPECT_EQ(red[2], 20);
+    EXPECT_EQ(white[0], 255);
+    EXPECT_EQ(white[1], 255);
+    EXPECT_EQ(white[2], 255);
+
+    const ToneTable identity = MakeToneTable(ToneKind::Identity, 128, 4);
+    EXPECT_EQ(identity[77], 77);
+    EXPECT_EQ(BrightnessToThreshold(0), 245);
+    EXPECT_EQ(BrightnessToThreshold(132), 128);
+    EXPECT_EQ(BrightnessToThreshold(255), 35);
+}
+
+TEST(ResCon, CountTablesOfTheWorkedExamples) {
+    using V = std::vector<std::uint32_t>;
+    EXPECT_EQ(BuildCountTable(4, 2), (V{0, 1, 0, 1}));
+    EXPECT_EQ(BuildCountTable(3, 2), (V{1, 0, 1}));
+    EXPECT_EQ(BuildCountTable(7, 3), (V{0, 1, 0, 0, 1, 0, 1}));
+    EXPECT_EQ(BuildCountTable(2, 5), (V{3, 2}));
+}
+
+TEST(ResCon, ReductionAveragesAndEnlargementRepeats) {
+    CVlmResCon half(1);
+    ASSERT_TRUE(half.SetXRatio(2, 4));
+    ASSERT_TRUE(half.SetYRatio(2, 1));
+    std::vector<std::uint8_t> out(2);
+    half.SetOutput(out, 2);
+    const std::uint8_t a[4] = {10, 20, 30, 50}, b[4] = {30, 40, 50, 70};
+    EXPECT_EQ(half.WriteReductLine(a), 0);
+    EXPECT_EQ(half.WriteReductLine(b), 1);
+    EXPECT_EQ(out[0], 25);
+    EXPECT_EQ(out[1], 50);
+
+    CVlmResCon twice(1);
+    ASSERT_TRUE(twice.SetXRatio(4, 2));
+    ASSERT_TRUE(twice.SetYRatio(1, 2));
+    std::vector<std::uint8_t> big(8);
+    twice.SetOutput(big, 4);
+    const std::uint8_t c[2] = {5, 9};
+    EXPECT_EQ(twice.WriteLine(c), 2);
+    EXPECT_EQ(big, (std::vector<std::uint8_t>{5, 5, 9, 9, 5, 5, 9, 9}));
+}
+
+}  // namespace
+}  // namespace vscan

@@ -1,0 +1,192 @@
+#pragma once
+// Command blocks and data pages of the scanner's command set, each held as bytes and read or written
+// field by field through a table: big-endian numbers and bit groups, never raw offsets.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace vscan {
+
+enum class FieldKind : std::uint32_t {
+    Dword = 0,   // 4 bytes, big-endian
+    Triple = 1,  // 3 bytes, big-endian
+    Word = 2,    // 2 bytes, big-endian
+    Byte = 3,
+    Bits = 4,    // the bits of one byte that the mask selects
+    Text = 5,    // no typed access
+};
+
+struct FieldEntry {
+    FieldKind kind;
+    std::uint8_t offset;
+    std::uint8_t mask;
+};
+
+/// Byte holder with a field table. A field whose bytes run past the end raises std::out_of_range,
+/// which every caller's boundary turns into a failure result.
+class CVlmCdbData {
+public:
+    CVlmCdbData() = default;
+    explicit CVlmCdbData(std::span<const FieldEntry> table) : m_table(table) {}
+    CVlmCdbData(std::span<const FieldEntry> table, std::initializer_list<std::uint8_t> initial)
+        : m_bytes(initial), m_table(table) {}
+    virtual ~CVlmCdbData() = default;
+
+    /// Takes over n bytes; fails for no source or n == 0.
+    bool Copy(const void* source, std::size_t n);
+    bool CopyBuffer(const CVlmCdbData& other) { return Copy(other.Data(), other.GetSize()); }
+    bool SetSize(std::size_t n);
+    std::size_t GetSize() const { return m_bytes.size(); }
+    bool Empty() const { return m_bytes.empty(); }
+    std::uint8_t* Data() { return m_bytes.data(); }
+    const std::uint8_t* Data() const { return m_bytes.data(); }
+    std::span<const std::uint8_t> Bytes() const { return m_bytes; }
+    std::uint8_t& At(std::size_t i) { return m_bytes.at(i); }
+    std::uint8_t At(std::size_t i) const { return m_bytes.at(i); }
+    bool SameBytes(const CVlmCdbData& other) const;  // over the shorter of the two
+
+    int GetField(int field) const { return GetFieldOf(Entry(field)); }
+    bool SetField(int field, std::int64_t value) { return SetFieldOf(Entry(field), value); }
+    const FieldEntry& Entry(int field) const {
+        if (field < 0 || static_cast<std::size_t>(field) >= m_table.size()) throw std::out_of_range("field");
+        return m_table[field];
+    }
+    int GetFieldOf(const FieldEntry& entry) const;
+    bool SetFieldOf(const FieldEntry& entry, std::int64_t value);
+
+protected:
+    std::vector<std::uint8_t> m_bytes;
+    std::span<const FieldEntry> m_table;
+};
+
+/// Fixed-format sense data, 14 bytes.
+class CVlmRequestSenseData : public CVlmCdbData {
+public:
+    enum Field { Valid, ResponseCode, Segment, Filemark, EOM, ILI, SenseKey, Information,
+                 AdditionalLength, CommandInfo, ASC, ASCQ };
+    CVlmRequestSenseData();
+    bool SetInformationBytes(std::uint32_t residue);
+    bool SetNoPaperError();
+    bool SetSequenceError();
+    bool SetUnKnownError();
+    bool SetSense(int key, int asc, int ascq);  // ILI cleared
+    bool IsPowerOnReset() const { return IsSenseCode(6, 0x2900); }
+    bool IsSenseCode(int key, int code) const;
+    bool IsErrorCondition() const;
+    bool IsILISet() const { return GetSize() >= 3 && GetField(ILI) == 1; }
+    std::uint32_t Residue() const { return GetSize() >= 7 ? static_cast<std::uint32_t>(GetField(Information)) : 0; }
+    /// Bytes and the status integer that travels with them.
+    void Assign(const CVlmRequestSenseData& other) { m_bytes = other.m_bytes; m_status = other.m_status; }
+    int m_status = 0;
+};
+
+/// SET WINDOW parameter data (one window descriptor with its 8-byte header).
+class CVlmWindowData : public CVlmCdbData {
+public:
+    enum Field { WindowIdentifier, XAxisResolution, YAxisResolution, XAxisUpperLeft, YAxisUpperLeft,
+                 WindowWidth, WindowLength, Brightness, Threshold, Contrast, ImageComposition,
+                 BitsPerPixel, HalftonePattern, RGBFormat, PaddingType, BitOrdering, CompressionType,
+                 CompressionArgument, GRC };
+    CVlmWindowData();
+    bool SetBitsPerPixelKeepColor(int bits);
+    /// Signed reading of a 4-byte position.
+    std::int32_t Signed(Field f) const { return static_cast<std::int32_t>(GetField(f)); }
+};
+
+/// Scan-mode pages 0x30 (add-on), 0x32 (read control) and 0x36 (filter control).
+class CVlmDefineScanModeData : public CVlmCdbData {
+public:
+    enum Field { PageCode, Imprinter, Addon, AddonBit4, Deskew, DeskewDetect, DFDlength, DFDultrasonic,
+                 MICREnable, ReSampling, ContinueScan, DetectColorOrGray, HighSpdReduceMoire,
+                 HighQtyReduceMoire, RemoveBackPage, DetectColorOrGray1, DetectColorOrGray2,
+                 RemoveBackPageSetting, Renewal, ScanSide, BothScanMode, MF, BATCH, AUTO_SIZE, Platen,
+                 MaximumNumberOfDocumentsInBatchMode, Separation, SeparationBit6,
+                 EdgeEmphasisIntensity, AEIntensity, FrontDropOutColor, BackDropOutColor,
+                 FrontEmphasisColor, BackEmphasisColor, FrontFilterMode, BackFilterMode,
+                 FrontExtraBit7, BackExtraBit7, FrontExtraBit6, BackExtraBit6 };
+    CVlmDefineScanModeData();
+    /// A field of a page too short for it reads as 0 (the driver's pages may be shorter).
+    int Get(Field f) const;
+    int GetDropOutColor(int side) const { return Get(side == 0 ? FrontDropOutColor : BackDropOutColor); }
+    int GetEmphasisColor(int side) const { return Get(side == 0 ? FrontEmphasisColor : BackEmphasisColor); }
+    bool IsColorProcessingSet() const;
+    bool ClearColorProcessing();
+    bool FitsField(Field f) const;
+};
+
+/// READ(10) and SEND(10) command blocks.
+class CVlmReadCDB : public CVlmCdbData {
+public:
+    enum Field { DataTypeCode, QualifierHigh, QualifierBit6, QualifierLow, TransferLength, DataTypeQualifier };
+    CVlmReadCDB();
+    bool MakeReadCDB(int dataType, int qualifier);
+    std::uint32_t GetTransferLength() const { return static_cast<std::uint32_t>(GetField(TransferLength)); }
+};
+using CVlmSendCDB = CVlmReadCDB;
+
+/// Result pages answered to READ 0x80 and 0xA0, and the service data (0x8C).
+class CVlmReadData : public CVlmCdbData {
+public:
+    enum Field { FirstWord, Ulx, Uly, Width, Length, Left, Top, Right, Bottom, DCGResultFront,
+                 DCGColorLinesFront, DCGResultBack, DCGColorLinesBack, LeftTopX, LeftTopY, RightTopX,
+                 RightTopY, LeftBottomX, LeftBottomY, RightBottomX, RightBottomY, SlantX, SlantY };
+    CVlmReadData();
+    std::int32_t Signed(Field f) const { return static_cast<std::int32_t>(GetField(f)); }
+    int m_adjusted = 0;
+};
+
+/// SEND tables: gamma tables and the custom drop-out and emphasis records.
+class CVlmSendData : public CVlmCdbData {
+public:
+    CVlmSendData();
+    int m_kind = 0;
+};
+
+/// Vendor capability page (INQUIRY EVPD 0xF0).
+class CVlmInquiryExData : public CVlmCdbData {
+public:
+    enum Field { Basic_X_Resolution, Basic_Y_Resolution, ResStepX, ResStepY, Maximum_X_Resolution,
+                 Maximum_Y_Resolution, Minimum_X_Resolution, Minimum_Y_Resolution, StandardResolution,
+                 WindowWidth, WindowLength, Function, Options, FeederTargetBit, Field40, Field44 };
+    CVlmInquiryExData();
+    void CopyWithValues(const CVlmInquiryExData& other) {
+        m_bytes = other.m_bytes;
+        for (int i = 0; i < 4; ++i) m_values[i] = other.m_values[i];
+    }
+    std::int32_t m_values[4] = {1200, 1200, 0, 0};
+};
+
+class CVlmModeSelectData : public CVlmCdbData {
+public:
+    enum Field { MeasurementUnitDivisor };
+    CVlmModeSelectData();
+};
+
+/// Standard INQUIRY data and other blocks read without typed fields.
+class CVlmPlainData : public CVlmCdbData {
+public:
+    CVlmPlainData() = default;
+};
+
+/// Analog front end and lamp settings (GET/SET ADJUST DATA).
+class CVlmAdjustData : public CVlmCdbData {
+public:
+    enum Field { Feeder_Front_Offset, Feeder_Front_Gain, Front_LED_R, Front_LED_G, Front_LED_B,
+                 Front_OppLED_R, Front_OppLED_G, Front_OppLED_B, Feeder_Back_Offset, Feeder_Back_Gain,
+                 Back_LED_R, Back_LED_G, Back_LED_B, Back_OppLED_R, Back_OppLED_G, Back_OppLED_B };
+    CVlmAdjustData();
+};
+
+/// Builds the small command blocks the library sends itself.
+std::vector<std::uint8_t> MakeGetMemoryCDB(std::uint32_t address, std::uint32_t length);
+
+constexpr int kReadImage = 0x00;
+constexpr int kReadResults = 0x80;
+constexpr int kReadPanel = 0x84;
+constexpr int kReadPaperPresent = 0x8B;
+constexpr int kReadServiceData = 0x8C;
+constexpr int kReadColorOrGray = 0xA0;
+
+}  // namespace vscan

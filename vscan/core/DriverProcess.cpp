@@ -1,0 +1,248 @@
+#include <algorithm>
+#include <cstring>
+
+#include "Pipeline.h"
+#include "Trace.h"
+#include "common/NotYetBuilt.h"
+
+namespace vscan {
+
+namespace {
+template <typename T>
+T* As(const MsgPtr& m) {
+    return dynamic_cast<T*>(m.get());
+}
+}  // namespace
+
+CVlmDriverProcess::CVlmDriverProcess(CVlmSetting& setting, CVlmRequestSenseData& sense, CVlmMsgQueue* input,
+                                     std::unique_ptr<CVlmFilter> resamplingFilter, NotifyFn notify)
+    : CVlmProcess(input, nullptr),
+      m_ScanSetting(setting),
+      m_SenseData(sense),
+      m_ResamplingFilter(std::move(resamplingFilter)),
+      m_notify(std::move(notify)) {
+    m_PushQueue = &m_NullQueue;
+}
+
+void CVlmDriverProcess::OnImageStart(MsgPtr m) {
+    m_bError = false;
+    m_lastKind = VLM_MSG_IMAGE_START;
+    PassOn(m);
+}
+
+void CVlmDriverProcess::SetMemoryError() {
+    m_bError = true;
+    m_SenseData.SetSense(5, 0x55, 0x00);
+}
+
+void CVlmDriverProcess::OnImageData(MsgPtr m) {
+    Trace("CVlmDriverProcess::OnImageData start");
+    auto* image = As<CVlmImgMsg>(m);
+    if (image != nullptr && image->m_raster) {
+        if (m_ScanSetting.IsResampling()) {
+            Trace("Resampling Scan");
+            qx::NotYetBuilt("CVlmDriverProcess re-sampling store");
+        }
+        Trace("Normal Scan");
+        const bool complete = m_ImageRaster.m_complete;
+        m_ImageRaster.PutContent(*image->m_raster);
+        m_ImageRaster.m_complete = complete;
+    }
+    Trace("CVlmDriverProcess::OnImageData end");
+}
+
+void CVlmDriverProcess::OnImageDone(MsgPtr) {
+    m_ImageRaster.m_complete = true;
+    m_AutoSize[m_Side & 1].reset();
+    m_Margin.reset();
+}
+
+void CVlmDriverProcess::OnBatchDone(MsgPtr m) {
+    m_ImageRaster.Clear();
+    for (auto& r : m_ResamplingImageRaster) r.Clear();
+    m_bEnd = true;
+    PassOn(m);
+}
+
+void CVlmDriverProcess::OnError(MsgPtr m) {
+    if (auto* error = As<CVlmErrorMsg>(m)) m_SenseData.Assign(error->m_sense);
+    PassOn(m);
+}
+
+void CVlmDriverProcess::OnPointer(MsgPtr m) {
+    auto* tag = As<CVlmTagPtrMsg<CVlmReadData>>(m);
+    if (tag != nullptr) {
+        switch (tag->GetTagId()) {
+            case VLM_AUTO_SIZE_RESULT: m_AutoSize[m_Side & 1] = std::move(tag->m_object); break;
+            case VLM_MARGIN_RESULT: m_Margin = std::move(tag->m_object); break;
+            case VLM_DETECT_COLOR_OR_GRAY_RESULT: m_ColorOrGray[m_Side & 1] = std::move(tag->m_object); break;
+            default: break;
+        }
+    }
+    PassOn(m);
+}
+
+void CVlmDriverProcess::OnTagLong(MsgPtr m) {
+    Trace("CVlmDriverProcess::OnPointer(CVlmMsg *pMsg) start");
+    auto* tag = As<CVlmTagLongMsg>(m);
+    if (tag != nullptr && tag->GetTagId() == VLM_TAG_SCAN_SIDE) {
+        if (tag->m_value == 0) {
+            m_Side = FRONT;
+            m_ColorOrGray[FRONT].reset();
+            m_ColorOrGray[BACK].reset();
+        } else if (tag->m_value == 1) {
+            m_Side = BACK;
+        }
+    } else {
+        PassOn(m);
+    }
+    Trace("CVlmEditImageProcess::OnTagLong(CVlmMsg *pMsg) end");
+}
+
+int CVlmDriverProcess::ReadImage(std::uint8_t* destination, std::uint32_t length) {
+    if (m_ScanSetting.IsResampling()) {
+        const int side = m_ScanSetting.ResamplingSide & 1;
+        if (!(m_ResamplingImageRaster[side].m_complete && m_ImageRaster.m_complete)) {
+            m_SenseData.SetSequenceError();
+            return -4999;
+        }
+    }
+    return raw_ReadImage(destination, length);
+}
+
+int CVlmDriverProcess::raw_ReadImage(std::uint8_t* destination, std::uint32_t length) {
+    while (m_ImageRaster.GetSize() < length && !m_bError && !m_bEnd && !m_ImageRaster.m_complete) {
+        ProcessOneMessage();
+    }
+    if (m_bError) return -4999;
+    if (m_bEnd) {
+        Trace("CVlmDriverProcess::raw_ReadImage ---> IsEnd() error");
+        m_SenseData.SetSequenceError();
+        return -4999;
+    }
+    const std::size_t read = m_ImageRaster.ReadAndRelease(destination, length);
+    if (read == length) return 0;
+    // The image ran out inside this request: the next request starts the next image.
+    m_ImageRaster.m_complete = false;
+    if (!m_SenseData.SetInformationBytes(static_cast<std::uint32_t>(length - read))) {
+        Trace("CVlmDriverProcess::raw_ReadImage !m_SenseData.SetInformationBytes(dwDataLen - dwReadSize)");
+        return -4996;
+    }
+    if (m_notify) m_notify(-4999);
+    return -4999;
+}
+
+int CVlmDriverProcess::SideForResults() const {
+    return m_ScanSetting.IsResampling() ? (m_ScanSetting.ResamplingSide & 1) : (m_Side & 1);
+}
+
+int CVlmDriverProcess::ReadAutoSizeResult(std::uint8_t* destination, std::uint32_t length) {
+    const int side = SideForResults();
+    if (!m_ScanSetting.IsAutoSize(DRIVER)) {
+        std::memset(destination, 0, length);
+        return 0;
+    }
+    while (!(m_AutoSize[side] && m_Margin) && !m_bError && !m_bEnd) ProcessOneMessage();
+    if (m_bError || !m_AutoSize[side] || !m_Margin) {
+        if (!m_bError) m_SenseData.SetNoPaperError();
+        if (m_notify) m_notify(-4999);
+        return -4999;
+    }
+    using R = CVlmReadData;
+    const int top = std::abs(m_Margin->Signed(R::Top));
+    m_ScanSetting.TopMargin = top;
+    if (m_AutoSize[side]->m_adjusted == 0) {
+        m_AutoSize[side]->SetField(R::Uly, static_cast<std::int64_t>(m_AutoSize[side]->Signed(R::Uly)) - top);
+        m_AutoSize[side]->m_adjusted = 1;
+    }
+    std::memcpy(destination, m_AutoSize[side]->Data(), std::min<std::size_t>(length, m_AutoSize[side]->GetSize()));
+    return 0;
+}
+
+int CVlmDriverProcess::ReadMarginResult(std::uint32_t length, std::uint8_t* destination) {
+    while (!m_Margin && !m_bError && !m_bEnd) ProcessOneMessage();
+    if (m_Margin) {
+        std::memcpy(destination, m_Margin->Data(), std::min<std::size_t>(length, m_Margin->GetSize()));
+        return 0;
+    }
+    if (!m_bError) m_SenseData.SetNoPaperError();
+    if (m_notify) m_notify(-4999);
+    return -4999;
+}
+
+int CVlmDriverProcess::ReadColorOrGrayResult(std::uint8_t* destination, std::uint32_t length) {
+    const int side = SideForResults();
+    while (!m_ColorOrGray[side] && !m_bError && !m_bEnd) ProcessOneMessage();
+    if (m_bError) {
+        // The error's own sense stays: a jam must not read as an empty feeder.
+        if (m_notify) m_notify(-4999);
+        return -4999;
+    }
+    CVlmReadData answer;
+    answer.SetSize(length);
+    using R = CVlmReadData;
+    auto copy = [&](R::Field f, const std::unique_ptr<R>& from) {
+        if (from && from->GetSize() >= 7 && answer.GetSize() >= 7) answer.SetField(f, from->GetField(f));
+    };
+    if (length >= 3) {
+        copy(R::DCGResultFront, m_ColorOrGray[FRONT]);
+        copy(R::DCGColorLinesFront, m_ColorOrGray[FRONT]);
+    }
+    if (length >= 7) {
+        copy(R::DCGResultBack, m_ColorOrGray[BACK]);
+        copy(R::DCGColorLinesBack, m_ColorOrGray[BACK]);
+    }
+    if (length > 0) std::memcpy(destination, answer.Data(), length);
+    return 0;
+}
+
+int CVlmDriverProcess::WaitForNextPage() {
+    if (m_ImageRaster.m_complete) return 0;
+    while (!m_bError && !m_bEnd) {
+        const int kind = ProcessOneMessage();
+        if (kind == VLM_MSG_IMAGE_START || !m_ImageRaster.Empty() || !m_ResamplingImageRaster[0].Empty() ||
+            !m_ResamplingImageRaster[1].Empty()) {
+            return 0;
+        }
+    }
+    const int result = m_bError ? -4999 : -5000;
+    if (m_notify) m_notify(result);
+    return result;
+}
+
+void CVlmDriverProcess::DropResults() {
+    m_AutoSize[0].reset();
+    m_AutoSize[1].reset();
+    m_Margin.reset();
+    m_ColorOrGray[0].reset();
+    m_ColorOrGray[1].reset();
+}
+
+void CVlmDriverProcess::Abort() {
+    Trace("--abort start--");
+    // The stages behind have been stopped and their queues discarded by the caller: nothing more
+    // will arrive for this batch.
+    m_bEnd = true;
+    DropResults();
+    m_Side = FRONT;
+    for (auto& r : m_ResamplingImageRaster) r.Clear();
+    m_ImageRaster.Clear();
+    Trace("--abort end--");
+}
+
+int CVlmDriverProcess::Discard(const std::uint8_t* data, std::uint32_t length) {
+    const int side = length > 0 && data != nullptr && data[0] != 0 ? BACK : FRONT;
+    Trace("CVlmDriverProcess::Discard(%s) start", side == FRONT ? "FRONT" : "BACK");
+    if (m_ResamplingImageRaster[side].Empty()) {
+        Trace("CVlmDriverProcess::Discard m_ResamplingImageRaster[side].GetSize()==0");
+        return -4996;
+    }
+    m_ResamplingImageRaster[side].Clear();
+    m_ImageRaster.Clear();
+    Trace("CVlmDriverProcess::Discard end");
+    return 0;
+}
+
+int CVlmDriverProcess::MakeResampledImage() { qx::NotYetBuilt("CVlmDriverProcess::MakeResampledImage"); }
+
+}  // namespace vscan

@@ -1,0 +1,248 @@
+#include "Pipeline.h"
+#include "Trace.h"
+
+namespace vscan {
+
+namespace {
+template <typename T>
+T* As(const MsgPtr& m) {
+    return dynamic_cast<T*>(m.get());
+}
+}  // namespace
+
+void CVlmEditImageProcess::OnImageStart(MsgPtr m) {
+    if (m_FilterObject) {
+        m_FilterObject->ResetPage();
+        m_PieceStatus = FIRST_IMAGE;
+    }
+    m_bError = false;
+    PassOn(m);
+}
+
+void CVlmEditImageProcess::OnImageData(MsgPtr m) {
+    if (!m_FilterObject) {
+        PassOn(m);
+        return;
+    }
+    std::unique_ptr<CVlmImgMsg> image(As<CVlmImgMsg>(m) != nullptr ? static_cast<CVlmImgMsg*>(m.release()) : nullptr);
+    if (!PushPieceImage(std::move(image))) {
+        Trace("CVlmEditImageProcess::OnImageData() PushPieceImage(msg) failed.");
+        SendInnerError();
+    }
+}
+
+bool CVlmEditImageProcess::EditImage(CVlmImageRaster& image) {
+    Trace("CVlmEditImageProcess::EditImage(CVlmImageRaster &imageRaster) start");
+    // The acceptance check of a one-sided piece: the sensor arrangement into image order.
+    return m_FilterObject->ArrayCollect(image) && m_FilterObject->Filter(image, m_PieceStatus, m_Side);
+}
+
+bool CVlmEditImageProcess::PushPieceImage(std::unique_ptr<CVlmImgMsg> message) {
+    if (!message || !message->m_raster) {
+        Trace("CVlmEditImageProcess::PushPieceImage ImageRaster == NULL");
+        return false;
+    }
+    if (!EditImage(*message->m_raster)) {
+        Trace("CVlmEditImageProcess::PushPieceImage !EditImage(*ImageRaster.Ptr())");
+        return false;
+    }
+    m_PieceStatus = MIDLE_IMAGE;
+    if (!message->m_raster->Empty()) {
+        MsgPtr out(message.release());
+        if (!PassOn(out)) return false;
+    }
+    return true;
+}
+
+bool CVlmEditImageProcess::PushImage(CVlmImageRaster& image) {
+    auto raster = std::make_unique<CVlmImageRaster>();
+    raster->Attach(image);
+    MsgPtr message = std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(raster));
+    return PassOn(message);
+}
+
+void CVlmEditImageProcess::OnImageDone(MsgPtr m) {
+    if (!m_FilterObject) {
+        PassOn(m);
+        return;
+    }
+    CVlmImageRaster rest;
+    if (!m_FilterObject->Filter(rest, LAST_IMAGE, m_Side)) {
+        SendInnerError();
+        PassOn(m);
+        return;
+    }
+    if (!rest.Empty() && !PushImage(rest)) {
+        Trace("CVlmEditImageProcess::OnImageDone() m_PushQueue.Push((CVlmMsg *)pNewMsg is failed.");
+        SendInnerError();
+        PassOn(m);
+        return;
+    }
+    DropResults();
+    PassOn(m);
+}
+
+void CVlmEditImageProcess::OnNextInformation(MsgPtr) {
+    m_Side = BACK;
+    if (!PassOn(std::make_unique<CVlmMsg>(VLM_MSG_NEXT_PAGE))) {
+        Trace("m_PushQueue.Push error (OnNextInformation)");
+        return;
+    }
+    DropResults();
+}
+
+void CVlmEditImageProcess::OnTagLong(MsgPtr m) {
+    Trace("CVlmEditImageProcess::OnPointer(CVlmMsg *pMsg) start");
+    auto* tag = As<CVlmTagLongMsg>(m);
+    if (tag != nullptr && tag->GetTagId() == VLM_TAG_SCAN_SIDE) {
+        OnSideTag(std::move(m));
+    } else {
+        PassOn(m);
+    }
+    Trace("CVlmEditImageProcess::OnTagLong(CVlmMsg *pMsg) end");
+}
+
+void CVlmEditImageProcess::OnSideTag(MsgPtr m) {
+    auto* tag = As<CVlmTagLongMsg>(m);
+    if (tag->m_value == 0 || tag->m_value == 1) m_Side = tag->m_value;
+    PassOn(m);
+}
+
+void CVlmEditImageProcess::FeedSizeToFilter() {
+    while (!m_PaperSizeResult && !m_bError && !m_bEnd) ProcessOneMessage();
+    while (!m_MarginResult && !m_bError && !m_bEnd) ProcessOneMessage();
+    if (!m_PaperSizeResult || !m_MarginResult) return;
+    using R = CVlmReadData;
+    m_FilterObject->SetPaperSizeResult(0, m_PaperSizeResult->GetField(R::Length), m_Side);
+    m_FilterObject->SetMarginResult(m_MarginResult->Signed(R::Left), m_MarginResult->Signed(R::Right),
+                                    m_MarginResult->Signed(R::Top), m_MarginResult->Signed(R::Bottom), m_Side);
+}
+
+void CVlmEditImageProcess::OnPointer(MsgPtr m) {
+    Trace("CVlmEditImageProcess::OnPointer(CVlmMsg *pMsg) start");
+    auto* tag = As<CVlmTagMsg>(m);
+    const int id = tag != nullptr ? tag->GetTagId() : -1;
+    if (id == VLM_FILTER_OBJECT) {
+        auto* carrier = As<CVlmTagPtrMsg<CVlmFilter>>(m);
+        if (carrier != nullptr) m_FilterObject = std::move(carrier->m_object);
+        Trace("CVlmEditImageProcess::OnPointer(CVlmMsg *pMsg) end");
+        return;
+    }
+    auto* data = As<CVlmTagPtrMsg<CVlmReadData>>(m);
+    if (data != nullptr && data->m_object) {
+        using R = CVlmReadData;
+        if (id == VLM_MARGIN_RESULT) {
+            m_MarginResult = std::make_unique<R>();
+            m_MarginResult->CopyBuffer(*data->m_object);
+        } else if (id == VLM_PAPER_SIZE_RESULT && m_FilterObject) {
+            if (!m_PaperSizeResult) m_PaperSizeResult = std::make_unique<R>();
+            m_PaperSizeResult->CopyBuffer(*data->m_object);
+        } else if (id == VLM_AUTO_SIZE_RESULT && m_FilterObject) {
+            Trace("CVlmEditImageProcess::OnAutoSizeResult start");
+            R* record = data->m_object.get();
+            FeedSizeToFilter();
+            int x = 0, y = 0, width = 0, length = 0;
+            if (!m_FilterObject->GetAutoSizeResult(x, y, width, length, m_Side)) {
+                Trace("CVlmEditImageProcess::OnAutoSizeResult() m_FilterObject->GetAutoSizeResult(ulx, uly, width, "
+                      "length, m_Side) is failed.");
+                SendInnerError();
+            } else if (width > 0 && length > 0) {
+                record->SetField(R::Ulx, x);
+                record->SetField(R::Uly, y);
+                record->SetField(R::Width, width);
+                record->SetField(R::Length, length);
+            } else {
+                Trace("CVlmEditImageProcess::OnAutoSizeResult invalid result");
+            }
+            PassOn(m);
+            Trace("CVlmEditImageProcess::OnAutoSizeResult end");
+            return;
+        } else if ((id == VLM_DETECT_COLOR_OR_GRAY_RESULT || id == VLM_DETECT_SLANT_RESULT) && m_FilterObject) {
+            // Both detectors belong to the image-processing library, which fills these records.
+            SendInnerError();
+        }
+    }
+    PassOn(m);
+    Trace("CVlmEditImageProcess::OnPointer(CVlmMsg *pMsg) end");
+}
+
+void CVlmEditImageProcess::SendInnerError() {
+    Trace("Inner error");
+    auto error = std::make_unique<CVlmErrorMsg>();
+    if (!error->m_sense.SetUnKnownError()) {
+        Trace("SetUnKnownError error (SendInnerError)");
+        return;
+    }
+    if (!PassOn(MsgPtr(std::move(error)))) Trace("m_PushQueue.Push error (SendInnerError)");
+}
+
+bool CVlmEditComplexedImageProcess::EditImage(CVlmImageRaster& image) {
+    Trace("CVlmEditComplexedImageProcess::EditImage(CVlmImageRaster &imageRaster) start");
+    CVlmImageRaster back;
+    if (!m_FilterObject->Separate(image, back)) return false;
+    if (!m_FilterObject->Filter(image, m_PieceStatus, FRONT)) return false;
+    if (!m_FilterObject->Filter(back, m_PieceStatus, BACK)) return false;
+    if (!back.Empty()) m_BackImage.PutContent(back);
+    return true;
+}
+
+void CVlmEditComplexedImageProcess::OnSideTag(MsgPtr) {
+    m_Side = FRONT;
+    if (!PassOn(std::make_unique<CVlmTagLongMsg>(VLM_TAG_SCAN_SIDE, 0))) {
+        Trace("m_PushQueue.Push error (in CVlmEditComplexedImageProcess::OnScanSide)");
+    }
+}
+
+void CVlmEditComplexedImageProcess::OnImageDone(MsgPtr m) {
+    if (!m_FilterObject) {
+        PassOn(m);
+        return;
+    }
+    CVlmImageRaster rest;
+    if (!m_FilterObject->Filter(rest, LAST_IMAGE, FRONT)) {
+        Trace("CVlmEditComplexedImageProcess::rawOnImageDone() m_FilterObject->Filter(tmp, LAST_IMAGE, FRONT) is failed.");
+        SendInnerError();
+        m_BackImage.Clear();
+        PassOn(m);
+        return;
+    }
+    if (!rest.Empty() && !PushImage(rest)) {
+        Trace("CVlmEditComplexedImageProcess::rawOnImageDone() m_PushQueue.Push((CVlmMsg *)pNewMsg) is failed.");
+        SendInnerError();
+        PassOn(m);
+        return;
+    }
+    PassOn(m);  // the front is complete for the reader
+    bool nextInformation = false;
+    while (!nextInformation && !m_bError && !m_bEnd) {
+        nextInformation = ProcessOneMessage() == VLM_MSG_NEXT_INFORMATION;
+    }
+    PushBackImageAndInformation();
+    DropResults();
+}
+
+void CVlmEditComplexedImageProcess::PushBackImageAndInformation() {
+    CVlmImageRaster rest;
+    if (!m_FilterObject->Filter(rest, LAST_IMAGE, BACK)) {
+        // The back side is lost: say so, rather than let the next front take its place.
+        SendInnerError();
+        m_BackImage.Clear();
+        return;
+    }
+    if (!rest.Empty()) m_BackImage.PutContent(rest);
+    if (!PassOn(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE_START))) return;
+    if (!PassOn(std::make_unique<CVlmTagLongMsg>(VLM_TAG_SCAN_SIDE, 1))) {
+        Trace("m_PushQueue.Push error (in CVlmEditComplexedImageProcess::PushBackImageAndInformation)");
+        return;
+    }
+    if (!m_BackImage.Empty() && !PushImage(m_BackImage)) {
+        Trace("CVlmEditComplexedImageProcess::PushBackImageAndInformation() m_PushQueue.Push((CVlmMsg *)pMsg) is failed.");
+        SendInnerError();
+    }
+    m_BackImage.Clear();
+    PassOn(std::make_unique<CVlmMsg>(VLM_MSG_IMAGE_DONE));
+    bool nextPage = false;
+    while (!nextPage && !m_bError && !m_bEnd) nextPage = ProcessOneMessage() == VLM_MSG_NEXT_PAGE;
+}
+
+}  // namespace vscan

@@ -1,0 +1,375 @@
+#include "Filter.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Host.h"
+#include "Trace.h"
+#include "common/NotYetBuilt.h"
+
+namespace vscan {
+
+using W = CVlmWindowData;
+using P = CVlmDefineScanModeData;
+
+namespace {
+const char* SideName(int side) { return side == FRONT ? "Front" : "Back"; }
+bool Is24BitPixelColor(const CVlmImageRaster& image) {
+    return image.GetBps() == 8 && image.GetSpp() == 3 && image.Info().order == Order::Pixel;
+}
+}  // namespace
+
+std::uint32_t CVlmFilter::FilterSwitch(const char* name, std::uint32_t fallback) const {
+    return GetHost().ReadSwitch(Key::Filter, name, fallback);
+}
+
+bool CVlmFilter::Filter(CVlmImageRaster& image, int status, int side) {
+    Trace("CVlmFilter::Filter start");
+    if (!SpecialFilter(image, status, side)) return false;
+    if (!NormalFilter(image, status, side)) return false;
+    m_delivered[side & 1] += image.GetHeight();
+    Trace("CVlmFilter::Filter end");
+    return true;
+}
+
+bool CVlmFilter::raw_NormalFilter(CVlmImageRaster& image, int status, int from, int to, int side) {
+    static const struct {
+        const char* label;
+        Step step;
+    } kSteps[] = {
+        {"CutOut", &CVlmFilter::CutOut},
+        {"DetectColorOrGray", &CVlmFilter::DetectColorOrGray},
+        {"ResolutionConvert", &CVlmFilter::ResolutionConvert},
+        {"DropOutColor", &CVlmFilter::DropOutColor},
+        {"EmphasisColor", &CVlmFilter::EmphasisColor},
+        {"EraseBackPage", &CVlmFilter::EraseBackPage},
+        {"ColorToGray", &CVlmFilter::ColorToGray},
+        {"DetectSize", &CVlmFilter::DetectSize},
+        {"GRC", &CVlmFilter::GRC},
+        {"Edge", &CVlmFilter::Edge},
+        {"GrayToBinary", &CVlmFilter::GrayToBinary},
+        {"End", &CVlmFilter::End},
+    };
+    Trace("CVlmFilter::raw_NormalFilter start");
+    for (const auto& s : kSteps) {
+        if (!(this->*s.step)(image, status, from, to, side)) return false;
+        Trace("raw_NormalFilter[%s]%sImage width=%d,length=%d", s.label, SideName(side), image.GetWidth(),
+              image.GetHeight());
+    }
+    Trace("CVlmFilter::raw_NormalFilter end");
+    return true;
+}
+
+bool CVlmFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
+    Trace("CVlmFilter::Separate Start");
+    if (image.Empty() || image.Data() == nullptr) return false;
+    ImageInfo info = image.Info();
+    info.sync /= 2;
+    CVlmImageRaster front;
+    if (!front.CreateImageEx(info) || !back.CreateImageEx(info)) return false;
+    const std::uint8_t* in = image.Data();
+    const std::size_t half = front.GetSize();
+    for (std::size_t i = 0; i < half; ++i) {
+        front.Data()[i] = in[2 * i];
+        back.Data()[i] = in[2 * i + 1];
+    }
+    image.Attach(front);
+    Trace("CVlmFilter::Separate End");
+    return true;
+}
+
+void CVlmFilter::ResetPage() {
+    m_ResCon[FRONT].reset();
+    m_ResCon[BACK].reset();
+}
+
+void CVlmFilter::SetPaperSizeResult(int, int, int) { Trace("SetPaperSizeResult is not implement"); }
+void CVlmFilter::SetMarginResult(int, int, int, int, int) { Trace("SetMarginResult is not implement."); }
+
+bool CVlmFilter::GetAutoSizeResult(int&, int&, int&, int&, int) {
+    // The width detector belongs to the image-processing library; no side has one here.
+    return false;
+}
+
+bool CVlmFilter::GetDetectColorOrGrayResult(int& first, int& second, int) {
+    first = 0;
+    second = 0;
+    return false;
+}
+
+bool CVlmFilter::GetDetectSlantResult(VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, int) { return true; }
+
+int CVlmFilter::Resample(CVlmImageRaster&, CVlmImageRaster&) { qx::NotYetBuilt("CVlmFilter::Resample"); }
+
+bool CVlmFilter::CutOut(CVlmImageRaster& image, int, int from, int to, int) {
+    Trace("CVlmFilter::CutOut");
+    if (image.Empty() || (from != DRIVER && to != RESAMPLING)) return true;
+    qx::NotYetBuilt("CVlmFilter::CutOut (re-sampling)");
+}
+
+bool CVlmFilter::DetectColorOrGray(CVlmImageRaster&, int, int from, int to, int) {
+    Trace("CVlmFilter::DetectColorOrGray Start");
+    if (!m_ScanSetting.IsDetectColorOrGray() || from == RESAMPLING || to == RESAMPLING) return true;
+    qx::NotYetBuilt("CVlmDetectColorOrGray");
+}
+
+bool CVlmFilter::ResolutionConvert(CVlmImageRaster& image, int status, int from, int to, int side) {
+    Trace("CVlmFilter::ResolutionConvert Start");
+    const int toCopy = to == RESAMPLING ? RESAMPLING : DRIVER;
+    if (m_ScanSetting.m_Addon[toCopy].Get(P::HighQtyReduceMoire) == 1 ||
+        m_ScanSetting.m_Addon[toCopy].Get(P::HighSpdReduceMoire) == 1) {
+        if (image.Empty()) return true;
+        qx::NotYetBuilt("CVlmReduceMoire");
+    }
+    const bool ok = ResolutionConvertByTable(image, status, from, to, side);
+    Trace("CVlmFilter::ResolutionConvert End");
+    return ok;
+}
+
+bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, int from, int to, int side) {
+    if (image.Empty()) return true;
+    const W& fw = m_ScanSetting.Window(from, side);
+    const W& tw = m_ScanSetting.Window(to, side);
+    const int toX = tw.GetField(W::XAxisResolution), toY = tw.GetField(W::YAxisResolution);
+    if (fw.GetField(W::XAxisResolution) == toX && fw.GetField(W::YAxisResolution) == toY) return true;
+    if (image.Info().xres == toX && image.Info().yres == toY) return true;
+    auto& converter = m_ResCon[side & 1];
+    if (!converter && from != DRIVER && to != RESAMPLING) {
+        int mode = -1;
+        if (image.GetBps() == 8 && image.GetSpp() == 3 && image.Info().order == Order::Pixel) mode = 2;
+        if (image.GetBps() == 8 && image.GetSpp() == 1) mode = 1;
+        if (mode < 0) return false;  // bi-level and other formats are not converted by table here
+        auto made = std::make_unique<CVlmResCon>(mode);
+        // The driver's own width: the sensor margin narrows only the collected line.
+        int outWidth = m_ScanSetting.CVlmSetting::GetWindowWidthPixels(to, side);
+        int inWidth = image.GetWidth();
+        int outLength = m_ScanSetting.GetWindowLengthPixels(to, side);
+        int inLength = m_ScanSetting.GetWindowLengthPixels(from, side);
+        if (m_ScanSetting.IsAutoSize(from)) {
+            if (status == COMPLETE_IMAGE) {
+                inLength = image.GetHeight();
+                outLength = image.Info().yres == 0 ? 0 : image.GetHeight() * toY / image.Info().yres;
+            } else {
+                const int divisor = m_ScanSetting.GetMeasurementDivisor();
+                const long long limit = std::llabs(m_ScanSetting.GetLengthUnits()) +
+                                        m_ScanSetting.GetMaxLengthUnits() + 2LL * m_ScanSetting.TopMargin;
+                inWidth = m_ScanSetting.GetMaxWidthAt(to, side, fw.GetField(W::XAxisResolution));
+                inLength = divisor == 0 ? 0 : static_cast<int>(limit * fw.GetField(W::YAxisResolution) / divisor);
+                outLength = divisor == 0 ? 0 : static_cast<int>(limit * toY / divisor);
+            }
+        }
+        if (!made->SetXRatio(outWidth, inWidth) || !made->SetYRatio(inLength, outLength)) return false;
+        converter = std::move(made);
+    }
+    if (!converter) return false;
+    ImageInfo info = image.Info();
+    info.width = converter->OutputWidth();
+    info.sync = (info.bps * info.spp * info.width + 7) / 8;
+    // Sized from the count table for exactly these lines, so a piece can never write past it.
+    info.height = converter->OutputLinesFor(image.GetHeight());
+    info.xres = toX;
+    info.yres = toY;
+    CVlmImageRaster out;
+    if (!out.CreateImageEx(info)) return false;
+    Trace("CVlmFilter::ResolutionConvert :%ssrcImage width=%d,length=%d", SideName(side), image.GetWidth(),
+          image.GetHeight());
+    converter->SetOutput({out.Data(), out.GetSize()}, info.sync);
+    const std::size_t stride = image.Info().LineBytes();
+    const std::uint8_t* in = image.Data();
+    if (in == nullptr) return false;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        const int r = converter->Reducing() ? converter->WriteReductLine(in + y * stride)
+                                            : converter->WriteLine(in + y * stride);
+        if (r < 0) return false;
+    }
+    const int produced = static_cast<int>(converter->LinesWritten());
+    if (produced == 0) {
+        ImageInfo keep = info;
+        keep.height = 0;
+        image.Clear();
+        image.Info() = keep;
+        return true;
+    }
+    if (!out.CropLines(0, produced)) return false;
+    image.Attach(out);
+    Trace("CVlmFilter::ResolutionConvert :%sdstImage width=%d,length=%d", SideName(side), image.GetWidth(),
+          image.GetHeight());
+    return true;
+}
+
+bool CVlmFilter::DropOutColor(CVlmImageRaster& image, int, int, int to, int side) {
+    Trace("CVlmFilter::DropOutColor Start");
+    const CVlmDefineScanModeData& page = m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
+    if (image.Empty() || !Is24BitPixelColor(image) || !page.IsColorProcessingSet()) return true;
+    const int color = page.GetDropOutColor(side);
+    if (color == 0) return true;
+    if (color == 4) {
+        const CVlmSendData* table = m_ScanSetting.SendTable(29, side);
+        if (table == nullptr || table->GetSize() < 8) return false;  // a short record cannot be read
+        qx::NotYetBuilt("CustomColorDropOut (vlmip full-colour drop-out)");
+    }
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        std::uint8_t* line = image.Line(y);
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            std::uint8_t* px = line + 3 * x;
+            const std::uint8_t v = color >= 1 && color <= 3 ? px[color - 1] : 0;
+            px[0] = px[1] = px[2] = v;
+        }
+    }
+    Trace("CVlmFilter::DropOutColor End");
+    return true;
+}
+
+bool CVlmFilter::EmphasisColor(CVlmImageRaster& image, int, int, int to, int side) {
+    Trace("CVlmFilter::EmphasisColor Start");
+    const CVlmDefineScanModeData& page = m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
+    if (image.Empty() || !Is24BitPixelColor(image) || !page.IsColorProcessingSet()) return true;
+    const int color = page.GetEmphasisColor(side);
+    if (color == 0) return true;
+    if (color == 4) {
+        const CVlmSendData* table = m_ScanSetting.SendTable(60, side);
+        if (table == nullptr || table->GetSize() < 8) return false;
+        qx::NotYetBuilt("CustomColorEmphasis (vlmip full-colour drop-out)");
+    }
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        std::uint8_t* line = image.Line(y);
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            std::uint8_t* px = line + 3 * x;
+            int v = 0;
+            if (color == 1) v = (px[1] + px[2]) / 2;
+            if (color == 2) v = (px[0] + px[2]) / 2;
+            if (color == 3) v = (px[0] + px[1]) / 2;
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(v);
+        }
+    }
+    Trace("CVlmFilter::EmphasisColor End");
+    return true;
+}
+
+bool CVlmFilter::EraseBackPage(CVlmImageRaster& image, int, int from, int to, int) {
+    Trace("CVlmFilter::EraseBackPage Start");
+    const int toCopy = to == RESAMPLING ? RESAMPLING : DRIVER;
+    if (m_ScanSetting.m_Addon[toCopy].Get(P::RemoveBackPage) != 1) return true;
+    if (image.GetBps() * image.GetSpp() != 24) return true;
+    if (m_ScanSetting.IsResampling() && from != DRIVER && to != RESAMPLING) return true;
+    qx::NotYetBuilt("CVlmEraseBackPage");
+}
+
+bool CVlmFilter::ColorToGray(CVlmImageRaster& image, int, int, int to, int side) {
+    Trace("CVlmFilter::ColorToGray");
+    if (image.Empty() || image.GetBps() * image.GetSpp() != 24) return true;
+    const W& tw = m_ScanSetting.Window(to, side);
+    const int bits = tw.GetField(W::BitsPerPixel) * (tw.GetField(W::ImageComposition) == 5 ? 3 : 1);
+    if (bits != 1 && bits != 8) return true;
+    if (image.Info().order == Order::Line || image.Data() == nullptr) return false;
+    ImageInfo info = image.Info();
+    info.spp = 1;
+    info.sync = info.width;
+    CVlmImageRaster gray;
+    if (!gray.CreateImageEx(info)) return false;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        ColorToGrayLine({image.Line(y), static_cast<std::size_t>(image.GetWidth()) * 3},
+                        {gray.Line(y), static_cast<std::size_t>(info.width)});
+    }
+    image.Attach(gray);
+    return true;
+}
+
+bool CVlmFilter::DetectSize(CVlmImageRaster&, int, int, int, int) {
+    Trace("CVlmFilter::DetectSize");
+    if (!m_ScanSetting.IsAutoSize(DRIVER)) return true;
+    qx::NotYetBuilt("CVlmDetectSize");
+}
+
+bool CVlmFilter::GRC(CVlmImageRaster& image, int status, int from, int to, int side) {
+    Trace("CVlmFilter::GRC");
+    if (!RunsGrc() || FilterSwitch("CancelGamma") != 0) return true;
+    if (m_ScanSetting.Window(to, side).GetSize() > 50 && m_ScanSetting.Window(to, side).GetField(W::GRC) == 1) {
+        return CustomGamma(image, side);
+    }
+    return InternalGamma(image, status, from, to, side);
+}
+
+bool CVlmFilter::Edge(CVlmImageRaster& image, int, int, int to, int) {
+    if (FilterSwitch("CancelEdge") != 0) return true;
+    Trace("CVlmFilter::Edge Start");
+    const int toCopy = to == RESAMPLING ? RESAMPLING : DRIVER;
+    if (m_ScanSetting.m_FilterControl[toCopy].Get(P::EdgeEmphasisIntensity) == 0) return true;
+    if (image.Empty()) return true;
+    qx::NotYetBuilt("CVlmEdge (vlmip edge emphasis)");
+}
+
+bool CVlmFilter::GrayToBinary(CVlmImageRaster& image, int, int from, int to, int side) {
+    Trace("CVlmFilter::GrayToBinary");
+    const W& tw = m_ScanSetting.Window(to, side);
+    const int composition = tw.GetField(W::ImageComposition);
+    if (composition == 2 || composition == 5) return true;
+    if (m_ScanSetting.Window(from, side).GetField(W::BitsPerPixel) == 1) return true;
+    if (image.Empty()) return true;
+    if (composition == 1) qx::NotYetBuilt("CVlmBinalize halftone");
+    // Only a grey piece can be made bi-level; passing anything else on as 1-bit would corrupt it.
+    if (image.GetBps() != 8 || image.GetSpp() != 1 || image.Data() == nullptr) return false;
+    const int threshold = BrightnessToThreshold(tw.GetField(W::Brightness));
+    ImageInfo info = image.Info();
+    info.bps = 1;
+    info.sync = (info.width + 7) / 8;
+    CVlmImageRaster out;
+    if (!out.CreateImageEx(info)) return false;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        BinarizeLine({image.Line(y), static_cast<std::size_t>(image.GetWidth())},
+                     {out.Line(y), static_cast<std::size_t>(info.sync)}, threshold);
+    }
+    image.Attach(out);
+    return true;
+}
+
+bool CVlmFilter::End(CVlmImageRaster& image, int, int, int, int) {
+    if (image.GetBps() * image.GetSpp() != 1 || image.Data() == nullptr) return true;
+    std::uint8_t* data = image.Data();
+    for (std::size_t i = 0; i < image.GetSize(); ++i) data[i] = static_cast<std::uint8_t>(~data[i]);
+    return true;
+}
+
+bool CVlmFilter::CustomGamma(CVlmImageRaster& image, int side) {
+    Trace("CVlmFilter::CustomGamma Start");
+    if (image.Empty()) return true;
+    auto table = [&](int kind) -> const CVlmSendData* {
+        const CVlmSendData* t = m_ScanSetting.SendTable(kind, side);
+        return t != nullptr && t->GetSize() >= 256 ? t : nullptr;  // a short table cannot be looked up
+    };
+    auto toTone = [](const CVlmSendData* t) {
+        ToneTable tone{};
+        std::memcpy(tone.data(), t->Data(), 256);
+        return tone;
+    };
+    if (image.GetBps() * image.GetSpp() == 8) {
+        const CVlmSendData* gray = table(2);
+        if (gray == nullptr) return false;
+        const ToneTable tone = toTone(gray);
+        for (int y = 0; y < image.GetHeight(); ++y) ApplyTable({image.Line(y), image.Info().LineBytes()}, tone);
+        Trace("CVlmFilter::CustomGamma Gray End");
+        return true;
+    }
+    if (image.GetBps() * image.GetSpp() == 24 && image.Info().order == Order::Pixel) {
+        const CVlmSendData *r = table(16), *g = table(8), *b = table(4);
+        if (r == nullptr || g == nullptr || b == nullptr) return false;
+        const ToneTable tr = toTone(r), tg = toTone(g), tb = toTone(b);
+        for (int y = 0; y < image.GetHeight(); ++y) ApplyTables3({image.Line(y), image.Info().LineBytes()}, tr, tg, tb);
+        Trace("CVlmFilter::CustomGamma Color End");
+        return true;
+    }
+    return false;
+}
+
+bool CVlmFilter::Packing1(CVlmImageRaster& image) {
+    if (image.Empty()) return true;
+    const ImageInfo& info = image.Info();
+    const int packed = info.order == Order::Pixel ? (info.bps * info.width * info.spp + 7) / 8
+                                                  : (info.bps * info.width + 7) / 8;
+    if (packed >= info.sync || info.bps < 8) return true;
+    // Columns from 0 keep their place; only the padding at line ends goes.
+    image.CropColumns(0, info.width);
+    return true;
+}
+
+}  // namespace vscan

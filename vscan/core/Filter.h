@@ -1,0 +1,127 @@
+#pragma once
+// The page filter: turns raw pieces of a page, as the device scanned them, into the page the driver
+// asked for, piece by piece. The model's raw steps come first (SpecialFilter), then the fixed
+// sequence of window steps (raw_NormalFilter).
+
+#include <array>
+#include <memory>
+
+#include "ImageSteps.h"
+#include "Process.h"
+#include "Raster.h"
+#include "ResCon.h"
+#include "Setting.h"
+
+namespace vscan {
+
+struct VlmPoint {
+    int x = 0;
+    int y = 0;
+};
+
+class CVlmFilter {
+public:
+    explicit CVlmFilter(CVlmSetting& setting) : m_ScanSetting(setting) {}
+    virtual ~CVlmFilter() = default;
+    CVlmFilter(const CVlmFilter&) = delete;
+    CVlmFilter& operator=(const CVlmFilter&) = delete;
+
+    /// One piece of the normal scan.
+    bool Filter(CVlmImageRaster& image, int status, int side);
+    virtual bool ArrayCollect(CVlmImageRaster&) { return true; }
+    /// Splits a two-sided piece: front stays in `image`, back goes to `back`.
+    virtual bool Separate(CVlmImageRaster& image, CVlmImageRaster& back);
+    virtual void ResetPage();
+    virtual void SetPaperSizeResult(int paperWidth, int paperLength, int side);
+    virtual void SetMarginResult(int left, int right, int top, int bottom, int side);
+    virtual bool GetAutoSizeResult(int& x, int& y, int& width, int& length, int side);
+    virtual bool GetDetectColorOrGrayResult(int& first, int& second, int side);
+    virtual bool GetDetectSlantResult(VlmPoint& leftTop, VlmPoint& rightTop, VlmPoint& leftBottom,
+                                      VlmPoint& rightBottom, VlmPoint& slant, int side);
+    virtual bool SpecialFilter(CVlmImageRaster& image, int status, int side) = 0;
+    bool NormalFilter(CVlmImageRaster& image, int status, int side) {
+        return raw_NormalFilter(image, status, SCANNER, DRIVER, side);
+    }
+    bool raw_NormalFilter(CVlmImageRaster& image, int status, int from, int to, int side);
+    /// Re-samples a stored page of the side being re-sampled: 0 or -4997.
+    int Resample(CVlmImageRaster& output, CVlmImageRaster& page);
+    int m_ResamplingSide = FRONT;
+
+protected:
+    using Step = bool (CVlmFilter::*)(CVlmImageRaster&, int, int, int, int);
+    bool CutOut(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool DetectColorOrGray(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool ResolutionConvert(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool ResolutionConvertByTable(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool DropOutColor(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool EmphasisColor(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool EraseBackPage(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool ColorToGray(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool DetectSize(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool GRC(CVlmImageRaster& image, int status, int from, int to, int side);
+    virtual bool Edge(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool GrayToBinary(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool End(CVlmImageRaster& image, int status, int from, int to, int side);
+    virtual bool InternalGamma(CVlmImageRaster&, int, int, int, int) { return true; }
+    virtual bool RunsGrc() const { return true; }
+    bool CustomGamma(CVlmImageRaster& image, int side);
+    bool Packing1(CVlmImageRaster& image);
+    std::uint32_t FilterSwitch(const char* name, std::uint32_t fallback = 0) const;
+
+    CVlmSetting& m_ScanSetting;
+    std::unique_ptr<CVlmResCon> m_ResCon[2];
+    int m_delivered[2] = {0, 0};
+};
+
+/// The model's filter: sensor arrangement, shading, sRGB and tone curves of this scanner.
+class CVlmMirvaFilter : public CVlmFilter {
+public:
+    explicit CVlmMirvaFilter(CVlmSetting& setting) : CVlmFilter(setting) {}
+
+    bool ArrayCollect(CVlmImageRaster& image) override;
+    bool Separate(CVlmImageRaster& image, CVlmImageRaster& back) override;
+    void ResetPage() override;
+    void SetPaperSizeResult(int paperWidth, int paperLength, int side) override;
+    void SetMarginResult(int left, int right, int top, int bottom, int side) override;
+    bool SpecialFilter(CVlmImageRaster& image, int status, int side) override;
+    /// Black and white lines of a side from calibration (16-bit samples); false when unusable.
+    bool SetShadingData(const CVlmImageRaster& black, const CVlmImageRaster& white, int side);
+    bool HasShading(int side) const { return !m_black[side].empty() && !m_gain[side].empty(); }
+
+protected:
+    bool InternalGamma(CVlmImageRaster& image, int status, int from, int to, int side) override;
+    bool CutOffSet(CVlmImageRaster& image, int status, int side);
+    bool ImageExtend12To16(CVlmImageRaster& image);
+    bool Shading(CVlmImageRaster& image, int side);
+    bool CutOutVertical(CVlmImageRaster& image, int side);
+    bool SRGBConversion(CVlmImageRaster& image);
+    /// Collects every line of a raw piece of `bps` bits into `out` by the streams given.
+    bool CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& out, const Streams& streams, int width);
+    int SensorOffsetLines() const;
+
+    struct SideState {
+        int paperWidth = 0, paperLength = 0;
+        int left = 0, right = 0, top = 0, bottom = 0;
+        bool toneReady = false;
+        std::array<ToneTable, 3> tone{};
+    };
+    std::vector<std::uint16_t> m_black[2];  // 8-bit scale for 8-bit sources
+    std::vector<std::uint16_t> m_black12[2];  // as calibration gave it, for 16-bit sources
+    std::vector<std::uint16_t> m_gain[2];     // in 1/4096, planes one after another for colour
+    int m_gainPlanes[2] = {1, 1};
+    SideState m_side[2];
+    unsigned m_leadingLines = 0;
+    unsigned m_otherLines = 0;
+};
+
+/// Used when the driver re-samples: the tone and edge steps wait for the re-sampled window.
+class CVlmMirvaFilterForResampling : public CVlmMirvaFilter {
+public:
+    using CVlmMirvaFilter::CVlmMirvaFilter;
+
+protected:
+    bool RunsGrc() const override { return false; }
+    bool Edge(CVlmImageRaster&, int, int, int, int) override { return true; }
+};
+
+}  // namespace vscan

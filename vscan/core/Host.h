@@ -1,0 +1,46 @@
+#pragma once
+// What the library needs of the system beyond the standard library: its registry switches, thread
+// priority, the temporary folder. The Windows shell registers the real one; tests and native builds
+// use the in-memory one.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace vscan {
+
+/// The library's key, and its two subkeys.
+enum class Key { Library, General, Filter };
+
+class Host {
+public:
+    virtual ~Host() = default;
+    /// A 32-bit switch; `fallback` when it is missing.
+    virtual std::uint32_t ReadSwitch(Key key, const char* name, std::uint32_t fallback) = 0;
+    virtual void WriteSwitch(Key key, const char* name, std::uint32_t value) = 0;
+    /// Raises the calling thread to the highest normal priority; failure is not an error.
+    virtual void RaiseThreadPriority() {}
+    /// Folder for temporary files and dumps, ending in a separator.
+    virtual std::string TempFolder() = 0;
+};
+
+/// Switches in memory, for tests and native builds.
+class MemoryHost : public Host {
+public:
+    std::uint32_t ReadSwitch(Key key, const char* name, std::uint32_t fallback) override;
+    void WriteSwitch(Key key, const char* name, std::uint32_t value) override;
+    std::string TempFolder() override;
+    void Reset();
+
+private:
+    std::mutex m_lock;
+    std::map<std::pair<Key, std::string>, std::uint32_t> m_values;
+};
+
+Host& GetHost();
+/// Registers the host; null puts the in-memory one back. Not owned.
+void SetHost(Host* host);
+MemoryHost& DefaultHost();
+
+}  // namespace vscan

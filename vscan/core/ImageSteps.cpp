@@ -1,0 +1,191 @@
+#include "ImageSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vscan {
+
+SensorLayout LayoutFor(int xres, int groups) {
+    if (xres == 600) return {groups, 22, 468, 22};
+    return {groups, 11, 234, 11};
+}
+
+int SensorMargin(int xres) { return xres == 600 ? 512 : 256; }
+
+namespace {
+
+template <typename T>
+bool Collect(std::span<const T> raw, std::span<T> out, const SensorLayout& l, const Streams& s) {
+    const int n = l.Pixels();
+    if (n <= 0 || static_cast<std::size_t>(l.groups) * s.stride > raw.size() ||
+        out.size() < static_cast<std::size_t>(n)) {
+        return false;
+    }
+    const T* in = raw.data();
+    T* dst = out.data();
+    // Each segment is read from its right end towards its left end.
+    for (int j = 0; j < l.groups - l.d; ++j) dst[n - 1 - j] = in[(l.b + j) * s.stride + s.right];
+    const int middleTop = n - (l.groups - l.d) - 1;
+    for (int g = 0; g < l.groups - l.c; ++g) dst[middleTop - g] = in[g * s.stride + s.middle];
+    for (int g = 0; g < l.groups - l.b; ++g) dst[l.groups - l.b - 1 - g] = in[g * s.stride + s.left];
+    return true;
+}
+
+inline std::uint8_t Clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+}  // namespace
+
+bool CollectLine(std::span<const std::uint8_t> raw, std::span<std::uint8_t> out, const SensorLayout& layout,
+                 const Streams& streams) {
+    return Collect(raw, out, layout, streams);
+}
+
+bool CollectLine16(std::span<const std::uint16_t> raw, std::span<std::uint16_t> out, const SensorLayout& layout,
+                   const Streams& streams) {
+    return Collect(raw, out, layout, streams);
+}
+
+void Unpack12(std::span<const std::uint8_t> packed, std::span<std::uint16_t> out) {
+    const std::size_t count = out.size();
+    std::size_t i = 0;
+    std::size_t p = 0;
+    for (; i + 1 < count && p + 2 < packed.size(); i += 2, p += 3) {
+        out[i] = static_cast<std::uint16_t>(packed[p] | ((packed[p + 1] & 0x0F) << 8));
+        out[i + 1] = static_cast<std::uint16_t>((packed[p + 1] >> 4) | (packed[p + 2] << 4));
+    }
+    if (i < count && p + 1 < packed.size()) {
+        out[i] = static_cast<std::uint16_t>(packed[p] | ((packed[p + 1] & 0x0F) << 8));
+    }
+}
+
+void ShadeLine8(std::span<const std::uint8_t> in, std::span<const std::uint16_t> black,
+                std::span<const std::uint16_t> gain, std::span<std::uint8_t> out) {
+    const std::size_t n = std::min({in.size(), black.size(), gain.size(), out.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        const int s = in[i];
+        const int k = black[i];
+        out[i] = s > k ? static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (static_cast<std::uint32_t>(s - k) * gain[i]) >> 12)) : 0;
+    }
+}
+
+void ShadeLine16(std::span<const std::uint16_t> in, std::span<const std::uint16_t> black,
+                 std::span<const std::uint16_t> gain, std::span<std::uint8_t> out) {
+    const std::size_t n = std::min({in.size(), black.size(), gain.size(), out.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        // 12-bit sample and black, scaled to 16 bits before the gain: ((s - k) x 16 x g) >> 16.
+        const int s = in[i];
+        const int k = black[i];
+        out[i] = s > k ? static_cast<std::uint8_t>(std::min<std::uint64_t>(
+                             255, (static_cast<std::uint64_t>(s - k) * 16 * gain[i]) >> 16))
+                       : 0;
+    }
+}
+
+void ShadePlanes8(std::span<const std::uint8_t> r, std::span<const std::uint8_t> g, std::span<const std::uint8_t> b,
+                  std::span<const std::uint16_t> black, const PlaneGains& gains, std::span<std::uint8_t> out) {
+    const std::size_t n = std::min({r.size(), g.size(), b.size(), black.size(), gains.r.size(), gains.g.size(),
+                                    gains.b.size(), out.size() / 3});
+    auto shade = [](int s, int k, std::uint32_t gain) -> std::uint8_t {
+        return s > k ? static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (static_cast<std::uint32_t>(s - k) * gain) >> 12)) : 0;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const int k = black[i];
+        out[3 * i] = shade(r[i], k, gains.r[i]);
+        out[3 * i + 1] = shade(g[i], k, gains.g[i]);
+        out[3 * i + 2] = shade(b[i], k, gains.b[i]);
+    }
+}
+
+void InterleavePlanes8(std::span<const std::uint8_t> r, std::span<const std::uint8_t> g,
+                       std::span<const std::uint8_t> b, std::span<std::uint8_t> out) {
+    const std::size_t n = std::min({r.size(), g.size(), b.size(), out.size() / 3});
+    for (std::size_t i = 0; i < n; ++i) {
+        out[3 * i] = r[i];
+        out[3 * i + 1] = g[i];
+        out[3 * i + 2] = b[i];
+    }
+}
+
+void ConvertSrgbLine(std::span<std::uint8_t> rgb, const ColorMatrix& m) {
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const int in0 = rgb[i], in1 = rgb[i + 1], in2 = rgb[i + 2];
+        for (int c = 0; c < 3; ++c) {
+            const int v = m[c][0] * in0 + m[c][1] * in1 + m[c][2] * in2 + 512;
+            // Division truncates toward zero, as the matrix arithmetic is defined.
+            rgb[i + c] = Clamp255(v / 1024);
+        }
+    }
+}
+
+void ColorToGrayLine(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> gray) {
+    const std::size_t n = std::min(rgb.size() / 3, gray.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        gray[i] = static_cast<std::uint8_t>((rgb[3 * i] * 299 + rgb[3 * i + 1] * 587 + rgb[3 * i + 2] * 114) / 1000);
+    }
+}
+
+ToneTable MakeToneTable(ToneKind kind, int brightness, int contrastIndex) {
+    static constexpr double kFactor[7] = {0.85, 0.9, 0.95, 1.0, 1.05, 1.1, 1.15};
+    static constexpr double kExponent[7] = {0.3, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0};
+    static constexpr double kOffset[7] = {0, 0, 0, 0, -10, -10, -10};
+    const int c = std::clamp(contrastIndex, 1, 7) - 1;
+    const double b = std::clamp(brightness, 0, 255);
+    ToneTable table{};
+    for (int i = 0; i < 256; ++i) {
+        const double x = i / 255.0;
+        double v = i;
+        switch (kind) {
+            case ToneKind::Curve: v = std::pow(x, 1 / 2.2) * 347 * kFactor[c] + (b - 128) * 128 / 127 - 55; break;
+            case ToneKind::Linear:
+                v = 32 + (b - 128) * (b < 128 ? 96 : 160) / 127 + 290 * kFactor[c] * x;
+                break;
+            case ToneKind::Gamma: v = std::pow(x, 1 / kExponent[c]) * 280 + kOffset[c]; break;
+            case ToneKind::Identity: v = i; break;
+        }
+        table[i] = static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+    }
+    return table;
+}
+
+void ApplyTable(std::span<std::uint8_t> samples, const ToneTable& table) {
+    for (auto& s : samples) s = table[s];
+}
+
+void ApplyTables3(std::span<std::uint8_t> rgb, const ToneTable& r, const ToneTable& g, const ToneTable& b) {
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        rgb[i] = r[rgb[i]];
+        rgb[i + 1] = g[rgb[i + 1]];
+        rgb[i + 2] = b[rgb[i + 2]];
+    }
+}
+
+void BinarizeLine(std::span<const std::uint8_t> gray, std::span<std::uint8_t> bits, int threshold) {
+    std::fill(bits.begin(), bits.end(), std::uint8_t{0});
+    const std::size_t n = std::min(gray.size(), bits.size() * 8);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (gray[i] < threshold) bits[i >> 3] |= static_cast<std::uint8_t>(0x80 >> (i & 7));
+    }
+}
+
+std::uint8_t BrightnessToThreshold(int brightness) {
+    static constexpr std::uint8_t kTable[256] = {
+        245, 244, 243, 242, 241, 240, 239, 238, 237, 237, 236, 235, 234, 233, 232, 231,
+        230, 229, 229, 228, 227, 226, 225, 224, 223, 222, 222, 221, 220, 219, 218, 217,
+        216, 215, 214, 214, 213, 212, 211, 210, 209, 208, 207, 207, 206, 205, 204, 203,
+        202, 201, 200, 199, 199, 198, 197, 196, 195, 194, 193, 192, 192, 191, 190, 189,
+        188, 187, 186, 185, 184, 184, 183, 182, 181, 180, 179, 178, 177, 177, 176, 175,
+        174, 173, 172, 171, 170, 169, 169, 168, 167, 166, 165, 164, 163, 162, 162, 161,
+        160, 159, 158, 157, 156, 155, 154, 154, 153, 152, 151, 150, 149, 148, 147, 147,
+        146, 145, 144, 143, 142, 141, 140, 139, 139, 138, 137, 136, 135, 134, 133, 132,
+        132, 131, 130, 129, 128, 128, 127, 126, 125, 125, 124, 123, 122, 122, 121, 120,
+        119, 119, 118, 117, 116, 116, 115, 114, 113, 113, 112, 111, 110, 110, 109, 108,
+        107, 106, 106, 105, 104, 103, 103, 102, 101, 100, 100, 99, 98, 97, 97, 96,
+        95, 94, 94, 93, 92, 91, 91, 90, 89, 88, 88, 87, 86, 85, 85, 84,
+        83, 82, 81, 81, 80, 79, 78, 78, 77, 76, 75, 75, 74, 73, 72, 72,
+        71, 70, 69, 69, 68, 67, 66, 66, 65, 64, 63, 63, 62, 61, 60, 60,
+        59, 58, 57, 56, 56, 55, 54, 53, 53, 52, 51, 50, 50, 49, 48, 47,
+        47, 46, 45, 44, 44, 43, 42, 41, 41, 40, 39, 38, 38, 37, 36, 35};
+    return kTable[std::clamp(brightness, 0, 255)];
+}
+
+}  // namespace vscan

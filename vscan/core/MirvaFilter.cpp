@@ -1,0 +1,388 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Filter.h"
+#include "Host.h"
+#include "Trace.h"
+#include "common/NotYetBuilt.h"
+
+namespace vscan {
+
+using W = CVlmWindowData;
+using P = CVlmDefineScanModeData;
+
+namespace {
+
+const char* SideText(int side) { return side == FRONT ? "FRONT" : "BACK"; }
+
+int Divisor(const CVlmSetting& s) { return s.GetMeasurementDivisor(); }
+
+/// Groups per raw line for 8-bit samples: fixed by the sensor at each resolution.
+int FixedGroups(int xres) { return xres == 600 ? 1872 : 936; }
+
+}  // namespace
+
+bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& out, const Streams& streams,
+                                   int width) {
+    const ImageInfo& in = raw.Info();
+    const int xres = in.xres;
+    const int planesLines = in.height * in.Planes();
+    const std::uint8_t* base = raw.Data();
+    if (base == nullptr) return false;
+    if (in.bps == 8) {
+        const SensorLayout layout = LayoutFor(xres, FixedGroups(xres));
+        for (int l = 0; l < planesLines; ++l) {
+            std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync, in.sync);
+            std::uint8_t* dst = out.Data() + static_cast<std::size_t>(l) * out.Info().sync;
+            if (!CollectLine(line, {dst, static_cast<std::size_t>(out.Info().sync)}, layout, streams)) return false;
+        }
+        return true;
+    }
+    if (in.bps == 12) {
+        const int samples = width;  // samples in one raw line of one plane
+        const SensorLayout layout = LayoutFor(xres, samples / streams.stride);
+        std::vector<std::uint16_t> unpacked(samples);
+        for (int l = 0; l < planesLines; ++l) {
+            std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync, in.sync);
+            Unpack12(line, unpacked);
+            auto* dst = reinterpret_cast<std::uint16_t*>(out.Data() + static_cast<std::size_t>(l) * out.Info().sync);
+            if (!CollectLine16(unpacked, {dst, static_cast<std::size_t>(out.Info().sync / 2)}, layout, streams))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CVlmMirvaFilter::ArrayCollect(CVlmImageRaster& image) {
+    Trace("CVlmMirvaFilter::ArrayCollect Start");
+    if (image.Empty()) return true;
+    ImageInfo info = image.Info();
+    if (info.bps == 12) {
+        Trace("Extend12To16BitandArrayCollect Start");
+        info.bps = 16;
+        info.sync = 2 * info.width;
+    } else {
+        Trace("MirvaSimplexArrayCorrect Start");
+    }
+    CVlmImageRaster out;
+    if (!out.CreateImageEx(info) || !CollectImage(image, out, kSimplex, image.GetWidth())) return false;
+    out.Info().width = m_ScanSetting.GetWindowWidthPixels(SCANNER, FRONT);
+    image.Attach(out);
+    return true;
+}
+
+bool CVlmMirvaFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
+    if (image.Empty()) return false;
+    ImageInfo info = image.Info();
+    info.width /= 2;
+    if (info.bps == 12) {
+        Trace("Extend12To16BitAndSeparate Start");
+        info.bps = 16;
+        info.sync = 2 * info.width;
+    } else {
+        Trace("MirvaSeparate Start");
+        if (info.sync % 2 != 0) return false;
+        info.sync /= 2;
+    }
+    CVlmImageRaster front;
+    if (!front.CreateImageEx(info) || !back.CreateImageEx(info)) return false;
+    if (!CollectImage(image, front, kDuplexFront, image.GetWidth()) ||
+        !CollectImage(image, back, kDuplexBack, image.GetWidth())) {
+        return false;
+    }
+    front.Info().width = m_ScanSetting.GetWindowWidthPixels(SCANNER, FRONT);
+    back.Info().width = m_ScanSetting.GetWindowWidthPixels(SCANNER, BACK);
+    image.Attach(front);
+    return true;
+}
+
+void CVlmMirvaFilter::ResetPage() {
+    CVlmFilter::ResetPage();
+    m_leadingLines = 0;
+    m_otherLines = 0;
+    m_delivered[FRONT] = m_delivered[BACK] = 0;
+    for (auto& s : m_side) s.toneReady = false;
+}
+
+void CVlmMirvaFilter::SetPaperSizeResult(int paperWidth, int paperLength, int side) {
+    const W& w = m_ScanSetting.Window(SCANNER, side);
+    const int d = Divisor(m_ScanSetting);
+    if (d == 0) return;
+    // 64-bit: a length of 0x7FFFFFFF (not known) must convert without overflow.
+    m_side[side].paperWidth = static_cast<int>(std::int64_t{paperWidth} * w.GetField(W::XAxisResolution) / d);
+    m_side[side].paperLength = static_cast<int>(std::int64_t{paperLength} * w.GetField(W::YAxisResolution) / d);
+    Trace("CVlmMirvaFilter::SetPaperSizeResult end paperwidth = %d, paperlength = %d", m_side[side].paperWidth,
+          m_side[side].paperLength);
+}
+
+void CVlmMirvaFilter::SetMarginResult(int left, int right, int top, int bottom, int side) {
+    const W& w = m_ScanSetting.Window(SCANNER, side);
+    const int d = Divisor(m_ScanSetting);
+    if (d == 0) return;
+    const int x = w.GetField(W::XAxisResolution), y = w.GetField(W::YAxisResolution);
+    SideState& s = m_side[side];
+    s.left = static_cast<int>(std::int64_t{left} * x / d);
+    s.right = static_cast<int>(std::int64_t{right} * x / d);
+    s.top = std::max(0, static_cast<int>(std::int64_t{top} * y / d));
+    s.bottom = static_cast<int>(std::int64_t{bottom} * y / d);
+    if (s.bottom < 1) s.bottom = s.top;
+    Trace("CVlmMirvaFilter::SetMarginResult end left = %d, right = %d, top = %d, bottom = %d", s.left, s.right,
+          s.top, s.bottom);
+}
+
+bool CVlmMirvaFilter::SpecialFilter(CVlmImageRaster& image, int status, int side) {
+    Trace("CVlmMirvaFilter::SpecialFilter (%s) start", SideText(side));
+    Trace("CVlmMirvaFilter::CutOffSet (%s) before", SideText(side));
+    if (!CutOffSet(image, status, side)) return false;
+    Trace("CVlmMirvaFilter::ImageExtend12To16 (%s) before", SideText(side));
+    if (!ImageExtend12To16(image)) return false;
+    Trace("CVlmMirvaFilter::DetectSlandAnd4Points (%s) before", SideText(side));
+    if (m_ScanSetting.IsAutoSize(DRIVER) || m_ScanSetting.IsDeskewDetect()) {
+        qx::NotYetBuilt("CVlmDetectSlantAndSize (vlmip slant and size detection)");
+    }
+    Trace("CVlmMirvaFilter::Shading (%s) before", SideText(side));
+    if (!Shading(image, side)) return false;
+    Trace("CVlmMirvaFilter::CutOutVertical (%s) before", SideText(side));
+    if (!CutOutVertical(image, side)) return false;
+    Trace("CVlmMirvaFilter::SRGBConversion (%s) before", SideText(side));
+    if (!SRGBConversion(image)) return false;
+    Trace("CVlmMirvaFilter::Packing1 (%s) before", SideText(side));
+    Packing1(image);
+    return true;
+}
+
+int CVlmMirvaFilter::SensorOffsetLines() const {
+    const bool back = m_ScanSetting.m_ReadControl[SCANNER].Get(P::ScanSide) != 0;
+    const W& w = m_ScanSetting.Window(SCANNER, back ? BACK : FRONT);
+    if (w.GetSize() < 14) return 0;
+    return static_cast<int>(std::int64_t{m_ScanSetting.SensorOffsetMicrometres()} * w.GetField(W::YAxisResolution) /
+                            25400);
+}
+
+bool CVlmMirvaFilter::CutOffSet(CVlmImageRaster& image, int, int side) {
+    if (image.Empty() || !m_ScanSetting.IsDuplexScanSide()) return true;
+    const int offset = SensorOffsetLines();
+    if (offset == 0 || FilterSwitch("CancelCutOff") != 0) return true;
+    const int h = image.GetHeight();
+    if ((offset < 0 && side == FRONT) || (offset > 0 && side == BACK)) {
+        const unsigned d = static_cast<unsigned>(std::abs(offset));
+        const unsigned n = m_leadingLines;
+        m_leadingLines += h;
+        if (n + h <= d) return image.CropLines(0, 0);
+        if (n < d) return image.CropLines(static_cast<int>(d - n), static_cast<int>(n + h - d));
+        return true;
+    }
+    if (!m_ScanSetting.IsAutoSize(SCANNER)) {
+        const unsigned m = static_cast<unsigned>(m_ScanSetting.GetWindowLengthPixels(SCANNER, FRONT));
+        if (m_otherLines >= m) {
+            m_otherLines += h;
+            return image.CropLines(0, 0);
+        }
+        if (m_otherLines + h > m && !image.CropLines(0, static_cast<int>(m - m_otherLines))) return false;
+    }
+    m_otherLines += image.GetHeight();
+    return true;
+}
+
+bool CVlmMirvaFilter::ImageExtend12To16(CVlmImageRaster& image) {
+    if (image.GetBps() != 12) return true;
+    return ArrayCollect(image);
+}
+
+bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmImageRaster& white, int side) {
+    const std::size_t whiteSamples = white.GetSize() / 2;
+    const std::size_t blackSamples = black.GetSize() / 2;
+    const std::uint8_t* wb = white.Data();
+    const std::uint8_t* bb = black.Data();
+    if (whiteSamples == 0 || blackSamples == 0 || wb == nullptr || bb == nullptr) return false;
+    std::vector<std::uint16_t> whiteLine(whiteSamples), blackLine(blackSamples);
+    std::memcpy(whiteLine.data(), wb, whiteSamples * 2);
+    std::memcpy(blackLine.data(), bb, blackSamples * 2);
+    const int planes = white.GetSpp() == 3 && white.Info().order == Order::Line ? 3 : 1;
+    const std::size_t n = planes == 3 ? whiteSamples / 3 : whiteSamples;
+
+    std::uint32_t targets[3];
+    if (planes == 3) {
+        targets[0] = FilterSwitch("ShadingTarget.Feeder.Red", 4152);
+        targets[1] = FilterSwitch("ShadingTarget.Feeder.Green", 4206);
+        targets[2] = FilterSwitch("ShadingTarget.Feeder.Blue", 4176);
+    } else {
+        targets[0] = targets[1] = targets[2] = FilterSwitch("ShadingTarget.Feeder.Gray", 3905);
+    }
+    std::vector<std::uint16_t> gain(whiteSamples);
+    const bool cancel = FilterSwitch("CancelShading") != 0;
+    if (cancel) {
+        targets[0] = targets[1] = targets[2] = 4095;
+        std::fill(blackLine.begin(), blackLine.end(), std::uint16_t{0});
+    }
+    for (std::size_t i = 0; i < whiteSamples; ++i) {
+        const int k = blackLine[i % blackSamples];
+        const int w = cancel ? 4095 : std::max(0, whiteLine[i] - k);
+        const std::uint32_t target = targets[std::min<std::size_t>(i / std::max<std::size_t>(n, 1), 2)];
+        if (target == 0) {
+            gain[i] = 0;
+        } else if (w != 0 && target < 16u * static_cast<std::uint32_t>(w)) {
+            gain[i] = static_cast<std::uint16_t>(target * 4096 / w);
+        } else {
+            gain[i] = 0xFFFF;
+        }
+    }
+    m_black12[side] = blackLine;
+    for (auto& k : blackLine) k = static_cast<std::uint16_t>(k >> 4);
+    m_black[side] = std::move(blackLine);
+    m_gain[side] = std::move(gain);
+    m_gainPlanes[side] = planes;
+    return true;
+}
+
+bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side) {
+    Trace("CVlmMirvaFilter::Shading called");
+    if (image.Empty()) return true;
+    ImageInfo info = image.Info();
+    const int width = info.width;
+    const bool colour = info.spp == 3;
+    const bool shade = HasShading(side);
+    if (!shade) Trace("CVlmMirvaFilter::Shading GetSize == 0");
+    if (info.bps == 8 && !colour && !shade) return true;
+    if (info.bps == 8 && colour && info.order == Order::Pixel && !shade) return true;
+
+    ImageInfo outInfo = info;
+    outInfo.bps = 8;
+    outInfo.order = Order::Pixel;
+    outInfo.sync = info.spp * width;
+    CVlmImageRaster out;
+    if (!out.CreateImageEx(outInfo)) return false;
+    const std::size_t n = static_cast<std::size_t>(width);
+    const std::uint16_t* black = shade ? m_black[side].data() : nullptr;
+    const std::uint16_t* black12 = shade ? m_black12[side].data() : nullptr;
+    const std::size_t blackN = shade ? m_black[side].size() : 0;
+    const std::size_t planeGain = shade ? m_gain[side].size() / m_gainPlanes[side] : 0;
+    auto gainOf = [&](int plane) {
+        const int p = m_gainPlanes[side] == 3 ? plane : 0;
+        return std::span<const std::uint16_t>(m_gain[side].data() + p * planeGain, planeGain);
+    };
+    const int planes = info.Planes();
+    for (int y = 0; y < info.height; ++y) {
+        const std::uint8_t* in = image.Data() + y * info.LineBytes();
+        std::uint8_t* dst = out.Line(y);
+        if (info.bps == 8) {
+            if (colour && planes == 3) {
+                std::span<const std::uint8_t> r(in, n), g(in + info.sync, n), b(in + 2 * info.sync, n);
+                if (shade) {
+                    ShadePlanes8(r, g, b, {black, blackN}, PlaneGains{gainOf(0), gainOf(1), gainOf(2)},
+                                 {dst, 3 * n});
+                } else {
+                    // Still unshaded, but in the pixel order that every later step reads.
+                    InterleavePlanes8(r, g, b, {dst, 3 * n});
+                }
+            } else {
+                ShadeLine8({in, n * info.spp}, {black, blackN}, gainOf(0), {dst, n * info.spp});
+            }
+            continue;
+        }
+        // 16-bit samples holding 12-bit values, one plane after another or pixel-ordered.
+        for (int p = 0; p < planes; ++p) {
+            const auto* samples = reinterpret_cast<const std::uint16_t*>(in + p * info.sync);
+            const std::size_t count = planes == 3 ? n : n * info.spp;
+            const int step = planes == 3 ? 3 : 1;
+            for (std::size_t i = 0; i < count; ++i) {
+                const int v = samples[i];
+                int o;
+                if (shade) {
+                    const int k = black12[std::min(i, blackN - 1)];
+                    const std::span<const std::uint16_t> g = gainOf(p);
+                    const std::uint32_t gain = g[std::min(i, g.size() - 1)];
+                    o = v > k ? static_cast<int>(std::min<std::uint64_t>(
+                                    255, (static_cast<std::uint64_t>(v - k) * 16 * gain) >> 16))
+                              : 0;
+                } else {
+                    o = (v < 4096 ? v * 16 : 0xFFFF) >> 8;
+                }
+                dst[i * step + (planes == 3 ? p : 0)] = static_cast<std::uint8_t>(o);
+            }
+        }
+    }
+    image.Attach(out);
+    return true;
+}
+
+bool CVlmMirvaFilter::CutOutVertical(CVlmImageRaster& image, int side) {
+    if (image.Empty()) return true;
+    const W& scanner = m_ScanSetting.Window(SCANNER, side);
+    const W& driver = m_ScanSetting.Window(DRIVER, side);
+    const int d = Divisor(m_ScanSetting);
+    if (d == 0) return false;
+    const int r = scanner.GetField(W::XAxisResolution) <= 300 ? 300 : 600;
+    const int start = static_cast<int>(std::int64_t{driver.Signed(W::XAxisUpperLeft)} * r / d);
+    int width = static_cast<int>(std::int64_t{static_cast<std::uint32_t>(driver.GetField(W::WindowWidth))} * r / d);
+    width = std::min(width, m_ScanSetting.GetWindowWidthPixels(SCANNER, side));
+    width = std::min(width, image.GetWidth() - std::max(start, 0));
+    if (start < 0 || width <= 0) return false;
+    return image.CropColumns(start, width);
+}
+
+bool CVlmMirvaFilter::SRGBConversion(CVlmImageRaster& image) {
+    if (image.Empty() || FilterSwitch("CancelSRGB") != 0) return true;
+    if (image.GetBps() * image.GetSpp() != 24 || image.Info().order != Order::Pixel) return true;
+    Trace("CVlmMirvaFilter::SRGBConversion Start");
+    ColorMatrix m = kSrgbMatrix;
+    if (FilterSwitch("CustomSRGB") != 0) {
+        // Read once for the piece: the switches do not change between its lines.
+        static const char* const kNames[3][3] = {{"FeederSRGB00", "FeederSRGB01", "FeederSRGB02"},
+                                                 {"FeederSRGB10", "FeederSRGB11", "FeederSRGB12"},
+                                                 {"FeederSRGB20", "FeederSRGB21", "FeederSRGB22"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m[r][c] = static_cast<std::int32_t>(FilterSwitch(kNames[r][c], r == c ? 1024 : 0));
+    }
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        ConvertSrgbLine({image.Line(y), static_cast<std::size_t>(image.GetWidth()) * 3}, m);
+    }
+    Trace("CVlmMirvaFilter::SRGBConversion End");
+    return true;
+}
+
+bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int, int from, int to, int side) {
+    if (image.Empty()) return true;
+    SideState& s = m_side[side];
+    // Built on the page's first piece that has data: an empty first piece carries no description.
+    if (!s.toneReady) {
+        Trace("CVlmMirvaFilter::InternalGamma Initialize");
+        const W& tw = m_ScanSetting.Window(to, side);
+        int brightness = tw.GetField(W::Brightness);
+        if (brightness == 0) brightness = 128;
+        const int contrast = tw.GetField(W::Contrast);
+        const int contrastIndex = contrast == 0 ? 4 : std::clamp(contrast * 7 / 255 + 1, 1, 7);
+        const int composition = tw.GetField(W::ImageComposition);
+        ToneKind kind;
+        if (image.GetSpp() == 3) {
+            kind = ToneKind::Curve;
+        } else if (composition == 2 || composition == 5 ||
+                   m_ScanSetting.Window(from, side).GetField(W::BitsPerPixel) == 1) {
+            kind = ToneKind::Linear;
+        } else if (composition == 1) {
+            kind = ToneKind::Curve;
+        } else {
+            kind = ToneKind::Gamma;
+        }
+        const CVlmDefineScanModeData& page = m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
+        const int mode = page.Get(side == FRONT ? P::FrontFilterMode : P::BackFilterMode);
+        if (mode != 0) {
+            Trace("FilterMode is %d", mode);
+            kind = mode == 1 ? ToneKind::Gamma : mode == 2 ? ToneKind::Curve : ToneKind::Identity;
+        }
+        s.tone[0] = MakeToneTable(kind, brightness, contrastIndex);
+        s.tone[1] = s.tone[2] = s.tone[0];
+        s.toneReady = true;
+    }
+    Trace("CVlmMirvaFilter::InternalGamma Start");
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        ApplyTable({image.Line(y), image.Info().LineBytes()}, s.tone[0]);
+    }
+    Trace("CVlmMirvaFilter::InternalGamma End");
+    return true;
+}
+
+}  // namespace vscan

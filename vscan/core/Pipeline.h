@@ -1,0 +1,102 @@
+#pragma once
+// The two stages after the scan stage: the edit stage (on its own thread) filters the raw pieces;
+// the reader (on the command thread, pumped by each READ) collects the finished page for the driver.
+
+#include <functional>
+
+#include "Filter.h"
+#include "Process.h"
+
+namespace vscan {
+
+/// Reports a result to the driver's error callback.
+using NotifyFn = std::function<void(int)>;
+
+class CVlmEditImageProcess : public CVlmProcess {
+public:
+    CVlmEditImageProcess(CVlmMsgQueue* pushQueue, CVlmMsgQueue* popQueue) : CVlmProcess(popQueue, pushQueue) {}
+
+protected:
+    void OnImageStart(MsgPtr m) override;
+    void OnImageData(MsgPtr m) override;
+    void OnImageDone(MsgPtr m) override;
+    void OnNextInformation(MsgPtr m) override;
+    void OnPointer(MsgPtr m) override;
+    void OnTagLong(MsgPtr m) override;
+    virtual bool EditImage(CVlmImageRaster& image);
+    virtual void OnSideTag(MsgPtr m);
+    bool PushPieceImage(std::unique_ptr<CVlmImgMsg> message);
+    bool PushImage(CVlmImageRaster& image);
+    void SendInnerError();
+    void FeedSizeToFilter();
+    void DropResults() {
+        m_PaperSizeResult.reset();
+        m_MarginResult.reset();
+    }
+
+    std::unique_ptr<CVlmFilter> m_FilterObject;
+    std::unique_ptr<CVlmReadData> m_PaperSizeResult;
+    std::unique_ptr<CVlmReadData> m_MarginResult;
+};
+
+/// Both sides arrive in one combined image: the front streams through, the back is kept whole and
+/// sent after the device says the side is complete.
+class CVlmEditComplexedImageProcess : public CVlmEditImageProcess {
+public:
+    using CVlmEditImageProcess::CVlmEditImageProcess;
+
+protected:
+    void OnImageDone(MsgPtr m) override;
+    bool EditImage(CVlmImageRaster& image) override;
+    void OnSideTag(MsgPtr m) override;
+    void PushBackImageAndInformation();
+
+    CVlmImageRaster m_BackImage;
+};
+
+class CVlmDriverProcess : public CVlmProcess {
+public:
+    CVlmDriverProcess(CVlmSetting& setting, CVlmRequestSenseData& sense, CVlmMsgQueue* input,
+                      std::unique_ptr<CVlmFilter> resamplingFilter, NotifyFn notify);
+
+    int ReadImage(std::uint8_t* destination, std::uint32_t length);
+    int ReadAutoSizeResult(std::uint8_t* destination, std::uint32_t length);
+    int ReadMarginResult(std::uint32_t length, std::uint8_t* destination);
+    int ReadColorOrGrayResult(std::uint8_t* destination, std::uint32_t length);
+    int WaitForNextPage();
+    /// Unload, after the caller has stopped the stages behind and discarded their queues: drops
+    /// the results and images held and reports the end of the batch.
+    void Abort();
+    int Discard(const std::uint8_t* data, std::uint32_t length);
+    int MakeResampledImage();
+    bool IsImageComplete(int side) const { return m_ResamplingImageRaster[side & 1].m_complete; }
+    void ClearImage() { m_ImageRaster.Clear(); }
+
+protected:
+    void OnImageStart(MsgPtr m) override;
+    void OnImageData(MsgPtr m) override;
+    void OnImageDone(MsgPtr m) override;
+    void OnBatchDone(MsgPtr m) override;
+    void OnError(MsgPtr m) override;
+    void OnPointer(MsgPtr m) override;
+    void OnTagLong(MsgPtr m) override;
+    void SetMemoryError();
+    int raw_ReadImage(std::uint8_t* destination, std::uint32_t length);
+    int SideForResults() const;
+    void DropResults();
+
+    CVlmSetting& m_ScanSetting;
+    CVlmRequestSenseData& m_SenseData;
+    CVlmMsgNullQueue m_NullQueue;
+    CVlmImageRaster m_ImageRaster;
+    CVlmImageRaster m_ResamplingImageRaster[2];
+    CVlmImageRaster m_ImageBuffer[2];
+    std::unique_ptr<CVlmFilter> m_ResamplingFilter;
+    std::unique_ptr<CVlmReadData> m_AutoSize[2];
+    std::unique_ptr<CVlmReadData> m_Margin;
+    std::unique_ptr<CVlmReadData> m_ColorOrGray[2];
+    NotifyFn m_notify;
+    int m_lastKind = -1;
+};
+
+}  // namespace vscan

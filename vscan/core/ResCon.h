@@ -1,0 +1,55 @@
+#pragma once
+// Resolution change line by line, as the lines of a page arrive: pixels and lines are repeated to
+// enlarge and averaged over rectangles to reduce, by count tables built once per ratio.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vscan {
+
+/// Entries for n input positions mapping to m output positions (see the converter's contract).
+std::vector<std::uint32_t> BuildCountTable(int n, int m);
+
+class CVlmResCon {
+public:
+    /// 1 grey (8-bit), 2 colour (8-bit x 3, pixel order). Bi-level lines are not converted here.
+    explicit CVlmResCon(int mode) : m_samples(mode == 2 ? 3 : 1) {}
+    bool SetXRatio(int outputWidth, int inputWidth);
+    bool SetYRatio(int inputLength, int outputLength);
+    int OutputWidth() const { return m_outWidth; }
+    int InputLength() const { return m_inLength; }
+    int OutputLength() const { return m_outLength; }
+    bool Reducing() const { return m_outLength < m_inLength; }
+    /// Output lines that the next `lines` input lines can produce at most.
+    int OutputLinesFor(int lines) const;
+    /// Lines accumulated towards the next output line.
+    int Pending() const { return m_accumulated; }
+
+    /// Output goes to consecutive lines of `out`, `stride` bytes apart, from its start.
+    void SetOutput(std::span<std::uint8_t> out, std::size_t stride) {
+        m_out = out;
+        m_stride = stride;
+        m_outLine = 0;
+    }
+    std::size_t LinesWritten() const { return m_outLine; }
+    /// Enlarging or equal: output lines written for this input line, -1 on failure.
+    int WriteLine(const std::uint8_t* line);
+    /// Reducing: 1 when an output line was completed, 0 when only accumulated, -1 on failure.
+    int WriteReductLine(const std::uint8_t* line);
+
+private:
+    void Horizontal(const std::uint8_t* line, std::uint8_t* out) const;
+    std::uint8_t* OutputLine();
+
+    int m_samples;
+    int m_outWidth = 0, m_inWidth = 1, m_outLength = 0, m_inLength = 1;
+    std::vector<std::uint32_t> m_xTable, m_yTable, m_sums, m_counts;
+    std::span<std::uint8_t> m_out;
+    std::size_t m_stride = 0;
+    std::size_t m_outLine = 0;
+    int m_inputLine = 0;
+    int m_accumulated = 0;
+};
+
+}  // namespace vscan

@@ -1,0 +1,349 @@
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "Host.h"
+#include "Trace.h"
+#include "VirtualScan.h"
+
+namespace vscan {
+
+namespace {
+
+// The sense data that the driver hands over inside the device call running on this thread.
+struct CallSense {
+    CVlmRequestSenseData sense;
+    bool received = false;
+};
+thread_local CallSense* t_callSense = nullptr;
+
+std::size_t CommandLength(std::uint8_t opcode) {
+    switch (opcode) {
+        case 0x24: case 0x25: case 0x28: case 0x2A: case 0x31: case 0x3B: case 0x3C: case 0xFF: return 10;
+        default: return opcode >= 0xE0 && opcode <= 0xEF ? 10 : 6;
+    }
+}
+
+void TraceCommand(const char* label, const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t length) {
+    if (!TraceOn() || cdb == nullptr) return;
+    TraceHex(label, {cdb, CommandLength(cdb[0])});
+    if (data != nullptr && length > 0) TraceHex((std::string(label) + ": Data").c_str(), {data, length});
+}
+
+}  // namespace
+
+bool CVlmVSBase::SetSenseData(const std::uint8_t* bytes, std::uint32_t length) {
+    if (bytes == nullptr || length == 0) return false;
+    CVlmRequestSenseData sense;
+    sense.Copy(bytes, length);
+    {
+        std::lock_guard lock(m_senseLock);
+        m_RequestSense[kSenseScanner].Assign(sense);
+    }
+    if (t_callSense != nullptr) {
+        t_callSense->sense.Assign(sense);
+        t_callSense->received = true;
+    }
+    return true;
+}
+
+int CVlmVSBase::GetSenseData(std::uint8_t* buffer, std::uint32_t length) {
+    if (buffer == nullptr) return 0;
+    std::lock_guard lock(m_senseLock);
+    const CVlmRequestSenseData& sense = m_RequestSense[kSenseDriver];
+    if (sense.Empty()) return 0;
+    const std::size_t n = std::min<std::size_t>(length, sense.GetSize());
+    std::memcpy(buffer, sense.Data(), n);
+    return n == length ? 0 : 1;
+}
+
+void CVlmVSBase::SetNotifyErrorInfo(NotifyErrorProc proc, std::uint32_t user) {
+    m_notifyUser = user;
+    m_notify.store(proc);
+}
+
+void CVlmVSBase::Notify(int error) {
+    if (NotifyErrorProc proc = m_notify.load()) proc(error, m_notifyUser);
+}
+
+template <typename Call>
+int CVlmVSBase::DeviceCall(const std::uint8_t* cdb, std::span<const std::uint8_t> data, CVlmRequestSenseData* sense,
+                           Call call) {
+    TraceCommand("Exec(in)", cdb, data.data(), static_cast<std::uint32_t>(data.size()));
+    CallSense captured;
+    CallSense* outer = t_callSense;
+    t_callSense = &captured;
+    const int result = call();
+    t_callSense = outer;
+    TraceCommand("Exec(out)", cdb, nullptr, 0);
+    if (result != 0) {
+        Trace("Exec(out): return value = %d", result);
+        TraceHex("Exec(out): SenseData", captured.sense.Bytes());
+        if (sense != nullptr) {
+            if (captured.received) {
+                sense->Assign(captured.sense);
+            } else {
+                // A failure without sense (time-out, unplugged) must not be judged by older sense.
+                *sense = CVlmRequestSenseData();
+                sense->SetUnKnownError();
+            }
+        }
+    }
+    return result;
+}
+
+int CVlmVSBase::ExecDeviceWrite(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t length,
+                                CVlmRequestSenseData* sense) {
+    if (m_driver.lpfnExecWrite == nullptr) {
+        Notify(-1);
+        return -1;
+    }
+    if (cdb == nullptr || data == nullptr) {
+        Notify(-4998);
+        return -4998;
+    }
+    return DeviceCall(cdb, {data, length}, sense,
+                      [&] { return m_driver.lpfnExecWrite(cdb, data, length, m_driver.lpDriver); });
+}
+
+int CVlmVSBase::ExecDeviceRead(const std::uint8_t* cdb, std::uint8_t* buffer, std::uint32_t length,
+                               CVlmRequestSenseData* sense) {
+    if (m_driver.lpfnExecRead == nullptr) {
+        Notify(-1);
+        return -1;
+    }
+    if (cdb == nullptr || buffer == nullptr) {
+        Notify(-4998);
+        return -4998;
+    }
+    // Markers that show in a dump which bytes the device left unwritten.
+    if (length > 0) {
+        buffer[0] = 0x6A;
+        buffer[length - 1] = 0x6A;
+        if (length > 256) {
+            for (std::uint32_t o = 256; o < length - 256; o += 512) buffer[o] = 0x6A;
+        }
+    }
+    return DeviceCall(cdb, {}, sense, [&] { return m_driver.lpfnExecRead(cdb, buffer, length, m_driver.lpDriver); });
+}
+
+int CVlmVSBase::ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength, CVlmRequestSenseData* sense) {
+    if (m_driver.lpfnExecNone == nullptr) {
+        Notify(-1);
+        return -1;
+    }
+    if (cdb == nullptr) {
+        Notify(-4998);
+        return -4998;
+    }
+    return DeviceCall(cdb, {}, sense, [&] { return m_driver.lpfnExecNone(cdb, cdbLength, m_driver.lpDriver); });
+}
+
+CVlmVS::CVlmVS() = default;
+CVlmVS::~CVlmVS() = default;
+
+bool CVlmVS::Initialize() { return true; }
+
+bool CVlmVS::BindDriver(const DriverInformation& record) {
+    if (!Initialize()) return false;
+    if (record.lpfnExecWrite == nullptr || record.lpfnExecRead == nullptr || record.lpfnExecNone == nullptr ||
+        record.lpDriver == nullptr || record.dwMaxTransferLength == 0) {
+        return false;
+    }
+    m_driver = record;
+    const std::uint8_t testUnitReady[6] = {};
+    const std::uint8_t objectPosition[10] = {0x31};
+    ExecDeviceNone(testUnitReady, 6);
+    ExecDeviceNone(objectPosition, 10);
+    return PrepareDevice();
+}
+
+int CVlmVS::ExecWrite(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t length) {
+    if (cdb == nullptr || data == nullptr) {
+        Notify(-4998);
+        return -4998;
+    }
+    return OnCommand(cdb, 0, const_cast<std::uint8_t*>(data), length);
+}
+
+int CVlmVS::ExecRead(const std::uint8_t* cdb, std::uint8_t* buffer, std::uint32_t length) {
+    if (cdb == nullptr || buffer == nullptr) {
+        Notify(-4998);
+        return -4998;
+    }
+    return OnCommand(cdb, 0, buffer, length);
+}
+
+int CVlmVS::ExecNone(const std::uint8_t* cdb, std::uint32_t cdbLength) { return OnCommand(cdb, cdbLength, nullptr, 0); }
+
+int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data, std::uint32_t length) {
+    std::lock_guard lock(m_commandLock);
+    if (cdb == nullptr) {
+        Trace("CVlmVS::OnCommand lpCDB == NULL");
+        return -4996;
+    }
+    TraceCommand("OnCommand(driver in)", cdb, data, length);
+    int result;
+    try {
+        result = Dispatch(cdb, cdbLength, data, length);
+    } catch (...) {
+        TraceCommand("unKnown throw error", cdb, nullptr, 0);
+        return -4997;
+    }
+    TraceCommand("OnCommand(driver out)", cdb, nullptr, 0);
+    if (result != 0) {
+        Trace("OnCommand(driver out): return value = %d", result);
+        std::lock_guard senseLock(m_senseLock);
+        TraceHex("OnCommand(driver out): SenseData(scanner)", m_RequestSense[kSenseScanner].Bytes());
+        TraceHex("OnCommand(driver out): SenseData(driver)", m_RequestSense[kSenseDriver].Bytes());
+    }
+    return result;
+}
+
+int CVlmVS::Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data, std::uint32_t length) {
+    static const struct {
+        std::uint8_t opcode;
+        DataHandler data;
+        NoDataHandler none;
+    } kHandlers[] = {
+        {0x00, nullptr, &CVlmVS::PassNone},           // TestUnitReady
+        {0x03, &CVlmVS::PassRead, nullptr},           // RequestSense
+        {0x12, &CVlmVS::OnInquiry, nullptr},          // Inquiry
+        {0x15, &CVlmVS::OnModeSelect, nullptr},       // ModeSelect
+        {0x16, nullptr, &CVlmVS::PassNone},           // ReserveUnit
+        {0x17, nullptr, &CVlmVS::PassNone},           // ReleaseUnit
+        {0x1A, &CVlmVS::PassRead, nullptr},           // ModeSense
+        {0x1B, &CVlmVS::OnScan, nullptr},             // Scan
+        {0x1C, &CVlmVS::PassRead, nullptr},           // ReceiveDiagnostic
+        {0x1D, nullptr, &CVlmVS::PassNone},           // SendDiagnostic
+        {0x24, &CVlmVS::OnSetWindow, nullptr},        // SetWindow
+        {0x25, &CVlmVS::PassRead, nullptr},           // GetWindow
+        {0x28, &CVlmVS::OnRead, nullptr},             // Read
+        {0x2A, &CVlmVS::OnSend, nullptr},             // Send
+        {0x31, nullptr, &CVlmVS::OnObjectPosition},   // ObjectPosition
+        {0xC3, &CVlmVS::OnRescan, nullptr},           // Rescan
+        {0xC4, &CVlmVS::OnDiscard, nullptr},          // Discard
+        {0xD5, &CVlmVS::PassRead, nullptr},           // GetScanMode
+        {0xD6, &CVlmVS::OnDefineScanMode, nullptr},   // DefineScanMode
+        {0xD8, nullptr, &CVlmVS::PassNone},           // StopBatch
+        {0xD9, nullptr, &CVlmVS::PassNone},           // SleepControl
+        {0xE0, &CVlmVS::PassRead, nullptr},           // GetAdjustData
+        {0xE1, &CVlmVS::PassWrite, nullptr},          // SetAdjustData
+    };
+    if (cdb[0] == 0xFF) return OnService(cdb, cdbLength, data, length);
+    for (const auto& h : kHandlers) {
+        if (h.opcode != cdb[0]) continue;
+        if (h.none != nullptr) return (this->*h.none)(cdb, cdbLength);
+        return (this->*h.data)(cdb, data, length);
+    }
+    Trace("OnCommand:not support command");
+    return -4996;
+}
+
+int CVlmVS::OnService(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data, std::uint32_t length) {
+    static constexpr std::uint8_t kIn[] = {0x29, 0x47, 0x49, 0x4D, 0x52, 0x55, 0xCF};
+    static constexpr std::uint8_t kOut[] = {0x48, 0x4A, 0x4E, 0x50, 0x53, 0x5E, 0x5F};
+    static constexpr std::uint8_t kNone[] = {0x65, 0xC3, 0xC4, 0xC5, 0xC7, 0xFC};
+    const std::uint8_t sub = cdb[2];
+    auto in = [&](std::span<const std::uint8_t> set) { return std::find(set.begin(), set.end(), sub) != set.end(); };
+    if (in(kIn)) return ExecDeviceRead(cdb, data, length);
+    if (in(kOut)) return ExecDeviceWrite(cdb, data, length);
+    if (in(kNone)) return ExecDeviceNone(cdb, cdbLength);
+    return -1;
+}
+
+int CVlmVS::OnRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
+    CVlmReadCDB read;
+    if (!read.Copy(cdb, 10)) {
+        Trace("CVlmVS::OnRead readCdb.Copy(lpCDB,readCdb.GetCDBLen() failed");
+        return -4996;
+    }
+    const int type = read.GetField(CVlmReadCDB::DataTypeCode);
+    const int qualifier = read.GetField(CVlmReadCDB::DataTypeQualifier);
+    switch (type) {
+        case kReadImage: return OnReadImage(cdb, data, length);
+        case kReadResults:
+            if (qualifier == 0) return OnReadAutoSizeResult(cdb, data, length);
+            if (qualifier == 1) return OnReadMarginResult(cdb, data, length);
+            if (qualifier == 100) return OnReadSlantResult(cdb, data, length);
+            return -1;
+        case kReadPanel: return OnReadPanel(cdb, data, length);
+        case kReadServiceData: return OnReadServiceData(cdb, data, length);
+        case kReadColorOrGray: return OnReadColorOrGrayResult(cdb, data, length);
+        default: return ExecDeviceRead(cdb, data, length);
+    }
+}
+
+int CVlmVS::OnSend(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
+    CVlmSendCDB send;
+    if (!send.Copy(cdb, 10)) {
+        Trace("CVlmVS::OnSend SendCdb.Copy(lpCDB,SendCdb.GetCDBLen() failed");
+        return -4996;
+    }
+    if (send.GetField(CVlmReadCDB::DataTypeCode) == 3) return OnSendGammaData(cdb, data, length);
+    return ExecDeviceWrite(cdb, data, length);
+}
+
+int CVlmVS::OnDefineScanMode(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
+    CVlmDefineScanModeData page;
+    if (!page.Copy(data, length)) {
+        Trace("CVlmVS::OnDefineScanMode tmpDefineScanMode.Copy(lpData,dwDataLen) failed");
+        return -4996;
+    }
+    switch (page.Get(CVlmDefineScanModeData::PageCode)) {
+        case 0x30: return OnDefineAddon(cdb, page, length);
+        case 0x32: return OnDefineReadControl(cdb, page, length);
+        case 0x36: return OnDefineFilterControl(cdb, page, length);
+        case 0x3A: return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+        default: return ExecDeviceWrite(cdb, data, length);
+    }
+}
+
+int CVlmVS::OnObjectPosition(const std::uint8_t* cdb, std::uint32_t cdbLength) {
+    switch (cdb[1] & 0x07) {
+        case 0: return OnDischarge(cdb, cdbLength);
+        case 1: return OnFeed(cdb, cdbLength);
+        default: return ExecDeviceNone(cdb, cdbLength);
+    }
+}
+
+bool CVlmVS::StartThread() {
+    m_qDriver.Drain();
+    m_qScanImage.Drain();
+    m_scanEnded = false;
+    try {
+        m_scanThread = std::thread([this] {
+            SetThreadTraceName("TORVA");
+            GetHost().RaiseThreadPriority();  // a refused priority is no reason to stop
+            try {
+                ScanImageThread();
+            } catch (...) {
+                Trace("unKnown throw error");
+            }
+            SetThreadTraceName(nullptr);
+            m_scanEnded = true;
+        });
+    } catch (...) {
+        m_scanEnded = true;
+        return false;
+    }
+    m_editEnded = false;
+    try {
+        m_editThread = std::thread([this] {
+            SetThreadTraceName("MELDANOR");
+            try {
+                EditImageThread();
+            } catch (...) {
+                Trace("unKnown throw error");
+            }
+            SetThreadTraceName(nullptr);
+            m_editEnded = true;
+        });
+    } catch (...) {
+        m_editEnded = true;
+        return false;  // the caller stops and joins the scan thread
+    }
+    return true;
+}
+
+}  // namespace vscan

@@ -1,0 +1,75 @@
+// The library's switches in the registry of the current user, under its own key and its "General"
+// and "Filter" subkeys. Keys are opened on first use and kept open.
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+
+#include "Host.h"
+
+namespace vscan {
+namespace {
+
+class RegistryHost : public Host {
+public:
+    // Only a pointer is stored while the library loads; keys are opened on first use.
+    RegistryHost() { SetHost(this); }
+    ~RegistryHost() override {
+        SetHost(nullptr);
+        for (HKEY key : m_keys) {
+            if (key != nullptr) RegCloseKey(key);
+        }
+    }
+
+    std::uint32_t ReadSwitch(Key which, const char* name, std::uint32_t fallback) override {
+        HKEY key = Open(which);
+        DWORD value = 0, size = sizeof value, type = 0;
+        if (key == nullptr || RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+            type != REG_DWORD) {
+            return fallback;
+        }
+        return value;
+    }
+
+    void WriteSwitch(Key which, const char* name, std::uint32_t value) override {
+        if (HKEY key = Open(which)) {
+            const DWORD v = value;
+            RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+        }
+    }
+
+    void RaiseThreadPriority() override { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST); }
+
+    std::string TempFolder() override {
+        char path[MAX_PATH + 1] = {};
+        const DWORD n = GetTempPathA(MAX_PATH, path);
+        return n == 0 || n > MAX_PATH ? std::string(".\\") : std::string(path, n);
+    }
+
+private:
+    HKEY Open(Key which) {
+        std::lock_guard lock(m_lock);
+        const int i = static_cast<int>(which);
+        if (m_keys[i] != nullptr || m_tried[i]) return m_keys[i];
+        m_tried[i] = true;
+        std::string path = "Software\\Velmo Electronics Inc.\\VlmVScan\\VlmVSMirva";
+        if (which == Key::General) path += "\\General";
+        if (which == Key::Filter) path += "\\Filter";
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS) {
+            m_keys[i] = key;
+        }
+        return m_keys[i];
+    }
+
+    std::mutex m_lock;
+    HKEY m_keys[3] = {};
+    bool m_tried[3] = {};
+};
+
+RegistryHost g_host;
+
+}  // namespace
+
+}  // namespace vscan
