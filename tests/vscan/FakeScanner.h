@@ -16,14 +16,16 @@ namespace fake {
 using Sheet = std::function<std::uint8_t(int x, int y, int side)>;
 
 struct Scanner {
-    Sheet sheet = [](int x, int y, int) { return static_cast<std::uint8_t>((x * 7 + y * 3) & 0xFF); };
-    int pages = 1;             // sheets in the feeder
-    int failAfterLines = -1;   // a jam after this many lines of the first page (sense 3/80/01)
+    Sheet sheet = [](int x, int y, int) {
+        return static_cast<std::uint8_t>((x * 7 + y * 3) & 0xFF);
+    };
+    int pages = 1;            // sheets in the feeder
+    int failAfterLines = -1;  // a jam after this many lines of the first page (sense 3/80/01)
     std::vector<std::uint8_t> commands;  // opcodes seen
     // Device state.
     std::vector<std::uint8_t> window;
     std::vector<std::uint8_t> readControl;
-    std::vector<std::uint8_t> page;   // current page's bytes
+    std::vector<std::uint8_t> page;  // current page's bytes
     std::size_t sent = 0;
     int sheetsFed = 0;
     bool scanning = false;
@@ -36,9 +38,12 @@ struct Scanner {
     int Xres() const { return (window[10] << 8) | window[11]; }
     int Yres() const { return (window[12] << 8) | window[13]; }
     std::uint32_t Be32(std::size_t o) const {
-        return (std::uint32_t{window[o]} << 24) | (window[o + 1] << 16) | (window[o + 2] << 8) | window[o + 3];
+        return (std::uint32_t{window[o]} << 24) | (window[o + 1] << 16) | (window[o + 2] << 8) |
+               window[o + 3];
     }
-    bool Duplex() const { return readControl.size() > 6 && (readControl[6] == 2 || readControl[6] == 3); }
+    bool Duplex() const {
+        return readControl.size() > 6 && (readControl[6] == 2 || readControl[6] == 3);
+    }
     bool Colour() const { return window[33] == 5; }
 
     /// One raw line of one plane: the inverse of the arrangement table, groups of 3 or 6 samples.
@@ -48,13 +53,16 @@ struct Scanner {
         const int n = 3 * t - 2 * b - c;
         const int stride = Duplex() ? 6 : 3;
         std::vector<std::uint8_t> line(static_cast<std::size_t>(t) * stride, 0xEE);
-        struct Seg { int right, middle, left; };
+        struct Seg {
+            int right, middle, left;
+        };
         const Seg one{1, 0, 2}, front{4, 2, 5}, back{0, 3, 1};
         for (int side = 0; side < (Duplex() ? 2 : 1); ++side) {
             const Seg s = !Duplex() ? one : side == 0 ? front : back;
             auto px = [&](int x) { return sheet(x, y, side); };
             for (int g = 0; g <= t - b - 1; ++g) line[g * stride + s.left] = px(t - b - 1 - g);
-            for (int g = 0; g <= t - c - 1; ++g) line[g * stride + s.middle] = px(2 * t - b - c - 1 - g);
+            for (int g = 0; g <= t - c - 1; ++g)
+                line[g * stride + s.middle] = px(2 * t - b - c - 1 - g);
             for (int g = b; g <= t - 1; ++g) line[g * stride + s.right] = px(n - 1 + b - g);
         }
         out.insert(out.end(), line.begin(), line.end());
@@ -72,7 +80,10 @@ struct Scanner {
     static void Sense(int key, int asc, int ascq, bool ili = false, std::uint32_t residue = 0) {
         std::uint8_t s[14] = {0xF0};
         s[2] = static_cast<std::uint8_t>(key | (ili ? 0x20 : 0));
-        s[3] = residue >> 24; s[4] = residue >> 16; s[5] = residue >> 8; s[6] = static_cast<std::uint8_t>(residue);
+        s[3] = residue >> 24;
+        s[4] = residue >> 16;
+        s[5] = residue >> 8;
+        s[6] = static_cast<std::uint8_t>(residue);
         s[12] = static_cast<std::uint8_t>(asc);
         s[13] = static_cast<std::uint8_t>(ascq);
         SetSenseData(s, 14);
@@ -82,24 +93,37 @@ struct Scanner {
         commands.push_back(cdb[0]);
         std::memset(buf, 0, len);
         switch (cdb[0]) {
-            case 0x12:
-                if (cdb[1] & 1) {  // capability page
-                    std::uint8_t page[48] = {};
-                    page[5] = 600 >> 8; page[6] = 600 & 0xFF; page[7] = 600 >> 8; page[8] = 600 & 0xFF;
-                    page[20] = 0; page[21] = 0; page[22] = 5616 >> 8; page[23] = 5616 & 0xFF;
-                    page[24] = 0; page[25] = 0; page[26] = 8400 >> 8; page[27] = 8400 & 0xFF;
-                    std::memcpy(buf, page, std::min<std::uint32_t>(len, 48));
-                } else {
-                    const char text[] = "        VELMO   QX-410          2.00";
-                    std::memcpy(buf + 0, text, std::min<std::size_t>(len, sizeof text - 1));
-                }
-                return 0;
-            case 0xD5:
-                if (len > 4) buf[4] = cdb[2] & 0x3F;
-                return 0;
-            case 0x3B: std::memset(buf, 0xFF, len); return 0;
-            case 0x28: break;
-            default: return 0;
+        case 0x12:
+            if (cdb[1] & 1) {  // capability page
+                std::uint8_t page[48] = {};
+                page[5] = 600 >> 8;
+                page[6] = 600 & 0xFF;
+                page[7] = 600 >> 8;
+                page[8] = 600 & 0xFF;
+                page[20] = 0;
+                page[21] = 0;
+                page[22] = 5616 >> 8;
+                page[23] = 5616 & 0xFF;
+                page[24] = 0;
+                page[25] = 0;
+                page[26] = 8400 >> 8;
+                page[27] = 8400 & 0xFF;
+                std::memcpy(buf, page, std::min<std::uint32_t>(len, 48));
+            } else {
+                const char text[] = "        VELMO   QX-410          2.00";
+                std::memcpy(buf + 0, text, std::min<std::size_t>(len, sizeof text - 1));
+            }
+            return 0;
+        case 0xD5:
+            if (len > 4) buf[4] = cdb[2] & 0x3F;
+            return 0;
+        case 0x3B:
+            std::memset(buf, 0xFF, len);
+            return 0;
+        case 0x28:
+            break;
+        default:
+            return 0;
         }
         const int type = cdb[2];
         if (type != 0) return 0;  // results, panel, service data: zeros
@@ -115,8 +139,10 @@ struct Scanner {
             ++sheetsFed;
             RenderPage();
         }
-        const std::size_t lineBytes = page.size() / std::max(1, static_cast<int>(Be32(26) * Yres() / 1200));
-        if (failAfterLines >= 0 && sheetsFed == 1 && sent + len > static_cast<std::size_t>(failAfterLines) * lineBytes) {
+        const std::size_t lineBytes =
+            page.size() / std::max(1, static_cast<int>(Be32(26) * Yres() / 1200));
+        if (failAfterLines >= 0 && sheetsFed == 1 &&
+            sent + len > static_cast<std::size_t>(failAfterLines) * lineBytes) {
             Sense(3, 0x80, 0x01);
             return 1;
         }
@@ -136,7 +162,8 @@ struct Scanner {
     int Write(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t len) {
         commands.push_back(cdb[0]);
         if (cdb[0] == 0x24 && data[8] == 0) window.assign(data, data + len);
-        if (cdb[0] == 0xD6 && len > 4 && (data[4] & 0x3F) == 0x32) readControl.assign(data, data + len);
+        if (cdb[0] == 0xD6 && len > 4 && (data[4] & 0x3F) == 0x32)
+            readControl.assign(data, data + len);
         if (cdb[0] == 0x1B) {
             scanning = true;
             page.clear();
@@ -149,9 +176,17 @@ struct Scanner {
         return 0;
     }
 
-    static int VLM_STDCALL WriteProc(const std::uint8_t* c, const std::uint8_t* d, std::uint32_t l, void*) { return Current()->Write(c, d, l); }
-    static int VLM_STDCALL ReadProc(const std::uint8_t* c, std::uint8_t* d, std::uint32_t l, void*) { return Current()->Read(c, d, l); }
-    static int VLM_STDCALL NoneProc(const std::uint8_t* c, std::uint32_t l, void*) { return Current()->None(c, l); }
+    static int VLM_STDCALL WriteProc(const std::uint8_t* c, const std::uint8_t* d, std::uint32_t l,
+                                     void*) {
+        return Current()->Write(c, d, l);
+    }
+    static int VLM_STDCALL ReadProc(const std::uint8_t* c, std::uint8_t* d, std::uint32_t l,
+                                    void*) {
+        return Current()->Read(c, d, l);
+    }
+    static int VLM_STDCALL NoneProc(const std::uint8_t* c, std::uint32_t l, void*) {
+        return Current()->None(c, l);
+    }
 
     vscan::DriverInformation Record(std::uint32_t maxTransfer = 0x10000) {
         Current() = this;

@@ -19,12 +19,21 @@ struct Window {
 Bytes WindowBytes(const Window& w) {
     Bytes b(8 + 48, 0);
     auto be32 = [&](int o, std::uint32_t v) {
-        b[o] = v >> 24; b[o + 1] = v >> 16; b[o + 2] = v >> 8; b[o + 3] = static_cast<std::uint8_t>(v);
+        b[o] = v >> 24;
+        b[o + 1] = v >> 16;
+        b[o + 2] = v >> 8;
+        b[o + 3] = static_cast<std::uint8_t>(v);
     };
     b[7] = 48;
     b[8] = static_cast<std::uint8_t>(w.id);
-    b[10] = w.xres >> 8; b[11] = w.xres & 0xFF; b[12] = w.yres >> 8; b[13] = w.yres & 0xFF;
-    be32(14, w.ulx); be32(18, w.uly); be32(22, w.width); be32(26, w.length);
+    b[10] = w.xres >> 8;
+    b[11] = w.xres & 0xFF;
+    b[12] = w.yres >> 8;
+    b[13] = w.yres & 0xFF;
+    be32(14, w.ulx);
+    be32(18, w.uly);
+    be32(22, w.width);
+    be32(26, w.length);
     b[30] = static_cast<std::uint8_t>(w.brightness);
     b[32] = static_cast<std::uint8_t>(w.contrast);
     b[33] = static_cast<std::uint8_t>(w.composition);
@@ -67,7 +76,8 @@ struct Driver {
     }
     int SetWindow(const Window& w) {
         Bytes data = WindowBytes(w);
-        const std::uint8_t cdb[10] = {0x24, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(data.size()), 0};
+        const std::uint8_t cdb[10] = {
+            0x24, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(data.size()), 0};
         return ExecWrite(cdb, data.data(), static_cast<std::uint32_t>(data.size()));
     }
     int Scan(std::initializer_list<std::uint8_t> ids = {0}) {
@@ -81,7 +91,8 @@ struct Driver {
         const std::uint32_t chunk = 0x8000;
         for (;;) {
             Bytes buffer(chunk);
-            const std::uint8_t cdb[10] = {0x28, 0, 0, 0, 0, 0, chunk >> 16, (chunk >> 8) & 0xFF, chunk & 0xFF, 0};
+            const std::uint8_t cdb[10] = {
+                0x28, 0, 0, 0, 0, 0, chunk >> 16, (chunk >> 8) & 0xFF, chunk & 0xFF, 0};
             const int r = ExecRead(cdb, buffer.data(), chunk);
             if (r == 0) {
                 page.insert(page.end(), buffer.begin(), buffer.end());
@@ -89,7 +100,8 @@ struct Driver {
             }
             std::uint8_t sense[14] = {};
             GetSenseData(sense, 14);
-            const std::uint32_t residue = (sense[3] << 24) | (sense[4] << 16) | (sense[5] << 8) | sense[6];
+            const std::uint32_t residue =
+                (sense[3] << 24) | (sense[4] << 16) | (sense[5] << 8) | sense[6];
             if (r == -4999 && (sense[2] & 0x20) && residue <= chunk) {
                 page.insert(page.end(), buffer.begin(), buffer.begin() + (chunk - residue));
                 return page;
@@ -135,7 +147,8 @@ TEST(PageRoad, DuplexSidesComeBackFrontThenBackBothWhole) {
         ASSERT_EQ(page.size(), static_cast<std::size_t>(width) * lines) << side;
         for (int y : {0, 299}) {
             for (int x : {0, 924, 1626, 2549}) {
-                EXPECT_EQ(page[y * width + x], driver.device.sheet(x, y, side)) << side << ":" << x << "," << y;
+                EXPECT_EQ(page[y * width + x], driver.device.sheet(x, y, side))
+                    << side << ":" << x << "," << y;
             }
         }
     }
@@ -163,7 +176,8 @@ TEST(PageRoad, ModesAndResolutionsGiveTheirExactByteCounts) {
         EXPECT_TRUE(driver.device.Xres() == 300 || driver.device.Xres() == 600);
         EXPECT_GE(driver.device.Yres(), 200);
         ASSERT_EQ(driver.Scan(), 0);
-        EXPECT_EQ(driver.ReadPage().size(), c.bytes) << c.composition << " " << c.xres << "x" << c.yres;
+        EXPECT_EQ(driver.ReadPage().size(), c.bytes)
+            << c.composition << " " << c.xres << "x" << c.yres;
     }
 }
 

@@ -34,8 +34,11 @@ TEST(Blocks, SenseConditions) {
     const struct {
         int key, asc, ascq;
         bool ili, error;
-    } cases[] = {{0, 0, 0, true, false}, {4, 0x44, 0, false, true}, {3, 0x3A, 0, false, false},
-                 {6, 0x29, 0, false, false}, {0, 0, 0, false, false}};
+    } cases[] = {{0, 0, 0, true, false},
+                 {4, 0x44, 0, false, true},
+                 {3, 0x3A, 0, false, false},
+                 {6, 0x29, 0, false, false},
+                 {0, 0, 0, false, false}};
     for (const auto& c : cases) {
         CVlmRequestSenseData s;
         s.SetSense(c.key, c.asc, c.ascq);

@@ -10,17 +10,17 @@ namespace {
 using K = FieldKind;
 
 constexpr FieldEntry kSenseFields[] = {
-    {K::Bits, 0, 0x80}, {K::Bits, 0, 0x7F}, {K::Byte, 1, 0},  {K::Bits, 2, 0x80},
+    {K::Bits, 0, 0x80}, {K::Bits, 0, 0x7F}, {K::Byte, 1, 0},    {K::Bits, 2, 0x80},
     {K::Bits, 2, 0x40}, {K::Bits, 2, 0x20}, {K::Bits, 2, 0x0F}, {K::Dword, 3, 0},
-    {K::Byte, 7, 0},    {K::Dword, 8, 0},   {K::Byte, 12, 0},  {K::Byte, 13, 0},
+    {K::Byte, 7, 0},    {K::Dword, 8, 0},   {K::Byte, 12, 0},   {K::Byte, 13, 0},
 };
 
 constexpr FieldEntry kWindowFields[] = {
-    {K::Byte, 8, 0},    {K::Word, 10, 0},   {K::Word, 12, 0},  {K::Dword, 14, 0},
-    {K::Dword, 18, 0},  {K::Dword, 22, 0},  {K::Dword, 26, 0}, {K::Byte, 30, 0},
-    {K::Byte, 31, 0},   {K::Byte, 32, 0},   {K::Byte, 33, 0},  {K::Byte, 34, 0},
-    {K::Word, 35, 0},   {K::Bits, 37, 0x70}, {K::Bits, 37, 0x07}, {K::Word, 38, 0},
-    {K::Byte, 40, 0},   {K::Byte, 41, 0},   {K::Bits, 50, 0x08},
+    {K::Byte, 8, 0},   {K::Word, 10, 0},    {K::Word, 12, 0},    {K::Dword, 14, 0},
+    {K::Dword, 18, 0}, {K::Dword, 22, 0},   {K::Dword, 26, 0},   {K::Byte, 30, 0},
+    {K::Byte, 31, 0},  {K::Byte, 32, 0},    {K::Byte, 33, 0},    {K::Byte, 34, 0},
+    {K::Word, 35, 0},  {K::Bits, 37, 0x70}, {K::Bits, 37, 0x07}, {K::Word, 38, 0},
+    {K::Byte, 40, 0},  {K::Byte, 41, 0},    {K::Bits, 50, 0x08},
 };
 
 constexpr FieldEntry kScanModeFields[] = {
@@ -37,8 +37,8 @@ constexpr FieldEntry kScanModeFields[] = {
 };
 
 constexpr FieldEntry kReadCdbFields[] = {
-    {K::Byte, 2, 0}, {K::Bits, 4, 0x80}, {K::Bits, 4, 0x40}, {K::Bits, 4, 0x3F},
-    {K::Triple, 6, 0}, {K::Word, 4, 0},
+    {K::Byte, 2, 0},    {K::Bits, 4, 0x80}, {K::Bits, 4, 0x40},
+    {K::Bits, 4, 0x3F}, {K::Triple, 6, 0},  {K::Word, 4, 0},
 };
 
 constexpr FieldEntry kReadDataFields[] = {
@@ -52,10 +52,10 @@ constexpr FieldEntry kReadDataFields[] = {
 constexpr FieldEntry kSendDataFields[] = {{K::Dword, 0, 0}, {K::Dword, 4, 0}};
 
 constexpr FieldEntry kInquiryExFields[] = {
-    {K::Word, 5, 0},   {K::Word, 7, 0},   {K::Bits, 9, 0xF0}, {K::Bits, 9, 0x0F},
-    {K::Word, 10, 0},  {K::Word, 12, 0},  {K::Word, 14, 0},   {K::Word, 16, 0},
-    {K::Word, 18, 0},  {K::Dword, 20, 0}, {K::Dword, 24, 0},  {K::Byte, 28, 0},
-    {K::Triple, 29, 0}, {K::Bits, 31, 0x40}, {K::Dword, 40, 0}, {K::Dword, 44, 0},
+    {K::Word, 5, 0},    {K::Word, 7, 0},     {K::Bits, 9, 0xF0}, {K::Bits, 9, 0x0F},
+    {K::Word, 10, 0},   {K::Word, 12, 0},    {K::Word, 14, 0},   {K::Word, 16, 0},
+    {K::Word, 18, 0},   {K::Dword, 20, 0},   {K::Dword, 24, 0},  {K::Byte, 28, 0},
+    {K::Triple, 29, 0}, {K::Bits, 31, 0x40}, {K::Dword, 40, 0},  {K::Dword, 44, 0},
 };
 
 constexpr FieldEntry kModeSelectFields[] = {{K::Word, 8, 0}};
@@ -69,10 +69,14 @@ constexpr FieldEntry kAdjustFields[] = {
 
 int Width(FieldKind kind) {
     switch (kind) {
-        case K::Dword: return 4;
-        case K::Triple: return 3;
-        case K::Word: return 2;
-        default: return 1;
+    case K::Dword:
+        return 4;
+    case K::Triple:
+        return 3;
+    case K::Word:
+        return 2;
+    default:
+        return 1;
     }
 }
 
@@ -98,16 +102,20 @@ bool CVlmCdbData::SameBytes(const CVlmCdbData& other) const {
 int CVlmCdbData::GetFieldOf(const FieldEntry& e) const {
     const std::size_t o = e.offset;
     switch (e.kind) {
-        case K::Dword:
-            return static_cast<int>((std::uint32_t{At(o)} << 24) | (std::uint32_t{At(o + 1)} << 16) |
-                                    (std::uint32_t{At(o + 2)} << 8) | At(o + 3));
-        case K::Triple: return (At(o) << 16) | (At(o + 1) << 8) | At(o + 2);
-        case K::Word: return (At(o) << 8) | At(o + 1);
-        case K::Byte: return At(o);
-        case K::Bits:
-            if (e.mask == 0) return 0;
-            return (At(o) & e.mask) >> std::countr_zero(e.mask);
-        default: return 0;
+    case K::Dword:
+        return static_cast<int>((std::uint32_t{At(o)} << 24) | (std::uint32_t{At(o + 1)} << 16) |
+                                (std::uint32_t{At(o + 2)} << 8) | At(o + 3));
+    case K::Triple:
+        return (At(o) << 16) | (At(o + 1) << 8) | At(o + 2);
+    case K::Word:
+        return (At(o) << 8) | At(o + 1);
+    case K::Byte:
+        return At(o);
+    case K::Bits:
+        if (e.mask == 0) return 0;
+        return (At(o) & e.mask) >> std::countr_zero(e.mask);
+    default:
+        return 0;
     }
 }
 
@@ -117,12 +125,20 @@ bool CVlmCdbData::SetFieldOf(const FieldEntry& e, std::int64_t value) {
     const auto v = static_cast<std::uint64_t>(value);
     const int width = Width(e.kind);
     switch (e.kind) {
-        case K::Dword: break;
-        case K::Triple: if (value < 0 || v > 0xFFFFFF) return false; break;
-        case K::Word: if (value < 0 || v > 0xFFFF) return false; break;
-        case K::Byte:
-        case K::Bits: if (value < 0 || v > 255) return false; break;
-        default: return false;
+    case K::Dword:
+        break;
+    case K::Triple:
+        if (value < 0 || v > 0xFFFFFF) return false;
+        break;
+    case K::Word:
+        if (value < 0 || v > 0xFFFF) return false;
+        break;
+    case K::Byte:
+    case K::Bits:
+        if (value < 0 || v > 255) return false;
+        break;
+    default:
+        return false;
     }
     At(o + width - 1);  // a field that runs past the end raises before anything is written
     if (e.kind == K::Bits) {
@@ -131,7 +147,8 @@ bool CVlmCdbData::SetFieldOf(const FieldEntry& e, std::int64_t value) {
         At(o) = static_cast<std::uint8_t>((e.mask & (v << shift)) | (~e.mask & At(o)));
         return true;
     }
-    for (int i = 0; i < width; ++i) At(o + i) = static_cast<std::uint8_t>(v >> (8 * (width - 1 - i)));
+    for (int i = 0; i < width; ++i)
+        At(o + i) = static_cast<std::uint8_t>(v >> (8 * (width - 1 - i)));
     return true;
 }
 
@@ -145,7 +162,8 @@ bool CVlmRequestSenseData::SetInformationBytes(std::uint32_t residue) {
            SetField(ILI, 1) && SetField(Information, residue);
 }
 bool CVlmRequestSenseData::SetSense(int key, int asc, int ascq) {
-    return SetField(ILI, 0) && SetField(SenseKey, key) && SetField(ASC, asc) && SetField(ASCQ, ascq);
+    return SetField(ILI, 0) && SetField(SenseKey, key) && SetField(ASC, asc) &&
+           SetField(ASCQ, ascq);
 }
 bool CVlmRequestSenseData::SetNoPaperError() { return SetSense(3, 0x3A, 0x00); }
 bool CVlmRequestSenseData::SetSequenceError() { return SetSense(5, 0x2C, 0x00); }
@@ -161,7 +179,8 @@ bool CVlmRequestSenseData::IsErrorCondition() const {
     const int key = GetField(SenseKey);
     const int code = (GetField(ASC) << 8) | GetField(ASCQ);
     if (key == 0 && code == 0) return false;
-    if ((key == 3 && code == 0x3A00) || (key == 5 && code == 0x3A00) || (key == 6 && code == 0x2900))
+    if ((key == 3 && code == 0x3A00) || (key == 5 && code == 0x3A00) ||
+        (key == 6 && code == 0x2900))
         return false;
     return GetField(ILI) != 1;
 }
@@ -175,13 +194,16 @@ bool CVlmWindowData::SetBitsPerPixelKeepColor(int bits) {
 
 CVlmDefineScanModeData::CVlmDefineScanModeData() : CVlmCdbData(kScanModeFields) {}
 
-bool CVlmDefineScanModeData::FitsField(Field f) const { return kScanModeFields[f].offset < GetSize(); }
+bool CVlmDefineScanModeData::FitsField(Field f) const {
+    return kScanModeFields[f].offset < GetSize();
+}
 
 int CVlmDefineScanModeData::Get(Field f) const { return FitsField(f) ? GetField(f) : 0; }
 
 bool CVlmDefineScanModeData::IsColorProcessingSet() const {
-    return Get(FrontDropOutColor) != 0 || Get(BackDropOutColor) != 0 || Get(FrontEmphasisColor) != 0 ||
-           Get(BackEmphasisColor) != 0 || Get(FrontExtraBit7) != 0 || Get(BackExtraBit7) != 0;
+    return Get(FrontDropOutColor) != 0 || Get(BackDropOutColor) != 0 ||
+           Get(FrontEmphasisColor) != 0 || Get(BackEmphasisColor) != 0 ||
+           Get(FrontExtraBit7) != 0 || Get(BackExtraBit7) != 0;
 }
 
 bool CVlmDefineScanModeData::ClearColorProcessing() {
@@ -220,11 +242,16 @@ CVlmAdjustData::CVlmAdjustData()
                                   1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) {}
 
 std::vector<std::uint8_t> MakeGetMemoryCDB(std::uint32_t address, std::uint32_t length) {
-    return {0x3B, 0,
-            static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
-            static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address),
-            static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 8),
-            static_cast<std::uint8_t>(length), 0};
+    return {0x3B,
+            0,
+            static_cast<std::uint8_t>(address >> 24),
+            static_cast<std::uint8_t>(address >> 16),
+            static_cast<std::uint8_t>(address >> 8),
+            static_cast<std::uint8_t>(address),
+            static_cast<std::uint8_t>(length >> 16),
+            static_cast<std::uint8_t>(length >> 8),
+            static_cast<std::uint8_t>(length),
+            0};
 }
 
 }  // namespace vscan

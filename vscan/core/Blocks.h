@@ -1,6 +1,6 @@
 #pragma once
-// Command blocks and data pages of the scanner's command set, each held as bytes and read or written
-// field by field through a table: big-endian numbers and bit groups, never raw offsets.
+// Command blocks and data pages of the scanner's command set, each held as bytes and read or
+// written field by field through a table: big-endian numbers and bit groups, never raw offsets.
 
 #include <cstdint>
 #include <span>
@@ -14,8 +14,8 @@ enum class FieldKind : std::uint32_t {
     Triple = 1,  // 3 bytes, big-endian
     Word = 2,    // 2 bytes, big-endian
     Byte = 3,
-    Bits = 4,    // the bits of one byte that the mask selects
-    Text = 5,    // no typed access
+    Bits = 4,  // the bits of one byte that the mask selects
+    Text = 5,  // no typed access
 };
 
 struct FieldEntry {
@@ -50,7 +50,8 @@ public:
     int GetField(int field) const { return GetFieldOf(Entry(field)); }
     bool SetField(int field, std::int64_t value) { return SetFieldOf(Entry(field), value); }
     const FieldEntry& Entry(int field) const {
-        if (field < 0 || static_cast<std::size_t>(field) >= m_table.size()) throw std::out_of_range("field");
+        if (field < 0 || static_cast<std::size_t>(field) >= m_table.size())
+            throw std::out_of_range("field");
         return m_table[field];
     }
     int GetFieldOf(const FieldEntry& entry) const;
@@ -64,8 +65,20 @@ protected:
 /// Fixed-format sense data, 14 bytes.
 class CVlmRequestSenseData : public CVlmCdbData {
 public:
-    enum Field { Valid, ResponseCode, Segment, Filemark, EOM, ILI, SenseKey, Information,
-                 AdditionalLength, CommandInfo, ASC, ASCQ };
+    enum Field {
+        Valid,
+        ResponseCode,
+        Segment,
+        Filemark,
+        EOM,
+        ILI,
+        SenseKey,
+        Information,
+        AdditionalLength,
+        CommandInfo,
+        ASC,
+        ASCQ
+    };
     CVlmRequestSenseData();
     bool SetInformationBytes(std::uint32_t residue);
     bool SetNoPaperError();
@@ -76,19 +89,41 @@ public:
     bool IsSenseCode(int key, int code) const;
     bool IsErrorCondition() const;
     bool IsILISet() const { return GetSize() >= 3 && GetField(ILI) == 1; }
-    std::uint32_t Residue() const { return GetSize() >= 7 ? static_cast<std::uint32_t>(GetField(Information)) : 0; }
+    std::uint32_t Residue() const {
+        return GetSize() >= 7 ? static_cast<std::uint32_t>(GetField(Information)) : 0;
+    }
     /// Bytes and the status integer that travels with them.
-    void Assign(const CVlmRequestSenseData& other) { m_bytes = other.m_bytes; m_status = other.m_status; }
+    void Assign(const CVlmRequestSenseData& other) {
+        m_bytes = other.m_bytes;
+        m_status = other.m_status;
+    }
     int m_status = 0;
 };
 
 /// SET WINDOW parameter data (one window descriptor with its 8-byte header).
 class CVlmWindowData : public CVlmCdbData {
 public:
-    enum Field { WindowIdentifier, XAxisResolution, YAxisResolution, XAxisUpperLeft, YAxisUpperLeft,
-                 WindowWidth, WindowLength, Brightness, Threshold, Contrast, ImageComposition,
-                 BitsPerPixel, HalftonePattern, RGBFormat, PaddingType, BitOrdering, CompressionType,
-                 CompressionArgument, GRC };
+    enum Field {
+        WindowIdentifier,
+        XAxisResolution,
+        YAxisResolution,
+        XAxisUpperLeft,
+        YAxisUpperLeft,
+        WindowWidth,
+        WindowLength,
+        Brightness,
+        Threshold,
+        Contrast,
+        ImageComposition,
+        BitsPerPixel,
+        HalftonePattern,
+        RGBFormat,
+        PaddingType,
+        BitOrdering,
+        CompressionType,
+        CompressionArgument,
+        GRC
+    };
     CVlmWindowData();
     bool SetBitsPerPixelKeepColor(int bits);
     /// Signed reading of a 4-byte position.
@@ -98,19 +133,57 @@ public:
 /// Scan-mode pages 0x30 (add-on), 0x32 (read control) and 0x36 (filter control).
 class CVlmDefineScanModeData : public CVlmCdbData {
 public:
-    enum Field { PageCode, Imprinter, Addon, AddonBit4, Deskew, DeskewDetect, DFDlength, DFDultrasonic,
-                 MICREnable, ReSampling, ContinueScan, DetectColorOrGray, HighSpdReduceMoire,
-                 HighQtyReduceMoire, RemoveBackPage, DetectColorOrGray1, DetectColorOrGray2,
-                 RemoveBackPageSetting, Renewal, ScanSide, BothScanMode, MF, BATCH, AUTO_SIZE, Platen,
-                 MaximumNumberOfDocumentsInBatchMode, Separation, SeparationBit6,
-                 EdgeEmphasisIntensity, AEIntensity, FrontDropOutColor, BackDropOutColor,
-                 FrontEmphasisColor, BackEmphasisColor, FrontFilterMode, BackFilterMode,
-                 FrontExtraBit7, BackExtraBit7, FrontExtraBit6, BackExtraBit6 };
+    enum Field {
+        PageCode,
+        Imprinter,
+        Addon,
+        AddonBit4,
+        Deskew,
+        DeskewDetect,
+        DFDlength,
+        DFDultrasonic,
+        MICREnable,
+        ReSampling,
+        ContinueScan,
+        DetectColorOrGray,
+        HighSpdReduceMoire,
+        HighQtyReduceMoire,
+        RemoveBackPage,
+        DetectColorOrGray1,
+        DetectColorOrGray2,
+        RemoveBackPageSetting,
+        Renewal,
+        ScanSide,
+        BothScanMode,
+        MF,
+        BATCH,
+        AUTO_SIZE,
+        Platen,
+        MaximumNumberOfDocumentsInBatchMode,
+        Separation,
+        SeparationBit6,
+        EdgeEmphasisIntensity,
+        AEIntensity,
+        FrontDropOutColor,
+        BackDropOutColor,
+        FrontEmphasisColor,
+        BackEmphasisColor,
+        FrontFilterMode,
+        BackFilterMode,
+        FrontExtraBit7,
+        BackExtraBit7,
+        FrontExtraBit6,
+        BackExtraBit6
+    };
     CVlmDefineScanModeData();
     /// A field of a page too short for it reads as 0 (the driver's pages may be shorter).
     int Get(Field f) const;
-    int GetDropOutColor(int side) const { return Get(side == 0 ? FrontDropOutColor : BackDropOutColor); }
-    int GetEmphasisColor(int side) const { return Get(side == 0 ? FrontEmphasisColor : BackEmphasisColor); }
+    int GetDropOutColor(int side) const {
+        return Get(side == 0 ? FrontDropOutColor : BackDropOutColor);
+    }
+    int GetEmphasisColor(int side) const {
+        return Get(side == 0 ? FrontEmphasisColor : BackEmphasisColor);
+    }
     bool IsColorProcessingSet() const;
     bool ClearColorProcessing();
     bool FitsField(Field f) const;
@@ -119,19 +192,50 @@ public:
 /// READ(10) and SEND(10) command blocks.
 class CVlmReadCDB : public CVlmCdbData {
 public:
-    enum Field { DataTypeCode, QualifierHigh, QualifierBit6, QualifierLow, TransferLength, DataTypeQualifier };
+    enum Field {
+        DataTypeCode,
+        QualifierHigh,
+        QualifierBit6,
+        QualifierLow,
+        TransferLength,
+        DataTypeQualifier
+    };
     CVlmReadCDB();
     bool MakeReadCDB(int dataType, int qualifier);
-    std::uint32_t GetTransferLength() const { return static_cast<std::uint32_t>(GetField(TransferLength)); }
+    std::uint32_t GetTransferLength() const {
+        return static_cast<std::uint32_t>(GetField(TransferLength));
+    }
 };
 using CVlmSendCDB = CVlmReadCDB;
 
 /// Result pages answered to READ 0x80 and 0xA0, and the service data (0x8C).
 class CVlmReadData : public CVlmCdbData {
 public:
-    enum Field { FirstWord, Ulx, Uly, Width, Length, Left, Top, Right, Bottom, DCGResultFront,
-                 DCGColorLinesFront, DCGResultBack, DCGColorLinesBack, LeftTopX, LeftTopY, RightTopX,
-                 RightTopY, LeftBottomX, LeftBottomY, RightBottomX, RightBottomY, SlantX, SlantY };
+    enum Field {
+        FirstWord,
+        Ulx,
+        Uly,
+        Width,
+        Length,
+        Left,
+        Top,
+        Right,
+        Bottom,
+        DCGResultFront,
+        DCGColorLinesFront,
+        DCGResultBack,
+        DCGColorLinesBack,
+        LeftTopX,
+        LeftTopY,
+        RightTopX,
+        RightTopY,
+        LeftBottomX,
+        LeftBottomY,
+        RightBottomX,
+        RightBottomY,
+        SlantX,
+        SlantY
+    };
     CVlmReadData();
     std::int32_t Signed(Field f) const { return static_cast<std::int32_t>(GetField(f)); }
     int m_adjusted = 0;
@@ -147,9 +251,24 @@ public:
 /// Vendor capability page (INQUIRY EVPD 0xF0).
 class CVlmInquiryExData : public CVlmCdbData {
 public:
-    enum Field { Basic_X_Resolution, Basic_Y_Resolution, ResStepX, ResStepY, Maximum_X_Resolution,
-                 Maximum_Y_Resolution, Minimum_X_Resolution, Minimum_Y_Resolution, StandardResolution,
-                 WindowWidth, WindowLength, Function, Options, FeederTargetBit, Field40, Field44 };
+    enum Field {
+        Basic_X_Resolution,
+        Basic_Y_Resolution,
+        ResStepX,
+        ResStepY,
+        Maximum_X_Resolution,
+        Maximum_Y_Resolution,
+        Minimum_X_Resolution,
+        Minimum_Y_Resolution,
+        StandardResolution,
+        WindowWidth,
+        WindowLength,
+        Function,
+        Options,
+        FeederTargetBit,
+        Field40,
+        Field44
+    };
     CVlmInquiryExData();
     void CopyWithValues(const CVlmInquiryExData& other) {
         m_bytes = other.m_bytes;
@@ -173,9 +292,24 @@ public:
 /// Analog front end and lamp settings (GET/SET ADJUST DATA).
 class CVlmAdjustData : public CVlmCdbData {
 public:
-    enum Field { Feeder_Front_Offset, Feeder_Front_Gain, Front_LED_R, Front_LED_G, Front_LED_B,
-                 Front_OppLED_R, Front_OppLED_G, Front_OppLED_B, Feeder_Back_Offset, Feeder_Back_Gain,
-                 Back_LED_R, Back_LED_G, Back_LED_B, Back_OppLED_R, Back_OppLED_G, Back_OppLED_B };
+    enum Field {
+        Feeder_Front_Offset,
+        Feeder_Front_Gain,
+        Front_LED_R,
+        Front_LED_G,
+        Front_LED_B,
+        Front_OppLED_R,
+        Front_OppLED_G,
+        Front_OppLED_B,
+        Feeder_Back_Offset,
+        Feeder_Back_Gain,
+        Back_LED_R,
+        Back_LED_G,
+        Back_LED_B,
+        Back_OppLED_R,
+        Back_OppLED_G,
+        Back_OppLED_B
+    };
     CVlmAdjustData();
 };
 

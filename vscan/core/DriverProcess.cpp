@@ -14,7 +14,8 @@ T* As(const MsgPtr& m) {
 }
 }  // namespace
 
-CVlmDriverProcess::CVlmDriverProcess(CVlmSetting& setting, CVlmRequestSenseData& sense, CVlmMsgQueue* input,
+CVlmDriverProcess::CVlmDriverProcess(CVlmSetting& setting, CVlmRequestSenseData& sense,
+                                     CVlmMsgQueue* input,
                                      std::unique_ptr<CVlmFilter> resamplingFilter, NotifyFn notify)
     : CVlmProcess(input, nullptr),
       m_ScanSetting(setting),
@@ -73,10 +74,17 @@ void CVlmDriverProcess::OnPointer(MsgPtr m) {
     auto* tag = As<CVlmTagPtrMsg<CVlmReadData>>(m);
     if (tag != nullptr) {
         switch (tag->GetTagId()) {
-            case VLM_AUTO_SIZE_RESULT: m_AutoSize[m_Side & 1] = std::move(tag->m_object); break;
-            case VLM_MARGIN_RESULT: m_Margin = std::move(tag->m_object); break;
-            case VLM_DETECT_COLOR_OR_GRAY_RESULT: m_ColorOrGray[m_Side & 1] = std::move(tag->m_object); break;
-            default: break;
+        case VLM_AUTO_SIZE_RESULT:
+            m_AutoSize[m_Side & 1] = std::move(tag->m_object);
+            break;
+        case VLM_MARGIN_RESULT:
+            m_Margin = std::move(tag->m_object);
+            break;
+        case VLM_DETECT_COLOR_OR_GRAY_RESULT:
+            m_ColorOrGray[m_Side & 1] = std::move(tag->m_object);
+            break;
+        default:
+            break;
         }
     }
     PassOn(m);
@@ -125,7 +133,9 @@ int CVlmDriverProcess::raw_ReadImage(std::uint8_t* destination, std::uint32_t le
     // The image ran out inside this request: the next request starts the next image.
     m_ImageRaster.m_complete = false;
     if (!m_SenseData.SetInformationBytes(static_cast<std::uint32_t>(length - read))) {
-        Trace("CVlmDriverProcess::raw_ReadImage !m_SenseData.SetInformationBytes(dwDataLen - dwReadSize)");
+        Trace(
+            "CVlmDriverProcess::raw_ReadImage !m_SenseData.SetInformationBytes(dwDataLen - "
+            "dwReadSize)");
         return -4996;
     }
     if (m_notify) m_notify(-4999);
@@ -152,17 +162,20 @@ int CVlmDriverProcess::ReadAutoSizeResult(std::uint8_t* destination, std::uint32
     const int top = std::abs(m_Margin->Signed(R::Top));
     m_ScanSetting.TopMargin = top;
     if (m_AutoSize[side]->m_adjusted == 0) {
-        m_AutoSize[side]->SetField(R::Uly, static_cast<std::int64_t>(m_AutoSize[side]->Signed(R::Uly)) - top);
+        m_AutoSize[side]->SetField(
+            R::Uly, static_cast<std::int64_t>(m_AutoSize[side]->Signed(R::Uly)) - top);
         m_AutoSize[side]->m_adjusted = 1;
     }
-    std::memcpy(destination, m_AutoSize[side]->Data(), std::min<std::size_t>(length, m_AutoSize[side]->GetSize()));
+    std::memcpy(destination, m_AutoSize[side]->Data(),
+                std::min<std::size_t>(length, m_AutoSize[side]->GetSize()));
     return 0;
 }
 
 int CVlmDriverProcess::ReadMarginResult(std::uint32_t length, std::uint8_t* destination) {
     while (!m_Margin && !m_bError && !m_bEnd) ProcessOneMessage();
     if (m_Margin) {
-        std::memcpy(destination, m_Margin->Data(), std::min<std::size_t>(length, m_Margin->GetSize()));
+        std::memcpy(destination, m_Margin->Data(),
+                    std::min<std::size_t>(length, m_Margin->GetSize()));
         return 0;
     }
     if (!m_bError) m_SenseData.SetNoPaperError();
@@ -182,7 +195,8 @@ int CVlmDriverProcess::ReadColorOrGrayResult(std::uint8_t* destination, std::uin
     answer.SetSize(length);
     using R = CVlmReadData;
     auto copy = [&](R::Field f, const std::unique_ptr<R>& from) {
-        if (from && from->GetSize() >= 7 && answer.GetSize() >= 7) answer.SetField(f, from->GetField(f));
+        if (from && from->GetSize() >= 7 && answer.GetSize() >= 7)
+            answer.SetField(f, from->GetField(f));
     };
     if (length >= 3) {
         copy(R::DCGResultFront, m_ColorOrGray[FRONT]);
@@ -200,8 +214,8 @@ int CVlmDriverProcess::WaitForNextPage() {
     if (m_ImageRaster.m_complete) return 0;
     while (!m_bError && !m_bEnd) {
         const int kind = ProcessOneMessage();
-        if (kind == VLM_MSG_IMAGE_START || !m_ImageRaster.Empty() || !m_ResamplingImageRaster[0].Empty() ||
-            !m_ResamplingImageRaster[1].Empty()) {
+        if (kind == VLM_MSG_IMAGE_START || !m_ImageRaster.Empty() ||
+            !m_ResamplingImageRaster[0].Empty() || !m_ResamplingImageRaster[1].Empty()) {
             return 0;
         }
     }
@@ -243,6 +257,8 @@ int CVlmDriverProcess::Discard(const std::uint8_t* data, std::uint32_t length) {
     return 0;
 }
 
-int CVlmDriverProcess::MakeResampledImage() { qx::NotYetBuilt("CVlmDriverProcess::MakeResampledImage"); }
+int CVlmDriverProcess::MakeResampledImage() {
+    qx::NotYetBuilt("CVlmDriverProcess::MakeResampledImage");
+}
 
 }  // namespace vscan

@@ -24,7 +24,8 @@ void CVlmEditImageProcess::OnImageData(MsgPtr m) {
         PassOn(m);
         return;
     }
-    std::unique_ptr<CVlmImgMsg> image(As<CVlmImgMsg>(m) != nullptr ? static_cast<CVlmImgMsg*>(m.release()) : nullptr);
+    std::unique_ptr<CVlmImgMsg> image(
+        As<CVlmImgMsg>(m) != nullptr ? static_cast<CVlmImgMsg*>(m.release()) : nullptr);
     if (!PushPieceImage(std::move(image))) {
         Trace("CVlmEditImageProcess::OnImageData() PushPieceImage(msg) failed.");
         SendInnerError();
@@ -34,7 +35,8 @@ void CVlmEditImageProcess::OnImageData(MsgPtr m) {
 bool CVlmEditImageProcess::EditImage(CVlmImageRaster& image) {
     Trace("CVlmEditImageProcess::EditImage(CVlmImageRaster &imageRaster) start");
     // The acceptance check of a one-sided piece: the sensor arrangement into image order.
-    return m_FilterObject->ArrayCollect(image) && m_FilterObject->Filter(image, m_PieceStatus, m_Side);
+    return m_FilterObject->ArrayCollect(image) &&
+           m_FilterObject->Filter(image, m_PieceStatus, m_Side);
 }
 
 bool CVlmEditImageProcess::PushPieceImage(std::unique_ptr<CVlmImgMsg> message) {
@@ -114,8 +116,9 @@ void CVlmEditImageProcess::FeedSizeToFilter() {
     if (!m_PaperSizeResult || !m_MarginResult) return;
     using R = CVlmReadData;
     m_FilterObject->SetPaperSizeResult(0, m_PaperSizeResult->GetField(R::Length), m_Side);
-    m_FilterObject->SetMarginResult(m_MarginResult->Signed(R::Left), m_MarginResult->Signed(R::Right),
-                                    m_MarginResult->Signed(R::Top), m_MarginResult->Signed(R::Bottom), m_Side);
+    m_FilterObject->SetMarginResult(
+        m_MarginResult->Signed(R::Left), m_MarginResult->Signed(R::Right),
+        m_MarginResult->Signed(R::Top), m_MarginResult->Signed(R::Bottom), m_Side);
 }
 
 void CVlmEditImageProcess::OnPointer(MsgPtr m) {
@@ -143,8 +146,10 @@ void CVlmEditImageProcess::OnPointer(MsgPtr m) {
             FeedSizeToFilter();
             int x = 0, y = 0, width = 0, length = 0;
             if (!m_FilterObject->GetAutoSizeResult(x, y, width, length, m_Side)) {
-                Trace("CVlmEditImageProcess::OnAutoSizeResult() m_FilterObject->GetAutoSizeResult(ulx, uly, width, "
-                      "length, m_Side) is failed.");
+                Trace(
+                    "CVlmEditImageProcess::OnAutoSizeResult() "
+                    "m_FilterObject->GetAutoSizeResult(ulx, uly, width, "
+                    "length, m_Side) is failed.");
                 SendInnerError();
             } else if (width > 0 && length > 0) {
                 record->SetField(R::Ulx, x);
@@ -157,7 +162,8 @@ void CVlmEditImageProcess::OnPointer(MsgPtr m) {
             PassOn(m);
             Trace("CVlmEditImageProcess::OnAutoSizeResult end");
             return;
-        } else if ((id == VLM_DETECT_COLOR_OR_GRAY_RESULT || id == VLM_DETECT_SLANT_RESULT) && m_FilterObject) {
+        } else if ((id == VLM_DETECT_COLOR_OR_GRAY_RESULT || id == VLM_DETECT_SLANT_RESULT) &&
+                   m_FilterObject) {
             // Both detectors belong to the image-processing library, which fills these records.
             SendInnerError();
         }
@@ -200,14 +206,18 @@ void CVlmEditComplexedImageProcess::OnImageDone(MsgPtr m) {
     }
     CVlmImageRaster rest;
     if (!m_FilterObject->Filter(rest, LAST_IMAGE, FRONT)) {
-        Trace("CVlmEditComplexedImageProcess::rawOnImageDone() m_FilterObject->Filter(tmp, LAST_IMAGE, FRONT) is failed.");
+        Trace(
+            "CVlmEditComplexedImageProcess::rawOnImageDone() m_FilterObject->Filter(tmp, "
+            "LAST_IMAGE, FRONT) is failed.");
         SendInnerError();
         m_BackImage.Clear();
         PassOn(m);
         return;
     }
     if (!rest.Empty() && !PushImage(rest)) {
-        Trace("CVlmEditComplexedImageProcess::rawOnImageDone() m_PushQueue.Push((CVlmMsg *)pNewMsg) is failed.");
+        Trace(
+            "CVlmEditComplexedImageProcess::rawOnImageDone() m_PushQueue.Push((CVlmMsg *)pNewMsg) "
+            "is failed.");
         SendInnerError();
         PassOn(m);
         return;
@@ -232,11 +242,15 @@ void CVlmEditComplexedImageProcess::PushBackImageAndInformation() {
     if (!rest.Empty()) m_BackImage.PutContent(rest);
     if (!PassOn(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE_START))) return;
     if (!PassOn(std::make_unique<CVlmTagLongMsg>(VLM_TAG_SCAN_SIDE, 1))) {
-        Trace("m_PushQueue.Push error (in CVlmEditComplexedImageProcess::PushBackImageAndInformation)");
+        Trace(
+            "m_PushQueue.Push error (in "
+            "CVlmEditComplexedImageProcess::PushBackImageAndInformation)");
         return;
     }
     if (!m_BackImage.Empty() && !PushImage(m_BackImage)) {
-        Trace("CVlmEditComplexedImageProcess::PushBackImageAndInformation() m_PushQueue.Push((CVlmMsg *)pMsg) is failed.");
+        Trace(
+            "CVlmEditComplexedImageProcess::PushBackImageAndInformation() "
+            "m_PushQueue.Push((CVlmMsg *)pMsg) is failed.");
         SendInnerError();
     }
     m_BackImage.Clear();

@@ -14,14 +14,15 @@ CVlmVSDessa::CVlmVSDessa() { m_bComplexedImage = true; }
 CVlmVSDessa::~CVlmVSDessa() { StopScanThreads(); }
 
 std::unique_ptr<CVlmDriverProcess> CVlmVSDessa::MakeReader(std::unique_ptr<CVlmFilter> filter) {
-    return std::make_unique<CVlmDriverProcess>(*this, m_RequestSense[kSenseDriver], &m_qDriver, std::move(filter),
-                                               [this](int e) { Notify(e); });
+    return std::make_unique<CVlmDriverProcess>(*this, m_RequestSense[kSenseDriver], &m_qDriver,
+                                               std::move(filter), [this](int e) { Notify(e); });
 }
 
 bool CVlmVSDessa::PrepareDevice() {
     std::uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
     m_Inquiry[SCANNER].SetSize(36);
-    if (ExecDeviceRead(inquiry, m_Inquiry[SCANNER].Data(), 36) == 0) m_Inquiry[DRIVER].CopyBuffer(m_Inquiry[SCANNER]);
+    if (ExecDeviceRead(inquiry, m_Inquiry[SCANNER].Data(), 36) == 0)
+        m_Inquiry[DRIVER].CopyBuffer(m_Inquiry[SCANNER]);
     if (m_Inquiry[DRIVER].Empty()) return false;
     if (!ReadInquiryEx()) return false;
     if (!ReadScanModes()) {
@@ -41,7 +42,8 @@ bool CVlmVSDessa::PrepareDevice() {
 bool CVlmVSDessa::ReadInquiryEx() {
     const std::uint8_t cdb[6] = {0x12, 0x01, 0xF0, 0x00, 30, 0x00};
     m_InquiryEx[SCANNER].SetSize(30);
-    if (ExecDeviceRead(cdb, m_InquiryEx[SCANNER].Data(), 30) == 0) m_InquiryEx[DRIVER].CopyWithValues(m_InquiryEx[SCANNER]);
+    if (ExecDeviceRead(cdb, m_InquiryEx[SCANNER].Data(), 30) == 0)
+        m_InquiryEx[DRIVER].CopyWithValues(m_InquiryEx[SCANNER]);
     return !m_InquiryEx[DRIVER].Empty();
 }
 
@@ -53,14 +55,19 @@ bool CVlmVSDessa::ReadScanModes() {
     for (const auto& p : kPages) {
         const std::uint8_t cdb[6] = {0xD5, 0, static_cast<std::uint8_t>(p.code), 0, 20, 0};
         p.pages[SCANNER].SetSize(20);
-        if (ExecDeviceRead(cdb, p.pages[SCANNER].Data(), 20) == 0) p.pages[DRIVER].CopyBuffer(p.pages[SCANNER]);
+        if (ExecDeviceRead(cdb, p.pages[SCANNER].Data(), 20) == 0)
+            p.pages[DRIVER].CopyBuffer(p.pages[SCANNER]);
         if (p.pages[DRIVER].Empty()) return false;
     }
     return true;
 }
 
-std::unique_ptr<CVlmFilter> CVlmVSDessa::CreateFilterObject() { return std::make_unique<CVlmMirvaFilter>(*this); }
-std::unique_ptr<CVlmFilter> CVlmVSDessa::CreateReaderFilterObject() { return std::make_unique<CVlmMirvaFilter>(*this); }
+std::unique_ptr<CVlmFilter> CVlmVSDessa::CreateFilterObject() {
+    return std::make_unique<CVlmMirvaFilter>(*this);
+}
+std::unique_ptr<CVlmFilter> CVlmVSDessa::CreateReaderFilterObject() {
+    return std::make_unique<CVlmMirvaFilter>(*this);
+}
 
 int CVlmVSDessa::PrepareScanSettings() { return CheckScanSettings(); }
 
@@ -74,8 +81,10 @@ int CVlmVSDessa::PrepareReaderProcess() {
 bool CVlmVSDessa::ChangeSetWindow(CVlmWindowData& window) {
     const int divisor = GetMeasurementDivisor();
     const CVlmInquiryExData& page = m_InquiryEx[SCANNER];
-    if (page.GetSize() < 24 || page.GetField(CVlmInquiryExData::Basic_X_Resolution) == 0) return false;
-    const std::int64_t maxWidth = std::int64_t{divisor} * page.GetField(CVlmInquiryExData::WindowWidth) /
+    if (page.GetSize() < 24 || page.GetField(CVlmInquiryExData::Basic_X_Resolution) == 0)
+        return false;
+    const std::int64_t maxWidth = std::int64_t{divisor} *
+                                  page.GetField(CVlmInquiryExData::WindowWidth) /
                                   page.GetField(CVlmInquiryExData::Basic_X_Resolution);
     if (maxWidth < static_cast<std::uint32_t>(window.GetField(W::WindowWidth))) {
         Trace("ChangeSetWindow(CVlmWindowData &setWindow) error : MaxWindowSize < SetWindow.Width");
@@ -125,7 +134,8 @@ int CVlmVSDessa::OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::u
     return ExecDeviceWrite(cdb, window.Data(), static_cast<std::uint32_t>(window.GetSize()));
 }
 
-int CVlmVSDessa::OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) {
+int CVlmVSDessa::OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                                     std::uint32_t) {
     if (page.Get(P::Renewal) == 1) {
         m_ReadControl[RESAMPLING].CopyBuffer(page);
         return 0;
@@ -139,14 +149,16 @@ int CVlmVSDessa::OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanMode
     return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
 }
 
-int CVlmVSDessa::OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) {
+int CVlmVSDessa::OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                                       std::uint32_t) {
     if (page.Get(P::Renewal) == 1) {
         m_FilterControl[RESAMPLING].CopyBuffer(page);
         return 0;
     }
     m_FilterControl[DRIVER].CopyBuffer(page);
     if (!ChangeFilterControlData(page)) {
-        Trace("CVlmVSDessa::OnDefineFilterControl ChangeFilterControlData(filterControlData) failed");
+        Trace(
+            "CVlmVSDessa::OnDefineFilterControl ChangeFilterControlData(filterControlData) failed");
         return -4996;
     }
     m_FilterControl[SCANNER].CopyBuffer(page);
@@ -158,7 +170,8 @@ int CVlmVSDessa::OnDefineAddon(const std::uint8_t*, CVlmDefineScanModeData& page
     return 0;
 }
 
-int CVlmVSDessa::OnSendGammaData(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
+int CVlmVSDessa::OnSendGammaData(const std::uint8_t* cdb, std::uint8_t* data,
+                                 std::uint32_t length) {
     CVlmSendCDB send;
     if (!send.Copy(cdb, 10)) {
         Trace("CVlmVSDessa::OnSendGammaData SendCdb.Copy(lpCDB,SendCdb.GetCDBLen()) failed");
@@ -166,7 +179,8 @@ int CVlmVSDessa::OnSendGammaData(const std::uint8_t* cdb, std::uint8_t* data, st
     }
     const int kind = cdb[4] & 0x3F;
     const int member = (cdb[4] >> 6) & 1;
-    if (CVlmSendData* table = SendTable(kind, member); table != nullptr && length > 0) table->Copy(data, length);
+    if (CVlmSendData* table = SendTable(kind, member); table != nullptr && length > 0)
+        table->Copy(data, length);
     return 0;
 }
 
@@ -174,7 +188,8 @@ int CVlmVSDessa::OnReadImage(const std::uint8_t*, std::uint8_t* data, std::uint3
     return m_reader ? m_reader->ReadImage(data, length) : -1;
 }
 
-int CVlmVSDessa::OnReadAutoSizeResult(const std::uint8_t*, std::uint8_t* data, std::uint32_t length) {
+int CVlmVSDessa::OnReadAutoSizeResult(const std::uint8_t*, std::uint8_t* data,
+                                      std::uint32_t length) {
     return m_reader ? m_reader->ReadAutoSizeResult(data, length) : -1;
 }
 
@@ -182,11 +197,13 @@ int CVlmVSDessa::OnReadMarginResult(const std::uint8_t*, std::uint8_t* data, std
     return m_reader ? m_reader->ReadMarginResult(length, data) : -1;
 }
 
-int CVlmVSDessa::OnReadColorOrGrayResult(const std::uint8_t*, std::uint8_t* data, std::uint32_t length) {
+int CVlmVSDessa::OnReadColorOrGrayResult(const std::uint8_t*, std::uint8_t* data,
+                                         std::uint32_t length) {
     return m_reader ? m_reader->ReadColorOrGrayResult(data, length) : -1;
 }
 
-int CVlmVSDessa::OnReadServiceData(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
+int CVlmVSDessa::OnReadServiceData(const std::uint8_t* cdb, std::uint8_t* data,
+                                   std::uint32_t length) {
     const int result = ExecDeviceRead(cdb, data, length);
     if (result != 0) return result;
     if (!m_ReadServiceData.Copy(data, length)) {
@@ -290,7 +307,8 @@ int CVlmVSDessa::CheckScanSettings() {
     CVlmReadCDB read;
     read.MakeReadCDB(kReadServiceData, 0);
     m_ReadServiceData.SetSize(read.GetTransferLength());
-    const int result = ExecDeviceRead(read.Data(), m_ReadServiceData.Data(), read.GetTransferLength());
+    const int result =
+        ExecDeviceRead(read.Data(), m_ReadServiceData.Data(), read.GetTransferLength());
     if (result != 0) m_ReadServiceData.SetSize(0);
     return result;
 }

@@ -53,8 +53,8 @@ bool CVlmFilter::raw_NormalFilter(CVlmImageRaster& image, int status, int from, 
     Trace("CVlmFilter::raw_NormalFilter start");
     for (const auto& s : kSteps) {
         if (!(this->*s.step)(image, status, from, to, side)) return false;
-        Trace("raw_NormalFilter[%s]%sImage width=%d,length=%d", s.label, SideName(side), image.GetWidth(),
-              image.GetHeight());
+        Trace("raw_NormalFilter[%s]%sImage width=%d,length=%d", s.label, SideName(side),
+              image.GetWidth(), image.GetHeight());
     }
     Trace("CVlmFilter::raw_NormalFilter end");
     return true;
@@ -84,7 +84,9 @@ void CVlmFilter::ResetPage() {
 }
 
 void CVlmFilter::SetPaperSizeResult(int, int, int) { Trace("SetPaperSizeResult is not implement"); }
-void CVlmFilter::SetMarginResult(int, int, int, int, int) { Trace("SetMarginResult is not implement."); }
+void CVlmFilter::SetMarginResult(int, int, int, int, int) {
+    Trace("SetMarginResult is not implement.");
+}
 
 bool CVlmFilter::GetAutoSizeResult(int&, int&, int&, int&, int) {
     // The width detector belongs to the image-processing library; no side has one here.
@@ -97,9 +99,13 @@ bool CVlmFilter::GetDetectColorOrGrayResult(int& first, int& second, int) {
     return false;
 }
 
-bool CVlmFilter::GetDetectSlantResult(VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, int) { return true; }
+bool CVlmFilter::GetDetectSlantResult(VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, int) {
+    return true;
+}
 
-int CVlmFilter::Resample(CVlmImageRaster&, CVlmImageRaster&) { qx::NotYetBuilt("CVlmFilter::Resample"); }
+int CVlmFilter::Resample(CVlmImageRaster&, CVlmImageRaster&) {
+    qx::NotYetBuilt("CVlmFilter::Resample");
+}
 
 bool CVlmFilter::CutOut(CVlmImageRaster& image, int, int from, int to, int) {
     Trace("CVlmFilter::CutOut");
@@ -126,17 +132,20 @@ bool CVlmFilter::ResolutionConvert(CVlmImageRaster& image, int status, int from,
     return ok;
 }
 
-bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, int from, int to, int side) {
+bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, int from, int to,
+                                          int side) {
     if (image.Empty()) return true;
     const W& fw = m_ScanSetting.Window(from, side);
     const W& tw = m_ScanSetting.Window(to, side);
     const int toX = tw.GetField(W::XAxisResolution), toY = tw.GetField(W::YAxisResolution);
-    if (fw.GetField(W::XAxisResolution) == toX && fw.GetField(W::YAxisResolution) == toY) return true;
+    if (fw.GetField(W::XAxisResolution) == toX && fw.GetField(W::YAxisResolution) == toY)
+        return true;
     if (image.Info().xres == toX && image.Info().yres == toY) return true;
     auto& converter = m_ResCon[side & 1];
     if (!converter && from != DRIVER && to != RESAMPLING) {
         int mode = -1;
-        if (image.GetBps() == 8 && image.GetSpp() == 3 && image.Info().order == Order::Pixel) mode = 2;
+        if (image.GetBps() == 8 && image.GetSpp() == 3 && image.Info().order == Order::Pixel)
+            mode = 2;
         if (image.GetBps() == 8 && image.GetSpp() == 1) mode = 1;
         if (mode < 0) return false;  // bi-level and other formats are not converted by table here
         auto made = std::make_unique<CVlmResCon>(mode);
@@ -148,17 +157,23 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
         if (m_ScanSetting.IsAutoSize(from)) {
             if (status == COMPLETE_IMAGE) {
                 inLength = image.GetHeight();
-                outLength = image.Info().yres == 0 ? 0 : image.GetHeight() * toY / image.Info().yres;
+                outLength =
+                    image.Info().yres == 0 ? 0 : image.GetHeight() * toY / image.Info().yres;
             } else {
                 const int divisor = m_ScanSetting.GetMeasurementDivisor();
                 const long long limit = std::llabs(m_ScanSetting.GetLengthUnits()) +
-                                        m_ScanSetting.GetMaxLengthUnits() + 2LL * m_ScanSetting.TopMargin;
+                                        m_ScanSetting.GetMaxLengthUnits() +
+                                        2LL * m_ScanSetting.TopMargin;
                 inWidth = m_ScanSetting.GetMaxWidthAt(to, side, fw.GetField(W::XAxisResolution));
-                inLength = divisor == 0 ? 0 : static_cast<int>(limit * fw.GetField(W::YAxisResolution) / divisor);
+                inLength =
+                    divisor == 0
+                        ? 0
+                        : static_cast<int>(limit * fw.GetField(W::YAxisResolution) / divisor);
                 outLength = divisor == 0 ? 0 : static_cast<int>(limit * toY / divisor);
             }
         }
-        if (!made->SetXRatio(outWidth, inWidth) || !made->SetYRatio(inLength, outLength)) return false;
+        if (!made->SetXRatio(outWidth, inWidth) || !made->SetYRatio(inLength, outLength))
+            return false;
         converter = std::move(made);
     }
     if (!converter) return false;
@@ -171,8 +186,8 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
     info.yres = toY;
     CVlmImageRaster out;
     if (!out.CreateImageEx(info)) return false;
-    Trace("CVlmFilter::ResolutionConvert :%ssrcImage width=%d,length=%d", SideName(side), image.GetWidth(),
-          image.GetHeight());
+    Trace("CVlmFilter::ResolutionConvert :%ssrcImage width=%d,length=%d", SideName(side),
+          image.GetWidth(), image.GetHeight());
     converter->SetOutput({out.Data(), out.GetSize()}, info.sync);
     const std::size_t stride = image.Info().LineBytes();
     const std::uint8_t* in = image.Data();
@@ -192,20 +207,22 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
     }
     if (!out.CropLines(0, produced)) return false;
     image.Attach(out);
-    Trace("CVlmFilter::ResolutionConvert :%sdstImage width=%d,length=%d", SideName(side), image.GetWidth(),
-          image.GetHeight());
+    Trace("CVlmFilter::ResolutionConvert :%sdstImage width=%d,length=%d", SideName(side),
+          image.GetWidth(), image.GetHeight());
     return true;
 }
 
 bool CVlmFilter::DropOutColor(CVlmImageRaster& image, int, int, int to, int side) {
     Trace("CVlmFilter::DropOutColor Start");
-    const CVlmDefineScanModeData& page = m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
+    const CVlmDefineScanModeData& page =
+        m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
     if (image.Empty() || !Is24BitPixelColor(image) || !page.IsColorProcessingSet()) return true;
     const int color = page.GetDropOutColor(side);
     if (color == 0) return true;
     if (color == 4) {
         const CVlmSendData* table = m_ScanSetting.SendTable(29, side);
-        if (table == nullptr || table->GetSize() < 8) return false;  // a short record cannot be read
+        if (table == nullptr || table->GetSize() < 8)
+            return false;  // a short record cannot be read
         qx::NotYetBuilt("CustomColorDropOut (vlmip full-colour drop-out)");
     }
     for (int y = 0; y < image.GetHeight(); ++y) {
@@ -222,7 +239,8 @@ bool CVlmFilter::DropOutColor(CVlmImageRaster& image, int, int, int to, int side
 
 bool CVlmFilter::EmphasisColor(CVlmImageRaster& image, int, int, int to, int side) {
     Trace("CVlmFilter::EmphasisColor Start");
-    const CVlmDefineScanModeData& page = m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
+    const CVlmDefineScanModeData& page =
+        m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
     if (image.Empty() || !Is24BitPixelColor(image) || !page.IsColorProcessingSet()) return true;
     const int color = page.GetEmphasisColor(side);
     if (color == 0) return true;
@@ -284,7 +302,8 @@ bool CVlmFilter::DetectSize(CVlmImageRaster&, int, int, int, int) {
 bool CVlmFilter::GRC(CVlmImageRaster& image, int status, int from, int to, int side) {
     Trace("CVlmFilter::GRC");
     if (!RunsGrc() || FilterSwitch("CancelGamma") != 0) return true;
-    if (m_ScanSetting.Window(to, side).GetSize() > 50 && m_ScanSetting.Window(to, side).GetField(W::GRC) == 1) {
+    if (m_ScanSetting.Window(to, side).GetSize() > 50 &&
+        m_ScanSetting.Window(to, side).GetField(W::GRC) == 1) {
         return CustomGamma(image, side);
     }
     return InternalGamma(image, status, from, to, side);
@@ -335,7 +354,8 @@ bool CVlmFilter::CustomGamma(CVlmImageRaster& image, int side) {
     if (image.Empty()) return true;
     auto table = [&](int kind) -> const CVlmSendData* {
         const CVlmSendData* t = m_ScanSetting.SendTable(kind, side);
-        return t != nullptr && t->GetSize() >= 256 ? t : nullptr;  // a short table cannot be looked up
+        return t != nullptr && t->GetSize() >= 256 ? t
+                                                   : nullptr;  // a short table cannot be looked up
     };
     auto toTone = [](const CVlmSendData* t) {
         ToneTable tone{};
@@ -346,7 +366,8 @@ bool CVlmFilter::CustomGamma(CVlmImageRaster& image, int side) {
         const CVlmSendData* gray = table(2);
         if (gray == nullptr) return false;
         const ToneTable tone = toTone(gray);
-        for (int y = 0; y < image.GetHeight(); ++y) ApplyTable({image.Line(y), image.Info().LineBytes()}, tone);
+        for (int y = 0; y < image.GetHeight(); ++y)
+            ApplyTable({image.Line(y), image.Info().LineBytes()}, tone);
         Trace("CVlmFilter::CustomGamma Gray End");
         return true;
     }
@@ -354,7 +375,8 @@ bool CVlmFilter::CustomGamma(CVlmImageRaster& image, int side) {
         const CVlmSendData *r = table(16), *g = table(8), *b = table(4);
         if (r == nullptr || g == nullptr || b == nullptr) return false;
         const ToneTable tr = toTone(r), tg = toTone(g), tb = toTone(b);
-        for (int y = 0; y < image.GetHeight(); ++y) ApplyTables3({image.Line(y), image.Info().LineBytes()}, tr, tg, tb);
+        for (int y = 0; y < image.GetHeight(); ++y)
+            ApplyTables3({image.Line(y), image.Info().LineBytes()}, tr, tg, tb);
         Trace("CVlmFilter::CustomGamma Color End");
         return true;
     }

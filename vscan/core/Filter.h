@@ -96,7 +96,8 @@ protected:
     bool CutOutVertical(CVlmImageRaster& image, int side);
     bool SRGBConversion(CVlmImageRaster& image);
     /// Collects every line of a raw piece of `bps` bits into `out` by the streams given.
-    bool CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& out, const Streams& streams, int width);
+    bool CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& out, const Streams& streams,
+                      int width);
     int SensorOffsetLines() const;
 
     struct SideState {
@@ -105,7 +106,7 @@ protected:
         bool toneReady = false;
         std::array<ToneTable, 3> tone{};
     };
-    std::vector<std::uint16_t> m_black[2];  // 8-bit scale for 8-bit sources
+    std::vector<std::uint16_t> m_black[2];    // 8-bit scale for 8-bit sources
     std::vector<std::uint16_t> m_black12[2];  // as calibration gave it, for 16-bit sources
     std::vector<std::uint16_t> m_gain[2];     // in 1/4096, planes one after another for colour
     int m_gainPlanes[2] = {1, 1};

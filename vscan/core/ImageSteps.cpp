@@ -27,21 +27,24 @@ bool Collect(std::span<const T> raw, std::span<T> out, const SensorLayout& l, co
     for (int j = 0; j < l.groups - l.d; ++j) dst[n - 1 - j] = in[(l.b + j) * s.stride + s.right];
     const int middleTop = n - (l.groups - l.d) - 1;
     for (int g = 0; g < l.groups - l.c; ++g) dst[middleTop - g] = in[g * s.stride + s.middle];
-    for (int g = 0; g < l.groups - l.b; ++g) dst[l.groups - l.b - 1 - g] = in[g * s.stride + s.left];
+    for (int g = 0; g < l.groups - l.b; ++g)
+        dst[l.groups - l.b - 1 - g] = in[g * s.stride + s.left];
     return true;
 }
 
-inline std::uint8_t Clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline std::uint8_t Clamp255(int v) {
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 }  // namespace
 
-bool CollectLine(std::span<const std::uint8_t> raw, std::span<std::uint8_t> out, const SensorLayout& layout,
-                 const Streams& streams) {
+bool CollectLine(std::span<const std::uint8_t> raw, std::span<std::uint8_t> out,
+                 const SensorLayout& layout, const Streams& streams) {
     return Collect(raw, out, layout, streams);
 }
 
-bool CollectLine16(std::span<const std::uint16_t> raw, std::span<std::uint16_t> out, const SensorLayout& layout,
-                   const Streams& streams) {
+bool CollectLine16(std::span<const std::uint16_t> raw, std::span<std::uint16_t> out,
+                   const SensorLayout& layout, const Streams& streams) {
     return Collect(raw, out, layout, streams);
 }
 
@@ -64,7 +67,9 @@ void ShadeLine8(std::span<const std::uint8_t> in, std::span<const std::uint16_t>
     for (std::size_t i = 0; i < n; ++i) {
         const int s = in[i];
         const int k = black[i];
-        out[i] = s > k ? static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (static_cast<std::uint32_t>(s - k) * gain[i]) >> 12)) : 0;
+        out[i] = s > k ? static_cast<std::uint8_t>(std::min<std::uint32_t>(
+                             255, (static_cast<std::uint32_t>(s - k) * gain[i]) >> 12))
+                       : 0;
     }
 }
 
@@ -81,12 +86,15 @@ void ShadeLine16(std::span<const std::uint16_t> in, std::span<const std::uint16_
     }
 }
 
-void ShadePlanes8(std::span<const std::uint8_t> r, std::span<const std::uint8_t> g, std::span<const std::uint8_t> b,
-                  std::span<const std::uint16_t> black, const PlaneGains& gains, std::span<std::uint8_t> out) {
-    const std::size_t n = std::min({r.size(), g.size(), b.size(), black.size(), gains.r.size(), gains.g.size(),
-                                    gains.b.size(), out.size() / 3});
+void ShadePlanes8(std::span<const std::uint8_t> r, std::span<const std::uint8_t> g,
+                  std::span<const std::uint8_t> b, std::span<const std::uint16_t> black,
+                  const PlaneGains& gains, std::span<std::uint8_t> out) {
+    const std::size_t n = std::min({r.size(), g.size(), b.size(), black.size(), gains.r.size(),
+                                    gains.g.size(), gains.b.size(), out.size() / 3});
     auto shade = [](int s, int k, std::uint32_t gain) -> std::uint8_t {
-        return s > k ? static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (static_cast<std::uint32_t>(s - k) * gain) >> 12)) : 0;
+        return s > k ? static_cast<std::uint8_t>(std::min<std::uint32_t>(
+                           255, (static_cast<std::uint32_t>(s - k) * gain) >> 12))
+                     : 0;
     };
     for (std::size_t i = 0; i < n; ++i) {
         const int k = black[i];
@@ -120,7 +128,8 @@ void ConvertSrgbLine(std::span<std::uint8_t> rgb, const ColorMatrix& m) {
 void ColorToGrayLine(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> gray) {
     const std::size_t n = std::min(rgb.size() / 3, gray.size());
     for (std::size_t i = 0; i < n; ++i) {
-        gray[i] = static_cast<std::uint8_t>((rgb[3 * i] * 299 + rgb[3 * i + 1] * 587 + rgb[3 * i + 2] * 114) / 1000);
+        gray[i] = static_cast<std::uint8_t>(
+            (rgb[3 * i] * 299 + rgb[3 * i + 1] * 587 + rgb[3 * i + 2] * 114) / 1000);
     }
 }
 
@@ -135,12 +144,18 @@ ToneTable MakeToneTable(ToneKind kind, int brightness, int contrastIndex) {
         const double x = i / 255.0;
         double v = i;
         switch (kind) {
-            case ToneKind::Curve: v = std::pow(x, 1 / 2.2) * 347 * kFactor[c] + (b - 128) * 128 / 127 - 55; break;
-            case ToneKind::Linear:
-                v = 32 + (b - 128) * (b < 128 ? 96 : 160) / 127 + 290 * kFactor[c] * x;
-                break;
-            case ToneKind::Gamma: v = std::pow(x, 1 / kExponent[c]) * 280 + kOffset[c]; break;
-            case ToneKind::Identity: v = i; break;
+        case ToneKind::Curve:
+            v = std::pow(x, 1 / 2.2) * 347 * kFactor[c] + (b - 128) * 128 / 127 - 55;
+            break;
+        case ToneKind::Linear:
+            v = 32 + (b - 128) * (b < 128 ? 96 : 160) / 127 + 290 * kFactor[c] * x;
+            break;
+        case ToneKind::Gamma:
+            v = std::pow(x, 1 / kExponent[c]) * 280 + kOffset[c];
+            break;
+        case ToneKind::Identity:
+            v = i;
+            break;
         }
         table[i] = static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
     }
@@ -151,7 +166,8 @@ void ApplyTable(std::span<std::uint8_t> samples, const ToneTable& table) {
     for (auto& s : samples) s = table[s];
 }
 
-void ApplyTables3(std::span<std::uint8_t> rgb, const ToneTable& r, const ToneTable& g, const ToneTable& b) {
+void ApplyTables3(std::span<std::uint8_t> rgb, const ToneTable& r, const ToneTable& g,
+                  const ToneTable& b) {
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
         rgb[i] = r[rgb[i]];
         rgb[i + 1] = g[rgb[i + 1]];
@@ -169,22 +185,21 @@ void BinarizeLine(std::span<const std::uint8_t> gray, std::span<std::uint8_t> bi
 
 std::uint8_t BrightnessToThreshold(int brightness) {
     static constexpr std::uint8_t kTable[256] = {
-        245, 244, 243, 242, 241, 240, 239, 238, 237, 237, 236, 235, 234, 233, 232, 231,
-        230, 229, 229, 228, 227, 226, 225, 224, 223, 222, 222, 221, 220, 219, 218, 217,
-        216, 215, 214, 214, 213, 212, 211, 210, 209, 208, 207, 207, 206, 205, 204, 203,
-        202, 201, 200, 199, 199, 198, 197, 196, 195, 194, 193, 192, 192, 191, 190, 189,
-        188, 187, 186, 185, 184, 184, 183, 182, 181, 180, 179, 178, 177, 177, 176, 175,
-        174, 173, 172, 171, 170, 169, 169, 168, 167, 166, 165, 164, 163, 162, 162, 161,
-        160, 159, 158, 157, 156, 155, 154, 154, 153, 152, 151, 150, 149, 148, 147, 147,
-        146, 145, 144, 143, 142, 141, 140, 139, 139, 138, 137, 136, 135, 134, 133, 132,
-        132, 131, 130, 129, 128, 128, 127, 126, 125, 125, 124, 123, 122, 122, 121, 120,
-        119, 119, 118, 117, 116, 116, 115, 114, 113, 113, 112, 111, 110, 110, 109, 108,
-        107, 106, 106, 105, 104, 103, 103, 102, 101, 100, 100, 99, 98, 97, 97, 96,
-        95, 94, 94, 93, 92, 91, 91, 90, 89, 88, 88, 87, 86, 85, 85, 84,
-        83, 82, 81, 81, 80, 79, 78, 78, 77, 76, 75, 75, 74, 73, 72, 72,
-        71, 70, 69, 69, 68, 67, 66, 66, 65, 64, 63, 63, 62, 61, 60, 60,
-        59, 58, 57, 56, 56, 55, 54, 53, 53, 52, 51, 50, 50, 49, 48, 47,
-        47, 46, 45, 44, 44, 43, 42, 41, 41, 40, 39, 38, 38, 37, 36, 35};
+        245, 244, 243, 242, 241, 240, 239, 238, 237, 237, 236, 235, 234, 233, 232, 231, 230, 229,
+        229, 228, 227, 226, 225, 224, 223, 222, 222, 221, 220, 219, 218, 217, 216, 215, 214, 214,
+        213, 212, 211, 210, 209, 208, 207, 207, 206, 205, 204, 203, 202, 201, 200, 199, 199, 198,
+        197, 196, 195, 194, 193, 192, 192, 191, 190, 189, 188, 187, 186, 185, 184, 184, 183, 182,
+        181, 180, 179, 178, 177, 177, 176, 175, 174, 173, 172, 171, 170, 169, 169, 168, 167, 166,
+        165, 164, 163, 162, 162, 161, 160, 159, 158, 157, 156, 155, 154, 154, 153, 152, 151, 150,
+        149, 148, 147, 147, 146, 145, 144, 143, 142, 141, 140, 139, 139, 138, 137, 136, 135, 134,
+        133, 132, 132, 131, 130, 129, 128, 128, 127, 126, 125, 125, 124, 123, 122, 122, 121, 120,
+        119, 119, 118, 117, 116, 116, 115, 114, 113, 113, 112, 111, 110, 110, 109, 108, 107, 106,
+        106, 105, 104, 103, 103, 102, 101, 100, 100, 99,  98,  97,  97,  96,  95,  94,  94,  93,
+        92,  91,  91,  90,  89,  88,  88,  87,  86,  85,  85,  84,  83,  82,  81,  81,  80,  79,
+        78,  78,  77,  76,  75,  75,  74,  73,  72,  72,  71,  70,  69,  69,  68,  67,  66,  66,
+        65,  64,  63,  63,  62,  61,  60,  60,  59,  58,  57,  56,  56,  55,  54,  53,  53,  52,
+        51,  50,  50,  49,  48,  47,  47,  46,  45,  44,  44,  43,  42,  41,  41,  40,  39,  38,
+        38,  37,  36,  35};
     return kTable[std::clamp(brightness, 0, 255)];
 }
 

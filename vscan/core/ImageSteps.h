@@ -1,6 +1,6 @@
 #pragma once
-// Pixel loops of the page filter, on plain spans: no Windows, no rasters, so that they build and are
-// tested natively. Samples are 8-bit unless a name says 16.
+// Pixel loops of the page filter, on plain spans: no Windows, no rasters, so that they build and
+// are tested natively. Samples are 8-bit unless a name says 16.
 
 #include <array>
 #include <cstdint>
@@ -32,10 +32,10 @@ constexpr Streams kDuplexBack{6, 0, 3, 1};
 
 /// Puts one raw line into image order. `out` holds layout.Pixels() samples; a raw line shorter than
 /// the arrangement answers false and writes nothing.
-bool CollectLine(std::span<const std::uint8_t> raw, std::span<std::uint8_t> out, const SensorLayout& layout,
-                 const Streams& streams);
-bool CollectLine16(std::span<const std::uint16_t> raw, std::span<std::uint16_t> out, const SensorLayout& layout,
-                   const Streams& streams);
+bool CollectLine(std::span<const std::uint8_t> raw, std::span<std::uint8_t> out,
+                 const SensorLayout& layout, const Streams& streams);
+bool CollectLine16(std::span<const std::uint16_t> raw, std::span<std::uint16_t> out,
+                   const SensorLayout& layout, const Streams& streams);
 
 /// Unpacks `count` 12-bit samples (two in three bytes, little-endian) into 16-bit words.
 void Unpack12(std::span<const std::uint8_t> packed, std::span<std::uint16_t> out);
@@ -52,8 +52,9 @@ void ShadeLine16(std::span<const std::uint16_t> in, std::span<const std::uint16_
 struct PlaneGains {
     std::span<const std::uint16_t> r, g, b;
 };
-void ShadePlanes8(std::span<const std::uint8_t> r, std::span<const std::uint8_t> g, std::span<const std::uint8_t> b,
-                  std::span<const std::uint16_t> black, const PlaneGains& gains, std::span<std::uint8_t> out);
+void ShadePlanes8(std::span<const std::uint8_t> r, std::span<const std::uint8_t> g,
+                  std::span<const std::uint8_t> b, std::span<const std::uint16_t> black,
+                  const PlaneGains& gains, std::span<std::uint8_t> out);
 /// Planes to pixel order without shading.
 void InterleavePlanes8(std::span<const std::uint8_t> r, std::span<const std::uint8_t> g,
                        std::span<const std::uint8_t> b, std::span<std::uint8_t> out);
@@ -71,7 +72,8 @@ enum class ToneKind { Curve, Linear, Gamma, Identity };
 ToneTable MakeToneTable(ToneKind kind, int brightness, int contrastIndex);
 void ApplyTable(std::span<std::uint8_t> samples, const ToneTable& table);
 /// Colour through three tables, pixel order.
-void ApplyTables3(std::span<std::uint8_t> rgb, const ToneTable& r, const ToneTable& g, const ToneTable& b);
+void ApplyTables3(std::span<std::uint8_t> rgb, const ToneTable& r, const ToneTable& g,
+                  const ToneTable& b);
 
 /// One line of grey to bits, MSB first: 1 where the sample is below the threshold (black).
 void BinarizeLine(std::span<const std::uint8_t> gray, std::span<std::uint8_t> bits, int threshold);

@@ -40,7 +40,8 @@ int CVlmVSMirva::GetMaxWidthAt(int index, int ignored, int resolution) const {
     return raw == 0 ? 0 : std::max(0, raw - SensorMargin(resolution));
 }
 
-int CVlmVSMirva::OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) {
+int CVlmVSMirva::OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                               std::uint32_t) {
     m_Addon[DRIVER].CopyBuffer(page);
     if (!ChangeAddon(page)) return -1;
     m_Addon[SCANNER].CopyBuffer(page);
@@ -70,12 +71,15 @@ int CVlmVSMirva::OnReadSlantResult(const std::uint8_t*, std::uint8_t*, std::uint
     return -1;
 }
 
-int CVlmVSMirva::OnReadPaperSizeResult(const std::uint8_t*, std::uint8_t*, std::uint32_t) { return -1; }
+int CVlmVSMirva::OnReadPaperSizeResult(const std::uint8_t*, std::uint8_t*, std::uint32_t) {
+    return -1;
+}
 
 int CVlmVSMirva::OnReadPanel(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
     {
         std::lock_guard lock(m_PanelLock);
-        const bool latched = std::any_of(m_PanelState.begin(), m_PanelState.end(), [](std::uint8_t b) { return b != 0; });
+        const bool latched = std::any_of(m_PanelState.begin(), m_PanelState.end(),
+                                         [](std::uint8_t b) { return b != 0; });
         if (m_bReading || latched) {
             const std::uint32_t n = length > 8 ? 8 : length;
             std::memcpy(data, m_PanelState.data(), n);
@@ -92,7 +96,8 @@ bool CVlmVSMirva::ReadInquiryEx() {
     page.m_values[1] = 1200;
     page.m_values[2] = 10208;
     page.m_values[3] = 14028;
-    const bool newFirmware = m_Inquiry[SCANNER].GetSize() > 32 && static_cast<std::int8_t>(m_Inquiry[SCANNER].At(32)) >= 0x32;
+    const bool newFirmware = m_Inquiry[SCANNER].GetSize() > 32 &&
+                             static_cast<std::int8_t>(m_Inquiry[SCANNER].At(32)) >= 0x32;
     const std::uint8_t length = IsSimulationMode() == 0 && newFirmware ? 48 : 40;
     const std::uint8_t cdb[6] = {0x12, 0x01, 0xF0, 0x00, length, 0x00};
     page.SetSize(length);
@@ -105,25 +110,36 @@ bool CVlmVSMirva::ChangeSetWindow(CVlmWindowData& w) {
     const int divisor = GetMeasurementDivisor();
     const CVlmInquiryExData& page = m_InquiryEx[SCANNER];
     // Without a divisor or a basic resolution nothing can be converted: refuse the window.
-    if (divisor == 0 || page.GetSize() < 24 || page.GetField(CVlmInquiryExData::Basic_X_Resolution) == 0) return false;
-    const bool colourDecision = addon.Get(P::DetectColorOrGray) == 1 || addon.Get(P::RemoveBackPage) == 1;
-    if (colourDecision && !(w.SetField(W::ImageComposition, 5) && w.SetField(W::BitsPerPixel, 8))) return false;
+    if (divisor == 0 || page.GetSize() < 24 ||
+        page.GetField(CVlmInquiryExData::Basic_X_Resolution) == 0)
+        return false;
+    const bool colourDecision =
+        addon.Get(P::DetectColorOrGray) == 1 || addon.Get(P::RemoveBackPage) == 1;
+    if (colourDecision && !(w.SetField(W::ImageComposition, 5) && w.SetField(W::BitsPerPixel, 8)))
+        return false;
     if (!w.SetField(W::RGBFormat, 1)) return false;
-    if (!w.SetField(W::XAxisResolution, w.GetField(W::XAxisResolution) > 300 ? 600 : 300)) return false;
+    if (!w.SetField(W::XAxisResolution, w.GetField(W::XAxisResolution) > 300 ? 600 : 300))
+        return false;
     if (w.GetField(W::YAxisResolution) < 200 && !w.SetField(W::YAxisResolution, 200)) return false;
     int moire = 0;
-    if (addon.Get(P::HighQtyReduceMoire) == 1) moire = 600;
-    else if (addon.Get(P::HighSpdReduceMoire) == 1) moire = 300;
-    if (moire != 0 && !(w.SetField(W::XAxisResolution, moire) && w.SetField(W::YAxisResolution, moire))) return false;
+    if (addon.Get(P::HighQtyReduceMoire) == 1)
+        moire = 600;
+    else if (addon.Get(P::HighSpdReduceMoire) == 1)
+        moire = 300;
+    if (moire != 0 &&
+        !(w.SetField(W::XAxisResolution, moire) && w.SetField(W::YAxisResolution, moire)))
+        return false;
     if (addon.Get(P::DetectColorOrGray) == 1 && w.GetField(W::YAxisResolution) < 300 &&
         !w.SetField(W::YAxisResolution, 300)) {
         return false;
     }
     const int composition = w.GetField(W::ImageComposition) == 5 ? 5 : 2;
     const int bits = GeneralSwitch("Is12BitTransfer", 0) != 0 ? 12 : 8;
-    if (!w.SetField(W::ImageComposition, composition) || !w.SetField(W::BitsPerPixel, bits)) return false;
-    const std::int64_t maxWidth = std::int64_t{static_cast<std::uint32_t>(page.GetField(CVlmInquiryExData::WindowWidth))} *
-                                  divisor / page.GetField(CVlmInquiryExData::Basic_X_Resolution);
+    if (!w.SetField(W::ImageComposition, composition) || !w.SetField(W::BitsPerPixel, bits))
+        return false;
+    const std::int64_t maxWidth =
+        std::int64_t{static_cast<std::uint32_t>(page.GetField(CVlmInquiryExData::WindowWidth))} *
+        divisor / page.GetField(CVlmInquiryExData::Basic_X_Resolution);
     return w.SetField(W::WindowWidth, maxWidth) && w.SetField(W::XAxisUpperLeft, 0);
 }
 
@@ -133,7 +149,8 @@ bool CVlmVSMirva::ChangeReadControlData(CVlmDefineScanModeData& page) {
 }
 
 bool CVlmVSMirva::ChangeFilterControlData(CVlmDefineScanModeData& page) {
-    if (!page.SetField(P::EdgeEmphasisIntensity, 0) || !page.SetField(P::AEIntensity, 0)) return false;
+    if (!page.SetField(P::EdgeEmphasisIntensity, 0) || !page.SetField(P::AEIntensity, 0))
+        return false;
     const bool both = SelectsBothSides(DRIVER);
     if (page.Get(P::FrontDropOutColor) == 4 || page.Get(P::FrontEmphasisColor) == 4 ||
         (both && (page.Get(P::BackDropOutColor) == 4 || page.Get(P::BackEmphasisColor) == 4))) {
@@ -142,9 +159,11 @@ bool CVlmVSMirva::ChangeFilterControlData(CVlmDefineScanModeData& page) {
     for (int side = 0; side < SideCount(); ++side) {
         const W& w = m_WindowData[SCANNER][side];
         if (w.GetSize() < 35) continue;
-        const int bits = w.GetField(W::BitsPerPixel) * (w.GetField(W::ImageComposition) == 5 ? 3 : 1);
+        const int bits =
+            w.GetField(W::BitsPerPixel) * (w.GetField(W::ImageComposition) == 5 ? 3 : 1);
         if (bits != 24) continue;
-        if (!page.ClearColorProcessing() || !page.SetField(P::FrontExtraBit6, 0) || !page.SetField(P::BackExtraBit6, 0))
+        if (!page.ClearColorProcessing() || !page.SetField(P::FrontExtraBit6, 0) ||
+            !page.SetField(P::BackExtraBit6, 0))
             return false;
     }
     return true;
@@ -152,8 +171,8 @@ bool CVlmVSMirva::ChangeFilterControlData(CVlmDefineScanModeData& page) {
 
 bool CVlmVSMirva::ChangeAddon(CVlmDefineScanModeData& page) {
     for (P::Field f : {P::ReSampling, P::DeskewDetect, P::DetectColorOrGray, P::HighSpdReduceMoire,
-                       P::HighQtyReduceMoire, P::RemoveBackPage, P::DetectColorOrGray1, P::DetectColorOrGray2,
-                       P::RemoveBackPageSetting}) {
+                       P::HighQtyReduceMoire, P::RemoveBackPage, P::DetectColorOrGray1,
+                       P::DetectColorOrGray2, P::RemoveBackPageSetting}) {
         if (!page.SetField(f, 0)) return false;
     }
     return true;
@@ -164,8 +183,9 @@ std::unique_ptr<CVlmImageRaster> CVlmVSMirva::CreateImageRasterObject() {
     const int divisor = GetMeasurementDivisor();
     if (w.GetSize() < 35 || divisor == 0) return nullptr;
     const int bits = w.GetField(W::BitsPerPixel);
-    int pixels = static_cast<int>(std::int64_t{static_cast<std::uint32_t>(w.GetField(W::WindowWidth))} *
-                                  w.GetField(W::XAxisResolution) / divisor);
+    int pixels =
+        static_cast<int>(std::int64_t{static_cast<std::uint32_t>(w.GetField(W::WindowWidth))} *
+                         w.GetField(W::XAxisResolution) / divisor);
     int line = (pixels * bits + 15) / 16 * 2;
     const std::uint32_t maxTransfer = m_driver.dwMaxTransferLength;
     if (line == 0 || static_cast<std::uint32_t>(line) > maxTransfer) return nullptr;
@@ -175,7 +195,8 @@ std::unique_ptr<CVlmImageRaster> CVlmVSMirva::CreateImageRasterObject() {
     }
     const int spp = w.GetField(W::ImageComposition) == 5 ? 3 : 1;
     int height = static_cast<int>(maxTransfer / (static_cast<std::uint32_t>(line) * spp));
-    if (m_ReadControl[SCANNER].Get(P::AUTO_SIZE) == 1 || m_Addon[DRIVER].Get(P::DeskewDetect) == 1) {
+    if (m_ReadControl[SCANNER].Get(P::AUTO_SIZE) == 1 ||
+        m_Addon[DRIVER].Get(P::DeskewDetect) == 1) {
         int tenMillimetres = w.GetField(W::YAxisResolution) * 100 / 254;
         tenMillimetres += tenMillimetres & 1;
         height = std::max(height, tenMillimetres);
@@ -188,10 +209,17 @@ std::unique_ptr<CVlmImageRaster> CVlmVSMirva::CreateImageRasterObject() {
         Trace("Height needs at least two lines.");
         height = 2;
     }
-    ImageInfo info{pixels, height, line, bits, spp, Order::Line, w.GetField(W::XAxisResolution),
+    ImageInfo info{pixels,
+                   height,
+                   line,
+                   bits,
+                   spp,
+                   Order::Line,
+                   w.GetField(W::XAxisResolution),
                    w.GetField(W::YAxisResolution)};
-    Trace("%s : Width=%d, Height=%d, Sync=%d, Bps=%d, Spp=%d, XRes=%d, YRes=%d, Order=%d", "CreateImageRasterObject",
-          info.width, info.height, info.sync, info.bps, info.spp, info.xres, info.yres, 1);
+    Trace("%s : Width=%d, Height=%d, Sync=%d, Bps=%d, Spp=%d, XRes=%d, YRes=%d, Order=%d",
+          "CreateImageRasterObject", info.width, info.height, info.sync, info.bps, info.spp,
+          info.xres, info.yres, 1);
     auto raster = std::make_unique<CVlmImageRaster>();
     if (!raster->CreateImageEx(info)) {
         Trace("CreateImageEx failed");
@@ -203,7 +231,8 @@ std::unique_ptr<CVlmImageRaster> CVlmVSMirva::CreateImageRasterObject() {
 
 int CVlmVSMirva::PushDetectResults() {
     using Step = int (CVlmVSMirva::*)();
-    for (Step step : {static_cast<Step>(&CVlmVSMirva::PushAutoSizeResult), static_cast<Step>(&CVlmVSMirva::PushMarginResult),
+    for (Step step : {static_cast<Step>(&CVlmVSMirva::PushAutoSizeResult),
+                      static_cast<Step>(&CVlmVSMirva::PushMarginResult),
                       &CVlmVSMirva::PushDetectColorOrGray, &CVlmVSMirva::PushPaperSize,
                       &CVlmVSMirva::PushDetectSlant, &CVlmVSMirva::ReadPanelKeys}) {
         if (const int r = (this->*step)(); r != 0) return r;
@@ -215,7 +244,8 @@ int CVlmVSMirva::PushDetectColorOrGray() {
     if (m_Addon[DRIVER].Get(P::DetectColorOrGray) != 1) return 0;
     auto data = std::make_unique<CVlmReadData>();
     data->SetSize(8);
-    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_DETECT_COLOR_OR_GRAY_RESULT, std::move(data)))) {
+    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_DETECT_COLOR_OR_GRAY_RESULT,
+                                                                std::move(data)))) {
         Trace("CVlmVSMirva::PushDetectColorOrGray m_qScanImage.Push((CVlmMsg *)msg) failed");
         return -4996;
     }
@@ -226,7 +256,8 @@ int CVlmVSMirva::PushDetectSlant() {
     if (m_Addon[DRIVER].Get(P::DeskewDetect) == 0) return 0;
     auto data = std::make_unique<CVlmReadData>();
     data->SetSize(40);
-    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_DETECT_SLANT_RESULT, std::move(data)))) {
+    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_DETECT_SLANT_RESULT,
+                                                                std::move(data)))) {
         Trace("CVlmVSMirva::PushDetectSlant m_qScanImage.Push((CVlmMsg *)msg) failed");
         return -4996;
     }
@@ -235,7 +266,8 @@ int CVlmVSMirva::PushDetectSlant() {
 
 int CVlmVSMirva::PushPaperSize() {
     Trace("CVlmVSPalvi::PushPaperSize() start");
-    if (m_Addon[DRIVER].Get(P::DeskewDetect) == 0 && m_ReadControl[SCANNER].Get(P::AUTO_SIZE) == 0) {
+    if (m_Addon[DRIVER].Get(P::DeskewDetect) == 0 &&
+        m_ReadControl[SCANNER].Get(P::AUTO_SIZE) == 0) {
         Trace("!IsDeskewDetect(DRIVER) && !IsAutoSize(SCANNER)");
         return 0;
     }
@@ -246,13 +278,17 @@ int CVlmVSMirva::PushPaperSize() {
     Trace("get paper length start");
     for (int attempt = 0; attempt < 11; ++attempt) {
         const int r = ExecDeviceRead(read.Data(), data->Data(), 16);
-        if (r == 0 && static_cast<std::uint32_t>(data->GetField(CVlmReadData::Length)) != 0xFFFFFFFF) break;
-        // Not known (yet, or the read failed): the stages still get a record, as for an unknown length.
+        if (r == 0 &&
+            static_cast<std::uint32_t>(data->GetField(CVlmReadData::Length)) != 0xFFFFFFFF)
+            break;
+        // Not known (yet, or the read failed): the stages still get a record, as for an unknown
+        // length.
         data->SetField(CVlmReadData::Length, 0x7FFFFFFF);
         if (attempt < 10) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     Trace("get paper length end");
-    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_PAPER_SIZE_RESULT, std::move(data)))) {
+    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_PAPER_SIZE_RESULT,
+                                                                std::move(data)))) {
         Trace("CVlmVSMirva::PushPaperSize m_qScanImage.Push((CVlmMsg *)msg) failed");
         return -4996;
     }
@@ -271,20 +307,24 @@ int CVlmVSMirva::ReadPanelKeys() {
 }
 
 std::unique_ptr<CVlmFilter> CVlmVSMirva::CreateFilterObject() {
-    std::unique_ptr<CVlmMirvaFilter> filter = IsResampling() ? std::make_unique<CVlmMirvaFilterForResampling>(*this)
-                                                             : std::make_unique<CVlmMirvaFilter>(*this);
+    std::unique_ptr<CVlmMirvaFilter> filter =
+        IsResampling() ? std::make_unique<CVlmMirvaFilterForResampling>(*this)
+                       : std::make_unique<CVlmMirvaFilter>(*this);
     if (m_LightCurveStamp != -1) qx::NotYetBuilt("CLightCurveAdjustData");
     for (int side = 0; side < SideCount(); ++side) {
         if (m_ShadingBlack[side].Empty() || m_ShadingWhite[side].Empty()) {
             if (GeneralSwitch("ShadingFromFile", 0) != 0) qx::NotYetBuilt("ShadingFromFile");
             continue;
         }
-        if (!filter->SetShadingData(m_ShadingBlack[side], m_ShadingWhite[side], side)) return nullptr;
+        if (!filter->SetShadingData(m_ShadingBlack[side], m_ShadingWhite[side], side))
+            return nullptr;
     }
     return filter;
 }
 
-std::unique_ptr<CVlmFilter> CVlmVSMirva::CreateReaderFilterObject() { return std::make_unique<CVlmMirvaFilter>(*this); }
+std::unique_ptr<CVlmFilter> CVlmVSMirva::CreateReaderFilterObject() {
+    return std::make_unique<CVlmMirvaFilter>(*this);
+}
 
 int CVlmVSMirva::PrepareScanSettings() {
     Trace("CVlmVSMirva::PrepareScanSettings start");
@@ -292,7 +332,8 @@ int CVlmVSMirva::PrepareScanSettings() {
     for (int side = 0; side < SideCount(); ++side) {
         CVlmWindowData window;
         window.CopyBuffer(m_WindowData[DRIVER][side]);
-        if (window.Empty() || window.GetField(W::CompressionType) != 0 || !ChangeSetWindow(window)) {
+        if (window.Empty() || window.GetField(W::CompressionType) != 0 ||
+            !ChangeSetWindow(window)) {
             Trace("CVlmVSMirva::PrepareScanSettings ChangeSetWindow(tmpSetWindow) failed");
             return -4996;
         }
@@ -302,19 +343,24 @@ int CVlmVSMirva::PrepareScanSettings() {
             continue;
         }
         const std::uint8_t cdb[10] = {0x24, 0, 0, 0, 0, 0, 0, 0, 0x34, 0};
-        if (const int r = ExecDeviceWrite(cdb, window.Data(), static_cast<std::uint32_t>(window.GetSize())); r != 0)
+        if (const int r =
+                ExecDeviceWrite(cdb, window.Data(), static_cast<std::uint32_t>(window.GetSize()));
+            r != 0)
             return r;
         m_WindowData[SCANNER][side].CopyBuffer(window);
     }
     Trace("CVlmVSMirva::PrepareScanSettings 0");
-    if (SelectsBothSides(DRIVER) && NeedsDuplexAreaChange()) qx::NotYetBuilt("DuplexAreaChangeWindowData");
+    if (SelectsBothSides(DRIVER) && NeedsDuplexAreaChange())
+        qx::NotYetBuilt("DuplexAreaChangeWindowData");
     Trace("CVlmVSMirva::PrepareScanSettings 1");
     CVlmDefineScanModeData filter;
     filter.CopyBuffer(m_FilterControl[DRIVER]);
     ChangeFilterControlData(filter);
     if (!filter.Empty() && !filter.SameBytes(m_FilterControl[SCANNER])) {
         const std::uint8_t cdb[6] = {0xD6, 0x10, 0, 0, 0x14, 0};
-        if (const int r = ExecDeviceWrite(cdb, filter.Data(), static_cast<std::uint32_t>(filter.GetSize())); r != 0)
+        if (const int r =
+                ExecDeviceWrite(cdb, filter.Data(), static_cast<std::uint32_t>(filter.GetSize()));
+            r != 0)
             return r;
         m_FilterControl[SCANNER].CopyBuffer(filter);
     }
@@ -343,7 +389,8 @@ int CVlmVSMirva::LoadLightCurveData() {
     const std::vector<std::uint8_t> cdb = MakeGetMemoryCDB(0x10080000, 4);
     std::uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     if (const int r = ExecDeviceRead(cdb.data(), bytes, 4); r != 0) return r;
-    const std::uint32_t stamp = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
+    const std::uint32_t stamp =
+        bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
     if (stamp == 0xFFFFFFFF) return 0;
     m_LightCurveStamp = static_cast<std::int32_t>(stamp);
     qx::NotYetBuilt("light-curve cache file");
@@ -351,7 +398,9 @@ int CVlmVSMirva::LoadLightCurveData() {
 
 int CVlmVSMirva::AdjustImageSensor() {
     if (GeneralSwitch("CancelAdjustImageSensor", 0) != 0) {
-        for (auto* r : {&m_ShadingBlack[0], &m_ShadingBlack[1], &m_ShadingWhite[0], &m_ShadingWhite[1]}) r->Clear();
+        for (auto* r :
+             {&m_ShadingBlack[0], &m_ShadingBlack[1], &m_ShadingWhite[0], &m_ShadingWhite[1]})
+            r->Clear();
         return 0;
     }
     qx::NotYetBuilt("calibration of offset, gain, light and shading");

@@ -20,11 +20,14 @@ public:
     int GetMaxWidthAt(int index, int ignored, int resolution) const override;
 
 protected:
-    int OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) override;
+    int OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                      std::uint32_t) override;
     int OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
     int OnRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
-    int OnReadSlantResult(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
-    int OnReadPaperSizeResult(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
+    int OnReadSlantResult(const std::uint8_t* cdb, std::uint8_t* data,
+                          std::uint32_t length) override;
+    int OnReadPaperSizeResult(const std::uint8_t* cdb, std::uint8_t* data,
+                              std::uint32_t length) override;
     int OnReadPanel(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
     bool ReadInquiryEx() override;
     std::unique_ptr<CVlmImageRaster> CreateImageRasterObject() override;

@@ -23,8 +23,8 @@ int FixedGroups(int xres) { return xres == 600 ? 1872 : 936; }
 
 }  // namespace
 
-bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& out, const Streams& streams,
-                                   int width) {
+bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& out,
+                                   const Streams& streams, int width) {
     const ImageInfo& in = raw.Info();
     const int xres = in.xres;
     const int planesLines = in.height * in.Planes();
@@ -33,9 +33,12 @@ bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& 
     if (in.bps == 8) {
         const SensorLayout layout = LayoutFor(xres, FixedGroups(xres));
         for (int l = 0; l < planesLines; ++l) {
-            std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync, in.sync);
+            std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync,
+                                               in.sync);
             std::uint8_t* dst = out.Data() + static_cast<std::size_t>(l) * out.Info().sync;
-            if (!CollectLine(line, {dst, static_cast<std::size_t>(out.Info().sync)}, layout, streams)) return false;
+            if (!CollectLine(line, {dst, static_cast<std::size_t>(out.Info().sync)}, layout,
+                             streams))
+                return false;
         }
         return true;
     }
@@ -44,10 +47,13 @@ bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& 
         const SensorLayout layout = LayoutFor(xres, samples / streams.stride);
         std::vector<std::uint16_t> unpacked(samples);
         for (int l = 0; l < planesLines; ++l) {
-            std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync, in.sync);
+            std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync,
+                                               in.sync);
             Unpack12(line, unpacked);
-            auto* dst = reinterpret_cast<std::uint16_t*>(out.Data() + static_cast<std::size_t>(l) * out.Info().sync);
-            if (!CollectLine16(unpacked, {dst, static_cast<std::size_t>(out.Info().sync / 2)}, layout, streams))
+            auto* dst = reinterpret_cast<std::uint16_t*>(out.Data() + static_cast<std::size_t>(l) *
+                                                                          out.Info().sync);
+            if (!CollectLine16(unpacked, {dst, static_cast<std::size_t>(out.Info().sync / 2)},
+                               layout, streams))
                 return false;
         }
         return true;
@@ -67,7 +73,8 @@ bool CVlmMirvaFilter::ArrayCollect(CVlmImageRaster& image) {
         Trace("MirvaSimplexArrayCorrect Start");
     }
     CVlmImageRaster out;
-    if (!out.CreateImageEx(info) || !CollectImage(image, out, kSimplex, image.GetWidth())) return false;
+    if (!out.CreateImageEx(info) || !CollectImage(image, out, kSimplex, image.GetWidth()))
+        return false;
     out.Info().width = m_ScanSetting.GetWindowWidthPixels(SCANNER, FRONT);
     image.Attach(out);
     return true;
@@ -111,10 +118,12 @@ void CVlmMirvaFilter::SetPaperSizeResult(int paperWidth, int paperLength, int si
     const int d = Divisor(m_ScanSetting);
     if (d == 0) return;
     // 64-bit: a length of 0x7FFFFFFF (not known) must convert without overflow.
-    m_side[side].paperWidth = static_cast<int>(std::int64_t{paperWidth} * w.GetField(W::XAxisResolution) / d);
-    m_side[side].paperLength = static_cast<int>(std::int64_t{paperLength} * w.GetField(W::YAxisResolution) / d);
-    Trace("CVlmMirvaFilter::SetPaperSizeResult end paperwidth = %d, paperlength = %d", m_side[side].paperWidth,
-          m_side[side].paperLength);
+    m_side[side].paperWidth =
+        static_cast<int>(std::int64_t{paperWidth} * w.GetField(W::XAxisResolution) / d);
+    m_side[side].paperLength =
+        static_cast<int>(std::int64_t{paperLength} * w.GetField(W::YAxisResolution) / d);
+    Trace("CVlmMirvaFilter::SetPaperSizeResult end paperwidth = %d, paperlength = %d",
+          m_side[side].paperWidth, m_side[side].paperLength);
 }
 
 void CVlmMirvaFilter::SetMarginResult(int left, int right, int top, int bottom, int side) {
@@ -128,8 +137,8 @@ void CVlmMirvaFilter::SetMarginResult(int left, int right, int top, int bottom, 
     s.top = std::max(0, static_cast<int>(std::int64_t{top} * y / d));
     s.bottom = static_cast<int>(std::int64_t{bottom} * y / d);
     if (s.bottom < 1) s.bottom = s.top;
-    Trace("CVlmMirvaFilter::SetMarginResult end left = %d, right = %d, top = %d, bottom = %d", s.left, s.right,
-          s.top, s.bottom);
+    Trace("CVlmMirvaFilter::SetMarginResult end left = %d, right = %d, top = %d, bottom = %d",
+          s.left, s.right, s.top, s.bottom);
 }
 
 bool CVlmMirvaFilter::SpecialFilter(CVlmImageRaster& image, int status, int side) {
@@ -157,8 +166,8 @@ int CVlmMirvaFilter::SensorOffsetLines() const {
     const bool back = m_ScanSetting.m_ReadControl[SCANNER].Get(P::ScanSide) != 0;
     const W& w = m_ScanSetting.Window(SCANNER, back ? BACK : FRONT);
     if (w.GetSize() < 14) return 0;
-    return static_cast<int>(std::int64_t{m_ScanSetting.SensorOffsetMicrometres()} * w.GetField(W::YAxisResolution) /
-                            25400);
+    return static_cast<int>(std::int64_t{m_ScanSetting.SensorOffsetMicrometres()} *
+                            w.GetField(W::YAxisResolution) / 25400);
 }
 
 bool CVlmMirvaFilter::CutOffSet(CVlmImageRaster& image, int, int side) {
@@ -175,12 +184,14 @@ bool CVlmMirvaFilter::CutOffSet(CVlmImageRaster& image, int, int side) {
         return true;
     }
     if (!m_ScanSetting.IsAutoSize(SCANNER)) {
-        const unsigned m = static_cast<unsigned>(m_ScanSetting.GetWindowLengthPixels(SCANNER, FRONT));
+        const unsigned m =
+            static_cast<unsigned>(m_ScanSetting.GetWindowLengthPixels(SCANNER, FRONT));
         if (m_otherLines >= m) {
             m_otherLines += h;
             return image.CropLines(0, 0);
         }
-        if (m_otherLines + h > m && !image.CropLines(0, static_cast<int>(m - m_otherLines))) return false;
+        if (m_otherLines + h > m && !image.CropLines(0, static_cast<int>(m - m_otherLines)))
+            return false;
     }
     m_otherLines += image.GetHeight();
     return true;
@@ -191,7 +202,8 @@ bool CVlmMirvaFilter::ImageExtend12To16(CVlmImageRaster& image) {
     return ArrayCollect(image);
 }
 
-bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmImageRaster& white, int side) {
+bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmImageRaster& white,
+                                     int side) {
     const std::size_t whiteSamples = white.GetSize() / 2;
     const std::size_t blackSamples = black.GetSize() / 2;
     const std::uint8_t* wb = white.Data();
@@ -220,7 +232,8 @@ bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmIma
     for (std::size_t i = 0; i < whiteSamples; ++i) {
         const int k = blackLine[i % blackSamples];
         const int w = cancel ? 4095 : std::max(0, whiteLine[i] - k);
-        const std::uint32_t target = targets[std::min<std::size_t>(i / std::max<std::size_t>(n, 1), 2)];
+        const std::uint32_t target =
+            targets[std::min<std::size_t>(i / std::max<std::size_t>(n, 1), 2)];
         if (target == 0) {
             gain[i] = 0;
         } else if (w != 0 && target < 16u * static_cast<std::uint32_t>(w)) {
@@ -269,10 +282,11 @@ bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side) {
         std::uint8_t* dst = out.Line(y);
         if (info.bps == 8) {
             if (colour && planes == 3) {
-                std::span<const std::uint8_t> r(in, n), g(in + info.sync, n), b(in + 2 * info.sync, n);
+                std::span<const std::uint8_t> r(in, n), g(in + info.sync, n),
+                    b(in + 2 * info.sync, n);
                 if (shade) {
-                    ShadePlanes8(r, g, b, {black, blackN}, PlaneGains{gainOf(0), gainOf(1), gainOf(2)},
-                                 {dst, 3 * n});
+                    ShadePlanes8(r, g, b, {black, blackN},
+                                 PlaneGains{gainOf(0), gainOf(1), gainOf(2)}, {dst, 3 * n});
                 } else {
                     // Still unshaded, but in the pixel order that every later step reads.
                     InterleavePlanes8(r, g, b, {dst, 3 * n});
@@ -316,7 +330,8 @@ bool CVlmMirvaFilter::CutOutVertical(CVlmImageRaster& image, int side) {
     if (d == 0) return false;
     const int r = scanner.GetField(W::XAxisResolution) <= 300 ? 300 : 600;
     const int start = static_cast<int>(std::int64_t{driver.Signed(W::XAxisUpperLeft)} * r / d);
-    int width = static_cast<int>(std::int64_t{static_cast<std::uint32_t>(driver.GetField(W::WindowWidth))} * r / d);
+    int width = static_cast<int>(
+        std::int64_t{static_cast<std::uint32_t>(driver.GetField(W::WindowWidth))} * r / d);
     width = std::min(width, m_ScanSetting.GetWindowWidthPixels(SCANNER, side));
     width = std::min(width, image.GetWidth() - std::max(start, 0));
     if (start < 0 || width <= 0) return false;
@@ -367,7 +382,8 @@ bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int, int from, int t
         } else {
             kind = ToneKind::Gamma;
         }
-        const CVlmDefineScanModeData& page = m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
+        const CVlmDefineScanModeData& page =
+            m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
         const int mode = page.Get(side == FRONT ? P::FrontFilterMode : P::BackFilterMode);
         if (mode != 0) {
             Trace("FilterMode is %d", mode);

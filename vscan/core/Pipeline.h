@@ -1,6 +1,7 @@
 #pragma once
 // The two stages after the scan stage: the edit stage (on its own thread) filters the raw pieces;
-// the reader (on the command thread, pumped by each READ) collects the finished page for the driver.
+// the reader (on the command thread, pumped by each READ) collects the finished page for the
+// driver.
 
 #include <functional>
 
@@ -14,7 +15,8 @@ using NotifyFn = std::function<void(int)>;
 
 class CVlmEditImageProcess : public CVlmProcess {
 public:
-    CVlmEditImageProcess(CVlmMsgQueue* pushQueue, CVlmMsgQueue* popQueue) : CVlmProcess(popQueue, pushQueue) {}
+    CVlmEditImageProcess(CVlmMsgQueue* pushQueue, CVlmMsgQueue* popQueue)
+        : CVlmProcess(popQueue, pushQueue) {}
 
 protected:
     void OnImageStart(MsgPtr m) override;

@@ -11,35 +11,51 @@ int CVlmProcess::ProcessOneMessage() {
     if (!m) return VLM_MSG_BATCH_DONE;
     const int kind = m->GetType();
     switch (kind) {
-        case VLM_MSG_ABORT: OnAbort(std::move(m)); break;
-        case VLM_MSG_BATCH_START: OnBatchStart(std::move(m)); break;
-        case VLM_MSG_IMAGE_START:
-            m_bImageDone = false;
-            m_bNextPage = false;
-            OnImageStart(std::move(m));
-            break;
-        case VLM_MSG_IMAGE: OnImageData(std::move(m)); break;
-        case VLM_MSG_IMAGE_DONE:
-            m_bImageDone = true;
-            OnImageDone(std::move(m));
-            break;
-        case VLM_MSG_NEXT_INFORMATION: OnNextInformation(std::move(m)); break;
-        case VLM_MSG_NEXT_PAGE:
-            m_bNextPage = true;
-            OnNextPage(std::move(m));
-            break;
-        case VLM_MSG_BATCH_DONE:
-            m_bEnd = true;
-            OnBatchDone(std::move(m));
-            break;
-        case VLM_MSG_ERROR:
-            m_bError = true;
-            OnError(std::move(m));
-            break;
-        case VLM_MSG_TAG_LONG: OnTagLong(std::move(m)); break;
-        case VLM_MSG_TAG_POINTER: OnPointer(std::move(m)); break;
-        case VLM_MSG_SEMAPHORE: OnSemaphore(std::move(m)); break;
-        default: PassOn(m); break;
+    case VLM_MSG_ABORT:
+        OnAbort(std::move(m));
+        break;
+    case VLM_MSG_BATCH_START:
+        OnBatchStart(std::move(m));
+        break;
+    case VLM_MSG_IMAGE_START:
+        m_bImageDone = false;
+        m_bNextPage = false;
+        OnImageStart(std::move(m));
+        break;
+    case VLM_MSG_IMAGE:
+        OnImageData(std::move(m));
+        break;
+    case VLM_MSG_IMAGE_DONE:
+        m_bImageDone = true;
+        OnImageDone(std::move(m));
+        break;
+    case VLM_MSG_NEXT_INFORMATION:
+        OnNextInformation(std::move(m));
+        break;
+    case VLM_MSG_NEXT_PAGE:
+        m_bNextPage = true;
+        OnNextPage(std::move(m));
+        break;
+    case VLM_MSG_BATCH_DONE:
+        m_bEnd = true;
+        OnBatchDone(std::move(m));
+        break;
+    case VLM_MSG_ERROR:
+        m_bError = true;
+        OnError(std::move(m));
+        break;
+    case VLM_MSG_TAG_LONG:
+        OnTagLong(std::move(m));
+        break;
+    case VLM_MSG_TAG_POINTER:
+        OnPointer(std::move(m));
+        break;
+    case VLM_MSG_SEMAPHORE:
+        OnSemaphore(std::move(m));
+        break;
+    default:
+        PassOn(m);
+        break;
     }
     return kind;
 }

@@ -6,10 +6,11 @@ namespace vscan {
 
 const char* KindName(int kind) {
     static const char* const kNames[] = {
-        "VLM_MSG_ABORT",      "VLM_MSG_BATCH_START", "VLM_MSG_IMAGE_START",      "VLM_MSG_IMAGE",
-        "VLM_MSG_IMAGE_DONE", "VLM_MSG_NEXT_INFORMATION", "VLM_MSG_NEXT_PAGE",   "VLM_MSG_BATCH_DONE",
-        "VLM_MSG_ERROR",      "VLM_MSG_TAG_LONG",    "VLM_MSG_TAG_ASCII",        "VLM_MSG_TAG_RAT",
-        "VLM_MSG_TAG_POINTER", "VLM_MSG_TAG_RASTER", "VLM_MSG_SEMAPHORE"};
+        "VLM_MSG_ABORT",       "VLM_MSG_BATCH_START", "VLM_MSG_IMAGE_START",
+        "VLM_MSG_IMAGE",       "VLM_MSG_IMAGE_DONE",  "VLM_MSG_NEXT_INFORMATION",
+        "VLM_MSG_NEXT_PAGE",   "VLM_MSG_BATCH_DONE",  "VLM_MSG_ERROR",
+        "VLM_MSG_TAG_LONG",    "VLM_MSG_TAG_ASCII",   "VLM_MSG_TAG_RAT",
+        "VLM_MSG_TAG_POINTER", "VLM_MSG_TAG_RASTER",  "VLM_MSG_SEMAPHORE"};
     return kind >= 0 && kind <= 14 ? kNames[kind] : "UnKnownMessage";
 }
 
@@ -18,11 +19,12 @@ void TraceMessage(const char* label, const CVlmMsg* message) {
     if (!TraceOn() || message == nullptr) return;
     if (const auto* image = dynamic_cast<const CVlmImgMsg*>(message); image && image->m_raster) {
         Trace("%s,(pMsg=0x%p)%s w=%d,h=%d,dpi=%d", label, static_cast<const void*>(message),
-              KindName(message->GetType()), image->m_raster->GetWidth(), image->m_raster->GetHeight(),
-              image->m_raster->Info().xres);
+              KindName(message->GetType()), image->m_raster->GetWidth(),
+              image->m_raster->GetHeight(), image->m_raster->Info().xres);
         return;
     }
-    Trace("%s,(pMsg=0x%p)%s", label, static_cast<const void*>(message), KindName(message->GetType()));
+    Trace("%s,(pMsg=0x%p)%s", label, static_cast<const void*>(message),
+          KindName(message->GetType()));
     if (const auto* error = dynamic_cast<const CVlmErrorMsg*>(message)) {
         TraceHex("Error Sense Data", error->m_sense.Bytes());
     }

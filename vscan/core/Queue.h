@@ -1,6 +1,6 @@
 #pragma once
-// Bounded message queues between the pipeline stages: a full queue blocks its producer, an empty one
-// its consumer, without a time limit. An abort message overtakes queued work.
+// Bounded message queues between the pipeline stages: a full queue blocks its producer, an empty
+// one its consumer, without a time limit. An abort message overtakes queued work.
 
 #include <condition_variable>
 #include <deque>

@@ -139,7 +139,8 @@ bool CVlmImageRaster::CropColumns(int start, int width) {
     if (start < 0 || width < 0 || bytesPerSample < 1 || start + width > m_info.width) return false;
     const int pixelBytes = bytesPerSample * (m_info.order == Order::Line ? 1 : m_info.spp);
     const std::size_t newSync = static_cast<std::size_t>(width) * pixelBytes;
-    if (start == 0 && width == m_info.width && newSync == static_cast<std::size_t>(m_info.sync)) return true;
+    if (start == 0 && width == m_info.width && newSync == static_cast<std::size_t>(m_info.sync))
+        return true;
     if (m_total == 0) {
         m_info.width = width;
         m_info.sync = static_cast<int>(newSync);

@@ -1,6 +1,6 @@
 #pragma once
-// Page images: a description and the bytes, held as a list of blocks of whole lines. A piece from the
-// scanner is one block; a page that the reader collects is many, handed over without copying.
+// Page images: a description and the bytes, held as a list of blocks of whole lines. A piece from
+// the scanner is one block; a page that the reader collects is many, handed over without copying.
 
 #include <cstdint>
 #include <deque>

@@ -40,7 +40,8 @@ std::vector<std::uint32_t> BuildCountTable(int n, int m) {
 
 int CVlmResCon::OutputLinesFor(int lines) const {
     long long total = 0;
-    for (int i = m_inputLine; i < m_inputLine + lines && i < static_cast<int>(m_yTable.size()); ++i) {
+    for (int i = m_inputLine; i < m_inputLine + lines && i < static_cast<int>(m_yTable.size());
+         ++i) {
         total += Reducing() ? (m_yTable[i] != 0 ? 1 : 0) : m_yTable[i];
     }
     return static_cast<int>(total);
@@ -87,13 +88,15 @@ void CVlmResCon::Horizontal(const std::uint8_t* line, std::uint8_t* out) const {
             continue;
         }
         if (group > 0) {
-            for (int s = 0; s < ns; ++s) out[o * ns + s] = static_cast<std::uint8_t>((sum[s] + px[s]) / (group + 1));
+            for (int s = 0; s < ns; ++s)
+                out[o * ns + s] = static_cast<std::uint8_t>((sum[s] + px[s]) / (group + 1));
             ++o;
             group = 0;
             sum[0] = sum[1] = sum[2] = 0;
             continue;
         }
-        for (std::uint32_t r = 0; r < e && o < m_outWidth; ++r, ++o) std::memcpy(out + o * ns, px, ns);
+        for (std::uint32_t r = 0; r < e && o < m_outWidth; ++r, ++o)
+            std::memcpy(out + o * ns, px, ns);
     }
 }
 
@@ -158,7 +161,8 @@ int CVlmResCon::WriteReductLine(const std::uint8_t* line) {
     if (out == nullptr) return -1;
     for (int p = 0; p < m_outWidth; ++p) {
         if (m_counts[p] == 0) continue;
-        for (int s = 0; s < ns; ++s) out[p * ns + s] = static_cast<std::uint8_t>(m_sums[p * ns + s] / m_counts[p]);
+        for (int s = 0; s < ns; ++s)
+            out[p * ns + s] = static_cast<std::uint8_t>(m_sums[p * ns + s] / m_counts[p]);
     }
     ++m_outLine;
     m_accumulated = 0;

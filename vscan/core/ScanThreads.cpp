@@ -45,12 +45,14 @@ void CVlmVSDessa::ScanImageThread() {
 }
 
 void CVlmVSDessa::ControlScanPages() {
-    if (!PushScan(std::make_unique<CVlmMsg>(VLM_MSG_BATCH_START))) Fail("error :m_qScanImage.Push(new CVlmMsg(VLM_MSG_BATCH_START))");
+    if (!PushScan(std::make_unique<CVlmMsg>(VLM_MSG_BATCH_START)))
+        Fail("error :m_qScanImage.Push(new CVlmMsg(VLM_MSG_BATCH_START))");
     Trace("CreateFilterObjectMsg() start");
     auto filter = CreateFilterObject();
     if (!filter) Fail("error :m_qScanImage.Push(CreateFilterObjectMsg())");
     Trace("CreateFilterObjectMsg() end");
-    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmFilter>>(VLM_FILTER_OBJECT, std::move(filter)))) {
+    if (!PushScan(
+            std::make_unique<CVlmTagPtrMsg<CVlmFilter>>(VLM_FILTER_OBJECT, std::move(filter)))) {
         Fail("error :m_qScanImage.Push(CreateFilterObjectMsg())");
     }
     auto semaphore = std::make_shared<CountingSemaphore>(GetPageSemaphoreCount());
@@ -62,7 +64,8 @@ void CVlmVSDessa::ControlScanPages() {
         if (m_bAbort) return;
         if (!PushPageResults()) Fail("error :ControlScanPagesStart(semaphore)");
         if (IsLastPage()) return;
-        if (!PushScan(std::make_unique<CVlmSemaphoreMsg>(semaphore))) Fail("error :ControlScanPagesEnd(semaphore)");
+        if (!PushScan(std::make_unique<CVlmSemaphoreMsg>(semaphore)))
+            Fail("error :ControlScanPagesEnd(semaphore)");
     }
 }
 
@@ -148,13 +151,16 @@ int CVlmVSDessa::ExecReadImage(CVlmImageRaster& image, CVlmRequestSenseData& sen
     read.MakeReadCDB(kReadImage, 0);
     std::size_t done = 0;
     while (done < size) {
-        const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::size_t>(size - done, m_driver.dwMaxTransferLength));
+        const std::uint32_t chunk = static_cast<std::uint32_t>(
+            std::min<std::size_t>(size - done, m_driver.dwMaxTransferLength));
         read.SetField(CVlmReadCDB::TransferLength, chunk);
         const int result = ExecDeviceRead(read.Data(), image.Data() + done, chunk, &sense);
         if (result != 0) {
             if (sense.IsILISet()) {
-                const std::uint64_t residue = std::uint64_t{sense.Residue()} + (size - done - chunk);
-                sense.SetInformationBytes(static_cast<std::uint32_t>(std::min<std::uint64_t>(residue, 0xFFFFFFFF)));
+                const std::uint64_t residue =
+                    std::uint64_t{sense.Residue()} + (size - done - chunk);
+                sense.SetInformationBytes(
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(residue, 0xFFFFFFFF)));
             }
             return result;
         }
@@ -185,7 +191,8 @@ bool CVlmVSDessa::ImageData(std::unique_ptr<CVlmImageRaster> block) {
     return true;
 }
 
-bool CVlmVSDessa::ImageDataEnd(std::unique_ptr<CVlmImageRaster> block, const CVlmRequestSenseData& sense) {
+bool CVlmVSDessa::ImageDataEnd(std::unique_ptr<CVlmImageRaster> block,
+                               const CVlmRequestSenseData& sense) {
     const std::size_t size = block->GetSize();
     const std::uint32_t residue = sense.Residue();
     if (residue > size) {
@@ -198,7 +205,9 @@ bool CVlmVSDessa::ImageDataEnd(std::unique_ptr<CVlmImageRaster> block, const CVl
         const std::size_t line = block->Info().LineBytes();
         const std::size_t bytes = size - residue;
         if (!block->Resize(line == 0 ? bytes : bytes / line * line)) return false;
-        if (!block->Empty() && !PushScan(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(block)))) return false;
+        if (!block->Empty() &&
+            !PushScan(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(block))))
+            return false;
     }
     Trace("m_qScanImage.Push(new CVlmMsg(VLM_MSG_IMAGE_DONE))");
     if (!PushScan(std::make_unique<CVlmMsg>(VLM_MSG_IMAGE_DONE))) return false;
@@ -266,18 +275,29 @@ std::unique_ptr<CVlmImageRaster> CVlmVSDessa::CreateImageRasterObject() {
     const W& w = m_WindowData[SCANNER][FRONT];
     const int divisor = GetMeasurementDivisor();
     if (w.GetSize() < 35 || divisor == 0) return nullptr;
-    int pixels = static_cast<int>(std::int64_t{static_cast<std::uint32_t>(w.GetField(W::WindowWidth))} *
-                                  w.GetField(W::XAxisResolution) / divisor);
+    int pixels =
+        static_cast<int>(std::int64_t{static_cast<std::uint32_t>(w.GetField(W::WindowWidth))} *
+                         w.GetField(W::XAxisResolution) / divisor);
     const int bits = w.GetField(W::BitsPerPixel);
     int line = ((bits * pixels + 15) >> 3) & ~1;
-    if (line == 0 || static_cast<std::uint32_t>(line) > m_driver.dwMaxTransferLength) return nullptr;
+    if (line == 0 || static_cast<std::uint32_t>(line) > m_driver.dwMaxTransferLength)
+        return nullptr;
     if (SelectsBothSides(DRIVER)) {
         line *= 2;
         pixels *= 2;
     }
     const int spp = w.GetField(W::ImageComposition) == 5 ? 3 : 1;
-    ImageInfo info{pixels, 0, line, bits, spp, Order::Line, w.GetField(W::XAxisResolution), w.GetField(W::YAxisResolution)};
-    info.height = static_cast<int>(m_driver.dwMaxTransferLength / (static_cast<std::uint32_t>(line) * spp)) * 10;
+    ImageInfo info{pixels,
+                   0,
+                   line,
+                   bits,
+                   spp,
+                   Order::Line,
+                   w.GetField(W::XAxisResolution),
+                   w.GetField(W::YAxisResolution)};
+    info.height =
+        static_cast<int>(m_driver.dwMaxTransferLength / (static_cast<std::uint32_t>(line) * spp)) *
+        10;
     auto raster = std::make_unique<CVlmImageRaster>();
     if (!raster->CreateImageEx(info)) return nullptr;
     return raster;
@@ -294,8 +314,10 @@ int CVlmVSDessa::PushAutoSizeResult() {
     read.MakeReadCDB(kReadResults, 0);
     auto data = std::make_unique<CVlmReadData>();
     data->SetSize(read.GetTransferLength());
-    if (const int r = ExecDeviceRead(read.Data(), data->Data(), read.GetTransferLength()); r != 0) return r;
-    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_AUTO_SIZE_RESULT, std::move(data)))) {
+    if (const int r = ExecDeviceRead(read.Data(), data->Data(), read.GetTransferLength()); r != 0)
+        return r;
+    if (!PushScan(
+            std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_AUTO_SIZE_RESULT, std::move(data)))) {
         Trace("CVlmVSDessa::PushAutoSizeResult m_qScanImage.Push((CVlmMsg *)msg) failed");
         return -4996;
     }
@@ -308,7 +330,8 @@ int CVlmVSDessa::PushMarginResult() {
     auto data = std::make_unique<CVlmReadData>();
     data->SetSize(16);
     if (const int r = ExecDeviceRead(read.Data(), data->Data(), 16); r != 0) return r;
-    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_MARGIN_RESULT, std::move(data)))) {
+    if (!PushScan(
+            std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_MARGIN_RESULT, std::move(data)))) {
         Trace("CVlmVSDessa::PushMarginResult m_qScanImage.Push((CVlmMsg *)msg) failed");
         return -4996;
     }

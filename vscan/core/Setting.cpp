@@ -14,7 +14,9 @@ CVlmSetting::CVlmSetting() {
 }
 
 int CVlmSetting::GetMeasurementDivisor() const {
-    return m_ModeSelect.GetSize() >= 10 ? m_ModeSelect.GetField(CVlmModeSelectData::MeasurementUnitDivisor) : 0;
+    return m_ModeSelect.GetSize() >= 10
+               ? m_ModeSelect.GetField(CVlmModeSelectData::MeasurementUnitDivisor)
+               : 0;
 }
 
 namespace {
@@ -28,27 +30,29 @@ bool HasWindow(const W& w) { return w.GetSize() >= 30; }
 int CVlmSetting::GetWindowWidthPixels(int pair, int side) const {
     const W& w = Window(pair, side);
     if (!HasWindow(w)) return 0;
-    return ToPixels(static_cast<std::uint32_t>(w.GetField(W::WindowWidth)), w.GetField(W::XAxisResolution),
-                    GetMeasurementDivisor());
+    return ToPixels(static_cast<std::uint32_t>(w.GetField(W::WindowWidth)),
+                    w.GetField(W::XAxisResolution), GetMeasurementDivisor());
 }
 
 int CVlmSetting::GetWindowLengthPixels(int pair, int side) const {
     const W& w = Window(pair, side);
     if (!HasWindow(w)) return 0;
-    return ToPixels(static_cast<std::uint32_t>(w.GetField(W::WindowLength)), w.GetField(W::YAxisResolution),
-                    GetMeasurementDivisor());
+    return ToPixels(static_cast<std::uint32_t>(w.GetField(W::WindowLength)),
+                    w.GetField(W::YAxisResolution), GetMeasurementDivisor());
 }
 
 int CVlmSetting::GetWindowWidthAt(int side, int pair, int resolution) const {
     const W& w = Window(pair, side);
     if (!HasWindow(w)) return 0;
-    return ToPixels(static_cast<std::uint32_t>(w.GetField(W::WindowWidth)), resolution, GetMeasurementDivisor());
+    return ToPixels(static_cast<std::uint32_t>(w.GetField(W::WindowWidth)), resolution,
+                    GetMeasurementDivisor());
 }
 
 int CVlmSetting::GetUpperLeftXPixels(int side) const {
     const W& w = Window(SCANNER, side);
     if (!HasWindow(w)) return 0;
-    return ToPixels(w.Signed(W::XAxisUpperLeft), w.GetField(W::XAxisResolution), GetMeasurementDivisor());
+    return ToPixels(w.Signed(W::XAxisUpperLeft), w.GetField(W::XAxisResolution),
+                    GetMeasurementDivisor());
 }
 
 int CVlmSetting::GetWindowOffsetX(int side, int resolution) const {
@@ -102,20 +106,22 @@ int CVlmSetting::GetLengthPixels() const {
     const int side = m_ReadControl[SCANNER].Get(P::ScanSide) == 0 ? 0 : 1;
     const W& w = Window(SCANNER, HasWindow(Window(SCANNER, side)) ? side : 0);
     if (!HasWindow(w)) return 0;
-    return static_cast<int>(std::int64_t{SensorOffsetMicrometres()} * w.GetField(W::YAxisResolution) / 25400);
+    return static_cast<int>(std::int64_t{SensorOffsetMicrometres()} *
+                            w.GetField(W::YAxisResolution) / 25400);
 }
 
 int CVlmSetting::GetLengthUnits() const {
     // Signed: a negative offset is a short distance the other way, not a huge one.
-    return static_cast<int>(std::int64_t{SensorOffsetMicrometres()} * GetMeasurementDivisor() / 25400);
+    return static_cast<int>(std::int64_t{SensorOffsetMicrometres()} * GetMeasurementDivisor() /
+                            25400);
 }
 
 bool CVlmSetting::NeedsDuplexAreaChange() const {
     if (!SelectsBothSides(DRIVER) || IsAutoSize(DRIVER)) return false;
     const W& w = Window(SCANNER, 0);
     if (!HasWindow(w)) return false;
-    return GetMaxWidthUnits(SCANNER) !=
-           2LL * w.Signed(W::XAxisUpperLeft) + static_cast<std::uint32_t>(w.GetField(W::WindowWidth));
+    return GetMaxWidthUnits(SCANNER) != 2LL * w.Signed(W::XAxisUpperLeft) +
+                                            static_cast<std::uint32_t>(w.GetField(W::WindowWidth));
 }
 
 bool CVlmSetting::IsDuplexScanSide() const { return SelectsBothSides(DRIVER); }

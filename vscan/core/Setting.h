@@ -36,18 +36,30 @@ public:
     int GetMaxWidthUnits(int index) const;
     int GetMaxLengthUnits() const;
     int GetColorKind(int pair, int side) const;
-    int GetSamplesPerPixel(int pair, int side) const { return GetColorKind(pair, side) == 2 ? 3 : 1; }
+    int GetSamplesPerPixel(int pair, int side) const {
+        return GetColorKind(pair, side) == 2 ? 3 : 1;
+    }
     /// Sensor offset (front to back) in pixels and in units; signed.
     int GetLengthPixels() const;
     int GetLengthUnits() const;
     std::int32_t SensorOffsetMicrometres() const;
     bool IsDuplexScanSide() const;
-    bool IsBackScanSide() const { return m_ReadControl[DRIVER].Get(CVlmDefineScanModeData::ScanSide) == 1; }
+    bool IsBackScanSide() const {
+        return m_ReadControl[DRIVER].Get(CVlmDefineScanModeData::ScanSide) == 1;
+    }
     bool IsPlaten() const { return m_ReadControl[DRIVER].Get(CVlmDefineScanModeData::Platen) == 1; }
-    bool IsAutoSize(int index) const { return m_ReadControl[index].Get(CVlmDefineScanModeData::AUTO_SIZE) == 1; }
-    bool IsResampling() const { return m_Addon[DRIVER].Get(CVlmDefineScanModeData::ReSampling) == 1; }
-    bool IsDetectColorOrGray() const { return m_Addon[DRIVER].Get(CVlmDefineScanModeData::DetectColorOrGray) == 1; }
-    bool IsDeskewDetect() const { return m_Addon[DRIVER].Get(CVlmDefineScanModeData::DeskewDetect) != 0; }
+    bool IsAutoSize(int index) const {
+        return m_ReadControl[index].Get(CVlmDefineScanModeData::AUTO_SIZE) == 1;
+    }
+    bool IsResampling() const {
+        return m_Addon[DRIVER].Get(CVlmDefineScanModeData::ReSampling) == 1;
+    }
+    bool IsDetectColorOrGray() const {
+        return m_Addon[DRIVER].Get(CVlmDefineScanModeData::DetectColorOrGray) == 1;
+    }
+    bool IsDeskewDetect() const {
+        return m_Addon[DRIVER].Get(CVlmDefineScanModeData::DeskewDetect) != 0;
+    }
     bool NeedsDuplexAreaChange() const;
     bool IsComplexedDuplexImageScanner() const { return m_bComplexedImage; }
     /// Whether page 0x32 [copy] selects both sides.

@@ -35,7 +35,8 @@ std::string Numbered(const std::string& path, int k) {
     const auto slash = path.find_last_of("\\/");
     const auto dot = path.find_last_of('.');
     const std::string number = std::to_string(k);
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + number;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + number;
     return path.substr(0, dot) + number + path.substr(dot);
 }
 
@@ -58,8 +59,10 @@ void WriteLine(const char* text) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
-    const int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    const auto id = static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    const int millis =
+        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    const auto id =
+        static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
     TraceLog& log = Log();
     std::lock_guard guard(log.lock);
     const std::tm* t = std::localtime(&seconds);

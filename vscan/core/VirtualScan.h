@@ -27,11 +27,12 @@
 
 namespace vscan {
 
-using ExecWriteProc = int(VLM_STDCALL*)(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t length,
-                                        void* driver);
-using ExecReadProc = int(VLM_STDCALL*)(const std::uint8_t* cdb, std::uint8_t* buffer, std::uint32_t length,
+using ExecWriteProc = int(VLM_STDCALL*)(const std::uint8_t* cdb, const std::uint8_t* data,
+                                        std::uint32_t length, void* driver);
+using ExecReadProc = int(VLM_STDCALL*)(const std::uint8_t* cdb, std::uint8_t* buffer,
+                                       std::uint32_t length, void* driver);
+using ExecNoneProc = int(VLM_STDCALL*)(const std::uint8_t* cdb, std::uint32_t cdbLength,
                                        void* driver);
-using ExecNoneProc = int(VLM_STDCALL*)(const std::uint8_t* cdb, std::uint32_t cdbLength, void* driver);
 using NotifyErrorProc = void(VLM_STDCALL*)(int error, std::uint32_t user);
 
 /// The record through which the driver binds the library: five 32-bit values on the product.
@@ -60,19 +61,21 @@ public:
     void SetSimulationMode(std::uint32_t mode) { m_simulationMode = mode; }
     std::uint32_t IsSimulationMode() const { return m_simulationMode; }
 
-    /// Device calls. `sense`, when given, receives the sense data that the driver handed over during
-    /// this very call, or the unknown error (7/01/00) when it handed over none.
+    /// Device calls. `sense`, when given, receives the sense data that the driver handed over
+    /// during this very call, or the unknown error (7/01/00) when it handed over none.
     int ExecDeviceWrite(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t length,
                         CVlmRequestSenseData* sense = nullptr);
     int ExecDeviceRead(const std::uint8_t* cdb, std::uint8_t* buffer, std::uint32_t length,
                        CVlmRequestSenseData* sense = nullptr);
-    int ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength, CVlmRequestSenseData* sense = nullptr);
+    int ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength,
+                       CVlmRequestSenseData* sense = nullptr);
 
     CVlmRequestSenseData m_RequestSense[2];
 
 protected:
     template <typename Call>
-    int DeviceCall(const std::uint8_t* cdb, std::span<const std::uint8_t> data, CVlmRequestSenseData* sense, Call call);
+    int DeviceCall(const std::uint8_t* cdb, std::span<const std::uint8_t> data,
+                   CVlmRequestSenseData* sense, Call call);
 
     std::recursive_mutex m_commandLock;
     std::mutex m_senseLock;  // guards m_RequestSense against the scan thread's device calls
@@ -93,19 +96,23 @@ public:
     int ExecNone(const std::uint8_t* cdb, std::uint32_t cdbLength);
     virtual bool PrepareDevice() { return true; }
     /// Serialises, traces and dispatches one command by its operation code.
-    int OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data, std::uint32_t length);
+    int OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
+                  std::uint32_t length);
 
 protected:
     using DataHandler = int (CVlmVS::*)(const std::uint8_t*, std::uint8_t*, std::uint32_t);
     using NoDataHandler = int (CVlmVS::*)(const std::uint8_t*, std::uint32_t);
-    int Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data, std::uint32_t length);
+    int Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
+                 std::uint32_t length);
     int PassRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
         return ExecDeviceRead(cdb, data, length);
     }
     int PassWrite(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
         return ExecDeviceWrite(cdb, data, length);
     }
-    int PassNone(const std::uint8_t* cdb, std::uint32_t cdbLength) { return ExecDeviceNone(cdb, cdbLength); }
+    int PassNone(const std::uint8_t* cdb, std::uint32_t cdbLength) {
+        return ExecDeviceNone(cdb, cdbLength);
+    }
 
     // Handlers that the emulation layer replaces; here each is a pass-through.
     virtual int OnInquiry(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
@@ -132,39 +139,53 @@ protected:
         return PassWrite(cdb, data, length);
     }
     virtual int OnDefineScanMode(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
-    virtual int OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) {
+    virtual int OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                                    std::uint32_t) {
         return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
     }
-    virtual int OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) {
+    virtual int OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                                      std::uint32_t) {
         return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
     }
-    virtual int OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) {
+    virtual int OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                              std::uint32_t) {
         return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
     }
     virtual int OnReadImage(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
         return PassRead(cdb, data, length);
     }
-    virtual int OnReadServiceData(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
+    virtual int OnReadServiceData(const std::uint8_t* cdb, std::uint8_t* data,
+                                  std::uint32_t length) {
         return PassRead(cdb, data, length);
     }
-    virtual int OnReadAutoSizeResult(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
+    virtual int OnReadAutoSizeResult(const std::uint8_t* cdb, std::uint8_t* data,
+                                     std::uint32_t length) {
         return PassRead(cdb, data, length);
     }
-    virtual int OnReadMarginResult(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
+    virtual int OnReadMarginResult(const std::uint8_t* cdb, std::uint8_t* data,
+                                   std::uint32_t length) {
         return PassRead(cdb, data, length);
     }
     virtual int OnReadSlantResult(const std::uint8_t*, std::uint8_t*, std::uint32_t) { return -1; }
-    virtual int OnReadPaperSizeResult(const std::uint8_t*, std::uint8_t*, std::uint32_t) { return -1; }
-    virtual int OnReadColorOrGrayResult(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
+    virtual int OnReadPaperSizeResult(const std::uint8_t*, std::uint8_t*, std::uint32_t) {
+        return -1;
+    }
+    virtual int OnReadColorOrGrayResult(const std::uint8_t* cdb, std::uint8_t* data,
+                                        std::uint32_t length) {
         return PassRead(cdb, data, length);
     }
     virtual int OnReadPanel(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
         return PassRead(cdb, data, length);
     }
     virtual int OnObjectPosition(const std::uint8_t* cdb, std::uint32_t cdbLength);
-    virtual int OnDischarge(const std::uint8_t* cdb, std::uint32_t cdbLength) { return PassNone(cdb, cdbLength); }
-    virtual int OnFeed(const std::uint8_t* cdb, std::uint32_t cdbLength) { return PassNone(cdb, cdbLength); }
-    int OnService(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data, std::uint32_t length);
+    virtual int OnDischarge(const std::uint8_t* cdb, std::uint32_t cdbLength) {
+        return PassNone(cdb, cdbLength);
+    }
+    virtual int OnFeed(const std::uint8_t* cdb, std::uint32_t cdbLength) {
+        return PassNone(cdb, cdbLength);
+    }
+    int OnService(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
+                  std::uint32_t length);
 
     // The scan threads.
     bool StartThread();
@@ -211,15 +232,22 @@ protected:
     int OnInquiry(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
     int OnModeSelect(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
     int OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
-    int OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) override;
-    int OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) override;
-    int OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& page, std::uint32_t) override;
+    int OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                            std::uint32_t) override;
+    int OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                              std::uint32_t) override;
+    int OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
+                      std::uint32_t) override;
     int OnSendGammaData(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
     int OnReadImage(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
-    int OnReadServiceData(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
-    int OnReadAutoSizeResult(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
-    int OnReadMarginResult(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
-    int OnReadColorOrGrayResult(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
+    int OnReadServiceData(const std::uint8_t* cdb, std::uint8_t* data,
+                          std::uint32_t length) override;
+    int OnReadAutoSizeResult(const std::uint8_t* cdb, std::uint8_t* data,
+                             std::uint32_t length) override;
+    int OnReadMarginResult(const std::uint8_t* cdb, std::uint8_t* data,
+                           std::uint32_t length) override;
+    int OnReadColorOrGrayResult(const std::uint8_t* cdb, std::uint8_t* data,
+                                std::uint32_t length) override;
     int OnScan(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
     int OnRescan(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;
     int OnDiscard(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) override;

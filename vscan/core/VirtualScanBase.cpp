@@ -19,15 +19,26 @@ thread_local CallSense* t_callSense = nullptr;
 
 std::size_t CommandLength(std::uint8_t opcode) {
     switch (opcode) {
-        case 0x24: case 0x25: case 0x28: case 0x2A: case 0x31: case 0x3B: case 0x3C: case 0xFF: return 10;
-        default: return opcode >= 0xE0 && opcode <= 0xEF ? 10 : 6;
+    case 0x24:
+    case 0x25:
+    case 0x28:
+    case 0x2A:
+    case 0x31:
+    case 0x3B:
+    case 0x3C:
+    case 0xFF:
+        return 10;
+    default:
+        return opcode >= 0xE0 && opcode <= 0xEF ? 10 : 6;
     }
 }
 
-void TraceCommand(const char* label, const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t length) {
+void TraceCommand(const char* label, const std::uint8_t* cdb, const std::uint8_t* data,
+                  std::uint32_t length) {
     if (!TraceOn() || cdb == nullptr) return;
     TraceHex(label, {cdb, CommandLength(cdb[0])});
-    if (data != nullptr && length > 0) TraceHex((std::string(label) + ": Data").c_str(), {data, length});
+    if (data != nullptr && length > 0)
+        TraceHex((std::string(label) + ": Data").c_str(), {data, length});
 }
 
 }  // namespace
@@ -67,8 +78,8 @@ void CVlmVSBase::Notify(int error) {
 }
 
 template <typename Call>
-int CVlmVSBase::DeviceCall(const std::uint8_t* cdb, std::span<const std::uint8_t> data, CVlmRequestSenseData* sense,
-                           Call call) {
+int CVlmVSBase::DeviceCall(const std::uint8_t* cdb, std::span<const std::uint8_t> data,
+                           CVlmRequestSenseData* sense, Call call) {
     TraceCommand("Exec(in)", cdb, data.data(), static_cast<std::uint32_t>(data.size()));
     CallSense captured;
     CallSense* outer = t_callSense;
@@ -92,8 +103,8 @@ int CVlmVSBase::DeviceCall(const std::uint8_t* cdb, std::span<const std::uint8_t
     return result;
 }
 
-int CVlmVSBase::ExecDeviceWrite(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t length,
-                                CVlmRequestSenseData* sense) {
+int CVlmVSBase::ExecDeviceWrite(const std::uint8_t* cdb, const std::uint8_t* data,
+                                std::uint32_t length, CVlmRequestSenseData* sense) {
     if (m_driver.lpfnExecWrite == nullptr) {
         Notify(-1);
         return -1;
@@ -124,10 +135,13 @@ int CVlmVSBase::ExecDeviceRead(const std::uint8_t* cdb, std::uint8_t* buffer, st
             for (std::uint32_t o = 256; o < length - 256; o += 512) buffer[o] = 0x6A;
         }
     }
-    return DeviceCall(cdb, {}, sense, [&] { return m_driver.lpfnExecRead(cdb, buffer, length, m_driver.lpDriver); });
+    return DeviceCall(cdb, {}, sense, [&] {
+        return m_driver.lpfnExecRead(cdb, buffer, length, m_driver.lpDriver);
+    });
 }
 
-int CVlmVSBase::ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength, CVlmRequestSenseData* sense) {
+int CVlmVSBase::ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength,
+                               CVlmRequestSenseData* sense) {
     if (m_driver.lpfnExecNone == nullptr) {
         Notify(-1);
         return -1;
@@ -136,7 +150,8 @@ int CVlmVSBase::ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength,
         Notify(-4998);
         return -4998;
     }
-    return DeviceCall(cdb, {}, sense, [&] { return m_driver.lpfnExecNone(cdb, cdbLength, m_driver.lpDriver); });
+    return DeviceCall(cdb, {}, sense,
+                      [&] { return m_driver.lpfnExecNone(cdb, cdbLength, m_driver.lpDriver); });
 }
 
 CVlmVS::CVlmVS() = default;
@@ -146,8 +161,9 @@ bool CVlmVS::Initialize() { return true; }
 
 bool CVlmVS::BindDriver(const DriverInformation& record) {
     if (!Initialize()) return false;
-    if (record.lpfnExecWrite == nullptr || record.lpfnExecRead == nullptr || record.lpfnExecNone == nullptr ||
-        record.lpDriver == nullptr || record.dwMaxTransferLength == 0) {
+    if (record.lpfnExecWrite == nullptr || record.lpfnExecRead == nullptr ||
+        record.lpfnExecNone == nullptr || record.lpDriver == nullptr ||
+        record.dwMaxTransferLength == 0) {
         return false;
     }
     m_driver = record;
@@ -174,9 +190,12 @@ int CVlmVS::ExecRead(const std::uint8_t* cdb, std::uint8_t* buffer, std::uint32_
     return OnCommand(cdb, 0, buffer, length);
 }
 
-int CVlmVS::ExecNone(const std::uint8_t* cdb, std::uint32_t cdbLength) { return OnCommand(cdb, cdbLength, nullptr, 0); }
+int CVlmVS::ExecNone(const std::uint8_t* cdb, std::uint32_t cdbLength) {
+    return OnCommand(cdb, cdbLength, nullptr, 0);
+}
 
-int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data, std::uint32_t length) {
+int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
+                      std::uint32_t length) {
     std::lock_guard lock(m_commandLock);
     if (cdb == nullptr) {
         Trace("CVlmVS::OnCommand lpCDB == NULL");
@@ -194,41 +213,43 @@ int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uin
     if (result != 0) {
         Trace("OnCommand(driver out): return value = %d", result);
         std::lock_guard senseLock(m_senseLock);
-        TraceHex("OnCommand(driver out): SenseData(scanner)", m_RequestSense[kSenseScanner].Bytes());
+        TraceHex("OnCommand(driver out): SenseData(scanner)",
+                 m_RequestSense[kSenseScanner].Bytes());
         TraceHex("OnCommand(driver out): SenseData(driver)", m_RequestSense[kSenseDriver].Bytes());
     }
     return result;
 }
 
-int CVlmVS::Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data, std::uint32_t length) {
+int CVlmVS::Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
+                     std::uint32_t length) {
     static const struct {
         std::uint8_t opcode;
         DataHandler data;
         NoDataHandler none;
     } kHandlers[] = {
-        {0x00, nullptr, &CVlmVS::PassNone},           // TestUnitReady
-        {0x03, &CVlmVS::PassRead, nullptr},           // RequestSense
-        {0x12, &CVlmVS::OnInquiry, nullptr},          // Inquiry
-        {0x15, &CVlmVS::OnModeSelect, nullptr},       // ModeSelect
-        {0x16, nullptr, &CVlmVS::PassNone},           // ReserveUnit
-        {0x17, nullptr, &CVlmVS::PassNone},           // ReleaseUnit
-        {0x1A, &CVlmVS::PassRead, nullptr},           // ModeSense
-        {0x1B, &CVlmVS::OnScan, nullptr},             // Scan
-        {0x1C, &CVlmVS::PassRead, nullptr},           // ReceiveDiagnostic
-        {0x1D, nullptr, &CVlmVS::PassNone},           // SendDiagnostic
-        {0x24, &CVlmVS::OnSetWindow, nullptr},        // SetWindow
-        {0x25, &CVlmVS::PassRead, nullptr},           // GetWindow
-        {0x28, &CVlmVS::OnRead, nullptr},             // Read
-        {0x2A, &CVlmVS::OnSend, nullptr},             // Send
-        {0x31, nullptr, &CVlmVS::OnObjectPosition},   // ObjectPosition
-        {0xC3, &CVlmVS::OnRescan, nullptr},           // Rescan
-        {0xC4, &CVlmVS::OnDiscard, nullptr},          // Discard
-        {0xD5, &CVlmVS::PassRead, nullptr},           // GetScanMode
-        {0xD6, &CVlmVS::OnDefineScanMode, nullptr},   // DefineScanMode
-        {0xD8, nullptr, &CVlmVS::PassNone},           // StopBatch
-        {0xD9, nullptr, &CVlmVS::PassNone},           // SleepControl
-        {0xE0, &CVlmVS::PassRead, nullptr},           // GetAdjustData
-        {0xE1, &CVlmVS::PassWrite, nullptr},          // SetAdjustData
+        {0x00, nullptr, &CVlmVS::PassNone},          // TestUnitReady
+        {0x03, &CVlmVS::PassRead, nullptr},          // RequestSense
+        {0x12, &CVlmVS::OnInquiry, nullptr},         // Inquiry
+        {0x15, &CVlmVS::OnModeSelect, nullptr},      // ModeSelect
+        {0x16, nullptr, &CVlmVS::PassNone},          // ReserveUnit
+        {0x17, nullptr, &CVlmVS::PassNone},          // ReleaseUnit
+        {0x1A, &CVlmVS::PassRead, nullptr},          // ModeSense
+        {0x1B, &CVlmVS::OnScan, nullptr},            // Scan
+        {0x1C, &CVlmVS::PassRead, nullptr},          // ReceiveDiagnostic
+        {0x1D, nullptr, &CVlmVS::PassNone},          // SendDiagnostic
+        {0x24, &CVlmVS::OnSetWindow, nullptr},       // SetWindow
+        {0x25, &CVlmVS::PassRead, nullptr},          // GetWindow
+        {0x28, &CVlmVS::OnRead, nullptr},            // Read
+        {0x2A, &CVlmVS::OnSend, nullptr},            // Send
+        {0x31, nullptr, &CVlmVS::OnObjectPosition},  // ObjectPosition
+        {0xC3, &CVlmVS::OnRescan, nullptr},          // Rescan
+        {0xC4, &CVlmVS::OnDiscard, nullptr},         // Discard
+        {0xD5, &CVlmVS::PassRead, nullptr},          // GetScanMode
+        {0xD6, &CVlmVS::OnDefineScanMode, nullptr},  // DefineScanMode
+        {0xD8, nullptr, &CVlmVS::PassNone},          // StopBatch
+        {0xD9, nullptr, &CVlmVS::PassNone},          // SleepControl
+        {0xE0, &CVlmVS::PassRead, nullptr},          // GetAdjustData
+        {0xE1, &CVlmVS::PassWrite, nullptr},         // SetAdjustData
     };
     if (cdb[0] == 0xFF) return OnService(cdb, cdbLength, data, length);
     for (const auto& h : kHandlers) {
@@ -240,12 +261,15 @@ int CVlmVS::Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint
     return -4996;
 }
 
-int CVlmVS::OnService(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data, std::uint32_t length) {
+int CVlmVS::OnService(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
+                      std::uint32_t length) {
     static constexpr std::uint8_t kIn[] = {0x29, 0x47, 0x49, 0x4D, 0x52, 0x55, 0xCF};
     static constexpr std::uint8_t kOut[] = {0x48, 0x4A, 0x4E, 0x50, 0x53, 0x5E, 0x5F};
     static constexpr std::uint8_t kNone[] = {0x65, 0xC3, 0xC4, 0xC5, 0xC7, 0xFC};
     const std::uint8_t sub = cdb[2];
-    auto in = [&](std::span<const std::uint8_t> set) { return std::find(set.begin(), set.end(), sub) != set.end(); };
+    auto in = [&](std::span<const std::uint8_t> set) {
+        return std::find(set.begin(), set.end(), sub) != set.end();
+    };
     if (in(kIn)) return ExecDeviceRead(cdb, data, length);
     if (in(kOut)) return ExecDeviceWrite(cdb, data, length);
     if (in(kNone)) return ExecDeviceNone(cdb, cdbLength);
@@ -261,16 +285,21 @@ int CVlmVS::OnRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t le
     const int type = read.GetField(CVlmReadCDB::DataTypeCode);
     const int qualifier = read.GetField(CVlmReadCDB::DataTypeQualifier);
     switch (type) {
-        case kReadImage: return OnReadImage(cdb, data, length);
-        case kReadResults:
-            if (qualifier == 0) return OnReadAutoSizeResult(cdb, data, length);
-            if (qualifier == 1) return OnReadMarginResult(cdb, data, length);
-            if (qualifier == 100) return OnReadSlantResult(cdb, data, length);
-            return -1;
-        case kReadPanel: return OnReadPanel(cdb, data, length);
-        case kReadServiceData: return OnReadServiceData(cdb, data, length);
-        case kReadColorOrGray: return OnReadColorOrGrayResult(cdb, data, length);
-        default: return ExecDeviceRead(cdb, data, length);
+    case kReadImage:
+        return OnReadImage(cdb, data, length);
+    case kReadResults:
+        if (qualifier == 0) return OnReadAutoSizeResult(cdb, data, length);
+        if (qualifier == 1) return OnReadMarginResult(cdb, data, length);
+        if (qualifier == 100) return OnReadSlantResult(cdb, data, length);
+        return -1;
+    case kReadPanel:
+        return OnReadPanel(cdb, data, length);
+    case kReadServiceData:
+        return OnReadServiceData(cdb, data, length);
+    case kReadColorOrGray:
+        return OnReadColorOrGrayResult(cdb, data, length);
+    default:
+        return ExecDeviceRead(cdb, data, length);
     }
 }
 
@@ -291,19 +320,27 @@ int CVlmVS::OnDefineScanMode(const std::uint8_t* cdb, std::uint8_t* data, std::u
         return -4996;
     }
     switch (page.Get(CVlmDefineScanModeData::PageCode)) {
-        case 0x30: return OnDefineAddon(cdb, page, length);
-        case 0x32: return OnDefineReadControl(cdb, page, length);
-        case 0x36: return OnDefineFilterControl(cdb, page, length);
-        case 0x3A: return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
-        default: return ExecDeviceWrite(cdb, data, length);
+    case 0x30:
+        return OnDefineAddon(cdb, page, length);
+    case 0x32:
+        return OnDefineReadControl(cdb, page, length);
+    case 0x36:
+        return OnDefineFilterControl(cdb, page, length);
+    case 0x3A:
+        return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+    default:
+        return ExecDeviceWrite(cdb, data, length);
     }
 }
 
 int CVlmVS::OnObjectPosition(const std::uint8_t* cdb, std::uint32_t cdbLength) {
     switch (cdb[1] & 0x07) {
-        case 0: return OnDischarge(cdb, cdbLength);
-        case 1: return OnFeed(cdb, cdbLength);
-        default: return ExecDeviceNone(cdb, cdbLength);
+    case 0:
+        return OnDischarge(cdb, cdbLength);
+    case 1:
+        return OnFeed(cdb, cdbLength);
+    default:
+        return ExecDeviceNone(cdb, cdbLength);
     }
 }
 

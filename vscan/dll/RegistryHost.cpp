@@ -24,7 +24,9 @@ public:
     std::uint32_t ReadSwitch(Key which, const char* name, std::uint32_t fallback) override {
         HKEY key = Open(which);
         DWORD value = 0, size = sizeof value, type = 0;
-        if (key == nullptr || RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+        if (key == nullptr ||
+            RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+                ERROR_SUCCESS ||
             type != REG_DWORD) {
             return fallback;
         }
@@ -38,7 +40,9 @@ public:
         }
     }
 
-    void RaiseThreadPriority() override { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST); }
+    void RaiseThreadPriority() override {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    }
 
     std::string TempFolder() override {
         char path[MAX_PATH + 1] = {};
@@ -56,8 +60,8 @@ private:
         if (which == Key::General) path += "\\General";
         if (which == Key::Filter) path += "\\Filter";
         HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
-            ERROR_SUCCESS) {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr) == ERROR_SUCCESS) {
             m_keys[i] = key;
         }
         return m_keys[i];
