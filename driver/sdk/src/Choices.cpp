@@ -1,0 +1,111 @@
+#include "sdk/Choices.h"
+
+#include <climits>
+#include <cstring>
+
+#include "sdk/Errors.h"
+#include "sdk/Tags.h"
+#include "sdk/Trace.h"
+
+namespace sdk {
+
+std::string SDKChoiceBaseC::GetAscii(std::int32_t) const { throw PIX_ERR_PARAM; }
+std::int32_t SDKChoiceBaseC::GetAsciiLen(std::int32_t) const { throw PIX_ERR_PARAM; }
+SDKLongC SDKChoiceBaseC::GetLong(std::int32_t) const { throw PIX_ERR_PARAM; }
+SDKRatC SDKChoiceBaseC::GetRational(std::int32_t) const { throw PIX_ERR_PARAM; }
+std::string SDKChoiceBaseC::GetAsciiDefault() const { throw PIX_ERR_PARAM; }
+SDKLongC SDKChoiceBaseC::GetLongDefault(std::int32_t) const { throw PIX_ERR_PARAM; }
+SDKRatC SDKChoiceBaseC::GetRationalDefault(std::int32_t) const { throw PIX_ERR_PARAM; }
+std::int32_t SDKChoiceBaseC::FindAscii(const char*, std::int32_t*) const { throw PIX_ERR_PARAM; }
+
+std::int32_t ListItemIndex(std::int32_t item, std::int32_t count) {
+    if (item == kItemStep || item == -3) throw PIX_ERR_PARAM;
+    if (item == kItemFirst || item == -1) item = 0;
+    if (item == kItemLast || item == -2) item = count - 1;
+    if (item < 0 || item >= count) throw PIX_ERR_PARAM;
+    return item;
+}
+
+// ---- any value ----
+
+std::string SDKChoiceAnyBaseC::GetAscii(std::int32_t) const {
+    SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetAscii");
+    return "bad";
+}
+std::int32_t SDKChoiceAnyBaseC::GetAsciiLen(std::int32_t) const {
+    SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetAsciiLen");
+    return 0;
+}
+SDKLongC SDKChoiceAnyBaseC::GetLong(std::int32_t) const {
+    SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetLong");
+    return 0;
+}
+SDKRatC SDKChoiceAnyBaseC::GetRational(std::int32_t) const {
+    SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetRational");
+    return {};
+}
+std::string SDKChoiceAnyBaseC::GetAsciiDefault() const {
+    SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetAsciiDefault");
+    return "bad";
+}
+SDKLongC SDKChoiceAnyBaseC::GetLongDefault(std::int32_t) const {
+    SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetLongDefault");
+    return 0;
+}
+SDKRatC SDKChoiceAnyBaseC::GetRationalDefault(std::int32_t) const {
+    SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetRationalDefault");
+    return {};
+}
+
+SDKLongC SDKChoiceAnyLongC::GetLong(std::int32_t) const { return m_tag->GetLong(0); }
+SDKRatC SDKChoiceAnyRatC::GetRational(std::int32_t) const { return m_tag->GetRational(0); }
+std::string SDKChoiceAnyAsciiC::GetAscii(std::int32_t) const { return m_tag->GetAscii(); }
+std::int32_t SDKChoiceAnyAsciiC::GetAsciiLen(std::int32_t) const {
+    return static_cast<std::int32_t>(m_tag->GetAscii().size()) + 1;
+}
+
+// ---- text list ----
+
+std::int32_t SDKChoiceListAsciiC::GetAsciiLen(std::int32_t item) const {
+    if (item < 0 || item >= GetCount()) throw PIX_ERR_PARAM;
+    return static_cast<std::int32_t>(std::strlen(m_items[static_cast<std::size_t>(item)].text.ToString()));
+}
+
+std::int32_t SDKChoiceListAsciiC::GetLengthDefault() const {
+    return static_cast<std::int32_t>(std::strlen(m_default.text.ToString())) + 1;
+}
+
+std::int32_t SDKChoiceListAsciiC::FindAscii(const char* text, std::int32_t* extra) const {
+    for (const SDKAsciiChoiceItemC& item : m_items) {
+        if (std::strcmp(item.text.ToString(), text ? text : "") == 0) {
+            if (extra) *extra = item.extra;
+            return item.value;
+        }
+    }
+    if (extra) *extra = 0;
+    return 0;
+}
+
+// ---- range ----
+
+std::int32_t SDKChoiceRangeC::GetCount() const {
+    if (m_step.Numerator() == 0) return 1201;
+    const SDKRatC steps = (m_max - m_min) / m_step;
+    const std::int64_t count = std::int64_t{steps.ToLong()} + 1;
+    return count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
+}
+
+SDKRatC SDKChoiceRangeC::GetRational(std::int32_t item) const {
+    if (item == kItemStep || item == -3) return m_step;
+    if (item == kItemFirst || item == -1) item = 0;
+    if ((item == kItemLast || item == -2) && m_step.Numerator() != 0) {
+        // The exact last item, also when the count itself had to saturate.
+        const std::int64_t last = ((m_max - m_min) / m_step).ToLong();
+        return m_min + m_step * SDKRatC::FromInt64(last, 1);
+    }
+    if (item == kItemLast || item == -2) item = GetCount() - 1;
+    if (m_step.Numerator() != 0) return m_min + m_step * SDKRatC(item);
+    return m_min + (m_max - m_min) * SDKRatC(item, 1200);
+}
+
+}  // namespace sdk

@@ -1,0 +1,86 @@
+#include "sdk/Messages.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sdk {
+namespace {
+
+FaultReportFn g_faultReport = nullptr;
+
+std::uint32_t TickNow() {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+const char* MessageTypeText(std::int32_t type) {
+    static const char* const kTexts[] = {
+        "SDK_MSG_WINDOW_START, // 0", "SDK_MSG_WINDOW_DONE,  // 1", "SDK_MSG_TAG_LONG,     // 2",
+        "SDK_MSG_DATA,         // 3", "SDK_MSG_ERROR,        // 4", "SDK_MSG_SCAN_DONE,    // 5",
+        "SDK_MSG_TAG_ASCII,    // 6", "SDK_MSG_TAG_RAT,      // 7", "SDK_MSG_BARDATAREADY, // 8",
+        "SDK_MSG_NEXTPAGE,     // 9"};
+    return type >= 0 && type <= 9 ? kTexts[type] : "unknown";
+}
+
+void SetFaultReport(FaultReportFn report) { g_faultReport = report; }
+
+void ReportFault(const char* text, const char* caption) {
+    if (g_faultReport) {
+        g_faultReport(text, caption);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+    }
+}
+
+SDKMsgErrorC::SDKMsgErrorC(std::int32_t code, bool simulateNopage)
+    : m_lError(code), bSimulateNopage(simulateNopage) {
+    if (code == -4401) m_dwTime = TickNow();
+}
+
+SDKSharedBufferC* SDKSharedBufferC::Create(std::size_t bytes) {
+    auto* block = new SDKSharedBufferC;
+    block->m_pData = new unsigned char[bytes];
+    block->m_nSize = bytes;
+    return block;
+}
+
+void SDKSharedBufferC::Release() {
+    if (m_lRefs.fetch_sub(1) == 1) {
+        delete[] m_pData;
+        m_pData = nullptr;
+        m_nSize = 0;
+        delete this;
+    }
+}
+
+SDKMsgDataBaseC::~SDKMsgDataBaseC() {
+    if (m_lOffset == -1) ReportFault("bad; freeing buffer twice", "SDKMsgDataC");
+    if (m_pShared) m_pShared->Release();
+    m_pShared = nullptr;
+    m_lOffset = -1;
+}
+
+unsigned char* SDKMsgDataBaseC::GetData() {
+    if (m_lOffset == -1) ReportFault("bad; using freed buffer", "SDKMsgDataC");
+    if (m_pShared) return m_pShared->Data() + m_lOffset;
+    return Inline();
+}
+
+void SDKMsgDataBaseC::Share(SDKSharedBufferC* block, std::int32_t offset) {
+    if (block) block->AddRef();
+    if (m_pShared) m_pShared->Release();
+    m_pShared = block;
+    m_lOffset = offset;
+}
+
+SDKMsgDataVarC* SDKMsgDataVarC::Create(std::int32_t bytes) {
+    if (bytes < 0) throw std::bad_alloc();
+    void* memory = ::operator new(sizeof(SDKMsgDataVarC) + static_cast<std::size_t>(bytes) + 1);
+    return new (memory) SDKMsgDataVarC(bytes);
+}
+
+}  // namespace sdk

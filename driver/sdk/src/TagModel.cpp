@@ -1,0 +1,117 @@
+#include "sdk/TagModel.h"
+
+#include <functional>
+#include <thread>
+#include <utility>
+
+#include "sdk/Errors.h"
+#include "sdk/Tags.h"
+
+namespace sdk {
+namespace {
+
+// The index of the last successful lookup by id, shared by every driver of the module. Only a hint:
+// it is checked against the table it is used on.
+std::atomic<std::size_t> g_lastTagIndex{0};
+
+/// The bulk flag of each driver that the calling thread raised, with its depth.
+thread_local std::vector<std::pair<const SDKTagModelC*, int>> t_allTags;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool EqualNoCase(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    for (; *a && *b; ++a, ++b) {
+        if (Lower(*a) != Lower(*b)) return false;
+    }
+    return *a == *b;
+}
+
+void SDKTagModelC::AddTag(SDKTagBaseC* tag) { m_Tags.push_back({tag, 0}); }
+
+SDKTagBaseC* SDKTagModelC::FindTagByID(std::uint16_t id) const {
+    const std::size_t hint = g_lastTagIndex.load(std::memory_order_relaxed);
+    if (hint < m_Tags.size() && m_Tags[hint].id == id) return m_Tags[hint].tag;
+    for (std::size_t i = 0; i < m_Tags.size(); ++i) {
+        if (m_Tags[i].id == id) {
+            g_lastTagIndex.store(i, std::memory_order_relaxed);
+            return m_Tags[i].tag;
+        }
+    }
+    return nullptr;
+}
+
+SDKTagBaseC& SDKTagModelC::GetTagByID(std::uint16_t id) const {
+    SDKTagBaseC* tag = id == 0 ? nullptr : FindTagByID(id);
+    if (!tag) throw PIX_ERR_NOTAG;
+    return *tag;
+}
+
+SDKTagBaseC* SDKTagModelC::FindTagByName(const char* name) const {
+    for (const TagEntry& entry : m_Tags) {
+        if (EqualNoCase(entry.tag->GetName(), name)) return entry.tag;
+    }
+    return nullptr;
+}
+
+SDKTagBaseC& SDKTagModelC::GetTagByName(const char* name) const {
+    SDKTagBaseC* tag = FindTagByName(name);
+    if (!tag) throw PIX_ERR_NOTAG;
+    return *tag;
+}
+
+std::uint32_t SDKTagModelC::CurrentThreadId() const {
+    // Never 0, which stands for "no scan thread".
+    return static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())) | 1u;
+}
+
+bool SDKTagModelC::AllTags() const {
+    for (const auto& [model, depth] : t_allTags) {
+        if (model == this) return depth > 0;
+    }
+    return false;
+}
+
+SDKTagModelC::AllTagsScope::AllTagsScope(const SDKTagModelC& model) : m_model(model) {
+    for (auto& [owner, depth] : t_allTags) {
+        if (owner == &model) {
+            ++depth;
+            return;
+        }
+    }
+    t_allTags.emplace_back(&model, 1);
+}
+
+SDKTagModelC::AllTagsScope::~AllTagsScope() {
+    for (std::size_t i = 0; i < t_allTags.size(); ++i) {
+        if (t_allTags[i].first == &m_model) {
+            if (--t_allTags[i].second == 0) t_allTags.erase(t_allTags.begin() + static_cast<long>(i));
+            return;
+        }
+    }
+}
+
+void SDKTagModelC::SuspendTagCaches() {
+    for (TagEntry& entry : m_Tags) entry.tag->m_bCacheOn = false;
+    m_bTagCaches = false;
+}
+
+void SDKTagModelC::ResumeTagCaches() {
+    for (TagEntry& entry : m_Tags) {
+        entry.tag->m_bCacheOn = true;
+        entry.tag->m_bCacheValid = false;
+    }
+    m_bTagCaches = true;
+}
+
+void SDKTagModelC::CopyTagsForScan() {
+    for (TagEntry& entry : m_Tags) entry.tag->CopyValues();
+}
+
+void SDKTagModelC::FreeTagsForScan() {
+    for (TagEntry& entry : m_Tags) entry.tag->FreeCopy();
+}
+
+}  // namespace sdk
