@@ -68,7 +68,8 @@ std::int32_t SDKChoiceAnyAsciiC::GetAsciiLen(std::int32_t) const {
 
 std::int32_t SDKChoiceListAsciiC::GetAsciiLen(std::int32_t item) const {
     if (item < 0 || item >= GetCount()) throw PIX_ERR_PARAM;
-    return static_cast<std::int32_t>(std::strlen(m_items[static_cast<std::size_t>(item)].text.ToString()));
+    return static_cast<std::int32_t>(
+        std::strlen(m_items[static_cast<std::size_t>(item)].text.ToString()));
 }
 
 std::int32_t SDKChoiceListAsciiC::GetLengthDefault() const {

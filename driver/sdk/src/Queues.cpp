@@ -11,11 +11,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kSlice = std::chrono::milliseconds(100);
 
-unsigned Address(const void* p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
+unsigned Address(const void* p) {
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p));
+}
 
 void TraceTaken(const SDKQueueC* queue, const SDKMsgC* message, std::int32_t category) {
     if (!TraceOn(category)) return;
-    SDKPrintf(category, "SDKQueueC(0x%x)::GetBuffer() returning 0x%x\n", Address(queue), Address(message));
+    SDKPrintf(category, "SDKQueueC(0x%x)::GetBuffer() returning 0x%x\n", Address(queue),
+              Address(message));
     const std::int32_t type = message->GetType();
     SDKPrintf(category, "pTemp->GetType() = %d\n", type);
     static const char* const kShort[] = {"WINDOW_START", "WINDOW_DONE", "TAG_LONG",  "DATA",
@@ -27,13 +30,15 @@ void TraceTaken(const SDKQueueC* queue, const SDKMsgC* message, std::int32_t cat
                   Address(queue), tag->wTag, tag->lValue);
     } else if (type == SDK_MSG_TAG_ASCII) {
         const auto* tag = static_cast<const SDKMsgTagAsciiC*>(message);
-        SDKPrintf(category, "SDKQueueC(0x%x)::GetBuffer returning TAG_ASCII wTag=0x%x  lpcValue=%s\n",
+        SDKPrintf(category,
+                  "SDKQueueC(0x%x)::GetBuffer returning TAG_ASCII wTag=0x%x  lpcValue=%s\n",
                   Address(queue), tag->wTag, tag->lpcValue.c_str());
     } else if (type < 0 || type > 9) {
         SDKPrintf(category, "SDKQueueC(0x%x)::GetBuffer returning unknown message type %d\n",
                   Address(queue), type);
     } else {
-        SDKPrintf(category, "SDKQueueC(0x%x)::GetBuffer returning %s\n", Address(queue), kShort[type]);
+        SDKPrintf(category, "SDKQueueC(0x%x)::GetBuffer returning %s\n", Address(queue),
+                  kShort[type]);
     }
 }
 
@@ -47,7 +52,8 @@ SDKMsgC* SDKQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield, std::int32
             lock.unlock();
             SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer About to yield\n", Address(this));
             const std::int32_t answer = yield();
-            SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer Yield returned %d\n", Address(this), answer);
+            SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer Yield returned %d\n", Address(this),
+                      answer);
             if (answer < 0) {
                 SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer got %d from lpfnYield; throwing\n",
                           Address(this), answer);
@@ -61,7 +67,8 @@ SDKMsgC* SDKQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield, std::int32
             if (now < start) {
                 start = now;  // the clock jumped back: start again
             } else if (now - start > std::chrono::milliseconds(timeout)) {
-                SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer timed out; returning NULL\n", Address(this));
+                SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer timed out; returning NULL\n",
+                          Address(this));
                 return nullptr;
             }
         }
@@ -69,7 +76,8 @@ SDKMsgC* SDKQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield, std::int32
         if (m_event.wait_for(lock, kSlice, [this] { return m_bSignalled; })) {
             m_bSignalled = false;
         } else {
-            SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer wait on m_hEvent failed\n", Address(this));
+            SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer wait on m_hEvent failed\n",
+                      Address(this));
         }
     }
     SDKMsgC* message = m_Head;
@@ -82,11 +90,13 @@ SDKMsgC* SDKQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield, std::int32
 
 void SDKQueueC::PutBuffer(SDKMsgC* message) {
     std::lock_guard lock(m_lock);
-    SDK_TRACE(kTraceDefault, "SDKQueueC(0x%x)::PutBuffer(0x%x) called\n", Address(this), Address(message));
+    SDK_TRACE(kTraceDefault, "SDKQueueC(0x%x)::PutBuffer(0x%x) called\n", Address(this),
+              Address(message));
     message->m_pNext = nullptr;
     if (!m_Head) {
         m_Head = m_Tail = message;
-        SDK_TRACE(kTraceDefault, "SDKQueueC(0x%x)::PutBuffer about to set m_hEvent\n", Address(this));
+        SDK_TRACE(kTraceDefault, "SDKQueueC(0x%x)::PutBuffer about to set m_hEvent\n",
+                  Address(this));
         m_bSignalled = true;
         m_event.notify_all();
     } else {
@@ -171,7 +181,8 @@ std::uint32_t DataBytes(const SDKMsgC* message) {
 
 }  // namespace
 
-SDKMsgC* SDKMaxByteQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield, std::int32_t category) {
+SDKMsgC* SDKMaxByteQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
+                                     std::int32_t category) {
     SDKMsgC* message = SDKQueueC::GetBuffer(timeout, yield, category);
     if (message) m_bytes.Subtract(DataBytes(message));
     return message;

@@ -64,7 +64,8 @@ SDKTagBaseC& SDKTagModelC::GetTagByName(const char* name) const {
 
 std::uint32_t SDKTagModelC::CurrentThreadId() const {
     // Never 0, which stands for "no scan thread".
-    return static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())) | 1u;
+    return static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())) |
+           1u;
 }
 
 bool SDKTagModelC::AllTags() const {
@@ -87,7 +88,8 @@ SDKTagModelC::AllTagsScope::AllTagsScope(const SDKTagModelC& model) : m_model(mo
 SDKTagModelC::AllTagsScope::~AllTagsScope() {
     for (std::size_t i = 0; i < t_allTags.size(); ++i) {
         if (t_allTags[i].first == &m_model) {
-            if (--t_allTags[i].second == 0) t_allTags.erase(t_allTags.begin() + static_cast<long>(i));
+            if (--t_allTags[i].second == 0)
+                t_allTags.erase(t_allTags.begin() + static_cast<long>(i));
             return;
         }
     }

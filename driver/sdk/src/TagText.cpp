@@ -14,12 +14,16 @@ enum class Kind { Long, Text, Rational, Bad };
 
 Kind KindOf(std::int32_t type) {
     switch (type) {
-        case 1:
-        case 3:
-        case kTypeLong: return Kind::Long;
-        case kTypeAscii: return Kind::Text;
-        case kTypeRational: return Kind::Rational;
-        default: return Kind::Bad;
+    case 1:
+    case 3:
+    case kTypeLong:
+        return Kind::Long;
+    case kTypeAscii:
+        return Kind::Text;
+    case kTypeRational:
+        return Kind::Rational;
+    default:
+        return Kind::Bad;
     }
 }
 
@@ -34,7 +38,8 @@ std::string LongText(std::int64_t value) { return std::to_string(value); }
 /// "%g" with a dot whatever the locale.
 std::string DoubleText(double value) {
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
     return std::string(text, result.ptr);
 }
 
@@ -70,15 +75,17 @@ std::string SDKTagBaseC::GetValueString(std::int32_t element, std::uint32_t mask
         }
     }
     switch (kind) {
-        case Kind::Text: {
-            std::string text = GetAscii();
-            if (choice && choice->GetFlags() == kChoiceAny && text == choice->GetAsciiDefault()) {
-                return m_pDriver->Localize(text);
-            }
-            return text;
+    case Kind::Text: {
+        std::string text = GetAscii();
+        if (choice && choice->GetFlags() == kChoiceAny && text == choice->GetAsciiDefault()) {
+            return m_pDriver->Localize(text);
         }
-        case Kind::Rational: return GetRational(element).ToDisplayText();
-        default: break;
+        return text;
+    }
+    case Kind::Rational:
+        return GetRational(element).ToDisplayText();
+    default:
+        break;
     }
     const std::int32_t value = GetLong(element);
     if (choice && (choice->GetFlags() & kChoiceRange)) {
@@ -101,16 +108,18 @@ std::string SDKTagBaseC::GetChoiceString(std::int32_t item, std::uint32_t mask) 
         return LongText(field >> LowestBit(mask));
     }
     switch (kind) {
-        case Kind::Text: {
-            if (choice->GetFlags() == kChoiceList) return m_pDriver->Localize(choice->GetAscii(item));
-            std::string text = GetAscii();
-            if (choice->GetFlags() == kChoiceAny && text == choice->GetAsciiDefault()) {
-                return m_pDriver->Localize(text);
-            }
-            return text;
+    case Kind::Text: {
+        if (choice->GetFlags() == kChoiceList) return m_pDriver->Localize(choice->GetAscii(item));
+        std::string text = GetAscii();
+        if (choice->GetFlags() == kChoiceAny && text == choice->GetAsciiDefault()) {
+            return m_pDriver->Localize(text);
         }
-        case Kind::Rational: return choice->GetRational(item).ToDisplayText();
-        default: return LongText(choice->GetLong(item));
+        return text;
+    }
+    case Kind::Rational:
+        return choice->GetRational(item).ToDisplayText();
+    default:
+        return LongText(choice->GetLong(item));
     }
 }
 
@@ -185,26 +194,29 @@ void SDKTagBaseC::SetValueStringAt(std::int32_t element, const char* text, std::
 
 std::string SDKTagBaseC::FormatMeasure(SDKRatC inches, std::int32_t unit) {
     switch (unit) {
-        case 1: {
-            const std::int32_t whole = inches.ToLong();
-            const SDKRatC fraction = inches - SDKRatC(whole);
-            const std::int32_t fn = fraction.Numerator();
-            const std::int32_t fd = fraction.Denominator();
-            std::string text;
-            if (fn == 0) {
-                text = LongText(whole);
-            } else if (whole == 0) {
-                text = LongText(fn) + "/" + LongText(fd);
-            } else if (fd <= 0 || (fd & (fd - 1)) != 0) {
-                text = DoubleText(inches.ToDouble());
-            } else {
-                text = LongText(whole) + " " + LongText(fn) + "/" + LongText(fd);
-            }
-            return text + "\"";
+    case 1: {
+        const std::int32_t whole = inches.ToLong();
+        const SDKRatC fraction = inches - SDKRatC(whole);
+        const std::int32_t fn = fraction.Numerator();
+        const std::int32_t fd = fraction.Denominator();
+        std::string text;
+        if (fn == 0) {
+            text = LongText(whole);
+        } else if (whole == 0) {
+            text = LongText(fn) + "/" + LongText(fd);
+        } else if (fd <= 0 || (fd & (fd - 1)) != 0) {
+            text = DoubleText(inches.ToDouble());
+        } else {
+            text = LongText(whole) + " " + LongText(fn) + "/" + LongText(fd);
         }
-        case 2: return DoubleText(inches.ToDouble() * 2.54) + "cm";
-        case 3: return DoubleText(inches.ToDouble() * 72) + "pt";
-        default: throw PIX_ERR_PARAM;
+        return text + "\"";
+    }
+    case 2:
+        return DoubleText(inches.ToDouble() * 2.54) + "cm";
+    case 3:
+        return DoubleText(inches.ToDouble() * 72) + "pt";
+    default:
+        throw PIX_ERR_PARAM;
     }
 }
 
@@ -280,10 +292,14 @@ SDKRatC SDKTagBaseC::ParseMeasure(const char* text, std::int32_t unit, SDKRatC r
         unit = 0;
     }
     switch (unit) {
-        case 0: return value / resolution;
-        case 2: return value * SDKRatC(100, 254);
-        case 3: return value * SDKRatC(1, 72);
-        default: return value;
+    case 0:
+        return value / resolution;
+    case 2:
+        return value * SDKRatC(100, 254);
+    case 3:
+        return value * SDKRatC(1, 72);
+    default:
+        return value;
     }
 }
 

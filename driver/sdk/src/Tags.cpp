@@ -114,7 +114,9 @@ std::string SDKTagBaseC::GetAscii() const {
     SDK_TRACE(kTraceDefault, "bad; called SDKTagBaseC GetAscii");
     return "bad";
 }
-void SDKTagBaseC::SetAscii(const char*) { SDK_TRACE(kTraceDefault, "bad; called SDKTagBase SetAscii"); }
+void SDKTagBaseC::SetAscii(const char*) {
+    SDK_TRACE(kTraceDefault, "bad; called SDKTagBase SetAscii");
+}
 std::string SDKTagBaseC::GetAsciiCheck(bool) {
     SDK_TRACE(kTraceDefault, "bad; called SDKTagBaseC GetAsciiCheck");
     return "bad";
@@ -190,7 +192,9 @@ std::int32_t SDKTagBaseC::GetLength() const {
     SDK_TRACE(kTraceDefault, "bad; called SDKTagC GetLength");
     return 1;
 }
-void SDKTagBaseC::SetLength(std::int32_t) { SDK_TRACE(kTraceDefault, "bad: called SDKTagC SetLength"); }
+void SDKTagBaseC::SetLength(std::int32_t) {
+    SDK_TRACE(kTraceDefault, "bad: called SDKTagC SetLength");
+}
 
 std::int32_t SDKTagBaseC::GetVersionIndex() const {
     std::int64_t index = 0;
@@ -246,8 +250,9 @@ void SDKTagC<T>::Initialize() {
     m_Saved[1].clear();
     BindIndexTags();
     m_pVersions[0] = std::make_unique<ValueSet>(static_cast<std::size_t>(m_iIndexMax));
-    SDK_TRACE(kTraceDefault, "SDKTagC<T>::Initialize for %s setting m_pVersions(m_iIndexMax=%d)=0x%x",
-              GetName(), m_iIndexMax, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_pVersions)));
+    SDK_TRACE(kTraceDefault,
+              "SDKTagC<T>::Initialize for %s setting m_pVersions(m_iIndexMax=%d)=0x%x", GetName(),
+              m_iIndexMax, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_pVersions)));
 }
 
 template <typename T>

@@ -46,9 +46,9 @@ void WriteLine(std::int32_t category, const char* message) {
 }  // namespace
 
 const char* TraceCategoryName(std::int32_t category) {
-    static const char* const kNames[] = {"UNKNOWN",   "SCSI_CMD",  "SCSI_DATA", "ISIS_MSG",
-                                         "SCAN_APP",  "SCAN_THRD", "FILT_THRD", "TWAIN_API",
-                                         "TWAIN",     "NETWORK",   "POST_THRD", "XML_STRM"};
+    static const char* const kNames[] = {"UNKNOWN",  "SCSI_CMD",  "SCSI_DATA", "ISIS_MSG",
+                                         "SCAN_APP", "SCAN_THRD", "FILT_THRD", "TWAIN_API",
+                                         "TWAIN",    "NETWORK",   "POST_THRD", "XML_STRM"};
     for (int bit = 0; bit < 12; ++bit) {
         if (category == (1 << bit)) return kNames[bit];
     }

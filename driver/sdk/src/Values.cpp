@@ -66,15 +66,15 @@ SDKRatC SDKRatC::operator+(const SDKRatC& b) const {
     if (m_denominator == b.m_denominator) {
         return FromInt64(std::int64_t{m_numerator} + b.m_numerator, m_denominator);
     }
-    return FromInt64(std::int64_t{m_numerator} * b.m_denominator +
-                         std::int64_t{m_denominator} * b.m_numerator,
-                     std::int64_t{m_denominator} * b.m_denominator);
+    return FromInt64(
+        std::int64_t{m_numerator} * b.m_denominator + std::int64_t{m_denominator} * b.m_numerator,
+        std::int64_t{m_denominator} * b.m_denominator);
 }
 
 SDKRatC SDKRatC::operator-(const SDKRatC& b) const {
-    return FromInt64(std::int64_t{m_numerator} * b.m_denominator -
-                         std::int64_t{m_denominator} * b.m_numerator,
-                     std::int64_t{m_denominator} * b.m_denominator);
+    return FromInt64(
+        std::int64_t{m_numerator} * b.m_denominator - std::int64_t{m_denominator} * b.m_numerator,
+        std::int64_t{m_denominator} * b.m_denominator);
 }
 
 bool SDKRatC::operator==(const SDKRatC& b) const {

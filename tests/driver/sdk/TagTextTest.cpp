@@ -75,10 +75,15 @@ TEST(Measure, FormatsInchesCentimetresAndPoints) {
 
 TEST(Measure, ParsesEveryFormIntoInches) {
     const SDKRatC dpi(300);
-    const struct { const char* text; int unit; SDKRatC inches; } cases[] = {
-        {"8.5", 1, SDKRatC(17, 2)},   {"8 1/2\"", 2, SDKRatC(17, 2)}, {"3/4", 1, SDKRatC(3, 4)},
-        {"2.54cm", 1, SDKRatC(1)},    {"72pt", 1, SDKRatC(1)},        {"600pi", 1, SDKRatC(2)},
-        {"600", 0, SDKRatC(2)},       {"999999999", 1, SDKRatC(200000000)},
+    const struct {
+        const char* text;
+        int unit;
+        SDKRatC inches;
+    } cases[] = {
+        {"8.5", 1, SDKRatC(17, 2)}, {"8 1/2\"", 2, SDKRatC(17, 2)},
+        {"3/4", 1, SDKRatC(3, 4)},  {"2.54cm", 1, SDKRatC(1)},
+        {"72pt", 1, SDKRatC(1)},    {"600pi", 1, SDKRatC(2)},
+        {"600", 0, SDKRatC(2)},     {"999999999", 1, SDKRatC(200000000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

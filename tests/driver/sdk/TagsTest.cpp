@@ -20,13 +20,17 @@ TEST(ValidatedRead, SnapsToARangeAndFallsBackToAListDefault) {
     LongTag byOne(model, "ByOne", 1002, Range(1, 10, 1, 1));
     LongTag byNone(model, "ByNone", 1003, Range(1, 10, 0, 1));
     static const SDKLongC kItems[] = {1, 2, 4};
-    LongTag list(model, "List", 1004, [](const LongTag&) { return new SDKChoiceListLongC(kItems, 2); });
+    LongTag list(model, "List", 1004,
+                 [](const LongTag&) { return new SDKChoiceListLongC(kItems, 2); });
     model.Start();
-    const struct { LongTag* tag; int value, checked; } cases[] = {
-        {&byFour, 9, 8},   {&byFour, 10, 12}, {&byFour, 11, 12}, {&byFour, 98, 100},
-        {&byFour, -5, 0},  {&byFour, 150, 100}, {&byThree, 11, 10}, {&byThree, 12, 13},
-        {&byThree, 14, 13}, {&byThree, 15, 16}, {&byThree, 20, 19}, {&byOne, 7, 7},
-        {&byNone, 7, 7},   {&list, 4, 4},     {&list, 3, 2},
+    const struct {
+        LongTag* tag;
+        int value, checked;
+    } cases[] = {
+        {&byFour, 9, 8},    {&byFour, 10, 12},   {&byFour, 11, 12},  {&byFour, 98, 100},
+        {&byFour, -5, 0},   {&byFour, 150, 100}, {&byThree, 11, 10}, {&byThree, 12, 13},
+        {&byThree, 14, 13}, {&byThree, 15, 16},  {&byThree, 20, 19}, {&byOne, 7, 7},
+        {&byNone, 7, 7},    {&list, 4, 4},       {&list, 3, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tag->GetName() << " " << c.value);
@@ -154,7 +158,8 @@ std::int32_t Write(void*, const char* key, const char* value, std::int32_t) {
     return 0;
 }
 
-std::int32_t Read(void*, const char* key, const char* def, char* buffer, std::int32_t size, std::int32_t) {
+std::int32_t Read(void*, const char* key, const char* def, char* buffer, std::int32_t size,
+                  std::int32_t) {
     auto it = g_file.find(key);
     const std::string text = it == g_file.end() ? def : it->second;
     const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
@@ -178,9 +183,11 @@ TEST(TagReference, SavesAndRestoresEveryWindowAndPutsWindowBack) {
     g_file.clear();
     SDKTagRefC(tag, -1).SaveToFile(Write, nullptr, 0);
     EXPECT_EQ(model.window.GetLong(0), 1);
-    const std::map<std::string, std::string> want = {
-        {"Name(-1)", "9"}, {"Name(0)", "10"}, {"Name(1)", "11"}, {"Name(2)", "7 7 7"},
-        {"Name(2).Length", "3"}};
+    const std::map<std::string, std::string> want = {{"Name(-1)", "9"},
+                                                     {"Name(0)", "10"},
+                                                     {"Name(1)", "11"},
+                                                     {"Name(2)", "7 7 7"},
+                                                     {"Name(2).Length", "3"}};
     EXPECT_EQ(g_file, want);
 
     Model other;

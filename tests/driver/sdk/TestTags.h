@@ -15,7 +15,10 @@ public:
     using ChoiceFn = std::function<sdk::SDKChoiceBaseC*(const LongTag&)>;
     LongTag(sdk::SDKTagModelC& model, const char* name, std::uint16_t id, ChoiceFn choice,
             bool windowIndexed = false)
-        : SDKTagLongC(model), m_name(name), m_id(id), m_choice(std::move(choice)),
+        : SDKTagLongC(model),
+          m_name(name),
+          m_id(id),
+          m_choice(std::move(choice)),
           m_windowIndexed(windowIndexed) {}
     const char* GetName() const override { return m_name; }
     std::uint16_t GetTagID() const override { return m_id; }
@@ -37,7 +40,8 @@ private:
     bool m_windowIndexed;
 };
 
-inline LongTag::ChoiceFn Range(std::int32_t min, std::int32_t max, std::int32_t step, std::int32_t def) {
+inline LongTag::ChoiceFn Range(std::int32_t min, std::int32_t max, std::int32_t step,
+                               std::int32_t def) {
     return [=](const LongTag&) { return new sdk::SDKChoiceRangeC(min, max, step, def); };
 }
 

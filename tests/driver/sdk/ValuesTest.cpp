@@ -17,10 +17,18 @@ void ExpectPair(const SDKRatC& r, int n, int d) {
 }  // namespace
 
 TEST(Rational, NormalisesAPairAsStored) {
-    const struct { int n, d, wantN, wantD; } cases[] = {
-        {6, 4, 3, 2},       {0, 5, 0, 1},          {5, 0, 5, 1},
-        {3, -6, 1, -2},     {-3, 6, -1, 2},        {2000000, 3000000, 2, 3},
-        {1, 3000000, 0, 300000}, {7, 1000001, 0, 100000}, {12345678, 100000000, 61728, 500000},
+    const struct {
+        int n, d, wantN, wantD;
+    } cases[] = {
+        {6, 4, 3, 2},
+        {0, 5, 0, 1},
+        {5, 0, 5, 1},
+        {3, -6, 1, -2},
+        {-3, 6, -1, 2},
+        {2000000, 3000000, 2, 3},
+        {1, 3000000, 0, 300000},
+        {7, 1000001, 0, 100000},
+        {12345678, 100000000, 61728, 500000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << "/" << c.d);
@@ -52,7 +60,10 @@ TEST(Rational, ComparesExactlyWhateverTheSigns) {
 }
 
 TEST(Rational, ReadsAndShowsItsText) {
-    const struct { const char* text; int n, d; } cases[] = {
+    const struct {
+        const char* text;
+        int n, d;
+    } cases[] = {
         {"3/4", 3, 4}, {"3", 3, 1}, {"3/", 3, 1}, {"-3/4", -3, 4}, {"1/-2", 1, -2}, {" 3/4", 3, 1},
     };
     for (const auto& c : cases) {

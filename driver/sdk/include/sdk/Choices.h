@@ -1,7 +1,7 @@
 #pragma once
-// Choice objects: what values a tag accepts and its default. A tag makes a new one for every use and
-// hands it over in an SDKChoicePtrC. Queries of an item outside a list, of a kind that the choice
-// does not hold, or of a range's step on a list throw PIX_ERR_PARAM.
+// Choice objects: what values a tag accepts and its default. A tag makes a new one for every use
+// and hands it over in an SDKChoicePtrC. Queries of an item outside a list, of a kind that the
+// choice does not hold, or of a range's step on a list throw PIX_ERR_PARAM.
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +48,8 @@ class SDKChoicePtrC {
 public:
     SDKChoicePtrC() = default;
     explicit SDKChoicePtrC(SDKChoiceBaseC* choice) : m_choice(choice) {}
-    SDKChoicePtrC(std::unique_ptr<SDKChoiceBaseC> choice) : m_choice(std::move(choice)) {}  // NOLINT
+    SDKChoicePtrC(std::unique_ptr<SDKChoiceBaseC> choice)
+        : m_choice(std::move(choice)) {}  // NOLINT
     SDKChoiceBaseC* operator->() const { return m_choice.get(); }
     SDKChoiceBaseC& operator*() const { return *m_choice; }
     SDKChoiceBaseC* Get() const { return m_choice.get(); }
@@ -118,7 +119,8 @@ private:
     SDKAsciiC m_default;
 };
 
-// ---- lists: the items are borrowed (constant tables of a tag class) or owned (computed lists) ----
+// ---- lists: the items are borrowed (constant tables of a tag class) or owned (computed lists)
+// ----
 
 /// One item of a text list: its text, its value and one more number.
 struct SDKAsciiChoiceItemC {
@@ -136,7 +138,8 @@ public:
     /// Borrows `items`, which must outlive the choice.
     SDKChoiceListBaseC(std::span<const T> items) : m_items(items) {}  // NOLINT
     /// Owns the items.
-    SDKChoiceListBaseC(std::vector<T> items) : m_owned(std::move(items)), m_items(m_owned) {}  // NOLINT
+    SDKChoiceListBaseC(std::vector<T> items)
+        : m_owned(std::move(items)), m_items(m_owned) {}  // NOLINT
     std::int32_t GetCount() const override { return static_cast<std::int32_t>(m_items.size()); }
     std::int32_t GetFlags() const override { return kChoiceList; }
 
@@ -196,7 +199,10 @@ class SDKChoiceRangeC : public SDKChoiceBaseC {
 public:
     SDKChoiceRangeC(SDKRatC minimum, SDKRatC maximum, SDKRatC step, SDKRatC def,
                     std::int32_t defaultLength = 1)
-        : m_min(minimum), m_max(maximum), m_step(step), m_default(def),
+        : m_min(minimum),
+          m_max(maximum),
+          m_step(step),
+          m_default(def),
           m_defaultLength(defaultLength) {}
     /// Saturates at INT32_MAX for spans that do not fit.
     std::int32_t GetCount() const override;

@@ -1,7 +1,7 @@
 #pragma once
 // Queue messages: everything about a page that passes between the scan thread, the filter threads
-// and the host thread. A message belongs to whoever holds it: the producer until PutBuffer, the queue
-// until GetBuffer, then the taker, who passes it on or deletes it.
+// and the host thread. A message belongs to whoever holds it: the producer until PutBuffer, the
+// queue until GetBuffer, then the taker, who passes it on or deletes it.
 
 #include <atomic>
 #include <cstdint>
@@ -95,7 +95,8 @@ public:
 
 class SDKMsgTagAsciiC : public SDKMsgTagC {
 public:
-    SDKMsgTagAsciiC(std::uint16_t tag, const char* text) : SDKMsgTagC(tag), lpcValue(text ? text : "") {}
+    SDKMsgTagAsciiC(std::uint16_t tag, const char* text)
+        : SDKMsgTagC(tag), lpcValue(text ? text : "") {}
     std::int32_t GetType() const override { return SDK_MSG_TAG_ASCII; }
     std::string lpcValue;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The part of the driver that the tag model needs: the tag table, the scan-copy switch, the bulk flag
-// and the Window tag. SDKDriverBaseC derives from it; the portable tests use it alone.
+// The part of the driver that the tag model needs: the tag table, the scan-copy switch, the bulk
+// flag and the Window tag. SDKDriverBaseC derives from it; the portable tests use it alone.
 
 #include <atomic>
 #include <cstdint>

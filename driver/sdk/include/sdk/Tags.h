@@ -138,7 +138,8 @@ public:
     std::string GetAsciiValue() const { return GetAscii(); }
     void SetLongAll(std::int32_t value);
     void SetRationalAll(SDKRatC value);
-    /// Window-indexed, the driver has a Window tag, and that tag is 0: a set applies to all windows.
+    /// Window-indexed, the driver has a Window tag, and that tag is 0: a set applies to all
+    /// windows.
     bool IsAllWindows() const;
     bool IsWindowIndexed() const { return m_bWindowIndexed; }
     std::span<const IndexTag> IndexList() const { return m_IndexList; }
@@ -204,7 +205,9 @@ public:
     std::int32_t GetLongCheck(std::int32_t element, bool driverRead) override;
     void SetLongCheck(std::int32_t element, std::int32_t value) override;
     std::int32_t GetDisabledLong() const override { return GetDisabledValue(); }
-    std::int32_t DriverGetLong(std::int32_t element) override { return GetLongCheck(element, true); }
+    std::int32_t DriverGetLong(std::int32_t element) override {
+        return GetLongCheck(element, true);
+    }
     void SetDefaultOne() override;
     std::string StoredValueText() const final;
     void StoreValueText(const char* text, std::int32_t count) final;
@@ -226,9 +229,13 @@ public:
     SDKRatC GetRationalCheck(std::int32_t element, bool driverRead) override;
     void SetRationalCheck(std::int32_t element, SDKRatC value) override;
     SDKRatC GetDisabledRational() const override { return GetDisabledValue(); }
-    void UserSetRational(std::int32_t element, SDKRatC value) override { SetRational(element, value); }
+    void UserSetRational(std::int32_t element, SDKRatC value) override {
+        SetRational(element, value);
+    }
     SDKRatC UserGetRational(std::int32_t element) const override { return GetRational(element); }
-    SDKRatC DriverGetRational(std::int32_t element) override { return GetRationalCheck(element, true); }
+    SDKRatC DriverGetRational(std::int32_t element) override {
+        return GetRationalCheck(element, true);
+    }
     void SetDefaultOne() override;
     std::string StoredValueText() const final;
     void StoreValueText(const char* text, std::int32_t count) final;
@@ -246,11 +253,15 @@ public:
     std::string GetAsciiCheck(bool driverRead) override;
     void SetAsciiCheck(const char* text) override;
     std::string GetDisabledAscii() const override { return GetDisabledValue(); }
-    std::int32_t GetLength() const override { return static_cast<std::int32_t>(GetAscii().size()) + 1; }
+    std::int32_t GetLength() const override {
+        return static_cast<std::int32_t>(GetAscii().size()) + 1;
+    }
     void SetDefaultOne() override;
     std::string StoredValueText() const final { return Element(0).ToString(); }
     void StoreValueText(const char* text, std::int32_t) final { Element(0) = text; }
-    virtual std::string GetDisabledValue() const { return "bad; called SDKTagAsciiC::GetDisabledValue"; }
+    virtual std::string GetDisabledValue() const {
+        return "bad; called SDKTagAsciiC::GetDisabledValue";
+    }
 };
 
 extern template class SDKTagC<SDKLongC>;

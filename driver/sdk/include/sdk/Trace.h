@@ -1,6 +1,6 @@
 #pragma once
-// The framework's trace: one line per event, tagged with a category and filtered by a mask. With the
-// mask at 0 a trace costs one test: SDK_TRACE does not evaluate its arguments then.
+// The framework's trace: one line per event, tagged with a category and filtered by a mask. With
+// the mask at 0 a trace costs one test: SDK_TRACE does not evaluate its arguments then.
 
 #include <atomic>
 #include <cstdarg>
@@ -45,16 +45,18 @@ void SetTraceSink(TraceSinkFn sink);
 using TraceClockFn = std::uint32_t (*)();
 void SetTraceClock(TraceClockFn milliseconds, TraceClockFn threadId);
 
-void SDKPrintf(std::int32_t category, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void SDKPrintf(std::int32_t category, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 void SDKPrintfDefault(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SDKVPrintf(std::int32_t category, const char* format, va_list args);
 /// Rows of 16 bytes; over 512 bytes only the first 64 unless max logging is on.
-void SDKPrintHex(std::int32_t category, const char* description, const void* data, std::size_t length);
+void SDKPrintHex(std::int32_t category, const char* description, const void* data,
+                 std::size_t length);
 void SetTraceMaxLogging(bool on);
 
 }  // namespace sdk
 
-#define SDK_TRACE(category, ...)                                \
-    do {                                                        \
+#define SDK_TRACE(category, ...)                                                 \
+    do {                                                                         \
         if (::sdk::TraceOn(category)) ::sdk::SDKPrintf((category), __VA_ARGS__); \
     } while (0)

@@ -28,7 +28,8 @@ private:
 
 /// A rational value. Built from a pair it is normalised: a zero denominator becomes 1, both parts
 /// are divided by their greatest common divisor, then both by 10 while the denominator exceeds
-/// 1,000,000 (lossy on purpose). The sign stays where it was given. Copies are not normalised again.
+/// 1,000,000 (lossy on purpose). The sign stays where it was given. Copies are not normalised
+/// again.
 class SDKRatC {
 public:
     SDKRatC() = default;
@@ -78,7 +79,7 @@ private:
 class SDKAsciiC {
 public:
     SDKAsciiC() = default;
-    SDKAsciiC(const char* text) { Assign(text); }  // NOLINT: a text converts freely
+    SDKAsciiC(const char* text) { Assign(text); }                 // NOLINT: a text converts freely
     SDKAsciiC(const std::string& text) { Assign(text.c_str()); }  // NOLINT
     SDKAsciiC(const SDKAsciiC& other) { Assign(other.m_text); }
     SDKAsciiC(SDKAsciiC&& other) noexcept : m_text(std::exchange(other.m_text, nullptr)) {}
