@@ -124,6 +124,8 @@ public:
     virtual std::uint32_t GetBackColor() const { return kNoColor; }
     virtual std::int32_t GetLinkedControlID(std::int32_t) const { return 0; }
     virtual void NotifyDialog(void* /*window*/) {}
+    /// The host asked about the tag's value or choice (Config_1 then lists the devices).
+    virtual void OnHostQuery() {}
 
     /// The stored values as settings text ("1 2 3", "3/4 1", the text) and back; not validated and
     /// not through a class's overrides. The count of values is the caller's.

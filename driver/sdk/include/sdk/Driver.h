@@ -1,0 +1,387 @@
+#pragma once
+// SDKDriverBaseC: one driver instance. It owns the tag table (every tag registers itself), the
+// callback levels to the next driver of the ISIS stack, the queues that carry page data from the
+// scan thread to the host, and the threads of a scan. Its virtual operations are the framework's
+// extension points; the model driver overrides those that need the scanner.
+//
+// The operations live in files by subject: Driver.cpp (construction, services), Dispatch.cpp (the
+// message table), TagMessages.cpp, LifeCycle.cpp, PageFlow.cpp, Entry.cpp (VidOdez).
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sdk/Device.h"
+#include "sdk/Isis.h"
+#include "sdk/Messages.h"
+#include "sdk/ModelTable.h"
+#include "sdk/Queues.h"
+#include "sdk/TagModel.h"
+#include "sdk/Tags.h"
+
+namespace sdk {
+
+/// The driver's page queue. The image-data fix-up layers stack on it with the scan engine.
+class SDKWriteDataQueueC : public SDKScanQueueC {};
+
+/// Scan states of the host side.
+enum ScanState : std::int32_t { kScanIdle = 0, kScanStart = 1, kScanTags = 2, kScanData = 3 };
+
+/// Flags that ScanPages receives.
+inline constexpr std::uint32_t kScanFlagPageStart = 0x2000;
+inline constexpr std::uint32_t kScanFlagPageLoaded = 0x1000;
+inline constexpr std::uint32_t kAllPages = 0xFFFFFFFF;
+
+/// The scan's part of the driver: the host side's state, the queue chain and the threads.
+struct SDKScanFlow {
+    std::int32_t m_iScanState = kScanIdle;
+    std::uint32_t m_dwScanFlags = 0;
+    std::uint32_t m_dwPagesToScan = 1;
+    std::uint32_t m_dwNoPageTick = 0;
+    std::int32_t m_lPagesCleared = 0;
+    SDKMsgC* m_pCurMsg = nullptr;  // the message being handed to the host
+    std::int32_t m_lCurBytes = 0;  // its bytes already handed over
+    SDKQueueC* m_pAppQueue = nullptr;
+    SDKQueueC* m_pFilterIn = nullptr;
+    SDKQueueC* m_pFilterOut = nullptr;
+    SDKQueueC* m_pCustomIn = nullptr;
+    SDKQueueC* m_pCustomOut = nullptr;
+    HANDLE m_hFilterThread = nullptr;
+    HANDLE m_hCustomThread = nullptr;
+    HANDLE m_hScanThread = nullptr;
+    HANDLE m_hScanStarted = nullptr;
+    HANDLE m_hComDone = nullptr;
+    std::uint32_t m_dwLastMsgEndTick = 0;
+    std::uint32_t m_dwMsgStartTick = 0;
+};
+
+/// The open dialog, as far as the framework tracks it.
+struct SDKDialogState {
+    HWND m_hDialogWnd = nullptr;
+    std::uint32_t m_dwDialogFlags = 0;
+    bool m_bDialogOpen = false;
+    bool m_bProfileMode = false;
+    bool m_bUpdatingControls = false;
+    bool m_bDialogFlag = true;
+    bool m_bShowTagInfo = false;
+    std::int32_t m_nDialogClassUses = 0;
+    std::string m_szPresetBackup;
+};
+
+/// Pointers to the standard tags that the framework reads, found by the driver start. Each is none
+/// when the model has no such tag.
+struct SDKStandardTags {
+    SDKTagBaseC* pSubWindow = nullptr;
+    SDKTagBaseC* pScanType = nullptr;
+    SDKTagBaseC* pScanOrientation = nullptr;
+    SDKTagBaseC* pDataOrientation = nullptr;
+    SDKTagBaseC* pSamplesPerPixel = nullptr;
+    SDKTagBaseC* pBitsPerSample = nullptr;
+    SDKTagBaseC* pMode = nullptr;
+    SDKTagBaseC* pCompression = nullptr;
+    SDKTagBaseC* pGroup3Options = nullptr;
+    SDKTagBaseC* pPhotoMetric = nullptr;
+    SDKTagBaseC* pColorReductMethod = nullptr;
+    SDKTagBaseC* pScanBitsPerPixel = nullptr;
+    SDKTagBaseC* pXResolution = nullptr;
+    SDKTagBaseC* pYResolution = nullptr;
+    SDKTagBaseC* pUseOldAffects = nullptr;
+    SDKTagBaseC* pNopageTimeout = nullptr;
+    SDKTagBaseC* pJobSepDetected = nullptr;
+    SDKTagBaseC* pDetectJobSep = nullptr;
+    SDKTagBaseC* pUnits = nullptr;
+    SDKTagBaseC* pPageSize = nullptr;
+    SDKTagBaseC* pXPosition = nullptr;
+    SDKTagBaseC* pYPosition = nullptr;
+    SDKTagBaseC* pImageWidth = nullptr;
+    SDKTagBaseC* pImageLength = nullptr;
+    SDKTagBaseC* pXPositionInch = nullptr;
+    SDKTagBaseC* pYPositionInch = nullptr;
+    SDKTagBaseC* pImageWidthInch = nullptr;
+    SDKTagBaseC* pImageLengthInch = nullptr;
+    SDKTagBaseC* pBrightness = nullptr;
+    SDKTagBaseC* pBrightnessAuto = nullptr;
+    SDKTagBaseC* pBrightnessManual = nullptr;
+    SDKTagBaseC* pContrast = nullptr;
+    SDKTagBaseC* pContrastAuto = nullptr;
+    SDKTagBaseC* pContrastManual = nullptr;
+    SDKTagBaseC* pWindowCountFront = nullptr;
+    SDKTagBaseC* pWindowCountBack = nullptr;
+};
+
+/// The capability values that the framework itself reads from the model definition table.
+struct SDKCapabilities {
+    std::int32_t m_lScanAheadPages = 5;
+    std::uint32_t m_dwMaxQueueBytes = 0xFFFFFFFF;
+    std::int32_t m_lForwardKey3300 = 0;
+    bool m_bDataRotation = false;
+    std::int32_t m_lRotationRule = 0;
+    std::int32_t m_lDeviceWindowRule = 0;
+    bool m_bFourBitFlag13500 = false;
+    bool m_bFlag15001 = false;
+};
+
+/// The toolkit's context help, as the driver start configures it. This system has no help files.
+struct SDKHelpC {
+    std::int32_t m_lFlags = 0;
+    bool m_bSecondSwitch = false;
+    std::string m_szFile;
+    std::string m_szModule;
+};
+
+/// The four counter values that the scan thread reports (tags 1763, 1770, 1771, 1772).
+struct SDKCounters {
+    std::int32_t values[4] = {};
+};
+
+class SDKDriverBaseC : public virtual SDKDevC, public SDKTagModelC {
+public:
+    SDKDriverBaseC();
+    ~SDKDriverBaseC() override;
+
+    // ---- life cycle (LifeCycle.cpp) ----
+    virtual void NewDriver();
+    virtual void StartDriver();
+    virtual void EndDriver();
+    /// Whether a device that matched the model's INQUIRY data is kept.
+    virtual bool AcceptDevice(const char* /*expected*/) { return true; }
+    virtual void AfterHelpSetup() {}
+    /// Creates the image-processing manager; the scan engine supplies it.
+    virtual void CreateImageProcessing();
+    virtual void DeleteImageProcessing() {}
+
+    // ---- message dispatch (Dispatch.cpp) ----
+    virtual std::int32_t HandleMessage(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
+                                       std::int32_t l2);
+    void SetNext(const isis::StackRecord* record);
+    void GetNext(isis::StackRecord* record) const;
+    std::int32_t NewStackPageZone(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
+                                  std::int32_t l2);
+    std::int32_t EndStackPageZone(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
+                                  std::int32_t l2);
+    std::int32_t NewData(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
+                         std::int32_t l2);
+    bool GetString(std::int32_t code, char* text);
+    void DriverPerms(const char* model, std::uint32_t permissions);
+    /// Calls the current callback level; 0 when it is empty or has no callback.
+    std::int32_t CallNext(std::uint32_t message, std::int32_t l1, std::int32_t l2);
+    bool HasNext() const;
+
+    // ---- the tag messages (TagMessages.cpp) ----
+    std::int32_t TagGetLong(std::uint16_t id, std::uint16_t index);
+    std::int32_t TagGetLongNE(std::uint16_t id, std::uint16_t index, std::int32_t def);
+    RATIONAL TagGetRational(std::uint16_t id, std::uint16_t index);
+    void TagGetAscii(std::uint16_t id, std::uint16_t length, char* buffer);
+    std::int32_t TagGetLength(std::uint16_t id);
+    std::int32_t TagGetTwainInfo(std::uint16_t id);
+    void TagSetAscii(std::uint16_t id, const char* text);
+    void TagSetLong(std::uint16_t id, std::uint16_t index, std::int32_t value);
+    void TagSetRational(std::uint16_t id, std::uint16_t index, std::int32_t numerator,
+                        std::int32_t denominator);
+    void TagSetLength(std::uint16_t id, std::int32_t length);
+    std::int32_t TagGetLongDefault(std::uint16_t id, std::uint16_t index);
+    RATIONAL TagGetRationalDefault(std::uint16_t id, std::uint16_t index);
+    void TagGetAsciiDefault(std::uint16_t id, std::uint16_t length, char* buffer);
+    std::int32_t TagGetLengthDefault(std::uint16_t id);
+    void TagSetDefault(std::uint16_t id);
+    std::uint16_t GetType(std::uint16_t id);
+    void TagSaveValue(std::uint16_t id);
+    void TagRestoreValue(std::uint16_t id);
+    void TagFlushValue(std::uint16_t id);
+    std::uint16_t TagGetAffectCount(std::uint16_t id);
+    std::uint16_t TagGetAffect(std::uint16_t id, std::uint16_t index);
+    std::uint16_t GetChoiceCount(std::uint16_t id);
+    std::int32_t GetChoiceFlags(std::uint16_t id);
+    std::int32_t GetChoiceLong(std::uint16_t id, std::uint16_t item);
+    RATIONAL GetChoiceRational(std::uint16_t id, std::uint16_t item);
+    std::string GetChoiceAscii(std::uint16_t id, std::uint16_t item);
+    std::uint16_t GetChoiceAsciiLen(std::uint16_t id, std::uint16_t item);
+    /// Values that the scan thread queued; each deletes the message.
+    void HandleTagLongMsg(SDKMsgTagLongC* message, bool forward);
+    void HandleTagRatMsg(SDKMsgTagRatC* message, bool forward);
+    void HandleTagAsciiMsg(SDKMsgTagAsciiC* message, bool forward);
+    /// Hands a queued tag value of any kind to its handler; false when it is no tag message.
+    bool ApplyTagMessage(SDKMsgC* message, bool forward);
+
+    // ---- the page flow (PageFlow.cpp) ----
+    void StartPage(bool start);
+    std::int32_t PageLoaded(std::int32_t flags);
+    void Forward(std::int32_t l1);
+    std::int32_t PutData(void* buffer, std::int32_t size);
+    std::int32_t ScanAheadClear();
+    void ScanAheadClearInternal();
+    void ScanAheadClearInternal(SDKQueueC& queue);
+    void WaitForScanThreads();
+    void EndStackDrain();
+    /// Starts the filter threads and the scan thread, consumers first; -4500 when one cannot start.
+    void StartThreads();
+    /// Asks the model whether a page waits, without starting a scan.
+    std::int32_t AskModelForPage();
+    static DWORD WINAPI ScanPagesThreadProc(void* driver);
+    static DWORD WINAPI FilterThreadProc(void* driver);
+    static DWORD WINAPI CustomThreadProc(void* driver);
+    void ScanPagesThread();
+
+    // ---- scan events: the model driver and the scan engine supply them ----
+    virtual void SetScanCancel();
+    virtual void SetScanStop();
+    virtual void ScanPages(std::uint32_t pages, std::uint32_t flags);
+    virtual void ScanBatchStart(std::uint32_t) {}
+    virtual void ScanBatchFinish(std::uint32_t) {}
+    virtual bool ScanPageLoaded(std::uint32_t) { return true; }
+    virtual void ScanPageStart(std::uint32_t) {}
+    virtual void ScanPageFinish(std::uint32_t) {}
+    virtual void ScanPageCleanup(std::uint32_t) {}
+    virtual void ScanPageToAppFinish(std::int32_t) {}
+    virtual void ScanReadData(std::uint32_t, std::uint32_t) {}
+    virtual void ScanReadDataFirst(std::uint32_t, std::uint32_t) {}
+    virtual void ScanCancel(std::uint32_t) {}
+    virtual void ScanStop(std::uint32_t) {}
+    virtual void ScanForwardTags(std::uint32_t flags);
+    virtual void ScanReadPanel() {}
+    virtual void FilterPages();
+    virtual void CustomFilterPages();
+    /// The text naming the ISIS filter pipe; empty when no ISIS filter runs.
+    virtual std::string GetFilterPipe() { return {}; }
+    virtual void OnScanThreadStart();
+    virtual void OnScanThreadEnd() {}
+
+    // ---- dialogs, presets, gamma: the dialog engine and later subsystems supply them ----
+    virtual std::int32_t SetDialog(std::int32_t owner, std::int32_t flags);
+    virtual void AboutDialog(std::int32_t owner);
+    virtual void MoreDialog(std::int32_t owner);
+    virtual std::int32_t ConfigureDialog(HWND owner);
+    virtual std::int32_t AreaDialog(std::int32_t owner, std::int32_t l2);
+    virtual std::int32_t ExtendedDialog(std::int32_t owner, std::int32_t l2);
+    virtual std::int32_t WiaDialog(std::int32_t owner, std::int32_t l2);
+    virtual std::int32_t SendGammaTag(SDKTagBaseC*) { return 0; }
+    virtual std::int32_t SendDitherTag(SDKTagBaseC*) { return 0; }
+    std::int32_t SendGamma(std::uint16_t id) { return SendGammaTag(&GetTagByID(id)); }
+    std::int32_t SendDither(std::uint16_t id) { return SendDitherTag(&GetTagByID(id)); }
+    virtual std::int32_t ReadGammaFile(std::uint16_t id, HWND owner);
+    virtual std::int32_t ReadDitherFile(std::uint16_t id, HWND owner);
+    virtual void TagSaveFile(const char* section, const char* file);
+    virtual void TagRestoreFile(const char* section, const char* file);
+    virtual void TagSaveFileEx(std::int32_t l1, std::int32_t l2);
+    virtual void TagRestoreFileEx(std::int32_t l1, std::int32_t l2);
+    virtual std::int32_t GetCounterTags(std::uint16_t length, char* text);
+    virtual std::int32_t SetCounterTags(const char* text);
+    virtual std::int32_t EndorserPrintString(const char*) { return 0; }
+    virtual std::int32_t NetworkShareScanner(std::int32_t l2);
+    virtual std::int32_t NetworkStopSharing(std::int32_t l1, std::int32_t l2);
+    virtual std::int32_t NetworkAddConfig(std::int32_t l2);
+    virtual std::int32_t NetworkDeleteConfig(std::int32_t l2);
+    virtual std::int32_t ProfileSave(std::int32_t l2);
+    virtual std::int32_t ProfileDelete(std::int32_t l2);
+    virtual std::int32_t ProfileImport(std::int32_t l2);
+
+    // ---- the model and its capabilities ----
+    /// The model definition table; the model driver supplies it.
+    virtual SDKModelEntry* GetModelTable();
+    virtual void SetupFromModelTable();
+    /// The Window tag back to window 0.
+    virtual void ResetWindow();
+
+    // ---- services (Driver.cpp) ----
+    bool IsImageType(std::int32_t kind);
+    std::int32_t GetImageType();
+    std::int32_t GetRotationCode();
+    /// The driver module's file name without folder and extension ("QX410").
+    static std::string GetModuleBaseName();
+    std::string GetSettingsSection();
+    std::string Localize(const std::string& text) override;
+    std::uint32_t CurrentThreadId() const override { return ::GetCurrentThreadId(); }
+    void ResetScanArea();
+    SDKDevC& Device() { return *this; }
+    InstanceBlock* Instance() const { return m_pInstance; }
+    void SetInstance(InstanceBlock* block) { m_pInstance = block; }
+    bool UnlockAfterMessage() {
+        const bool unlock = m_bUnlockAfterMsg;
+        m_bUnlockAfterMsg = false;
+        return unlock;
+    }
+
+    /// Enters the driver's translation context for its scope, nested.
+    class SDKLocaleScopeC {
+    public:
+        explicit SDKLocaleScopeC(SDKDriverBaseC& driver);
+        ~SDKLocaleScopeC();
+        SDKLocaleScopeC(const SDKLocaleScopeC&) = delete;
+        SDKLocaleScopeC& operator=(const SDKLocaleScopeC&) = delete;
+
+    private:
+        SDKDriverBaseC& m_driver;
+    };
+
+    // ---- state ----
+    std::int32_t m_iModel = -1;  // string-table id of the recognised model
+    bool m_bStarted = false;
+    bool m_bDeviceInit = false;
+    bool m_bCancel = false;
+    bool m_bStop = false;
+    bool m_bFront = true;
+    bool m_bDuplex = false;
+    bool m_bCustomFilter = false;
+    bool m_bMultiWindow = false;
+    std::uint16_t m_wSetError = 0;
+    SDKYieldFn m_lpfnYield = nullptr;
+    void* m_pIPManager = nullptr;
+
+    isis::StackRecord m_Stack[4] = {};
+    std::int32_t m_iStackLevel = 0;
+
+    SDKWriteDataQueueC m_DriverQueue;
+    SDKMaxByteQueueC m_FilterOutQueue;
+    SDKMaxByteQueueC m_CustomOutQueue;
+    SDKQueueC m_ExtraQueue;
+
+    SDKScanFlow m_Scan;
+    SDKDialogState m_Dialog;
+    SDKStandardTags m_Std;
+    SDKCapabilities m_Caps;
+    SDKCounters m_Counters;
+    SDKHelpC m_Help;
+
+    using PaintFn = std::int32_t(__stdcall*)(std::int32_t code, std::int32_t zero,
+                                             std::int32_t data);
+    PaintFn m_lpfnPaint = nullptr;
+    std::int32_t m_lPaintData = 0;
+
+protected:
+    /// The table of model `model`; the framework reads identification and help keys with it.
+    SDKModelTableC ModelTable(std::int32_t model) { return SDKModelTableC(GetModelTable(), model); }
+    void CacheStandardTags();
+    void ConfigureHelp(std::int32_t model);
+    /// Opens and identifies the device, showing the configuration dialog once when it is not the
+    /// model; answers with the device open and the model known.
+    void FindDevice();
+    static bool IsConfigurationTag(const char* name);
+
+    InstanceBlock* m_pInstance = nullptr;
+    bool m_bUnlockAfterMsg = false;
+    std::int32_t m_nLocaleDepth = 0;
+    std::string m_szModule;  // module base name, upper case
+    std::uint32_t m_lastLoggedLength = 0;
+};
+
+/// The module that carries the driver: its string resources and exports.
+extern HINSTANCE g_hModule;
+
+/// The model's factory: the module that carries a driver defines it.
+SDKDriverBaseC* CreateDriver();
+
+/// The text of a negative code ("%s [%s] (%d)" or "%s (%d)"); answers the PIX error, or 0 and
+/// writes nothing for a code of 0 or more. `text` holds at least 400 characters.
+std::int32_t SDKGetErrorText(SDKDriverBaseC* driver, std::int32_t code, char* text);
+/// Shows that text in a box captioned "RIRAZ Error".
+std::int32_t SDKShowError(SDKDriverBaseC* driver, std::int32_t code);
+
+/// The PIX error of a message result: its high word, or its low word when the high word is 0xFFFF.
+inline std::int32_t PixError(std::int32_t result) {
+    const std::int16_t high = static_cast<std::int16_t>(static_cast<std::uint32_t>(result) >> 16);
+    return high == -1 ? static_cast<std::int16_t>(result & 0xFFFF) : high;
+}
+
+}  // namespace sdk

@@ -1,0 +1,25 @@
+#pragma once
+// What a driver module's thin shell calls: the body of VidOdez and of its load hook.
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace sdk {
+
+/// Creates an instance on 0x510, ends it on 0x530, passes every other message to its driver.
+/// Never throws.
+std::int32_t VidOdezEntry(void* block, std::uint32_t message, std::int32_t l1, std::int32_t l2);
+BOOL ModuleLoadHook(HINSTANCE module, DWORD reason);
+
+}  // namespace sdk
+
+/// Defines the exports of a driver module around its factory.
+#define SDK_DRIVER_MODULE_EXPORTS                                                                  \
+    extern "C" std::int32_t __stdcall VidOdez(void* block, std::uint32_t message, std::int32_t l1, \
+                                              std::int32_t l2) {                                   \
+        return ::sdk::VidOdezEntry(block, message, l1, l2);                                        \
+    }                                                                                              \
+    extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {                        \
+        return ::sdk::ModuleLoadHook(module, reason);                                              \
+    }

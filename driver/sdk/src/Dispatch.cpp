@@ -1,0 +1,567 @@
+// HandleMessage: the framework's answer to every ISIS message, and the callback levels through
+// which the driver talks to the next driver of the stack.
+
+#include <cstring>
+
+#include "common/ScopeGuard.h"
+#include "sdk/Driver.h"
+#include "sdk/Errors.h"
+#include "sdk/Settings.h"
+#include "sdk/Trace.h"
+
+namespace sdk {
+namespace {
+
+constexpr std::uint16_t kTagUseOldAffects = 5374;
+constexpr std::uint16_t kTagJobSepDetected = 1448;
+constexpr std::uint16_t kTagCounterSwitch = 5777;
+
+/// Messages still accepted while the ISIS stack is shared.
+bool AllowedWhileShared(std::uint32_t message) {
+    switch (message) {
+    case 544:
+    case 545:
+    case 1177:
+    case 1280:
+    case 1281:
+    case 1282:
+    case PIX_DRV_EDRIVER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename T>
+T* Out(std::int32_t l2) {
+    auto* p = reinterpret_cast<T*>(static_cast<std::intptr_t>(l2));
+    if (!p) throw PIX_ERR_PARAM;
+    return p;
+}
+
+const char* Text(std::int32_t l) {
+    return reinterpret_cast<const char*>(static_cast<std::intptr_t>(l));
+}
+
+std::uint16_t TagOf(std::int32_t l1) { return static_cast<std::uint16_t>(l1 & 0xFFFF); }
+std::uint16_t HighOf(std::int32_t l1) {
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(l1) >> 16);
+}
+
+/// UseOldAffects cleared for a dialog and put back on every way out.
+class OldAffectsCleared {
+public:
+    explicit OldAffectsCleared(SDKDriverBaseC& driver) : m_driver(driver) {
+        m_active = driver.FindTagByID(kTagUseOldAffects) != nullptr;
+        if (!m_active) return;
+        driver.TagSaveValue(kTagUseOldAffects);
+        driver.TagSetLong(kTagUseOldAffects, 0, 0);
+    }
+    ~OldAffectsCleared() {
+        if (!m_active) return;
+        try {
+            m_driver.TagRestoreValue(kTagUseOldAffects);
+        } catch (int) {
+        }
+    }
+    OldAffectsCleared(const OldAffectsCleared&) = delete;
+    OldAffectsCleared& operator=(const OldAffectsCleared&) = delete;
+
+private:
+    SDKDriverBaseC& m_driver;
+    bool m_active;
+};
+
+}  // namespace
+
+bool SDKDriverBaseC::HasNext() const { return m_Stack[m_iStackLevel].block != nullptr; }
+
+std::int32_t SDKDriverBaseC::CallNext(std::uint32_t message, std::int32_t l1, std::int32_t l2) {
+    const isis::StackRecord& level = m_Stack[m_iStackLevel];
+    if (!level.block || !level.proc) return 0;
+    return level.proc(level.block, message, l1, l2);
+}
+
+std::int32_t SDKDriverBaseC::HandleMessage(InstanceBlock* block, std::uint32_t message,
+                                           std::int32_t l1, std::int32_t l2) {
+    message &= 0xFFFF;
+    m_Scan.m_dwMsgStartTick = ::GetTickCount();
+    SDK_TRACE(kTraceDefault, "in handlemessage %08x, %04x, %08x, %08x",
+              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(block)), message,
+              static_cast<unsigned>(l1), static_cast<unsigned>(l2));
+    const auto tick = [this] { m_Scan.m_dwLastMsgEndTick = ::GetTickCount(); };
+    const auto defaultPath = [&]() -> std::int32_t {
+        SDK_TRACE(kTraceIsisMsg, "HandleMessage(iMessage=0x%04x lParam1=0x%08lx lParam2=0x%08lx)\n",
+                  message, static_cast<unsigned long>(l1), static_cast<unsigned long>(l2));
+        return CallNext(message & 0x0FFF, l1, l2);
+    };
+    const auto afterSet = [&](std::uint16_t id) -> std::int32_t {
+        return (id >= 1792 && id <= 1898) ? 0 : defaultPath();
+    };
+
+    std::int32_t result = 0;
+    try {
+        if (message == PIX_DRV_SDRIVER && block && block->stackState == 0) {
+            QdPassDown(block, PIX_DRV_SCANAHEADCLEAR, 0, 0);
+        }
+        if (block && block->stackState == kStackShared && !AllowedWhileShared(message)) {
+            throw PIX_ERR_STACKSHARED;
+        }
+        const std::uint16_t id = TagOf(l1);
+        const std::uint16_t high = HighOf(l1);
+        switch (message) {
+        case PIX_DRV_DRIVERPERMS:
+            DriverPerms(Text(l1), static_cast<std::uint32_t>(l2));
+            break;
+        case PIX_DRV_SETNEXT:
+            SetNext(reinterpret_cast<const isis::StackRecord*>(static_cast<std::intptr_t>(l1)));
+            break;
+        case PIX_DRV_GETNEXT:
+            GetNext(Out<isis::StackRecord>(l2));
+            break;
+
+        // ---- dialogs
+        case PIX_DRV_SET_DIALOG: {
+            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_DIALOG\n");
+            OldAffectsCleared cleared(*this);
+            result = SetDialog(l1, l2);
+            m_lpfnPaint = nullptr;
+            m_lPaintData = 0;
+            break;
+        }
+        case PIX_DRV_ABOUT_DIALOG:
+            SDK_TRACE(kTraceIsisMsg, "About Dialog\n");
+            AboutDialog(l1);
+            break;
+        case PIX_DRV_CONFIGURE_DIALOG:
+            ConfigureDialog(reinterpret_cast<HWND>(static_cast<std::intptr_t>(l1)));
+            if (m_bStarted) {
+                Close();
+                const std::string connection =
+                    GetSetscanText(GetModuleBaseName().c_str(), "Connection", "", 64);
+                try {
+                    Open(connection.c_str());
+                } catch (int code) {
+                    if (code != PIX_ERR_PARAM) throw;
+                }
+            }
+            break;
+        case PIX_DRV_SET_MORE: {
+            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_MORE\n");
+            OldAffectsCleared cleared(*this);
+            MoreDialog(l1);
+            break;
+        }
+        case PIX_DRV_AREA_DIALOG:
+            SDK_TRACE(kTraceIsisMsg, "Area Dialog\n");
+            AreaDialog(l1, l2);
+            break;
+        case PIX_DRV_EXTENDED_DIALOG: {
+            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_EXTENDED_DIALOG\n");
+            OldAffectsCleared cleared(*this);
+            result = ExtendedDialog(l1, l2);
+            break;
+        }
+        case PIX_DRV_WIA_DIALOG: {
+            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_WIA_DIALOG\n");
+            OldAffectsCleared cleared(*this);
+            result = WiaDialog(l1, l2);
+            break;
+        }
+        case PIX_DRV_SET_PAINT_CALLBACK: {
+            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_PAINT_CALLBACK\n");
+            auto callback = reinterpret_cast<PaintFn>(static_cast<std::intptr_t>(l1));
+            const PaintFn old = m_lpfnPaint;
+            if (old && callback != old) old(2, 0, m_lPaintData);
+            m_lpfnPaint = callback;
+            m_lPaintData = l2;
+            if (callback && callback != old && callback(1, 0, l2) < 0) m_lpfnPaint = nullptr;
+            break;
+        }
+
+        case PIX_DRV_SET_ERROR:
+            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_ERROR (Err=%d (0x%x)\n", l1,
+                      static_cast<unsigned>(l1));
+            m_wSetError = static_cast<std::uint16_t>(l1 & 0xFFFF);
+            break;
+        case PIX_DRV_GETSTRING:
+            GetString(l1, Out<char>(l2));
+            break;
+
+        // ---- tags
+        case PIX_DRV_GET_LONG:
+            *Out<std::int32_t>(l2) = TagGetLong(id, high);
+            break;
+        case PIX_DRV_GET_RATIONAL:
+            *Out<RATIONAL>(l2) = TagGetRational(id, high);
+            break;
+        case PIX_DRV_GET_ASCII:
+            TagGetAscii(id, high, Out<char>(l2));
+            break;
+        case PIX_DRV_GET_LENGTH:
+            *Out<std::int32_t>(l2) = TagGetLength(id);
+            break;
+        case PIX_DRV_GET_TWAININFO:
+            *Out<std::int32_t>(l2) = TagGetTwainInfo(id);
+            break;
+        case PIX_DRV_SET_ASCII:
+            TagSetAscii(id, Out<const char>(l2));
+            result = afterSet(id);
+            break;
+        case PIX_DRV_SET_LONG:
+            TagSetLong(id, high, l2);
+            result = afterSet(id);
+            break;
+        case PIX_DRV_SET_RATIONAL: {
+            const RATIONAL value = *Out<const RATIONAL>(l2);
+            TagSetRational(id, high, value.numerator, value.denominator);
+            result = afterSet(id);
+            break;
+        }
+        case PIX_DRV_SET_LENGTH:
+            TagSetLength(id, l2);
+            result = afterSet(id);
+            break;
+        case PIX_DRV_GET_LONG_DEFAULT:
+            *Out<std::int32_t>(l2) = TagGetLongDefault(id, high);
+            break;
+        case PIX_DRV_GET_RATIONAL_DEFAULT:
+            *Out<RATIONAL>(l2) = TagGetRationalDefault(id, high);
+            break;
+        case PIX_DRV_GET_ASCII_DEFAULT:
+            TagGetAsciiDefault(id, high, Out<char>(l2));
+            break;
+        case PIX_DRV_GET_LENGTH_DEFAULT:
+            *Out<std::int32_t>(l2) = TagGetLengthDefault(id);
+            break;
+        case PIX_DRV_SET_DEFAULT:
+            TagSetDefault(id);
+            break;
+        case PIX_DRV_GET_TYPE:
+            *Out<std::uint16_t>(l2) = GetType(id);
+            break;
+        case PIX_DRV_SAVE_VALUE:
+            TagSaveValue(id);
+            break;
+        case PIX_DRV_FLUSH_VALUE:
+            TagFlushValue(id);
+            break;
+        case PIX_DRV_RESTORE_VALUE:
+            TagRestoreValue(id);
+            break;
+        case PIX_DRV_SAVE_FILE:
+            if (!m_bScanActive) TagSaveFile(Text(l1), Text(l2));
+            break;
+        case PIX_DRV_RESTORE_FILE:
+            if (!m_bScanActive) TagRestoreFile(Text(l1), Text(l2));
+            break;
+        case PIX_DRV_SAVE_FILE_EX:
+            if (!m_bScanActive) TagSaveFileEx(l1, l2);
+            break;
+        case PIX_DRV_RESTORE_FILE_EX:
+            if (!m_bScanActive) TagRestoreFileEx(l1, l2);
+            break;
+        case PIX_DRV_GET_AFFECT_COUNT:
+            *Out<std::uint16_t>(l2) = TagGetAffectCount(id);
+            break;
+        case PIX_DRV_GET_AFFECT:
+            *Out<std::uint16_t>(l2) = TagGetAffect(id, high);
+            break;
+        case PIX_DRV_GET_CHOICE_COUNT:
+            *Out<std::uint16_t>(l2) = GetChoiceCount(id);
+            break;
+        case PIX_DRV_GET_CHOICE_LONG:
+            *Out<std::int32_t>(l2) = GetChoiceLong(id, high);
+            break;
+        case PIX_DRV_GET_CHOICE_RATIONAL:
+            *Out<RATIONAL>(l2) = GetChoiceRational(id, high);
+            break;
+        case PIX_DRV_GET_CHOICE_ASCII: {
+            const std::string text = GetChoiceAscii(id, high);
+            std::memcpy(Out<char>(l2), text.c_str(), text.size() + 1);
+            break;
+        }
+        case PIX_DRV_GET_CHOICE_ASCII_LEN:
+            *Out<std::uint16_t>(l2) = GetChoiceAsciiLen(id, high);
+            break;
+        case PIX_DRV_GET_CHOICE_FLAGS:
+            *Out<std::int32_t>(l2) = GetChoiceFlags(id);
+            break;
+
+        // ---- life cycle
+        case PIX_DRV_NDRIVER:
+            NewDriver();
+            break;
+        case PIX_DRV_SDRIVER:
+            StartDriver();
+            SDK_TRACE(kTraceIsisMsg, "SDriver fixing up tag IDs");
+            for (TagEntry& entry : m_Tags) {
+                if (entry.tag->GetTagID() != entry.id) {
+                    SDK_TRACE(kTraceIsisMsg, "SDriver fixing up tag ID: %x", entry.tag->GetTagID());
+                    entry.id = entry.tag->GetTagID();
+                }
+            }
+            break;
+        case PIX_DRV_EDRIVER:
+            EndDriver();
+            break;
+
+        // ---- stacks, pages and data
+        case PIX_DRV_NSTACK:
+            SDK_TRACE(kTraceIsisMsg, "New Stack (lParam1=%ld)\n", static_cast<long>(l1));
+            result = NewStackPageZone(block, message, l1, l2);
+            break;
+        case PIX_DRV_NPAGE:
+            SDK_TRACE(kTraceIsisMsg, "New Page (lParam1=%ld)\n", static_cast<long>(l1));
+            result = NewStackPageZone(block, message, l1, l2);
+            break;
+        case PIX_DRV_NZONE:
+            SDK_TRACE(kTraceIsisMsg, "New Zone (lParam1=%ld)\n", static_cast<long>(l1));
+            result = NewStackPageZone(block, message, l1, l2);
+            break;
+        case PIX_DRV_SSTACK:
+            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SSTACK\n");
+            tick();
+            break;
+        case PIX_DRV_SPAGE:
+            if (m_Scan.m_iScanState != kScanTags) {
+                if (SDKTagBaseC* sep = FindTagByID(kTagJobSepDetected); sep && sep->HasValues()) {
+                    sep->SetLong(0, 0);
+                }
+            }
+            StartPage(true);
+            tick();
+            break;
+        case PIX_DRV_SZONE:
+            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SZONE\n");
+            tick();
+            break;
+        case PIX_DRV_ESTACK:
+            SDK_TRACE(kTraceIsisMsg, "End Stack\n");
+            result = EndStackPageZone(block, message, l1, l2);
+            tick();
+            break;
+        case PIX_DRV_EPAGE:
+            SDK_TRACE(kTraceIsisMsg, "End Page\n");
+            result = EndStackPageZone(block, message, l1, l2);
+            tick();
+            break;
+        case PIX_DRV_EZONE:
+            SDK_TRACE(kTraceIsisMsg, "End Zone\n");
+            result = EndStackPageZone(block, message, l1, l2);
+            tick();
+            break;
+        case PIX_DRV_NDATA:
+            result = NewData(block, message, l1, l2);
+            tick();
+            break;
+        case PIX_DRV_DATA:
+            result = PutData(reinterpret_cast<void*>(static_cast<std::intptr_t>(l2)), l1 & 0xFFFF);
+            tick();
+            break;
+        case PIX_DRV_FORWARD:
+            Forward(l1);
+            CallNext(message, l1, l2);
+            break;
+        case PIX_DRV_STACK: {
+            if (block) QdPassDown(block, message, l1, l2);
+            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_STACK\n");
+            if (SDKTagBaseC* sep = FindTagByID(kTagJobSepDetected); sep && sep->HasValues()) {
+                sep->SetLong(0, 0);
+            }
+            *Out<std::int32_t>(l2) = PageLoaded(l1);
+            tick();
+            break;
+        }
+        case PIX_DRV_SCANAHEADCLEAR:
+            if (block) QdPassDown(block, message, l1, l2);
+            result = ScanAheadClear();
+            tick();
+            break;
+
+        // ---- gamma, dither, counters
+        case PIX_DRV_SEND_GAMMA:
+            SDK_TRACE(kTraceIsisMsg, "SendGamma\n");
+            result = SendGamma(id);
+            break;
+        case PIX_DRV_SEND_DITHER:
+            SDK_TRACE(kTraceIsisMsg, "SendDither\n");
+            result = SendDither(id);
+            break;
+        case PIX_DRV_READ_GAMMA_FILE:
+            SDK_TRACE(kTraceIsisMsg, "ReadGammaFile\n");
+            result = ReadGammaFile(id, reinterpret_cast<HWND>(static_cast<std::intptr_t>(l2)));
+            break;
+        case PIX_DRV_READ_DITHER_FILE:
+            SDK_TRACE(kTraceIsisMsg, "ReadDitherFile\n");
+            result = ReadDitherFile(id, reinterpret_cast<HWND>(static_cast<std::intptr_t>(l2)));
+            break;
+        case PIX_DRV_GET_COUNTER_TAGS:
+        case PIX_DRV_SET_COUNTER_TAGS:
+            // This model does not keep counter tags: both answer 0.
+            SDK_TRACE(kTraceIsisMsg, message == PIX_DRV_GET_COUNTER_TAGS ? "Get Counter Tags\n"
+                                                                         : "Set Counter Tags\n");
+            (void)kTagCounterSwitch;
+            break;
+
+        // ---- network and profiles
+        case PIX_DRV_NETWORK_RESPOND:
+            result = NetworkRespond();
+            break;
+        case PIX_DRV_NETWORK_OPEN:
+            result = NetworkOpen();
+            break;
+        case PIX_DRV_ENDORSER_PRINT_STRING:
+            result = EndorserPrintString(Text(l2));
+            break;
+        case PIX_DRV_NETWORK_OPEN_DIALOG:
+            result = NetworkOpenDialog(l1, l2);
+            break;
+        case PIX_DRV_NETWORK_SHARE_SCANNER:
+            result = NetworkShareScanner(l2);
+            break;
+        case PIX_DRV_NETWORK_STOP_SHARING:
+            result = NetworkStopSharing(l1, l2);
+            break;
+        case PIX_DRV_NETWORK_ADD_CONFIG:
+            result = NetworkAddConfig(l2);
+            break;
+        case PIX_DRV_NETWORK_DELETE_CONFIG:
+            result = NetworkDeleteConfig(l2);
+            break;
+        case PIX_DRV_PROFILE_SAVE:
+            result = ProfileSave(l2);
+            break;
+        case PIX_DRV_PROFILE_DELETE:
+            result = ProfileDelete(l2);
+            break;
+        case PIX_DRV_PROFILE_IMPORT:
+            result = ProfileImport(l2);
+            break;
+
+        default:
+            result = defaultPath();
+            break;
+        }
+    } catch (int code) {
+        result = code;
+        // A plain 16-bit code gets the host's extended code as its low word.
+        if ((static_cast<std::uint32_t>(code) >> 16) == 0xFFFF) {
+            result =
+                static_cast<std::int32_t>((static_cast<std::uint32_t>(code) << 16) | m_wSetError);
+        }
+    } catch (const std::bad_alloc&) {
+        result = static_cast<std::int32_t>((static_cast<std::uint32_t>(PIX_ERR_NOMEM) << 16) |
+                                           m_wSetError);
+    }
+    if (result < 0) {
+        if (TraceOn(kTraceIsisMsg)) {
+            char text[400] = {};
+            SDKGetErrorText(this, result, text);
+            SDK_TRACE(kTraceIsisMsg, "Returning Error 0x%x (%d): \"%s\"\n",
+                      static_cast<unsigned>(result), PixError(result), text);
+        }
+    } else {
+        SDK_TRACE(kTraceDefault, "Returning SUCCESS\n");
+    }
+    SDK_TRACE(kTraceDefault, "out of handlemessage %08x, %04x, %08x, %08x",
+              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(block)), message,
+              static_cast<unsigned>(l1), static_cast<unsigned>(l2));
+    return result;
+}
+
+void SDKDriverBaseC::SetNext(const isis::StackRecord* record) {
+    SDK_TRACE(kTraceIsisMsg, "SetNext\n");
+    if (record) {
+        m_Stack[m_iStackLevel] = *record;
+    } else {
+        m_Stack[m_iStackLevel].proc = nullptr;
+        m_Stack[m_iStackLevel].block = nullptr;
+    }
+}
+
+void SDKDriverBaseC::GetNext(isis::StackRecord* record) const {
+    SDK_TRACE(kTraceIsisMsg, "GetNext\n");
+    *record = m_Stack[m_iStackLevel];
+}
+
+std::int32_t SDKDriverBaseC::NewStackPageZone(InstanceBlock* block, std::uint32_t message,
+                                              std::int32_t l1, std::int32_t l2) {
+    if (!block) throw PIX_ERR_PARAM;
+    auto* out = Out<isis::StackRecord>(l2);
+    // A fourth level has no level above it to hand out.
+    if (m_iStackLevel >= 3) throw PIX_ERR_SOFTWARE;
+    *out = block->callback;
+    std::int32_t answer = 0;
+    if (block->callback.proc) {
+        answer = block->callback.proc(block->callback.block, message + 16, 0, 0);
+    }
+    if (answer >= 0 && HasNext()) {
+        const isis::StackRecord& level = m_Stack[m_iStackLevel];
+        answer = level.proc ? level.proc(level.block, message, l1,
+                                         static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(
+                                             &m_Stack[m_iStackLevel + 1])))
+                            : 0;
+        if (answer >= 0) ++m_iStackLevel;
+    }
+    return answer;
+}
+
+std::int32_t SDKDriverBaseC::EndStackPageZone(InstanceBlock*, std::uint32_t message,
+                                              std::int32_t l1, std::int32_t l2) {
+    if (m_Scan.m_iScanState != kScanIdle && m_Scan.m_iScanState != kScanStart) {
+        SDK_TRACE(kTraceIsisMsg, "End Stack/Page/Zone called prematurely; cancelling scan\n");
+        ScanAheadClearInternal();
+    }
+    if (HasNext()) {
+        CallNext(message, l1, l2);
+        if (m_iStackLevel > 0) m_Stack[m_iStackLevel].block = nullptr;
+    }
+    if (m_iStackLevel > 0) --m_iStackLevel;
+    if (message == PIX_DRV_ESTACK) EndStackDrain();
+    return 0;
+}
+
+std::int32_t SDKDriverBaseC::NewData(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
+                                     std::int32_t l2) {
+    SDK_TRACE(kTraceIsisMsg, "NewData\n");
+    const std::int32_t answer = CallNext(message, l1, l2);
+    if (answer < 0) return answer;
+    return HandleMessage(block, PIX_DRV_NDATA_MODEL, l1, l2);
+}
+
+bool SDKDriverBaseC::GetString(std::int32_t code, char* text) {
+    std::uint32_t value = static_cast<std::uint32_t>(code);
+    if ((value >> 16) == 0xFFFF) value <<= 16;
+    const std::uint16_t low = static_cast<std::uint16_t>(value & 0xFFFF);
+    if (low != 0 && low != m_wSetError) {
+        if (HasNext() && m_Stack[m_iStackLevel].proc &&
+            CallNext(PIX_DRV_GETSTRING, static_cast<std::int32_t>(value),
+                     static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(text))) >= 0) {
+            SDK_TRACE(kTraceIsisMsg, "GetString (0x%x string=\"%s\")\n", value, text);
+            return true;
+        }
+        value = static_cast<std::uint32_t>(low) << 16;
+    }
+    const std::int16_t pix = static_cast<std::int16_t>(value >> 16);
+    char found[132] = {};
+    if (::LoadStringA(g_hModule, static_cast<UINT>(-pix), found, 128) <= 0 &&
+        QdErrorText(0, nullptr, static_cast<std::int32_t>(value & 0xFFFF0000u), found, 127) < 0) {
+        return true;
+    }
+    if (found[0] == '\0') return true;
+    const std::string translated = Localize(found);
+    std::memcpy(text, translated.c_str(), translated.size() + 1);
+    SDK_TRACE(kTraceIsisMsg, "GetString (0x%x string=\"%s\")\n", value, text);
+    return true;
+}
+
+void SDKDriverBaseC::DriverPerms(const char* model, std::uint32_t permissions) {
+    SDK_TRACE(kTraceIsisMsg, "DriverPerms(model=%s  dwDrvPerm=0x%x)", model ? model : "",
+              permissions);
+    if (model && *model) {
+        if (SDKTagBaseC* id = FindTagByID(1290); id && id->HasValues()) id->SetAscii(model);
+    }
+}
+
+}  // namespace sdk

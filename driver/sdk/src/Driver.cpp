@@ -1,0 +1,191 @@
+// The driver object's construction, destruction and the services that other parts call.
+
+#include "sdk/Driver.h"
+
+#include <vector>
+
+#include "common/NotYetBuilt.h"
+#include "sdk/Errors.h"
+#include "sdk/Trace.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace sdk {
+
+SDKDriverBaseC::SDKDriverBaseC() {
+    SDK_TRACE(kTraceDefault, "SDKDriverBaseC init");
+    SDKDevC::SetDriver(this);
+    m_szModule = GetModuleBaseName();
+    for (char& c : m_szModule) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+SDKDriverBaseC::~SDKDriverBaseC() {
+    // A message still held for the host, and anything left in the queues, goes with the driver.
+    delete m_Scan.m_pCurMsg;
+    for (SDKQueueC* queue :
+         {static_cast<SDKQueueC*>(&m_DriverQueue), static_cast<SDKQueueC*>(&m_FilterOutQueue),
+          static_cast<SDKQueueC*>(&m_CustomOutQueue), &m_ExtraQueue}) {
+        while (!queue->IsEmpty()) delete queue->GetBuffer(kWaitForever, nullptr, 0);
+    }
+    SDK_TRACE(kTraceDefault, "SDKDriverBaseC destroyed");
+}
+
+std::string SDKDriverBaseC::GetModuleBaseName() {
+    char path[MAX_PATH + 1] = {};
+    const DWORD length =
+        ::GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) throw PIX_ERR_SOFTWARE;
+    // Backwards to the folder; every dot met on the way ends the name there.
+    std::size_t end = length;
+    std::size_t start = length;
+    while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/' &&
+           path[start - 1] != ':') {
+        --start;
+        if (path[start] == '.') end = start;
+    }
+    return std::string(path + start, path + end);
+}
+
+std::string SDKDriverBaseC::GetSettingsSection() {
+    std::string section = GetModuleBaseName() + "-";
+    if (SDKTagBaseC* id = FindTagByID(1290); id && id->HasValues()) section += id->GetAscii();
+    return section;
+}
+
+SDKDriverBaseC::SDKLocaleScopeC::SDKLocaleScopeC(SDKDriverBaseC& driver) : m_driver(driver) {
+    if (m_driver.m_nLocaleDepth++ == 0) QdSelectContext(m_driver.m_szModule.c_str());
+}
+
+SDKDriverBaseC::SDKLocaleScopeC::~SDKLocaleScopeC() {
+    if (--m_driver.m_nLocaleDepth == 0) QdSelectContext(nullptr);
+}
+
+std::string SDKDriverBaseC::Localize(const std::string& text) {
+    SDKLocaleScopeC scope(*this);
+    std::int32_t size = 0;
+    void* handle = QdFindTranslation(text.c_str(), &size);
+    if (!handle || size <= 0) {
+        const std::size_t shown = size > 0 ? static_cast<std::size_t>(size) : text.size();
+        return text.substr(0, std::min(shown, text.size()));
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
+    QdCopyTranslation(handle, buffer.data(), size);
+    buffer.back() = '\0';
+    return buffer.data();
+}
+
+bool SDKDriverBaseC::IsImageType(std::int32_t kind) {
+    const std::int32_t spp = m_Std.pSamplesPerPixel ? m_Std.pSamplesPerPixel->GetLong(0) : 1;
+    const std::int32_t bps = m_Std.pBitsPerSample ? m_Std.pBitsPerSample->GetLong(0) : 1;
+    // This framework carries no palette modes, so PhotoMetric 3 never makes a colour image.
+    switch (kind) {
+    case 0:
+        return spp == 1 && bps == 1;
+    case 1:
+        return spp == 1 && bps >= 1;
+    case 2:
+        return spp == 3;
+    default:
+        return false;
+    }
+}
+
+std::int32_t SDKDriverBaseC::GetImageType() {
+    const std::int32_t spp = m_Std.pSamplesPerPixel ? m_Std.pSamplesPerPixel->GetLong(0) : 1;
+    const std::int32_t bps = m_Std.pBitsPerSample ? m_Std.pBitsPerSample->GetLong(0) : 1;
+    if (spp == 3) return 2;
+    return bps < 2 ? 0 : 1;
+}
+
+std::int32_t SDKDriverBaseC::GetRotationCode() {
+    const std::int32_t s = m_Std.pScanOrientation ? m_Std.pScanOrientation->GetLong(0) : 1;
+    const std::int32_t d = m_Std.pDataOrientation ? m_Std.pDataOrientation->GetLong(0) : 1;
+    return ((d - s) & 3) + 1;
+}
+
+void SDKDriverBaseC::ResetScanArea() {
+    for (SDKTagBaseC* tag : {m_Std.pXPositionInch, m_Std.pYPositionInch, m_Std.pImageWidthInch,
+                             m_Std.pImageLengthInch}) {
+        if (tag) tag->SetDefault();
+    }
+}
+
+void SDKDriverBaseC::ResetWindow() {
+    if (m_pWindow && m_pWindow->HasValues() && m_pWindow->GetTagID() == kTagWindow) {
+        m_pWindow->SetLong(0, 0);
+    }
+}
+
+void SDKDriverBaseC::SetScanCancel() {
+    m_bCancel = true;
+    SDK_TRACE(kTraceScanApp, "SetScanCancel called");
+}
+
+void SDKDriverBaseC::SetScanStop() {
+    m_bStop = true;
+    SDK_TRACE(kTraceScanApp, "SetScanStop called with current state == %d", m_Scan.m_iScanState);
+}
+
+void SDKDriverBaseC::OnScanThreadStart() {
+    if (m_Scan.m_hScanStarted) ::SetEvent(m_Scan.m_hScanStarted);
+}
+
+SDKModelEntry* SDKDriverBaseC::GetModelTable() {
+    qx::NotYetBuilt("SDKDriverBaseC::GetModelTable of the model driver");
+}
+
+// The parts below arrive with the scan engine, the settings dialogs and the model driver.
+void SDKDriverBaseC::ScanPages(std::uint32_t, std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverBaseC::ScanPages (scan engine)");
+}
+void SDKDriverBaseC::FilterPages() {
+    qx::NotYetBuilt("SDKDriverBaseC::FilterPages (ISIS filter thread)");
+}
+void SDKDriverBaseC::CustomFilterPages() {
+    qx::NotYetBuilt("SDKDriverBaseC::CustomFilterPages (model driver)");
+}
+std::int32_t SDKDriverBaseC::SetDialog(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SetDialog (dialog engine)");
+}
+void SDKDriverBaseC::AboutDialog(std::int32_t) { qx::NotYetBuilt("AboutDialog (dialog engine)"); }
+void SDKDriverBaseC::MoreDialog(std::int32_t) { qx::NotYetBuilt("MoreDialog (dialog engine)"); }
+std::int32_t SDKDriverBaseC::ConfigureDialog(HWND) {
+    qx::NotYetBuilt("ConfigureDialog (dialog engine)");
+}
+std::int32_t SDKDriverBaseC::AreaDialog(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("AreaDialog (dialog engine)");
+}
+std::int32_t SDKDriverBaseC::ExtendedDialog(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("ExtendedDialog (dialog engine)");
+}
+std::int32_t SDKDriverBaseC::WiaDialog(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("WiaDialog (dialog engine)");
+}
+std::int32_t SDKDriverBaseC::ReadGammaFile(std::uint16_t, HWND) {
+    qx::NotYetBuilt("ReadGammaFile (gamma files)");
+}
+std::int32_t SDKDriverBaseC::ReadDitherFile(std::uint16_t, HWND) {
+    qx::NotYetBuilt("ReadDitherFile (dither files)");
+}
+std::int32_t SDKDriverBaseC::GetCounterTags(std::uint16_t, char*) {
+    qx::NotYetBuilt("GetCounterTags (scan engine)");
+}
+std::int32_t SDKDriverBaseC::SetCounterTags(const char*) {
+    qx::NotYetBuilt("SetCounterTags (scan engine)");
+}
+// This model has no network or profile tags: those messages are refused.
+std::int32_t SDKDriverBaseC::NetworkShareScanner(std::int32_t) { throw PIX_ERR_NOTAG; }
+std::int32_t SDKDriverBaseC::NetworkStopSharing(std::int32_t, std::int32_t) { throw PIX_ERR_NOTAG; }
+std::int32_t SDKDriverBaseC::NetworkAddConfig(std::int32_t) { throw PIX_ERR_NOTAG; }
+std::int32_t SDKDriverBaseC::NetworkDeleteConfig(std::int32_t) { throw PIX_ERR_NOTAG; }
+std::int32_t SDKDriverBaseC::ProfileSave(std::int32_t) { qx::NotYetBuilt("ProfileSave (presets)"); }
+std::int32_t SDKDriverBaseC::ProfileDelete(std::int32_t) {
+    qx::NotYetBuilt("ProfileDelete (presets)");
+}
+std::int32_t SDKDriverBaseC::ProfileImport(std::int32_t) {
+    qx::NotYetBuilt("ProfileImport (presets)");
+}
+
+}  // namespace sdk

@@ -1,0 +1,237 @@
+// VidOdez, the driver module's one logic entry, and the module-wide pieces around it: the load
+// hook, the out-of-memory handler, error texts and the error box.
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "common/Interaction.h"
+#include "sdk/Driver.h"
+#include "sdk/Entry.h"
+#include "sdk/Errors.h"
+#include "sdk/Settings.h"
+#include "sdk/Trace.h"
+
+namespace sdk {
+
+HINSTANCE g_hModule = nullptr;
+
+namespace {
+
+HMODULE g_richEdit = nullptr;
+bool g_inErrorText = false;  // a lookup that comes back into the driver finds no text
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                        wide.data(), static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return wide;
+}
+
+/// The caption of the driver's boxes, translated when a driver has a translation for it.
+std::string ErrorCaption(SDKDriverBaseC* driver) {
+    return driver ? driver->Localize("RIRAZ Error") : std::string("RIRAZ Error");
+}
+
+int OnNoMemory(std::size_t size) {
+    char text[160];
+    std::snprintf(text, sizeof text, "RIRAZ: Out of Memory (allocation size %d)",
+                  static_cast<int>(size));
+    qx::ShowMessageBox(nullptr, Wide(text).c_str(), L"RIRAZ Error", MB_ICONINFORMATION);
+    return 0;
+}
+
+/// The process's new-handler: shows its box, then lets the allocation fail with bad_alloc (a
+/// handler that returned would be called again for ever).
+void SDKNewHandler() {
+    OnNoMemory(0);
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+void __cdecl TraceToDebugger(const char* line, bool) { ::OutputDebugStringA(line); }
+std::uint32_t TickMilliseconds() { return ::GetTickCount(); }
+std::uint32_t ThreadId() { return ::GetCurrentThreadId(); }
+void FaultBox(const char* text, const char* caption) {
+    qx::ShowMessageBox(nullptr, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
+}
+
+HANDLE g_traceFile = INVALID_HANDLE_VALUE;
+void TraceToFile(const char* line, bool flush) {
+    DWORD written = 0;
+    ::WriteFile(g_traceFile, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+    if (flush) ::FlushFileBuffers(g_traceFile);
+}
+
+/// Reads the trace settings once, before the first driver exists.
+void StartTrace() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    SetTraceClock(TickMilliseconds, ThreadId);
+    SetFaultReport(FaultBox);
+    const std::int32_t mask = GetSetscanInt("Scanner", "SDKDebug", 0);
+    const bool append = GetSetscanInt("Scanner", "SDKDebugAppend", 0) != 0;
+    const std::string file = GetSetscanText("Scanner", "SDKDebugFile", "", 260);
+    SetTraceMaxLogging(GetSetscanInt("Scanner", "SDKDebugMaxLogging", 0) != 0);
+    SetTraceSink(TraceToDebugger);
+    if (!file.empty()) {
+        g_traceFile =
+            ::CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (g_traceFile != INVALID_HANDLE_VALUE) {
+            if (append) ::SetFilePointer(g_traceFile, 0, nullptr, FILE_END);
+            SetTraceSink(TraceToFile);
+        }
+    }
+    g_traceMask = mask;
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    SDK_TRACE(kTraceAll, "Driver loaded on %04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
+              now.wDay, now.wHour, now.wMinute, now.wSecond);
+}
+
+std::int32_t Load(isis::StackRecord* host) {
+    QdInstanceBegin();
+    std::set_new_handler(SDKNewHandler);
+    StartTrace();
+    if (!host) return PIX_ERR_PARAM;
+    HGLOBAL memory =
+        ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(InstanceBlock));
+    if (!memory) return PIX_ERR_NOMEM;
+    auto* block = static_cast<InstanceBlock*>(::GlobalLock(memory));
+    if (!block) {
+        ::GlobalFree(memory);
+        return PIX_ERR_NOMEM;
+    }
+    std::memset(block, 0, sizeof *block);
+    block->size = sizeof *block;
+    block->callback.proc = host->proc;
+    block->callback.reserved1 = host->reserved1;
+    block->callback.reserved2 = host->reserved2;
+    block->callback.block = block;
+    host->block = block;
+    SDKDriverBaseC* driver = nullptr;
+    try {
+        driver = CreateDriver();
+    } catch (...) {
+        driver = nullptr;
+    }
+    if (!driver) {
+        // Nothing of the instance stays behind, and the host keeps no address of it.
+        host->block = nullptr;
+        ::GlobalUnlock(memory);
+        ::GlobalFree(memory);
+        QdInstanceEnd();
+        return PIX_ERR_NOMEM;
+    }
+    block->driver = driver;
+    block->memory = memory;
+    driver->SetInstance(block);
+    return driver->HandleMessage(block, PIX_DRV_NDRIVER, 0,
+                                 static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(host)));
+}
+
+std::int32_t End(InstanceBlock* block) {
+    if (!block) return 0;
+    SDK_TRACE(kTraceDefault, "beginning of edriver, count = %d",
+              static_cast<int>(::GlobalFlags(block->memory) & GMEM_LOCKCOUNT));
+    if (SDKDriverBaseC* driver = block->driver) {
+        driver->HandleMessage(block, PIX_DRV_EDRIVER, 0, 0);
+        delete driver;
+    }
+    HGLOBAL memory = block->memory;
+    ::GlobalUnlock(memory);
+    ::GlobalFree(memory);
+    QdInstanceEnd();
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t SDKGetErrorText(SDKDriverBaseC* driver, std::int32_t code, char* text) {
+    if (code >= 0) return 0;
+    std::uint32_t value = static_cast<std::uint32_t>(code);
+    const bool plain = (value >> 16) == 0xFFFF;
+    if (!driver && !plain)
+        value = static_cast<std::uint32_t>(static_cast<std::int16_t>(value >> 16));
+    const bool packed = (value >> 16) != 0xFFFF;
+    const std::int32_t pix =
+        packed ? static_cast<std::int16_t>(value >> 16) : static_cast<std::int16_t>(value);
+    // Start from empty texts, so that a refused lookup shows no stale bytes.
+    char general[132] = {};
+    char detail[256] = {};
+    bool hasDetail = false;
+    if (!g_inErrorText) {
+        g_inErrorText = true;
+        void* block = driver ? driver->Instance() : nullptr;
+        if (QdErrorText(0, block, static_cast<std::int32_t>(value), general, sizeof general) < 0)
+            general[0] = '\0';
+        if (driver && packed) {
+            hasDetail = QdErrorText(0, block,
+                                    static_cast<std::int32_t>(isis::kDetailCode | (value & 0xFFFF)),
+                                    detail, sizeof detail) >= 0;
+        }
+        g_inErrorText = false;
+    }
+    general[sizeof general - 1] = '\0';
+    detail[sizeof detail - 1] = '\0';
+    if (hasDetail) {
+        std::snprintf(text, 400, "%s [%s] (%d)", general, detail, pix);
+    } else {
+        std::snprintf(text, 400, "%s (%d)", general, pix);
+    }
+    return pix;
+}
+
+std::int32_t SDKShowError(SDKDriverBaseC* driver, std::int32_t code) {
+    if (code >= 0) return 0;
+    char text[400] = {};
+    std::int32_t pix = 0;
+    std::string caption;
+    HWND owner = nullptr;
+    if (driver) {
+        SDKDriverBaseC::SDKLocaleScopeC scope(*driver);
+        pix = SDKGetErrorText(driver, code, text);
+        caption = ErrorCaption(driver);
+        if (driver->m_Dialog.m_bDialogOpen) owner = driver->m_Dialog.m_hDialogWnd;
+    } else {
+        pix = SDKGetErrorText(nullptr, code, text);
+        caption = ErrorCaption(nullptr);
+    }
+    qx::ShowMessageBox(owner, Wide(text).c_str(), Wide(caption).c_str(), MB_ICONINFORMATION);
+    return pix;
+}
+
+std::int32_t VidOdezEntry(void* instance, std::uint32_t message, std::int32_t l1, std::int32_t l2) {
+    auto* block = static_cast<InstanceBlock*>(instance);
+    message &= 0xFFFF;
+    if (message == PIX_DRV_NDRIVER) {
+        return Load(reinterpret_cast<isis::StackRecord*>(static_cast<std::intptr_t>(l2)));
+    }
+    if (message == PIX_DRV_EDRIVER) return End(block);
+    SDKDriverBaseC* driver = block ? block->driver : nullptr;
+    if (!driver) return 0;
+    const std::int32_t result = driver->HandleMessage(block, message, l1, l2);
+    if (driver->UnlockAfterMessage()) {
+        try {
+            driver->UnlockDeviceThrow();
+        } catch (...) {
+        }
+    }
+    return result;
+}
+
+BOOL ModuleLoadHook(HINSTANCE module, DWORD reason) {
+    g_hModule = module;
+    if (reason == DLL_PROCESS_ATTACH) {
+        // The rich-edit control of the dialogs is loaded on first use, not under the loader lock.
+    } else if (reason == DLL_PROCESS_DETACH && g_richEdit) {
+        ::FreeLibrary(g_richEdit);
+    }
+    return TRUE;
+}
+
+}  // namespace sdk

@@ -1,0 +1,290 @@
+// The three framework steps of a driver instance: new, start and end.
+
+#include <cstring>
+
+#include "common/NotYetBuilt.h"
+#include "sdk/Driver.h"
+#include "sdk/Errors.h"
+#include "sdk/Settings.h"
+#include "sdk/Trace.h"
+
+namespace sdk {
+namespace {
+
+constexpr std::uint16_t kTagScannerID = 1290;
+constexpr std::uint16_t kTagConfig1 = 1537;
+constexpr std::int32_t kFirstModelName = 150;
+constexpr std::int32_t kHelpModel = 150;
+
+const char* const kConfigurationTags[] = {"ScannerID",
+                                          "Configurations",
+                                          "Rescan",
+                                          "Config_1",
+                                          "Config_2",
+                                          "Config_3",
+                                          "Config_4",
+                                          "DefaultPageSize",
+                                          "CopyrightInfo",
+                                          "NetworkConnectionInfo",
+                                          "NetworkYieldProc",
+                                          "NetworkYieldProcParam",
+                                          "NetworkSocketHandle",
+                                          "NetworkSocketTimeout",
+                                          "NetworkNetworkConfig",
+                                          "NetworkLocalConfig",
+                                          "NetworkSharedConfig",
+                                          "NetworkLocalSelected",
+                                          "NetworkSharedSelected",
+                                          "NetworkNetworkSelected",
+                                          "NetworkAddServerType",
+                                          "NetworkAddServerName",
+                                          "NetworkAddServerIP",
+                                          "NetworkAddServerPort",
+                                          "NetworkAddShareName",
+                                          "NetworkAddUserName",
+                                          "NetworkAddTimeout",
+                                          "NetworkPortNumberText",
+                                          "NetworkIPText",
+                                          "NetworkDisableNetworking",
+                                          "NetworkDisableNetworkingDialog",
+                                          "ProfileUseAdvancedConfig",
+                                          "WiaHandle"};
+
+/// The string resource `id`, or empty.
+std::string LoadText(std::int32_t id) {
+    char text[256] = {};
+    return ::LoadStringA(g_hModule, static_cast<UINT>(id), text, sizeof text) > 0 ? text : "";
+}
+
+/// The id of the model name that equals `model` without regard to case, or -1.
+std::int32_t FindModelName(const std::string& model) {
+    for (std::int32_t id = kFirstModelName;; ++id) {
+        std::string name = LoadText(id);
+        if (name.empty() && id == kFirstModelName) name = LoadText(131);
+        if (name.empty()) return -1;
+        if (EqualNoCase(name.c_str(), model.c_str())) return id;
+    }
+}
+
+}  // namespace
+
+bool SDKDriverBaseC::IsConfigurationTag(const char* name) {
+    for (const char* config : kConfigurationTags) {
+        if (std::strcmp(config, name) == 0) return true;
+    }
+    return false;
+}
+
+void SDKDriverBaseC::ConfigureHelp(std::int32_t model) {
+    const SDKModelTableC table = ModelTable(model);
+    m_Help.m_lFlags = table.GetLong(14010, 0);
+    m_Help.m_bSecondSwitch = (m_Help.m_lFlags & 1) != 0;
+    m_Help.m_szFile = table.GetString(14011, "");
+    m_Help.m_szModule = m_szModule;
+    AfterHelpSetup();
+}
+
+void SDKDriverBaseC::CreateImageProcessing() { qx::NotYetBuilt("CIPManager (scan engine)"); }
+
+void SDKDriverBaseC::NewDriver() {
+    SDKLocaleScopeC scope(*this);
+    SDK_TRACE(kTraceIsisMsg, "NewDriver\n");
+    ConfigureHelp(kHelpModel);
+    QdLoadTranslations((GetModuleBaseName() + ".loc").c_str());
+    for (TagEntry& entry : m_Tags) {
+        if (!IsConfigurationTag(entry.tag->GetName())) continue;
+        entry.tag->Initialize();
+        entry.id = entry.tag->GetTagID();
+        entry.tag->SetDefault();
+    }
+    SDK_TRACE(kTraceIsisMsg, "Done w/NewDriver\n");
+    m_bStarted = false;
+    m_pIPManager = nullptr;
+}
+
+void SDKDriverBaseC::FindDevice() {
+    bool retried = false;
+    int openError = 0;
+    const std::string section = GetModuleBaseName();
+    const SDKModelTableC ids = ModelTable(kHelpModel);
+    for (;;) {
+        SDKTagBaseC* scannerId = FindTagByID(kTagScannerID);
+        SDKTagBaseC* config = FindTagByID(kTagConfig1);
+        std::string model = scannerId && scannerId->HasValues() ? scannerId->GetAscii() : "";
+        std::string connection;
+        const std::string configText = config && config->HasValues() ? config->GetAscii() : "";
+        const std::size_t on = configText.find(" on ");
+        if (on != std::string::npos && on > 0) {
+            model = configText.substr(0, std::min<std::size_t>(on, 127));
+            connection = configText.substr(on + 4, 63);
+        } else {
+            if (model.empty() || retried) model = GetSetscanText(section.c_str(), "Model", "", 128);
+            connection = GetSetscanText(section.c_str(), "Connection", "", 64);
+        }
+        if (!model.empty() && !connection.empty()) {
+            const std::int32_t id = FindModelName(model);
+            if (id >= 0) {
+                m_iModel = id;
+                const SDKModelTableC table = ModelTable(m_iModel);
+                if (!m_bDeviceInit) {
+                    Init(0);
+                    SetTimeout(ids.GetLong(12003, 1000));
+                    m_bDeviceInit = true;
+                }
+                bool opened = true;
+                try {
+                    Open(connection.c_str());
+                } catch (int code) {
+                    if (code == PIX_ERR_NETQUIET || code == PIX_ERR_NETCONNECT) throw;
+                    openError = code;
+                    opened = false;
+                }
+                if (opened) {
+                    const char* expected = table.GetString(12001, "");
+                    if (Match(expected, table.GetString(12002, ""), table.GetLong(12000, 36)) &&
+                        (IsNoDevice() || AcceptDevice(expected))) {
+                        if (scannerId && scannerId->HasValues())
+                            TagSetAscii(kTagScannerID, model.c_str());
+                        return;
+                    }
+                    Close();
+                }
+            }
+        }
+        // Not configured yet: the configuration dialog, at most once.
+        if (config && config->HasValues()) config->OnHostQuery();
+        if (retried) throw openError != 0 ? openError : PIX_ERR_NODEVICE;
+        SDK_TRACE(kTraceDefault,
+                  "Driver needs to be configured - preparing to display configure dialog.");
+        HWND parent = ::GetActiveWindow();
+        if (!parent) {
+            SDK_TRACE(kTraceDefault,
+                      "No parent window found, probably capture, trying to locate Capture dialog");
+            parent = ::FindWindowA("CaptureMain", nullptr);
+            SDK_TRACE(kTraceDefault, "FindWindow returned %04x",
+                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(parent)));
+        }
+        if (!parent) {
+            SDK_TRACE(
+                kTraceDefault,
+                "No parent window found, probably exchange, trying to locate Exchange dialog");
+            parent = ::FindWindowA(nullptr, "Acrobat Exchange");
+            SDK_TRACE(kTraceDefault, "FindWindow returned %04x",
+                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(parent)));
+        }
+        ConfigureDialog(parent);
+        retried = true;
+    }
+}
+
+void SDKDriverBaseC::CacheStandardTags() {
+    const auto byId = [this](std::uint16_t id) { return &GetTagByID(id); };
+    const auto byName = [this](const char* name) { return &GetTagByName(name); };
+    const auto findName = [this](const char* name) { return FindTagByName(name); };
+    SetWindowTag(FindTagByName("Window"));
+    m_Std.pSubWindow = findName("SubWindow");
+    m_Std.pWindowCountFront = findName("WindowCountFront");
+    m_Std.pWindowCountBack = findName("WindowCountBack");
+    m_Std.pScanType = FindTagByID(1300);
+    m_Std.pScanOrientation = FindTagByID(275);
+    m_Std.pDataOrientation = FindTagByID(276);
+    m_Std.pSamplesPerPixel = byId(277);
+    m_Std.pBitsPerSample = byId(258);
+    m_Std.pMode = byName("Mode");
+    m_Std.pCompression = byId(259);
+    m_Std.pGroup3Options = FindTagByID(292);
+    m_Std.pPhotoMetric = byId(262);
+    m_Std.pColorReductMethod = FindTagByID(4159);
+    m_Std.pScanBitsPerPixel = FindTagByID(5412);
+    m_Std.pXResolution = byId(282);
+    m_Std.pYResolution = byId(283);
+    m_Std.pUseOldAffects = FindTagByID(5374);
+    m_Std.pNopageTimeout = FindTagByID(5361);
+    m_Std.pJobSepDetected = FindTagByID(1448);
+    m_Std.pDetectJobSep = FindTagByID(1447);
+    m_Std.pUnits = byName("Units");
+    m_Std.pPageSize = byId(1294);
+    m_Std.pXPosition = byId(286);
+    m_Std.pYPosition = byId(287);
+    m_Std.pImageWidth = byId(256);
+    m_Std.pImageLength = byId(257);
+    m_Std.pXPositionInch = byName("XPositionInch");
+    m_Std.pYPositionInch = byName("YPositionInch");
+    m_Std.pImageWidthInch = byName("ImageWidthInch");
+    m_Std.pImageLengthInch = byName("ImageLengthInch");
+    m_Std.pBrightness = byId(1282);
+    m_Std.pBrightnessAuto = byName("BrightnessAuto");
+    m_Std.pBrightnessManual = byName("BrightnessManual");
+    m_Std.pContrast = byId(1281);
+    m_Std.pContrastAuto = byName("ContrastAuto");
+    m_Std.pContrastManual = byName("ContrastManual");
+}
+
+void SDKDriverBaseC::SetupFromModelTable() {
+    const SDKModelTableC table = ModelTable(m_iModel);
+    m_Caps.m_lForwardKey3300 = table.GetLong(3300, 0);
+    m_Caps.m_bDataRotation = table.GetLong(13000, 0) != 0;
+    m_Caps.m_lRotationRule = table.GetLong(13001, 0);
+    m_Caps.m_lDeviceWindowRule = table.GetLong(13002, 0);
+    m_Caps.m_bFourBitFlag13500 = table.GetLong(13500, 0) != 0;
+    m_Caps.m_bFlag15001 = table.GetLong(15001, 0) != 0;
+}
+
+void SDKDriverBaseC::StartDriver() {
+    SDK_TRACE(kTraceIsisMsg, "StartDriver\n");
+    m_Scan.m_dwNoPageTick = ::GetTickCount() - 3600000;
+    FindDevice();
+    CreateImageProcessing();
+    SetTimeout(ModelTable(kHelpModel).GetLong(12004, 25000));
+    SetupFromModelTable();
+    for (TagEntry& entry : m_Tags) {
+        SDK_TRACE(kTraceDefault, "tagid = 0x%x, name = \"%s\"\n", entry.tag->GetTagID(),
+                  entry.tag->GetName());
+        if (!IsConfigurationTag(entry.tag->GetName())) entry.id = entry.tag->GetTagID();
+    }
+    CacheStandardTags();
+    {
+        AllTagsScope bulk(*this);
+        for (TagEntry& entry : m_Tags) {
+            if (!IsConfigurationTag(entry.tag->GetName())) entry.tag->Initialize();
+        }
+    }
+    const bool noDevice = IsNoDevice();
+    for (TagEntry& entry : m_Tags) {
+        const std::uint16_t id = entry.tag->GetTagID();
+        const bool kept = id == kTagScannerID || (id >= 1536 && id <= 1540) || id == 32767 ||
+                          std::strcmp(entry.tag->GetName(), "Rescan") == 0;
+        if (!kept && entry.tag->HasValues()) entry.tag->SetDefault();
+    }
+    SetConnectionKind(noDevice);
+    if (m_pWindow) {
+        SDKChoicePtrC choice = m_pWindow->GetChoice();
+        m_bMultiWindow = choice && choice->GetCount() > 1;
+    }
+    ConfigureHelp(m_iModel);
+    m_bStarted = true;
+    try {
+        LockDeviceThrow();
+    } catch (int) {
+        UnlockDeviceThrow();  // a failed lock leaves its count raised
+        throw;
+    }
+    m_bUnlockAfterMsg = true;  // only once the lock is held, so that nothing is released twice
+}
+
+void SDKDriverBaseC::EndDriver() {
+    SDK_TRACE(kTraceIsisMsg, "EndDriver\n");
+    if (m_lpfnPaint) {
+        m_lpfnPaint(2, 0, m_lPaintData);
+        m_lpfnPaint = nullptr;
+    }
+    if (m_bDeviceInit) {
+        ScanAheadClearInternal();
+        Term();
+    }
+    DeleteImageProcessing();
+    m_pIPManager = nullptr;
+    Close();
+}
+
+}  // namespace sdk

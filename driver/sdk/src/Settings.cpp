@@ -1,0 +1,206 @@
+#include "sdk/Settings.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "sdk/Driver.h"
+#include "sdk/Errors.h"
+#include "sdk/TagRef.h"
+#include "sdk/Trace.h"
+
+namespace sdk {
+namespace {
+
+constexpr char kNotFound[] = "ERR5435454142677";
+constexpr char kFileName[] = "setscan.ini";
+
+std::string SetscanPath(int folder) {
+    char path[MAX_PATH] = {};
+    std::string base;
+    if (SUCCEEDED(::SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path))) {
+        base = path;
+    } else {
+        ::GetWindowsDirectoryA(path, MAX_PATH);
+        base = std::string(path) + "\\ridirad";
+    }
+    if (base.empty() || base.back() != '\\') base += '\\';
+    base += "ISIS Drivers";
+    ::CreateDirectoryA(base.c_str(), nullptr);
+    return base + "\\" + kFileName;
+}
+
+struct Paths {
+    std::string user = SetscanPath(CSIDL_APPDATA);
+    std::string common = SetscanPath(CSIDL_COMMON_APPDATA);
+};
+
+const Paths& SetscanPaths() {
+    static const Paths paths;
+    return paths;
+}
+
+/// The key's text in one file, or false when the file does not have it.
+bool ReadFrom(const char* file, const char* section, const char* key, std::string& out) {
+    std::vector<char> buffer(1024);
+    for (;;) {
+        const DWORD got = ::GetPrivateProfileStringA(section, key, kNotFound, buffer.data(),
+                                                     static_cast<DWORD>(buffer.size()), file);
+        if (got + 2 < buffer.size() || buffer.size() >= (1u << 20)) {
+            buffer[got] = '\0';
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    if (::lstrcmpiA(buffer.data(), kNotFound) == 0) return false;
+    out = buffer.data();
+    return true;
+}
+
+}  // namespace
+
+std::string GetUserSetscanPath() { return SetscanPaths().user; }
+std::string GetCommonSetscanPath() { return SetscanPaths().common; }
+
+std::string GetSetscanText(const char* section, const char* key, const char* def,
+                           std::int32_t size) {
+    std::string text;
+    if (!ReadFrom(SetscanPaths().user.c_str(), section, key, text) &&
+        !ReadFrom(SetscanPaths().common.c_str(), section, key, text) &&
+        !ReadFrom(kFileName, section, key, text)) {
+        text = def ? def : "";
+    }
+    if (size > 0 && text.size() > static_cast<std::size_t>(size - 1)) text.resize(size - 1);
+    return text;
+}
+
+std::int32_t GetSetscanString(const char* section, const char* key, const char* def, char* buffer,
+                              std::int32_t size) {
+    if (!buffer || size <= 0) return 0;
+    const std::string text = GetSetscanText(section, key, def, size);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<std::int32_t>(text.size());
+}
+
+std::int32_t GetSetscanInt(const char* section, const char* key, std::int32_t def) {
+    // Probing with two defaults tells a missing key from one that holds either of them.
+    const char* const files[] = {SetscanPaths().user.c_str(), SetscanPaths().common.c_str(),
+                                 kFileName};
+    for (const char* file : files) {
+        const UINT a = ::GetPrivateProfileIntA(section, key, 203, file);
+        const UINT b = ::GetPrivateProfileIntA(section, key, 175, file);
+        if (a == b) return static_cast<std::int32_t>(a);
+    }
+    return def;
+}
+
+bool WriteSetscanString(const char* section, const char* key, const char* value) {
+    return ::WritePrivateProfileStringA(section, key, value, SetscanPaths().user.c_str()) != 0;
+}
+
+// ---------------------------------------------------------------- the settings text
+
+namespace {
+
+struct SaveContext {
+    SettingsWriteFn write;
+    void* data;
+    const char* section;
+};
+
+struct RestoreContext {
+    SettingsReadFn read;
+    void* data;
+    const char* section;
+};
+
+std::int32_t SaveThrough(void* context, const char* key, const char* value, std::int32_t) {
+    auto* c = static_cast<SaveContext*>(context);
+    return c->write(c->section, key, value, c->data);
+}
+
+std::int32_t RestoreThrough(void* context, const char* key, const char* def, char* buffer,
+                            std::int32_t size, std::int32_t) {
+    auto* c = static_cast<RestoreContext*>(context);
+    return c->read(c->section, key, def, buffer, size, c->data);
+}
+
+/// The private-profile file of TagSaveFile and TagRestoreFile.
+struct ProfileTarget {
+    const char* section;
+    const char* file;
+};
+
+std::int32_t __stdcall ProfileWrite(const char*, const char* key, const char* value, void* data) {
+    auto* target = static_cast<ProfileTarget*>(data);
+    return ::WritePrivateProfileStringA(target->section, key, value, target->file) ? 0
+                                                                                   : PIX_ERR_WRITE;
+}
+
+std::int32_t __stdcall ProfileRead(const char*, const char* key, const char* def, char* buffer,
+                                   std::int32_t size, void* data) {
+    auto* target = static_cast<ProfileTarget*>(data);
+    return static_cast<std::int32_t>(::GetPrivateProfileStringA(
+        target->section, key, def, buffer, static_cast<DWORD>(size), target->file));
+}
+
+}  // namespace
+
+void SDKDriverBaseC::TagSaveFileEx(std::int32_t l1, std::int32_t l2) {
+    auto write = reinterpret_cast<SettingsWriteFn>(static_cast<std::intptr_t>(l1));
+    if (!write) throw PIX_ERR_PARAM;
+    const std::string section = GetSettingsSection();
+    SaveContext context{write, reinterpret_cast<void*>(static_cast<std::intptr_t>(l2)),
+                        section.c_str()};
+    AllTagsScope bulk(*this);
+    // The caller's data is opaque: only its address is shown.
+    SDK_TRACE(kTraceIsisMsg, "TagSaveFileEx: (0x%08x) section=[%s]\n", static_cast<unsigned>(l2),
+              section.c_str());
+    for (TagEntry& entry : m_Tags) {
+        if (!entry.tag->HasValues() || !entry.tag->IsSaved()) continue;
+        SDKTagRefC(*entry.tag, -1).SaveToFile(SaveThrough, &context, 0);
+    }
+}
+
+void SDKDriverBaseC::TagRestoreFileEx(std::int32_t l1, std::int32_t l2) {
+    auto read = reinterpret_cast<SettingsReadFn>(static_cast<std::intptr_t>(l1));
+    if (!read) throw PIX_ERR_PARAM;
+    const std::string section = GetSettingsSection();
+    RestoreContext context{read, reinterpret_cast<void*>(static_cast<std::intptr_t>(l2)),
+                           section.c_str()};
+    AllTagsScope bulk(*this);
+    SDK_TRACE(kTraceIsisMsg, "TagRestoreFileEx (0x%08x) section=[%s]\n", static_cast<unsigned>(l2),
+              section.c_str());
+    for (TagEntry& entry : m_Tags) {
+        if (!entry.tag->HasValues() || !entry.tag->IsSaved()) continue;
+        SDKTagRefC(*entry.tag, -1).RestoreFromFile(RestoreThrough, &context, 0);
+    }
+}
+
+void SDKDriverBaseC::TagSaveFile(const char* section, const char* file) {
+    const std::string defaultSection = GetSettingsSection();
+    const std::string userFile = GetUserSetscanPath();
+    ProfileTarget target{section ? section : defaultSection.c_str(),
+                         file ? file : userFile.c_str()};
+    SDK_TRACE(kTraceIsisMsg, "TagSaveFile section=[%s] file=[%s]\n", target.section, target.file);
+    SDKDriverBaseC::TagSaveFileEx(
+        static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&ProfileWrite)),
+        static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&target)));
+}
+
+void SDKDriverBaseC::TagRestoreFile(const char* section, const char* file) {
+    const std::string defaultSection = GetSettingsSection();
+    const std::string userFile = GetUserSetscanPath();
+    ProfileTarget target{section ? section : defaultSection.c_str(),
+                         file ? file : userFile.c_str()};
+    SDK_TRACE(kTraceIsisMsg, "TagRestoreFile section=[%s] file=[%s]\n", target.section,
+              target.file);
+    SDKDriverBaseC::TagRestoreFileEx(
+        static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&ProfileRead)),
+        static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&target)));
+}
+
+}  // namespace sdk

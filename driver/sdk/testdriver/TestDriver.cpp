@@ -1,0 +1,201 @@
+#include "TestDriver.h"
+
+#include <algorithm>
+
+#include "sdk/Errors.h"
+#include "sdk/Trace.h"
+
+using namespace sdk;
+
+namespace sdktest {
+namespace {
+
+const char* const kWindowIndex[] = {"Window"};
+
+class TestLongTag : public SDKTagLongC {
+public:
+    TestLongTag(SDKTestDriverC& driver, const LongTagRow& row)
+        : SDKTagLongC(driver), m_row(row), m_driver(driver) {}
+    const char* GetName() const override { return m_row.name; }
+    std::uint16_t GetTagID() const override { return m_row.id; }
+    SDKChoicePtrC GetChoice() const override {
+        if (m_row.step < 0) return SDKChoicePtrC(new SDKChoiceAnyLongC(this, m_row.def, 1));
+        return SDKChoicePtrC(new SDKChoiceRangeC(m_row.min, m_row.max, m_row.step, m_row.def));
+    }
+    std::span<const char* const> GetIndexTags() const override {
+        if (m_row.perWindow) return kWindowIndex;
+        return {};
+    }
+    void SetLong(std::int32_t element, std::int32_t value) override {
+        SDKTagLongC::SetLong(element, value);
+        if (m_row.id == kTagTestSheets) m_driver.m_sheets = value;
+    }
+
+private:
+    const LongTagRow& m_row;
+    SDKTestDriverC& m_driver;
+};
+
+/// Resolutions: a list of the model's dots per inch.
+class TestResolutionTag : public SDKTagRatC {
+public:
+    TestResolutionTag(SDKDriverBaseC& driver, const char* name, std::uint16_t id)
+        : SDKTagRatC(driver), m_name(name), m_id(id) {}
+    const char* GetName() const override { return m_name; }
+    std::uint16_t GetTagID() const override { return m_id; }
+    SDKChoicePtrC GetChoice() const override {
+        static const SDKRatC kDpi[] = {100, 150, 200, 240, 300, 400, 600};
+        return SDKChoicePtrC(new SDKChoiceListRatC(kDpi, SDKRatC(300)));
+    }
+
+private:
+    const char* m_name;
+    std::uint16_t m_id;
+};
+
+/// An inch measure of the scan area, without a 16-bit id.
+class TestInchTag : public SDKTagRatC {
+public:
+    TestInchTag(SDKDriverBaseC& driver, const char* name, SDKRatC def)
+        : SDKTagRatC(driver), m_name(name), m_default(def) {}
+    const char* GetName() const override { return m_name; }
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceRangeC(0, SDKRatC(14), SDKRatC(1, 100), m_default));
+    }
+
+private:
+    const char* m_name;
+    SDKRatC m_default;
+};
+
+class TestTextTag : public SDKTagAsciiC {
+public:
+    TestTextTag(SDKDriverBaseC& driver, const char* name, std::uint16_t id, const char* def)
+        : SDKTagAsciiC(driver), m_name(name), m_id(id), m_default(def) {}
+    const char* GetName() const override { return m_name; }
+    std::uint16_t GetTagID() const override { return m_id; }
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceAnyAsciiC(this, m_default, 1));
+    }
+
+private:
+    const char* m_name;
+    std::uint16_t m_id;
+    const char* m_default;
+};
+
+// The long tags of the test driver, in table order. Window comes first: others are indexed by it.
+const LongTagRow kLongTags[] = {
+    {"Window", kTagWindow, -1, 1, 1, 0, false},
+    {"SamplesPerPixel", 277, 1, 3, 2, 1, false},
+    {"BitsPerSample", 258, 1, 8, 7, 8, false},
+    {"Compression", 259, 1, 1, 1, 1, false},
+    {"PhotoMetric", 262, 0, 2, 1, 1, false},
+    {"FillOrder", 266, 1, 1, 1, 1, false},
+    {"Mode", 1295, 0, 4, 1, 2, false},
+    {"Units", 1296, 0, 3, 1, 1, false},
+    {"PageSize", 1294, 0, 10, 1, 1, false},
+    {"XPosition", 286, 0, 5100, 1, 0, true},
+    {"YPosition", 287, 0, 8400, 1, 0, true},
+    {"ImageWidth", 256, 1, 5100, 1, 64, true},
+    {"ImageLength", 257, 1, 8400, 1, 48, true},
+    {"Brightness", 1282, 0, 255, 1, 128, true},
+    {"BrightnessAuto", 5600, 0, 1, 1, 0, false},
+    {"BrightnessManual", 5601, 0, 255, 1, 128, true},
+    {"Contrast", 1281, 0, 255, 1, 128, true},
+    {"ContrastAuto", 5602, 0, 1, 1, 0, false},
+    {"ContrastManual", 5603, 0, 255, 1, 128, true},
+    {"Feeder", 1283, 0, 0x7FFFFFFF, -1, 1, false},
+    {"ScanAhead", 1293, 0, 1, 1, 0, false},
+    {"ScanAheadMaxPages", 1404, 0, 100, 1, 0, false},
+    {"TestSheets", kTagTestSheets, 0, 10000, 1, 0, false},
+    {"TestFaultPage", kTagTestFaultPage, 0, 10000, 1, 0, false},
+    {"TestFaultCode", kTagTestFaultCode, -32768, 0, -1, 0, false},
+    {"TestStopPage", kTagTestStopPage, 0, 10000, 1, 0, false},
+};
+
+constexpr char kInquiry[] =
+    "060000000000000056454C4D4F202020"
+    "51582D5445535420202020202020202020202020000000000000000000";
+
+SDKModelEntry g_modelTable[] = {
+    {kModelStart, 150},
+    {12000, 36},
+    ModelText(12001, kInquiry),
+    ModelText(12002, "100000001111111111111111111111110000"),
+    {12003, 1000},
+    {12004, 30000},
+    {14010, 0},
+    ModelText(14011, ""),
+    {13000, 0},
+    {3300, 1},
+    {0, 0},
+};
+
+}  // namespace
+
+std::uint8_t PageByte(std::int32_t page, std::int64_t offset) {
+    return static_cast<std::uint8_t>((offset * 7 + page * 31 + (offset >> 8)) & 0xFF);
+}
+
+SDKTestDriverC::SDKTestDriverC() {
+    for (const LongTagRow& row : kLongTags)
+        m_ownTags.push_back(std::make_unique<TestLongTag>(*this, row));
+    m_ownTags.push_back(std::make_unique<TestResolutionTag>(*this, "XResolution", 282));
+    m_ownTags.push_back(std::make_unique<TestResolutionTag>(*this, "YResolution", 283));
+    m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "XPositionInch", SDKRatC(0)));
+    m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "YPositionInch", SDKRatC(0)));
+    m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageWidthInch", SDKRatC(17, 2)));
+    m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageLengthInch", SDKRatC(11)));
+    m_ownTags.push_back(std::make_unique<TestTextTag>(*this, "ScannerID", 1290, ""));
+    m_ownTags.push_back(std::make_unique<TestTextTag>(*this, "Config_1", 1537, ""));
+}
+
+SDKTestDriverC::~SDKTestDriverC() = default;
+
+SDKModelEntry* SDKTestDriverC::GetModelTable() { return g_modelTable; }
+
+void SDKTestDriverC::ScanPages(std::uint32_t pages, std::uint32_t) {
+    const std::int32_t faultPage = GetTagByID(kTagTestFaultPage).GetLong(0);
+    const std::int32_t stopPage = GetTagByID(kTagTestStopPage).GetLong(0);
+    m_bFront = true;
+    m_bDuplex = false;
+    for (std::uint32_t scanned = 0; pages == kAllPages || scanned < pages; ++scanned) {
+        if (m_bCancel) throw PIX_ERR_CANCEL;
+        if (m_bStop && scanned > 0) return;
+        if (m_sheets.load() <= 0) {
+            if (scanned == 0) throw PIX_ERR_NOPAGE;
+            return;
+        }
+        const std::int32_t page = static_cast<std::int32_t>(scanned);
+        m_DriverQueue.PutBuffer(new SDKMsgWindowStartC(1));
+        ScanForwardTags(0);
+        if (faultPage > 0 && page + 1 == faultPage) {
+            m_sheets = 0;
+            throw static_cast<int>(GetTagByID(kTagTestFaultCode).GetLong(0));
+        }
+        ScanOnePage(page);
+        --m_sheets;
+        m_DriverQueue.PutBuffer(new SDKMsgWindowDoneC);
+        m_DriverQueue.PutBuffer(new SDKMsgNextPageC);
+        if (stopPage > 0 && page + 1 == stopPage) return;
+    }
+}
+
+void SDKTestDriverC::ScanOnePage(std::int32_t page) {
+    const std::int64_t width = GetTagByID(256).GetLong(0);
+    const std::int64_t length = GetTagByID(257).GetLong(0);
+    const std::int64_t bits = GetTagByID(258).GetLong(0) * GetTagByID(277).GetLong(0);
+    const std::int64_t bytes = (width * bits + 7) / 8 * length;
+    constexpr std::int64_t kChunk = 0x10000;
+    for (std::int64_t offset = 0; offset < bytes; offset += kChunk) {
+        if (m_bCancel) throw PIX_ERR_CANCEL;
+        const auto n = static_cast<std::int32_t>(std::min(kChunk, bytes - offset));
+        SDKMsgDataVarC* data = SDKMsgDataVarC::Create(n);
+        unsigned char* out = data->GetData();
+        for (std::int32_t i = 0; i < n; ++i) out[i] = PageByte(page, offset + i);
+        m_DriverQueue.PutBuffer(data);
+    }
+}
+
+}  // namespace sdktest

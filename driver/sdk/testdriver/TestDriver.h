@@ -1,0 +1,49 @@
+#pragma once
+// A driver for the framework's own tests and for hosts until the model driver exists: its own model
+// table, plain tags under the standard names and a scripted scan. The host loads the feeder through
+// the tag "TestSheets" and can make one sheet fail with "TestFaultPage" and "TestFaultCode".
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sdk/Driver.h"
+
+namespace sdktest {
+
+/// A long tag described by a row of a table.
+struct LongTagRow {
+    const char* name;
+    std::uint16_t id;
+    std::int32_t min, max, step, def;  // a range; step -1 makes any value acceptable
+    bool perWindow;
+};
+
+inline constexpr std::uint16_t kTagTestSheets = 1800;
+inline constexpr std::uint16_t kTagTestFaultPage = 1801;
+inline constexpr std::uint16_t kTagTestFaultCode = 1802;
+inline constexpr std::uint16_t kTagTestStopPage = 1803;
+
+class SDKTestDriverC : public sdk::SDKDriverBaseC {
+public:
+    SDKTestDriverC();
+    ~SDKTestDriverC() override;
+
+    sdk::SDKModelEntry* GetModelTable() override;
+    void CreateImageProcessing() override {}
+    void ScanPages(std::uint32_t pages, std::uint32_t flags) override;
+    bool ScanPageLoaded(std::uint32_t) override { return m_sheets.load() > 0; }
+    /// Sheets in the feeder; the host's set of TestSheets puts them there.
+    std::atomic<std::int32_t> m_sheets{0};
+
+private:
+    void ScanOnePage(std::int32_t page);
+
+    std::vector<std::unique_ptr<sdk::SDKTagBaseC>> m_ownTags;
+};
+
+/// The bytes of page `page` (counting from 0): a pattern that tells pages and places apart.
+std::uint8_t PageByte(std::int32_t page, std::int64_t offset);
+
+}  // namespace sdktest
