@@ -1,4 +1,5 @@
 #include "JobStore.h"
+#include "jobstore/OcrLanguage.h"
 
 namespace jobstore {
 namespace {
@@ -9,29 +10,6 @@ void AddNumber(std::vector<std::unique_ptr<CRegValue>>& out, const char* name, s
 }
 
 }  // namespace
-
-std::int32_t OcrLanguageFromLanguageId(LANGID language) {
-    const unsigned primary = language & 0x3FF;
-    const unsigned sub = language >> 10;
-    switch (primary) {
-    case LANG_CHINESE:
-        return (sub == 1 || sub == 3) ? 9 : 8;
-    case LANG_GERMAN:
-        return 5;
-    case LANG_SPANISH:
-        return 3;
-    case LANG_FRENCH:
-        return 4;
-    case LANG_ITALIAN:
-        return 6;
-    case LANG_JAPANESE:
-        return 2;
-    case LANG_DUTCH:
-        return 7;
-    default:
-        return 1;
-    }
-}
 
 std::int32_t OcrLanguageFromUserLanguage() {
     return OcrLanguageFromLanguageId(::GetUserDefaultLangID());

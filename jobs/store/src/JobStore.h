@@ -8,6 +8,7 @@
 #include <string>
 
 #include "JobsStore.h"
+#include "jobstore/OcrLanguage.h"
 
 namespace jobstore {
 
@@ -77,6 +78,5 @@ private:
 
 /// The default OCR language of the user's language.
 std::int32_t OcrLanguageFromUserLanguage();
-std::int32_t OcrLanguageFromLanguageId(LANGID language);
 
 }  // namespace jobstore
