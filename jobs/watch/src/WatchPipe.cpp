@@ -1,0 +1,56 @@
+#include "WatchPipe.h"
+
+namespace watch {
+
+WatchPipeClient::WatchPipeClient(std::wstring baseName, FunctionOfButton answer, HANDLE stop)
+    : m_name(L"\\\\.\\pipe\\" + baseName), m_answer(std::move(answer)), m_stop(stop) {}
+
+bool WatchPipeClient::Wait(DWORD milliseconds) const {
+    return ::WaitForSingleObject(m_stop, milliseconds) == WAIT_OBJECT_0;
+}
+
+bool WatchPipeClient::Connect() {
+    m_pipe.Reset(::CreateFileW(m_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+    return static_cast<bool>(m_pipe);
+}
+
+bool WatchPipeClient::Transfer(void* bytes, bool write) {
+    DWORD moved = 0;
+    const BOOL done = write ? ::WriteFile(m_pipe.Get(), bytes, 4, &moved, nullptr)
+                            : ::ReadFile(m_pipe.Get(), bytes, 4, &moved, nullptr);
+    return done && moved == 4;
+}
+
+bool WatchPipeClient::Poll() {
+    std::int32_t request = kGetFunctionId;
+    std::int32_t pending = 0;
+    if (!Transfer(&request, true) || !Transfer(&pending, false)) return false;
+    if (pending == 0) return true;
+    std::int32_t button = 0;
+    if (!Transfer(&button, false)) return false;
+    std::int32_t function = m_answer(button);
+    return Transfer(&function, true);
+}
+
+void WatchPipeClient::Disconnect() {
+    if (!m_pipe) return;
+    std::int32_t request = kDisconnect;
+    Transfer(&request, true);
+    m_pipe.Reset();
+}
+
+void WatchPipeClient::Run() {
+    while (!Wait(0)) {
+        if (Connect()) {
+            while (Poll()) {
+                if (Wait(kPollInterval)) break;
+            }
+            Disconnect();
+        }
+        if (Wait(kPollInterval)) break;
+    }
+    Disconnect();
+}
+
+}  // namespace watch
