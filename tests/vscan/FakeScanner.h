@@ -4,6 +4,8 @@
 // short read carrying ILI and the residue, sense handed over inside the failing call.
 
 #include <cstdint>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -46,33 +48,73 @@ struct Scanner {
     }
     bool Colour() const { return window[33] == 5; }
 
+    // The sensor model of the simulated device: the level that calibration inverts.
+    bool sensor = false;  // page samples follow the sensor model (else sheet values as they are)
+    int calibration = 0;  // 0 a page scan; 0xFF dark, 0xFE lit calibration scan
+    std::uint8_t adjust[32] = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1};
+    int adjustWrites = 0;
+    int calibrationScans = 0;
+
+    static double Profile(int x, int side) {
+        return 0.7 + 0.3 * ((x * 37 + side * 11) % 101) / 100.0;
+    }
+    int Level(double reflectance, int x, int side, int plane) const {
+        const int o = side == 0 ? 0 : 16;
+        const int gain = adjust[o], offset = adjust[o + 2];
+        const int colourPlane = Colour() ? plane : 1;
+        const int drive = (adjust[o + 4 + 2 * colourPlane] << 8) | adjust[o + 5 + 2 * colourPlane];
+        const double a = (3.0 * gain + 656) / (351 - gain);
+        const double m = Colour() ? 1.0 : 15.0 / 8;
+        const double r = Xres() == 600 ? 1600 : 800;
+        const double light = reflectance * Profile(x, side) * drive * 1150 / r * m;
+        const double level = a * (light + (100 - offset) * 400 / 156.0);
+        return static_cast<int>(std::clamp(std::lround(level), 0L, 4095L));
+    }
+    int Sample(int x, int y, int side, int plane) {
+        if (calibration == 0xFF) return Level(0, x, side, plane);
+        if (calibration == 0xFE) return Level(1, x, side, plane);
+        const int v = sheet(x, y, side);
+        return sensor ? Level(v / 255.0, x, side, plane) >> 4 : v;
+    }
+
     /// One raw line of one plane: the inverse of the arrangement table, groups of 3 or 6 samples.
-    void RawLine(int y, std::vector<std::uint8_t>& out) {
+    void RawLine(int y, int plane, std::vector<std::uint8_t>& out) {
         const bool hi = Xres() == 600;
         const int t = hi ? 1872 : 936, b = hi ? 22 : 11, c = hi ? 468 : 234;
         const int n = 3 * t - 2 * b - c;
         const int stride = Duplex() ? 6 : 3;
-        std::vector<std::uint8_t> line(static_cast<std::size_t>(t) * stride, 0xEE);
+        std::vector<int> line(static_cast<std::size_t>(t) * stride, calibration ? 0 : 0xEE);
         struct Seg {
             int right, middle, left;
         };
         const Seg one{1, 0, 2}, front{4, 2, 5}, back{0, 3, 1};
         for (int side = 0; side < (Duplex() ? 2 : 1); ++side) {
             const Seg s = !Duplex() ? one : side == 0 ? front : back;
-            auto px = [&](int x) { return sheet(x, y, side); };
+            auto px = [&](int x) { return Sample(x, y, side, plane); };
             for (int g = 0; g <= t - b - 1; ++g) line[g * stride + s.left] = px(t - b - 1 - g);
             for (int g = 0; g <= t - c - 1; ++g)
                 line[g * stride + s.middle] = px(2 * t - b - c - 1 - g);
             for (int g = b; g <= t - 1; ++g) line[g * stride + s.right] = px(n - 1 + b - g);
         }
-        out.insert(out.end(), line.begin(), line.end());
+        if (window[34] == 12) {
+            for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
+                const int p = line[i], q = line[i + 1];
+                out.push_back(static_cast<std::uint8_t>(p & 0xFF));
+                out.push_back(static_cast<std::uint8_t>((p >> 8) | ((q & 0xF) << 4)));
+                out.push_back(static_cast<std::uint8_t>(q >> 4));
+            }
+        } else {
+            for (int v : line) out.push_back(static_cast<std::uint8_t>(v));
+        }
     }
 
     void RenderPage() {
         page.clear();
-        const int lines = static_cast<int>(static_cast<std::uint64_t>(Be32(26)) * Yres() / 1200);
+        const int lines =
+            calibration ? 64
+                        : static_cast<int>(static_cast<std::uint64_t>(Be32(26)) * Yres() / 1200);
         for (int y = 0; y < lines; ++y) {
-            for (int plane = 0; plane < (Colour() ? 3 : 1); ++plane) RawLine(y, page);
+            for (int plane = 0; plane < (Colour() ? 3 : 1); ++plane) RawLine(y, plane, page);
         }
         sent = 0;
     }
@@ -131,7 +173,9 @@ struct Scanner {
             Sense(5, 0x2C, 0);
             return 1;
         }
-        if (page.empty()) {
+        if (page.empty() && calibration) {
+            RenderPage();
+        } else if (page.empty()) {
             if (sheetsFed >= pages) {
                 Sense(3, 0x3A, 0);
                 return 1;
@@ -167,12 +211,23 @@ struct Scanner {
         if (cdb[0] == 0x1B) {
             scanning = true;
             page.clear();
+            calibration = len > 0 && data[0] >= 0xFE ? data[0] : 0;
+            if (calibration) ++calibrationScans;
+        }
+        if (cdb[0] == 0xE1 && len >= 32) {
+            std::memcpy(adjust, data, 32);
+            ++adjustWrites;
         }
         return 0;
     }
 
     int None(const std::uint8_t* cdb, std::uint32_t) {
         commands.push_back(cdb[0]);
+        if (cdb[0] == 0x31 && (cdb[1] & 7) == 0 && calibration) {
+            calibration = 0;
+            scanning = false;
+            page.clear();
+        }
         return 0;
     }
 

@@ -1,6 +1,7 @@
 // A page from the device to the driver through the library's exports, with a scripted device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Exports.h"
@@ -46,9 +47,11 @@ struct Driver {
     fake::Scanner device;
     std::vector<int> notified;
 
-    Driver() {
+    explicit Driver(bool calibrate = false) {
         vscan::DefaultHost().Reset();
-        vscan::DefaultHost().WriteSwitch(vscan::Key::General, "CancelAdjustImageSensor", 1);
+        device.sensor = calibrate;
+        if (!calibrate)
+            vscan::DefaultHost().WriteSwitch(vscan::Key::General, "CancelAdjustImageSensor", 1);
         vscan::DefaultHost().WriteSwitch(vscan::Key::Filter, "CancelSRGB", 1);
         EXPECT_EQ(CreateVirtualScan(), 1);
         const vscan::DriverInformation record = device.Record();
@@ -239,6 +242,49 @@ TEST(PageRoad, UnloadInMidPageStopsTheThreads) {
     EXPECT_EQ(ExecNone(unload, 10), 0);
     ASSERT_EQ(driver.Scan(), 0);
     EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+}
+
+TEST(Calibration, EightScansBeforeTheFirstPageThenAFlatWhitePage) {
+    for (int composition : {2, 5}) {
+        Driver driver(true);
+        driver.device.sheet = [](int, int, int) { return std::uint8_t{255}; };
+        driver.device.pages = 2;
+        driver.Setup(0);
+        Window w;
+        w.composition = composition;
+        ASSERT_EQ(driver.SetWindow(w), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        EXPECT_EQ(driver.device.calibrationScans, 8);
+        // The device now settles near its dark and white targets across the whole sensor.
+        int darkMax = 0, whiteMin = 4095, whiteMax = 0;
+        for (int x = 0; x < 2552; x += 7) {
+            for (int plane = 0; plane < (composition == 5 ? 3 : 1); ++plane) {
+                darkMax = std::max(darkMax, driver.device.Level(0, x, 0, plane));
+                whiteMin = std::min(whiteMin, driver.device.Level(1, x, 0, plane));
+                whiteMax = std::max(whiteMax, driver.device.Level(1, x, 0, plane));
+            }
+        }
+        EXPECT_NEAR(darkMax, 97, 12) << composition;
+        EXPECT_NEAR(whiteMax, 3600, 150) << composition;
+        EXPECT_LT(whiteMin, 0.8 * whiteMax);  // the sensor itself stays uneven
+        const Bytes page = driver.ReadPage();
+        ASSERT_EQ(page.size(), 2550u * 300 * (composition == 5 ? 3 : 1));
+        int low = 255, high = 0;
+        for (std::uint8_t v : page) {
+            low = std::min<int>(low, v);
+            high = std::max<int>(high, v);
+        }
+        if (composition == 2) {
+            EXPECT_GE(low, 241);
+            EXPECT_LE(high, 245);
+        } else {
+            EXPECT_GE(low, 250);
+        }
+        // A like scan soon after reuses the calibration.
+        ASSERT_EQ(driver.Scan(), 0);
+        EXPECT_EQ(driver.device.calibrationScans, 8);
+        EXPECT_EQ(driver.ReadPage().size(), page.size());
+    }
 }
 
 TEST(Exports, AnswerBadCallsWithResultCodes) {

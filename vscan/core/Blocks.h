@@ -311,6 +311,32 @@ public:
         Back_OppLED_B
     };
     CVlmAdjustData();
+
+    /// Turns an interpolated lamp power into the device's drive value, within the lamp's limit.
+    class CPowerConverter {
+    public:
+        virtual ~CPowerConverter() = default;
+        virtual int ConvertPower(int power, int side) = 0;
+        virtual int GetMaxPower() = 0;
+    };
+
+    /// A measurement: the drive value and the level it gave.
+    struct Record {
+        int power = 0;
+        int level = 0;
+    };
+    enum Colour { All = 0, Red = 1, Green = 2, Blue = 3 };
+    Record Current[2][4];  // [side][colour]
+    Record Dark[2], Saturate[2], Target[2];
+    Record Reference[2][4];
+
+    /// The LED field of a side and colour (1 red, 2 green, 3 blue), or of its opposite LED.
+    static Field Led(int side, int colour, bool opposite);
+    bool SetLEDRange(int first, int last, int value);
+    bool SetReferenceFromCurrent();
+    bool SetLEDsByColor(CPowerConverter& converter);
+    void LimitLEDs(bool front, CPowerConverter& converter);
+    void DumpAdjustData() const;
 };
 
 /// Builds the small command blocks the library sends itself.

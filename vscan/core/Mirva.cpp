@@ -396,14 +396,4 @@ int CVlmVSMirva::LoadLightCurveData() {
     qx::NotYetBuilt("light-curve cache file");
 }
 
-int CVlmVSMirva::AdjustImageSensor() {
-    if (GeneralSwitch("CancelAdjustImageSensor", 0) != 0) {
-        for (auto* r :
-             {&m_ShadingBlack[0], &m_ShadingBlack[1], &m_ShadingWhite[0], &m_ShadingWhite[1]})
-            r->Clear();
-        return 0;
-    }
-    qx::NotYetBuilt("calibration of offset, gain, light and shading");
-}
-
 }  // namespace vscan

@@ -47,6 +47,44 @@ protected:
     int ReadPanelKeys();
     int LoadLightCurveData();
     int AdjustImageSensor();
+
+    // Calibration: scans of the scanner's internal reference, measured on the host.
+    struct CalibrationLines {
+        CVlmImageRaster line[2];  // one averaged 16-bit line per scanned side
+    };
+    int PrepareAdjustOneline();
+    int RestoreAdjustOneline();
+    int ScanAdjustImage(CVlmImageRaster& raw, int windowId);
+    int ScanAdjustImagePair(CalibrationLines& lines, int windowId);
+    bool NormalizeAdjustLine(CVlmImageRaster& image);
+    int AdjustAnaproOffset(CVlmAdjustData& adjust);
+    int AdjustAnaproGain(CVlmAdjustData& adjust);
+    int AdjustLight(CVlmAdjustData& adjust);
+    int MeasureLight(int drive, CVlmAdjustData& adjust, bool lit, CVlmAdjustData::Record* result);
+    int ShadingBlack() { return MeasureShading(255, m_ShadingBlack); }
+    int ShadingWhite() { return MeasureShading(254, m_ShadingWhite); }
+    int MeasureShading(int windowId, CVlmImageRaster (&rasters)[2]);
+    int SendAdjustData(const CVlmAdjustData& adjust);
+    void SetManualAdjustData(CVlmAdjustData& adjust);
+    int SendWindow(const CVlmWindowData& window);
+    std::uint32_t Chained(std::initializer_list<const char*> names, std::uint32_t fallback) const;
+
+    /// A calibration kept for reuse within "ReAdjustmentTimeSpan" seconds.
+    struct CacheSide {
+        bool valid = false;
+        int width = 0, left = 0, xres = 0, yres = 0, spp = 0, dropOut = 0, emphasis = 0;
+        bool operator==(const CacheSide&) const = default;
+    };
+    struct CacheEntry {
+        long long time = 0;
+        CacheSide side[2];
+        CVlmAdjustData adjust;
+        bool stored = false;
+    };
+    CacheSide DescribeSide(int side) const;
+    bool CacheRestore(CVlmAdjustData& adjust) const;
+    void CacheStore(const CVlmAdjustData& adjust);
+    CacheEntry m_cache[2];  // feeder, flatbed
     std::uint32_t GeneralSwitch(const char* name, std::uint32_t fallback) const;
     int SideCount() const { return SelectsBothSides(DRIVER) ? 2 : 1; }
 

@@ -1,0 +1,498 @@
+// Calibration of the sensor before a scan: analog offset and gain, lamp drive and the shading
+// lines, measured on a few lines of the scanner's internal reference. One pass of eight scans; a
+// like scan soon after reuses the result.
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+#include "Host.h"
+#include "Mirva.h"
+#include "Trace.h"
+#include "common/NotYetBuilt.h"
+
+namespace vscan {
+
+using W = CVlmWindowData;
+using P = CVlmDefineScanModeData;
+using A = CVlmAdjustData;
+
+namespace {
+
+constexpr int kDarkWindow = 255;
+constexpr int kLitWindow = 254;
+constexpr std::uint32_t kMissing = 0xFFFFFFFF;
+
+int Clamp255(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, 255)); }
+
+/// Smallest and largest sample of each plane of an averaged 16-bit line, over its collected width.
+struct PlaneStats {
+    int planes = 0;
+    int min[3] = {INT_MAX, INT_MAX, INT_MAX};
+    int max[3] = {0, 0, 0};
+    int Min() const { return *std::min_element(min, min + planes); }
+    int Max() const { return *std::max_element(max, max + planes); }
+};
+
+PlaneStats Measure(const CVlmImageRaster& line) {
+    PlaneStats s;
+    const ImageInfo& info = line.Info();
+    s.planes = info.spp == 3 ? 3 : 1;
+    const auto* samples = reinterpret_cast<const std::uint16_t*>(line.Data());
+    if (samples == nullptr) return s;
+    const int stride = info.sync / 2;
+    for (int p = 0; p < s.planes; ++p) {
+        for (int x = 0; x < info.width; ++x) {
+            const int v = samples[p * stride + x];
+            s.min[p] = std::min(s.min[p], v);
+            s.max[p] = std::max(s.max[p], v);
+        }
+    }
+    return s;
+}
+
+int OffsetFor(int offset, int gain, int level, int target) {
+    return Clamp255(offset + (level - target) * (351 - gain) * 156 / (gain * 1200 + 262400));
+}
+
+int GainFor(int gain, int level, int target) {
+    if (level == target) return gain;
+    const long long num = static_cast<long long>(target) * (3 * gain + 656) * 351 -
+                          static_cast<long long>(level) * (351 - gain) * 656;
+    const long long den =
+        static_cast<long long>(target) * (3 * gain + 656) + 3LL * level * (351 - gain);
+    return den == 0 ? gain : Clamp255(num / den);
+}
+
+long long NowSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+/// The lamp converter of the light adjustment: how a power becomes a drive value in the mode the
+/// driver asked for, and the lamp's limit.
+class CLightAdjustModeHandler : public A::CPowerConverter {
+public:
+    int m_orgColorMode = 0;
+    bool m_windowsChanged = false;
+    bool m_colorOptions = false;
+    int m_xres = 0;
+    int m_option[2] = {0, 0};
+
+    int ConvertPower(int power, int side) override {
+        Trace("ConvertPower");
+        if (m_orgColorMode == 2) {
+            Trace("ConvertPower : m_orgColorMode == COLOR");
+            return power;
+        }
+        if (m_colorOptions) {
+            const int option = m_option[side & 1];
+            if (option >= 1 && option <= 3) {
+                Trace("ConvertPower : dropout color");
+                return power;
+            }
+            if (option >= 4 && option <= 6) {
+                Trace("ConvertPower : emphasis color");
+                return power * 8 / 10;
+            }
+            return power * 8 / 15;
+        }
+        Trace("ConvertPower : m_orgColorMode == Gray(may be)");
+        return power * 8 / 15;
+    }
+    int GetMaxPower() override { return m_xres == 300 ? 849 : m_xres == 600 ? 1662 : 0; }
+};
+
+}  // namespace
+
+std::uint32_t CVlmVSMirva::Chained(std::initializer_list<const char*> names,
+                                   std::uint32_t fallback) const {
+    // The most specific name first; each missing one falls back to the next, the last to
+    // `fallback`.
+    for (const char* name : names) {
+        const std::uint32_t v = GeneralSwitch(name, kMissing);
+        if (v != kMissing) return v;
+    }
+    return fallback;
+}
+
+int CVlmVSMirva::SendWindow(const CVlmWindowData& window) {
+    const std::uint8_t cdb[10] = {
+        0x24, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(window.GetSize()), 0};
+    return ExecDeviceWrite(cdb, window.Data(), static_cast<std::uint32_t>(window.GetSize()));
+}
+
+int CVlmVSMirva::SendAdjustData(const CVlmAdjustData& adjust) {
+    if (GeneralSwitch("EnableAnaproAdjustment", 1) == 0) return 0;
+    const std::uint8_t cdb[10] = {0xE1, 0, 0, 0, 0, 0, 0, 0, 0x20, 0};
+    return ExecDeviceWrite(cdb, adjust.Data(), static_cast<std::uint32_t>(adjust.GetSize()));
+}
+
+void CVlmVSMirva::SetManualAdjustData(CVlmAdjustData& adjust) {
+    const bool colour = m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == 5;
+    const int light = static_cast<int>(colour ? GeneralSwitch("FeederColorLight", 4000)
+                                              : GeneralSwitch("FeederGrayLight", 1000));
+    adjust.SetLEDRange(A::Front_LED_R, A::Front_OppLED_B, light);
+    adjust.SetLEDRange(A::Back_LED_R, A::Back_OppLED_B, light);
+    const bool flatbed = IsPlaten();
+    adjust.SetField(A::Feeder_Front_Offset,
+                    GeneralSwitch(flatbed ? "FlatbedOffset" : "FeederOffset", flatbed ? 109 : 0));
+    adjust.SetField(A::Feeder_Front_Gain,
+                    GeneralSwitch(flatbed ? "FlatbedGain" : "FeederGain", flatbed ? 100 : 0));
+}
+
+int CVlmVSMirva::AdjustImageSensor() {
+    if (GeneralSwitch("CancelAdjustImageSensor", 0) != 0) {
+        for (auto* r :
+             {&m_ShadingBlack[0], &m_ShadingBlack[1], &m_ShadingWhite[0], &m_ShadingWhite[1]})
+            r->Clear();
+        return 0;
+    }
+    if (IsPlaten()) qx::NotYetBuilt("flatbed calibration");
+    CVlmAdjustData adjust;
+    CacheEntry& entry = m_cache[0];
+    const long long span = GeneralSwitch("ReAdjustmentTimeSpan", 300);
+    if (entry.stored && NowSeconds() - entry.time < span && CacheRestore(adjust))
+        return SendAdjustData(adjust);
+    // From here the old calibration no longer describes the shading lines: never reuse it.
+    entry.stored = false;
+    if (const int r = PrepareAdjustOneline(); r != 0) return r;
+    if (GeneralSwitch("ManualAdjustAnaproSwitchOn", 0) != 0) {
+        SetManualAdjustData(adjust);
+    } else {
+        adjust.DumpAdjustData();
+        for (auto step : {&CVlmVSMirva::AdjustAnaproOffset, &CVlmVSMirva::AdjustLight,
+                          &CVlmVSMirva::AdjustAnaproGain, &CVlmVSMirva::AdjustAnaproOffset}) {
+            if (const int r = (this->*step)(adjust); r != 0) return r;
+        }
+        adjust.DumpAdjustData();
+    }
+    if (const int r = SendAdjustData(adjust); r != 0) return r;
+    if (const int r = ShadingBlack(); r != 0) return r;
+    if (const int r = ShadingWhite(); r != 0) return r;
+    if (const int r = RestoreAdjustOneline(); r != 0) return r;
+    CacheStore(adjust);
+    return 0;
+}
+
+int CVlmVSMirva::PrepareAdjustOneline() {
+    const int lines = static_cast<int>(GeneralSwitch("AdjustScanLine", 8));
+    const int yres = m_WindowData[SCANNER][FRONT].GetField(W::YAxisResolution);
+    if (yres == 0) return -4996;
+    for (int side = 0; side < SideCount(); ++side) {
+        if (!m_WindowData[SCANNER][side].SetField(W::BitsPerPixel, 12)) {
+            Trace(
+                "CVlmVSMirva::PrepareAdjustOneline m_WindowData [SCANNER] "
+                "[nSide].SetDataContent(CVlmWindowData::BitsPerPixel, 12) failed");
+            return -4996;
+        }
+        CVlmWindowData copy;
+        copy.CopyBuffer(m_WindowData[SCANNER][side]);
+        if (!copy.SetField(W::WindowLength,
+                           static_cast<std::int64_t>(lines) * GetMeasurementDivisor() / yres)) {
+            return -4996;
+        }
+        if (const int r = SendWindow(copy); r != 0) return r;
+    }
+    return 0;
+}
+
+int CVlmVSMirva::RestoreAdjustOneline() {
+    for (int side = 0; side < SideCount(); ++side) {
+        // 8 bits whatever "Is12BitTransfer" says, as the scanner has always been left.
+        if (!m_WindowData[SCANNER][side].SetField(W::BitsPerPixel, 8)) {
+            Trace(
+                "CVlmVSMirva::RestoreAdjustOneline m_WindowData [SCANNER] "
+                "[side].SetDataContent(CVlmWindowData::BitsPerPixel, 8) failed");
+            return -4996;
+        }
+        if (const int r = SendWindow(m_WindowData[SCANNER][side]); r != 0) return r;
+    }
+    return 0;
+}
+
+int CVlmVSMirva::ScanAdjustImage(CVlmImageRaster& raw, int windowId) {
+    Trace("CVlmVSMirva::ScanAdjustImage");
+    const bool both = SideCount() == 2;
+    const std::uint8_t ids[2] = {static_cast<std::uint8_t>(windowId),
+                                 static_cast<std::uint8_t>(windowId)};
+    const std::uint8_t scan[6] = {0x1B, 0, 0, 0, static_cast<std::uint8_t>(both ? 2 : 1), 0};
+    if (const int r = ExecDeviceWrite(scan, ids, both ? 2 : 1); r != 0) return r;
+
+    const W& front = m_WindowData[SCANNER][FRONT];
+    const int divisor = GetMeasurementDivisor();
+    if (divisor == 0) return -4996;
+    const int bits = front.GetField(W::BitsPerPixel);
+    int width =
+        static_cast<int>(std::int64_t{static_cast<std::uint32_t>(front.GetField(W::WindowWidth))} *
+                         front.GetField(W::XAxisResolution) / divisor);
+    if (both) width *= 2;
+    ImageInfo info;
+    info.width = width;
+    info.height = static_cast<int>(GeneralSwitch("AdjustScanLine", 8));
+    info.bps = bits;
+    info.spp = front.GetField(W::ImageComposition) == 5 ? 3 : 1;
+    info.order = Order::Line;
+    info.xres = front.GetField(W::XAxisResolution);
+    info.yres = front.GetField(W::YAxisResolution);
+    info.sync = both ? (width * bits + 15) / 16 * 2 : ((width * bits + 15) / 8) & ~1;
+    CVlmImageRaster image;
+    if (info.height <= 0 || !image.CreateImageEx(info)) return -1;
+    CVlmRequestSenseData sense;
+    const int read = ExecReadImage(image, sense);
+    if (read != 0) {
+        if (!sense.IsILISet()) return read;
+        // A short read: keep only the whole lines that arrived.
+        const std::size_t got =
+            image.GetSize() - std::min<std::size_t>(sense.Residue(), image.GetSize());
+        const std::size_t lines = got / info.LineBytes();
+        if (lines == 0) return -1;
+        image.Resize(lines * info.LineBytes());
+    }
+    const std::uint8_t unload[10] = {0x31, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (const int r = ExecDeviceNone(unload, 10); r != 0) return r;
+    raw.Attach(image);
+    return 0;
+}
+
+bool CVlmVSMirva::NormalizeAdjustLine(CVlmImageRaster& image) {
+    ImageInfo& info = image.Info();
+    if (info.bps != 16 || image.Data() == nullptr || info.height == 0) return false;
+    auto* samples = reinterpret_cast<std::uint16_t*>(image.Data());
+    const std::size_t perLine = info.LineBytes() / 2;  // the planes of a line count as one line
+    for (std::size_t i = 0; i < perLine; ++i) {
+        std::uint32_t sum = 0;
+        for (int y = 0; y < info.height; ++y) sum += samples[y * perLine + i];
+        samples[i] = static_cast<std::uint16_t>(sum / info.height);
+    }
+    const int available = GetWindowWidthPixels(SCANNER, FRONT);
+    Trace("img.Width() = %d, AvailWidth = %d", info.width, available);
+    info.width = std::min(info.width, available);
+    return image.Resize(info.LineBytes());
+}
+
+int CVlmVSMirva::ScanAdjustImagePair(CalibrationLines& lines, int windowId) {
+    CVlmImageRaster raw;
+    if (const int r = ScanAdjustImage(raw, windowId); r != 0) return r;
+    CVlmMirvaFilter filter(*this);
+    lines.line[FRONT].Attach(raw);
+    if (SideCount() == 2 && !filter.Separate(lines.line[FRONT], lines.line[BACK])) return -1;
+    for (int side = 0; side < SideCount(); ++side) {
+        // A one-sided 12-bit line is put into image order and widened here; a separated one already
+        // is.
+        if (lines.line[side].GetBps() == 12 && !filter.ArrayCollect(lines.line[side])) return -1;
+        if (!NormalizeAdjustLine(lines.line[side])) return -1;
+    }
+    return 0;
+}
+
+int CVlmVSMirva::AdjustAnaproOffset(CVlmAdjustData& adjust) {
+    if (GeneralSwitch("EnableAnaproAdjustment", 1) == 0) return 0;
+    Trace("CVlmVSMirva::AdjustAnaproOffset");
+    if (const int r = SendAdjustData(adjust); r != 0) return r;
+    CalibrationLines lines;
+    if (const int r = ScanAdjustImagePair(lines, kDarkWindow); r != 0) return r;
+    const int target = static_cast<int>(Chained({"OffsetAdjTarget.Feeder", "OffsetAdjTarget"}, 96));
+    const A::Field offsets[2] = {A::Feeder_Front_Offset, A::Feeder_Back_Offset};
+    const A::Field gains[2] = {A::Feeder_Front_Gain, A::Feeder_Back_Gain};
+    for (int side = 0; side < SideCount(); ++side) {
+        const int level = Measure(lines.line[side]).Min();
+        Trace(side == FRONT ? "Front Min = %d" : "Back Min = %d", level);
+        adjust.SetField(offsets[side], OffsetFor(adjust.GetField(offsets[side]),
+                                                 adjust.GetField(gains[side]), level, target));
+    }
+    adjust.DumpAdjustData();
+    return 0;
+}
+
+int CVlmVSMirva::AdjustAnaproGain(CVlmAdjustData& adjust) {
+    if (GeneralSwitch("EnableAnaproAdjustment", 1) == 0) return 0;
+    Trace("CVlmVSMirva::AdjustAnaproGain");
+    if (const int r = SendAdjustData(adjust); r != 0) return r;
+    CalibrationLines lines;
+    if (const int r = ScanAdjustImagePair(lines, kLitWindow); r != 0) return r;
+    const bool colour = m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == 5;
+    const int target = static_cast<int>(
+        colour
+            ? Chained({"GainAdjTarget.Feeder.Color", "GainAdjTarget.Feeder", "GainAdjTarget"}, 3685)
+            : Chained({"GainAdjTarget.Feeder.Gray", "GainAdjTarget.Feeder", "GainAdjTarget"},
+                      3685));
+    const A::Field gains[2] = {A::Feeder_Front_Gain, A::Feeder_Back_Gain};
+    for (int side = 0; side < SideCount(); ++side) {
+        const int level = Measure(lines.line[side]).Max();
+        Trace("MaxData = %d", level);
+        adjust.SetField(gains[side], GainFor(adjust.GetField(gains[side]), level, target));
+    }
+    adjust.DumpAdjustData();
+    return 0;
+}
+
+int CVlmVSMirva::MeasureLight(int drive, CVlmAdjustData& adjust, bool lit,
+                              CVlmAdjustData::Record* result) {
+    if (drive >= 0) {
+        adjust.SetLEDRange(A::Front_LED_R, A::Front_OppLED_B, drive);
+        adjust.SetLEDRange(A::Back_LED_R, A::Back_OppLED_B, drive);
+    }
+    if (const int r = SendAdjustData(adjust); r != 0) return r;
+    CalibrationLines lines;
+    if (const int r = ScanAdjustImagePair(lines, lit ? kLitWindow : kDarkWindow); r != 0) return r;
+    for (int side = 0; side < SideCount(); ++side) {
+        const PlaneStats s = Measure(lines.line[side]);
+        const int level = lit ? s.Max() : s.Min();
+        adjust.Current[side][A::All] = {adjust.GetField(A::Led(side, A::Red, false)), level};
+        for (int c = A::Red; c <= A::Blue; ++c) {
+            const int p = std::min(c - 1, s.planes - 1);
+            adjust.Current[side][c] = {adjust.GetField(A::Led(side, c, false)),
+                                       lit ? s.max[p] : s.min[p]};
+        }
+        if (result != nullptr) result[side] = adjust.Current[side][A::All];
+    }
+    if (SideCount() == 2) {
+        Trace("Front Level = %d(Lamp = %d), Back Level = %d(Lamp = %d)", adjust.Current[0][0].level,
+              adjust.Current[0][0].power, adjust.Current[1][0].level, adjust.Current[1][0].power);
+    } else {
+        Trace("Front Level = %d(Lamp = %d)", adjust.Current[0][0].level,
+              adjust.Current[0][0].power);
+    }
+    adjust.DumpAdjustData();
+    return 0;
+}
+
+int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
+    Trace("CVlmVSMirva::AdjustLight");
+    CLightAdjustModeHandler mode;
+    mode.m_orgColorMode = GetColorKind(SCANNER, FRONT);
+    CVlmDefineScanModeData& page = m_FilterControl[SCANNER];
+    const int savedColours[2][2] = {
+        {page.Get(P::FrontDropOutColor), page.Get(P::FrontEmphasisColor)},
+        {page.Get(P::BackDropOutColor), page.Get(P::BackEmphasisColor)}};
+    // Measured in colour and without the device's colour options; put back on every way out.
+    auto end = [&] {
+        if (mode.m_windowsChanged) {
+            const int composition = mode.m_orgColorMode == 2 ? 5 : mode.m_orgColorMode == 1 ? 2 : 0;
+            for (int side = 0; side < SideCount(); ++side) {
+                m_WindowData[SCANNER][side].SetField(W::ImageComposition, composition);
+                SendWindow(m_WindowData[SCANNER][side]);
+            }
+        }
+        if (mode.m_colorOptions) {
+            page.SetField(P::FrontDropOutColor, savedColours[0][0]);
+            page.SetField(P::FrontEmphasisColor, savedColours[0][1]);
+            page.SetField(P::BackDropOutColor, savedColours[1][0]);
+            page.SetField(P::BackEmphasisColor, savedColours[1][1]);
+            const std::uint8_t cdb[6] = {0xD6, 0x10, 0, 0, 0x14, 0};
+            ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+        }
+    };
+    struct Restore {
+        decltype(end)& f;
+        ~Restore() { f(); }
+    } restore{end};
+
+    if (mode.m_orgColorMode != 2) {
+        for (int side = 0; side < SideCount(); ++side) {
+            m_WindowData[SCANNER][side].SetField(W::ImageComposition, 5);
+            if (SendWindow(m_WindowData[SCANNER][side]) != 0) break;
+        }
+        mode.m_windowsChanged = true;
+    }
+    mode.m_xres = m_WindowData[SCANNER][FRONT].GetField(W::XAxisResolution);
+    bool changed = false;
+    for (int side = 0; side < SideCount() && page.GetSize() >= 15; ++side) {
+        const int drop = savedColours[side][0], emphasis = savedColours[side][1];
+        if (drop != 0)
+            mode.m_option[side] = drop >= 1 && drop <= 3 ? drop : 0;
+        else if (emphasis >= 1 && emphasis <= 3)
+            mode.m_option[side] = emphasis + 3;
+        if (drop != 0 || emphasis != 0) {
+            page.SetField(side == FRONT ? P::FrontDropOutColor : P::BackDropOutColor, 0);
+            page.SetField(side == FRONT ? P::FrontEmphasisColor : P::BackEmphasisColor, 0);
+            mode.m_colorOptions = true;
+            changed = true;
+        }
+    }
+    if (changed) {
+        const std::uint8_t cdb[6] = {0xD6, 0x10, 0, 0, 0x14, 0};
+        if (const int r =
+                ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+            r != 0)
+            return r;
+    }
+
+    if (const int r = MeasureLight(0, adjust, false, adjust.Dark); r != 0) return r;
+    if (const int r = MeasureLight(8191, adjust, true, adjust.Saturate); r != 0) return r;
+    const int rate = static_cast<int>(GeneralSwitch("LightTargetRate", 50));
+    for (int side = 0; side < 2; ++side) {
+        adjust.Target[side] = {
+            0, adjust.Dark[side].level +
+                   rate * (adjust.Saturate[side].level - adjust.Dark[side].level) / 100};
+    }
+    const std::uint32_t base = Chained({"FeederReferencePower"}, mode.m_xres == 300 ? 800 : 1600);
+    const std::uint32_t colour = Chained({"FeederReferencePower.Color"}, base);
+    const char* const names[3][2] = {
+        {"FeederReferencePower.Color.Red", "FeederReferencePower.Color.Red.Op"},
+        {"FeederReferencePower.Color.Green", "FeederReferencePower.Color.Green.Op"},
+        {"FeederReferencePower.Color.Blue", "FeederReferencePower.Color.Blue.Op"}};
+    for (int c = A::Red; c <= A::Blue; ++c) {
+        const std::uint32_t led = Chained({names[c - 1][0]}, colour);
+        const std::uint32_t opposite = Chained({names[c - 1][1]}, led);
+        for (int side = 0; side < 2; ++side) {
+            adjust.SetField(A::Led(side, c, false), led);
+            adjust.SetField(A::Led(side, c, true), opposite);
+        }
+    }
+    if (const int r = MeasureLight(-1, adjust, true, nullptr); r != 0) return r;
+    adjust.SetReferenceFromCurrent();
+    adjust.DumpAdjustData();
+    if (!adjust.SetLEDsByColor(mode)) return -4996;
+    adjust.DumpAdjustData();
+    return SendAdjustData(adjust);
+}
+
+int CVlmVSMirva::MeasureShading(int windowId, CVlmImageRaster (&rasters)[2]) {
+    CalibrationLines lines;
+    const int r = ScanAdjustImagePair(lines, windowId);
+    rasters[FRONT].Clear();
+    rasters[BACK].Clear();
+    if (r != 0) return r;
+    for (int side = 0; side < SideCount(); ++side) rasters[side].Attach(lines.line[side]);
+    return 0;
+}
+
+CVlmVSMirva::CacheSide CVlmVSMirva::DescribeSide(int side) const {
+    const W& w = m_WindowData[SCANNER][side];
+    const int divisor = GetMeasurementDivisor();
+    CacheSide s;
+    if (w.GetSize() < 35 || divisor == 0) return s;
+    s.valid = true;
+    s.width = CVlmSetting::GetWindowWidthPixels(SCANNER, side);
+    s.left = static_cast<int>(std::int64_t{w.Signed(W::XAxisUpperLeft)} *
+                              w.GetField(W::XAxisResolution) / divisor);
+    s.xres = w.GetField(W::XAxisResolution);
+    s.yres = w.GetField(W::YAxisResolution);
+    s.spp = w.GetField(W::ImageComposition) == 5 ? 3 : 1;
+    if (s.spp == 1) {
+        s.dropOut = m_FilterControl[DRIVER].GetDropOutColor(side);
+        s.emphasis = m_FilterControl[DRIVER].GetEmphasisColor(side);
+    }
+    return s;
+}
+
+bool CVlmVSMirva::CacheRestore(CVlmAdjustData& adjust) const {
+    const CacheEntry& entry = m_cache[0];
+    for (int side = 0; side < SideCount(); ++side) {
+        if (!entry.side[side].valid || !(entry.side[side] == DescribeSide(side))) return false;
+    }
+    adjust.CopyBuffer(entry.adjust);
+    return true;
+}
+
+void CVlmVSMirva::CacheStore(const CVlmAdjustData& adjust) {
+    CacheEntry& entry = m_cache[0];
+    entry = CacheEntry{};
+    for (int side = 0; side < SideCount(); ++side) entry.side[side] = DescribeSide(side);
+    entry.adjust.CopyBuffer(adjust);
+    entry.time = NowSeconds();
+    entry.stored = true;
+}
+
+}  // namespace vscan
