@@ -1,0 +1,172 @@
+#include "imaging/BandFilter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qx::imaging {
+namespace {
+
+inline void Order(int& a, int& b) {
+    if (a > b) std::swap(a, b);
+}
+
+// Median of nine by the classic exchange network.
+int Median9(int p[9]) {
+    Order(p[1], p[2]);
+    Order(p[4], p[5]);
+    Order(p[7], p[8]);
+    Order(p[0], p[1]);
+    Order(p[3], p[4]);
+    Order(p[6], p[7]);
+    Order(p[1], p[2]);
+    Order(p[4], p[5]);
+    Order(p[7], p[8]);
+    Order(p[0], p[3]);
+    Order(p[5], p[8]);
+    Order(p[4], p[7]);
+    Order(p[3], p[6]);
+    Order(p[1], p[4]);
+    Order(p[2], p[5]);
+    Order(p[4], p[7]);
+    Order(p[4], p[2]);
+    Order(p[6], p[4]);
+    Order(p[4], p[2]);
+    return p[4];
+}
+
+void Row8(Neighbourhood kind, int strength, const std::uint8_t* a, const std::uint8_t* b,
+          const std::uint8_t* c, std::uint8_t* out, int width, int channels) {
+    const int samples = width * channels;
+    for (int i = 0; i < samples; ++i) {
+        const int l = i >= channels ? i - channels : i;
+        const int r = i + channels < samples ? i + channels : i;
+        switch (kind) {
+        case Neighbourhood::Sharpen: {
+            const int sum = a[l] + a[i] + a[r] + b[l] + b[i] + b[r] + c[l] + c[i] + c[r];
+            const int detail = 9 * b[i] - sum;  // nine times the difference to the mean
+            out[i] = ClampByte(b[i] + detail * strength / 36);
+            break;
+        }
+        case Neighbourhood::Median: {
+            int p[9] = {a[l], a[i], a[r], b[l], b[i], b[r], c[l], c[i], c[r]};
+            out[i] = static_cast<std::uint8_t>(Median9(p));
+            break;
+        }
+        default: {
+            const int sum = a[l] + a[i] + a[r] + b[l] + b[i] + b[r] + c[l] + c[i] + c[r];
+            out[i] = static_cast<std::uint8_t>((sum * 7282 + 32768) >> 16);  // sum / 9, rounded
+            break;
+        }
+        }
+    }
+}
+
+void Row1(Neighbourhood kind, int parameter, const std::uint8_t* a, const std::uint8_t* b,
+          const std::uint8_t* c, std::uint8_t* out, int width) {
+    const bool oneIsBlack = kind != Neighbourhood::EraseDot || parameter != 0;
+    auto black = [&](const std::uint8_t* row, int x) {
+        x = std::clamp(x, 0, width - 1);
+        return GetBit(row, x) == oneIsBlack;
+    };
+    // The row is written after all its reads: `out` may be `b` itself only through the caller's
+    // copy, so read from a, b, c and write out freely.
+    for (int x = 0; x < width; ++x) {
+        bool pixel = black(b, x);
+        const int direct = black(a, x) + black(c, x) + black(b, x - 1) + black(b, x + 1);
+        const int diagonal = black(a, x - 1) + black(a, x + 1) + black(c, x - 1) + black(c, x + 1);
+        if (kind == Neighbourhood::EraseDot) {
+            if (pixel && direct + diagonal == 0) pixel = false;
+        } else {
+            if ((parameter & BinCleanFlags::kSpeck) && pixel && direct + diagonal == 0) {
+                pixel = false;
+            } else if ((parameter & BinCleanFlags::kNotch) && !pixel && direct >= 3) {
+                pixel = true;
+            } else if ((parameter & BinCleanFlags::kThicken) && !pixel &&
+                       ((black(b, x - 1) && !black(b, x - 2) && x >= 1) ||
+                        (black(a, x) && !black(b, x + 1) && !black(c, x) && direct == 1))) {
+                pixel = true;
+            }
+        }
+        SetBit(out, x, pixel == oneIsBlack);
+    }
+}
+
+}  // namespace
+
+BandFilter::BandFilter(Neighbourhood kind, int parameter) : m_kind(kind), m_parameter(parameter) {
+    if (kind == Neighbourhood::Sharpen) m_parameter = std::clamp(parameter, 0, 16);
+}
+
+int BandFilter::OutputLines(int lines, bool first, bool last) const {
+    const bool holding = first ? false : m_holding;
+    int out = lines + (holding ? 1 : 0);
+    if (!last && out > 0) --out;  // the last line waits for the one below it
+    return out;
+}
+
+bool BandFilter::Accepts(const ImageRef& image) const {
+    const bool binaryKind = m_kind == Neighbourhood::BinClean || m_kind == Neighbourhood::EraseDot;
+    if (binaryKind ? image.bps != 1 || image.spp != 1 : image.bps != 8) return false;
+    if (image.spp != 1 && image.spp != 3) return false;
+    if (m_width < 0) return true;
+    return image.width == m_width && image.Planes() == m_planes && image.Channels() == m_channels;
+}
+
+void BandFilter::Emit(const std::uint8_t* above, const std::uint8_t* line,
+                      const std::uint8_t* below, const ImageRef& dst, int y) const {
+    for (int p = 0; p < m_planes; ++p) {
+        const std::size_t offset = p * m_rowBytes;
+        if (m_bps == 1) {
+            Row1(m_kind, m_parameter, above + offset, line + offset, below + offset, dst.Row(y, p),
+                 m_width);
+        } else {
+            Row8(m_kind, m_parameter, above + offset, line + offset, below + offset, dst.Row(y, p),
+                 m_width, m_channels);
+        }
+    }
+}
+
+int BandFilter::Run(const ImageRef& src, const ImageRef& dst, bool first, bool last) {
+    if (first) {
+        m_holding = false;
+        m_haveAbove = false;
+        m_width = -1;
+    }
+    if (src.height > 0 || m_width < 0) {
+        if (src.height > 0 && !Accepts(src)) return -1;
+        if (m_width < 0 && src.height > 0) {
+            m_width = src.width;
+            m_planes = src.Planes();
+            m_channels = src.Channels();
+            m_bps = src.bps;
+            m_rowBytes = src.RowBytes();
+            m_above.assign(m_rowBytes * m_planes, 0);
+            m_held = m_above;
+            m_incoming = m_above;
+        }
+    }
+    if (m_width <= 0) return 0;  // an empty page
+    int out = 0;
+    for (int y = 0; y < src.height; ++y) {
+        for (int p = 0; p < m_planes; ++p) {
+            std::memcpy(m_incoming.data() + p * m_rowBytes, src.Row(y, p), m_rowBytes);
+        }
+        if (m_holding) {
+            Emit(m_haveAbove ? m_above.data() : m_held.data(), m_held.data(), m_incoming.data(),
+                 dst, out++);
+            m_above.swap(m_held);
+            m_haveAbove = true;
+        }
+        m_held.swap(m_incoming);
+        m_holding = true;
+    }
+    if (last && m_holding) {
+        Emit(m_haveAbove ? m_above.data() : m_held.data(), m_held.data(), m_held.data(), dst,
+             out++);
+        m_holding = false;
+        m_haveAbove = false;
+    }
+    return out;
+}
+
+}  // namespace qx::imaging

@@ -1,0 +1,191 @@
+#include "imaging/SheetDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/LineFit.h"
+
+namespace qx::imaging {
+namespace {
+
+constexpr double kMaxSlope = 0.27;     // tan 15 degrees
+constexpr double kAgreement = 0.0052;  // 0.3 degrees: edges further apart are not one sheet
+constexpr double kNone = -1;
+
+struct Side {
+    std::optional<FittedLine> line;
+    std::vector<EdgePoint> points;
+    double weight() const { return line ? line->inliers * line->span * line->span : 0; }
+};
+
+std::vector<EdgePoint> Collect(const std::vector<double>& values, double shift) {
+    std::vector<EdgePoint> points;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] >= 0) points.push_back({static_cast<double>(i) + shift, values[i]});
+    }
+    return points;
+}
+
+}  // namespace
+
+SheetDetector::SheetDetector(int width, int xResolution, int yResolution)
+    : m_width(std::max(width, 0)),
+      m_xResolution(xResolution > 0 ? xResolution : 300),
+      m_yResolution(yResolution > 0 ? yResolution : 300),
+      m_runX(std::max(3, m_xResolution / 25)),
+      m_runY(std::max(3, m_yResolution / 25)),
+      m_previous(m_width, 0),
+      m_topY(m_width, kNone),
+      m_bottomY(m_width, kNone),
+      m_runStart(m_width, kNone),
+      m_runLength(m_width, 0) {}
+
+void SheetDetector::LearnBackground(const std::uint16_t* levels) {
+    // The first line normally shows only the background; when it is light, the sheet already
+    // covers it and a typical dark background is assumed.
+    std::vector<std::uint16_t> line(levels, levels + m_width);
+    std::nth_element(line.begin(), line.begin() + m_width / 2, line.end());
+    int background = line[m_width / 2];
+    if (background > kFullScale * 2 / 5) background = kFullScale / 8;
+    m_threshold = std::min(background + kFullScale / 4, kFullScale * 3 / 5);
+}
+
+double SheetDetector::CrossingBetween(int before, int after) const {
+    // Where the level passes the threshold between two samples, as a fraction of the step.
+    if (after == before) return 0.5;
+    return std::clamp(static_cast<double>(m_threshold - before) / (after - before), 0.0, 1.0);
+}
+
+void SheetDetector::FindSides(const std::uint16_t* levels) {
+    double left = kNone, right = kNone;
+    for (int x = 0, run = 0; x < m_width; ++x) {
+        run = levels[x] >= m_threshold ? run + 1 : 0;
+        if (run == m_runX) {
+            const int start = x - m_runX + 1;
+            if (start > 0)
+                left = start - 1 + CrossingBetween(levels[start - 1], levels[start]) + 0.5;
+            break;
+        }
+    }
+    for (int x = m_width - 1, run = 0; x >= 0; --x) {
+        run = levels[x] >= m_threshold ? run + 1 : 0;
+        if (run == m_runX) {
+            const int end = x + m_runX - 1;
+            if (end < m_width - 1)
+                right = end + CrossingBetween(levels[end], levels[end + 1]) + 0.5;
+            break;
+        }
+    }
+    m_leftX.push_back(left);
+    m_rightX.push_back(right);
+}
+
+void SheetDetector::FollowColumns(const std::uint16_t* levels) {
+    const int y = m_lines;
+    for (int x = 0; x < m_width; ++x) {
+        const bool paper = levels[x] >= m_threshold;
+        int& run = m_runLength[x];
+        if (paper) {
+            if (run == 0) {
+                m_runStart[x] =
+                    y == 0 ? kNone : y - 1 + CrossingBetween(m_previous[x], levels[x]) + 0.5;
+            }
+            ++run;
+            if (run == m_runY && m_topY[x] == kNone && m_runStart[x] != kNone) {
+                m_topY[x] = m_runStart[x];
+            }
+            if (run == m_runY && m_runStart[x] == kNone)
+                m_topY[x] = -2;  // the image cuts the sheet
+        } else if (run > 0) {
+            if (run >= m_runY)
+                m_bottomY[x] = y - 1 + CrossingBetween(m_previous[x], levels[x]) + 0.5;
+            run = 0;
+        }
+    }
+}
+
+void SheetDetector::AddLine(const std::uint16_t* levels) {
+    if (m_width == 0) return;
+    if (m_lines == 0) LearnBackground(levels);
+    FindSides(levels);
+    FollowColumns(levels);
+    std::copy(levels, levels + m_width, m_previous.begin());
+    ++m_lines;
+}
+
+std::optional<SheetGeometry> SheetDetector::Result() const {
+    if (m_width == 0 || m_lines == 0) return std::nullopt;
+    const double mm = m_xResolution / 25.4;
+    const double tolerance = std::max(1.0, m_xResolution / 200.0);
+    const int minPoints = static_cast<int>(std::max(8.0, 10 * mm / 2));
+
+    std::vector<double> bottoms = m_bottomY;
+    for (int x = 0; x < m_width; ++x) {
+        if (m_runLength[x] >= m_runY) bottoms[x] = kNone;  // the sheet runs past the last line
+    }
+    Side top{{}, Collect(m_topY, 0.5)}, bottom{{}, Collect(bottoms, 0.5)};
+    Side left{{}, Collect(m_leftX, 0.5)}, right{{}, Collect(m_rightX, 0.5)};
+    // Left and right points run along the lines (u = y, v = x), so every edge is
+    // v = slope * u + offset.
+    for (Side* s : {&top, &bottom, &left, &right}) {
+        s->line = FitRobustLine(s->points, kMaxSlope, tolerance, minPoints);
+    }
+
+    // Each edge gives the angle; the best supported one leads and those that agree join it.
+    struct Estimate {
+        double angle;
+        double weight;
+    };
+    std::vector<Estimate> estimates;
+    for (const Side* s : {&top, &bottom}) {
+        if (s->line) estimates.push_back({std::atan(s->line->slope), s->weight()});
+    }
+    for (const Side* s : {&left, &right}) {
+        if (s->line) estimates.push_back({-std::atan(s->line->slope), s->weight()});
+    }
+    if (estimates.empty()) return std::nullopt;
+    const auto lead =
+        std::max_element(estimates.begin(), estimates.end(),
+                         [](const Estimate& a, const Estimate& b) { return a.weight < b.weight; });
+    double sum = 0, weights = 0;
+    for (const auto& e : estimates) {
+        if (std::abs(e.angle - lead->angle) <= kAgreement) {
+            sum += e.angle * e.weight;
+            weights += e.weight;
+        }
+    }
+    const double angle = sum / weights;
+    const double t = std::tan(angle);
+
+    // Offsets of the four edges at the common slope; an edge that the image cuts lies on its
+    // border.
+    auto offset = [&](const Side& s, double slope, double fallback) {
+        if (!s.line) return fallback;
+        return FitOffset(s.points, slope, tolerance).value_or(fallback);
+    };
+    const double cx = m_width / 2.0, cy = m_lines / 2.0;
+    const double bt = offset(top, t, 0 - t * cx);
+    const double bb = offset(bottom, t, m_lines - t * cx);
+    const double bl = offset(left, -t, 0 + t * cy);
+    const double br = offset(right, -t, m_width + t * cy);
+
+    // top: y = t x + bt; left: x = -t y + bl.
+    auto corner = [&](double horizontal, double vertical) {
+        Point p;
+        p.x = (vertical - t * horizontal) / (1 + t * t);
+        p.y = t * p.x + horizontal;
+        return p;
+    };
+    SheetGeometry g;
+    g.angle = angle;
+    g.leftTop = corner(bt, bl);
+    g.rightTop = corner(bt, br);
+    g.leftBottom = corner(bb, bl);
+    g.rightBottom = corner(bb, br);
+    const double width = std::hypot(g.rightTop.x - g.leftTop.x, g.rightTop.y - g.leftTop.y);
+    const double height = std::hypot(g.leftBottom.x - g.leftTop.x, g.leftBottom.y - g.leftTop.y);
+    if (width < 10 * mm || height < 10 * m_yResolution / 25.4) return std::nullopt;
+    return g;
+}
+
+}  // namespace qx::imaging

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "imaging/BandFilter.h"
+#include "render/Sheets.h"
+
+using qx::imaging::BandFilter;
+using qx::imaging::ImageRef;
+using qx::imaging::Neighbourhood;
+using qx::imaging::SampleOrder;
+
+namespace {
+
+struct Buffer {
+    std::vector<std::uint8_t> bytes;
+    ImageRef image;
+};
+
+Buffer Random(int width, int height, int bps, int spp, SampleOrder order, std::uint32_t seed) {
+    Buffer b;
+    b.image.width = width;
+    b.image.height = height;
+    b.image.bps = bps;
+    b.image.spp = spp;
+    b.image.order = order;
+    b.image.sync = static_cast<std::ptrdiff_t>(b.image.RowBytes()) + 3;  // a pitch of its own
+    b.bytes.resize(b.image.LineBytes() * (height + 1));
+    qx::test::Noise noise(seed);
+    for (auto& v : b.bytes) v = static_cast<std::uint8_t>(noise.Uniform() * 256);
+    b.image.data = b.bytes.data();
+    return b;
+}
+
+/// Runs the filter over `src` cut after the given line counts; answers the output rows' pixels.
+std::vector<std::uint8_t> Banded(Neighbourhood kind, int parameter, const ImageRef& src,
+                                 const std::vector<int>& cuts) {
+    BandFilter filter(kind, parameter);
+    Buffer out = Random(src.width, src.height + 1, src.bps, src.spp, src.order, 99);
+    int in = 0, written = 0;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        const int lines = i < cuts.size() ? cuts[i] : src.height - in;
+        const bool first = i == 0, last = i == cuts.size();
+        ImageRef band = src.Lines(in, lines);
+        ImageRef target = out.image.Lines(written, filter.OutputLines(lines, first, last));
+        const int n = filter.Run(band, target, first, last);
+        EXPECT_EQ(n, target.height);
+        written += n;
+        in += lines;
+    }
+    EXPECT_EQ(written, src.height);
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < written; ++y) {
+        for (int p = 0; p < out.image.Planes(); ++p) {
+            const std::uint8_t* r = out.image.Row(y, p);
+            rows.insert(rows.end(), r, r + out.image.RowBytes());
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(BandFilter, GivesTheSameBytesHoweverThePageIsCut) {
+    const struct {
+        Neighbourhood kind;
+        int parameter, bps, spp;
+        SampleOrder order;
+    } cases[] = {
+        {Neighbourhood::Sharpen, 4, 8, 1, SampleOrder::Pixel},
+        {Neighbourhood::Median, 0, 8, 3, SampleOrder::Pixel},
+        {Neighbourhood::Mean, 0, 8, 3, SampleOrder::Line},
+        {Neighbourhood::BinClean, 0x30F, 1, 1, SampleOrder::Pixel},
+        {Neighbourhood::EraseDot, 1, 1, 1, SampleOrder::Pixel},
+    };
+    for (const auto& c : cases) {
+        for (int width : {1, 7, 33}) {
+            Buffer src = Random(width, 23, c.bps, c.spp, c.order, width);
+            const auto whole = Banded(c.kind, c.parameter, src.image, {});
+            for (const auto& cuts :
+                 std::vector<std::vector<int>>{{1}, {1, 1, 1}, {5, 0, 9}, {22}, {0, 0}}) {
+                EXPECT_EQ(Banded(c.kind, c.parameter, src.image, cuts), whole)
+                    << static_cast<int>(c.kind) << " width " << width;
+            }
+        }
+    }
+}
+
+TEST(BandFilter, FirstBandHoldsBackALineAndTheLastGivesItBack) {
+    BandFilter filter(Neighbourhood::Median, 0);
+    EXPECT_EQ(filter.OutputLines(10, true, false), 9);
+    Buffer src = Random(4, 10, 8, 1, SampleOrder::Pixel, 1);
+    EXPECT_EQ(filter.Run(src.image, src.image, true, false), 9);
+    EXPECT_EQ(filter.OutputLines(10, false, false), 10);
+    EXPECT_EQ(filter.OutputLines(0, false, true), 1);  // an empty last band still ends the page
+    Buffer out = Random(4, 1, 8, 1, SampleOrder::Pixel, 2);
+    EXPECT_EQ(filter.Run(src.image.Lines(0, 0), out.image, false, true), 1);
+}
+
+TEST(BandFilter, OneByOnePageComesBackWhole) {
+    for (auto kind : {Neighbourhood::Sharpen, Neighbourhood::Median, Neighbourhood::Mean}) {
+        Buffer src = Random(1, 1, 8, 1, SampleOrder::Pixel, 5);
+        const std::uint8_t before = src.bytes[0];
+        BandFilter filter(kind, 8);
+        EXPECT_EQ(filter.Run(src.image, src.image, true, true), 1);
+        EXPECT_EQ(src.bytes[0], before);  // a flat neighbourhood is left as it is
+    }
+}
+
+TEST(BandFilter, MedianRemovesASpeckAndSharpeningRaisesAnEdge) {
+    qx::test::Page page(9, 9, 1, 200);
+    page.At(4, 4) = 0;
+    ImageRef img{page.pixels.data(), 9, 9, page.stride, 8, 1};
+    BandFilter median(Neighbourhood::Median, 0);
+    median.Run(img, img, true, true);
+    EXPECT_EQ(page.At(4, 4), 200);
+
+    qx::test::Page step(8, 3, 1, 100);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 4; x < 8; ++x) step.At(x, y) = 150;
+    }
+    ImageRef s{step.pixels.data(), 8, 3, step.stride, 8, 1};
+    BandFilter sharpen(Neighbourhood::Sharpen, 4);
+    sharpen.Run(s, s, true, true);
+    EXPECT_LT(step.At(3, 1), 100);  // the dark side gets darker at the edge ...
+    EXPECT_GT(step.At(4, 1), 150);  // ... and the light side lighter
+    EXPECT_EQ(step.At(0, 1), 100);  // flat parts stay
+}

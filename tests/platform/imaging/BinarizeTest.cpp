@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "imaging/Binarize.h"
+#include "render/Sheets.h"
+
+using namespace qx::imaging;
+
+namespace {
+
+bool Black(const std::vector<std::uint8_t>& bits, int x) {
+    return (bits[x / 8] >> (7 - x % 8)) & 1;
+}
+
+/// A shaded page: 230 at the left to 110 at the right, with faint thin strokes 60 below the
+/// paper; answers the page and where the strokes are.
+struct StrokePage {
+    qx::test::Page page;
+    std::vector<std::uint8_t> stroke;  // per pixel: 1 on a stroke
+};
+
+StrokePage ShadedStrokes(int width, int height, double noise, std::uint32_t seed) {
+    auto paper = [&](int x, int) { return 230.0 - 120.0 * x / width; };
+    StrokePage s{qx::test::RenderPaper(width, height, paper, noise, seed),
+                 std::vector<std::uint8_t>(width * height, 0)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool vertical =
+                x % 40 == 20 || (x % 40 == 30 || x % 40 == 31);  // 1 and 2 pixels wide
+            const bool horizontal = y % 50 == 25 && x % 40 < 15;
+            if ((vertical && y % 50 > 5 && y % 50 < 45) || horizontal) {
+                s.page.At(x, y) =
+                    qx::test::Clamp(paper(x, y) - 60 + qx::test::Noise(x * 7 + y).Normal() * noise);
+                s.stroke[y * width + x] = 1;
+            }
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(Threshold, BlackBelowTheSliceWithTheTailClear) {
+    const std::uint8_t grey[] = {0, 127, 128, 255, 10, 200, 127, 129, 5, 250, 0};
+    std::vector<std::uint8_t> bits(2, 0xFF);
+    ThresholdRow(grey, 11, 128, bits.data());
+    EXPECT_EQ(bits[0], 0b11001010);
+    EXPECT_EQ(bits[1], 0b10100000);
+}
+
+TEST(ErrorDiffusion, KeepsTheGreyLevelAsADensityOfBlack) {
+    for (int level : {64, 128, 191}) {
+        const int width = 101, height = 80;
+        ErrorDiffusion diffusion(width);
+        std::vector<std::uint8_t> grey(width, static_cast<std::uint8_t>(level)),
+            bits((width + 7) / 8);
+        int black = 0;
+        for (int y = 0; y < height; ++y) {
+            diffusion.Row(grey.data(), 128, bits.data());
+            for (int x = 0; x < width; ++x) black += Black(bits, x);
+        }
+        const double expected = 1.0 - level / 255.0;
+        EXPECT_NEAR(static_cast<double>(black) / (width * height), expected, 0.02) << level;
+    }
+}
+
+TEST(TextBinarizer, KeepsThinStrokesOnShadedNoisyPaperWhereAFixedThresholdLosesThem) {
+    const int width = 800, height = 200;
+    const StrokePage s = ShadedStrokes(width, height, 6, 3);
+    TextBinarizer text(width, TextSettingsFor(4, 128, 300));
+    std::vector<std::uint8_t> bits((width + 7) / 8), fixed((width + 7) / 8);
+    int strokes = 0, found = 0, foundFixed = 0, falseBlack = 0, falseFixed = 0;
+    for (int y = 0; y < height; ++y) {
+        text.Row(s.page.Row(y), bits.data());
+        ThresholdRow(s.page.Row(y), width, 128, fixed.data());
+        for (int x = 0; x < width; ++x) {
+            const bool stroke = s.stroke[y * width + x];
+            strokes += stroke;
+            found += stroke && Black(bits, x);
+            foundFixed += stroke && Black(fixed, x);
+            falseBlack += !stroke && Black(bits, x);
+            falseFixed += !stroke && Black(fixed, x);
+        }
+    }
+    EXPECT_GT(found, strokes * 95 / 100);
+    EXPECT_LT(foundFixed, strokes * 75 / 100);  // the light half of the page loses its strokes
+    EXPECT_LT(falseBlack, width * height / 1000);
+    EXPECT_GT(falseFixed, width * height / 20);  // and the dark half turns black
+}
+
+TEST(TextBinarizer, LeavesEmptyPaperEmpty) {
+    const struct { double paper, noise; } papers[] = {{235, 4}, {170, 8}, {120, 6}};
+    for (const auto& p : papers) {
+        const int width = 513, height = 300;
+        const auto page = qx::test::RenderPaper(
+            width, height, [&](int, int) { return p.paper; }, p.noise, 11);
+        TextBinarizer text(width, TextSettingsFor(4, 128, 300));
+        std::vector<std::uint8_t> bits((width + 7) / 8);
+        int black = 0;
+        for (int y = 0; y < height; ++y) {
+            text.Row(page.Row(y), bits.data());
+            for (int x = 0; x < width; ++x) black += Black(bits, x);
+        }
+        EXPECT_EQ(black, 0) << p.paper;
+    }
+}
+
+TEST(TextBinarizer, HandlesOneByOne) {
+    const std::uint8_t dark = 10, light = 240;
+    std::uint8_t bits = 0xFF;
+    TextBinarizer text(1, TextSettingsFor(4, 128, 300));
+    text.Row(&light, &bits);
+    EXPECT_EQ(bits, 0);
+    text.Row(&dark, &bits);
+    EXPECT_EQ(bits, 0x80);
+}

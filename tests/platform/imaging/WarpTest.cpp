@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "imaging/Warp.h"
+#include "render/Sheets.h"
+
+using namespace qx::imaging;
+
+namespace {
+ImageRef Ref(qx::test::Page& p, int bps = 8) {
+    ImageRef r;
+    r.data = p.pixels.data();
+    r.width = p.width;
+    r.height = p.height;
+    r.sync = p.stride;
+    r.bps = bps;
+    r.spp = bps == 1 ? 1 : p.channels;
+    return r;
+}
+}  // namespace
+
+TEST(Warp, StandsASkewedSheetUprightAndInterpolatesItsEdges) {
+    // A sheet turned by 4 degrees, straightened by its known corners, matches the same sheet
+    // rendered straight.
+    const int dpi = 100;
+    qx::test::SheetSpec skewed{60, 40, 4, 200, 150, 20, 220, 0};
+    auto source = qx::test::RenderSheet(400, 300, dpi, skewed);
+    const auto corners = qx::test::SheetCorners(skewed, dpi);
+    const int w = static_cast<int>(60 * dpi / 25.4), h = static_cast<int>(40 * dpi / 25.4);
+    qx::test::Page out(w, h, 1, 0);
+    ASSERT_TRUE(Warp(Ref(source), Ref(out), 0, 0, w, h,
+                     Upright(corners.x[0], corners.y[0], 4 * M_PI / 180), Outside::RepeatEdge));
+    int inside = 0, partial = 0;
+    for (int y = 2; y < h - 2; ++y) {
+        for (int x = 2; x < w - 2; ++x) inside += std::abs(out.At(x, y) - 220) <= 2;
+    }
+    EXPECT_EQ(inside, (w - 4) * (h - 4));
+    for (int x = 0; x < source.width; ++x) {
+        for (int y = 0; y < source.height; ++y)
+            partial += source.At(x, y) > 40 && source.At(x, y) < 200;
+    }
+    EXPECT_GT(partial, 100);  // the fixture itself has soft edges
+}
+
+TEST(Warp, TurnsAboutTheCentreAndBack) {
+    auto ramp = qx::test::RenderPaper(
+        61, 41, [](int x, int y) { return 40.0 + 2 * x + y; }, 0, 1);
+    qx::test::Page turned(61, 41, 1, 0), back(61, 41, 1, 0);
+    ASSERT_TRUE(Warp(Ref(ramp), Ref(turned), 0, 0, 61, 41,
+                     RotationAbout(0.1, 30.5, 20.5, 30.5, 20.5), Outside::White));
+    ASSERT_TRUE(Warp(Ref(turned), Ref(back), 0, 0, 61, 41,
+                     RotationAbout(-0.1, 30.5, 20.5, 30.5, 20.5), Outside::White));
+    for (int y = 12; y < 29; ++y) {
+        for (int x = 20; x < 41; ++x) EXPECT_NEAR(back.At(x, y), ramp.At(x, y), 2) << x << "," << y;
+    }
+    EXPECT_EQ(turned.At(0, 0), 255);  // the corner left uncovered by the turn is white
+}
+
+TEST(Warp, OneBitTakesTheNearestPixelAndOneByOneWorks) {
+    qx::test::Page bits(1, 1, 1, 0x80), out(1, 1, 1, 0);
+    ASSERT_TRUE(Warp(Ref(bits, 1), Ref(out, 1), 0, 0, 1, 1, RotationAbout(0.3, 0.5, 0.5, 0.5, 0.5),
+                     Outside::White));
+    EXPECT_EQ(out.At(0, 0) & 0x80, 0x80);
+    qx::test::Page grey(1, 1, 1, 77), g2(1, 1, 1, 0);
+    ASSERT_TRUE(Warp(Ref(grey), Ref(g2), 0, 0, 1, 1, Upright(0, 0, 0), Outside::RepeatEdge));
+    EXPECT_EQ(g2.At(0, 0), 77);
+}

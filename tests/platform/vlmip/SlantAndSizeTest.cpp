@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Images.h"
+
+using namespace qx::test;
+
+namespace {
+
+constexpr int kDpi = 300;
+constexpr int kScanWidth = 2552;  // the sensor's width at 300 dpi
+
+struct Found {
+    bool sheet = false;
+    double angleDeg = 0, widthMm = 0, heightMm = 0;
+    SlantSizeParam record{};
+};
+
+/// Feeds the page to the detector as the virtual scanner does: a description first, then pieces
+/// of 128 lines, then the result. With `wide`, as unshaded 12-bit samples in 16-bit words, colour
+/// in line order.
+Found Detect(const Page& grey, bool wide) {
+    Page page = grey;
+    if (wide) {
+        page = Page(grey.width, grey.height * 3, 1, 0);  // stand-in buffer, filled below
+        page.stride = grey.width * 2;
+        page.pixels.assign(static_cast<std::size_t>(page.stride) * grey.height * 3, 0);
+        for (int y = 0; y < grey.height; ++y) {
+            for (int plane = 0; plane < 3; ++plane) {
+                auto* row = reinterpret_cast<std::uint16_t*>(page.pixels.data() +
+                                                             (y * 3 + plane) * page.stride);
+                for (int x = 0; x < grey.width; ++x) {
+                    const int v =
+                        grey.At(x, y) * 14 + plane * 40;  // a dimmer sensor, planes differ
+                    std::memcpy(row + x, &v, 2);
+                }
+            }
+        }
+    }
+    SlantSizeParam p{};
+    p.size = sizeof(p);
+    IMGINFO description{};
+    description.lSize = sizeof(IMGINFO);
+    description.lWidth = grey.width;
+    description.lHeight = grey.height;
+    description.lBps = wide ? 16 : 8;
+    description.lSpp = wide ? 3 : 1;
+    description.lRGBOrder = wide ? vlmip::kLineOrder : vlmip::kPixelOrder;
+    description.lSync = wide ? grey.width * 2 : grey.stride;
+    description.lXResolution = description.lYResolution = kDpi;
+    p.mode = vlmip::kModeInit;
+    EXPECT_EQ(DetectSlantAndSize(&description, &p), 0);
+    const int lineBytes = wide ? grey.width * 2 * 3 : grey.stride;
+    for (int y = 0; y < grey.height; y += 128) {
+        IMGINFO piece = description;
+        piece.lpBuffer = page.pixels.data() + static_cast<std::size_t>(y) * lineBytes;
+        piece.lHeight = std::min(128, grey.height - y);
+        piece.lBufferSize = 0;
+        p.mode = y == 0 ? vlmip::kModeFirst
+                        : (y + 128 >= grey.height ? vlmip::kModeLast : vlmip::kModeNext);
+        EXPECT_EQ(DetectSlantAndSize(&piece, &p), 0);
+    }
+    p.mode = vlmip::kModeWhole;
+    EXPECT_EQ(DetectSlantAndSize(nullptr, &p), 0);
+    Found f;
+    f.record = p;
+    f.sheet = p.rightTopX != 0 || p.rightBottomY != 0;
+    f.angleDeg = std::atan2(p.slantVectorY, p.slantVectorX) * 180 / M_PI;
+    f.widthMm = std::hypot(p.rightTopX - p.leftTopX, p.rightTopY - p.leftTopY) * 25.4 / kDpi;
+    f.heightMm = std::hypot(p.leftBottomX - p.leftTopX, p.leftBottomY - p.leftTopY) * 25.4 / kDpi;
+    p.mode = vlmip::kModeRelease;
+    EXPECT_EQ(DetectSlantAndSize(nullptr, &p), 0);
+    return f;
+}
+
+/// A page of the scanner's width with the sheet in it, 8 mm of background above and below.
+Page Scan(SheetSpec spec) {
+    spec.centreX = kScanWidth / 2.0 + 17.3;
+    const double a = std::abs(spec.angleDeg) * M_PI / 180;
+    const double h = (spec.widthMm * std::sin(a) + spec.heightMm * std::cos(a)) * kDpi / 25.4;
+    const int height = static_cast<int>(h + 2 * 8 * kDpi / 25.4);
+    spec.centreY = height / 2.0 - 3.1;
+    return RenderSheet(kScanWidth, height, kDpi, spec);
+}
+
+bool Fits(const SheetSpec& s) {
+    const double a = std::abs(s.angleDeg) * M_PI / 180;
+    return (s.widthMm * std::cos(a) + s.heightMm * std::sin(a)) * kDpi / 25.4 <
+           kScanWidth - 2 * 3 * kDpi / 25.4;
+}
+
+}  // namespace
+
+TEST(SlantAndSize, FindsSheetsFromACardToA4SkewedBothWays) {
+    const struct { double w, h; } sizes[] = {{90, 55}, {148, 210}, {210, 297}, {215.9, 279.4}};
+    const double angles[] = {-10, -6.5, -2.2, -0.3, 0, 0.8, 3.7, 7.1, 10};
+    double sum = 0, worst = 0, worstSize = 0;
+    int n = 0, i = 0;
+    for (const auto& size : sizes) {
+        for (double angle : angles) {
+            SheetSpec spec{size.w, size.h, angle};
+            spec.noise = 5;
+            spec.gainRipple = 0.08;
+            spec.seed = ++i;
+            if (!Fits(spec) || (size.w > 100 && i % 2))
+                continue;  // every angle for the card, half for the rest
+            const Found f = Detect(Scan(spec), i % 3 == 0);
+            ASSERT_TRUE(f.sheet) << size.w << " at " << angle;
+            const double error = std::abs(f.angleDeg - angle);
+            sum += error;
+            worst = std::max(worst, error);
+            worstSize =
+                std::max({worstSize, std::abs(f.widthMm - size.w), std::abs(f.heightMm - size.h)});
+            ++n;
+            EXPECT_LE(error, 0.15) << size.w << " at " << angle;
+        }
+    }
+    std::printf("sheets %d: mean angle error %.4f, worst %.4f degrees; worst size error %.3f mm\n",
+                n, sum / n, worst, worstSize);
+    EXPECT_LE(sum / n, 0.05);
+    EXPECT_LE(worstSize, 0.5);
+}
+
+TEST(SlantAndSize, DustOnTheBackgroundAndAFoldedCornerDoNotMoveIt) {
+    SheetSpec spec{210, 297, 3.3};
+    spec.dustSpecks = 40;
+    spec.foldMm = 18;
+    spec.noise = 5;
+    const Found f = Detect(Scan(spec), false);
+    ASSERT_TRUE(f.sheet);
+    EXPECT_NEAR(f.angleDeg, 3.3, 0.15);
+    EXPECT_NEAR(f.widthMm, 210, 0.5);
+    EXPECT_NEAR(f.heightMm, 297, 0.5);
+}
+
+TEST(SlantAndSize, AnswersNothingForAnEmptyBackground) {
+    Page empty = RenderPaper(
+        kScanWidth, 600, [](int, int) { return 25.0; }, 5, 9);
+    empty.dpi = kDpi;
+    const Found f = Detect(empty, false);
+    EXPECT_FALSE(f.sheet);
+    EXPECT_EQ(f.record.slantVectorX, 65536);
+    EXPECT_EQ(f.record.slantVectorY, 0);
+    EXPECT_EQ(f.record.right, 0);
+}
