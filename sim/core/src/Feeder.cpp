@@ -1,0 +1,239 @@
+// The feeder and the page stream. A sheet leaves the feeder at the first image READ of a real
+// scan, never earlier. Image data is one byte stream: READs may split it anywhere; the READ that
+// runs out delivers what is left with a short-transfer sense (ILI and the residue).
+
+#include <algorithm>
+#include <cstring>
+
+#include "simcore/Bytes.h"
+#include "simcore/Device.h"
+
+namespace simcore {
+
+namespace {
+
+bool IsBatch(const DeviceState& s) { return (s.page32[10] & 0x40) != 0; }
+bool IsAutoSize(const DeviceState& s) { return (s.page32[10] & 0x20) != 0; }
+
+void PutResult(std::uint8_t (&result)[16], std::int32_t a, std::int32_t b, std::int32_t c,
+               std::int32_t d) {
+    PutBE32(result, 0, static_cast<std::uint32_t>(a));
+    PutBE32(result, 4, static_cast<std::uint32_t>(b));
+    PutBE32(result, 8, static_cast<std::uint32_t>(c));
+    PutBE32(result, 12, static_cast<std::uint32_t>(d));
+}
+
+}  // namespace
+
+bool Device::SettingsForScan(RenderSettings& settings, Light light) {
+    std::memset(&settings, 0, sizeof settings);
+    const ScanState& scan = m_state.scan;
+    // In duplex the front window governs both sides; the back window serves a back-only scan.
+    const Window& window = scan.sides == 2 && m_state.windows[1].present ? m_state.windows[1]
+                                                                        : m_state.windows[0];
+    if (!window.present) return false;
+    const Bytes d = window.descriptor;
+    settings.xResolution = GetBE16(d, 2);
+    settings.yResolution = GetBE16(d, 4);
+    settings.unit = m_state.unitDivisor;
+    settings.colour = d[25] == 5;
+    settings.bits = d[26];
+    settings.sides = scan.sides;
+    settings.light = light;
+    std::memcpy(settings.adjust, m_state.adjust, sizeof settings.adjust);
+    if (light != Light::Sheet) return true;  // calibration ignores the window's top and length
+    settings.top = static_cast<std::int32_t>(GetBE32(d, 10));
+    settings.length = static_cast<std::int32_t>(GetBE32(d, 18));
+    settings.autoSize = IsAutoSize(m_state);
+    settings.sensorOffsetUm = static_cast<std::int32_t>(GetBE32(m_state.service[0], 0));
+    for (int side = 0; side < 2; ++side) {
+        settings.dropOut[side] = m_state.page36[11 + side];
+        settings.emphasis[side] = m_state.page36[13 + side];
+    }
+    return true;
+}
+
+Reply Device::Scan(const Command& c) {
+    const std::size_t count = std::min<std::size_t>(c.cdb[4], c.dataOut.size());
+    const Bytes ids = c.dataOut.first(count);
+    ScanState& scan = m_state.scan;
+    const auto all = [&](std::uint8_t v) {
+        return !ids.empty() && std::all_of(ids.begin(), ids.end(), [v](std::uint8_t id) { return id == v; });
+    };
+    ScanKind kind = ScanKind::None;
+    std::uint8_t sides = 0;
+    if (count >= 1 && count <= 2 && (all(0xFF) || all(0xFE))) {
+        kind = ids[0] == 0xFF ? ScanKind::Dark : ScanKind::Lit;  // once per side
+        sides = count == 2 ? 3 : 1;
+    } else if (count == 1 && ids[0] <= 1) {
+        kind = ScanKind::Real;
+        sides = ids[0] == 0 ? 1 : 2;
+    } else if (count == 2 && ids[0] == 0 && ids[1] == 1) {
+        kind = ScanKind::Real;
+        sides = 3;
+    } else {
+        return Fail(sense::kInvalidParameter);
+    }
+    if (!m_state.windows[0].present && !(sides == 2 && m_state.windows[1].present)) {
+        return Fail(sense::kSequence);
+    }
+    EndScan(true);
+    scan.kind = kind;
+    scan.sides = sides;
+    return Good(static_cast<std::uint32_t>(c.dataOut.size()));
+}
+
+Reply Device::ObjectPosition(const Command& c) {
+    switch (c.cdb[1] & 0x07) {
+        case 0:  // discharge: the begun sheet leaves, the scan ends
+        case 4:  // clear the paper path
+            EndScan(true);
+            return Good();
+        case 1:
+        case 2:  // only ask for paper; the sheet moves at the first image READ
+            return m_state.feederCount > 0 ? Good() : Fail(sense::kNoPaper);
+        default:
+            return Fail(sense::kInvalidField);
+    }
+}
+
+Reply Device::StopBatch(const Command&) {
+    m_state.scan.stopAfterSheet = 1;
+    return Good();
+}
+
+void Device::EndScan(bool ejectSheet) {
+    ScanState& scan = m_state.scan;
+    if (ejectSheet) scan.pageActive = 0;
+    scan.kind = ScanKind::None;
+    scan.sides = 0;
+    scan.pageActive = 0;
+    scan.pageDelivered = 0;
+    scan.pagesDone = 0;
+    scan.stopAfterSheet = 0;
+    scan.position = 0;
+    scan.pageBytes = 0;
+}
+
+Reply Device::ReadImage(const Command& c) {
+    ScanState& scan = m_state.scan;
+    if (scan.kind == ScanKind::None) return Fail(sense::kSequence);
+    if (scan.kind != ScanKind::Real) {
+        RenderSettings settings;
+        if (!SettingsForScan(settings, scan.kind == ScanKind::Dark ? Light::Dark : Light::Lit)) {
+            return Fail(sense::kSequence);
+        }
+        auto page = m_pages.Get(settings, SheetSpec{}, m_sheets, m_sheetError);
+        page->Read(scan.position, c.dataIn);
+        scan.position += c.dataIn.size();
+        return Good(static_cast<std::uint32_t>(c.dataIn.size()));
+    }
+    if (!scan.pageActive) {
+        if (scan.pagesDone > 0 && !IsBatch(m_state)) return Fail(sense::kSequence);
+        if (scan.stopAfterSheet || m_state.feederCount == 0) return Fail(sense::kNoPaper);
+        if (m_state.sheetsPerMinute > 0 && m_state.lastSheetMs != 0) {
+            const std::uint64_t due = m_state.lastSheetMs + 60000u / m_state.sheetsPerMinute;
+            const std::uint64_t now = m_clock.NowMs();
+            if (now < due) return Reply{Outcome::Good, 0, static_cast<std::uint32_t>(due - now)};
+        }
+        const Reply started = StartSheet();
+        if (started.outcome != Outcome::Good) return started;
+    }
+    return ServePage(c);
+}
+
+Reply Device::StartSheet() {
+    ScanState& scan = m_state.scan;
+    scan.sheet = m_state.feeder[0];
+    std::memmove(m_state.feeder, m_state.feeder + 1, sizeof(SheetSpec) * (kFeederCapacity - 1));
+    --m_state.feederCount;
+    scan.sheetNumber = ++m_state.sheetsFed;
+    m_state.lastSheetMs = std::max<std::uint64_t>(m_clock.NowMs(), 1);
+    PutBE32(m_state.service[0], 4, GetBE32(m_state.service[0], 4) + 1);  // total count
+
+    RenderSettings settings;
+    if (!SettingsForScan(settings, Light::Sheet)) return Fail(sense::kSequence);
+    m_sheetError.clear();
+    auto page = m_pages.Get(settings, scan.sheet, m_sheets, m_sheetError);
+    if (!page) {
+        m_state.hardwareError = 0x5A;  // ours: the sheet's picture could not be had
+        EndScan(true);
+        return Fail(sense::kHardware);
+    }
+    scan.pageActive = 1;
+    scan.pageDelivered = 0;
+    scan.position = 0;
+    scan.pageBytes = page->Bytes();
+
+    const PageGeometry& g = page->Geometry();
+    const std::int32_t above = std::max(0, -settings.top);
+    const std::int32_t covered = static_cast<std::int32_t>(
+        std::int64_t{g.lines} * settings.unit / std::max(1, settings.yResolution));
+    PutResult(scan.sizeResult, std::max(0, g.sheetLeft), above, g.sheetWidth,
+              std::min(g.sheetLength, std::max(0, covered - above)));
+    PutResult(scan.marginResult, 0, above, 0, above);
+    PutResult(scan.lengthResult, 0, 0, 0, g.sheetLength);
+    return Good();
+}
+
+Device::SheetFault Device::FireSheetFault(std::uint64_t from, std::uint64_t to, Reply& reply) {
+    ScanState& scan = m_state.scan;
+    for (auto& slot : m_state.faults) {
+        if (slot.when != FaultWhen::InSheet || slot.sheet != scan.sheetNumber) continue;
+        const std::uint64_t at = scan.pageBytes * std::min<std::uint32_t>(slot.permille, 1000) / 1000;
+        if (at < from || at >= std::max(to, from + 1)) continue;
+        const FaultSlot fired = slot;
+        slot.when = FaultWhen::Free;
+        switch (fired.kind) {
+            case FaultKind::Sense:
+                EndScan(true);  // the sheet stops in the paper path
+                reply = Fail({fired.key, fired.asc, fired.ascq});
+                return SheetFault::Replied;
+            case FaultKind::Unplug:
+                m_state.unplugged = 1;
+                reply = Reply{Outcome::NoDevice, 0, 0};
+                return SheetFault::Replied;
+            case FaultKind::LostReply:
+                return SheetFault::Lost;  // served as usual; the host never hears of it
+        }
+    }
+    return SheetFault::None;
+}
+
+Reply Device::ServePage(const Command& c) {
+    ScanState& scan = m_state.scan;
+    const std::size_t asked = c.dataIn.size();
+    if (scan.pageDelivered) {  // the last READ ended exactly with the page: this one gets nothing
+        scan.pageActive = 0;
+        scan.pageDelivered = 0;
+        scan.pagesDone = static_cast<std::uint8_t>(std::min(scan.pagesDone + 1, 255));
+        SetSense({}, true, static_cast<std::uint32_t>(asked));
+        return Reply{Outcome::CheckCondition, 0, 0};
+    }
+    const std::uint64_t n = std::min<std::uint64_t>(asked, scan.pageBytes - scan.position);
+    Reply fault;
+    const SheetFault fired = FireSheetFault(scan.position, scan.position + n, fault);
+    if (fired == SheetFault::Replied) return fault;
+    const bool lost = fired == SheetFault::Lost;
+
+    RenderSettings settings;
+    SettingsForScan(settings, Light::Sheet);
+    auto page = m_pages.Get(settings, scan.sheet, m_sheets, m_sheetError);
+    if (!page) return Fail(sense::kHardware);
+    page->Read(scan.position, c.dataIn.first(static_cast<std::size_t>(n)));
+    scan.position += n;
+
+    Reply reply = Good(static_cast<std::uint32_t>(n));
+    if (n < asked) {
+        scan.pageActive = 0;
+        scan.pagesDone = static_cast<std::uint8_t>(std::min(scan.pagesDone + 1, 255));
+        SetSense({}, true, static_cast<std::uint32_t>(asked - n));
+        reply.outcome = Outcome::CheckCondition;
+    } else if (scan.position == scan.pageBytes) {
+        scan.pageDelivered = 1;
+    }
+    if (lost) reply.outcome = Outcome::LostReply;
+    return reply;
+}
+
+}  // namespace simcore

@@ -1,0 +1,48 @@
+#include <cstring>
+
+#include "simcore/Bytes.h"
+#include "simcore/State.h"
+
+namespace simcore {
+
+namespace {
+
+void DefaultPage(std::uint8_t (&page)[20], std::uint8_t code) {
+    std::memset(page, 0, sizeof page);
+    page[4] = code;
+    page[5] = 14;
+}
+
+// Analog values the device holds before any calibration: a usable but unshaded picture.
+constexpr std::uint8_t kPowerOnAdjust[32] = {
+    60, 0, 88, 0, 0x01, 0xF4, 0x01, 0xF4, 0x01, 0xF4, 0x01, 0xF4, 0x01, 0xF4, 0x01, 0xF4,
+    60, 0, 88, 0, 0x01, 0xF4, 0x01, 0xF4, 0x01, 0xF4, 0x01, 0xF4, 0x01, 0xF4, 0x01, 0xF4};
+
+}  // namespace
+
+void PowerOn(DeviceState& state) {
+    std::memset(&state, 0, sizeof state);
+    state.magic = kStateMagic;
+    state.version = kStateVersion;
+    state.size = sizeof state;
+    state.unitDivisor = 1200;
+    state.maxTransfer = kDefaultMaxTransfer;
+    DefaultPage(state.page30, 0x30);
+    DefaultPage(state.page32, 0x32);
+    state.page32[7] = 1;
+    state.page32[10] = 0x40;  // BATCH
+    DefaultPage(state.page36, 0x36);
+    std::memcpy(state.adjust, kPowerOnAdjust, sizeof state.adjust);
+    PutBE32(state.service[1], 16, 355600);  // longest document, micrometres
+    PutBE32(state.service[1], 12, 10000);   // sleep time
+    std::memset(state.lightCurve, 0, sizeof state.lightCurve);
+    std::memset(state.lightCurve, 0xFF, 4);  // stamp: no light curves held
+    state.sense[0] = 0xF0;
+    state.sense[7] = 6;
+}
+
+bool IsCurrent(const DeviceState& state) {
+    return state.magic == kStateMagic && state.version == kStateVersion && state.size == sizeof state;
+}
+
+}  // namespace simcore
