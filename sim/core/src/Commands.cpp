@@ -11,11 +11,10 @@ namespace simcore {
 
 namespace {
 
-constexpr std::uint8_t kStandardInquiry[36] = {
-    0x06, 0x00, 0x02, 0x02, 0x1F, 0x00, 0x00, 0x10,
-    'V', 'E', 'L', 'M', 'O', ' ', ' ', ' ',
-    'Q', 'X', '-', '4', '1', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-    '2', '.', '0', '0'};
+constexpr std::uint8_t kStandardInquiry[36] = {0x06, 0x00, 0x02, 0x02, 0x1F, 0x00, 0x00, 0x10, 'V',
+                                               'E',  'L',  'M',  'O',  ' ',  ' ',  ' ',  'Q',  'X',
+                                               '-',  '4',  '1',  '0',  ' ',  ' ',  ' ',  ' ',  ' ',
+                                               ' ',  ' ',  ' ',  ' ',  ' ',  '2',  '.',  '0',  '0'};
 
 /// The capability page 0xF0: basic and largest resolution 600 dpi, smallest 100, the widest window
 /// 5616 dots (three sensor segments of 1872 at 600 dpi) and the longest 8400, no options.
@@ -58,10 +57,14 @@ Command Limited(const Command& c, std::size_t asked) {
 
 std::uint8_t* ScanModePage(DeviceState& s, std::uint8_t code) {
     switch (code & 0x3F) {
-        case 0x30: return s.page30;
-        case 0x32: return s.page32;
-        case 0x36: return s.page36;
-        default: return nullptr;
+    case 0x30:
+        return s.page30;
+    case 0x32:
+        return s.page32;
+    case 0x36:
+        return s.page36;
+    default:
+        return nullptr;
     }
 }
 
@@ -87,7 +90,8 @@ Reply Device::Inquiry(const Command& asked) {
 
 Reply Device::ModeSelect(const Command& c) {
     // The measurement-units page: divisor at bytes 8-9.
-    if (c.dataOut.size() < 12 || (c.dataOut[4] & 0x3F) != 0x03) return Fail(sense::kInvalidParameter);
+    if (c.dataOut.size() < 12 || (c.dataOut[4] & 0x3F) != 0x03)
+        return Fail(sense::kInvalidParameter);
     const std::uint16_t divisor = GetBE16(c.dataOut, 8);
     if (divisor == 0) return Fail(sense::kInvalidParameter);
     m_state.unitDivisor = divisor;
@@ -145,30 +149,30 @@ Reply Device::Read(const Command& asked) {
     const std::uint8_t type = c.cdb[2];
     const std::uint16_t qualifier = GetBE16(c.cdb, 4);
     switch (type) {
-        case 0x00:
-            return ReadImage(c);
-        case 0x80: {
-            const std::uint8_t* result = qualifier == 0   ? m_state.scan.sizeResult
-                                         : qualifier == 1 ? m_state.scan.marginResult
-                                         : qualifier == 4 ? m_state.scan.lengthResult
-                                                          : nullptr;
-            if (!result) return Fail(sense::kInvalidField);
-            return Good(Answer(c, Bytes(result, 16)));
-        }
-        case 0x84: {
-            const std::uint32_t moved = Answer(c, m_state.panel);
-            m_state.panel[0] = 0;  // a job button shows once
-            return Good(moved);
-        }
-        case 0x8B: {
-            const std::uint8_t paper = m_state.feederCount > 0 ? 1 : 0;
-            return Good(Answer(c, Bytes(&paper, 1)));
-        }
-        case 0x8C:
-            if (qualifier > 1) return Fail(sense::kInvalidField);
-            return Good(Answer(c, m_state.service[qualifier]));
-        default:
-            return Fail(sense::kInvalidField);
+    case 0x00:
+        return ReadImage(c);
+    case 0x80: {
+        const std::uint8_t* result = qualifier == 0   ? m_state.scan.sizeResult
+                                     : qualifier == 1 ? m_state.scan.marginResult
+                                     : qualifier == 4 ? m_state.scan.lengthResult
+                                                      : nullptr;
+        if (!result) return Fail(sense::kInvalidField);
+        return Good(Answer(c, Bytes(result, 16)));
+    }
+    case 0x84: {
+        const std::uint32_t moved = Answer(c, m_state.panel);
+        m_state.panel[0] = 0;  // a job button shows once
+        return Good(moved);
+    }
+    case 0x8B: {
+        const std::uint8_t paper = m_state.feederCount > 0 ? 1 : 0;
+        return Good(Answer(c, Bytes(&paper, 1)));
+    }
+    case 0x8C:
+        if (qualifier > 1) return Fail(sense::kInvalidField);
+        return Good(Answer(c, m_state.service[qualifier]));
+    default:
+        return Fail(sense::kInvalidField);
     }
 }
 
@@ -178,35 +182,35 @@ Reply Device::Send(const Command& c) {
     const Bytes data = c.dataOut;
     if (data.size() > GetBE24(c.cdb, 6)) return Fail(sense::kParameterLength);
     switch (type) {
-        case 0x84:
-            if (data.size() < 8) return Fail(sense::kParameterLength);
-            m_state.panel[1] = data[1];  // keys
-            m_state.panel[2] = data[2];  // lamp
-            std::memcpy(m_state.panel + 4, data.data() + 4, 4);
-            return Good(static_cast<std::uint32_t>(data.size()));
-        case 0x8C: {
-            if (qualifier > 1) return Fail(sense::kInvalidField);
-            if (data.size() < 128) return Fail(sense::kParameterLength);
-            std::uint8_t* page = m_state.service[qualifier];
-            // Page 0 begins with the sensor offset, a factory value: a SEND carries zeros there.
-            const std::size_t from = qualifier == 0 ? 4 : 0;
-            std::memcpy(page + from, data.data() + from, 128 - from);
-            return Good(static_cast<std::uint32_t>(data.size()));
-        }
-        default:
-            return Fail(sense::kInvalidField);
+    case 0x84:
+        if (data.size() < 8) return Fail(sense::kParameterLength);
+        m_state.panel[1] = data[1];  // keys
+        m_state.panel[2] = data[2];  // lamp
+        std::memcpy(m_state.panel + 4, data.data() + 4, 4);
+        return Good(static_cast<std::uint32_t>(data.size()));
+    case 0x8C: {
+        if (qualifier > 1) return Fail(sense::kInvalidField);
+        if (data.size() < 128) return Fail(sense::kParameterLength);
+        std::uint8_t* page = m_state.service[qualifier];
+        // Page 0 begins with the sensor offset, a factory value: a SEND carries zeros there.
+        const std::size_t from = qualifier == 0 ? 4 : 0;
+        std::memcpy(page + from, data.data() + from, 128 - from);
+        return Good(static_cast<std::uint32_t>(data.size()));
+    }
+    default:
+        return Fail(sense::kInvalidField);
     }
 }
 
 Reply Device::ReadMemory(const Command& asked) {
     const Command c = Limited(asked, GetBE24(asked.cdb, 6));
     const std::uint32_t address = GetBE32(c.cdb, 2);
-    if (address < kLightCurveAddress ||
-        address - kLightCurveAddress > kLightCurveBytes ||
+    if (address < kLightCurveAddress || address - kLightCurveAddress > kLightCurveBytes ||
         c.dataIn.size() > kLightCurveBytes - (address - kLightCurveAddress)) {
         return Fail(sense::kInvalidField);
     }
-    return Good(Answer(c, Bytes(m_state.lightCurve + (address - kLightCurveAddress), c.dataIn.size())));
+    return Good(
+        Answer(c, Bytes(m_state.lightCurve + (address - kLightCurveAddress), c.dataIn.size())));
 }
 
 Reply Device::ReceiveDiagnostic(const Command& asked) {

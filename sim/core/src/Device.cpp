@@ -26,7 +26,7 @@ void WriteLog(DeviceState& state, const Command& c, const Reply& r) {
         e.ascq = state.sense[13];
     }
     e.dataLength = static_cast<std::uint32_t>(c.direction == Direction::In ? c.dataIn.size()
-                                                                             : c.dataOut.size());
+                                                                           : c.dataOut.size());
     e.transferred = r.transferred;
 }
 
@@ -46,6 +46,15 @@ Reply Device::Execute(const Command& command) {
     return reply;
 }
 
+Reply Device::Refuse(const Command& command, Sense why) {
+    if (!IsCurrent(m_state)) PowerOn(m_state);
+    if (m_state.unplugged) return Reply{Outcome::NoDevice, 0, 0};
+    ++m_state.commandCount;
+    const Reply reply = Fail(why);
+    WriteLog(m_state, command, reply);
+    return reply;
+}
+
 bool Device::FireCommandFault(const Command& command, Reply& reply) {
     if (command.cdb.empty()) return false;
     const std::uint8_t opcode = command.cdb[0];
@@ -59,17 +68,17 @@ bool Device::FireCommandFault(const Command& command, Reply& reply) {
         const FaultSlot fired = slot;
         slot.when = FaultWhen::Free;
         switch (fired.kind) {
-            case FaultKind::Sense:
-                reply = Fail({fired.key, fired.asc, fired.ascq});
-                return true;
-            case FaultKind::Unplug:
-                m_state.unplugged = 1;
-                reply = Reply{Outcome::NoDevice, 0, 0};
-                return true;
-            case FaultKind::LostReply:
-                reply = Dispatch(command);  // the device acts; the host never hears of it
-                if (reply.retryAfterMs == 0) reply.outcome = Outcome::LostReply;
-                return true;
+        case FaultKind::Sense:
+            reply = Fail({fired.key, fired.asc, fired.ascq});
+            return true;
+        case FaultKind::Unplug:
+            m_state.unplugged = 1;
+            reply = Reply{Outcome::NoDevice, 0, 0};
+            return true;
+        case FaultKind::LostReply:
+            reply = Dispatch(command);  // the device acts; the host never hears of it
+            if (reply.retryAfterMs == 0) reply.outcome = Outcome::LostReply;
+            return true;
         }
     }
     return false;

@@ -29,8 +29,8 @@ bool Device::SettingsForScan(RenderSettings& settings, Light light) {
     std::memset(&settings, 0, sizeof settings);
     const ScanState& scan = m_state.scan;
     // In duplex the front window governs both sides; the back window serves a back-only scan.
-    const Window& window = scan.sides == 2 && m_state.windows[1].present ? m_state.windows[1]
-                                                                        : m_state.windows[0];
+    const Window& window =
+        scan.sides == 2 && m_state.windows[1].present ? m_state.windows[1] : m_state.windows[0];
     if (!window.present) return false;
     const Bytes d = window.descriptor;
     settings.xResolution = GetBE16(d, 2);
@@ -58,7 +58,8 @@ Reply Device::Scan(const Command& c) {
     const Bytes ids = c.dataOut.first(count);
     ScanState& scan = m_state.scan;
     const auto all = [&](std::uint8_t v) {
-        return !ids.empty() && std::all_of(ids.begin(), ids.end(), [v](std::uint8_t id) { return id == v; });
+        return !ids.empty() &&
+               std::all_of(ids.begin(), ids.end(), [v](std::uint8_t id) { return id == v; });
     };
     ScanKind kind = ScanKind::None;
     std::uint8_t sides = 0;
@@ -85,15 +86,15 @@ Reply Device::Scan(const Command& c) {
 
 Reply Device::ObjectPosition(const Command& c) {
     switch (c.cdb[1] & 0x07) {
-        case 0:  // discharge: the begun sheet leaves, the scan ends
-        case 4:  // clear the paper path
-            EndScan(true);
-            return Good();
-        case 1:
-        case 2:  // only ask for paper; the sheet moves at the first image READ
-            return m_state.feederCount > 0 ? Good() : Fail(sense::kNoPaper);
-        default:
-            return Fail(sense::kInvalidField);
+    case 0:  // discharge: the begun sheet leaves, the scan ends
+    case 4:  // clear the paper path
+        EndScan(true);
+        return Good();
+    case 1:
+    case 2:  // only ask for paper; the sheet moves at the first image READ
+        return m_state.feederCount > 0 ? Good() : Fail(sense::kNoPaper);
+    default:
+        return Fail(sense::kInvalidField);
     }
 }
 
@@ -167,8 +168,8 @@ Reply Device::StartSheet() {
 
     const PageGeometry& g = page->Geometry();
     const std::int32_t above = std::max(0, -settings.top);
-    const std::int32_t covered = static_cast<std::int32_t>(
-        std::int64_t{g.lines} * settings.unit / std::max(1, settings.yResolution));
+    const std::int32_t covered = static_cast<std::int32_t>(std::int64_t{g.lines} * settings.unit /
+                                                           std::max(1, settings.yResolution));
     PutResult(scan.sizeResult, std::max(0, g.sheetLeft), above, g.sheetWidth,
               std::min(g.sheetLength, std::max(0, covered - above)));
     PutResult(scan.marginResult, 0, above, 0, above);
@@ -180,21 +181,22 @@ Device::SheetFault Device::FireSheetFault(std::uint64_t from, std::uint64_t to, 
     ScanState& scan = m_state.scan;
     for (auto& slot : m_state.faults) {
         if (slot.when != FaultWhen::InSheet || slot.sheet != scan.sheetNumber) continue;
-        const std::uint64_t at = scan.pageBytes * std::min<std::uint32_t>(slot.permille, 1000) / 1000;
+        const std::uint64_t at =
+            scan.pageBytes * std::min<std::uint32_t>(slot.permille, 1000) / 1000;
         if (at < from || at >= std::max(to, from + 1)) continue;
         const FaultSlot fired = slot;
         slot.when = FaultWhen::Free;
         switch (fired.kind) {
-            case FaultKind::Sense:
-                EndScan(true);  // the sheet stops in the paper path
-                reply = Fail({fired.key, fired.asc, fired.ascq});
-                return SheetFault::Replied;
-            case FaultKind::Unplug:
-                m_state.unplugged = 1;
-                reply = Reply{Outcome::NoDevice, 0, 0};
-                return SheetFault::Replied;
-            case FaultKind::LostReply:
-                return SheetFault::Lost;  // served as usual; the host never hears of it
+        case FaultKind::Sense:
+            EndScan(true);  // the sheet stops in the paper path
+            reply = Fail({fired.key, fired.asc, fired.ascq});
+            return SheetFault::Replied;
+        case FaultKind::Unplug:
+            m_state.unplugged = 1;
+            reply = Reply{Outcome::NoDevice, 0, 0};
+            return SheetFault::Replied;
+        case FaultKind::LostReply:
+            return SheetFault::Lost;  // served as usual; the host never hears of it
         }
     }
     return SheetFault::None;

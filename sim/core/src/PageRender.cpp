@@ -11,8 +11,8 @@ namespace simcore {
 
 namespace {
 
-constexpr std::uint16_t kUnusedSample = 4095;     // overlaps carry a bright value that shows
-constexpr std::uint32_t kBackground = 123;        // reflectance 0.03 in 1/4096: the dark roller
+constexpr std::uint16_t kUnusedSample = 4095;  // overlaps carry a bright value that shows
+constexpr std::uint32_t kBackground = 123;     // reflectance 0.03 in 1/4096: the dark roller
 constexpr std::uint32_t kFull = 4096;
 
 std::uint32_t Reflectance(std::uint8_t v) { return (v * kFull + 127) / 255; }
@@ -20,7 +20,7 @@ std::uint32_t Reflectance(std::uint8_t v) { return (v * kFull + 127) / 255; }
 bool IsDuplex(const RenderSettings& s) { return s.sides == 3; }
 
 LightFactor FactorOf(const RenderSettings& s, int side) {
-    if (s.colour || s.light != Light::Sheet) return {1, 1};
+    if (s.colour) return {1, 1};
     if (s.dropOut[side] >= 1 && s.dropOut[side] <= 3) return {1, 1};
     if (s.emphasis[side] >= 1 && s.emphasis[side] <= 3) return {10, 8};
     return {15, 8};
@@ -28,7 +28,9 @@ LightFactor FactorOf(const RenderSettings& s, int side) {
 
 /// Sides that are read, in the order of their streams.
 int SideCount(const RenderSettings& s) { return IsDuplex(s) ? 2 : 1; }
-int SensorSide(const RenderSettings& s, int stream) { return IsDuplex(s) ? stream : (s.sides == 2 ? 1 : 0); }
+int SensorSide(const RenderSettings& s, int stream) {
+    return IsDuplex(s) ? stream : (s.sides == 2 ? 1 : 0);
+}
 
 }  // namespace
 
@@ -67,7 +69,8 @@ Page::Page(const RenderSettings& settings, const SheetSpec& sheet,
     const int unit = std::max(1, m_settings.unit);
     int width = sheet.width, length = sheet.length;
     if (width <= 0) width = m_faces[0] ? m_faces[0]->width * 1200 / m_faces[0]->dpi : kLetterWidth;
-    if (length <= 0) length = m_faces[0] ? m_faces[0]->height * 1200 / m_faces[0]->dpi : kLetterLength;
+    if (length <= 0)
+        length = m_faces[0] ? m_faces[0]->height * 1200 / m_faces[0]->dpi : kLetterLength;
     m_geometry = LayOut(m_settings, width * unit / 1200, length * unit / 1200);
 
     const SensorLayout layout = SensorLayout::At(m_settings.xResolution);
@@ -96,10 +99,14 @@ std::uint8_t Page::GreyOf(int side, const std::uint8_t* rgb) const {
     const int drop = m_settings.dropOut[side];
     if (drop >= 1 && drop <= 3) return rgb[drop - 1];
     switch (m_settings.emphasis[side]) {
-        case 1: return static_cast<std::uint8_t>((rgb[1] + rgb[2]) / 2);
-        case 2: return static_cast<std::uint8_t>((rgb[0] + rgb[2]) / 2);
-        case 3: return static_cast<std::uint8_t>((rgb[0] + rgb[1]) / 2);
-        default: return static_cast<std::uint8_t>((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114) / 1000);
+    case 1:
+        return static_cast<std::uint8_t>((rgb[1] + rgb[2]) / 2);
+    case 2:
+        return static_cast<std::uint8_t>((rgb[0] + rgb[2]) / 2);
+    case 3:
+        return static_cast<std::uint8_t>((rgb[0] + rgb[1]) / 2);
+    default:
+        return static_cast<std::uint8_t>((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114) / 1000);
     }
 }
 
@@ -135,7 +142,8 @@ void Page::RenderLine(std::uint32_t line, std::span<std::uint8_t> out) const {
         constexpr double kFix = 65536.0;
         std::int64_t u = std::llround((dx0 * cs + dy * sn + cx) * kFix);
         std::int64_t v = std::llround((-dx0 * sn + dy * cs + cy) * kFix);
-        const std::int64_t du = std::llround(step * cs * kFix), dv = std::llround(-step * sn * kFix);
+        const std::int64_t du = std::llround(step * cs * kFix),
+                           dv = std::llround(-step * sn * kFix);
         const std::int64_t width = std::int64_t{m_geometry.sheetWidth} << 16;
         const std::int64_t length = std::int64_t{m_geometry.sheetLength} << 16;
         const double toFace = face ? static_cast<double>(face->dpi) / unit : 0.0;
@@ -147,11 +155,13 @@ void Page::RenderLine(std::uint32_t line, std::span<std::uint8_t> out) const {
             }
             const std::uint8_t* rgb = kWhite;
             if (face) {
-                const int fx = static_cast<int>((u >> 16) * toFace), fy = static_cast<int>((v >> 16) * toFace);
+                const int fx = static_cast<int>((u >> 16) * toFace),
+                          fy = static_cast<int>((v >> 16) * toFace);
                 if (fx < face->width && fy < face->height) rgb = face->Pixel(fx, fy);
             }
             if (planes == 3) {
-                for (int plane = 0; plane < 3; ++plane) row(stream, plane)[x] = Reflectance(rgb[plane]);
+                for (int plane = 0; plane < 3; ++plane)
+                    row(stream, plane)[x] = Reflectance(rgb[plane]);
             } else {
                 row(stream, 0)[x] = Reflectance(GreyOf(side, rgb));
             }
@@ -165,7 +175,8 @@ void Page::RenderLine(std::uint32_t line, std::span<std::uint8_t> out) const {
             const auto& table = m_pixelToSample[stream];
             const auto& response = m_response[stream][m_settings.colour ? plane : 1];
             const std::uint32_t* r = row(stream, plane);
-            for (int x = 0; x < pixels; ++x) samples[table[static_cast<std::size_t>(x)]] = response.Level(r[x], x);
+            for (int x = 0; x < pixels; ++x)
+                samples[table[static_cast<std::size_t>(x)]] = response.Level(r[x], x);
         }
         auto target = out.subspan(plane * planeBytes, planeBytes);
         if (m_settings.bits == 12) {
@@ -238,8 +249,8 @@ std::shared_ptr<Page> PageCache::Get(const RenderSettings& settings, const Sheet
             if (!faces[side] && !error.empty()) return nullptr;
         }
     }
-    auto page = std::make_shared<Page>(settings, settings.light == Light::Sheet ? sheet : SheetSpec{},
-                                       faces[0], faces[1]);
+    auto page = std::make_shared<Page>(
+        settings, settings.light == Light::Sheet ? sheet : SheetSpec{}, faces[0], faces[1]);
     page->SetKeep(page->Bytes() <= m_budget);
     m_pages.push_front(page);
     Trim();

@@ -11,9 +11,12 @@ struct Slots {
 
 constexpr Slots SlotsOf(Stream stream) {
     switch (stream) {
-        case Stream::Simplex: return {2, 0, 1};
-        case Stream::DuplexFront: return {5, 2, 4};
-        case Stream::DuplexBack: return {1, 3, 0};
+    case Stream::Simplex:
+        return {2, 0, 1};
+    case Stream::DuplexFront:
+        return {5, 2, 4};
+    case Stream::DuplexBack:
+        return {1, 3, 0};
     }
     return {2, 0, 1};
 }
@@ -34,7 +37,8 @@ std::vector<std::uint32_t> PixelToSample(const SensorLayout& l, Stream stream) {
     const auto put = [&](int x, int group, int slot) {
         table[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(group * perGroup + slot);
     };
-    for (int g = 0; g <= l.groups - l.outer - 1; ++g) put(l.groups - l.outer - 1 - g, g, slots.left);
+    for (int g = 0; g <= l.groups - l.outer - 1; ++g)
+        put(l.groups - l.outer - 1 - g, g, slots.left);
     for (int g = 0; g <= l.groups - l.middle - 1; ++g) {
         put(2 * l.groups - l.outer - l.middle - 1 - g, g, slots.middle);
     }
@@ -72,7 +76,8 @@ void Unpack12(std::span<const std::uint8_t> packed, std::span<std::uint16_t> sam
     for (std::size_t i = 0, o = 0; i < samples.size() && o + 2 < packed.size(); i += 2, o += 3) {
         samples[i] = static_cast<std::uint16_t>(packed[o] | ((packed[o + 1] & 0x0F) << 8));
         if (i + 1 < samples.size()) {
-            samples[i + 1] = static_cast<std::uint16_t>((packed[o + 1] >> 4) | (packed[o + 2] << 4));
+            samples[i + 1] =
+                static_cast<std::uint16_t>((packed[o + 1] >> 4) | (packed[o + 2] << 4));
         }
     }
 }

@@ -51,9 +51,8 @@ Analog Analog::FromAdjust(std::span<const std::uint8_t> adjust, int side) {
 }
 
 double Profile(int side, int plane, int x, int pixels) {
-    static const Range ranges[2][3] = {
-        {ShapeRange(0, 0), ShapeRange(0, 1), ShapeRange(0, 2)},
-        {ShapeRange(1, 0), ShapeRange(1, 1), ShapeRange(1, 2)}};
+    static const Range ranges[2][3] = {{ShapeRange(0, 0), ShapeRange(0, 1), ShapeRange(0, 2)},
+                                       {ShapeRange(1, 0), ShapeRange(1, 1), ShapeRange(1, 2)}};
     side = side ? 1 : 0;
     plane = std::clamp(plane, 0, 2);
     const Range& r = ranges[side][plane];

@@ -18,20 +18,20 @@ std::uint32_t PatternColour(PatternId pattern, std::uint32_t colour, int x, int 
     static constexpr std::uint32_t kBars[] = {0x000000, 0x808080, 0xFFFFFF,
                                               0xFF0000, 0x00FF00, 0x0000FF};
     switch (pattern) {
-        case PatternId::Plain:
-            return colour;
-        case PatternId::Bars: {
-            const int bar = std::max(1, w / 12);
-            return kBars[(x / bar) % 6];
-        }
-        case PatternId::Checker: {
-            const int square = std::max(1, dpi / 4);
-            return ((x / square + y / square) % 2) ? 0xFFFFFF : 0x000000;
-        }
-        case PatternId::Gradient: {
-            const auto v = static_cast<std::uint32_t>(h > 1 ? y * 255 / (h - 1) : 255);
-            return v * 0x010101u;
-        }
+    case PatternId::Plain:
+        return colour;
+    case PatternId::Bars: {
+        const int bar = std::max(1, w / 12);
+        return kBars[(x / bar) % 6];
+    }
+    case PatternId::Checker: {
+        const int square = std::max(1, dpi / 4);
+        return ((x / square + y / square) % 2) ? 0xFFFFFF : 0x000000;
+    }
+    case PatternId::Gradient: {
+        const auto v = static_cast<std::uint32_t>(h > 1 ? y * 255 / (h - 1) : 255);
+        return v * 0x010101u;
+    }
     }
     return colour;
 }
@@ -62,8 +62,8 @@ std::shared_ptr<const FaceImage> PatternSource::Face(const FaceSpec& face, std::
     for (const auto& entry : m_cache) {
         if (SameFace(entry.spec, face)) return entry.image;
     }
-    auto image = std::make_shared<FaceImage>(MakePattern(static_cast<PatternId>(face.id), face.colour,
-                                                         kLetterWidth, kLetterLength, face.dpi));
+    auto image = std::make_shared<FaceImage>(MakePattern(
+        static_cast<PatternId>(face.id), face.colour, kLetterWidth, kLetterLength, face.dpi));
     m_cache.push_back({face, image});
     return image;
 }

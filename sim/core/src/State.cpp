@@ -42,7 +42,8 @@ void PowerOn(DeviceState& state) {
 }
 
 bool IsCurrent(const DeviceState& state) {
-    return state.magic == kStateMagic && state.version == kStateVersion && state.size == sizeof state;
+    return state.magic == kStateMagic && state.version == kStateVersion &&
+           state.size == sizeof state;
 }
 
 }  // namespace simcore

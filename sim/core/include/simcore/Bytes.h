@@ -27,7 +27,9 @@ inline void PutBE(MutableBytes bytes, std::size_t at, std::size_t width, std::ui
     }
 }
 
-inline std::uint16_t GetBE16(Bytes b, std::size_t at) { return static_cast<std::uint16_t>(GetBE(b, at, 2)); }
+inline std::uint16_t GetBE16(Bytes b, std::size_t at) {
+    return static_cast<std::uint16_t>(GetBE(b, at, 2));
+}
 inline std::uint32_t GetBE24(Bytes b, std::size_t at) { return GetBE(b, at, 3); }
 inline std::uint32_t GetBE32(Bytes b, std::size_t at) { return GetBE(b, at, 4); }
 inline void PutBE16(MutableBytes b, std::size_t at, std::uint32_t v) { PutBE(b, at, 2, v); }

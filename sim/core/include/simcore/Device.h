@@ -51,6 +51,8 @@ public:
     /// Runs one command. Never throws for what the host sends: a malformed command is a check
     /// condition. The command and its outcome go into the log (unless it must be retried).
     Reply Execute(const Command& command);
+    /// Counts and logs a command that cannot run as it was sent, and fails it with `why`.
+    Reply Refuse(const Command& command, Sense why);
 
     /// The text of the last problem with a sheet (an unreadable image), for the control interface.
     const std::string& LastSheetError() const { return m_sheetError; }

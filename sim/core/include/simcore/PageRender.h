@@ -23,13 +23,13 @@ enum class Light : std::uint8_t { Sheet = 0, Dark = 1, Lit = 2 };
 struct RenderSettings {
     std::int32_t xResolution;  // 300 or 600
     std::int32_t yResolution;
-    std::int32_t unit;         // units per inch of the window values
-    std::int32_t top;          // window top, may be negative
-    std::int32_t length;       // window length
+    std::int32_t unit;    // units per inch of the window values
+    std::int32_t top;     // window top, may be negative
+    std::int32_t length;  // window length
     std::int32_t sensorOffsetUm;
-    std::uint8_t colour;       // 1: three planes
-    std::uint8_t bits;         // 8 or 12
-    std::uint8_t sides;        // bit 0 front, bit 1 back
+    std::uint8_t colour;  // 1: three planes
+    std::uint8_t bits;    // 8 or 12
+    std::uint8_t sides;   // bit 0 front, bit 1 back
     std::uint8_t autoSize;
     Light light;
     std::uint8_t dropOut[2];   // page 0x36 drop-out colour per side, 0..3
@@ -37,7 +37,7 @@ struct RenderSettings {
     std::uint8_t reserved[3];
     std::uint8_t adjust[32];
 };
-static_assert(sizeof(RenderSettings) == 72);
+static_assert(sizeof(RenderSettings) == 68);
 
 /// Placement of the sheet in the page, in window units, with the results the device reports.
 struct PageGeometry {
@@ -45,7 +45,7 @@ struct PageGeometry {
     std::uint32_t lines = 0;  // 0 for an endless calibration stream
     std::int32_t sheetWidth = 0;
     std::int32_t sheetLength = 0;
-    std::int32_t sheetLeft = 0;  // from the image line's left edge
+    std::int32_t sheetLeft = 0;                  // from the image line's left edge
     std::int32_t delayFront = 0, delayBack = 0;  // lines
 };
 

@@ -12,10 +12,10 @@
 namespace simcore {
 
 struct SensorLayout {
-    int groups;   // T
-    int outer;    // b
-    int middle;   // c
-    int pixels;   // N, pixels of one side's image line
+    int groups;  // T
+    int outer;   // b
+    int middle;  // c
+    int pixels;  // N, pixels of one side's image line
 
     /// The layout at a horizontal resolution of 300 or 600 dpi (anything else counts as 300).
     static SensorLayout At(int xResolution);

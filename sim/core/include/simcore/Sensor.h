@@ -40,11 +40,12 @@ double Profile(int side, int plane, int x, int pixels);
 class PlaneResponse {
 public:
     PlaneResponse() = default;
-    PlaneResponse(int side, int plane, int pixels, int xResolution, const Analog& analog,
-                  int drive, LightFactor m);
+    PlaneResponse(int side, int plane, int pixels, int xResolution, const Analog& analog, int drive,
+                  LightFactor m);
 
     std::uint16_t Level(std::uint32_t reflectance4096, int x) const {
-        const std::int64_t v = (static_cast<std::int64_t>(reflectance4096) * m_slope[x] + m_dark) >> 16;
+        const std::int64_t v =
+            (static_cast<std::int64_t>(reflectance4096) * m_slope[x] + m_dark) >> 16;
         return static_cast<std::uint16_t>(v < 0 ? 0 : (v > 4095 ? 4095 : v));
     }
     /// The level where no light falls.

@@ -84,7 +84,7 @@ struct FaultSlot {
     FaultKind kind;
     std::uint8_t key, asc, ascq;
     std::uint8_t reserved;
-    std::uint16_t opcode;  // 0xFFFF: any command; else only commands of this opcode count
+    std::uint16_t opcode;     // 0xFFFF: any command; else only commands of this opcode count
     std::uint32_t countdown;  // AtCommand: matching commands still to pass before it fires
     std::uint32_t sheet;      // InSheet: 1-based number of sheets fed since power-on
     std::uint32_t permille;   // InSheet: position inside the page, 0..1000
@@ -111,30 +111,30 @@ struct LogEntry {
     std::uint32_t dataLength;   // asked for
     std::uint32_t transferred;  // moved
 };
-static_assert(sizeof(LogEntry) == 36);
+static_assert(sizeof(LogEntry) == 32);
 
 enum class ScanKind : std::uint8_t { None = 0, Real = 1, Dark = 2, Lit = 3 };
 
 /// The scan in progress. A real scan takes a sheet from the feeder at its first image READ.
 struct ScanState {
     ScanKind kind;
-    std::uint8_t sides;          // bit 0 front, bit 1 back
-    std::uint8_t pageActive;     // a sheet is in the paper path and its page is being read
-    std::uint8_t pageDelivered;  // the last READ reached the page's end exactly
-    std::uint8_t pagesDone;      // pages of this scan whose end has been answered (saturates)
-    std::uint8_t stopAfterSheet; // STOP BATCH: act as an empty feeder after this sheet
+    std::uint8_t sides;           // bit 0 front, bit 1 back
+    std::uint8_t pageActive;      // a sheet is in the paper path and its page is being read
+    std::uint8_t pageDelivered;   // the last READ reached the page's end exactly
+    std::uint8_t pagesDone;       // pages of this scan whose end has been answered (saturates)
+    std::uint8_t stopAfterSheet;  // STOP BATCH: act as an empty feeder after this sheet
     std::uint8_t reserved[2];
-    std::uint32_t sheetNumber;   // 1-based since power-on, of the sheet in work
+    std::uint32_t sheetNumber;  // 1-based since power-on, of the sheet in work
     std::uint32_t reserved2;
-    std::uint64_t position;      // bytes of the page delivered
+    std::uint64_t position;  // bytes of the page delivered
     std::uint64_t pageBytes;
-    SheetSpec sheet;             // the sheet in work
+    SheetSpec sheet;  // the sheet in work
     // Results of the page in work, in 1/1200 inch, big-endian as the wire wants them.
     std::uint8_t sizeResult[16];
     std::uint8_t marginResult[16];
     std::uint8_t lengthResult[16];
 };
-static_assert(sizeof(ScanState) == 656);
+static_assert(sizeof(ScanState) == 640);
 
 struct Window {
     std::uint8_t present;
@@ -162,15 +162,15 @@ struct DeviceState {
     std::uint8_t page30[20];
     std::uint8_t page32[20];
     std::uint8_t page36[20];
-    std::uint8_t adjust[32];      // SET ADJUST DATA
-    std::uint8_t panel[8];        // job buttons, keys, lamp, counter as READ 0x84 answers
-    std::uint8_t service[2][128]; // service pages 0 and 1 (data type 0x8C)
+    std::uint8_t adjust[32];       // SET ADJUST DATA
+    std::uint8_t panel[8];         // job buttons, keys, lamp, counter as READ 0x84 answers
+    std::uint8_t service[2][128];  // service pages 0 and 1 (data type 0x8C)
 
     std::uint32_t feederCount;
     std::uint32_t sheetsFed;
     std::uint32_t sheetsPerMinute;  // 0: as fast as the host reads
     std::uint32_t reserved2;
-    std::uint64_t lastSheetMs;      // clock of the last sheet's start, for pacing
+    std::uint64_t lastSheetMs;          // clock of the last sheet's start, for pacing
     SheetSpec feeder[kFeederCapacity];  // feeder[0] is the next sheet
 
     ScanState scan;

@@ -1,0 +1,154 @@
+#include "SharedDevice.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "common/ScopeGuard.h"
+
+namespace sim {
+
+namespace {
+
+constexpr wchar_t kMappingName[] = L"Local\\QX410SimDevice";
+constexpr wchar_t kMutexName[] = L"Local\\QX410SimDeviceLock";
+
+std::wstring StateFolder() {
+    wchar_t data[MAX_PATH] = L"";
+    const DWORD n = ::GetEnvironmentVariableW(L"ProgramData", data, MAX_PATH);
+    std::wstring folder = (n > 0 && n < MAX_PATH) ? data : L"C:\\ProgramData";
+    folder += L"\\QX410Sim";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+class TickClock : public simcore::Clock {
+public:
+    std::uint64_t NowMs() override { return ::GetTickCount64(); }
+};
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1) ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+/// One line of feeder.txt: "sample NAME" or "file PATH", each optionally followed by
+/// " back sample NAME" or " back file PATH".
+bool ParseFace(std::istringstream& words, simcore::FaceSpec& face) {
+    std::string kind;
+    if (!(words >> kind)) return false;
+    if (kind == "sample") {
+        std::string name;
+        words >> name;
+        static const struct {
+            const char* name;
+            simcore::SampleId id;
+        } kSamples[] = {{"letter", simcore::SampleId::Letter},
+                        {"form", simcore::SampleId::ColourForm},
+                        {"receipt", simcore::SampleId::Receipt},
+                        {"punched", simcore::SampleId::PunchedSheet},
+                        {"blank", simcore::SampleId::BlankBack}};
+        for (const auto& s : kSamples) {
+            if (name == s.name) {
+                face = simcore::SampleFace(s.id);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (kind == "file") {
+        std::string path;
+        words >> path;
+        face = simcore::FileFace(path);
+        return !path.empty();
+    }
+    return false;
+}
+
+}  // namespace
+
+SharedDevice& SharedDevice::Instance() {
+    static SharedDevice device;
+    return device;
+}
+
+SharedDevice::SharedDevice() : m_sheets(MakePlatformSheets()) {
+    m_mutex.Reset(::CreateMutexW(nullptr, FALSE, kMutexName));
+    if (!m_mutex) return;
+    const DWORD waited = ::WaitForSingleObject(m_mutex.Get(), INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return;
+    auto release = qx::ScopeExit([&] { ::ReleaseMutex(m_mutex.Get()); });
+
+    const std::wstring path = StateFolder() + L"\\device.state";
+    m_file.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!m_file) return;
+    const auto size = static_cast<DWORD>(sizeof(simcore::DeviceState));
+    m_mapping.Reset(
+        ::CreateFileMappingW(m_file.Get(), nullptr, PAGE_READWRITE, 0, size, kMappingName));
+    if (!m_mapping) return;
+    m_view.Reset(::MapViewOfFile(m_mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, size));
+    if (!m_view) return;
+    m_state = static_cast<simcore::DeviceState*>(m_view.Get());
+    if (!simcore::IsCurrent(*m_state)) {
+        simcore::PowerOn(*m_state);
+        LoadPowerOnFeeder();
+    }
+}
+
+void SharedDevice::LoadPowerOnFeeder() {
+    std::ifstream list(Utf8(StateFolder() + L"\\feeder.txt"));
+    std::string line;
+    while (std::getline(list, line) && m_state->feederCount < simcore::kFeederCapacity) {
+        std::istringstream words(line);
+        simcore::SheetSpec sheet{};
+        if (!ParseFace(words, sheet.front)) continue;
+        std::string back;
+        if (words >> back && back == "back") ParseFace(words, sheet.back);
+        m_state->feeder[m_state->feederCount++] = sheet;
+    }
+}
+
+SharedDevice::Lock::Lock(SharedDevice& device) : m_device(device) {
+    ::WaitForSingleObject(m_device.m_mutex.Get(), INFINITE);  // an abandoned lock is ours as well
+}
+
+SharedDevice::Lock::~Lock() { ::ReleaseMutex(m_device.m_mutex.Get()); }
+
+simcore::Reply SharedDevice::Execute(const simcore::Command& command) {
+    if (!IsOpen()) return simcore::Reply{simcore::Outcome::NoDevice, 0, 0};
+    static TickClock clock;
+    for (;;) {
+        simcore::Reply reply;
+        {
+            std::lock_guard local(m_local);
+            Lock lock(*this);
+            simcore::Device device(*m_state, *m_sheets, m_pages, clock);
+            reply = device.Execute(command);
+        }
+        if (reply.retryAfterMs == 0) return reply;
+        ::Sleep(reply.retryAfterMs);
+    }
+}
+
+simcore::Reply SharedDevice::Refuse(const simcore::Command& command, simcore::Sense why) {
+    if (!IsOpen()) return simcore::Reply{simcore::Outcome::NoDevice, 0, 0};
+    static TickClock clock;
+    std::lock_guard local(m_local);
+    Lock lock(*this);
+    return simcore::Device(*m_state, *m_sheets, m_pages, clock).Refuse(command, why);
+}
+
+std::string SharedDevice::CheckFace(const simcore::FaceSpec& face) {
+    std::lock_guard local(m_local);
+    std::string error;
+    m_sheets->Face(face, error);
+    return error;
+}
+
+}  // namespace sim

@@ -1,0 +1,192 @@
+// Feeding and the page stream, as the virtual scanner drives them.
+
+#include <gtest/gtest.h>
+
+#include "Rig.h"
+
+using namespace simtest;
+using simcore::GetBE32;
+
+namespace {
+
+const simcore::SheetSpec kWhite =
+    simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Plain));
+constexpr std::size_t kGreyLine = 2808;  // 936 groups of 3 samples at 300 dpi
+
+/// A grey 300 dpi window over a letter page, with BATCH as the library sets it.
+void PrepareLetterScan(Rig& rig, std::uint8_t flags = 0x40, int top = 0, int length = 13200) {
+    ASSERT_EQ(rig.SetWindow(0, 300, 300, top, length, false, 8).outcome, Outcome::Good);
+    ASSERT_EQ(rig.ReadControl(flags).outcome, Outcome::Good);
+}
+
+std::uint32_t Residue(const std::vector<std::uint8_t>& sense) { return GetBE32(sense, 3); }
+
+}  // namespace
+
+TEST(Feeder, SheetLeavesAtTheFirstImageReadNotAtLoadOrScan) {
+    Rig rig;
+    rig.Load(kWhite, 2);
+    PrepareLetterScan(rig);
+    EXPECT_EQ(rig.ObjectPosition(1).outcome, Outcome::Good);
+    EXPECT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    EXPECT_EQ(rig.ObjectPosition(2).outcome, Outcome::Good);
+    EXPECT_EQ(rig.State().feederCount, 2u);
+    EXPECT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::Good);
+    EXPECT_EQ(rig.State().feederCount, 1u);
+    EXPECT_EQ(rig.Read(0x8B, 0, 1).data[0], 1) << "paper left in the tray";
+}
+
+TEST(Feeder, EmptyFeederAnswersNoPaperToPositioningAndToTheFirstRead) {
+    Rig rig;
+    PrepareLetterScan(rig);
+    EXPECT_EQ(rig.ObjectPosition(1).outcome, Outcome::CheckCondition);
+    EXPECT_EQ(KeyOf(rig.Sense()), (KeyCode{3, 0x3A, 0}));
+    EXPECT_EQ(rig.ObjectPosition(0).outcome, Outcome::Good) << "discharge needs no paper";
+    EXPECT_EQ(rig.ObjectPosition(4).outcome, Outcome::Good);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    EXPECT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::CheckCondition);
+    EXPECT_EQ(KeyOf(rig.Sense()), (KeyCode{3, 0x3A, 0}));
+}
+
+TEST(Feeder, CalibrationScansNeedNoPaperAndStreamUntilDischarged) {
+    Rig rig;
+    rig.Load(kWhite);
+    ASSERT_EQ(rig.SetWindow(0, 300, 300, 5000, 32, false, 12).outcome, Outcome::Good);
+    for (std::uint8_t id : {0xFF, 0xFE}) {
+        ASSERT_EQ(rig.Scan({id}).outcome, Outcome::Good);
+        const auto lines = rig.Read(0, 0, 4212 * 8);  // eight 12-bit lines, whatever the length
+        EXPECT_EQ(lines.outcome, Outcome::Good);
+        EXPECT_EQ(lines.transferred, 4212u * 8);
+        EXPECT_EQ(rig.ObjectPosition(0).outcome, Outcome::Good);
+    }
+    EXPECT_EQ(rig.State().feederCount, 1u) << "calibration feeds nothing";
+    EXPECT_EQ(rig.Read(0, 0, 100).outcome, Outcome::CheckCondition) << "discharge ended the scan";
+}
+
+TEST(Feeder, ThePageIsOneStreamAndTheReadThatRunsOutCarriesTheResidue) {
+    Rig rig;
+    rig.Load(kWhite);
+    PrepareLetterScan(rig);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    Outcome last{};
+    const auto page = rig.ReadPage(100000, &last);  // splits lines anywhere
+    EXPECT_EQ(page.size(), 3300 * kGreyLine) << "length x Y / 1200 lines";
+    EXPECT_EQ(last, Outcome::CheckCondition);
+    const auto sense = rig.Sense();
+    EXPECT_EQ(sense[2], 0x20) << "ILI, sense key 0";
+    EXPECT_EQ(sense[12], 0);
+    EXPECT_EQ(Residue(sense), 100000 - page.size() % 100000);
+}
+
+TEST(Feeder, APageThatEndsWithAReadLeavesTheFullResidueToTheNext) {
+    Rig rig;
+    rig.Load(kWhite, 2);
+    PrepareLetterScan(rig);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    const std::size_t chunk = kGreyLine * 100;
+    for (int i = 0; i < 33; ++i) ASSERT_EQ(rig.Read(0, 0, chunk).outcome, Outcome::Good) << i;
+    const auto end = rig.Read(0, 0, chunk);
+    EXPECT_EQ(end.outcome, Outcome::CheckCondition);
+    EXPECT_EQ(end.transferred, 0u);
+    EXPECT_EQ(Residue(rig.Sense()), chunk);
+    EXPECT_EQ(rig.State().feederCount, 1u) << "the end of a page takes no sheet";
+}
+
+TEST(Feeder, InBatchModeTheNextReadStartsTheNextSheet) {
+    Rig rig;
+    rig.Load(kWhite, 2);
+    PrepareLetterScan(rig, 0x40);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    rig.ReadPage(1 << 20);
+    EXPECT_EQ(rig.ReadPage(1 << 20).size(), 3300 * kGreyLine);
+    EXPECT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::CheckCondition);
+    EXPECT_EQ(KeyOf(rig.Sense()), (KeyCode{3, 0x3A, 0}));
+    EXPECT_EQ(GetBE32(rig.Read(0x8C, 0, 128).data, 4), 2u) << "total count raised per sheet";
+}
+
+TEST(Feeder, WithoutBatchOnePagePerScan) {
+    Rig rig;
+    rig.Load(kWhite, 2);
+    PrepareLetterScan(rig, 0x00);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    rig.ReadPage(1 << 20);
+    EXPECT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::CheckCondition);
+    EXPECT_EQ(rig.State().feederCount, 1u);
+}
+
+TEST(Feeder, StopBatchFinishesTheSheetThenFeedsNoMoreUntilTheNextScan) {
+    Rig rig;
+    rig.Load(kWhite, 3);
+    PrepareLetterScan(rig);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    ASSERT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::Good);
+    ASSERT_EQ(rig.None({0xD8, 0, 0, 0, 0, 0}).outcome, Outcome::Good);
+    EXPECT_EQ(rig.ReadPage(1 << 20).size() + 1000, 3300 * kGreyLine);
+    EXPECT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::CheckCondition);
+    EXPECT_EQ(KeyOf(rig.Sense()), (KeyCode{3, 0x3A, 0}));
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    EXPECT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::Good);
+    EXPECT_EQ(rig.State().feederCount, 1u);
+}
+
+TEST(Feeder, AutoSizeEndsAsFarBelowTheSheetAsTheWindowBeganAboveIt) {
+    Rig rig;
+    rig.Load(kWhite);
+    PrepareLetterScan(rig, 0x60, -472, 16800);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    const auto page = rig.ReadPage(1 << 20);
+    EXPECT_EQ(page.size(), (13200 + 2 * 472) * 300 / 1200 * kGreyLine);
+    const auto size = rig.Read(0x80, 0, 16).data;
+    EXPECT_EQ(GetBE32(size, 0), (10208u - 10200u) / 2) << "centred in the image line";
+    EXPECT_EQ(GetBE32(size, 4), 472u);
+    EXPECT_EQ(GetBE32(size, 8), 10200u);
+    EXPECT_EQ(GetBE32(size, 12), 13200u);
+    const auto margins = rig.Read(0x80, 1, 16).data;
+    EXPECT_EQ(margins, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0x01, 0xD8, 0, 0, 0, 0, 0, 0,
+                                                  0x01, 0xD8}));
+    EXPECT_EQ(GetBE32(rig.Read(0x80, 4, 16).data, 12), 13200u);
+}
+
+TEST(Feeder, AutoSizeCutsASheetLongerThanTheWindow) {
+    Rig rig;
+    rig.Load(simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Plain), {}, 10200, 30000));
+    PrepareLetterScan(rig, 0x60, -472, 16800);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    EXPECT_EQ(rig.ReadPage(1 << 20).size(), 16800u * 300 / 1200 * kGreyLine);
+}
+
+TEST(Feeder, DuplexWithASensorOffsetAddsTheOffsetInLines) {
+    Rig rig;
+    rig.Load(kWhite);
+    simcore::PutBE32(rig.State().service[0], 0, 2540);  // 0.1 inch: 30 lines at 300 dpi
+    ASSERT_EQ(rig.SetWindow(0, 300, 300, 0, 13200, false, 8).outcome, Outcome::Good);
+    ASSERT_EQ(rig.ReadControl(0x40, 2).outcome, Outcome::Good);
+    ASSERT_EQ(rig.Scan({0, 1}).outcome, Outcome::Good);
+    EXPECT_EQ(rig.ReadPage(1 << 20).size(), (3300u + 30) * 2 * kGreyLine);
+}
+
+TEST(Feeder, PacingHoldsTheNextSheetBack) {
+    Rig rig;
+    rig.Load(kWhite, 2);
+    rig.State().sheetsPerMinute = 30;  // one every 2 s
+    PrepareLetterScan(rig);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    rig.ReadPage(1 << 20);
+    rig.clock.now += 500;
+    const auto early = rig.Read(0, 0, 1000);
+    EXPECT_EQ(early.retryAfterMs, 1500u);
+    EXPECT_EQ(rig.State().feederCount, 1u);
+    rig.clock.now += 1500;
+    EXPECT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::Good);
+    EXPECT_EQ(rig.State().feederCount, 0u);
+}
+
+TEST(Feeder, ARepeatedSheetGivesTheSameBytes) {
+    Rig rig;
+    rig.Load(simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Bars)), 2);
+    PrepareLetterScan(rig);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    const auto first = rig.ReadPage(300000);
+    const auto second = rig.ReadPage(1 << 20);
+    EXPECT_EQ(first, second);
+}
