@@ -112,7 +112,8 @@ function(qx_module)
   endif()
   set_target_properties(${A_NAME} PROPERTIES PREFIX "" OUTPUT_NAME "${base}" SUFFIX "${ext}"
                         RUNTIME_OUTPUT_DIRECTORY "${dir}"
-                        ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+                        ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib"
+                        ARCHIVE_OUTPUT_NAME "${A_NAME}")
 endfunction()
 
 # qx_test(NAME target [NATIVE] [WORDS 32 64] SOURCES ... [LIBS ...] [TIMEOUT seconds] [ARGS ...]
