@@ -84,7 +84,7 @@ CImageInfo::CImageInfo(int width, int sync, int height, int bps, int spp, int rg
     r.lSpp = NonNegative(spp);
     r.lRGBOrder = NonNegative(rgbOrder);
     r.lpBuffer = buffer;
-    r.lBufSize = bufferSize;
+    r.lBufferSize = bufferSize;
     m_ownsBuffer = ownsBuffer;
     m_pagedBuffer = pagedBuffer;
 }
@@ -205,13 +205,13 @@ int CImageInfo::SetBps(int bps) {
     return Bps();
 }
 
-void CImageInfo::SetBufferSize(std::uint32_t bytes) { Record().lBufSize = bytes; }
+void CImageInfo::SetBufferSize(std::uint32_t bytes) { Record().lBufferSize = bytes; }
 void CImageInfo::SetRGBOrder(int order) { Record().lRGBOrder = NonNegative(order); }
 
 void CImageInfo::SetResolution(int x, int y) {
     IMGINFO& r = Record();
-    r.lXRes = NonNegative(x);
-    if (y > 0) r.lYRes = static_cast<std::uint32_t>(y);
+    r.lXResolution = NonNegative(x);
+    if (y > 0) r.lYResolution = static_cast<std::uint32_t>(y);
 }
 
 void CImageInfo::AllocateBuffer(int width, int sync, int height, int bps, int spp, int rgbOrder) {
@@ -242,7 +242,7 @@ void CImageInfo::AllocateBuffer(int width, int sync, int height, int bps, int sp
     r.lBps = NonNegative(bps);
     r.lSpp = NonNegative(spp);
     r.lpBuffer = buffer;
-    r.lBufSize = size;
+    r.lBufferSize = size;
     r.lRGBOrder = NonNegative(rgbOrder);
 }
 
@@ -281,7 +281,7 @@ bool CImageInfo::IsEqual(const CImageInfo& other) const {
 }
 
 std::uint8_t* CImageInfo::Buffer() const { return Record().lpBuffer; }
-std::uint32_t CImageInfo::BufferSize() const { return Record().lBufSize; }
+std::uint32_t CImageInfo::BufferSize() const { return Record().lBufferSize; }
 int CImageInfo::X() const { return static_cast<int>(Record().lX); }
 int CImageInfo::Y() const { return static_cast<int>(Record().lY); }
 int CImageInfo::Width() const { return static_cast<int>(Record().lWidth); }
@@ -290,8 +290,8 @@ int CImageInfo::Sync() const { return static_cast<int>(Record().lSync); }
 int CImageInfo::Bps() const { return static_cast<int>(Record().lBps); }
 int CImageInfo::Spp() const { return static_cast<int>(Record().lSpp); }
 int CImageInfo::RGBOrder() const { return static_cast<int>(Record().lRGBOrder); }
-int CImageInfo::XResolution() const { return static_cast<int>(Record().lXRes); }
-int CImageInfo::YResolution() const { return static_cast<int>(Record().lYRes); }
+int CImageInfo::XResolution() const { return static_cast<int>(Record().lXResolution); }
+int CImageInfo::YResolution() const { return static_cast<int>(Record().lYResolution); }
 int CImageInfo::LineBytes() const { return Sync() * Planes(); }
 int CImageInfo::BitsPerPixel() const { return Bps() * Spp(); }
 

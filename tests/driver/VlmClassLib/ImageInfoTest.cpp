@@ -54,7 +54,7 @@ TEST(ImageInfoOwnership, BorrowedRecordsAndBuffersAreNeverFreed) {
     {
         CImageInfo borrowed(&record);
         // Pixel-order colour: line bytes x height, not three times that.
-        EXPECT_EQ(record.lBufSize, 96u);
+        EXPECT_EQ(record.lBufferSize, 96u);
         EXPECT_FALSE(borrowed.OwnsBuffer());
         EXPECT_EQ(borrowed.DetachBuffer(), pixels.data());
         CImageInfo view(borrowed);
