@@ -18,6 +18,9 @@ namespace fake {
 using Sheet = std::function<std::uint8_t(int x, int y, int side)>;
 
 struct Scanner {
+    /// Where the driver hands sense data over: the library's SetSenseData.
+    static inline int(VLM_STDCALL* senseSink)(const std::uint8_t*, std::uint32_t) = &::SetSenseData;
+
     Sheet sheet = [](int x, int y, int) {
         return static_cast<std::uint8_t>((x * 7 + y * 3) & 0xFF);
     };
@@ -108,7 +111,15 @@ struct Scanner {
         }
     }
 
+    bool renderOnce = false;  // a sheet that repeats is rendered once (benchmarks)
+    std::vector<std::uint8_t> rendered;
+
     void RenderPage() {
+        if (renderOnce && !calibration && !rendered.empty()) {
+            page = rendered;
+            sent = 0;
+            return;
+        }
         page.clear();
         const int lines =
             calibration ? 64
@@ -116,6 +127,7 @@ struct Scanner {
         for (int y = 0; y < lines; ++y) {
             for (int plane = 0; plane < (Colour() ? 3 : 1); ++plane) RawLine(y, plane, page);
         }
+        if (renderOnce && !calibration) rendered = page;
         sent = 0;
     }
 
@@ -128,7 +140,7 @@ struct Scanner {
         s[6] = static_cast<std::uint8_t>(residue);
         s[12] = static_cast<std::uint8_t>(asc);
         s[13] = static_cast<std::uint8_t>(ascq);
-        SetSenseData(s, 14);
+        senseSink(s, 14);
     }
 
     int Read(const std::uint8_t* cdb, std::uint8_t* buf, std::uint32_t len) {

@@ -1,0 +1,83 @@
+// The built VlmVSMirva.dll, loaded by its bare name and bound by its export names, as the driver
+// does; its switches come from the registry.
+#include <windows.h>
+
+#include "Driver.h"
+
+namespace {
+
+struct Library {
+    HMODULE module = LoadLibraryW(L"VlmVSMirva.dll");
+    ~Library() {
+        if (module != nullptr) FreeLibrary(module);
+    }
+    template <typename T>
+    T Bind(const char* name) {
+        return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
+    rig::Api Exports() {
+        return {Bind<decltype(rig::Api::ExecWrite)>("ExecWrite"),
+                Bind<decltype(rig::Api::ExecRead)>("ExecRead"),
+                Bind<decltype(rig::Api::ExecNone)>("ExecNone"),
+                Bind<decltype(rig::Api::CreateVirtualScan)>("CreateVirtualScan"),
+                Bind<decltype(rig::Api::DestroyVirtualScan)>("DestroyVirtualScan"),
+                Bind<decltype(rig::Api::SetSenseData)>("SetSenseData"),
+                Bind<decltype(rig::Api::GetSenseData)>("GetSenseData"),
+                Bind<decltype(rig::Api::SetDriverInformation)>("SetDriverInformation")};
+    }
+};
+
+void SetSwitch(const wchar_t* subkey, const wchar_t* name, DWORD value) {
+    std::wstring key = L"Software\\Velmo Electronics Inc.\\VlmVScan\\VlmVSMirva\\";
+    key += subkey;
+    ASSERT_EQ(
+        RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name, REG_DWORD, &value, sizeof value),
+        ERROR_SUCCESS);
+}
+
+TEST(Library, ExportsTheElevenEntriesByName) {
+    Library library;
+    ASSERT_NE(library.module, nullptr);
+    for (const char* name :
+         {"ExecWrite", "ExecRead", "ExecNone", "CreateVirtualScan", "DestroyVirtualScan",
+          "SetSenseData", "GetSenseData", "SetDriverInformation", "SetNotifyErrorInfo",
+          "SetSimulationMode", "IsSimulationMode"}) {
+        EXPECT_NE(GetProcAddress(library.module, name), nullptr) << name;
+    }
+}
+
+TEST(Library, CalibratesAndDeliversAFlatGreyPage) {
+    Library library;
+    ASSERT_NE(library.module, nullptr);
+    SetSwitch(L"Filter", L"CancelSRGB", 1);
+    rig::Driver driver(true, library.Exports());
+    driver.device.sheet = [](int, int, int) { return std::uint8_t{255}; };
+    driver.Setup(0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    EXPECT_EQ(driver.device.calibrationScans, 8);
+    const rig::Bytes page = driver.ReadPage();
+    ASSERT_EQ(page.size(), 2550u * 300);
+    EXPECT_GE(*std::min_element(page.begin(), page.end()), 241);
+    EXPECT_LE(*std::max_element(page.begin(), page.end()), 245);
+}
+
+TEST(Library, AJamReachesTheCallerAndTheNextBatchIsClean) {
+    Library library;
+    ASSERT_NE(library.module, nullptr);
+    SetSwitch(L"General", L"CancelAdjustImageSensor", 1);
+    rig::Driver driver(false, library.Exports());
+    driver.device.failAfterLines = 50;
+    driver.device.pages = 2;
+    driver.Setup(0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    int failure = 0;
+    EXPECT_TRUE(driver.ReadPage(&failure).empty());
+    EXPECT_EQ(failure, 0x038001);
+    driver.device.failAfterLines = -1;
+    ASSERT_EQ(driver.Scan(), 0);
+    EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+}
+
+}  // namespace
