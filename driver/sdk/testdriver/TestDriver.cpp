@@ -148,7 +148,8 @@ SDKTestDriverC::SDKTestDriverC() {
     m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageWidthInch", SDKRatC(17, 2)));
     m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageLengthInch", SDKRatC(11)));
     m_ownTags.push_back(std::make_unique<TestTextTag>(*this, "ScannerID", 1290, ""));
-    m_ownTags.push_back(std::make_unique<TestTextTag>(*this, "Config_1", 1537, ""));
+    m_ownTags.push_back(
+        std::make_unique<TestTextTag>(*this, "Config_1", 1537, "Velmo QX-TEST on None"));
 }
 
 SDKTestDriverC::~SDKTestDriverC() = default;

@@ -190,9 +190,10 @@ std::int32_t IsisHost::AbandonBatch() { return Send(isis::kMsgAbandonBatch, 0, 0
 
 std::string IsisHost::ErrorText(std::int32_t result) {
     char text[512] = {};
-    if (m_block && Send(544, result, Ptr(text)) >= 0 && text[0]) return text;
-    QdErrorText(0, nullptr, result, text, sizeof text);
-    return text;
+    if (!m_block || Send(544, result, Ptr(text)) < 0 || !text[0]) {
+        if (QdErrorText(0, nullptr, result, text, sizeof text) < 0) text[0] = '\0';
+    }
+    return std::string(text[0] ? text : "Error") + " (" + std::to_string(Code(result)) + ")";
 }
 
 }  // namespace host

@@ -72,7 +72,7 @@ public:
     /// 1542: abandons the batch.
     std::int32_t AbandonBatch();
 
-    /// The driver's text for a message result, through 544, or the run time's.
+    /// The driver's text for a message result (through 544, or the run time's) and its code.
     std::string ErrorText(std::int32_t result);
     /// The PIX error of a result: its high word, or its low word when the high word is 0xFFFF.
     static std::int32_t Code(std::int32_t result);

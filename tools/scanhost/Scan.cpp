@@ -1,0 +1,163 @@
+#include "Scan.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "PngWriter.h"
+#include "host/IsisHost.h"
+
+namespace scanhost {
+namespace {
+
+constexpr std::uint16_t kSamplesPerPixel = 277;
+constexpr std::uint16_t kBitsPerSample = 258;
+constexpr std::uint16_t kPhotoMetric = 262;
+constexpr std::uint16_t kImageWidth = 256;
+constexpr std::uint16_t kImageLength = 257;
+constexpr std::uint16_t kXResolution = 282;
+constexpr std::uint16_t kYResolution = 283;
+constexpr std::int32_t kRequestSize = 65535;
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+/// Options whose work lies in parts of the system that are not built yet; empty when none is used.
+std::string Unavailable(const Options& o) {
+    if (!o.sheets.empty() || o.sheetDpi || o.skew)
+        return "--sheet, --sheet-dpi and --skew need the simulated scanner";
+    if (o.duplex || o.autoSize || o.deskew || o.skipBlank ||
+        (o.mode && (*o.mode == "text" || *o.mode == "auto"))) {
+        return "--duplex, --auto-size, --deskew, --skip-blank and the modes text and auto need the "
+               "model driver's tags";
+    }
+    return {};
+}
+
+class Run {
+public:
+    Run(const Options& o, std::FILE* out, std::FILE* err)
+        : m_o(o), m_out(out), m_err(err), m_host(o.driver) {}
+
+    int Go() {
+        if (!m_host.Loaded()) {
+            std::fprintf(m_err, "scanhost: cannot load the driver %s\n",
+                         Narrow(m_o.driver).c_str());
+            return 1;
+        }
+        if (!Check(m_host.Open(1), "opening the driver") ||
+            !Check(m_host.Start(), "starting the driver"))
+            return 1;
+        if (!ApplySettings()) return 1;
+        if (m_o.dialog && !Check(m_host.Send(288, 0, 0), "the settings dialog")) return 1;
+        if (!Check(m_host.ConnectSink(), "connecting")) return 1;
+        ::CreateDirectoryW(m_o.out.c_str(), nullptr);
+        return ScanAll();
+    }
+
+private:
+    bool Check(std::int32_t result, const char* what) {
+        if (result >= 0) return true;
+        std::fprintf(m_err, "scanhost: %s: %s\n", what, m_host.ErrorText(result).c_str());
+        return false;
+    }
+
+    bool ApplySettings() {
+        if (m_o.mode) {
+            const bool color = *m_o.mode == "color";
+            const bool bitonal = *m_o.mode == "bw";
+            if (!Check(m_host.SetLong(kSamplesPerPixel, color ? 3 : 1), "setting the mode") ||
+                !Check(m_host.SetLong(kBitsPerSample, bitonal ? 1 : 8), "setting the mode")) {
+                return false;
+            }
+        }
+        if (m_o.dpi) {
+            if (!Check(m_host.SetRational(kXResolution, *m_o.dpi, 1), "setting the resolution") ||
+                !Check(m_host.SetRational(kYResolution, *m_o.dpi, 1), "setting the resolution")) {
+                return false;
+            }
+        }
+        for (const auto& [tag, value] : m_o.sets) {
+            const std::string what = "setting tag " + std::to_string(tag);
+            if (!Check(m_host.SetLong(tag, value), what.c_str())) return false;
+        }
+        return true;
+    }
+
+    int ScanAll() {
+        int pages = 0;
+        for (;;) {
+            host::Page page;
+            std::int32_t result = 0;
+            switch (m_host.ReadPage(page, kRequestSize, result)) {
+            case host::PageEnd::kPage:
+                ++pages;
+                if (!Save(page, pages)) return 1;
+                break;
+            case host::PageEnd::kBatchSeparator:
+                std::fprintf(m_out, "batch separator after page %d\n", pages);
+                break;
+            case host::PageEnd::kNoPage:
+                if (pages == 0) {
+                    std::fprintf(m_err, "scanhost: %s\n", m_host.ErrorText(result).c_str());
+                    return 1;
+                }
+                return 0;
+            case host::PageEnd::kError:
+                std::fprintf(m_err, "scanhost: page %d: %s\n", pages + 1,
+                             m_host.ErrorText(result).c_str());
+                return 1;
+            }
+        }
+    }
+
+    bool Save(const host::Page& page, int number) {
+        PageImage image;
+        image.width = page.Long(kImageWidth);
+        image.length = page.Long(kImageLength);
+        image.bitsPerSample = page.Long(kBitsPerSample, 8);
+        image.samplesPerPixel = page.Long(kSamplesPerPixel, 1);
+        image.photometric = page.Long(kPhotoMetric, 1);
+        image.bytes = &page.bytes;
+        wchar_t name[32];
+        wsprintfW(name, L"page-%04d.png", number);
+        const std::wstring path = m_o.out + L"\\" + name;
+        const std::string error = WritePng(path, image);
+        const auto res = page.rationals.find(kXResolution);
+        const int dpi = res == page.rationals.end() || res->second.second == 0
+                            ? 0
+                            : res->second.first / res->second.second;
+        if (!error.empty()) {
+            std::fprintf(m_err, "scanhost: %s: %s\n", Narrow(path).c_str(), error.c_str());
+            return false;
+        }
+        std::fprintf(m_out, "%s  %d x %d  %d bit  %d dpi  %u bytes\n", Narrow(name).c_str(),
+                     image.width, image.length, image.bitsPerSample * image.samplesPerPixel, dpi,
+                     static_cast<unsigned>(page.bytes.size()));
+        return true;
+    }
+
+    const Options& m_o;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    host::IsisHost m_host;
+};
+
+}  // namespace
+
+int RunScan(const Options& options, std::FILE* out, std::FILE* err) {
+    if (options.help) {
+        std::fputs(kUsage, out);
+        return 0;
+    }
+    if (const std::string missing = Unavailable(options); !missing.empty()) {
+        std::fprintf(err, "scanhost: %s, which this build does not have yet\n", missing.c_str());
+        return 2;
+    }
+    return Run(options, out, err).Go();
+}
+
+}  // namespace scanhost
