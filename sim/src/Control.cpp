@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "SharedDevice.h"
 #include "simcore/Bytes.h"
@@ -44,7 +45,63 @@ simcore::FaultSlot SlotFor(const Fault& fault) {
     return slot;
 }
 
+bool ParseFace(std::istringstream& words, simcore::FaceSpec& face) {
+    std::string kind;
+    if (!(words >> kind)) return false;
+    if (kind == "sample") {
+        std::string name;
+        words >> name;
+        static const struct {
+            const char* name;
+            simcore::SampleId id;
+        } kSamples[] = {{"letter", simcore::SampleId::Letter},
+                        {"form", simcore::SampleId::ColourForm},
+                        {"receipt", simcore::SampleId::Receipt},
+                        {"punched", simcore::SampleId::PunchedSheet},
+                        {"blank", simcore::SampleId::BlankBack}};
+        for (const auto& s : kSamples) {
+            if (name == s.name) {
+                face = simcore::SampleFace(s.id);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (kind == "file") {
+        std::string path;
+        words >> path;
+        face = simcore::FileFace(path);
+        return !path.empty();
+    }
+    return false;
+}
+
 }  // namespace
+
+bool ParseSheet(const std::string& line, SheetSpec& sheet) {
+    std::istringstream words(line);
+    sheet = SheetSpec{};
+    if (!ParseFace(words, sheet.front)) return false;
+    std::string word;
+    while (words >> word) {
+        if (word == "back") {
+            if (!ParseFace(words, sheet.back)) return false;
+        } else if (word == "dpi") {
+            int dpi = 0;
+            if (!(words >> dpi) || dpi < 50 || dpi > 1200) return false;
+            for (FaceSpec* face : {&sheet.front, &sheet.back}) {
+                if (face->kind == simcore::FaceKind::File) face->dpi = dpi;
+            }
+        } else if (word == "skew") {
+            double degrees = 0;
+            if (!(words >> degrees) || degrees < -45 || degrees > 45) return false;
+            sheet.skewMilliDegrees = static_cast<std::int32_t>(degrees * 1000);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 void Control::Reset() {
     Change([](simcore::DeviceState& s) { simcore::PowerOn(s); });

@@ -228,7 +228,7 @@ std::shared_ptr<const simcore::FaceImage> ColourForm() {
         c.Font(14, false, false, true);
         c.Text(left + Px(2.2), y + Px(0.1), f.value, kPenBlue);
         y += Px(0.55);
-        if (f.label == fields[3].label) {
+        if (f.label == fields[4].label) {
             y += Px(0.2);
             c.Font(12, true);
             c.Text(left, y, L"2. Vehicle", RGB(190, 30, 45));

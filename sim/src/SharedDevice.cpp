@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/ScopeGuard.h"
+#include "sim/Control.h"
 
 namespace sim {
 
@@ -34,39 +35,6 @@ std::string Utf8(const std::wstring& text) {
     std::string out(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
     if (n > 1) ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
     return out;
-}
-
-/// One line of feeder.txt: "sample NAME" or "file PATH", each optionally followed by
-/// " back sample NAME" or " back file PATH".
-bool ParseFace(std::istringstream& words, simcore::FaceSpec& face) {
-    std::string kind;
-    if (!(words >> kind)) return false;
-    if (kind == "sample") {
-        std::string name;
-        words >> name;
-        static const struct {
-            const char* name;
-            simcore::SampleId id;
-        } kSamples[] = {{"letter", simcore::SampleId::Letter},
-                        {"form", simcore::SampleId::ColourForm},
-                        {"receipt", simcore::SampleId::Receipt},
-                        {"punched", simcore::SampleId::PunchedSheet},
-                        {"blank", simcore::SampleId::BlankBack}};
-        for (const auto& s : kSamples) {
-            if (name == s.name) {
-                face = simcore::SampleFace(s.id);
-                return true;
-            }
-        }
-        return false;
-    }
-    if (kind == "file") {
-        std::string path;
-        words >> path;
-        face = simcore::FileFace(path);
-        return !path.empty();
-    }
-    return false;
 }
 
 }  // namespace
@@ -105,12 +73,8 @@ void SharedDevice::LoadPowerOnFeeder() {
     std::ifstream list(Utf8(StateFolder() + L"\\feeder.txt"));
     std::string line;
     while (std::getline(list, line) && m_state->feederCount < simcore::kFeederCapacity) {
-        std::istringstream words(line);
         simcore::SheetSpec sheet{};
-        if (!ParseFace(words, sheet.front)) continue;
-        std::string back;
-        if (words >> back && back == "back") ParseFace(words, sheet.back);
-        m_state->feeder[m_state->feederCount++] = sheet;
+        if (ParseSheet(line, sheet)) m_state->feeder[m_state->feederCount++] = sheet;
     }
 }
 

@@ -7,8 +7,7 @@
 // Local\QX410SimDevice and guarded by the mutex Local\QX410SimDeviceLock, so tests, the 32-bit
 // driver and the 64-bit event library all see the same feeder, panel, service pages, faults and
 // log. When the file is made anew, the sheets listed in C:\ProgramData\QX410Sim\feeder.txt (one a
-// line: "sample letter", "sample form", "sample receipt", "sample punched", "file C:\x.png",
-// optionally followed by "back sample blank") are put into the feeder.
+// line, as ParseSheet reads them) are put into the feeder.
 //
 // Every call takes the device's lock for its own duration only; none throws.
 
@@ -89,6 +88,11 @@ public:
     /// The analog settings and window the host sent last, for tests that check calibration.
     static std::vector<std::uint8_t> AdjustData();
 };
+
+/// Reads a sheet as feeder.txt and the tools write it: "sample letter|form|receipt|punched|blank"
+/// or "file PATH" (a path without blanks), then optionally "back" and a second face, "dpi N" for
+/// image files (default 300) and "skew DEGREES". False for anything else.
+bool ParseSheet(const std::string& line, SheetSpec& sheet);
 
 /// The built-in sample sheets, in the order a newcomer's demo scans them: a letter with a blank
 /// back, a colour form, a small receipt, a punched sheet.
