@@ -1,0 +1,262 @@
+#include "enrollui/twain/TwainNames.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "common/Format.h"
+
+namespace lmr {
+namespace {
+
+struct Name {
+    std::uint16_t code;
+    const char* name;
+};
+
+constexpr Name kDataTypes[] = {
+    {1, "DAT_CAPABILITY"},        {2, "DAT_EVENT"},         {3, "DAT_IDENTITY"},
+    {4, "DAT_PARENT"},            {5, "DAT_PENDINGXFERS"},  {6, "DAT_SETUPMEMXFER"},
+    {7, "DAT_SETUPFILEXFER"},     {8, "DAT_STATUS"},        {9, "DAT_USERINTERFACE"},
+    {10, "DAT_XFERGROUP"},        {11, "DAT_TWUNKIDENTITY"}, {12, "DAT_CUSTOMDSDATA"},
+    {13, "DAT_DEVICEEVENT"},      {14, "DAT_FILESYSTEM"},   {15, "DAT_PASSTHRU"},
+    {257, "DAT_IMAGEINFO"},       {258, "DAT_IMAGELAYOUT"}, {259, "DAT_IMAGEMEMXFER"},
+    {260, "DAT_IMAGENATIVEXFER"}, {261, "DAT_IMAGEFILEXFER"}, {262, "DAT_CIECOLOR"},
+    {263, "DAT_GRAYRESPONSE"},    {264, "DAT_RGBRESPONSE"}, {265, "DAT_JPEGCOMPRESSION"},
+    {266, "DAT_PALETTE8"},        {267, "DAT_EXTIMAGEINFO"}, {513, "DAT_AUDIOFILEXFER"},
+    {514, "DAT_AUDIOINFO"},       {515, "DAT_AUDIONATIVEXFER"},
+};
+
+// 259 is printed as the trace has always printed it.
+constexpr Name kMessages[] = {
+    {0, "MSG_NULL"},
+    {1, "MSG_GET"},
+    {2, "MSG_GETCURRENT"},
+    {3, "MSG_GETDEFAULT"},
+    {4, "MSG_GETFIRST"},
+    {5, "MSG_GETNEXT"},
+    {6, "MSG_SET"},
+    {7, "MSG_RESET"},
+    {8, "MSG_QUERYSUPPORT"},
+    {257, "MSG_XFERREADY"},
+    {258, "MSG_CLOSEDSREQ"},
+    {259, "MSG_CLOSEDSOK"},
+    {260, "MSG_DEVICEEVENT"},
+    {513, "MSG_CHECKSTATUS"},
+    {769, "MSG_OPENDSM"},
+    {770, "MSG_CLOSEDSM"},
+    {1025, "MSG_OPENDS"},
+    {1026, "MSG_CLOSEDS"},
+    {1027, "MSG_USERSELECT"},
+    {1281, "MSG_DISABLEDS"},
+    {1282, "MSG_ENABLEDS"},
+    {1283, "MSG_ENABLEDSUIONLY"},
+    {1537, "MSG_PROCESSEVENT"},
+    {1793, "MSG_ENDXFER"},
+    {1794, "MSG_STOPFEEDER"},
+    {2049, "MSG_CHANGEDIRECTORY"},
+    {2050, "MSG_CREATEDIRECTORY"},
+    {2051, "MSG_DELETE"},
+    {2052, "MSG_FORMATMEDIA"},
+    {2053, "MSG_GETCLOSE"},
+    {2054, "MSG_GETFIRSTFILE"},
+    {2055, "MSG_GETINFO"},
+    {2056, "MSG_GETNEXTFILE"},
+    {2057, "MSG_RENAME"},
+    {2058, "MSG_COPY"},
+    {2059, "MSG_AUTOMATICCAPTUREDIRECTORY"},
+    {2305, "MSG_PASSTHRU"},
+    {0x8000, "MSG_CUSTOMBASE"},
+};
+
+constexpr Name kCapabilities[] = {
+    {0x0001, "CAP_XFERCOUNT"},
+    {0x0100, "ICAP_COMPRESSION"},
+    {0x0101, "ICAP_PIXELTYPE"},
+    {0x0102, "ICAP_UNITS"},
+    {0x0103, "ICAP_XFERMECH"},
+    {0x1000, "CAP_AUTHOR"},
+    {0x1001, "CAP_CAPTION"},
+    {0x1002, "CAP_FEEDERENABLED"},
+    {0x1003, "CAP_FEEDERLOADED"},
+    {0x1004, "CAP_TIMEDATE"},
+    {0x1005, "CAP_SUPPORTEDCAPS"},
+    {0x1006, "CAP_EXTENDEDCAPS"},
+    {0x1007, "CAP_AUTOFEED"},
+    {0x1008, "CAP_CLEARPAGE"},
+    {0x1009, "CAP_FEEDPAGE"},
+    {0x100a, "CAP_REWINDPAGE"},
+    {0x100b, "CAP_INDICATORS"},
+    {0x100c, "CAP_SUPPORTEDCAPSEXT"},
+    {0x100d, "CAP_PAPERDETECTABLE"},
+    {0x100e, "CAP_UICONTROLLABLE"},
+    {0x100f, "CAP_DEVICEONLINE"},
+    {0x1010, "CAP_AUTOSCAN"},
+    {0x1011, "CAP_THUMBNAILSENABLED"},
+    {0x1012, "CAP_DUPLEX"},
+    {0x1013, "CAP_DUPLEXENABLED"},
+    {0x1014, "CAP_ENABLEDSUIONLY"},
+    {0x1015, "CAP_CUSTOMDSDATA"},
+    {0x1016, "CAP_ENDORSER"},
+    {0x1017, "CAP_JOBCONTROL"},
+    {0x1018, "CAP_ALARMS"},
+    {0x1019, "CAP_ALARMVOLUME"},
+    {0x101a, "CAP_AUTOMATICCAPTURE"},
+    {0x101b, "CAP_TIMEBEFOREFIRSTCAPTURE"},
+    {0x101c, "CAP_TIMEBETWEENCAPTURES"},
+    {0x101d, "CAP_CLEARBUFFERS"},
+    {0x101e, "CAP_MAXBATCHBUFFERS"},
+    {0x101f, "CAP_DEVICETIMEDATE"},
+    {0x1020, "CAP_POWERSUPPLY"},
+    {0x1021, "CAP_CAMERAPREVIEWUI"},
+    {0x1022, "CAP_DEVICEEVENT"},
+    {0x1024, "CAP_SERIALNUMBER"},
+    {0x1026, "CAP_PRINTER"},
+    {0x1027, "CAP_PRINTERENABLED"},
+    {0x1028, "CAP_PRINTERINDEX"},
+    {0x1029, "CAP_PRINTERMODE"},
+    {0x102a, "CAP_PRINTERSTRING"},
+    {0x102b, "CAP_PRINTERSUFFIX"},
+    {0x102c, "CAP_LANGUAGE"},
+    {0x102d, "CAP_FEEDERALIGNMENT"},
+    {0x102e, "CAP_FEEDERORDER"},
+    {0x1030, "CAP_REACQUIREALLOWED"},
+    {0x1032, "CAP_BATTERYMINUTES"},
+    {0x1033, "CAP_BATTERYPERCENTAGE"},
+    {0x1100, "ICAP_AUTOBRIGHT"},
+    {0x1101, "ICAP_BRIGHTNESS"},
+    {0x1103, "ICAP_CONTRAST"},
+    {0x1104, "ICAP_CUSTHALFTONE"},
+    {0x1105, "ICAP_EXPOSURETIME"},
+    {0x1106, "ICAP_FILTER"},
+    {0x1107, "ICAP_FLASHUSED"},
+    {0x1108, "ICAP_GAMMA"},
+    {0x1109, "ICAP_HALFTONES"},
+    {0x110a, "ICAP_HIGHLIGHT"},
+    {0x110c, "ICAP_IMAGEFILEFORMAT"},
+    {0x110d, "ICAP_LAMPSTATE"},
+    {0x110e, "ICAP_LIGHTSOURCE"},
+    {0x1110, "ICAP_ORIENTATION"},
+    {0x1111, "ICAP_PHYSICALWIDTH"},
+    {0x1112, "ICAP_PHYSICALHEIGHT"},
+    {0x1113, "ICAP_SHADOW"},
+    {0x1114, "ICAP_FRAMES"},
+    {0x1116, "ICAP_XNATIVERESOLUTION"},
+    {0x1117, "ICAP_YNATIVERESOLUTION"},
+    {0x1118, "ICAP_XRESOLUTION"},
+    {0x1119, "ICAP_YRESOLUTION"},
+    {0x111a, "ICAP_MAXFRAMES"},
+    {0x111b, "ICAP_TILES"},
+    {0x111c, "ICAP_BITORDER"},
+    {0x111d, "ICAP_CCITTKFACTOR"},
+    {0x111e, "ICAP_LIGHTPATH"},
+    {0x111f, "ICAP_PIXELFLAVOR"},
+    {0x1120, "ICAP_PLANARCHUNKY"},
+    {0x1121, "ICAP_ROTATION"},
+    {0x1122, "ICAP_SUPPORTEDSIZES"},
+    {0x1123, "ICAP_THRESHOLD"},
+    {0x1124, "ICAP_XSCALING"},
+    {0x1125, "ICAP_YSCALING"},
+    {0x1126, "ICAP_BITORDERCODES"},
+    {0x1127, "ICAP_PIXELFLAVORCODES"},
+    {0x1128, "ICAP_JPEGPIXELTYPE"},
+    {0x112a, "ICAP_TIMEFILL"},
+    {0x112b, "ICAP_BITDEPTH"},
+    {0x112c, "ICAP_BITDEPTHREDUCTION"},
+    {0x112d, "ICAP_UNDEFINEDIMAGESIZE"},
+    {0x112e, "ICAP_IMAGEDATASET"},
+    {0x112f, "ICAP_EXTIMAGEINFO"},
+    {0x1130, "ICAP_MINIMUMHEIGHT"},
+    {0x1131, "ICAP_MINIMUMWIDTH"},
+    {0x1136, "ICAP_FLIPROTATION"},
+    {0x1137, "ICAP_BARCODEDETECTIONENABLED"},
+    {0x1138, "ICAP_SUPPORTEDBARCODETYPES"},
+    {0x1139, "ICAP_BARCODEMAXSEARCHPRIORITIES"},
+    {0x113a, "ICAP_BARCODESEARCHPRIORITIES"},
+    {0x113b, "ICAP_BARCODESEARCHMODE"},
+    {0x113c, "ICAP_BARCODEMAXRETRIES"},
+    {0x113d, "ICAP_BARCODETIMEOUT"},
+    {0x113e, "ICAP_ZOOMFACTOR"},
+    {0x113f, "ICAP_PATCHCODEDETECTIONENABLED"},
+    {0x1140, "ICAP_SUPPORTEDPATCHCODETYPES"},
+    {0x1141, "ICAP_PATCHCODEMAXSEARCHPRIORITIES"},
+    {0x1142, "ICAP_PATCHCODESEARCHPRIORITIES"},
+    {0x1143, "ICAP_PATCHCODESEARCHMODE"},
+    {0x1144, "ICAP_PATCHCODEMAXRETRIES"},
+    {0x1145, "ICAP_PATCHCODETIMEOUT"},
+    {0x1146, "ICAP_FLASHUSED2"},
+    {0x1147, "ICAP_IMAGEFILTER"},
+    {0x1148, "ICAP_NOISEFILTER"},
+    {0x1149, "ICAP_OVERSCAN"},
+    {0x1150, "ICAP_AUTOMATICBORDERDETECTION"},
+    {0x1151, "ICAP_AUTOMATICDESKEW"},
+    {0x1152, "ICAP_AUTOMATICROTATE"},
+    {0x1153, "ICAP_JPEGQUALITY"},
+};
+
+constexpr Name kCustomCapabilities[] = {
+    {0x8000, "CCAP_VLM_DETECTPAGESIZE"},   {0x8001, "CCAP_VLM_BLANKSKIP"},
+    {0x8002, "CCAP_VLM_BLANKSKIPSLICE"},   {0x8003, "CCAP_VLM_MANUALFEED"},
+    {0x8004, "CCAP_VLM_AUTOSTARTDELAY"},   {0x8005, "CCAP_VLM_SCANSPEED"},
+    {0x8006, "CCAP_VLM_MARGIN"},           {0x8007, "CCAP_VLM_MARGINLENGTH"},
+    {0x8008, "CCAP_VLM_DROPOUT"},          {0x8009, "CCAP_VLM_EDGEEMPHASIS"},
+    {0x800A, "CCAP_VLM_DETECTJOBSEPTYPE"}, {0x800B, "CCAP_VLM_NOISEFILTER"},
+    {0x800C, "CCAP_VLM_NOTCHFILTER"},      {0x800D, "CCAP_VLM_DESKEW"},
+    {0x800E, "CCAP_VLM_REVERSESCANTYPE"},  {0x800F, "CCAP_VLM_AUTOJOBSEP"},
+    {0x8010, "CCAP_VLM_SCANMODE"},         {0x8011, "CCAP_VLM_EDGEEMPHASISENABLED"},
+    {0x8012, "CCAP_VLM_LASTERROR"},        {0x8013, "CCAP_VLM_JOBSEPDETECTED"},
+    {0x8014, "CCAP_VLM_AEADJUSTMENT"},     {0x8015, "CCAP_VLM_PANELTYPE"},
+    {0x8016, "CCAP_VLM_PANELMODE"},        {0x8017, "CCAP_VLM_PRESCANMODE"},
+    {0x8018, "CCAP_VLM_PRESCAN"},          {0x8019, "CCAP_VLM_NOPAGETIMEOUT"},
+    {0x801A, "CCAP_VLM_BLANKSKIPSLICE2"},  {0x801B, "CCAP_VLM_PATCHCODEENABLE"},
+    {0x801C, "CCAP_VLM_PATCHORIENTATION"}, {0x801D, "CCAP_VLM_BATCHNUM"},
+    {0x801E, "CCAP_VLM_FILENUM"},          {0x801F, "CCAP_VLM_PAGENUM"},
+    {0x8020, "CCAP_VLM_FILMUSE"},          {0x8021, "CCAP_VLM_FILMADDRESSMODE"},
+    {0x8022, "CCAP_VLM_FILMPARAMS"},       {0x8023, "CCAP_VLM_CARTRIDGENUM"},
+    {0x8024, "CCAP_VLM_DETECTPATCHTYPE"},  {0x8025, "CCAP_VLM_CROPDETECT"},
+    {0x8026, "CCAP_VLM_CROPMETHOD"},       {0x8027, "CCAP_VLM_PRINTCOUNT"},
+    {0x8028, "CCAP_VLM_OPTIONUNIT"},       {0x8029, "CCAP_VLM_TEXTENHANCE"},
+    {0x802A, "CCAP_VLM_SCANNERBUTTON"},    {0x802B, "CCAP_VLM_MEDIANFILTER"},
+    {0x8030, "CCAP_VLM_NEGAPOSI"},         {0x8031, "CCAP_VLM_BORDERMODE"},
+    {0x8034, "CCAP_VLM_WINDOW"},           {0x8049, "CCAP_VLM_WINDOWCOUNTFRONT"},
+    {0x804A, "CCAP_VLM_WINDOWCOUNTBACK"},  {0x804D, "CCAP_VLM_AREA_XPOSITION"},
+    {0x804E, "CCAP_VLM_AREA_YPOSITION"},   {0x804F, "CCAP_VLM_PAGESIZE_LEGAL"},
+    {0x8050, "CCAP_VLM_PAGESIZE_ROTATED"}, {0x805D, "CCAP_VLM_TEXTENHANCE_MODE"},
+    {0x805E, "CCAP_VLM_FEEDER_AUTO"},      {0x805F, "CCAP_VLM_FEEDERMAXWIDTH"},
+    {0x8060, "CCAP_VLM_FEEDERMAXLENGTH"},  {0x8061, "CCAP_VLM_YIELDPROC"},
+    {0x8062, "CCAP_VLM_DOCUMENT_PLACE"},   {0x8063, "CCAP_VLM_LASTPAGE_SIDE"},
+    {0x8064, "CCAP_VLM_DISABLEITEM"},
+};
+
+constexpr const char* kReturnCodes[] = {"TWRC_SUCCESS",   "TWRC_FAILURE",   "TWRC_CHECKSTATUS",
+                                        "TWRC_CANCEL",    "TWRC_DSEVENT",   "TWRC_NOTDSEVENT",
+                                        "TWRC_XFERDONE",  "TWRC_ENDOFLIST"};
+
+template <std::size_t N>
+const char* Find(const Name (&table)[N], std::uint16_t code) {
+    const auto* hit = std::find_if(std::begin(table), std::end(table),
+                                   [code](const Name& n) { return n.code == code; });
+    return hit == std::end(table) ? nullptr : hit->name;
+}
+
+template <std::size_t N>
+std::string Label(const char* lead, const Name (&table)[N], std::uint16_t code) {
+    if (const char* name = Find(table, code)) return std::string(lead) + name;
+    return qx::Format("%s%d", lead, code);
+}
+
+}  // namespace
+
+std::string DataTypeLabel(std::uint16_t dat) { return Label("/ ", kDataTypes, dat); }
+
+std::string MessageLabel(std::uint16_t msg) { return Label("/ ", kMessages, msg); }
+
+std::string CapabilityLabel(std::uint16_t cap) {
+    if (const char* name = Find(kCustomCapabilities, cap)) return std::string("// ---") + name;
+    return Label("// ---", kCapabilities, cap);
+}
+
+const char* ReturnCodeName(std::uint16_t code) {
+    return code < std::size(kReturnCodes) ? kReturnCodes[code] : nullptr;
+}
+
+}  // namespace lmr
