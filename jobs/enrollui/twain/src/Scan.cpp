@@ -1,0 +1,490 @@
+// The scan front end and its scan thread: requests cross to the thread as window messages to the
+// hidden window, whose procedure calls the driver object.
+#include "enrollui/twain/Scan.h"
+
+#include <mbstring.h>
+#include <objbase.h>
+
+#include "Boxes.h"
+#include "common/Format.h"
+#include "enrollui/twain/Trace.h"
+
+namespace lmr {
+
+// Messages of the hidden window.
+enum ScanMessage : UINT {
+    kMsgOpenOwnDriver = 0x8004,
+    kMsgSetting = 0x8008,
+    kMsgSelect = 0x8009,
+    kMsgOpenDriver = 0x800A,
+    kMsgCloseDriver = 0x800B,
+    kMsgScan = 0x800E,
+    kMsgScanPage = 0x800F,
+    kMsgOpenByName = 0x8010,
+    kMsgOpenManager = 0x8011,
+    kMsgCloseManager = 0x8012,
+    kMsgSaveSettings = 0x8014,
+    kMsgRestoreSettings = 0x8015,
+    kMsgSetFeeder = 0x8016,
+    kMsgGetFeeder = 0x8017,
+    kMsgEnumFeeder = 0x8018,
+    kMsgSetImageType = 0x8019,
+    kMsgGetImageType = 0x801A,
+    kMsgEnumImageType = 0x801C,
+    kMsgSetResolution = 0x801D,
+    kMsgGetResolution = 0x801E,
+    kMsgEnumResolution = 0x801F,
+    kMsgEnumResolutionAll = 0x8020,
+    kMsgHalftoneString = 0x8024,
+    kMsgEnumHalftones = 0x8025,
+    kMsgSetJobControl = 0x8026,
+    kMsgGetJobControl = 0x8027,
+    kMsgEnumJobControl = 0x8028,
+    kMsgJobControlDialog = 0x8029,
+    kMsgSetFeedingOption = 0x802A,
+    kMsgGetFeedingOption = 0x802B,
+    kMsgSetJobSeparator = 0x802C,
+    kMsgGetJobSeparator = 0x802D,
+    kMsgSetJobSepType = 0x802E,
+    kMsgGetJobSepType = 0x802F,
+    kMsgGetDropOut = 0x8030,
+    kMsgSetDropOut = 0x8031,
+    kMsgEnumDropOut = 0x8032,
+    kMsgSetMultiStream = 0x8033,
+    kMsgScanMultiStream = 0x8036,
+    kMsgEnumJobControlAll = 0x8037,
+    kMsgSetDisableItem = 0x8038,
+    kMsgSetCapability = 0x803D,
+    kMsgGetCapability = 0x803E,
+    kMsgSetTagLong = 0x8040,
+    kMsgGetTagLong = 0x8041,
+    kMsgSetTagAscii = 0x8042,
+    kMsgGetTagAscii = 0x8043,
+    kMsgDummy = 0x8064,
+};
+
+namespace {
+
+constexpr const char* kWindowClass = "Lmr Scan Thread";
+constexpr DWORD kThreadEndWaitMs = 20 * 1000;
+constexpr UINT_PTR kOpenTimer = 1000;
+constexpr int kTextScanStart = 374;
+
+}  // namespace
+
+/// The user-interface thread of a scan front end.
+class CScanThread {
+public:
+    CScanThread(CTwainDriver* driver, HANDLE ready) : m_pScanDriver(driver), m_hEventCompleteInitialize(ready) {
+        WNDCLASSA windowClass{};
+        windowClass.style = CS_HREDRAW | CS_VREDRAW;
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.hInstance = ::GetModuleHandleA(nullptr);
+        windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        windowClass.lpszClassName = kWindowClass;
+        ::RegisterClassA(&windowClass);
+    }
+    ~CScanThread() {
+        if (m_hThread) ::CloseHandle(m_hThread);
+    }
+
+    bool Start() {
+        m_hThread = ::CreateThread(nullptr, 0, ThreadMain, this, CREATE_SUSPENDED, &m_threadId);
+        if (!m_hThread) return false;
+        ::ResumeThread(m_hThread);
+        return true;
+    }
+
+    HWND GetScanWnd() const { return m_hScanWnd; }
+    HANDLE ThreadHandle() const { return m_hThread; }
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    static DWORD WINAPI ThreadMain(void* self) {
+        auto* thread = static_cast<CScanThread*>(self);
+        thread->InitInstance();
+        thread->Run();
+        thread->ExitInstance();
+        return 0;
+    }
+
+    void InitInstance();
+    void Run() {
+        MSG message;
+        while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+            if (PreTranslateMessage(&message)) continue;
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        }
+    }
+    /// The source sees every message first; one it claims is consumed.
+    bool PreTranslateMessage(MSG* message);
+    void ExitInstance() { ::CoUninitialize(); }
+
+    HWND m_hScanWnd = nullptr;
+    CTwainDriver* m_pScanDriver;
+    HANDLE m_hEventCompleteInitialize;
+    DWORD m_threadId = 0;
+    HANDLE m_hThread = nullptr;
+};
+
+namespace {
+// The front end in charge: the window procedure reaches the driver through these.
+CScanThread* g_currentThread = nullptr;
+CTwainDriver* g_currentDriver = nullptr;
+}  // namespace
+
+void CScanThread::InitInstance() {
+    Trace("CScanThread::InitInstance() start");
+    ::CoInitialize(nullptr);
+    m_hScanWnd = ::CreateWindowExA(0, kWindowClass, "", WS_MINIMIZE, 0, 0, 0, 0, nullptr, nullptr,
+                                   ::GetModuleHandleA(nullptr), nullptr);
+    if (!m_hScanWnd) {
+        const std::string text = qx::Format("CreateWindow failed %lu", ::GetLastError());
+        ShowBox(nullptr, text.c_str(), nullptr, MB_OK);
+        Trace("%s", text.c_str());
+    } else {
+        ::ShowWindow(m_hScanWnd, SW_HIDE);
+        ::UpdateWindow(m_hScanWnd);
+    }
+    Trace("m_pScanDriver->OpenManager(pWnd) start");
+    m_pScanDriver->OpenManager(m_hScanWnd);
+    Trace("m_pScanDriver->OpenManager(pWnd) end");
+    m_pScanDriver->SetScanThreadHandle(m_hScanWnd);
+    g_currentDriver = m_pScanDriver;
+    g_currentThread = this;
+    if (m_hEventCompleteInitialize) {
+        Trace("SetEvent(m_hEventCompleteInitialize)");
+        ::SetEvent(m_hEventCompleteInitialize);
+    } else {
+        Trace("m_hEventCompleteInitialize is NULL");
+    }
+    m_threadId = ::GetCurrentThreadId();
+    Trace("CScanThread::InitInstance() end");
+}
+
+bool CScanThread::PreTranslateMessage(MSG* message) {
+    CTwainDriver* driver = g_currentDriver;
+    return driver && driver->MessageHook(message);
+}
+
+LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CTwainDriver* d = g_currentDriver;
+    auto lp = [&]<typename T>(T*) { return reinterpret_cast<T*>(lParam); };
+    const int value = static_cast<int>(lParam);
+    const int high = static_cast<int>(HIWORD(wParam));
+    const int low = static_cast<int>(LOWORD(wParam));
+    if (!d) return ::DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+        case WM_DESTROY: ::PostQuitMessage(0); return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            ::BeginPaint(window, &paint);
+            ::EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_COMMAND:
+        case 0x8001:
+        case 0x8002:
+        case 0x800C:
+        case 0x800D: return 0;
+        case WM_TIMER:
+            if (wParam != kOpenTimer) break;
+            ::KillTimer(window, kOpenTimer);
+            [[fallthrough]];
+        case kMsgOpenOwnDriver: d->OpenDriver(); return 0;
+        case kMsgSetting: d->Setting(reinterpret_cast<HWND>(lParam), static_cast<int>(wParam)); return 0;
+        case kMsgSelect: d->Select(reinterpret_cast<HWND>(lParam)); return 0;
+        case kMsgOpenDriver: return d->OpenDriver();
+        case kMsgCloseDriver: d->CloseDriver(); return 0;
+        case kMsgScan: d->Scan(reinterpret_cast<HWND>(lParam)); return 0;
+        case kMsgScanPage: d->ScanPage(reinterpret_cast<HWND>(lParam)); return 0;
+        case kMsgOpenByName: return d->OpenSourceByName(lp(static_cast<const char*>(nullptr)), wParam != 0);
+        case kMsgOpenManager: d->OpenManager(nullptr); return 0;
+        case kMsgCloseManager: d->CloseSourceManager(); return 0;
+        case kMsgSaveSettings: d->SaveDriverSettings(lp(static_cast<const char*>(nullptr))); return 0;
+        case kMsgRestoreSettings:
+            d->SetAllTagsDefault();
+            d->RestoreDriverSettings(lp(static_cast<const char*>(nullptr)));
+            return 0;
+        case kMsgSetFeeder: return d->SetFeeder(value);
+        case kMsgGetFeeder: return d->GetFeeder(lp(static_cast<int*>(nullptr)));
+        case kMsgEnumFeeder: return d->GetEnumFeeder(lp(static_cast<std::vector<int>*>(nullptr)));
+        case kMsgSetImageType: return d->SetImageType(static_cast<int>(LOWORD(lParam)));
+        case kMsgGetImageType: return d->GetImageType(lp(static_cast<int*>(nullptr)));
+        case kMsgEnumImageType: return d->GetEnumImageType(lp(static_cast<std::vector<int>*>(nullptr)));
+        case kMsgSetResolution: return d->SetResolution(value);
+        case kMsgGetResolution: return d->GetResolution(lp(static_cast<int*>(nullptr)));
+        case kMsgEnumResolution: return d->GetEnumResolution(lp(static_cast<std::vector<int>*>(nullptr)));
+        case kMsgEnumResolutionAll:
+            return d->GetEnumResolutionAll(lp(static_cast<std::vector<int>*>(nullptr)));
+        case kMsgHalftoneString:
+            return d->GetHalfToneString(lp(static_cast<std::string*>(nullptr)), static_cast<int>(wParam));
+        case kMsgEnumHalftones:
+            return d->GetEnumHalfToneString(lp(static_cast<std::vector<std::string>*>(nullptr)));
+        case kMsgSetJobControl: return d->SetJobControl(value);
+        case kMsgGetJobControl: return d->GetJobControl(lp(static_cast<int*>(nullptr)));
+        case kMsgEnumJobControl: return d->GetEnumJobControl(lp(static_cast<std::vector<int>*>(nullptr)));
+        case kMsgEnumJobControlAll:
+            return d->GetEnumJobControlAll(lp(static_cast<std::vector<int>*>(nullptr)));
+        case kMsgJobControlDialog:
+            return d->SetJobControlDialog(reinterpret_cast<HWND>(wParam), lp(static_cast<const char*>(nullptr)));
+        case kMsgSetFeedingOption: return d->SetFeedingOption(value);
+        case kMsgGetFeedingOption: return d->GetFeedingOption(lp(static_cast<int*>(nullptr)));
+        case kMsgSetJobSeparator: return d->SetJobSeparator(value);
+        case kMsgGetJobSeparator: return d->GetJobSeparator(lp(static_cast<int*>(nullptr)));
+        case kMsgSetJobSepType: return d->SetJobSepType(value);
+        case kMsgGetJobSepType: return d->GetJobSepType(lp(static_cast<int*>(nullptr)));
+        case kMsgGetDropOut: return d->GetDropOut(static_cast<int>(wParam), lp(static_cast<int*>(nullptr)));
+        case kMsgSetDropOut: return d->SetDropOut(value);
+        case kMsgEnumDropOut: return d->GetEnumDropOut(lp(static_cast<std::vector<int>*>(nullptr)));
+        case kMsgSetMultiStream: return d->SetMultiStream(lp(static_cast<const MultiStreamRecord*>(nullptr)));
+        case kMsgScanMultiStream: d->ScanMultiStream(reinterpret_cast<HWND>(lParam)); return 0;
+        case kMsgSetDisableItem: return d->SetDisableItem(value);
+        case kMsgSetCapability: return d->SetCCapability(static_cast<int>(wParam), static_cast<std::int32_t>(lParam));
+        case kMsgGetCapability: return d->GetCCapability(static_cast<int>(wParam), lp(static_cast<std::int32_t*>(nullptr)));
+        case kMsgSetTagLong: return d->SetTagLongISISPath(high, low, static_cast<std::int32_t>(lParam));
+        case kMsgGetTagLong: return d->GetTagLongISISPath(high, low, lp(static_cast<std::int32_t*>(nullptr)));
+        case kMsgSetTagAscii: return d->SetTagASCIIISISPath(high, lp(static_cast<const char*>(nullptr)));
+        case kMsgGetTagAscii: return d->GetTagASCIIISISPath(high, low, lp(static_cast<char*>(nullptr)));
+        case kMsgDummy: ShowBox(nullptr, "Dummy", nullptr, MB_OK); return 0;
+        default: break;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+CScan::CScan(HWND mainWindow, ClientVariant variant) {
+    Trace("CScan::CScan() start");
+    HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    Trace("CreateEvent returns 0x%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ready)));
+    Trace("m_pScanDriver = (CTwainDriver*) new CTwainDriver; start");
+    m_pScanDriver = new CTwainDriver(mainWindow, variant);
+    Trace("m_pScanDriver = (CTwainDriver*) new CTwainDriver; end");
+    m_pScanDriver->PreloadSourceManager();
+    Trace("AfxBeginThread start");
+    m_pScanThread = new CScanThread(m_pScanDriver, ready);
+    const bool started = m_pScanThread->Start();
+    Trace("AfxBeginThread end");
+    Trace("WaitForSingleObject(hEvent, INFINITE) start");
+    if (started && ready) ::WaitForSingleObject(ready, INFINITE);
+    Trace("WaitForSingleObject(hEvent, INFINITE) end");
+    Trace("CloseHandle %s", ready && ::CloseHandle(ready) ? "success" : "failed");
+    Trace("CScan::CScan() end");
+}
+
+CScan::~CScan() {
+    Trace("CScan::~CScan() start");
+    ReleaseDriver();
+    Trace("SendMessage(WM_CLOSE)");
+    if (HWND window = ScanWindow()) ::SendMessageA(window, WM_CLOSE, 0, 0);
+    Trace("WaitForSingleObject( m_pScanThread->m_hThread, 20*1000) start");
+    const bool ended = !m_pScanThread->ThreadHandle() ||
+                       ::WaitForSingleObject(m_pScanThread->ThreadHandle(), kThreadEndWaitMs) == WAIT_OBJECT_0;
+    Trace("WaitForSingleObject( m_pScanThread->m_hThread, 20*1000) end");
+    if (!ended) {
+        // The thread still uses both: leave them, rather than pull them from under it.
+        Trace("CScan::~CScan() end");
+        return;
+    }
+    Trace("delete m_pScanThread; start");
+    if (g_currentThread == m_pScanThread) g_currentThread = nullptr;
+    delete m_pScanThread;
+    Trace("delete m_pScanThread; end");
+    Trace("delete m_pScanDriver; start");
+    if (g_currentDriver == m_pScanDriver) g_currentDriver = nullptr;
+    delete m_pScanDriver;
+    Trace("delete m_pScanDriver; end");
+    Trace("CScan::~CScan() end");
+}
+
+HWND CScan::ScanWindow() const { return m_pScanThread ? m_pScanThread->GetScanWnd() : nullptr; }
+
+LRESULT CScan::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = ScanWindow();
+    return window ? ::SendMessageA(window, message, wParam, lParam) : 0;
+}
+
+BOOL CScan::Probe(const char* productName, BOOL showError) {
+    Trace("CScan::Probe");
+    if (!::IsWindow(ScanWindow())) {
+        ShowBox(nullptr, "IsWindow(m_pScanThread->GetScanWnd()) returns 0", nullptr, MB_OK);
+        Trace("IsWindow(m_pScanThread->GetScanWnd()) return 0; error!!!");
+        return FALSE;
+    }
+    return static_cast<BOOL>(Send(kMsgOpenByName, showError ? 1 : 0, reinterpret_cast<LPARAM>(productName)));
+}
+
+void CScan::SetScanOptions(BOOL logOn, int mechanism) {
+    m_pScanDriver->SetScanLog(logOn);
+    m_pScanDriver->SetTransferMechanism(mechanism);
+}
+
+void CScan::SetSourceName(const char* name) { m_pScanDriver->SetSourceName(name); }
+
+std::string CScan::GetSourceName() { return m_pScanDriver->GetSourceName(); }
+
+void CScan::StartScan(const char* trace, UINT message, HWND window, bool paintFirst) {
+    Trace("%s", trace);
+    if (m_pScanDriver->IsBusy()) {
+        Trace("\t.....Busy!....");
+        ::SendMessageA(m_pScanDriver->MainWindow(), kBatchEndMessage, 0, 0);
+        return;
+    }
+    ProgressInfo info{kTextScanStart, 100, 0};
+    if (HWND scanWindow = ScanWindow())
+        ::SendMessageA(scanWindow, kProgressStart, 0, reinterpret_cast<LPARAM>(&info));
+    if (window) {
+        if (paintFirst) ::PostMessageA(window, WM_PAINT, 0, 0);
+        ::InvalidateRect(window, nullptr, TRUE);
+        ::UpdateWindow(window);
+    }
+    ::PostMessageA(ScanWindow(), message, 0, reinterpret_cast<LPARAM>(window));
+}
+
+void CScan::ScanStart(HWND window) { StartScan("CScan::ScanStart", kMsgScan, window, true); }
+void CScan::ScanPageStart(HWND window) { StartScan("CScan::ScanPageStart", kMsgScanPage, window, false); }
+void CScan::ScanMultiStream(HWND window) {
+    StartScan("CScan::ScanMultiStream", kMsgScanMultiStream, window, true);
+}
+
+void CScan::ScanStop() {
+    if (m_pScanDriver->IsBusy()) m_pScanDriver->m_stop = 1;
+}
+
+void CScan::ScanCancel() {
+    if (m_pScanDriver->IsBusy()) m_pScanDriver->m_cancel = 1;
+}
+
+LRESULT CScan::ScannerSetting(HWND window, int disableItems) {
+    if (const int busy = m_pScanDriver->IsBusy()) return busy;
+    return Send(kMsgSetting, static_cast<WPARAM>(disableItems), reinterpret_cast<LPARAM>(window));
+}
+
+int CScan::ScannerSelect(HWND window) {
+    if (const int busy = m_pScanDriver->IsBusy()) return busy;
+    return m_pScanDriver->Select(window);
+}
+
+void CScan::ReleaseDriver() {
+    Send(kMsgCloseDriver);
+    Send(kMsgCloseManager);
+}
+
+void CScan::ReleaseImage(HANDLE image) { m_pScanDriver->ReleaseImage(image); }
+void CScan::StoreSetting(const char* file) { Send(kMsgSaveSettings, 0, reinterpret_cast<LPARAM>(file)); }
+void CScan::RestoreSetting(const char* file) { Send(kMsgRestoreSettings, 0, reinterpret_cast<LPARAM>(file)); }
+void CScan::SetCompType(BOOL jpeg, int quality) { m_pScanDriver->SetCompType(jpeg, quality); }
+void CScan::SetDivision(int columns, int rows, int orderOption) {
+    m_pScanDriver->SetDivision(columns, rows, orderOption);
+}
+void CScan::SetCustom8100(int value) { m_pScanDriver->SetCustom8100(value); }
+void CScan::SetYieldSwitch(BOOL ownYield) { m_pScanDriver->SetYieldSwitch(ownYield); }
+
+BOOL CScan::IsModel(const char* trace, std::initializer_list<const char*> names) {
+    Trace("%s", trace);
+    const auto* current = reinterpret_cast<const unsigned char*>(m_pScanDriver->GetSourceName());
+    for (const char* name : names)
+        if (_mbsicmp(current, reinterpret_cast<const unsigned char*>(name)) == 0) return TRUE;
+    return FALSE;
+}
+
+BOOL CScan::IsScannerDessa() { return IsModel("CScan:IsScannerDessa", {"Velmo QX-280 TWAIN"}); }
+BOOL CScan::IsScannerQuendal() {
+    return IsModel("CScan:IsScannerQuendal", {"Velmo LV300 TWAIN", "Velmo LV350 TWAIN"});
+}
+BOOL CScan::IsScannerVarnox() {
+    return IsModel("CScan:IsScannerVarnox", {"Velmo QX-580 TWAIN", "Velmo QX-520 TWAIN"});
+}
+BOOL CScan::IsScannerTirsel() {
+    return IsModel("CScan:IsScannerTirsel", {"Velmo QX-380 TWAIN", "Velmo QX-360 TWAIN", "Velmo QX-380II TWAIN"});
+}
+BOOL CScan::IsScannerPombrey() {
+    return IsModel("CScan:IsScannerPombrey", {"Velmo QX-690 TWAIN", "Velmo QX-660 TWAIN"});
+}
+
+namespace {
+template <typename T>
+LPARAM Ptr(T* p) {
+    return reinterpret_cast<LPARAM>(p);
+}
+WPARAM TagWord(int tag, int low) {
+    return (static_cast<WPARAM>(tag & 0xFFFF) << 16) | static_cast<WPARAM>(low & 0xFFFF);
+}
+}  // namespace
+
+LRESULT CScan::SetFeeder(int code) { return Send(kMsgSetFeeder, 0, code); }
+LRESULT CScan::GetFeeder(int* out) { return Send(kMsgGetFeeder, 0, Ptr(out)); }
+LRESULT CScan::SetImageType(int code) { return Send(kMsgSetImageType, 0, code & 0xFFFF); }
+LRESULT CScan::GetImageType(int* out) { return Send(kMsgGetImageType, 0, Ptr(out)); }
+LRESULT CScan::SetResolution(int dpi) { return Send(kMsgSetResolution, 0, dpi); }
+LRESULT CScan::GetResolution(int* out) { return Send(kMsgGetResolution, 0, Ptr(out)); }
+BOOL CScan::SetPageSize(int code) { return m_pScanDriver->SetPageSize(code); }
+BOOL CScan::GetPageSize(int* out) { return m_pScanDriver->GetPageSize(out); }
+int CScan::GetEnumPageSize(std::vector<int>* list) { return m_pScanDriver->GetEnumPageSize(list); }
+LRESULT CScan::SetJobControl(int value) { return Send(kMsgSetJobControl, 0, value); }
+LRESULT CScan::GetJobControl(int* out) { return Send(kMsgGetJobControl, 0, Ptr(out)); }
+LRESULT CScan::GetEnumJobControl(std::vector<int>* list) { return Send(kMsgEnumJobControl, 0, Ptr(list)); }
+LRESULT CScan::GetEnumJobControlAll(std::vector<int>* list) {
+    return Send(kMsgEnumJobControlAll, 0, Ptr(list));
+}
+BOOL CScan::SetJobControlDialog(HWND window, const char* title) {
+    return m_pScanDriver->SetJobControlDialog(window, title);
+}
+LRESULT CScan::SetFeedingOption(int value) { return Send(kMsgSetFeedingOption, 0, value); }
+LRESULT CScan::GetFeedingOption(int* out) { return Send(kMsgGetFeedingOption, 0, Ptr(out)); }
+LRESULT CScan::SetJobSeparator(int value) { return Send(kMsgSetJobSeparator, 0, value); }
+LRESULT CScan::GetJobSeparator(int* out) { return Send(kMsgGetJobSeparator, 0, Ptr(out)); }
+LRESULT CScan::SetJobSepType(int value) { return Send(kMsgSetJobSepType, 0, value); }
+LRESULT CScan::GetJobSepType(int* out) { return Send(kMsgGetJobSepType, 0, Ptr(out)); }
+LRESULT CScan::SetDropOut(int code) { return Send(kMsgSetDropOut, 0, code); }
+LRESULT CScan::GetDropOut(int window, int* out) {
+    return Send(kMsgGetDropOut, static_cast<WPARAM>(window), Ptr(out));
+}
+LRESULT CScan::SetMultiStream(const MultiStreamRecord* record) { return Send(kMsgSetMultiStream, 0, Ptr(record)); }
+LRESULT CScan::SetDisableItem(int flag) { return Send(kMsgSetDisableItem, 0, flag); }
+LRESULT CScan::SetCCapability(int capability, std::int32_t value) {
+    return Send(kMsgSetCapability, static_cast<WPARAM>(capability), value);
+}
+LRESULT CScan::GetCCapability(int capability, std::int32_t* out) {
+    return Send(kMsgGetCapability, static_cast<WPARAM>(capability), Ptr(out));
+}
+LRESULT CScan::SetTagLong(int tag, int index, std::int32_t value) {
+    return Send(kMsgSetTagLong, TagWord(tag, index), value);
+}
+LRESULT CScan::GetTagLong(int tag, int index, std::int32_t* out) {
+    return Send(kMsgGetTagLong, TagWord(tag, index), Ptr(out));
+}
+LRESULT CScan::SetTagAscii(int tag, const char* text) { return Send(kMsgSetTagAscii, TagWord(tag, 0), Ptr(text)); }
+LRESULT CScan::GetTagAscii(int tag, int length, char* out) {
+    return Send(kMsgGetTagAscii, TagWord(tag, length), Ptr(out));
+}
+
+int CScan::CopyList(List which, std::vector<int>& out) {
+    const CTwainDriver::Choices& c = m_pScanDriver->SupportedItems();
+    switch (which) {
+        case List::ImageTypes: out = c.imageTypes; return c.imageTypeIndex;
+        case List::Resolutions: out = c.resolutions; return c.resolutionIndex;
+        case List::ResolutionsAll: out = c.resolutionsAll; return c.resolutionIndex;
+        case List::DropOuts: out = c.dropOuts; return c.dropOutIndex;
+        case List::JobControls: out = c.jobControls; return c.jobControlIndex;
+        case List::JobControlsAll: out = c.jobControlsAll; return c.jobControlIndex;
+        case List::Feeders: out = c.feeders; return c.feederIndex;
+    }
+    return 0;
+}
+
+int CScan::CopyHalftones(std::vector<std::string>& out) {
+    out = m_pScanDriver->SupportedItems().halftones;
+    return m_pScanDriver->SupportedItems().halftoneIndex;
+}
+
+int CScan::GetImageClass() {
+    const int type = m_pScanDriver->CurrentImageType();
+    if (type >= kImageTypeBW && type < kImageTypeGray) return 0;
+    if (type >= kImageTypeGray && type < kImageTypeColor) return 1;
+    return 2;
+}
+
+}  // namespace lmr

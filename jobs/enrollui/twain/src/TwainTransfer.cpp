@@ -1,0 +1,268 @@
+// The engine's image transfers: native, file and buffered memory.
+#include <algorithm>
+#include <cstring>
+
+#include "common/ScopeGuard.h"
+#include "enrollui/twain/ScanLog.h"
+#include "enrollui/twain/Trace.h"
+#include "enrollui/twain/Twain.h"
+
+namespace lmr {
+namespace {
+
+constexpr int kTextTransferring = 376;
+constexpr int kTextTransferred = 377;
+constexpr TW_UINT32 kDontCare32 = 0xFFFFFFFF;
+
+/// A fresh request for the next chunk; the buffer stays as it is.
+void PrepareChunk(TW_IMAGEMEMXFER& xfer) {
+    const TW_MEMORY memory = xfer.Memory;
+    std::memset(&xfer, 0, sizeof xfer);
+    xfer.Compression = 0xFFFF;
+    xfer.BytesPerRow = xfer.Columns = xfer.Rows = xfer.XOffset = xfer.YOffset = xfer.BytesWritten =
+        kDontCare32;
+    xfer.Memory = memory;
+}
+
+/// Rows of the chunk that lie inside the transfer buffer; 0 when a row has no size.
+TW_UINT32 RowsInBuffer(const TW_IMAGEMEMXFER& xfer) {
+    if (xfer.BytesPerRow == 0) return 0;
+    return std::min<TW_UINT32>(xfer.Rows, xfer.Memory.Length / xfer.BytesPerRow);
+}
+
+}  // namespace
+
+bool CTwain::TransferOneImage() {
+    switch (m_transferMechanism) {
+        case TWSX_FILE: return FileXfer();
+        case TWSX_MEMORY: return MemoryXfer();
+        default: return NativeXfer();
+    }
+}
+
+bool CTwain::XferReady(MSG* /*message*/) {
+    TW_IMAGEINFO info{};
+    DS(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+    do {
+        ClearTransferMark();
+        const bool transferred = TransferOneImage();
+        if (!transferred && !ReachedTransferring() && m_state == kTransferReady) {
+            // Nothing left the source: asking again would fail the same way for ever.
+            CancelXfers();
+            break;
+        }
+        if (m_state > kTransferReady) {
+            DropToState(kSourceEnabled, nullptr);
+            break;
+        }
+    } while (m_state == kTransferReady);
+    return true;
+}
+
+bool CTwain::NativeXfer() {
+    OnProgress(kProgressStep, kTextTransferring, 100, 0);
+    HANDLE image = nullptr;
+    DS(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &image);
+    const bool came = m_lastReturnCode == TWRC_XFERDONE && image;
+    OnProgress(kProgressStep, kTextTransferred, 100, 100);
+    DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &m_pendingXfers);
+    if (came) {
+        OnDibReceived(image, 0);
+    } else {
+        OnDibReceived(nullptr, 1);
+    }
+    EndXfer();
+    PumpMessages();
+    if (came) DisableSource();
+    return came;
+}
+
+bool CTwain::FileXfer() {
+    TW_SETUPFILEXFER setup{};
+    DS(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &setup);
+    if (!ChooseFile(setup.Format, setup)) return false;
+    if (!DS(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) ||
+        !DS(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr)) {
+        OnFileReceived(nullptr);
+        return false;
+    }
+    EndXfer();
+    PumpMessages();
+    OnFileReceived(&setup);
+    Trace("CTwain:FileXfer TRUE OUT");
+    return true;
+}
+
+bool CTwain::MemoryXfer() {
+    m_dataSize = 0;
+    TW_SETUPMEMXFER setup{};
+    TW_IMAGEINFO info{};
+    if (!DS(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup)) return false;
+    if (!DS(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info)) return false;
+    std::uint32_t capacity = OnMemXferReady(info);
+    if (capacity == 0) {
+        OnMemXferDone(false);
+        return false;
+    }
+    TW_IMAGEMEMXFER xfer{};
+    if (!AllocXferBuffer(setup, xfer.Memory)) {
+        OnMemXferDone(false);
+        return false;
+    }
+    auto freeBuffer = qx::ScopeExit([&] { FreeXferBuffer(xfer.Memory); });
+
+    int rowsDone = 0;
+    int chunks = 0;
+    bool complete = false;
+    bool lost = false;  // a chunk was dropped or the page ended early
+    bool jpeg = false;
+    OnProgress(kProgressStep, kTextTransferring, info.ImageLength, 0);
+    for (;;) {
+        PrepareChunk(xfer);
+        if (!DS(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer)) break;
+        const TW_UINT16 code = m_lastReturnCode;
+        OnProgress(kProgressStep, kTextTransferring, info.ImageLength, rowsDone);
+        const bool finished = code == TWRC_XFERDONE;
+        jpeg = xfer.Compression == TWCP_JPEG;
+        if (jpeg) {
+            if (xfer.BytesWritten > xfer.Memory.Length) {
+                lost = true;
+                break;
+            }
+            if (capacity >= static_cast<std::uint64_t>(m_dataSize) + xfer.BytesWritten) {
+                if (!OnJpegChunk(chunks, xfer)) break;
+                ++chunks;
+                m_dataSize += xfer.BytesWritten;
+            } else {
+                const std::uint32_t before = m_dataSize;
+                const std::uint32_t grown = OnJpegGrow(chunks, xfer);
+                if (grown != 0) {
+                    ++chunks;
+                    m_dataSize += xfer.BytesWritten;
+                    capacity = before + grown;
+                } else {
+                    lost = true;
+                }
+            }
+        } else if (xfer.Rows == 0) {
+            if (finished) {
+                // The last chunk was empty: the page ends with the rows that came.
+                if (rowsDone > 0) OnRowsDone(info, xfer, rowsDone);
+                complete = rowsDone > 0 || info.ImageLength == 0;
+                rowsDone = info.ImageLength;
+                break;
+            }
+            if (!ReallocXferBuffer(setup, xfer.Memory)) {
+                OnMemXferDone(false);
+                return false;
+            }
+            continue;
+        } else {
+            if (xfer.BytesPerRow == 0) {
+                lost = true;
+                break;
+            }
+            xfer.Rows = RowsInBuffer(xfer);
+            if (static_cast<std::int64_t>(xfer.Columns) != info.ImageWidth) {
+                info.ImageWidth = static_cast<TW_INT32>(xfer.Columns);
+                info.ImageLength = static_cast<TW_INT32>(capacity / xfer.BytesPerRow);
+                capacity = OnMemXferResize(info);
+                if (capacity == 0) {
+                    OnMemXferDone(false);
+                    return false;
+                }
+            }
+            if (info.ImageLength >= rowsDone + static_cast<std::int64_t>(xfer.Rows)) {
+                if (!OnRowsChunk(rowsDone, xfer)) break;
+                rowsDone += static_cast<int>(xfer.Rows);
+            } else if (OnRowsGrow(rowsDone, xfer)) {
+                info.ImageLength += static_cast<TW_INT32>(5 * xfer.Rows);
+                rowsDone += static_cast<int>(xfer.Rows);
+            } else {
+                lost = true;
+            }
+        }
+        if (ScanLogEnabled()) {
+            ScanLogFormat("\tiRow=%d ImageLength=%d", rowsDone, static_cast<int>(info.ImageLength));
+            ScanLogFormat("\tiMemCounter=%d DataSize=%d", chunks, static_cast<int>(m_dataSize));
+        }
+        if (!finished) continue;
+        if (jpeg) {
+            OnJpegDone(info, xfer, chunks);
+        } else {
+            OnRowsDone(info, xfer, rowsDone);
+        }
+        rowsDone = info.ImageLength;
+        complete = true;
+        break;
+    }
+    // A page that ended early is delivered with what came.
+    if (!complete && !jpeg && rowsDone > 0) OnRowsDone(info, xfer, rowsDone);
+    if (!complete && jpeg && chunks > 0) OnJpegDone(info, xfer, chunks);
+
+    freeBuffer.Dismiss();
+    FreeXferBuffer(xfer.Memory);
+    OnProgress(kProgressStep, kTextTransferred, info.ImageLength, rowsDone);
+    DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &m_pendingXfers);
+    OnMemXferDone(complete && !lost);
+    EndXfer();
+    PumpMessages();
+    return true;
+}
+
+bool CTwain::OnRowsChunk(int firstRow, const TW_IMAGEMEMXFER& record) {
+    const auto* data = static_cast<const std::uint8_t*>(record.Memory.TheMem);
+    if (!data) return false;
+    const TW_UINT32 rows = RowsInBuffer(record);
+    for (TW_UINT32 r = 0; r < rows; ++r) {
+        if (!OnRow(firstRow + static_cast<int>(r), data + r * record.BytesPerRow, record))
+            return false;
+    }
+    return true;
+}
+
+bool CTwain::AllocXferBuffer(const TW_SETUPMEMXFER& setup, TW_MEMORY& memory) {
+    memory.TheMem = ::HeapAlloc(::GetProcessHeap(), 0, std::max<TW_UINT32>(setup.Preferred, 1));
+    memory.Length = memory.TheMem ? setup.Preferred : 0;
+    memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    return memory.TheMem != nullptr;
+}
+
+bool CTwain::ReallocXferBuffer(const TW_SETUPMEMXFER& setup, TW_MEMORY& memory) {
+    FreeXferBuffer(memory);
+    memory.TheMem = ::HeapAlloc(::GetProcessHeap(), 0, std::max<TW_UINT32>(setup.MaxBufSize, 1));
+    memory.Length = memory.TheMem ? setup.MaxBufSize : 0;
+    memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    return memory.TheMem != nullptr;
+}
+
+void CTwain::FreeXferBuffer(TW_MEMORY& memory) {
+    if (memory.TheMem) ::HeapFree(::GetProcessHeap(), 0, memory.TheMem);
+    memory.TheMem = nullptr;
+    memory.Length = 0;
+}
+
+bool CTwain::EndXfer() {
+    switch (m_state) {
+        case kTransferring: DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &m_pendingXfers); break;
+        case kSourceOpen: ScanLogLine("*** Wrong state (SOURCE_OPEN) ***"); break;
+        case kSourceEnabled: ScanLogLine("*** Wrong state (SOURCE_ENABLED) ***"); break;
+        case kTransferReady: ScanLogLine("*** Wrong state (TRANSFER_READY) ***"); break;
+        default: break;
+    }
+    return m_state < kTransferring;
+}
+
+bool CTwain::CancelXfers() {
+    EndXfer();
+    if (m_state == kTransferReady) DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &m_pendingXfers);
+    return m_state < kTransferReady;
+}
+
+bool CTwain::StopXfers() {
+    EndXfer();
+    if (m_state == kTransferReady) DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, &m_pendingXfers);
+    return m_state < kTransferReady;
+}
+
+}  // namespace lmr
