@@ -18,7 +18,8 @@ std::wstring Widen(const char* text) {
 int ShowBox(HWND owner, const char* text, const char* caption, UINT type) {
     const std::wstring wideText = Widen(text);
     const std::wstring wideCaption = Widen(caption);
-    return qx::ShowMessageBox(owner, wideText.c_str(), caption ? wideCaption.c_str() : nullptr, type);
+    return qx::ShowMessageBox(owner, wideText.c_str(), caption ? wideCaption.c_str() : nullptr,
+                              type);
 }
 
 void SetTextLookup(TextLookupFn lookup) { g_lookup = lookup; }

@@ -75,7 +75,8 @@ constexpr int kTextScanStart = 374;
 /// The user-interface thread of a scan front end.
 class CScanThread {
 public:
-    CScanThread(CTwainDriver* driver, HANDLE ready) : m_pScanDriver(driver), m_hEventCompleteInitialize(ready) {
+    CScanThread(CTwainDriver* driver, HANDLE ready)
+        : m_pScanDriver(driver), m_hEventCompleteInitialize(ready) {
         WNDCLASSA windowClass{};
         windowClass.style = CS_HREDRAW | CS_VREDRAW;
         windowClass.lpfnWndProc = WindowProc;
@@ -178,79 +179,138 @@ LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wPara
     const int low = static_cast<int>(LOWORD(wParam));
     if (!d) return ::DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
-        case WM_DESTROY: ::PostQuitMessage(0); return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            ::BeginPaint(window, &paint);
-            ::EndPaint(window, &paint);
-            return 0;
-        }
-        case WM_COMMAND:
-        case 0x8001:
-        case 0x8002:
-        case 0x800C:
-        case 0x800D: return 0;
-        case WM_TIMER:
-            if (wParam != kOpenTimer) break;
-            ::KillTimer(window, kOpenTimer);
-            [[fallthrough]];
-        case kMsgOpenOwnDriver: d->OpenDriver(); return 0;
-        case kMsgSetting: d->Setting(reinterpret_cast<HWND>(lParam), static_cast<int>(wParam)); return 0;
-        case kMsgSelect: d->Select(reinterpret_cast<HWND>(lParam)); return 0;
-        case kMsgOpenDriver: return d->OpenDriver();
-        case kMsgCloseDriver: d->CloseDriver(); return 0;
-        case kMsgScan: d->Scan(reinterpret_cast<HWND>(lParam)); return 0;
-        case kMsgScanPage: d->ScanPage(reinterpret_cast<HWND>(lParam)); return 0;
-        case kMsgOpenByName: return d->OpenSourceByName(lp(static_cast<const char*>(nullptr)), wParam != 0);
-        case kMsgOpenManager: d->OpenManager(nullptr); return 0;
-        case kMsgCloseManager: d->CloseSourceManager(); return 0;
-        case kMsgSaveSettings: d->SaveDriverSettings(lp(static_cast<const char*>(nullptr))); return 0;
-        case kMsgRestoreSettings:
-            d->SetAllTagsDefault();
-            d->RestoreDriverSettings(lp(static_cast<const char*>(nullptr)));
-            return 0;
-        case kMsgSetFeeder: return d->SetFeeder(value);
-        case kMsgGetFeeder: return d->GetFeeder(lp(static_cast<int*>(nullptr)));
-        case kMsgEnumFeeder: return d->GetEnumFeeder(lp(static_cast<std::vector<int>*>(nullptr)));
-        case kMsgSetImageType: return d->SetImageType(static_cast<int>(LOWORD(lParam)));
-        case kMsgGetImageType: return d->GetImageType(lp(static_cast<int*>(nullptr)));
-        case kMsgEnumImageType: return d->GetEnumImageType(lp(static_cast<std::vector<int>*>(nullptr)));
-        case kMsgSetResolution: return d->SetResolution(value);
-        case kMsgGetResolution: return d->GetResolution(lp(static_cast<int*>(nullptr)));
-        case kMsgEnumResolution: return d->GetEnumResolution(lp(static_cast<std::vector<int>*>(nullptr)));
-        case kMsgEnumResolutionAll:
-            return d->GetEnumResolutionAll(lp(static_cast<std::vector<int>*>(nullptr)));
-        case kMsgHalftoneString:
-            return d->GetHalfToneString(lp(static_cast<std::string*>(nullptr)), static_cast<int>(wParam));
-        case kMsgEnumHalftones:
-            return d->GetEnumHalfToneString(lp(static_cast<std::vector<std::string>*>(nullptr)));
-        case kMsgSetJobControl: return d->SetJobControl(value);
-        case kMsgGetJobControl: return d->GetJobControl(lp(static_cast<int*>(nullptr)));
-        case kMsgEnumJobControl: return d->GetEnumJobControl(lp(static_cast<std::vector<int>*>(nullptr)));
-        case kMsgEnumJobControlAll:
-            return d->GetEnumJobControlAll(lp(static_cast<std::vector<int>*>(nullptr)));
-        case kMsgJobControlDialog:
-            return d->SetJobControlDialog(reinterpret_cast<HWND>(wParam), lp(static_cast<const char*>(nullptr)));
-        case kMsgSetFeedingOption: return d->SetFeedingOption(value);
-        case kMsgGetFeedingOption: return d->GetFeedingOption(lp(static_cast<int*>(nullptr)));
-        case kMsgSetJobSeparator: return d->SetJobSeparator(value);
-        case kMsgGetJobSeparator: return d->GetJobSeparator(lp(static_cast<int*>(nullptr)));
-        case kMsgSetJobSepType: return d->SetJobSepType(value);
-        case kMsgGetJobSepType: return d->GetJobSepType(lp(static_cast<int*>(nullptr)));
-        case kMsgGetDropOut: return d->GetDropOut(static_cast<int>(wParam), lp(static_cast<int*>(nullptr)));
-        case kMsgSetDropOut: return d->SetDropOut(value);
-        case kMsgEnumDropOut: return d->GetEnumDropOut(lp(static_cast<std::vector<int>*>(nullptr)));
-        case kMsgSetMultiStream: return d->SetMultiStream(lp(static_cast<const MultiStreamRecord*>(nullptr)));
-        case kMsgScanMultiStream: d->ScanMultiStream(reinterpret_cast<HWND>(lParam)); return 0;
-        case kMsgSetDisableItem: return d->SetDisableItem(value);
-        case kMsgSetCapability: return d->SetCCapability(static_cast<int>(wParam), static_cast<std::int32_t>(lParam));
-        case kMsgGetCapability: return d->GetCCapability(static_cast<int>(wParam), lp(static_cast<std::int32_t*>(nullptr)));
-        case kMsgSetTagLong: return d->SetTagLongISISPath(high, low, static_cast<std::int32_t>(lParam));
-        case kMsgGetTagLong: return d->GetTagLongISISPath(high, low, lp(static_cast<std::int32_t*>(nullptr)));
-        case kMsgSetTagAscii: return d->SetTagASCIIISISPath(high, lp(static_cast<const char*>(nullptr)));
-        case kMsgGetTagAscii: return d->GetTagASCIIISISPath(high, low, lp(static_cast<char*>(nullptr)));
-        case kMsgDummy: ShowBox(nullptr, "Dummy", nullptr, MB_OK); return 0;
-        default: break;
+    case WM_DESTROY:
+        ::PostQuitMessage(0);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        ::BeginPaint(window, &paint);
+        ::EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_COMMAND:
+    case 0x8001:
+    case 0x8002:
+    case 0x800C:
+    case 0x800D:
+        return 0;
+    case WM_TIMER:
+        if (wParam != kOpenTimer) break;
+        ::KillTimer(window, kOpenTimer);
+        [[fallthrough]];
+    case kMsgOpenOwnDriver:
+        d->OpenDriver();
+        return 0;
+    case kMsgSetting:
+        d->Setting(reinterpret_cast<HWND>(lParam), static_cast<int>(wParam));
+        return 0;
+    case kMsgSelect:
+        d->Select(reinterpret_cast<HWND>(lParam));
+        return 0;
+    case kMsgOpenDriver:
+        return d->OpenDriver();
+    case kMsgCloseDriver:
+        d->CloseDriver();
+        return 0;
+    case kMsgScan:
+        d->Scan(reinterpret_cast<HWND>(lParam));
+        return 0;
+    case kMsgScanPage:
+        d->ScanPage(reinterpret_cast<HWND>(lParam));
+        return 0;
+    case kMsgOpenByName:
+        return d->OpenSourceByName(lp(static_cast<const char*>(nullptr)), wParam != 0);
+    case kMsgOpenManager:
+        d->OpenManager(nullptr);
+        return 0;
+    case kMsgCloseManager:
+        d->CloseSourceManager();
+        return 0;
+    case kMsgSaveSettings:
+        d->SaveDriverSettings(lp(static_cast<const char*>(nullptr)));
+        return 0;
+    case kMsgRestoreSettings:
+        d->SetAllTagsDefault();
+        d->RestoreDriverSettings(lp(static_cast<const char*>(nullptr)));
+        return 0;
+    case kMsgSetFeeder:
+        return d->SetFeeder(value);
+    case kMsgGetFeeder:
+        return d->GetFeeder(lp(static_cast<int*>(nullptr)));
+    case kMsgEnumFeeder:
+        return d->GetEnumFeeder(lp(static_cast<std::vector<int>*>(nullptr)));
+    case kMsgSetImageType:
+        return d->SetImageType(static_cast<int>(LOWORD(lParam)));
+    case kMsgGetImageType:
+        return d->GetImageType(lp(static_cast<int*>(nullptr)));
+    case kMsgEnumImageType:
+        return d->GetEnumImageType(lp(static_cast<std::vector<int>*>(nullptr)));
+    case kMsgSetResolution:
+        return d->SetResolution(value);
+    case kMsgGetResolution:
+        return d->GetResolution(lp(static_cast<int*>(nullptr)));
+    case kMsgEnumResolution:
+        return d->GetEnumResolution(lp(static_cast<std::vector<int>*>(nullptr)));
+    case kMsgEnumResolutionAll:
+        return d->GetEnumResolutionAll(lp(static_cast<std::vector<int>*>(nullptr)));
+    case kMsgHalftoneString:
+        return d->GetHalfToneString(lp(static_cast<std::string*>(nullptr)),
+                                    static_cast<int>(wParam));
+    case kMsgEnumHalftones:
+        return d->GetEnumHalfToneString(lp(static_cast<std::vector<std::string>*>(nullptr)));
+    case kMsgSetJobControl:
+        return d->SetJobControl(value);
+    case kMsgGetJobControl:
+        return d->GetJobControl(lp(static_cast<int*>(nullptr)));
+    case kMsgEnumJobControl:
+        return d->GetEnumJobControl(lp(static_cast<std::vector<int>*>(nullptr)));
+    case kMsgEnumJobControlAll:
+        return d->GetEnumJobControlAll(lp(static_cast<std::vector<int>*>(nullptr)));
+    case kMsgJobControlDialog:
+        return d->SetJobControlDialog(reinterpret_cast<HWND>(wParam),
+                                      lp(static_cast<const char*>(nullptr)));
+    case kMsgSetFeedingOption:
+        return d->SetFeedingOption(value);
+    case kMsgGetFeedingOption:
+        return d->GetFeedingOption(lp(static_cast<int*>(nullptr)));
+    case kMsgSetJobSeparator:
+        return d->SetJobSeparator(value);
+    case kMsgGetJobSeparator:
+        return d->GetJobSeparator(lp(static_cast<int*>(nullptr)));
+    case kMsgSetJobSepType:
+        return d->SetJobSepType(value);
+    case kMsgGetJobSepType:
+        return d->GetJobSepType(lp(static_cast<int*>(nullptr)));
+    case kMsgGetDropOut:
+        return d->GetDropOut(static_cast<int>(wParam), lp(static_cast<int*>(nullptr)));
+    case kMsgSetDropOut:
+        return d->SetDropOut(value);
+    case kMsgEnumDropOut:
+        return d->GetEnumDropOut(lp(static_cast<std::vector<int>*>(nullptr)));
+    case kMsgSetMultiStream:
+        return d->SetMultiStream(lp(static_cast<const MultiStreamRecord*>(nullptr)));
+    case kMsgScanMultiStream:
+        d->ScanMultiStream(reinterpret_cast<HWND>(lParam));
+        return 0;
+    case kMsgSetDisableItem:
+        return d->SetDisableItem(value);
+    case kMsgSetCapability:
+        return d->SetCCapability(static_cast<int>(wParam), static_cast<std::int32_t>(lParam));
+    case kMsgGetCapability:
+        return d->GetCCapability(static_cast<int>(wParam), lp(static_cast<std::int32_t*>(nullptr)));
+    case kMsgSetTagLong:
+        return d->SetTagLongISISPath(high, low, static_cast<std::int32_t>(lParam));
+    case kMsgGetTagLong:
+        return d->GetTagLongISISPath(high, low, lp(static_cast<std::int32_t*>(nullptr)));
+    case kMsgSetTagAscii:
+        return d->SetTagASCIIISISPath(high, lp(static_cast<const char*>(nullptr)));
+    case kMsgGetTagAscii:
+        return d->GetTagASCIIISISPath(high, low, lp(static_cast<char*>(nullptr)));
+    case kMsgDummy:
+        ShowBox(nullptr, "Dummy", nullptr, MB_OK);
+        return 0;
+    default:
+        break;
     }
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
@@ -258,7 +318,8 @@ LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wPara
 CScan::CScan(HWND mainWindow, ClientVariant variant) {
     Trace("CScan::CScan() start");
     HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    Trace("CreateEvent returns 0x%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ready)));
+    Trace("CreateEvent returns 0x%x",
+          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ready)));
     Trace("m_pScanDriver = (CTwainDriver*) new CTwainDriver; start");
     m_pScanDriver = new CTwainDriver(mainWindow, variant);
     Trace("m_pScanDriver = (CTwainDriver*) new CTwainDriver; end");
@@ -280,8 +341,9 @@ CScan::~CScan() {
     Trace("SendMessage(WM_CLOSE)");
     if (HWND window = ScanWindow()) ::SendMessageA(window, WM_CLOSE, 0, 0);
     Trace("WaitForSingleObject( m_pScanThread->m_hThread, 20*1000) start");
-    const bool ended = !m_pScanThread->ThreadHandle() ||
-                       ::WaitForSingleObject(m_pScanThread->ThreadHandle(), kThreadEndWaitMs) == WAIT_OBJECT_0;
+    const bool ended =
+        !m_pScanThread->ThreadHandle() ||
+        ::WaitForSingleObject(m_pScanThread->ThreadHandle(), kThreadEndWaitMs) == WAIT_OBJECT_0;
     Trace("WaitForSingleObject( m_pScanThread->m_hThread, 20*1000) end");
     if (!ended) {
         // The thread still uses both: leave them, rather than pull them from under it.
@@ -313,7 +375,8 @@ BOOL CScan::Probe(const char* productName, BOOL showError) {
         Trace("IsWindow(m_pScanThread->GetScanWnd()) return 0; error!!!");
         return FALSE;
     }
-    return static_cast<BOOL>(Send(kMsgOpenByName, showError ? 1 : 0, reinterpret_cast<LPARAM>(productName)));
+    return static_cast<BOOL>(
+        Send(kMsgOpenByName, showError ? 1 : 0, reinterpret_cast<LPARAM>(productName)));
 }
 
 void CScan::SetScanOptions(BOOL logOn, int mechanism) {
@@ -344,7 +407,9 @@ void CScan::StartScan(const char* trace, UINT message, HWND window, bool paintFi
 }
 
 void CScan::ScanStart(HWND window) { StartScan("CScan::ScanStart", kMsgScan, window, true); }
-void CScan::ScanPageStart(HWND window) { StartScan("CScan::ScanPageStart", kMsgScanPage, window, false); }
+void CScan::ScanPageStart(HWND window) {
+    StartScan("CScan::ScanPageStart", kMsgScanPage, window, false);
+}
 void CScan::ScanMultiStream(HWND window) {
     StartScan("CScan::ScanMultiStream", kMsgScanMultiStream, window, true);
 }
@@ -373,8 +438,12 @@ void CScan::ReleaseDriver() {
 }
 
 void CScan::ReleaseImage(HANDLE image) { m_pScanDriver->ReleaseImage(image); }
-void CScan::StoreSetting(const char* file) { Send(kMsgSaveSettings, 0, reinterpret_cast<LPARAM>(file)); }
-void CScan::RestoreSetting(const char* file) { Send(kMsgRestoreSettings, 0, reinterpret_cast<LPARAM>(file)); }
+void CScan::StoreSetting(const char* file) {
+    Send(kMsgSaveSettings, 0, reinterpret_cast<LPARAM>(file));
+}
+void CScan::RestoreSetting(const char* file) {
+    Send(kMsgRestoreSettings, 0, reinterpret_cast<LPARAM>(file));
+}
 void CScan::SetCompType(BOOL jpeg, int quality) { m_pScanDriver->SetCompType(jpeg, quality); }
 void CScan::SetDivision(int columns, int rows, int orderOption) {
     m_pScanDriver->SetDivision(columns, rows, orderOption);
@@ -398,7 +467,8 @@ BOOL CScan::IsScannerVarnox() {
     return IsModel("CScan:IsScannerVarnox", {"Velmo QX-580 TWAIN", "Velmo QX-520 TWAIN"});
 }
 BOOL CScan::IsScannerTirsel() {
-    return IsModel("CScan:IsScannerTirsel", {"Velmo QX-380 TWAIN", "Velmo QX-360 TWAIN", "Velmo QX-380II TWAIN"});
+    return IsModel("CScan:IsScannerTirsel",
+                   {"Velmo QX-380 TWAIN", "Velmo QX-360 TWAIN", "Velmo QX-380II TWAIN"});
 }
 BOOL CScan::IsScannerPombrey() {
     return IsModel("CScan:IsScannerPombrey", {"Velmo QX-690 TWAIN", "Velmo QX-660 TWAIN"});
@@ -425,7 +495,9 @@ BOOL CScan::GetPageSize(int* out) { return m_pScanDriver->GetPageSize(out); }
 int CScan::GetEnumPageSize(std::vector<int>* list) { return m_pScanDriver->GetEnumPageSize(list); }
 LRESULT CScan::SetJobControl(int value) { return Send(kMsgSetJobControl, 0, value); }
 LRESULT CScan::GetJobControl(int* out) { return Send(kMsgGetJobControl, 0, Ptr(out)); }
-LRESULT CScan::GetEnumJobControl(std::vector<int>* list) { return Send(kMsgEnumJobControl, 0, Ptr(list)); }
+LRESULT CScan::GetEnumJobControl(std::vector<int>* list) {
+    return Send(kMsgEnumJobControl, 0, Ptr(list));
+}
 LRESULT CScan::GetEnumJobControlAll(std::vector<int>* list) {
     return Send(kMsgEnumJobControlAll, 0, Ptr(list));
 }
@@ -442,7 +514,9 @@ LRESULT CScan::SetDropOut(int code) { return Send(kMsgSetDropOut, 0, code); }
 LRESULT CScan::GetDropOut(int window, int* out) {
     return Send(kMsgGetDropOut, static_cast<WPARAM>(window), Ptr(out));
 }
-LRESULT CScan::SetMultiStream(const MultiStreamRecord* record) { return Send(kMsgSetMultiStream, 0, Ptr(record)); }
+LRESULT CScan::SetMultiStream(const MultiStreamRecord* record) {
+    return Send(kMsgSetMultiStream, 0, Ptr(record));
+}
 LRESULT CScan::SetDisableItem(int flag) { return Send(kMsgSetDisableItem, 0, flag); }
 LRESULT CScan::SetCCapability(int capability, std::int32_t value) {
     return Send(kMsgSetCapability, static_cast<WPARAM>(capability), value);
@@ -456,7 +530,9 @@ LRESULT CScan::SetTagLong(int tag, int index, std::int32_t value) {
 LRESULT CScan::GetTagLong(int tag, int index, std::int32_t* out) {
     return Send(kMsgGetTagLong, TagWord(tag, index), Ptr(out));
 }
-LRESULT CScan::SetTagAscii(int tag, const char* text) { return Send(kMsgSetTagAscii, TagWord(tag, 0), Ptr(text)); }
+LRESULT CScan::SetTagAscii(int tag, const char* text) {
+    return Send(kMsgSetTagAscii, TagWord(tag, 0), Ptr(text));
+}
 LRESULT CScan::GetTagAscii(int tag, int length, char* out) {
     return Send(kMsgGetTagAscii, TagWord(tag, length), Ptr(out));
 }
@@ -464,13 +540,27 @@ LRESULT CScan::GetTagAscii(int tag, int length, char* out) {
 int CScan::CopyList(List which, std::vector<int>& out) {
     const CTwainDriver::Choices& c = m_pScanDriver->SupportedItems();
     switch (which) {
-        case List::ImageTypes: out = c.imageTypes; return c.imageTypeIndex;
-        case List::Resolutions: out = c.resolutions; return c.resolutionIndex;
-        case List::ResolutionsAll: out = c.resolutionsAll; return c.resolutionIndex;
-        case List::DropOuts: out = c.dropOuts; return c.dropOutIndex;
-        case List::JobControls: out = c.jobControls; return c.jobControlIndex;
-        case List::JobControlsAll: out = c.jobControlsAll; return c.jobControlIndex;
-        case List::Feeders: out = c.feeders; return c.feederIndex;
+    case List::ImageTypes:
+        out = c.imageTypes;
+        return c.imageTypeIndex;
+    case List::Resolutions:
+        out = c.resolutions;
+        return c.resolutionIndex;
+    case List::ResolutionsAll:
+        out = c.resolutionsAll;
+        return c.resolutionIndex;
+    case List::DropOuts:
+        out = c.dropOuts;
+        return c.dropOutIndex;
+    case List::JobControls:
+        out = c.jobControls;
+        return c.jobControlIndex;
+    case List::JobControlsAll:
+        out = c.jobControlsAll;
+        return c.jobControlIndex;
+    case List::Feeders:
+        out = c.feeders;
+        return c.feederIndex;
     }
     return 0;
 }

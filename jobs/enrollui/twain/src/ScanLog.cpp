@@ -67,14 +67,16 @@ std::string DescribeContainer(std::uint16_t msg, const TW_CAPABILITY& cap) {
     if (!locked) return {};
     std::string text;
     const auto* one = static_cast<const TW_ONEVALUE*>(locked);
-    if (msg == MSG_GETCURRENT || msg == MSG_SET || (msg == MSG_GET && cap.ConType == TWON_ONEVALUE)) {
+    if (msg == MSG_GETCURRENT || msg == MSG_SET ||
+        (msg == MSG_GET && cap.ConType == TWON_ONEVALUE)) {
         text = qx::Format("  TW_ONEVALUE ItemType=%d Item=%d", one->ItemType,
                           static_cast<int>(one->Item));
     } else if (msg == MSG_GET && cap.ConType == TWON_ENUMERATION) {
         const auto* list = static_cast<const TW_ENUMERATION*>(locked);
         std::int32_t first = 0;
-        std::memcpy(&first, list->ItemList,
-                    std::min<std::size_t>(4, std::max<std::uint32_t>(TwainItemSize(list->ItemType), 1)));
+        std::memcpy(
+            &first, list->ItemList,
+            std::min<std::size_t>(4, std::max<std::uint32_t>(TwainItemSize(list->ItemType), 1)));
         text = qx::Format(
             " TW_ENUMERATION ItemType=%d NumItems=%d CurrentIndex=%d DefaultIndex=%d ItemList=%d",
             list->ItemType, static_cast<int>(list->NumItems), static_cast<int>(list->CurrentIndex),
@@ -96,44 +98,45 @@ std::string DescribeData(std::uint16_t dat, std::uint16_t msg, const void* data,
     }
     if (phase != 1) return {};
     switch (dat) {
-        case DAT_PARENT:
-            return qx::Format("// --TW_HANDLE=0x%08X",
-                              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(data)));
-        case DAT_PENDINGXFERS: {
-            const auto& p = *static_cast<const TW_PENDINGXFERS*>(data);
-            return qx::Format("// --TW_PENDINGXFERS Count=%d EOJ=%d", static_cast<TW_INT16>(p.Count),
-                              static_cast<int>(p.EOJ));
-        }
-        case DAT_SETUPMEMXFER: {
-            const auto& s = *static_cast<const TW_SETUPMEMXFER*>(data);
-            return qx::Format("// --TW_SETUPMEMXFER MinBufSize=%d MaxBufSize=%d Preferred=%d",
-                              static_cast<int>(s.MinBufSize), static_cast<int>(s.MaxBufSize),
-                              static_cast<int>(s.Preferred));
-        }
-        case DAT_IMAGEINFO: {
-            const auto& i = *static_cast<const TW_IMAGEINFO*>(data);
-            std::uint32_t x = 0, y = 0;
-            std::memcpy(&x, &i.XResolution, 4);
-            std::memcpy(&y, &i.YResolution, 4);
-            return qx::Format(
-                " / --TW_IMAGEINFO\tBitsPerPixel=%d BitPerSample=%d Compression=%d ImageLength=%d "
-                "ImageWidth=%d PixelType=%d Planar=%d SamplePerPixel=%d XResolution=%d "
-                "YResolution=%d",
-                i.BitsPerPixel, i.BitsPerSample[0], i.Compression, static_cast<int>(i.ImageLength),
-                static_cast<int>(i.ImageWidth), i.PixelType, i.Planar, i.SamplesPerPixel,
-                static_cast<int>(x), static_cast<int>(y));
-        }
-        case DAT_IMAGEMEMXFER: {
-            const auto& m = *static_cast<const TW_IMAGEMEMXFER*>(data);
-            return qx::Format(
-                " / --TW_IMAGEMEMXFER  BytesPerRow=%d BytesWritten=%d Columns=%d Compression=%d "
-                "Rows=%d XOffset=%d YOffset=%d Memory=%d",
-                static_cast<int>(m.BytesPerRow), static_cast<int>(m.BytesWritten),
-                static_cast<int>(m.Columns), m.Compression, static_cast<int>(m.Rows),
-                static_cast<int>(m.XOffset), static_cast<int>(m.YOffset),
-                static_cast<int>(m.Memory.Flags));
-        }
-        default: return {};
+    case DAT_PARENT:
+        return qx::Format("// --TW_HANDLE=0x%08X",
+                          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(data)));
+    case DAT_PENDINGXFERS: {
+        const auto& p = *static_cast<const TW_PENDINGXFERS*>(data);
+        return qx::Format("// --TW_PENDINGXFERS Count=%d EOJ=%d", static_cast<TW_INT16>(p.Count),
+                          static_cast<int>(p.EOJ));
+    }
+    case DAT_SETUPMEMXFER: {
+        const auto& s = *static_cast<const TW_SETUPMEMXFER*>(data);
+        return qx::Format("// --TW_SETUPMEMXFER MinBufSize=%d MaxBufSize=%d Preferred=%d",
+                          static_cast<int>(s.MinBufSize), static_cast<int>(s.MaxBufSize),
+                          static_cast<int>(s.Preferred));
+    }
+    case DAT_IMAGEINFO: {
+        const auto& i = *static_cast<const TW_IMAGEINFO*>(data);
+        std::uint32_t x = 0, y = 0;
+        std::memcpy(&x, &i.XResolution, 4);
+        std::memcpy(&y, &i.YResolution, 4);
+        return qx::Format(
+            " / --TW_IMAGEINFO\tBitsPerPixel=%d BitPerSample=%d Compression=%d ImageLength=%d "
+            "ImageWidth=%d PixelType=%d Planar=%d SamplePerPixel=%d XResolution=%d "
+            "YResolution=%d",
+            i.BitsPerPixel, i.BitsPerSample[0], i.Compression, static_cast<int>(i.ImageLength),
+            static_cast<int>(i.ImageWidth), i.PixelType, i.Planar, i.SamplesPerPixel,
+            static_cast<int>(x), static_cast<int>(y));
+    }
+    case DAT_IMAGEMEMXFER: {
+        const auto& m = *static_cast<const TW_IMAGEMEMXFER*>(data);
+        return qx::Format(
+            " / --TW_IMAGEMEMXFER  BytesPerRow=%d BytesWritten=%d Columns=%d Compression=%d "
+            "Rows=%d XOffset=%d YOffset=%d Memory=%d",
+            static_cast<int>(m.BytesPerRow), static_cast<int>(m.BytesWritten),
+            static_cast<int>(m.Columns), m.Compression, static_cast<int>(m.Rows),
+            static_cast<int>(m.XOffset), static_cast<int>(m.YOffset),
+            static_cast<int>(m.Memory.Flags));
+    }
+    default:
+        return {};
     }
 }
 

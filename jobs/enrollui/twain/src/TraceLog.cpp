@@ -31,10 +31,9 @@ public:
                                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return;
         const SYSTEMTIME now = Now();
-        std::string line = qx::Format("%04d/%02d/%02d %02d:%02d:%02d.%03d  [%-8s:%08lx]  ",
-                                      now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                                      now.wSecond, now.wMilliseconds, "FENK",
-                                      ::GetCurrentThreadId());
+        std::string line = qx::Format(
+            "%04d/%02d/%02d %02d:%02d:%02d.%03d  [%-8s:%08lx]  ", now.wYear, now.wMonth, now.wDay,
+            now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, "FENK", ::GetCurrentThreadId());
         line += text;
         line += "\r\n";
         ::SetFilePointer(file.Get(), 0, nullptr, FILE_END);
@@ -51,8 +50,8 @@ private:
         ::SystemTimeToFileTime(&m_start, &start);
         ULARGE_INTEGER ticks{{start.dwLowDateTime, start.dwHighDateTime}};
         if (m_frequency.QuadPart > 0)
-            ticks.QuadPart += (counter.QuadPart - m_startCounter.QuadPart) * 10000000LL /
-                              m_frequency.QuadPart;
+            ticks.QuadPart +=
+                (counter.QuadPart - m_startCounter.QuadPart) * 10000000LL / m_frequency.QuadPart;
         FILETIME nowFile{ticks.LowPart, ticks.HighPart};
         SYSTEMTIME now;
         ::FileTimeToSystemTime(&nowFile, &now);

@@ -88,7 +88,8 @@ private:
 
 }  // namespace
 
-CTwain::CTwain(ClientVariant variant) : m_appIdentity(MakeApplicationIdentity()), m_variant(variant) {
+CTwain::CTwain(ClientVariant variant)
+    : m_appIdentity(MakeApplicationIdentity()), m_variant(variant) {
     ::InitializeCriticalSection(&m_tripletLock);
     std::memset(&g_sourceIdentity, 0, sizeof g_sourceIdentity);
     SetState(kPreSession);
@@ -134,8 +135,8 @@ bool CTwain::LoadSourceManager(bool resolveEntry) {
         path += "TWAIN_32.DLL";
         m_sourceManager = ::LoadLibraryA(path.c_str());
         if (!m_sourceManager) {
-            const std::string text = qx::Format("LoadLibrary(%s) failed %lu", path.c_str(),
-                                                ::GetLastError());
+            const std::string text =
+                qx::Format("LoadLibrary(%s) failed %lu", path.c_str(), ::GetLastError());
             Trace("%s", text.c_str());
             ShowBox(nullptr, text.c_str(), nullptr, MB_OK);
             g_availability = -1;
@@ -143,7 +144,8 @@ bool CTwain::LoadSourceManager(bool resolveEntry) {
         }
     }
     if (!resolveEntry) return true;
-    g_entry = reinterpret_cast<DSMENTRYPROC>(::GetProcAddress(m_sourceManager, "DSM_Entry"));
+    g_entry = reinterpret_cast<DSMENTRYPROC>(
+        reinterpret_cast<void*>(::GetProcAddress(m_sourceManager, "DSM_Entry")));
     if (!g_entry) {
         ::FreeLibrary(m_sourceManager);
         m_sourceManager = nullptr;
@@ -226,8 +228,9 @@ void CTwain::OpenFoundSource() {
     if (!SM(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &g_sourceIdentity))
         Trace("SM(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &SourceId) failed");
     Trace("SM(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &SourceId) success");
-    m_productName.assign(g_sourceIdentity.ProductName,
-                         strnlen(g_sourceIdentity.ProductName, sizeof g_sourceIdentity.ProductName));
+    m_productName.assign(
+        g_sourceIdentity.ProductName,
+        strnlen(g_sourceIdentity.ProductName, sizeof g_sourceIdentity.ProductName));
 }
 
 bool CTwain::OpenSource(BOOL showError) {
@@ -254,7 +257,8 @@ bool CTwain::OpenSource(BOOL showError) {
         if (SameNameIgnoringCase(m_productName.c_str(), "Velmo QX-580 TWAIN")) {
             std::int32_t pixelType = -1;
             if (GetCapLong(ICAP_PIXELTYPE, TWTY_UINT16, pixelType)) {
-                if (pixelType == TWPT_PALETTE) SetCapOneValue(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
+                if (pixelType == TWPT_PALETTE)
+                    SetCapOneValue(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
                 if (pixelType == TWPT_GRAY) SetCapOneValue(ICAP_BITDEPTH, TWTY_UINT16, 8);
                 if (pixelType == TWPT_PALETTE || pixelType == TWPT_RGB)
                     SetCapOneValue(ICAP_BITDEPTH, TWTY_UINT16, 24);
@@ -304,7 +308,8 @@ bool CTwain::EnableSourceUIOnly(HWND window) {
 bool CTwain::DisableSource() {
     SerialGate gate(m_serialEvent);
     if (m_userInterface.hParent) ::BringWindowToTop(static_cast<HWND>(m_userInterface.hParent));
-    if (m_state == kSourceEnabled) DS(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &m_userInterface);
+    if (m_state == kSourceEnabled)
+        DS(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &m_userInterface);
     return m_state < kSourceEnabled;
 }
 
@@ -321,13 +326,26 @@ bool CTwain::DropToState(int target, HWND window) {
     while (m_state > target) {
         bool stepped = false;
         switch (m_state) {
-            case kTransferring: stepped = EndXfer(); break;
-            case kTransferReady: stepped = CancelXfers(); break;
-            case kSourceEnabled: stepped = DisableSource(); break;
-            case kSourceOpen: stepped = CloseSource(); break;
-            case kSourceManagerOpen: stepped = CloseSourceManager(window); break;
-            case kSourceManagerLoaded: stepped = UnloadSourceManager(); break;
-            default: return false;
+        case kTransferring:
+            stepped = EndXfer();
+            break;
+        case kTransferReady:
+            stepped = CancelXfers();
+            break;
+        case kSourceEnabled:
+            stepped = DisableSource();
+            break;
+        case kSourceOpen:
+            stepped = CloseSource();
+            break;
+        case kSourceManagerOpen:
+            stepped = CloseSourceManager(window);
+            break;
+        case kSourceManagerLoaded:
+            stepped = UnloadSourceManager();
+            break;
+        default:
+            return false;
         }
         if (!stepped) return false;
     }
@@ -337,7 +355,8 @@ bool CTwain::DropToState(int target, HWND window) {
 bool CTwain::SetupSource(HWND window) {
     m_savedState = m_state;
     int failedStage = -1;
-    if (m_state < kSourceManagerOpen && !OpenSourceManager(window)) failedStage = kStageSourceManager;
+    if (m_state < kSourceManagerOpen && !OpenSourceManager(window))
+        failedStage = kStageSourceManager;
     if (failedStage < 0 && m_state < kSourceOpen && !(OpenSource(TRUE) && NegotiateCaps()))
         failedStage = kStageSource;
     if (failedStage < 0 && !EnableSourceUIOnly(window)) failedStage = kStageEnable;
@@ -353,7 +372,8 @@ bool CTwain::SetupSource(HWND window) {
 bool CTwain::BeginAcquire(HWND window) {
     m_savedState = m_state;
     int failedStage = -1;
-    if (m_state < kSourceManagerOpen && !OpenSourceManager(window)) failedStage = kStageSourceManager;
+    if (m_state < kSourceManagerOpen && !OpenSourceManager(window))
+        failedStage = kStageSourceManager;
     if (failedStage < 0 && m_state < kSourceOpen && !(OpenSource(TRUE) && NegotiateCaps()))
         failedStage = kStageSource;
     if (failedStage < 0 && m_state < kSourceEnabled && !EnableSource(window))
@@ -386,29 +406,33 @@ bool CTwain::TwainMessageHook(MSG* message) {
     DS(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
     const bool claimed = m_lastReturnCode == TWRC_DSEVENT;
     switch (event.TWMessage) {
-        case MSG_NULL: ScanLogLine("CTwain:TwainMessageHook::MSG_NULL"); break;
-        case MSG_XFERREADY:
-            ScanLogLine("CTwain:TwainMessageHook::MSG_XFERREADY");
-            m_transferReady = 1;
-            XferReady(message);
-            OnXferReadyDone();
-            break;
-        case MSG_CLOSEDSREQ:
-        case MSG_CLOSEDSOK: {
-            const bool ok = event.TWMessage == MSG_CLOSEDSOK;
-            ScanLogLine(ok ? "CTwain:TwainMessageHook::MSG_CLOSEOK"
-                           : "CTwain:TwainMessageHook::MSG_CLOSEDSREQ");
-            m_closeRequest = 1;
-            CloseDsRequest();
-            m_bIsShowDSUI = 0;
-            // A close request in the middle of a scan ends the batch too, or the driver stays busy.
-            if (m_transferReady) OnXferReadyDone();
-            HWND parent = static_cast<HWND>(m_userInterface.hParent);
-            if (parent && parent != ResolveWindow(nullptr))
-                ::PostMessageA(parent, WM_CLOSE, ok ? 1 : 0, 0);
-            break;
-        }
-        default: ScanLogLine("CTwain::TwainMessageHook::Default Message"); break;
+    case MSG_NULL:
+        ScanLogLine("CTwain:TwainMessageHook::MSG_NULL");
+        break;
+    case MSG_XFERREADY:
+        ScanLogLine("CTwain:TwainMessageHook::MSG_XFERREADY");
+        m_transferReady = 1;
+        XferReady(message);
+        OnXferReadyDone();
+        break;
+    case MSG_CLOSEDSREQ:
+    case MSG_CLOSEDSOK: {
+        const bool ok = event.TWMessage == MSG_CLOSEDSOK;
+        ScanLogLine(ok ? "CTwain:TwainMessageHook::MSG_CLOSEOK"
+                       : "CTwain:TwainMessageHook::MSG_CLOSEDSREQ");
+        m_closeRequest = 1;
+        CloseDsRequest();
+        m_bIsShowDSUI = 0;
+        // A close request in the middle of a scan ends the batch too, or the driver stays busy.
+        if (m_transferReady) OnXferReadyDone();
+        HWND parent = static_cast<HWND>(m_userInterface.hParent);
+        if (parent && parent != ResolveWindow(nullptr))
+            ::PostMessageA(parent, WM_CLOSE, ok ? 1 : 0, 0);
+        break;
+    }
+    default:
+        ScanLogLine("CTwain::TwainMessageHook::Default Message");
+        break;
     }
     return claimed;
 }
@@ -489,47 +513,52 @@ void CTwain::ApplyStateChange(bool isSource, TW_UINT32 group, TW_UINT16 dat, TW_
     }
     if (group != DG_CONTROL) return;
     switch (dat) {
-        case DAT_EVENT:
-            if (msg == MSG_PROCESSEVENT && data) {
-                const TW_UINT16 event = static_cast<TW_EVENT*>(data)->TWMessage;
-                if (event == MSG_XFERREADY) SetState(kTransferReady);
-                if (event == MSG_CLOSEDSREQ) SetState(kSourceEnabled);
-            }
-            break;
-        case DAT_PENDINGXFERS:
-            if (msg == MSG_RESET) {
-                if (result) SetState(kSourceEnabled);
-                else ScanLogLine("*** Error ***");
-            } else if (msg == MSG_ENDXFER) {
-                if (result) {
-                    SetState(static_cast<TW_PENDINGXFERS*>(data)->Count != 0 ? kTransferReady
-                                                                             : kSourceEnabled);
-                } else {
-                    if (m_state > kSourceEnabled) SetState(kSourceEnabled);
-                    ScanLogLine("*** Error ***");
-                }
-            }
-            break;
-        case DAT_USERINTERFACE:
-            if (msg == MSG_DISABLEDS) {
-                if (result) {
-                    SetState(kSourceOpen);
-                } else if (m_closeRequest && GetConditionCode() == TWCC_SEQERROR) {
-                    SetState(kSourceOpen);
-                    m_closeRequest = 0;
-                    ScanLogLine("*** Error ***");
-                }
-            } else if (msg == MSG_ENABLEDS && (code == TWRC_SUCCESS || code == TWRC_CHECKSTATUS)) {
+    case DAT_EVENT:
+        if (msg == MSG_PROCESSEVENT && data) {
+            const TW_UINT16 event = static_cast<TW_EVENT*>(data)->TWMessage;
+            if (event == MSG_XFERREADY) SetState(kTransferReady);
+            if (event == MSG_CLOSEDSREQ) SetState(kSourceEnabled);
+        }
+        break;
+    case DAT_PENDINGXFERS:
+        if (msg == MSG_RESET) {
+            if (result)
                 SetState(kSourceEnabled);
+            else
+                ScanLogLine("*** Error ***");
+        } else if (msg == MSG_ENDXFER) {
+            if (result) {
+                SetState(static_cast<TW_PENDINGXFERS*>(data)->Count != 0 ? kTransferReady
+                                                                         : kSourceEnabled);
+            } else {
+                if (m_state > kSourceEnabled) SetState(kSourceEnabled);
+                ScanLogLine("*** Error ***");
             }
-            break;
-        case DAT_IDENTITY:
-            if (msg == MSG_CLOSEDS) {
-                if (result) SetState(kSourceManagerOpen);
-                else ScanLogLine("*** Error ***");
+        }
+        break;
+    case DAT_USERINTERFACE:
+        if (msg == MSG_DISABLEDS) {
+            if (result) {
+                SetState(kSourceOpen);
+            } else if (m_closeRequest && GetConditionCode() == TWCC_SEQERROR) {
+                SetState(kSourceOpen);
+                m_closeRequest = 0;
+                ScanLogLine("*** Error ***");
             }
-            break;
-        default: break;
+        } else if (msg == MSG_ENABLEDS && (code == TWRC_SUCCESS || code == TWRC_CHECKSTATUS)) {
+            SetState(kSourceEnabled);
+        }
+        break;
+    case DAT_IDENTITY:
+        if (msg == MSG_CLOSEDS) {
+            if (result)
+                SetState(kSourceManagerOpen);
+            else
+                ScanLogLine("*** Error ***");
+        }
+        break;
+    default:
+        break;
     }
 }
 

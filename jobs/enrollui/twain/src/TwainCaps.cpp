@@ -46,24 +46,26 @@ std::vector<std::uint8_t> TakeContainer(TW_HANDLE handle) {
 
 std::int32_t ReadItem(const std::uint8_t* at, TW_UINT16 type) {
     switch (type) {
-        case TWTY_INT8: return static_cast<std::int8_t>(*at);
-        case TWTY_UINT8: return *at;
-        case TWTY_INT16: {
-            std::int16_t v;
-            std::memcpy(&v, at, 2);
-            return v;
-        }
-        case TWTY_UINT16:
-        case TWTY_BOOL: {
-            std::uint16_t v;
-            std::memcpy(&v, at, 2);
-            return v;
-        }
-        default: {
-            std::int32_t v;
-            std::memcpy(&v, at, 4);
-            return v;
-        }
+    case TWTY_INT8:
+        return static_cast<std::int8_t>(*at);
+    case TWTY_UINT8:
+        return *at;
+    case TWTY_INT16: {
+        std::int16_t v;
+        std::memcpy(&v, at, 2);
+        return v;
+    }
+    case TWTY_UINT16:
+    case TWTY_BOOL: {
+        std::uint16_t v;
+        std::memcpy(&v, at, 2);
+        return v;
+    }
+    default: {
+        std::int32_t v;
+        std::memcpy(&v, at, 4);
+        return v;
+    }
     }
 }
 
@@ -93,10 +95,14 @@ CapContainer::CapContainer(TW_UINT16 conType, std::vector<std::uint8_t> bytes)
 
 bool CapContainer::Valid() const {
     switch (m_conType) {
-        case TWON_ENUMERATION: return m_bytes.size() >= offsetof(TW_ENUMERATION, ItemList);
-        case TWON_RANGE: return m_bytes.size() >= sizeof(TW_RANGE);
-        case TWON_ONEVALUE: return m_bytes.size() >= sizeof(TW_ONEVALUE);
-        default: return false;
+    case TWON_ENUMERATION:
+        return m_bytes.size() >= offsetof(TW_ENUMERATION, ItemList);
+    case TWON_RANGE:
+        return m_bytes.size() >= sizeof(TW_RANGE);
+    case TWON_ONEVALUE:
+        return m_bytes.size() >= sizeof(TW_ONEVALUE);
+    default:
+        return false;
     }
 }
 
@@ -117,12 +123,14 @@ std::uint32_t CapContainer::NumItems() const {
 }
 
 std::uint32_t CapContainer::CurrentIndex() const {
-    if (IsEnumeration()) return reinterpret_cast<const TW_ENUMERATION*>(m_bytes.data())->CurrentIndex;
+    if (IsEnumeration())
+        return reinterpret_cast<const TW_ENUMERATION*>(m_bytes.data())->CurrentIndex;
     return 0;
 }
 
 std::uint32_t CapContainer::DefaultIndex() const {
-    if (IsEnumeration()) return reinterpret_cast<const TW_ENUMERATION*>(m_bytes.data())->DefaultIndex;
+    if (IsEnumeration())
+        return reinterpret_cast<const TW_ENUMERATION*>(m_bytes.data())->DefaultIndex;
     return 0;
 }
 
@@ -172,7 +180,8 @@ bool CTwain::GetCapCurrent(TW_UINT16 cap, TW_UINT16 itemType, void* out) {
     const TW_ONEVALUE* one = container.OneValue();
     if (!one) return false;
     const std::uint32_t item = one->Item;
-    std::memcpy(out, &item, std::min<std::uint32_t>(std::max<std::uint32_t>(TwainItemSize(itemType), 1), 4));
+    std::memcpy(out, &item,
+                std::min<std::uint32_t>(std::max<std::uint32_t>(TwainItemSize(itemType), 1), 4));
     return true;
 }
 

@@ -151,7 +151,8 @@ void CTwainDriver::RestoreDriverSettings(const char* file) {
 }
 
 void CTwainDriver::ScanThreadProgressMessage(UINT message, int textId, int total, int done) {
-    ScanLogFormat("CTwainDriver::ScanThreadProgressMessage WM_MESSAGE = %d", static_cast<int>(message));
+    ScanLogFormat("CTwainDriver::ScanThreadProgressMessage WM_MESSAGE = %d",
+                  static_cast<int>(message));
     ProgressInfo info{textId, total, done};
     if (m_scanWindow) ::SendMessageA(m_scanWindow, message, 0, reinterpret_cast<LPARAM>(&info));
 }
@@ -200,7 +201,8 @@ void CTwainDriver::ScanPage(HWND window) {
 }
 
 void CTwainDriver::ScanMultiStream(HWND window) {
-    if (!StartScan("CTwainDriver::ScanMultiStream", 2, &CTwainDriver::PrepareScanMultiStream)) return;
+    if (!StartScan("CTwainDriver::ScanMultiStream", 2, &CTwainDriver::PrepareScanMultiStream))
+        return;
     if (!BeginAcquire(window)) {
         m_batchFailed = true;
         ScanBatchEnd();
@@ -230,7 +232,8 @@ void CTwainDriver::ResetWindowCounts() {
 }
 
 void CTwainDriver::SetYieldProcedure() {
-    SetCapOneValue(vlmcap::kYieldProc, TWTY_INT32, Address(reinterpret_cast<void*>(&YieldCallback)));
+    SetCapOneValue(vlmcap::kYieldProc, TWTY_INT32,
+                   Address(reinterpret_cast<void*>(&YieldCallback)));
 }
 
 void CTwainDriver::PrepareScan() {
@@ -251,7 +254,8 @@ void CTwainDriver::PrepareScanPage() {
     std::int32_t feederAuto = 0;
     GetCapLong(vlmcap::kFeederAuto, TWTY_UINT32, feederAuto);
     SetCapOneValue(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
-    if (feederAuto != 0) SetCapOneValue(vlmcap::kFeederAuto, TWTY_UINT32, static_cast<std::uint32_t>(feederAuto));
+    if (feederAuto != 0)
+        SetCapOneValue(vlmcap::kFeederAuto, TWTY_UINT32, static_cast<std::uint32_t>(feederAuto));
     SetCapOneValue(CAP_JOBCONTROL, TWTY_UINT16, 0);
     std::int32_t autoScan = 0;
     GetCapLong(CAP_AUTOSCAN, TWTY_BOOL, autoScan);

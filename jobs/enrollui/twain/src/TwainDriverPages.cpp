@@ -87,13 +87,16 @@ std::uint32_t CTwainDriver::MemXferReady(const TW_IMAGEINFO& info) {
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         if (GetCapCurrent(ICAP_PHYSICALWIDTH, TWTY_FIX32, &width))
-            maxWidth = static_cast<std::int64_t>(Fix32ToDouble(Fix32FromBits(width)) * image.xResolution);
+            maxWidth =
+                static_cast<std::int64_t>(Fix32ToDouble(Fix32FromBits(width)) * image.xResolution);
         if (GetCapCurrent(ICAP_PHYSICALHEIGHT, TWTY_FIX32, &height))
-            maxLength = static_cast<std::int64_t>(Fix32ToDouble(Fix32FromBits(height)) * image.yResolution);
+            maxLength =
+                static_cast<std::int64_t>(Fix32ToDouble(Fix32FromBits(height)) * image.yResolution);
     }
     maxWidth = std::max<std::int64_t>(maxWidth, image.width);
     maxLength = std::max<std::int64_t>(maxLength, image.height);
-    const std::int64_t bits = static_cast<std::int64_t>(image.bitsPerSample) * image.samplesPerPixel;
+    const std::int64_t bits =
+        static_cast<std::int64_t>(image.bitsPerSample) * image.samplesPerPixel;
     const auto upright = PaddedRowBytes(bits, maxWidth);
     const auto turned = PaddedRowBytes(bits, maxLength);
     if (!upright || !turned) {
@@ -144,7 +147,8 @@ bool CTwainDriver::OnRow(int row, const std::uint8_t* data, const TW_IMAGEMEMXFE
     IMGINFO& image = m_page.image;
     if (!image.lpImage || row < 0 || row >= image.height) return true;
     // A row of the source may be shorter than ours; never read past it.
-    const std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(image.sync), record.BytesPerRow);
+    const std::size_t bytes =
+        std::min<std::size_t>(static_cast<std::size_t>(image.sync), record.BytesPerRow);
     std::uint8_t* target = image.lpImage + static_cast<std::size_t>(row) * image.sync;
     if (image.samplesPerPixel == 3 && record.Compression == TWCP_NONE) {
         CopyRowReversingTriples({data, bytes}, {target, bytes});
@@ -170,7 +174,8 @@ bool CTwainDriver::MemXferBufferEx(int firstRow, const TW_IMAGEMEMXFER& record) 
         return false;
     }
     ScanLogFormat("\t\tOld Rows = %d", image.height);
-    const std::int32_t grown = image.height + static_cast<std::int32_t>(kGrowthFactor * record.Rows);
+    const std::int32_t grown =
+        image.height + static_cast<std::int32_t>(kGrowthFactor * record.Rows);
     const std::uint64_t bytes = std::uint64_t(image.sync) * grown;
     if (CommitPage(static_cast<std::uint32_t>(bytes)) == 0) {
         MemoryFailure("\t\tVirtualAlloc Commit  ***** ERROR *****");
@@ -218,11 +223,12 @@ void CTwainDriver::MemXferPreDone(const TW_IMAGEINFO& /*info*/, const TW_IMAGEME
         image.height = rows;
         ScanLogFormat("\t\tNew Rows = %d", image.height);
     }
-    image.bufferSize = static_cast<std::uint32_t>(image.height) * static_cast<std::uint32_t>(image.sync);
+    image.bufferSize =
+        static_cast<std::uint32_t>(image.height) * static_cast<std::uint32_t>(image.sync);
 }
 
-void CTwainDriver::MemXferPreDoneJpeg(const TW_IMAGEINFO& /*info*/, const TW_IMAGEMEMXFER& /*record*/,
-                                      int /*chunks*/) {
+void CTwainDriver::MemXferPreDoneJpeg(const TW_IMAGEINFO& /*info*/,
+                                      const TW_IMAGEMEMXFER& /*record*/, int /*chunks*/) {
     ScanLogLine("MemXferPreDoneJpeg");
     m_page.image.width = -1;
     m_page.image.height = -1;

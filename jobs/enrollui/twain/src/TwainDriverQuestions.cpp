@@ -42,7 +42,8 @@ void LayOutButtons(HWND dialog) {
     ::GetClientRect(dialog, &client);
     if (client.right < 3 * width + kBoxMargin) {
         const int wider = (box.right - box.left) * 3 / 2;
-        ::SetWindowPos(dialog, nullptr, 0, 0, wider, box.bottom - box.top, SWP_NOMOVE | SWP_NOZORDER);
+        ::SetWindowPos(dialog, nullptr, 0, 0, wider, box.bottom - box.top,
+                       SWP_NOMOVE | SWP_NOZORDER);
         ::GetClientRect(dialog, &client);
     }
     const int noLeft = (client.right - width) / 2;
@@ -102,14 +103,15 @@ bool CTwainDriver::BuildBarcodeList() {
     }
     FreeBarcodes();
     const std::size_t bytes = sizeof(std::uint32_t) + (most + 1) * sizeof(BarcodeRecord);
-    m_barcodes = static_cast<BarcodeList*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
+    m_barcodes =
+        static_cast<BarcodeList*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
     if (!m_barcodes) return false;
     m_barcodes->count = most;
 
     // A value lies in Item when all of its items fit four bytes, else in a handle. Each entry is
     // read only up to its own count.
-    auto valueAt = [](const TW_INFO& info, std::uint32_t index, std::uint32_t itemSize,
-                      void* out, std::size_t outSize) {
+    auto valueAt = [](const TW_INFO& info, std::uint32_t index, std::uint32_t itemSize, void* out,
+                      std::size_t outSize) {
         if (index >= info.NumItems || itemSize == 0) return false;
         const std::uint64_t total = std::uint64_t(info.NumItems) * ((itemSize + 3) / 4 * 4);
         const std::uint8_t* base = nullptr;
@@ -124,7 +126,8 @@ bool CTwainDriver::BuildBarcodeList() {
         } else {
             base = reinterpret_cast<const std::uint8_t*>(&info.Item);
         }
-        std::memcpy(out, base + std::size_t(index) * itemSize, std::min<std::size_t>(itemSize, outSize));
+        std::memcpy(out, base + std::size_t(index) * itemSize,
+                    std::min<std::size_t>(itemSize, outSize));
         if (handle) ::GlobalUnlock(handle);
         return true;
     };
@@ -133,8 +136,9 @@ bool CTwainDriver::BuildBarcodeList() {
         if (types) valueAt(*types, i, TwainItemSize(TWTY_UINT32), &record.type, sizeof record.type);
         if (texts) {
             char text[kBarcodeTextMost + 1] = {};
-            const std::uint32_t size = TwainItemSize(texts->ItemType) ? TwainItemSize(texts->ItemType)
-                                                                       : TwainItemSize(TWTY_STR255);
+            const std::uint32_t size = TwainItemSize(texts->ItemType)
+                                           ? TwainItemSize(texts->ItemType)
+                                           : TwainItemSize(TWTY_STR255);
             valueAt(*texts, i, size, text, kBarcodeTextMost);
             std::memcpy(record.text, text, kBarcodeTextMost);
         }

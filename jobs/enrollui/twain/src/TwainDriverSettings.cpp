@@ -48,22 +48,29 @@ struct FeederSettings {
 
 FeederSettings FeederSettingsOf(int code) {
     switch (code) {
-        case kFeederTwoSided: return {2, 0, true, 1};
-        case kFeederFlatbed: return {1, 0, true, 0};
-        case kFeederAutomatic: return {0, 0, false, 0};
-        case kFeederBlankSkipMode: return {2, 1, true, 0};
-        default: return {2, 0, true, 0};
+    case kFeederTwoSided:
+        return {2, 0, true, 1};
+    case kFeederFlatbed:
+        return {1, 0, true, 0};
+    case kFeederAutomatic:
+        return {0, 0, false, 0};
+    case kFeederBlankSkipMode:
+        return {2, 1, true, 0};
+    default:
+        return {2, 0, true, 0};
     }
 }
 
 }  // namespace
 
 bool CTwainDriver::IsFeederModel() const {
-    return SameName(m_productName, "Velmo QX-580 TWAIN") || SameName(m_productName, "Velmo QX-520 TWAIN");
+    return SameName(m_productName, "Velmo QX-580 TWAIN") ||
+           SameName(m_productName, "Velmo QX-520 TWAIN");
 }
 
 bool CTwainDriver::IsTextEnhanceException() const {
-    return SameName(m_productName, "VELMO QX-360 TWAIN") || SameName(m_productName, "VELMO QX-380 TWAIN");
+    return SameName(m_productName, "VELMO QX-360 TWAIN") ||
+           SameName(m_productName, "VELMO QX-380 TWAIN");
 }
 
 BOOL CTwainDriver::SetFeeder(int code) {
@@ -72,7 +79,8 @@ BOOL CTwainDriver::SetFeeder(int code) {
     const FeederSettings settings = FeederSettingsOf(code);
     SetCapOneValue(vlmcap::kDocumentPlace, TWTY_INT32, static_cast<std::uint32_t>(settings.place));
     if (!IsFeederModel())
-        SetCapOneValue(vlmcap::kBlankSkip, TWTY_UINT32, static_cast<std::uint32_t>(settings.blankSkipSwitch));
+        SetCapOneValue(vlmcap::kBlankSkip, TWTY_UINT32,
+                       static_cast<std::uint32_t>(settings.blankSkipSwitch));
     if (settings.setCount) {
         SetCapOneValue(CAP_XFERCOUNT, TWTY_INT16, 0xFFFF);
         SetCapOneValue(CAP_DUPLEXENABLED, TWTY_BOOL, static_cast<std::uint32_t>(settings.duplex));
@@ -121,10 +129,18 @@ void CTwainDriver::FillFeederList(std::vector<int>& list, int& current) {
     std::int32_t place = 0;
     if (GetCapLong(vlmcap::kDocumentPlace, TWTY_INT32, place)) {
         switch (place) {
-            case 0: current = kFeederAutomatic; break;
-            case 1: current = kFeederFlatbed; break;
-            case 2: current = state != 0 ? kFeederTwoSided : kFeederOneSided; break;
-            default: current = place; break;
+        case 0:
+            current = kFeederAutomatic;
+            break;
+        case 1:
+            current = kFeederFlatbed;
+            break;
+        case 2:
+            current = state != 0 ? kFeederTwoSided : kFeederOneSided;
+            break;
+        default:
+            current = place;
+            break;
         }
         if (blankSkipOn) current = kFeederBlankSkipMode;
     } else if (autoReadable && feederAuto != 0) {
@@ -218,10 +234,17 @@ int CTwainDriver::GetEnumImageType(std::vector<int>* list) {
     GetCapEnum(ICAP_PIXELTYPE, pixelTypes);
     for (std::uint32_t i = 0; i < pixelTypes.NumItems(); ++i) {
         switch (pixelTypes.Item(i)) {
-            case TWPT_BW: types.push_back(kImageTypeBW); break;
-            case TWPT_GRAY: types.push_back(kImageTypeGray); break;
-            case TWPT_RGB: types.push_back(kImageTypeColor); break;
-            default: break;
+        case TWPT_BW:
+            types.push_back(kImageTypeBW);
+            break;
+        case TWPT_GRAY:
+            types.push_back(kImageTypeGray);
+            break;
+        case TWPT_RGB:
+            types.push_back(kImageTypeColor);
+            break;
+        default:
+            break;
         }
     }
     const auto bw = std::find(types.begin(), types.end(), kImageTypeBW);
@@ -233,9 +256,11 @@ int CTwainDriver::GetEnumImageType(std::vector<int>* list) {
         // Back to the pixel type that was current, not to its index.
         const std::uint32_t current = pixelTypes.CurrentIndex();
         if (current < pixelTypes.NumItems())
-            SetCapOneValue(ICAP_PIXELTYPE, TWTY_UINT16, static_cast<std::uint32_t>(pixelTypes.Item(current)));
+            SetCapOneValue(ICAP_PIXELTYPE, TWTY_UINT16,
+                           static_cast<std::uint32_t>(pixelTypes.Item(current)));
         for (std::uint32_t i = 1; i < halftones.NumItems(); ++i)
-            types.insert(types.begin() + static_cast<std::ptrdiff_t>(at++), kImageTypeBW + static_cast<int>(i));
+            types.insert(types.begin() + static_cast<std::ptrdiff_t>(at++),
+                         kImageTypeBW + static_cast<int>(i));
         std::int32_t enhance = 0;
         GetCapLong(vlmcap::kTextEnhance, TWTY_INT32, enhance);
         if (enhance != 0 && !IsTextEnhanceException()) {
@@ -272,7 +297,8 @@ int CTwainDriver::GetEnumResolution(std::vector<int>* list) {
     CapContainer resolutions;
     const int kind = GetCapEnum(ICAP_XRESOLUTION, resolutions);
     if (kind == TWON_ENUMERATION) {
-        for (std::uint32_t i = 0; i < resolutions.NumItems(); ++i) values.push_back(resolutions.FixWhole(i));
+        for (std::uint32_t i = 0; i < resolutions.NumItems(); ++i)
+            values.push_back(resolutions.FixWhole(i));
         return static_cast<int>(resolutions.CurrentIndex());
     }
     if (kind == TWON_RANGE) {
@@ -282,7 +308,8 @@ int CTwainDriver::GetEnumResolution(std::vector<int>* list) {
         const double current = Fix32ToDouble(Fix32FromBits(range.CurrentValue));
         // The series steps by 50 from the minimum and ends with the maximum itself, never past it.
         int answer = 0;
-        for (double value = low; value < high && values.size() < kMostResolutions; value += kResolutionStep) {
+        for (double value = low; value < high && values.size() < kMostResolutions;
+             value += kResolutionStep) {
             if (value == current) answer = static_cast<int>(values.size());
             values.push_back(static_cast<int>(value));
         }
@@ -300,13 +327,14 @@ int CTwainDriver::GetEnumResolutionAll(std::vector<int>* list) {
     values.clear();
     std::vector<int> types;
     const int p = GetEnumImageType(&types);
-    if (SameName(m_productName, "Velmo QX-380 TWAIN") || SameName(m_productName, "Velmo QX-380II TWAIN")) {
+    if (SameName(m_productName, "Velmo QX-380 TWAIN") ||
+        SameName(m_productName, "Velmo QX-380II TWAIN")) {
         int current = 0;
         GetResolution(&current);
         int answer = 0;
         for (std::size_t i = 0; i < types.size(); ++i) {
-            const std::vector<int> group = i + 1 < types.size() ? std::vector<int>{200, 240, 300}
-                                                                : std::vector<int>{100, 200};
+            const std::vector<int> group =
+                i + 1 < types.size() ? std::vector<int>{200, 240, 300} : std::vector<int>{100, 200};
             if (static_cast<int>(i) == p) answer = PositionOf(group, current);
             values.insert(values.end(), group.begin(), group.end());
             values.push_back(0);
@@ -363,7 +391,8 @@ int CTwainDriver::GetEnumHalfToneString(std::vector<std::string>* names) {
     SetCapOneValue(ICAP_PIXELTYPE, TWTY_UINT16, static_cast<std::uint32_t>(pixelType));
     if (names) {
         names->clear();
-        for (std::uint32_t i = 0; i < halftones.NumItems(); ++i) names->push_back(halftones.Text(i));
+        for (std::uint32_t i = 0; i < halftones.NumItems(); ++i)
+            names->push_back(halftones.Text(i));
     }
     return static_cast<int>(halftones.CurrentIndex());
 }
@@ -394,7 +423,8 @@ int CTwainDriver::GetEnumJobControl(std::vector<int>* list) {
     if (GetCapEnum(CAP_JOBCONTROL, controls) != TWON_ENUMERATION) return -1;
     if (!list) return static_cast<int>(controls.NumItems());
     list->clear();
-    for (std::uint32_t i = 0; i < controls.NumItems(); ++i) list->push_back(controls.Item(i) & 0xFFFF);
+    for (std::uint32_t i = 0; i < controls.NumItems(); ++i)
+        list->push_back(controls.Item(i) & 0xFFFF);
     return static_cast<int>(controls.CurrentIndex());
 }
 
@@ -458,7 +488,8 @@ BOOL CTwainDriver::GetJobSeparator(int* out) {
 
 BOOL CTwainDriver::SetJobSepType(int value) {
     OpenDriver();
-    return SetCapOneValue(vlmcap::kDetectJobSepType, TWTY_UINT32, static_cast<std::uint32_t>(value));
+    return SetCapOneValue(vlmcap::kDetectJobSepType, TWTY_UINT32,
+                          static_cast<std::uint32_t>(value));
 }
 
 BOOL CTwainDriver::GetJobSepType(int* out) {
@@ -504,7 +535,8 @@ BOOL CTwainDriver::GetDropOut(int window, int* out) {
     bool read = GetCapLong(vlmcap::kDropOut, TWTY_INT32, value);
     if (read && value == 0) {
         std::int32_t second = 0;
-        if (GetCapLong(vlmcap::kDropOut2, TWTY_INT32, second)) value = second ? SecondDropOutCode(second) : 0;
+        if (GetCapLong(vlmcap::kDropOut2, TWTY_INT32, second))
+            value = second ? SecondDropOutCode(second) : 0;
     }
     SetCapOneValue(vlmcap::kWindow, TWTY_INT32, 0);
     if (read && out) *out = value;
@@ -542,7 +574,8 @@ int CTwainDriver::SetMultiStream(const MultiStreamRecord* record) {
         SetDropOut(e[i].dropOut);
         if (e[i].jpeg) {
             SetCapOneValue(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG);
-            SetCapOneValue(ICAP_JPEGQUALITY, TWTY_UINT16, static_cast<std::uint32_t>(e[i].jpegQuality));
+            SetCapOneValue(ICAP_JPEGQUALITY, TWTY_UINT16,
+                           static_cast<std::uint32_t>(e[i].jpegQuality));
         } else {
             SetCapOneValue(ICAP_COMPRESSION, TWTY_UINT16, TWCP_NONE);
         }
@@ -552,7 +585,8 @@ int CTwainDriver::SetMultiStream(const MultiStreamRecord* record) {
 }
 
 BOOL CTwainDriver::SetCCapability(int capability, std::int32_t value) {
-    return SetCapOneValue(static_cast<TW_UINT16>(capability), TWTY_INT32, static_cast<std::uint32_t>(value));
+    return SetCapOneValue(static_cast<TW_UINT16>(capability), TWTY_INT32,
+                          static_cast<std::uint32_t>(value));
 }
 
 BOOL CTwainDriver::GetCCapability(int capability, std::int32_t* out) {
@@ -577,7 +611,8 @@ int CTwainDriver::SetTagASCIIISISPath(int tag, const char* text) { return SetTag
 
 int CTwainDriver::GetTagASCIIISISPath(int tag, int length, char* out) {
     char buffer[kTagTextBuffer] = {};
-    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), kTagTextMost);
+    const std::size_t wanted =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), kTagTextMost);
     const int result = GetTagAscii(tag, static_cast<int>(wanted), buffer);
     if (out && wanted) std::memcpy(out, buffer, wanted);
     return result;
@@ -605,13 +640,16 @@ void CTwainDriver::GetScannerSupportedItems() {
     c.resolutionIndex = GetEnumResolution(&c.resolutions);
     if (m_windowCountFlags == -1) {
         int flags = 0;
-        const struct { TW_UINT16 cap; int bit; } counts[] = {{vlmcap::kWindowCountFront, 1},
-                                                             {vlmcap::kWindowCountBack, 2}};
+        const struct {
+            TW_UINT16 cap;
+            int bit;
+        } counts[] = {{vlmcap::kWindowCountFront, 1}, {vlmcap::kWindowCountBack, 2}};
         for (const auto& count : counts) {
             CapContainer container;
             const int kind = GetCapEnum(count.cap, container);
-            const bool many = (kind == TWON_ENUMERATION && container.NumItems() > 1) ||
-                              (kind == TWON_RANGE && static_cast<std::int32_t>(container.Range()->MaxValue) > 1);
+            const bool many =
+                (kind == TWON_ENUMERATION && container.NumItems() > 1) ||
+                (kind == TWON_RANGE && static_cast<std::int32_t>(container.Range()->MaxValue) > 1);
             if (many) flags |= count.bit;
         }
         m_windowCountFlags = flags;

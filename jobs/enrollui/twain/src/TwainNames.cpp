@@ -14,16 +14,21 @@ struct Name {
 };
 
 constexpr Name kDataTypes[] = {
-    {1, "DAT_CAPABILITY"},        {2, "DAT_EVENT"},         {3, "DAT_IDENTITY"},
-    {4, "DAT_PARENT"},            {5, "DAT_PENDINGXFERS"},  {6, "DAT_SETUPMEMXFER"},
-    {7, "DAT_SETUPFILEXFER"},     {8, "DAT_STATUS"},        {9, "DAT_USERINTERFACE"},
-    {10, "DAT_XFERGROUP"},        {11, "DAT_TWUNKIDENTITY"}, {12, "DAT_CUSTOMDSDATA"},
-    {13, "DAT_DEVICEEVENT"},      {14, "DAT_FILESYSTEM"},   {15, "DAT_PASSTHRU"},
-    {257, "DAT_IMAGEINFO"},       {258, "DAT_IMAGELAYOUT"}, {259, "DAT_IMAGEMEMXFER"},
-    {260, "DAT_IMAGENATIVEXFER"}, {261, "DAT_IMAGEFILEXFER"}, {262, "DAT_CIECOLOR"},
-    {263, "DAT_GRAYRESPONSE"},    {264, "DAT_RGBRESPONSE"}, {265, "DAT_JPEGCOMPRESSION"},
-    {266, "DAT_PALETTE8"},        {267, "DAT_EXTIMAGEINFO"}, {513, "DAT_AUDIOFILEXFER"},
-    {514, "DAT_AUDIOINFO"},       {515, "DAT_AUDIONATIVEXFER"},
+    {1, "DAT_CAPABILITY"},        {2, "DAT_EVENT"},
+    {3, "DAT_IDENTITY"},          {4, "DAT_PARENT"},
+    {5, "DAT_PENDINGXFERS"},      {6, "DAT_SETUPMEMXFER"},
+    {7, "DAT_SETUPFILEXFER"},     {8, "DAT_STATUS"},
+    {9, "DAT_USERINTERFACE"},     {10, "DAT_XFERGROUP"},
+    {11, "DAT_TWUNKIDENTITY"},    {12, "DAT_CUSTOMDSDATA"},
+    {13, "DAT_DEVICEEVENT"},      {14, "DAT_FILESYSTEM"},
+    {15, "DAT_PASSTHRU"},         {257, "DAT_IMAGEINFO"},
+    {258, "DAT_IMAGELAYOUT"},     {259, "DAT_IMAGEMEMXFER"},
+    {260, "DAT_IMAGENATIVEXFER"}, {261, "DAT_IMAGEFILEXFER"},
+    {262, "DAT_CIECOLOR"},        {263, "DAT_GRAYRESPONSE"},
+    {264, "DAT_RGBRESPONSE"},     {265, "DAT_JPEGCOMPRESSION"},
+    {266, "DAT_PALETTE8"},        {267, "DAT_EXTIMAGEINFO"},
+    {513, "DAT_AUDIOFILEXFER"},   {514, "DAT_AUDIOINFO"},
+    {515, "DAT_AUDIONATIVEXFER"},
 };
 
 // 259 is printed as the trace has always printed it.
@@ -227,9 +232,9 @@ constexpr Name kCustomCapabilities[] = {
     {0x8064, "CCAP_VLM_DISABLEITEM"},
 };
 
-constexpr const char* kReturnCodes[] = {"TWRC_SUCCESS",   "TWRC_FAILURE",   "TWRC_CHECKSTATUS",
-                                        "TWRC_CANCEL",    "TWRC_DSEVENT",   "TWRC_NOTDSEVENT",
-                                        "TWRC_XFERDONE",  "TWRC_ENDOFLIST"};
+constexpr const char* kReturnCodes[] = {"TWRC_SUCCESS",  "TWRC_FAILURE",  "TWRC_CHECKSTATUS",
+                                        "TWRC_CANCEL",   "TWRC_DSEVENT",  "TWRC_NOTDSEVENT",
+                                        "TWRC_XFERDONE", "TWRC_ENDOFLIST"};
 
 template <std::size_t N>
 const char* Find(const Name (&table)[N], std::uint16_t code) {

@@ -34,9 +34,12 @@ TW_UINT32 RowsInBuffer(const TW_IMAGEMEMXFER& xfer) {
 
 bool CTwain::TransferOneImage() {
     switch (m_transferMechanism) {
-        case TWSX_FILE: return FileXfer();
-        case TWSX_MEMORY: return MemoryXfer();
-        default: return NativeXfer();
+    case TWSX_FILE:
+        return FileXfer();
+    case TWSX_MEMORY:
+        return MemoryXfer();
+    default:
+        return NativeXfer();
     }
 }
 
@@ -244,11 +247,20 @@ void CTwain::FreeXferBuffer(TW_MEMORY& memory) {
 
 bool CTwain::EndXfer() {
     switch (m_state) {
-        case kTransferring: DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &m_pendingXfers); break;
-        case kSourceOpen: ScanLogLine("*** Wrong state (SOURCE_OPEN) ***"); break;
-        case kSourceEnabled: ScanLogLine("*** Wrong state (SOURCE_ENABLED) ***"); break;
-        case kTransferReady: ScanLogLine("*** Wrong state (TRANSFER_READY) ***"); break;
-        default: break;
+    case kTransferring:
+        DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &m_pendingXfers);
+        break;
+    case kSourceOpen:
+        ScanLogLine("*** Wrong state (SOURCE_OPEN) ***");
+        break;
+    case kSourceEnabled:
+        ScanLogLine("*** Wrong state (SOURCE_ENABLED) ***");
+        break;
+    case kTransferReady:
+        ScanLogLine("*** Wrong state (TRANSFER_READY) ***");
+        break;
+    default:
+        break;
     }
     return m_state < kTransferring;
 }
@@ -261,7 +273,8 @@ bool CTwain::CancelXfers() {
 
 bool CTwain::StopXfers() {
     EndXfer();
-    if (m_state == kTransferReady) DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, &m_pendingXfers);
+    if (m_state == kTransferReady)
+        DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, &m_pendingXfers);
     return m_state < kTransferReady;
 }
 

@@ -21,7 +21,8 @@ Page MakePage(int width, int height, int bitsPerSample, int samples, int sync) {
     Page page;
     page.bytes.resize(static_cast<std::size_t>(sync) * height);
     for (int row = 0; row < height; ++row)
-        for (int i = 0; i < sync; ++i) page.bytes[row * sync + i] = static_cast<std::uint8_t>(row * 17 + i);
+        for (int i = 0; i < sync; ++i)
+            page.bytes[row * sync + i] = static_cast<std::uint8_t>(row * 17 + i);
     page.info.lpImage = page.bytes.data();
     page.info.width = width;
     page.info.height = height;
@@ -33,7 +34,9 @@ Page MakePage(int width, int height, int bitsPerSample, int samples, int sync) {
     return page;
 }
 
-std::uint8_t SourceByte(int row, int offset) { return static_cast<std::uint8_t>(row * 17 + offset); }
+std::uint8_t SourceByte(int row, int offset) {
+    return static_cast<std::uint8_t>(row * 17 + offset);
+}
 
 TEST(PageDivision, PiecesStartWhereTheColumnsBegin) {
     // 1-bit pieces start at a plain third of the row; 8-bit ones at whole 3-byte groups.
@@ -50,7 +53,8 @@ TEST(PageDivision, PiecesStartWhereTheColumnsBegin) {
             const IMGINFO& piece = division.Piece(k);
             EXPECT_EQ(piece.width, c.width / 3);
             EXPECT_EQ(piece.height, 4);
-            EXPECT_EQ(piece.lpImage[0], SourceByte(0, c.starts[k])) << "bits " << c.bits << " piece " << k;
+            EXPECT_EQ(piece.lpImage[0], SourceByte(0, c.starts[k]))
+                << "bits " << c.bits << " piece " << k;
             EXPECT_EQ(piece.lpImage[piece.sync * 3], SourceByte(3, c.starts[k]));
         }
     }
@@ -71,7 +75,9 @@ TEST(PageDivision, RowBandsFollowEachOtherDownThePage) {
 
 TEST(PageDivision, GridIsClampedToOneToFour) {
     Page page = MakePage(80, 8, 8, 1, 80);
-    const struct { int columns, rows, count; } cases[] = {{5, 1, 4}, {0, 1, 1}, {0, 0, 1}, {4, 9, 16}};
+    const struct {
+        int columns, rows, count;
+    } cases[] = {{5, 1, 4}, {0, 1, 1}, {0, 0, 1}, {4, 9, 16}};
     for (const auto& c : cases) {
         CBunkatsu division(&page.info, c.columns, c.rows, 0, 0);
         ASSERT_EQ(division.Divide(), 0);
@@ -81,8 +87,11 @@ TEST(PageDivision, GridIsClampedToOneToFour) {
 
 TEST(PageDivision, OrderOptionReversesThePiecesOfItsSide) {
     Page page = MakePage(480, 2, 1, 1, 60);
-    const struct { int option, side; bool reversed; } cases[] = {
-        {0, 0, false}, {1, 0, true}, {1, 1, false}, {2, 0, false}, {2, 1, true}, {3, 0, true}};
+    const struct {
+        int option, side;
+        bool reversed;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {1, 1, false},
+                 {2, 0, false}, {2, 1, true}, {3, 0, true}};
     for (const auto& c : cases) {
         CBunkatsu division(&page.info, 3, 1, c.option, c.side);
         ASSERT_EQ(division.Divide(), 0);

@@ -82,7 +82,15 @@ public:
     LRESULT SetTagAscii(int tag, const char* text);
     LRESULT GetTagAscii(int tag, int length, char* out);
 
-    enum class List { ImageTypes, Resolutions, ResolutionsAll, DropOuts, JobControls, JobControlsAll, Feeders };
+    enum class List {
+        ImageTypes,
+        Resolutions,
+        ResolutionsAll,
+        DropOuts,
+        JobControls,
+        JobControlsAll,
+        Feeders
+    };
     /// Copies one of the driver's cached choice lists; answers the current index stored with it.
     int CopyList(List which, std::vector<int>& out);
     int CopyHalftones(std::vector<std::string>& out);

@@ -38,7 +38,7 @@ struct BarcodeList {
 /// The current page as the owner receives it.
 struct PageRecord {
     IMGINFO image;
-    HANDLE nativeImage;          // native transfers; null otherwise
+    HANDLE nativeImage;  // native transfers; null otherwise
     std::uint32_t unused;
     std::int32_t jobSeparation;  // EOJ of the source after the image
     std::int32_t failed;         // 1 when the image did not arrive; the owner may change it
@@ -53,7 +53,7 @@ static_assert(sizeof(void*) != 4 || sizeof(PageRecord) == 84);
 struct PageReply {
     const char* text;
     const char* caption;
-    std::int32_t ask;     // not 0: ask the user with a Yes/No/Cancel box
+    std::int32_t ask;  // not 0: ask the user with a Yes/No/Cancel box
     std::int32_t yes;
     std::int32_t cancel;
 };

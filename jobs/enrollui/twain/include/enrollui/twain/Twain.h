@@ -175,7 +175,8 @@ protected:
     virtual std::uint32_t OnJpegGrow(int /*chunk*/, const TW_IMAGEMEMXFER& /*record*/) { return 0; }
     virtual bool OnRowsChunk(int firstRow, const TW_IMAGEMEMXFER& record);
     virtual bool OnRowsGrow(int /*firstRow*/, const TW_IMAGEMEMXFER& /*record*/) { return true; }
-    virtual bool OnRow(int /*row*/, const std::uint8_t* /*data*/, const TW_IMAGEMEMXFER& /*record*/) {
+    virtual bool OnRow(int /*row*/, const std::uint8_t* /*data*/,
+                       const TW_IMAGEMEMXFER& /*record*/) {
         return true;
     }
     virtual void OnJpegDone(const TW_IMAGEINFO& /*info*/, const TW_IMAGEMEMXFER& /*record*/,

@@ -52,7 +52,9 @@ public:
     void SaveDriverSettings(const char* file) override;
     void RestoreDriverSettings(const char* file) override;
     void ScanThreadProgressMessage(UINT message, int textId, int total, int done) override;
-    void GetCustomError(std::string& text, int& code) override { CTwain::GetCustomError(text, code); }
+    void GetCustomError(std::string& text, int& code) override {
+        CTwain::GetCustomError(text, code);
+    }
     void ClearCustomError() override { CTwain::ClearCustomError(); }
 
     // Plain setters of the owner (owner's thread).

@@ -1,0 +1,233 @@
+// Scan settings through the client classes: the system's codes become the source's capabilities.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ClientRig.h"
+#include "enrollui/twain/ScanLog.h"
+
+namespace {
+
+using rig::Rig;
+
+constexpr const char* kName = "Velmo QX-410 TWAIN";
+
+ScriptedCap OneValue(TW_UINT16 cap, TW_UINT16 type, std::uint32_t value) {
+    ScriptedCap c{};
+    c.cap = cap;
+    c.conType = TWON_ONEVALUE;
+    c.itemType = type;
+    c.current = value;
+    return c;
+}
+
+ScriptedCap Enumeration(TW_UINT16 cap, TW_UINT16 type, std::initializer_list<std::int32_t> items,
+                        std::uint32_t current) {
+    ScriptedCap c{};
+    c.cap = cap;
+    c.conType = TWON_ENUMERATION;
+    c.itemType = type;
+    for (std::int32_t item : items) c.items[c.count++] = item;
+    c.current = current;
+    return c;
+}
+
+std::int32_t Fix(int whole) { return whole << 16; }
+
+/// The values the client set for `cap`, in order.
+std::vector<std::int32_t> SetsOf(const Rig& rig, TW_UINT16 cap) {
+    std::vector<std::int32_t> values;
+    for (const ScriptedEvent& e : rig.Events())
+        if (e.dat == DAT_CAPABILITY && e.msg == MSG_SET && e.cap == cap) values.push_back(e.value);
+    return values;
+}
+
+ScriptedScript ScannerScript() {
+    ScriptedScript script = rig::EmptyScript();
+    rig::AddCap(script, Enumeration(ICAP_PIXELTYPE, TWTY_UINT16, {0, 1, 2}, 1));
+    rig::AddCap(script, Enumeration(CAP_FEEDERENABLED, TWTY_BOOL, {1}, 0));
+    rig::AddCap(script, OneValue(CAP_DUPLEX, TWTY_BOOL, 1));
+    rig::AddCap(script, OneValue(CAP_DUPLEXENABLED, TWTY_BOOL, 0));
+    rig::AddCap(script, OneValue(vlmcap::kDocumentPlace, TWTY_INT32, 2));
+    rig::AddCap(script, OneValue(CAP_XFERCOUNT, TWTY_INT16, 0xFFFF));
+    rig::AddCap(script, OneValue(CAP_AUTOSCAN, TWTY_BOOL, 1));
+    rig::AddCap(script, OneValue(vlmcap::kDropOut, TWTY_INT32, 0));
+    rig::AddCap(script, Enumeration(ICAP_COMPRESSION, TWTY_UINT16, {0}, 0));
+    std::strcpy(script.halftones[0], "None");
+    std::strcpy(script.halftones[1], "Dither 1");
+    script.halftoneCount = 2;
+    return script;
+}
+
+TEST(Feeder, EachCodeSetsItsCapabilities) {
+    struct Case {
+        int code;
+        std::vector<std::int32_t> place, count, duplex;
+    } cases[] = {
+        {1, {2}, {-1}, {1}},
+        {2, {1}, {-1}, {0}},
+        {4, {0}, {}, {}},  // automatic: only the document place
+        {0, {2}, {-1}, {0}},
+    };
+    for (const Case& c : cases) {
+        ScriptedScript script = ScannerScript();
+        Rig rig(script);
+        ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+        const std::size_t before = rig.Events().size();
+        (void)before;
+        const auto placeBefore = SetsOf(rig, vlmcap::kDocumentPlace).size();
+        const auto countBefore = SetsOf(rig, CAP_XFERCOUNT).size();
+        const auto duplexBefore = SetsOf(rig, CAP_DUPLEXENABLED).size();
+        EXPECT_TRUE(rig.Scan().SetFeeder(c.code));
+        auto tail = [](std::vector<std::int32_t> all, std::size_t from) {
+            return std::vector<std::int32_t>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                             all.end());
+        };
+        EXPECT_EQ(tail(SetsOf(rig, vlmcap::kDocumentPlace), placeBefore), c.place) << c.code;
+        EXPECT_EQ(tail(SetsOf(rig, CAP_XFERCOUNT), countBefore), c.count) << c.code;
+        EXPECT_EQ(tail(SetsOf(rig, CAP_DUPLEXENABLED), duplexBefore), c.duplex) << c.code;
+    }
+}
+
+TEST(Feeder, ChoicesFollowTheSource) {
+    ScriptedScript script = ScannerScript();
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    std::vector<int> feeders;
+    rig.Scan().CopyList(lmr::CScan::List::Feeders, feeders);
+    EXPECT_EQ(feeders, (std::vector<int>{0, 1}));
+    int current = -1;
+    rig.Scan().GetFeeder(&current);
+    EXPECT_EQ(current, 0);
+}
+
+TEST(Resolution, ARangeListsStepsOfFiftyEndingWithItsMaximum) {
+    ScriptedScript script = ScannerScript();
+    ScriptedCap range{};
+    range.cap = ICAP_XRESOLUTION;
+    range.conType = TWON_RANGE;
+    range.itemType = TWTY_FIX32;
+    range.items[0] = Fix(75);
+    range.items[1] = Fix(600);
+    range.items[2] = Fix(1);
+    range.current = static_cast<std::uint32_t>(Fix(125));
+    rig::AddCap(script, range);
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    std::vector<int> values;
+    const int current = rig.Scan().CopyList(lmr::CScan::List::Resolutions, values);
+    std::vector<int> expected;
+    for (int v = 75; v < 600; v += 50) expected.push_back(v);
+    expected.push_back(600);
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(current, 1);
+}
+
+TEST(ImageType, CodesChoosePixelTypeDepthAndHalftone) {
+    ScriptedScript script = ScannerScript();
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    std::vector<int> types;
+    rig.Scan().CopyList(lmr::CScan::List::ImageTypes, types);
+    EXPECT_EQ(types, (std::vector<int>{1100, 1101, 1800, 3800}));
+    const struct {
+        int code;
+        int pixelType;
+    } cases[] = {{3800, 2}, {1800, 1}, {1101, 0}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(rig.Scan().SetImageType(c.code));
+        int read = 0;
+        rig.Scan().GetImageType(&read);
+        EXPECT_EQ(read, c.code);
+        EXPECT_EQ(SetsOf(rig, ICAP_PIXELTYPE).back(), c.pixelType);
+    }
+    // Probing the halftones leaves the pixel type as it was, not at its list index.
+    rig.Scan().SetImageType(1800);
+    std::vector<int> again;
+    rig.Scan().Driver()->ResetSupportedItems();
+    int dummy = 0;
+    rig.Scan().GetImageType(&dummy);
+    EXPECT_EQ(dummy, 1800);
+}
+
+TEST(DropOut, ColourAnswersNoneWithoutAskingTheSource) {
+    ScriptedScript script = ScannerScript();
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    rig.Scan().SetImageType(3800);
+    const auto windowSets = SetsOf(rig, vlmcap::kWindow).size();
+    int value = -1;
+    EXPECT_TRUE(rig.Scan().GetDropOut(1, &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(SetsOf(rig, vlmcap::kWindow).size(), windowSets);
+}
+
+TEST(ScanPage, TakesOneSideAndPutsTheSettingsBack) {
+    ScriptedScript script = ScannerScript();
+    script.pageCount = 2;
+    script.pages[0] = rig::MakePage(16, 8, TWPT_GRAY);
+    script.pages[1] = rig::MakePage(16, 8, TWPT_GRAY);
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    rig.Scan().ScanPageStart(nullptr);
+    EXPECT_EQ(rig.WaitForBatchEnd(), 0);
+    EXPECT_EQ(SetsOf(rig, CAP_XFERCOUNT), (std::vector<std::int32_t>{1, -1}));
+    EXPECT_EQ(SetsOf(rig, CAP_AUTOSCAN), (std::vector<std::int32_t>{0, 1}));
+    const auto duplex = SetsOf(rig, CAP_DUPLEXENABLED);
+    ASSERT_FALSE(duplex.empty());
+    EXPECT_EQ(duplex.front(), 0);
+}
+
+TEST(PassThrough, ARefusedTripletAnswersAnErrorAndNoValue) {
+    ScriptedScript script = ScannerScript();
+    Rig rig(script);
+    // The source is not open: the triplet never reaches it.
+    std::int32_t value = 77;
+    EXPECT_EQ(rig.Scan().GetTagLong(1691, 0, &value), -4523);
+    EXPECT_EQ(value, 0);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    EXPECT_EQ(rig.Scan().SetTagLong(300, 0, 5), 0);
+    EXPECT_EQ(rig.Scan().GetTagLong(300, 0, &value), 0);
+    EXPECT_EQ(value, 5);
+}
+
+TEST(DriverSettings, StoreAndRestoreRoundTripThroughAFile) {
+    ScriptedScript script = ScannerScript();
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string file = std::string(folder) + "job-settings.dat";
+    rig.Scan().SetTagLong(277, 0, 2);
+    rig.Scan().StoreSetting(file.c_str());
+    char text[256] = {};
+    ::GetPrivateProfileStringA("CustomDsData", "Tag277", "", text, sizeof text, file.c_str());
+    EXPECT_STREQ(text, "2");
+    rig.Scan().SetTagLong(277, 0, 0);
+    rig.Scan().RestoreSetting(file.c_str());
+    std::int32_t value = 0;
+    rig.Scan().GetTagLong(277, 0, &value);
+    EXPECT_EQ(value, 2);
+}
+
+TEST(ScanLog, RotatesOnceItGrowsPastHalfAMegabyte) {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string current = std::string(folder) + "LmrScan.log";
+    const std::string first = std::string(folder) + "LmrScan0.log";
+    ::DeleteFileA(current.c_str());
+    ::DeleteFileA(first.c_str());
+    lmr::SetScanLogEnabled(true);
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 530; ++i) lmr::ScanLogLine(line.c_str());
+    lmr::SetScanLogEnabled(false);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(::GetFileAttributesExA(first.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_GT(data.nFileSizeLow, lmr::kScanLogRotateBytes);
+    ASSERT_TRUE(::GetFileAttributesExA(current.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_LT(data.nFileSizeLow, 20000u);
+}
+
+}  // namespace
