@@ -154,12 +154,8 @@ TW_UINT16 CapStore::Handle(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& 
     }
     ScriptedCap* entry = Find(capability.Cap);
     if (!entry) {
-        ScriptedCap added{};
-        added.cap = capability.Cap;
-        added.conType = TWON_ONEVALUE;
-        added.itemType = type;
-        m_caps.push_back(added);
-        entry = &m_caps.back();
+        condition = TWCC_CAPUNSUPPORTED;
+        return TWRC_FAILURE;
     }
     if (entry->refuseSet == 1 || (entry->refuseSet == 2 && value == entry->refusedValue)) {
         condition = TWCC_BADVALUE;

@@ -149,12 +149,18 @@ private:
             m_state = 5;
             m_page = 0;
             m_lastPage = std::min<std::uint32_t>(m_script.pageCount, kScriptedMostPages);
+            // A transfer count above 0 limits the batch; -1 takes every page.
+            if (const auto count = static_cast<std::int16_t>(m_caps.Current(CAP_XFERCOUNT, -1));
+                count > 0)
+                m_lastPage = std::min<std::uint32_t>(m_lastPage, static_cast<std::uint32_t>(count));
             m_xferPending = true;
             Wake();
             return TWRC_SUCCESS;
         case MSG_ENABLEDSUIONLY:
             if (m_state != 4) return Fail(TWCC_SEQERROR);
-            m_closePending = m_script.uiCloseOk ? MSG_CLOSEDSOK : MSG_CLOSEDSREQ;
+            m_closePending = m_script.uiClose == 2 ? 0
+                             : m_script.uiClose    ? MSG_CLOSEDSOK
+                                                   : MSG_CLOSEDSREQ;
             Wake();
             return TWRC_SUCCESS;
         case MSG_DISABLEDS:

@@ -4,6 +4,7 @@
 
 #include <mbstring.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Boxes.h"
@@ -121,7 +122,11 @@ void CTwain::SetState(int state) {
 }
 
 bool CTwain::LoadSourceManager(bool resolveEntry) {
-    if (m_sourceManager && (g_entry || !resolveEntry)) return m_state > kPreSession;
+    if (m_sourceManager && g_entry) {
+        SetState(std::max(m_state, static_cast<int>(kSourceManagerLoaded)));
+        return true;
+    }
+    if (m_sourceManager && !resolveEntry) return true;
     if (!m_sourceManager) {
         char folder[MAX_PATH + 1] = {};
         std::string path;
@@ -467,9 +472,10 @@ bool CTwain::DS(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data) {
         ScanLogLine(name ? name : "TWRC_?");
     }
     bool result = code == TWRC_SUCCESS;
+    TW_UINT16 condition = TWCC_SUCCESS;
     if (IsImageTransfer(group, dat, msg) && code == TWRC_XFERDONE) result = true;
     if (dat != DAT_STATUS && dat != DAT_EVENT && code != TWRC_SUCCESS && !m_fetchingCustomError) {
-        const TW_UINT16 condition = GetConditionCode();
+        condition = GetConditionCode();
         m_lastReturnCode = code;
         const bool failed = code == TWRC_FAILURE || code == TWRC_CANCEL;
         const bool runnerCancel =
@@ -477,7 +483,7 @@ bool CTwain::DS(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data) {
         if ((failed && condition == TWCC_DRIVERERROR) || runnerCancel) FetchCustomError();
         m_lastReturnCode = code;
     }
-    ApplyStateChange(true, group, dat, msg, data, result);
+    ApplyStateChange(true, group, dat, msg, data, result, condition);
     ScanLogTriplet("CTwain:DS OUT", dat, msg, data, 1);
     return result;
 }
@@ -492,13 +498,13 @@ bool CTwain::SM(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data) {
         const char* name = ReturnCodeName(m_lastReturnCode);
         ScanLogLine(name ? name : "TWRC_?");
     }
-    ApplyStateChange(false, group, dat, msg, data, result);
+    ApplyStateChange(false, group, dat, msg, data, result, TWCC_SUCCESS);
     ScanLogTriplet("CTwain:SM OUT", dat, msg, data, 1);
     return result;
 }
 
 void CTwain::ApplyStateChange(bool isSource, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
-                              void* data, bool result) {
+                              void* data, bool result, TW_UINT16 condition) {
     const TW_UINT16 code = m_lastReturnCode;
     if (!isSource) {
         if (dat == DAT_PARENT && msg == MSG_OPENDSM && result) SetState(kSourceManagerOpen);
@@ -507,6 +513,7 @@ void CTwain::ApplyStateChange(bool isSource, TW_UINT32 group, TW_UINT16 dat, TW_
         return;
     }
     if (IsImageTransfer(group, dat, msg)) {
+        if (code == TWRC_FAILURE) m_transferFailed = true;
         if (code == TWRC_SUCCESS || code == TWRC_XFERDONE || code == TWRC_CANCEL)
             SetState(kTransferring);
         return;
@@ -540,7 +547,7 @@ void CTwain::ApplyStateChange(bool isSource, TW_UINT32 group, TW_UINT16 dat, TW_
         if (msg == MSG_DISABLEDS) {
             if (result) {
                 SetState(kSourceOpen);
-            } else if (m_closeRequest && GetConditionCode() == TWCC_SEQERROR) {
+            } else if (m_closeRequest && condition == TWCC_SEQERROR) {
                 SetState(kSourceOpen);
                 m_closeRequest = 0;
                 ScanLogLine("*** Error ***");

@@ -179,6 +179,7 @@ BOOL CTwainDriver::StartScan(const char* trace, int mode, void (CTwainDriver::*p
     m_scanMode = mode;
     m_transferReady = 1;
     m_batchFailed = false;
+    m_transferFailed = false;
     m_page.failed = 0;
     (this->*prepare)();
     return TRUE;
@@ -324,7 +325,7 @@ void CTwainDriver::ScanBatchEnd() {
     m_cancel = 0;
     m_stop = 0;  // a late stop must not cut the next batch short
     ScanThreadProgressMessage(kProgressEnd, kTextBatchEnd, 0, 0);
-    const bool failed = !reopened || m_page.failed || m_batchFailed;
+    const bool failed = !reopened || m_page.failed || m_batchFailed || m_transferFailed;
     ::PostMessageA(m_mainWindow, kBatchEndMessage, failed ? 1 : 0, 0);
 }
 

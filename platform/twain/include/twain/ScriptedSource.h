@@ -52,8 +52,9 @@ struct ScriptedCap {
 
 struct ScriptedScript {
     char productName[34];
-    std::int32_t enableErrorCode;  // not 0: ENABLEDS fails with this driver error
-    std::int32_t uiCloseOk;        // the settings window closes with MSG_CLOSEDSOK, else CLOSEDSREQ
+    std::int32_t enableErrorCode;    // not 0: ENABLEDS fails with this driver error
+    std::int32_t uiClose;            // the settings window closes: 0 with MSG_CLOSEDSREQ, 1 with
+                                     // MSG_CLOSEDSOK, 2 not by itself
     std::int32_t closeRequestAfter;  // not 0: after this many pages the source asks to be closed
     std::int32_t extImageInfoTag;    // value of driver tag 1691
     std::uint32_t barcodeCount;

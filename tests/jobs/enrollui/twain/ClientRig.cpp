@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace rig {
 namespace {
@@ -21,7 +22,7 @@ std::string SourceFolder() {
 ScriptedScript EmptyScript() {
     ScriptedScript script{};
     std::strcpy(script.productName, "Velmo QX-410 TWAIN");
-    script.uiCloseOk = 1;
+    script.uiClose = 1;
     return script;
 }
 
@@ -83,7 +84,6 @@ std::vector<ScriptedEvent> Rig::Events() const {
 }
 
 int Rig::WaitForBatchEnd(DWORD ms) {
-    m_batchEnd = -1;
     const DWORD until = ::GetTickCount() + ms;
     while (m_batchEnd < 0 && static_cast<LONG>(until - ::GetTickCount()) > 0) {
         MSG message;
@@ -93,7 +93,19 @@ int Rig::WaitForBatchEnd(DWORD ms) {
         }
         if (m_batchEnd < 0) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
-    return m_batchEnd;
+    return std::exchange(m_batchEnd, -1);
+}
+
+void Rig::Pump(DWORD ms) {
+    const DWORD until = ::GetTickCount() + ms;
+    while (static_cast<LONG>(until - ::GetTickCount()) > 0) {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
 }
 
 void Rig::OnPage(lmr::PageReply& reply, lmr::PageRecord& page) {
@@ -143,6 +155,9 @@ LRESULT CALLBACK Rig::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             rig->m_scan->ReleaseImage(page->nativeImage);
             return 0;
         }
+        case WM_CLOSE:
+            rig->m_closeWParam = static_cast<int>(wParam);
+            return 0;
         case lmr::kBatchEndMessage:
             rig->m_batchEnd = static_cast<int>(wParam);
             ++rig->m_batchEnds;

@@ -48,6 +48,11 @@ public:
     /// Stops or cancels the batch after the page with this number (1-based).
     void StopAfterPage(int page, bool cancel) { m_stopAfter = page, m_stopWithCancel = cancel; }
     int BatchEnds() const { return m_batchEnds; }
+    HWND Window() const { return m_window; }
+    /// wParam of the last WM_CLOSE that reached the main window, -1 before one.
+    int CloseWParam() const { return m_closeWParam; }
+    /// Runs the message loop for `ms`.
+    void Pump(DWORD ms);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -61,6 +66,7 @@ private:
     int m_pageDoneMessages = 0;
     int m_batchEnd = -1;
     int m_batchEnds = 0;
+    int m_closeWParam = -1;
     const char* m_askText = nullptr;
     int m_stopAfter = 0;
     bool m_stopWithCancel = false;

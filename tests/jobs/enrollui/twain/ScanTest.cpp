@@ -24,6 +24,20 @@ std::uint8_t ExpectedByte(int page, int row, std::uint32_t index, bool rgb) {
     return ScriptedPixel(page, row, pixel + 2 - index % 3);
 }
 
+/// A feeder of 216 by 356 mm: room for pages that grow.
+void AddFeederLimits(ScriptedScript& script) {
+    ScriptedCap width{};
+    width.cap = vlmcap::kFeederMaxWidth;
+    width.conType = TWON_ONEVALUE;
+    width.itemType = TWTY_INT32;
+    width.current = 216;
+    ScriptedCap length = width;
+    length.cap = vlmcap::kFeederMaxLength;
+    length.current = 356;
+    rig::AddCap(script, width);
+    rig::AddCap(script, length);
+}
+
 void ExpectPixels(const Delivered& page, int pageNo, bool rgb, int width) {
     const int sync = page.record.image.sync;
     for (int row = 0; row < page.record.image.height; row += 5)
@@ -96,14 +110,18 @@ TEST(MemoryTransfer, PagesOfOtherSizesThanAnnouncedKeepTheRowsThatCame) {
         const char* what;
         int rowsSent, columnsSent, emptyLast;
         int height, width;
+        bool limits;
+        int failed;
     } cases[] = {
-        {"more rows than announced grow the page", 45, 0, 0, 45, 40},
-        {"fewer rows end the page early", 12, 0, 0, 12, 40},
-        {"an empty last chunk ends the page with the rows that came", 20, 0, 1, 20, 40},
-        {"wider chunks change the width", 0, 48, 0, 20, 48},
+        {"more rows than announced grow the page", 45, 0, 0, 45, 40, true, 0},
+        {"fewer rows end the page early", 12, 0, 0, 12, 40, true, 0},
+        {"an empty last chunk ends the page with the rows that came", 20, 0, 1, 20, 40, true, 0},
+        {"wider chunks change the width", 0, 48, 0, 20, 48, true, 0},
+        {"rows beyond the reservation are lost and the page fails", 45, 0, 0, 17, 40, false, 1},
     };
     for (const Case& c : cases) {
         ScriptedScript script = rig::EmptyScript();
+        if (c.limits) AddFeederLimits(script);
         script.pageCount = 1;
         script.pages[0] = MakePage(40, 20, TWPT_GRAY);
         script.pages[0].rowsSent = c.rowsSent;
@@ -118,7 +136,8 @@ TEST(MemoryTransfer, PagesOfOtherSizesThanAnnouncedKeepTheRowsThatCame) {
         const Delivered& page = rig.Pages()[0];
         EXPECT_EQ(page.record.image.height, c.height) << c.what;
         EXPECT_EQ(page.record.image.width, c.width) << c.what;
-        ExpectPixels(page, 0, false, page.record.image.width);
+        EXPECT_EQ(page.record.failed, c.failed) << c.what;
+        if (!c.failed || c.rowsSent < 20) ExpectPixels(page, 0, false, page.record.image.width);
     }
 }
 
@@ -128,6 +147,7 @@ TEST(MemoryTransfer, AJpegPageArrivesWholeWithoutSizes) {
     script.pages[0] = MakePage(100, 100, TWPT_RGB);
     script.pages[0].compression = TWCP_JPEG;
     script.pages[0].jpegBytes = 100 * 100 * 3 + 5000;  // larger than the raw page: the buffer grows
+    AddFeederLimits(script);
     Rig rig(script);
     ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
     rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
@@ -243,15 +263,39 @@ TEST(BatchEnd, AScanWhileBusyAnswersAtOnceWithABatchEnd) {
     ScriptedScript script = rig::EmptyScript();
     script.pageCount = 1;
     script.pages[0] = MakePage(16, 8, TWPT_GRAY);
+    script.uiClose = 2;
     Rig rig(script);
     ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
-    rig.Scan().Driver()->SetProductName(kName);
-    // The source's settings window is open: busy value 2.
-    EXPECT_EQ(rig.Scan().ScannerSetting(nullptr, 0), 1);
+    // The source's settings window is open: busy value 2, and no second window opens.
+    EXPECT_EQ(rig.Scan().ScannerSetting(nullptr, 0), 0);
     EXPECT_EQ(rig.Scan().Driver()->IsBusy(), 2);
+    EXPECT_EQ(rig.Scan().ScannerSetting(nullptr, 0), 2);
     rig.Scan().ScanStart(nullptr);
     EXPECT_EQ(rig.WaitForBatchEnd(), 0);
     EXPECT_TRUE(rig.Pages().empty());
+}
+
+TEST(SettingsWindow, ItsParentLearnsWhetherItClosedWithOk) {
+    const struct {
+        int close;
+        int wParam;
+    } cases[] = {{1, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        ScriptedScript script = rig::EmptyScript();
+        script.uiClose = c.close;
+        Rig rig(script);
+        ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+        rig.Scan().SetTagLong(300, 0, 9);
+        EXPECT_EQ(rig.Scan().ScannerSetting(rig.Window(), 0), 0);
+        for (int i = 0; i < 100 && rig.CloseWParam() < 0; ++i) rig.Pump(20);
+        EXPECT_EQ(rig.CloseWParam(), c.wParam);
+        EXPECT_EQ(rig.Scan().Driver()->IsBusy(), 0);
+        // The driver settings were left in the default settings file before the source closed.
+        char text[32] = {};
+        ::GetPrivateProfileStringA("CustomDsData", "Tag300", "", text, sizeof text,
+                                   lmr::DefaultSettingsFile());
+        EXPECT_STREQ(text, "9");
+    }
 }
 
 TEST(Division, PagesArriveInPiecesUnlessTheySeparateAJob) {

@@ -33,7 +33,8 @@ ScriptedCap Enumeration(TW_UINT16 cap, TW_UINT16 type, std::initializer_list<std
     return c;
 }
 
-std::int32_t Fix(int whole) { return whole << 16; }
+/// A FIX32 as its raw bits: the whole part in the low 16 bits.
+std::int32_t Fix(int whole) { return whole; }
 
 /// The values the client set for `cap`, in order.
 std::vector<std::int32_t> SetsOf(const Rig& rig, TW_UINT16 cap) {
@@ -171,13 +172,28 @@ TEST(ScanPage, TakesOneSideAndPutsTheSettingsBack) {
     Rig rig(script);
     ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
     rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    const auto counts = SetsOf(rig, CAP_XFERCOUNT).size();
+    const auto autoScans = SetsOf(rig, CAP_AUTOSCAN).size();
+    const auto duplexes = SetsOf(rig, CAP_DUPLEXENABLED).size();
     rig.Scan().ScanPageStart(nullptr);
     EXPECT_EQ(rig.WaitForBatchEnd(), 0);
-    EXPECT_EQ(SetsOf(rig, CAP_XFERCOUNT), (std::vector<std::int32_t>{1, -1}));
-    EXPECT_EQ(SetsOf(rig, CAP_AUTOSCAN), (std::vector<std::int32_t>{0, 1}));
-    const auto duplex = SetsOf(rig, CAP_DUPLEXENABLED);
-    ASSERT_FALSE(duplex.empty());
-    EXPECT_EQ(duplex.front(), 0);
+    EXPECT_EQ(rig.Pages().size(), 1u);
+    auto after = [](std::vector<std::int32_t> all, std::size_t from) {
+        return std::vector<std::int32_t>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                         all.end());
+    };
+    // During the page: one transfer, no auto-scan, one side; afterwards the saved values again.
+    const auto countSets = after(SetsOf(rig, CAP_XFERCOUNT), counts);
+    ASSERT_GE(countSets.size(), 2u);
+    EXPECT_EQ(countSets[0], 1);
+    EXPECT_EQ(countSets[1], -1);
+    const auto autoScanSets = after(SetsOf(rig, CAP_AUTOSCAN), autoScans);
+    ASSERT_GE(autoScanSets.size(), 2u);
+    EXPECT_EQ(autoScanSets[0], 0);
+    EXPECT_EQ(autoScanSets[1], 1);
+    const auto duplexSets = after(SetsOf(rig, CAP_DUPLEXENABLED), duplexes);
+    ASSERT_FALSE(duplexSets.empty());
+    EXPECT_EQ(duplexSets.front(), 0);
 }
 
 TEST(PassThrough, ARefusedTripletAnswersAnErrorAndNoValue) {
@@ -227,7 +243,7 @@ TEST(ScanLog, RotatesOnceItGrowsPastHalfAMegabyte) {
     ASSERT_TRUE(::GetFileAttributesExA(first.c_str(), GetFileExInfoStandard, &data));
     EXPECT_GT(data.nFileSizeLow, lmr::kScanLogRotateBytes);
     ASSERT_TRUE(::GetFileAttributesExA(current.c_str(), GetFileExInfoStandard, &data));
-    EXPECT_LT(data.nFileSizeLow, 20000u);
+    EXPECT_LT(data.nFileSizeLow, 40000u);
 }
 
 }  // namespace

@@ -224,13 +224,16 @@ protected:
     CRITICAL_SECTION m_tripletLock;
     std::string m_customErrorText;
     int m_customErrorCode = 0;
+    /// An image transfer triplet failed since the flag was last cleared.
+    bool m_transferFailed = false;
     /// Bytes of the current JPEG image received so far.
     std::uint32_t m_dataSize = 0;
     ClientVariant m_variant;
 
 private:
+    /// `condition` is the condition code that the failed triplet left (it is read only once).
     void ApplyStateChange(bool isSource, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data,
-                          bool result);
+                          bool result, TW_UINT16 condition);
     bool SearchSource();
     void OpenFoundSource();
     HANDLE AllocContainer(std::size_t bytes);
