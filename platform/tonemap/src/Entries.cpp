@@ -1,13 +1,44 @@
-// Entries of ToneMap_Ex.dll that are not computed yet fail loudly.
+// ToneMap_Ex.dll: the text binariser over the source area, written with 1 for white.
+
+#include <algorithm>
+#include <vector>
+
+#include "imaging/Binarize.h"
 #include "tonemap/ToneMap_Ex.h"
 
-#include "common/NotYetBuilt.h"
+namespace {
 
-extern "C" {
-
-int QX_CDECL Table_Bina_Ex(TableBinaSource /*source*/, TableBinaDestination /*destination*/,
-                           int /*level*/) {
-    qx::NotYetBuilt("ToneMap_Ex.dll Table_Bina_Ex");
+int Binarise(const TableBinaSource& src, const TableBinaDestination& dst, int level) {
+    if (src.pAddr == nullptr || dst.pAddr == nullptr || src.nWidth <= 0 || src.nHeight <= 0 ||
+        src.nLeft < 0 || src.nTop < 0 || src.nWidth > 0x100000 || src.nHeight > 0x1000000) {
+        return 0;
+    }
+    const long long rowBytes = (src.nWidth + 7) / 8;
+    if (static_cast<long long>(src.nLeft) + src.nWidth > src.nScanWidth ||
+        src.nTop + src.nHeight > src.nLines || dst.nScanWidth < rowBytes ||
+        static_cast<long long>(dst.nScanWidth) * (src.nHeight - 1) + rowBytes > dst.nSize) {
+        return 0;
+    }
+    level = std::clamp(level, -50, 50);
+    qx::imaging::TextBinarizer text(src.nWidth,
+                                    qx::imaging::TextSettingsFor(4, 128 + 2 * level, 300));
+    std::vector<std::uint8_t> bits(rowBytes);
+    for (int y = 0; y < src.nHeight; ++y) {
+        text.Row(src.pAddr + static_cast<std::size_t>(src.nTop + y) * src.nScanWidth + src.nLeft,
+                 bits.data());
+        std::uint8_t* out = dst.pAddr + static_cast<std::size_t>(y) * dst.nScanWidth;
+        for (long long i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~bits[i]);
+    }
+    return 1;
 }
 
-}  // extern "C"
+}  // namespace
+
+extern "C" int QX_CDECL Table_Bina_Ex(TableBinaSource source, TableBinaDestination destination,
+                                      int level) {
+    try {
+        return Binarise(source, destination, level);
+    } catch (...) {
+        return 0;
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "imaging/Warp.h"
@@ -31,7 +32,8 @@ TEST(Warp, StandsASkewedSheetUprightAndInterpolatesItsEdges) {
     const int w = static_cast<int>(60 * dpi / 25.4), h = static_cast<int>(40 * dpi / 25.4);
     qx::test::Page out(w, h, 1, 0);
     ASSERT_TRUE(Warp(Ref(source), Ref(out), 0, 0, w, h,
-                     Upright(corners.x[0], corners.y[0], 4 * M_PI / 180), Outside::RepeatEdge));
+                     Upright(corners.x[0], corners.y[0], 4 * std::numbers::pi / 180),
+                     Outside::RepeatEdge));
     int inside = 0, partial = 0;
     for (int y = 2; y < h - 2; ++y) {
         for (int x = 2; x < w - 2; ++x) inside += std::abs(out.At(x, y) - 220) <= 2;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <vector>
 
@@ -68,7 +69,7 @@ Found Detect(const Page& grey, bool wide) {
     Found f;
     f.record = p;
     f.sheet = p.rightTopX != 0 || p.rightBottomY != 0;
-    f.angleDeg = std::atan2(p.slantVectorY, p.slantVectorX) * 180 / M_PI;
+    f.angleDeg = std::atan2(p.slantVectorY, p.slantVectorX) * 180 / std::numbers::pi;
     f.widthMm = std::hypot(p.rightTopX - p.leftTopX, p.rightTopY - p.leftTopY) * 25.4 / kDpi;
     f.heightMm = std::hypot(p.leftBottomX - p.leftTopX, p.leftBottomY - p.leftTopY) * 25.4 / kDpi;
     p.mode = vlmip::kModeRelease;
@@ -79,7 +80,7 @@ Found Detect(const Page& grey, bool wide) {
 /// A page of the scanner's width with the sheet in it, 8 mm of background above and below.
 Page Scan(SheetSpec spec) {
     spec.centreX = kScanWidth / 2.0 + 17.3;
-    const double a = std::abs(spec.angleDeg) * M_PI / 180;
+    const double a = std::abs(spec.angleDeg) * std::numbers::pi / 180;
     const double h = (spec.widthMm * std::sin(a) + spec.heightMm * std::cos(a)) * kDpi / 25.4;
     const int height = static_cast<int>(h + 2 * 8 * kDpi / 25.4);
     spec.centreY = height / 2.0 - 3.1;
@@ -87,7 +88,7 @@ Page Scan(SheetSpec spec) {
 }
 
 bool Fits(const SheetSpec& s) {
-    const double a = std::abs(s.angleDeg) * M_PI / 180;
+    const double a = std::abs(s.angleDeg) * std::numbers::pi / 180;
     return (s.widthMm * std::cos(a) + s.heightMm * std::sin(a)) * kDpi / 25.4 <
            kScanWidth - 2 * 3 * kDpi / 25.4;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <vector>
 
@@ -71,7 +72,7 @@ struct Corners {
 
 inline Corners SheetCorners(const SheetSpec& s, int dpi) {
     const double w = s.widthMm * dpi / 25.4, h = s.heightMm * dpi / 25.4;
-    const double a = s.angleDeg * M_PI / 180, c = std::cos(a), sn = std::sin(a);
+    const double a = s.angleDeg * std::numbers::pi / 180, c = std::cos(a), sn = std::sin(a);
     const double ux[4] = {-w / 2, w / 2, -w / 2, w / 2}, uy[4] = {-h / 2, -h / 2, h / 2, h / 2};
     Corners k;
     for (int i = 0; i < 4; ++i) {
@@ -88,7 +89,7 @@ inline Page RenderSheet(int width, int height, int dpi, const SheetSpec& s) {
     page.dpi = dpi;
     Noise noise(s.seed);
     const double w = s.widthMm * dpi / 25.4, h = s.heightMm * dpi / 25.4;
-    const double a = s.angleDeg * M_PI / 180, c = std::cos(a), sn = std::sin(a);
+    const double a = s.angleDeg * std::numbers::pi / 180, c = std::cos(a), sn = std::sin(a);
     const double fold = s.foldMm * dpi / 25.4;
     std::vector<std::pair<double, double>> dust;
     for (int i = 0; i < s.dustSpecks; ++i)

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/Sheets.h"
+#include "tonemap/ToneMap_Ex.h"
+
+using namespace qx::test;
+
+namespace {
+int BlackPixels(const std::vector<std::uint8_t>& out, int width, int height, int stride) {
+    int black = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            black += !((out[y * stride + x / 8] >> (7 - x % 8)) & 1);  // 1 = white
+    }
+    return black;
+}
+}  // namespace
+
+TEST(TableBina, WritesOneForWhiteAndDarkerLevelsGiveMoreBlack) {
+    // Grey paper with a soft stroke of 50 levels below it.
+    Page page = RenderPaper(
+        64, 40, [](int x, int) { return x >= 30 && x < 33 ? 150.0 : 200.0; }, 2, 5);
+    const int stride = 8;
+    std::vector<std::uint8_t> out(stride * 40);
+    const TableBinaSource src{page.pixels.data(), page.stride, 40, 0, 0, 64, 40};
+    const TableBinaDestination dst{out.data(), static_cast<std::int32_t>(out.size()), stride};
+    ASSERT_EQ(Table_Bina_Ex(src, dst, 0), 1);
+    const int normal = BlackPixels(out, 64, 40, stride);
+    EXPECT_GE(normal, 3 * 38);
+    EXPECT_LE(normal, 3 * 40);
+    ASSERT_EQ(Table_Bina_Ex(src, dst, -50), 1);
+    EXPECT_LT(BlackPixels(out, 64, 40, stride), normal);  // light: the soft stroke fades
+}
+
+TEST(TableBina, RefusesRecordsThatDoNotFit) {
+    Page page(16, 4, 1, 200);
+    std::vector<std::uint8_t> out(8);
+    const TableBinaSource src{page.pixels.data(), 16, 4, 0, 0, 16, 4};
+    EXPECT_EQ(Table_Bina_Ex(src, {out.data(), 8, 2}, 0), 1);
+    EXPECT_EQ(Table_Bina_Ex(src, {out.data(), 7, 2}, 0), 0);  // destination too small
+    EXPECT_EQ(Table_Bina_Ex(src, {nullptr, 8, 2}, 0), 0);
+    EXPECT_EQ(Table_Bina_Ex({page.pixels.data(), 16, 4, 4, 0, 16, 4}, {out.data(), 8, 2}, 0),
+              0);  // area beyond
+    EXPECT_EQ(Table_Bina_Ex({nullptr, 16, 4, 0, 0, 16, 4}, {out.data(), 8, 2}, 0), 0);
+}
