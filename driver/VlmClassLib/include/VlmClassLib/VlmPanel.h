@@ -1,0 +1,189 @@
+#pragma once
+// The maker's panel library as the driver sees it: its log service (VlmLogC), the on-screen scan
+// panel (VlmPanelC) and the host-application check. Entries are bound by name; a missing library
+// or entry is never an error, each call answers its fallback (0, -1, -4501, or the last error).
+
+#include "vlmpanel/vlmchkap.h"
+#include "vlmpanel/vlmpanel.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace sdk {
+class SDKDriverBaseC;
+class SDKTagBaseC;
+}  // namespace sdk
+
+namespace vlm {
+
+constexpr int kErrParam = -4501;
+constexpr int kErrNoPanel = -4519;
+constexpr int kErrCancel = -4526;
+constexpr int kErrPanelLocked = -4542;
+constexpr const char* kPanelLibrary = "vlmpanel.dll";
+
+class VlmLogC {
+public:
+    /// The log named after the host executable.
+    VlmLogC();
+    /// The log named after `path`'s file name.
+    explicit VlmLogC(const char* path);
+    explicit VlmLogC(HMODULE module);
+    VlmLogC(const VlmLogC&) = delete;
+    VlmLogC& operator=(const VlmLogC&) = delete;
+    ~VlmLogC();
+
+    void Terminate();
+    void SetWriting(bool on) { m_bWriting = on; }
+    bool IsLoaded() const { return m_hModule != nullptr; }
+
+    /// Nothing is written while writing is off (answer 0); -1 without the entry.
+    int WriteLog(const char* text);
+    int WriteMemoryLog(const void* data, DWORD length, const char* title);
+    int WriteHandleMessageLog(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    int GetConstantString(int id, char* buffer, int size);
+    /// Process id 0 is this process.
+    void VMMap(VMMapProc callback, DWORD processId, DWORD option);
+
+private:
+    void Start(const char* path);
+
+    HMODULE m_hModule = nullptr;
+    decltype(&::GetLogMaxSize) m_getLogMaxSize = nullptr;
+    decltype(&::SetLogMaxSize) m_setLogMaxSize = nullptr;
+    decltype(&::GetLogFileA) m_getLogFile = nullptr;
+    decltype(&::SetLogFileA) m_setLogFile = nullptr;
+    decltype(&::WriteLogA) m_writeLog = nullptr;
+    decltype(&::WriteMemoryLog) m_writeMemoryLog = nullptr;
+    decltype(&::GetConstantStringA) m_getConstantString = nullptr;
+    decltype(&::WriteHandleMessageLog) m_writeHandleMessageLog = nullptr;
+    decltype(&::VMMap) m_vmMap = nullptr;
+    bool m_bWriting = false;
+    std::string m_szHost;
+};
+
+/// The scan panel of one driver. The model driver supplies the operations that read and apply
+/// settings and its hooks around notifications; the panel's notifications arrive on the
+/// library's threads and stay refused (-4542) until the driver has started.
+class VlmPanelC {
+public:
+    /// Binds to `driver` (or none); loads the library and configures the panel when bound.
+    explicit VlmPanelC(sdk::SDKDriverBaseC* driver);
+    VlmPanelC(const VlmPanelC&) = delete;
+    VlmPanelC& operator=(const VlmPanelC&) = delete;
+    virtual ~VlmPanelC();
+
+    // Supplied by the model driver's panel code.
+    virtual void RefreshSettings(int code) = 0;
+    virtual int ApplySetting(const PanelSetting& setting) = 0;
+    virtual int PrepareScan() = 0;
+    virtual bool BeforeNotification(int code) = 0;
+    virtual void AfterNotification(int code) = 0;
+    virtual void OnSaved() = 0;
+    virtual void OnLoaded(bool requested) = 0;
+    virtual int CustomOperation(void* data, int value, const char* text) = 0;
+    virtual int OnCode20(void* data, int value, const char* text) = 0;
+    virtual int OnFurtherCode(int code, void* data, int value, const char* text) = 0;
+    /// Whether the driver's two stop requests are set; clearing them.
+    virtual bool StopRequested() = 0;
+    virtual void ClearStopRequests() = 0;
+    /// The driver's controls after a setting came from the panel.
+    virtual void UpdateDriverControls() = 0;
+    /// The driver's derived feeder word.
+    virtual std::uint32_t FeederWord() = 0;
+
+    int Create(const char* dialogName, int state);
+    int Destroy();
+    int Show(bool show);
+    int Prescan(PanelPrescanProc callback, bool hide);
+    int CancelPrescan();
+    int SetPanelState(int state, bool refresh);
+    int GetPanelState(int query);
+    int NotifyPanel(void* data, int code, int value, void* extra);
+    HWND GetWindowHandle(int kind);
+    void SetHelpPath(const char* name);
+    const char* GetHelpPath() const { return m_szHelpPath; }
+    /// Polls for the start and stop keys every `interval` ms; answers the key bits (0x70000), or -1
+    /// without the window or the test callback that the panel flags ask for.
+    int WaitForButton(int (*test)(void* context), int kind, DWORD interval,
+                      void* context = nullptr);
+    /// Waits until no notification is in progress, then refuses new ones.
+    void LockNotifications();
+    void UnlockNotifications();
+    /// Sends the scanner information the first time it is asked.
+    int SendScannerInfo();
+    /// NotifyPanel code 6 for one tag; tags other than ASCII, LONG and RATIONAL answer their type.
+    int SendSetting(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
+                    bool enabled);
+    /// NotifyPanel code 11 until the library has no more changed settings.
+    int ReceiveSettings();
+
+    int GetPanel() const { return m_hPanel; }
+    sdk::SDKDriverBaseC* GetDriver() const { return m_pDriver; }
+    void SetPanelFlags(std::uint32_t flags) { m_dwFlags = flags; }
+    void SetPanelName(const char* name);
+    void SetPanelEnabled(bool on) { m_bEnabled = on; }
+    void SetStartQuery(int (*query)(void* driver)) { m_lpfnStartQuery = query; }
+    void SetLanguage(int id) { m_language = id; }
+    bool IsLocked() const { return m_locked.load() != 0; }
+    int GetMode() const { return m_bMode1 ? 1 : m_bMode2 ? 2 : 0; }
+
+    /// The panel of `driver`, searched from the oldest.
+    static VlmPanelC* FindByDriver(const void* driver);
+    /// The library's calls into the driver.
+    static int WINAPI NotifyCallback(void* driver, void* data, int code, int value,
+                                     const char* text);
+    static int WINAPI TextCallback(PanelTextRequest* request);
+    /// The panel settings file: the temporary folder and "~%s_vlmpanel.ini".
+    static std::string TemporarySettingsFile();
+
+private:
+    struct Entries;
+    void LoadLibraryEntries();
+    void Configure();
+    int Notified(void* data, int code, int value, const char* text);
+    int SendValue(sdk::SDKTagBaseC& tag, PanelSetting& setting, std::uint32_t flags);
+
+    sdk::SDKDriverBaseC* m_pDriver = nullptr;
+    HMODULE m_hModule = nullptr;
+    Entries* m_entries = nullptr;
+    int m_hPanel = 0;
+    char m_szPanelName[MAX_PATH] = {};
+    char m_szHelpPath[MAX_PATH] = {};
+    std::uint32_t m_dwFlags = 0;
+    std::uint8_t m_settings[3] = {};
+    std::uint32_t m_setting = 0;
+    bool m_bEnabled = false;
+    bool m_bPrescanning = false;
+    bool m_bReceiving = false;
+    bool m_bInfoSent = false;
+    bool m_bCreating = false;
+    bool m_bMode1 = false;
+    bool m_bMode2 = false;
+    int m_language = 1033;
+    int (*m_lpfnStartQuery)(void* driver) = nullptr;
+    std::atomic<LONG> m_locked{1};
+    HANDLE m_hIdle = nullptr;
+    std::atomic<LONG> m_busy{0};
+    VlmPanelC* m_pPrevious = nullptr;
+    VlmPanelC* m_pNext = nullptr;
+};
+
+/// The host-application check of vlmchkap.dll; the library is loaded for each call.
+struct ApplicationCheck {
+    ApplicationInformation information{};
+    int result = -1;  ///< the entry's answer, -1 when it is missing
+};
+ApplicationCheck GetApplicationInformation();
+/// The entry's answer, or the last system error when the library or the entry is missing.
+int SetMultiStreamApp(int value);
+int SetBatchSepApp(int value);
+
+/// The help file of a panel or dialog `name`, by the ISIS language: the maker's folder under the
+/// program files, in the language, its primary language or English; else "name.HLP".
+std::string FindHelpPath(const char* name, int language);
+
+}  // namespace vlm

@@ -1,0 +1,18 @@
+#pragma once
+// What the test stand-in of the panel library records and answers.
+
+#include <cstdint>
+
+struct PanelStubState {
+    int notifyAnswers[16];  // NotifyPanel answers these in turn, then 0
+    int answerCount;
+    int answered;
+    int notifyCodes[256];
+    int notifyCount;
+    int writes;        // WriteLogA calls
+    int created;       // CreatePanelExA calls
+    void* notifyProc;  // the driver's notification callback, from SetScannerInfoW
+    void* driver;
+    std::uint32_t panelState;  // what GetPanelState answers
+};
+using PanelStubStateFn = PanelStubState* (*)();
