@@ -1,5 +1,6 @@
 // The three framework steps of a driver instance: new, start and end.
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/NotYetBuilt.h"
@@ -228,6 +229,32 @@ void SDKDriverBaseC::SetupFromModelTable() {
     m_Caps.m_lDeviceWindowRule = table.GetLong(13002, 0);
     m_Caps.m_bFourBitFlag13500 = table.GetLong(13500, 0) != 0;
     m_Caps.m_bFlag15001 = table.GetLong(15001, 0) != 0;
+    for (std::int32_t r = 0; r < 6; ++r) {
+        const std::int32_t base = 5000 + 1000 * r;
+        SDKResolutionDescription& d = m_Caps.m_Resolutions[r];
+        d.kind = table.GetLong(base, 0);
+        d.values.clear();
+        const SDKRatC def(table.GetLong(base + 4, 200));
+        if (d.kind == 0) {
+            d.values = {def, SDKRatC(table.GetLong(base + 1, 100)),
+                        SDKRatC(table.GetLong(base + 2, 1200)),
+                        SDKRatC(table.GetLong(base + 3, 100))};
+        } else if (d.kind == 1) {
+            d.values.push_back(def);
+            for (std::int32_t k = 0; k < 1000; ++k) {
+                const std::int32_t dpi = table.GetLong(base + 10 + k, 0);
+                if (dpi == 0) break;
+                d.values.push_back(SDKRatC(dpi));
+            }
+        }
+    }
+    const std::int32_t ahead = table.GetLong(11000, 5);
+    m_Caps.m_lScanAheadPages = ahead < 1 ? 1 : ahead;
+    const std::int64_t kilobytes = table.GetLong(11001, 2048);
+    m_Caps.m_dwMaxQueueBytes =
+        kilobytes <= 0
+            ? 2147483647u
+            : static_cast<std::uint32_t>(std::min<std::int64_t>(kilobytes * 1024, 0xFFFFFFFF));
 }
 
 void SDKDriverBaseC::StartDriver() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sdk/Errors.h"
+#include "sdk/StandardTags.h"
 #include "sdk/Trace.h"
 
 using namespace sdk;
@@ -36,21 +37,15 @@ private:
     SDKTestDriverC& m_driver;
 };
 
-/// Resolutions: a list of the model's dots per inch.
-class TestResolutionTag : public SDKTagRatC {
+/// A built-in tag under its name in this driver.
+template <typename Builtin>
+class Named : public Builtin {
 public:
-    TestResolutionTag(SDKDriverBaseC& driver, const char* name, std::uint16_t id)
-        : SDKTagRatC(driver), m_name(name), m_id(id) {}
+    Named(SDKDriverBaseC& driver, const char* name) : Builtin(driver), m_name(name) {}
     const char* GetName() const override { return m_name; }
-    std::uint16_t GetTagID() const override { return m_id; }
-    SDKChoicePtrC GetChoice() const override {
-        static const SDKRatC kDpi[] = {100, 150, 200, 240, 300, 400, 600};
-        return SDKChoicePtrC(new SDKChoiceListRatC(kDpi, SDKRatC(300)));
-    }
 
 private:
     const char* m_name;
-    std::uint16_t m_id;
 };
 
 /// An inch measure of the scan area, without a 16-bit id.
@@ -129,6 +124,39 @@ SDKModelEntry g_modelTable[] = {
     ModelText(14011, ""),
     {13000, 0},
     {3300, 1},
+    {11000, 5},
+    {11001, 2048},
+    // X resolutions of every image kind: a list with 300 dpi first; Y follows X.
+    {5000, 1},
+    {5004, 300},
+    {5010, 100},
+    {5011, 150},
+    {5012, 200},
+    {5013, 240},
+    {5014, 300},
+    {5015, 400},
+    {5016, 600},
+    {6000, 1},
+    {6004, 300},
+    {6010, 100},
+    {6011, 150},
+    {6012, 200},
+    {6013, 240},
+    {6014, 300},
+    {6015, 400},
+    {6016, 600},
+    {7000, 1},
+    {7004, 300},
+    {7010, 100},
+    {7011, 150},
+    {7012, 200},
+    {7013, 240},
+    {7014, 300},
+    {7015, 400},
+    {7016, 600},
+    {8000, 2},
+    {9000, 2},
+    {10000, 2},
     {0, 0},
 };
 
@@ -141,13 +169,14 @@ std::uint8_t PageByte(std::int32_t page, std::int64_t offset) {
 SDKTestDriverC::SDKTestDriverC() {
     for (const LongTagRow& row : kLongTags)
         m_ownTags.push_back(std::make_unique<TestLongTag>(*this, row));
-    m_ownTags.push_back(std::make_unique<TestResolutionTag>(*this, "XResolution", 282));
-    m_ownTags.push_back(std::make_unique<TestResolutionTag>(*this, "YResolution", 283));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagXResolutionC>>(*this, "XResolution"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagYResolutionC>>(*this, "YResolution"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagUseOldAffectsC>>(*this, "UseOldAffects"));
     m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "XPositionInch", SDKRatC(0)));
     m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "YPositionInch", SDKRatC(0)));
     m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageWidthInch", SDKRatC(17, 2)));
     m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageLengthInch", SDKRatC(11)));
-    m_ownTags.push_back(std::make_unique<TestTextTag>(*this, "ScannerID", 1290, ""));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagScannerIDC>>(*this, "ScannerID"));
     m_ownTags.push_back(
         std::make_unique<TestTextTag>(*this, "Config_1", 1537, "Velmo QX-TEST on None"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "DriverRig.h"
@@ -191,4 +192,125 @@ TEST(ScanAhead, AtMostFivePagesWaitForTheHost) {
     EXPECT_LE(rig.Driver().m_DriverQueue.GetPagesScannedAhead(), 5);
     EXPECT_GE(rig.Driver().m_sheets.load(), 14);
     EXPECT_EQ(rig.host.AbandonBatch(), 0);
+}
+
+TEST(Resolution, XSetsYAndResetsTheAreaWhenAsked) {
+    Rig rig;
+    sdk::SDKTagBaseC& width = rig.Driver().GetTagByName("ImageWidthInch");
+    for (int useOld : {1, 0}) {
+        SCOPED_TRACE(useOld);
+        ASSERT_EQ(rig.host.SetLong(5374, useOld), 0);
+        width.SetRational(0, sdk::SDKRatC(5));
+        ASSERT_EQ(rig.host.SetRational(282, 200, 1), 0);
+        std::int32_t n = 0, d = 0;
+        rig.host.GetRational(283, n, d);
+        EXPECT_EQ(n, 200);
+        EXPECT_EQ(d, 1);
+        EXPECT_EQ(width.GetRational(0), useOld ? sdk::SDKRatC(17, 2) : sdk::SDKRatC(5));
+    }
+    std::int32_t flags = 0;
+    rig.host.Send(sdk::PIX_DRV_GET_CHOICE_FLAGS, 282, reinterpret_cast<std::intptr_t>(&flags));
+    EXPECT_EQ(flags, sdk::kChoiceList);
+}
+
+namespace {
+
+std::map<std::string, std::string> g_saved;
+
+std::int32_t __stdcall SaveSetting(const char*, const char* key, const char* value, void*) {
+    g_saved[key] = value;
+    return 0;
+}
+
+std::int32_t __stdcall ReadSetting(const char*, const char* key, const char* def, char* buffer,
+                                   std::int32_t size, void*) {
+    auto it = g_saved.find(key);
+    const std::string text = it == g_saved.end() ? def : it->second;
+    const auto n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+    text.copy(buffer, n);
+    buffer[n] = '\0';
+    return static_cast<std::int32_t>(n);
+}
+
+std::intptr_t Fn(const void* f) { return reinterpret_cast<std::intptr_t>(f); }
+
+}  // namespace
+
+TEST(Settings, SaveAndRestoreRoundTripEveryWindow) {
+    Rig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    for (std::int32_t w : {-1, 0, 1}) {
+        driver.TagSetLong(sdk::kTagWindow, 0, w);
+        driver.GetTagByID(1282).SetLong(0, 100 + w);
+    }
+    driver.TagSetLong(sdk::kTagWindow, 0, 0);
+    rig.host.SetRational(282, 400, 1);
+    g_saved.clear();
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SAVE_FILE_EX,
+                            Fn(reinterpret_cast<const void*>(&SaveSetting)), 0),
+              0);
+    EXPECT_EQ(g_saved["Brightness(-1)"], "99");
+    EXPECT_EQ(g_saved["Brightness(1)"], "101");
+    EXPECT_EQ(g_saved["XResolution"], "400");
+    EXPECT_EQ(g_saved.count("ScannerID"), 0u);
+
+    rig.host.Send(sdk::PIX_DRV_SET_DEFAULT, 0, 0);
+    driver.TagSetLong(sdk::kTagWindow, 0, 1);
+    EXPECT_EQ(driver.GetTagByID(1282).GetLong(0), 128);
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_RESTORE_FILE_EX,
+                            Fn(reinterpret_cast<const void*>(&ReadSetting)), 0),
+              0);
+    for (std::int32_t w : {-1, 0, 1}) {
+        driver.TagSetLong(sdk::kTagWindow, 0, w);
+        EXPECT_EQ(driver.GetTagByID(1282).GetLong(0), 100 + w);
+    }
+    std::int32_t n = 0, d = 0;
+    rig.host.GetRational(282, n, d);
+    EXPECT_EQ(n, 400);
+}
+
+TEST(Settings, SaveAllAndRestoreAllPutsEveryTagBack) {
+    Rig rig;
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SAVE_VALUE, 0, 0), 0);
+    rig.host.SetLong(1282, 3);
+    rig.host.SetRational(282, 150, 1);
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_RESTORE_VALUE, 0, 0), 0);
+    std::int32_t v = 0, d = 0;
+    rig.host.GetLong(1282, v);
+    EXPECT_EQ(v, 128);
+    rig.host.GetRational(282, v, d);
+    EXPECT_EQ(v, 300);
+    // Nothing is left to restore: every tag refuses alone, all at once answers success.
+    EXPECT_EQ(IsisHost::Code(rig.host.Send(sdk::PIX_DRV_RESTORE_VALUE, 1282, 0)),
+              sdk::PIX_ERR_PARAM);
+    EXPECT_EQ(rig.host.Send(sdk::PIX_DRV_RESTORE_VALUE, 0, 0), 0);
+}
+
+TEST(Stack, AFourthLevelIsRefusedBeforeAnyCallback) {
+    Rig rig(10);
+    std::uint8_t record[16] = {};
+    EXPECT_EQ(rig.host.Send(1297, 0, reinterpret_cast<std::intptr_t>(record)), 0);
+    EXPECT_EQ(rig.host.Send(1297, 0, reinterpret_cast<std::intptr_t>(record)), 0);
+    EXPECT_EQ(rig.host.Send(1297, 0, reinterpret_cast<std::intptr_t>(record)), 0);
+    EXPECT_EQ(IsisHost::Code(rig.host.Send(1297, 0, reinterpret_cast<std::intptr_t>(record))),
+              sdk::PIX_ERR_SOFTWARE);
+    for (int i = 0; i < 3; ++i) rig.host.Send(1329, 0, 0);
+}
+
+TEST(Messages, TheAffectsTableAndTextReadsOfLongTags) {
+    Rig rig;
+    std::uint16_t affect = 0;
+    rig.host.Send(sdk::PIX_DRV_GET_AFFECT, 277 | 1 << 16, reinterpret_cast<std::intptr_t>(&affect));
+    EXPECT_EQ(affect, 259);
+    rig.host.Send(sdk::PIX_DRV_GET_AFFECT, 258 | 1 << 16, reinterpret_cast<std::intptr_t>(&affect));
+    EXPECT_EQ(affect, 262);
+    rig.host.Send(sdk::PIX_DRV_GET_AFFECT_COUNT, 282, reinterpret_cast<std::intptr_t>(&affect));
+    EXPECT_EQ(affect, 0);
+    std::string text;
+    rig.host.GetText(1282, text);
+    EXPECT_EQ(text, "128");
+    rig.host.GetText(1282, text, 3);
+    EXPECT_EQ(text, "12");
+    rig.host.GetText(1282, text, 1);
+    EXPECT_EQ(text, "");
 }

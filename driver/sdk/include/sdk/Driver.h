@@ -111,10 +111,22 @@ struct SDKStandardTags {
     SDKTagBaseC* pWindowCountBack = nullptr;
 };
 
-/// The capability values that the framework itself reads from the model definition table.
+/// One resolution description: a range (kind 0: default, minimum, maximum, step), a list (kind 1:
+/// the default, then the items) or, for Y only, "as X" (kind 2).
+struct SDKResolutionDescription {
+    std::int32_t kind = 0;
+    std::vector<SDKRatC> values;
+    std::int32_t Count() const {
+        return values.empty() ? 0 : static_cast<std::int32_t>(values.size()) - 1;
+    }
+};
+
+/// The capability values that the framework reads from the model definition table.
 struct SDKCapabilities {
     std::int32_t m_lScanAheadPages = 5;
     std::uint32_t m_dwMaxQueueBytes = 0xFFFFFFFF;
+    /// X for black-and-white, gray and colour, then Y for the same.
+    SDKResolutionDescription m_Resolutions[6];
     std::int32_t m_lForwardKey3300 = 0;
     bool m_bDataRotation = false;
     std::int32_t m_lRotationRule = 0;

@@ -1,0 +1,89 @@
+#pragma once
+// Built-in classes of standard tags: each fixes its tag's id, choice and side effects; the model
+// driver derives its own class from one and adds the name.
+
+#include "sdk/Driver.h"
+#include "sdk/Tags.h"
+
+namespace sdk {
+
+/// The driver that a built-in tag belongs to.
+inline SDKDriverBaseC& DriverOf(const SDKTagBaseC& tag) {
+    return *static_cast<SDKDriverBaseC*>(tag.GetDriver());
+}
+
+/// ScannerID: the model's name; never saved with the settings.
+class SDKTagScannerIDC : public SDKTagAsciiC {
+public:
+    using SDKTagAsciiC::SDKTagAsciiC;
+    std::uint16_t GetTagID() const override { return 1290; }
+    bool IsSaved() const override { return false; }
+};
+
+/// UseOldAffects: whether a change of resolution resets the scan area.
+class SDKTagUseOldAffectsC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 5374; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+};
+
+/// PreviewSpeed: "Normal" (0) or "Fast" (1).
+class SDKTagPreviewSpeedC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+};
+
+/// PreviewCallback: the host's value survives a reset to defaults.
+class SDKTagPreviewCallbackC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1681; }
+    bool IsSaved() const override { return false; }
+    void SetDefault() override {}
+};
+
+/// ModeLimit: any long, default 0.
+class SDKTagModeLimitC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 5371; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceAnyLongC(this, 0, 1));
+    }
+};
+
+/// XResolution: its choice follows the image type; a set also sets YResolution and, with
+/// UseOldAffects on, resets the scan area.
+class SDKTagXResolutionC : public SDKTagRatC {
+public:
+    using SDKTagRatC::SDKTagRatC;
+    std::uint16_t GetTagID() const override { return 282; }
+    SDKChoicePtrC GetChoice() const override;
+    void SetRational(std::int32_t element, SDKRatC value) override;
+
+private:
+    bool m_bBusy = false;  // guards against the set coming back through YResolution
+};
+
+/// YResolution: a Y description of kind 2 follows XResolution in choice and value.
+class SDKTagYResolutionC : public SDKTagRatC {
+public:
+    using SDKTagRatC::SDKTagRatC;
+    std::uint16_t GetTagID() const override { return 283; }
+    SDKChoicePtrC GetChoice() const override;
+    SDKRatC GetRational(std::int32_t element) const override;
+    void SetRational(std::int32_t element, SDKRatC value) override;
+
+private:
+    bool FollowsX() const;
+};
+
+/// A choice made from a resolution description; -4433 for a kind that is neither range nor list.
+SDKChoicePtrC ResolutionChoice(const SDKResolutionDescription& description);
+
+}  // namespace sdk
