@@ -41,15 +41,16 @@ bool Device::SettingsForScan(RenderSettings& settings, Light light) {
     settings.sides = scan.sides;
     settings.light = light;
     std::memcpy(settings.adjust, m_state.adjust, sizeof settings.adjust);
+    // The light factor follows page 0x36 in force, for calibration scans as well.
+    for (int side = 0; side < 2; ++side) {
+        settings.dropOut[side] = m_state.page36[11 + side];
+        settings.emphasis[side] = m_state.page36[13 + side];
+    }
     if (light != Light::Sheet) return true;  // calibration ignores the window's top and length
     settings.top = static_cast<std::int32_t>(GetBE32(d, 10));
     settings.length = static_cast<std::int32_t>(GetBE32(d, 18));
     settings.autoSize = IsAutoSize(m_state);
     settings.sensorOffsetUm = static_cast<std::int32_t>(GetBE32(m_state.service[0], 0));
-    for (int side = 0; side < 2; ++side) {
-        settings.dropOut[side] = m_state.page36[11 + side];
-        settings.emphasis[side] = m_state.page36[13 + side];
-    }
     return true;
 }
 

@@ -18,7 +18,17 @@ struct Mode {
     int dpi;
     bool colour;
     bool duplex;
+    std::uint8_t dropOut = 0, emphasis = 0;  // page 0x36 in force, both sides
 };
+
+std::vector<std::uint8_t> FilterPage(std::uint8_t dropOut, std::uint8_t emphasis) {
+    std::vector<std::uint8_t> page(20, 0);
+    page[4] = 0x36;
+    page[5] = 14;
+    page[11] = page[12] = dropOut;
+    page[13] = page[14] = emphasis;
+    return page;
+}
 
 /// Un-interleaves one plane of a raw line by the sensor table: left segment sample 2 (duplex
 /// front 5, back 1), middle 0 (2, 3), right 1 (4, 0), each segment read right to left.
@@ -42,6 +52,7 @@ public:
         m_adjust[0] = m_adjust[1] = m_adjust[2] = m_adjust[3] = 1;
         m_adjust[16] = m_adjust[18] = 1;
         m_rig.ReadControl(0x40, mode.duplex ? 2 : 0);
+        m_rig.DefinePage(FilterPage(mode.dropOut, mode.emphasis));
     }
     int Sides() const { return m_mode.duplex ? 2 : 1; }
     int Planes() const { return m_colourWindow ? 3 : 1; }
@@ -109,7 +120,8 @@ public:
     }
     void AdjustLight() {
         const bool wasColour = m_colourWindow;
-        m_colourWindow = true;  // the light is measured in colour
+        m_colourWindow = true;  // the light is measured in colour, without the colour options
+        m_rig.DefinePage(FilterPage(0, 0));
         SetLeds([](int) { return 0; });
         const auto dark = Scan(0xFF);
         SetLeds([](int) { return 8191; });
@@ -125,7 +137,8 @@ public:
                 const int level =
                     *std::max_element(measured[side][k].begin(), measured[side][k].end());
                 power[k] = level == d ? 0 : reference * target / (level - d);
-                if (!wasColour) power[k] = power[k] * 8 / 15;
+                if (!wasColour && m_mode.dropOut == 0)
+                    power[k] = power[k] * 8 / (m_mode.emphasis ? 10 : 15);
             }
             const int strongest = *std::max_element(power, power + 3);
             for (int k = 0; k < 3; ++k) {
@@ -135,6 +148,7 @@ public:
             }
         }
         m_colourWindow = wasColour;
+        m_rig.DefinePage(FilterPage(m_mode.dropOut, m_mode.emphasis));
     }
     template <typename F>
     void SetLeds(F value) {
@@ -164,7 +178,9 @@ TEST(Sensor, CalibrationSettlesNearTheHostsTargetsInEveryMode) {
                           {"grey 600", 600, false, false},
                           {"colour 300", 300, true, false},
                           {"colour 600 duplex", 600, true, true},
-                          {"grey 300 duplex", 300, false, true}};
+                          {"grey 300 duplex", 300, false, true},
+                          {"grey 300 drop-out", 300, false, false, 1, 0},
+                          {"grey 600 emphasis", 600, false, false, 0, 2}};
     for (const Mode& mode : modes) {
         Rig rig;
         Host host(rig, mode);
@@ -210,4 +226,86 @@ TEST(Sensor, AnUnshadedPageIsUnevenAndShadingMakesWhitePaperFlat) {
     EXPECT_GE(shadedLow, 240);
     EXPECT_LE(shadedHigh, 245);
     EXPECT_LT(line[10], 50) << "the roller beside the sheet is dark";
+}
+
+namespace {
+
+/// Calibrates in grey at 300 dpi, scans the next sheet and answers one collected, shaded line
+/// (0..255) at `line`, shaded as the host does it.
+std::vector<int> ShadedLine(Rig& rig, Host& host, int line, std::vector<int>* raw = nullptr) {
+    host.Calibrate();
+    const auto black = host.Scan(0xFF)[0][0];
+    const auto white = host.Scan(0xFE)[0][0];
+    EXPECT_EQ(rig.SetWindow(0, 300, 300, 0, 13200, false, 8).outcome, Outcome::Good);
+    EXPECT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    const auto page = rig.ReadPage(1 << 20);
+    std::vector<std::uint16_t> samples(page.begin() + line * 2808,
+                                       page.begin() + (line + 1) * 2808);
+    const auto collected = Collect(samples, 300, false, 0);
+    if (raw) *raw = collected;
+    std::vector<int> shaded(collected.size());
+    for (std::size_t x = 0; x < collected.size(); ++x) {
+        const int k = black[x] >> 4, gain = 3905 * 4096 / (white[x] - black[x]);
+        shaded[x] = collected[x] > k ? std::min(255, ((collected[x] - k) * gain) >> 12) : 0;
+    }
+    return shaded;
+}
+
+int LeftEdge(const std::vector<int>& line) {
+    const auto at = std::find_if(line.begin(), line.end(), [](int v) { return v > 128; });
+    return static_cast<int>(at - line.begin());
+}
+
+}  // namespace
+
+TEST(Sensor, ACollectedShadedLineGivesBackTheSheet) {
+    Rig rig;
+    Host host(rig, {"grey 300", 300, false, false});
+    rig.Load(simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Bars, 0, 150)));
+    const auto line = ShadedLine(rig, host, 1500);
+    // Bars of the face, each 1275 / 12 = 106 face pixels (212 at 300 dpi) wide, from the sheet's
+    // left edge, which lies one pixel into the line.
+    const int kLuminance[] = {0, 128, 255, 76, 150, 29};
+    int checked = 0;
+    for (int x = 1; x + 1 < static_cast<int>(line.size()); ++x) {
+        const int face = (x - 1) / 2;
+        if (face % 106 < 4 || face % 106 > 101 || face >= 1272) continue;  // bar edges
+        const int expected = kLuminance[(face / 106) % 6] * 244 / 255;
+        EXPECT_NEAR(line[static_cast<std::size_t>(x)], expected, 8) << "pixel " << x;
+        ++checked;
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(checked, 2000);
+}
+
+TEST(Sensor, GreyFollowsTheDropOutAndEmphasisColourOfEachSide) {
+    const struct {
+        const char* what;
+        std::uint8_t dropOut, emphasis;
+        int expected;  // shaded grey of a pure red sheet
+    } cases[] = {{"luminance", 0, 0, 76 * 244 / 255},
+                 {"red dropped out", 1, 0, 244},
+                 {"green dropped out", 2, 0, 0},
+                 {"red emphasised", 0, 1, 0},
+                 {"blue emphasised", 0, 3, 122}};
+    for (const auto& c : cases) {
+        Rig rig;
+        Host host(rig, {"grey 300", 300, false, false, c.dropOut, c.emphasis});
+        rig.Load(simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Plain, 0xFF0000)));
+        const auto line = ShadedLine(rig, host, 1500);
+        EXPECT_NEAR(line[1276], c.expected, 8) << c.what;
+    }
+}
+
+TEST(Sensor, ASkewedSheetRunsAcrossTheLines) {
+    Rig rig;
+    Host host(rig, {"grey 300", 300, false, false});
+    rig.Load(
+        simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Plain), {}, 8000, 13200, 5.0),
+        2);
+    const int top = LeftEdge(ShadedLine(rig, host, 500));
+    ASSERT_EQ(rig.ObjectPosition(0).outcome, Outcome::Good);
+    const int bottom = LeftEdge(ShadedLine(rig, host, 2500));
+    // 2000 lines at 5 degrees move the edge by 2000 x tan 5 = 175 pixels.
+    EXPECT_NEAR(std::abs(bottom - top), 175, 4);
 }
