@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "Exports.h"
 #include "FakeScanner.h"
 #include "Host.h"
+#include "vlmip/vlmip.h"
 
 namespace rig {
 
@@ -61,6 +63,19 @@ inline Bytes WindowBytes(const Window& w) {
 }
 
 /// Plays the driver: binds the library and sends the commands of a batch.
+/// The image-processing entries, linked into the test, for the library linked with it.
+inline void RegisterImaging() {
+    auto& host = vscan::DefaultHost();
+    host.RegisterEntry("EdgeFuncStartEx", reinterpret_cast<void*>(&::EdgeFuncStartEx));
+    host.RegisterEntry("EdgeFuncContEx", reinterpret_cast<void*>(&::EdgeFuncContEx));
+    host.RegisterEntry("EdgeFuncFinishEx", reinterpret_cast<void*>(&::EdgeFuncFinishEx));
+    host.RegisterEntry("EdgeFuncEx", reinterpret_cast<void*>(&::EdgeFuncEx));
+    host.RegisterEntry("ReleaseEdgeFuncHandle", reinterpret_cast<void*>(&::ReleaseEdgeFuncHandle));
+    host.RegisterEntry("BinalizeRectEx", reinterpret_cast<void*>(&::BinalizeRectEx));
+    host.RegisterEntry("ReleaseBinalizeHandle", reinterpret_cast<void*>(&::ReleaseBinalizeHandle));
+    host.RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError));
+}
+
 struct Driver {
     Api api;
     fake::Scanner device;
@@ -69,6 +84,9 @@ struct Driver {
     explicit Driver(bool calibrate = false, Api with = Api::Linked()) : api(with) {
         fake::Scanner::senseSink = api.SetSenseData;
         vscan::DefaultHost().Reset();
+        RegisterImaging();
+        if (std::getenv("VSCAN_TRACE") != nullptr)
+            vscan::DefaultHost().WriteSwitch(vscan::Key::Library, "WriteLog", 1);
         device.sensor = calibrate;
         if (!calibrate)
             vscan::DefaultHost().WriteSwitch(vscan::Key::General, "CancelAdjustImageSensor", 1);
@@ -92,9 +110,9 @@ struct Driver {
         return api.ExecWrite(cdb, page.data(), 20);
     }
     /// Read control: sides 0 front, 2 both; filter mode 3 keeps tones as scanned.
-    void Setup(int scanSide, bool batch = false) {
+    void Setup(int scanSide, bool batch = false, int edge = 0) {
         EXPECT_EQ(DefinePage(0x32, {{6, scanSide}, {10, batch ? 0x40 : 0}}), 0);
-        EXPECT_EQ(DefinePage(0x36, {{15, 3}, {16, 3}}), 0);
+        EXPECT_EQ(DefinePage(0x36, {{7, edge}, {15, 3}, {16, 3}}), 0);
         EXPECT_EQ(DefinePage(0x30, {}), 0);
     }
     int SetWindow(const Window& w) {

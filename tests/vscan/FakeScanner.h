@@ -24,8 +24,9 @@ struct Scanner {
     Sheet sheet = [](int x, int y, int) {
         return static_cast<std::uint8_t>((x * 7 + y * 3) & 0xFF);
     };
-    int pages = 1;            // sheets in the feeder
-    int failAfterLines = -1;  // a jam after this many lines of the first page (sense 3/80/01)
+    int pages = 1;                       // sheets in the feeder
+    int failAfterLines = -1;             // a jam after this many lines of the first page (3/80/01)
+    std::int32_t sensorOffset = 0;       // front to back, micrometres; positive delays the back
     std::vector<std::uint8_t> commands;  // opcodes seen
     // Device state.
     std::vector<std::uint8_t> window;
@@ -76,7 +77,12 @@ struct Scanner {
     int Sample(int x, int y, int side, int plane) {
         if (calibration == 0xFF) return Level(0, x, side, plane);
         if (calibration == 0xFE) return Level(1, x, side, plane);
-        const int v = sheet(x, y, side);
+        // The side that the sensor offset delays starts later on the page.
+        const int delay = OffsetLines();
+        const int row =
+            (sensorOffset > 0 && side == 1) || (sensorOffset < 0 && side == 0) ? y - delay : y;
+        if (row < 0 || row >= WindowLines()) return 8;  // dark background
+        const int v = sheet(x, row, side);
         return sensor ? Level(v / 255.0, x, side, plane) >> 4 : v;
     }
 
@@ -114,6 +120,11 @@ struct Scanner {
     bool renderOnce = false;  // a sheet that repeats is rendered once (benchmarks)
     std::vector<std::uint8_t> rendered;
 
+    int WindowLines() const {
+        return static_cast<int>(static_cast<std::uint64_t>(Be32(26)) * Yres() / 1200);
+    }
+    int OffsetLines() const { return Duplex() ? std::abs(sensorOffset) * Yres() / 25400 : 0; }
+
     void RenderPage() {
         if (renderOnce && !calibration && !rendered.empty()) {
             page = rendered;
@@ -121,9 +132,7 @@ struct Scanner {
             return;
         }
         page.clear();
-        const int lines =
-            calibration ? 64
-                        : static_cast<int>(static_cast<std::uint64_t>(Be32(26)) * Yres() / 1200);
+        const int lines = calibration ? 64 : WindowLines() + OffsetLines();
         for (int y = 0; y < lines; ++y) {
             for (int plane = 0; plane < (Colour() ? 3 : 1); ++plane) RawLine(y, plane, page);
         }
@@ -175,6 +184,14 @@ struct Scanner {
             std::memset(buf, 0xFF, len);
             return 0;
         case 0x28:
+            if (cdb[2] == 0x8C && len >= 4) {  // service data: the sensor offset first
+                const auto v = static_cast<std::uint32_t>(sensorOffset);
+                buf[0] = static_cast<std::uint8_t>(v >> 24);
+                buf[1] = static_cast<std::uint8_t>(v >> 16);
+                buf[2] = static_cast<std::uint8_t>(v >> 8);
+                buf[3] = static_cast<std::uint8_t>(v);
+                return 0;
+            }
             break;
         default:
             return 0;
@@ -195,8 +212,7 @@ struct Scanner {
             ++sheetsFed;
             RenderPage();
         }
-        const std::size_t lineBytes =
-            page.size() / std::max(1, static_cast<int>(Be32(26) * Yres() / 1200));
+        const std::size_t lineBytes = page.size() / std::max(1, WindowLines() + OffsetLines());
         if (failAfterLines >= 0 && sheetsFed == 1 &&
             sent + len > static_cast<std::size_t>(failAfterLines) * lineBytes) {
             Sense(3, 0x80, 0x01);

@@ -54,6 +54,30 @@ TEST(PageRoad, DuplexSidesComeBackFrontThenBackBothWhole) {
     }
 }
 
+TEST(PageRoad, SidesStayAlignedDespiteASensorOffset) {
+    for (std::int32_t offset : {2540, -1270}) {
+        Driver driver;
+        driver.device.sensorOffset = offset;  // 30 or 15 lines at 300 dpi
+        driver.device.sheet = [](int x, int y, int side) {
+            return static_cast<std::uint8_t>(40 + (y + x / 100 + side) % 200);
+        };
+        driver.Setup(2);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        Window back;
+        back.id = 1;
+        ASSERT_EQ(driver.SetWindow(back), 0);
+        ASSERT_EQ(driver.Scan({0, 1}), 0);
+        for (int side : {0, 1}) {
+            const Bytes page = driver.ReadPage();
+            ASSERT_EQ(page.size(), 2550u * 300) << offset << " side " << side;
+            for (int y : {0, 1, 298, 299}) {
+                EXPECT_EQ(page[y * 2550 + 700], driver.device.sheet(700, y, side))
+                    << offset << " " << side << ":" << y;
+            }
+        }
+    }
+}
+
 TEST(PageRoad, ModesAndResolutionsGiveTheirExactByteCounts) {
     const struct {
         int composition, bits, xres, yres;
@@ -78,6 +102,28 @@ TEST(PageRoad, ModesAndResolutionsGiveTheirExactByteCounts) {
         ASSERT_EQ(driver.Scan(), 0);
         EXPECT_EQ(driver.ReadPage().size(), c.bytes)
             << c.composition << " " << c.xres << "x" << c.yres;
+    }
+}
+
+TEST(PageRoad, EdgeEmphasisKeepsTheLineCountAndSharpensOnlyEdges) {
+    Bytes plain, edged;
+    for (int edge : {0, 3}) {
+        Driver driver;
+        driver.device.sheet = [](int x, int, int) {
+            return static_cast<std::uint8_t>(x < 1000 ? 60 : 200);
+        };
+        driver.Setup(0, false, edge);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        (edge == 0 ? plain : edged) = driver.ReadPage();
+    }
+    ASSERT_EQ(edged.size(), plain.size());
+    const int width = 2550;
+    for (int y : {0, 150, 299}) {
+        EXPECT_EQ(edged[y * width + 500], plain[y * width + 500]) << y;  // flat areas stay
+        EXPECT_LT(edged[y * width + 999], plain[y * width + 999])
+            << y;  // the dark side of the edge darkens
+        EXPECT_GT(edged[y * width + 1000], plain[y * width + 1000]) << y;
     }
 }
 

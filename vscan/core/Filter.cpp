@@ -78,9 +78,25 @@ bool CVlmFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
     return true;
 }
 
+void CVlmFilter::ReleaseWorkers(int side) {
+    if (m_imaging.ReleaseEdgeFuncHandle) m_imaging.ReleaseEdgeFuncHandle(&m_edge[side]);
+    if (m_imaging.ReleaseBinalizeHandle) m_imaging.ReleaseBinalizeHandle(&m_binalize[side]);
+    m_edge[side] = EdgeParam{};
+    m_binalize[side] = BinalizeParam{};
+    m_binalizeReady[side] = false;
+    m_edgeInfo[side] = ImageInfo{};
+}
+
+CVlmFilter::~CVlmFilter() {
+    ReleaseWorkers(FRONT);
+    ReleaseWorkers(BACK);
+}
+
 void CVlmFilter::ResetPage() {
     m_ResCon[FRONT].reset();
     m_ResCon[BACK].reset();
+    ReleaseWorkers(FRONT);
+    ReleaseWorkers(BACK);
 }
 
 void CVlmFilter::SetPaperSizeResult(int, int, int) { Trace("SetPaperSizeResult is not implement"); }
@@ -309,35 +325,107 @@ bool CVlmFilter::GRC(CVlmImageRaster& image, int status, int from, int to, int s
     return InternalGamma(image, status, from, to, side);
 }
 
-bool CVlmFilter::Edge(CVlmImageRaster& image, int, int, int to, int) {
+bool CVlmFilter::Edge(CVlmImageRaster& image, int status, int, int to, int side) {
     if (FilterSwitch("CancelEdge") != 0) return true;
     Trace("CVlmFilter::Edge Start");
     const int toCopy = to == RESAMPLING ? RESAMPLING : DRIVER;
-    if (m_ScanSetting.m_FilterControl[toCopy].Get(P::EdgeEmphasisIntensity) == 0) return true;
-    if (image.Empty()) return true;
-    qx::NotYetBuilt("CVlmEdge (vlmip edge emphasis)");
+    const int intensity = m_ScanSetting.m_FilterControl[toCopy].Get(P::EdgeEmphasisIntensity);
+    if (intensity == 0) return true;
+    if (!m_imaging.HasEdge()) {
+        Trace("CVlmFilter::Edge: the image-processing library has no edge filter");
+        return false;
+    }
+    EdgeParam& param = m_edge[side & 1];
+    if (status == FIRST_IMAGE || status == COMPLETE_IMAGE) {
+        m_imaging.ReleaseEdgeFuncHandle(&param);
+        param = EdgeParam{sizeof(EdgeParam), intensity, 0, 0};
+    }
+    // Only the last call runs on an empty piece: it delivers the line the filter holds back.
+    if (image.Empty() && status != LAST_IMAGE) return true;
+    if (!image.Empty()) m_edgeInfo[side & 1] = image.Info();
+    ImageInfo info = m_edgeInfo[side & 1];
+    if (info.width == 0) return true;  // nothing of this side ever had data
+    if (info.bps != 8 || (info.spp == 3 && info.order != Order::Pixel)) return false;
+    param.colourMode = info.spp == 3 ? 5 : 0;
+    info.height = (image.Empty() ? 0 : image.GetHeight()) + 1;
+    CVlmImageRaster out;
+    if (!out.CreateImageEx(info)) return false;
+    IMGINFO src = DescribeImage(image);
+    if (image.Empty()) {
+        src = DescribeImage(out);
+        src.lHeight = 0;
+    }
+    IMGINFO dst = DescribeImage(out);
+    int result;
+    switch (status) {
+    case FIRST_IMAGE:
+        result = m_imaging.EdgeFuncStartEx(&dst, &src, &param);
+        break;
+    case MIDLE_IMAGE:
+        result = m_imaging.EdgeFuncContEx(&dst, &src, &param);
+        break;
+    case LAST_IMAGE:
+        result = m_imaging.EdgeFuncFinishEx(&dst, &src, &param);
+        break;
+    case COMPLETE_IMAGE:
+        result = m_imaging.EdgeFuncEx(&dst, &src, &param);
+        break;
+    default:
+        return false;
+    }
+    if (status == LAST_IMAGE || status == COMPLETE_IMAGE) m_imaging.ReleaseEdgeFuncHandle(&param);
+    if (result != 0) return false;
+    if (!out.CropLines(0, static_cast<int>(dst.lHeight))) return false;
+    image.Attach(out);
+    Trace("CVlmFilter::Edge End");
+    return true;
 }
 
-bool CVlmFilter::GrayToBinary(CVlmImageRaster& image, int, int from, int to, int side) {
+bool CVlmFilter::GrayToBinary(CVlmImageRaster& image, int status, int from, int to, int side) {
     Trace("CVlmFilter::GrayToBinary");
     const W& tw = m_ScanSetting.Window(to, side);
     const int composition = tw.GetField(W::ImageComposition);
     if (composition == 2 || composition == 5) return true;
     if (m_ScanSetting.Window(from, side).GetField(W::BitsPerPixel) == 1) return true;
-    if (image.Empty()) return true;
-    if (composition == 1) qx::NotYetBuilt("CVlmBinalize halftone");
-    // Only a grey piece can be made bi-level; passing anything else on as 1-bit would corrupt it.
-    if (image.GetBps() != 8 || image.GetSpp() != 1 || image.Data() == nullptr) return false;
-    const int threshold = BrightnessToThreshold(tw.GetField(W::Brightness));
+    const int s = side & 1;
+    auto finish = [&] {
+        if (status == LAST_IMAGE || status == COMPLETE_IMAGE) {
+            if (m_imaging.ReleaseBinalizeHandle) m_imaging.ReleaseBinalizeHandle(&m_binalize[s]);
+            m_binalizeReady[s] = false;
+        }
+    };
+    if (image.Empty()) {
+        finish();
+        return true;
+    }
+    if (!m_imaging.HasBinalize()) {
+        Trace("CVlmFilter::GrayToBinary: the image-processing library has no binarisation");
+        return false;
+    }
+    if (!m_binalizeReady[s]) {
+        const int threshold = BrightnessToThreshold(tw.GetField(W::Brightness));
+        m_binalize[s] =
+            BinalizeParam{sizeof(BinalizeParam),
+                          composition == 1 ? vlmip::kBinalizeDiffusion : vlmip::kBinalizeThreshold,
+                          threshold,
+                          threshold,
+                          0,
+                          0};
+        m_binalizeReady[s] = true;
+    }
     ImageInfo info = image.Info();
     info.bps = 1;
     info.sync = (info.width + 7) / 8;
+    info.spp = 1;
+    info.order = Order::Pixel;
     CVlmImageRaster out;
     if (!out.CreateImageEx(info)) return false;
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        BinarizeLine({image.Line(y), static_cast<std::size_t>(image.GetWidth())},
-                     {out.Line(y), static_cast<std::size_t>(info.sync)}, threshold);
-    }
+    IMGINFO src = DescribeImage(image);
+    IMGINFO dst = DescribeImage(out);
+    const int result = m_imaging.BinalizeRectEx(&dst, &src, &m_binalize[s]);
+    finish();
+    // Grey bytes must never go on as a 1-bit page.
+    if (result != 0) return false;
     image.Attach(out);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ImageSteps.h"
+#include "Imaging.h"
 #include "Process.h"
 #include "Raster.h"
 #include "ResCon.h"
@@ -21,8 +22,9 @@ struct VlmPoint {
 
 class CVlmFilter {
 public:
-    explicit CVlmFilter(CVlmSetting& setting) : m_ScanSetting(setting) {}
-    virtual ~CVlmFilter() = default;
+    explicit CVlmFilter(CVlmSetting& setting)
+        : m_ScanSetting(setting), m_imaging(ImagingEntries::Bind()) {}
+    virtual ~CVlmFilter();
     CVlmFilter(const CVlmFilter&) = delete;
     CVlmFilter& operator=(const CVlmFilter&) = delete;
 
@@ -68,8 +70,16 @@ protected:
     bool Packing1(CVlmImageRaster& image);
     std::uint32_t FilterSwitch(const char* name, std::uint32_t fallback = 0) const;
 
+    void ReleaseWorkers(int side);
+
     CVlmSetting& m_ScanSetting;
+    ImagingEntries m_imaging;
     std::unique_ptr<CVlmResCon> m_ResCon[2];
+    EdgeParam m_edge[2] = {};
+    ImageInfo
+        m_edgeInfo[2];  // the side's last piece with data, for the lines the edge filter holds
+    BinalizeParam m_binalize[2] = {};
+    bool m_binalizeReady[2] = {false, false};
     int m_delivered[2] = {0, 0};
 };
 

@@ -26,6 +26,17 @@ std::string MemoryHost::TempFolder() {
     return folder;
 }
 
+void* MemoryHost::ImagingEntry(const char* name) {
+    std::lock_guard lock(m_lock);
+    auto it = m_entries.find(name);
+    return it == m_entries.end() ? nullptr : it->second;
+}
+
+void MemoryHost::RegisterEntry(const char* name, void* entry) {
+    std::lock_guard lock(m_lock);
+    m_entries[name] = entry;
+}
+
 void MemoryHost::Reset() {
     std::lock_guard lock(m_lock);
     m_values.clear();

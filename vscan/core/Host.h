@@ -23,6 +23,8 @@ public:
     virtual void RaiseThreadPriority() {}
     /// Folder for temporary files and dumps, ending in a separator.
     virtual std::string TempFolder() = 0;
+    /// An entry of the image-processing library by name; null when it is missing.
+    virtual void* ImagingEntry(const char*) { return nullptr; }
 };
 
 /// Switches in memory, for tests and native builds.
@@ -31,10 +33,14 @@ public:
     std::uint32_t ReadSwitch(Key key, const char* name, std::uint32_t fallback) override;
     void WriteSwitch(Key key, const char* name, std::uint32_t value) override;
     std::string TempFolder() override;
+    void* ImagingEntry(const char* name) override;
+    /// Makes an entry of the image-processing library available (tests link the library).
+    void RegisterEntry(const char* name, void* entry);
     void Reset();
 
 private:
     std::mutex m_lock;
+    std::map<std::string, void*> m_entries;
     std::map<std::pair<Key, std::string>, std::uint32_t> m_values;
 };
 

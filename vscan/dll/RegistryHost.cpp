@@ -16,6 +16,7 @@ public:
     RegistryHost() { SetHost(this); }
     ~RegistryHost() override {
         SetHost(nullptr);
+        if (m_imaging != nullptr) FreeLibrary(m_imaging);
         for (HKEY key : m_keys) {
             if (key != nullptr) RegCloseKey(key);
         }
@@ -38,6 +39,18 @@ public:
             const DWORD v = value;
             RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
         }
+    }
+
+    // Loaded on first use (never under the loader lock) and kept for the library's life, so that
+    // the filters of every scan share one reference.
+    void* ImagingEntry(const char* name) override {
+        std::lock_guard lock(m_lock);
+        if (m_imaging == nullptr && !m_imagingTried) {
+            m_imagingTried = true;
+            m_imaging = LoadLibraryW(L"vlmip.dll");
+        }
+        return m_imaging == nullptr ? nullptr
+                                    : reinterpret_cast<void*>(GetProcAddress(m_imaging, name));
     }
 
     void RaiseThreadPriority() override {
@@ -68,6 +81,8 @@ private:
     }
 
     std::mutex m_lock;
+    HMODULE m_imaging = nullptr;
+    bool m_imagingTried = false;
     HKEY m_keys[3] = {};
     bool m_tried[3] = {};
 };
