@@ -24,8 +24,10 @@ struct Scanner {
     Sheet sheet = [](int x, int y, int) {
         return static_cast<std::uint8_t>((x * 7 + y * 3) & 0xFF);
     };
-    int pages = 1;                       // sheets in the feeder
-    int failAfterLines = -1;             // a jam after this many lines of the first page (3/80/01)
+    int pages = 1;            // sheets in the feeder
+    int failAfterLines = -1;  // a jam after this many lines of the first page (3/80/01)
+    std::vector<std::uint8_t> lightCurves;  // the block at 0x10080000 (empty: no curves)
+    int memoryReads = 0;
     std::int32_t sensorOffset = 0;       // front to back, micrometres; positive delays the back
     std::vector<std::uint8_t> commands;  // opcodes seen
     // Device state.
@@ -180,9 +182,16 @@ struct Scanner {
         case 0xD5:
             if (len > 4) buf[4] = cdb[2] & 0x3F;
             return 0;
-        case 0x3B:
+        case 0x3B: {  // device memory: the light-curve block, all FF when it holds none
+            const std::uint32_t address = (cdb[2] << 24) | (cdb[3] << 16) | (cdb[4] << 8) | cdb[5];
             std::memset(buf, 0xFF, len);
+            ++memoryReads;
+            for (std::uint32_t i = 0; i < len; ++i) {
+                const std::uint64_t at = std::uint64_t{address} + i - 0x10080000;
+                if (at < lightCurves.size()) buf[i] = lightCurves[at];
+            }
             return 0;
+        }
         case 0x28:
             if (cdb[2] == 0x8C && len >= 4) {  // service data: the sensor offset first
                 const auto v = static_cast<std::uint32_t>(sensorOffset);

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "Driver.h"
+#include "LightCurve.h"
 
 namespace {
 
@@ -228,6 +230,65 @@ TEST(Calibration, EightScansBeforeTheFirstPageThenAFlatWhitePage) {
         EXPECT_EQ(driver.device.calibrationScans, 8);
         EXPECT_EQ(driver.ReadPage().size(), page.size());
     }
+}
+
+/// A light-curve block with one grey curve of the front at 300 dpi: every factor 1 over scale 2.
+Bytes HalvingCurveBlock(std::uint32_t stamp) {
+    Bytes block(0x80000, 0);
+    auto le = [&](std::size_t o, std::uint32_t v, int width) {
+        for (int i = 0; i < width; ++i) block[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    le(0, stamp, 4);
+    le(8, 1, 4);
+    const std::size_t h = 12;
+    const std::uint32_t n = 2552;
+    le(h, 34, 2);
+    le(h + 2, 0, 2);
+    le(h + 4, 1, 2);
+    le(h + 6, 16, 2);
+    le(h + 8, 2, 4);
+    le(h + 12, n, 4);
+    le(h + 16, n * 2, 4);
+    le(h + 20, n * 2, 4);
+    le(h + 24, 300, 2);
+    le(h + 26, 1, 2);
+    block[h + 28] = 1;
+    for (std::uint32_t i = 0; i < n; ++i) le(h + 34 + 2 * i, 1, 2);
+    return block;
+}
+
+TEST(LightCurve, ChangesTheShadingAndIsCachedByItsStamp) {
+    const std::uint32_t stamp = 0x0012ABCD;
+    std::remove(
+        (vscan::DefaultHost().TempFolder() + "Velmo Electronics/VlmVSMirva/VlmMrvDkt0012ABCD.dat")
+            .c_str());
+    for (int run = 0; run < 2; ++run) {
+        Driver driver(true);
+        driver.device.lightCurves = HalvingCurveBlock(stamp);
+        driver.device.sheet = [](int, int, int) { return std::uint8_t{255}; };
+        driver.Setup(0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        // The whole block once (in pieces of the transfer size), then only the stamp.
+        EXPECT_EQ(driver.device.memoryReads, run == 0 ? 1 + 0x80000 / 0x10000 : 1) << run;
+        const Bytes page = driver.ReadPage();
+        ASSERT_EQ(page.size(), 2550u * 300);
+        // White minus black halved: the gain doubles and white paper clips.
+        EXPECT_GE(*std::min_element(page.begin(), page.end()), 250) << run;
+    }
+}
+
+TEST(LightCurve, ABlockThatDoesNotFitItsCountsLoadsNothing) {
+    vscan::CLightCurveAdjustData curves;
+    Bytes block = HalvingCurveBlock(7);
+    EXPECT_TRUE(curves.Load(block));
+    EXPECT_EQ(curves.Count(), 1u);
+    block[8] = 200;  // more curves than the bytes can hold
+    EXPECT_FALSE(curves.Load(block));
+    Bytes cut(block.begin(), block.begin() + 12 + 34 + 100);  // values cut short
+    cut[8] = 1;
+    EXPECT_FALSE(curves.Load(cut));
+    EXPECT_EQ(vscan::CLightCurveAdjustData::Check({block.data(), 8}, 7), -1);
 }
 
 TEST(Exports, AnswerBadCallsWithResultCodes) {

@@ -23,6 +23,8 @@ public:
     virtual void RaiseThreadPriority() {}
     /// Folder for temporary files and dumps, ending in a separator.
     virtual std::string TempFolder() = 0;
+    /// The user's application-data folder, ending in a separator; empty when there is none.
+    virtual std::string AppDataFolder() { return TempFolder(); }
     /// An entry of the image-processing library by name; null when it is missing.
     virtual void* ImagingEntry(const char*) { return nullptr; }
 };

@@ -1,6 +1,8 @@
 #include "Mirva.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <thread>
 
@@ -310,14 +312,21 @@ std::unique_ptr<CVlmFilter> CVlmVSMirva::CreateFilterObject() {
     std::unique_ptr<CVlmMirvaFilter> filter =
         IsResampling() ? std::make_unique<CVlmMirvaFilterForResampling>(*this)
                        : std::make_unique<CVlmMirvaFilter>(*this);
-    if (m_LightCurveStamp != -1) qx::NotYetBuilt("CLightCurveAdjustData");
     for (int side = 0; side < SideCount(); ++side) {
         if (m_ShadingBlack[side].Empty() || m_ShadingWhite[side].Empty()) {
             if (GeneralSwitch("ShadingFromFile", 0) != 0) qx::NotYetBuilt("ShadingFromFile");
             continue;
         }
-        if (!filter->SetShadingData(m_ShadingBlack[side], m_ShadingWhite[side], side))
-            return nullptr;
+        CVlmImageRaster black, white;
+        black.CopyFrom(m_ShadingBlack[side]);
+        white.CopyFrom(m_ShadingWhite[side]);
+        const int drop = m_FilterControl[SCANNER].GetDropOutColor(side);
+        const int emphasis = m_FilterControl[SCANNER].GetEmphasisColor(side);
+        const bool adjusted =
+            m_lightCurves && m_lightCurves->Adjust(black, white, side, drop, emphasis);
+        Trace("LightCurve.AdjustData %s. side=%d  drop=%d   empha=%d",
+              adjusted ? "Succeeded" : "Failed", side, drop, emphasis);
+        if (!filter->SetShadingData(black, white, side)) return nullptr;
     }
     return filter;
 }
@@ -385,15 +394,69 @@ int CVlmVSMirva::PrepareReaderProcess() {
     return 0;
 }
 
+std::string CVlmVSMirva::LightCurveCachePath(std::uint32_t stamp) {
+    if (m_cacheFolder.empty()) {
+        std::string base = GetHost().AppDataFolder();
+        if (base.empty()) return {};
+        std::error_code error;
+        const std::filesystem::path folder =
+            std::filesystem::path(base) / "Velmo Electronics" / "VlmVSMirva";
+        std::filesystem::create_directories(folder, error);
+        if (error) return {};
+        m_cacheFolder = folder.string();
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "VlmMrvDkt%08X.dat", stamp);
+    return (std::filesystem::path(m_cacheFolder) / name).string();
+}
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const std::string& path, std::size_t limit) {
+    std::vector<std::uint8_t> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return bytes;
+    bytes.resize(limit);
+    bytes.resize(std::fread(bytes.data(), 1, limit, file));
+    std::fclose(file);
+    return bytes;
+}
+
+}  // namespace
+
 int CVlmVSMirva::LoadLightCurveData() {
-    const std::vector<std::uint8_t> cdb = MakeGetMemoryCDB(0x10080000, 4);
+    m_lightCurves.reset();
+    const std::vector<std::uint8_t> cdb = MakeGetMemoryCDB(kLightCurveAddress, 4);
     std::uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     if (const int r = ExecDeviceRead(cdb.data(), bytes, 4); r != 0) return r;
     const std::uint32_t stamp =
         bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
-    if (stamp == 0xFFFFFFFF) return 0;
+    if (stamp == kNoLightCurves) return 0;
     m_LightCurveStamp = static_cast<std::int32_t>(stamp);
-    qx::NotYetBuilt("light-curve cache file");
+    const std::string path = LightCurveCachePath(stamp);
+    if (path.empty()) return -4997;
+    if (CLightCurveAdjustData::Check(ReadFile(path, 12), stamp) != 0) {
+        std::vector<std::uint8_t> block(kLightCurveBlockSize);
+        // In pieces the driver's transfers can carry.
+        const std::uint32_t piece = std::max<std::uint32_t>(
+            1, std::min(m_driver.dwMaxTransferLength, kLightCurveBlockSize));
+        for (std::uint32_t done = 0; done < kLightCurveBlockSize; done += piece) {
+            const std::uint32_t n = std::min(piece, kLightCurveBlockSize - done);
+            const std::vector<std::uint8_t> read = MakeGetMemoryCDB(kLightCurveAddress + done, n);
+            if (const int r = ExecDeviceRead(read.data(), block.data() + done, n); r != 0) return r;
+        }
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            const bool whole = std::fwrite(block.data(), 1, block.size(), file) == block.size();
+            const bool closed = std::fclose(file) == 0;
+            // A part-written file would pass the stamp check for ever: it must not stay.
+            if (!whole || !closed) std::remove(path.c_str());
+        }
+    }
+    auto curves = std::make_unique<CLightCurveAdjustData>();
+    const std::vector<std::uint8_t> file = ReadFile(path, kLightCurveBlockSize);
+    if (!curves->Load(file)) Trace("CLightCurveAdjustData load failed");
+    m_lightCurves = std::move(curves);
+    return 0;
 }
 
 }  // namespace vscan

@@ -6,6 +6,7 @@
 #include <array>
 #include <mutex>
 
+#include "LightCurve.h"
 #include "VirtualScan.h"
 
 namespace vscan {
@@ -88,7 +89,11 @@ protected:
     std::uint32_t GeneralSwitch(const char* name, std::uint32_t fallback) const;
     int SideCount() const { return SelectsBothSides(DRIVER) ? 2 : 1; }
 
+    std::string LightCurveCachePath(std::uint32_t stamp);
+
     CVlmImageRaster m_ShadingBlack[2];
+    std::string m_cacheFolder;                             // fixed at first use
+    std::unique_ptr<CLightCurveAdjustData> m_lightCurves;  // parsed once per SCAN
     CVlmImageRaster m_ShadingWhite[2];
     std::int32_t m_LightCurveStamp = -1;
     std::mutex m_PanelLock;
