@@ -259,3 +259,22 @@ TEST(JpegDecoder, OutputInfoGetsThePresetAndLargePagesGoToTheFile) {
     EXPECT_EQ(ThrownBy([] { CJpegDecoder none; }), -4500);
     recorder.State().result = 0;
 }
+
+namespace {
+
+class FailingHandler : public CJpegDecoder {
+public:
+    int OnData(const void*, std::uint32_t) override { throw -4546; }
+};
+
+}  // namespace
+
+TEST(JpegDecoder, AnEventHandlersErrorIsThrownOnceTheLibraryReturned) {
+    rig::Recorder recorder;
+    FailingHandler decoder;
+    const std::uint8_t plain[] = {0xFF, 0xD8, 0xFF, 0xD9};
+    recorder.Clear();
+    EXPECT_EQ(ThrownBy([&] { decoder.PutData(plain, 4); }), -4546);
+    EXPECT_EQ(recorder.Last().name, std::string("Decoder::PutData"));  // the library returned first
+    EXPECT_EQ(decoder.TakeImage(), nullptr);
+}

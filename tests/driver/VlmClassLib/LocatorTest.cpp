@@ -1,3 +1,4 @@
+#include "VlmClassLib/DriverLog.h"
 #include "VlmClassLib/LibraryLoader.h"
 #include "VlmClassLib/RegistryKey.h"
 #include "VlmClassLib/SharedFiles.h"
@@ -184,4 +185,44 @@ TEST_F(Locator, TheHolderBindsEntriesAndNamesWhatIsMissing) {
     EXPECT_EQ(boxes[1].rfind(L"A required .DLL file, missing-library.dll, was not found.\r\n", 0),
               0u);
     EXPECT_NE(boxes[1].find(L"\r\n(126)"), std::wstring::npos);
+}
+
+namespace {
+
+std::vector<std::string>& LogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+int WriteLine(const char* text) {
+    LogLines().emplace_back(text);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(Locator, WithTheDriversLogOnEveryMissAndLoadIsLogged) {
+    SetLoadErrorCallback(nullptr);
+    volatile std::uint16_t logSwitch = 1;
+    SetDriverLog(&logSwitch, WriteLine);
+    LogLines().clear();
+    SetShared(kLibrary, "C:\\nowhere\\vlmtest.dll");
+    {
+        Holder holder(kLibrary);
+        holder.Load();
+    }
+    SetDriverLog(nullptr, nullptr);
+    SetLoadErrorCallback(nullptr);
+    ASSERT_GE(LogLines().size(), 3u);
+    EXPECT_EQ(LogLines()[0], Failure("C:\\nowhere\\vlmtest.dll"));
+    EXPECT_EQ(LogLines()[LogLines().size() - 2].rfind("LoadLibrary(\"vlmtest.dll\") return 0x", 0),
+              0u);
+    EXPECT_EQ(LogLines().back().rfind("FreeLibrary(0x", 0), 0u);
+
+    // With the log off nothing is written, not even formatted.
+    LogLines().clear();
+    logSwitch = 0;
+    SetDriverLog(&logSwitch, WriteLine);
+    { Holder(kLibrary).Load(); }
+    SetDriverLog(nullptr, nullptr);
+    EXPECT_TRUE(LogLines().empty());
 }

@@ -49,7 +49,14 @@ CJpegDecoder::CJpegDecoder() : CFilter("VlmJpgDC.dll") {
 
 CJpegDecoder::~CJpegDecoder() {
     if (m_decoder) m_decoder->Release();
+    delete m_pDecoded;
     TraceDestroyed();
+}
+
+CImageInfo* CJpegDecoder::TakeImage() {
+    CImageInfo* image = m_pDecoded;
+    m_pDecoded = nullptr;
+    return image;
 }
 
 int CJpegDecoder::RegisterCallback(std::int32_t mode) {

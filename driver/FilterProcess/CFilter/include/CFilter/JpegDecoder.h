@@ -39,10 +39,17 @@ public:
     virtual int OnOutputInfo(void* record);
     virtual int OnData(const void* address, std::uint32_t length);
 
+    /// The decoded image that a subclass made, handed over once (then null); the caller owns it.
+    CImageInfo* TakeImage();
+
     const IMGINFO& GetResult() const { return m_result; }
     CLargeBuffer& GetOutput() { return m_output; }
     void SetDiscard(bool discard) { m_bDiscard = discard; }
     std::int32_t GetProgressCount() const { return m_progress; }
+
+protected:
+    /// A decoded image not yet taken; deleted with the decoder.
+    CImageInfo* m_pDecoded = nullptr;
 
 private:
     static int QX_CDECL Callback(void* context, int event, void* address, std::uint32_t length);
