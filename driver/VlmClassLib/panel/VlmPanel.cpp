@@ -2,6 +2,7 @@
 
 #include "VlmClassLib/SharedFiles.h"
 #include "VlmClassLib/VlmPanel.h"
+#include "common/Format.h"
 #include "common/Interaction.h"
 #include "sdk/Driver.h"
 
@@ -309,7 +310,8 @@ std::string VlmPanelC::TemporarySettingsFile() {
     char folder[MAX_PATH] = {};
     const DWORD length = ::GetTempPathA(MAX_PATH, folder);
     if (length == 0 || length >= MAX_PATH) folder[0] = '\0';
-    const std::string name = "~" + sdk::SDKDriverBaseC::GetModuleBaseName() + "_vlmpanel.ini";
+    char name[MAX_PATH];
+    qx::FormatInto(name, "~%s_vlmpanel.ini", sdk::SDKDriverBaseC::GetModuleBaseName().c_str());
     return std::string(folder) + name;
 }
 

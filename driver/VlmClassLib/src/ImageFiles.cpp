@@ -334,6 +334,13 @@ void ConvertRow(const BitmapSource& source, const std::uint8_t* from, CImageInfo
     std::uint8_t* to = target.Buffer() + Bytes(y) * Bytes(target.LineBytes());
     const std::size_t width = Bytes(source.info.width);
     const bool grey = target.Spp() == 1;
+    if (source.info.bitCount == 1) {
+        DebugAssert(target.Spp() == 1, "lpDst->Spp() == 1");
+    } else if (!grey) {
+        DebugAssert(target.Spp() == 3, "lpDst->Spp() == 3");
+        DebugAssert(target.RGBOrder() == static_cast<int>(PIXEL_ORDER),
+                    "lpDst->RGBOrder() == PIXEL_ORDER");
+    }
     auto putIndex = [&](std::size_t x, unsigned index) {
         const PaletteEntry e = Entry(source, index);
         if (grey) {

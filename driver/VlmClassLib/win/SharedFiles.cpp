@@ -4,6 +4,8 @@
 #include "common/Format.h"
 #include "common/UniqueHandle.h"
 
+#include <shlobj.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -12,8 +14,6 @@ namespace {
 
 constexpr const char* kSharedFilesKey = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
 constexpr const char* kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-constexpr int kProgramFilesFolder = 0x26;        // CSIDL_PROGRAM_FILES
-constexpr int kCommonProgramFilesFolder = 0x2B;  // CSIDL_PROGRAM_FILES_COMMON
 
 using SpecialFolderFn = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
 
@@ -98,9 +98,9 @@ HMODULE LoadSharedLibrary(const char* name, HANDLE file, DWORD flags) {
     Search search(name, file, flags);
     search.RegisteredPath();
     search.RegisteredFolder(kSharedFilesKey, "", kInFolder);
-    search.ShellFolder(shell, kProgramFilesFolder, kInProgramFiles);
+    search.ShellFolder(shell, CSIDL_PROGRAM_FILES, kInProgramFiles);
     search.RegisteredFolder(kWindowsKey, "ProgramFilesDir", kInProgramFiles);
-    search.ShellFolder(shell, kCommonProgramFilesFolder, kInCommonFiles);
+    search.ShellFolder(shell, CSIDL_PROGRAM_FILES_COMMON, kInCommonFiles);
     search.RegisteredFolder(kWindowsKey, "CommonFilesDir", kInCommonFiles);
     search.Load(name);
     return search.Result();
