@@ -1,0 +1,45 @@
+#pragma once
+// What the runner reads of the job store: the job of the pressed button and the common values it
+// uses. It never writes the store.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+/// FUNCTION_ID and FILETYPE_ID values of the job store.
+enum Function : int {
+    kScanToPc = 0,
+    kScanToMail = 1,
+    kScanToPrinter = 2,
+    kScanToApp = 3,
+    kScanToMapi = 4
+};
+enum FileType : int { kBmp = 0, kJpeg = 1, kPdf = 2, kTiff = 3 };
+
+struct JobRecord {
+    long number = 0;
+    int function = kScanToPc;
+    std::string title;
+    std::vector<std::uint8_t> driver;  // the driver settings text
+    std::string savePath;
+    std::string fileName;
+    int fileType = kPdf;
+    bool myPicture = false;
+    bool monitorOpen = true;
+};
+
+/// A job store failure: its HRESULT, and what the runner was reading.
+struct StoreFailure {
+    HRESULT result;
+    const char* what;
+};
+
+/// Reads the job registered for job button `button` (1 to 3). COM must be initialised on the
+/// calling thread. Throws StoreFailure.
+JobRecord ReadButtonJob(int button);
+
+}  // namespace runner

@@ -1,0 +1,56 @@
+#include "ServicePipe.h"
+
+#include "common/Interaction.h"
+
+namespace runner {
+namespace {
+
+constexpr std::int32_t kGetJobNumber = 2;
+constexpr std::int32_t kLock = 3;
+constexpr std::int32_t kUnlock = 4;
+constexpr std::int32_t kDisconnect = 5;
+constexpr DWORD kRetryMs = 100;
+
+}  // namespace
+
+CJobPipeClientBetweenServieAndJobRunner::CJobPipeClientBetweenServieAndJobRunner(DWORD waitMs,
+                                                                                 const char* name) {
+    const DWORD until = ::GetTickCount() + waitMs;
+    for (;;) {
+        m_pipe.Reset(::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                   nullptr));
+        if (m_pipe || static_cast<LONG>(until - ::GetTickCount()) <= 0) break;
+        qx::Pause(kRetryMs);
+    }
+}
+
+CJobPipeClientBetweenServieAndJobRunner::~CJobPipeClientBetweenServieAndJobRunner() {
+    if (!m_pipe) return;
+    if (m_locked) Write(kUnlock);
+    Write(kDisconnect);
+}
+
+bool CJobPipeClientBetweenServieAndJobRunner::Write(std::int32_t value) {
+    DWORD written = 0;
+    return m_pipe && ::WriteFile(m_pipe.Get(), &value, sizeof value, &written, nullptr) &&
+           written == sizeof value;
+}
+
+bool CJobPipeClientBetweenServieAndJobRunner::Read(std::int32_t& value) {
+    DWORD read = 0;
+    return m_pipe && ::ReadFile(m_pipe.Get(), &value, sizeof value, &read, nullptr) &&
+           read == sizeof value;
+}
+
+std::optional<std::int32_t> CJobPipeClientBetweenServieAndJobRunner::GetJobNumber() {
+    std::int32_t button = 0;
+    if (!Write(kGetJobNumber) || !Read(button)) return std::nullopt;
+    return button;
+}
+
+bool CJobPipeClientBetweenServieAndJobRunner::Lock() {
+    m_locked = Write(kLock);
+    return m_locked;
+}
+
+}  // namespace runner
