@@ -110,10 +110,10 @@ struct Driver {
         return api.ExecWrite(cdb, page.data(), 20);
     }
     /// Read control: sides 0 front, 2 both; filter mode 3 keeps tones as scanned.
-    void Setup(int scanSide, bool batch = false, int edge = 0) {
+    void Setup(int scanSide, bool batch = false, int edge = 0, bool resampling = false) {
         EXPECT_EQ(DefinePage(0x32, {{6, scanSide}, {10, batch ? 0x40 : 0}}), 0);
         EXPECT_EQ(DefinePage(0x36, {{7, edge}, {15, 3}, {16, 3}}), 0);
-        EXPECT_EQ(DefinePage(0x30, {}), 0);
+        EXPECT_EQ(DefinePage(0x30, {{9, resampling ? 0x08 : 0}}), 0);
     }
     int SetWindow(const Window& w) {
         Bytes data = WindowBytes(w);
@@ -125,6 +125,11 @@ struct Driver {
         Bytes list(ids);
         const std::uint8_t cdb[6] = {0x1B, 0, 0, 0, static_cast<std::uint8_t>(list.size()), 0};
         return api.ExecWrite(cdb, list.data(), static_cast<std::uint32_t>(list.size()));
+    }
+    /// RESCAN (side 0 front, 1 back) or DISCARD of the kept page.
+    int Resample(std::uint8_t opcode, std::uint8_t side) {
+        const std::uint8_t cdb[6] = {opcode, 0, 0, 0, 1, 0};
+        return api.ExecWrite(cdb, &side, 1);
     }
     /// Reads one page side until the short read; answers its bytes (empty on another failure).
     Bytes ReadPage(int* failure = nullptr) {

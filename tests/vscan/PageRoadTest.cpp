@@ -56,6 +56,50 @@ TEST(PageRoad, DuplexSidesComeBackFrontThenBackBothWhole) {
     }
 }
 
+TEST(Resampling, RescanGivesSeveralImagesOfOneSheetThatTheDeviceDeliversOnce) {
+    Driver driver;
+    driver.Setup(0, false, 0, true);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    const struct {
+        int xres, yres, ulx, uly, width, length;
+        std::size_t bytes;
+    } windows[] = {
+        {150, 150, 0, 0, 10200, 1200, 1275u * 150},
+        {300, 300, 1200, 400, 2400, 600, 600u * 150},
+        {300, 100, 0, 0, 10200, 1200, 2550u * 100},
+    };
+    for (const auto& w : windows) {
+        Window resampling;
+        resampling.id = 2;
+        resampling.xres = w.xres;
+        resampling.yres = w.yres;
+        resampling.ulx = w.ulx;
+        resampling.uly = w.uly;
+        resampling.width = w.width;
+        resampling.length = w.length;
+        ASSERT_EQ(driver.SetWindow(resampling), 0);
+        ASSERT_EQ(driver.Resample(0xC3, 0), 0);
+        const Bytes page = driver.ReadPage();
+        ASSERT_EQ(page.size(), w.bytes) << w.xres << "x" << w.yres;
+        if (w.ulx == 1200) {
+            // The window starts one inch in and a third of an inch down.
+            const int width = 600;
+            for (int y : {0, 149}) {
+                for (int x : {0, 599}) {
+                    EXPECT_EQ(page[y * width + x], driver.device.sheet(x + 300, y + 100, 0))
+                        << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(driver.Resample(0xC4, 0), 0);
+    EXPECT_EQ(driver.device.sheetsFed, 1);
+    for (std::uint8_t opcode : driver.device.commands) {
+        EXPECT_TRUE(opcode != 0xC3 && opcode != 0xC4);
+    }
+}
+
 TEST(PageRoad, SidesStayAlignedDespiteASensorOffset) {
     for (std::int32_t offset : {2540, -1270}) {
         Driver driver;

@@ -3,7 +3,6 @@
 
 #include "Pipeline.h"
 #include "Trace.h"
-#include "common/NotYetBuilt.h"
 
 namespace vscan {
 
@@ -41,8 +40,16 @@ void CVlmDriverProcess::OnImageData(MsgPtr m) {
     auto* image = As<CVlmImgMsg>(m);
     if (image != nullptr && image->m_raster) {
         if (m_ScanSetting.IsResampling()) {
+            // Kept whole per side: the driver asks for it again under new windows (RESCAN).
             Trace("Resampling Scan");
-            qx::NotYetBuilt("CVlmDriverProcess re-sampling store");
+            CVlmImageRaster& store = m_ImageBuffer[m_Side & 1];
+            Trace(m_Side == FRONT ? "m_ImageBuffer[FRONT].Put(image)"
+                                  : "m_ImageBuffer[BACK].Put(image)");
+            store.PutContent(*image->m_raster);
+            Trace("resampling trace : side = %s, length = %d",
+                  m_ScanSetting.ResamplingSide == FRONT ? "front" : "back", store.GetHeight());
+            Trace("CVlmDriverProcess::OnImageData end");
+            return;
         }
         Trace("Normal Scan");
         const bool complete = m_ImageRaster.m_complete;
@@ -53,7 +60,13 @@ void CVlmDriverProcess::OnImageData(MsgPtr m) {
 }
 
 void CVlmDriverProcess::OnImageDone(MsgPtr) {
-    m_ImageRaster.m_complete = true;
+    if (m_ScanSetting.IsResampling()) {
+        CVlmImageRaster& raw = m_ResamplingImageRaster[m_Side & 1];
+        if (!m_ImageBuffer[m_Side & 1].Empty()) raw.PutContent(m_ImageBuffer[m_Side & 1]);
+        raw.m_complete = true;
+    } else {
+        m_ImageRaster.m_complete = true;
+    }
     m_AutoSize[m_Side & 1].reset();
     m_Margin.reset();
 }
@@ -258,7 +271,28 @@ int CVlmDriverProcess::Discard(const std::uint8_t* data, std::uint32_t length) {
 }
 
 int CVlmDriverProcess::MakeResampledImage() {
-    qx::NotYetBuilt("CVlmDriverProcess::MakeResampledImage");
+    const int side = m_ScanSetting.ResamplingSide & 1;
+    CVlmImageRaster& raw = m_ResamplingImageRaster[side];
+    // The side's raw image must be all there; pieces still arriving are taken in first.
+    while (!raw.m_complete && !m_bError && !m_bEnd) ProcessOneMessage();
+    if (!raw.m_complete) {
+        if (m_bEnd && !m_bError) m_SenseData.SetSequenceError();
+        Trace("error :ReceiveResamplingImage Failed(%s)", side == FRONT ? "FRONT" : "BACK");
+        if (m_notify) m_notify(-4999);
+        return -4999;
+    }
+    if (!m_ResamplingFilter) return -4996;
+    m_ResamplingFilter->m_ResamplingSide = side;
+    CVlmImageRaster result;
+    if (const int r = m_ResamplingFilter->Resample(result, raw); r != 0) {
+        Trace("error :m_ResamplingFilter->Resample Failed");
+        if (m_notify) m_notify(r);
+        return r;
+    }
+    m_ImageRaster.Clear();
+    m_ImageRaster.PutContent(result);
+    m_ImageRaster.m_complete = true;
+    return 0;
 }
 
 }  // namespace vscan

@@ -119,16 +119,6 @@ bool CVlmFilter::GetDetectSlantResult(VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&
     return true;
 }
 
-int CVlmFilter::Resample(CVlmImageRaster&, CVlmImageRaster&) {
-    qx::NotYetBuilt("CVlmFilter::Resample");
-}
-
-bool CVlmFilter::CutOut(CVlmImageRaster& image, int, int from, int to, int) {
-    Trace("CVlmFilter::CutOut");
-    if (image.Empty() || (from != DRIVER && to != RESAMPLING)) return true;
-    qx::NotYetBuilt("CVlmFilter::CutOut (re-sampling)");
-}
-
 bool CVlmFilter::DetectColorOrGray(CVlmImageRaster&, int, int from, int to, int) {
     Trace("CVlmFilter::DetectColorOrGray Start");
     if (!m_ScanSetting.IsDetectColorOrGray() || from == RESAMPLING || to == RESAMPLING) return true;

@@ -45,8 +45,10 @@ public:
         return raw_NormalFilter(image, status, SCANNER, DRIVER, side);
     }
     bool raw_NormalFilter(CVlmImageRaster& image, int status, int from, int to, int side);
-    /// Re-samples a stored page of the side being re-sampled: 0 or -4997.
+    /// Re-samples a stored page of the side being re-sampled into `output`: 0, or -4997 with the
+    /// page as it was.
     int Resample(CVlmImageRaster& output, CVlmImageRaster& page);
+    /// The side that re-sampling works on (set by the reader).
     int m_ResamplingSide = FRONT;
 
 protected:
@@ -71,6 +73,15 @@ protected:
     std::uint32_t FilterSwitch(const char* name, std::uint32_t fallback = 0) const;
 
     void ReleaseWorkers(int side);
+    /// Sets up the side's cut-out and converter for re-sampling the driver's window to the
+    /// re-sampling window; `wholePage` when the image is the whole page.
+    void PrepareResampling(const CVlmImageRaster& image, bool wholePage);
+
+    /// Lines and columns of a page that re-sampling keeps, at the image's resolution.
+    struct CVlmCutOut {
+        int width = 0, length = 0, newWidth = 0, newLength = 0, offsetX = 0, offsetY = 0;
+    };
+    std::unique_ptr<CVlmCutOut> m_CutOut[2];
 
     CVlmSetting& m_ScanSetting;
     ImagingEntries m_imaging;

@@ -335,6 +335,30 @@ std::unique_ptr<CVlmFilter> CVlmVSMirva::CreateReaderFilterObject() {
     return std::make_unique<CVlmMirvaFilter>(*this);
 }
 
+void CVlmVSMirva::PrepareResamplingWindows() {
+    const CVlmDefineScanModeData& addon = m_Addon[DRIVER];
+    // The page is kept in the driver's window for re-sampling: in colour when the host decides
+    // colour later, at the moire resolution when moire is reduced.
+    if (addon.Get(P::DetectColorOrGray) == 1 || addon.Get(P::RemoveBackPage) == 1) {
+        for (auto& w : m_WindowData[DRIVER]) {
+            if (!w.Empty() && w.SetField(W::ImageComposition, 5)) w.SetField(W::BitsPerPixel, 8);
+        }
+    }
+    int moire = 0;
+    if (addon.Get(P::HighQtyReduceMoire) == 1)
+        moire = 600;
+    else if (addon.Get(P::HighSpdReduceMoire) == 1)
+        moire = 300;
+    if (moire != 0) {
+        for (auto& w : m_WindowData[DRIVER]) {
+            if (!w.Empty()) {
+                w.SetField(W::XAxisResolution, moire);
+                w.SetField(W::YAxisResolution, moire);
+            }
+        }
+    }
+}
+
 int CVlmVSMirva::PrepareScanSettings() {
     Trace("CVlmVSMirva::PrepareScanSettings start");
     if (const int r = CheckScanSettings(); r != 0) return r;
@@ -346,7 +370,7 @@ int CVlmVSMirva::PrepareScanSettings() {
             Trace("CVlmVSMirva::PrepareScanSettings ChangeSetWindow(tmpSetWindow) failed");
             return -4996;
         }
-        if (IsResampling()) qx::NotYetBuilt("re-sampling window preparation");
+        if (IsResampling()) PrepareResamplingWindows();
         if (!m_WindowData[SCANNER][side].Empty() && window.SameBytes(m_WindowData[SCANNER][side])) {
             Trace("Avairable SetWindow has already been set.");
             continue;

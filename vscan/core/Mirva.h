@@ -42,6 +42,7 @@ protected:
     bool ChangeFilterControlData(CVlmDefineScanModeData& page) override;
     bool ChangeAddon(CVlmDefineScanModeData& page) override;
 
+    void PrepareResamplingWindows();
     int PushPaperSize();
     int PushDetectSlant();
     int PushDetectColorOrGray();

@@ -1,0 +1,162 @@
+// Re-sampling: a page kept in the driver's window is processed again for the window of a RESCAN,
+// block by block, and the page itself stays as it was.
+#include <algorithm>
+
+#include "Filter.h"
+#include "Trace.h"
+#include "common/NotYetBuilt.h"
+
+namespace vscan {
+
+using W = CVlmWindowData;
+using P = CVlmDefineScanModeData;
+
+namespace {
+int Mode(const CVlmImageRaster& image) {
+    if (image.GetBps() == 8 && image.GetSpp() == 3 && image.Info().order == Order::Pixel) return 2;
+    if (image.GetBps() == 8 && image.GetSpp() == 1) return 1;
+    return -1;
+}
+}  // namespace
+
+void CVlmFilter::PrepareResampling(const CVlmImageRaster& image, bool wholePage) {
+    const int s = m_ResamplingSide & 1;
+    const CVlmSetting& set = m_ScanSetting;
+    const W& drv = set.Window(DRIVER, s);
+    const W& res = set.Window(RESAMPLING, s);
+    const int divisor = set.GetMeasurementDivisor();
+    if (divisor == 0 || drv.GetSize() < 35 || res.GetSize() < 35) return;
+    const int dx = drv.GetField(W::XAxisResolution), dy = drv.GetField(W::YAxisResolution);
+    // The driver's own sizes: the sensor margin narrows only the collected raw line.
+    int width = set.CVlmSetting::GetWindowWidthPixels(DRIVER, s);
+    int length = set.GetWindowLengthPixels(DRIVER, s);
+    if (set.IsAutoSize(SCANNER)) {
+        width = image.GetWidth();
+        if (wholePage) length = image.GetHeight();
+    }
+    auto cut = std::make_unique<CVlmCutOut>();
+    cut->width = width;
+    cut->length = length;
+    cut->offsetX = std::max(0, static_cast<int>((std::int64_t{res.Signed(W::XAxisUpperLeft)} -
+                                                 drv.Signed(W::XAxisUpperLeft)) *
+                                                dx / divisor));
+    cut->offsetY = std::max(0, static_cast<int>((std::int64_t{res.Signed(W::YAxisUpperLeft)} -
+                                                 drv.Signed(W::YAxisUpperLeft)) *
+                                                dy / divisor));
+    cut->newWidth = set.GetWindowWidthAt(s, RESAMPLING, dx);
+    cut->newLength = static_cast<int>(
+        std::int64_t{static_cast<std::uint32_t>(res.GetField(W::WindowLength))} * dy / divisor);
+    const bool autoSize = set.IsAutoSize(RESAMPLING);
+    if (autoSize) {
+        cut->newWidth = width;
+        if (wholePage) cut->newLength = length;
+    }
+    Trace("cutout:width=%d, length=%d, offset x=%d, offset y=%d, newWidth=%d, newLength=%d",
+          cut->width, cut->length, cut->offsetX, cut->offsetY, cut->newWidth, cut->newLength);
+    const CVlmCutOut record = *cut;
+    m_CutOut[s] = std::move(cut);
+
+    m_ResCon[s].reset();
+    const int mode = Mode(image);
+    if (mode < 0) return;
+    auto converter = std::make_unique<CVlmResCon>(mode);
+    const int outLength = autoSize && wholePage && dy != 0
+                              ? record.newLength * res.GetField(W::YAxisResolution) / dy
+                              : set.GetWindowLengthPixels(RESAMPLING, s);
+    if (!converter->SetXRatio(set.CVlmSetting::GetWindowWidthPixels(RESAMPLING, s),
+                              record.newWidth) ||
+        !converter->SetYRatio(record.newLength, outLength)) {
+        return;
+    }
+    m_ResCon[s] = std::move(converter);
+    if (set.m_Addon[RESAMPLING].Get(P::HighQtyReduceMoire) == 1 ||
+        set.m_Addon[RESAMPLING].Get(P::HighSpdReduceMoire) == 1) {
+        qx::NotYetBuilt("CVlmReduceMoire (re-sampling)");
+    }
+}
+
+bool CVlmFilter::CutOut(CVlmImageRaster& image, int status, int from, int to, int side) {
+    Trace("CVlmFilter::CutOut");
+    if (image.Empty() || (from != DRIVER && to != RESAMPLING)) return true;
+    if (image.GetBps() * image.GetSpp() == 1) return false;
+    if (status == LAST_IMAGE) return true;
+    if (status != FIRST_IMAGE && status != MIDLE_IMAGE) return false;
+    CVlmCutOut* cut = m_CutOut[side & 1].get();
+    if (cut == nullptr) return false;
+    Trace("cutout(in):width=%d, length=%d", image.GetWidth(), image.GetHeight());
+    if (cut->newWidth == cut->width && cut->length == cut->newLength && cut->offsetX == 0 &&
+        cut->offsetY == 0) {
+        return true;
+    }
+    auto cropColumns = [&] {
+        const int width = std::min(cut->newWidth, image.GetWidth() - cut->offsetX);
+        if (width > 0)
+            image.CropColumns(cut->offsetX, width);  // a failed crop does not fail the step
+    };
+    if (cut->offsetY != 0) {
+        if (cut->offsetY >= image.GetHeight()) {
+            cut->offsetY -= image.GetHeight();
+            image.CropLines(0, 0);
+        } else {
+            const int k = std::min(image.GetHeight() - cut->offsetY, cut->newLength);
+            image.CropLines(cut->offsetY, k);
+            cropColumns();
+            cut->newLength -= k;
+            cut->offsetY = 0;
+        }
+    } else if (cut->newLength == 0) {
+        image.CropLines(0, 0);
+    } else {
+        const int k = std::min(image.GetHeight(), cut->newLength);
+        image.CropLines(0, k);
+        cropColumns();
+        cut->newLength -= k;
+    }
+    Trace("cutout(0ut):width=%d, length=%d", image.GetWidth(), image.GetHeight());
+    return true;
+}
+
+int CVlmFilter::Resample(CVlmImageRaster& output, CVlmImageRaster& page) {
+    Trace("CVlmFilter::Resample start width = %d, height=%d", page.GetWidth(), page.GetHeight());
+    const int side = m_ResamplingSide & 1;
+    PrepareResampling(page, true);
+    CVlmImageRaster holding;
+    const ImageInfo pageInfo = page.Info();
+    const bool complete = page.m_complete;
+    bool first = true;
+    bool ok = true;
+    while (ok && page.BlockCount() > 0) {
+        CVlmImageRaster block;
+        if (!page.TakeFirstBlock(block)) {
+            ok = false;
+            break;
+        }
+        CVlmImageRaster work;
+        work.CopyFrom(block);
+        holding.PutContent(block);
+        ok = raw_NormalFilter(work, first ? FIRST_IMAGE : MIDLE_IMAGE, DRIVER, RESAMPLING, side);
+        first = false;
+        if (ok) output.PutContent(work);
+    }
+    if (ok) {
+        CVlmImageRaster rest;
+        rest.Info() = pageInfo;
+        rest.Info().height = 0;
+        ok = raw_NormalFilter(rest, LAST_IMAGE, DRIVER, RESAMPLING, side);
+        if (ok && !rest.Empty()) output.PutContent(rest);
+    }
+    // The page keeps every block in its order, also after a failure, so that the next RESCAN
+    // finds it whole.
+    holding.PutContent(page);
+    page.Attach(holding);
+    page.Info().width = pageInfo.width;
+    page.m_complete = complete;
+    if (!ok) {
+        Trace("CVlmFilter::raw_NormalFilter Failed");
+        return -4997;
+    }
+    Trace("CVlmFilter::Resample end width = %d, height=%d", output.GetWidth(), output.GetHeight());
+    return 0;
+}
+
+}  // namespace vscan
