@@ -1,0 +1,211 @@
+// VlmJpgDC.dll's decoder object: collects a stream until its end marker, decodes it through
+// WIC, reports the page line by line and encodes the page that the callback hands back.
+
+#include <windows.h>
+#include <wincodec.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "jpgdc/VlmJpgDC.h"
+
+namespace {
+
+template <typename T>
+struct Com {
+    T* p = nullptr;
+    Com() = default;
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    ~Com() {
+        if (p) p->Release();
+    }
+    T** operator&() { return &p; }
+    T* operator->() const { return p; }
+};
+
+/// COM for the calling thread, undone when it was done here.
+class ComScope {
+public:
+    ComScope() : m_result(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(m_result)) CoUninitialize();
+    }
+
+private:
+    HRESULT m_result;
+};
+
+constexpr int kBrokenStream = 2;
+constexpr int kNoCodec = 3;
+
+class Decoder final : public IJpgDecoder {
+public:
+    int QX_STDCALL Release() override {
+        delete this;
+        return 0;
+    }
+    int QX_STDCALL SetCallback(const JpgDCCallback* callback) override {
+        if (callback == nullptr) return -1;
+        m_callback = *callback;
+        return 0;
+    }
+    int QX_STDCALL Reserved3() override { return 0; }
+    int QX_STDCALL Reserved4() override { return 0; }
+    int QX_STDCALL PutData(const void* data, std::uint32_t length) override {
+        if (data == nullptr && length != 0) return -1;
+        try {
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            m_stream.insert(m_stream.end(), bytes, bytes + length);
+            if (!Complete()) return 0;
+            const int result = DecodePage();
+            m_stream.clear();
+            return result;
+        } catch (const std::bad_alloc&) {
+            m_stream.clear();
+            return 8;
+        }
+    }
+
+private:
+    /// A stream is complete when its end marker closes it (zero padding after it allowed).
+    bool Complete() const {
+        std::size_t end = m_stream.size();
+        while (end > 0 && m_stream[end - 1] == 0) --end;
+        return end >= 4 && m_stream[end - 2] == 0xFF && m_stream[end - 1] == 0xD9;
+    }
+
+    int Notify(int event, void* address, std::uint32_t length) const {
+        return m_callback.callback ? m_callback.callback(m_callback.context, event, address, length)
+                                   : 0;
+    }
+
+    int DecodePage();
+    int Encode(IWICImagingFactory* factory, const IMGINFO& page);
+
+    JpgDCCallback m_callback{};
+    std::vector<std::uint8_t> m_stream;
+};
+
+int Decoder::DecodePage() {
+    ComScope com;
+    Com<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))) {
+        return kNoCodec;
+    }
+    Com<IWICStream> stream;
+    Com<IWICBitmapDecoder> decoder;
+    Com<IWICBitmapFrameDecode> frame;
+    if (FAILED(factory->CreateStream(&stream)) ||
+        FAILED(
+            stream->InitializeFromMemory(m_stream.data(), static_cast<DWORD>(m_stream.size()))) ||
+        FAILED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
+                                                &decoder)) ||
+        FAILED(decoder->GetFrame(0, &frame))) {
+        return kBrokenStream;
+    }
+    UINT width = 0, height = 0;
+    double dpiX = 0, dpiY = 0;
+    WICPixelFormatGUID format{};
+    frame->GetSize(&width, &height);
+    frame->GetResolution(&dpiX, &dpiY);
+    frame->GetPixelFormat(&format);
+    if (width == 0 || height == 0) return kBrokenStream;
+    const bool grey = IsEqualGUID(format, GUID_WICPixelFormat8bppGray);
+    Com<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(&converter)) ||
+        FAILED(converter->Initialize(
+            frame.p, grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppRGB,
+            WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom))) {
+        return kBrokenStream;
+    }
+    const UINT samples = grey ? 1 : 3;
+    const UINT stride = (width * samples + 3) & ~3u;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * height);
+    if (FAILED(converter->CopyPixels(nullptr, stride, static_cast<UINT>(pixels.size()),
+                                     pixels.data()))) {
+        return kBrokenStream;
+    }
+    IMGINFO page{sizeof(IMGINFO),
+                 pixels.data(),
+                 0,
+                 0,
+                 width,
+                 height,
+                 stride,
+                 stride * height,
+                 8,
+                 samples,
+                 vlmip::kPixelOrder,
+                 static_cast<std::uint32_t>(dpiX + 0.5),
+                 static_cast<std::uint32_t>(dpiY + 0.5)};
+    if (int stop = Notify(jpgdc::kEventImageInfo, &page, sizeof(page))) return stop;
+    for (UINT y = 0; y < height; ++y) {
+        if (int stop = Notify(jpgdc::kEventProgress,
+                              pixels.data() + static_cast<std::size_t>(y) * stride, stride)) {
+            return stop;
+        }
+    }
+    if (int stop = Notify(jpgdc::kEventOutputInfo, &page, sizeof(page))) return stop;
+    return m_callback.mode == 1 ? Encode(factory.p, page) : 0;
+}
+
+int Decoder::Encode(IWICImagingFactory* factory, const IMGINFO& page) {
+    const bool grey = page.lSpp == 1;
+    if (page.lpBuffer == nullptr || page.lWidth == 0 || page.lHeight == 0 || page.lBps != 8 ||
+        (page.lSpp != 1 && page.lSpp != 3) || page.lSync < page.lWidth * page.lSpp) {
+        return kBrokenStream;
+    }
+    // WIC's JPEG encoder takes blue, green, red; ours are red, green, blue.
+    const UINT stride = (page.lWidth * page.lSpp + 3) & ~3u;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * page.lHeight);
+    for (std::uint32_t y = 0; y < page.lHeight; ++y) {
+        const std::uint8_t* in = page.lpBuffer + static_cast<std::size_t>(y) * page.lSync;
+        std::uint8_t* out = pixels.data() + static_cast<std::size_t>(y) * stride;
+        if (grey) {
+            std::memcpy(out, in, page.lWidth);
+        } else {
+            for (std::uint32_t x = 0; x < page.lWidth; ++x) {
+                out[3 * x] = in[3 * x + 2], out[3 * x + 1] = in[3 * x + 1],
+                        out[3 * x + 2] = in[3 * x];
+            }
+        }
+    }
+    Com<IStream> memory;
+    Com<IWICBitmapEncoder> encoder;
+    Com<IWICBitmapFrameEncode> frame;
+    Com<IPropertyBag2> options;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &memory)) ||
+        FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)) ||
+        FAILED(encoder->Initialize(memory.p, WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(&frame, &options)) || FAILED(frame->Initialize(options.p))) {
+        return kNoCodec;
+    }
+    WICPixelFormatGUID format = grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppBGR;
+    frame->SetSize(page.lWidth, page.lHeight);
+    frame->SetResolution(page.lXResolution ? page.lXResolution : 200,
+                         page.lYResolution ? page.lYResolution : 200);
+    if (FAILED(frame->SetPixelFormat(&format)) ||
+        FAILED(frame->WritePixels(page.lHeight, stride, static_cast<UINT>(pixels.size()),
+                                  pixels.data())) ||
+        FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
+        return kNoCodec;
+    }
+    HGLOBAL global = nullptr;
+    if (FAILED(GetHGlobalFromStream(memory.p, &global))) return kNoCodec;
+    STATSTG stat{};
+    memory->Stat(&stat, STATFLAG_NONAME);
+    const auto size = static_cast<std::uint32_t>(stat.cbSize.QuadPart);
+    void* bytes = GlobalLock(global);
+    const int result = bytes ? Notify(jpgdc::kEventData, bytes, size) : kNoCodec;
+    GlobalUnlock(global);
+    return result;
+}
+
+}  // namespace
+
+extern "C" IJpgDecoder* QX_CDECL CreateJpgDCClassObject() { return new (std::nothrow) Decoder; }
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
