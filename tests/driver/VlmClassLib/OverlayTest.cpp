@@ -110,7 +110,9 @@ TEST(GdiObjects, ReleasingASelectedObjectPutsTheInitialOneBack) {
         EXPECT_FALSE(red.IsSelected());
         EXPECT_TRUE(blue.IsSelected());
         EXPECT_EQ(::GetCurrentObject(dc.GetDC(), OBJ_PEN), blue.GetHandle());
+        const HGDIOBJ handle = blue.GetHandle();
         EXPECT_EQ(blue.Release(), 1);
+        EXPECT_EQ(::GetObjectType(handle), 0u);  // deleted, not only deselected
         EXPECT_EQ(::GetCurrentObject(dc.GetDC(), OBJ_PEN), initial);
         EXPECT_EQ(blue.GetHandle(), nullptr);
     }
