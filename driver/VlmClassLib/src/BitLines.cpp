@@ -95,6 +95,23 @@ std::uint64_t ReverseBits64(std::uint64_t x) {
     return __builtin_bswap64(x);
 }
 
+using Pair = std::uint64_t __attribute__((vector_size(16)));
+
+Pair LoadPair(const Byte* p) {
+    Pair value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+Pair ReverseBitsInBytes(Pair x) {
+    const Pair m1 = {0x5555555555555555ull, 0x5555555555555555ull};
+    const Pair m2 = {0x3333333333333333ull, 0x3333333333333333ull};
+    const Pair m4 = {0x0F0F0F0F0F0F0F0Full, 0x0F0F0F0F0F0F0F0Full};
+    x = ((x >> 1) & m1) | ((x & m1) << 1);
+    x = ((x >> 2) & m2) | ((x & m2) << 2);
+    return ((x >> 4) & m4) | ((x & m4) << 4);
+}
+
 }  // namespace
 
 const std::array<Byte, 8> kSingleBit = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
@@ -155,6 +172,18 @@ void MirrorBits(Byte* line, std::size_t n) {
     if (!line || n == 0) return;
     std::size_t i = 0;
     std::size_t j = n;
+    while (j - i >= 32) {
+        // Sixteen bytes from each end: the bits of the bytes in vector registers, the byte order
+        // in the words.
+        const Pair left = ReverseBitsInBytes(LoadPair(line + i));
+        const Pair right = ReverseBitsInBytes(LoadPair(line + j - 16));
+        Store64(line + i, __builtin_bswap64(right[1]));
+        Store64(line + i + 8, __builtin_bswap64(right[0]));
+        Store64(line + j - 8, __builtin_bswap64(left[0]));
+        Store64(line + j - 16, __builtin_bswap64(left[1]));
+        i += 16;
+        j -= 16;
+    }
     while (j - i >= 16) {
         const std::uint64_t left = ReverseBits64(Load64(line + i));
         const std::uint64_t right = ReverseBits64(Load64(line + j - 8));

@@ -106,3 +106,23 @@ TEST(BitLines, Shifts) {
     ShiftBitsLeft(g.data(), 10, 3, 2);
     EXPECT_EQ(g, (Bytes{0xD1, 0x59, 0x58, 0x6A, 0xF2, 0xF0}));
 }
+
+TEST(ByteLines, MirrorsOfEveryLengthMatchABitByBitMirror) {
+    for (std::size_t n = 1; n <= 80; ++n) {
+        Bytes line(n);
+        for (std::size_t i = 0; i < n; ++i) line[i] = static_cast<Byte>(i * 37 + n);
+        Bytes expected(n, 0);
+        for (std::size_t bit = 0; bit < 8 * n; ++bit) {
+            if (line[bit / 8] & (0x80 >> (bit % 8))) {
+                const std::size_t to = 8 * n - 1 - bit;
+                expected[to / 8] |= static_cast<Byte>(0x80 >> (to % 8));
+            }
+        }
+        Bytes bytes = line;
+        MirrorBits(line.data(), n);
+        EXPECT_EQ(line, expected) << n;
+        ReverseBytes(bytes.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(bytes[i], static_cast<Byte>((n - 1 - i) * 37 + n)) << n;
+    }
+}
