@@ -4,6 +4,9 @@
 #include "Blocks.h"
 #include "ImageSteps.h"
 #include "ResCon.h"
+#include "Raster.h"
+
+#include <cstdio>
 
 namespace vscan {
 namespace {
@@ -141,6 +144,47 @@ TEST(ResCon, ReductionAveragesAndEnlargementRepeats) {
     const std::uint8_t c[2] = {5, 9};
     EXPECT_EQ(twice.WriteLine(c), 2);
     EXPECT_EQ(big, (std::vector<std::uint8_t>{5, 5, 9, 9, 5, 5, 9, 9}));
+}
+
+TEST(Raster, PiecesBeyondTheThresholdSpillIntoFilesThatVanish) {
+    const ImageInfo line{1024, 0, 1024, 8, 1, Order::Pixel, 300, 300};
+    auto piece = [&](int lines, std::uint8_t seed) {
+        ImageInfo info = line;
+        info.height = lines;
+        CVlmImageRaster r;
+        r.CreateImageEx(info);
+        for (std::size_t i = 0; i < r.GetSize(); ++i)
+            r.Data()[i] = static_cast<std::uint8_t>(seed + i * 7);
+        return r;
+    };
+    std::vector<std::string> spilled;
+    {
+        CVlmImageRaster page;
+        CVlmImageRaster big = piece(65 * 1024 + 1, 1), small = piece(16, 2), last = piece(16, 3);
+        page.PutContent(big);
+        page.PutContent(small);
+        page.PutContent(last);
+        EXPECT_EQ(page.SpilledBlocks(), 2u);
+        EXPECT_EQ(page.GetHeight(), 65 * 1024 + 33);
+        // The bytes come back in order, across memory and files.
+        std::vector<std::uint8_t> all(page.GetSize());
+        ASSERT_EQ(page.ReadAndRelease(all.data(), all.size()), all.size());
+        const std::size_t at = (65 * 1024 + 1) * 1024;
+        EXPECT_EQ(all[at], 2);
+        EXPECT_EQ(all[at + 16 * 1024 + 5], static_cast<std::uint8_t>(3 + 5 * 7));
+        CVlmImageRaster again = piece(65 * 1024 + 1, 1), more = piece(1, 4);
+        page.PutContent(again);
+        page.PutContent(more);
+        ASSERT_EQ(page.SpilledBlocks(), 1u);
+        spilled = page.SpillPaths();
+        std::FILE* f = std::fopen(spilled.at(0).c_str(), "rb");
+        EXPECT_NE(f, nullptr);
+        if (f != nullptr) std::fclose(f);
+    }
+    // The page's files go with it.
+    std::FILE* gone = std::fopen(spilled.at(0).c_str(), "rb");
+    EXPECT_EQ(gone, nullptr);
+    if (gone != nullptr) std::fclose(gone);
 }
 
 }  // namespace

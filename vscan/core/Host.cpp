@@ -1,6 +1,8 @@
 #include "Host.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vscan {
@@ -40,6 +42,26 @@ void MemoryHost::RegisterEntry(const char* name, void* entry) {
 void MemoryHost::Reset() {
     std::lock_guard lock(m_lock);
     m_values.clear();
+}
+
+std::string Host::MakeTempFile(const char* prefix) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const unsigned n = counter.fetch_add(1);
+        const auto stamp = static_cast<unsigned long long>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        const std::string path = TempFolder() + prefix + std::to_string(stamp % 1000000007ULL) +
+                                 "_" + std::to_string(n) + ".tmp";
+        if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+            std::fclose(probe);
+            continue;
+        }
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fclose(f);
+            return path;
+        }
+    }
+    return {};
 }
 
 MemoryHost& DefaultHost() {

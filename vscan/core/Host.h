@@ -23,6 +23,8 @@ public:
     virtual void RaiseThreadPriority() {}
     /// Folder for temporary files and dumps, ending in a separator.
     virtual std::string TempFolder() = 0;
+    /// A new, empty temporary file whose name starts with `prefix`; its path, empty on failure.
+    virtual std::string MakeTempFile(const char* prefix);
     /// The user's application-data folder, ending in a separator; empty when there is none.
     virtual std::string AppDataFolder() { return TempFolder(); }
     /// An entry of the image-processing library by name; null when it is missing.

@@ -1,9 +1,46 @@
 #include "Raster.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "Host.h"
+#include "Trace.h"
+
 namespace vscan {
+
+SpillFile::~SpillFile() {
+    if (!path.empty()) std::remove(path.c_str());
+}
+
+Block CVlmImageRaster::Load(const Chunk& chunk) {
+    if (!chunk.file) return chunk.bytes;
+    Block bytes(chunk.file->size);
+    if (std::FILE* f = std::fopen(chunk.file->path.c_str(), "rb")) {
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    } else {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+bool CVlmImageRaster::Spill(Chunk& chunk) {
+    if (chunk.file || chunk.bytes.empty()) return true;
+    auto file = std::make_unique<SpillFile>();
+    file->path = GetHost().MakeTempFile("CA");
+    if (file->path.empty()) return false;
+    std::FILE* f = std::fopen(file->path.c_str(), "wb");
+    if (f == nullptr) return false;
+    // One write for the whole block: every write of such a file is flushed.
+    const bool written =
+        std::fwrite(chunk.bytes.data(), 1, chunk.bytes.size(), f) == chunk.bytes.size();
+    if (std::fclose(f) != 0 || !written) return false;  // the file goes with `file`
+    file->size = chunk.bytes.size();
+    chunk.file = std::move(file);
+    Block().swap(chunk.bytes);
+    return true;
+}
 
 bool CVlmImageRaster::CreateImageEx(const ImageInfo& info) {
     if (info.width < 0 || info.height < 0 || info.sync < 0) return false;
@@ -11,7 +48,7 @@ bool CVlmImageRaster::CreateImageEx(const ImageInfo& info) {
     m_info = info;
     const std::size_t bytes = info.LineBytes() * static_cast<std::size_t>(info.height);
     if (bytes > 0) {
-        m_blocks.emplace_back(bytes, std::uint8_t{0});
+        m_blocks.push_back(Chunk{Block(bytes, std::uint8_t{0}), nullptr});
         m_total = bytes;
     }
     return true;
@@ -27,12 +64,26 @@ void CVlmImageRaster::Clear() {
 
 std::uint8_t* CVlmImageRaster::Data() {
     if (m_blocks.size() != 1 || m_total == 0) return nullptr;
-    return m_blocks.front().data() + m_front;
+    if (m_blocks.front().file) MakeContiguous();
+    return m_blocks.front().bytes.data() + m_front;
 }
 
 const std::uint8_t* CVlmImageRaster::Data() const {
-    if (m_blocks.size() != 1 || m_total == 0) return nullptr;
-    return m_blocks.front().data() + m_front;
+    if (m_blocks.size() != 1 || m_total == 0 || m_blocks.front().file) return nullptr;
+    return m_blocks.front().bytes.data() + m_front;
+}
+
+std::size_t CVlmImageRaster::SpilledBlocks() const {
+    return static_cast<std::size_t>(std::count_if(
+        m_blocks.begin(), m_blocks.end(), [](const Chunk& c) { return c.file != nullptr; }));
+}
+
+std::vector<std::string> CVlmImageRaster::SpillPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& c : m_blocks) {
+        if (c.file) paths.push_back(c.file->path);
+    }
+    return paths;
 }
 
 void CVlmImageRaster::PutContent(CVlmImageRaster& other) {
@@ -48,9 +99,20 @@ void CVlmImageRaster::PutContent(CVlmImageRaster& other) {
         return;
     }
     if (other.m_front != 0) other.MakeContiguous();
+    const bool spill = m_total > kSpillThreshold || other.m_total > kSpillThreshold;
+    if (spill) {
+        Trace(
+            "CVlmImageRaster::PutContent threshold over and GetBufferTypeID() == LISTBUFFER && "
+            "Buffer.GetBufferTypeID()!=LISTBUFFER");
+    }
     m_info.height += other.m_info.height;
-    for (auto& block : other.m_blocks) m_blocks.push_back(std::move(block));
+    for (auto& chunk : other.m_blocks) {
+        // A file that cannot be written leaves the block in memory: nothing is lost.
+        if (spill) Spill(chunk);
+        m_blocks.push_back(std::move(chunk));
+    }
     m_total += other.m_total;
+    other.m_blocks.clear();
     other.Clear();
 }
 
@@ -72,24 +134,36 @@ void CVlmImageRaster::CopyFrom(const CVlmImageRaster& other) {
     Block all;
     all.reserve(other.m_total);
     bool first = true;
-    for (const auto& block : other.m_blocks) {
-        all.insert(all.end(), block.begin() + (first ? other.m_front : 0), block.end());
+    for (const auto& chunk : other.m_blocks) {
+        const Block bytes = Load(chunk);
+        all.insert(all.end(),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(first ? other.m_front : 0),
+                   bytes.end());
         first = false;
     }
     m_total = all.size();
-    m_blocks.push_back(std::move(all));
+    m_blocks.push_back(Chunk{std::move(all), nullptr});
 }
 
 std::size_t CVlmImageRaster::ReadAndRelease(std::uint8_t* destination, std::size_t n) {
     std::size_t done = 0;
     while (done < n && !m_blocks.empty()) {
-        Block& block = m_blocks.front();
-        const std::size_t take = std::min(n - done, block.size() - m_front);
-        std::memcpy(destination + done, block.data() + m_front, take);
+        Chunk& chunk = m_blocks.front();
+        const std::size_t take = std::min(n - done, chunk.Size() - m_front);
+        if (chunk.file) {
+            std::FILE* f = std::fopen(chunk.file->path.c_str(), "rb");
+            if (f == nullptr) break;
+            const bool ok = std::fseek(f, static_cast<long>(m_front), SEEK_SET) == 0 &&
+                            std::fread(destination + done, 1, take, f) == take;
+            std::fclose(f);
+            if (!ok) break;
+        } else {
+            std::memcpy(destination + done, chunk.bytes.data() + m_front, take);
+        }
         done += take;
         m_front += take;
         m_total -= take;
-        if (m_front == block.size()) {
+        if (m_front == chunk.Size()) {
             m_blocks.pop_front();
             m_front = 0;
         }
@@ -100,9 +174,9 @@ std::size_t CVlmImageRaster::ReadAndRelease(std::uint8_t* destination, std::size
 bool CVlmImageRaster::Resize(std::size_t bytes) {
     if (!MakeContiguous()) return false;
     if (m_blocks.empty()) return bytes == 0;
-    Block& block = m_blocks.front();
+    Block& block = m_blocks.front().bytes;
     if (m_front != 0) {
-        block.erase(block.begin(), block.begin() + m_front);
+        block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(m_front));
         m_front = 0;
     }
     block.resize(bytes);
@@ -125,7 +199,7 @@ bool CVlmImageRaster::CropLines(int first, int count) {
         m_info.height = 0;
         return true;
     }
-    Block& block = m_blocks.front();
+    Block& block = m_blocks.front().bytes;
     std::memmove(block.data(), block.data() + m_front + first * line, count * line);
     block.resize(count * line);
     m_front = 0;
@@ -149,7 +223,7 @@ bool CVlmImageRaster::CropColumns(int start, int width) {
     if (!MakeContiguous()) return false;
     const std::size_t oldSync = m_info.sync;
     const int planes = m_info.Planes();
-    Block& block = m_blocks.front();
+    Block& block = m_blocks.front().bytes;
     std::uint8_t* base = block.data() + m_front;
     std::size_t out = 0;
     for (int y = 0; y < m_info.height; ++y) {
@@ -159,7 +233,7 @@ bool CVlmImageRaster::CropColumns(int start, int width) {
             out += newSync;
         }
     }
-    block.erase(block.begin(), block.begin() + m_front);
+    block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(m_front));
     block.resize(out);
     m_front = 0;
     m_total = out;
@@ -170,34 +244,37 @@ bool CVlmImageRaster::CropColumns(int start, int width) {
 
 bool CVlmImageRaster::TakeFirstBlock(CVlmImageRaster& other) {
     if (other.m_total != 0 || m_blocks.empty()) return false;
-    if (m_front != 0) {
-        m_blocks.front().erase(m_blocks.front().begin(), m_blocks.front().begin() + m_front);
-        m_front = 0;
-    }
-    other.m_info = m_info;
-    Block block = std::move(m_blocks.front());
+    Chunk chunk = std::move(m_blocks.front());
     m_blocks.pop_front();
+    Block block = Load(chunk);
+    if (m_front != 0)
+        block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(m_front));
+    m_front = 0;
     m_total -= block.size();
+    other.m_info = m_info;
     const std::size_t line = m_info.LineBytes();
     const int lines = line == 0 ? 0 : static_cast<int>(block.size() / line);
     other.m_info.height = lines;
     m_info.height -= lines;
     other.m_total = block.size();
-    other.m_blocks.push_back(std::move(block));
+    other.m_blocks.push_back(Chunk{std::move(block), nullptr});
     return true;
 }
 
 bool CVlmImageRaster::MakeContiguous() {
-    if (m_blocks.size() <= 1) return true;
+    if (m_blocks.empty() || (m_blocks.size() == 1 && !m_blocks.front().file)) return true;
     Block all;
     all.reserve(m_total);
     bool first = true;
-    for (const auto& block : m_blocks) {
-        all.insert(all.end(), block.begin() + (first ? m_front : 0), block.end());
+    for (const auto& chunk : m_blocks) {
+        const Block bytes = Load(chunk);
+        all.insert(all.end(), bytes.begin() + static_cast<std::ptrdiff_t>(first ? m_front : 0),
+                   bytes.end());
         first = false;
     }
     m_blocks.clear();
-    m_blocks.push_back(std::move(all));
+    m_total = all.size();
+    m_blocks.push_back(Chunk{std::move(all), nullptr});
     m_front = 0;
     return true;
 }

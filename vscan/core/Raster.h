@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -29,6 +31,27 @@ struct ImageInfo {
 };
 
 using Block = std::vector<std::uint8_t>;
+
+/// A block kept in a temporary file: written in one call, read back in order, and deleted with the
+/// block.
+struct SpillFile {
+    std::string path;
+    std::size_t size = 0;
+    ~SpillFile();
+    SpillFile() = default;
+    SpillFile(const SpillFile&) = delete;
+    SpillFile& operator=(const SpillFile&) = delete;
+};
+
+/// One block of a raster: bytes in memory, or a file that holds them.
+struct Chunk {
+    Block bytes;
+    std::unique_ptr<SpillFile> file;
+    std::size_t Size() const { return file ? file->size : bytes.size(); }
+};
+
+/// Pages above this many bytes put further pieces into temporary files.
+constexpr std::size_t kSpillThreshold = 0x4000000;
 
 class CVlmImageRaster {
 public:
@@ -77,12 +100,18 @@ public:
     bool TakeFirstBlock(CVlmImageRaster& other);
     /// Gathers every block into one (used only where a step needs a whole page at once).
     bool MakeContiguous();
+    /// Blocks that lie in temporary files, and those files.
+    std::size_t SpilledBlocks() const;
+    std::vector<std::string> SpillPaths() const;
 
     bool m_complete = false;  // the stage has the whole image (reader stores)
 
 private:
     ImageInfo m_info;
-    std::deque<Block> m_blocks;
+    static Block Load(const Chunk& chunk);
+    static bool Spill(Chunk& chunk);
+
+    std::deque<Chunk> m_blocks;
     std::size_t m_front = 0;  // bytes already consumed from the first block
     std::size_t m_total = 0;
 };

@@ -53,6 +53,13 @@ public:
                                     : reinterpret_cast<void*>(GetProcAddress(m_imaging, name));
     }
 
+    std::string MakeTempFile(const char* prefix) override {
+        const std::string folder = TempFolder();
+        char path[MAX_PATH + 1] = {};
+        if (GetTempFileNameA(folder.c_str(), prefix, 0, path) == 0) return {};
+        return path;
+    }
+
     void RaiseThreadPriority() override {
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
     }
