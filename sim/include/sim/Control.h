@@ -94,9 +94,15 @@ public:
 /// image files (default 300) and "skew DEGREES". False for anything else.
 bool ParseSheet(const std::string& line, SheetSpec& sheet);
 
+/// A sheet of image files (any format the platform's codecs read) at `dpi`, fed `skewDegrees`
+/// askew (clockwise positive). An empty back is blank paper. Paths longer than 259 bytes in UTF-8
+/// are refused by LoadSheets as unreadable.
+SheetSpec ImageSheet(const std::wstring& front, const std::wstring& back = {}, int dpi = 300,
+                     double skewDegrees = 0.0);
+
 /// The built-in sample sheets, in the order a newcomer's demo scans them: a letter with a blank
-/// back, a colour form, a small receipt, a punched sheet.
-std::vector<SheetSpec> SampleSheets();
+/// back, a colour form, a small receipt, a punched sheet; fed `skewDegrees` askew.
+std::vector<SheetSpec> SampleSheets(double skewDegrees = 0.0);
 
 /// Loads the sample sheets into the feeder.
 bool LoadSampleSheets();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "Transport.h"
 #include "sim/Control.h"
@@ -205,3 +206,61 @@ TEST_F(Fronts, InjectedFaultsReachTheHost) {
     sim::Control::PlugIn();
     EXPECT_EQ(packed({0, 0, 0, 0, 0, 0}, 0, 0, {}).status, 1u);
 }
+
+TEST_F(Fronts, TheDeviceAnswersFromAnyThread) {
+    IStiDevice* device = m_object->Device();
+    HRESULT results[2] = {E_FAIL, E_FAIL};
+    DWORD answers[2] = {7, 7};
+    std::thread first([&] { results[0] = device->Escape(2, &answers[0], 0, nullptr, 0, nullptr); });
+    std::thread second([&] {
+        results[1] = device->LockDevice(1000);
+        device->UnLockDevice();
+        answers[1] = 0;
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(results[0], S_OK);
+    EXPECT_EQ(answers[0], 0u);
+    EXPECT_EQ(results[1], S_OK);
+}
+
+#ifndef _WIN64
+TEST_F(Fronts, TheAspiAdapterDescribesItselfAndOnlyTargetThreeAnswers) {
+    Aspi aspi;
+    ASSERT_TRUE(aspi.Ok());
+    EXPECT_EQ(aspi.m_support(), 0x0101u) << "completed, one adapter";
+    std::uint8_t inquiry[60] = {};
+    inquiry[1] = 4;
+    EXPECT_EQ(aspi.m_send(inquiry), 1u);
+    EXPECT_EQ(inquiry[1], 1);
+    EXPECT_NE(inquiry[9], 0xFF) << "the adapter's SCSI id";
+    EXPECT_NE(inquiry[26], 0) << "an identifier";
+    std::uint32_t largest = 0, pages = 0;
+    std::memcpy(&largest, inquiry + 46, 4);
+    std::memcpy(&pages, inquiry + 50, 4);
+    EXPECT_EQ(largest, 1u << 20);
+    EXPECT_EQ(pages, 257u) << "4096-byte pages plus one";
+
+    const auto absent = aspi.Target(4)({0x12, 0, 0, 0, 36, 0}, 1, 36, {});
+    EXPECT_EQ(absent.status, 0x82u);
+    EXPECT_EQ(absent.data, std::vector<std::uint8_t>(36, 0x62)) << "the buffer is left as it was";
+    for (std::uint8_t command : {3, 7, 8}) {
+        std::uint8_t block[96] = {command};
+        EXPECT_EQ(aspi.m_send(block), 1u) << int(command);
+    }
+    std::uint8_t bogus[96] = {0x42};
+    EXPECT_EQ(aspi.m_send(bogus), 0x80u);
+    EXPECT_EQ(aspi.m_send(reinterpret_cast<void*>(0x10)), 0x80u) << "a wild block is refused";
+
+    wchar_t path[MAX_PATH] = L"";
+    ::GetModuleFileNameW(::GetModuleHandleW(L"wnaspi32.dll"), path, MAX_PATH);
+    DWORD ignored = 0;
+    std::vector<std::uint8_t> version(::GetFileVersionInfoSizeW(path, &ignored));
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(::GetFileVersionInfoW(path, 0, static_cast<DWORD>(version.size()), version.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(::VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+    EXPECT_EQ(fixed->dwFileVersionMS, (4u << 16) | 60u) << "4.60: the page count at 50 counts";
+}
+#endif
