@@ -254,12 +254,15 @@ std::vector<std::uint8_t> Control::AdjustData() {
     });
 }
 
-SheetSpec ImageSheet(const std::wstring& front, const std::wstring& back, int dpi, double skewDegrees) {
+SheetSpec ImageSheet(const std::wstring& front, const std::wstring& back, int dpi,
+                     double skewDegrees) {
     const auto face = [&](const std::wstring& path) {
         if (path.empty()) return FaceSpec{};
-        const int n = ::WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        const int n =
+            ::WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
         std::string utf8(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-        if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, utf8.data(), n, nullptr, nullptr);
+        if (n > 0)
+            ::WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, utf8.data(), n, nullptr, nullptr);
         utf8.resize(std::strlen(utf8.c_str()));
         // A path that does not fit the record is replaced by one that names no file: the sheet is
         // then refused as unreadable instead of naming another file.
@@ -272,8 +275,10 @@ std::vector<SheetSpec> SampleSheets(double skewDegrees) {
     using simcore::SampleFace;
     using simcore::SampleId;
     std::vector<SheetSpec> sheets;
-    for (SampleId front : {SampleId::Letter, SampleId::ColourForm, SampleId::Receipt, SampleId::PunchedSheet}) {
-        sheets.push_back(simcore::MakeSheet(SampleFace(front), SampleFace(SampleId::BlankBack), 0, 0, skewDegrees));
+    for (SampleId front :
+         {SampleId::Letter, SampleId::ColourForm, SampleId::Receipt, SampleId::PunchedSheet}) {
+        sheets.push_back(simcore::MakeSheet(SampleFace(front), SampleFace(SampleId::BlankBack), 0,
+                                            0, skewDegrees));
     }
     return sheets;
 }

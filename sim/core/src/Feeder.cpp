@@ -54,6 +54,13 @@ bool Device::SettingsForScan(RenderSettings& settings, Light light) {
     return true;
 }
 
+RenderSettings Device::FrozenSettings() const {
+    RenderSettings settings;
+    static_assert(sizeof settings == sizeof m_state.scan.settings);
+    std::memcpy(&settings, m_state.scan.settings, sizeof settings);
+    return settings;
+}
+
 Reply Device::Scan(const Command& c) {
     const std::size_t count = std::min<std::size_t>(c.cdb[4], c.dataOut.size());
     const Bytes ids = c.dataOut.first(count);
@@ -82,6 +89,11 @@ Reply Device::Scan(const Command& c) {
     EndScan(true);
     scan.kind = kind;
     scan.sides = sides;
+    if (kind != ScanKind::Real) {
+        RenderSettings settings;
+        SettingsForScan(settings, kind == ScanKind::Dark ? Light::Dark : Light::Lit);
+        std::memcpy(scan.settings, &settings, sizeof settings);
+    }
     return Good(static_cast<std::uint32_t>(c.dataOut.size()));
 }
 
@@ -121,10 +133,7 @@ Reply Device::ReadImage(const Command& c) {
     ScanState& scan = m_state.scan;
     if (scan.kind == ScanKind::None) return Fail(sense::kSequence);
     if (scan.kind != ScanKind::Real) {
-        RenderSettings settings;
-        if (!SettingsForScan(settings, scan.kind == ScanKind::Dark ? Light::Dark : Light::Lit)) {
-            return Fail(sense::kSequence);
-        }
+        const RenderSettings settings = FrozenSettings();
         auto page = m_pages.Get(settings, SheetSpec{}, m_sheets, m_sheetError);
         page->Read(scan.position, c.dataIn);
         scan.position += c.dataIn.size();
@@ -155,6 +164,7 @@ Reply Device::StartSheet() {
 
     RenderSettings settings;
     if (!SettingsForScan(settings, Light::Sheet)) return Fail(sense::kSequence);
+    std::memcpy(scan.settings, &settings, sizeof settings);
     m_sheetError.clear();
     auto page = m_pages.Get(settings, scan.sheet, m_sheets, m_sheetError);
     if (!page) {
@@ -219,9 +229,7 @@ Reply Device::ServePage(const Command& c) {
     if (fired == SheetFault::Replied) return fault;
     const bool lost = fired == SheetFault::Lost;
 
-    RenderSettings settings;
-    SettingsForScan(settings, Light::Sheet);
-    auto page = m_pages.Get(settings, scan.sheet, m_sheets, m_sheetError);
+    auto page = m_pages.Get(FrozenSettings(), scan.sheet, m_sheets, m_sheetError);
     if (!page) return Fail(sense::kHardware);
     page->Read(scan.position, c.dataIn.first(static_cast<std::size_t>(n)));
     scan.position += n;

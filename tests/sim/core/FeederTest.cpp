@@ -190,3 +190,19 @@ TEST(Feeder, ARepeatedSheetGivesTheSameBytes) {
     const auto second = rig.ReadPage(1 << 20);
     EXPECT_EQ(first, second);
 }
+
+TEST(Feeder, CommandsBetweenTwoReadsLeaveThePageAsItBegan) {
+    Rig rig;
+    rig.Load(simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Bars)), 2);
+    PrepareLetterScan(rig);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    const auto whole = rig.ReadPage(1 << 20);
+    auto first = rig.Read(0, 0, 5000000);
+    ASSERT_EQ(first.outcome, Outcome::Good);
+    ASSERT_EQ(rig.SetWindow(0, 600, 600, 0, 13200, true, 12).outcome, Outcome::Good);
+    ASSERT_EQ(rig.SetAdjust(std::vector<std::uint8_t>(32, 9)).outcome, Outcome::Good);
+    EXPECT_EQ(rig.Read(0x84, 0, 8).outcome, Outcome::Good);
+    auto rest = rig.ReadPage(1 << 20);
+    first.data.insert(first.data.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(first.data == whole);
+}

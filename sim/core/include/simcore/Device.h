@@ -87,6 +87,7 @@ private:
     Reply ServePage(const Command& c);
     void EndScan(bool ejectSheet);
     bool SettingsForScan(RenderSettings& settings, Light light);
+    RenderSettings FrozenSettings() const;
     enum class SheetFault { None, Replied, Lost };
     SheetFault FireSheetFault(std::uint64_t from, std::uint64_t to, Reply& reply);
 

@@ -10,7 +10,7 @@
 namespace simcore {
 
 constexpr std::uint32_t kStateMagic = 0x4D535851;  // "QXSM"
-constexpr std::uint32_t kStateVersion = 3;
+constexpr std::uint32_t kStateVersion = 4;
 
 constexpr std::size_t kPathBytes = 260;       // UTF-8 path of a sheet image, terminated
 constexpr std::size_t kFeederCapacity = 100;  // sheets the tray holds
@@ -133,8 +133,12 @@ struct ScanState {
     std::uint8_t sizeResult[16];
     std::uint8_t marginResult[16];
     std::uint8_t lengthResult[16];
+    // The render settings of the page or calibration stream in work, fixed when it began, so that a
+    // command between two READs cannot change the bytes of a page half read.
+    std::uint8_t settings[68];
+    std::uint8_t reserved3[4];
 };
-static_assert(sizeof(ScanState) == 640);
+static_assert(sizeof(ScanState) == 712);
 
 struct Window {
     std::uint8_t present;
