@@ -162,7 +162,16 @@ TEST(Feeder, DuplexWithASensorOffsetAddsTheOffsetInLines) {
     ASSERT_EQ(rig.SetWindow(0, 300, 300, 0, 13200, false, 8).outcome, Outcome::Good);
     ASSERT_EQ(rig.ReadControl(0x40, 2).outcome, Outcome::Good);
     ASSERT_EQ(rig.Scan({0, 1}).outcome, Outcome::Good);
-    EXPECT_EQ(rig.ReadPage(1 << 20).size(), (3300u + 30) * 2 * kGreyLine);
+    const auto page = rig.ReadPage(1 << 20);
+    ASSERT_EQ(page.size(), (3300u + 30) * 2 * kGreyLine);
+    // Group 500 carries a middle-segment sample of the front in slot 2 and of the back in slot 3.
+    const auto sample = [&](std::size_t line, int slot) {
+        return page[line * 2 * kGreyLine + 500 * 6 + slot];
+    };
+    EXPECT_GT(sample(10, 2), 100) << "the front starts at once";
+    EXPECT_LT(sample(10, 3), 50) << "a positive offset delays the back";
+    EXPECT_LT(sample(3310, 2), 50) << "the front has ended";
+    EXPECT_GT(sample(3310, 3), 100) << "the back is still on the sheet";
 }
 
 TEST(Feeder, PacingHoldsTheNextSheetBack) {
