@@ -1,0 +1,329 @@
+// The event library's exports over a fake device, with the test playing the job runner and the
+// watcher on the two pipes.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "DeviceEvents.h"
+#include "FakeStiDevice.h"
+#include "JobEvents.h"
+#include "PipeServer.h"
+#include "SharedMemory.h"
+#include "common/UniqueHandle.h"
+
+using namespace svc;
+using svctest::FakeStiDevice;
+
+namespace {
+
+constexpr const wchar_t* kRunnerPipeName = L"\\\\.\\pipe\\QX-410 Service Pipe for JobRunner";
+constexpr const wchar_t* kWatcherPipeName = L"\\\\.\\pipe\\QX-410 Service Pipe for JobWatch";
+
+// A client of one of the pipes, following the client rules.
+class PipeClient {
+public:
+    explicit PipeClient(const wchar_t* name) {
+        for (int attempt = 0; attempt < 100 && !m_pipe; ++attempt) {
+            m_pipe.Reset(::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+            if (!m_pipe) ::Sleep(50);  // the server makes a new instance every 300 ms at most
+        }
+    }
+    explicit operator bool() const { return static_cast<bool>(m_pipe); }
+    bool Send(std::int32_t value) {
+        DWORD moved = 0;
+        return ::WriteFile(m_pipe.Get(), &value, 4, &moved, nullptr) && moved == 4;
+    }
+    std::optional<std::int32_t> Receive() {
+        std::int32_t value = 0;
+        DWORD moved = 0;
+        if (!::ReadFile(m_pipe.Get(), &value, 4, &moved, nullptr) || moved != 4)
+            return std::nullopt;
+        return value;
+    }
+    void End() {
+        Send(5);
+        m_pipe.Reset();
+    }
+
+private:
+    qx::UniqueKernelHandle m_pipe;
+};
+
+// A watcher that answers every question with `answer`, polling until stopped or paused.
+class FakeWatcher {
+public:
+    std::atomic<std::int32_t> answer{0};
+    std::atomic<bool> silent{false};
+    std::atomic<int> questions{0};
+    std::atomic<std::int32_t> lastButton{0};
+
+    FakeWatcher() : m_thread([this] { Run(); }) {}
+    ~FakeWatcher() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void Run() {
+        PipeClient pipe(kWatcherPipeName);
+        while (!m_stop) {
+            if (!silent) {
+                if (!pipe.Send(6)) return;
+                auto pending = pipe.Receive();
+                if (!pending) return;
+                if (*pending) {
+                    lastButton = pipe.Receive().value_or(-1);
+                    ++questions;
+                    pipe.Send(answer);
+                }
+            }
+            ::Sleep(50);
+        }
+        pipe.End();
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class Events : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StopPipeServers();
+        SetJobEventObserver([this](const JobEvent& event) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_events.push_back(event);
+        });
+    }
+    void TearDown() override {
+        SetJobEventObserver({});
+        StopPipeServers();
+    }
+
+    std::vector<unsigned> Shown() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        std::vector<unsigned> shown;
+        for (const auto& event : m_events) shown.push_back(event.identifier & 0xFFFF);
+        m_events.clear();
+        return shown;
+    }
+    std::string LastDetail() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_events.empty() ? "" : m_events.back().detail;
+    }
+
+    GUID Press(std::uint8_t panel) {
+        device.panelByte = panel;
+        return GetNotificationForSaltren(&device);
+    }
+
+    // A press while the runner holds the lock sets the ignore count back to 0.
+    void ClearIgnoreCount() {
+        ASSERT_TRUE(StartPipeServers());
+        {
+            PipeClient runner(kRunnerPipeName);
+            runner.Send(3);
+            runner.End();
+        }
+        ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); }));
+        Press(0);
+        {
+            PipeClient runner(kRunnerPipeName);
+            runner.Send(4);
+            runner.End();
+        }
+        ASSERT_TRUE(WaitUntil([] { return !RunnerServer()->get_DisableSVC(); }));
+        Shown();
+    }
+
+    static bool WaitUntil(const std::function<bool()>& condition) {
+        for (int i = 0; i < 200; ++i) {
+            if (condition()) return true;
+            ::Sleep(25);
+        }
+        return false;
+    }
+
+    FakeStiDevice device;
+    std::mutex m_lock;
+    std::vector<JobEvent> m_events;
+};
+
+std::int32_t AskRunnerForButton() {
+    PipeClient runner(kRunnerPipeName);
+    EXPECT_TRUE(runner);
+    runner.Send(2);
+    const auto button = runner.Receive();
+    runner.End();
+    return button.value_or(-1);
+}
+
+}  // namespace
+
+TEST_F(Events, WithoutAWatcherEachButtonGetsItsLauncher) {
+    EXPECT_EQ(Press(0x40), GUID_JobLauncherEvent2);
+    EXPECT_EQ(Shown(), std::vector<unsigned>{1023});
+    EXPECT_EQ(Press(0x84), GUID_JobLauncherEvent1);
+    EXPECT_EQ(Press(0x04), GUID_JobLauncherEvent3);
+    EXPECT_EQ(Shown(), (std::vector<unsigned>{1023, 1023}));
+    EXPECT_EQ(Press(0x00), GUID_NULL);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(AskRunnerForButton(), 0);  // a launcher leaves the runner's button alone
+}
+
+TEST_F(Events, ALockedServiceSendsNoDeviceCommandUntilUnlocked) {
+    ASSERT_TRUE(StartPipeServers());
+    {
+        PipeClient runner(kRunnerPipeName);
+        ASSERT_TRUE(runner);
+        ASSERT_TRUE(runner.Send(2));
+        EXPECT_EQ(runner.Receive(), 0);
+        runner.Send(3);
+        runner.End();
+    }
+    ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); }));
+    device.ClearCommands();
+    EXPECT_EQ(Press(0x80), GUID_NULL);
+    EXPECT_TRUE(device.Commands().empty());
+    {
+        PipeClient other(kRunnerPipeName);
+        ASSERT_TRUE(other);
+        other.Send(7);  // an unknown code ends the connection without a reply
+        EXPECT_FALSE(other.Receive());
+    }
+    {
+        PipeClient runner(kRunnerPipeName);
+        ASSERT_TRUE(runner);
+        runner.Send(4);
+        runner.End();
+    }
+    ASSERT_TRUE(WaitUntil([] { return !RunnerServer()->get_DisableSVC(); }));
+    EXPECT_EQ(Press(0x80), GUID_JobLauncherEvent1);
+    EXPECT_FALSE(device.Commands().empty());
+}
+
+TEST_F(Events, TheWatchersAnswerDecidesTheIdentifierAndTheRunnersButton) {
+    ASSERT_TRUE(StartPipeServers());
+    FakeWatcher watcher;
+    ASSERT_TRUE(WaitUntil([] { return WatcherServer()->IsConnected(); }));
+
+    watcher.answer = 0;
+    EXPECT_EQ(Press(0x80), GUID_JobRunEvent);
+    EXPECT_EQ(LastDetail(), "Job Button : 1");
+    EXPECT_EQ(Shown(), std::vector<unsigned>{1120});
+    EXPECT_EQ(AskRunnerForButton(), 1);
+
+    // Without an ignore_count value five events are swallowed, whatever the panel says.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Press(i % 2 ? 0x40 : 0x00), GUID_NULL);
+    EXPECT_EQ(Shown(), std::vector<unsigned>(5, 1220));
+    EXPECT_EQ(watcher.questions, 1);
+
+    const struct {
+        std::int32_t answer;
+        GUID identifier;
+        std::vector<unsigned> records;
+    } cases[] = {{5, GUID_NULL, {1221}},
+                 {-1, GUID_NULL, {1221}},
+                 {8, GUID_NULL, {1221}},
+                 {7, GUID_JobLauncherEvent3, {}},
+                 {4, GUID_JobRunEvent, {1120}}};
+    for (const auto& c : cases) {
+        watcher.answer = c.answer;
+        EXPECT_EQ(Press(0x04), c.identifier) << c.answer;
+        EXPECT_EQ(Shown(), c.records) << c.answer;
+    }
+    EXPECT_EQ(AskRunnerForButton(), 3);
+
+    // A lock clears the ignore count: the press after the unlock counts.
+    {
+        PipeClient runner(kRunnerPipeName);
+        runner.Send(3);
+        runner.End();
+    }
+    ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); }));
+    EXPECT_EQ(Press(0x40), GUID_NULL);
+    {
+        PipeClient runner(kRunnerPipeName);
+        runner.Send(4);
+        runner.End();
+    }
+    ASSERT_TRUE(WaitUntil([] { return !RunnerServer()->get_DisableSVC(); }));
+    watcher.answer = 1;
+    EXPECT_EQ(Press(0x40), GUID_JobRunEvent);
+}
+
+TEST_F(Events, ASilentWatcherIsTreatedAsNone) {
+    ClearIgnoreCount();
+    FakeWatcher watcher;
+    ASSERT_TRUE(WaitUntil([] { return WatcherServer()->IsConnected(); }));
+    watcher.silent = true;
+    ::Sleep(200);
+    const DWORD before = ::GetTickCount();
+    EXPECT_EQ(Press(0x40), GUID_JobLauncherEvent2);
+    EXPECT_GE(::GetTickCount() - before, 9500u);
+    EXPECT_EQ(Shown(), std::vector<unsigned>{1023});
+    // The withdrawn question is not answered late, and the next press gets its own answer.
+    watcher.answer = 6;
+    watcher.silent = false;
+    ::Sleep(300);
+    EXPECT_EQ(watcher.questions, 0);
+    watcher.answer = 2;
+    EXPECT_EQ(Press(0x80), GUID_JobRunEvent);
+}
+
+TEST(Escape, AFailedCommandIsFollowedByExactlyOneRequestSense) {
+    FakeStiDevice device;
+    device.failCommands = true;
+    std::uint8_t panel[8] = {};
+    EXPECT_FALSE(EscapeScsiCommand(&device, kReadPanel, panel, Direction::In));
+    EXPECT_EQ(device.Commands(), (std::vector<std::uint8_t>{0x28, 0x03}));
+    device.failCommands = false;
+    device.ClearCommands();
+    device.panelByte = 0x44;
+    EXPECT_TRUE(EscapeScsiCommand(&device, kReadPanel, panel, Direction::In));
+    EXPECT_EQ(panel[0], 0x44);
+    EXPECT_EQ(device.Commands(), std::vector<std::uint8_t>{0x28});
+}
+
+TEST(DeviceData, ReachesTheSharedMemory) {
+    HKEY deviceKey = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\QX410 test device", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &deviceKey, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(InitializeDevice(deviceKey), 1);
+    EXPECT_EQ(shared::WarnCount(), 100000u);
+    HKEY data = nullptr;
+    ::RegCreateKeyExW(deviceKey, L"DeviceData", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &data,
+                      nullptr);
+    const DWORD warn = 5000;
+    ::RegSetValueExW(data, L"RollerWarnCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&warn),
+                     sizeof(warn));
+    ::RegCloseKey(data);
+    EXPECT_EQ(InitializeDevice(deviceKey), 1);
+    EXPECT_EQ(shared::WarnCount(), 5000u);
+    ::RegCloseKey(deviceKey);
+
+    FakeStiDevice device;
+    device.SetProduct("QX-410 Plus     ");
+    WriteBigEndian32(device.servicePage0, 4, 9000);
+    WriteBigEndian32(device.servicePage0, 68, 4000);
+    WriteBigEndian32(device.servicePage0, 72, 0x80000000u);
+    shared::SetMessagePending(0);
+    EXPECT_EQ(OnDeviceArrival(&device), 1);
+    EXPECT_EQ(shared::DevicePresent(), 1u);
+    EXPECT_EQ(shared::ProductName(), "QX-410 Plus");
+    EXPECT_EQ(shared::RollerCount(), 5000u);
+    EXPECT_EQ(shared::RollerResetStamp(), -2147483648LL);
+    EXPECT_EQ(shared::MessagePending(), 1u);
+
+    // A failed service read leaves the counters as they were.
+    shared::SetMessagePending(0);
+    device.failCommands = true;
+    EXPECT_EQ(OnDeviceArrival(&device), 1);
+    EXPECT_EQ(shared::RollerCount(), 5000u);
+    EXPECT_EQ(shared::MessagePending(), 0u);
+    EXPECT_EQ(shared::ProductName(), "");
+}
