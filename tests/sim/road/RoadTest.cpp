@@ -230,3 +230,18 @@ TEST(Road, TheLibraryCalibratesTheDeviceAndWhitePaperComesOutFlat) {
         EXPECT_EQ(scans, 9) << c.what << ": eight calibration scans and the page";
     }
 }
+
+TEST(Road, AJamInsideTheSheetReachesTheDriverWithItsSense) {
+    Library library;
+    ASSERT_NE(library.module, nullptr);
+    StillImage sti;
+    ASSERT_TRUE(sti.Ok()) << sti.Error();
+    sim::Control::Reset();
+    ASSERT_TRUE(sim::Control::LoadSheets(
+        {simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Plain))}));
+    ASSERT_TRUE(
+        sim::Control::FaultInSheet(1, {simcore::FaultKind::Sense, simcore::sense::kJam}, 500));
+    Batch batch;
+    batch.Run(library, sti);
+    EXPECT_EQ(batch.failure, "READ failed with sense 3/128/0");
+}
