@@ -22,10 +22,14 @@ void MemoryHost::WriteSwitch(Key key, const char* name, std::uint32_t value) {
 }
 
 std::string MemoryHost::TempFolder() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string folder = dir != nullptr && *dir != 0 ? dir : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    return folder;
+    for (const char* name : {"TMPDIR", "TEMP", "TMP"}) {
+        const char* dir = std::getenv(name);
+        if (dir == nullptr || *dir == 0) continue;
+        std::string folder = dir;
+        if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+        return folder;
+    }
+    return "/tmp/";
 }
 
 void* MemoryHost::ImagingEntry(const char* name) {

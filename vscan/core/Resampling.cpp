@@ -88,28 +88,26 @@ bool CVlmFilter::CutOut(CVlmImageRaster& image, int status, int from, int to, in
         cut->offsetY == 0) {
         return true;
     }
+    // Lines of the wrong width must not go on: a crop that fails fails the step.
     auto cropColumns = [&] {
         const int width = std::min(cut->newWidth, image.GetWidth() - cut->offsetX);
-        if (width > 0)
-            image.CropColumns(cut->offsetX, width);  // a failed crop does not fail the step
+        return width > 0 && image.CropColumns(cut->offsetX, width);
     };
     if (cut->offsetY != 0) {
         if (cut->offsetY >= image.GetHeight()) {
             cut->offsetY -= image.GetHeight();
-            image.CropLines(0, 0);
+            if (!image.CropLines(0, 0)) return false;
         } else {
             const int k = std::min(image.GetHeight() - cut->offsetY, cut->newLength);
-            image.CropLines(cut->offsetY, k);
-            cropColumns();
+            if (!image.CropLines(cut->offsetY, k) || !cropColumns()) return false;
             cut->newLength -= k;
             cut->offsetY = 0;
         }
     } else if (cut->newLength == 0) {
-        image.CropLines(0, 0);
+        if (!image.CropLines(0, 0)) return false;
     } else {
         const int k = std::min(image.GetHeight(), cut->newLength);
-        image.CropLines(0, k);
-        cropColumns();
+        if (!image.CropLines(0, k) || !cropColumns()) return false;
         cut->newLength -= k;
     }
     Trace("cutout(0ut):width=%d, length=%d", image.GetWidth(), image.GetHeight());

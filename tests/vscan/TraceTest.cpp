@@ -1,0 +1,76 @@
+// The trace log, switched on by "WriteLog" before the library's first call: every line names its
+// thread, and the scan's own threads are TORVA and MELDANOR. Its own program, since the switch is
+// read once per process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Driver.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Trace, WriteLogNamesTheScanThreads) {
+    const std::string log = vscan::DefaultHost().TempFolder() + "VlmVSMirva.log";
+    for (int k = 0; k < 10; ++k)
+        std::remove(vscan::DefaultHost()
+                        .TempFolder()
+                        .append("VlmVSMirva" + std::to_string(k) + ".log")
+                        .c_str());
+    std::remove(log.c_str());
+    vscan::DefaultHost().WriteSwitch(vscan::Key::Library, "WriteLog", 1);
+    ASSERT_EQ(CreateVirtualScan(), 1);  // the first call opens the log
+    {
+        rig::Driver driver;
+        driver.Setup(0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+    }
+    std::string text = ReadAll(log);
+    for (int k = 0; k < 10; ++k)
+        text +=
+            ReadAll(vscan::DefaultHost().TempFolder() + "VlmVSMirva" + std::to_string(k) + ".log");
+    EXPECT_NE(text.find("[TORVA   :"), std::string::npos);
+    EXPECT_NE(text.find("[MELDANOR:"), std::string::npos);
+    EXPECT_NE(text.find("Torva Trace :ScanImageThread(TORVA) start"), std::string::npos);
+    EXPECT_NE(text.find("OnCommand(driver in)"), std::string::npos);
+    // Lines end in CR LF and the current file stays within its limit.
+    EXPECT_NE(text.find("\r\n"), std::string::npos);
+    EXPECT_LE(ReadAll(log).size(), 0x80000u + 2048u);
+}
+
+TEST(Trace, ADeviceThatAnswersOnlyZerosBindsAndRefusesWindows) {
+    struct Zeros {
+        static int VLM_STDCALL Write(const std::uint8_t*, const std::uint8_t*, std::uint32_t,
+                                     void*) {
+            return 0;
+        }
+        static int VLM_STDCALL Read(const std::uint8_t*, std::uint8_t* b, std::uint32_t l, void*) {
+            std::fill(b, b + l, std::uint8_t{0});
+            return 0;
+        }
+        static int VLM_STDCALL None(const std::uint8_t*, std::uint32_t, void*) { return 0; }
+    };
+    int context = 0;
+    const vscan::DriverInformation record{&Zeros::Write, &Zeros::Read, &Zeros::None, &context,
+                                          0x10000};
+    ASSERT_EQ(CreateVirtualScan(), 1);
+    EXPECT_EQ(SetDriverInformation(&record), 1);
+    rig::Bytes window = rig::WindowBytes({});
+    const std::uint8_t cdb[10] = {
+        0x24, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(window.size()), 0};
+    EXPECT_EQ(ExecWrite(cdb, window.data(), static_cast<std::uint32_t>(window.size())), -4996);
+    DestroyVirtualScan();
+}
+
+}  // namespace
