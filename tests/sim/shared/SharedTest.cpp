@@ -155,6 +155,9 @@ TEST(SharedDevice, ImageFilesAreSheetsAndUnreadableOnesAreRefused) {
     const Scanned s = ScanNext(sti.Packed());
     EXPECT_EQ(s.width, 3600u);
     EXPECT_EQ(s.length, 5400u);
+    ASSERT_TRUE(sim::Control::LoadSheets({sim::ImageSheet(png, {}, 100)}, &error)) << error;
+    EXPECT_EQ(ScanNext(sti.Packed()).width, 7200u)
+        << "the same picture at 100 dpi is twice as wide";
 
     const std::wstring bogus = std::wstring(folder) + L"bogus.png";
     std::ofstream(bogus.c_str()) << "not an image";
