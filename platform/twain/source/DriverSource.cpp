@@ -1,0 +1,427 @@
+// The scanner's TWAIN data source: TWAIN states 4 to 7 over the driver module's ISIS messages.
+// Every call runs on the calling thread; one open source per process.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SourceCaps.h"
+#include "common/Boundary.h"
+#include "host/IsisHost.h"
+#include "twain/Twain.h"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kProductName = "Velmo QX-410 TWAIN";
+constexpr const wchar_t* kDriverModule = L"QX410.pxn";
+constexpr UINT kWakeMessage = WM_APP + 0x2A6;
+constexpr std::int32_t kNoPaper = -4401;
+constexpr std::int32_t kNotAvailable = -4523;
+constexpr std::int32_t kRequestBytes = 65535;
+constexpr std::uint16_t kTagSamples = 277, kTagBits = 258, kTagPhotometric = 262;
+constexpr std::uint16_t kTagWidth = 256, kTagLength = 257, kTagXRes = 282, kTagYRes = 283;
+constexpr std::uint16_t kTagEndOfJob = 1448;
+constexpr std::uint16_t kTagDuplex = 1300;
+constexpr std::int32_t kDuplexOn = 4;
+constexpr std::int32_t kPageWaiting = 2;
+
+/// The driver module beside this source, else by its bare name.
+std::wstring DriverPath() {
+    HMODULE self = nullptr;
+    ::GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&DriverPath), &self);
+    wchar_t path[MAX_PATH] = {};
+    if (self && ::GetModuleFileNameW(self, path, MAX_PATH)) {
+        std::wstring beside(path);
+        beside = beside.substr(0, beside.find_last_of(L'\\') + 1) + kDriverModule;
+        if (::GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
+    }
+    return kDriverModule;
+}
+
+/// One side, fetched whole from the driver: rows padded to 4 bytes, top row first.
+struct Side {
+    std::int32_t width = 0, length = 0, samples = 1, bits = 8, xdpi = 0, ydpi = 0;
+    std::uint32_t rowBytes = 0;  // padded
+    std::vector<std::uint8_t> rows;
+    std::int32_t endOfJob = 0;
+    std::int32_t side = 0;
+};
+
+class Source {
+public:
+    TW_UINT16 Entry(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+        if (group == DG_CONTROL) return Control(dat, msg, data);
+        switch (dat) {
+        case DAT_IMAGEINFO:
+            return ImageInfo(*static_cast<TW_IMAGEINFO*>(data));
+        case DAT_IMAGEMEMXFER:
+            return MemoryChunk(*static_cast<TW_IMAGEMEMXFER*>(data));
+        case DAT_IMAGENATIVEXFER:
+            return NativeImage(*static_cast<HANDLE*>(data));
+        default:
+            return Fail(TWCC_BADPROTOCOL);
+        }
+    }
+
+private:
+    TW_UINT16 Fail(TW_UINT16 condition) {
+        m_condition = condition;
+        return TWRC_FAILURE;
+    }
+    TW_UINT16 DriverFailure(std::int32_t result) {
+        m_driverError = host::IsisHost::Code(result);
+        return Fail(TWCC_DRIVERERROR);
+    }
+
+    TW_UINT16 Control(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+        switch (dat) {
+        case DAT_IDENTITY:
+            return Identity(msg, static_cast<TW_IDENTITY*>(data));
+        case DAT_STATUS:
+            static_cast<TW_STATUS*>(data)->ConditionCode = m_condition;
+            m_condition = TWCC_SUCCESS;
+            return TWRC_SUCCESS;
+        case DAT_DRIVERERROR:
+            *static_cast<std::int32_t*>(data) = m_driverError;
+            return TWRC_SUCCESS;
+        default:
+            break;
+        }
+        if (!m_driver) return Fail(TWCC_SEQERROR);
+        switch (dat) {
+        case DAT_CAPABILITY:
+            return m_caps->Handle(msg, *static_cast<TW_CAPABILITY*>(data), m_condition);
+        case DAT_USERINTERFACE:
+            return UserInterface(msg);
+        case DAT_EVENT:
+            return ProcessEvent(*static_cast<TW_EVENT*>(data));
+        case DAT_PENDINGXFERS:
+            return PendingTransfers(msg, *static_cast<TW_PENDINGXFERS*>(data));
+        case DAT_SETUPMEMXFER: {
+            auto& setup = *static_cast<TW_SETUPMEMXFER*>(data);
+            const TW_UINT16 fetched = FetchSide();
+            if (fetched != TWRC_SUCCESS) return fetched;
+            setup.MinBufSize = m_side->rowBytes;
+            setup.Preferred = std::max<std::uint32_t>(m_side->rowBytes * 64, 65536);
+            setup.MaxBufSize = setup.Preferred * 4;
+            return TWRC_SUCCESS;
+        }
+        case DAT_DRIVERPASSTHROUGH: {
+            // The driver's answer, error or not, goes in the record: the client reads a tag
+            // that may be missing after every page.
+            auto& record = *static_cast<DriverPassThroughRecord*>(data);
+            record.result = m_driver->Send(record.message, static_cast<std::int32_t>(record.param1),
+                                           static_cast<std::int32_t>(record.param2));
+            return TWRC_SUCCESS;
+        }
+        default:
+            return Fail(TWCC_BADPROTOCOL);
+        }
+    }
+
+    TW_UINT16 Identity(TW_UINT16 msg, TW_IDENTITY* identity) {
+        switch (msg) {
+        case MSG_GET:
+            std::memset(identity, 0, sizeof *identity);
+            identity->Version.MajorNum = 1;
+            identity->Version.Language = TWLG_USA;
+            identity->Version.Country = TWCY_USA;
+            std::strcpy(identity->Version.Info, "1.0");
+            identity->ProtocolMajor = 1;
+            identity->ProtocolMinor = 9;
+            identity->SupportedGroups = DG_CONTROL | DG_IMAGE;
+            std::strcpy(identity->Manufacturer, "Velmo Electronics Inc.");
+            std::strcpy(identity->ProductFamily, "QX-410");
+            std::strcpy(identity->ProductName, kProductName);
+            return TWRC_SUCCESS;
+        case MSG_OPENDS:
+            return Open();
+        case MSG_CLOSEDS:
+            if (!m_driver || m_state > 5) return Fail(TWCC_SEQERROR);
+            Close();
+            return TWRC_SUCCESS;
+        default:
+            return Fail(TWCC_BADPROTOCOL);
+        }
+    }
+
+    TW_UINT16 Open() {
+        if (m_driver) return Fail(TWCC_MAXCONNECTIONS);
+        const std::wstring path = DriverPath();
+        // The driver stays loaded once it was: threads of an ended instance may still be winding
+        // down, and its code must not go from under them.
+        if (!m_pinned) m_pinned = ::LoadLibraryW(path.c_str());
+        auto driver = std::make_unique<host::IsisHost>(path);
+        if (!driver->Loaded()) return DriverFailure(kNotAvailable);
+        std::int32_t result = driver->Open(1);
+        if (result >= 0) result = driver->Start();
+        if (result >= 0) result = driver->ConnectSink();
+        if (result < 0) return DriverFailure(result);
+        m_driver = std::move(driver);
+        m_caps = std::make_unique<SourceCaps>(*m_driver);
+        m_state = 4;
+        return TWRC_SUCCESS;
+    }
+
+    void Close() {
+        m_caps.reset();
+        m_driver.reset();  // 0x530
+        m_side.reset();
+        m_state = 3;
+    }
+
+    void Wake() { ::PostThreadMessageA(::GetCurrentThreadId(), kWakeMessage, 0, 0); }
+
+    TW_UINT16 UserInterface(TW_UINT16 msg) {
+        switch (msg) {
+        case MSG_ENABLEDS: {
+            if (m_state != 4) return Fail(TWCC_SEQERROR);
+            std::int32_t waiting = 0;
+            m_driver->PageWaiting(waiting);
+            if (waiting == 1) return DriverFailure(kNoPaper);
+            m_state = 5;
+            m_transfers = 0;
+            m_stopping = false;
+            m_xferPending = true;
+            Wake();
+            return TWRC_SUCCESS;
+        }
+        case MSG_DISABLEDS:
+            if (m_state != 5) return Fail(TWCC_SEQERROR);
+            m_state = 4;
+            return TWRC_SUCCESS;
+        default:
+            return Fail(TWCC_BADPROTOCOL);  // the settings window needs the dialogs
+        }
+    }
+
+    TW_UINT16 ProcessEvent(TW_EVENT& event) {
+        event.TWMessage = MSG_NULL;
+        if (m_xferPending && m_state == 5) {
+            m_xferPending = false;
+            m_state = 6;
+            m_side.reset();
+            event.TWMessage = MSG_XFERREADY;
+            return TWRC_DSEVENT;
+        }
+        const auto* message = static_cast<const MSG*>(event.pEvent);
+        return message && message->message == kWakeMessage ? TWRC_DSEVENT : TWRC_NOTDSEVENT;
+    }
+
+    /// Reads the current side whole at its first use; a failed fetch answers with its code from
+    /// then on, and is not repeated.
+    TW_UINT16 FetchSide() {
+        if (m_state < 6) return Fail(TWCC_SEQERROR);
+        if (m_fetchError) return DriverFailure(m_fetchError);
+        if (m_side) return TWRC_SUCCESS;
+        host::Page page;
+        std::int32_t result = 0;
+        const host::PageEnd end = m_driver->ReadPage(page, kRequestBytes, result);
+        if (end == host::PageEnd::kNoPage || end == host::PageEnd::kError) {
+            m_fetchError = result < 0 ? result : kNoPaper;
+            return DriverFailure(m_fetchError);
+        }
+        auto side = std::make_unique<Side>();
+        side->width = page.Long(kTagWidth);
+        side->length = page.Long(kTagLength);
+        side->samples = std::max(page.Long(kTagSamples, 1), 1);
+        side->bits = std::max(page.Long(kTagBits, 8), 1);
+        auto dpi = [&](std::uint16_t tag) {
+            const auto it = page.rationals.find(tag);
+            return it != page.rationals.end() && it->second.second
+                       ? it->second.first / it->second.second
+                       : 0;
+        };
+        side->xdpi = dpi(kTagXRes);
+        side->ydpi = dpi(kTagYRes);
+        const std::int64_t bits = static_cast<std::int64_t>(side->samples) * side->bits;
+        const std::int64_t packed = (side->width * bits + 7) / 8;
+        side->rowBytes = static_cast<std::uint32_t>((side->width * bits + 31) / 32 * 4);
+        if (side->width <= 0 || side->length <= 0 ||
+            packed * side->length > static_cast<std::int64_t>(page.bytes.size()) + packed) {
+            // The bytes that came decide the length when the tags do not match them.
+            side->length = packed > 0 ? static_cast<std::int32_t>(page.bytes.size() / packed) : 0;
+        }
+        side->rows.assign(static_cast<std::size_t>(side->rowBytes) * side->length, 0);
+        const bool invert = page.Long(kTagPhotometric, 1) == 0;  // white is zero
+        for (std::int32_t r = 0; r < side->length; ++r) {
+            const std::size_t from = static_cast<std::size_t>(r) * packed;
+            if (from + packed > page.bytes.size()) break;
+            std::uint8_t* to = side->rows.data() + static_cast<std::size_t>(r) * side->rowBytes;
+            std::memcpy(to, page.bytes.data() + from, static_cast<std::size_t>(packed));
+            if (invert)
+                for (std::int64_t i = 0; i < packed; ++i) to[i] = static_cast<std::uint8_t>(~to[i]);
+        }
+        // The client asks for these before ENDXFER, and the next 1540 clears the end of job.
+        m_driver->GetLong(kTagEndOfJob, side->endOfJob);
+        std::int32_t lastSide = 0;
+        if (m_driver->GetLong(vlmcap::kLastPageSide, lastSide) >= 0) side->side = lastSide;
+        m_side = std::move(side);
+        m_sent = 0;
+        return TWRC_SUCCESS;
+    }
+
+    TW_UINT16 ImageInfo(TW_IMAGEINFO& info) {
+        const TW_UINT16 fetched = FetchSide();
+        if (fetched != TWRC_SUCCESS) return fetched;
+        std::memset(&info, 0, sizeof info);
+        info.XResolution = TW_FIX32{static_cast<TW_INT16>(m_side->xdpi), 0};
+        info.YResolution = TW_FIX32{static_cast<TW_INT16>(m_side->ydpi), 0};
+        info.ImageWidth = m_side->width;
+        info.ImageLength = m_side->length;
+        info.SamplesPerPixel = static_cast<TW_INT16>(m_side->samples);
+        for (int i = 0; i < m_side->samples && i < 8; ++i)
+            info.BitsPerSample[i] = static_cast<TW_INT16>(m_side->bits);
+        info.BitsPerPixel = static_cast<TW_INT16>(m_side->samples * m_side->bits);
+        info.PixelType = m_side->samples >= 3 ? TWPT_RGB : m_side->bits == 1 ? TWPT_BW : TWPT_GRAY;
+        info.Compression = TWCP_NONE;
+        return TWRC_SUCCESS;
+    }
+
+    TW_UINT16 MemoryChunk(TW_IMAGEMEMXFER& xfer) {
+        const TW_UINT16 fetched = FetchSide();
+        if (fetched != TWRC_SUCCESS) return fetched;
+        if (!xfer.Memory.TheMem || m_side->rowBytes == 0) return Fail(TWCC_BADVALUE);
+        m_state = 7;
+        const std::uint32_t fit = xfer.Memory.Length / m_side->rowBytes;
+        const std::uint32_t rows =
+            std::min<std::uint32_t>(fit, static_cast<std::uint32_t>(m_side->length) - m_sent);
+        std::memcpy(xfer.Memory.TheMem,
+                    m_side->rows.data() + static_cast<std::size_t>(m_sent) * m_side->rowBytes,
+                    static_cast<std::size_t>(rows) * m_side->rowBytes);
+        xfer.Compression = TWCP_NONE;
+        xfer.BytesPerRow = m_side->rowBytes;
+        xfer.Columns = static_cast<TW_UINT32>(m_side->width);
+        xfer.Rows = rows;
+        xfer.XOffset = 0;
+        xfer.YOffset = m_sent;
+        xfer.BytesWritten = rows * m_side->rowBytes;
+        m_sent += rows;
+        return m_sent >= static_cast<std::uint32_t>(m_side->length) ? TWRC_XFERDONE : TWRC_SUCCESS;
+    }
+
+    TW_UINT16 NativeImage(HANDLE& image) {
+        const TW_UINT16 fetched = FetchSide();
+        if (fetched != TWRC_SUCCESS) return fetched;
+        const Side& s = *m_side;
+        const int bitCount = s.samples * s.bits;
+        const std::uint32_t colours = bitCount <= 8 ? (1u << bitCount) : 0;
+        const std::size_t header = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
+        image = ::GlobalAlloc(GHND, header + s.rows.size());
+        if (!image) return Fail(TWCC_LOWMEMORY);
+        auto* bytes = static_cast<std::uint8_t*>(::GlobalLock(image));
+        auto* info = reinterpret_cast<BITMAPINFOHEADER*>(bytes);
+        info->biSize = sizeof(BITMAPINFOHEADER);
+        info->biWidth = s.width;
+        info->biHeight = s.length;
+        info->biPlanes = 1;
+        info->biBitCount = static_cast<WORD>(bitCount);
+        info->biSizeImage = static_cast<DWORD>(s.rows.size());
+        auto* palette = reinterpret_cast<RGBQUAD*>(bytes + sizeof(BITMAPINFOHEADER));
+        for (std::uint32_t i = 0; i < colours; ++i) {
+            const auto level = static_cast<BYTE>(colours > 1 ? i * 255 / (colours - 1) : 0);
+            palette[i] = RGBQUAD{level, level, level, 0};
+        }
+        for (std::int32_t r = 0; r < s.length; ++r) {
+            std::uint8_t* to =
+                bytes + header + static_cast<std::size_t>(s.length - 1 - r) * s.rowBytes;
+            std::memcpy(to, s.rows.data() + static_cast<std::size_t>(r) * s.rowBytes, s.rowBytes);
+            if (s.samples >= 3)
+                for (std::int32_t x = 0; x < s.width; ++x) std::swap(to[x * 3], to[x * 3 + 2]);
+        }
+        ::GlobalUnlock(image);
+        m_state = 7;
+        return TWRC_XFERDONE;
+    }
+
+    TW_UINT16 PendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS& pending) {
+        switch (msg) {
+        case MSG_GET:
+            pending.Count = m_state >= 6 ? 0xFFFF : 0;
+            pending.EOJ = m_side ? static_cast<TW_UINT32>(m_side->endOfJob) : 0;
+            return TWRC_SUCCESS;
+        case MSG_ENDXFER: {
+            if (m_state != 7 && m_state != 6) return Fail(TWCC_SEQERROR);
+            pending.EOJ = m_side ? static_cast<TW_UINT32>(m_side->endOfJob) : 0;
+            const bool sideEnded = m_side != nullptr || m_fetchError != 0;
+            m_side.reset();
+            m_fetchError = 0;
+            if (sideEnded) ++m_transfers;
+            std::int32_t waiting = 0;
+            m_driver->PageWaiting(waiting);
+            bool more = waiting != 1;
+            // After a stop the sheet already announced is finished, then the batch ends.
+            std::int32_t duplex = 0;
+            m_driver->GetLong(kTagDuplex, duplex);
+            if (m_stopping && (duplex != kDuplexOn || m_transfers % 2 == 0)) more = false;
+            const std::int32_t count = m_caps ? StoredCount() : -1;
+            if (count > 0 && m_transfers >= count) more = false;
+            if (!more) m_driver->AbandonBatch();
+            m_state = more ? 6 : 5;
+            pending.Count = more ? 0xFFFF : 0;
+            return TWRC_SUCCESS;
+        }
+        case MSG_RESET:
+            m_driver->AbandonBatch();
+            m_side.reset();
+            m_fetchError = 0;
+            m_state = 5;
+            pending.Count = 0;
+            return TWRC_SUCCESS;
+        case MSG_STOPFEEDER:
+            m_stopping = true;
+            pending.Count = 0xFFFF;
+            return TWRC_SUCCESS;
+        default:
+            return Fail(TWCC_BADPROTOCOL);
+        }
+    }
+
+    std::int32_t StoredCount() {
+        TW_CAPABILITY capability{CAP_XFERCOUNT, TWON_ONEVALUE, nullptr};
+        TW_UINT16 condition = 0;
+        if (m_caps->Handle(MSG_GETCURRENT, capability, condition) != TWRC_SUCCESS) return -1;
+        std::int32_t value = -1;
+        if (const auto* one =
+                static_cast<const TW_ONEVALUE*>(::GlobalLock(capability.hContainer))) {
+            value = static_cast<std::int16_t>(one->Item & 0xFFFF);
+            ::GlobalUnlock(capability.hContainer);
+        }
+        ::GlobalFree(capability.hContainer);
+        return value;
+    }
+
+    HMODULE m_pinned = nullptr;
+    std::unique_ptr<host::IsisHost> m_driver;
+    std::unique_ptr<SourceCaps> m_caps;
+    std::unique_ptr<Side> m_side;
+    std::int32_t m_fetchError = 0;
+    std::uint32_t m_sent = 0;
+    int m_state = 3;
+    int m_transfers = 0;
+    bool m_xferPending = false;
+    bool m_stopping = false;
+    TW_UINT16 m_condition = TWCC_SUCCESS;
+    std::int32_t m_driverError = 0;
+};
+
+Source& Instance() {
+    static Source source;
+    return source;
+}
+
+}  // namespace
+}  // namespace velmo
+
+extern "C" TW_UINT16 __stdcall DS_Entry(TW_IDENTITY* /*origin*/, TW_UINT32 group, TW_UINT16 dat,
+                                        TW_UINT16 msg, TW_MEMREF data) {
+    if (!data) return TWRC_FAILURE;
+    return qx::AtBoundary<TW_UINT16>(
+        TWRC_FAILURE, [&] { return velmo::Instance().Entry(group, dat, msg, data); });
+}
