@@ -136,7 +136,7 @@ inline constexpr std::int32_t kBinFilterSpeck = 0xC;      ///< removes lone blac
 inline constexpr std::int32_t kBinFilterThicken = 0x300;  ///< thickens one-pixel lines
 }  // namespace vlmip
 
-/// Isolated-dot erase on a 1-bit image (EraseDot...), banded; output lines = input lines. With no
+/// Isolated-dot erase on a 1-bit image (EraseDot...), banded as the edge filter. With no
 /// destination, a band entry only answers the number of lines it would write.
 struct EraseDotParam {
     std::uint32_t size;     ///< 12
@@ -199,8 +199,8 @@ struct DetectWidthParam {
     std::uint32_t size;                ///< 48
     std::int32_t x, y, width, height;  ///< the result
     std::int32_t reserved[3];
-    std::int32_t marginX;    ///< widest left or right margin searched, pixels; 0 = no limit
-    std::int32_t marginY;    ///< widest top or bottom margin searched, lines; 0 = no limit
+    std::int32_t marginX;  ///< the caller's search margins; accepted, not needed
+    std::int32_t marginY;
     std::int32_t threshold;  ///< grey level from which a pixel is paper; 0 = 30
     std::int32_t reserved2;
 };
@@ -210,7 +210,7 @@ VLMIP_ASSERT_SIZE(DetectWidthParam, 48);
 /// the outline in `handle`; ImageMask whitens what lies outside it; ReleaseOutline frees it.
 struct OutlineParam {
     std::uint32_t size;    ///< 40
-    std::int32_t marginX;  ///< as DetectWidthParam
+    std::int32_t marginX;  ///< the caller's search margins; accepted, not needed
     std::int32_t marginY;
     std::int32_t handle;
     std::int32_t reserved[4];
