@@ -49,11 +49,12 @@ const char* kText =
 
 /// A 300 dpi page of text, 1 = white, lines padded to 4 bytes; `blocky` draws square blots of
 /// the same size in place of letters (a script without ascenders).
-Page RenderText(int width, int height, bool blocky, std::uint32_t seed) {
+Page RenderText(int width, int height, bool blocky, std::uint32_t seed, int lineRows = 14,
+                double skew = 0) {
     Page page((width + 31) / 32 * 4, height, 1, 0xFF);
     page.width = width;
     Noise noise(seed);
-    const int scale = 3, lineHeight = 14 * scale;
+    const int scale = 3, lineHeight = lineRows * scale;
     std::size_t k = static_cast<std::size_t>(noise.Uniform() * 50);
     for (int top = 60; top + lineHeight < height - 60; top += lineHeight) {
         int x = 60 + static_cast<int>(noise.Uniform() * 40);
@@ -74,7 +75,8 @@ Page RenderText(int width, int height, bool blocky, std::uint32_t seed) {
                     if (!ink) continue;
                     for (int dy = 0; dy < scale; ++dy) {
                         for (int dx = 0; dx < scale; ++dx) {
-                            const int px = x + gx * scale + dx, py = top + gy * scale + dy;
+                            const int px = x + gx * scale + dx,
+                                      py = top + gy * scale + dy + static_cast<int>(x * skew);
                             page.Row(py)[px / 8] &= static_cast<std::uint8_t>(~(0x80 >> (px % 8)));
                         }
                     }
@@ -122,6 +124,16 @@ TEST(TextDirection, IsRightForLatinTextInAllFourTurns) {
     for (int turns = 0; turns < 4; ++turns) {
         std::int32_t direction;
         EXPECT_EQ(Recognize(Turn(upright, turns), direction), txo::kRecognized) << turns;
+        EXPECT_EQ(direction, 90 * turns);
+    }
+}
+
+TEST(TextDirection, CopesWithDenseLinesAndASlightSkew) {
+    const Page dense =
+        RenderText(1500, 1200, false, 5, 11, 0.017);  // lines 3 pixels apart, 1 degree
+    for (int turns = 0; turns < 4; ++turns) {
+        std::int32_t direction;
+        EXPECT_EQ(Recognize(Turn(dense, turns), direction), txo::kRecognized) << turns;
         EXPECT_EQ(direction, 90 * turns);
     }
 }
