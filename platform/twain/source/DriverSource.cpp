@@ -248,15 +248,23 @@ private:
             // The bytes that came decide the length when the tags do not match them.
             side->length = packed > 0 ? static_cast<std::int32_t>(page.bytes.size() / packed) : 0;
         }
-        side->rows.assign(static_cast<std::size_t>(side->rowBytes) * side->length, 0);
         const bool invert = page.Long(kTagPhotometric, 1) == 0;  // white is zero
-        for (std::int32_t r = 0; r < side->length; ++r) {
-            const std::size_t from = static_cast<std::size_t>(r) * packed;
-            if (from + packed > page.bytes.size()) break;
-            std::uint8_t* to = side->rows.data() + static_cast<std::size_t>(r) * side->rowBytes;
-            std::memcpy(to, page.bytes.data() + from, static_cast<std::size_t>(packed));
-            if (invert)
-                for (std::int64_t i = 0; i < packed; ++i) to[i] = static_cast<std::uint8_t>(~to[i]);
+        const std::size_t size = static_cast<std::size_t>(side->rowBytes) * side->length;
+        if (packed == side->rowBytes && !invert && page.bytes.size() >= size) {
+            // Rows that need no fill bytes and no inversion are the image as they came.
+            side->rows = std::move(page.bytes);
+            side->rows.resize(size);
+        } else {
+            side->rows.assign(size, 0);
+            for (std::int32_t r = 0; r < side->length; ++r) {
+                const std::size_t from = static_cast<std::size_t>(r) * packed;
+                if (from + packed > page.bytes.size()) break;
+                std::uint8_t* to = side->rows.data() + static_cast<std::size_t>(r) * side->rowBytes;
+                std::memcpy(to, page.bytes.data() + from, static_cast<std::size_t>(packed));
+                if (invert)
+                    for (std::int64_t i = 0; i < packed; ++i)
+                        to[i] = static_cast<std::uint8_t>(~to[i]);
+            }
         }
         // The client asks for these before ENDXFER, and the next 1540 clears the end of job.
         m_driver->GetLong(kTagEndOfJob, side->endOfJob);
