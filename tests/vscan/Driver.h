@@ -81,7 +81,9 @@ struct Driver {
     fake::Scanner device;
     std::vector<int> notified;
 
-    explicit Driver(bool calibrate = false, Api with = Api::Linked()) : api(with) {
+    explicit Driver(bool calibrate = false, Api with = Api::Linked(),
+                    const vscan::DriverInformation* other = nullptr)
+        : api(with) {
         fake::Scanner::senseSink = api.SetSenseData;
         vscan::DefaultHost().Reset();
         RegisterImaging();
@@ -92,10 +94,12 @@ struct Driver {
             vscan::DefaultHost().WriteSwitch(vscan::Key::General, "CancelAdjustImageSensor", 1);
         vscan::DefaultHost().WriteSwitch(vscan::Key::Filter, "CancelSRGB", 1);
         EXPECT_EQ(api.CreateVirtualScan(), 1);
-        const vscan::DriverInformation record = device.Record();
+        const vscan::DriverInformation record = other != nullptr ? *other : device.Record();
         EXPECT_EQ(api.SetDriverInformation(&record), 1);
         const std::uint8_t modeSelect[6] = {0x15, 0x10, 0, 0, 20, 0};
         Bytes units(20, 0);
+        units[4] = 0x03;  // the measurement-units page
+        units[5] = 6;
         units[8] = 1200 >> 8;
         units[9] = 1200 & 0xFF;
         EXPECT_EQ(api.ExecWrite(modeSelect, units.data(), 20), 0);

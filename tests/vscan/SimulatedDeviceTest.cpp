@@ -1,0 +1,92 @@
+// The library on the simulated scanner's device core, bound through the driver's three callbacks
+// as the driver binds them: its own sensor model, calibration and pages.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "../sim/core/Rig.h"
+#include "Driver.h"
+
+namespace {
+
+/// The callbacks of the driver, on a device of the simulated scanner. Commands are serialised as
+/// the driver's SCSI lock does; a check condition hands its sense over inside the call.
+struct SimulatedDevice {
+    simtest::Rig rig;
+    std::mutex lock;
+
+    static SimulatedDevice*& Current() {
+        static SimulatedDevice* device = nullptr;
+        return device;
+    }
+    static std::size_t Length(std::uint8_t opcode) {
+        const bool ten = opcode == 0x24 || opcode == 0x25 || opcode == 0x28 || opcode == 0x2A ||
+                         opcode == 0x31 || opcode == 0x3B || opcode >= 0xE0;
+        return ten ? 10 : 6;
+    }
+    int Run(const std::uint8_t* cdb, simcore::Direction direction,
+            std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
+        simcore::Reply reply;
+        std::vector<std::uint8_t> sense;
+        {
+            std::lock_guard guard(lock);
+            const simcore::Command command{{cdb, Length(cdb[0])}, direction, out, in};
+            reply = rig.Execute(command);
+            if (reply.outcome == simcore::Outcome::Good) return 0;
+            sense = rig.Sense();
+        }
+        ::SetSenseData(sense.data(), static_cast<std::uint32_t>(sense.size()));
+        return -4561;
+    }
+    static int VLM_STDCALL Write(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t n,
+                                 void*) {
+        return Current()->Run(cdb, simcore::Direction::Out, {data, n}, {});
+    }
+    static int VLM_STDCALL Read(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t n,
+                                void*) {
+        return Current()->Run(cdb, simcore::Direction::In, {}, {data, n});
+    }
+    static int VLM_STDCALL None(const std::uint8_t* cdb, std::uint32_t, void*) {
+        return Current()->Run(cdb, simcore::Direction::None, {}, {});
+    }
+    vscan::DriverInformation Record() {
+        Current() = this;
+        return {&Write, &Read, &None, this, 0x40000};
+    }
+};
+
+TEST(SimulatedDevice, CalibratesThenGivesFlatWhitePagesOnBothSides) {
+    for (int composition : {2, 5}) {
+        SimulatedDevice device;
+        device.rig.Load(simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Plain),
+                                           simcore::PatternFace(simcore::PatternId::Plain)),
+                        2);
+        const vscan::DriverInformation record = device.Record();
+        rig::Driver driver(true, rig::Api::Linked(), &record);
+        driver.Setup(2, true);
+        rig::Window front, back;
+        front.composition = back.composition = composition;
+        front.ulx = back.ulx = 240;  // inside the sheet: the dark background stays out
+        front.width = back.width = 9600;
+        back.id = 1;
+        ASSERT_EQ(driver.SetWindow(front), 0);
+        ASSERT_EQ(driver.SetWindow(back), 0);
+        ASSERT_EQ(driver.Scan({0, 1}), 0);
+        for (int sheet = 0; sheet < 2; ++sheet) {
+            for (int side : {0, 1}) {
+                const rig::Bytes page = driver.ReadPage();
+                ASSERT_EQ(page.size(), 2400u * 300 * (composition == 5 ? 3 : 1))
+                    << composition << " " << side;
+                const auto [low, high] = std::minmax_element(page.begin(), page.end());
+                if (composition == 2) {
+                    EXPECT_GE(*low, 240) << "grey side " << side;
+                    EXPECT_LE(*high, 246) << "grey side " << side;
+                } else {
+                    EXPECT_GE(*low, 250) << "colour side " << side;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
