@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "ClientRig.h"
 #include "enrollui/twain/ScanLog.h"
+#include "enrollui/twain/Trace.h"
+#include "enrollui/twain/TraceLog.h"
 
 namespace {
 
@@ -244,6 +247,39 @@ TEST(ScanLog, RotatesOnceItGrowsPastHalfAMegabyte) {
     EXPECT_GT(data.nFileSizeLow, lmr::kScanLogRotateBytes);
     ASSERT_TRUE(::GetFileAttributesExA(current.c_str(), GetFileExInfoStandard, &data));
     EXPECT_LT(data.nFileSizeLow, 40000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TraceLog, LinesCarryTheirPrefixAndTheFileRotatesIntoGenerations) {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string current = std::string(folder) + "client-trace.log";
+    const std::string first = std::string(folder) + "client-trace0.log";
+    ::DeleteFileA(current.c_str());
+    ::DeleteFileA(first.c_str());
+    lmr::Trace("not written: the log is off");
+    lmr::OpenTraceLog("client-trace.log");
+    const std::string text(1000, 't');
+    for (int i = 0; i < 530; ++i) lmr::Trace("%s", text.c_str());
+    lmr::Trace("last line");
+    lmr::DeleteTraceLog();
+    lmr::Trace("not written either");
+
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(::GetFileAttributesExA(first.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_GT(data.nFileSizeLow, 524288u);
+    char line[2048] = {};
+    std::FILE* file = std::fopen(current.c_str(), "rb");
+    ASSERT_TRUE(file);
+    std::string all;
+    while (std::fgets(line, sizeof line, file)) all += line;
+    std::fclose(file);
+    EXPECT_NE(all.find("  [FENK    :"), std::string::npos);
+    EXPECT_NE(all.find("]  last line\r\n"), std::string::npos);
+    EXPECT_EQ(all.find("not written"), std::string::npos);
 }
 
 }  // namespace
