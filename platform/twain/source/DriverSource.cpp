@@ -267,9 +267,9 @@ private:
             }
         }
         // The client asks for these before ENDXFER, and the next 1540 clears the end of job.
-        m_driver->GetLong(kTagEndOfJob, side->endOfJob);
+        m_caps->ReadTag(kTagEndOfJob, side->endOfJob);
         std::int32_t lastSide = 0;
-        if (m_driver->GetLong(vlmcap::kLastPageSide, lastSide) >= 0) side->side = lastSide;
+        if (m_caps->ReadTag(vlmcap::kLastPageSide, lastSide)) side->side = lastSide;
         m_side = std::move(side);
         m_sent = 0;
         return TWRC_SUCCESS;

@@ -14,6 +14,7 @@ constexpr std::uint16_t kTagHalftone = 1280;
 constexpr std::uint16_t kTagPageSize = 1294;
 constexpr std::uint16_t kTagDuplex = 1300;
 constexpr std::uint16_t kTagJobControl = 1447;
+constexpr std::int32_t kTagNotFound = -4502;
 
 /// Capabilities that are only kept: the driver has no tag for them.
 bool OnlyStored(TW_UINT16 cap) {
@@ -73,6 +74,14 @@ std::int32_t ReadItem(const TW_ONEVALUE& one) {
 }
 
 }  // namespace
+
+bool SourceCaps::ReadTag(std::uint16_t tag, std::int32_t& value) {
+    if (m_missingTags.count(tag)) return false;
+    const std::int32_t result = m_driver.GetLong(tag, value);
+    if (result >= 0) return true;
+    if (host::IsisHost::Code(result) == kTagNotFound) m_missingTags.insert(tag);
+    return false;
+}
 
 std::int32_t SourceCaps::PixelType() {
     std::int32_t samples = 1, bits = 8;
@@ -160,7 +169,7 @@ TW_UINT16 SourceCaps::Get(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& c
     if (OnlyStored(capability.Cap)) {
         const auto it = m_stored.find(capability.Cap);
         if (it != m_stored.end()) return answer(OneValue(TWTY_INT32, it->second), TWON_ONEVALUE);
-    } else if (capability.Cap >= 0x8000 && m_driver.GetLong(capability.Cap, value) >= 0) {
+    } else if (capability.Cap >= 0x8000 && ReadTag(capability.Cap, value)) {
         // The source's own capabilities are the driver's tags of the same number.
         return answer(OneValue(TWTY_INT32, value), TWON_ONEVALUE);
     }

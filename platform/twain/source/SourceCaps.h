@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 
 #include "host/IsisHost.h"
 #include "twain/Twain.h"
@@ -16,6 +17,9 @@ class SourceCaps {
 public:
     explicit SourceCaps(host::IsisHost& driver) : m_driver(driver) {}
     TW_UINT16 Handle(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& condition);
+    /// Reads a driver tag; a tag the driver does not have is remembered and not asked for again
+    /// while the driver is open.
+    bool ReadTag(std::uint16_t tag, std::int32_t& value);
 
 private:
     TW_UINT16 Get(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& condition);
@@ -24,6 +28,7 @@ private:
 
     host::IsisHost& m_driver;
     std::map<TW_UINT16, std::int32_t> m_stored;  // capabilities without a tag
+    std::set<std::uint16_t> m_missingTags;
 };
 
 }  // namespace velmo
