@@ -20,6 +20,11 @@ TEST(Probe, Hangs) { ::Sleep(INFINITE); }
 
 TEST(Probe, ShowsABox) { ::MessageBoxW(nullptr, L"Nobody expects this box", L"Probe", MB_OK); }
 
+TEST(Probe, ShowsABoxThenHangs) {
+    ::MessageBoxW(nullptr, L"Nobody expects this box", L"Probe", MB_OK);
+    ::Sleep(INFINITE);
+}
+
 TEST(Probe, ExpectedBox) {
     testsupport::ExpectBox(L"Delete it?", IDNO);
     EXPECT_EQ(::MessageBoxW(nullptr, L"Delete it?", L"Probe", MB_YESNO), IDNO);

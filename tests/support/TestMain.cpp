@@ -7,7 +7,8 @@
 
 namespace testsupport {
 void StartWatcher();
-}
+bool StopWatcher();
+}  // namespace testsupport
 
 namespace {
 
@@ -36,5 +37,7 @@ int main(int argc, char** argv) {
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::StartWatcher();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    const bool noStrayBoxes = testsupport::StopWatcher();
+    return noStrayBoxes ? result : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "common/UniqueHandle.h"
@@ -12,6 +13,7 @@ namespace {
 // Message boxes carry their text in a static control of this id.
 constexpr int kBoxTextId = 0xFFFF;
 constexpr DWORD kScanIntervalMs = 50;
+constexpr DWORD kStopWaitMs = 5000;
 
 struct Expectation {
     std::wstring fragment;
@@ -25,6 +27,8 @@ struct State {
     std::vector<std::string> unexpected;
     std::vector<HWND> handled;
     qx::UniqueKernelHandle changed{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    qx::UniqueKernelHandle stop{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    qx::UniqueKernelHandle thread;
 };
 
 State& Shared() {
@@ -56,9 +60,14 @@ void Handle(HWND box) {
                 break;
             }
         }
-        if (!wanted)
+        if (!wanted) {
             s.unexpected.push_back("unexpected message box \"" + Narrow(seen.caption) +
                                    "\": " + Narrow(seen.text));
+            // Said at once as well: closing the box may leave the test hanging, and then its end
+            // never comes to report it.
+            std::fprintf(stderr, "%s\n", s.unexpected.back().c_str());
+            std::fflush(stderr);
+        }
         s.seen.push_back(seen);
     }
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
@@ -76,10 +85,10 @@ BOOL CALLBACK InspectWindow(HWND window, LPARAM) {
 }
 
 DWORD WINAPI WatchBoxes(void*) {
-    for (;;) {
+    do {
         ::EnumWindows(InspectWindow, 0);
-        ::Sleep(kScanIntervalMs);
-    }
+    } while (::WaitForSingleObject(Shared().stop.Get(), kScanIntervalMs) == WAIT_TIMEOUT);
+    return 0;
 }
 
 /// Fails a test that left unexpected boxes behind, and clears the announcements between tests.
@@ -138,7 +147,20 @@ bool WaitForBoxes(size_t count, DWORD milliseconds) {
 
 void StartWatcher() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new BoxListener);
-    ::CloseHandle(::CreateThread(nullptr, 0, WatchBoxes, nullptr, 0, nullptr));
+    Shared().thread.Reset(::CreateThread(nullptr, 0, WatchBoxes, nullptr, 0, nullptr));
+}
+
+bool StopWatcher() {
+    State& s = Shared();
+    if (s.thread) {
+        // The watcher must not be inside a window call while the process ends: that can leave the
+        // process unable to exit. It may be stuck on a window that no longer answers; then go on.
+        ::SetEvent(s.stop.Get());
+        if (::WaitForSingleObject(s.thread.Get(), kStopWaitMs) == WAIT_OBJECT_0) s.thread.Reset();
+    }
+    std::lock_guard guard(s.lock);
+    // Boxes that came after the last test have no test to fail.
+    return s.unexpected.empty();
 }
 
 }  // namespace testsupport
