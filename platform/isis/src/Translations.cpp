@@ -33,14 +33,22 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string ContextOfFile(const char* file) {
-    std::string name = file;
+std::string WithoutFolder(const char* path) {
+    std::string name = path;
     const std::size_t slash = name.find_last_of("\\/:");
     if (slash != std::string::npos) name.erase(0, slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
     return Upper(name);
 }
+
+std::string WithoutExtension(std::string name) {
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+/// A file's context is its name without folder and without its last extension: "QX410.pxn.loc"
+/// serves the module "QX410.PXN", "QXTEST.loc" the name "QXTEST".
+std::string ContextOfFile(const char* file) { return WithoutExtension(WithoutFolder(file)); }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -123,7 +131,10 @@ std::int32_t __stdcall QdSelectContext(const char* name) {
     std::lock_guard guard(state.lock);
     state.selected = nullptr;
     if (!name || !*name) return 0;
-    const auto found = state.byContext.find(ContextOfFile(name));
+    // A module selects by its file name; a name may also come without its extension.
+    const std::string exact = WithoutFolder(name);
+    auto found = state.byContext.find(exact);
+    if (found == state.byContext.end()) found = state.byContext.find(WithoutExtension(exact));
     if (found != state.byContext.end()) state.selected = found->second.get();
     return 0;
 }

@@ -77,6 +77,15 @@ TEST(RunTime, TranslatesInTheSelectedContextOnly) {
     EXPECT_EQ(QdLoadTranslations("C:\\no\\such\\file.loc"), 0);
 }
 
+// A module loads "<its file name>.loc" and selects its file name in upper case.
+TEST(RunTime, SelectsTheContextOfAModuleByItsFileName) {
+    const std::string path = TempFile("QXMODULE.pxn.loc", "Close\tSchliessen\n");
+    ASSERT_EQ(QdLoadTranslations(path.c_str()), 0);
+    ASSERT_EQ(QdSelectContext("QXMODULE.PXN"), 0);
+    EXPECT_EQ(Lookup("Close"), "Schliessen");
+    QdSelectContext(nullptr);
+}
+
 TEST(RunTime, KeepsTheLanguageForTheProcess) {
     EXPECT_EQ(QdGetLanguage(), 1033);
     QdSetLanguage(1031);
