@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 namespace qx {
 
@@ -19,6 +20,12 @@ using PauseFn = std::function<bool(DWORD milliseconds, HANDLE wake)>;
 int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 SHORT KeyState(int virtualKey);
 bool Pause(DWORD milliseconds, HANDLE wake = nullptr);
+
+/// The file-open dialog: `filter` is the dialog's double-zero-terminated filter list. Answers true
+/// with the chosen path (which must exist), false when the user cancelled.
+using OpenFileFn = std::function<bool(HWND owner, const wchar_t* filter, std::wstring& path)>;
+bool ChooseFileToOpen(HWND owner, const wchar_t* filter, std::wstring& path);
+void SetOpenFileFn(OpenFileFn fn);
 
 /// Replaces the behaviour for this module; an empty function puts the real one back.
 void SetMessageBoxFn(MessageBoxFn fn);

@@ -163,12 +163,6 @@ std::int32_t SDKDriverBaseC::ExtendedDialog(std::int32_t, std::int32_t) {
 std::int32_t SDKDriverBaseC::WiaDialog(std::int32_t, std::int32_t) {
     qx::NotYetBuilt("WiaDialog (dialog engine)");
 }
-std::int32_t SDKDriverBaseC::ReadGammaFile(std::uint16_t, HWND) {
-    qx::NotYetBuilt("ReadGammaFile (gamma files)");
-}
-std::int32_t SDKDriverBaseC::ReadDitherFile(std::uint16_t, HWND) {
-    qx::NotYetBuilt("ReadDitherFile (dither files)");
-}
 std::int32_t SDKDriverBaseC::GetCounterTags(std::uint16_t, char*) {
     qx::NotYetBuilt("GetCounterTags (scan engine)");
 }

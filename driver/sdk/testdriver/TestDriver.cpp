@@ -107,6 +107,8 @@ const LongTagRow kLongTags[] = {
     {"TestFaultPage", kTagTestFaultPage, 0, 10000, 1, 0, false},
     {"TestFaultCode", kTagTestFaultCode, -32768, 0, -1, 0, false},
     {"TestStopPage", kTagTestStopPage, 0, 10000, 1, 0, false},
+    {"GammaCount", 4184, 0, 4096, 256, 256, false},
+    {"GammaTable", 4200, 0, 65535, -1, 0, false},
 };
 
 constexpr char kInquiry[] =

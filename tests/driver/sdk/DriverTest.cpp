@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "DriverRig.h"
+#include "common/Interaction.h"
 #include "sdk/Errors.h"
 
 using namespace sdktest;
@@ -313,4 +314,57 @@ TEST(Messages, TheAffectsTableAndTextReadsOfLongTags) {
     EXPECT_EQ(text, "12");
     rig.host.GetText(1282, text, 1);
     EXPECT_EQ(text, "");
+}
+
+namespace {
+
+std::wstring WriteTemp(const wchar_t* name, const std::string& bytes) {
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + name;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    return path;
+}
+
+}  // namespace
+
+TEST(GammaFile, APickedFileFillsTheCurveAndADamagedOneChangesNothing) {
+    Rig rig;
+    int dialogs = 0;
+    std::wstring chosen;
+    qx::SetOpenFileFn([&](HWND, const wchar_t*, std::wstring& path) {
+        ++dialogs;
+        path = chosen;
+        return !chosen.empty();
+    });
+    std::string good = "curve\r\n256\r\n";
+    for (int i = 0; i < 256; ++i) good += std::to_string(i * 2) + "\r\n";
+    chosen = WriteTemp(L"good.pxg", good);
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_READ_GAMMA_FILE, 4200, 0), 0);
+    std::int32_t length = 0, value = 0;
+    rig.host.Send(sdk::PIX_DRV_GET_LENGTH, 4200, reinterpret_cast<std::intptr_t>(&length));
+    EXPECT_EQ(length, 256);
+    rig.host.GetLong(4200, value, 255);
+    EXPECT_EQ(value, 510);
+
+    chosen = WriteTemp(L"bad.pxg", "curve\r\n256\r\n1\r\n x\r\n");
+    EXPECT_EQ(IsisHost::Code(rig.host.Send(sdk::PIX_DRV_READ_GAMMA_FILE, 4200, 0)),
+              sdk::PIX_ERR_PARAM);
+    rig.host.GetLong(4200, value, 255);
+    EXPECT_EQ(value, 510);
+    chosen =
+        WriteTemp(L"odd.pxg", "curve\r\n3\r\n1\r\n2\r\n3\r\n");  // 3 is not a count the tag takes
+    EXPECT_EQ(IsisHost::Code(rig.host.Send(sdk::PIX_DRV_READ_GAMMA_FILE, 4200, 0)),
+              sdk::PIX_ERR_PARAM);
+
+    chosen.clear();
+    EXPECT_EQ(rig.host.Send(sdk::PIX_DRV_READ_GAMMA_FILE, 4200, 0), sdk::PIX_ERR_CANCEL);
+    const int before = dialogs;
+    EXPECT_EQ(IsisHost::Code(rig.host.Send(sdk::PIX_DRV_READ_GAMMA_FILE, 4242, 0)),
+              sdk::PIX_ERR_NOTAG);
+    EXPECT_EQ(dialogs, before);  // no dialog for a tag that is not there
+    qx::SetOpenFileFn(nullptr);
 }

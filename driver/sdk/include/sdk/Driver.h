@@ -272,8 +272,17 @@ public:
     virtual std::int32_t SendDitherTag(SDKTagBaseC*) { return 0; }
     std::int32_t SendGamma(std::uint16_t id) { return SendGammaTag(&GetTagByID(id)); }
     std::int32_t SendDither(std::uint16_t id) { return SendDitherTag(&GetTagByID(id)); }
+    /// Messages 1545 and 1546: the tables' tags are the one named and those 16 (and 48) below it.
     virtual std::int32_t ReadGammaFile(std::uint16_t id, HWND owner);
     virtual std::int32_t ReadDitherFile(std::uint16_t id, HWND owner);
+    /// Lets the user pick a gamma table file and fills the table and its count tag; -4526 when
+    /// the user cancels. A damaged file changes no tag.
+    virtual std::int32_t LoadGammaFile(SDKTagBaseC* table, SDKTagBaseC* count, HWND owner);
+    /// The same for a dither pattern; a cancel is thrown.
+    virtual std::int32_t LoadDitherFile(SDKTagBaseC* pattern, SDKTagBaseC* rows,
+                                        SDKTagBaseC* columns, HWND owner);
+    /// -4501 unless `value` is one of the items of the tag's choice; a missing tag accepts all.
+    void ValidateLongChoice(SDKTagBaseC* tag, std::int32_t value);
     virtual void TagSaveFile(const char* section, const char* file);
     virtual void TagRestoreFile(const char* section, const char* file);
     virtual void TagSaveFileEx(std::int32_t l1, std::int32_t l2);
