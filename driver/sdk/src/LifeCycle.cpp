@@ -7,6 +7,7 @@
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"
+#include "sdk/StandardTags.h"
 #include "sdk/Trace.h"
 
 namespace sdk {
@@ -60,14 +61,19 @@ std::string LoadText(std::int32_t id) {
 /// The id of the model name that equals `model` without regard to case, or -1.
 std::int32_t FindModelName(const std::string& model) {
     for (std::int32_t id = kFirstModelName;; ++id) {
-        std::string name = LoadText(id);
-        if (name.empty() && id == kFirstModelName) name = LoadText(131);
+        const std::string name = SDKDriverBaseC::ModelName(id);
         if (name.empty()) return -1;
         if (EqualNoCase(name.c_str(), model.c_str())) return id;
     }
 }
 
 }  // namespace
+
+std::string SDKDriverBaseC::ModelName(std::int32_t id) {
+    std::string name = LoadText(id);
+    if (name.empty() && id == kFirstModelName) name = LoadText(131);
+    return name;
+}
 
 bool SDKDriverBaseC::IsConfigurationTag(const char* name) {
     for (const char* config : kConfigurationTags) {
@@ -152,8 +158,9 @@ void SDKDriverBaseC::FindDevice() {
                 }
             }
         }
-        // Not configured yet: the configuration dialog, at most once.
-        if (config && config->HasValues()) config->OnHostQuery();
+        // Not configured yet: the configuration dialog, at most once, offering every model.
+        auto* configuration = dynamic_cast<SDKTagConfig_1C*>(config);
+        if (configuration && configuration->HasValues()) configuration->ClearList();
         if (retried) throw openError != 0 ? openError : PIX_ERR_NODEVICE;
         SDK_TRACE(kTraceDefault,
                   "Driver needs to be configured - preparing to display configure dialog.");
@@ -173,6 +180,13 @@ void SDKDriverBaseC::FindDevice() {
             SDK_TRACE(kTraceDefault, "FindWindow returned %04x",
                       static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(parent)));
         }
+        if (configuration) configuration->m_bNoFilter = true;
+        struct Filtered {
+            SDKTagConfig_1C* tag;
+            ~Filtered() {
+                if (tag) tag->m_bNoFilter = false;
+            }
+        } filtered{configuration};
         ConfigureDialog(parent);
         retried = true;
     }

@@ -1,6 +1,9 @@
 #include "sdk/StandardTags.h"
 
+#include <cstring>
+
 #include "sdk/Errors.h"
+#include "sdk/Settings.h"
 
 namespace sdk {
 namespace {
@@ -90,6 +93,119 @@ void SDKTagYResolutionC::SetRational(std::int32_t element, SDKRatC value) {
     } else {
         ResetAreaIfAsked(driver);
     }
+}
+
+// ---------------------------------------------------------------- Config_1
+
+void SDKTagConfig_1C::Initialize() {
+    SDKTagAsciiC::Initialize();
+    m_bListBuilt = false;
+    m_bAnyText = true;
+    m_bNoFilter = false;
+}
+
+void SDKTagConfig_1C::SetDefault() {
+    const std::string section = SDKDriverBaseC::GetModuleBaseName();
+    const std::string model = GetSetscanText(section.c_str(), "Model", "", 128);
+    const std::string connection = GetSetscanText(section.c_str(), "Connection", "", 80);
+    SDKTagModelC::AllTagsScope bulk(*m_pDriver);
+    SetAscii((model + " on " + connection).c_str());
+}
+
+void SDKTagConfig_1C::SetAscii(const char* text) {
+    const std::string value = text ? text : "";
+    SDKTagAsciiC::SetAscii(value.c_str());
+    const std::string section = SDKDriverBaseC::GetModuleBaseName();
+    if (value == m_pDriver->Localize("No Devices Found"))
+        WriteSetscanString(section.c_str(), "Connection", "");
+    // The last " on ", looked for from five characters before the end; a shorter text has none.
+    if (value.size() < 5) return;
+    for (std::size_t p = value.size() - 5 + 1; p-- > 0;) {
+        if (value.compare(p, 4, " on ") != 0) continue;
+        WriteSetscanString(section.c_str(), "Model", value.substr(0, p).c_str());
+        WriteSetscanString(section.c_str(), "Connection", value.substr(p + 4).c_str());
+        return;
+    }
+}
+
+bool SDKTagConfig_1C::Walk(const std::string& filter) const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    driver.m_bEnumerating = true;
+    struct Done {
+        SDKDriverBaseC& driver;
+        ~Done() { driver.m_bEnumerating = false; }
+    } done{driver};
+    driver.IterateBegin();
+    std::string connection;
+    std::string description;
+    while (driver.IterateNext(connection, description)) {
+        const std::int32_t savedModel = driver.m_iModel;
+        struct Back {
+            SDKDriverBaseC& driver;
+            std::int32_t model;
+            ~Back() { driver.m_iModel = model; }
+        } back{driver, savedModel};
+        const bool untested = connection.rfind("Network - ", 0) == 0 ||
+                              EqualNoCase(connection.substr(0, 4).c_str(), "none");
+        for (std::int32_t model = 150;; ++model) {
+            const std::string name = SDKDriverBaseC::ModelName(model);
+            if (name.empty()) break;
+            if (!m_bNoFilter && !filter.empty() && !EqualNoCase(name.c_str(), filter.c_str()))
+                continue;
+            if (!untested) {
+                driver.m_iModel = model;
+                const SDKModelTableC table = driver.ModelTableOf(model);
+                if (!driver.Match(table.GetString(12001, ""), table.GetString(12002, ""),
+                                  table.GetLong(12000, 36))) {
+                    continue;
+                }
+            }
+            if (static_cast<std::int32_t>(m_List.size()) >= kMaxConfigurations) return true;
+            m_List.push_back(SDKAsciiChoiceItemC((name + " on " + connection).c_str(), model));
+        }
+    }
+    return !m_List.empty();
+}
+
+void SDKTagConfig_1C::BuildList() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    m_List.clear();
+    if (!driver.m_bDeviceInit) {
+        driver.Init(0);
+        driver.SetTimeout(driver.ModelTableOf(150).GetLong(12003, 1000));
+        driver.m_bDeviceInit = true;
+    }
+    std::string filter;
+    if (SDKTagBaseC* id = driver.FindTagByID(1290); id && id->HasValues()) {
+        try {
+            filter = id->GetAscii();
+        } catch (int) {
+            filter.clear();
+        }
+    }
+    if (!Walk(filter) && !filter.empty()) Walk("");
+    if (m_List.empty())
+        m_List.push_back(SDKAsciiChoiceItemC(driver.Localize("No Devices Found").c_str(), 0));
+    m_bListBuilt = true;
+}
+
+SDKChoicePtrC SDKTagConfig_1C::GetChoice() const {
+    if (m_bAnyText) return SDKChoicePtrC(new SDKChoiceAnyAsciiC(this, "", 1));
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const bool noDevice = driver.IsNoDevice();
+    struct Keep {
+        SDKDriverBaseC& driver;
+        bool noDevice;
+        ~Keep() { driver.SetConnectionKind(noDevice); }
+    } keep{driver, noDevice};
+    if (!m_bListBuilt) BuildList();
+    return SDKChoicePtrC(
+        new SDKChoiceListAsciiC(std::vector<SDKAsciiChoiceItemC>(m_List), m_List.front()));
+}
+
+std::string SDKTagConfig_1C::GetChoiceString(std::int32_t item, std::uint32_t) {
+    SDKChoicePtrC choice = GetChoice();
+    return choice->GetAscii(item);
 }
 
 }  // namespace sdk

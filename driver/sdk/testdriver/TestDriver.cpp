@@ -48,6 +48,16 @@ private:
     const char* m_name;
 };
 
+/// Config_1, configured for "None" when the settings file names no model.
+class TestConfigTag : public Named<SDKTagConfig_1C> {
+public:
+    using Named::Named;
+    void SetDefault() override {
+        Named::SetDefault();
+        if (GetAscii() == " on ") SetAscii("Velmo QX-TEST on None");
+    }
+};
+
 /// An inch measure of the scan area, without a 16-bit id.
 class TestInchTag : public SDKTagRatC {
 public:
@@ -61,22 +71,6 @@ public:
 private:
     const char* m_name;
     SDKRatC m_default;
-};
-
-class TestTextTag : public SDKTagAsciiC {
-public:
-    TestTextTag(SDKDriverBaseC& driver, const char* name, std::uint16_t id, const char* def)
-        : SDKTagAsciiC(driver), m_name(name), m_id(id), m_default(def) {}
-    const char* GetName() const override { return m_name; }
-    std::uint16_t GetTagID() const override { return m_id; }
-    SDKChoicePtrC GetChoice() const override {
-        return SDKChoicePtrC(new SDKChoiceAnyAsciiC(this, m_default, 1));
-    }
-
-private:
-    const char* m_name;
-    std::uint16_t m_id;
-    const char* m_default;
 };
 
 // The long tags of the test driver, in table order. Window comes first: others are indexed by it.
@@ -179,13 +173,29 @@ SDKTestDriverC::SDKTestDriverC() {
     m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageWidthInch", SDKRatC(17, 2)));
     m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageLengthInch", SDKRatC(11)));
     m_ownTags.push_back(std::make_unique<Named<SDKTagScannerIDC>>(*this, "ScannerID"));
-    m_ownTags.push_back(
-        std::make_unique<TestTextTag>(*this, "Config_1", 1537, "Velmo QX-TEST on None"));
+    m_ownTags.push_back(std::make_unique<TestConfigTag>(*this, "Config_1"));
 }
 
 SDKTestDriverC::~SDKTestDriverC() = default;
 
 SDKModelEntry* SDKTestDriverC::GetModelTable() { return g_modelTable; }
+
+void SDKTestDriverC::Open(const char* connection) {
+    SDKDriverBaseC::Open(connection);
+    m_connection = connection ? connection : "";
+}
+
+bool SDKTestDriverC::Match(const char*, const char*, std::int32_t) {
+    return m_connection == "None" || m_connection == kSimulatedConnection;
+}
+
+bool SDKTestDriverC::IterateNext(std::string& name, std::string& description) {
+    if (m_iterated >= 2) return false;
+    name = m_iterated++ == 0 ? "None" : kSimulatedConnection;
+    description = "n/a";
+    m_connection = name;
+    return true;
+}
 
 void SDKTestDriverC::ScanPages(std::uint32_t pages, std::uint32_t) {
     const std::int32_t faultPage = GetTagByID(kTagTestFaultPage).GetLong(0);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sdk/Driver.h"
@@ -24,6 +25,7 @@ inline constexpr std::uint16_t kTagTestSheets = 1800;
 inline constexpr std::uint16_t kTagTestFaultPage = 1801;
 inline constexpr std::uint16_t kTagTestFaultCode = 1802;
 inline constexpr std::uint16_t kTagTestStopPage = 1803;
+inline constexpr char kSimulatedConnection[] = "STI - 0001";
 
 class SDKTestDriverC : public sdk::SDKDriverBaseC {
 public:
@@ -34,11 +36,23 @@ public:
     void CreateImageProcessing() override {}
     void ScanPages(std::uint32_t pages, std::uint32_t flags) override;
     bool ScanPageLoaded(std::uint32_t) override { return m_sheets.load() > 0; }
+    /// The test driver's devices: "None" and one simulated scanner; any other connection is
+    /// another product.
+    void Open(const char* connection) override;
+    bool Match(const char* expected, const char* mask, std::int32_t count) override;
+    void IterateBegin() override { m_iterated = 0; }
+    bool IterateNext(std::string& name, std::string& description) override;
+    /// Counts the times the configuration dialog would have been shown.
+    std::int32_t ConfigureDialog(HWND) override { return ++m_configureDialogs, 0; }
+    std::int32_t m_configureDialogs = 0;
     /// Sheets in the feeder; the host's set of TestSheets puts them there.
     std::atomic<std::int32_t> m_sheets{0};
 
 private:
     void ScanOnePage(std::int32_t page);
+
+    std::string m_connection;
+    int m_iterated = 0;
 
     std::vector<std::unique_ptr<sdk::SDKTagBaseC>> m_ownTags;
 };

@@ -7,6 +7,7 @@
 #include "DriverRig.h"
 #include "common/Interaction.h"
 #include "sdk/Errors.h"
+#include "sdk/Settings.h"
 
 using namespace sdktest;
 using host::IsisHost;
@@ -367,4 +368,40 @@ TEST(GammaFile, APickedFileFillsTheCurveAndADamagedOneChangesNothing) {
               sdk::PIX_ERR_NOTAG);
     EXPECT_EQ(dialogs, before);  // no dialog for a tag that is not there
     qx::SetOpenFileFn(nullptr);
+}
+
+TEST(Start, AnotherProductShowsTheConfigurationOnceThenFails) {
+    Configure("Velmo QX-TEST", "SCSI 0-1:0");
+    IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    const std::int32_t result = host.Start();
+    EXPECT_EQ(IsisHost::Code(result), sdk::PIX_ERR_NODEVICE);
+    auto& driver =
+        *static_cast<SDKTestDriverC*>(static_cast<sdk::InstanceBlock*>(host.Block())->driver);
+    EXPECT_EQ(driver.m_configureDialogs, 1);
+}
+
+TEST(Configuration, ListsTheAttachedScannersAndKeepsTheChoice) {
+    Rig rig;
+    std::uint16_t count = 0;
+    ASSERT_EQ(
+        rig.host.Send(sdk::PIX_DRV_GET_CHOICE_COUNT, 1537, reinterpret_cast<std::intptr_t>(&count)),
+        0);
+    EXPECT_EQ(count, 2);
+    char item[128] = {};
+    rig.host.Send(sdk::PIX_DRV_GET_CHOICE_ASCII, 1537 | 1 << 16,
+                  reinterpret_cast<std::intptr_t>(item));
+    EXPECT_STREQ(item, "Velmo QX-TEST on STI - 0001");
+    ASSERT_EQ(rig.host.SetText(1537, item), 0);
+    EXPECT_EQ(
+        sdk::GetSetscanText(sdk::SDKDriverBaseC::GetModuleBaseName().c_str(), "Connection", "", 64),
+        "STI - 0001");
+    std::string text;
+    rig.host.GetText(1537, text);
+    EXPECT_EQ(text, item);
+    // A text of less than five characters holds no " on ": the settings stay.
+    ASSERT_EQ(rig.host.SetText(1537, " on "), 0);
+    EXPECT_EQ(
+        sdk::GetSetscanText(sdk::SDKDriverBaseC::GetModuleBaseName().c_str(), "Connection", "", 64),
+        "STI - 0001");
 }

@@ -380,6 +380,14 @@ protected:
     void FindDevice();
     static bool IsConfigurationTag(const char* name);
 
+public:
+    /// The name of model `id` from the module's string table (150 upward), or empty.
+    static std::string ModelName(std::int32_t id);
+    /// The model table of a model, for the tags that try models.
+    SDKModelTableC ModelTableOf(std::int32_t model) { return ModelTable(model); }
+    bool m_bEnumerating = false;
+
+protected:
     InstanceBlock* m_pInstance = nullptr;
     bool m_bUnlockAfterMsg = false;
     std::int32_t m_nLocaleDepth = 0;

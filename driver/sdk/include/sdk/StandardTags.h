@@ -83,6 +83,40 @@ private:
     bool FollowsX() const;
 };
 
+/// Config_1: the configuration the driver drives, "model on connection"; its choice lists the
+/// configurations found on the computer. The choice is remembered as Model and Connection in the
+/// user's setscan.ini.
+class SDKTagConfig_1C : public SDKTagAsciiC {
+public:
+    using SDKTagAsciiC::SDKTagAsciiC;
+    static constexpr std::int32_t kMaxConfigurations = 25;
+
+    std::uint16_t GetTagID() const override { return 1537; }
+    bool IsSaved() const override { return false; }
+    void Initialize() override;
+    void SetDefault() override;
+    void SetAscii(const char* text) override;
+    SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    /// The host asked: the tag lists configurations from now on.
+    void OnHostQuery() override { m_bAnyText = false; }
+    /// The list is built anew on the next look (configuration dialog, Rescan).
+    void ClearList() {
+        m_bListBuilt = false;
+        m_bAnyText = false;
+    }
+
+    bool m_bNoFilter = false;  // every model is tried, whatever ScannerID says
+
+private:
+    void BuildList() const;
+    bool Walk(const std::string& filter) const;
+
+    mutable std::vector<SDKAsciiChoiceItemC> m_List;
+    mutable bool m_bListBuilt = false;
+    bool m_bAnyText = true;
+};
+
 /// A choice made from a resolution description; -4433 for a kind that is neither range nor list.
 SDKChoicePtrC ResolutionChoice(const SDKResolutionDescription& description);
 
