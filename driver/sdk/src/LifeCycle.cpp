@@ -262,6 +262,17 @@ void SDKDriverBaseC::SetupFromModelTable() {
             }
         }
     }
+    m_Caps.m_lBrightnessMax = table.GetLong(4000, 255);
+    m_Caps.m_lBrightnessPresets[0] = table.GetLong(4001, 150);
+    m_Caps.m_lBrightnessPresets[1] = table.GetLong(4002, 128);
+    m_Caps.m_lBrightnessPresets[2] = table.GetLong(4003, 115);
+    m_Caps.m_lAutoBrightness = table.GetLong(4005, 0);
+    m_Caps.m_lContrastMax = table.GetLong(4100, 255);
+    m_Caps.m_lAutoContrast = table.GetLong(4101, 0);
+    for (std::int32_t kind = 0; kind < 3; ++kind) {
+        m_Caps.m_bAutoBrightnessFor[kind] = table.GetLong(1001 + 100 * kind, 1) != 0;
+        m_Caps.m_bAutoContrastFor[kind] = table.GetLong(1002 + 100 * kind, kind == 0 ? 0 : 1) != 0;
+    }
     const std::int32_t ahead = table.GetLong(11000, 5);
     m_Caps.m_lScanAheadPages = ahead < 1 ? 1 : ahead;
     const std::int64_t kilobytes = table.GetLong(11001, 2048);

@@ -208,4 +208,150 @@ std::string SDKTagConfig_1C::GetChoiceString(std::int32_t item, std::uint32_t) {
     return choice->GetAscii(item);
 }
 
+// ---------------------------------------------------------------- brightness and contrast
+
+namespace {
+
+const SDKLevelPair kBrightnessPair{1282,
+                                   -3,
+                                   &SDKStandardTags::pBrightnessAuto,
+                                   &SDKStandardTags::pBrightnessManual,
+                                   &SDKCapabilities::m_lBrightnessMax,
+                                   &SDKCapabilities::m_lAutoBrightness,
+                                   &SDKCapabilities::m_bAutoBrightnessFor};
+const SDKLevelPair kContrastPair{1281,
+                                 0,
+                                 &SDKStandardTags::pContrastAuto,
+                                 &SDKStandardTags::pContrastManual,
+                                 &SDKCapabilities::m_lContrastMax,
+                                 &SDKCapabilities::m_lAutoContrast,
+                                 &SDKCapabilities::m_bAutoContrastFor};
+
+SDKChoicePtrC Range(std::int32_t min, std::int32_t max, std::int32_t def) {
+    return SDKChoicePtrC(new SDKChoiceRangeC(min, max, 1, def, 1));
+}
+
+}  // namespace
+
+std::int32_t LevelImageKind(SDKDriverBaseC& driver) {
+    const std::int32_t s =
+        driver.m_Std.pSamplesPerPixel ? driver.m_Std.pSamplesPerPixel->GetLong(0) : 1;
+    const std::int32_t b =
+        driver.m_Std.pBitsPerSample ? driver.m_Std.pBitsPerSample->GetLong(0) : 1;
+    const std::int32_t packed = s * 256 + b;
+    if (packed == 257) return 0;
+    if (packed >= 768) return 2;
+    return 1;  // this framework carries no palette modes
+}
+
+SDKTagBaseC& SDKTagLevelC::Auto() const {
+    SDKTagBaseC* tag = DriverOf(*this).m_Std.*m_pair.autoTag;
+    if (!tag) throw PIX_ERR_NOTAG;
+    return *tag;
+}
+
+SDKTagBaseC& SDKTagLevelC::Manual() const {
+    SDKTagBaseC* tag = DriverOf(*this).m_Std.*m_pair.manualTag;
+    if (!tag) throw PIX_ERR_NOTAG;
+    return *tag;
+}
+
+std::int32_t SDKTagLevelC::GetLong(std::int32_t element) const {
+    if (Auto().GetLong(element) == 1) return m_pair.autoValue;
+    return Manual().GetLong(element);
+}
+
+void SDKTagLevelC::SetLong(std::int32_t element, std::int32_t value) {
+    if (value == m_pair.autoValue) {
+        Auto().SetLong(element, 1);
+        return;
+    }
+    Auto().SetLong(element, 0);
+    Manual().SetLong(element, value);
+}
+
+SDKChoicePtrC SDKTagLevelC::GetChoice() const {
+    SDKChoicePtrC manual = Manual().GetChoice();
+    SDKChoicePtrC automatic = Auto().GetChoice();
+    if (automatic->GetLong(kItemFirst) != 0)
+        return SDKChoicePtrC(new SDKChoiceOneLongC(m_pair.autoValue));
+    const bool offered = automatic->GetLong(kItemLast) == 1;
+    const std::int32_t min = m_pair.autoValue < 0 ? (offered ? -3 : -2) : (offered ? 0 : 1);
+    const std::int32_t def = automatic->GetLongDefault(0) == 1
+                                 ? m_pair.autoValue
+                                 : static_cast<std::int32_t>(manual->GetLongDefault(0));
+    return Range(min, DriverOf(*this).m_Caps.*m_pair.maximum, def);
+}
+
+std::string SDKTagLevelC::GetValueString(std::int32_t element, std::uint32_t mask) {
+    if (GetLong(element) == m_pair.autoValue) return m_pDriver->Localize("Auto");
+    return SDKTagLongC::GetValueString(element, mask);
+}
+
+void SDKTagLevelC::SetValueOrAuto(std::int32_t element, const char* text, std::uint32_t mask) {
+    if (text && m_pDriver->Localize("Auto") == text) {
+        SetLong(element, m_pair.autoValue);
+        return;
+    }
+    SetValueStringAt(element, text, mask);
+}
+
+SDKTagBrightnessC::SDKTagBrightnessC(SDKTagModelC& driver)
+    : SDKTagLevelC(driver, kBrightnessPair) {}
+
+std::string SDKTagBrightnessC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    SDKChoicePtrC choice = GetChoice();
+    if (choice->GetLong(item) == -3) return m_pDriver->Localize("Auto");
+    return SDKTagLevelC::GetChoiceString(item, mask);
+}
+
+SDKTagContrastC::SDKTagContrastC(SDKTagModelC& driver) : SDKTagLevelC(driver, kContrastPair) {}
+
+bool SDKTagLevelAutoC::IsEnabled() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const std::int32_t kind = LevelImageKind(driver);
+    return m_bBrightness ? driver.m_Caps.m_bAutoBrightnessFor[kind]
+                         : driver.m_Caps.m_bAutoContrastFor[kind];
+}
+
+SDKChoicePtrC SDKTagLevelAutoC::GetChoice() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const std::int32_t value =
+        m_bBrightness ? driver.m_Caps.m_lAutoBrightness : driver.m_Caps.m_lAutoContrast;
+    return Range(0, value, value);
+}
+
+void SDKTagBrightnessManualC::SetLong(std::int32_t element, std::int32_t value) {
+    if (value >= -2 && value <= 0) value = DriverOf(*this).m_Caps.m_lBrightnessPresets[value + 2];
+    SDKTagLongC::SetLong(element, value);
+}
+
+bool SDKTagBrightnessManualC::IsEnabled() const {
+    SDKTagBaseC* automatic = DriverOf(*this).m_Std.pBrightnessAuto;
+    return !automatic || automatic->GetLong(0) != 1;
+}
+
+SDKChoicePtrC SDKTagBrightnessManualC::GetChoice() const {
+    const SDKCapabilities& caps = DriverOf(*this).m_Caps;
+    return Range(1, caps.m_lBrightnessMax, caps.m_lBrightnessPresets[1]);
+}
+
+std::int32_t SDKTagBrightnessManualC::GetDisabledValue() const {
+    return DriverOf(*this).m_Caps.m_lBrightnessPresets[1];
+}
+
+bool SDKTagContrastManualC::IsEnabled() const {
+    SDKTagBaseC* automatic = DriverOf(*this).m_Std.pContrastAuto;
+    return !automatic || automatic->GetLong(0) != 1;
+}
+
+SDKChoicePtrC SDKTagContrastManualC::GetChoice() const {
+    const SDKCapabilities& caps = DriverOf(*this).m_Caps;
+    return Range(1, caps.m_lContrastMax, (caps.m_lContrastMax + 1) / 2);
+}
+
+std::int32_t SDKTagContrastManualC::GetDisabledValue() const {
+    return (DriverOf(*this).m_Caps.m_lContrastMax + 1) / 2;
+}
+
 }  // namespace sdk

@@ -48,6 +48,14 @@ private:
     const char* m_name;
 };
 
+/// A built-in tag kept per window.
+template <typename Builtin>
+class PerWindow : public Named<Builtin> {
+public:
+    using Named<Builtin>::Named;
+    std::span<const char* const> GetIndexTags() const override { return kWindowIndex; }
+};
+
 /// Config_1, configured for "None" when the settings file names no model.
 class TestConfigTag : public Named<SDKTagConfig_1C> {
 public:
@@ -88,12 +96,6 @@ const LongTagRow kLongTags[] = {
     {"YPosition", 287, 0, 8400, 1, 0, true},
     {"ImageWidth", 256, 1, 5100, 1, 64, true},
     {"ImageLength", 257, 1, 8400, 1, 48, true},
-    {"Brightness", 1282, 0, 255, 1, 128, true},
-    {"BrightnessAuto", 5600, 0, 1, 1, 0, false},
-    {"BrightnessManual", 5601, 0, 255, 1, 128, true},
-    {"Contrast", 1281, 0, 255, 1, 128, true},
-    {"ContrastAuto", 5602, 0, 1, 1, 0, false},
-    {"ContrastManual", 5603, 0, 255, 1, 128, true},
     {"Feeder", 1283, 0, 0x7FFFFFFF, -1, 1, false},
     {"ScanAhead", 1293, 0, 1, 1, 0, false},
     {"ScanAheadMaxPages", 1404, 0, 100, 1, 0, false},
@@ -121,6 +123,7 @@ SDKModelEntry g_modelTable[] = {
     {13000, 0},
     {3300, 1},
     {11000, 5},
+    {4005, 1},  // automatic brightness is offered
     {11001, 2048},
     // X resolutions of every image kind: a list with 300 dpi first; Y follows X.
     {5000, 1},
@@ -165,6 +168,15 @@ std::uint8_t PageByte(std::int32_t page, std::int64_t offset) {
 SDKTestDriverC::SDKTestDriverC() {
     for (const LongTagRow& row : kLongTags)
         m_ownTags.push_back(std::make_unique<TestLongTag>(*this, row));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagBrightnessC>>(*this, "Brightness"));
+    m_ownTags.push_back(
+        std::make_unique<PerWindow<SDKTagBrightnessAutoC>>(*this, "BrightnessAuto"));
+    m_ownTags.push_back(
+        std::make_unique<PerWindow<SDKTagBrightnessManualC>>(*this, "BrightnessManual"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagContrastC>>(*this, "Contrast"));
+    m_ownTags.push_back(std::make_unique<PerWindow<SDKTagContrastAutoC>>(*this, "ContrastAuto"));
+    m_ownTags.push_back(
+        std::make_unique<PerWindow<SDKTagContrastManualC>>(*this, "ContrastManual"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagXResolutionC>>(*this, "XResolution"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagYResolutionC>>(*this, "YResolution"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagUseOldAffectsC>>(*this, "UseOldAffects"));

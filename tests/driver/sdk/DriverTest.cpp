@@ -251,14 +251,15 @@ TEST(Settings, SaveAndRestoreRoundTripEveryWindow) {
     ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SAVE_FILE_EX,
                             Fn(reinterpret_cast<const void*>(&SaveSetting)), 0),
               0);
-    EXPECT_EQ(g_saved["Brightness(-1)"], "99");
-    EXPECT_EQ(g_saved["Brightness(1)"], "101");
+    EXPECT_EQ(g_saved["BrightnessManual(-1)"], "99");
+    EXPECT_EQ(g_saved["BrightnessManual(1)"], "101");
+    EXPECT_EQ(g_saved.count("Brightness"), 0u);
     EXPECT_EQ(g_saved["XResolution"], "400");
     EXPECT_EQ(g_saved.count("ScannerID"), 0u);
 
     rig.host.Send(sdk::PIX_DRV_SET_DEFAULT, 0, 0);
     driver.TagSetLong(sdk::kTagWindow, 0, 1);
-    EXPECT_EQ(driver.GetTagByID(1282).GetLong(0), 128);
+    EXPECT_EQ(driver.GetTagByID(1282).GetLong(0), -3);  // automatic, the default of this model
     ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_RESTORE_FILE_EX,
                             Fn(reinterpret_cast<const void*>(&ReadSetting)), 0),
               0);
@@ -279,7 +280,7 @@ TEST(Settings, SaveAllAndRestoreAllPutsEveryTagBack) {
     ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_RESTORE_VALUE, 0, 0), 0);
     std::int32_t v = 0, d = 0;
     rig.host.GetLong(1282, v);
-    EXPECT_EQ(v, 128);
+    EXPECT_EQ(v, -3);
     rig.host.GetRational(282, v, d);
     EXPECT_EQ(v, 300);
     // Nothing is left to restore: every tag refuses alone, all at once answers success.
@@ -309,11 +310,11 @@ TEST(Messages, TheAffectsTableAndTextReadsOfLongTags) {
     rig.host.Send(sdk::PIX_DRV_GET_AFFECT_COUNT, 282, reinterpret_cast<std::intptr_t>(&affect));
     EXPECT_EQ(affect, 0);
     std::string text;
-    rig.host.GetText(1282, text);
+    rig.host.GetText(1281, text);
     EXPECT_EQ(text, "128");
-    rig.host.GetText(1282, text, 3);
+    rig.host.GetText(1281, text, 3);
     EXPECT_EQ(text, "12");
-    rig.host.GetText(1282, text, 1);
+    rig.host.GetText(1281, text, 1);
     EXPECT_EQ(text, "");
 }
 
@@ -404,4 +405,42 @@ TEST(Configuration, ListsTheAttachedScannersAndKeepsTheChoice) {
     EXPECT_EQ(
         sdk::GetSetscanText(sdk::SDKDriverBaseC::GetModuleBaseName().c_str(), "Connection", "", 64),
         "STI - 0001");
+}
+
+TEST(Brightness, TheManualValueSurvivesAuto) {
+    Rig rig;
+    std::int32_t value = 0;
+    ASSERT_EQ(rig.host.SetLong(1282, 40), 0);
+    ASSERT_EQ(rig.host.SetLong(1282, -3), 0);
+    rig.host.GetLong(1282, value);
+    EXPECT_EQ(value, -3);
+    std::string text;
+    rig.host.GetText(1282, text);
+    EXPECT_EQ(text, "Auto");
+    sdk::SDKTagBaseC& manual = rig.Driver().GetTagByName("BrightnessManual");
+    EXPECT_EQ(manual.GetLong(0), 40);
+    EXPECT_EQ(manual.GetLongCheck(0, false), 128);  // disabled while automatic is on
+    ASSERT_EQ(rig.host.SetLong(1282, -1), 0);       // a preset
+    rig.host.GetLong(1282, value);
+    EXPECT_EQ(value, 128);
+    std::int32_t first = 0;
+    rig.host.Send(sdk::PIX_DRV_GET_CHOICE_LONG, 1282 | 0xFFFF << 16,
+                  reinterpret_cast<std::intptr_t>(&first));
+    EXPECT_EQ(first, -3);
+    char item[32] = {};
+    rig.host.Send(sdk::PIX_DRV_GET_CHOICE_ASCII, 1282, reinterpret_cast<std::intptr_t>(item));
+    EXPECT_STREQ(item, "Auto");
+}
+
+TEST(Contrast, ZeroStandsForAutomaticWhereItIsOffered) {
+    Rig rig;
+    rig.host.SetLong(1281, 90);
+    rig.host.SetLong(1281, 0);
+    std::int32_t value = -1;
+    rig.host.GetLong(1281, value);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(rig.Driver().GetTagByName("ContrastManual").GetLong(0), 90);
+    std::int32_t def = 0;
+    rig.host.Send(sdk::PIX_DRV_GET_LONG_DEFAULT, 1281, reinterpret_cast<std::intptr_t>(&def));
+    EXPECT_EQ(def, 128);
 }

@@ -127,6 +127,15 @@ struct SDKCapabilities {
     std::uint32_t m_dwMaxQueueBytes = 0xFFFFFFFF;
     /// X for black-and-white, gray and colour, then Y for the same.
     SDKResolutionDescription m_Resolutions[6];
+    // Brightness and contrast: maxima, the device values for -2, -1 and 0, the automatic values
+    // and, per image kind, whether automatic is offered.
+    std::int32_t m_lBrightnessMax = 255;
+    std::int32_t m_lBrightnessPresets[3] = {150, 128, 115};
+    std::int32_t m_lAutoBrightness = 0;
+    std::int32_t m_lContrastMax = 255;
+    std::int32_t m_lAutoContrast = 0;
+    bool m_bAutoBrightnessFor[3] = {true, true, true};
+    bool m_bAutoContrastFor[3] = {false, true, true};
     std::int32_t m_lForwardKey3300 = 0;
     bool m_bDataRotation = false;
     std::int32_t m_lRotationRule = 0;

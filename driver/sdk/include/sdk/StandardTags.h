@@ -117,6 +117,96 @@ private:
     bool m_bAnyText = true;
 };
 
+/// Brightness and Contrast read and write a pair of stored tags, an automatic switch and a manual
+/// value, as one number in which one value (-3, 0) stands for automatic. The manual value stays
+/// stored while automatic is on.
+struct SDKLevelPair {
+    std::uint16_t id;
+    std::int32_t autoValue;  // the combined value that stands for automatic
+    SDKTagBaseC* SDKStandardTags::*autoTag;
+    SDKTagBaseC* SDKStandardTags::*manualTag;
+    std::int32_t SDKCapabilities::*maximum;
+    std::int32_t SDKCapabilities::*autoOffered;
+    bool (SDKCapabilities::*autoFor)[3];
+};
+
+class SDKTagLevelC : public SDKTagLongC {
+public:
+    SDKTagLevelC(SDKTagModelC& driver, const SDKLevelPair& pair)
+        : SDKTagLongC(driver), m_pair(pair) {}
+    std::uint16_t GetTagID() const override { return m_pair.id; }
+    bool IsSaved() const override { return false; }
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    SDKChoicePtrC GetChoice() const override;
+    std::string GetValueString(std::int32_t element, std::uint32_t mask) override;
+    /// The localised "Auto" sets automatic; any other text goes through the value text parser.
+    void SetValueOrAuto(std::int32_t element, const char* text, std::uint32_t mask);
+
+protected:
+    SDKTagBaseC& Auto() const;
+    SDKTagBaseC& Manual() const;
+    const SDKLevelPair& m_pair;
+};
+
+class SDKTagBrightnessC : public SDKTagLevelC {
+public:
+    explicit SDKTagBrightnessC(SDKTagModelC& driver);
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+};
+
+class SDKTagContrastC : public SDKTagLevelC {
+public:
+    explicit SDKTagContrastC(SDKTagModelC& driver);
+};
+
+/// The automatic switch of a pair; offered per image kind, else it reads 1 through its check.
+class SDKTagLevelAutoC : public SDKTagLongC {
+public:
+    SDKTagLevelAutoC(SDKTagModelC& driver, bool brightness)
+        : SDKTagLongC(driver), m_bBrightness(brightness) {}
+    bool IsSaved() const override { return true; }
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetDisabledValue() const override { return 1; }
+
+private:
+    bool m_bBrightness;
+};
+
+class SDKTagBrightnessAutoC : public SDKTagLevelAutoC {
+public:
+    explicit SDKTagBrightnessAutoC(SDKTagModelC& driver) : SDKTagLevelAutoC(driver, true) {}
+};
+
+class SDKTagContrastAutoC : public SDKTagLevelAutoC {
+public:
+    explicit SDKTagContrastAutoC(SDKTagModelC& driver) : SDKTagLevelAutoC(driver, false) {}
+};
+
+/// The manual brightness: -2, -1 and 0 stand for the device's presets.
+class SDKTagBrightnessManualC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    bool IsSaved() const override { return true; }
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetDisabledValue() const override;
+};
+
+class SDKTagContrastManualC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    bool IsSaved() const override { return true; }
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetDisabledValue() const override;
+};
+
+/// The image kind of the auto switches: 0 black-and-white, 1 gray, 2 colour.
+std::int32_t LevelImageKind(SDKDriverBaseC& driver);
+
 /// A choice made from a resolution description; -4433 for a kind that is neither range nor list.
 SDKChoicePtrC ResolutionChoice(const SDKResolutionDescription& description);
 
