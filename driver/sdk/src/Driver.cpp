@@ -178,8 +178,5 @@ std::int32_t SDKDriverBaseC::ProfileSave(std::int32_t) { qx::NotYetBuilt("Profil
 std::int32_t SDKDriverBaseC::ProfileDelete(std::int32_t) {
     qx::NotYetBuilt("ProfileDelete (presets)");
 }
-std::int32_t SDKDriverBaseC::ProfileImport(std::int32_t) {
-    qx::NotYetBuilt("ProfileImport (presets)");
-}
 
 }  // namespace sdk

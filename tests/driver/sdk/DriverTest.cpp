@@ -444,3 +444,53 @@ TEST(Contrast, ZeroStandsForAutomaticWhereItIsOffered) {
     rig.host.Send(sdk::PIX_DRV_GET_LONG_DEFAULT, 1281, reinterpret_cast<std::intptr_t>(&def));
     EXPECT_EQ(def, 128);
 }
+
+TEST(Presets, ImportNeverReplacesAndACancelledEditIsUndone) {
+    Rig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    const std::string folder = driver.GetPresetFolder();
+    EXPECT_NE(folder.find("\\ISIS Drivers\\Presets\\"), std::string::npos);
+    EXPECT_NE(folder.find("Velmo QX-TEST"), std::string::npos);
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string source = std::string(temp) + "Office.IDP";
+    ::WritePrivateProfileStringA("Preset", "Brightness", "7", source.c_str());
+    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, source.c_str());
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_PROFILE_IMPORT, 0,
+                            reinterpret_cast<std::intptr_t>(source.c_str())),
+              0);
+    EXPECT_EQ(IsisHost::Code(rig.host.Send(sdk::PIX_DRV_PROFILE_IMPORT, 0,
+                                           reinterpret_cast<std::intptr_t>(source.c_str()))),
+              sdk::PIX_ERR_PRESETIMPORT);
+    EXPECT_EQ(IsisHost::Code(rig.host.Send(sdk::PIX_DRV_PROFILE_IMPORT, 0,
+                                           reinterpret_cast<std::intptr_t>("NoFolder.IDP"))),
+              sdk::PIX_ERR_PRESETIMPORT);
+
+    driver.BackupPresets();
+    ASSERT_FALSE(driver.m_Dialog.m_szPresetBackup.empty());
+    const std::string office = folder + "\\Office.IDP";
+    const std::string added = folder + "\\Added.IDP";
+    ::DeleteFileA(office.c_str());
+    ::CopyFileA(source.c_str(), added.c_str(), FALSE);
+    driver.RestorePresets();
+    EXPECT_NE(::GetFileAttributesA(office.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesA(added.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(driver.m_Dialog.m_szPresetBackup.empty());
+    EXPECT_EQ(sdk::SDKDriverBaseC::MakePresetFileName("a/b:c.d e[1]"), "a_b_c_d e[1]");
+}
+
+TEST(Device, AnUnmatchedUnlockIsRefusedAndTheCountStaysAtZero) {
+    Rig rig;
+    try {
+        rig.Driver().UnlockDeviceThrow();
+        ADD_FAILURE();
+    } catch (int code) {
+        EXPECT_EQ(code, sdk::PIX_ERR_UNLOCK);
+    }
+    EXPECT_EQ(rig.Driver().LockCount(), 0);
+    rig.Driver().LockDeviceThrow();
+    rig.Driver().LockDeviceThrow();
+    EXPECT_EQ(rig.Driver().UnlockDeviceThrow(), 0);
+    EXPECT_EQ(rig.Driver().UnlockDeviceThrow(), 0);
+    EXPECT_EQ(rig.Driver().LockCount(), 0);
+}

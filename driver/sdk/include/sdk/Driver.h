@@ -303,6 +303,17 @@ public:
     virtual std::int32_t NetworkStopSharing(std::int32_t l1, std::int32_t l2);
     virtual std::int32_t NetworkAddConfig(std::int32_t l2);
     virtual std::int32_t NetworkDeleteConfig(std::int32_t l2);
+    /// The folder of this model's presets (it is created when missing).
+    virtual std::string GetPresetFolder();
+    /// A preset name as a file name: the characters that a file name cannot carry become "_".
+    static std::string MakePresetFileName(const std::string& name);
+    /// Copies a preset file into the preset folder, never over an existing one; -4683 otherwise.
+    virtual std::int32_t ProfileImportFile(const char* path);
+    /// Keeps a copy of the preset folder while a dialog edits presets; a copy that fails discards
+    /// the backup, so that a restore never deletes presets it cannot give back.
+    void BackupPresets();
+    void RestorePresets();
+    void RemovePresetBackup();
     virtual std::int32_t ProfileSave(std::int32_t l2);
     virtual std::int32_t ProfileDelete(std::int32_t l2);
     virtual std::int32_t ProfileImport(std::int32_t l2);
