@@ -273,6 +273,7 @@ void SDKDriverBaseC::SetupFromModelTable() {
         m_Caps.m_bAutoBrightnessFor[kind] = table.GetLong(1001 + 100 * kind, 1) != 0;
         m_Caps.m_bAutoContrastFor[kind] = table.GetLong(1002 + 100 * kind, kind == 0 ? 0 : 1) != 0;
     }
+    m_Caps.m_lMaxPages = table.GetLong(11101, 500);
     const std::int32_t ahead = table.GetLong(11000, 5);
     m_Caps.m_lScanAheadPages = ahead < 1 ? 1 : ahead;
     const std::int64_t kilobytes = table.GetLong(11001, 2048);

@@ -4,6 +4,7 @@
 
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"
+#include "sdk/Trace.h"
 
 namespace sdk {
 namespace {
@@ -352,6 +353,36 @@ SDKChoicePtrC SDKTagContrastManualC::GetChoice() const {
 
 std::int32_t SDKTagContrastManualC::GetDisabledValue() const {
     return (DriverOf(*this).m_Caps.m_lContrastMax + 1) / 2;
+}
+
+// ---------------------------------------------------------------- scan control
+
+SDKChoicePtrC SDKTagScanAheadC::GetChoice() const {
+    return SDKChoicePtrC(new SDKChoiceListLongC(kOffOn, 0));
+}
+
+void SDKTagScanAheadC::SetLong(std::int32_t element, std::int32_t value) {
+    SDKTagLongC::SetLong(element, value);
+    SDK_TRACE(kTraceScanApp, "Setting TAG_SCANAHEAD to %d", value);
+    if (value == 0) DriverOf(*this).SetScanStop();
+}
+
+SDKChoicePtrC SDKTagScanAheadMaxPagesC::GetChoice() const {
+    return SDKChoicePtrC(new SDKChoiceRangeC(0, DriverOf(*this).m_Caps.m_lMaxPages, 1, 0));
+}
+
+std::int32_t SDKTagScanAheadPagesC::GetLong(std::int32_t) const {
+    return DriverOf(*this).m_DriverQueue.GetPagesScannedAhead();
+}
+
+void SDKTagYieldProcC::SetLong(std::int32_t element, std::int32_t value) {
+    SDKTagLongC::SetLong(element, value);
+    DriverOf(*this).m_lpfnYield = reinterpret_cast<SDKYieldFn>(static_cast<std::intptr_t>(value));
+}
+
+SDKChoicePtrC SDKTagMaxPagesC::GetChoice() const {
+    if (m_lFirst < 0) m_lFirst = DriverOf(*this).m_Caps.m_lMaxPages;
+    return SDKChoicePtrC(new SDKChoiceOneLongC(m_lFirst));
 }
 
 }  // namespace sdk

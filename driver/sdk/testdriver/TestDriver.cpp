@@ -97,8 +97,6 @@ const LongTagRow kLongTags[] = {
     {"ImageWidth", 256, 1, 5100, 1, 64, true},
     {"ImageLength", 257, 1, 8400, 1, 48, true},
     {"Feeder", 1283, 0, 0x7FFFFFFF, -1, 1, false},
-    {"ScanAhead", 1293, 0, 1, 1, 0, false},
-    {"ScanAheadMaxPages", 1404, 0, 100, 1, 0, false},
     {"TestSheets", kTagTestSheets, 0, 10000, 1, 0, false},
     {"TestFaultPage", kTagTestFaultPage, 0, 10000, 1, 0, false},
     {"TestFaultCode", kTagTestFaultCode, -32768, 0, -1, 0, false},
@@ -168,6 +166,12 @@ std::uint8_t PageByte(std::int32_t page, std::int64_t offset) {
 SDKTestDriverC::SDKTestDriverC() {
     for (const LongTagRow& row : kLongTags)
         m_ownTags.push_back(std::make_unique<TestLongTag>(*this, row));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagScanAheadC>>(*this, "ScanAhead"));
+    m_ownTags.push_back(
+        std::make_unique<Named<SDKTagScanAheadMaxPagesC>>(*this, "ScanAheadMaxPages"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagScanAheadPagesC>>(*this, "ScanAheadPages"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagYieldProcC>>(*this, "YieldProc"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagNopageTimeoutC>>(*this, "NopageTimeout"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagBrightnessC>>(*this, "Brightness"));
     m_ownTags.push_back(
         std::make_unique<PerWindow<SDKTagBrightnessAutoC>>(*this, "BrightnessAuto"));

@@ -494,3 +494,44 @@ TEST(Device, AnUnmatchedUnlockIsRefusedAndTheCountStaysAtZero) {
     EXPECT_EQ(rig.Driver().UnlockDeviceThrow(), 0);
     EXPECT_EQ(rig.Driver().LockCount(), 0);
 }
+
+namespace {
+
+std::int32_t __stdcall RefusingYield() { return -4526; }
+
+}  // namespace
+
+TEST(Pages, ANegativeYieldCancelsJoinsAndReleasesTheLock) {
+    Rig rig(20);
+    rig.host.SetLong(1293, 1);
+    ASSERT_EQ(rig.host.SetLong(
+                  1299, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&RefusingYield))),
+              0);
+    Page page;
+    std::int32_t result = 0;
+    EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kError);
+    EXPECT_EQ(IsisHost::Code(result), sdk::PIX_ERR_CANCEL);
+    EXPECT_EQ(rig.Driver().m_Scan.m_hScanThread, nullptr);
+    EXPECT_EQ(rig.Driver().LockCount(), 0);
+    rig.host.SetLong(1299, 0);
+    EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kPage) << result;
+}
+
+TEST(ScanControl, ScanAheadAndItsLimits) {
+    Rig rig;
+    std::int32_t pages = -1;
+    EXPECT_EQ(rig.host.GetLong(1301, pages), 0);
+    EXPECT_EQ(pages, 0);
+    std::int32_t last = 0;
+    rig.host.Send(sdk::PIX_DRV_GET_CHOICE_LONG, 1404 | 0xFFFE << 16,
+                  reinterpret_cast<std::intptr_t>(&last));
+    EXPECT_EQ(last, 500);
+    std::int32_t timeout = 0;
+    rig.host.GetLong(5361, timeout);
+    EXPECT_EQ(timeout, 250);
+    rig.Driver().GetTagByID(5361).SetLongCheck(0, 99);
+    EXPECT_EQ(rig.Driver().GetTagByID(5361).GetLongCheck(0, false), 100);
+    rig.Driver().m_bStop = false;
+    rig.host.SetLong(1293, 0);
+    EXPECT_TRUE(rig.Driver().m_bStop);
+}

@@ -142,6 +142,7 @@ struct SDKCapabilities {
     std::int32_t m_lDeviceWindowRule = 0;
     bool m_bFourBitFlag13500 = false;
     bool m_bFlag15001 = false;
+    std::int32_t m_lMaxPages = 500;
 };
 
 /// The toolkit's context help, as the driver start configures it. This system has no help files.

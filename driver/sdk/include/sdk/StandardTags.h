@@ -117,6 +117,73 @@ private:
     bool m_bAnyText = true;
 };
 
+/// ScanAhead: 1 lets the scan run ahead of the host; setting 0 asks a running scan to stop.
+class SDKTagScanAheadC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1293; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// ScanAheadMaxPages: 0 (all) to the model's maximum pages.
+class SDKTagScanAheadMaxPagesC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1404; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+};
+
+/// ScanAheadPages: the pages the scan queue holds now; nothing is stored.
+class SDKTagScanAheadPagesC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1301; }
+    bool IsSaved() const override { return false; }
+    std::int32_t GetLong(std::int32_t element) const override;
+};
+
+/// YieldProc: the host's yield procedure, which every wait of the host side calls.
+class SDKTagYieldProcC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1299; }
+    bool IsSaved() const override { return false; }
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// NopageTimeout: milliseconds during which an empty feeder is answered without asking.
+class SDKTagNopageTimeoutC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 5361; }
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceRangeC(100, 32000, 1, 250));
+    }
+};
+
+/// Bufsize and MaxPages offer one value each.
+class SDKTagBufsizeC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1287; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override { return SDKChoicePtrC(new SDKChoiceOneLongC(8192)); }
+};
+
+class SDKTagMaxPagesC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1284; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+
+private:
+    mutable std::int32_t m_lFirst = -1;  // the value seen at the first call, kept per driver object
+};
+
 /// Brightness and Contrast read and write a pair of stored tags, an automatic switch and a manual
 /// value, as one number in which one value (-3, 0) stands for automatic. The manual value stays
 /// stored while automatic is on.
