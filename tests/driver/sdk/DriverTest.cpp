@@ -8,6 +8,7 @@
 #include "common/Interaction.h"
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"
+#include "sdk/TagRef.h"
 
 using namespace sdktest;
 using host::IsisHost;
@@ -534,4 +535,32 @@ TEST(ScanControl, ScanAheadAndItsLimits) {
     rig.Driver().m_bStop = false;
     rig.host.SetLong(1293, 0);
     EXPECT_TRUE(rig.Driver().m_bStop);
+}
+
+TEST(Messages, AHostSetInWindowOneAlsoLandsInWindowMinusOne) {
+    Rig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    ASSERT_EQ(rig.host.SetLong(sdk::kTagWindow, 1), 0);
+    ASSERT_EQ(rig.host.SetLong(256, 100), 0);
+    EXPECT_EQ(driver.WindowTag()->GetLong(0), 1);
+    EXPECT_EQ(sdk::SDKTagRefC(driver.GetTagByID(256), 0, {-1}).GetLong(0), 100);
+    EXPECT_EQ(sdk::SDKTagRefC(driver.GetTagByID(256), 0, {0}).GetLong(0), 64);
+    ASSERT_EQ(rig.host.SetLong(sdk::kTagWindow, 0), 0);
+    ASSERT_EQ(rig.host.SetLong(256, 80), 0);  // window 0 only
+    EXPECT_EQ(sdk::SDKTagRefC(driver.GetTagByID(256), 0, {-1}).GetLong(0), 100);
+}
+
+TEST(Messages, ErrorTextsComeFromTheDriversStringTable) {
+    Rig rig;
+    char text[256] = {};
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_GETSTRING, sdk::PIX_ERR_NOMEM,
+                            reinterpret_cast<std::intptr_t>(text)),
+              0);
+    EXPECT_STREQ(text, "Not enough memory.");
+    char full[400] = {};
+    EXPECT_EQ(sdk::SDKGetErrorText(nullptr, sdk::PIX_ERR_NOMEM, full), sdk::PIX_ERR_NOMEM);
+    EXPECT_NE(std::string(full).find("(-4500)"), std::string::npos);
+    full[0] = 'x';
+    EXPECT_EQ(sdk::SDKGetErrorText(nullptr, 5, full), 0);
+    EXPECT_EQ(full[0], 'x');
 }
