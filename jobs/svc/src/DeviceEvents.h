@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "StiEscape.h"
 #include "svc/ScannerData.h"
 
 namespace svc {
@@ -31,11 +32,6 @@ enum FunctionId : std::int32_t {
     kLauncher = 7,
     kNone = 8,
 };
-
-/// One SCSI command through the device's escape 1. False for a failed command, after which one
-/// REQUEST SENSE has been sent (unless this is that request itself).
-bool EscapeScsiCommand(IStiDevice* device, const Command& command, std::span<std::uint8_t> data,
-                       Direction direction, bool fetchingSense = false);
 
 int InitializeDevice(HKEY deviceKey);
 int OnDeviceArrival(IStiDevice* device);
