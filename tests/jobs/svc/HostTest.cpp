@@ -1,0 +1,212 @@
+// A 64-bit event host of the test's own: the real QX41SVC.dll over the simulated scanner, with the
+// real 32-bit watcher, plug-in and job store, and the reminder in a process of the library runner.
+
+#include <gtest/gtest.h>
+
+#include <sti.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/UniqueHandle.h"
+#include "sim/Control.h"
+#include "sim/Fronts.h"
+
+namespace {
+
+using GetNotificationFn = GUID(WINAPI*)(IStiDevice*);
+using InitializeFn = int(WINAPI*)(void*, HKEY);
+using DeviceArrivalFn = int(WINAPI*)(IStiDevice*);
+using ShutDownFn = int(WINAPI*)(HWND, HINSTANCE, LPSTR, int);
+
+constexpr GUID kJobRun = {
+    0x183085B1, 0x6162, 0x4858, {0x8B, 0x40, 0xBF, 0x43, 0x88, 0x9F, 0xA6, 0xBA}};
+constexpr GUID kLauncher3 = {
+    0x8EE5DA64, 0xAF0A, 0x4CC2, {0xBD, 0xE5, 0x69, 0x0A, 0x90, 0x89, 0x03, 0xCD}};
+
+template <typename T>
+T Export(HMODULE module, const char* name) {
+    return reinterpret_cast<T>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+struct Process {
+    qx::UniqueKernelHandle handle;
+    bool Ended(DWORD milliseconds) const {
+        return ::WaitForSingleObject(handle.Get(), milliseconds) == WAIT_OBJECT_0;
+    }
+};
+
+Process Start(const std::wstring& commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::wstring line = commandLine;
+    EXPECT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &info))
+        << testing::PrintToString(commandLine);
+    if (info.hThread) ::CloseHandle(info.hThread);
+    return Process{qx::UniqueKernelHandle(info.hProcess)};
+}
+
+class Host : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_library = ::LoadLibraryW(L"QX41SVC.dll");
+        ASSERT_TRUE(s_library);
+        IStillImageW* stillImage = nullptr;
+        ASSERT_EQ(
+            ::StiCreateInstanceW(::GetModuleHandleW(nullptr), STI_VERSION, &stillImage, nullptr),
+            S_OK);
+        ASSERT_EQ(stillImage->CreateDevice(const_cast<LPWSTR>(sim::kInternalName),
+                                           STI_DEVICE_CREATE_BOTH, &s_device, nullptr),
+                  S_OK);
+        stillImage->Release();
+    }
+
+    static std::wstring StageFolder() {
+        wchar_t path[MAX_PATH];
+        ::GetModuleFileNameW(s_library, path, MAX_PATH);
+        std::wstring folder(path);
+        return folder.substr(0, folder.rfind(L'\\') + 1);
+    }
+
+    GUID Press(sim::PanelKey key) {
+        sim::Control::PressButton(key);
+        return Export<GetNotificationFn>(s_library, "GetNotification")(s_device);
+    }
+
+    static HMODULE s_library;
+    static IStiDevice* s_device;
+};
+
+HMODULE Host::s_library = nullptr;
+IStiDevice* Host::s_device = nullptr;
+
+std::int32_t AskRunnerForButton() {
+    qx::UniqueKernelHandle pipe(::CreateFileW(L"\\\\.\\pipe\\QX-410 Service Pipe for JobRunner",
+                                              GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+    if (!pipe) return -1;
+    std::int32_t value = 2;
+    DWORD moved = 0;
+    ::WriteFile(pipe.Get(), &value, 4, &moved, nullptr);
+    value = -1;
+    ::ReadFile(pipe.Get(), &value, 4, &moved, nullptr);
+    std::int32_t end = 5;
+    ::WriteFile(pipe.Get(), &end, 4, &moved, nullptr);
+    return value;
+}
+
+// What the reminder process shares with the event host.
+struct SharedView {
+    qx::UniqueKernelHandle mapping{::OpenFileMappingW(
+        FILE_MAP_ALL_ACCESS, FALSE, L"Global\\QX410 Shared Memory for UserMessage")};
+    std::uint32_t Field(std::size_t offset) {
+        std::uint32_t value = 0;
+        if (auto* view = static_cast<std::uint8_t*>(
+                ::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 72))) {
+            std::memcpy(&value, view + offset, 4);
+            ::UnmapViewOfFile(view);
+        }
+        return value;
+    }
+    std::string ProductName() {
+        std::string name;
+        if (auto* view =
+                static_cast<char*>(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 72))) {
+            name.assign(view + 36, strnlen(view + 36, 16));
+            ::UnmapViewOfFile(view);
+        }
+        return name;
+    }
+};
+
+HWND WaitForWindow(const std::wstring& title, DWORD milliseconds) {
+    for (DWORD waited = 0; waited < milliseconds; waited += 100) {
+        if (HWND window = ::FindWindowW(nullptr, title.c_str())) return window;
+        ::Sleep(100);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Host, AScanJobsButtonStartsTheRunnerOnlyWithALiveWatcher) {
+    ASSERT_EQ(
+        Start(L"C:\\windows\\syswow64\\regsvr32.exe /s \"" + StageFolder() + L"JobCommon.dll\"")
+            .Ended(30000),
+        true);
+    // The first event starts the servers; no watcher has polled yet.
+    EXPECT_EQ(Press(sim::PanelKey::JobButton3), kLauncher3);
+
+    Process watcher = Start(L"JobWatch.exe QX410.dll QX-410");
+    GUID result = kLauncher3;
+    for (int attempt = 0; attempt < 40 && ::IsEqualGUID(result, kLauncher3); ++attempt) {
+        ::Sleep(250);
+        result = Press(sim::PanelKey::JobButton3);
+    }
+    // The empty store got its default jobs: button 3 saves to the PC.
+    EXPECT_EQ(result, kJobRun);
+    EXPECT_EQ(AskRunnerForButton(), 3);
+
+    EXPECT_TRUE(Start(L"JobWatch.exe CLOSE QX410.dll QX-410").Ended(30000));
+    EXPECT_TRUE(watcher.Ended(1000));
+}
+
+TEST_F(Host, TheReminderShowsOnceTheCountReachesTheLimitUntilTheRollersAreReset) {
+    // The warning count is the device's roller count, so that the message is due.
+    HKEY deviceKey = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\QX410 test device\\DeviceData", 0,
+                                nullptr, 0, KEY_ALL_ACCESS, nullptr, &deviceKey, nullptr),
+              ERROR_SUCCESS);
+    const auto page = sim::Control::ServicePage(0);
+    auto big = [&](std::size_t at) {
+        return static_cast<DWORD>(page[at] << 24 | page[at + 1] << 16 | page[at + 2] << 8 |
+                                  page[at + 3]);
+    };
+    const DWORD rollerCount = big(4) - big(68);
+    ::RegSetValueExW(deviceKey, L"RollerWarnCount", 0, REG_DWORD,
+                     reinterpret_cast<const BYTE*>(&rollerCount), 4);
+    ::RegCloseKey(deviceKey);
+    HKEY parent = nullptr;
+    ::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\QX410 test device", 0, KEY_READ, &parent);
+    EXPECT_EQ(Export<InitializeFn>(s_library, "Initialize")(nullptr, parent), 1);
+    ::RegCloseKey(parent);
+    EXPECT_EQ(Export<DeviceArrivalFn>(s_library, "DeviceArrival")(s_device), 1);
+
+    SharedView shared;
+    ASSERT_TRUE(shared.mapping);
+    EXPECT_EQ(shared.Field(16), rollerCount);
+    EXPECT_EQ(shared.Field(20), rollerCount);
+    const std::wstring title = [&] {
+        const std::string name = shared.ProductName();
+        return std::wstring(name.begin(), name.end()) + L" Attention!";
+    }();
+
+    Process reminder = Start(L"rundll32.exe QX41SVC.dll,EntryPointUserMessage");
+    HWND dialog = WaitForWindow(title, 10000);
+    ASSERT_TRUE(dialog) << testing::PrintToString(title);
+    EXPECT_TRUE(
+        Start(L"rundll32.exe QX41SVC.dll,EntryPointUserMessage").Ended(10000));  // only one runs
+    ::SendMessageW(::GetDlgItem(dialog, 1002), BM_CLICK, 0, 0);
+    ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    for (int i = 0; i < 50 && shared.Field(12) != 0; ++i) ::Sleep(100);
+    EXPECT_EQ(shared.Field(12), 0u);
+
+    DWORD notDisplay = 0;
+    DWORD size = sizeof(notDisplay);
+    for (int i = 0; i < 50 && notDisplay == 0; ++i) {
+        ::Sleep(100);
+        ::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Velmo Electronics Inc.\\QX41SVC",
+                       L"Not display any more", RRF_RT_REG_DWORD, nullptr, &notDisplay, &size);
+    }
+    EXPECT_EQ(notDisplay, 1u);
+
+    // "Do not show" holds across arrivals while the reset stamp stays.
+    EXPECT_EQ(Export<DeviceArrivalFn>(s_library, "DeviceArrival")(s_device), 1);
+    EXPECT_FALSE(WaitForWindow(title, 1500));
+
+    Export<ShutDownFn>(s_library, "EntryPointUserMessageShutDown")(nullptr, nullptr, nullptr, 0);
+    EXPECT_TRUE(reminder.Ended(5000));
+    EXPECT_EQ(shared.Field(32), 0u);
+}
