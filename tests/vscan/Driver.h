@@ -73,6 +73,7 @@ inline void RegisterImaging() {
     host.RegisterEntry("ReleaseEdgeFuncHandle", reinterpret_cast<void*>(&::ReleaseEdgeFuncHandle));
     host.RegisterEntry("BinalizeRectEx", reinterpret_cast<void*>(&::BinalizeRectEx));
     host.RegisterEntry("ReleaseBinalizeHandle", reinterpret_cast<void*>(&::ReleaseBinalizeHandle));
+    host.RegisterEntry("DetectSlantAndSize", reinterpret_cast<void*>(&::DetectSlantAndSize));
     host.RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError));
 }
 

@@ -89,4 +89,46 @@ TEST(SimulatedDevice, CalibratesThenGivesFlatWhitePagesOnBothSides) {
     }
 }
 
+std::int32_t Be32(const rig::Bytes& b, std::size_t o) {
+    return static_cast<std::int32_t>((std::uint32_t{b[o]} << 24) | (b[o + 1] << 16) |
+                                     (b[o + 2] << 8) | b[o + 3]);
+}
+
+TEST(SimulatedDevice, ASkewedSheetGivesItsCornersAndItsSize) {
+    SimulatedDevice device;
+    const int width = 7000, length = 9000;  // 1/1200 inch
+    device.rig.Load(simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Plain), {}, width,
+                                       length, 4.0));
+    const vscan::DriverInformation record = device.Record();
+    rig::Driver driver(true, rig::Api::Linked(), &record);
+    EXPECT_EQ(driver.DefinePage(0x32, {{6, 0}, {10, 0x20}}), 0);  // auto size
+    EXPECT_EQ(driver.DefinePage(0x36, {{15, 3}, {16, 3}}), 0);
+    EXPECT_EQ(driver.DefinePage(0x30, {{7, 0x40}}), 0);  // slant detection
+    rig::Window w;
+    w.length = 13200;
+    ASSERT_EQ(driver.SetWindow(w), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    EXPECT_FALSE(driver.ReadPage().empty());
+    auto read = [&](int qualifier, rig::Bytes& out) {
+        out.assign(qualifier == 100 ? 40 : 16, 0);
+        const std::uint8_t cdb[10] = {0x28, 0, 0x80,
+                                      0,    0, static_cast<std::uint8_t>(qualifier),
+                                      0,    0, static_cast<std::uint8_t>(out.size()),
+                                      0};
+        return ExecRead(cdb, out.data(), static_cast<std::uint32_t>(out.size()));
+    };
+    rig::Bytes size, slant, paper;
+    ASSERT_EQ(read(0, size), 0);
+    ASSERT_EQ(read(100, slant), 0);
+    ASSERT_EQ(read(101, paper), 0);
+    // The bounding box of a 7000 x 9000 sheet turned by 4 degrees.
+    const double turned = 7000 * 0.99756 + 9000 * 0.06976;
+    EXPECT_NEAR(Be32(size, 8), turned, 0.08 * turned);
+    EXPECT_NEAR(Be32(size, 12), 9000 * 0.99756 + 7000 * 0.06976, 0.08 * 9478);
+    // The top edge falls to the right by the width times the slope.
+    const int drop = Be32(slant, 12) - Be32(slant, 4);
+    EXPECT_NEAR(std::abs(drop), 7000 * 0.0699, 0.3 * 489);
+    EXPECT_GT(Be32(paper, 12), 0);
+}
+
 }  // namespace

@@ -162,14 +162,44 @@ void CVlmEditImageProcess::OnPointer(MsgPtr m) {
             PassOn(m);
             Trace("CVlmEditImageProcess::OnAutoSizeResult end");
             return;
-        } else if ((id == VLM_DETECT_COLOR_OR_GRAY_RESULT || id == VLM_DETECT_SLANT_RESULT) &&
-                   m_FilterObject) {
-            // Both detectors belong to the image-processing library, which fills these records.
+        } else if (id == VLM_DETECT_SLANT_RESULT && m_FilterObject) {
+            OnDetectSlantResult(*data->m_object);
+        } else if (id == VLM_DETECT_COLOR_OR_GRAY_RESULT && m_FilterObject) {
+            // The colour-or-grey detector is not part of this library's filter steps yet.
             SendInnerError();
         }
     }
     PassOn(m);
     Trace("CVlmEditImageProcess::OnPointer(CVlmMsg *pMsg) end");
+}
+
+void CVlmEditImageProcess::OnDetectSlantResult(CVlmReadData& record) {
+    FeedSizeToFilter();
+    VlmPoint leftTop, rightTop, leftBottom, rightBottom, slant;
+    if (!m_FilterObject->GetDetectSlantResult(leftTop, rightTop, leftBottom, rightBottom, slant,
+                                              m_Side)) {
+        Trace(
+            "CVlmEditImageProcess::OnDetectSlantResult() "
+            "m_FilterObject->GetDetectSlantResult(leftTop, rightTop, "
+            "leftBottom, rightBottom, slantVector, m_Side) is failed.");
+        SendInnerError();
+        return;
+    }
+    Trace(
+        "Slant Detect result[%s](GetFourPointResult(Upper side)):leftTop.x=0x%x, leftTop.y=0x%x; "
+        "rightTop.x=0x%x, "
+        "rightTop.y=0x%x",
+        m_Side == FRONT ? "FRONT" : "BACK", leftTop.x, leftTop.y, rightTop.x, rightTop.y);
+    using R = CVlmReadData;
+    const int values[10] = {leftTop.x,    leftTop.y,     rightTop.x,    rightTop.y, leftBottom.x,
+                            leftBottom.y, rightBottom.x, rightBottom.y, slant.x,    slant.y};
+    for (int i = 0; i < 10; ++i) {
+        if (!record.SetField(R::LeftTopX + i, values[i])) {
+            Trace("CVlmEditImageProcess::OnDetectSlantResult() (*msg)->SetDataContent is failed.");
+            SendInnerError();
+            return;
+        }
+    }
 }
 
 void CVlmEditImageProcess::SendInnerError() {

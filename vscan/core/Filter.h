@@ -61,7 +61,7 @@ protected:
     bool EmphasisColor(CVlmImageRaster& image, int status, int from, int to, int side);
     bool EraseBackPage(CVlmImageRaster& image, int status, int from, int to, int side);
     bool ColorToGray(CVlmImageRaster& image, int status, int from, int to, int side);
-    bool DetectSize(CVlmImageRaster& image, int status, int from, int to, int side);
+    virtual bool DetectSize(CVlmImageRaster& image, int status, int from, int to, int side);
     bool GRC(CVlmImageRaster& image, int status, int from, int to, int side);
     virtual bool Edge(CVlmImageRaster& image, int status, int from, int to, int side);
     bool GrayToBinary(CVlmImageRaster& image, int status, int from, int to, int side);
@@ -98,12 +98,19 @@ protected:
 class CVlmMirvaFilter : public CVlmFilter {
 public:
     explicit CVlmMirvaFilter(CVlmSetting& setting) : CVlmFilter(setting) {}
+    ~CVlmMirvaFilter() override {
+        ReleaseSlant(FRONT);
+        ReleaseSlant(BACK);
+    }
 
     bool ArrayCollect(CVlmImageRaster& image) override;
     bool Separate(CVlmImageRaster& image, CVlmImageRaster& back) override;
     void ResetPage() override;
     void SetPaperSizeResult(int paperWidth, int paperLength, int side) override;
     void SetMarginResult(int left, int right, int top, int bottom, int side) override;
+    bool GetAutoSizeResult(int& x, int& y, int& width, int& length, int side) override;
+    bool GetDetectSlantResult(VlmPoint& leftTop, VlmPoint& rightTop, VlmPoint& leftBottom,
+                              VlmPoint& rightBottom, VlmPoint& slant, int side) override;
     bool SpecialFilter(CVlmImageRaster& image, int status, int side) override;
     /// Black and white lines of a side from calibration (16-bit samples); false when unusable.
     bool SetShadingData(const CVlmImageRaster& black, const CVlmImageRaster& white, int side);
@@ -111,6 +118,11 @@ public:
 
 protected:
     bool InternalGamma(CVlmImageRaster& image, int status, int from, int to, int side) override;
+    bool DetectSize(CVlmImageRaster&, int, int, int, int) override { return true; }
+    bool DetectSlandAnd4Points(CVlmImageRaster& image, int status, int side);
+    /// Runs the detector's result once per page; false without a detection.
+    bool SlantResult(int side);
+    void ReleaseSlant(int side);
     bool CutOffSet(CVlmImageRaster& image, int status, int side);
     bool ImageExtend12To16(CVlmImageRaster& image);
     bool Shading(CVlmImageRaster& image, int side);
@@ -132,6 +144,13 @@ protected:
     std::vector<std::uint16_t> m_gain[2];     // in 1/4096, planes one after another for colour
     int m_gainPlanes[2] = {1, 1};
     SideState m_side[2];
+    struct SlantState {
+        SlantSizeParam param{};
+        bool started = false;
+        bool result = false;
+        int xres = 0, yres = 0;
+    };
+    SlantState m_slant[2];
     unsigned m_leadingLines = 0;
     unsigned m_otherLines = 0;
 };

@@ -15,6 +15,7 @@ ImagingEntries ImagingEntries::Bind() {
     bind(e.ReleaseEdgeFuncHandle, "ReleaseEdgeFuncHandle");
     bind(e.BinalizeRectEx, "BinalizeRectEx");
     bind(e.ReleaseBinalizeHandle, "ReleaseBinalizeHandle");
+    bind(e.DetectSlantAndSize, "DetectSlantAndSize");
     bind(e.IpGetLastError, "IpGetLastError");
     return e;
 }

@@ -16,6 +16,7 @@ struct ImagingEntries {
     decltype(&::ReleaseEdgeFuncHandle) ReleaseEdgeFuncHandle = nullptr;
     decltype(&::BinalizeRectEx) BinalizeRectEx = nullptr;
     decltype(&::ReleaseBinalizeHandle) ReleaseBinalizeHandle = nullptr;
+    decltype(&::DetectSlantAndSize) DetectSlantAndSize = nullptr;
     decltype(&::IpGetLastError) IpGetLastError = nullptr;
 
     /// Binds every entry; an entry the library lacks stays null.

@@ -68,13 +68,15 @@ int CVlmVSMirva::OnRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32
     return CVlmVS::OnRead(cdb, data, length);
 }
 
-int CVlmVSMirva::OnReadSlantResult(const std::uint8_t*, std::uint8_t*, std::uint32_t) {
-    // The model's own reader, which answers these, is made at SCAN; until it exists there is none.
-    return -1;
+int CVlmVSMirva::OnReadSlantResult(const std::uint8_t*, std::uint8_t* data, std::uint32_t length) {
+    auto* reader = dynamic_cast<CVlmMirvaDriverProcess*>(m_reader.get());
+    return reader == nullptr ? -1 : reader->ReadSlantResult(data, length);
 }
 
-int CVlmVSMirva::OnReadPaperSizeResult(const std::uint8_t*, std::uint8_t*, std::uint32_t) {
-    return -1;
+int CVlmVSMirva::OnReadPaperSizeResult(const std::uint8_t*, std::uint8_t* data,
+                                       std::uint32_t length) {
+    auto* reader = dynamic_cast<CVlmMirvaDriverProcess*>(m_reader.get());
+    return reader == nullptr ? -1 : reader->ReadPaperSizeResult(data, length);
 }
 
 int CVlmVSMirva::OnReadPanel(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
@@ -414,7 +416,9 @@ int CVlmVSMirva::PrepareReaderProcess() {
     if (const int r = AdjustImageSensor(); r != 0) return r;
     auto filter = CreateReaderFilterObject();
     if (!filter) return -4997;
-    m_reader = MakeReader(std::move(filter));
+    m_reader =
+        std::make_unique<CVlmMirvaDriverProcess>(*this, m_RequestSense[kSenseDriver], &m_qDriver,
+                                                 std::move(filter), [this](int e) { Notify(e); });
     return 0;
 }
 

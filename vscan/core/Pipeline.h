@@ -31,6 +31,7 @@ protected:
     bool PushImage(CVlmImageRaster& image);
     void SendInnerError();
     void FeedSizeToFilter();
+    void OnDetectSlantResult(CVlmReadData& record);
     void DropResults() {
         m_PaperSizeResult.reset();
         m_MarginResult.reset();
@@ -68,7 +69,7 @@ public:
     int WaitForNextPage();
     /// Unload, after the caller has stopped the stages behind and discarded their queues: drops
     /// the results and images held and reports the end of the batch.
-    void Abort();
+    virtual void Abort();
     int Discard(const std::uint8_t* data, std::uint32_t length);
     int MakeResampledImage();
     bool IsImageComplete(int side) const { return m_ResamplingImageRaster[side & 1].m_complete; }
@@ -99,6 +100,27 @@ protected:
     std::unique_ptr<CVlmReadData> m_ColorOrGray[2];
     NotifyFn m_notify;
     int m_lastKind = -1;
+};
+
+/// The model's reader: also keeps the slant and paper-size records that only this model delivers.
+class CVlmMirvaDriverProcess : public CVlmDriverProcess {
+public:
+    using CVlmDriverProcess::CVlmDriverProcess;
+    int ReadSlantResult(std::uint8_t* destination, std::uint32_t length);
+    int ReadPaperSizeResult(std::uint8_t* destination, std::uint32_t length);
+    void Abort() override;
+
+protected:
+    void OnImageStart(MsgPtr m) override;
+    void OnImageData(MsgPtr m) override;
+    void OnImageDone(MsgPtr m) override;
+    void OnPointer(MsgPtr m) override;
+    /// Waits for `record` and the margin result; -4999 (with the notification) when none comes.
+    int WaitFor(const std::unique_ptr<CVlmReadData>& record);
+
+    std::unique_ptr<CVlmReadData> m_Slant[2];
+    std::unique_ptr<CVlmReadData> m_PaperSize;
+    std::uint32_t m_PageLength = 0;
 };
 
 }  // namespace vscan
