@@ -113,8 +113,9 @@ int SlantAndSize(const IMGINFO* piece, SlantSizeParam* param) {
 
 struct ColourState : HandleState {
     int width = -1;
-    std::vector<std::uint8_t> masks[3];  // coloured pixels of the last three lines
-    int lines = 0;
+    int block = 3;               // side of the coloured square that counts, pixels
+    std::vector<int> rowsAbove;  // per column: lines in a row where it lay in a long coloured run
+    std::vector<std::uint8_t> coloured;
     int colourLines = 0;
 };
 
@@ -133,29 +134,32 @@ std::array<std::uint8_t, 256> ColourThresholds(const ColorOrGrayParam& p) {
 void ColourLine(ColourState& s, const ImageRef& image, int y,
                 const std::array<std::uint8_t, 256>& table) {
     const int w = image.width;
-    std::rotate(std::begin(s.masks), std::begin(s.masks) + 1, std::end(s.masks));
-    auto& mask = s.masks[2];
-    mask.assign(w, 0);
     const bool planar = image.order == qx::imaging::SampleOrder::Line;
     const std::uint8_t* r = image.Row(y, 0);
     const std::uint8_t* g = planar ? image.Row(y, 1) : r + 1;
     const std::uint8_t* b = planar ? image.Row(y, 2) : r + 2;
     const int step = planar ? 1 : 3;
+    s.coloured.assign(w, 0);
     for (int x = 0; x < w; ++x) {
         const int rv = r[x * step], gv = g[x * step], bv = b[x * step];
         const int hi = std::max({rv, gv, bv}), lo = std::min({rv, gv, bv});
-        mask[x] = hi - lo > table[hi];
+        s.coloured[x] = hi - lo > table[hi];
     }
-    ++s.lines;
-    if (s.lines < 3) return;
-    // The middle line counts where a whole 3 x 3 block is coloured: fringes along black text are
-    // one or two pixels wide and drop out.
+    // A pixel counts inside a coloured square of `block` pixels: fringes along black text are
+    // narrower and drop out. Runs across the line, then lines in a row down each column.
     int blocks = 0;
-    for (int x = 1; x + 1 < w && blocks < 2; ++x) {
-        bool all = true;
-        for (int k = 0; k < 3 && all; ++k)
-            all = s.masks[k][x - 1] && s.masks[k][x] && s.masks[k][x + 1];
-        blocks += all;
+    for (int x = 0; x < w;) {
+        if (!s.coloured[x]) {
+            s.rowsAbove[x++] = 0;
+            continue;
+        }
+        int end = x;
+        while (end < w && s.coloured[end]) ++end;
+        const bool wide = end - x >= s.block;
+        for (; x < end; ++x) {
+            s.rowsAbove[x] = wide ? s.rowsAbove[x] + 1 : 0;
+            blocks += s.rowsAbove[x] >= s.block;
+        }
     }
     if (blocks >= 2) ++s.colourLines;
 }
@@ -189,7 +193,12 @@ int ColourOrGrey(const IMGINFO* piece, ColorOrGrayParam* param) {
             if (!image->IsColour8() || (state->width >= 0 && state->width != image->width)) {
                 return Fail(-1, kErrorBadImage);
             }
-            state->width = image->width;
+            if (state->width < 0) {
+                state->width = image->width;
+                state->rowsAbove.assign(image->width, 0);
+                const int res = image->xResolution > 0 ? image->xResolution : 300;
+                state->block = std::max(3, res / 100);
+            }
             const auto table = ColourThresholds(*param);
             for (int y = 0; y < image->height; ++y) ColourLine(*state, *image, y, table);
         }
@@ -246,7 +255,11 @@ int BlankTest(const IMGINFO* info, BlankPageParam* param) {
     for (int y = 0; y < h; ++y) {
         darkRow(y + 1, below);
         if (y >= border && y < h - border) {
-            for (int x = std::max(1, border + 1); x <= w - border; ++x) {
+            // Dark runs from the page's side are the scanner's background, not marks.
+            int from = 1, to = w;
+            while (from <= w && line[from]) ++from;
+            while (to >= 1 && line[to]) --to;
+            for (int x = std::max(from, border + 1); x <= std::min(to, w - border); ++x) {
                 if (!line[x]) continue;
                 // Grain is a lone dark pixel or a pair; marks have dark neighbours.
                 const int around = above[x - 1] + above[x] + above[x + 1] + line[x - 1] +

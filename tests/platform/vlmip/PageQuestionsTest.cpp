@@ -11,15 +11,18 @@ namespace {
 
 /// A white page with a black "text" line: strokes of dark pixels, each with a red fringe on its
 /// left and a blue one on its right (colour misregistration).
-Page TextWithFringes(int width, int height) {
+Page TextWithFringes(int width, int height, int scale = 1) {
     Page p(width, height, 3, 235);
-    for (int y = height / 2; y < height / 2 + 30; ++y) {
-        for (int x = 40; x < width - 40; x += 12) {
-            for (int dx = 0; dx < 3; ++dx) {
+    for (int y = height / 2; y < height / 2 + 30 * scale; ++y) {
+        for (int x = 40; x < width - 40; x += 12 * scale) {
+            for (int dx = 0; dx < 3 * scale; ++dx) {
                 for (int c = 0; c < 3; ++c) p.At(x + dx, y, c) = 20;
             }
-            p.At(x - 1, y, 0) = 200, p.At(x - 1, y, 1) = 90, p.At(x - 1, y, 2) = 90;
-            p.At(x + 3, y, 0) = 80, p.At(x + 3, y, 1) = 90, p.At(x + 3, y, 2) = 210;
+            for (int f = 1; f <= scale; ++f) {
+                p.At(x - f, y, 0) = 200, p.At(x - f, y, 1) = 90, p.At(x - f, y, 2) = 90;
+                p.At(x + 3 * scale - 1 + f, y, 0) = 80, p.At(x + 3 * scale - 1 + f, y, 1) = 90,
+                                               p.At(x + 3 * scale - 1 + f, y, 2) = 210;
+            }
         }
     }
     return p;
@@ -65,6 +68,10 @@ TEST(ColourOrGrey, FindsASmallRedStampAndIgnoresFringesOnBlackText) {
         }
     }
     EXPECT_EQ(ColourOrGrey(stamped), 1);
+
+    Page fine = TextWithFringes(1200, 800, 2);  // 600 dpi: fringes of two pixels
+    fine.dpi = 600;
+    EXPECT_EQ(ColourOrGrey(fine), 0);
 }
 
 TEST(BlankPage, CountsALonePageNumberAndNotPaperGrain) {
@@ -109,9 +116,12 @@ TEST(BlankPage, PolarityOneIsTheUsualSenseOfGrey) {
     info.lXResolution = 100;
     EXPECT_EQ(IsBlankPageEx2(&info, &p), 0);
     EXPECT_EQ(p.darkPixels, 25);
-    p.polarity = 0;  // 0 white: the light paper is the mark now
-    IsBlankPageEx2(&info, &p);
-    EXPECT_GT(p.darkPixels, 800);
+    for (auto& v : grey.pixels) v = static_cast<std::uint8_t>(255 - v);  // the same page, 0 white
+    p.polarity = 0;
+    EXPECT_EQ(IsBlankPageEx2(&info, &p), 0);
+    EXPECT_EQ(p.darkPixels, 25);
+    p.polarity = 1;  // read the wrong way, the paper is dark from side to side: background
+    EXPECT_EQ(IsBlankPageEx2(&info, &p), 1);
 }
 
 TEST(DetectWidth, GivesTheSheetOnTheDarkBackgroundAndZerosWithoutOne) {

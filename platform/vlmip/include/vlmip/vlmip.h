@@ -220,7 +220,8 @@ struct OutlineParam {
 VLMIP_ASSERT_SIZE(OutlineParam, 40);
 
 /// IsBlankPageEx2: counts the dark pixels that are part of marks (a pixel with fewer than two dark
-/// neighbours is paper grain) and leaves the count in `darkPixels`. Answers 1 when none is
+/// neighbours is paper grain; dark runs joined to the left or right side of the page are the
+/// scanner's background) and leaves the count in `darkPixels`. Answers 1 when none is
 /// found, 0 when some are, -1 on error. 1-bit, 8-bit or colour (luminance).
 struct BlankPageParam {
     std::uint32_t size;       ///< 72
@@ -258,10 +259,11 @@ struct SlantSizeParam {
 VLMIP_ASSERT_SIZE(SlantSizeParam, 108);
 
 /// IsColorImage: decides whether a page holds colour. A pixel is coloured when max - min of its
-/// samples exceeds the threshold of its brightest sample; coloured pixels count only in blocks of
-/// 3 x 3 (so colour fringes along black text do not). A line with coloured pixels is a colour
-/// line; the page is colour when it has at least `level2` x Y resolution / 150 of them. Pieces
-/// are 24-bit colour, either order; modes as for DetectSlantAndSize (kModeWhole = one image).
+/// samples exceeds the threshold of its brightest sample; coloured pixels count only in squares of
+/// 1/100 inch, at least 3 x 3 (so colour fringes along black text do not). A line with coloured
+/// pixels is a colour line; the page is colour when it has at least `level2` x Y resolution / 150
+/// of them. Pieces are 24-bit colour, either order; modes as for DetectSlantAndSize (kModeWhole =
+/// one image).
 struct ColorOrGrayParam {
     std::uint32_t size;       ///< 344
     std::int32_t isColor;     ///< result after kModeLast or kModeWhole
