@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "DeviceEvents.h"
 #include "FakeStiDevice.h"
 #include "JobEvents.h"
 #include "PipeServer.h"
+#include "Settings.h"
 #include "SharedMemory.h"
+#include "Trace.h"
 #include "common/UniqueHandle.h"
 
 using namespace svc;
@@ -326,4 +329,113 @@ TEST(DeviceData, ReachesTheSharedMemory) {
     EXPECT_EQ(shared::RollerCount(), 5000u);
     EXPECT_EQ(shared::MessagePending(), 0u);
     EXPECT_EQ(shared::ProductName(), "");
+}
+
+namespace {
+
+// A client of the shared-mapping transport, following the client rules.
+class MappingClient {
+public:
+    explicit MappingClient(const wchar_t* name) {
+        m_mapping.Reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                             sizeof(JobPipeMapping), name));
+        if (m_mapping && ::GetLastError() != ERROR_ALREADY_EXISTS) m_mapping.Reset();  // no server
+        if (!m_mapping) return;
+        Wait([](const JobPipeMapping& shared) { return shared.connected != 0; });
+        With([](JobPipeMapping& shared) { shared.connected = 1; });
+    }
+    explicit operator bool() const { return static_cast<bool>(m_mapping); }
+
+    void Send(std::int32_t value) {
+        Wait([](const JobPipeMapping& shared) { return shared.connected && shared.messageFlag; });
+        With([&](JobPipeMapping& shared) {
+            std::memcpy(shared.payload, &value, 4);
+            shared.writerSide = 0;
+            shared.messageFlag = 1;
+        });
+    }
+    std::int32_t Receive() {
+        Wait([](const JobPipeMapping& shared) {
+            return shared.connected && (shared.messageFlag == 0 || shared.writerSide != 1);
+        });
+        std::int32_t value = -1;
+        With([&](JobPipeMapping& shared) {
+            std::memcpy(&value, shared.payload, 4);
+            shared.messageFlag = 0;
+        });
+        return value;
+    }
+
+private:
+    template <typename F>
+    void With(F&& work) {
+        auto* view =
+            static_cast<JobPipeMapping*>(::MapViewOfFile(m_mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
+        if (!view) return;
+        work(*view);
+        ::UnmapViewOfFile(view);
+    }
+    template <typename F>
+    void Wait(F&& busy) {
+        for (int polls = 0; polls < 100; ++polls) {
+            bool waiting = false;
+            With([&](JobPipeMapping& shared) { waiting = busy(shared); });
+            if (!waiting) return;
+            ::Sleep(50);
+        }
+    }
+
+    qx::UniqueKernelHandle m_mapping;
+};
+
+}  // namespace
+
+TEST(MappingTransport, CarriesTheRunnersExchangeWherePipesAreMissing) {
+    StopPipeServers();
+    Settings().namedPipes = false;
+    ASSERT_TRUE(StartPipeServers());
+    MappingClient none(L"no such pipe");
+    EXPECT_FALSE(none);
+    ::Sleep(100);  // the server thread makes its mapping
+    RunnerServer()->put_JobNumber(2);
+    {
+        MappingClient runner(L"QX-410 Service Pipe for JobRunner");
+        ASSERT_TRUE(runner);
+        runner.Send(2);
+        EXPECT_EQ(runner.Receive(), 2);
+        runner.Send(3);
+        runner.Send(5);
+    }
+    for (int i = 0; i < 40 && !RunnerServer()->get_DisableSVC(); ++i) ::Sleep(50);
+    EXPECT_TRUE(RunnerServer()->get_DisableSVC());
+    StopPipeServers();
+    Settings().namedPipes = true;
+}
+
+TEST(Trace, TheFileSinkAppendsStampedLinesWhenSwitchedOn) {
+    char folder[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, folder);
+    const DWORD process = ::GetCurrentProcessId();
+    char name[64];
+    std::snprintf(name, sizeof(name), "%lx.%lu.JobPipe.log", static_cast<unsigned long>(process),
+                  static_cast<unsigned long>(process));
+    const std::string path = std::string(folder) + name;
+    ::DeleteFileA(path.c_str());
+    WritePipeLog("not written");
+    Settings().fileTrace = true;
+    WritePipeLog("first line");
+    WritePipeLogF("JobNumber is %d (OnGetJobNumber())", 3);
+    Settings().fileTrace = false;
+    std::string contents;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[1024];
+        contents.assign(buffer, std::fread(buffer, 1, sizeof(buffer), file));
+        std::fclose(file);
+    }
+    EXPECT_EQ(contents.find("not written"), std::string::npos);
+    const auto first = contents.find("first line\r\n");
+    ASSERT_NE(first, std::string::npos) << contents;
+    EXPECT_NE(contents.find("]JobNumber is 3 (OnGetJobNumber())\r\n"), std::string::npos)
+        << contents;
+    EXPECT_NE(contents.find(" [0x"), std::string::npos);
 }

@@ -11,6 +11,7 @@
 #include "common/UniqueHandle.h"
 #include "sim/Control.h"
 #include "sim/Fronts.h"
+#include "svc/ScannerData.h"
 
 namespace {
 
@@ -68,6 +69,21 @@ protected:
         ::GetModuleFileNameW(s_library, path, MAX_PATH);
         std::wstring folder(path);
         return folder.substr(0, folder.rfind(L'\\') + 1);
+    }
+
+    // The device's warning count, handed to the library as the host does at Initialize.
+    void SetWarnCount(DWORD count) {
+        HKEY data = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\QX410 test device\\DeviceData",
+                                    0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &data, nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExW(data, L"RollerWarnCount", 0, REG_DWORD,
+                         reinterpret_cast<const BYTE*>(&count), 4);
+        ::RegCloseKey(data);
+        HKEY device = nullptr;
+        ::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\QX410 test device", 0, KEY_READ, &device);
+        EXPECT_EQ(Export<InitializeFn>(s_library, "Initialize")(nullptr, device), 1);
+        ::RegCloseKey(device);
     }
 
     GUID Press(sim::PanelKey key) {
@@ -155,23 +171,9 @@ TEST_F(Host, AScanJobsButtonStartsTheRunnerOnlyWithALiveWatcher) {
 
 TEST_F(Host, TheReminderShowsOnceTheCountReachesTheLimitUntilTheRollersAreReset) {
     // The warning count is the device's roller count, so that the message is due.
-    HKEY deviceKey = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\QX410 test device\\DeviceData", 0,
-                                nullptr, 0, KEY_ALL_ACCESS, nullptr, &deviceKey, nullptr),
-              ERROR_SUCCESS);
-    const auto page = sim::Control::ServicePage(0);
-    auto big = [&](std::size_t at) {
-        return static_cast<DWORD>(page[at] << 24 | page[at + 1] << 16 | page[at + 2] << 8 |
-                                  page[at + 3]);
-    };
-    const DWORD rollerCount = big(4) - big(68);
-    ::RegSetValueExW(deviceKey, L"RollerWarnCount", 0, REG_DWORD,
-                     reinterpret_cast<const BYTE*>(&rollerCount), 4);
-    ::RegCloseKey(deviceKey);
-    HKEY parent = nullptr;
-    ::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\QX410 test device", 0, KEY_READ, &parent);
-    EXPECT_EQ(Export<InitializeFn>(s_library, "Initialize")(nullptr, parent), 1);
-    ::RegCloseKey(parent);
+    const DWORD rollerCount =
+        svc::CountersFromServicePage0(sim::Control::ServicePage(0)).rollerPages;
+    SetWarnCount(rollerCount);
     EXPECT_EQ(Export<DeviceArrivalFn>(s_library, "DeviceArrival")(s_device), 1);
 
     SharedView shared;
@@ -206,7 +208,35 @@ TEST_F(Host, TheReminderShowsOnceTheCountReachesTheLimitUntilTheRollersAreReset)
     EXPECT_EQ(Export<DeviceArrivalFn>(s_library, "DeviceArrival")(s_device), 1);
     EXPECT_FALSE(WaitForWindow(title, 1500));
 
+    // A roller reset on the device changes the stamp: the message comes back once it is due.
+    auto reset = sim::Control::ServicePage(0);
+    svc::ResetRollerCounters(reset, 0x5F000000);
+    const auto request =
+        svc::BuildEscapeRequest(svc::kSendServicePage0, svc::Direction::Out, reset, 128);
+    std::uint8_t reply[72] = {};
+    DWORD returned = 0;
+    ASSERT_EQ(s_device->Escape(1, const_cast<std::uint8_t*>(request.data()),
+                               static_cast<DWORD>(request.size()), reply, sizeof(reply), &returned),
+              S_OK);
+    SetWarnCount(0);
+    EXPECT_EQ(Export<DeviceArrivalFn>(s_library, "DeviceArrival")(s_device), 1);
+    dialog = WaitForWindow(title, 10000);
+    ASSERT_TRUE(dialog);
+    ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+
     Export<ShutDownFn>(s_library, "EntryPointUserMessageShutDown")(nullptr, nullptr, nullptr, 0);
     EXPECT_TRUE(reminder.Ended(5000));
+    EXPECT_EQ(shared.Field(32), 0u);
+
+    // The display entry shows nothing below the limit, and ends after about 2 s with a resident
+    // reminder.
+    SetWarnCount(1000000000);
+    Process resident = Start(L"rundll32.exe QX41SVC.dll,EntryPointUserMessage");
+    ::Sleep(500);
+    Process display = Start(L"rundll32.exe QX41SVC.dll,EntryPointUserMessageDisplay");
+    EXPECT_FALSE(WaitForWindow(title, 1500));
+    EXPECT_TRUE(display.Ended(5000));
+    EXPECT_TRUE(resident.Ended(5000));
     EXPECT_EQ(shared.Field(32), 0u);
 }
