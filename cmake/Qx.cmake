@@ -31,7 +31,10 @@ endfunction()
 function(qx_flags target)
   target_compile_features(${target} PRIVATE cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # -Wrestrict gives false alarms on the standard library's strings at -O3 with this compiler.
+  # Line tables are enough for crash addresses and keep the static test programs small.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict
+                                           $<$<CONFIG:RelWithDebInfo>:-g1>)
   if(QX_WORDS STREQUAL "native")
     if(QX_SANITIZE)
       target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
@@ -49,9 +52,18 @@ function(qx_flags target)
   endif()
 endfunction()
 
+# One precompiled <windows.h> per build, shared by every Windows target (each of its own would
+# cost some 60 MB).
+if(NOT QX_WORDS STREQUAL "native")
+  file(WRITE "${CMAKE_BINARY_DIR}/qx_pch.cpp" "// The shared precompiled header is built here.\n")
+  add_library(qx_pch STATIC "${CMAKE_BINARY_DIR}/qx_pch.cpp")
+  qx_flags(qx_pch)
+  target_precompile_headers(qx_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<windows.h>>")
+endif()
+
 function(_qx_pch target portable)
   if(NOT portable AND NOT QX_WORDS STREQUAL "native")
-    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<windows.h>>")
+    target_precompile_headers(${target} REUSE_FROM qx_pch)
   endif()
 endfunction()
 
