@@ -74,6 +74,7 @@ inline void RegisterImaging() {
     host.RegisterEntry("BinalizeRectEx", reinterpret_cast<void*>(&::BinalizeRectEx));
     host.RegisterEntry("ReleaseBinalizeHandle", reinterpret_cast<void*>(&::ReleaseBinalizeHandle));
     host.RegisterEntry("DetectSlantAndSize", reinterpret_cast<void*>(&::DetectSlantAndSize));
+    host.RegisterEntry("IsColorImage", reinterpret_cast<void*>(&::IsColorImage));
     host.RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError));
 }
 

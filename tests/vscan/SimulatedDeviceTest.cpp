@@ -89,6 +89,32 @@ TEST(SimulatedDevice, CalibratesThenGivesFlatWhitePagesOnBothSides) {
     }
 }
 
+TEST(SimulatedDevice, ColourOrGreyIsDecidedOnTheHostPerSide) {
+    SimulatedDevice device;
+    // A colour form in front, plain paper behind.
+    device.rig.Load(simcore::MakeSheet(simcore::PatternFace(simcore::PatternId::Bars, 0xE03020),
+                                       simcore::PatternFace(simcore::PatternId::Plain)));
+    const vscan::DriverInformation record = device.Record();
+    rig::Driver driver(true, rig::Api::Linked(), &record);
+    EXPECT_EQ(driver.DefinePage(0x32, {{6, 2}}), 0);
+    EXPECT_EQ(driver.DefinePage(0x36, {{15, 3}, {16, 3}}), 0);
+    EXPECT_EQ(driver.DefinePage(0x30, {{8, 0x80}, {10, 3}, {11, 3}}),
+              0);  // colour-or-grey, levels 3
+    rig::Window front, back;
+    back.id = 1;
+    ASSERT_EQ(driver.SetWindow(front), 0);
+    ASSERT_EQ(driver.SetWindow(back), 0);
+    ASSERT_EQ(driver.Scan({0, 1}), 0);
+    EXPECT_FALSE(driver.ReadPage().empty());
+    EXPECT_FALSE(driver.ReadPage().empty());
+    rig::Bytes answer(8, 0xEE);
+    const std::uint8_t cdb[10] = {0x28, 0, 0xA0, 0, 0, 0, 0, 0, 8, 0};
+    ASSERT_EQ(ExecRead(cdb, answer.data(), 8), 0);
+    EXPECT_EQ(answer[0], 1) << "front is colour";
+    EXPECT_GT((answer[1] << 8) | answer[2], 0);
+    EXPECT_EQ(answer[4], 0) << "back is grey";
+}
+
 std::int32_t Be32(const rig::Bytes& b, std::size_t o) {
     return static_cast<std::int32_t>((std::uint32_t{b[o]} << 24) | (b[o + 1] << 16) |
                                      (b[o + 2] << 8) | b[o + 3]);

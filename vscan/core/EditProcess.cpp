@@ -165,8 +165,23 @@ void CVlmEditImageProcess::OnPointer(MsgPtr m) {
         } else if (id == VLM_DETECT_SLANT_RESULT && m_FilterObject) {
             OnDetectSlantResult(*data->m_object);
         } else if (id == VLM_DETECT_COLOR_OR_GRAY_RESULT && m_FilterObject) {
-            // The colour-or-grey detector is not part of this library's filter steps yet.
-            SendInnerError();
+            int result = 1, lines = 0;
+            if (!m_FilterObject->GetDetectColorOrGrayResult(result, lines, m_Side)) {
+                SendInnerError();
+            } else {
+                Trace("Detect Color Or Gray [%s]result=%s,ColorLines=%d",
+                      m_Side == FRONT ? "FRONT" : "BACK", result != 0 ? "Color" : "Gray", lines);
+                const bool front = m_Side == FRONT;
+                if (!data->m_object->SetField(front ? R::DCGResultFront : R::DCGResultBack,
+                                              result != 0 ? 1 : 0) ||
+                    !data->m_object->SetField(front ? R::DCGColorLinesFront : R::DCGColorLinesBack,
+                                              lines)) {
+                    Trace(
+                        "CVlmEditImageProcess::OnDetectColorOrGrayResult() (*msg)->SetDataContent "
+                        "is failed.");
+                    SendInnerError();
+                }
+            }
         }
     }
     PassOn(m);

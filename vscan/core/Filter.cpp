@@ -79,6 +79,7 @@ bool CVlmFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
 }
 
 void CVlmFilter::ReleaseWorkers(int side) {
+    ReleaseColorOrGray(side);
     if (m_imaging.ReleaseEdgeFuncHandle) m_imaging.ReleaseEdgeFuncHandle(&m_edge[side]);
     if (m_imaging.ReleaseBinalizeHandle) m_imaging.ReleaseBinalizeHandle(&m_binalize[side]);
     m_edge[side] = EdgeParam{};
@@ -109,20 +110,99 @@ bool CVlmFilter::GetAutoSizeResult(int&, int&, int&, int&, int) {
     return false;
 }
 
-bool CVlmFilter::GetDetectColorOrGrayResult(int& first, int& second, int) {
-    first = 0;
-    second = 0;
-    return false;
+bool CVlmFilter::GetDetectColorOrGrayResult(int& first, int& second, int side) {
+    const int s = side & 1;
+    if (!m_colorOrGrayStarted[s]) {
+        first = 0;
+        second = 0;
+        return false;
+    }
+    first = m_colorOrGray[s].isColor;
+    second = m_colorOrGray[s].colorLines;
+    Trace("CVlmFilter::GetDetectColorOrGrayResult(%d, %d)", first, second);
+    ReleaseColorOrGray(s);
+    return true;
+}
+
+void CVlmFilter::ReleaseColorOrGray(int side) {
+    if (m_colorOrGrayStarted[side] && m_imaging.IsColorImage) {
+        m_colorOrGray[side].mode = vlmip::kModeRelease;
+        m_imaging.IsColorImage(nullptr, &m_colorOrGray[side]);
+    }
+    m_colorOrGrayStarted[side] = false;
+}
+
+void CVlmFilter::SetColorOrGrayLevels(int side, int level1, int level2) {
+    m_colorOrGray[side & 1].level1 = level1;
+    m_colorOrGray[side & 1].level2 = level2;
+    m_colorOrGray[side & 1].thresholdMode = 2;
 }
 
 bool CVlmFilter::GetDetectSlantResult(VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, int) {
     return true;
 }
 
-bool CVlmFilter::DetectColorOrGray(CVlmImageRaster&, int, int from, int to, int) {
+bool CVlmFilter::DetectColorOrGray(CVlmImageRaster& image, int status, int from, int to, int side) {
     Trace("CVlmFilter::DetectColorOrGray Start");
     if (!m_ScanSetting.IsDetectColorOrGray() || from == RESAMPLING || to == RESAMPLING) return true;
-    qx::NotYetBuilt("CVlmDetectColorOrGray");
+    if (!m_imaging.IsColorImage) return false;
+    const int s = side & 1;
+    ColorOrGrayParam& param = m_colorOrGray[s];
+    if (!m_colorOrGrayStarted[s]) {
+        const W& fw = m_ScanSetting.Window(from, side);
+        const int divisor = m_ScanSetting.GetMeasurementDivisor();
+        const int fy = fw.GetField(W::YAxisResolution);
+        int length = m_ScanSetting.GetWindowLengthPixels(from, side);
+        if (m_ScanSetting.IsAutoSize(from)) {
+            if (status == COMPLETE_IMAGE) {
+                if (image.Info().yres == 0) return false;
+                length = image.GetHeight();
+            } else if (divisor != 0) {
+                const long long limit = std::llabs(m_ScanSetting.GetLengthUnits()) +
+                                        m_ScanSetting.GetMaxLengthUnits() +
+                                        2LL * m_ScanSetting.TopMargin;
+                length = static_cast<int>(limit * fy / divisor);
+            }
+        } else if (m_ScanSetting.IsPlaten() && divisor != 0) {
+            length =
+                static_cast<int>(std::int64_t{m_ScanSetting.GetMaxLengthUnits()} * fy / divisor);
+        }
+        param = ColorOrGrayParam{};
+        param.size = sizeof(ColorOrGrayParam);
+        const CVlmDefineScanModeData& addon = m_ScanSetting.m_Addon[DRIVER];
+        SetColorOrGrayLevels(s, addon.Get(P::DetectColorOrGray1), addon.Get(P::DetectColorOrGray2));
+        param.mode = vlmip::kModeInit;
+        param.width = m_ScanSetting.GetWindowWidthPixels(from, side);
+        param.length = length;
+        param.xResolution = fw.GetField(W::XAxisResolution);
+        param.yResolution = fy;
+        param.one = 1;
+        param.zero = 0;
+        Trace("DetectColorOrGray[%s]->Init(srcWidth=%d, srcLength=%d, XRes=%d, YRes=%d)",
+              side == FRONT ? "Front" : "Back", param.width, param.length, param.xResolution,
+              param.yResolution);
+        if (m_imaging.IsColorImage(nullptr, &param) != 0) return false;
+        m_colorOrGrayStarted[s] = true;
+        m_colorOrGrayFed[s] = false;
+    }
+    if (status == COMPLETE_IMAGE) {
+        param.mode = vlmip::kModeWhole;
+    } else if (status == LAST_IMAGE) {
+        param.mode = vlmip::kModeLast;
+    } else {
+        if (image.Empty()) return true;  // the first piece with data starts the page
+        param.mode = m_colorOrGrayFed[s] ? vlmip::kModeNext : vlmip::kModeFirst;
+        m_colorOrGrayFed[s] = true;
+    }
+    if (!image.Empty() && image.GetBps() * image.GetSpp() != 24) return false;
+    IMGINFO piece = DescribeImage(image);
+    // An empty last piece only takes the decision.
+    if (m_imaging.IsColorImage(image.Empty() ? nullptr : &piece, &param) != 0) return false;
+    if (param.mode == vlmip::kModeLast || param.mode == vlmip::kModeWhole) {
+        Trace("CVlmDetectColorOrGray::Last result=this image is (%s)!!, color lines =%d",
+              param.isColor != 0 ? "Color" : "Gray", param.colorLines);
+    }
+    return true;
 }
 
 bool CVlmFilter::ResolutionConvert(CVlmImageRaster& image, int status, int from, int to, int side) {

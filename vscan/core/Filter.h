@@ -69,6 +69,9 @@ protected:
     virtual bool InternalGamma(CVlmImageRaster&, int, int, int, int) { return true; }
     virtual bool RunsGrc() const { return true; }
     bool CustomGamma(CVlmImageRaster& image, int side);
+    /// Parameters of the side's colour-or-grey detector: the base form stores both levels.
+    virtual void SetColorOrGrayLevels(int side, int level1, int level2);
+    void ReleaseColorOrGray(int side);
     bool Packing1(CVlmImageRaster& image);
     std::uint32_t FilterSwitch(const char* name, std::uint32_t fallback = 0) const;
 
@@ -90,8 +93,21 @@ protected:
     ImageInfo
         m_edgeInfo[2];  // the side's last piece with data, for the lines the edge filter holds
     BinalizeParam m_binalize[2] = {};
+    ColorOrGrayParam m_colorOrGray[2] = {};
+    bool m_colorOrGrayStarted[2] = {false, false};
+    bool m_colorOrGrayFed[2] = {false, false};
     bool m_binalizeReady[2] = {false, false};
     int m_delivered[2] = {0, 0};
+};
+
+/// The model's colour thresholds for the colour-or-grey detector, from a detection level 1..7.
+class CMirvaColorOrGrayThreshold {
+public:
+    explicit CMirvaColorOrGrayThreshold(int level) : m_level(level) {}
+    bool Build(std::uint8_t* table, int size) const;
+
+private:
+    int m_level;
 };
 
 /// The model's filter: sensor arrangement, shading, sRGB and tone curves of this scanner.
@@ -119,6 +135,7 @@ public:
 protected:
     bool InternalGamma(CVlmImageRaster& image, int status, int from, int to, int side) override;
     bool DetectSize(CVlmImageRaster&, int, int, int, int) override { return true; }
+    void SetColorOrGrayLevels(int side, int level1, int level2) override;
     bool DetectSlandAnd4Points(CVlmImageRaster& image, int status, int side);
     /// Runs the detector's result once per page; false without a detection.
     bool SlantResult(int side);

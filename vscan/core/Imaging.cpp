@@ -16,6 +16,7 @@ ImagingEntries ImagingEntries::Bind() {
     bind(e.BinalizeRectEx, "BinalizeRectEx");
     bind(e.ReleaseBinalizeHandle, "ReleaseBinalizeHandle");
     bind(e.DetectSlantAndSize, "DetectSlantAndSize");
+    bind(e.IsColorImage, "IsColorImage");
     bind(e.IpGetLastError, "IpGetLastError");
     return e;
 }

@@ -17,6 +17,7 @@ struct ImagingEntries {
     decltype(&::BinalizeRectEx) BinalizeRectEx = nullptr;
     decltype(&::ReleaseBinalizeHandle) ReleaseBinalizeHandle = nullptr;
     decltype(&::DetectSlantAndSize) DetectSlantAndSize = nullptr;
+    decltype(&::IsColorImage) IsColorImage = nullptr;
     decltype(&::IpGetLastError) IpGetLastError = nullptr;
 
     /// Binds every entry; an entry the library lacks stays null.

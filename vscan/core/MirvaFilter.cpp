@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -499,6 +500,34 @@ bool CVlmMirvaFilter::GetDetectSlantResult(VlmPoint& leftTop, VlmPoint& rightTop
     rightBottom = {s.param.rightBottomX * fx, s.param.rightBottomY * fy};
     slant = {s.param.slantVectorX * fx, s.param.slantVectorY * fy};
     return true;
+}
+
+// --- the model's colour-or-grey thresholds ---
+
+bool CMirvaColorOrGrayThreshold::Build(std::uint8_t* table, int size) const {
+    static constexpr double kFactor[7] = {0.028, 0.069, 0.11, 0.16, 0.21, 0.26, 0.31};
+    if (size != 256 || m_level < 1 || m_level > 7) return false;
+    const double k = kFactor[m_level - 1];
+    for (int i = 0; i < 256; ++i) {
+        table[i] = static_cast<std::uint8_t>(i);
+        const double v = 347 * std::pow(i / 255.0, 1 / 2.2) - 55;
+        if (v <= 45) continue;
+        const double shifted = v - v * (5 / (v - 45) + k);
+        if (shifted < 0 || i == 0) continue;
+        const double back = 255 * std::pow((shifted + 55) / 347, 2.2);
+        const int n = static_cast<int>(i - back + 0.5);
+        table[i] = static_cast<std::uint8_t>(std::max(0, std::min(i, n)));
+    }
+    return true;
+}
+
+void CVlmMirvaFilter::SetColorOrGrayLevels(int side, int level1, int level2) {
+    ColorOrGrayParam& param = m_colorOrGray[side & 1];
+    param.level1 = level1;
+    param.level2 = level2;
+    param.thresholdMode = 2;
+    // The model's own thresholds, from the first level, when that level can build them.
+    if (CMirvaColorOrGrayThreshold(level1).Build(param.table, 256)) param.thresholdMode = 3;
 }
 
 }  // namespace vscan
