@@ -11,6 +11,7 @@
 
 #include "../../tests/vscan/FakeScanner.h"
 #include "Host.h"
+#include "vlmip/vlmip.h"
 
 namespace {
 
@@ -94,83 +95,106 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 int main() {
     const Mode modes[] = {{"colour", 5, 8}, {"grey", 2, 8}, {"black and white", 0, 1}};
     int failures = 0;
-    for (const Mode& mode : modes) {
-        fake::Scanner device;
-        device.sensor = true;
-        device.renderOnce = true;
-        device.pages = 1000;
-        device.sheet = [](int x, int y, int side) {
-            return static_cast<std::uint8_t>(180 + ((x / 40 + y / 40 + side) & 1) * 60);
-        };
-        vscan::DefaultHost().Reset();
-        CreateVirtualScan();
-        const vscan::DriverInformation record = device.Record(0x40000);
-        SetDriverInformation(&record);
-        std::vector<std::uint8_t> units(20, 0);
-        units[8] = 1200 >> 8;
-        units[9] = 1200 & 0xFF;
-        Send({0x15, 0x10, 0, 0, 20, 0}, units);
-        std::vector<std::uint8_t> readControl(20, 0), filter(20, 0), addon(20, 0);
-        readControl[4] = 0x32;
-        readControl[6] = 2;
-        readControl[10] = 0x40;  // batch
-        filter[4] = 0x36;
-        addon[4] = 0x30;
-        Send({0xD6, 0x10, 0, 0, 20, 0}, readControl);
-        Send({0xD6, 0x10, 0, 0, 20, 0}, filter);
-        Send({0xD6, 0x10, 0, 0, 20, 0}, addon);
-        Send({0x24, 0, 0, 0, 0, 0, 0, 0, 56, 0}, Window(0, mode));
-        Send({0x24, 0, 0, 0, 0, 0, 0, 0, 56, 0}, Window(1, mode));
-        if (Send({0x1B, 0, 0, 0, 2, 0}, {0, 1}) != 0) {
-            std::printf("%s: SCAN failed\n", mode.name);
-            ++failures;
-            DestroyVirtualScan();
-            continue;
-        }
-        const std::size_t first = ReadSheet();  // calibrates, renders the sheet once
-        const std::vector<std::uint8_t> raw = device.rendered;
+    for (int edge : {0, 3})
+        for (const Mode& mode : modes) {
+            fake::Scanner device;
+            device.sensor = true;
+            device.renderOnce = true;
+            device.pages = 1000;
+            device.sheet = [](int x, int y, int side) {
+                return static_cast<std::uint8_t>(180 + ((x / 40 + y / 40 + side) & 1) * 60);
+            };
+            vscan::DefaultHost().Reset();
+            // The image-processing library's entries, linked into the benchmark.
+            vscan::DefaultHost().RegisterEntry("BinalizeRectEx",
+                                               reinterpret_cast<void*>(&::BinalizeRectEx));
+            vscan::DefaultHost().RegisterEntry("ReleaseBinalizeHandle",
+                                               reinterpret_cast<void*>(&::ReleaseBinalizeHandle));
+            vscan::DefaultHost().RegisterEntry("EdgeFuncStartEx",
+                                               reinterpret_cast<void*>(&::EdgeFuncStartEx));
+            vscan::DefaultHost().RegisterEntry("EdgeFuncContEx",
+                                               reinterpret_cast<void*>(&::EdgeFuncContEx));
+            vscan::DefaultHost().RegisterEntry("EdgeFuncFinishEx",
+                                               reinterpret_cast<void*>(&::EdgeFuncFinishEx));
+            vscan::DefaultHost().RegisterEntry("EdgeFuncEx",
+                                               reinterpret_cast<void*>(&::EdgeFuncEx));
+            vscan::DefaultHost().RegisterEntry("ReleaseEdgeFuncHandle",
+                                               reinterpret_cast<void*>(&::ReleaseEdgeFuncHandle));
+            CreateVirtualScan();
+            const vscan::DriverInformation record = device.Record(0x40000);
+            SetDriverInformation(&record);
+            std::vector<std::uint8_t> units(20, 0);
+            units[8] = 1200 >> 8;
+            units[9] = 1200 & 0xFF;
+            Send({0x15, 0x10, 0, 0, 20, 0}, units);
+            std::vector<std::uint8_t> readControl(20, 0), filter(20, 0), addon(20, 0);
+            readControl[4] = 0x32;
+            readControl[6] = 2;
+            readControl[10] = 0x40;  // batch
+            filter[4] = 0x36;
+            filter[7] =
+                static_cast<std::uint8_t>(edge);  // 3: edge emphasis as a default scan asks for it
+            addon[4] = 0x30;
+            Send({0xD6, 0x10, 0, 0, 20, 0}, readControl);
+            Send({0xD6, 0x10, 0, 0, 20, 0}, filter);
+            Send({0xD6, 0x10, 0, 0, 20, 0}, addon);
+            Send({0x24, 0, 0, 0, 0, 0, 0, 0, 56, 0}, Window(0, mode));
+            Send({0x24, 0, 0, 0, 0, 0, 0, 0, 56, 0}, Window(1, mode));
+            if (Send({0x1B, 0, 0, 0, 2, 0}, {0, 1}) != 0) {
+                std::printf("%s: SCAN failed\n", mode.name);
+                ++failures;
+                DestroyVirtualScan();
+                continue;
+            }
+            const std::size_t first = ReadSheet();  // calibrates, renders the sheet once
+            const std::vector<std::uint8_t> raw = device.rendered;
 
-        // The reference pass over the same raw bytes.
-        std::uint8_t table[256];
-        for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(255 - i);
-        std::vector<std::uint8_t> out(raw.size());
-        double pass = 1e9;
-        for (int k = 0; k < 3; ++k) {
-            const auto t0 = Clock::now();
-            for (std::size_t i = 0; i < raw.size(); ++i) out[i] = table[raw[i]];
-            pass = std::min(pass, Seconds(Clock::now() - t0));
-        }
-        volatile std::uint8_t sink = out[out.size() / 2];
-        (void)sink;
+            // The reference pass over the same raw bytes.
+            std::uint8_t table[256];
+            for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(255 - i);
+            std::vector<std::uint8_t> out(raw.size());
+            double pass = 1e9;
+            for (int k = 0; k < 3; ++k) {
+                const auto t0 = Clock::now();
+                for (std::size_t i = 0; i < raw.size(); ++i) out[i] = table[raw[i]];
+                pass = std::min(pass, Seconds(Clock::now() - t0));
+            }
+            volatile std::uint8_t sink = out[out.size() / 2];
+            (void)sink;
 
-        double sheet = 1e9;
-        std::size_t bytes = 0;
-        for (int k = 0; k < 3; ++k) {
-            const auto t0 = Clock::now();
-            bytes = ReadSheet();
-            sheet = std::min(sheet, Seconds(Clock::now() - t0));
-        }
-        const double passes = sheet / pass;
-        std::printf(
-            "duplex A4 300 dpi %-16s %8.1f ms per sheet = %5.1f passes (reference at most %.0f; "
-            "one pass %.1f ms over %zu raw bytes; %zu bytes out, first sheet %zu)\n",
-            mode.name, sheet * 1000, passes, kReferencePasses, pass * 1000, raw.size(), bytes,
-            first);
-        if (bytes == 0 || passes > kReferencePasses) ++failures;
-        // Memory over a batch: more sheets must not raise the peak.
-        const double before = PeakMiB();
-        for (int k = 0; k < 4; ++k) ReadSheet();
-        const double after = PeakMiB();
-        if (before > 0) {
+            double sheet = 1e9;
+            std::size_t bytes = 0;
+            for (int k = 0; k < 3; ++k) {
+                const auto t0 = Clock::now();
+                bytes = ReadSheet();
+                sheet = std::min(sheet, Seconds(Clock::now() - t0));
+            }
+            const double passes = sheet / pass;
+            // The library's own steps (edge 0) are held to the reference; edge emphasis at the
+            // driver's default strength runs in the image-processing library and is shown beside.
+            const bool over = passes > kReferencePasses;
             std::printf(
-                "  peak memory %.0f MiB after 4 sheets, %.0f MiB after 4 more (flat: growth below "
-                "5%%)\n",
-                before, after);
-            if (after > before * 1.05) ++failures;
+                "duplex A4 300 dpi %-16s edge %d %8.1f ms per sheet = %5.1f passes (reference at "
+                "most %.0f%s; "
+                "one pass %.1f ms over %zu raw bytes; %zu bytes out)\n",
+                mode.name, edge, sheet * 1000, passes, kReferencePasses, over ? ": OVER" : "",
+                pass * 1000, raw.size(), bytes);
+            if (bytes == 0 || first == 0 || (edge == 0 && over)) ++failures;
+            // Memory over a batch: more sheets must not raise the peak.
+            const double before = PeakMiB();
+            for (int k = 0; k < 4; ++k) ReadSheet();
+            const double after = PeakMiB();
+            if (before > 0) {
+                std::printf(
+                    "  peak memory %.0f MiB after 4 sheets, %.0f MiB after 4 more (flat: growth "
+                    "below "
+                    "5%%)\n",
+                    before, after);
+                if (after > before * 1.05) ++failures;
+            }
+            const std::uint8_t unload[10] = {0x31, 0};
+            ExecNone(unload, 10);
+            DestroyVirtualScan();
         }
-        const std::uint8_t unload[10] = {0x31, 0};
-        ExecNone(unload, 10);
-        DestroyVirtualScan();
-    }
     return failures == 0 ? 0 : 1;
 }
