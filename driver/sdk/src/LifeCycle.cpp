@@ -274,6 +274,9 @@ void SDKDriverBaseC::SetupFromModelTable() {
         m_Caps.m_bAutoContrastFor[kind] = table.GetLong(1002 + 100 * kind, kind == 0 ? 0 : 1) != 0;
     }
     m_Caps.m_lMaxPages = table.GetLong(11101, 500);
+    std::uint32_t feeder = static_cast<std::uint32_t>(table.GetLong(11100, 37));
+    if ((feeder & 0x4) && !AcceptFeederOptions(feeder)) feeder &= ~0x1FFFCu;
+    m_Caps.m_dwFeederCaps = feeder;
     const std::int32_t ahead = table.GetLong(11000, 5);
     m_Caps.m_lScanAheadPages = ahead < 1 ? 1 : ahead;
     const std::int64_t kilobytes = table.GetLong(11001, 2048);

@@ -1,5 +1,6 @@
 #include "sdk/StandardTags.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "sdk/Errors.h"
@@ -383,6 +384,70 @@ void SDKTagYieldProcC::SetLong(std::int32_t element, std::int32_t value) {
 SDKChoicePtrC SDKTagMaxPagesC::GetChoice() const {
     if (m_lFirst < 0) m_lFirst = DriverOf(*this).m_Caps.m_lMaxPages;
     return SDKChoicePtrC(new SDKChoiceOneLongC(m_lFirst));
+}
+
+// ---------------------------------------------------------------- windows
+
+namespace {
+
+constexpr std::uint32_t kBackSides = 0x380;  // duplex, back then front, back only
+
+std::string Numbered(SDKTagModelC* driver, const char* text, std::int32_t n) {
+    const std::string format = driver->Localize(text);
+    char out[128];
+    std::snprintf(out, sizeof out, format.c_str(), n);
+    return out;
+}
+
+}  // namespace
+
+std::uint16_t SDKTagWindowC::GetTagID() const {
+    return (DriverOf(*this).m_Caps.m_dwFeederCaps & kBackSides) ? kTagWindow : 0;
+}
+
+SDKChoicePtrC SDKTagWindowC::GetChoice() const {
+    if (DriverOf(*this).m_Caps.m_dwFeederCaps & kBackSides)
+        return SDKChoicePtrC(new SDKChoiceRangeC(-1, 1, 1, 0));
+    return SDKChoicePtrC(new SDKChoiceOneLongC(0));
+}
+
+std::string SDKTagWindowC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return SDKTagLongC::GetChoiceString(item, mask);
+    SDKChoicePtrC choice = GetChoice();
+    if (choice->GetCount() == 1) return m_pDriver->Localize("Front");
+    const std::int32_t n = choice->GetLong(item);
+    if (n == -1) return m_pDriver->Localize("Back");
+    if (n == 0) return m_pDriver->Localize("Both");
+    if (n == 1) return m_pDriver->Localize("Front");
+    return n > 1 ? Numbered(m_pDriver, "Front Window %d", n)
+                 : Numbered(m_pDriver, "Back Window %d", -n);
+}
+
+void SDKTagWindowC::SetLong(std::int32_t element, std::int32_t value) {
+    SDKTagLongC::SetLong(element, value);
+    if (SDKTagBaseC* sub = DriverOf(*this).m_Std.pSubWindow; sub && sub->HasValues())
+        sub->SetLong(0, 0);
+}
+
+SDKChoicePtrC SDKTagSubWindowC::GetChoice() const {
+    static const SDKLongC kScanArea[] = {0};
+    return SDKChoicePtrC(new SDKChoiceListLongC(kScanArea, 0));
+}
+
+std::string SDKTagSubWindowC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return SDKTagLongC::GetChoiceString(item, mask);
+    const std::int32_t n = GetChoice()->GetLong(item);
+    return n == 0 ? m_pDriver->Localize("Scan Area") : Numbered(m_pDriver, "Settings Area %d", n);
+}
+
+SDKChoicePtrC SDKTagWindowCountC::GetChoice() const {
+    std::int32_t bound = 1;
+    if (SDKTagBaseC* window = DriverOf(*this).WindowTag()) {
+        SDKChoicePtrC choice = window->GetChoice();
+        bound = m_bFront ? static_cast<std::int32_t>(choice->GetLong(kItemLast))
+                         : -static_cast<std::int32_t>(choice->GetLong(kItemFirst));
+    }
+    return SDKChoicePtrC(new SDKChoiceRangeC(1, bound < 1 ? 1 : bound, 1, 1, 1));
 }
 
 }  // namespace sdk

@@ -81,9 +81,8 @@ private:
     SDKRatC m_default;
 };
 
-// The long tags of the test driver, in table order. Window comes first: others are indexed by it.
+// The long tags of the test driver, in table order.
 const LongTagRow kLongTags[] = {
-    {"Window", kTagWindow, -1, 1, 1, 0, false},
     {"SamplesPerPixel", 277, 1, 3, 2, 1, false},
     {"BitsPerSample", 258, 1, 8, 7, 8, false},
     {"Compression", 259, 1, 1, 1, 1, false},
@@ -121,7 +120,8 @@ SDKModelEntry g_modelTable[] = {
     {13000, 0},
     {3300, 1},
     {11000, 5},
-    {4005, 1},  // automatic brightness is offered
+    {11100, 37 | 0x80},  // a duplex feeder: windows -1 to 1
+    {4005, 1},           // automatic brightness is offered
     {11001, 2048},
     // X resolutions of every image kind: a list with 300 dpi first; Y follows X.
     {5000, 1},
@@ -164,6 +164,9 @@ std::uint8_t PageByte(std::int32_t page, std::int64_t offset) {
 }
 
 SDKTestDriverC::SDKTestDriverC() {
+    // Window comes first: the tags after it are indexed by it.
+    m_ownTags.push_back(std::make_unique<Named<SDKTagWindowC>>(*this, "Window"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagSubWindowC>>(*this, "SubWindow"));
     for (const LongTagRow& row : kLongTags)
         m_ownTags.push_back(std::make_unique<TestLongTag>(*this, row));
     m_ownTags.push_back(std::make_unique<Named<SDKTagScanAheadC>>(*this, "ScanAhead"));

@@ -564,3 +564,18 @@ TEST(Messages, ErrorTextsComeFromTheDriversStringTable) {
     EXPECT_EQ(sdk::SDKGetErrorText(nullptr, 5, full), 0);
     EXPECT_EQ(full[0], 'x');
 }
+
+TEST(Windows, ADuplexFeederOffersBackBothAndFront) {
+    Rig rig;
+    const char* const want[] = {"Back", "Both", "Front"};
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        char item[64] = {};
+        rig.host.Send(sdk::PIX_DRV_GET_CHOICE_ASCII, sdk::kTagWindow | i << 16,
+                      reinterpret_cast<std::intptr_t>(item));
+        EXPECT_STREQ(item, want[i]);
+    }
+    std::int32_t sub = -1;
+    rig.host.SetLong(sdk::kTagWindow, 1);
+    rig.host.GetLong(sdk::kTagSubWindow, sub);
+    EXPECT_EQ(sub, 0);
+}

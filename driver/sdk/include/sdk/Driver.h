@@ -143,6 +143,8 @@ struct SDKCapabilities {
     bool m_bFourBitFlag13500 = false;
     bool m_bFlag15001 = false;
     std::int32_t m_lMaxPages = 500;
+    /// The feeder capability word (duplex 0x80, back then front 0x100, back only 0x200, ...).
+    std::uint32_t m_dwFeederCaps = 37;
 };
 
 /// The toolkit's context help, as the driver start configures it. This system has no help files.
@@ -169,6 +171,9 @@ public:
     virtual void EndDriver();
     /// Whether a device that matched the model's INQUIRY data is kept.
     virtual bool AcceptDevice(const char* /*expected*/) { return true; }
+    /// Whether the feeder capability word stays whole; false clears its bits 2 to 16 when bit 2 is
+    /// set.
+    virtual bool AcceptFeederOptions(std::uint32_t word) { return (word & 0x4) != 0; }
     virtual void AfterHelpSetup() {}
     /// Creates the image-processing manager; the scan engine supplies it.
     virtual void CreateImageProcessing();

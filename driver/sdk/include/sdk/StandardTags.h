@@ -117,6 +117,51 @@ private:
     bool m_bAnyText = true;
 };
 
+/// Window: which window the window-indexed tags address; negative numbers are back-side windows,
+/// 0 all windows. It has an id only on scanners that see a back side.
+class SDKTagWindowC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override;
+    bool IsSaved() const override { return false; }
+    bool IsWindowLocked() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    /// Selecting a window starts at its scan area.
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+class SDKTagSubWindowC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return kTagSubWindow; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+};
+
+/// The number of windows on the front (or back) side, bounded by the Window choice.
+class SDKTagWindowCountC : public SDKTagLongC {
+public:
+    SDKTagWindowCountC(SDKTagModelC& driver, bool front) : SDKTagLongC(driver), m_bFront(front) {}
+    std::uint16_t GetTagID() const override { return m_bFront ? 1708 : 1707; }
+    bool IsWindowLocked() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+
+private:
+    bool m_bFront;
+};
+
+class SDKTagWindowCountFrontC : public SDKTagWindowCountC {
+public:
+    explicit SDKTagWindowCountFrontC(SDKTagModelC& driver) : SDKTagWindowCountC(driver, true) {}
+};
+
+class SDKTagWindowCountBackC : public SDKTagWindowCountC {
+public:
+    explicit SDKTagWindowCountBackC(SDKTagModelC& driver) : SDKTagWindowCountC(driver, false) {}
+};
+
 /// ScanAhead: 1 lets the scan run ahead of the host; setting 0 asks a running scan to stop.
 class SDKTagScanAheadC : public SDKTagLongC {
 public:
