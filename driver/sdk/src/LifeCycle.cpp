@@ -277,6 +277,9 @@ void SDKDriverBaseC::SetupFromModelTable() {
     std::uint32_t feeder = static_cast<std::uint32_t>(table.GetLong(11100, 37));
     if ((feeder & 0x4) && !AcceptFeederOptions(feeder)) feeder &= ~0x1FFFCu;
     m_Caps.m_dwFeederCaps = feeder;
+    m_Caps.m_lManualFeed[0] = table.GetLong(11102, 3);
+    m_Caps.m_lManualFeed[1] = table.GetLong(11103, 60);
+    m_Caps.m_lManualFeed[2] = table.GetLong(11104, 30);
     const std::int32_t ahead = table.GetLong(11000, 5);
     m_Caps.m_lScanAheadPages = ahead < 1 ? 1 : ahead;
     const std::int64_t kilobytes = table.GetLong(11001, 2048);

@@ -450,4 +450,69 @@ SDKChoicePtrC SDKTagWindowCountC::GetChoice() const {
     return SDKChoicePtrC(new SDKChoiceRangeC(1, bound < 1 ? 1 : bound, 1, 1, 1));
 }
 
+// ---------------------------------------------------------------- feeding
+
+namespace {
+
+constexpr std::uint32_t kManualFeed = 0x1000 | 0x10000;
+
+}  // namespace
+
+bool SDKTagManualTimeoutC::Offered() const {
+    return (DriverOf(*this).m_Caps.m_dwFeederCaps & kManualFeed) == kManualFeed;
+}
+
+std::uint16_t SDKTagManualTimeoutC::GetTagID() const { return Offered() ? 1702 : 0; }
+
+bool SDKTagManualTimeoutC::IsEnabled() const {
+    SDKTagBaseC* manual = DriverOf(*this).FindTagByName("ManualFeed");
+    return manual && manual->HasValues() && manual->GetLong(0) != 0;
+}
+
+SDKChoicePtrC SDKTagManualTimeoutC::GetChoice() const {
+    if (!Offered()) return SDKChoicePtrC(new SDKChoiceOneLongC(0));
+    const auto& feed = DriverOf(*this).m_Caps.m_lManualFeed;
+    return SDKChoicePtrC(new SDKChoiceRangeC(feed[0], feed[1], 1, feed[2]));
+}
+
+std::int32_t SDKTagManualTimeoutC::GetDisabledValue() const {
+    return Offered() ? DriverOf(*this).m_Caps.m_lManualFeed[2] : 0;
+}
+
+std::string SDKTagDetectJobSepC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return SDKTagLongC::GetChoiceString(item, mask);
+    static const char* const kTexts[] = {"Off",
+                                         "Scan Separator",
+                                         "Eject Separator",
+                                         "Scan Separator & Stop Scanning",
+                                         "Eject on Scanning & Stop Scanning",
+                                         "Eject on Scanning",
+                                         "Eject on Scanning & Stop Scanning"};
+    // The texts go by the item's number, which is its value in the model drivers' lists.
+    return m_pDriver->Localize(item >= 0 && item <= 6 ? kTexts[item] : "Bad Value");
+}
+
+bool SDKTagRescanC::IsEnabled() const {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const bool xp =
+        ::GetVersionExA(&version) && version.dwMajorVersion == 5 && version.dwMinorVersion == 1;
+#pragma GCC diagnostic pop
+    return !(xp && DriverOf(*this).GetTransportWord() == 0x40007);
+}
+
+void SDKTagRescanC::SetLong(std::int32_t, std::int32_t value) {
+    if (value != 1) return;
+    SDKDriverBaseC& driver = DriverOf(*this);
+    driver.Rescan();
+    if (auto* config = dynamic_cast<SDKTagConfig_1C*>(driver.FindTagByID(1537)))
+        config->ClearList();
+}
+
+SDKChoicePtrC SDKTagDisableTimerC::GetChoice() const {
+    return SDKChoicePtrC(new SDKChoiceListLongC(kOffOn, 0));
+}
+
 }  // namespace sdk

@@ -175,6 +175,10 @@ SDKTestDriverC::SDKTestDriverC() {
     m_ownTags.push_back(std::make_unique<Named<SDKTagScanAheadPagesC>>(*this, "ScanAheadPages"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagYieldProcC>>(*this, "YieldProc"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagNopageTimeoutC>>(*this, "NopageTimeout"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagManualTimeoutC>>(*this, "ManualTimeout"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagDetectJobSepC>>(*this, "DetectJobSep"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagJobSepDetectedC>>(*this, "JobSepDetected"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagRescanC>>(*this, "Rescan"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagBrightnessC>>(*this, "Brightness"));
     m_ownTags.push_back(
         std::make_unique<PerWindow<SDKTagBrightnessAutoC>>(*this, "BrightnessAuto"));

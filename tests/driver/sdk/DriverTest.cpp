@@ -579,3 +579,23 @@ TEST(Windows, ADuplexFeederOffersBackBothAndFront) {
     rig.host.GetLong(sdk::kTagSubWindow, sub);
     EXPECT_EQ(sub, 0);
 }
+
+TEST(Feeding, RescanListsTheDevicesAgainAndStoresNothing) {
+    Rig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    std::uint16_t count = 0;
+    rig.host.Send(sdk::PIX_DRV_GET_CHOICE_COUNT, 1537, reinterpret_cast<std::intptr_t>(&count));
+    EXPECT_EQ(count, 2);
+    sdk::SDKTagBaseC& rescan = driver.GetTagByName("Rescan");
+    rescan.SetLong(0, 1);
+    EXPECT_EQ(rescan.GetLong(0), 0);
+    // Without duplex-and-manual capabilities ManualTimeout offers only 0 and has no id.
+    sdk::SDKTagBaseC& manual = driver.GetTagByName("ManualTimeout");
+    EXPECT_EQ(manual.GetTagID(), 0);
+    EXPECT_EQ(manual.GetLongCheck(0, false), 0);
+    std::int32_t detected = -1;
+    EXPECT_EQ(rig.host.GetLong(1448, detected), 0);
+    EXPECT_EQ(detected, 0);
+    EXPECT_EQ(driver.GetTagByID(1447).GetChoiceString(7, 0), "Bad Value");
+    EXPECT_EQ(driver.GetTagByID(1447).GetChoiceString(0, 0), "Off");
+}

@@ -145,6 +145,8 @@ struct SDKCapabilities {
     std::int32_t m_lMaxPages = 500;
     /// The feeder capability word (duplex 0x80, back then front 0x100, back only 0x200, ...).
     std::uint32_t m_dwFeederCaps = 37;
+    /// Pages fed by hand: the wait's minimum, maximum and default in seconds.
+    std::int32_t m_lManualFeed[3] = {3, 60, 30};
 };
 
 /// The toolkit's context help, as the driver start configures it. This system has no help files.

@@ -162,6 +162,72 @@ public:
     explicit SDKTagWindowCountBackC(SDKTagModelC& driver) : SDKTagWindowCountC(driver, false) {}
 };
 
+/// ManualTimeout: how long the scanner waits for a page fed by hand, where it can.
+class SDKTagManualTimeoutC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override;
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetDisabledValue() const override;
+
+private:
+    bool Offered() const;
+};
+
+/// DetectJobSep: what the scanner does at a batch separator sheet; the toolkit offers only 0.
+class SDKTagDetectJobSepC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1447; }
+    SDKChoicePtrC GetChoice() const override { return SDKChoicePtrC(new SDKChoiceOneLongC(0)); }
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+};
+
+/// JobSepDetected: the scan met a batch separator.
+class SDKTagJobSepDetectedC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1448; }
+    bool IsSaved() const override { return false; }
+};
+
+/// Rescan: 1 searches the buses again and makes Config_1 list the devices anew; stores nothing.
+class SDKTagRescanC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceRangeC(0, 1, 1, 0));
+    }
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// Fixed ISIS settings: Bell (0), MaxTime (10) and DisableTimer (0 or 1).
+class SDKTagBellC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1288; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override { return SDKChoicePtrC(new SDKChoiceOneLongC(0)); }
+};
+
+class SDKTagMaxTimeC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1285; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override { return SDKChoicePtrC(new SDKChoiceOneLongC(10)); }
+};
+
+class SDKTagDisableTimerC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 5632; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+};
+
 /// ScanAhead: 1 lets the scan run ahead of the host; setting 0 asks a running scan to stop.
 class SDKTagScanAheadC : public SDKTagLongC {
 public:
