@@ -1,22 +1,54 @@
 #include "imaging/Binarize.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qx::imaging {
 
+namespace {
+
+// Bits of a byte in the opposite order: SSE2 gathers the leftmost pixel into the lowest bit.
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+        t[i] = static_cast<std::uint8_t>(r);
+    }
+    return t;
+}();
+
+}  // namespace
+
 void ThresholdRow(const std::uint8_t* grey, int width, int slice, std::uint8_t* bits) {
-    const int whole = width / 8;
-    for (int i = 0; i < whole; ++i) {
-        const std::uint8_t* g = grey + i * 8;
+    int x = 0;
+#if defined(__SSE2__)
+    if (slice >= 1 && slice <= 256) {
+        // Black where min(grey, slice - 1) == grey, sixteen pixels at a time.
+        const __m128i below = _mm_set1_epi8(static_cast<char>(slice - 1));
+        for (; x + 16 <= width; x += 16) {
+            const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
+            const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(g, below), g));
+            bits[x / 8] = kReversed[mask & 0xFF];
+            bits[x / 8 + 1] = kReversed[(mask >> 8) & 0xFF];
+        }
+    }
+#endif
+    for (; x + 8 <= width; x += 8) {
+        const std::uint8_t* g = grey + x;
         unsigned byte = 0;
         for (int k = 0; k < 8; ++k) byte = (byte << 1) | (g[k] < slice ? 1u : 0u);
-        bits[i] = static_cast<std::uint8_t>(byte);
+        bits[x / 8] = static_cast<std::uint8_t>(byte);
     }
-    if (const int rest = width - whole * 8; rest > 0) {
+    if (const int rest = width - x; rest > 0) {
         unsigned byte = 0;
-        for (int k = 0; k < rest; ++k) byte |= (grey[whole * 8 + k] < slice ? 0x80u : 0u) >> k;
-        bits[whole] = static_cast<std::uint8_t>(byte);
+        for (int k = 0; k < rest; ++k) byte |= (grey[x + k] < slice ? 0x80u : 0u) >> k;
+        bits[x / 8] = static_cast<std::uint8_t>(byte);
     }
 }
 

@@ -47,6 +47,17 @@ TEST(Threshold, BlackBelowTheSliceWithTheTailClear) {
     ThresholdRow(grey, 11, 128, bits.data());
     EXPECT_EQ(bits[0], 0b11001010);
     EXPECT_EQ(bits[1], 0b10100000);
+
+    // Long rows take sixteen pixels at a time; the result is the same pixel by pixel.
+    for (int slice : {1, 77, 128, 255, 256}) {
+        std::vector<std::uint8_t> row(37), wide(5, 0xFF);
+        qx::test::Noise n(slice);
+        for (auto& v : row) v = static_cast<std::uint8_t>(n.Uniform() * 256);
+        ThresholdRow(row.data(), 37, slice, wide.data());
+        for (int x = 0; x < 37; ++x)
+            EXPECT_EQ(Black(wide, x), row[x] < slice) << slice << " at " << x;
+        EXPECT_EQ(wide[4] & 0x07, 0);
+    }
 }
 
 TEST(ErrorDiffusion, KeepsTheGreyLevelAsADensityOfBlack) {

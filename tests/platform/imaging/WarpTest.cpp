@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -68,4 +69,31 @@ TEST(Warp, OneBitTakesTheNearestPixelAndOneByOneWorks) {
     qx::test::Page grey(1, 1, 1, 77), g2(1, 1, 1, 0);
     ASSERT_TRUE(Warp(Ref(grey), Ref(g2), 0, 0, 1, 1, Upright(0, 0, 0), Outside::RepeatEdge));
     EXPECT_EQ(g2.At(0, 0), 77);
+}
+
+TEST(Warp, MatchesPlainBilinearSamplingEverywhere) {
+    // Against bilinear sampling computed here in floating point, the edge repeated.
+    qx::test::Page src(37, 23, 1, 0);
+    qx::test::Noise n(8);
+    for (auto& v : src.pixels) v = static_cast<std::uint8_t>(n.Uniform() * 256);
+    for (double angle : {0.0, 0.7, -2.1, 3.0}) {
+        qx::test::Page out(41, 29, 1, 0);
+        const auto map = RotationAbout(angle, 18.5, 11.5, 20.5, 14.5);
+        ASSERT_TRUE(Warp(Ref(src), Ref(out), 0, 0, 41, 29, map, Outside::RepeatEdge));
+        for (int v = 0; v < 29; ++v) {
+            for (int u = 0; u < 41; ++u) {
+                const double sx = map.originX + (u + 0.5) * map.uX + (v + 0.5) * map.vX - 0.5;
+                const double sy = map.originY + (u + 0.5) * map.uY + (v + 0.5) * map.vY - 0.5;
+                const int x0 = static_cast<int>(std::floor(sx)),
+                          y0 = static_cast<int>(std::floor(sy));
+                const double fx = sx - x0, fy = sy - y0;
+                auto at = [&](int x, int y) {
+                    return src.At(std::clamp(x, 0, 36), std::clamp(y, 0, 22));
+                };
+                const double expected = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                                        (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+                EXPECT_NEAR(out.At(u, v), expected, 1.5) << angle << " at " << u << "," << v;
+            }
+        }
+    }
 }
