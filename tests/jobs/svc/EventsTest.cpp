@@ -439,3 +439,20 @@ TEST(Trace, TheFileSinkAppendsStampedLinesWhenSwitchedOn) {
         << contents;
     EXPECT_NE(contents.find(" [0x"), std::string::npos);
 }
+
+TEST_F(Events, AServerThatCouldNotMakeItsPipeIsMadeAnewAtTheNextEvent) {
+    ClearIgnoreCount();
+    StopPipeServers();
+    // A pipe of the same name that allows one instance keeps the runner server from making its own.
+    qx::UniqueKernelHandle blocker(::CreateNamedPipeW(kRunnerPipeName, PIPE_ACCESS_DUPLEX,
+                                                      PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr));
+    ASSERT_TRUE(blocker);
+    ASSERT_TRUE(StartPipeServers());
+    ASSERT_TRUE(WaitUntil([] { return !RunnerServer()->IsRunning(); }));
+    EXPECT_EQ(Press(0x80), GUID_NULL);
+    EXPECT_EQ(Shown(), std::vector<unsigned>{1020});
+    blocker.Reset();
+    EXPECT_EQ(Press(0x80), GUID_JobLauncherEvent1);
+    EXPECT_EQ(Shown(), std::vector<unsigned>{1023});
+    EXPECT_EQ(AskRunnerForButton(), 0);
+}

@@ -240,3 +240,25 @@ TEST_F(Host, TheReminderShowsOnceTheCountReachesTheLimitUntilTheRollersAreReset)
     EXPECT_TRUE(resident.Ended(5000));
     EXPECT_EQ(shared.Field(32), 0u);
 }
+
+TEST_F(Host, InstallingWritesTheRunValueAndStartsTheReminder) {
+    using InstFn = int(WINAPI*)(HWND, HINSTANCE, LPSTR, int);
+    EXPECT_EQ(Export<InstFn>(s_library, "EntryPointInst")(nullptr, nullptr, nullptr, 0), 1);
+    wchar_t command[128] = {};
+    DWORD size = sizeof(command);
+    EXPECT_EQ(
+        ::RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                       L"VELMO QX410 SVC", RRF_RT_REG_SZ, nullptr, command, &size),
+        ERROR_SUCCESS);
+    EXPECT_STREQ(command, L"rundll32.exe QX41SVC.dll,EntryPointUserMessage");
+    qx::UniqueKernelHandle mutex;
+    for (int i = 0; i < 50 && !mutex; ++i) {
+        mutex.Reset(::OpenMutexW(SYNCHRONIZE, FALSE, L"QX41SVC_EntryPointUserMessage"));
+        if (!mutex) ::Sleep(100);
+    }
+    EXPECT_TRUE(mutex);  // the reminder runs
+    Export<ShutDownFn>(s_library, "EntryPointUserMessageShutDown")(nullptr, nullptr, nullptr, 0);
+    SharedView shared;
+    for (int i = 0; i < 50 && shared.Field(32) != 0; ++i) ::Sleep(100);
+    EXPECT_EQ(shared.Field(32), 0u);  // the reminder took the request and closed
+}
