@@ -75,6 +75,13 @@ inline void RegisterImaging() {
     host.RegisterEntry("ReleaseBinalizeHandle", reinterpret_cast<void*>(&::ReleaseBinalizeHandle));
     host.RegisterEntry("DetectSlantAndSize", reinterpret_cast<void*>(&::DetectSlantAndSize));
     host.RegisterEntry("IsColorImage", reinterpret_cast<void*>(&::IsColorImage));
+    host.RegisterEntry("FullColorDropFilterImage",
+                       reinterpret_cast<void*>(&::FullColorDropFilterImage));
+    host.RegisterEntry("SetFullColorDropInfo", reinterpret_cast<void*>(&::SetFullColorDropInfo));
+    host.RegisterEntry("CreateFullColorDropHandle",
+                       reinterpret_cast<void*>(&::CreateFullColorDropHandle));
+    host.RegisterEntry("ReleaseFullColorDropHandle",
+                       reinterpret_cast<void*>(&::ReleaseFullColorDropHandle));
     host.RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError));
 }
 

@@ -24,6 +24,8 @@ struct Scanner {
     Sheet sheet = [](int x, int y, int) {
         return static_cast<std::uint8_t>((x * 7 + y * 3) & 0xFF);
     };
+    /// When set, the colour planes of a page differ: sample of (x, y, side, plane 0 red .. 2 blue).
+    std::function<std::uint8_t(int, int, int, int)> colour;
     int pages = 1;            // sheets in the feeder
     int failAfterLines = -1;  // a jam after this many lines of the first page (3/80/01)
     std::vector<std::uint8_t> lightCurves;  // the block at 0x10080000 (empty: no curves)
@@ -84,6 +86,7 @@ struct Scanner {
         const int row =
             (sensorOffset > 0 && side == 1) || (sensorOffset < 0 && side == 0) ? y - delay : y;
         if (row < 0 || row >= WindowLines()) return 8;  // dark background
+        if (colour) return colour(x, row, side, plane);
         const int v = sheet(x, row, side);
         return sensor ? Level(v / 255.0, x, side, plane) >> 4 : v;
     }

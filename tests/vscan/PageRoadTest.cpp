@@ -173,6 +173,32 @@ TEST(PageRoad, EdgeEmphasisKeepsTheLineCountAndSharpensOnlyEdges) {
     }
 }
 
+TEST(PageRoad, ACustomDropOutColourTurnsWhiteInAGreyPage) {
+    Driver driver;
+    driver.device.colour = [](int x, int, int, int plane) {
+        return static_cast<std::uint8_t>(x < 800 ? (plane == 0 ? 230 : 20)
+                                                 : 10);  // red, then black
+    };
+    EXPECT_EQ(driver.DefinePage(0x32, {{6, 0}}), 0);
+    EXPECT_EQ(driver.DefinePage(0x36, {{11, 4}, {15, 3}, {16, 3}}), 0);  // custom drop-out in front
+    EXPECT_EQ(driver.DefinePage(0x30, {{8, 0x80}, {10, 3}, {11, 3}}),
+              0);  // colour-or-grey: a colour scan
+    Bytes record(256, 0);
+    record[252 - 4 + 1] = 0xE6;  // colour 0x00E61414 in the last 8 bytes, then its range
+    record[252 - 4 + 2] = 0x14;
+    record[252 - 4 + 3] = 0x14;
+    record[255] = 40;
+    const std::uint8_t send[10] = {0x2A, 0, 3, 0, 29, 0, 0, 1, 0, 0};
+    ASSERT_EQ(driver.api.ExecWrite(send, record.data(), 256), 0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    EXPECT_EQ(driver.device.window[33], 5) << "the device scans colour";
+    ASSERT_EQ(driver.Scan(), 0);
+    const Bytes page = driver.ReadPage();
+    ASSERT_EQ(page.size(), 2550u * 300);
+    EXPECT_GE(page[10 * 2550 + 400], 250);  // the red is dropped
+    EXPECT_LE(page[10 * 2550 + 1600], 20);  // black stays
+}
+
 TEST(PageRoad, ColourPixelsArriveInPixelOrder) {
     Driver driver;
     driver.Setup(0);

@@ -306,10 +306,8 @@ bool CVlmFilter::DropOutColor(CVlmImageRaster& image, int, int, int to, int side
     const int color = page.GetDropOutColor(side);
     if (color == 0) return true;
     if (color == 4) {
-        const CVlmSendData* table = m_ScanSetting.SendTable(29, side);
-        if (table == nullptr || table->GetSize() < 8)
-            return false;  // a short record cannot be read
-        qx::NotYetBuilt("CustomColorDropOut (vlmip full-colour drop-out)");
+        Trace("CVlmFilter::CustomColorDropOut Start");
+        return CustomColorDrop(image, side, 29, 1, "CustomColorDropOut");
     }
     for (int y = 0; y < image.GetHeight(); ++y) {
         std::uint8_t* line = image.Line(y);
@@ -331,9 +329,8 @@ bool CVlmFilter::EmphasisColor(CVlmImageRaster& image, int, int, int to, int sid
     const int color = page.GetEmphasisColor(side);
     if (color == 0) return true;
     if (color == 4) {
-        const CVlmSendData* table = m_ScanSetting.SendTable(60, side);
-        if (table == nullptr || table->GetSize() < 8) return false;
-        qx::NotYetBuilt("CustomColorEmphasis (vlmip full-colour drop-out)");
+        Trace("CVlmFilter::CustomColorEmphasis Start");
+        return CustomColorDrop(image, side, 60, 0, "CustomColorEmphasis");
     }
     for (int y = 0; y < image.GetHeight(); ++y) {
         std::uint8_t* line = image.Line(y);
@@ -539,6 +536,55 @@ bool CVlmFilter::CustomGamma(CVlmImageRaster& image, int side) {
         return true;
     }
     return false;
+}
+
+bool CVlmFilter::CustomColorDrop(CVlmImageRaster& image, int side, int kind, int mode,
+                                 const char* name) {
+    const CVlmSendData* table = m_ScanSetting.SendTable(kind, side);
+    // The colour and its range are the record's last 8 bytes, where the driver puts them; a record
+    // shorter than that cannot be read.
+    if (table == nullptr || table->GetSize() < 8) return false;
+    if (!m_imaging.FullColorDropFilterImage || !m_imaging.SetFullColorDropInfo ||
+        !m_imaging.CreateFullColorDropHandle || !m_imaging.ReleaseFullColorDropHandle) {
+        Trace("CVlmFilter::%s Init Error", name);
+        return false;
+    }
+    const std::size_t at = table->GetSize() - 8;
+    auto be32 = [&](std::size_t o) {
+        return (std::uint32_t{table->At(o)} << 24) | (table->At(o + 1) << 16) |
+               (table->At(o + 2) << 8) | table->At(o + 3);
+    };
+    const std::uint32_t colour = be32(at);
+    FullColorDropParam param{};
+    param.size = sizeof(FullColorDropParam);
+    param.colour = &colour;
+    param.mode = mode;
+    param.one = 1;
+    param.range = static_cast<std::int32_t>(be32(at + 4));
+    param.handle = m_imaging.CreateFullColorDropHandle(&colour);
+    struct Release {
+        const ImagingEntries& e;
+        FullColorDropParam& p;
+        ~Release() { e.ReleaseFullColorDropHandle(&p); }
+    } release{m_imaging, param};
+    if (m_imaging.SetFullColorDropInfo(&param) != 0) {
+        Trace("CVlmFilter::%s SetFullColorDrop Error", name);
+        return false;
+    }
+    ImageInfo info = image.Info();
+    info.spp = 1;
+    info.sync = info.width;
+    CVlmImageRaster grey;
+    if (!grey.CreateImageEx(info)) return false;
+    IMGINFO dst = DescribeImage(grey);
+    IMGINFO src = DescribeImage(image);
+    if (m_imaging.FullColorDropFilterImage(&dst, &src, &param) != 0) {
+        Trace("CVlmFilter::%s FullColorDrop Error", name);
+        return false;
+    }
+    image.Attach(grey);
+    Trace("CVlmFilter::%s End", name);
+    return true;
 }
 
 bool CVlmFilter::Packing1(CVlmImageRaster& image) {

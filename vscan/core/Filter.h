@@ -69,6 +69,9 @@ protected:
     virtual bool InternalGamma(CVlmImageRaster&, int, int, int, int) { return true; }
     virtual bool RunsGrc() const { return true; }
     bool CustomGamma(CVlmImageRaster& image, int side);
+    /// Drop-out (mode 1) or emphasis (mode 0) of the colour in the side's SEND record `kind`,
+    /// through the image-processing library; the piece becomes grey.
+    bool CustomColorDrop(CVlmImageRaster& image, int side, int kind, int mode, const char* name);
     /// Parameters of the side's colour-or-grey detector: the base form stores both levels.
     virtual void SetColorOrGrayLevels(int side, int level1, int level2);
     void ReleaseColorOrGray(int side);

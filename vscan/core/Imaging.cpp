@@ -17,6 +17,10 @@ ImagingEntries ImagingEntries::Bind() {
     bind(e.ReleaseBinalizeHandle, "ReleaseBinalizeHandle");
     bind(e.DetectSlantAndSize, "DetectSlantAndSize");
     bind(e.IsColorImage, "IsColorImage");
+    bind(e.FullColorDropFilterImage, "FullColorDropFilterImage");
+    bind(e.SetFullColorDropInfo, "SetFullColorDropInfo");
+    bind(e.CreateFullColorDropHandle, "CreateFullColorDropHandle");
+    bind(e.ReleaseFullColorDropHandle, "ReleaseFullColorDropHandle");
     bind(e.IpGetLastError, "IpGetLastError");
     return e;
 }

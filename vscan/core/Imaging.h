@@ -18,6 +18,10 @@ struct ImagingEntries {
     decltype(&::ReleaseBinalizeHandle) ReleaseBinalizeHandle = nullptr;
     decltype(&::DetectSlantAndSize) DetectSlantAndSize = nullptr;
     decltype(&::IsColorImage) IsColorImage = nullptr;
+    decltype(&::FullColorDropFilterImage) FullColorDropFilterImage = nullptr;
+    decltype(&::SetFullColorDropInfo) SetFullColorDropInfo = nullptr;
+    decltype(&::CreateFullColorDropHandle) CreateFullColorDropHandle = nullptr;
+    decltype(&::ReleaseFullColorDropHandle) ReleaseFullColorDropHandle = nullptr;
     decltype(&::IpGetLastError) IpGetLastError = nullptr;
 
     /// Binds every entry; an entry the library lacks stays null.
