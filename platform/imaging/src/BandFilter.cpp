@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qx::imaging {
 namespace {
@@ -35,30 +36,40 @@ int Median9(int p[9]) {
 }
 
 void Row8(Neighbourhood kind, int strength, const std::uint8_t* a, const std::uint8_t* b,
-          const std::uint8_t* c, std::uint8_t* out, int width, int channels) {
+          const std::uint8_t* c, std::uint8_t* out, int width, int channels,
+          std::vector<int>& columns) {
     const int samples = width * channels;
-    for (int i = 0; i < samples; ++i) {
-        const int l = i >= channels ? i - channels : i;
-        const int r = i + channels < samples ? i + channels : i;
-        switch (kind) {
-        case Neighbourhood::Sharpen: {
-            const int sum = a[l] + a[i] + a[r] + b[l] + b[i] + b[r] + c[l] + c[i] + c[r];
-            const int detail = 9 * b[i] - sum;  // nine times the difference to the mean
-            out[i] = ClampByte(b[i] + detail * strength / 36);
-            break;
-        }
-        case Neighbourhood::Median: {
+    if (kind == Neighbourhood::Median) {
+        for (int i = 0; i < samples; ++i) {
+            const int l = i >= channels ? i - channels : i;
+            const int r = i + channels < samples ? i + channels : i;
             int p[9] = {a[l], a[i], a[r], b[l], b[i], b[r], c[l], c[i], c[r]};
             out[i] = static_cast<std::uint8_t>(Median9(p));
-            break;
         }
-        default: {
-            const int sum = a[l] + a[i] + a[r] + b[l] + b[i] + b[r] + c[l] + c[i] + c[r];
-            out[i] = static_cast<std::uint8_t>((sum * 7282 + 32768) >> 16);  // sum / 9, rounded
-            break;
-        }
-        }
+        return;
     }
+    // Sums of three down each column, then of three columns across.
+    columns.resize(samples);
+    for (int i = 0; i < samples; ++i) columns[i] = a[i] + b[i] + c[i];
+    auto sumAt = [&](int i) {
+        const int l = i >= channels ? i - channels : i;
+        const int r = i + channels < samples ? i + channels : i;
+        return columns[l] + columns[i] + columns[r];
+    };
+    auto put = [&](int i, int sum) {
+        if (kind == Neighbourhood::Sharpen) {
+            const int detail = 9 * b[i] - sum;  // nine times the difference to the mean
+            out[i] = ClampByte(
+                b[i] + ((detail * strength * 1820 + 32768) >> 16));  // detail * strength / 36
+        } else {
+            out[i] = static_cast<std::uint8_t>((sum * 7282 + 32768) >> 16);  // sum / 9, rounded
+        }
+    };
+    const int edge = std::min(channels, samples);
+    for (int i = 0; i < edge; ++i) put(i, sumAt(i));
+    for (int i = edge; i < samples - channels; ++i)
+        put(i, columns[i - channels] + columns[i] + columns[i + channels]);
+    for (int i = std::max(edge, samples - channels); i < samples; ++i) put(i, sumAt(i));
 }
 
 void Row1(Neighbourhood kind, int parameter, const std::uint8_t* a, const std::uint8_t* b,
@@ -121,7 +132,7 @@ void BandFilter::Emit(const std::uint8_t* above, const std::uint8_t* line,
                  m_width);
         } else {
             Row8(m_kind, m_parameter, above + offset, line + offset, below + offset, dst.Row(y, p),
-                 m_width, m_channels);
+                 m_width, m_channels, m_columns);
         }
     }
 }
