@@ -36,7 +36,7 @@ bool SDKDevC::IterateNext(std::string& name, std::string& description) {
 
 bool SDKDevC::Match(const char*, const char*, std::int32_t) { return true; }
 
-std::int32_t SDKDevC::MakeReadCDB(void* buffer, std::int32_t count) {
+std::int32_t SDKDevC::ReadData(void* buffer, std::int32_t count) {
     if (buffer && count > 0) std::memset(buffer, 0, static_cast<std::size_t>(count));
     return 0;
 }

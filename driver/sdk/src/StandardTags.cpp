@@ -500,13 +500,13 @@ bool SDKTagRescanC::IsEnabled() const {
     const bool xp =
         ::GetVersionExA(&version) && version.dwMajorVersion == 5 && version.dwMinorVersion == 1;
 #pragma GCC diagnostic pop
-    return !(xp && DriverOf(*this).GetTransportWord() == 0x40007);
+    return !(xp && DriverOf(*this).GetAspiVersion() == 0x40007);
 }
 
 void SDKTagRescanC::SetLong(std::int32_t, std::int32_t value) {
     if (value != 1) return;
     SDKDriverBaseC& driver = DriverOf(*this);
-    driver.Rescan();
+    driver.RescanBus();
     if (auto* config = dynamic_cast<SDKTagConfig_1C*>(driver.FindTagByID(1537)))
         config->ClearList();
 }

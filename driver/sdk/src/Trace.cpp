@@ -64,6 +64,7 @@ void SetTraceClock(TraceClockFn milliseconds, TraceClockFn threadId) {
 }
 
 void SetTraceMaxLogging(bool on) { State().maxLogging = on; }
+bool TraceMaxLogging() { return State().maxLogging; }
 
 void SDKVPrintf(std::int32_t category, const char* format, va_list args) {
     if (!TraceOn(category)) return;

@@ -23,7 +23,7 @@ public:
 
     virtual void Init(std::int32_t flags);
     virtual void Term() {}
-    virtual void Rescan() {}
+    virtual void RescanBus() {}
     virtual void Open(const char* connection);
     virtual void Close() {}
     virtual std::int32_t SetTimeout(std::int32_t milliseconds) { return milliseconds; }
@@ -33,12 +33,12 @@ public:
     virtual bool Match(const char* expected, const char* mask, std::int32_t count);
     virtual bool MatchSTI(const char* /*deviceName*/) { return false; }
     /// Reads up to `count` bytes; the base fills the buffer with zeros and answers 0.
-    virtual std::int32_t MakeReadCDB(void* buffer, std::int32_t count);
-    virtual void MakeSendCDB(const void* /*data*/, std::int32_t /*count*/) {}
+    virtual std::int32_t ReadData(void* buffer, std::int32_t count);
+    virtual void SendData(const void* /*data*/, std::int32_t /*count*/) {}
     /// Throws a negative code, ignores the rest.
     virtual void CheckStatus(std::int32_t status, void* request);
     virtual void SetDriver(SDKDriverBaseC* driver) { m_pDriver = driver; }
-    virtual std::uint32_t GetTransportWord() { return 0; }
+    virtual std::uint32_t GetAspiVersion() { return 0; }
     virtual void StoreID() {}
     virtual void RestoreID() {}
     virtual std::int32_t NetworkRespond() { return 0; }

@@ -53,6 +53,8 @@ void SDKVPrintf(std::int32_t category, const char* format, va_list args);
 void SDKPrintHex(std::int32_t category, const char* description, const void* data,
                  std::size_t length);
 void SetTraceMaxLogging(bool on);
+/// Whether long dumps are shown in full.
+bool TraceMaxLogging();
 
 }  // namespace sdk
 

@@ -1,0 +1,426 @@
+#include "transport/ScsiIoTypeSTI.h"
+
+#include <sti.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "StiWorker.h"
+#include "sdk/Errors.h"
+#include "sdk/Trace.h"
+
+namespace transport {
+
+using sdk::kTraceScsiCmd;
+
+namespace {
+
+using CreateInstanceFn = HRESULT(__stdcall*)(HINSTANCE, DWORD, IStillImageW**, LPUNKNOWN);
+
+constexpr std::size_t kDescriptionRoom = 128;  // bytes, with the terminator
+constexpr std::size_t kNameRoom = 128;         // wide characters, with the terminator
+constexpr DWORD kStiVersion = 2;
+constexpr DWORD kInitialLockTimeout = 5000;
+
+std::atomic<Wow64QueryFn> g_wow64Query{nullptr};
+
+bool AskWindowsForWow64() {
+    using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+    const HMODULE kernel = ::GetModuleHandleA("kernel32");
+    const auto query = kernel ? reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(
+                                    ::GetProcAddress(kernel, "IsWow64Process")))
+                              : nullptr;
+    BOOL wow64 = FALSE;
+    return query && query(::GetCurrentProcess(), &wow64) && wow64;
+}
+
+std::string ToAnsi(const wchar_t* text, std::size_t room) {
+    if (!text) return {};
+    char buffer[kDescriptionRoom] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, buffer, static_cast<int>(room) - 1, nullptr,
+                          nullptr);
+    return buffer;
+}
+
+std::wstring Bounded(const wchar_t* text) {
+    if (!text) return {};
+    return std::wstring(text, ::wcsnlen(text, kNameRoom - 1));
+}
+
+std::string SystemText(HRESULT code) {
+    char text[256] = {};
+    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+    return text;
+}
+
+}  // namespace
+
+void SetWow64Query(Wow64QueryFn query) { g_wow64Query = query; }
+
+bool IsWow64() {
+    const Wow64QueryFn query = g_wow64Query;
+    return query ? query() : AskWindowsForWow64();
+}
+
+/// The buffers of one packed exchange. Reused from command to command; a command that the worker
+/// still holds keeps its own and the next one gets new ones.
+struct PackedExchange {
+    std::vector<std::uint8_t> request;
+    std::vector<std::uint8_t> reply;
+    DWORD returned = 0;
+};
+
+struct ScsiIoTypeSTI::State {
+    struct Entry {
+        std::string description;
+        std::wstring internalName;
+    };
+
+    ~State() { Term(); }
+
+    void Enumerate();
+    void OpenDevice();
+    void CloseDevice();
+    bool LockDevice(DWORD milliseconds);
+    void UnlockDevice();
+    HRESULT Escape(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned);
+    bool IsCdb10Forced(bool packed);
+    void Term();
+    bool HasService() const { return sti && library; }
+
+    bool opened = false;
+    bool selected = false;
+    std::atomic<bool> locked{false};
+    IStillImageW* sti = nullptr;
+    void* deviceList = nullptr;  // from GetDeviceList, freed with LocalFree
+    DWORD deviceCount = 0;
+    IStiDevice* device = nullptr;
+    HMODULE library = nullptr;
+    CreateInstanceFn createInstance = nullptr;
+    std::wstring selectedName;
+    bool nameChanged = false;
+    std::vector<Entry> table;
+    bool cdb10 = false;
+    bool cdb10Known = false;
+    DWORD lockTimeout = kInitialLockTimeout;
+    std::shared_ptr<PackedExchange> exchange = std::make_shared<PackedExchange>();
+};
+
+void ScsiIoTypeSTI::State::Enumerate() {
+    nameChanged = locked = selected = false;
+    cdb10 = cdb10Known = false;
+    selectedName.clear();
+    table.clear();
+    opened = false;
+    device = nullptr;
+    sti = nullptr;
+    lockTimeout = kInitialLockTimeout;
+
+    SDK_TRACE(kTraceScsiCmd, "STI: Checking platform");
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!::GetVersionExA(&version)) return;
+#pragma GCC diagnostic pop
+    SDK_TRACE(kTraceScsiCmd, "Id: %lx  Major: %lx  Minor: %lx", version.dwPlatformId,
+              version.dwMajorVersion, version.dwMinorVersion);
+    const bool oldNt = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion <= 4;
+    const bool windows95 = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
+                           version.dwMajorVersion == 4 && version.dwMinorVersion == 0;
+    if (oldNt || windows95 || version.dwPlatformId == VER_PLATFORM_WIN32s) return;
+
+    SDK_TRACE(kTraceScsiCmd, "STI: Load STI");
+    if (!library) library = ::LoadLibraryA("STI.DLL");
+    if (!library) return;
+    createInstance = reinterpret_cast<CreateInstanceFn>(
+        reinterpret_cast<void*>(::GetProcAddress(library, "StiCreateInstanceW")));
+    if (!createInstance) return;  // not a still-image service
+    SDK_TRACE(kTraceScsiCmd, "STI: CreateInstance");
+    if (FAILED(createInstance(::GetModuleHandleA(nullptr), kStiVersion, &sti, nullptr))) {
+        sti = nullptr;
+        return;
+    }
+
+    SDK_TRACE(kTraceScsiCmd, "STI: GetDeviceList");
+    if (FAILED(sti->GetDeviceList(0, 0, &deviceCount, &deviceList)) || !deviceList) {
+        SDK_TRACE(kTraceScsiCmd, "STI: GetDeviceList FAILED!!!");
+        deviceList = nullptr;
+        deviceCount = 0;
+        return;
+    }
+    SDK_TRACE(kTraceScsiCmd, "STI: GetDeviceList says %lu devices", deviceCount);
+    const auto* records = static_cast<const STI_DEVICE_INFORMATIONW*>(deviceList);
+
+    wchar_t launchName[kNameRoom] = {};
+    wchar_t eventName[kNameRoom] = {};
+    DWORD eventCode = 0;
+    const STI_DEVICE_INFORMATIONW* launched = nullptr;
+    if (SUCCEEDED(sti->GetSTILaunchInformation(launchName, &eventCode, eventName))) {
+        for (DWORD i = 0; i < deviceCount && !launched; ++i) {
+            if (::wcsncmp(records[i].szDeviceInternalName, launchName, kNameRoom) == 0) {
+                launched = &records[i];
+                SDK_TRACE(kTraceScsiCmd, "STI: found");
+            }
+        }
+    }
+    SDK_TRACE(kTraceScsiCmd, "STI: before dwEnableAuto check");
+    const auto add = [&](const STI_DEVICE_INFORMATIONW& record) {
+        Entry entry{ToAnsi(record.pszDeviceDescription, kDescriptionRoom),
+                    Bounded(record.szDeviceInternalName)};
+        SDK_TRACE(kTraceScsiCmd, "STI: Device[%d]", static_cast<int>(table.size()));
+        SDK_TRACE(kTraceScsiCmd, "STI:   Name         = %s", entry.description.c_str());
+        SDK_TRACE(kTraceScsiCmd, "STI:   InternalName = %s",
+                  ToAnsi(entry.internalName.c_str(), kDescriptionRoom).c_str());
+        if (&record != launched) {
+            SDK_TRACE(kTraceScsiCmd, "STI:   PortName = %s",
+                      ToAnsi(record.pszPortName, kDescriptionRoom).c_str());
+        }
+        table.push_back(std::move(entry));
+    };
+    if (launched) {
+        SDK_TRACE(kTraceScsiCmd, "STI: found by event!");
+        add(*launched);
+    } else {
+        for (DWORD i = 0; i < deviceCount; ++i) add(records[i]);
+    }
+}
+
+void ScsiIoTypeSTI::State::OpenDevice() {
+    cdb10Known = false;
+    if (!HasService()) return;
+    if (opened) {
+        if (!nameChanged) return;
+        CloseDevice();
+    }
+    nameChanged = false;
+    SDK_TRACE(kTraceScsiCmd, "STI: calling CreateDevice in open");
+    if (selectedName.empty()) return;
+    IStiDevice* created = nullptr;
+    const HRESULT hr = sti->CreateDevice(const_cast<LPWSTR>(selectedName.c_str()),
+                                         STI_DEVICE_CREATE_BOTH, &created, nullptr);
+    if (FAILED(hr) || !created) {
+        SDK_TRACE(kTraceScsiCmd, "STI: CreateDevice() failed. hResult==0x%08lx",
+                  static_cast<unsigned long>(hr));
+        SDK_TRACE(kTraceScsiCmd, "Error means: %s", SystemText(hr).c_str());
+        return;
+    }
+    device = created;
+    opened = true;
+    SDK_TRACE(kTraceScsiCmd, "STI: done with open");
+}
+
+void ScsiIoTypeSTI::State::CloseDevice() {
+    if (!HasService() || !opened || !device) return;
+    // A lock must not outlive its device: a reopened device would count as locked without it.
+    UnlockDevice();
+    device->Release();
+    device = nullptr;
+    opened = false;
+}
+
+bool ScsiIoTypeSTI::State::LockDevice(DWORD milliseconds) {
+    if (!HasService() || !opened || !device) return true;
+    if (locked) return true;
+    locked = SUCCEEDED(device->LockDevice(milliseconds));
+    return locked;
+}
+
+void ScsiIoTypeSTI::State::UnlockDevice() {
+    if (!HasService() || !opened || !device || !locked) return;
+    device->UnLockDevice();
+    locked = false;
+}
+
+HRESULT ScsiIoTypeSTI::State::Escape(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                                     DWORD* returned) {
+    if (!opened || !device) return E_HANDLE;
+    return device->Escape(code, in, inSize, out, outSize, returned);
+}
+
+bool ScsiIoTypeSTI::State::IsCdb10Forced(bool packed) {
+    if (cdb10Known) return cdb10;
+    cdb10Known = true;
+    cdb10 = false;
+    if (!opened || !device) return false;
+    DWORD answer = 0;
+    DWORD returned = 0;
+    if (packed) {
+        device->Escape(STI_ESCAPE_QUERY_CDB10, nullptr, 0, &answer, sizeof answer, &returned);
+    } else {
+        device->Escape(STI_ESCAPE_QUERY_CDB10, &answer, sizeof answer, nullptr, 0, &returned);
+    }
+    cdb10 = answer == 1;
+    return cdb10;
+}
+
+void ScsiIoTypeSTI::State::Term() {
+    CloseDevice();
+    if (sti) sti->Release();
+    sti = nullptr;
+    if (deviceList) ::LocalFree(deviceList);
+    deviceList = nullptr;
+    deviceCount = 0;
+    if (library) ::FreeLibrary(library);
+    library = nullptr;
+    createInstance = nullptr;
+    table.clear();
+}
+
+template <typename Call>
+int ScsiIoTypeSTI::OnWorker(Call call) {
+    if (!m_worker) return call();
+    return m_worker->Run(std::move(call), m_dwCallLimit);
+}
+
+ScsiIoTypeSTI::ScsiIoTypeSTI() : m_state(std::make_shared<State>()), m_bPacked(IsWow64()) {
+    if (m_bPacked) m_worker = std::make_unique<StiWorker>();
+    Enumerate();
+}
+
+ScsiIoTypeSTI::~ScsiIoTypeSTI() {
+    if (m_worker) {
+        // Term on the worker, where the device was made; a hung worker gets 5000 ms and then
+        // releases the state itself when it ends.
+        m_dwCallLimit = std::min<DWORD>(m_dwCallLimit, 5000);
+        Term();
+        m_worker.reset();
+    }
+    // Outside 64-bit mode the state's destructor runs Term.
+}
+
+void ScsiIoTypeSTI::Enumerate() {
+    OnWorker([s = m_state] {
+        s->Enumerate();
+        return 0;
+    });
+}
+
+int ScsiIoTypeSTI::GetDeviceCount() const { return static_cast<int>(m_state->table.size()); }
+
+std::string ScsiIoTypeSTI::GetDeviceName(int index) const {
+    if (index < 0 || index >= GetDeviceCount()) return {};
+    return m_state->table[static_cast<std::size_t>(index)].description;
+}
+
+std::wstring ScsiIoTypeSTI::GetInternalName(int index) const {
+    if (index < 0 || index >= GetDeviceCount()) return {};
+    return m_state->table[static_cast<std::size_t>(index)].internalName;
+}
+
+void ScsiIoTypeSTI::SelectDevice(const std::wstring& internalName) {
+    const std::wstring name = internalName.substr(0, kNameRoom - 1);
+    if (name != m_state->selectedName) m_state->nameChanged = true;
+    m_state->selectedName = name;
+    m_state->selected = true;
+}
+
+bool ScsiIoTypeSTI::HasSelection() const { return m_state->selected; }
+void ScsiIoTypeSTI::SetLockTimeout(DWORD milliseconds) { m_state->lockTimeout = milliseconds; }
+DWORD ScsiIoTypeSTI::GetLockTimeout() const { return m_state->lockTimeout; }
+bool ScsiIoTypeSTI::IsOpen() const { return m_state->opened; }
+DWORD ScsiIoTypeSTI::WorkerThreadId() const { return m_worker ? m_worker->ThreadId() : 0; }
+
+void ScsiIoTypeSTI::OpenDevice() {
+    OnWorker([s = m_state] {
+        s->OpenDevice();
+        return 0;
+    });
+}
+
+void ScsiIoTypeSTI::CloseDevice() {
+    OnWorker([s = m_state] {
+        s->CloseDevice();
+        return 0;
+    });
+}
+
+bool ScsiIoTypeSTI::LockDevice(DWORD milliseconds) {
+    if (m_state->locked) return true;  // nothing to ask the service
+    return OnWorker([s = m_state, milliseconds] { return s->LockDevice(milliseconds) ? 1 : 0; }) ==
+           1;
+}
+
+void ScsiIoTypeSTI::UnlockDevice() {
+    OnWorker([s = m_state] {
+        s->UnlockDevice();
+        return 0;
+    });
+}
+
+int ScsiIoTypeSTI::SendCommand(STI_SCSI_REQUEST& request) {
+    auto* status =
+        reinterpret_cast<STI_SCSI_STATUS*>(static_cast<std::uintptr_t>(request.statusAddress));
+    auto* data = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(request.dataAddress));
+    if (!status) return 0;
+    // A command that is lost on the way must not find the previous command's status.
+    status->completion = kStatusPending;
+    if (!m_state->opened) {
+        SDK_TRACE(kTraceScsiCmd, "64BIT Custom - NOT OPEN 523\n");
+        status->completion = kStatusNoDevice;
+        return 0;
+    }
+    if (!m_bPacked) {
+        SDK_TRACE(kTraceScsiCmd, "64BIT Custom - NOT 64BIT 545\n");
+        m_state->Escape(STI_ESCAPE_PASSTHROUGH, &request, sizeof request, nullptr, 0, nullptr);
+        return 0;
+    }
+
+    SDK_TRACE(kTraceScsiCmd, "64BIT Custom - PackingTypeNormal\n");
+    SDK_TRACE(kTraceScsiCmd, "64BIT Custom - 501\n");
+    const bool in = request.direction == STI_CMD_IN;
+    SDK_TRACE(kTraceScsiCmd, in ? "64BIT Custom - STI_CMD_IN\n" : "64BIT Custom - STI_CMD_OUT\n");
+    const std::uint32_t length = request.direction == STI_CMD_NONE ? 0 : request.dataLength;
+    std::shared_ptr<PackedExchange> ex = m_state->exchange;
+    ex->request.resize(PackedRequestSize(request.direction, length));
+    ex->reply.resize(PackedReplySize(request.direction, length));
+    MarkBuffer(ex->request);
+    MarkBuffer(ex->reply);
+    PackRequest(request,
+                {data, request.direction == STI_CMD_OUT && data ? length : std::uint32_t{0}},
+                ex->request);
+    ex->returned = 0;
+    const int result = OnWorker([s = m_state, ex] {
+        return static_cast<int>(s->Escape(STI_ESCAPE_PASSTHROUGH, ex->request.data(),
+                                          static_cast<DWORD>(ex->request.size()), ex->reply.data(),
+                                          static_cast<DWORD>(ex->reply.size()), &ex->returned));
+    });
+    if (result == sdk::PIX_ERR_TIMEOUT) {
+        m_state->exchange = std::make_shared<PackedExchange>();  // the worker keeps this one
+        return 0;
+    }
+    SDK_TRACE(kTraceScsiCmd, "%s",
+              in ? (result < 0 ? "64BIT Custom - FAILED 588\n" : "64BIT Custom - GOOD 590\n")
+                 : (result < 0 ? "64BIT Custom - FAILED 678\n" : "64BIT Custom - GOOD 690\n"));
+    const bool copied = UnpackReply(request.direction, ex->reply, ex->returned, *status,
+                                    {data, in && data ? length : std::uint32_t{0}});
+    if (!copied && !in) SDK_TRACE(kTraceScsiCmd, "64BIT Custom - 567\n");
+    return 0;
+}
+
+bool ScsiIoTypeSTI::IsCdb10Forced() {
+    return OnWorker(
+               [s = m_state, packed = m_bPacked] { return s->IsCdb10Forced(packed) ? 1 : 0; }) == 1;
+}
+
+int ScsiIoTypeSTI::CustomEscape(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize) {
+    SDK_TRACE(kTraceScsiCmd, "64BIT Custom2 - Helper2\n");
+    OnWorker([s = m_state, code, in, inSize, out, outSize] {
+        DWORD returned = 0;
+        s->Escape(code, in, inSize, out, outSize, &returned);
+        return 0;
+    });
+    return 0;
+}
+
+void ScsiIoTypeSTI::Term() {
+    OnWorker([s = m_state] {
+        s->Term();
+        return 0;
+    });
+}
+
+}  // namespace transport
