@@ -151,14 +151,8 @@ Reply Device::Read(const Command& asked) {
     switch (type) {
     case 0x00:
         return ReadImage(c);
-    case 0x80: {
-        const std::uint8_t* result = qualifier == 0   ? m_state.scan.sizeResult
-                                     : qualifier == 1 ? m_state.scan.marginResult
-                                     : qualifier == 4 ? m_state.scan.lengthResult
-                                                      : nullptr;
-        if (!result) return Fail(sense::kInvalidField);
-        return Good(Answer(c, Bytes(result, 16)));
-    }
+    case 0x80:
+        return PageResult(c, qualifier);
     case 0x84: {
         const std::uint32_t moved = Answer(c, m_state.panel);
         m_state.panel[0] = 0;  // a job button shows once
@@ -171,6 +165,28 @@ Reply Device::Read(const Command& asked) {
     case 0x8C:
         if (qualifier > 1) return Fail(sense::kInvalidField);
         return Good(Answer(c, m_state.service[qualifier]));
+    default:
+        return Fail(sense::kInvalidField);
+    }
+}
+
+Reply Device::PageResult(const Command& c, std::uint16_t qualifier) {
+    ScanState& scan = m_state.scan;
+    switch (qualifier) {
+    case 0: {
+        // The host reads it once per side, front first; a one-sided page holds one value twice.
+        const std::uint8_t* size = scan.sizeResult[scan.backSizeNext ? 1 : 0];
+        scan.backSizeNext = scan.backSizeNext ? 0 : 1;
+        return Good(Answer(c, Bytes(size, 16)));
+    }
+    case 1:
+        return Good(Answer(c, scan.marginResult));
+    case 4: {
+        std::uint8_t length[16];
+        std::memcpy(length, scan.lengthResult, sizeof length);
+        if (!scan.lengthKnown) PutBE32(length, 12, 0xFFFFFFFF);  // not yet: the sheet is moving
+        return Good(Answer(c, length));
+    }
     default:
         return Fail(sense::kInvalidField);
     }

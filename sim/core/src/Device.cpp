@@ -36,10 +36,14 @@ Reply Device::Execute(const Command& command) {
     if (!IsCurrent(m_state)) PowerOn(m_state);
     if (m_state.unplugged) return Reply{Outcome::NoDevice, 0, 0};
     ++m_state.commandCount;
+    FaultSlot faults[kFaultSlots];
+    std::memcpy(faults, m_state.faults, sizeof faults);
     Reply reply;
     if (!FireCommandFault(command, reply)) reply = Dispatch(command);
     if (reply.retryAfterMs != 0) {
-        --m_state.commandCount;  // it did not run; it comes again
+        // It did not run; it comes again, and then it is the same command for every fault.
+        --m_state.commandCount;
+        std::memcpy(m_state.faults, faults, sizeof faults);
         return reply;
     }
     WriteLog(m_state, command, reply);
@@ -58,28 +62,33 @@ Reply Device::Refuse(const Command& command, Sense why) {
 bool Device::FireCommandFault(const Command& command, Reply& reply) {
     if (command.cdb.empty()) return false;
     const std::uint8_t opcode = command.cdb[0];
+    // Every armed fault counts this command; the first one that falls due fires, and any other
+    // that falls due with it fires at the next matching command.
+    FaultSlot* due = nullptr;
     for (auto& slot : m_state.faults) {
         if (slot.when != FaultWhen::AtCommand) continue;
         if (slot.opcode != 0xFFFF && slot.opcode != opcode) continue;
         if (slot.countdown > 1) {
             --slot.countdown;
-            continue;
+        } else if (!due) {
+            due = &slot;
         }
-        const FaultSlot fired = slot;
-        slot.when = FaultWhen::Free;
-        switch (fired.kind) {
-        case FaultKind::Sense:
-            reply = Fail({fired.key, fired.asc, fired.ascq});
-            return true;
-        case FaultKind::Unplug:
-            m_state.unplugged = 1;
-            reply = Reply{Outcome::NoDevice, 0, 0};
-            return true;
-        case FaultKind::LostReply:
-            reply = Dispatch(command);  // the device acts; the host never hears of it
-            if (reply.retryAfterMs == 0) reply.outcome = Outcome::LostReply;
-            return true;
-        }
+    }
+    if (!due) return false;
+    const FaultSlot fired = *due;
+    due->when = FaultWhen::Free;
+    switch (fired.kind) {
+    case FaultKind::Sense:
+        reply = Fail({fired.key, fired.asc, fired.ascq});
+        return true;
+    case FaultKind::Unplug:
+        m_state.unplugged = 1;
+        reply = Reply{Outcome::NoDevice, 0, 0};
+        return true;
+    case FaultKind::LostReply:
+        reply = Dispatch(command);  // the device acts; the host never hears of it
+        if (reply.retryAfterMs == 0) reply.outcome = Outcome::LostReply;
+        return true;
     }
     return false;
 }

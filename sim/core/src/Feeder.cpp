@@ -177,23 +177,39 @@ Reply Device::StartSheet() {
     scan.position = 0;
     scan.pageBytes = page->Bytes();
 
-    const PageGeometry& g = page->Geometry();
+    MeasureSheet(settings, page->Geometry());
+    return Good();
+}
+
+void Device::MeasureSheet(const RenderSettings& settings, const PageGeometry& g) {
+    ScanState& scan = m_state.scan;
+    const std::int64_t unit = std::max(1, settings.unit);
+    const std::int64_t yRes = std::max(1, settings.yResolution);
+    const std::int64_t covered = std::int64_t{g.lines} * unit / yRes;
+    const std::int32_t delays[2] = {g.delayFront, g.delayBack};
+    for (int side = 0; side < 2; ++side) {
+        // The sheet's top edge and end, from the first line of the page, cut to what was read.
+        const std::int64_t edge = std::int64_t{delays[side]} * unit / yRes - settings.top;
+        const std::int64_t first = std::max<std::int64_t>(0, edge);
+        const std::int64_t last = std::min<std::int64_t>(edge + g.sheetLength, covered);
+        PutResult(scan.sizeResult[side], std::max(0, g.sheetLeft), static_cast<std::int32_t>(first),
+                  g.sheetWidth, static_cast<std::int32_t>(std::max<std::int64_t>(0, last - first)));
+    }
+    scan.backSizeNext = 0;
     const std::int32_t above = std::max(0, -settings.top);
-    const std::int32_t covered = static_cast<std::int32_t>(std::int64_t{g.lines} * settings.unit /
-                                                           std::max(1, settings.yResolution));
-    PutResult(scan.sizeResult, std::max(0, g.sheetLeft), above, g.sheetWidth,
-              std::min(g.sheetLength, std::max(0, covered - above)));
     PutResult(scan.marginResult, 0, above, 0, above);
     PutResult(scan.lengthResult, 0, 0, 0, g.sheetLength);
-    return Good();
+    scan.lengthKnown = 0;
 }
 
 Device::SheetFault Device::FireSheetFault(std::uint64_t from, std::uint64_t to, Reply& reply) {
     ScanState& scan = m_state.scan;
     for (auto& slot : m_state.faults) {
         if (slot.when != FaultWhen::InSheet || slot.sheet != scan.sheetNumber) continue;
+        // 1000 is the page's last byte, which a READ still delivers.
         const std::uint64_t at =
-            scan.pageBytes * std::min<std::uint32_t>(slot.permille, 1000) / 1000;
+            std::min(scan.pageBytes * std::min<std::uint32_t>(slot.permille, 1000) / 1000,
+                     scan.pageBytes - (scan.pageBytes > 0 ? 1 : 0));
         if (at < from || at >= std::max(to, from + 1)) continue;
         const FaultSlot fired = slot;
         slot.when = FaultWhen::Free;
@@ -235,6 +251,7 @@ Reply Device::ServePage(const Command& c) {
     scan.position += n;
 
     Reply reply = Good(static_cast<std::uint32_t>(n));
+    if (scan.position == scan.pageBytes) scan.lengthKnown = 1;  // the sheet has passed the sensor
     if (n < asked) {
         scan.pageActive = 0;
         scan.pagesDone = static_cast<std::uint8_t>(std::min(scan.pagesDone + 1, 255));

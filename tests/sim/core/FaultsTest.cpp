@@ -102,3 +102,43 @@ TEST(Faults, TheLogKeepsEveryCommandWithItsOutcome) {
     EXPECT_EQ(log[1].key, 5);
     EXPECT_EQ(log[1].asc, 0x20);
 }
+
+TEST(Faults, FaultsArmedTogetherEachFireAtTheirOwnCommand) {
+    Rig rig;
+    rig.State().faults[0] = AtCommand(1, simcore::FaultKind::Sense, simcore::sense::kJam);
+    rig.State().faults[1] = AtCommand(2, simcore::FaultKind::Sense, simcore::sense::kCoverOpen);
+    const Outcome expected[] = {Outcome::CheckCondition, Outcome::CheckCondition, Outcome::Good};
+    for (Outcome outcome : expected) EXPECT_EQ(rig.None({0, 0, 0, 0, 0, 0}).outcome, outcome);
+    EXPECT_EQ(rig.State().log[0].ascq, 0) << "the jam first";
+    EXPECT_EQ(rig.State().log[1].ascq, 1) << "then the open cover";
+}
+
+TEST(Faults, AReadHeldBackByThePaceKeepsItsFaultForWhenItRuns) {
+    Rig rig;
+    StartScan(rig, 2);
+    rig.State().sheetsPerMinute = 30;
+    rig.ReadPage(1 << 20);
+    rig.State().faults[0] = AtCommand(1, simcore::FaultKind::LostReply, {}, 0x28);
+    rig.clock.now += 500;
+    EXPECT_NE(rig.Read(0, 0, 1000).retryAfterMs, 0u);
+    rig.clock.now += 1500;
+    EXPECT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::LostReply);
+    EXPECT_EQ(rig.State().feederCount, 0u) << "the lost READ still took the sheet";
+}
+
+TEST(Faults, AFaultAtTheEndOfASheetFiresInTheReadOfItsLastByte) {
+    Rig rig;
+    StartScan(rig, 1);
+    simcore::FaultSlot slot{};
+    slot.when = simcore::FaultWhen::InSheet;
+    slot.kind = simcore::FaultKind::Sense;
+    slot.key = 3;
+    slot.asc = 0x80;
+    slot.sheet = 1;
+    slot.permille = 1000;
+    rig.State().faults[0] = slot;
+    const std::size_t page = 3300u * 2808;
+    ASSERT_EQ(rig.Read(0, 0, page - 1).outcome, Outcome::Good);
+    EXPECT_EQ(rig.Read(0, 0, 1).outcome, Outcome::CheckCondition);
+    EXPECT_EQ(KeyOf(rig.Sense()), (KeyCode{3, 0x80, 0}));
+}

@@ -215,3 +215,38 @@ TEST(Feeder, CommandsBetweenTwoReadsLeaveThePageAsItBegan) {
     first.data.insert(first.data.end(), rest.begin(), rest.end());
     EXPECT_TRUE(first.data == whole);
 }
+
+TEST(Feeder, SizeResultsFollowEachSideAndTheLengthWaitsForTheSheet) {
+    Rig rig;
+    rig.Load(kWhite);
+    simcore::PutBE32(rig.State().service[0], 0, static_cast<std::uint32_t>(-2540));  // 30 lines
+    ASSERT_EQ(rig.SetWindow(0, 300, 300, -472, 16800, false, 8).outcome, Outcome::Good);
+    ASSERT_EQ(rig.ReadControl(0x60, 2).outcome, Outcome::Good);
+    ASSERT_EQ(rig.Scan({0, 1}).outcome, Outcome::Good);
+    ASSERT_EQ(rig.Read(0, 0, 1000).outcome, Outcome::Good);
+    EXPECT_EQ(GetBE32(rig.Read(0x80, 4, 16).data, 12), 0xFFFFFFFFu) << "not yet";
+    rig.ReadPage(1 << 20);
+    const struct {
+        const char* side;
+        std::uint32_t y;
+    } sides[] = {{"front, delayed by 30 lines", 472 + 120}, {"back", 472}};
+    for (const auto& s : sides) {
+        const auto size = rig.Read(0x80, 0, 16).data;
+        EXPECT_EQ(GetBE32(size, 4), s.y) << s.side;
+        EXPECT_EQ(GetBE32(size, 12), 13200u) << s.side;
+        EXPECT_EQ(GetBE32(rig.Read(0x80, 1, 16).data, 4), 472u) << s.side;
+        EXPECT_EQ(GetBE32(rig.Read(0x80, 4, 16).data, 12), 13200u) << s.side;
+    }
+}
+
+TEST(Feeder, AFixedWindowBelowTheSheetsTopReportsThePartItSaw) {
+    Rig rig;
+    rig.Load(kWhite);
+    PrepareLetterScan(rig, 0x60, 1200, 20000);
+    ASSERT_EQ(rig.ReadControl(0x40).outcome, Outcome::Good);  // fixed size
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    rig.ReadPage(1 << 20);
+    const auto size = rig.Read(0x80, 0, 16).data;
+    EXPECT_EQ(GetBE32(size, 4), 0u);
+    EXPECT_EQ(GetBE32(size, 12), 13200u - 1200u);
+}

@@ -85,6 +85,8 @@ private:
     Reply ReadImage(const Command& c);
     Reply StartSheet();
     Reply ServePage(const Command& c);
+    Reply PageResult(const Command& c, std::uint16_t qualifier);
+    void MeasureSheet(const RenderSettings& settings, const PageGeometry& geometry);
     void EndScan(bool ejectSheet);
     bool SettingsForScan(RenderSettings& settings, Light light);
     RenderSettings FrozenSettings() const;

@@ -10,7 +10,7 @@
 namespace simcore {
 
 constexpr std::uint32_t kStateMagic = 0x4D535851;  // "QXSM"
-constexpr std::uint32_t kStateVersion = 4;
+constexpr std::uint32_t kStateVersion = 5;
 
 constexpr std::size_t kPathBytes = 260;       // UTF-8 path of a sheet image, terminated
 constexpr std::size_t kFeederCapacity = 100;  // sheets the tray holds
@@ -123,14 +123,16 @@ struct ScanState {
     std::uint8_t pageDelivered;   // the last READ reached the page's end exactly
     std::uint8_t pagesDone;       // pages of this scan whose end has been answered (saturates)
     std::uint8_t stopAfterSheet;  // STOP BATCH: act as an empty feeder after this sheet
-    std::uint8_t reserved[2];
-    std::uint32_t sheetNumber;  // 1-based since power-on, of the sheet in work
+    std::uint8_t lengthKnown;     // the sheet in work has passed the sensor: its length is known
+    std::uint8_t backSizeNext;    // duplex: the next size result read answers for the back
+    std::uint32_t sheetNumber;    // 1-based since power-on, of the sheet in work
     std::uint32_t reserved2;
     std::uint64_t position;  // bytes of the page delivered
     std::uint64_t pageBytes;
     SheetSpec sheet;  // the sheet in work
-    // Results of the page in work, in 1/1200 inch, big-endian as the wire wants them.
-    std::uint8_t sizeResult[16];
+    // Results of the page in work, in window units, big-endian as the wire wants them. The size
+    // differs by side when a sensor offset delays one of them.
+    std::uint8_t sizeResult[2][16];  // front, back
     std::uint8_t marginResult[16];
     std::uint8_t lengthResult[16];
     // The render settings of the page or calibration stream in work, fixed when it began, so that a
@@ -138,7 +140,7 @@ struct ScanState {
     std::uint8_t settings[68];
     std::uint8_t reserved3[4];
 };
-static_assert(sizeof(ScanState) == 712);
+static_assert(sizeof(ScanState) == 728);
 
 struct Window {
     std::uint8_t present;
