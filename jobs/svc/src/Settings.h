@@ -1,6 +1,7 @@
 #pragma once
-// Internal switches of the event library for what this platform never takes: the shared-mapping
-// transport of systems without named pipes, and the trace's file sink. Both are off in the product;
+// Internal switches of the event library for what this platform never takes: on systems without
+// named pipes, the shared-mapping transport and the library's shared block for the reminder's
+// fields; and the trace's file sink. Both are off in the product;
 // a test may turn them on before the first event.
 
 namespace svc {

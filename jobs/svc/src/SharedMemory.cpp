@@ -6,11 +6,20 @@
 #include <mutex>
 
 #include "Security.h"
+#include "Settings.h"
 
 namespace svc::shared {
 namespace {
 
 constexpr const wchar_t* kName = L"Global\\QX410 Shared Memory for UserMessage";
+
+// Systems without named mappings keep the fields in this block instead: the loader gives every
+// process that loads the library the same copy of its section.
+UserMessageSharedMemory g_block
+    __attribute__((section(".qxshare"), shared)) = {0, 0, 0, 0, 0, kDefaultWarnCount, 0, 0, {}};
+
+// The platform test: systems with named pipes have named mappings too.
+bool UseBlock() { return !Settings().namedPipes; }
 
 std::mutex g_lock;
 HANDLE g_mapping = nullptr;
@@ -32,6 +41,11 @@ HANDLE Mapping() {
 
 template <typename T>
 T Get(T UserMessageSharedMemory::*field, T missing) {
+    if (UseBlock()) {
+        T value;
+        std::memcpy(&value, &(g_block.*field), sizeof(T));
+        return value;
+    }
     HANDLE mapping = Mapping();
     if (!mapping) return missing;
     auto* view =
@@ -45,6 +59,10 @@ T Get(T UserMessageSharedMemory::*field, T missing) {
 
 template <typename T>
 void Set(T UserMessageSharedMemory::*field, T value) {
+    if (UseBlock()) {
+        std::memcpy(&(g_block.*field), &value, sizeof(T));
+        return;
+    }
     HANDLE mapping = Mapping();
     if (!mapping) return;
     auto* view =
@@ -78,6 +96,9 @@ void SetShutDownRequest(std::uint32_t value) {
 }
 
 std::string ProductName() {
+    if (UseBlock())
+        return std::string(g_block.ProductName,
+                           strnlen(g_block.ProductName, kProductNameCharacters));
     HANDLE mapping = Mapping();
     if (!mapping) return {};
     auto* view =
@@ -90,6 +111,12 @@ std::string ProductName() {
 }
 
 void SetProductName(const std::string& name) {
+    if (UseBlock()) {
+        std::memset(g_block.ProductName, 0, sizeof(g_block.ProductName));
+        std::memcpy(g_block.ProductName, name.data(),
+                    std::min(name.size(), kProductNameCharacters));
+        return;
+    }
     HANDLE mapping = Mapping();
     if (!mapping) return;
     auto* view =

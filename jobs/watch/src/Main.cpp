@@ -53,7 +53,11 @@ std::wstring ExePath() {
 
 int WriteRunValue(const std::vector<std::wstring>& options) {
     std::wstring command = L"\"" + ExePath() + L"\"";
-    for (const auto& option : options) command += L" " + option;
+    // An option with a blank, such as a plug-in path, stays one argument at the next start.
+    for (const auto& option : options) {
+        const bool quote = option.empty() || option.find(L' ') != std::wstring::npos;
+        command += quote ? L" \"" + option + L"\"" : L" " + option;
+    }
     qx::UniqueKey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                           key.Put(), nullptr))

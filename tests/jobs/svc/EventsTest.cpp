@@ -331,6 +331,43 @@ TEST(DeviceData, ReachesTheSharedMemory) {
     EXPECT_EQ(shared::ProductName(), "");
 }
 
+// Where named mappings are missing, the fields live in the library's shared block: the mapping is
+// not touched, and a second process that loads the same image sees what this one wrote.
+TEST(SharedBlock, CarriesTheFieldsToASecondProcessWhereMappingsAreMissing) {
+    shared::SetRollerCount(11);
+    Settings().namedPipes = false;
+    EXPECT_EQ(shared::WarnCount(), 100000u);
+    shared::SetRollerCount(4242);
+    shared::SetProductName("A name much longer than sixteen");
+    EXPECT_EQ(shared::ProductName(), "A name much long");
+
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = std::wstring(L"\"") + self +
+                           L"\" --gtest_also_run_disabled_tests"
+                           L" --gtest_filter=SharedBlock.DISABLED_SecondProcessDoublesTheCount";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &process));
+    qx::UniqueKernelHandle child(process.hProcess);
+    ::CloseHandle(process.hThread);
+    ASSERT_EQ(::WaitForSingleObject(child.Get(), 60000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    ::GetExitCodeProcess(child.Get(), &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(shared::RollerCount(), 8484u);
+    Settings().namedPipes = true;
+    EXPECT_EQ(shared::RollerCount(), 11u);
+}
+
+TEST(SharedBlock, DISABLED_SecondProcessDoublesTheCount) {
+    Settings().namedPipes = false;
+    ASSERT_EQ(shared::ProductName(), "A name much long");
+    shared::SetRollerCount(shared::RollerCount() * 2);
+}
+
 namespace {
 
 // A client of the shared-mapping transport, following the client rules.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <cstdint>
 #include <string>
 
@@ -99,5 +102,20 @@ TEST(Watcher, AnswersAPendingButtonWithThePluginsFunctionAndClosesOnRequest) {
     EXPECT_EQ(last, 5);
     EXPECT_EQ(closer.Wait(20000), 0u);
     EXPECT_EQ(watcher.Wait(0), 0u);
+    EXPECT_EQ(RunValue(), L"");
+}
+
+TEST(Watcher, StartsAgainWithTheSameArgumentsWhenAPathHasBlanks) {
+    EXPECT_EQ(
+        Start(L"JobWatch.exe REGIST \"C:\\Program Files\\Velmo\\QX410.dll\" QX-410").Wait(10000),
+        0u);
+    const std::wstring command = RunValue();
+    int count = 0;
+    wchar_t** arguments = ::CommandLineToArgvW(command.c_str(), &count);
+    ASSERT_EQ(count, 3) << command;
+    EXPECT_STREQ(arguments[1], L"C:\\Program Files\\Velmo\\QX410.dll");
+    EXPECT_STREQ(arguments[2], L"QX-410");
+    ::LocalFree(arguments);
+    EXPECT_EQ(Start(L"JobWatch.exe DELETE").Wait(10000), 0u);
     EXPECT_EQ(RunValue(), L"");
 }
