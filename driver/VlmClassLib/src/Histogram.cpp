@@ -64,9 +64,12 @@ void CHistogram::Clear() {
 void CHistogram::Accumulate(const CImageInfo& image) {
     if (!m_table || !m_count || !image.Buffer() || image.Width() <= 0) return;
     const std::size_t pitch = static_cast<std::size_t>(image.LineBytes());
-    for (int y = image.Height(); y-- > 0;) {
-        m_count(m_table, image.Buffer() + y * pitch, static_cast<std::size_t>(image.Width()));
-    }
+    // Width samples from each line's start, but never more than the line holds: a table of
+    // more bits than the image's samples would otherwise read past the buffer.
+    const std::size_t sampleBytes = m_count == CountTwelveBitWords ? 2 : 1;
+    const std::size_t samples =
+        std::min(static_cast<std::size_t>(image.Width()), pitch / sampleBytes);
+    for (int y = image.Height(); y-- > 0;) m_count(m_table, image.Buffer() + y * pitch, samples);
 }
 
 std::uint32_t* CHistogram::Compute(const CImageInfo& image, int bits) {

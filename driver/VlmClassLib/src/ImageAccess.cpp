@@ -155,12 +155,14 @@ void CImageInfo::FillRow(int x, int y, int count, std::uint32_t value) {
 }
 
 void CImageInfo::FillRight(std::uint8_t value) {
-    if (Bps() != 8 || Width() >= Sync()) return;
-    const std::size_t lines =
-        Bytes(Height()) * (RGBOrder() == static_cast<int>(LINE_ORDER) ? Bytes(Spp()) : 1u);
-    for (std::size_t i = 0; i < lines; ++i) {
-        std::memset(Buffer() + i * Bytes(Sync()) + Bytes(Width()), value, Bytes(Sync() - Width()));
-    }
+    const bool lineOrder = RGBOrder() == static_cast<int>(LINE_ORDER);
+    // The bytes a plane line uses: a pixel-order colour line holds three per pixel.
+    const std::size_t used = Bytes(Width()) * (lineOrder ? 1u : Bytes(Spp()));
+    const std::size_t sync = Bytes(Sync());
+    if (Bps() != 8 || !Buffer() || used >= sync) return;
+    const std::size_t lines = Bytes(Height()) * (lineOrder ? Bytes(Spp()) : 1u);
+    for (std::size_t i = 0; i < lines; ++i)
+        std::memset(Buffer() + i * sync + used, value, sync - used);
 }
 
 void CImageInfo::FillRect(const ImageRect& rect, std::uint32_t value) {

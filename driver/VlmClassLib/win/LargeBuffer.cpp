@@ -154,7 +154,9 @@ const void* CLargeBuffer::Write(const void* data, DWORD size, bool rewind) {
             EnsureRange();
             if (end > m_dwRange) throw kErrNoMemory;
             if (m_bOwned) {
-                const DWORD first = PageDown(m_dwOffset);
+                // A write past the stored end leaves a gap that reads and the move to the file
+                // cover too: its pages are committed with the written ones.
+                const DWORD first = PageDown(std::min(m_dwOffset, m_dwSize));
                 if (!::VirtualAlloc(m_lpPointer + first, end - first, MEM_COMMIT, PAGE_READWRITE))
                     throw kErrNoMemory;
             }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,34 @@ TEST(LargeBuffer, PositionsAndLimits) {
     buffer.Empty();
     EXPECT_EQ(buffer.GetSize(), 0u);
     EXPECT_EQ(buffer.GetPointer(), 16u);  // Empty keeps the position
+}
+
+TEST(LargeBuffer, AGapLeftByAWritePastTheEndReadsAsZeros) {
+    // Empty keeps the position, so the next write lands past the stored end.
+    CLargeBuffer buffer;
+    const auto head = Pattern(16, 6);
+    buffer.Write(head.data(), 16);
+    buffer.SetPointer(3 * 4096, nullptr, FILE_BEGIN);
+    buffer.Empty();
+    const auto tail = Pattern(10, 7);
+    buffer.Write(tail.data(), 10);
+    ASSERT_EQ(buffer.GetSize(), 3u * 4096 + 10);
+
+    std::vector<std::uint8_t> back(buffer.GetSize(), 0xAA);
+    buffer.SetPointer(0, nullptr, FILE_BEGIN);
+    buffer.Read(back.data(), buffer.GetSize());
+    EXPECT_TRUE(std::all_of(back.begin(), back.end() - 10, [](auto b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), back.end() - 10));
+
+    // The gap also goes along when the contents move to the file.
+    const auto big = Pattern(1024 * 1024, 8);
+    buffer.SetPointer(0, nullptr, FILE_END);
+    buffer.Write(big.data(), static_cast<DWORD>(big.size()));
+    EXPECT_TRUE(buffer.IsFileMode());
+    buffer.SetPointer(3 * 4096, nullptr, FILE_BEGIN);
+    std::uint8_t ten[10];
+    buffer.Read(ten, 10);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), ten));
 }
 
 TEST(LargeBuffer, AWriteBeyondAttachedMemoryGoesToTheFile) {

@@ -186,6 +186,14 @@ TEST(PixelFill, ColumnsAndRects) {
     EXPECT_EQ(Line(grey, 1, 4), (std::vector<std::uint8_t>{9, 200, 200, 9}));
     EXPECT_EQ(grey.Mean({0, 0, 4, 4}), (12 * 9 + 4 * 200 + 8) / 16);
 
+    // The slack behind the line's pixels, never the pixels of a colour line.
+    CImageInfo colour(2, 8, 2, 8, 3, 0);
+    Fill(colour, 1);
+    colour.FillRight(0);
+    EXPECT_EQ(Line(colour, 1, 8), (std::vector<std::uint8_t>{9, 10, 11, 12, 13, 14, 0, 0}));
+    grey.FillRight(7);  // no slack: nothing
+    EXPECT_EQ(Line(grey, 1, 4), (std::vector<std::uint8_t>{9, 200, 200, 9}));
+
     Boxes boxes;
     EXPECT_EQ(grey.Mean({10, 10, 2, 2}), 0);
     EXPECT_EQ(boxes.seen, std::vector<std::string>{"Error"});

@@ -98,4 +98,10 @@ TEST(Histogram, CountsSamplesOfEachDepth) {
     EXPECT_EQ(histogram.GetCount(), 16u);
     EXPECT_EQ(histogram.GetTableBytes(), 64u);
     EXPECT_EQ(table[0xFF], 4u);
+
+    // Bytes of a 1-bit page: only the bytes its lines hold are counted.
+    CImageInfo bits(100, 2, 1, 1, 0);
+    std::memset(bits.Buffer(), 0xF0, bits.BufferSize());
+    table = histogram.Compute(bits, 8);
+    EXPECT_EQ(table[0xF0], 2u * bits.Sync());
 }
