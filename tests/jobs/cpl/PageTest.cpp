@@ -11,6 +11,7 @@
 #include "sim/Control.h"
 #include "sim/Fronts.h"
 #include "svc/ScannerData.h"
+#include "testsupport/Picture.h"
 #include "testsupport/Watcher.h"
 
 namespace {
@@ -73,6 +74,7 @@ protected:
 TEST_F(MaintenancePage, ShowsBothCountersAndResetsTheRollerCounter) {
     const auto before = sim::Control::ServicePage(0);
     const auto counters = svc::CountersFromServicePage0(before);
+    EXPECT_TRUE(testsupport::SavePicture(m_sheet, L"maintenance-page"));
     EXPECT_EQ(Text(m_page, 1003), std::to_wstring(counters.totalPages));
     EXPECT_EQ(Text(m_page, 1004), std::to_wstring(counters.rollerPages));
 
