@@ -233,6 +233,8 @@ void SDKDriverBaseC::CacheStandardTags() {
     m_Std.pContrast = byId(1281);
     m_Std.pContrastAuto = byName("ContrastAuto");
     m_Std.pContrastManual = byName("ContrastManual");
+    m_Std.pModeLimit = FindTagByID(5371);
+    m_Std.pDither = FindTagByID(1280);
 }
 
 void SDKDriverBaseC::SetupFromModelTable() {
@@ -243,6 +245,7 @@ void SDKDriverBaseC::SetupFromModelTable() {
     m_Caps.m_lDeviceWindowRule = table.GetLong(13002, 0);
     m_Caps.m_bFourBitFlag13500 = table.GetLong(13500, 0) != 0;
     m_Caps.m_bFlag15001 = table.GetLong(15001, 0) != 0;
+    ReadFormatCapabilities(table, m_Caps.m_Format);
     for (std::int32_t r = 0; r < 6; ++r) {
         const std::int32_t base = 5000 + 1000 * r;
         SDKResolutionDescription& d = m_Caps.m_Resolutions[r];

@@ -83,12 +83,7 @@ private:
 
 // The long tags of the test driver, in table order.
 const LongTagRow kLongTags[] = {
-    {"SamplesPerPixel", 277, 1, 3, 2, 1, false},
-    {"BitsPerSample", 258, 1, 8, 7, 8, false},
     {"Compression", 259, 1, 1, 1, 1, false},
-    {"PhotoMetric", 262, 0, 2, 1, 1, false},
-    {"FillOrder", 266, 1, 1, 1, 1, false},
-    {"Mode", 1295, 0, 4, 1, 2, false},
     {"Units", 1296, 0, 3, 1, 1, false},
     {"PageSize", 1294, 0, 10, 1, 1, false},
     {"XPosition", 286, 0, 5100, 1, 0, true},
@@ -118,6 +113,16 @@ SDKModelEntry g_modelTable[] = {
     {14010, 0},
     ModelText(14011, ""),
     {13000, 0},
+    // Black and white, 4- and 8-bit gray, 24-bit colour and two dither patterns.
+    {1000, 1},
+    {1100, 1},
+    {1105, 0x88},
+    {1200, 1},
+    {1205, 0x80},
+    {1203, 2},
+    {3301, 2},
+    ModelText(1050, "Diffusion"),
+    ModelText(1051, "Bayer 8 x 8"),
     {3300, 1},
     {11000, 5},
     {11100, 37 | 0x80},  // a duplex feeder: windows -1 to 1
@@ -167,6 +172,17 @@ SDKTestDriverC::SDKTestDriverC() {
     // Window comes first: the tags after it are indexed by it.
     m_ownTags.push_back(std::make_unique<Named<SDKTagWindowC>>(*this, "Window"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagSubWindowC>>(*this, "SubWindow"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagModeLimitC>>(*this, "ModeLimit"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagSamplesPerPixelC>>(*this, "SamplesPerPixel"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagBitsPerSampleC>>(*this, "BitsPerSample"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagPhotoMetricC>>(*this, "PhotoMetric"));
+    m_ownTags.push_back(
+        std::make_unique<Named<SDKTagScanBitsPerPixelC>>(*this, "ScanBitsPerPixel"));
+    m_ownTags.push_back(
+        std::make_unique<Named<SDKTagColorReductMethodC>>(*this, "ColorReductMethod"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagModeC>>(*this, "Mode"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagDitherC>>(*this, "Dither"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagFillOrderC>>(*this, "FillOrder"));
     for (const LongTagRow& row : kLongTags)
         m_ownTags.push_back(std::make_unique<TestLongTag>(*this, row));
     m_ownTags.push_back(std::make_unique<Named<SDKTagScanAheadC>>(*this, "ScanAhead"));

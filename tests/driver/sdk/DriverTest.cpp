@@ -117,6 +117,7 @@ TEST(Pages, HandTheSameBytesForAnyRequestSize) {
     for (std::int32_t request : {1, 7, 4096, 65535}) {
         SCOPED_TRACE(request);
         Rig rig(1);
+        rig.host.SetLong(258, 8);
         Page page;
         std::int32_t result = 0;
         ASSERT_EQ(rig.host.ReadPage(page, request, result), PageEnd::kPage) << result;

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,37 @@ struct SDKStandardTags {
     SDKTagBaseC* pContrastManual = nullptr;
     SDKTagBaseC* pWindowCountFront = nullptr;
     SDKTagBaseC* pWindowCountBack = nullptr;
+    SDKTagBaseC* pModeLimit = nullptr;
+    SDKTagBaseC* pDither = nullptr;
+};
+
+/// What the scanner offers for the image format, read from the model table at the start. Packed
+/// Mode values hold bits per sample in bits 0-7, samples per pixel in 8-15, the palette kind in
+/// 16-23 and, for a palette made from colour, the scan bits per pixel in 24-31.
+struct SDKFormatCapabilities {
+    std::vector<std::int32_t> m_SamplesPerPixel;  // 1 and/or 3
+    std::vector<std::int32_t> m_GrayBits;         // starts with 1 (black and white)
+    std::vector<std::int32_t> m_ColorBits;
+    std::vector<std::int32_t> m_StandardGrayBits;
+    std::vector<std::int32_t> m_StandardColorBits;
+    std::vector<std::int32_t> m_Modes;
+    std::int32_t m_nDialogOnlyModes = 0;  // modes at the end of m_Modes
+    std::vector<std::int32_t> m_DialogModes;
+    /// Bit 0 black and white, bit g-1 gray of g bits, bit 15+g colour of g bits per sample,
+    /// 0x20000000 a 4-bit palette, 0xC0000000 an 8-bit palette from colour scanning.
+    std::uint32_t m_dwModeMask = 0;
+    bool m_bPalette4 = false;            // a 4-bit palette can be made from 1-bit colour
+    bool m_bPalette8 = false;            // an 8-bit palette from 2- or 4-bit colour
+    bool m_bColor6 = false;              // 6-bit colour scanning (2 bits per sample)
+    std::uint32_t m_dwPaletteFlags = 0;  // bit 0 palette output at all, bit 1 optimised palette
+    std::vector<std::int32_t> m_Compressions[3];  // per image kind
+    bool m_bG3OneD = false, m_bG3TwoD = false, m_bG4 = false;
+    bool m_bJbigBw = false, m_bJbigGray = false, m_bJpeg = false, m_bJpegGray = false;
+    std::int32_t m_lDevicePhotometric[3] = {0, 1, 1};
+    std::vector<std::int32_t> m_Planar;
+    bool m_bChunkyColor = false;
+    std::int32_t m_lFillOrder = 1;
+    std::vector<std::string> m_Dithers;  // item n has the value n + 1
 };
 
 /// One resolution description: a range (kind 0: default, minimum, maximum, step), a list (kind 1:
@@ -147,7 +179,15 @@ struct SDKCapabilities {
     std::uint32_t m_dwFeederCaps = 37;
     /// Pages fed by hand: the wait's minimum, maximum and default in seconds.
     std::int32_t m_lManualFeed[3] = {3, 60, 30};
+    SDKFormatCapabilities m_Format;
 };
+
+/// Fills the format capabilities from a model's table.
+void ReadFormatCapabilities(const SDKModelTableC& table, SDKFormatCapabilities& format);
+
+/// Whether a packed Mode value is one that the dialogs offer: a palette mode, or black and white,
+/// 4- or 8-bit gray, or 24-bit colour.
+bool IsStandardMode(std::int32_t mode);
 
 /// The toolkit's context help, as the driver start configures it. This system has no help files.
 struct SDKHelpC {
@@ -337,6 +377,15 @@ public:
     bool IsImageType(std::int32_t kind);
     std::int32_t GetImageType();
     std::int32_t GetRotationCode();
+    /// An open driver dialog's flags hold `flag`.
+    bool HasDialogFlag(std::uint32_t flag) const {
+        return m_Dialog.m_bDialogOpen && (m_Dialog.m_dwDialogFlags & flag) != 0;
+    }
+    /// The mode mask bits that a ModeLimit restriction permits; empty when no restriction is in
+    /// force (no ModeLimit tag, its value 0, or a value that keeps every bit of the mask).
+    std::optional<std::uint32_t> ModeRestriction();
+    /// No ModeLimit restriction, and no dialog open or one whose flags hold 0x40.
+    bool IsFullModeList();
     /// The driver module's file name without folder and extension ("QX410").
     static std::string GetModuleBaseName();
     std::string GetSettingsSection();

@@ -382,6 +382,108 @@ public:
     std::int32_t GetDisabledValue() const override;
 };
 
+// ---- the image format ----
+
+/// Mode: samples, bits and palette kind as one packed value (see SDKFormatCapabilities). It
+/// stores nothing of its own: reads and writes go to the format tags.
+class SDKTagModeC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    void SetDefault() override;
+    void SaveValue() override;
+    void RestoreValue() override;
+    void FlushValue() override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+
+private:
+    template <typename F>
+    void ForEachFormatTag(F run) const;
+};
+
+class SDKTagSamplesPerPixelC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 277; }
+    SDKChoicePtrC GetChoice() const override;
+    /// A palette image is scanned in colour.
+    std::int32_t DriverGetLong(std::int32_t element) override;
+};
+
+class SDKTagBitsPerSampleC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 258; }
+    SDKChoicePtrC GetChoice() const override;
+    std::int32_t DriverGetLong(std::int32_t element) override;
+};
+
+class SDKTagPhotoMetricC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 262; }
+    SDKChoicePtrC GetChoice() const override;
+    /// The device's photometric value of the image kind.
+    std::int32_t DriverGetLong(std::int32_t element) override;
+};
+
+/// ScanBitsPerPixel: the colour depth scanned for a palette image.
+class SDKTagScanBitsPerPixelC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 5412; }
+    SDKChoicePtrC GetChoice() const override;
+};
+
+/// ColorReductMethod: how a palette is made (2 optimised, 3 fixed); only for palette images.
+class SDKTagColorReductMethodC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 4159; }
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override;
+};
+
+/// Dither: a pattern name of the model table; only for black-and-white images.
+class SDKTagDitherC : public SDKTagAsciiC {
+public:
+    using SDKTagAsciiC::SDKTagAsciiC;
+    std::uint16_t GetTagID() const override { return 1280; }
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override;
+    std::string GetDisabledValue() const override;
+};
+
+/// FillOrder: the host always sees 1; the device gets its own order.
+class SDKTagFillOrderC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 266; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override { return SDKChoicePtrC(new SDKChoiceOneLongC(1)); }
+    std::int32_t DriverGetLong(std::int32_t element) override;
+};
+
+/// ColorMap: the palette, computed from BitsPerSample and never stored; red entries first, then
+/// green, then blue.
+class SDKTagColorMapC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 320; }
+    SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetDefault() override {}
+};
+
+/// A ColorMap entry: a 6 x 6 x 6 cube scaled to 255 for 8 bits, else eight colours at 65535.
+std::int32_t PaletteEntry(std::int32_t bitsPerSample, std::int32_t entry);
+
+/// The display text of a packed Mode value.
+std::string ModeText(std::int32_t mode);
+
 /// The image kind of the auto switches: 0 black-and-white, 1 gray, 2 colour.
 std::int32_t LevelImageKind(SDKDriverBaseC& driver);
 

@@ -1,0 +1,467 @@
+// The image format tags: Mode and the tags it packs, the palette tags, Dither and FillOrder, and
+// the format capabilities that the model table gives them.
+
+#include <cstdio>
+
+#include "sdk/StandardTags.h"
+
+namespace sdk {
+namespace {
+
+constexpr std::int32_t kModeBlackWhite = 0x101;
+constexpr std::int32_t kModeNeverOffered = 0x302;
+constexpr std::int32_t kPhotometricPalette = 3;
+constexpr std::int32_t kCompressionJpeg = 6;
+constexpr std::int32_t kCompressionJbig = 34661;
+
+// Palette modes that have a mask bit of their own.
+struct PaletteModeBit {
+    std::int32_t mode;
+    std::uint32_t bit;
+};
+constexpr PaletteModeBit kPaletteModeBits[] = {
+    {0x20108, 1u << 31}, {0x30108, 1u << 30}, {0x30104, 1u << 29}};
+
+// Compression bits of the model table, in the order their values join a kind's list.
+struct CompressionBit {
+    std::uint32_t bits;
+    std::int32_t value;
+};
+constexpr CompressionBit kCompressionBits[] = {
+    {0x01, 1}, {0x06, 3}, {0x08, 4}, {0x10, 5}, {0x20, kCompressionJbig}, {0x40, kCompressionJpeg}};
+
+SDKChoicePtrC OneOrList(std::vector<std::int32_t> values, bool lastIsDefault = false) {
+    if (values.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
+    if (values.size() == 1) return SDKChoicePtrC(new SDKChoiceOneLongC(values[0]));
+    const std::int32_t def = lastIsDefault ? values.back() : values.front();
+    std::vector<SDKLongC> items(values.begin(), values.end());
+    return SDKChoicePtrC(new SDKChoiceListLongC(std::move(items), def));
+}
+
+std::int32_t Stored(SDKTagBaseC* tag, std::int32_t def) {
+    return tag && tag->HasValues() ? tag->GetLong(0) : def;
+}
+
+std::uint32_t ModeMaskBit(std::int32_t mode) {
+    for (const PaletteModeBit& p : kPaletteModeBits) {
+        if (p.mode == mode) return p.bit;
+    }
+    const std::int32_t bits = mode & 0xFF;
+    const std::int32_t samples = (mode >> 8) & 0xFF;
+    const std::int32_t shift = samples == 3 ? bits + 15 : bits - 1;
+    return shift >= 0 && shift < 32 ? 1u << shift : 0;
+}
+
+// The format values as the tags hold them now.
+struct Format {
+    std::int32_t samples, bits, photometric, compression;
+};
+
+Format CurrentFormat(SDKDriverBaseC& driver) {
+    const SDKStandardTags& s = driver.m_Std;
+    return {Stored(s.pSamplesPerPixel, 1), Stored(s.pBitsPerSample, 1), Stored(s.pPhotoMetric, 0),
+            Stored(s.pCompression, 1)};
+}
+
+}  // namespace
+
+bool IsStandardMode(std::int32_t mode) {
+    if (((mode >> 16) & 0xFF) >= 2) return true;
+    const std::int32_t plain = mode & 0xFFFF;
+    return plain == 0x101 || plain == 0x104 || plain == 0x108 || plain == 0x308;
+}
+
+void ReadFormatCapabilities(const SDKModelTableC& table, SDKFormatCapabilities& f) {
+    f = SDKFormatCapabilities{};
+    const bool blackWhite = table.GetLong(1000, 0) != 0;
+    const bool gray = table.GetLong(1100, 0) != 0;
+    const bool colour = table.GetLong(1200, 0) != 0;
+    if (blackWhite || gray) {
+        f.m_SamplesPerPixel.push_back(1);
+        f.m_Modes.push_back(kModeBlackWhite);
+        f.m_GrayBits.push_back(1);
+        f.m_StandardGrayBits.push_back(1);
+        f.m_dwModeMask |= 1;
+    }
+    f.m_lDevicePhotometric[0] = table.GetLong(1003, 0);
+    const bool fourBitGray = table.GetLong(13500, 0) != 0;
+    if (gray) {
+        const auto depths = static_cast<std::uint32_t>(table.GetLong(1105, 0));
+        for (std::int32_t g = 1; g <= 32; ++g) {
+            if (!(depths & (1u << (g - 1))) && !(g == 4 && fourBitGray)) continue;
+            f.m_GrayBits.push_back(g);
+            if (IsStandardMode(0x100 + g)) f.m_StandardGrayBits.push_back(g);
+            f.m_Modes.push_back(0x100 + g);
+            f.m_dwModeMask |= 1u << (g - 1);
+        }
+    }
+    f.m_lDevicePhotometric[1] = table.GetLong(1103, 1);
+    if (colour) {
+        f.m_SamplesPerPixel.push_back(3);
+        const auto depths = static_cast<std::uint32_t>(table.GetLong(1205, 0));
+        for (std::int32_t g = 1; g <= 31; ++g) {
+            if (!(depths & (1u << (g - 1)))) continue;
+            if (g == 1) f.m_bPalette4 = true;
+            if (g == 2 || g == 4) f.m_bPalette8 = true;
+            if (g == 2) {
+                f.m_bColor6 = true;
+                continue;
+            }
+            f.m_ColorBits.push_back(g);
+            if (IsStandardMode(0x300 + g)) f.m_StandardColorBits.push_back(g);
+            f.m_Modes.push_back(0x300 + g);
+            if (g + 15 < 32) f.m_dwModeMask |= 1u << (g + 15);
+        }
+    }
+    if (f.m_bPalette8) f.m_dwModeMask |= 0xC0000000u;
+    if (f.m_bPalette4) f.m_dwModeMask |= 0x20000000u;
+    f.m_dwPaletteFlags = static_cast<std::uint32_t>(table.GetLong(13300, 0)) & 0x3;
+    f.m_lDevicePhotometric[2] = table.GetLong(1203, 1);
+    const auto planar = static_cast<std::uint32_t>(table.GetLong(1206, 1));
+    if (planar & 0x3) f.m_Planar.push_back(1);
+    if (planar & 0x4) f.m_Planar.push_back(2);
+    f.m_bChunkyColor = (planar & 0x1) != 0;
+    for (std::int32_t kind = 0; kind < 3; ++kind) {
+        const auto bits = static_cast<std::uint32_t>(table.GetLong(1004 + 100 * kind, 1));
+        for (const CompressionBit& c : kCompressionBits) {
+            if (bits & c.bits) f.m_Compressions[kind].push_back(c.value);
+        }
+        f.m_bG3OneD |= (bits & 0x02) != 0;
+        f.m_bG3TwoD |= (bits & 0x04) != 0;
+        f.m_bG4 |= (bits & 0x08) != 0;
+        if ((bits & 0x20) && kind == 0) f.m_bJbigBw = true;
+        if ((bits & 0x20) && kind == 1) f.m_bJbigGray = true;
+        if (bits & 0x40) {
+            f.m_bJpeg = true;
+            if (kind == 1) f.m_bJpegGray = true;
+        }
+    }
+    f.m_lFillOrder = table.GetLong(3301, 1);
+    for (std::int32_t key = 1050;; ++key) {
+        const char* name = table.GetString(key, key == 1050 ? "None" : "");
+        if (!name || !*name) break;
+        f.m_Dithers.emplace_back(name);
+    }
+    for (std::int32_t mode : f.m_Modes) {
+        if (IsStandardMode(mode)) f.m_DialogModes.push_back(mode);
+    }
+}
+
+std::optional<std::uint32_t> SDKDriverBaseC::ModeRestriction() {
+    const std::uint32_t mask = m_Caps.m_Format.m_dwModeMask;
+    const auto limit = static_cast<std::uint32_t>(Stored(m_Std.pModeLimit, 0));
+    if (limit == 0 || (limit & mask) == mask) return std::nullopt;
+    return limit & mask;
+}
+
+bool SDKDriverBaseC::IsFullModeList() {
+    return !ModeRestriction() && (!m_Dialog.m_bDialogOpen || HasDialogFlag(0x40));
+}
+
+// ---------------------------------------------------------------- Mode
+
+template <typename F>
+void SDKTagModeC::ForEachFormatTag(F run) const {
+    const SDKStandardTags& s = DriverOf(*this).m_Std;
+    for (SDKTagBaseC* tag :
+         {s.pSamplesPerPixel, s.pBitsPerSample, s.pPhotoMetric, s.pColorReductMethod}) {
+        if (tag) run(*tag);
+    }
+}
+
+SDKChoicePtrC SDKTagModeC::GetChoice() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
+    if (f.m_Modes.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(kModeBlackWhite));
+    if (driver.HasDialogFlag(0x1)) return SDKChoicePtrC(new SDKChoiceOneLongC(f.m_Modes[0]));
+    if (driver.HasDialogFlag(0x10)) return OneOrList(f.m_DialogModes);
+    if (driver.IsFullModeList()) return OneOrList(f.m_Modes);
+    if (const auto permitted = driver.ModeRestriction()) {
+        std::vector<std::int32_t> modes;
+        for (std::int32_t mode : f.m_Modes) {
+            if (mode != kModeNeverOffered && (ModeMaskBit(mode) & *permitted))
+                modes.push_back(mode);
+        }
+        if (modes.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(kModeBlackWhite));
+        return OneOrList(std::move(modes));
+    }
+    std::vector<std::int32_t> modes(f.m_Modes.begin(), f.m_Modes.end() - f.m_nDialogOnlyModes);
+    return OneOrList(std::move(modes));
+}
+
+std::int32_t SDKTagModeC::GetLong(std::int32_t element) const {
+    const SDKStandardTags& s = DriverOf(*this).m_Std;
+    const auto at = [element](SDKTagBaseC* tag) {
+        return tag && tag->HasValues() ? tag->GetLong(element) : 0;
+    };
+    std::int32_t mode = (at(s.pBitsPerSample) & 0xFF) | (at(s.pSamplesPerPixel) & 0xFF) << 8;
+    if (at(s.pPhotoMetric) == kPhotometricPalette) {
+        if (s.pColorReductMethod && at(s.pColorReductMethod) == 2)
+            mode += 0x20000;
+        else
+            mode += 0x30000 + static_cast<std::int32_t>(
+                                  static_cast<std::uint32_t>(at(s.pScanBitsPerPixel)) << 24);
+    }
+    return mode;
+}
+
+void SDKTagModeC::SetLong(std::int32_t element, std::int32_t value) {
+    const SDKStandardTags& s = DriverOf(*this).m_Std;
+    const auto v = static_cast<std::uint32_t>(value);
+    const auto samples = static_cast<std::int32_t>((v >> 8) & 0xFF);
+    if (s.pSamplesPerPixel) s.pSamplesPerPixel->SetLong(element, samples);
+    if (s.pBitsPerSample) s.pBitsPerSample->SetLong(element, static_cast<std::int32_t>(v & 0xFF));
+    const std::uint32_t palette = (v >> 16) & 0xFF;
+    std::int32_t photometric = 0;
+    if (samples == 3) {
+        photometric = 2;
+    } else if (palette != 0) {
+        photometric = kPhotometricPalette;
+        if (s.pScanBitsPerPixel)
+            s.pScanBitsPerPixel->SetLong(element, static_cast<std::int32_t>(v >> 24));
+    }
+    if (s.pPhotoMetric) s.pPhotoMetric->SetLong(element, photometric);
+    if (s.pColorReductMethod)
+        s.pColorReductMethod->SetLong(element, static_cast<std::int32_t>(palette));
+}
+
+void SDKTagModeC::SetDefault() {
+    ForEachFormatTag([](SDKTagBaseC& tag) { tag.SetDefault(); });
+}
+void SDKTagModeC::SaveValue() {
+    ForEachFormatTag([](SDKTagBaseC& tag) { tag.SaveValue(); });
+}
+void SDKTagModeC::RestoreValue() {
+    ForEachFormatTag([](SDKTagBaseC& tag) { tag.RestoreValue(); });
+}
+void SDKTagModeC::FlushValue() {
+    ForEachFormatTag([](SDKTagBaseC& tag) { tag.FlushValue(); });
+}
+
+std::string ModeText(std::int32_t mode) {
+    const auto v = static_cast<std::uint32_t>(mode);
+    const std::int32_t bits = static_cast<std::int32_t>(v & 0xFF);
+    const std::uint32_t palette = (v >> 16) & 0xFF;
+    const std::int64_t levels = bits < 32 ? std::int64_t{1} << bits : 0;
+    char text[80];
+    if (palette <= 1) {
+        if (mode == kModeBlackWhite) return "Black and White";
+        if (mode < 768)
+            std::snprintf(text, sizeof text, "%lld-level Gray", static_cast<long long>(levels));
+        else
+            std::snprintf(text, sizeof text, "%d-bit Color", 3 * bits);
+    } else if (palette == 2) {
+        std::snprintf(text, sizeof text, "%lld-Color Optimized Palette",
+                      static_cast<long long>(levels));
+    } else {
+        std::snprintf(text, sizeof text, "%d-Bit Color -> %d-Bit Palette",
+                      static_cast<int>(v >> 24), bits);
+    }
+    return text;
+}
+
+std::string SDKTagModeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return SDKTagLongC::GetChoiceString(item, mask);
+    return m_pDriver->Localize(ModeText(GetChoice()->GetLong(item)));
+}
+
+// ---------------------------------------------------------------- SamplesPerPixel and friends
+
+SDKChoicePtrC SDKTagSamplesPerPixelC::GetChoice() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
+    if (f.m_ColorBits.empty() && driver.HasDialogFlag(0x10))
+        return SDKChoicePtrC(new SDKChoiceOneLongC(1));
+    if (driver.HasDialogFlag(0x1)) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
+    if (const auto permitted = driver.ModeRestriction()) {
+        std::vector<std::int32_t> values;
+        if (*permitted & 0xF000FFFFu) values.push_back(1);
+        if (*permitted & 0x0FFF0000u) values.push_back(3);
+        return OneOrList(std::move(values));
+    }
+    return OneOrList(f.m_SamplesPerPixel);
+}
+
+std::int32_t SDKTagSamplesPerPixelC::DriverGetLong(std::int32_t element) {
+    const std::int32_t value = GetLongCheck(element, true);
+    const Format now = CurrentFormat(DriverOf(*this));
+    if (now.photometric == kPhotometricPalette && value == 1 && (now.bits == 4 || now.bits == 8))
+        return 3;
+    return value;
+}
+
+SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
+    const bool colour = CurrentFormat(driver).samples != 1;
+    if (driver.HasDialogFlag(0x1)) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
+    if (driver.HasDialogFlag(0x10))
+        return OneOrList(colour ? f.m_StandardColorBits : f.m_StandardGrayBits);
+    if (const auto permitted = driver.ModeRestriction()) {
+        std::uint32_t bits = colour ? (*permitted >> 16) & 0xFFF : *permitted & 0xF000FFFFu;
+        if (!colour && (bits & 0xF0000000u)) {
+            if (bits & 0xC0000000u) bits |= 1u << 7;
+            if (bits & 0x20000000u) bits |= 1u << 3;
+            bits &= 0x0FFFFFFFu;
+        }
+        std::vector<std::int32_t> values;
+        for (std::int32_t k = 0; k < 32; ++k) {
+            if (bits & (1u << k)) values.push_back(k + 1);
+        }
+        return OneOrList(std::move(values));
+    }
+    return OneOrList(colour ? f.m_ColorBits : f.m_GrayBits);
+}
+
+std::int32_t SDKTagBitsPerSampleC::DriverGetLong(std::int32_t element) {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const std::int32_t value = GetLongCheck(element, true);
+    const Format now = CurrentFormat(driver);
+    if (now.photometric == kPhotometricPalette && now.samples == 1) {
+        if (SDKTagBaseC* scan = driver.m_Std.pScanBitsPerPixel) return Stored(scan, 0) / 3;
+        return value == 4 ? 1 : value;
+    }
+    // A model that scans 4-bit gray at 8 bits reduces the data itself.
+    if (now.samples == 1 && value == 4 && driver.m_Caps.m_bFourBitFlag13500) return 8;
+    return value;
+}
+
+SDKChoicePtrC SDKTagPhotoMetricC::GetChoice() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
+    const Format now = CurrentFormat(driver);
+    const auto one = [](std::int32_t v) { return SDKChoicePtrC(new SDKChoiceOneLongC(v)); };
+    if (now.samples == 3) return one(2);
+    if (now.bits == 1) return one(f.m_bJbigBw && now.compression == kCompressionJbig ? 1 : 0);
+    if (now.samples == 1 && f.m_bJpegGray && now.compression == kCompressionJpeg) return one(1);
+    if (now.compression == kCompressionJbig) return one(1);
+    if ((f.m_dwPaletteFlags & 0x1) && driver.IsFullModeList()) {
+        if ((now.bits == 4 && f.m_bPalette4) || (now.bits == 8 && f.m_bPalette8))
+            return OneOrList({0, kPhotometricPalette});
+        return one(0);
+    }
+    if (now.samples == 1 && now.bits == 4 && f.m_bJbigGray) return one(0);
+    if (const auto permitted = driver.ModeRestriction()) {
+        std::vector<std::int32_t> values;
+        if (*permitted & 0xFFFFu) {
+            values.push_back(0);
+            if (now.bits == 8 && f.m_bJpegGray) values.push_back(1);
+        }
+        if (*permitted & 0xF0000000u) values.push_back(kPhotometricPalette);
+        if (values.empty()) return one(0);
+        return OneOrList(std::move(values));
+    }
+    return one(0);
+}
+
+std::int32_t SDKTagPhotoMetricC::DriverGetLong(std::int32_t) {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
+    const Format now = CurrentFormat(driver);
+    std::int32_t kind = now.bits < 2 ? 0 : 1;
+    if (now.samples == 3 ||
+        ((f.m_bPalette4 || f.m_bPalette8) && now.photometric == kPhotometricPalette))
+        kind = 2;
+    return f.m_lDevicePhotometric[kind];
+}
+
+SDKChoicePtrC SDKTagScanBitsPerPixelC::GetChoice() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
+    const Format now = CurrentFormat(driver);
+    if (now.samples == 1 && now.photometric == kPhotometricPalette) {
+        if (now.bits == 8) {
+            std::vector<std::int32_t> values;
+            if (f.m_bColor6) values.push_back(6);
+            for (std::int32_t bits : f.m_ColorBits) {
+                if (bits == 4) values.push_back(12);
+            }
+            if (!values.empty()) return OneOrList(std::move(values), true);
+        } else if (now.bits == 4) {
+            return SDKChoicePtrC(new SDKChoiceOneLongC(3));
+        }
+    }
+    return SDKChoicePtrC(new SDKChoiceOneLongC(now.bits * now.samples));
+}
+
+bool SDKTagColorReductMethodC::IsEnabled() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    return (driver.m_Caps.m_Format.m_dwPaletteFlags & 0x1) &&
+           CurrentFormat(driver).photometric == kPhotometricPalette;
+}
+
+SDKChoicePtrC SDKTagColorReductMethodC::GetChoice() const {
+    if (DriverOf(*this).m_Caps.m_Format.m_dwPaletteFlags & 0x2)
+        return SDKChoicePtrC(new SDKChoiceRangeC(2, 3, 1, 3));
+    return SDKChoicePtrC(new SDKChoiceOneLongC(3));
+}
+
+bool SDKTagDitherC::IsEnabled() const {
+    const Format now = CurrentFormat(DriverOf(*this));
+    return now.samples == 1 && now.bits == 1;
+}
+
+SDKChoicePtrC SDKTagDitherC::GetChoice() const {
+    const std::vector<std::string>& names = DriverOf(*this).m_Caps.m_Format.m_Dithers;
+    if (names.empty()) return SDKChoicePtrC(new SDKChoiceOneAsciiC(GetDisabledValue()));
+    std::vector<SDKAsciiChoiceItemC> items;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        items.emplace_back(names[i].c_str(), static_cast<std::int32_t>(i + 1));
+    SDKAsciiChoiceItemC first = items.front();
+    return SDKChoicePtrC(new SDKChoiceListAsciiC(std::move(items), std::move(first)));
+}
+
+std::string SDKTagDitherC::GetDisabledValue() const { return m_pDriver->Localize("None"); }
+
+std::int32_t SDKTagFillOrderC::DriverGetLong(std::int32_t) {
+    return DriverOf(*this).m_Caps.m_Format.m_lFillOrder;
+}
+
+// ---------------------------------------------------------------- ColorMap
+
+std::int32_t PaletteEntry(std::int32_t bitsPerSample, std::int32_t entry) {
+    if (bitsPerSample == 8) {
+        constexpr std::int32_t kPart = 256;
+        const std::int32_t n = entry % kPart;
+        std::int32_t level = 0;
+        switch (entry / kPart) {
+        case 0:
+            level = n / 36;
+            break;
+        case 1:
+            level = (n / 6) % 6;
+            break;
+        default:
+            level = n % 6;
+            break;
+        }
+        return level * 255 / 5;  // the palette's scale is 255, not 65535
+    }
+    constexpr std::int32_t kPart = 16;
+    const std::int32_t n = entry % kPart;
+    if (n >= 8) return 0;
+    bool on = false;
+    switch (entry / kPart) {
+    case 0:
+        on = n >= 4;
+        break;
+    case 1:
+        on = (n & 0x2) != 0;
+        break;
+    default:
+        on = (n & 0x1) != 0;
+        break;
+    }
+    return on ? 65535 : 0;
+}
+
+SDKChoicePtrC SDKTagColorMapC::GetChoice() const {
+    const std::int32_t length = Stored(DriverOf(*this).m_Std.pBitsPerSample, 1) == 4 ? 48 : 768;
+    return SDKChoicePtrC(new SDKChoiceRangeC(0, 65535, 1, 0, length));
+}
+
+std::int32_t SDKTagColorMapC::GetLong(std::int32_t element) const {
+    return PaletteEntry(Stored(DriverOf(*this).m_Std.pBitsPerSample, 1), element);
+}
+
+}  // namespace sdk

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DriverRig.h"
+#include "sdk/StandardTags.h"
+
+using namespace sdktest;
+
+namespace {
+
+std::vector<std::int32_t> LongChoice(sdk::SDKTagBaseC& tag) {
+    sdk::SDKChoicePtrC choice = tag.GetChoice();
+    std::vector<std::int32_t> items;
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
+    return items;
+}
+
+std::int32_t HostLong(Rig& rig, std::uint16_t id) {
+    std::int32_t value = -1;
+    EXPECT_EQ(rig.host.GetLong(id, value), 0) << id;
+    return value;
+}
+
+/// The value that dialogs and the scan see: the stored one, corrected by the tag's choice.
+std::int32_t Checked(Rig& rig, std::uint16_t id) {
+    return rig.Driver().GetTagByID(id).GetLongCheck(0, false);
+}
+
+std::string CheckedDither(Rig& rig) { return rig.Driver().GetTagByID(1280).GetAsciiCheck(false); }
+
+using Items = std::vector<std::int32_t>;
+
+}  // namespace
+
+// The test driver's table offers black and white, 4- and 8-bit gray and 24-bit colour.
+TEST(FormatTags, ChoicesFollowTheModelTable) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    EXPECT_EQ(LongChoice(driver.GetTagByID(277)), (Items{1, 3}));
+    EXPECT_EQ(LongChoice(driver.GetTagByID(258)), (Items{1, 4, 8}));
+    EXPECT_EQ(LongChoice(driver.GetTagByName("Mode")), (Items{0x101, 0x104, 0x108, 0x308}));
+    sdk::SDKChoicePtrC dithers = driver.GetTagByID(1280).GetChoice();
+    ASSERT_EQ(dithers->GetCount(), 2);
+    EXPECT_EQ(dithers->GetAscii(0), "Diffusion");
+    EXPECT_EQ(dithers->GetAscii(1), "Bayer 8 x 8");
+    // The defaults are the first values: a black-and-white image with the first pattern.
+    EXPECT_EQ(HostLong(rig, 277), 1);
+    EXPECT_EQ(HostLong(rig, 258), 1);
+    EXPECT_EQ(HostLong(rig, 262), 0);
+    std::string dither;
+    rig.host.GetText(1280, dither);
+    EXPECT_EQ(dither, "Diffusion");
+}
+
+TEST(FormatTags, SamplesPerPixelMovesBitsAndPhotoMetricAndGatesDither) {
+    Rig rig;
+    ASSERT_EQ(rig.host.SetLong(277, 3), 0);
+    EXPECT_EQ(Checked(rig, 258), 8);  // the only colour depth
+    EXPECT_EQ(Checked(rig, 262), 2);
+    EXPECT_EQ(CheckedDither(rig), "None");
+    ASSERT_EQ(rig.host.SetLong(258, 4), 0);  // stored, but not a colour depth
+    EXPECT_EQ(Checked(rig, 258), 8);
+
+    ASSERT_EQ(rig.host.SetLong(277, 1), 0);
+    EXPECT_EQ(Checked(rig, 258), 4);
+    EXPECT_EQ(Checked(rig, 262), 0);
+    EXPECT_EQ(CheckedDither(rig), "None");  // gray has no dither
+    ASSERT_EQ(rig.host.SetLong(258, 1), 0);
+    EXPECT_EQ(CheckedDither(rig), "Diffusion");
+}
+
+TEST(FormatTags, ModeReadsAndWritesTheFormatTags) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    sdk::SDKTagBaseC& mode = driver.GetTagByName("Mode");
+    const auto stored = [&](const char* name) { return driver.GetTagByName(name).GetLong(0); };
+
+    mode.SetLong(0, 196872);  // an 8-bit palette made from colour
+    EXPECT_EQ(stored("SamplesPerPixel"), 1);
+    EXPECT_EQ(stored("BitsPerSample"), 8);
+    EXPECT_EQ(stored("PhotoMetric"), 3);
+    EXPECT_EQ(stored("ScanBitsPerPixel"), 0);
+    EXPECT_EQ(stored("ColorReductMethod"), 3);
+    EXPECT_EQ(mode.GetLong(0), 0x30108);
+    driver.GetTagByName("ScanBitsPerPixel").SetLong(0, 12);
+    EXPECT_EQ(mode.GetLong(0), 0x30108 + (12 << 24));
+    driver.GetTagByName("ColorReductMethod").SetLong(0, 2);
+    EXPECT_EQ(mode.GetLong(0), 0x20108);
+
+    mode.SetLong(0, 776);
+    EXPECT_EQ(stored("SamplesPerPixel"), 3);
+    EXPECT_EQ(stored("PhotoMetric"), 2);
+    EXPECT_EQ(stored("ColorReductMethod"), 0);
+
+    mode.SetDefault();
+    EXPECT_EQ(mode.GetLong(0), 0x101);
+}
+
+TEST(FormatTags, ModeLimitNarrowsTheFormats) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    // 8-bit gray and 24-bit colour only.
+    ASSERT_EQ(rig.host.SetLong(5371, (1 << 7) | (1 << 23)), 0);
+    EXPECT_EQ(LongChoice(driver.GetTagByName("Mode")), (Items{0x108, 0x308}));
+    EXPECT_EQ(LongChoice(driver.GetTagByID(277)), (Items{1, 3}));
+    EXPECT_EQ(LongChoice(driver.GetTagByID(258)), (Items{8}));
+    EXPECT_EQ(Checked(rig, 258), 8);
+
+    // A limit that permits none of the scanner's modes.
+    ASSERT_EQ(rig.host.SetLong(5371, 1 << 12), 0);
+    EXPECT_EQ(LongChoice(driver.GetTagByName("Mode")), (Items{0x101}));
+    EXPECT_EQ(LongChoice(driver.GetTagByID(277)), (Items{1}));
+    EXPECT_EQ(LongChoice(driver.GetTagByID(258)), (Items{1}));
+
+    // 0 lifts the limit.
+    ASSERT_EQ(rig.host.SetLong(5371, 0), 0);
+    EXPECT_EQ(LongChoice(driver.GetTagByName("Mode")).size(), 4u);
+}
+
+TEST(FormatTags, TheDeviceGetsTheModelsOwnValues) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    EXPECT_EQ(driver.GetTagByID(266).DriverGetLong(0), 2);  // key 3301
+    EXPECT_EQ(HostLong(rig, 266), 1);
+    driver.GetTagByName("Mode").SetLong(0, 0x308);
+    EXPECT_EQ(driver.GetTagByID(262).DriverGetLong(0), 2);  // key 1203
+    driver.GetTagByName("Mode").SetLong(0, 0x108);
+    EXPECT_EQ(driver.GetTagByID(262).DriverGetLong(0), 1);  // key 1103's default
+}
+
+TEST(FormatTags, ModeTexts) {
+    const struct {
+        std::int32_t mode;
+        const char* text;
+    } cases[] = {
+        {0x101, "Black and White"},
+        {0x104, "16-level Gray"},
+        {0x108, "256-level Gray"},
+        {0x308, "24-bit Color"},
+        {0x20108, "256-Color Optimized Palette"},
+        {0x3030104, "3-Bit Color -> 4-Bit Palette"},
+        {0xC030108, "12-Bit Color -> 8-Bit Palette"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sdk::ModeText(c.mode), c.text) << c.mode;
+}
+
+TEST(FormatTags, PaletteEntries) {
+    const struct {
+        std::int32_t bits, entry, value;
+    } cases[] = {
+        {8, 0, 0},          {8, 36, 51},        {8, 256 + 6, 51}, {8, 517, 255},
+        {8, 767, 153},      {4, 4, 65535},      {4, 3, 0},        {4, 9, 0},
+        {4, 16 + 2, 65535}, {4, 32 + 1, 65535}, {4, 32 + 2, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sdk::PaletteEntry(c.bits, c.entry), c.value) << c.bits << " " << c.entry;
+}
