@@ -115,3 +115,24 @@ TEST(DataMessage, ReportsTheBytesItsProducerFilled) {
     EXPECT_NE(noPage.m_dwTime, 0u);
     EXPECT_EQ(other.m_dwTime, 0u);
 }
+
+TEST(PerfTimer, MeasuresFromStartToStop) {
+    CPerfTimer timer;
+    timer.Reset();
+    EXPECT_EQ(timer.ElapsedMicroseconds(false), 0);
+    timer.Start();
+    std::this_thread::sleep_for(20ms);
+    const std::int64_t elapsed = timer.ElapsedMicroseconds(true);
+    EXPECT_GE(elapsed, 19000);
+    EXPECT_LT(elapsed, 5000000);
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(timer.ElapsedMicroseconds(false), elapsed);  // the stop reading stays
+}
+
+TEST(PerfTimer, LongSpansDoNotOverflow) {
+    constexpr std::int64_t kFrequency =
+        CPerfTimer::Clock::period::den / CPerfTimer::Clock::period::num;
+    const std::int64_t tenDays = 10LL * 24 * 3600;
+    EXPECT_EQ(CPerfTimer::ToMicroseconds(tenDays * kFrequency + kFrequency / 2),
+              tenDays * 1000000 + 500000);
+}

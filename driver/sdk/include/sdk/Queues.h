@@ -4,6 +4,7 @@
 // byte-limited layer holds a writer while too many data bytes wait, the scan layer holds the scan
 // thread at the end of a window while enough pages wait for the host.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -87,6 +88,34 @@ private:
     std::condition_variable m_released;
     std::int32_t m_permits = 0;  // count 0, maximum 1 until the first SetScanAheadPages
     std::int32_t m_maxPermits = 1;
+};
+
+/// A stopwatch over the high-resolution counter, for timing the hand-over of a page.
+class CPerfTimer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void Reset() { m_start = m_stop = 0; }
+    void Start() { m_start = Now(); }
+    void Stop() { m_stop = Now(); }
+    /// Microseconds from start to stop; `stopFirst` takes the stop reading now.
+    std::int64_t ElapsedMicroseconds(bool stopFirst) {
+        if (stopFirst) Stop();
+        return ToMicroseconds(m_stop - m_start);
+    }
+    /// Counter ticks as microseconds, whole seconds first so that long spans do not overflow.
+    static std::int64_t ToMicroseconds(std::int64_t ticks) {
+        constexpr std::int64_t kFrequency = Clock::period::den / Clock::period::num;
+        constexpr std::int64_t kMicro = 1000000;
+        return ticks / kFrequency * kMicro + ticks % kFrequency * kMicro / kFrequency;
+    }
+
+private:
+    static std::int64_t Now() {
+        return static_cast<std::int64_t>(Clock::now().time_since_epoch().count());
+    }
+    std::int64_t m_start = 0;
+    std::int64_t m_stop = 0;
 };
 
 }  // namespace sdk
