@@ -210,15 +210,20 @@ void SwapWordBytes(Byte* data, std::size_t n) {
     for (std::size_t i = 0; i + 1 < n; i += 2) std::swap(data[i], data[i + 1]);
 }
 
-void InvertBytes(Byte* data, std::size_t n) {
-    if (!data || n == 0) return;
-    for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<Byte>(~data[i]);
-}
-
+// A word at a time: a page is megabytes, and byte loops are not vectorised at every level.
 void CopyInverted(Byte* destination, const Byte* source, std::size_t n) {
     if (!destination || !source || n == 0) return;
-    for (std::size_t i = 0; i < n; ++i) destination[i] = static_cast<Byte>(~source[i]);
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, source + i, sizeof word);
+        word = ~word;
+        std::memcpy(destination + i, &word, sizeof word);
+    }
+    for (; i < n; ++i) destination[i] = static_cast<Byte>(~source[i]);
 }
+
+void InvertBytes(Byte* data, std::size_t n) { CopyInverted(data, data, n); }
 
 void AndBytes(Byte* destination, const Byte* source, std::size_t n) {
     if (!destination || !source) return;
