@@ -417,6 +417,96 @@ std::int32_t SDKTagFillOrderC::DriverGetLong(std::int32_t) {
     return DriverOf(*this).m_Caps.m_Format.m_lFillOrder;
 }
 
+// ---------------------------------------------------------------- planar layout and compression
+
+namespace {
+
+bool IsOn(SDKTagBaseC* tag) { return Stored(tag, 0) != 0; }
+
+/// The compressions offered for image kind `kind`, without `left` (0 leaves none out).
+SDKChoicePtrC CompressionsOf(const SDKFormatCapabilities& f, std::int32_t kind,
+                             std::int32_t left = 0) {
+    std::vector<std::int32_t> values;
+    for (std::int32_t v : f.m_Compressions[kind]) {
+        if (v != left) values.push_back(v);
+    }
+    return OneOrList(std::move(values));
+}
+
+bool IsBlackWhite(const Format& now) { return now.samples == 1 && now.bits == 1; }
+
+}  // namespace
+
+bool SDKDriverBaseC::AnyImageProcessingEnabled() {
+    if (IsOn(FindTagByID(5409))) return true;
+    for (const char* name :
+         {"BarcodeEnabled", "PatchcodeEnabled", "BlackBorderRemoval", "Deskew"}) {
+        if (IsOn(FindTagByName(name))) return true;
+    }
+    return false;
+}
+
+bool SDKTagPlanarConfigurationC::IsEnabled() const {
+    return CurrentFormat(DriverOf(*this)).samples == 3;
+}
+
+SDKChoicePtrC SDKTagPlanarConfigurationC::GetChoice() const {
+    return OneOrList(DriverOf(*this).m_Caps.m_Format.m_Planar);
+}
+
+std::int32_t SDKTagPlanarConfigurationC::DriverGetLong(std::int32_t element) {
+    const std::int32_t value = GetLongCheck(element, true);
+    if (value == 1 && !DriverOf(*this).m_Caps.m_Format.m_bChunkyColor) return 5000;
+    return value;
+}
+
+SDKChoicePtrC SDKTagCompressionC::GetChoice() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
+    const Format now = CurrentFormat(driver);
+    const auto one = [](std::int32_t v) { return SDKChoicePtrC(new SDKChoiceOneLongC(v)); };
+    if (IsOn(driver.FindTagByID(5409)) || IsOn(driver.FindTagByName("PatchcodeEnabled")) ||
+        IsOn(driver.FindTagByName("BarcodeEnabled")))
+        return one(1);
+    if (driver.GetRotationCode() != 1 && driver.m_Caps.m_lRotationRule == 1) {
+        if (f.m_bG4 && IsBlackWhite(now)) return OneOrList({1, 4});
+        return one(1);
+    }
+    const bool gray = now.samples == 1;
+    if (gray && now.bits == 8) return CompressionsOf(f, 1, kCompressionJbig);
+    if (f.m_bJpegGray && gray)
+        return now.bits == 1 ? CompressionsOf(f, 0, kCompressionJpeg)
+                             : CompressionsOf(f, 1, kCompressionJpeg);
+    if (f.m_bJbigGray && gray && now.bits > 4) return CompressionsOf(f, 1, kCompressionJbig);
+    if (f.m_bJbigGray && gray && (now.bits == 2 || now.bits == 3)) return one(kCompressionJbig);
+    if (f.m_bJpegGray && now.samples == 3 && now.bits != 8)
+        return CompressionsOf(f, 2, kCompressionJpeg);
+    return CompressionsOf(f, now.samples == 3 ? 2 : now.bits != 1 ? 1 : 0);
+}
+
+std::int32_t SDKTagCompressionC::DriverGetLong(std::int32_t element) {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    const bool turned = driver.GetRotationCode() != 1 && driver.m_Caps.m_lRotationRule != 0;
+    if (!driver.AnyImageProcessingEnabled() && !turned) return GetLongCheck(element, true);
+    SDKChoicePtrC choice = GetChoice();
+    bool groupFour = false;
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i) groupFour |= choice->GetLong(i) == 4;
+    return groupFour && IsBlackWhite(CurrentFormat(driver)) ? 4 : 1;
+}
+
+std::uint16_t SDKTagGroup3OptionsC::GetTagID() const {
+    const SDKFormatCapabilities& f = DriverOf(*this).m_Caps.m_Format;
+    return f.m_bG3OneD || f.m_bG3TwoD ? 292 : 0;
+}
+
+SDKChoicePtrC SDKTagGroup3OptionsC::GetChoice() const {
+    const SDKFormatCapabilities& f = DriverOf(*this).m_Caps.m_Format;
+    if (f.m_bG3OneD && f.m_bG3TwoD) return OneOrList({0, 1});
+    return SDKChoicePtrC(new SDKChoiceOneLongC(!f.m_bG3OneD && f.m_bG3TwoD ? 1 : 0));
+}
+
+bool SDKTagKFactorC::IsEnabled() const { return CurrentFormat(DriverOf(*this)).compression == 3; }
+
 // ---------------------------------------------------------------- ColorMap
 
 std::int32_t PaletteEntry(std::int32_t bitsPerSample, std::int32_t entry) {

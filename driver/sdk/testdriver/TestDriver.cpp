@@ -83,7 +83,7 @@ private:
 
 // The long tags of the test driver, in table order.
 const LongTagRow kLongTags[] = {
-    {"Compression", 259, 1, 1, 1, 1, false},
+    {"BarcodeEnabled", 0, 0, 1, 1, 0, false},
     {"Units", 1296, 0, 3, 1, 1, false},
     {"PageSize", 1294, 0, 10, 1, 1, false},
     {"XPosition", 286, 0, 5100, 1, 0, true},
@@ -120,6 +120,10 @@ SDKModelEntry g_modelTable[] = {
     {1200, 1},
     {1205, 0x80},
     {1203, 2},
+    {1004, 0x09},  // none or group 4
+    {1104, 0x41},  // none or JPEG
+    {1204, 0x41},
+    {1206, 0x04},  // planar colour only
     {3301, 2},
     ModelText(1050, "Diffusion"),
     ModelText(1051, "Bayer 8 x 8"),
@@ -183,6 +187,11 @@ SDKTestDriverC::SDKTestDriverC() {
     m_ownTags.push_back(std::make_unique<Named<SDKTagModeC>>(*this, "Mode"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagDitherC>>(*this, "Dither"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagFillOrderC>>(*this, "FillOrder"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagCompressionC>>(*this, "Compression"));
+    m_ownTags.push_back(
+        std::make_unique<Named<SDKTagPlanarConfigurationC>>(*this, "PlanarConfiguration"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagGroup3OptionsC>>(*this, "Group3Options"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagKFactorC>>(*this, "KFactor"));
     for (const LongTagRow& row : kLongTags)
         m_ownTags.push_back(std::make_unique<TestLongTag>(*this, row));
     m_ownTags.push_back(std::make_unique<Named<SDKTagScanAheadC>>(*this, "ScanAhead"));

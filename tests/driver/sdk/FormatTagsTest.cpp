@@ -130,6 +130,42 @@ TEST(FormatTags, TheDeviceGetsTheModelsOwnValues) {
     EXPECT_EQ(driver.GetTagByID(262).DriverGetLong(0), 1);  // key 1103's default
 }
 
+TEST(FormatTags, CompressionFollowsTheImageKindAndTheFilters) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    sdk::SDKTagBaseC& mode = driver.GetTagByName("Mode");
+    sdk::SDKTagBaseC& compression = driver.GetTagByID(259);
+    EXPECT_EQ(LongChoice(compression), (Items{1, 4}));
+    mode.SetLong(0, 0x108);
+    EXPECT_EQ(LongChoice(compression), (Items{1, 6}));
+    mode.SetLong(0, 0x308);
+    EXPECT_EQ(LongChoice(compression), (Items{1, 6}));
+    compression.SetLong(0, 6);
+    EXPECT_EQ(compression.DriverGetLong(0), 6);
+
+    driver.GetTagByName("BarcodeEnabled").SetLong(0, 1);
+    EXPECT_EQ(LongChoice(compression), (Items{1}));
+    EXPECT_EQ(compression.DriverGetLong(0), 1);  // the filters need plain data
+    mode.SetLong(0, 0x101);
+    compression.SetLong(0, 4);
+    EXPECT_EQ(compression.DriverGetLong(0), 1);  // the choice holds no group 4 any more
+}
+
+TEST(FormatTags, PlanarGroup3AndKFactorFollowTheirConditions) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    EXPECT_EQ(driver.FindTagByID(292), nullptr);  // no group 3 coding offered
+    sdk::SDKTagBaseC& planar = driver.GetTagByID(284);
+    EXPECT_EQ(planar.GetLongCheck(0, false), 1);  // disabled for black and white
+    driver.GetTagByName("Mode").SetLong(0, 0x308);
+    EXPECT_EQ(planar.GetLongCheck(0, false), 2);  // the only layout the table offers
+    sdk::SDKTagBaseC& k = driver.GetTagByID(1292);
+    k.SetLong(0, 9);
+    EXPECT_EQ(k.GetLongCheck(0, false), 4);
+    driver.GetTagByID(259).SetLong(0, 3);
+    EXPECT_EQ(k.GetLongCheck(0, false), 9);
+}
+
 TEST(FormatTags, ModeTexts) {
     const struct {
         std::int32_t mode;

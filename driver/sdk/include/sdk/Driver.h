@@ -386,6 +386,8 @@ public:
     std::optional<std::uint32_t> ModeRestriction();
     /// No ModeLimit restriction, and no dialog open or one whose flags hold 0x40.
     bool IsFullModeList();
+    /// Tag 5409, BarcodeEnabled, PatchcodeEnabled, BlackBorderRemoval or Deskew is on.
+    bool AnyImageProcessingEnabled();
     /// The driver module's file name without folder and extension ("QX410").
     static std::string GetModuleBaseName();
     std::string GetSettingsSection();

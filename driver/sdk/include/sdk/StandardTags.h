@@ -467,6 +467,53 @@ public:
     std::int32_t DriverGetLong(std::int32_t element) override;
 };
 
+/// PlanarConfiguration: chunky (1) or planar (2) colour; only for colour images.
+class SDKTagPlanarConfigurationC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 284; }
+    bool IsSaved() const override { return false; }
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetDisabledValue() const override { return 1; }
+    /// 5000 asks a device that delivers no chunky colour to have it made.
+    std::int32_t DriverGetLong(std::int32_t element) override;
+};
+
+/// Compression: what the image kind offers, narrowed by barcode and patch-code reading and by a
+/// turn of the image.
+class SDKTagCompressionC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 259; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+    /// The image-processing filters and the turn need the data uncompressed (or group 4).
+    std::int32_t DriverGetLong(std::int32_t element) override;
+};
+
+/// Group3Options: the group 3 coding; it has an id only when the scanner offers one.
+class SDKTagGroup3OptionsC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override;
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+};
+
+/// KFactor: the group 3 two-dimensional K; only with Compression 3.
+class SDKTagKFactorC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1292; }
+    bool IsSaved() const override { return false; }
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceRangeC(0, 255, 1, 4));
+    }
+    std::int32_t GetDisabledValue() const override { return 4; }
+};
+
 /// ColorMap: the palette, computed from BitsPerSample and never stored; red entries first, then
 /// green, then blue.
 class SDKTagColorMapC : public SDKTagLongC {
