@@ -1,12 +1,14 @@
 // simctl: the simulated scanner's control interface on the command line, for people and scripts.
 //
 //   simctl reset | samples | feeder | log | unplug | plug
-//   simctl load SHEET...          e.g. simctl load "sample letter back sample blank" "file C:\a.png
-//   dpi 200" simctl press 1|2|3            a job button simctl keys HEX               byte 1 of the
-//   panel (04 MF, 02 count only, 01 new file) simctl pace SHEETS_PER_MINUTE simctl fault command N
-//   KEY ASC ASCQ [OPCODE]   all numbers hex except N simctl fault sheet N KEY ASC ASCQ [PERMILLE]
-//   simctl lose N                 the reply of the N-th command from now is lost
-//   simctl offset MICROMETRES     the front-to-back sensor offset
+//   simctl load SHEET...      e.g. "sample letter back sample blank", "file C:\a.png dpi 200"
+//   simctl press 1|2|3        a job button
+//   simctl keys HEX           byte 1 of the panel (04 manual feed, 02 count only, 01 new file)
+//   simctl pace SHEETS_PER_MINUTE
+//   simctl fault command N KEY ASC ASCQ [OPCODE]     all numbers hex except N
+//   simctl fault sheet N KEY ASC ASCQ [PERMILLE]
+//   simctl lose N             the reply of the N-th command from now is lost
+//   simctl offset MICROMETRES the front-to-back sensor offset
 //
 // `feeder` prints the number of sheets in the feeder and exits with it.
 
