@@ -157,6 +157,13 @@ int BandFilter::Run(const ImageRef& src, const ImageRef& dst, bool first, bool l
         }
     }
     if (m_width <= 0) return 0;  // an empty page
+    // An empty last band still puts out the held line, so the destination is checked on its own.
+    const int needed = OutputLines(src.height, false, last);
+    if (needed > 0 &&
+        (dst.data == nullptr || dst.height < needed || dst.width != m_width || dst.bps != m_bps ||
+         dst.Planes() != m_planes || dst.Channels() != m_channels)) {
+        return -1;
+    }
     int out = 0;
     for (int y = 0; y < src.height; ++y) {
         for (int p = 0; p < m_planes; ++p) {

@@ -84,6 +84,19 @@ TEST(EdgeAndMedian, ADestinationTooSmallForTheLinesIsRefused) {
     out.lHeight = 3;
     MedianParam p{sizeof(MedianParam), 0, 0, 0};
     EXPECT_EQ(MedianFunc(&out, &in, &p), -1);
+
+    // The held line of an empty last piece needs room too, in a line as wide as the page's.
+    ASSERT_EQ(MedianFuncStart(&in, &in, &p), 0);
+    IMGINFO empty = Info(page);
+    empty.lHeight = 0;
+    IMGINFO none = Info(page);
+    none.lHeight = 0;
+    none.lpBuffer = nullptr;
+    EXPECT_EQ(MedianFuncFinish(&none, &empty, &p), -1);
+    Page narrow = Noisy(2, 1, 1, 3);
+    IMGINFO small = Info(narrow);
+    EXPECT_EQ(MedianFuncFinish(&small, &empty, &p), -1);
+    ReleaseMedianFuncHandle(&p);
 }
 
 TEST(EraseDot, WithoutADestinationAnswersItsLineCount) {
