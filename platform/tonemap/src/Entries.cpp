@@ -15,7 +15,7 @@ int Binarise(const TableBinaSource& src, const TableBinaDestination& dst, int le
     }
     const long long rowBytes = (src.nWidth + 7) / 8;
     if (static_cast<long long>(src.nLeft) + src.nWidth > src.nScanWidth ||
-        src.nTop + src.nHeight > src.nLines || dst.nScanWidth < rowBytes ||
+        static_cast<long long>(src.nTop) + src.nHeight > src.nLines || dst.nScanWidth < rowBytes ||
         static_cast<long long>(dst.nScanWidth) * (src.nHeight - 1) + rowBytes > dst.nSize) {
         return 0;
     }

@@ -44,4 +44,7 @@ TEST(TableBina, RefusesRecordsThatDoNotFit) {
     EXPECT_EQ(Table_Bina_Ex({page.pixels.data(), 16, 4, 4, 0, 16, 4}, {out.data(), 8, 2}, 0),
               0);  // area beyond
     EXPECT_EQ(Table_Bina_Ex({nullptr, 16, 4, 0, 0, 16, 4}, {out.data(), 8, 2}, 0), 0);
+    // A top so far down that top + height passes the largest integer is still beyond the page.
+    EXPECT_EQ(
+        Table_Bina_Ex({page.pixels.data(), 16, 4, 0, 0x7FFFFFFF, 16, 4}, {out.data(), 8, 2}, 0), 0);
 }
