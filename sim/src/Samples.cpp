@@ -340,8 +340,8 @@ std::shared_ptr<const simcore::FaceImage> PunchedSheet() {
     // Two filing holes, 80 mm apart, 12 mm in: through them the scanner sees its dark roller.
     const COLORREF hole = RGB(8, 8, 8);
     const int cx = Px(0.47), middle = c.Height() / 2, apart = Px(80 / 25.4 / 2);
-    c.Disc(cx, middle - apart, Px(0.125), hole);
-    c.Disc(cx, middle + apart, Px(0.125), hole);
+    c.Disc(cx, middle - apart, Px(1.0 / 8), hole);
+    c.Disc(cx, middle + apart, Px(1.0 / 8), hole);
     return c.Finish();
 }
 

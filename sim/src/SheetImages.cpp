@@ -88,7 +88,7 @@ public:
                                                    std::string& error) override {
         if (face.kind == simcore::FaceKind::Empty) return nullptr;
         for (const auto& entry : m_cache) {
-            if (simcore::SameFace(entry.spec, face)) return entry.image;
+            if (simcore::SameFace(entry.description, face)) return entry.image;
         }
         std::shared_ptr<const simcore::FaceImage> image;
         switch (face.kind) {
@@ -112,7 +112,7 @@ public:
 
 private:
     struct Entry {
-        simcore::FaceSpec spec;
+        simcore::FaceSpec description;
         std::shared_ptr<const simcore::FaceImage> image;
     };
     std::vector<Entry> m_cache;

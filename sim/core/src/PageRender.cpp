@@ -243,9 +243,9 @@ std::shared_ptr<Page> PageCache::Get(const RenderSettings& settings, const Sheet
     }
     std::shared_ptr<const FaceImage> faces[2];
     if (settings.light == Light::Sheet) {
-        const FaceSpec* specs[2] = {&sheet.front, &sheet.back};
+        const FaceSpec* descriptions[2] = {&sheet.front, &sheet.back};
         for (int side = 0; side < 2; ++side) {
-            faces[side] = source.Face(*specs[side], error);
+            faces[side] = source.Face(*descriptions[side], error);
             if (!faces[side] && !error.empty()) return nullptr;
         }
     }

@@ -60,7 +60,7 @@ std::shared_ptr<const FaceImage> PatternSource::Face(const FaceSpec& face, std::
         return nullptr;
     }
     for (const auto& entry : m_cache) {
-        if (SameFace(entry.spec, face)) return entry.image;
+        if (SameFace(entry.description, face)) return entry.image;
     }
     auto image = std::make_shared<FaceImage>(MakePattern(
         static_cast<PatternId>(face.id), face.colour, kLetterWidth, kLetterLength, face.dpi));

@@ -19,9 +19,9 @@ struct Turned {
 /// A 60 x 40 mm sheet at 100 dpi turned by `degrees`, its record filled from the known corners.
 Turned Prepare(double degrees, int destinationWidth) {
     Turned t;
-    SheetSpec spec{60, 40, degrees, 160, 120, 20, 220, 2};
-    t.source = RenderSheet(320, 240, 100, spec);
-    const auto c = SheetCorners(spec, 100);
+    SheetSpec layout{60, 40, degrees, 160, 120, 20, 220, 2};
+    t.source = RenderSheet(320, 240, 100, layout);
+    const auto c = SheetCorners(layout, 100);
     auto& r = t.record;
     r.size = sizeof(r);
     r.leftTopX = std::lround(c.x[0]), r.leftTopY = std::lround(c.y[0]);

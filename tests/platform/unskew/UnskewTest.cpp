@@ -6,8 +6,8 @@
 using namespace qx::test;
 
 TEST(Unskew, MeasuresTheSlantAndTurnsTheSheetStraight) {
-    SheetSpec spec{120, 80, 4.5, 300, 220, 20, 225, 3};
-    Page page = RenderSheet(600, 440, 127, spec);  // 127 dpi: 5 pixels a mm
+    SheetSpec layout{120, 80, 4.5, 300, 220, 20, 225, 3};
+    Page page = RenderSheet(600, 440, 127, layout);  // 127 dpi: 5 pixels a mm
     Page out(600, 440, 1, 0);
     EXPECT_EQ(usk_modeset(unskew::kModeMulti), unskew::kModeMulti);
     EXPECT_EQ(usk_modeset(-1), unskew::kModeMulti);

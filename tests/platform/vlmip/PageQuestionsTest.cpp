@@ -125,8 +125,8 @@ TEST(BlankPage, PolarityOneIsTheUsualSenseOfGrey) {
 }
 
 TEST(DetectWidth, GivesTheSheetOnTheDarkBackgroundAndZerosWithoutOne) {
-    SheetSpec spec{50, 30, 0, 150, 100, 20, 220, 3};
-    Page page = RenderSheet(300, 220, 100, spec);
+    SheetSpec layout{50, 30, 0, 150, 100, 20, 220, 3};
+    Page page = RenderSheet(300, 220, 100, layout);
     DetectWidthParam p{};
     p.size = sizeof(p);
     p.threshold = 50;

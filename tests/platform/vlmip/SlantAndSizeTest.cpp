@@ -78,13 +78,13 @@ Found Detect(const Page& grey, bool wide) {
 }
 
 /// A page of the scanner's width with the sheet in it, 8 mm of background above and below.
-Page Scan(SheetSpec spec) {
-    spec.centreX = kScanWidth / 2.0 + 17.3;
-    const double a = std::abs(spec.angleDeg) * std::numbers::pi / 180;
-    const double h = (spec.widthMm * std::sin(a) + spec.heightMm * std::cos(a)) * kDpi / 25.4;
+Page Scan(SheetSpec layout) {
+    layout.centreX = kScanWidth / 2.0 + 17.3;
+    const double a = std::abs(layout.angleDeg) * std::numbers::pi / 180;
+    const double h = (layout.widthMm * std::sin(a) + layout.heightMm * std::cos(a)) * kDpi / 25.4;
     const int height = static_cast<int>(h + 2 * 8 * kDpi / 25.4);
-    spec.centreY = height / 2.0 - 3.1;
-    return RenderSheet(kScanWidth, height, kDpi, spec);
+    layout.centreY = height / 2.0 - 3.1;
+    return RenderSheet(kScanWidth, height, kDpi, layout);
 }
 
 bool Fits(const SheetSpec& s) {
@@ -102,13 +102,13 @@ TEST(SlantAndSize, FindsSheetsFromACardToA4SkewedBothWays) {
     int n = 0, i = 0;
     for (const auto& size : sizes) {
         for (double angle : angles) {
-            SheetSpec spec{size.w, size.h, angle};
-            spec.noise = 5;
-            spec.gainRipple = 0.08;
-            spec.seed = ++i;
-            if (!Fits(spec) || (size.w > 100 && i % 2))
+            SheetSpec layout{size.w, size.h, angle};
+            layout.noise = 5;
+            layout.gainRipple = 0.08;
+            layout.seed = ++i;
+            if (!Fits(layout) || (size.w > 100 && i % 2))
                 continue;  // every angle for the card, half for the rest
-            const Found f = Detect(Scan(spec), i % 3 == 0);
+            const Found f = Detect(Scan(layout), i % 3 == 0);
             ASSERT_TRUE(f.sheet) << size.w << " at " << angle;
             const double error = std::abs(f.angleDeg - angle);
             sum += error;
@@ -126,11 +126,11 @@ TEST(SlantAndSize, FindsSheetsFromACardToA4SkewedBothWays) {
 }
 
 TEST(SlantAndSize, DustOnTheBackgroundAndAFoldedCornerDoNotMoveIt) {
-    SheetSpec spec{210, 297, 3.3};
-    spec.dustSpecks = 40;
-    spec.foldMm = 18;
-    spec.noise = 5;
-    const Found f = Detect(Scan(spec), false);
+    SheetSpec layout{210, 297, 3.3};
+    layout.dustSpecks = 40;
+    layout.foldMm = 18;
+    layout.noise = 5;
+    const Found f = Detect(Scan(layout), false);
     ASSERT_TRUE(f.sheet);
     EXPECT_NEAR(f.angleDeg, 3.3, 0.15);
     EXPECT_NEAR(f.widthMm, 210, 0.5);

@@ -46,7 +46,7 @@ public:
 
 private:
     struct Entry {
-        FaceSpec spec;
+        FaceSpec description;
         std::shared_ptr<const FaceImage> image;
     };
     std::vector<Entry> m_cache;
