@@ -48,6 +48,8 @@ ScriptedScript OtherScript() {
     return script;
 }
 
+constexpr long kTagBitsPerSample = 258, kTagPhotometric = 262;
+
 class RealSource : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InstallRealSource()); }
@@ -62,6 +64,9 @@ TEST_F(RealSource, ABatchDeliversTheDriversPagesAndEndsOnce) {
     for (const auto& c : cases) {
         rig.Pages().clear();
         ASSERT_EQ(rig.Scan().SetTagLong(kTagSheets, 0, 3), 0);
+        // The driver starts at black and white; take 8-bit grey, black is zero.
+        ASSERT_EQ(rig.Scan().SetTagLong(kTagBitsPerSample, 0, 8), 0);
+        ASSERT_EQ(rig.Scan().SetTagLong(kTagPhotometric, 0, 1), 0);
         rig.Scan().SetScanOptions(FALSE, c.mechanism);
         rig.Scan().ScanStart(nullptr);
         EXPECT_EQ(rig.WaitForBatchEnd(), 0) << c.mechanism;
