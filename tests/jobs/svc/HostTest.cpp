@@ -12,6 +12,7 @@
 #include "sim/Control.h"
 #include "sim/Fronts.h"
 #include "svc/ScannerData.h"
+#include "testsupport/Picture.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ TEST_F(Host, TheReminderShowsOnceTheCountReachesTheLimitUntilTheRollersAreReset)
     Process reminder = Start(L"rundll32.exe QX41SVC.dll,EntryPointUserMessage");
     HWND dialog = WaitForWindow(title, 10000);
     ASSERT_TRUE(dialog) << testing::PrintToString(title);
+    EXPECT_TRUE(testsupport::SavePicture(dialog, L"roller-reminder"));
     EXPECT_TRUE(
         Start(L"rundll32.exe QX41SVC.dll,EntryPointUserMessage").Ended(10000));  // only one runs
     ::SendMessageW(::GetDlgItem(dialog, 1002), BM_CLICK, 0, 0);
