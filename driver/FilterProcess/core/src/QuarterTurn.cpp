@@ -98,7 +98,8 @@ void TransposeBits(const Plane& from, const Plane& to) {
             block = Transpose8(block);
             const int lines = std::min(8, from.width - 8 * bx);
             for (int k = 0; k < lines; ++k)
-                to.data[Sz(8 * bx + k) * to.pitch + outByte] = static_cast<Byte>(block >> (56 - 8 * k));
+                to.data[Sz(8 * bx + k) * to.pitch + outByte] =
+                    static_cast<Byte>(block >> (56 - 8 * k));
         }
     }
 }
@@ -144,10 +145,14 @@ int PixelBytes(Layout layout) { return layout == Layout::ColourPixels ? 3 : 1; }
 std::size_t NeededLineBytes(const CImageInfo& image, Layout layout) {
     const std::size_t w = Sz(image.Width());
     switch (layout) {
-        case Layout::Bits: return (w + 7) / 8;
-        case Layout::ColourPixels: return 3 * w;
-        case Layout::ColourLines: return 2 * Sz(image.Sync()) + w;
-        case Layout::Grey: break;
+    case Layout::Bits:
+        return (w + 7) / 8;
+    case Layout::ColourPixels:
+        return 3 * w;
+    case Layout::ColourLines:
+        return 2 * Sz(image.Sync()) + w;
+    case Layout::Grey:
+        break;
     }
     return w;
 }
@@ -210,9 +215,9 @@ void RotateImage(CImageInfo& destination, CImageInfo& source, int angle) {
         throw kErrSoftware;
     const bool quarter = angle != 180;
     const int wantWidth = quarter ? source.Height() : source.Width();
-    const int wantLines = quarter ? (layout == Layout::Bits ? (source.Width() + 7) / 8 * 8
-                                                            : source.Width())
-                                  : source.Height();
+    const int wantLines =
+        quarter ? (layout == Layout::Bits ? (source.Width() + 7) / 8 * 8 : source.Width())
+                : source.Height();
     if (destination.Width() != wantWidth || destination.Height() < wantLines) throw kErrSoftware;
     CheckHolds(source, layout, source.Height());
     CheckHolds(destination, layout, wantLines);

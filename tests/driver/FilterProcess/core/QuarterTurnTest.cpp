@@ -35,8 +35,10 @@ int Sample(const CImageInfo& im, int x, int y, int k) {
 void Put(CImageInfo& im, int x, int y, int k, int v) {
     std::uint8_t* line = im.Buffer() + static_cast<std::size_t>(y) * im.LineBytes();
     if (im.Bps() == 1) {
-        if (v) line[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        else line[x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+        if (v)
+            line[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        else
+            line[x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
     } else if (im.Spp() == 1) {
         line[x] = static_cast<std::uint8_t>(v);
     } else if (im.RGBOrder() == static_cast<int>(LINE_ORDER)) {
@@ -53,7 +55,8 @@ std::unique_ptr<CImageInfo> Pattern(const Format& f, int w, int h) {
         for (int x = 0; x < w; ++x)
             for (int k = 0; k < f.spp; ++k) {
                 s = s * 1664525u + 1013904223u;
-                Put(*im, x, y, k, f.bps == 1 ? static_cast<int>(s >> 31) : static_cast<int>(s >> 24));
+                Put(*im, x, y, k,
+                    f.bps == 1 ? static_cast<int>(s >> 31) : static_cast<int>(s >> 24));
             }
     return im;
 }
@@ -63,8 +66,8 @@ TEST(QuarterTurns, MapEveryPixelInEveryFormat) {
     for (const Format& f : kFormats) {
         for (const auto& size : sizes) {
             for (int angle : {90, 180, 270, -90, 450}) {
-                SCOPED_TRACE(::testing::Message() << f.name << " " << size.w << "x" << size.h
-                                                  << " by " << angle);
+                SCOPED_TRACE(::testing::Message()
+                             << f.name << " " << size.w << "x" << size.h << " by " << angle);
                 auto source = Pattern(f, size.w, size.h);
                 std::unique_ptr<CImageInfo> original(source->Duplicate());
                 const int turn = ((angle % 360) + 360) % 360;

@@ -20,7 +20,8 @@ struct FltRational {
 
     /// Exact comparison by cross products (0/0 equals every x/0 and 0/y).
     bool SameAs(std::int32_t n, std::int32_t d) const {
-        return static_cast<std::int64_t>(numerator) * d == static_cast<std::int64_t>(n) * denominator;
+        return static_cast<std::int64_t>(numerator) * d ==
+               static_cast<std::int64_t>(n) * denominator;
     }
     bool IsOne() const { return SameAs(1, 1); }
     /// value x this, truncated toward zero; a zero denominator gives the value unchanged.
@@ -49,8 +50,8 @@ struct DeskewPoint {
 struct DeskewInfo {
     std::int32_t kind;  // 3 when nothing was measured
     DeskewPoint leftTop, rightTop, leftBottom, rightBottom;
-    DeskewPoint slantVector;    // 1, 0 when nothing was measured
-    std::uint8_t isPrecise;     // the corner points are exact
+    DeskewPoint slantVector;  // 1, 0 when nothing was measured
+    std::uint8_t isPrecise;   // the corner points are exact
     std::uint8_t reserved[3];
     std::int32_t coordinateDpi;  // resolution of the points, 1200 when nothing was measured
 };
@@ -101,7 +102,7 @@ struct FLTPARAM {
     std::int32_t ScanPageLength;
     std::int32_t BitsPerSample;
     std::int32_t SamplesPerPixel;
-    std::int32_t Photo;  // 0 white is zero, 1 black is zero
+    std::int32_t Photo;   // 0 white is zero, 1 black is zero
     std::int32_t Planar;  // 0 samples of a pixel side by side; 1 also means pixel order here
     std::int32_t Comp;
     std::int32_t bProcess;
@@ -131,8 +132,8 @@ struct FLTPARAM {
     std::int32_t FrontDropOut;  // 0 none, 1 red, 2 green, 3 blue
     std::int32_t BackDropOut;
     std::int32_t ColorEmphasis;
-    GammaRecord* pbGammaData;       // into the model data block, never freed with the block
-    void* pFrontBackShadingData;    // into the model data block, never freed with the block
+    GammaRecord* pbGammaData;     // into the model data block, never freed with the block
+    void* pFrontBackShadingData;  // into the model data block, never freed with the block
     std::int32_t CondenserLensPosition;
     std::int32_t UsedBitsPerSample;
     std::int32_t AEFaintAdjustment;
@@ -245,7 +246,9 @@ public:
     bool IsCropDetect() const { return block.CropDetect != 0; }
     bool IsTransparency1() const { return block.TransparencyType == 1; }
     bool IsBorderMode3() const { return block.BorderMode == 3; }
-    bool IsStretch() const { return !block.ImageWidthRatio.IsOne() || !block.ImageLengthRatio.IsOne(); }
+    bool IsStretch() const {
+        return !block.ImageWidthRatio.IsOne() || !block.ImageLengthRatio.IsOne();
+    }
     bool IsJpeg() const { return block.Comp == kCompJpeg; }
     bool IsJpegThawing() const { return IsJpeg() && block.TrueComp == kCompNone; }
     bool IsRotated() const { return block.ImageRotateAngle != 0; }
