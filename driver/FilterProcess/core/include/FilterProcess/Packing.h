@@ -1,0 +1,33 @@
+#pragma once
+// The last geometry of a page before it leaves the pipeline, and the builders that turn raw bytes
+// into images.
+
+#include "FilterProcess/FltPara.h"
+
+#include <cstdint>
+
+namespace vlm::filter {
+
+/// Cuts the image to its output width (the clipped size of the block, its sides exchanged when the
+/// page was turned by a quarter), packs its lines without fill bytes and flips it when the block
+/// asks. When the output is wider than the image, the image is widened first with white pixels.
+CImageInfo* PackPage(CImageInfo* image, const FLTPARAM& block);
+
+/// A new image of the given geometry with the bytes copied in; sync or height 0 are derived from
+/// the size. -4433 for a geometry that cannot be completed, -4500 without memory.
+CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int width, int sync,
+                            int height, int bps, int spp, int order);
+
+/// The image of a data message of the scan thread; null for an empty message. -4433 for a block
+/// whose line size or ratios are 0.
+CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t size,
+                                     const FLTPARAM& block);
+
+/// Resolution and inverted flag of an image built from the block's data.
+void ApplyBlockResolution(CImageInfo& image, const FLTPARAM& block);
+
+/// Makes `image` at least `width` pixels wide and `height` lines high, the added pixels white in
+/// the image's own sense (set bits of an inverted 1-bit image, 0xFF bytes otherwise).
+void EnlargeToAtLeast(CImageInfo& image, int width, int height);
+
+}  // namespace vlm::filter

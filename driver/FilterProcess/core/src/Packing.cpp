@@ -1,0 +1,160 @@
+#include "FilterProcess/Packing.h"
+
+#include "FilterProcess/FilterTrace.h"
+
+#include "VlmClassLib/DriverLog.h"
+#include "VlmClassLib/ImageInfo.h"
+#include "VlmClassLib/ImageRecord.h"
+#include "VlmClassLib/Platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace vlm::filter {
+namespace {
+
+std::size_t Sz(int v) { return v < 0 ? 0 : static_cast<std::size_t>(v); }
+
+bool IsLines(int order) { return order == static_cast<int>(LINE_ORDER); }
+
+std::unique_ptr<CImageInfo> NewImage(int width, int sync, int height, int bps, int spp, int order) {
+    try {
+        // Sync 0: lines padded to 4 bytes.
+        auto image = sync == 0 ? std::make_unique<CImageInfo>(width, height, bps, spp, order)
+                               : std::make_unique<CImageInfo>(width, sync, height, bps, spp, order);
+        if (!image->Buffer() && image->BufferSize() != 0) QX_FILTER_THROW(kErrNoMemory);
+        return image;
+    } catch (const std::bad_alloc&) {
+        QX_FILTER_THROW(kErrNoMemory);
+    }
+}
+
+// White in the image's own sense: 0 is black in the normal form, and a 1-bit image stores 1 for
+// black when it is not inverted.
+std::uint8_t WhiteByte(const CImageInfo& image) {
+    if (image.Bps() == 1) return image.IsInverted() ? 0xFF : 0x00;
+    return image.IsInverted() ? 0x00 : 0xFF;
+}
+
+}  // namespace
+
+void EnlargeToAtLeast(CImageInfo& image, int width, int height) {
+    const int newWidth = std::max(width, image.Width());
+    const int newHeight = std::max(height, image.Height());
+    if (newWidth == image.Width() && newHeight == image.Height()) return;
+    const int order = image.RGBOrder();
+    const int spp = image.Spp();
+    auto fresh = NewImage(newWidth, 0, newHeight, image.Bps(), spp, order);
+    std::memset(fresh->Buffer(), WhiteByte(image), fresh->BufferSize());
+    const std::size_t planes = (IsLines(order) && spp > 1) ? Sz(spp) : 1;
+    const std::size_t oldSync = Sz(image.Sync()), newSync = Sz(fresh->Sync());
+    const std::size_t oldPitch = Sz(image.LineBytes()), newPitch = Sz(fresh->LineBytes());
+    // Whole bytes of the old pixels; a 1-bit line's last partial byte keeps its fill bits white.
+    const std::size_t bits = Sz(image.Width()) * Sz(image.Bps()) * (planes == 1 ? Sz(spp) : 1);
+    const std::size_t whole = bits / 8, rest = bits % 8;
+    const int lines = std::min(image.Height(),
+                               oldPitch ? static_cast<int>(image.BufferSize() / oldPitch) : 0);
+    for (int y = 0; y < lines; ++y) {
+        for (std::size_t k = 0; k < planes; ++k) {
+            const std::uint8_t* in = image.Buffer() + Sz(y) * oldPitch + k * oldSync;
+            std::uint8_t* out = fresh->Buffer() + Sz(y) * newPitch + k * newSync;
+            std::memcpy(out, in, std::min(whole, oldSync));
+            if (rest && whole < oldSync) {
+                const auto keep = static_cast<std::uint8_t>(0xFF00 >> rest);
+                out[whole] = static_cast<std::uint8_t>((in[whole] & keep) | (out[whole] & ~keep));
+            }
+        }
+    }
+    image.TakeBuffer(fresh->DetachBuffer(), fresh->IsPagedBuffer());
+    image.SetWidth(newWidth);
+    image.SetSync(static_cast<int>(newSync));
+    image.SetHeight(newHeight);
+}
+
+CImageInfo* PackPage(CImageInfo* image, const FLTPARAM& block) {
+    if (!image) return nullptr;
+    const bool turned = (block.ImageRotateAngle % 180 + 180) % 180 == 90;
+    const bool exchanged = ((block.ScannerState & kStateRotatePage) != 0) != turned;
+    const int width = exchanged ? block.AddScaleLength : block.AddScaleWidth;
+    DriverLogF("FLTPacking img=(w=%d,h=%d,sync=%d,bps=%d,spp=%d,odr=%d) -> w=%d", image->Width(),
+               image->Height(), image->Sync(), image->Bps(), image->Spp(), image->RGBOrder(), width);
+    if (width > image->Width()) EnlargeToAtLeast(*image, width, 0);
+    image->SetWidth(width);
+    image->PackLines(0);
+    if (block.ScannerState & kStateVerticalFlip) image->FlipVertical();
+    return image;
+}
+
+CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int width, int sync,
+                            int height, int bps, int spp, int order) {
+    DriverLogF("CreateImageInfo  lpBuffer=0x%08x  dwBufferSize=%d  lWidth=%d  lSync=%d  "
+               "lHeight=%d  lBps=%d  lSpp=%d  lRGBOrder=%d",
+               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)), size, width, sync,
+               height, bps, spp, order);
+    if (height == 0 && sync == 0) QX_FILTER_THROW(kErrSoftware);
+    if (size == 0 && (height == 0 || sync == 0)) QX_FILTER_THROW(kErrSoftware);
+    const bool lines = IsLines(order);
+    const std::uint32_t k = lines ? static_cast<std::uint32_t>(std::max(spp, 1)) : 1;
+    if (height == 0) {
+        if (!lines || sync <= 0) QX_FILTER_NO_CODE();
+        height = static_cast<int>(size / (static_cast<std::uint32_t>(sync) * k));
+        if (height == 0) QX_FILTER_THROW(kErrSoftware);
+    }
+    if (sync == 0) {
+        if (!lines || height <= 0) QX_FILTER_NO_CODE();
+        sync = static_cast<int>(size / (k * static_cast<std::uint32_t>(height)));
+    }
+    auto image = NewImage(width, sync, height, bps, spp, order);
+    if (!buffer || size == 0) return image.release();
+    const std::uint32_t pitch = size / (static_cast<std::uint32_t>(height) * k);
+    if (pitch == static_cast<std::uint32_t>(sync)) {
+        std::memcpy(image->Buffer(), buffer, std::min(size, image->BufferSize()));
+    } else {
+        DriverLogF("CreateImageInfo adjust sync (pImg->Sync()=%d, lBufSync=%d)", image->Sync(),
+                   static_cast<int>(pitch));
+        const std::size_t take = std::min<std::size_t>(pitch, Sz(sync));
+        const std::size_t count = Sz(height) * k;
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy(image->Buffer() + i * Sz(sync), buffer + i * pitch, take);
+    }
+    return image.release();
+}
+
+void ApplyBlockResolution(CImageInfo& image, const FLTPARAM& block) {
+    if (block.ImageWidthRatio.numerator == 0 || block.ImageLengthRatio.numerator == 0 ||
+        block.XRes.denominator == 0 || block.YRes.denominator == 0)
+        QX_FILTER_THROW(kErrSoftware);
+    const auto quotient = [](const FltRational& value, const FltRational& ratio) {
+        const std::int64_t n = static_cast<std::int64_t>(value.numerator) * ratio.denominator;
+        const std::int64_t d = static_cast<std::int64_t>(value.denominator) * ratio.numerator;
+        return static_cast<int>(n / d);
+    };
+    image.SetResolution(quotient(block.XRes, block.ImageWidthRatio),
+                        quotient(block.YRes, block.ImageLengthRatio));
+    if (block.Photo == 0) image.SetInvertedFlag(true);
+}
+
+CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t size,
+                                     const FLTPARAM& block) {
+    if (size < 1) return nullptr;
+    const bool pixels = block.Planar == 1;
+    const std::int64_t lineBytes =
+        static_cast<std::int64_t>(block.TransferWidthSync) * block.TrueSamplesPerPixel;
+    if (lineBytes <= 0) QX_FILTER_THROW(kErrSoftware);
+    const int sync = (block.TrueSamplesPerPixel == 3 && pixels)
+                         ? block.Width * 3
+                         : (block.TransferWidthSync + 3) / 4 * 4;
+    const auto height = static_cast<int>(size / static_cast<std::uint64_t>(lineBytes));
+    if (height == 0) QX_FILTER_THROW(kErrSoftware);
+    // Only whole lines: a partial last line would put the buffer's pitch off.
+    const auto whole = static_cast<std::uint32_t>(height * lineBytes);
+    std::unique_ptr<CImageInfo> image(CreateImageInfo(data, whole, block.Width, sync, height,
+                                                      block.BitsPerSample,
+                                                      block.TrueSamplesPerPixel, pixels ? 0 : 1));
+    ApplyBlockResolution(*image, block);
+    return image.release();
+}
+
+}  // namespace vlm::filter

@@ -1,0 +1,209 @@
+// Stretching, packing and the image builders, and the parameter block's rules that they rely on.
+
+#include "FilterProcess/FltPara.h"
+#include "FilterProcess/Packing.h"
+#include "FilterProcess/Stretch.h"
+
+#include "VlmClassLib/ImageInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace vlm::filter {
+namespace {
+
+FLTPARAM Block() {
+    FLTPARAM block{};
+    block.XRes = {300, 1};
+    block.YRes = {300, 1};
+    block.ImageWidthRatio = {1, 1};
+    block.ImageLengthRatio = {1, 1};
+    block.Photo = 1;
+    return block;
+}
+
+std::unique_ptr<CImageInfo> Grey(int w, int h, std::vector<int> pixels) {
+    auto image = std::make_unique<CImageInfo>(w, h, 8, 1, 1);
+    image->SetResolution(300, 300);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image->Buffer()[y * image->LineBytes() + x] =
+                static_cast<std::uint8_t>(pixels[static_cast<std::size_t>(y * w + x)]);
+    return image;
+}
+
+std::vector<int> Pixels(const CImageInfo& image) {
+    std::vector<int> out;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            out.push_back(image.Buffer()[y * image.LineBytes() + x]);
+    return out;
+}
+
+TEST(CountDistribution, SpreadsLikeADigitalLine) {
+    const struct { int entries, total; std::vector<int> counts; } cases[] = {
+        {4, 10, {2, 3, 3, 2}}, {4, 9, {2, 2, 3, 2}}, {3, 5, {2, 2, 1}},   {4, 6, {2, 1, 2, 1}},
+        {2, 3, {2, 1}},        {5, 8, {2, 1, 2, 2, 1}}, {1, 4, {4}},      {3, 3, {1, 1, 1}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CountDistribution(c.entries, c.total), c.counts) << c.entries << " " << c.total;
+}
+
+TEST(Stretch, GrowsByReplicationAndShrinksByRoundedMeans) {
+    FLTPARAM block = Block();
+    block.ImageWidthRatio = block.ImageLengthRatio = {3, 2};
+    // 4 x 2 to 6 x 3: the source pixels appear 2, 1, 2, 1 times; line 0 gives two lines.
+    CImageInfo* grown = StretchPage(Grey(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}).release(), block, 7);
+    EXPECT_EQ(Pixels(*grown), (std::vector<int>{1, 1, 2, 3, 3, 4, 1, 1, 2, 3, 3, 4, 5, 5, 6, 7, 7, 8}));
+    EXPECT_EQ(grown->XResolution(), 450);
+    delete grown;
+
+    block.ImageWidthRatio = block.ImageLengthRatio = {1, 2};
+    CImageInfo* one = StretchPage(Grey(2, 2, {0, 1, 0, 0}).release(), block, 7);
+    EXPECT_EQ(Pixels(*one), std::vector<int>{1});  // (1 + 1) / 2, not 0
+    delete one;
+    CImageInfo* half = StretchPage(
+        Grey(4, 4, {10, 20, 30, 40, 10, 20, 30, 40, 0, 0, 100, 100, 0, 1, 100, 100}).release(),
+        block, 7);
+    EXPECT_EQ(Pixels(*half), (std::vector<int>{15, 35, 1, 100}));  // 1 / 4 rounds up twice
+    delete half;
+}
+
+TEST(Stretch, ScalesEachSideByItsOwnMethodAndFollowsAutoSize) {
+    FLTPARAM block = Block();
+    block.ScannerState = kStateAutoSize;
+    block.XPosition = 10;
+    block.YPosition = 4;
+    block.ImageWidthRatio = {2, 1};
+    block.ImageLengthRatio = {1, 2};
+    CImageInfo* mixed = StretchPage(Grey(2, 2, {10, 20, 30, 41}).release(), block, 7);
+    ASSERT_EQ(mixed->Width(), 4);
+    ASSERT_EQ(mixed->Height(), 1);
+    EXPECT_EQ(Pixels(*mixed), (std::vector<int>{20, 20, 31, 31}));
+    EXPECT_EQ(block.XPosition, 20);
+    EXPECT_EQ(block.YPosition, 2);
+    EXPECT_EQ(block.AddScaleWidth, 4);
+    EXPECT_EQ(block.AddScaleLength, 1);
+    delete mixed;
+}
+
+TEST(Stretch, LeavesWhatItNeedNotTouchAndRefusesWhatItCannot) {
+    FLTPARAM block = Block();
+    auto page = Grey(4, 4, std::vector<int>(16, 7));
+    CImageInfo* same = page.get();
+    EXPECT_EQ(StretchPage(same, block, 7), same);  // ratios of 1/1
+    block.ImageWidthRatio = {2, 1};
+    EXPECT_EQ(StretchPage(same, block, 1), same);  // a band
+    EXPECT_EQ(StretchPage(nullptr, block, 7), nullptr);
+
+    // A 1-bit page, and a page scaled to nothing, are refused; the input is gone either way.
+    EXPECT_THROW(StretchPage(new CImageInfo(8, 8, 1, 1, 1), block, 7), int);
+    block.ImageWidthRatio = {1, 100};
+    EXPECT_THROW(StretchPage(Grey(4, 4, std::vector<int>(16, 7)).release(), block, 7), int);
+}
+
+TEST(Packing, CutsToTheOutputWidthOfTheTurnedSideAndFlips) {
+    FLTPARAM block = Block();
+    block.AddScaleWidth = 3;
+    block.AddScaleLength = 2;
+    block.ImageRotateAngle = 90;
+    block.ScannerState = kStateVerticalFlip;
+    auto page = Grey(5, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    CImageInfo* packed = PackPage(page.get(), block);
+    EXPECT_EQ(packed->Width(), 2);  // the turned side: AddScaleLength
+    EXPECT_EQ(packed->Sync(), 2);
+    EXPECT_EQ(std::vector<int>(packed->Buffer(), packed->Buffer() + 4), (std::vector<int>{6, 7, 1, 2}));
+
+    block.ScannerState = kStateRotatePage;  // both exchanges cancel
+    auto bits = std::make_unique<CImageInfo>(13, 2, 1, 1, 1);
+    std::memset(bits->Buffer(), 0xFF, bits->BufferSize());
+    PackPage(bits.get(), block);
+    EXPECT_EQ(bits->Width(), 3);
+    EXPECT_EQ(bits->Sync(), 1);
+}
+
+TEST(Packing, WidensAPageNarrowerThanItsOutputWithWhite) {
+    FLTPARAM block = Block();
+    block.AddScaleWidth = 6;
+    auto page = Grey(4, 2, {1, 2, 3, 4, 5, 6, 7, 8});
+    PackPage(page.get(), block);
+    EXPECT_EQ(Pixels(*page), (std::vector<int>{1, 2, 3, 4, 255, 255, 5, 6, 7, 8, 255, 255}));
+
+    // 1-bit, not inverted: white is 0.
+    auto bits = std::make_unique<CImageInfo>(3, 1, 1, 1, 1);
+    bits->Buffer()[0] = 0xFF;
+    EnlargeToAtLeast(*bits, 10, 3);
+    EXPECT_EQ(bits->Buffer()[0], 0xE0);
+    EXPECT_EQ(bits->Buffer()[1], 0x00);
+    EXPECT_EQ(bits->Height(), 3);
+}
+
+TEST(ImageBuilders, DeriveTheMissingSideAndCopyByTheBuffersPitch) {
+    std::vector<std::uint8_t> bytes(3120);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    std::unique_ptr<CImageInfo> derived(CreateImageInfo(bytes.data(), 3000, 100, 100, 0, 8, 3, 1));
+    EXPECT_EQ(derived->Height(), 10);
+    std::unique_ptr<CImageInfo> pitched(CreateImageInfo(bytes.data(), 3120, 100, 100, 10, 8, 3, 1));
+    EXPECT_EQ(pitched->Buffer()[100], bytes[104]);  // plane line 1 starts 104 bytes in
+
+    EXPECT_THROW(CreateImageInfo(bytes.data(), 3000, 100, 0, 0, 8, 1, 1), int);
+    EXPECT_THROW(CreateImageInfo(bytes.data(), 0, 100, 100, 0, 8, 1, 1), int);
+
+    FLTPARAM block = Block();
+    block.Width = 10;
+    block.TransferWidthSync = 10;
+    block.TrueSamplesPerPixel = 1;
+    block.BitsPerSample = 8;
+    block.Photo = 0;
+    block.ImageWidthRatio = {2, 1};
+    EXPECT_EQ(CreateImageInfoFromBytes(bytes.data(), 0, block), nullptr);
+    std::unique_ptr<CImageInfo> message(CreateImageInfoFromBytes(bytes.data(), 35, block));
+    EXPECT_EQ(message->Height(), 3);
+    EXPECT_EQ(message->Sync(), 12);
+    EXPECT_EQ(message->Buffer()[12], bytes[10]);
+    EXPECT_EQ(message->XResolution(), 150);
+    EXPECT_TRUE(message->IsInverted());
+
+    FLTPARAM empty{};  // an unfilled block
+    EXPECT_THROW(CreateImageInfoFromBytes(bytes.data(), 35, empty), int);
+}
+
+TEST(ParameterBlock, DefaultsSwapsAndBandArithmetic) {
+    CFltParam p;
+    p->Brightness = -3;
+    EXPECT_EQ(p.GetBrightness(), 128);
+    EXPECT_TRUE(p.IsAutoExposure());
+    p->ScannerState = kStateRotatePage;
+    p->ImageRotateAngle = 270;
+    EXPECT_FALSE(p.IsLengthWidthSwapped());
+    p->Comp = kCompJpeg;
+    p->TrueComp = 6;
+    EXPECT_FALSE(p.IsJpegThawing());
+    EXPECT_FALSE(p.IsStretch());  // a cleared block has no ratio
+
+    p->UpperOffsetLine = 1200;
+    p->TransferWidthSync = 1;
+    p->TrueSamplesPerPixel = 1;
+    auto band = Grey(1, 1000, std::vector<int>(1000, 0));
+    p.linesReceived = 1000;
+    p.CutUpperOffset(band.get());
+    EXPECT_EQ(band->Height(), 0);
+    std::vector<int> second(1000);
+    for (int i = 0; i < 1000; ++i) second[static_cast<std::size_t>(i)] = i % 256;
+    band = Grey(1, 1000, second);
+    p.linesReceived = 2000;
+    p.CutUpperOffset(band.get());
+    ASSERT_EQ(band->Height(), 800);
+    EXPECT_EQ(band->Buffer()[0], 200);
+
+    p->Length = 10;
+    p.linesDelivered = 8;
+    EXPECT_EQ(p.ClampToRemainingLines(5), 2);
+    p.linesDelivered = 12;
+    EXPECT_EQ(p.ClampToRemainingLines(5), 0);
+}
+
+}  // namespace
+}  // namespace vlm::filter
