@@ -31,12 +31,8 @@ std::unique_ptr<CImageInfo> NewImage(int width, int sync, int height, int bps, i
     }
 }
 
-// White in the image's own sense: 0 is black in the normal form, and a 1-bit image stores 1 for
-// black when it is not inverted.
-std::uint8_t WhiteByte(const CImageInfo& image) {
-    if (image.Bps() == 1) return image.IsInverted() ? 0xFF : 0x00;
-    return image.IsInverted() ? 0x00 : 0xFF;
-}
+// White in the image's own sense: 0 is black in the normal form, at every depth.
+std::uint8_t WhiteByte(const CImageInfo& image) { return image.IsInverted() ? 0x00 : 0xFF; }
 
 }  // namespace
 
@@ -54,8 +50,8 @@ void EnlargeToAtLeast(CImageInfo& image, int width, int height) {
     // Whole bytes of the old pixels; a 1-bit line's last partial byte keeps its fill bits white.
     const std::size_t bits = Sz(image.Width()) * Sz(image.Bps()) * (planes == 1 ? Sz(spp) : 1);
     const std::size_t whole = bits / 8, rest = bits % 8;
-    const int lines = std::min(image.Height(),
-                               oldPitch ? static_cast<int>(image.BufferSize() / oldPitch) : 0);
+    const int lines =
+        std::min(image.Height(), oldPitch ? static_cast<int>(image.BufferSize() / oldPitch) : 0);
     for (int y = 0; y < lines; ++y) {
         for (std::size_t k = 0; k < planes; ++k) {
             const std::uint8_t* in = image.Buffer() + Sz(y) * oldPitch + k * oldSync;
@@ -79,7 +75,8 @@ CImageInfo* PackPage(CImageInfo* image, const FLTPARAM& block) {
     const bool exchanged = ((block.ScannerState & kStateRotatePage) != 0) != turned;
     const int width = exchanged ? block.AddScaleLength : block.AddScaleWidth;
     DriverLogF("FLTPacking img=(w=%d,h=%d,sync=%d,bps=%d,spp=%d,odr=%d) -> w=%d", image->Width(),
-               image->Height(), image->Sync(), image->Bps(), image->Spp(), image->RGBOrder(), width);
+               image->Height(), image->Sync(), image->Bps(), image->Spp(), image->RGBOrder(),
+               width);
     if (width > image->Width()) EnlargeToAtLeast(*image, width, 0);
     image->SetWidth(width);
     image->PackLines(0);
@@ -89,10 +86,11 @@ CImageInfo* PackPage(CImageInfo* image, const FLTPARAM& block) {
 
 CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int width, int sync,
                             int height, int bps, int spp, int order) {
-    DriverLogF("CreateImageInfo  lpBuffer=0x%08x  dwBufferSize=%d  lWidth=%d  lSync=%d  "
-               "lHeight=%d  lBps=%d  lSpp=%d  lRGBOrder=%d",
-               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)), size, width, sync,
-               height, bps, spp, order);
+    DriverLogF(
+        "CreateImageInfo  lpBuffer=0x%08x  dwBufferSize=%d  lWidth=%d  lSync=%d  "
+        "lHeight=%d  lBps=%d  lSpp=%d  lRGBOrder=%d",
+        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)), size, width, sync, height,
+        bps, spp, order);
     if (height == 0 && sync == 0) QX_FILTER_THROW(kErrSoftware);
     if (size == 0 && (height == 0 || sync == 0)) QX_FILTER_THROW(kErrSoftware);
     const bool lines = IsLines(order);
@@ -120,6 +118,36 @@ CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int 
             std::memcpy(image->Buffer() + i * Sz(sync), buffer + i * pitch, take);
     }
     return image.release();
+}
+
+void ClipToPage(CImageInfo& image, FLTPARAM& block, std::uint32_t flags, int linesBefore) {
+    if (block.ScannerState & (kStateDeskew | kStateAutoSize)) {
+        // The deskew or size step that follows cuts the page; only the sensor's edge goes now.
+        if (block.ImageSensorValidWidth > 0 && block.ImageSensorValidWidth < image.Width())
+            image.SetWidth(block.ImageSensorValidWidth);
+        return;
+    }
+    const bool whole = (flags & 4u) != 0;
+    if (whole) image.DeleteLines(0, block.UpperOffsetLine);
+    const int centre = std::max(0, (block.ImageSensorValidWidth - block.ScanPageWidth) / 2);
+    const int shift = std::clamp(block.XPosition, 0, image.Width());
+    if (shift > 0) {
+        const int width = image.Width();
+        image.CropLeft(shift);
+        // A 1-bit line keeps its width and takes zeros at its end; the pixels owed are gone.
+        image.SetWidth(width - shift);
+    }
+    const int width = std::max(block.AddScaleWidth, 0);
+    if (centre + width > image.Width()) EnlargeToAtLeast(image, centre + width, 0);
+    image.SetWidth(width);
+    image.SetLineAlignment(4, centre);
+    // The page's first YPosition lines, counted over the bands of the page.
+    const int top = whole ? block.YPosition : block.YPosition - linesBefore;
+    if (top > 0) image.DeleteLines(0, std::min(top, image.Height()));
+    if (block.AddScaleLength < image.Height()) {
+        image.SetHeight(std::max(block.AddScaleLength, 0));
+        block.Length = block.AddScaleLength;
+    }
 }
 
 void ApplyBlockResolution(CImageInfo& image, const FLTPARAM& block) {

@@ -105,12 +105,14 @@ void StretchPlane(const Plane& from, const Plane& to) {
                 for (int j = 0; j < from.width; ++j) sums[Sz(j)] = in[j];
                 ShrinkLine(sums.data(), out, columns, 1);
             }
-            for (int r = 1; r < lines[Sz(i)]; ++r) std::memcpy(out + Sz(r) * to.pitch, out, outBytes);
+            for (int r = 1; r < lines[Sz(i)]; ++r)
+                std::memcpy(out + Sz(r) * to.pitch, out, outBytes);
             y += Sz(lines[Sz(i)]);
         }
         return;
     }
-    // Shrinking lines: sum the source lines of each output line, widened first when the width grows.
+    // Shrinking lines: sum the source lines of each output line, widened first when the width
+    // grows.
     std::size_t source = 0;
     for (int k = 0; k < to.height; ++k) {
         std::fill(sums.begin(), sums.end(), 0u);
@@ -149,8 +151,8 @@ CImageInfo* StretchPage(CImageInfo* image, FLTPARAM& block, std::uint32_t flags)
                       source->Height(), width, height);
         DebugOutput(text);
         try {
-            destination = std::make_unique<CImageInfo>(width, height, 8, 1,
-                                                       static_cast<int>(LINE_ORDER));
+            destination =
+                std::make_unique<CImageInfo>(width, height, 8, 1, static_cast<int>(LINE_ORDER));
         } catch (const std::bad_alloc&) {
             QX_FILTER_THROW(kErrNoMemory);
         }

@@ -44,9 +44,12 @@ std::vector<int> Pixels(const CImageInfo& image) {
 }
 
 TEST(CountDistribution, SpreadsLikeADigitalLine) {
-    const struct { int entries, total; std::vector<int> counts; } cases[] = {
-        {4, 10, {2, 3, 3, 2}}, {4, 9, {2, 2, 3, 2}}, {3, 5, {2, 2, 1}},   {4, 6, {2, 1, 2, 1}},
-        {2, 3, {2, 1}},        {5, 8, {2, 1, 2, 2, 1}}, {1, 4, {4}},      {3, 3, {1, 1, 1}}};
+    const struct {
+        int entries, total;
+        std::vector<int> counts;
+    } cases[] = {{4, 10, {2, 3, 3, 2}}, {4, 9, {2, 2, 3, 2}}, {3, 5, {2, 2, 1}},
+                 {4, 6, {2, 1, 2, 1}},  {2, 3, {2, 1}},       {5, 8, {2, 1, 2, 2, 1}},
+                 {1, 4, {4}},           {3, 3, {1, 1, 1}}};
     for (const auto& c : cases)
         EXPECT_EQ(CountDistribution(c.entries, c.total), c.counts) << c.entries << " " << c.total;
 }
@@ -56,7 +59,8 @@ TEST(Stretch, GrowsByReplicationAndShrinksByRoundedMeans) {
     block.ImageWidthRatio = block.ImageLengthRatio = {3, 2};
     // 4 x 2 to 6 x 3: the source pixels appear 2, 1, 2, 1 times; line 0 gives two lines.
     CImageInfo* grown = StretchPage(Grey(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}).release(), block, 7);
-    EXPECT_EQ(Pixels(*grown), (std::vector<int>{1, 1, 2, 3, 3, 4, 1, 1, 2, 3, 3, 4, 5, 5, 6, 7, 7, 8}));
+    EXPECT_EQ(Pixels(*grown),
+              (std::vector<int>{1, 1, 2, 3, 3, 4, 1, 1, 2, 3, 3, 4, 5, 5, 6, 7, 7, 8}));
     EXPECT_EQ(grown->XResolution(), 450);
     delete grown;
 
@@ -114,7 +118,8 @@ TEST(Packing, CutsToTheOutputWidthOfTheTurnedSideAndFlips) {
     CImageInfo* packed = PackPage(page.get(), block);
     EXPECT_EQ(packed->Width(), 2);  // the turned side: AddScaleLength
     EXPECT_EQ(packed->Sync(), 2);
-    EXPECT_EQ(std::vector<int>(packed->Buffer(), packed->Buffer() + 4), (std::vector<int>{6, 7, 1, 2}));
+    EXPECT_EQ(std::vector<int>(packed->Buffer(), packed->Buffer() + 4),
+              (std::vector<int>{6, 7, 1, 2}));
 
     block.ScannerState = kStateRotatePage;  // both exchanges cancel
     auto bits = std::make_unique<CImageInfo>(13, 2, 1, 1, 1);
@@ -131,13 +136,49 @@ TEST(Packing, WidensAPageNarrowerThanItsOutputWithWhite) {
     PackPage(page.get(), block);
     EXPECT_EQ(Pixels(*page), (std::vector<int>{1, 2, 3, 4, 255, 255, 5, 6, 7, 8, 255, 255}));
 
-    // 1-bit, not inverted: white is 0.
+    // 1-bit, inverted: white is 0; in the normal form it is 1.
     auto bits = std::make_unique<CImageInfo>(3, 1, 1, 1, 1);
+    bits->SetInvertedFlag(true);
     bits->Buffer()[0] = 0xFF;
     EnlargeToAtLeast(*bits, 10, 3);
     EXPECT_EQ(bits->Buffer()[0], 0xE0);
     EXPECT_EQ(bits->Buffer()[1], 0x00);
     EXPECT_EQ(bits->Height(), 3);
+    auto normal = std::make_unique<CImageInfo>(3, 1, 1, 1, 1);
+    EnlargeToAtLeast(*normal, 10, 1);
+    EXPECT_EQ(normal->Buffer()[0], 0x1F);
+}
+
+TEST(ClipToPage, CutsThePageOutOfItsBands) {
+    FLTPARAM block = Block();
+    block.XPosition = 1;
+    block.YPosition = 3;
+    block.AddScaleWidth = 2;
+    block.AddScaleLength = 100;
+    // Two bands of two lines: only the page's first three lines go, not three of every band.
+    auto first = Grey(4, 2, {1, 2, 3, 4, 5, 6, 7, 8});
+    ClipToPage(*first, block, 1, 0);
+    EXPECT_EQ(first->Height(), 0);
+    auto second = Grey(4, 2, {10, 11, 12, 13, 14, 15, 16, 17});
+    ClipToPage(*second, block, 2, 2);
+    ASSERT_EQ(second->Height(), 1);
+    EXPECT_EQ(second->Width(), 2);
+    EXPECT_EQ(second->Buffer()[0], 15);
+    EXPECT_EQ(second->Buffer()[1], 16);
+
+    // An output wider than what is left is widened with white.
+    block.YPosition = 0;
+    block.AddScaleWidth = 5;
+    auto narrow = Grey(4, 1, {1, 2, 3, 4});
+    ClipToPage(*narrow, block, 7, 0);
+    EXPECT_EQ(Pixels(*narrow), (std::vector<int>{2, 3, 4, 255, 255}));
+
+    // With deskew only the sensor's valid width applies.
+    block.ScannerState = kStateDeskew;
+    block.ImageSensorValidWidth = 3;
+    auto skewed = Grey(4, 1, {1, 2, 3, 4});
+    ClipToPage(*skewed, block, 7, 0);
+    EXPECT_EQ(skewed->Width(), 3);
 }
 
 TEST(ImageBuilders, DeriveTheMissingSideAndCopyByTheBuffersPitch) {

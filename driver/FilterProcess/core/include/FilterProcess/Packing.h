@@ -23,6 +23,12 @@ CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int 
 CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t size,
                                      const FLTPARAM& block);
 
+/// Clips a band or page to the page: the upper offset (whole pages), XPosition and the centring
+/// of the sensor's valid width, the output width (widened with white when the image is narrower),
+/// the page's first YPosition lines (`linesBefore`: page lines in the bands before this one) and
+/// the output length. With deskew or automatic size only the sensor's valid width is applied.
+void ClipToPage(CImageInfo& image, FLTPARAM& block, std::uint32_t flags, int linesBefore);
+
 /// Resolution and inverted flag of an image built from the block's data.
 void ApplyBlockResolution(CImageInfo& image, const FLTPARAM& block);
 

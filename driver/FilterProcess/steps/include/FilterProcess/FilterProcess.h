@@ -1,0 +1,201 @@
+#pragma once
+// The software filter pipeline of the model driver: the filter pass with its objects, the band and
+// the whole-page pipelines, and every step, each a virtual operation that a model may replace.
+// The model driver derives from FilterProcess and answers the few questions that the steps ask of
+// it (its thread, its General key, its tag messages).
+//
+// Ownership: a step owns its image from the call on. It returns the image that replaces it and has
+// deleted every image that it replaced; a null image in gives null out. Errors are thrown driver
+// codes (int).
+
+#include "FilterProcess/FilterTrace.h"
+#include "FilterProcess/FltPara.h"
+
+#include "VlmClassLib/ImageInfo.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vlm {
+class CFilter;
+class CGamma;
+class CEdge;
+class CMedian;
+class CAvgFilter;
+class CIsolateEraseEx;
+class CHistogram;
+}  // namespace vlm
+
+namespace vlm::filter {
+
+class CFilterParams;
+class CFilterAddon;
+class CShading;
+
+/// The objects of one filter pass, made on first use and deleted when the pass ends.
+struct FilterPassObjects {
+    FilterPassObjects();
+    ~FilterPassObjects();
+    FilterPassObjects(const FilterPassObjects&) = delete;
+    FilterPassObjects& operator=(const FilterPassObjects&) = delete;
+
+    /// Deletes what is set, in the order of the members, tracing each.
+    void DeleteAll();
+
+    std::unique_ptr<CFilter> m_cfFilter;  // the pass's band line counter
+    std::unique_ptr<CFilter> m_cfBin;
+    std::unique_ptr<CFilter> m_cfBinOcr;
+    std::unique_ptr<CEdge> m_cfEdge;
+    std::unique_ptr<CGamma> m_cfGmm;
+    std::unique_ptr<CFilter> m_cfBinFilter;
+    std::unique_ptr<CIsolateEraseEx> m_cfIsolateEraseEx;
+    std::unique_ptr<CHistogram> m_cfHist;
+    std::unique_ptr<CMedian> m_cfMedian;
+    std::unique_ptr<CAvgFilter> m_cfAvgFilter;
+    std::unique_ptr<CFilterAddon> m_cfAddon;
+    std::unique_ptr<CShading> m_cfShading;
+};
+
+class FilterProcess {
+public:
+    FilterProcess();
+    virtual ~FilterProcess();
+    FilterProcess(const FilterProcess&) = delete;
+    FilterProcess& operator=(const FilterProcess&) = delete;
+
+    // ---- the pass and the pipelines ----
+    virtual void BeginFilterProcess(FLTPARAM* page);
+    virtual void EndFilterProcess();
+    /// The band steps on one band of the page.
+    virtual CImageInfo* BlockFilterProcess(CImageInfo* band, FLTPARAM* page,
+                                           std::uint32_t shadingData, CFilterParams* list);
+    /// The page steps on a whole page.
+    virtual CImageInfo* PageFilterProcess(CImageInfo* image, FLTPARAM* page,
+                                          std::uint32_t shadingData, CFilterParams* list);
+
+    // ---- band steps ----
+    virtual CImageInfo* ClipFirst(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                  CFilterParams* list);
+    virtual CImageInfo* ColorToGray(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                    CFilterParams* list);
+    virtual CImageInfo* GammaProcess(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                     CFilterParams* list);
+    virtual CImageInfo* AutoExposure(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                     CFilterParams* list);
+    virtual CImageInfo* AverageProcess(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                       CFilterParams* list);
+    virtual CImageInfo* EdgeProcess(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                    CFilterParams* list);
+    virtual CImageInfo* MedianProcess(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                      CFilterParams* list);
+    virtual CImageInfo* PreDetectPageSize(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                          CFilterParams* list);
+    virtual CImageInfo* Unpack12BitSplit(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                         CFilterParams* list);
+    virtual void GetPreDetectMargin(int* a, int* b);
+
+    // ---- skew correction and orientation ----
+    virtual CImageInfo* FLTSkewCorrection(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                          CFilterParams* list);
+    virtual CImageInfo* SkewCorrectAndRotate(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                             CFilterParams* list);
+    virtual int RecognizeDirection(CImageInfo* image, std::int32_t* direction);
+    virtual CImageInfo* FltRotate90(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                    CFilterParams* list);
+    virtual CImageInfo* MirrorPage(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                   CFilterParams* list);
+    virtual bool IsSlantOptionOn() { return true; }
+
+    // ---- binarisation and 1-bit clean-up ----
+    virtual CImageInfo* Binarize(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                 CFilterParams* list, int which);
+    virtual CImageInfo* BinaryFilter(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                     CFilterParams* list);
+    virtual CImageInfo* IsolatedDotErase(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                         CFilterParams* list);
+    virtual CImageInfo* OutlineMask(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                    CFilterParams* list);
+    virtual CImageInfo* ToGray(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                               CFilterParams* list);
+    virtual int GetDetectThreshold() { return 50; }
+    virtual int GetMaskThreshold() { return GetDetectThreshold(); }
+    virtual int GetMaskOffset() { return -800; }
+
+    // ---- stretch, packing, the page's last steps ----
+    virtual CImageInfo* Stretch(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                CFilterParams* list);
+    virtual CImageInfo* FLTPacking(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                   CFilterParams* list);
+    virtual CImageInfo* BlankPageTest(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                      CFilterParams* list);
+    virtual CImageInfo* AddonStep(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                                  CFilterParams* list);
+    virtual CImageInfo* FilterImageInfo(CImageInfo* image, FLTPARAM* page, void* shadingData);
+    virtual void FilterReleaseLine(FLTPARAM* page);
+
+    // ---- steps of other subjects, called by the pipelines ----
+    virtual CImageInfo* SoftwareShading(CImageInfo* image, FLTPARAM* page, void* shadingData);
+    virtual CImageInfo* DeleteHole(CImageInfo* image, FLTPARAM* page, CFilterParams* list);
+    virtual CImageInfo* ModelImageHook1(CImageInfo* image, FLTPARAM* page, CFilterParams* list);
+    virtual CImageInfo* ModelImageHook2(CImageInfo* image, FLTPARAM* page, CFilterParams* list);
+    /// Non-zero when the page counts as blank.
+    virtual int IsBlankPage(CImageInfo* image, int value1, int value2, int threshold);
+
+    /// The pass objects of a filter index (0 the filter thread, 1 any other thread).
+    FilterPassObjects& Pass(int index) { return m_pass[index & 1]; }
+
+    // ---- what the steps ask of the driver ----
+    /// True on the driver's filter thread.
+    virtual bool IsFilterThread() const = 0;
+    /// A DWORD of the driver's General key, `fallback` without the key or the value.
+    virtual std::uint32_t GetGeneralDword(const char* name, std::uint32_t fallback) = 0;
+    /// Stores a DWORD of the General key; nothing without the key.
+    virtual void SetGeneralDword(const char* name, std::uint32_t value) = 0;
+    /// A string of the General key; empty without the key or the value.
+    virtual std::string GetGeneralString(const char* name) = 0;
+    /// True when the driver has a General key (no dump is made without one).
+    virtual bool HasGeneralKey() = 0;
+    /// The user's temporary folder, ending in a separator.
+    virtual std::string GetTempFolder() = 0;
+    /// Sends a long tag message to the application.
+    virtual void PutTagMessage(std::int32_t tag, std::int32_t value) = 0;
+    /// The speck-erase mode: 1 the 1-bit filter, 2 the isolated-dot eraser.
+    virtual int GetGomiEraseMode() = 0;
+    /// Writes the process's memory map to the log, after an out-of-memory error.
+    virtual void WriteMemoryMap() = 0;
+    /// Fills the record of an outside filter with the model's defaults for filter `type`; 1 when it
+    /// did.
+    virtual int GetFilterDefaults(void* record, int type) = 0;
+    /// The driver's folder in the maker's program folder (its module's base name), ending in a
+    /// separator: shading records, light curves and histogram files live there.
+    virtual std::string GetModelDataFolder() = 0;
+
+    /// Writes `image` under the debug switch `name` when the switch is on, and counts it up.
+    void DumpImage(const char* name, const CImageInfo* image);
+
+private:
+    std::unique_ptr<CFilter> MakeBinarizer(CImageInfo& source, const CFltParam& view);
+    void WriteGammaFiles(const CGamma& gamma);
+    void WriteHistogram(const CHistogram& histogram, const std::string& name);
+    CImageInfo* RunBlockSteps(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                              CFilterParams* list);
+    CImageInfo* RunPageSteps(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
+                             void* shadingData, CFilterParams* list);
+    CImageInfo* OrientPage(CImageInfo* image, FLTPARAM* page, CFilterParams* list);
+    CImageInfo* FitPage(CImageInfo* image, FLTPARAM* page, std::uint32_t flags);
+    CImageInfo* ClipFallback(CImageInfo* image, FLTPARAM* page, std::uint32_t flags);
+    CImageInfo* RotateByCorners(CImageInfo* image, FLTPARAM* page, std::uint32_t flags);
+    CImageInfo* RemoveSlant(CImageInfo* image, FLTPARAM* page, std::uint32_t flags);
+    CImageInfo* RunBandFilter(CFilter& filter, CImageInfo* image, FLTPARAM* page,
+                              std::uint32_t flags);
+
+    std::array<FilterPassObjects, 2> m_pass;
+};
+
+/// The quarter-turn destination of `image`: its height wide, its width high (rounded up to 8 for
+/// 1-bit images), the same depth and sample order, resolution and inverted flag.
+std::unique_ptr<CImageInfo> MakeTurnDestination(const CImageInfo& image, int order);
+
+}  // namespace vlm::filter

@@ -1,0 +1,46 @@
+// Steps whose subject is not written yet: each says so when it is reached.
+
+#include "FilterProcess/FilterParams.h"
+#include "FilterProcess/FilterProcess.h"
+
+#include "common/NotYetBuilt.h"
+
+namespace vlm::filter {
+
+CImageInfo* FilterProcess::SoftwareShading(CImageInfo* image, FLTPARAM* page, void* shadingData) {
+    if (!image || !shadingData || (page->ScannerState & kStateDeviceShading)) return image;
+    qx::NotYetBuilt("SoftwareShading");
+    return image;
+}
+
+CImageInfo* FilterProcess::DeleteHole(CImageInfo* image, FLTPARAM* page, CFilterParams*) {
+    if (!image || !(page->ScannerState2 & kState2DeleteHole)) return image;
+    qx::NotYetBuilt("DeleteHole");
+    return image;
+}
+
+int FilterProcess::IsBlankPage(CImageInfo*, int, int, int threshold) {
+    if (threshold == 0) return 0;
+    qx::NotYetBuilt("IsBlankPage");
+    return 0;
+}
+
+CFilterParams::CFilterParams() = default;
+CFilterParams::~CFilterParams() = default;
+CImageInfo* CFilterParams::FindFilterImage(std::int32_t, int) {
+    qx::NotYetBuilt("CFilterParams::FindFilterImage");
+    return nullptr;
+}
+void CFilterParams::ReleaseFilterImage(std::int32_t) {
+    qx::NotYetBuilt("CFilterParams::ReleaseFilterImage");
+}
+
+}  // namespace vlm::filter
+
+#include "FilterProcess/AddonFilter.h"
+#include "FilterProcess/Shading.h"
+
+namespace vlm::filter {
+CShading::~CShading() = default;
+CFilterAddon::~CFilterAddon() = default;
+}  // namespace vlm::filter

@@ -1,0 +1,273 @@
+// The pipelines end to end over the image libraries' stand-ins: quarter turns in every format,
+// band and whole-page mode alike, the skew correction's ways and their fall-backs.
+
+#include "TestDriver.h"
+
+#include "FilterProcess/FltPara.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace vlm;
+using namespace vlm::filter;
+
+namespace {
+
+// Every state bit that says the device did shading, gamma and edge: the default of this model.
+constexpr std::uint32_t kDeviceDone = kStateDeviceShading | kStateDeviceGamma | kStateDeviceEdge;
+
+FLTPARAM Page(int width, int height, int bps, int spp) {
+    FLTPARAM p{};
+    p.BitsPerSample = p.TrueBitsPerSample = p.UsedBitsPerSample = bps;
+    p.SamplesPerPixel = p.TrueSamplesPerPixel = spp;
+    p.Photo = 1;
+    p.Comp = p.TrueComp = 1;
+    p.Width = p.TrueWidth = p.AddScaleWidth = p.ScanPageWidth = width;
+    p.Length = p.TrueLength = p.AddScaleLength = p.ScanPageLength = height;
+    p.XRes = p.YRes = {300, 1};
+    p.ImageWidthRatio = p.ImageLengthRatio = {1, 1};
+    p.NegaPosi = 1;
+    p.ScannerState = kDeviceDone | kStateFront;
+    return p;
+}
+
+std::unique_ptr<CImageInfo> Noise(int w, int h, int bps, int spp, std::uint32_t seed = 7) {
+    auto image = std::make_unique<CImageInfo>(w, h, bps, spp, 0);
+    image->SetResolution(300, 300);
+    for (std::uint32_t i = 0; i < image->BufferSize(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        image->Buffer()[i] = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return image;
+}
+
+int Sample(const CImageInfo& im, int x, int y, int k) {
+    const std::uint8_t* line = im.Buffer() + static_cast<std::size_t>(y) * im.LineBytes();
+    if (im.Bps() == 1) return (line[x / 8] >> (7 - x % 8)) & 1;
+    return line[x * im.Spp() + k];
+}
+
+TEST(PageTurns, ArePixelExactAndNeitherStraightenNorMarkThePage) {
+    const struct { int bps, spp; } formats[] = {{1, 1}, {8, 1}, {8, 3}};
+    for (const auto& f : formats) {
+        for (int angle : {90, 180, 270}) {
+            SCOPED_TRACE(::testing::Message() << f.bps * f.spp << " bits, " << angle);
+            rig::TestDriver driver;
+            const int w = 37, h = 21;
+            FLTPARAM page = Page(w, h, f.bps, f.spp);
+            page.ImageRotateAngle = angle;
+            auto source = Noise(w, h, f.bps, f.spp);
+            std::unique_ptr<CImageInfo> original(source->Duplicate());
+            driver.BeginFilterProcess(&page);
+            std::unique_ptr<CImageInfo> out(
+                driver.PageFilterProcess(source.release(), &page, 0, nullptr));
+            driver.EndFilterProcess();
+            const bool quarter = angle != 180;
+            ASSERT_EQ(out->Width(), quarter ? h : w);
+            ASSERT_EQ(out->Height(), quarter ? w : h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    int tx = w - 1 - x, ty = h - 1 - y;
+                    if (angle == 90) tx = h - 1 - y, ty = x;
+                    if (angle == 270) tx = y, ty = w - 1 - x;
+                    for (int k = 0; k < f.spp; ++k)
+                        ASSERT_EQ(Sample(*out, tx, ty, k), Sample(*original, x, y, k))
+                            << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(Pipelines, GiveTheSameBytesInBandsAndAsAWholePage) {
+    const struct { int bps, spp; } formats[] = {{1, 1}, {8, 1}, {8, 3}};
+    for (const auto& f : formats) {
+        const int w = 45, h = 30;
+        auto page = Noise(w, h, f.bps, f.spp, 99);
+        rig::TestDriver driver;
+        FLTPARAM whole = Page(w, h, f.bps, f.spp);
+        driver.BeginFilterProcess(&whole);
+        std::unique_ptr<CImageInfo> one(
+            driver.PageFilterProcess(page->Duplicate(), &whole, 0, nullptr));
+        driver.EndFilterProcess();
+
+        FLTPARAM banded = Page(w, h, f.bps, f.spp);
+        driver.BeginFilterProcess(&banded);
+        std::vector<std::uint8_t> bytes;
+        const int bands[] = {7, 13, 10};
+        int y = 0;
+        for (int lines : bands) {
+            auto band = std::make_unique<CImageInfo>(w, page->Sync(), lines, f.bps, f.spp, 0);
+            std::memcpy(band->Buffer(), page->Buffer() + y * page->LineBytes(), band->BufferSize());
+            y += lines;
+            std::unique_ptr<CImageInfo> out(
+                driver.BlockFilterProcess(band.release(), &banded, 0, nullptr));
+            bytes.insert(bytes.end(), out->Buffer(),
+                         out->Buffer() + out->LineBytes() * out->Height());
+        }
+        driver.EndFilterProcess();
+        // Packed lines, no fill bytes, at an odd width.
+        ASSERT_EQ(one->LineBytes(), (w * f.bps * f.spp + 7) / 8);
+        EXPECT_EQ(bytes,
+                  std::vector<std::uint8_t>(one->Buffer(), one->Buffer() + one->BufferSize()))
+            << f.bps * f.spp << " bits";
+    }
+}
+
+// A white sheet turned by `degrees` about the centre of a dark 8-bit page; its corners at 300 dpi.
+struct SlantedSheet {
+    std::unique_ptr<CImageInfo> image;
+    DeskewInfo info{};
+};
+
+SlantedSheet MakeSheet(int w, int h, int sheetW, int sheetH, double degrees) {
+    SlantedSheet s;
+    s.image = std::make_unique<CImageInfo>(w, h, 8, 1, 0);
+    s.image->SetResolution(300, 300);
+    const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), n = std::sin(a);
+    const double cx = w / 2.0, cy = h / 2.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            const double u = c * dx + n * dy, v = -n * dx + c * dy;
+            const bool in = std::abs(u) < sheetW / 2.0 && std::abs(v) < sheetH / 2.0;
+            s.image->Buffer()[y * s.image->LineBytes() + x] = in ? 250 : 20;
+        }
+    auto corner = [&](double u, double v) {
+        return DeskewPoint{static_cast<std::int32_t>(std::lround(cx + c * u - n * v)),
+                           static_cast<std::int32_t>(std::lround(cy + n * u + c * v))};
+    };
+    s.info.kind = 1;
+    s.info.leftTop = corner(-sheetW / 2.0, -sheetH / 2.0);
+    s.info.rightTop = corner(sheetW / 2.0, -sheetH / 2.0);
+    s.info.leftBottom = corner(-sheetW / 2.0, sheetH / 2.0);
+    s.info.rightBottom = corner(sheetW / 2.0, sheetH / 2.0);
+    s.info.slantVector = {static_cast<std::int32_t>(std::lround(1000 * c)),
+                          static_cast<std::int32_t>(std::lround(1000 * n))};
+    s.info.isPrecise = 1;
+    s.info.coordinateDpi = 300;
+    return s;
+}
+
+TEST(SkewCorrection, StraightensBySheetCornersAndCutsToThePaper) {
+    rig::TestDriver driver;
+    SlantedSheet sheet = MakeSheet(400, 500, 300, 400, 4.0);
+    FLTPARAM page = Page(400, 500, 8, 1);
+    page.ScannerState |= kStateDeskew | kStateAutoSize;
+    page.ScannerState2 = kState2UsedImageRot;
+    page.lpDeskewInfo = &sheet.info;
+    driver.BeginFilterProcess(&page);
+    std::unique_ptr<CImageInfo> out(
+        driver.FLTSkewCorrection(sheet.image.release(), &page, 7, nullptr));
+    driver.EndFilterProcess();
+    ASSERT_TRUE(out);
+    EXPECT_NEAR(out->Width(), 300, 3);
+    EXPECT_NEAR(out->Height(), 400, 3);
+    EXPECT_EQ(page.AddScaleWidth, out->Width());
+    EXPECT_EQ(page.AddScaleLength, out->Height());
+    // Straight: the sheet's white reaches the inner corners; no background is left inside.
+    long dark = 0;
+    for (int y = 4; y < out->Height() - 4; ++y)
+        for (int x = 4; x < out->Width() - 4; ++x)
+            dark += out->Buffer()[y * out->LineBytes() + x] < 128;
+    EXPECT_EQ(dark, 0);
+}
+
+TEST(SkewCorrection, WithoutPreciseCornersLeavesThePageAndSkipsTheFitting) {
+    const bool nullRecord[] = {true, false};
+    for (bool none : nullRecord) {
+        rig::TestDriver driver;
+        SlantedSheet sheet = MakeSheet(200, 150, 100, 100, 3.0);
+        sheet.info.isPrecise = 0;
+        FLTPARAM page = Page(200, 150, 8, 1);
+        page.Length = 900;  // a fitting would pad to this
+        page.ScannerState |= kStateDeskew;
+        page.ScannerState2 = kState2UsedImageRot;
+        page.lpDeskewInfo = none ? nullptr : &sheet.info;
+        std::unique_ptr<CImageInfo> copy(sheet.image->Duplicate());
+        driver.BeginFilterProcess(&page);
+        std::unique_ptr<CImageInfo> out(
+            driver.FLTSkewCorrection(sheet.image.release(), &page, 7, nullptr));
+        driver.EndFilterProcess();
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->Height(), 150);
+        EXPECT_EQ(0, std::memcmp(out->Buffer(), copy->Buffer(), copy->BufferSize()));
+        EXPECT_TRUE(page.ScannerState & kStateDeskew);
+    }
+}
+
+TEST(SkewCorrection, AFailedRotationClipsThePageInstead) {
+    rig::TestDriver driver;
+    SlantedSheet sheet = MakeSheet(200, 300, 60, 250, 2.0);  // paper narrower than 64 pixels
+    FLTPARAM page = Page(200, 300, 8, 1);
+    page.AddScaleWidth = 120;
+    page.ScannerState |= kStateDeskew;
+    page.ScannerState2 = kState2UsedImageRot;
+    page.lpDeskewInfo = &sheet.info;
+    driver.BeginFilterProcess(&page);
+    std::unique_ptr<CImageInfo> out(
+        driver.FLTSkewCorrection(sheet.image.release(), &page, 7, nullptr));
+    driver.EndFilterProcess();
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(page.ScannerState & kStateDeskew);
+    EXPECT_EQ(out->Width(), 120);
+    EXPECT_EQ(out->Height(), 300);
+}
+
+TEST(OneBitCleanUp, StillInvertsForTransparencyWhenTheOtherEraserDoesTheSpecks) {
+    rig::TestDriver driver;
+    driver.gomiEraseMode = 2;
+    FLTPARAM page = Page(16, 2, 1, 1);
+    page.ScannerState |= kStateGomiErase;
+    page.TransparencyType = 1;
+    driver.BeginFilterProcess(&page);
+    auto band = std::make_unique<CImageInfo>(16, 2, 1, 1, 1);
+    std::memset(band->Buffer(), 0x0F, band->BufferSize());
+    std::unique_ptr<CImageInfo> out(driver.BinaryFilter(band.release(), &page, 3, nullptr));
+    driver.EndFilterProcess();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Buffer()[0], 0xF0);
+}
+
+TEST(Binarize, MakesOneBitPagesFromGreyFlaggedInverted) {
+    rig::TestDriver driver;
+    FLTPARAM page = Page(32, 4, 8, 1);
+    page.TrueBitsPerSample = 1;
+    page.Photo = 0;
+    auto grey = std::make_unique<CImageInfo>(32, 4, 8, 1, 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 32; ++x) grey->Buffer()[y * grey->LineBytes() + x] = x < 16 ? 10 : 240;
+    driver.BeginFilterProcess(&page);
+    std::unique_ptr<CImageInfo> out(driver.Binarize(grey.release(), &page, 3, nullptr, 0));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Bps(), 1);
+    EXPECT_TRUE(out->IsInverted());
+    EXPECT_EQ(out->Buffer()[0], 0xFF);  // black is 1
+    EXPECT_EQ(out->Buffer()[2], 0x00);
+    // The pass keeps its binarizer for the next page.
+    EXPECT_TRUE(driver.Pass(0).m_cfBin);
+    driver.EndFilterProcess();
+    EXPECT_FALSE(driver.Pass(0).m_cfBin);
+}
+
+TEST(Pipelines, AFormatNoStepHandlesFailsThePageOnce) {
+    rig::TestDriver driver;
+    FLTPARAM page = Page(8, 8, 16, 3);
+    page.ImageRotateAngle = 90;
+    driver.BeginFilterProcess(&page);
+    auto deep = std::make_unique<CImageInfo>(8, 8, 16, 3, 0);
+    int code = 0;
+    try {
+        driver.PageFilterProcess(deep.release(), &page, 0, nullptr);
+    } catch (int c) {
+        code = c;
+    }
+    driver.EndFilterProcess();
+    // The turn refuses the page; the step frees it and the pipeline reports the empty result.
+    EXPECT_EQ(code, -4500);
+}
+
+}  // namespace
