@@ -1,11 +1,8 @@
-// QX410.pxn: VidOdez around the model driver.
+// QX410.pxn: VidOdez around the QX-410's driver.
 
-#include "common/NotYetBuilt.h"
-#include "sdk/Driver.h"
+#include "Mirva/MirvaDriverC.h"
 #include "sdk/Entry.h"
 
-sdk::SDKDriverBaseC* sdk::CreateDriver() {
-    qx::NotYetBuilt("MirvaDriverC, the model driver of QX410.pxn");
-}
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new mirva::MirvaDriverC; }
 
 SDK_DRIVER_MODULE_EXPORTS

@@ -81,6 +81,9 @@ public:
     std::int32_t GetTimeout() const { return m_lTimeout; }
     bool IsAspiAvailable() const { return !m_bAspiUnavailable; }
     const std::uint8_t* HeldInquiry() const { return m_pInquiry; }
+    std::uint8_t GetAdapter() const { return m_adapter; }
+    std::uint8_t GetTarget() const { return m_target; }
+    std::uint8_t GetLun() const { return m_lun; }
     int HeldInquiryLength() const { return m_nInquiryLength; }
 
 protected:

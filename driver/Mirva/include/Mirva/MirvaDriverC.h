@@ -1,0 +1,106 @@
+#pragma once
+// MirvaDriverC: the QX-410's driver. Every command goes to the virtual scanner library, which
+// answers as a full scanner would and reaches the device through three callbacks into the driver.
+// The model's own command layouts, its capability values and its answers to the scan flow's
+// questions are here.
+//
+// Files by subject under src/: Model (construction, NewDriver, capabilities, device list, model
+// table), Routing (the library, its callbacks and the routed commands), Pending (operations whose
+// subject is not written yet).
+
+#include <cstdint>
+
+#include "Mirva/VirtualScanLibrary.h"
+#include "model/SDKDriverC.h"
+
+namespace mirva {
+
+class MirvaDriverC : public model::SDKDriverC {
+public:
+    MirvaDriverC();
+    ~MirvaDriverC() override;
+
+    // ---- life cycle and capabilities ----
+    void NewDriver() override;
+    void StartDriver() override;
+    const model::DeviceListEntry* GetDeviceList() override;
+    sdk::SDKModelEntry* GetModelTable() override;
+    bool IsModelDriver() override { return true; }
+    bool IsSizeNoticeCapable() override { return true; }
+    std::int32_t GetSideCount() override { return 1; }
+    bool IsManualFeedWait() override;
+    bool IsScanLocked(std::int32_t) override { return false; }
+    std::uint32_t GetMaxTransferBytes(std::int32_t adapter) override;
+
+    // ---- the virtual scanner ----
+    void LoadVirtualScanner() override;
+    void UnloadVirtualScanner() override;
+    bool UsedVirtualScanner() override;
+    /// Returns for 0; throws the driver error code that a library result stands for.
+    void CheckVirtualScanResult(int result);
+    void CheckError(std::int32_t error, const std::uint8_t* requestStatus) override;
+    /// True while routed commands go to the library (routing on and a device attached).
+    bool IsRouted() const;
+
+    void ExecNone(sdk::SDKCmdC& command) override;
+    void ExecNoneRaw(const std::uint8_t* cdb, int length) override;
+    void ExecReadBuffer(sdk::SDKCmdC& command, sdk::SDKMsgDataBaseC& message,
+                        std::uint32_t length = 0) override;
+    void ExecReadBytes(sdk::SDKCmdC& command, void* buffer, std::uint32_t length) override;
+    void ExecRead(sdk::SDKCmdC& command, sdk::SDKCmdC& data, std::uint32_t length = 0) override;
+    void ExecReadRaw(const std::uint8_t* cdb, void* buffer, std::uint32_t length) override;
+    void ExecWriteBytes(sdk::SDKCmdC& command, const void* data, std::uint32_t length) override;
+    void ExecWrite(sdk::SDKCmdC& command, sdk::SDKCmdC& data, std::uint32_t length = 0) override;
+    void ExecWriteRaw(const std::uint8_t* cdb, const void* data, std::uint32_t length) override;
+
+    /// The library's callbacks: run its raw commands on the device, never throwing.
+    static int __stdcall VirtualScanExecWriteProc(const BYTE* cdb, BYTE* data, DWORD length,
+                                                  void* driver);
+    static int __stdcall VirtualScanExecReadProc(const BYTE* cdb, BYTE* buffer, DWORD length,
+                                                 void* driver);
+    static int __stdcall VirtualScanExecNoneProc(const BYTE* cdb, int cdbLength, void* driver);
+    static int __stdcall VirtualScanErrorProc(int code, void* driver);
+
+    CVirtualScanLibrary& Library() { return m_VirtualScan; }
+
+    // ---- the model's commands (the scanner's own layouts) ----
+    void SetWindow(const model::ScanWindowParams& params) override;
+    void DefineScanMode() override;
+    void ObjectPosition(std::int32_t function) override;
+    void StartScan() override;
+    void StopBatch() override;
+    void ModeSelect() override;
+    void SetDefaultWindow() override;
+    void InitializeWindow() override;
+    std::int32_t CheckUnitReady() override;
+    const void* Inquiry() override;
+    void* ShadingRead(std::int32_t type, const sdk::SDKRatC& resolution, bool back) override;
+    void* ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resolution, bool back) override;
+    const char* GetShadingFileName() override;
+    void ReadOperationPanel(void* record) override;
+    void SendPanelData(const void* record) override;
+    void _ScanReadPanel() override;
+    void _ScanForwardTags(std::uint32_t flags) override;
+    void CreateScanPanel(std::int32_t state) override;
+    void SetPanelState(std::int32_t state, bool refresh) override;
+    void UpdatePanelMode() override;
+    bool GetHeavyImageInfo(const model::HEAVYIMAGEINFO& candidate,
+                           const model::HEAVYIMAGEINFO& current,
+                           model::HEAVYIMAGEINFO& result) override;
+    std::int32_t GetDuplexReadMode() override { return 4; }
+
+    bool m_bVertexColorReceived = false;
+
+private:
+    /// Reads and logs the device's diagnostic code after a hardware error, once per `guard`.
+    void ReadHardwareDiagnostic(bool& guard);
+
+public:
+private:
+    CVirtualScanLibrary m_VirtualScan;
+};
+
+/// Writes the QX-410's capability values over the common driver's.
+void SetModelCapabilities(model::DriverMembersC& members);
+
+}  // namespace mirva

@@ -1,0 +1,208 @@
+#pragma once
+// The model driver's working state, one block per driver object, reached from the driver as pM.
+// It is laid out by subject: each part below is a plain struct, and the block derives from all of
+// them, so a field is named pM->m_MaxTransferBytes wherever it was declared. The parts are built in
+// the order of the base list and destroyed in reverse.
+//
+// A field that only one subject uses belongs in that subject's part; add new parts rather than
+// growing an unrelated one.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "common/UniqueHandle.h"
+#include "model/Capabilities.h"
+#include "model/HostAppInfo.h"
+#include "model/ScanRecords.h"
+#include "sdk/Values.h"
+
+namespace vlm {
+class VlmLogC;
+class VlmPanelC;
+}  // namespace vlm
+
+namespace model {
+
+class SDKDriverC;
+class PageImageBufferC;
+class PageTypeDetector;
+
+/// A time-out that the scan flow arms and polls: a period, its start and whether it runs.
+struct ScanTimerC {
+    std::uint32_t m_dwPeriod = 10000;
+    std::uint32_t m_dwStart = 0;
+    bool m_bSet = false;
+    void TimerSet(std::uint32_t period) { m_dwPeriod = period; }
+    void Start() { m_dwStart = ::GetTickCount(), m_bSet = true; }
+    void Clear() { m_dwStart = 0, m_bSet = false; }
+    bool Expired() const { return m_bSet && ::GetTickCount() - m_dwStart >= m_dwPeriod; }
+};
+
+/// The wait for the panel while pages are fed by hand.
+struct PanelWaitTimerC : ScanTimerC {
+    std::int32_t m_lDocumentPlace = 0;
+    std::int32_t m_lSavedDocumentPlace = 0;
+    std::int32_t m_lEventCode = 0;
+};
+
+/// The device-side resources of the block, kept apart so that its destructor frees them.
+struct DriverLocks {
+    qx::CriticalSection BatchEndLock;         // stop requests
+    qx::CriticalSection m_PanelSettingsLock;  // settings received from the panel
+    qx::CriticalSection m_PreScanLock;
+    qx::CriticalSection m_DeviceLockSection;  // the once-per-scan device lock
+    qx::CriticalSection m_SettingsFileLock;
+};
+
+/// Transfers and the route of every command.
+struct TransferState {
+    bool m_bUsedVirtualScanner = false;  // commands go to the virtual scanner
+    std::int32_t m_lResidue = 0;         // bytes the last command did not transfer
+    std::int32_t m_lLastDiagnostic = 0;  // the device's diagnostic code after a hardware error
+    std::int32_t m_lTransferUnit = 1;    // every READ is a whole multiple of it
+    std::int32_t m_MaxTransferBytes = 0;
+    std::int32_t m_lSecondMaxTransferBytes = 0;
+    std::int32_t m_lNoDefinitionTransferBytes = 1048576;
+    std::uint16_t m_wBasicResolution = 1200;
+    /// Both halves of the image READ's flag pair: set by the READ, read by size detection.
+    bool m_FlagPair[2] = {false, false};
+};
+
+/// What the life cycle holds: the scanner's mutexes, the end of the driver, the saved language.
+struct LifeCycleState {
+    SDKDriverC* m_pCurrentDriver = nullptr;  // the driver handling the current message
+    HANDLE m_hProductMutex = nullptr;
+    HANDLE m_hDeviceMutex = nullptr;
+    HANDLE m_hEndDriverEvent = nullptr;
+    volatile bool m_bEndingDriver = false;
+    std::uint16_t m_wSavedLanguage = 0;
+    UINT_PTR m_uKeepAliveTimer = 0;
+    HMODULE m_hVlmCtrl = nullptr;
+    char m_szDriverPerms[260] = {};
+    char m_szPrescanFile[MAX_PATH] = {};
+    bool m_bWriteImage = false;         // debug images of pages, in the temporary folder
+    std::uint32_t m_dwBufferLimit = 0;  // bytes a page buffer keeps in memory
+};
+
+/// Bookkeeping of the host's messages (stacks, dialogs, TWAIN hosts).
+struct DispatchState {
+    bool m_bSingleWindow = false;  // windows per side fixed at 1
+    bool m_bTwainHost = false;     // latched by the first TWAIN query outside a dialog
+    bool m_bScanAheadStack = false;
+    bool m_bExtendedDialog = false;
+    std::uint32_t m_dwEndOfStackTime = 0;
+    std::int32_t m_lPendingStack = 0;
+    std::int32_t m_lDialogMode = 0;  // 1 settings, 2 more, 3 extended dialog
+    std::int32_t m_lSaveDepth = 0;
+    bool m_bNewPageSeen = false;
+    volatile bool m_bInScanPages = false;  // the scan thread is inside ScanPages
+};
+
+/// Values the device reports, and the tables the tags offer from them.
+struct DeviceValues {
+    struct Range {
+        bool bSupported = true;
+        std::int32_t lMin = 1, lMax = 255, lDefault = 128;
+    } m_BrightnessRange;
+    std::int32_t m_lJpegCompression = 75;
+    std::int32_t m_ServiceData[6] = {};
+    std::int32_t m_lServiceDataFirst = 0;
+    std::uint8_t m_ServiceBlock[128] = {};
+    std::int32_t m_lDocumentPlace[4] = {};
+    std::int32_t m_DoubleFeedValues[12] = {};
+    std::int32_t m_SizeDetection[11] = {};
+    std::uint16_t m_wSizeDetectionFlags = 0;
+    sdk::SDKRatC m_MaxXResolution{0, 1};
+    sdk::SDKRatC m_MaxYResolution{0, 1};
+    std::int32_t m_lOverScanMarginMM = 10;
+};
+
+/// The operation panel as the driver last saw it.
+struct PanelState {
+    bool m_bStartKey = false;
+    bool m_bStopKey = false;
+    bool m_bStopKeyPending = false;
+    bool m_bPanelSettingsReceived = false;
+    bool m_abPanelKeys[3] = {false, false, false};
+    std::uint8_t m_PanelRecord[32] = {};
+    std::uint32_t m_dwPanelRecordTime = 0;  // when m_PanelRecord was read; it lives 1000 ms
+    bool m_bPanelRecordValid = false;
+};
+
+/// The images and objects that the block owns.
+struct OwnedObjects {
+    PageImageBufferC* m_pPageFrontImageBuffer = nullptr;
+    PageImageBufferC* m_pPageBackImageBuffer = nullptr;
+    vlm::VlmPanelC* m_pVlmPanel = nullptr;
+    void* m_lpExtendedTags = nullptr;
+    std::int32_t m_lExtendedTagCount = 0;
+    std::int32_t m_lExtendedTagUsed = 0;
+    void* m_pSimulationImageData = nullptr;
+    void* m_lpBatchScanSize = nullptr;
+    PageTypeDetector* m_pcAutoColor = nullptr;
+};
+
+/// Whether a page is scanned again at the size the scanner reported.
+struct ReSamplingSwitch {
+    std::int32_t side = 0;
+    bool decided = false;
+    bool on = false;
+    void Clear() { side = 0, decided = false, on = false; }
+};
+
+/// The scan flow's per-batch state; StartDriver resets it.
+struct ScanFlowState {
+    ScannerStateFlags m_ScannerState;
+    std::int32_t m_ScannerSeparation = 0;  // 0 none, 1 next page, 2 this page
+    ScanTimerC m_NoPageTimer;
+    PanelWaitTimerC m_ManualFeedPanelWait;
+    ImageParameter m_NowImageParameter;
+    ImageParameter m_LastImageParameter;
+    std::uint32_t EventBusyBits = 0;
+    std::int32_t m_lScanEventError = 0;
+    bool m_bInPageLoaded = false;
+    bool m_bDuplexPage = false;
+    bool m_bFrontFirst = true;
+    bool m_bVlm_Front = true;
+    bool m_bStopRequest = false;
+    std::int32_t m_lPreScanMode = 0;
+    std::int32_t m_lDetectJobSep = 0;
+    std::int32_t m_lDocumentSource = 0;
+    bool m_bPageSizeRotatable = false;
+    bool m_bDuplexSameSetting = false;
+    bool m_bReScanSetup = false;
+    std::int32_t m_HardPaperSizeDetect[4] = {};  // left, top, right, bottom margins
+    std::uint8_t m_ScanRecord152[152] = {};
+    ReSamplingSwitch m_ReSamplingSwitch;
+};
+
+/// The property tabs that the model adds to the settings sheet.
+struct PropertyTabList {
+    std::int32_t m_lCount = 0;
+    char m_szNames[20][100] = {};
+};
+
+struct DriverMembersC : DriverLocks,
+                        TransferState,
+                        LifeCycleState,
+                        DispatchState,
+                        DeviceValues,
+                        PanelState,
+                        OwnedObjects,
+                        ScanFlowState,
+                        ModelCapabilities {
+    DriverMembersC();
+    ~DriverMembersC();
+    DriverMembersC(const DriverMembersC&) = delete;
+    DriverMembersC& operator=(const DriverMembersC&) = delete;
+
+    /// The host program's record from the application-check library.
+    HostAppInfo m_AppInfo;
+    /// The message log through the panel library, named after the host program.
+    std::unique_ptr<vlm::VlmLogC> m_pMessageLog;
+    PropertyTabList m_PropertyTabs;
+};
+
+}  // namespace model

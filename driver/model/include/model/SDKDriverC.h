@@ -1,0 +1,381 @@
+#pragma once
+// SDKDriverC: the driver of the scanner family, written on the framework's driver base. It owns
+// the per-tag objects, the model data block pM, the two SCSI transports (as virtual bases through
+// SDKSTIDriverBaseC) and the operations that the scan flow, the command set, image processing and
+// the dialogs call. A model derives from it and overrides the commands and capabilities that
+// differ.
+//
+// The operations live in files by subject under src/: Construction (object, DriverList), Open,
+// Start, End, Dispatch and Handlers (host messages), StiThread and DeviceLock, Exec (the command
+// layer), Commands (the common command issuers), Sense, FilterThread, Queues, Settings, Log; an
+// operation whose subject is not written yet is in Pending.cpp and says so when called.
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/UniqueHandle.h"
+#include "model/DriverMembers.h"
+#include "model/ScanRecords.h"
+#include "model/SDKSTIDriverBaseC.h"
+#include "sdk/Command.h"
+#include "sdk/Messages.h"
+#include "sdk/Queues.h"
+#include "sdk/Values.h"
+
+namespace tags {
+struct DriverTags;  // the 293 tag members, in the order of the driver's tag array
+}
+
+namespace model {
+
+class CFltParam;      // a page's filter parameter block (image processing)
+class CFilterParams;  // a list of filter parameter sets (image processing)
+
+/// Thread messages of the still-image thread.
+inline constexpr UINT VLM_WM_LOCKSTI = 0x8002;
+inline constexpr UINT VLM_WM_QUITSTI = 0x8003;
+
+/// The driver's open-dialog table: which window belongs to which kind of dialog.
+struct OpenDialogTable {
+    struct Entry {
+        HWND hWnd = nullptr;
+        std::int32_t kind = 0;
+    } entries[39] = {};
+    SDKDriverC* driver = nullptr;
+};
+
+class SDKDriverC : public SDKSTIDriverBaseC {
+public:
+    SDKDriverC();
+    ~SDKDriverC() override;
+
+    DriverMembersC* pM = nullptr;
+
+    // ---- life cycle (Open, Start, End) ----
+    void NewDriver() override;
+    void StartDriver() override;
+    void EndDriver() override;
+    /// The model's still-image devices; none in the common driver.
+    virtual const DeviceListEntry* GetDeviceList() { return nullptr; }
+    virtual bool IsLanguageSupported(std::uint16_t language);
+    virtual void StoreResolutionLimits();
+    virtual void LoadVirtualScanner() {}
+    virtual void UnloadVirtualScanner() {}
+    virtual bool UsedVirtualScanner() { return false; }
+    virtual bool IsModelDriver() { return false; }
+    virtual std::uint16_t GetBasicResolution() { return 1200; }
+    /// How many model driver objects of the process are open.
+    static std::int32_t OpenDriverCount() { return s_lOpenDrivers.load(); }
+    static std::atomic<std::int32_t> s_lOpenDrivers;
+    /// The two named mutexes that keep a second process from this scanner (-4539 when held).
+    void ClaimScanner();
+    void ReleaseScanner();
+    void SetTransferSizes();
+    void StartStiThread();
+    void StopStiThread();
+    /// The per-batch part of the data block, as the start leaves it.
+    void ResetBatchState();
+    /// The multi-start check of the maker's information library; true without it.
+    virtual bool IsMultiStartChecked();
+
+    // ---- device part ----
+    bool MatchSTI(const char* deviceName) override;
+    bool Match(const char* connection, const char* name, std::int32_t index) override;
+    std::int32_t SetTimeout(std::int32_t milliseconds) override {
+        return SetScsiTimeout(milliseconds);
+    }
+    virtual std::int32_t SetScsiTimeout(std::int32_t milliseconds);
+    void CheckStatus(std::int32_t status, void* request) override;
+    virtual void CheckError(std::int32_t error, const std::uint8_t* requestStatus);
+    void LockDevice() override { DoLockDeviceThrow(); }
+    void UnlockDevice() override { DoUnlockDeviceThrow(); }
+    virtual void DoLockDeviceThrow();
+    virtual void DoUnlockDeviceThrow();
+    /// Waits, draining the filter thread's output, until the scan and filter threads are done.
+    virtual void EndDriverScanWaitProc();
+    void Open(const char* connection) override;
+    /// The once-per-scan lock of the scan flow.
+    void VlmDeviceLock();
+    void VlmDeviceUnlock();
+    virtual bool IsStiConnection();
+    virtual std::int32_t GetCardNumber();
+    virtual void StiOpenDevice();
+    virtual void StiCloseDevice();
+    virtual void StiReopenDevice();
+
+    // ---- host messages (Dispatch, Handlers) ----
+    std::int32_t HandleMessage(sdk::InstanceBlock* block, std::uint32_t message, std::int32_t l1,
+                               std::int32_t l2) override;
+    void TraceEnterNewStack();
+    void TraceLeaveNewStack();
+    /// Rewrites tag numbers that the model answers under another tag; false ends the message.
+    bool PreFilter(std::uint32_t message, std::int32_t& p1, std::int32_t& answer);
+    /// The framework's handling; an integer that escapes it is shown and becomes the answer.
+    std::int32_t GuardedBaseHandleMessage(sdk::InstanceBlock* block, std::uint32_t message,
+                                          std::int32_t l1, std::int32_t l2);
+    void PostProcess(std::uint32_t message, std::int32_t p1, std::int32_t p2, std::int32_t& answer);
+    // The handlers that need more than a line (HostMessages); true passes the message on.
+    bool HandleGetLong(std::uint16_t tag, std::uint16_t index, std::int32_t* value,
+                       std::int32_t& answer);
+    bool HandleSetLong(std::uint16_t tag, std::uint16_t index, std::int32_t& value,
+                       std::int32_t& answer);
+    bool HandleReadGammaFile(std::uint16_t tag, std::int32_t owner, std::int32_t& answer);
+    void HandleScanAheadClear();
+    bool HandleStackQuery(std::int32_t* result, std::int32_t& answer);
+    void HandleNewStack();
+    /// The spread-size answer of ImageWidth (256) and ImageLength (257); true when it does not
+    /// apply and the message goes on.
+    bool SpreadSizeAnswer(std::uint16_t tag, std::int32_t* value, std::int32_t& answer);
+    /// The computed image width or length of the host's window, in pixels.
+    virtual std::int32_t ComputedImageSize(bool width, std::uint16_t index);
+    /// The rest of the set-long handler: the tags whose value the model adjusts.
+    virtual bool HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, std::int32_t& value,
+                                      std::int32_t& answer);
+    HWND FindOpenDialog(std::int32_t kind) const;
+    /// Closes the window before the open dialog of `kind` in the window order.
+    void CloseDialogBeforeKind(std::int32_t kind);
+    /// Before a new stack: the scan panel and its dialogs are closed.
+    void CloseScanPanelForNewStack();
+    virtual void ClosePanelWindows();
+    /// Resets every tag and restores them from this host's section of "default.ini".
+    bool RestoreDefaultsFile();
+    /// A box over the active window; the answer of the box.
+    static std::int32_t ShowMessageBoxText(const char* text, const char* caption,
+                                           UINT type = MB_OK);
+    bool IsTwainHost() const { return pM->m_bTwainHost; }
+    virtual bool IsNotInDialog();
+    virtual void GetErrorString(std::int32_t code, char* text);
+    virtual void SwapWindows(std::int32_t first, std::int32_t second);
+    virtual std::int32_t MapTagId(std::int32_t value, std::int32_t toHost) {
+        (void)toHost;
+        return value;
+    }
+    virtual bool HasMultipleWindows();
+    virtual void ApplyHostOverrideFile();
+
+    // ---- sense data and errors (Sense) ----
+    [[noreturn]] virtual void AnalyzeSenseKey(std::int32_t senseKey, std::uint16_t codeQualifier);
+    virtual std::int32_t ErrExeProc(std::int32_t code);
+    virtual std::int32_t CheckFeederJamless(std::int32_t code);
+    virtual void JamLessScan(std::int32_t eventCode);
+    virtual std::int32_t ShowMessageBox(const char* text, const char* caption, UINT type);
+    virtual bool GetDiagnosticErrorText(std::int32_t code, char* text) {
+        (void)code, (void)text;
+        return false;
+    }
+
+    // ---- the command layer (Exec) ----
+    virtual void ExecNone(sdk::SDKCmdC& command);
+    virtual void ExecNoneRaw(const std::uint8_t* cdb, int length);
+    virtual void ExecReadBuffer(sdk::SDKCmdC& command, sdk::SDKMsgDataBaseC& message,
+                                std::uint32_t length = 0);
+    virtual void ExecReadBytes(sdk::SDKCmdC& command, void* buffer, std::uint32_t length);
+    virtual void ExecRead(sdk::SDKCmdC& command, sdk::SDKCmdC& data, std::uint32_t length = 0);
+    virtual void ExecReadRaw(const std::uint8_t* cdb, void* buffer, std::uint32_t length);
+    virtual void ExecWriteBytes(sdk::SDKCmdC& command, const void* data, std::uint32_t length);
+    virtual void ExecWrite(sdk::SDKCmdC& command, sdk::SDKCmdC& data, std::uint32_t length = 0);
+    virtual void ExecWriteRaw(const std::uint8_t* cdb, const void* data, std::uint32_t length);
+    void RequestSense(sdk::SDKCmdC& sense) override;
+    static void LockScsi();
+    static void UnlockScsi();
+    virtual std::uint32_t GetMaxTransferBytes(std::int32_t adapter);
+
+    // ---- common commands (Commands) ----
+    virtual std::int32_t CheckUnitReady();
+    virtual std::int32_t TestUnitReady();
+    virtual std::int32_t TestUnitReadyDelayed(std::int32_t first, std::int32_t second);
+    virtual void InquiryStandard(std::uint8_t* buffer, std::int32_t length);
+    virtual void ModeSelect();
+    virtual void SetWindowValues(const ScanWindowParams& params);
+    virtual void SetWindow(const ScanWindowParams& params);
+    virtual void DefineScanMode();
+    virtual void ObjectPosition(std::int32_t function);
+    virtual bool ObjectPositionBoth();
+    virtual void StartScan();
+    virtual std::int32_t ReadImageData(void* buffer, std::uint32_t bytes, std::int32_t* error);
+    virtual std::int32_t ReadImageToBuffer(sdk::SDKMsgDataBaseC& message, std::uint32_t bytes);
+    virtual void* ShadingRead(std::int32_t type, const sdk::SDKRatC& resolution, bool back);
+    virtual void* ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resolution, bool back);
+    virtual std::int32_t ReadServiceData(std::int32_t* record);
+    virtual std::int32_t SendServiceData(const std::int32_t* record);
+    virtual void StopBatch();
+    virtual void SetDefaultWindow();
+    virtual void InitializeWindow();
+    virtual std::int32_t ReceiveDiagnosticResults();
+    virtual bool GetVendorVersion(char* text, std::int32_t size);
+    virtual void ReadGamma(std::uint16_t tag);
+    virtual void SendUserGamma(std::uint16_t tag);
+    virtual void SendGammaForScan();
+    virtual void SendDefaultGamma();
+    /// The capability record of the vendor INQUIRY, read once per process.
+    virtual const void* Inquiry();
+    virtual void GetInquiryStrings(char* vendor, char* product, char* revision);
+    virtual std::int32_t SwapPanelCounter(std::int32_t value);
+    virtual void SendPanelSettings(std::uint32_t code, std::uint8_t value, std::int32_t flag);
+    virtual void SendPanelData(const void* record);
+    virtual void ReadOperationPanel(void* record);
+    virtual std::int32_t GetReadPaperCheck();
+    virtual void ResetCommandStatistics();
+    virtual void ShowCommandStatistics(HWND owner);
+
+    // ---- scan events (the scan flow) ----
+    void SetScanCancel() override;
+    void SetScanStop() override;
+    void ScanPages(std::uint32_t pages, std::uint32_t flags) override;
+    void ScanBatchStart(std::uint32_t flags) override { _ScanBatchStart(flags); }
+    void ScanBatchFinish(std::uint32_t flags) override { _ScanBatchFinish(flags); }
+    bool ScanPageLoaded(std::uint32_t flags) override { return _ScanPageLoaded(flags); }
+    void ScanPageStart(std::uint32_t flags) override { _ScanPageStart(flags); }
+    void ScanPageFinish(std::uint32_t flags) override { _ScanPageFinish(flags); }
+    void ScanPageToAppFinish(std::int32_t result) override;
+    void ScanReadData(std::uint32_t flags, std::uint32_t bytes) override {
+        _ScanReadData(flags, bytes);
+    }
+    void ScanReadDataFirst(std::uint32_t flags, std::uint32_t bytes) override;
+    void ScanCancel(std::uint32_t flags) override { _ScanCancel(flags); }
+    void ScanStop(std::uint32_t flags) override { _ScanStop(flags); }
+    void ScanForwardTags(std::uint32_t flags) override { _ScanForwardTags(flags); }
+    void ScanReadPanel() override { _ScanReadPanel(); }
+    virtual bool _ScanPageLoaded(std::uint32_t flags);
+    virtual void _ScanBatchStart(std::uint32_t flags);
+    virtual void _ScanPageStart(std::uint32_t flags);
+    virtual void _ScanForwardTags(std::uint32_t flags);
+    virtual void _ScanReadData(std::uint32_t flags, std::uint32_t bytes);
+    virtual void _ScanPageFinish(std::uint32_t flags);
+    virtual void _ScanBatchFinish(std::uint32_t flags);
+    virtual void _ScanReadPanel();
+    virtual void _ScanCancel(std::uint32_t flags);
+    virtual void _ScanStop(std::uint32_t flags);
+    virtual void HandleBatchSep(std::uint32_t flags);
+    virtual void ScanCancelCommon();
+    virtual void InitializeScanner();
+    virtual void InitializeVariable();
+    virtual void AllReset(std::int32_t side, std::uint32_t mask);
+    virtual void ClearPageBuffers(bool front, bool back);
+    virtual void DataErase(std::int32_t kind, bool front, bool back);
+    virtual void LoadPaper(std::int32_t a, std::int32_t b, std::int32_t c);
+    virtual void CheckPageSizeLimits();
+    virtual void SetReSamplingArea(const void* area, std::int32_t side, std::int32_t flag);
+    virtual void PageProcessingFinish();
+    virtual std::int32_t CheckBatchSeparation(std::uint32_t flags);
+    virtual void CheckPanelStopKey(std::int32_t eventCode);
+    virtual bool IsScanLocked(std::int32_t flag);
+    virtual bool IsSameFrontBackSetting();
+    virtual bool IsBlankSkipOn(bool either);
+    virtual bool IsRotationPage();
+    virtual bool NeedsPageTypeDetection();
+    virtual bool IsPageTypeDetectionOff() { return !NeedsPageTypeDetection(); }
+    virtual bool NeedsPageProcessing();
+    virtual std::int32_t GetDuplexReadMode();
+    virtual bool KeepScanSide();
+    /// Counts a page in TagScannedPageCount and TagFeedCount.
+    virtual void CountScannedPage(bool scanned, bool fed);
+    virtual std::int32_t PagesForImages(std::int32_t images, bool duplex);
+    virtual void GetScanAreaLimit(sdk::SDKRatC* area, std::int32_t resolution, bool rotated);
+    virtual std::int32_t GetMaxWidthPixels(std::int32_t resolution);
+    virtual std::int32_t GetMaxLengthPixels(std::int32_t resolution);
+    virtual bool GetHeavyImageInfo(const HEAVYIMAGEINFO& candidate, const HEAVYIMAGEINFO& current,
+                                   HEAVYIMAGEINFO& result);
+    virtual bool WillBeMemoryNotEnough(std::int32_t mode);
+    virtual std::int32_t GetGomiEraseMode();
+    virtual std::int32_t GetTextEnhancedFront();
+    virtual std::int32_t GetTextEnhancedBrightness();
+    virtual std::int32_t GetTextEnhancedContrast();
+    virtual bool GetDropOutFlag() { return pM->m_bDropOutCapable; }
+    virtual bool IsManualFeedWait();
+    virtual bool IsSizeNoticeCapable() { return false; }
+    virtual std::int32_t GetSideCount() { return 2; }
+    virtual std::int32_t GetDataOrientationCode();
+    virtual std::int32_t GetRotationAngle();
+    virtual const char* GetShadingFileName() { return nullptr; }
+    virtual void FreeShadingData();
+    virtual void FreeGammaColorData(std::int32_t which);
+    virtual void OnSettingsRestored();
+    virtual void MeasureAheadonpagescanByEndDriver();
+
+    // ---- window selection and tags ----
+    virtual std::int32_t GetFrontWindowIndex(std::uint16_t tag);
+    virtual std::int32_t GetBackWindowIndex(std::uint16_t tag);
+    virtual bool GetTagIdName(std::uint16_t id, char* name, std::int32_t size, std::int32_t flags);
+
+    // ---- queues (Queues) ----
+    virtual void PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message);
+    virtual void PutTagMessage(sdk::SDKQueueC& queue, std::uint16_t tag, std::int32_t value);
+
+    // ---- the model filter thread (FilterThread) ----
+    void CustomFilterPages() override;
+    virtual void ClearFilterThreadId();
+    /// A duplicate of the filter thread's handle for a waiter, or null when it does not run.
+    HANDLE DuplicateFilterThread();
+    void FlushExtInfoQueue();
+
+    // ---- the scan panel ----
+    virtual void CreateScanPanel(std::int32_t state);
+    virtual void SetPanelState(std::int32_t state, bool refresh);
+    virtual void UpdatePanelMode();
+
+    // ---- settings (Settings) ----
+    void TagSaveFileEx(std::int32_t l1, std::int32_t l2) override;
+    void TagRestoreFileEx(std::int32_t l1, std::int32_t l2) override;
+    /// The model definition table of this system.
+    sdk::SDKModelEntry* GetModelTable() override;
+    virtual void CreateModelTable();
+    virtual std::int32_t GetModelValue(std::int32_t key, std::int32_t def);
+    virtual const char* GetModelString(std::int32_t key, const char* def);
+
+    // ---- the keep-alive timer ----
+    virtual void StartKeepAliveTimer(UINT period, std::int32_t flag);
+    virtual void StopKeepAliveTimer();
+    virtual void RestartKeepAliveTimer();
+    virtual void OnKeepAliveTimer();
+
+    // ---- the dialogs' names ----
+    virtual const char* GetAddonDialogName() { return "ADDONDIALOG"; }
+    virtual const char* GetAddonPreviewDialogName() { return "ADDONPREVIEWDIALOG"; }
+    virtual const char* GetAddonTextCounterDialogName() { return "ADDONTEXT_COUNTERDIALOG"; }
+
+    // ---- the still-image thread ----
+    struct StiRequest;
+    static DWORD WINAPI StiThread(void* driver);
+    void RunStiThread();
+    /// Sends a lock or unlock to the still-image thread and waits up to 60000 ms (else -4630).
+    void PostStiRequest(bool lock);
+
+    // ---- state ----
+    /// The tag members; null until the tag classes are built.
+    tags::DriverTags* m_pTags = nullptr;
+    CRITICAL_SECTION m_PanelLock;
+    OpenDialogTable m_OpenDialogs;
+    sdk::SDKQueueC m_qExtInfo;  // tag messages parked by the filter thread
+    void* m_lpregGeneral = nullptr;
+    HANDLE m_hStiThread = nullptr;
+    DWORD m_dwStiThreadId = 0;
+    HANDLE m_hStiReady = nullptr;
+    DWORD m_dwFilterThreadId = 0;
+    HANDLE m_hFilterThreadDup = nullptr;
+    CRITICAL_SECTION m_FilterThreadLock;
+    std::atomic<bool> m_bFilterEnded{false};
+    std::int32_t m_lFilterWindowCount = 0;
+    std::atomic<std::int32_t> m_lPanelNotify{1};
+    bool m_bDeviceLocked = false;   // this driver holds the once-per-scan lock
+    bool m_bThreadLocked = false;   // the outermost lock went through the still-image thread
+    bool m_bStiConnection = false;  // a still-image connection ("STI - ...") is open
+};
+
+/// The open model drivers of the process, for code that has no driver pointer.
+class DriverList {
+public:
+    static void Add(SDKDriverC* driver);
+    static bool Remove(SDKDriverC* driver);
+    static bool Contains(SDKDriverC* driver);
+    static SDKDriverC* FindByTimer(UINT_PTR timer);
+    static SDKDriverC* Newest();
+    static std::int32_t Count();
+    static void Clear();
+};
+
+}  // namespace model

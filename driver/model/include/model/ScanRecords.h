@@ -1,0 +1,70 @@
+#pragma once
+// Records that the model driver, the scan flow and image processing pass between them.
+
+#include <cstdint>
+
+namespace model {
+
+/// The scanner's state during a batch: sixteen flags, set and cleared as a whole by AllReset.
+struct ScannerStateFlags {
+    std::int32_t flags[16] = {};
+    void Clear() {
+        for (std::int32_t& flag : flags) flag = 0;
+    }
+};
+static_assert(sizeof(ScannerStateFlags) == 64);
+
+/// The image parameters of a page, compared between pages to tell whether they changed.
+struct ImageParameter {
+    std::int32_t values[23] = {};
+};
+static_assert(sizeof(ImageParameter) == 92);
+
+/// The most demanding image of a scan.
+struct HEAVYIMAGEINFO {
+    std::int32_t lLeading = 0;
+    std::int32_t bAreaValid = 0;
+    std::int32_t lXpos = 0;
+    std::int32_t lYpos = 0;
+    std::int32_t lWidth = 0;
+    std::int32_t lHeight = 0;
+    std::int32_t lBps = 0;
+    std::int32_t lSpp = 0;
+    std::int32_t lXResolution = 0;
+    std::int32_t lYResolution = 0;
+    std::int32_t bDitherValid = 0;
+    std::int32_t lDither = 0;
+    std::int32_t bDropOutFrontValid = 0;
+    std::int32_t bDropOutBackValid = 0;
+    std::int32_t lDropOutFront = 0;
+    std::int32_t lDropOutBack = 0;
+    std::int32_t bEmphasisFrontValid = 0;
+    std::int32_t bEmphasisBackValid = 0;
+    std::int32_t lColorEmphasisFront = 0;
+    std::int32_t lColorEmphasisBack = 0;
+    std::int32_t bAEValid = 0;
+    std::int32_t AE_mode = 0;
+};
+static_assert(sizeof(HEAVYIMAGEINFO) == 88);
+
+/// What SET WINDOW takes; a 0 value means the tag's value.
+struct ScanWindowParams {
+    std::uint8_t side = 0;  // 0 front, 1 back
+    std::uint8_t flag = 0;
+    std::int32_t samplesPerPixel = 0;
+    std::int32_t bitsPerSample = 0;
+    std::int32_t xResolution = 0;
+    std::int32_t yResolution = 0;
+    std::int32_t binarization = 0;
+    std::int32_t threshold = 0;
+    std::int32_t last = 0;
+};
+
+/// One entry of the model's still-image device list; the list ends with an empty name.
+struct DeviceListEntry {
+    const char* name;
+    std::int32_t modelId;
+    std::int32_t connection;  // 1 SCSI, 2 USB
+};
+
+}  // namespace model

@@ -1,0 +1,77 @@
+// The driver object: construction, destruction and the list of open drivers.
+
+#include <algorithm>
+#include <vector>
+
+#include "VlmClassLib/SharedFiles.h"
+#include "model/DriverLog.h"
+#include "model/SDKDriverC.h"
+
+namespace model {
+namespace {
+
+/// Every open model driver of the process, in the order they were made. Drivers are made and
+/// deleted on the host thread; the timer procedure reads the list on that thread too.
+std::vector<SDKDriverC*>& Drivers() {
+    static std::vector<SDKDriverC*> drivers;
+    return drivers;
+}
+
+}  // namespace
+
+void DriverList::Add(SDKDriverC* driver) { Drivers().push_back(driver); }
+
+bool DriverList::Remove(SDKDriverC* driver) {
+    auto& drivers = Drivers();
+    const auto found = std::find(drivers.begin(), drivers.end(), driver);
+    if (found == drivers.end()) return false;
+    WriteDriverLogF("drvrlst.cpp(63) : delete temp 0x%08x",
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(driver)));
+    drivers.erase(found);
+    return true;
+}
+
+bool DriverList::Contains(SDKDriverC* driver) {
+    const auto& drivers = Drivers();
+    return std::find(drivers.begin(), drivers.end(), driver) != drivers.end();
+}
+
+SDKDriverC* DriverList::FindByTimer(UINT_PTR timer) {
+    for (SDKDriverC* driver : Drivers()) {
+        if (driver->pM && driver->pM->m_uKeepAliveTimer == timer) return driver;
+    }
+    return nullptr;
+}
+
+SDKDriverC* DriverList::Newest() { return Drivers().empty() ? nullptr : Drivers().back(); }
+
+std::int32_t DriverList::Count() { return static_cast<std::int32_t>(Drivers().size()); }
+
+void DriverList::Clear() { Drivers().clear(); }
+
+SDKDriverC::SDKDriverC() {
+    ::InitializeCriticalSection(&m_PanelLock);
+    ::InitializeCriticalSection(&m_FilterThreadLock);
+    m_OpenDialogs.driver = this;
+    SetThreadLogName("APPLI   ");
+    pM = new DriverMembersC;
+    DriverList::Add(this);
+    pM->m_hVlmCtrl = vlm::LoadSharedLibrary("vlmctrl.dll", nullptr, 0);
+}
+
+SDKDriverC::~SDKDriverC() {
+    DriverList::Remove(this);
+    if (pM && pM->m_hVlmCtrl) ::FreeLibrary(pM->m_hVlmCtrl);
+    ClearThreadLogName();
+    if (pM) {
+        WriteDriverLogF("sdkdriverc.cpp(67) : delete pM 0x%08x",
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pM)));
+        delete pM;
+        pM = nullptr;
+    }
+    if (m_hFilterThreadDup) ::CloseHandle(m_hFilterThreadDup);
+    ::DeleteCriticalSection(&m_FilterThreadLock);
+    ::DeleteCriticalSection(&m_PanelLock);
+}
+
+}  // namespace model

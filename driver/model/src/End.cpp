@@ -1,0 +1,81 @@
+// Ending a driver: the scan is stopped, the scanner given back, the virtual scanner unloaded, the
+// framework ended and the still-image thread stopped. Every step runs even when one fails; the
+// first error is passed on at the end.
+
+#include <windows.h>
+
+#include "isis/Qd1.h"
+#include "model/DriverLog.h"
+#include "model/SDKDriverC.h"
+
+namespace model {
+namespace {
+
+constexpr DWORD kStiQuitWait = 5000;
+constexpr DWORD kStiTerminatedCode = 258;
+
+/// Runs one step, keeping the first integer thrown by any of them.
+class StepRunner {
+public:
+    template <typename Step>
+    void operator()(Step&& step) {
+        try {
+            step();
+        } catch (int code) {
+            if (m_first == 0) m_first = code;
+        }
+    }
+    void ThrowFirst() const {
+        if (m_first != 0) throw m_first;
+    }
+
+private:
+    int m_first = 0;
+};
+
+}  // namespace
+
+void SDKDriverC::StopStiThread() {
+    if (!m_hStiThread) return;
+    WriteDriverLog("Post VLM_WM_QUITSTI and wait...");
+    ::PostThreadMessageA(m_dwStiThreadId, VLM_WM_QUITSTI, 0, 0);
+    if (::WaitForSingleObject(m_hStiThread, kStiQuitWait) == WAIT_TIMEOUT) {
+        WriteDriverLog("timeout and terminate STI thread");
+        ::TerminateThread(m_hStiThread, kStiTerminatedCode);
+    }
+    ::CloseHandle(m_hStiThread);
+    m_hStiThread = nullptr;
+    m_dwStiThreadId = 0;
+    WriteDriverLog("complete STI thread and restart");
+}
+
+void SDKDriverC::EndDriver() {
+    WriteDriverLog("EndDriver Start");
+    StepRunner run;
+    run([&] { VlmDeviceUnlock(); });
+    --s_lOpenDrivers;
+    pM->m_hEndDriverEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    pM->m_bEndingDriver = true;
+    if (m_Scan.m_iScanState != sdk::kScanIdle) pM->m_bStopKey = true;
+    run([&] { EndDriverScanWaitProc(); });
+    if (pM->m_hEndDriverEvent) ::CloseHandle(pM->m_hEndDriverEvent);
+    pM->m_hEndDriverEvent = nullptr;
+    run([&] { StopKeepAliveTimer(); });
+    for (const auto& entry : m_OpenDialogs.entries) {
+        if (entry.hWnd && ::IsWindow(entry.hWnd))
+            ::SendMessageA(entry.hWnd, WM_COMMAND, IDCANCEL, 0);
+    }
+    ReleaseScanner();
+    if (QdGetLanguage() != pM->m_wSavedLanguage) QdSetLanguage(pM->m_wSavedLanguage);
+    WriteDriverLog("EndHookDriver start");
+    run([&] { UnloadVirtualScanner(); });
+    WriteDriverLog("EndHookDriver end");
+    run([&] { sdk::SDKDriverBaseC::EndDriver(); });
+    StopStiThread();
+    m_lpregGeneral = nullptr;
+    pM->m_bEndingDriver = false;
+    WriteDriverLog("EndDriver End");
+    run.ThrowFirst();
+}
+
+}  // namespace model

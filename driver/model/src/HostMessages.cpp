@@ -1,0 +1,229 @@
+// The model's handlers that do more than adjust a flag: tag values the model computes, gamma files,
+// stacks and the defaults file of a host.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "common/Interaction.h"
+#include "model/DriverLog.h"
+#include "model/Handlers.h"
+#include "model/Profile.h"
+#include "model/SDKDriverC.h"
+#include "model/SharedFolder.h"
+
+namespace model {
+namespace {
+
+constexpr int kParamError = -4501;
+constexpr int kNoSection = -4608;
+
+/// A gamma curve and the tag that holds its number of points.
+struct GammaCurve {
+    std::uint16_t curve;
+    const char* length;
+};
+constexpr GammaCurve kGammaCurves[] = {
+    {1384, "GammaRedLength"},  {1385, "GammaGreenLength"}, {1386, "GammaBlueLength"},
+    {1387, "GammaGrayLength"}, {1798, "GammaRedLength"},   {1799, "GammaGreenLength"},
+    {1800, "GammaBlueLength"}, {1801, "GammaGrayLength"},
+};
+
+std::int32_t LongOf(SDKDriverC& driver, const char* name, std::int32_t index = 0) {
+    sdk::SDKTagBaseC* tag = driver.FindTagByName(name);
+    return tag ? tag->GetLong(index) : 0;
+}
+
+std::wstring Wide(const char* text) {
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
+    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+    return wide;
+}
+
+}  // namespace
+
+std::int32_t SDKDriverC::ShowMessageBoxText(const char* text, const char* caption, UINT type) {
+    return qx::ShowMessageBox(::GetActiveWindow(), Wide(text).c_str(), Wide(caption).c_str(), type);
+}
+
+bool SDKDriverC::SpreadSizeAnswer(std::uint16_t tag, std::int32_t* value, std::int32_t& answer) {
+    if (LongOf(*this, "TagSpreadSize") == 0 || LongOf(*this, "ScanningSide") != 0 ||
+        LongOf(*this, "TagBlankSkip") != 0)
+        return true;
+    const bool width = tag == 256;
+    const std::int32_t orientation = LongOf(*this, "DataOrientation");
+    const bool doubled =
+        width ? (orientation == 1 || orientation == 3) : (orientation == 2 || orientation == 4);
+    const bool rotated = IsRotationPage();
+    const std::int32_t base = ComputedImageSize(width != rotated, 0);
+    if (value) *value = base * (doubled ? 2 : 1);
+    answer = 0;
+    return false;
+}
+
+bool SDKDriverC::HandleGetLong(std::uint16_t tag, std::uint16_t index, std::int32_t* value,
+                               std::int32_t& answer) {
+    switch (tag) {
+    case 256:
+    case 257: {
+        if (g_pageSizeFlag) return true;
+        if (!SpreadSizeAnswer(tag, value, answer)) return false;
+        if (value) *value = ComputedImageSize(tag == 256, index);
+        answer = 0;
+        return false;
+    }
+    case 2140:
+    case 4193:
+        TestUnitReadyDelayed(-1, -1);
+        return true;
+    case 5792:
+        if (pM->m_AppInfo.record.PageTypeFlags & 0x8000) {
+            if (value) *value = 0;
+            return false;
+        }
+        return true;
+    default:
+        g_pageSizeFlag = false;
+        return true;
+    }
+}
+
+bool SDKDriverC::HandleSetLong(std::uint16_t tag, std::uint16_t index, std::int32_t& value,
+                               std::int32_t& answer) {
+    (void)index;
+    switch (tag) {
+    case 1821:  // CropDetect: 1 is stored as 2
+        if (value == 1) value = 2;
+        return true;
+    case 1879: {  // ExtendedTag: the 16 bytes it points to must be readable
+        MEMORY_BASIC_INFORMATION info{};
+        const void* record = reinterpret_cast<const void*>(static_cast<std::intptr_t>(value));
+        const bool readable = record && ::VirtualQuery(record, &info, sizeof info) == sizeof info &&
+                              info.State == MEM_COMMIT &&
+                              (info.Protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_EXECUTE_READ |
+                                               PAGE_EXECUTE_READWRITE | PAGE_WRITECOPY)) != 0 &&
+                              static_cast<const char*>(record) + 16 <=
+                                  static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        if (readable) return true;
+        answer = PackError(kParamError, m_wSetError);
+        return false;
+    }
+    case 1384:
+    case 1385:
+    case 1386:
+    case 1387: {  // a front curve also sets its back curve
+        static const std::uint16_t kBack[] = {1798, 1799, 1800, 1801};
+        if (sdk::SDKTagBaseC* back = FindTagByID(kBack[tag - 1384])) back->SetLong(index, value);
+        return true;
+    }
+    default:
+        return HandleSetLongOfModel(tag, index, value, answer);
+    }
+}
+
+bool SDKDriverC::HandleReadGammaFile(std::uint16_t tag, std::int32_t owner, std::int32_t& answer) {
+    g_pageSizeFlag = false;
+    if (!m_bStarted || !m_bDeviceInit) return true;
+    const GammaCurve* pair = nullptr;
+    for (const GammaCurve& curve : kGammaCurves) {
+        if (curve.curve == tag) pair = &curve;
+    }
+    sdk::SDKTagBaseC* curve = pair ? FindTagByID(tag) : nullptr;
+    sdk::SDKTagBaseC* length = pair ? FindTagByName(pair->length) : nullptr;
+    if (!curve || !length) {
+        answer = PackError(kParamError, m_wSetError);
+        return false;
+    }
+    curve->SaveValue();
+    try {
+        LoadGammaFile(curve, length, reinterpret_cast<HWND>(static_cast<std::intptr_t>(owner)));
+        answer = 0;
+        curve->FlushValue();
+    } catch (int code) {
+        answer = PackError(code, m_wSetError);
+        curve->RestoreValue();
+    }
+    return false;
+}
+
+bool SDKDriverC::RestoreDefaultsFile() {
+    std::string folder;
+    if (!GetSharedFolder(SharedFolder::SharedFiles, folder)) return false;
+    const std::string file = folder + "default.ini";
+    const std::string section = GetModuleBaseName() + "-" + pM->m_AppInfo.FileName();
+    std::vector<char> keys(4096);
+    if (::GetPrivateProfileSectionA(section.c_str(), keys.data(), static_cast<DWORD>(keys.size()),
+                                    file.c_str()) == 0) {
+        WriteDriverLogF("default.ini has no section %s : %d", section.c_str(), kNoSection);
+        return false;
+    }
+    TagSetDefault(0);
+    TagRestoreFile(section.c_str(), file.c_str());
+    return true;
+}
+
+}  // namespace model
+
+namespace model {
+
+void SDKDriverC::HandleScanAheadClear() {
+    SetPanelState(1, true);
+    DataErase(0, true, true);
+    try {
+        InitializeScanner();
+    } catch (int) {
+    }
+    if (IsTwainHost()) {
+        pM->m_bScanAheadStack = false;
+        CloseDialogBeforeKind(4);
+        TraceLeaveNewStack();
+    }
+}
+
+bool SDKDriverC::HandleStackQuery(std::int32_t* result, std::int32_t& answer) {
+    if (pM->m_AppInfo.record.LoadPaperOnStack != 0 && !::IsWindow(m_Dialog.m_hDialogWnd)) {
+        try {
+            LoadPaper(0, 0, 1);
+            if (result) *result = 2;
+        } catch (int) {
+            if (result) *result = 1;
+        }
+        answer = 0;
+        return false;
+    }
+    const bool panelHost = IsTwainHost() || pM->m_AppInfo.record.ScanPanelApp != 0;
+    if (panelHost && m_Scan.m_iScanState == sdk::kScanIdle && pM->m_lPendingStack == 0 &&
+        ::GetTickCount() - pM->m_dwEndOfStackTime > 1000)
+        CloseScanPanelForNewStack();
+    if (IsTwainHost() && pM->m_bScanAheadStack) TraceEnterNewStack();
+    return true;
+}
+
+void SDKDriverC::HandleNewStack() {
+    if (IsTwainHost() && LongOf(*this, "ScanAhead") == 1) pM->m_bScanAheadStack = true;
+    if ((IsTwainHost() || pM->m_AppInfo.record.ScanPanelApp != 0) && FindOpenDialog(5))
+        CloseScanPanelForNewStack();
+    if (IsTwainHost()) TraceEnterNewStack();
+}
+
+HWND SDKDriverC::FindOpenDialog(std::int32_t kind) const {
+    for (const auto& entry : m_OpenDialogs.entries) {
+        if (entry.kind == kind && entry.hWnd && ::IsWindow(entry.hWnd)) return entry.hWnd;
+    }
+    return nullptr;
+}
+
+void SDKDriverC::CloseDialogBeforeKind(std::int32_t kind) {
+    if (HWND dialog = FindOpenDialog(kind)) {
+        if (HWND before = ::GetWindow(dialog, GW_HWNDPREV)) ::SendMessageA(before, WM_CLOSE, 0, 0);
+    }
+}
+
+void SDKDriverC::CloseScanPanelForNewStack() {
+    if (!pM->m_pVlmPanel) return;
+    ClosePanelWindows();
+}
+
+}  // namespace model

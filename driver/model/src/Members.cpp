@@ -1,0 +1,40 @@
+// The model data block and the host program's record.
+
+#include <cstring>
+
+#include "VlmClassLib/SharedFiles.h"
+#include "VlmClassLib/VlmPanel.h"
+#include "model/DriverMembers.h"
+
+namespace model {
+
+DriverMembersC::DriverMembersC() {
+    m_NoPageTimer.TimerSet(10000);
+    m_ManualFeedPanelWait.TimerSet(10000);
+    m_AppInfo.Load();
+}
+
+DriverMembersC::~DriverMembersC() {
+    if (m_pMessageLog) m_pMessageLog->Terminate();
+}
+
+void HostAppInfo::Load() {
+    std::memset(&record, 0, sizeof record);
+    record.dwSize = sizeof record;
+    record.dwReserved = 0;
+    lResult = -1;
+    HMODULE library = vlm::LoadSharedLibrary("vlmchkap.dll", nullptr, 0);
+    if (!library) return;
+    using GetInfoFn = std::int32_t(__stdcall*)(ApplicationInformation*);
+    auto get = reinterpret_cast<GetInfoFn>(
+        reinterpret_cast<void*>(::GetProcAddress(library, "GetApplicationInformationA")));
+    if (get) lResult = get(&record);
+    ::FreeLibrary(library);
+}
+
+const char* HostAppInfo::FileName() const {
+    const char* slash = std::strrchr(record.szPath, '\\');
+    return slash ? slash + 1 : record.szPath;
+}
+
+}  // namespace model

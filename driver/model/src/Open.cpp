@@ -1,0 +1,141 @@
+// Opening a driver object: NewDriver, the still-image device checks and the language list.
+
+#include <windows.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "VlmClassLib/VlmPanel.h"
+#include "isis/Qd1.h"
+#include "model/DriverLog.h"
+#include "model/Profile.h"
+#include "model/SDKDriverC.h"
+#include "model/Sizes.h"
+#include "model/SharedFolder.h"
+#include "sdk/Settings.h"
+
+namespace model {
+namespace {
+
+constexpr std::uint16_t kEnglish = 0x409;
+constexpr std::int32_t kDefaultBufferMegabytes = 64;
+
+/// A language key name from the list's "Languages" section; a missing key stands for itself.
+std::string LanguageKey(const std::string& file, std::uint32_t id) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", id);
+    char key[64] = {};
+    ::GetPrivateProfileStringA("Languages", number, number, key, sizeof key, file.c_str());
+    return key;
+}
+
+}  // namespace
+
+std::atomic<std::int32_t> SDKDriverC::s_lOpenDrivers{0};
+
+/// The page buffers' memory limit: megabytes from the setting, saturated at what 32 bits hold.
+std::uint32_t BufferLimitBytes(std::int32_t megabytes) {
+    if (megabytes < 0) megabytes = kDefaultBufferMegabytes;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(megabytes) * 1048576u;
+    return bytes > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(bytes);
+}
+
+void SDKDriverC::NewDriver() {
+    const std::string section = GetModuleBaseName();
+    SetDriverLogMode(PixProfileC::GetPixProfileInt(section.c_str(), "WriteLog", 0),
+                     PixProfileC::GetPixProfileInt(section.c_str(), "LogTimeMode", 0));
+    WriteDriverLog("NewDriver Start");
+    ++s_lOpenDrivers;
+    sdk::SDKDriverBaseC::NewDriver();
+
+    // The user-interface language and the driver's switches.
+    pM->m_bStartKey = pM->m_bStopKey = false;
+    const std::int32_t writeLog = PixProfileC::GetPixProfileInt(section.c_str(), "WriteLog", 0);
+    if ((writeLog & 0xFFFF) != 0 && !pM->m_pMessageLog) {
+        pM->m_pMessageLog = std::make_unique<vlm::VlmLogC>();
+        pM->m_pMessageLog->SetWriting(true);
+        pM->m_pMessageLog->WriteLog("");
+    } else if (pM->m_pMessageLog) {
+        pM->m_pMessageLog->SetWriting(false);
+    }
+    pM->m_bWriteImage = PixProfileC::GetPixProfileInt(section.c_str(), "WriteImage", 0) != 0;
+    if (DriverLogOn()) {
+        char version[400] = {};
+        if (GetString(-128, version)) WriteDriverLog(version);
+    }
+
+    // Start values of the data block.
+    pM->m_lJpegCompression = 75;
+    pM->m_BrightnessRange = {true, 1, 255, 128};
+    pM->m_hProductMutex = pM->m_hDeviceMutex = nullptr;
+    pM->m_lTransferUnit = 1;
+    pM->m_uKeepAliveTimer = 0;
+    pM->m_szDriverPerms[0] = 0;
+    pM->m_bUsedVirtualScanner = false;
+    pM->m_bSingleWindow = false;
+    pM->m_dwBufferLimit = BufferLimitBytes(
+        PixProfileC::GetPixProfileInt(section.c_str(), "BufferSize", kDefaultBufferMegabytes));
+
+    // Language: fall back to English when the list does not support the current one.
+    pM->m_wSavedLanguage = static_cast<std::uint16_t>(QdGetLanguage());
+    if (!IsLanguageSupported(pM->m_wSavedLanguage)) QdSetLanguage(kEnglish);
+    pM->m_wBasicResolution = GetBasicResolution();
+    WriteDriverLog("NewDriver End");
+}
+
+bool SDKDriverC::MatchSTI(const char* deviceName) {
+    WriteDriverLogF("MatchSTI(\"%s\")", deviceName ? deviceName : "");
+    if (!deviceName) {
+        WriteDriverLog("MatchSTI return 0 because devicename is NULL");
+        return false;
+    }
+    const DeviceListEntry* list = GetDeviceList();
+    if (!list) {
+        WriteDriverLog("MatchSTI return 0 because lpDeviceList is NULL");
+        return false;
+    }
+    const std::string section = GetModuleBaseName();
+    const std::int32_t sti = PixProfileC::GetPixProfileInt(section.c_str(), "Sti", 1);
+    const bool scsi = PixProfileC::GetPixProfileInt(section.c_str(), "StiScsi", sti) != 0;
+    const bool usb = PixProfileC::GetPixProfileInt(section.c_str(), "StiUsb", sti) != 0;
+    WriteDriverLogF("bStiScsiEnabled=%d, bStiUsbEnabled=%d", scsi ? 1 : 0, usb ? 1 : 0);
+    for (const DeviceListEntry* entry = list; entry->name && entry->name[0]; ++entry) {
+        if (::lstrcmpiA(entry->name, deviceName) != 0) continue;
+        if (entry->connection != 1 && entry->connection != 2) break;
+        const bool enabled = entry->connection == 1 ? scsi : usb;
+        WriteDriverLogF("MatchSTI return %d", enabled ? 1 : 0);
+        if (enabled) m_iModel = entry->modelId;
+        return enabled;
+    }
+    WriteDriverLog("MatchSTI return 0 because not found");
+    return false;
+}
+
+bool SDKDriverC::Match(const char* connection, const char* name, std::int32_t index) {
+    const bool result = transport::SDKSTIPassthroughC::Match(connection, name, index);
+    WriteDriverLogF("Match(\"%s\", \"%s\", %d) return %d", connection ? connection : "",
+                    name ? name : "", index, result ? 1 : 0);
+    return result;
+}
+
+bool SDKDriverC::IsLanguageSupported(std::uint16_t language) {
+    std::string folder;
+    if (!GetSharedFolder(SharedFolder::SharedFiles, folder)) return true;
+    const std::string file = folder + "vlmlang.lst";
+    if (::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    const std::string full = LanguageKey(file, language);
+    const std::string primary = LanguageKey(file, language & 0x3FFu);
+    const std::string section = GetModuleBaseName();
+    const int own[2] = {
+        static_cast<int>(::GetPrivateProfileIntA(section.c_str(), full.c_str(), -1, file.c_str())),
+        static_cast<int>(
+            ::GetPrivateProfileIntA(section.c_str(), primary.c_str(), -1, file.c_str()))};
+    if (own[0] == 1 || own[1] == 1) return true;
+    if (own[0] == 0 || own[1] == 0) return false;
+    return ::GetPrivateProfileIntA("Common", full.c_str(), 0, file.c_str()) == 1 ||
+           ::GetPrivateProfileIntA("Common", primary.c_str(), 0, file.c_str()) == 1;
+}
+
+}  // namespace model

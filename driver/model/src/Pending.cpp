@@ -1,0 +1,249 @@
+// Operations of the driver whose subject is not written yet: each says so when called.
+
+#include <cstring>
+
+#include "common/NotYetBuilt.h"
+#include "model/SDKDriverC.h"
+
+namespace model {
+
+bool SDKDriverC::IsNotInDialog() { qx::NotYetBuilt("SDKDriverC::IsNotInDialog"); }
+void SDKDriverC::GetErrorString(std::int32_t, char*) {
+    qx::NotYetBuilt("SDKDriverC::GetErrorString");
+}
+void SDKDriverC::SwapWindows(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SwapWindows");
+}
+bool SDKDriverC::HasMultipleWindows() { qx::NotYetBuilt("SDKDriverC::HasMultipleWindows"); }
+void SDKDriverC::AnalyzeSenseKey(std::int32_t, std::uint16_t) {
+    qx::NotYetBuilt("SDKDriverC::AnalyzeSenseKey");
+}
+std::int32_t SDKDriverC::ErrExeProc(std::int32_t) { qx::NotYetBuilt("SDKDriverC::ErrExeProc"); }
+std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::CheckFeederJamless");
+}
+void SDKDriverC::JamLessScan(std::int32_t) { qx::NotYetBuilt("SDKDriverC::JamLessScan"); }
+std::int32_t SDKDriverC::ShowMessageBox(const char*, const char*, UINT) {
+    qx::NotYetBuilt("SDKDriverC::ShowMessageBox");
+}
+std::int32_t SDKDriverC::CheckUnitReady() { qx::NotYetBuilt("SDKDriverC::CheckUnitReady"); }
+std::int32_t SDKDriverC::TestUnitReady() { qx::NotYetBuilt("SDKDriverC::TestUnitReady"); }
+std::int32_t SDKDriverC::TestUnitReadyDelayed(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::TestUnitReadyDelayed");
+}
+void SDKDriverC::InquiryStandard(std::uint8_t*, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::InquiryStandard");
+}
+void SDKDriverC::ModeSelect() { qx::NotYetBuilt("SDKDriverC::ModeSelect"); }
+void SDKDriverC::SetWindowValues(const ScanWindowParams&) {
+    qx::NotYetBuilt("SDKDriverC::SetWindowValues");
+}
+void SDKDriverC::SetWindow(const ScanWindowParams&) { qx::NotYetBuilt("SDKDriverC::SetWindow"); }
+void SDKDriverC::DefineScanMode() { qx::NotYetBuilt("SDKDriverC::DefineScanMode"); }
+void SDKDriverC::ObjectPosition(std::int32_t) { qx::NotYetBuilt("SDKDriverC::ObjectPosition"); }
+bool SDKDriverC::ObjectPositionBoth() { qx::NotYetBuilt("SDKDriverC::ObjectPositionBoth"); }
+void SDKDriverC::StartScan() { qx::NotYetBuilt("SDKDriverC::StartScan"); }
+std::int32_t SDKDriverC::ReadImageData(void*, std::uint32_t, std::int32_t*) {
+    qx::NotYetBuilt("SDKDriverC::ReadImageData");
+}
+std::int32_t SDKDriverC::ReadImageToBuffer(sdk::SDKMsgDataBaseC&, std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverC::ReadImageToBuffer");
+}
+void* SDKDriverC::ShadingRead(std::int32_t, const sdk::SDKRatC&, bool) {
+    qx::NotYetBuilt("SDKDriverC::ShadingRead");
+}
+void* SDKDriverC::ShadingReadFile(std::int32_t, const sdk::SDKRatC&, bool) {
+    qx::NotYetBuilt("SDKDriverC::ShadingReadFile");
+}
+std::int32_t SDKDriverC::SendServiceData(const std::int32_t*) {
+    qx::NotYetBuilt("SDKDriverC::SendServiceData");
+}
+void SDKDriverC::StopBatch() { qx::NotYetBuilt("SDKDriverC::StopBatch"); }
+void SDKDriverC::SetDefaultWindow() { qx::NotYetBuilt("SDKDriverC::SetDefaultWindow"); }
+void SDKDriverC::InitializeWindow() { qx::NotYetBuilt("SDKDriverC::InitializeWindow"); }
+std::int32_t SDKDriverC::ReceiveDiagnosticResults() {
+    qx::NotYetBuilt("SDKDriverC::ReceiveDiagnosticResults");
+}
+bool SDKDriverC::GetVendorVersion(char*, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::GetVendorVersion");
+}
+void SDKDriverC::ReadGamma(std::uint16_t) { qx::NotYetBuilt("SDKDriverC::ReadGamma"); }
+void SDKDriverC::SendUserGamma(std::uint16_t) { qx::NotYetBuilt("SDKDriverC::SendUserGamma"); }
+void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
+void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
+/// The capability record of the vendor INQUIRY, read once per process.
+const void* SDKDriverC::Inquiry() { qx::NotYetBuilt("SDKDriverC::Inquiry"); }
+void SDKDriverC::GetInquiryStrings(char*, char*, char*) {
+    qx::NotYetBuilt("SDKDriverC::GetInquiryStrings");
+}
+void SDKDriverC::SendPanelSettings(std::uint32_t, std::uint8_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SendPanelSettings");
+}
+void SDKDriverC::SendPanelData(const void*) { qx::NotYetBuilt("SDKDriverC::SendPanelData"); }
+void SDKDriverC::ReadOperationPanel(void*) { qx::NotYetBuilt("SDKDriverC::ReadOperationPanel"); }
+std::int32_t SDKDriverC::GetReadPaperCheck() { qx::NotYetBuilt("SDKDriverC::GetReadPaperCheck"); }
+void SDKDriverC::ResetCommandStatistics() { qx::NotYetBuilt("SDKDriverC::ResetCommandStatistics"); }
+void SDKDriverC::ShowCommandStatistics(HWND) {
+    qx::NotYetBuilt("SDKDriverC::ShowCommandStatistics");
+}
+void SDKDriverC::SetScanCancel() { sdk::SDKDriverBaseC::SetScanCancel(); }
+void SDKDriverC::SetScanStop() { sdk::SDKDriverBaseC::SetScanStop(); }
+void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
+    sdk::SDKDriverBaseC::ScanPages(pages, flags);
+}
+void SDKDriverC::ScanPageToAppFinish(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ScanPageToAppFinish");
+}
+void SDKDriverC::ScanReadDataFirst(std::uint32_t, std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverC::ScanReadDataFirst");
+}
+void SDKDriverC::_ScanReadData(std::uint32_t, std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverC::_ScanReadData");
+}
+bool SDKDriverC::_ScanPageLoaded(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageLoaded"); }
+void SDKDriverC::_ScanBatchStart(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanBatchStart"); }
+void SDKDriverC::_ScanPageStart(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageStart"); }
+void SDKDriverC::_ScanForwardTags(std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverC::_ScanForwardTags");
+}
+void SDKDriverC::_ScanPageFinish(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageFinish"); }
+void SDKDriverC::_ScanBatchFinish(std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverC::_ScanBatchFinish");
+}
+void SDKDriverC::_ScanReadPanel() { qx::NotYetBuilt("SDKDriverC::_ScanReadPanel"); }
+void SDKDriverC::_ScanCancel(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanCancel"); }
+void SDKDriverC::_ScanStop(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanStop"); }
+void SDKDriverC::HandleBatchSep(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::HandleBatchSep"); }
+void SDKDriverC::ScanCancelCommon() { qx::NotYetBuilt("SDKDriverC::ScanCancelCommon"); }
+void SDKDriverC::DataErase(std::int32_t, bool, bool) { qx::NotYetBuilt("SDKDriverC::DataErase"); }
+void SDKDriverC::LoadPaper(std::int32_t, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::LoadPaper");
+}
+void SDKDriverC::PageProcessingFinish() { qx::NotYetBuilt("SDKDriverC::PageProcessingFinish"); }
+std::int32_t SDKDriverC::CheckBatchSeparation(std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverC::CheckBatchSeparation");
+}
+void SDKDriverC::CheckPanelStopKey(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::CheckPanelStopKey");
+}
+bool SDKDriverC::IsScanLocked(std::int32_t) { qx::NotYetBuilt("SDKDriverC::IsScanLocked"); }
+bool SDKDriverC::IsSameFrontBackSetting() { qx::NotYetBuilt("SDKDriverC::IsSameFrontBackSetting"); }
+bool SDKDriverC::IsBlankSkipOn(bool) { qx::NotYetBuilt("SDKDriverC::IsBlankSkipOn"); }
+bool SDKDriverC::IsRotationPage() { qx::NotYetBuilt("SDKDriverC::IsRotationPage"); }
+bool SDKDriverC::NeedsPageTypeDetection() { qx::NotYetBuilt("SDKDriverC::NeedsPageTypeDetection"); }
+bool SDKDriverC::NeedsPageProcessing() { qx::NotYetBuilt("SDKDriverC::NeedsPageProcessing"); }
+std::int32_t SDKDriverC::GetDuplexReadMode() { qx::NotYetBuilt("SDKDriverC::GetDuplexReadMode"); }
+bool SDKDriverC::KeepScanSide() { qx::NotYetBuilt("SDKDriverC::KeepScanSide"); }
+/// Counts a page in TagScannedPageCount and TagFeedCount.
+void SDKDriverC::CountScannedPage(bool, bool) { qx::NotYetBuilt("SDKDriverC::CountScannedPage"); }
+std::int32_t SDKDriverC::PagesForImages(std::int32_t, bool) {
+    qx::NotYetBuilt("SDKDriverC::PagesForImages");
+}
+void SDKDriverC::GetScanAreaLimit(sdk::SDKRatC*, std::int32_t, bool) {
+    qx::NotYetBuilt("SDKDriverC::GetScanAreaLimit");
+}
+std::int32_t SDKDriverC::GetMaxWidthPixels(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::GetMaxWidthPixels");
+}
+std::int32_t SDKDriverC::GetMaxLengthPixels(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::GetMaxLengthPixels");
+}
+bool SDKDriverC::GetHeavyImageInfo(const HEAVYIMAGEINFO&, const HEAVYIMAGEINFO&, HEAVYIMAGEINFO&) {
+    qx::NotYetBuilt("SDKDriverC::GetHeavyImageInfo");
+}
+bool SDKDriverC::WillBeMemoryNotEnough(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::WillBeMemoryNotEnough");
+}
+std::int32_t SDKDriverC::GetGomiEraseMode() { qx::NotYetBuilt("SDKDriverC::GetGomiEraseMode"); }
+std::int32_t SDKDriverC::GetTextEnhancedFront() {
+    qx::NotYetBuilt("SDKDriverC::GetTextEnhancedFront");
+}
+std::int32_t SDKDriverC::GetTextEnhancedBrightness() {
+    qx::NotYetBuilt("SDKDriverC::GetTextEnhancedBrightness");
+}
+std::int32_t SDKDriverC::GetTextEnhancedContrast() {
+    qx::NotYetBuilt("SDKDriverC::GetTextEnhancedContrast");
+}
+bool SDKDriverC::IsManualFeedWait() { qx::NotYetBuilt("SDKDriverC::IsManualFeedWait"); }
+std::int32_t SDKDriverC::GetDataOrientationCode() {
+    qx::NotYetBuilt("SDKDriverC::GetDataOrientationCode");
+}
+std::int32_t SDKDriverC::GetRotationAngle() { qx::NotYetBuilt("SDKDriverC::GetRotationAngle"); }
+void SDKDriverC::OnSettingsRestored() { qx::NotYetBuilt("SDKDriverC::OnSettingsRestored"); }
+// ---- window selection and tags ----
+std::int32_t SDKDriverC::GetFrontWindowIndex(std::uint16_t) {
+    qx::NotYetBuilt("SDKDriverC::GetFrontWindowIndex");
+}
+std::int32_t SDKDriverC::GetBackWindowIndex(std::uint16_t) {
+    qx::NotYetBuilt("SDKDriverC::GetBackWindowIndex");
+}
+bool SDKDriverC::GetTagIdName(std::uint16_t, char*, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::GetTagIdName");
+}
+void SDKDriverC::PutBuffer(sdk::SDKQueueC&, sdk::SDKMsgC*) {
+    qx::NotYetBuilt("SDKDriverC::PutBuffer");
+}
+void SDKDriverC::PutTagMessage(sdk::SDKQueueC&, std::uint16_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::PutTagMessage");
+}
+void SDKDriverC::CustomFilterPages() { qx::NotYetBuilt("SDKDriverC::CustomFilterPages"); }
+void SDKDriverC::FlushExtInfoQueue() { qx::NotYetBuilt("SDKDriverC::FlushExtInfoQueue"); }
+void SDKDriverC::SetPanelState(std::int32_t, bool) { qx::NotYetBuilt("SDKDriverC::SetPanelState"); }
+void SDKDriverC::UpdatePanelMode() { qx::NotYetBuilt("SDKDriverC::UpdatePanelMode"); }
+void SDKDriverC::TagSaveFileEx(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::TagSaveFileEx");
+}
+void SDKDriverC::TagRestoreFileEx(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::TagRestoreFileEx");
+}
+std::int32_t SDKDriverC::GetModelValue(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::GetModelValue");
+}
+const char* SDKDriverC::GetModelString(std::int32_t, const char*) {
+    qx::NotYetBuilt("SDKDriverC::GetModelString");
+}
+
+}  // namespace model
+
+namespace model {
+bool SDKDriverC::HandleSetLongOfModel(std::uint16_t, std::uint16_t, std::int32_t&, std::int32_t&) {
+    qx::NotYetBuilt("SDKDriverC::HandleSetLongOfModel");
+}
+std::int32_t SDKDriverC::ComputedImageSize(bool, std::uint16_t) {
+    qx::NotYetBuilt("SDKDriverC::ComputedImageSize");
+}
+void SDKDriverC::ClosePanelWindows() {
+    qx::NotYetBuilt("SDKDriverC::ClosePanelWindows (scan panel)");
+}
+void SDKDriverC::EndDriverScanWaitProc() { qx::NotYetBuilt("SDKDriverC::EndDriverScanWaitProc"); }
+void SDKDriverC::Open(const char* connection) {
+    transport::SDKSTIPassthroughC::Open(connection);
+    m_bStiConnection = connection && std::strncmp(connection, "STI - ", 6) == 0;
+}
+}  // namespace model
+
+namespace model {
+std::int32_t SDKDriverC::ReadServiceData(std::int32_t*) {
+    qx::NotYetBuilt("SDKDriverC::ReadServiceData");
+}
+void SDKDriverC::InitializeScanner() { qx::NotYetBuilt("SDKDriverC::InitializeScanner"); }
+void SDKDriverC::InitializeVariable() { qx::NotYetBuilt("SDKDriverC::InitializeVariable"); }
+void SDKDriverC::CheckPageSizeLimits() { qx::NotYetBuilt("SDKDriverC::CheckPageSizeLimits"); }
+void SDKDriverC::SetReSamplingArea(const void*, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SetReSamplingArea");
+}
+void SDKDriverC::CreateModelTable() { qx::NotYetBuilt("SDKDriverC::CreateModelTable"); }
+void SDKDriverC::FreeShadingData() { qx::NotYetBuilt("SDKDriverC::FreeShadingData"); }
+void SDKDriverC::FreeGammaColorData(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::FreeGammaColorData");
+}
+void SDKDriverC::ClearPageBuffers(bool, bool) { qx::NotYetBuilt("SDKDriverC::ClearPageBuffers"); }
+void SDKDriverC::AllReset(std::int32_t, std::uint32_t) { qx::NotYetBuilt("SDKDriverC::AllReset"); }
+void SDKDriverC::CreateScanPanel(std::int32_t) { qx::NotYetBuilt("SDKDriverC::CreateScanPanel"); }
+std::int32_t SDKDriverC::SwapPanelCounter(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SwapPanelCounter");
+}
+void SDKDriverC::MeasureAheadonpagescanByEndDriver() {
+    qx::NotYetBuilt("SDKDriverC::MeasureAheadonpagescanByEndDriver");
+}
+}  // namespace model

@@ -1,0 +1,196 @@
+// Starting a driver: the framework's start, the scanner claimed for this process, the transfer
+// sizes, the virtual scanner, the still-image thread and the scanner's first state.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "model/DriverLog.h"
+#include "model/Profile.h"
+#include "model/SDKDriverC.h"
+#include "model/Sizes.h"
+#include "sdk/Errors.h"
+
+namespace model {
+namespace {
+
+constexpr std::int32_t kDriverBusy = -4539;
+constexpr DWORD kStiReadyWait = 5000;
+constexpr std::int32_t kNoDeviceTransfer = 0x10000;
+constexpr std::int32_t kLargestTransfer = 0xFFFFFF;
+
+/// Opens an existing mutex; true (and nothing held) when one of that name exists.
+bool MutexExists(const std::string& name) {
+    HANDLE existing = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name.c_str());
+    if (!existing) return false;
+    ::CloseHandle(existing);
+    return true;
+}
+
+}  // namespace
+
+/// The largest READ: from the device or 64 KiB without one, 32 bytes below it, the setting's value
+/// when it is one that a READ can carry, cut to a whole number of transfer units.
+std::int32_t ComputeMaxTransfer(std::int32_t device, bool hasSetting, std::int32_t setting,
+                                std::int32_t unit) {
+    std::int32_t size = device - 32;
+    if (hasSetting && setting >= 2 && setting <= kLargestTransfer) size = setting;
+    if (unit < 1) unit = 1;
+    return size / unit * unit;
+}
+
+void SDKDriverC::ClaimScanner() {
+    if (pM->m_hProductMutex || pM->m_hDeviceMutex) MODEL_THROW(kDriverBusy);
+    if (OpenDriverCount() != 1 || !IsMultiStartChecked()) return;
+    const std::string section = GetSettingsSection();
+    const std::string product = "VLM_MUTEX_" + section;
+    char device[300];
+    if (IsNoDevice())
+        std::snprintf(device, sizeof device, "VLM_MUTEX_%s_None", section.c_str());
+    else
+        std::snprintf(device, sizeof device, "VLM_MUTEX_%s_%d", section.c_str(), GetCardNumber());
+    if (MutexExists(product)) {
+        WriteDriverLogF("PIX_ERR_DRIVERBUSY: mutex %s", product.c_str());
+        MODEL_THROW(kDriverBusy);
+    }
+    pM->m_hProductMutex = ::CreateMutexA(nullptr, FALSE, product.c_str());
+    if (MutexExists(device)) {
+        WriteDriverLogF("PIX_ERR_DRIVERBUSY: mutex %s", device);
+        ReleaseScanner();
+        MODEL_THROW(kDriverBusy);
+    }
+    pM->m_hDeviceMutex = ::CreateMutexA(nullptr, FALSE, device);
+}
+
+void SDKDriverC::ReleaseScanner() {
+    for (HANDLE* mutex : {&pM->m_hProductMutex, &pM->m_hDeviceMutex}) {
+        if (!*mutex) continue;
+        ::ReleaseMutex(*mutex);
+        ::CloseHandle(*mutex);
+        *mutex = nullptr;
+    }
+}
+
+void SDKDriverC::SetTransferSizes() {
+    const std::string section = GetModuleBaseName();
+    const std::int32_t device =
+        IsNoDevice() ? kNoDeviceTransfer : static_cast<std::int32_t>(GetMaxTransferBytes(0));
+    const bool hasSetting = PixProfileC::HasKey(section.c_str(), "MaxTransferBytes");
+    const std::int32_t setting =
+        PixProfileC::GetPixProfileInt(section.c_str(), "MaxTransferBytes", device - 32);
+    pM->m_MaxTransferBytes = ComputeMaxTransfer(device, hasSetting, setting, pM->m_lTransferUnit);
+    pM->m_lNoDefinitionTransferBytes =
+        PixProfileC::GetPixProfileInt(section.c_str(), "NoDefinitionTransferBytes", 1048576);
+    WriteDriverLogF("m_MaxTransferBytes = %d", pM->m_MaxTransferBytes);
+}
+
+void SDKDriverC::StartStiThread() {
+    m_hStiReady = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!m_hStiReady) return;
+    WriteDriverLog("Create STI thread and wait...");
+    m_hStiThread = ::CreateThread(nullptr, 0, &SDKDriverC::StiThread, this, 0, &m_dwStiThreadId);
+    if (m_hStiThread) {
+        ::WaitForSingleObject(m_hStiReady, kStiReadyWait);
+        WriteDriverLog("STI thread ready");
+    } else {
+        m_dwStiThreadId = 0;
+        WriteDriverLog("Fail to create STI thread");
+    }
+    ::CloseHandle(m_hStiReady);
+    m_hStiReady = nullptr;
+}
+
+void SDKDriverC::ResetBatchState() {
+    pM->m_ScannerState.Clear();
+    pM->m_ScannerSeparation = 0;
+    const std::string section = GetModuleBaseName();
+    const std::int32_t noPage = PixProfileC::GetPixProfileInt(section.c_str(), "NoPageTimer", 2000);
+    pM->m_NoPageTimer.TimerSet(static_cast<std::uint32_t>(noPage));
+    WriteDriverLogF("m_NoPageTimer.TimerSet(%d)", noPage);
+    const std::int32_t panelWait =
+        PixProfileC::GetPixProfileInt(section.c_str(), "ManualFeedPaneWaitTimer", 10000);
+    pM->m_ManualFeedPanelWait.TimerSet(static_cast<std::uint32_t>(panelWait));
+    WriteDriverLogF("m_ManualFeedPanelWait.TimerSet(%d)", panelWait);
+    for (int i = 0; i < 12; ++i) pM->m_DoubleFeedValues[i] = i < 9 ? 0 : 1;
+}
+
+void SDKDriverC::StartDriver() {
+    WriteDriverLog("StartDriver Start");
+    const std::string section = GetModuleBaseName();
+    const std::int32_t panelNotify = m_lPanelNotify.exchange(0);
+    SetLockTimeout(
+        static_cast<DWORD>(PixProfileC::GetPixProfileInt(section.c_str(), "LockTimeout", 10000)));
+    sdk::SDKDriverBaseC::StartDriver();
+    ApplyHostOverrideFile();
+    m_lPanelNotify.store(panelNotify);
+
+    ClaimScanner();
+    StiOpenDevice();
+    SetTransferSizes();
+    LoadVirtualScanner();
+    ResetBatchState();
+    pM->m_lJpegCompression =
+        PixProfileC::GetPixProfileInt(section.c_str(), "JPEG_CompressionArgument", 75);
+    pM->m_lJpegQualityDefault = pM->m_lJpegCompression;
+    StartStiThread();
+    try {
+        InitializeScanner();
+    } catch (int code) {
+        WriteDriverLogF("InitializeScanner throw %d at StartDriver", code);
+    }
+    pM->m_bEndingDriver = false;
+    WriteDriverLog("StartDriver m_bUseAdditionalFilterThread = true");
+    m_bCustomFilter = true;
+    pM->m_pcAutoColor = nullptr;
+    pM->m_FlagPair[0] = pM->m_FlagPair[1] = false;
+    WriteDriverLog("StartDriver End");
+}
+
+bool SDKDriverC::IsMultiStartChecked() {
+    HMODULE koinfo = ::GetModuleHandleA("koinfo.dll");
+    if (!koinfo) return true;
+    using CheckFn = int(__stdcall*)();
+    auto check = reinterpret_cast<CheckFn>(
+        reinterpret_cast<void*>(::GetProcAddress(koinfo, "KoIsMultiStartChecked")));
+    return !check || check() != 0;
+}
+
+void SDKDriverC::StiOpenDevice() {
+    transport::ScsiIoTypeSTI* io = GetIoType();
+    if (io && !transport::IsWow64()) {
+        DWORD on = 1;
+        io->CustomEscape(3, &on, 0, nullptr, 0);
+    }
+    SetSenseLength(14);
+}
+
+void SDKDriverC::StiCloseDevice() {
+    if (transport::ScsiIoTypeSTI* io = GetIoType()) io->CloseDevice();
+}
+
+void SDKDriverC::StiReopenDevice() {
+    if (transport::ScsiIoTypeSTI* io = GetIoType()) io->OpenDevice();
+    StiOpenDevice();
+}
+
+std::int32_t SDKDriverC::GetCardNumber() { return GetTarget(); }
+
+bool SDKDriverC::IsStiConnection() { return m_bStiConnection; }
+
+}  // namespace model
+
+namespace model {
+
+void SDKDriverC::StoreResolutionLimits() {
+    const auto maximum = [this](const char* name, sdk::SDKRatC& out) {
+        sdk::SDKTagBaseC* tag = FindTagByName(name);
+        if (!tag) return;
+        if (sdk::SDKChoicePtrC choice = tag->GetChoice()) out = choice->GetRational(0xFFFE);
+    };
+    maximum("XResolution", pM->m_MaxXResolution);
+    maximum("YResolution", pM->m_MaxYResolution);
+}
+
+}  // namespace model
