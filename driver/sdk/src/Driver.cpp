@@ -136,16 +136,7 @@ SDKModelEntry* SDKDriverBaseC::GetModelTable() {
     qx::NotYetBuilt("SDKDriverBaseC::GetModelTable of the model driver");
 }
 
-// The parts below arrive with the scan engine, the settings dialogs and the model driver.
-void SDKDriverBaseC::ScanPages(std::uint32_t, std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverBaseC::ScanPages (scan engine)");
-}
-void SDKDriverBaseC::FilterPages() {
-    qx::NotYetBuilt("SDKDriverBaseC::FilterPages (ISIS filter thread)");
-}
-void SDKDriverBaseC::CustomFilterPages() {
-    qx::NotYetBuilt("SDKDriverBaseC::CustomFilterPages (model driver)");
-}
+// The parts below arrive with the settings dialogs and the model driver.
 std::int32_t SDKDriverBaseC::SetDialog(std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SetDialog (dialog engine)");
 }
@@ -162,12 +153,6 @@ std::int32_t SDKDriverBaseC::ExtendedDialog(std::int32_t, std::int32_t) {
 }
 std::int32_t SDKDriverBaseC::WiaDialog(std::int32_t, std::int32_t) {
     qx::NotYetBuilt("WiaDialog (dialog engine)");
-}
-std::int32_t SDKDriverBaseC::GetCounterTags(std::uint16_t, char*) {
-    qx::NotYetBuilt("GetCounterTags (scan engine)");
-}
-std::int32_t SDKDriverBaseC::SetCounterTags(const char*) {
-    qx::NotYetBuilt("SetCounterTags (scan engine)");
 }
 // This model has no network or profile tags: those messages are refused.
 std::int32_t SDKDriverBaseC::NetworkShareScanner(std::int32_t) { throw PIX_ERR_NOTAG; }

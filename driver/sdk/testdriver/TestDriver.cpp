@@ -245,47 +245,83 @@ bool SDKTestDriverC::IterateNext(std::string& name, std::string& description) {
     return true;
 }
 
-void SDKTestDriverC::ScanPages(std::uint32_t pages, std::uint32_t) {
+namespace {
+
+/// Reads and writes window 0's values for its scope, as the host set them.
+class HostWindow {
+public:
+    explicit HostWindow(SDKDriverBaseC& driver) : m_tag(driver.WindowTag()) {
+        if (m_tag) {
+            m_saved = m_tag->GetLong(0);
+            m_tag->SetLong(0, 0);
+        }
+    }
+    ~HostWindow() {
+        if (m_tag) m_tag->SetLong(0, m_saved);
+    }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+private:
+    SDKTagBaseC* m_tag;
+    std::int32_t m_saved = 0;
+};
+
+}  // namespace
+
+void SDKTestDriverC::ScanBatchStart(std::uint32_t) {
+    m_page = 0;
+    if (m_sheets.load() <= 0) throw PIX_ERR_NOPAGE;
+}
+
+void SDKTestDriverC::ScanPageStart(std::uint32_t) {
+    if (m_sheets.load() <= 0) throw PIX_ERR_NOPAGE;
+    m_offset = 0;
+    m_pageBytes = PageBytes();
+}
+
+void SDKTestDriverC::ScanForwardTags(std::uint32_t flags) {
+    {
+        HostWindow window(*this);
+        SDKDriverBaseC::ScanForwardTags(flags);
+    }
     const std::int32_t faultPage = GetTagByID(kTagTestFaultPage).GetLong(0);
-    const std::int32_t stopPage = GetTagByID(kTagTestStopPage).GetLong(0);
-    m_bFront = true;
-    m_bDuplex = false;
-    for (std::uint32_t scanned = 0; pages == kAllPages || scanned < pages; ++scanned) {
-        if (m_bCancel) throw PIX_ERR_CANCEL;
-        if (m_bStop && scanned > 0) return;
-        if (m_sheets.load() <= 0) {
-            if (scanned == 0) throw PIX_ERR_NOPAGE;
-            return;
-        }
-        const std::int32_t page = static_cast<std::int32_t>(scanned);
-        m_DriverQueue.PutBuffer(new SDKMsgWindowStartC(1));
-        ScanForwardTags(0);
-        if (faultPage > 0 && page + 1 == faultPage) {
-            m_sheets = 0;
-            throw static_cast<int>(GetTagByID(kTagTestFaultCode).GetLong(0));
-        }
-        ScanOnePage(page);
-        --m_sheets;
-        m_DriverQueue.PutBuffer(new SDKMsgWindowDoneC);
-        m_DriverQueue.PutBuffer(new SDKMsgNextPageC);
-        if (stopPage > 0 && page + 1 == stopPage) return;
+    if (faultPage > 0 && m_page + 1 == faultPage) {
+        m_sheets = 0;
+        throw static_cast<int>(GetTagByID(kTagTestFaultCode).GetLong(0));
     }
 }
 
-void SDKTestDriverC::ScanOnePage(std::int32_t page) {
+std::int64_t SDKTestDriverC::PageBytes() {
+    HostWindow window(*this);
     const std::int64_t width = GetTagByID(256).GetLong(0);
     const std::int64_t length = GetTagByID(257).GetLong(0);
     const std::int64_t bits = GetTagByID(258).GetLong(0) * GetTagByID(277).GetLong(0);
-    const std::int64_t bytes = (width * bits + 7) / 8 * length;
+    return (width * bits + 7) / 8 * length;
+}
+
+void SDKTestDriverC::ScanReadData(SDKMsgC** data, std::uint32_t) {
     constexpr std::int64_t kChunk = 0x10000;
-    for (std::int64_t offset = 0; offset < bytes; offset += kChunk) {
-        if (m_bCancel) throw PIX_ERR_CANCEL;
-        const auto n = static_cast<std::int32_t>(std::min(kChunk, bytes - offset));
-        SDKMsgDataVarC* data = SDKMsgDataVarC::Create(n);
-        unsigned char* out = data->GetData();
-        for (std::int32_t i = 0; i < n; ++i) out[i] = PageByte(page, offset + i);
-        m_DriverQueue.PutBuffer(data);
+    if (m_bCancel) throw PIX_ERR_CANCEL;
+    const auto n = static_cast<std::int32_t>(std::min(kChunk, m_pageBytes - m_offset));
+    if (n > 0) {
+        SDKMsgDataVarC* message = SDKMsgDataVarC::Create(n);
+        unsigned char* out = message->GetData();
+        for (std::int32_t i = 0; i < n; ++i) out[i] = PageByte(m_page, m_offset + i);
+        m_offset += n;
+        *data = message;
     }
+    if (m_offset >= m_pageBytes) throw PIX_ERR_ENDZONE;  // the last part comes with the end
+}
+
+void SDKTestDriverC::ScanPageFinish(std::uint32_t) {
+    if (m_offset < m_pageBytes) return;  // not read to its end: the sheet stays
+    --m_sheets;
+    ++m_page;
+    m_pageBytes = 0;
+    m_offset = 0;
+    const std::int32_t stopPage = GetTagByID(kTagTestStopPage).GetLong(0);
+    if (stopPage > 0 && m_page == stopPage) m_bContinueBatch = false;
 }
 
 }  // namespace sdktest

@@ -34,8 +34,13 @@ public:
 
     sdk::SDKModelEntry* GetModelTable() override;
     void CreateImageProcessing() override {}
-    void ScanPages(std::uint32_t pages, std::uint32_t flags) override;
+    // The scripted scan: one sheet a page, its bytes from PageByte, in reads of 64 KiB.
+    void ScanBatchStart(std::uint32_t flags) override;
     bool ScanPageLoaded(std::uint32_t) override { return m_sheets.load() > 0; }
+    void ScanPageStart(std::uint32_t flags) override;
+    void ScanForwardTags(std::uint32_t flags) override;
+    void ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags) override;
+    void ScanPageFinish(std::uint32_t flags) override;
     /// The test driver's devices: "None" and one simulated scanner; any other connection is
     /// another product.
     void Open(const char* connection) override;
@@ -48,9 +53,15 @@ public:
     /// Sheets in the feeder; the host's set of TestSheets puts them there.
     std::atomic<std::int32_t> m_sheets{0};
 
-private:
-    void ScanOnePage(std::int32_t page);
+protected:
+    /// The page's bytes are those of the host's window (0), whatever window the scan is in.
+    std::int64_t PageBytes();
 
+    std::int32_t m_page = 0;    // pages of this batch started
+    std::int64_t m_offset = 0;  // bytes of the current page read
+    std::int64_t m_pageBytes = 0;
+
+private:
     std::string m_connection;
     int m_iterated = 0;
 

@@ -21,11 +21,9 @@
 #include "sdk/Queues.h"
 #include "sdk/TagModel.h"
 #include "sdk/Tags.h"
+#include "sdk/engine/ImageQueues.h"
 
 namespace sdk {
-
-/// The driver's page queue. The image-data fix-up layers stack on it with the scan engine.
-class SDKWriteDataQueueC : public SDKScanQueueC {};
 
 /// Scan states of the host side.
 enum ScanState : std::int32_t { kScanIdle = 0, kScanStart = 1, kScanTags = 2, kScanData = 3 };
@@ -293,27 +291,57 @@ public:
     static DWORD WINAPI CustomThreadProc(void* driver);
     void ScanPagesThread();
 
-    // ---- scan events: the model driver and the scan engine supply them ----
+    // ---- scan events: the model driver supplies them; the scan loop calls them ----
+    // Each returns normally or throws a driver error code; `flags` are ScanPages' flags.
     virtual void SetScanCancel();
     virtual void SetScanStop();
+    /// One batch on the scan thread (the scan loop): drives the events below and puts every
+    /// message of the batch on m_DriverQueue. Ends normally, by throwing an error code, or by
+    /// throwing 0 after queueing a simulated no-page itself.
     virtual void ScanPages(std::uint32_t pages, std::uint32_t flags);
     virtual void ScanBatchStart(std::uint32_t) {}
     virtual void ScanBatchFinish(std::uint32_t) {}
+    /// Whether a page is loaded; throwing -4401 also means none.
     virtual bool ScanPageLoaded(std::uint32_t) { return true; }
     virtual void ScanPageStart(std::uint32_t) {}
     virtual void ScanPageFinish(std::uint32_t) {}
     virtual void ScanPageCleanup(std::uint32_t) {}
     virtual void ScanPageToAppFinish(std::int32_t) {}
-    virtual void ScanReadData(std::uint32_t, std::uint32_t) {}
-    virtual void ScanReadDataFirst(std::uint32_t, std::uint32_t) {}
+    /// Reads the page's data: hands a data message back through `data` (or leaves it null), and
+    /// throws -4522 at the page's end (data handed back with it still counts) or -4464 for a
+    /// batch separator. The first read of a page calls ScanReadDataFirst.
+    virtual void ScanReadData(SDKMsgC** /*data*/, std::uint32_t /*flags*/) {
+        throw static_cast<int>(-4522);
+    }
+    virtual void ScanReadDataFirst(SDKMsgC** data, std::uint32_t flags) {
+        ScanReadData(data, flags);
+    }
     virtual void ScanCancel(std::uint32_t) {}
     virtual void ScanStop(std::uint32_t) {}
     virtual void ScanForwardTags(std::uint32_t flags);
     virtual void ScanReadPanel() {}
+    /// Batch separation (called from the model's events when it found a separator sheet): acts by
+    /// the DetectJobSep mode latched at the batch start (m_iDetectJobSep).
+    virtual void HandleBatchSep();
+    /// The separator's stop mode (tag 4192; mode 1 without the tag).
+    virtual void HandleBatchSepStop();
+    /// Queues an empty window that only reports a separation, unless one sheet is all that is due.
+    virtual void QueueBatchSeparator();
+    /// At a sheet's end: delivers the tag messages held back on m_ExtraQueue, setting the
+    /// driver's own tags of those ids.
+    void ReplayEndOfPage();
+    /// The ISIS filter thread's body.
     virtual void FilterPages();
+    /// The additional filter thread's body: the framework's copies every message through.
     virtual void CustomFilterPages();
+    /// The post filter thread's body: copies every message through. Nothing starts it.
+    virtual void PostFilterPages();
     /// The text naming the ISIS filter pipe; empty when no ISIS filter runs.
-    virtual std::string GetFilterPipe() { return {}; }
+    virtual std::string GetFilterPipe();
+    /// Runs one stored page (`source`, a page of the run time) through "FROMPIXM" into `queue`,
+    /// followed by a window done, a next page and a scan done; 0, -4401 without a source, or the
+    /// run time's error.
+    virtual std::int32_t OpenFilterStack(void* source, SDKQueueC* queue);
     virtual void OnScanThreadStart();
     virtual void OnScanThreadEnd() {}
 
@@ -414,6 +442,23 @@ public:
     private:
         SDKDriverBaseC& m_driver;
     };
+
+    // ---- the scan loop's state (scan thread; the flags m_bCancel and m_bStop come from others)
+    std::int32_t m_iNumberOfPages = 0;  // sides still to scan in the batch; -1 no limit
+    std::int32_t m_lPagesScanned = 0;
+    bool m_bSimulateNopage = false;  // end after this sheet with a simulated no-page
+    bool m_bContinueBatch = false;
+    bool m_bContinuePage = false;
+    bool m_bSeparatorPage = false;     // the current sheet separates batches
+    bool m_bKeepWindowOpen = false;    // the next sheet continues the current window
+    std::int32_t m_iDetectJobSep = 0;  // DetectJobSep, latched at the batch start
+    std::int32_t m_iWindow = 0;        // 1.. front, -1.. back, 0 with one window only
+    HANDLE m_hPostThread = nullptr;    // never started: no post filter thread runs here
+    bool m_bFilterRunning = false;
+    bool m_bCustomRunning = false;
+    bool m_bPostRunning = false;
+    SDKQueueC* m_pPostIn = nullptr;
+    SDKQueueC* m_pPostOut = nullptr;
 
     // ---- state ----
     std::int32_t m_iModel = -1;  // string-table id of the recognised model

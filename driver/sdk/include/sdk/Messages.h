@@ -132,6 +132,10 @@ public:
     /// Attaches one reference of `block`, starting at `offset`.
     void Share(SDKSharedBufferC* block, std::int32_t offset);
 
+    /// The plane code of line-sequential colour: 1, 2, 3 one line of red, green or blue; 0 and 4
+    /// ordinary data; negative data that belongs after the window; 5 to 8 the next window's.
+    std::int32_t m_lArgument = 0;
+
 protected:
     virtual unsigned char* Inline() = 0;
 

@@ -1,0 +1,238 @@
+// The framework's pass-through filter threads (the additional and the post filter thread), the
+// rule that names the ISIS filter pipe, and the drain that a filter thread runs when it gives up.
+
+#include <memory>
+
+#include "FilterSupport.h"
+#include "sdk/Errors.h"
+#include "sdk/Trace.h"
+
+namespace sdk {
+namespace {
+
+constexpr std::int32_t kSoftwareRotationKey = 13001;
+constexpr std::int32_t kFilterModeKey = 12050;
+constexpr std::int32_t kCompressionGroup4 = 4;
+
+/// One pass-through thread: the names its traces use, its queues and its running flag.
+struct PassThrough {
+    const char* who;       // "Extra thread" or "Post thread"
+    const char* function;  // "CustomFilterPages" or "PostFilterPages"
+    SDKQueueC* in;
+    SDKQueueC* out;
+    bool& running;
+};
+
+void TraceTag(const PassThrough& p, const SDKMsgC* message) {
+    if (!TraceOn(kTraceFilterThread)) return;
+    switch (message->GetType()) {
+    case SDK_MSG_TAG_LONG: {
+        const auto* t = static_cast<const SDKMsgTagLongC*>(message);
+        SDKPrintf(kTraceFilterThread, "%s got longtag %d set to %d", p.who, t->wTag, t->lValue);
+        break;
+    }
+    case SDK_MSG_TAG_RAT: {
+        const auto* t = static_cast<const SDKMsgTagRatC*>(message);
+        SDKPrintf(kTraceFilterThread, "%s got rattag %d set to %d/%d", p.who, t->wTag,
+                  t->lNumerator, t->lDenominator);
+        break;
+    }
+    case SDK_MSG_TAG_ASCII: {
+        const auto* t = static_cast<const SDKMsgTagAsciiC*>(message);
+        SDKPrintf(kTraceFilterThread, "%s got asciitag %d set to [%s]", p.who, t->wTag,
+                  t->lpcValue.c_str());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+enum class PassState { kStart, kTags, kData, kAfterWindow };
+
+/// The copy loop; answers the message in hand when it ended (the end message, or null).
+std::unique_ptr<SDKMsgC> CopyThrough(SDKDriverBaseC& driver, const PassThrough& p) {
+    const auto read = [&p] {
+        return std::unique_ptr<SDKMsgC>(p.in->GetBuffer(kWaitForever, nullptr, kTraceFilterThread));
+    };
+    const auto unexpected = [&](std::unique_ptr<SDKMsgC> message) {
+        SDK_TRACE(kTraceFilterThread, "unexpected message; throwing PIX_ERR_SOFTWARE\n");
+        GiveUp(driver, *p.in, message.get(), *p.out, PIX_ERR_SOFTWARE);
+        return std::unique_ptr<SDKMsgC>();
+    };
+    std::unique_ptr<SDKMsgC> pending;  // data held until the next message shows it is not last
+    PassState state = PassState::kStart;
+    for (;;) {
+        switch (state) {
+        case PassState::kStart: {
+            SDK_TRACE(kTraceFilterThread, "Waiting in start state for WINDOW_START or SCAN_DONE\n");
+            auto message = read();
+            switch (message->GetType()) {
+            case SDK_MSG_WINDOW_START:
+                p.out->PutBuffer(message.release());
+                state = PassState::kTags;
+                break;
+            case SDK_MSG_ERROR:
+            case SDK_MSG_SCAN_DONE:
+                return message;
+            case SDK_MSG_WINDOW_DONE:
+            case SDK_MSG_TAG_LONG:
+            case SDK_MSG_DATA:
+                return unexpected(std::move(message));
+            default:
+                state = PassState::kTags;  // dropped
+                break;
+            }
+            break;
+        }
+        case PassState::kTags: {
+            SDK_TRACE(kTraceFilterThread,
+                      "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
+            auto message = read();
+            switch (message->GetType()) {
+            case SDK_MSG_TAG_LONG:
+            case SDK_MSG_TAG_RAT:
+            case SDK_MSG_TAG_ASCII:
+                TraceTag(p, message.get());
+                p.out->PutBuffer(message.release());
+                break;
+            case SDK_MSG_DATA:
+                pending = std::move(message);
+                state = PassState::kData;
+                break;
+            case SDK_MSG_ERROR:
+                return message;
+            case SDK_MSG_WINDOW_START:
+            case SDK_MSG_WINDOW_DONE:
+            case SDK_MSG_SCAN_DONE:
+                return unexpected(std::move(message));
+            default:
+                state = PassState::kData;
+                break;
+            }
+            break;
+        }
+        case PassState::kData: {
+            SDK_TRACE(kTraceFilterThread,
+                      "FilterPages:  waiting in data state for DATA or WINDOW_DONE\n");
+            if (pending) p.out->PutBuffer(pending.release());
+            auto message = read();
+            switch (message->GetType()) {
+            case SDK_MSG_DATA:
+                pending = std::move(message);
+                break;
+            case SDK_MSG_WINDOW_DONE:
+                p.out->PutBuffer(message.release());
+                state = PassState::kAfterWindow;
+                break;
+            case SDK_MSG_ERROR:
+                return message;
+            case SDK_MSG_WINDOW_START:
+            case SDK_MSG_TAG_LONG:
+            case SDK_MSG_SCAN_DONE:
+                return unexpected(std::move(message));
+            default:
+                break;  // dropped
+            }
+            break;
+        }
+        case PassState::kAfterWindow: {
+            SDK_TRACE(kTraceFilterThread,
+                      "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
+            auto message = read();
+            switch (message->GetType()) {
+            case SDK_MSG_TAG_LONG:
+            case SDK_MSG_TAG_RAT:
+            case SDK_MSG_TAG_ASCII:
+                TraceTag(p, message.get());
+                p.out->PutBuffer(message.release());
+                break;
+            case SDK_MSG_NEXTPAGE:
+                SDK_TRACE(kTraceFilterThread, "got NEXTPAGE message in ScanNext state (good)\n");
+                p.out->PutBuffer(message.release());
+                state = PassState::kStart;
+                break;
+            case SDK_MSG_ERROR:
+                return message;
+            default:
+                state = PassState::kStart;  // dropped
+                break;
+            }
+            break;
+        }
+        }
+    }
+}
+
+void RunPassThrough(SDKDriverBaseC& driver, const PassThrough& p) {
+    p.running = true;
+    SDK_TRACE(kTraceFilterThread, "%s called.\n", p.function);
+    std::unique_ptr<SDKMsgC> last;
+    try {
+        last = CopyThrough(driver, p);
+    } catch (int code) {
+        SDK_TRACE(kTraceFilterThread, "%s caught %d", p.function, code);
+    }
+    if (last && (last->GetType() == SDK_MSG_ERROR || last->GetType() == SDK_MSG_SCAN_DONE))
+        p.out->PutBuffer(last.release());
+    SDK_TRACE(kTraceFilterThread, "Returning from %s.\n", p.function);
+    p.running = false;
+}
+
+bool IsEndMessage(const SDKMsgC* message) {
+    if (message->GetType() == SDK_MSG_SCAN_DONE) return true;
+    return message->GetType() == SDK_MSG_ERROR &&
+           static_cast<const SDKMsgErrorC*>(message)->m_lError != PIX_ERR_BATCHSEP;
+}
+
+}  // namespace
+
+void CancelAndDrain(SDKDriverBaseC& driver, SDKQueueC& input) {
+    driver.SetScanCancel();
+    for (;;) {
+        std::unique_ptr<SDKMsgC> message(
+            input.GetBuffer(kWaitForever, nullptr, kTraceFilterThread));
+        if (message->GetType() == SDK_MSG_WINDOW_DONE) driver.m_DriverQueue.FinishedWindow();
+        if (IsEndMessage(message.get())) return;
+    }
+}
+
+void GiveUp(SDKDriverBaseC& driver, SDKQueueC& input, const SDKMsgC* taken, SDKQueueC& output,
+            std::int32_t code) {
+    if (!taken || !IsEndMessage(taken)) {
+        if (taken && taken->GetType() == SDK_MSG_WINDOW_DONE) driver.m_DriverQueue.FinishedWindow();
+        CancelAndDrain(driver, input);
+    }
+    output.PutBuffer(new SDKMsgErrorC(code));
+}
+
+void SDKDriverBaseC::CustomFilterPages() {
+    SDKQueueC* in = m_Scan.m_pCustomIn ? m_Scan.m_pCustomIn : &m_DriverQueue;
+    SDKQueueC* out = m_Scan.m_pCustomOut ? m_Scan.m_pCustomOut : &m_CustomOutQueue;
+    RunPassThrough(*this, {"Extra thread", "CustomFilterPages", in, out, m_bCustomRunning});
+}
+
+void SDKDriverBaseC::PostFilterPages() {
+    if (!m_pPostIn || !m_pPostOut) throw PIX_ERR_SOFTWARE;  // nothing wired a post thread
+    RunPassThrough(*this,
+                   {"Post thread", "PostFilterPages", m_pPostIn, m_pPostOut, m_bPostRunning});
+}
+
+std::string SDKDriverBaseC::GetFilterPipe() {
+    std::int32_t rotation = GetRotationCode();
+    const SDKModelTableC table = ModelTable(m_iModel);
+    if (table.GetLong(kSoftwareRotationKey, 0) == 0) rotation = 1;
+    const bool filters = AnyImageProcessingEnabled();
+    if (filters && table.GetLong(kFilterModeKey, 0) == 2) return "fake pipe";
+    if (filters) {
+        if (rotation != 1) return "PIXROT,1|PIXIP";
+        if (m_Std.pCompression && m_Std.pCompression->DriverGetLong(0) == kCompressionGroup4)
+            return "G42RUN|RUN2RAS|PIXIP";
+        return "PIXIP";
+    }
+    if (rotation == 1) return {};
+    if (m_Std.pCompression && m_Std.pCompression->GetLong(0) == kCompressionGroup4) return "PIXROT";
+    return "PIXROT,1";
+}
+
+}  // namespace sdk

@@ -1,0 +1,602 @@
+// The top layers of the page queue: palette reduction, the JPEG header fix and the data dump.
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "sdk/Trace.h"
+#include "sdk/engine/ImageQueues.h"
+
+namespace sdk {
+namespace {
+
+constexpr std::int32_t kPaletteCapacity = 0x2000;
+constexpr std::int32_t kJpegCapacity = 0x1000E;
+
+const SDKMsgTagLongC* AsTagLong(const SDKMsgC* message) {
+    return message->GetType() == SDK_MSG_TAG_LONG ? static_cast<const SDKMsgTagLongC*>(message)
+                                                  : nullptr;
+}
+
+/// Level of a 4-bit component on the six levels of the 216-colour palette.
+constexpr std::uint8_t kSixLevels[16] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5};
+
+}  // namespace
+
+// ---------------------------------------------------------------- palette
+
+SDKFixPaletteQueueC::~SDKFixPaletteQueueC() { delete m_pOut; }
+
+std::uint8_t SDKFixPaletteQueueC::Index8(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const auto q = [](std::uint8_t v) { return (v * 6) >> 8; };
+    return static_cast<std::uint8_t>(36 * q(r) + 6 * q(g) + q(b));
+}
+
+void SDKFixPaletteQueueC::Start() {
+    m_lPixel = 0;
+    m_lAccum = 0;
+    m_lBits = 0;
+    m_lCarried = 0;
+    m_lWeight = 16;
+    const std::int32_t depth = m_Format.m_lBitsPerSample;
+    if ((depth == 2 || depth == 4) && m_lTableBits != depth) {
+        const std::int32_t values = 1 << (3 * depth);
+        for (std::int32_t v = 0; v < values; ++v) {
+            if (depth == 2) {
+                m_Table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v);
+            } else {
+                const std::int32_t r = kSixLevels[(v >> 8) & 15];
+                const std::int32_t g = kSixLevels[(v >> 4) & 15];
+                const std::int32_t b = kSixLevels[v & 15];
+                m_Table[static_cast<std::size_t>(v)] =
+                    static_cast<std::uint8_t>(36 * r + 6 * g + b);
+            }
+        }
+        m_lTableBits = depth;
+    }
+}
+
+void SDKFixPaletteQueueC::FlushOutput() {
+    if (!m_pOut) return;
+    m_pOut->SetSize(m_lOutUsed);
+    m_Private.Append(std::exchange(m_pOut, nullptr));
+    m_lOutUsed = 0;
+}
+
+void SDKFixPaletteQueueC::Put(std::uint8_t index) {
+    if (!m_pOut) {
+        m_pOut = new SDKMsgDataC<kPaletteCapacity>;
+        if (m_Format.m_lBitsPerSample != 8) std::memset(m_pOut->GetData(), 0, kPaletteCapacity);
+        m_lOutUsed = 0;
+    }
+    m_pOut->GetData()[m_lOutUsed++] = index;
+    if (m_lOutUsed == kPaletteCapacity) FlushOutput();
+}
+
+void SDKFixPaletteQueueC::PutNibble(std::uint8_t index) {
+    if (m_lWeight == 16) {
+        // The high nibble starts a byte; it is counted once its low nibble is written or the line
+        // ends.
+        if (!m_pOut) {
+            m_pOut = new SDKMsgDataC<kPaletteCapacity>;
+            std::memset(m_pOut->GetData(), 0, kPaletteCapacity);
+            m_lOutUsed = 0;
+        }
+        m_pOut->GetData()[m_lOutUsed] = static_cast<std::uint8_t>(index << 4);
+        m_lWeight = 1;
+        return;
+    }
+    m_pOut->GetData()[m_lOutUsed] =
+        static_cast<std::uint8_t>(m_pOut->GetData()[m_lOutUsed] | index);
+    m_lWeight = 16;
+    if (++m_lOutUsed == kPaletteCapacity) FlushOutput();
+}
+
+void SDKFixPaletteQueueC::EndLine() {
+    m_lPixel = 0;
+    m_lAccum = 0;
+    m_lBits = 0;  // the rest of the input byte is padding
+    if (m_Format.m_lBitsPerSample == 1 && m_lWeight == 1) {
+        m_lWeight = 16;
+        if (++m_lOutUsed == kPaletteCapacity) FlushOutput();
+    }
+}
+
+void SDKFixPaletteQueueC::Reduce(const SDKMsgDataBaseC& data) {
+    const std::uint8_t* bytes = const_cast<SDKMsgDataBaseC&>(data).GetData();
+    const std::int32_t size = data.GetSize();
+    const std::int32_t depth = m_Format.m_lBitsPerSample;
+    const std::int32_t width = std::max(m_Format.m_lWidth, 1);
+    if (depth == 8) {
+        for (std::int32_t i = 0; i < size; ++i) {
+            m_Carried[m_lCarried++] = bytes[i];
+            if (m_lCarried < 3) continue;
+            m_lCarried = 0;
+            Put(Index8(m_Carried[0], m_Carried[1], m_Carried[2]));
+        }
+        return;
+    }
+    if (depth != 1 && depth != 2 && depth != 4) return;
+    const std::int32_t need = 3 * depth;
+    for (std::int32_t i = 0; i < size; ++i) {
+        m_lAccum = (m_lAccum << 8 | bytes[i]) & 0xFFFFFF;
+        m_lBits += 8;
+        while (m_lBits >= need) {
+            m_lBits -= need;
+            const std::uint32_t value = (m_lAccum >> m_lBits) & ((1u << need) - 1);
+            if (depth == 1) {
+                PutNibble(static_cast<std::uint8_t>(value));  // 4R + 2G + B: red is the top bit
+            } else {
+                Put(m_Table[value]);
+            }
+            if (++m_lPixel == width) {
+                EndLine();
+                break;
+            }
+        }
+    }
+}
+
+SDKMsgC* SDKFixPaletteQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
+                                        std::int32_t category) {
+    for (;;) {
+        if (!m_Private.Empty()) return m_Private.TakeFirst();
+        SDKMsgC* message = SDKConvert8to4C::GetBuffer(timeout, yield, category);
+        if (!message) return nullptr;
+        switch (message->GetType()) {
+        case SDK_MSG_WINDOW_START:
+            m_bFirstData = true;
+            return message;
+        case SDK_MSG_TAG_LONG:
+            if (AsTagLong(message)->wTag == 4159) {
+                m_lMethod = AsTagLong(message)->lValue;
+                delete message;
+                continue;
+            }
+            m_Format.Note(message);
+            return message;
+        case SDK_MSG_WINDOW_DONE:
+            if (m_pOut && m_lWeight == 1) {
+                m_lWeight = 16;
+                ++m_lOutUsed;
+            }
+            FlushOutput();
+            if (m_Private.Empty()) return message;
+            m_Private.Append(message);
+            continue;
+        case SDK_MSG_DATA:
+            if (m_bFirstData) {
+                m_bFirstData = false;
+                m_bActive = m_lMethod > 1 && m_Format.m_lSamplesPerPixel == 3;
+                if (m_bActive) {
+                    const std::int32_t depth = m_Format.m_lBitsPerSample;
+                    m_Private.Append(new SDKMsgTagLongC(277, 1));
+                    m_Private.Append(new SDKMsgTagLongC(258, depth == 1 ? 4 : 8));
+                    m_Private.Append(new SDKMsgTagLongC(262, 3));
+                    m_Private.Append(new SDKMsgTagLongC(320, 0));
+                    Start();
+                }
+            }
+            if (!m_bActive) {
+                if (m_Private.Empty()) return message;
+                m_Private.Append(message);
+                continue;
+            }
+            Reduce(*static_cast<SDKMsgDataBaseC*>(message));
+            delete message;
+            continue;
+        default:
+            if (IsFlushingMessage(message)) {
+                m_Private.Clear();
+                delete std::exchange(m_pOut, nullptr);
+            }
+            return message;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- JPEG header
+
+namespace {
+
+constexpr std::uint8_t kMarker = 0xFF;
+constexpr std::uint8_t kSOI = 0xD8;
+constexpr std::uint8_t kSOF0 = 0xC0;
+constexpr std::uint8_t kAPP0 = 0xE0;
+constexpr std::size_t kApp0Bytes = 18;
+constexpr std::size_t kWalkWindow = 24;
+
+bool HasNoLength(std::uint8_t marker) {
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+}
+
+void PutBigEndian16(std::uint8_t* at, std::int32_t value) {
+    at[0] = static_cast<std::uint8_t>(value >> 8);
+    at[1] = static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+void SDKFixJPEGQueueC::NoteTag(const SDKMsgC* message) {
+    if (const SDKMsgTagLongC* tag = AsTagLong(message)) {
+        switch (tag->wTag) {
+        case 259:
+            m_lCompression = tag->lValue;
+            break;
+        case 256:
+            m_lWidth = tag->lValue;
+            break;
+        case 257:
+            m_lLength = tag->lValue;
+            break;
+        case kTagFixJpeg:
+            m_bSwitch = tag->lValue != 0;
+            break;
+        default:
+            break;
+        }
+    } else if (message->GetType() == SDK_MSG_TAG_RAT) {
+        const auto* tag = static_cast<const SDKMsgTagRatC*>(message);
+        if (tag->wTag == 282)
+            m_lXResolution = tag->lDenominator != 0 ? tag->lNumerator / tag->lDenominator : 0;
+    }
+}
+
+void SDKFixJPEGQueueC::FillInApp0(std::uint8_t* app0) const {
+    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - FillInApp0 - Setting resolution to %ld",
+              static_cast<long>(m_lXResolution));
+    static constexpr std::uint8_t kJfif[] = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',
+                                             'I',  'F',  0x00, 0x01, 0x02, 0x01};
+    std::memcpy(app0, kJfif, sizeof kJfif);
+    PutBigEndian16(app0 + 12, m_lXResolution);
+    PutBigEndian16(app0 + 14, m_lXResolution);
+    app0[16] = 0;
+    app0[17] = 0;
+}
+
+void SDKFixJPEGQueueC::AddBytes(const std::uint8_t* bytes, std::size_t count) {
+    auto* message = SDKMsgDataVarC::Create(static_cast<std::int32_t>(count));
+    if (count) std::memcpy(message->GetData(), bytes, count);
+    m_FixedQ.Append(message);
+}
+
+void SDKFixJPEGQueueC::AddSegment(std::size_t from, std::size_t to) {
+    AddBytes(m_Data.data() + from, to - from);
+}
+
+void SDKFixJPEGQueueC::ProcessData() {
+    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Enter ProcessData()");
+    m_Data.clear();
+    while (SDKMsgC* message = m_Collected.TakeFirst()) {
+        auto* data = static_cast<SDKMsgDataBaseC*>(message);
+        m_Data.insert(m_Data.end(), data->GetData(), data->GetData() + data->GetSize());
+        delete data;
+    }
+    bool app0Seen = false;
+    std::size_t pos = 0;
+    for (;;) {
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Enter GetNextMarker");
+        if (m_Data.size() - pos < kWalkWindow) {
+            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit FillBuffer - No more data left");
+            break;
+        }
+        std::size_t start = pos;
+        std::size_t at = pos;
+        while (at + 1 < m_Data.size() && m_Data[at] == kMarker && m_Data[at + 1] == kMarker) {
+            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker contained extra 0xFF");
+            ++at;  // fill bytes stay in front of the segment
+        }
+        if (m_Data[at] != kMarker || at + 1 >= m_Data.size()) {
+            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker didn't begin with 0xFF");
+            break;
+        }
+        const std::uint8_t marker = m_Data[at + 1];
+        std::size_t end = at + 2;
+        if (!HasNoLength(marker)) {
+            if (at + 4 > m_Data.size()) break;
+            const std::size_t length = std::size_t{m_Data[at + 2]} << 8 | m_Data[at + 3];
+            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker size returned %ld",
+                      static_cast<long>(length));
+            end = at + 2 + length;
+            if (end > m_Data.size()) break;  // the segment is not all there: the walk ends
+        }
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit GetNextMarker");
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Got Marker: 0x%02X%02X", m_Data[at],
+                  m_Data[at + 1]);
+        std::uint8_t* segment = m_Data.data() + at;
+        std::size_t kept = end;  // where the bytes passed on end
+        if (marker == kSOF0) {
+            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Got SOF marker");
+            if (end - at >= 9) {
+                if (m_lWidth != 0) {
+                    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Changing width from %ld to %ld",
+                              static_cast<long>(segment[7] << 8 | segment[8]),
+                              static_cast<long>(m_lWidth));
+                    PutBigEndian16(segment + 7, m_lWidth);
+                }
+                if (m_lLength != 0) {
+                    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Changing length from %ld to %ld",
+                              static_cast<long>(segment[5] << 8 | segment[6]),
+                              static_cast<long>(m_lLength));
+                    PutBigEndian16(segment + 5, m_lLength);
+                }
+            }
+        } else if (marker == kAPP0) {
+            app0Seen = true;
+            if (end - at > 17) {
+                SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Got APP0 marker");
+                FillInApp0(segment);
+                // The tail of a longer segment (a thumbnail) would no longer match the length
+                // field of 16: it is dropped.
+                kept = at + kApp0Bytes;
+            }
+        } else if (marker != kSOI && !app0Seen) {
+            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Creating new APP0 marker");
+            std::uint8_t app0[kApp0Bytes];
+            FillInApp0(app0);
+            AddBytes(app0, sizeof app0);
+            app0Seen = true;
+        }
+        AddSegment(start, kept);
+        pos = end;
+    }
+    for (std::size_t rest = pos; rest < m_Data.size();) {
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Adding leftover buffer to m_FixedQ");
+        const std::size_t n = std::min<std::size_t>(kJpegCapacity, m_Data.size() - rest);
+        AddBytes(m_Data.data() + rest, n);
+        rest += n;
+    }
+    m_Data.clear();
+    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit ProcessData()");
+}
+
+SDKMsgC* SDKFixJPEGQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
+                                     std::int32_t category) {
+    for (;;) {
+        if (!m_bCollecting) {
+            if (SDKMsgC* message = m_FixedQ.TakeFirst()) return message;
+            if (SDKMsgC* message = m_Collected.TakeFirst()) return message;
+            if (SDKMsgC* message = m_After.TakeFirst()) return message;
+        }
+        SDKMsgC* message = SDKFixPaletteQueueC::GetBuffer(timeout, yield, category);
+        if (!message) return nullptr;
+        const std::int32_t type = message->GetType();
+        NoteTag(message);
+        if (type == SDK_MSG_WINDOW_START) {
+            m_bStarted = true;
+            m_lWidth = m_lLength = 0;
+            m_lXResolution = 0;
+            m_lCompression = 1;
+            m_bCollecting = false;
+            m_bSwitch = false;
+            return message;
+        }
+        if (type == SDK_MSG_DATA && m_bStarted) {
+            m_bStarted = false;
+            m_bCollecting = m_lCompression == 6 && m_bSwitch;
+            if (m_bCollecting)
+                SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - JPEG compression filter activated");
+        }
+        if (!m_bCollecting) return message;
+        if (type == SDK_MSG_DATA) {
+            m_Collected.Append(message);
+            continue;
+        }
+        m_After.Append(message);
+        if (type == SDK_MSG_WINDOW_DONE || type == SDK_MSG_ERROR || type == SDK_MSG_SCAN_DONE) {
+            ProcessData();
+            m_bCollecting = false;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- data dump
+
+namespace {
+
+enum TiffType : std::uint16_t { kAscii = 2, kShort = 3, kLong = 4, kRational = 5 };
+
+struct TemplateEntry {
+    std::uint16_t tag;
+    TiffType type;
+    std::uint32_t count;
+    std::uint32_t value;  // for rationals and text: the offset of the value
+};
+
+constexpr std::size_t kEntries = 17;
+constexpr std::size_t kXResolutionAt = 218;
+constexpr std::size_t kYResolutionAt = 226;
+constexpr std::size_t kSoftwareAt = 234;
+
+constexpr TemplateEntry kTemplate[kEntries] = {
+    {254, kLong, 1, 0},
+    {256, kLong, 1, 1696},
+    {257, kLong, 1, 2175},
+    {258, kShort, 1, 1},
+    {259, kShort, 1, 4},
+    {262, kShort, 1, 0},
+    {266, kShort, 1, 1},
+    {273, kLong, 1, 520},
+    {274, kShort, 1, 1},
+    {277, kShort, 1, 1},
+    {278, kLong, 1, 2175},
+    {279, kLong, 1, 15927},
+    {282, kRational, 1, kXResolutionAt},
+    {283, kRational, 1, kYResolutionAt},
+    {293, kShort, 1, 0},
+    {296, kShort, 1, 2},
+    {305, kAscii, 55, kSoftwareAt},
+};
+
+/// Offset of the value field of the template entry of `tag`.
+std::size_t ValueAt(std::uint16_t tag) {
+    for (std::size_t n = 0; n < kEntries; ++n)
+        if (kTemplate[n].tag == tag) return 18 + 12 * n;
+    return 0;
+}
+
+void Put16(std::uint8_t* at, std::uint32_t v) {
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::uint8_t* at, std::uint32_t v) {
+    Put16(at, v);
+    Put16(at + 2, v >> 16);
+}
+
+}  // namespace
+
+SDKWriteDataQueueC::~SDKWriteDataQueueC() {
+    if (m_pFile) std::fclose(m_pFile);
+}
+
+void SDKWriteDataQueueC::SetSoftware(const std::string& text) {
+    m_szSoftware = text.substr(0, kSoftwareLength);
+    m_szSoftware.resize(kSoftwareLength, ' ');
+    m_bSoftwareSet = true;
+}
+
+void SDKWriteDataQueueC::PutBuffer(SDKMsgC* message) {
+    SDK_TRACE(kTraceDefault, "SDKWriteDataQueueC::PutBuffer %s",
+              MessageTypeText(message->GetType()));
+    SDKFixJPEGQueueC::PutBuffer(message);
+}
+
+void SDKWriteDataQueueC::SetShort(std::size_t offset, std::int32_t value) {
+    Put16(m_Header.data() + offset, static_cast<std::uint32_t>(value) & 0xFFFF);
+}
+
+void SDKWriteDataQueueC::SetLong(std::size_t offset, std::uint32_t value) {
+    Put32(m_Header.data() + offset, value);
+}
+
+void SDKWriteDataQueueC::CloseDump() {
+    if (!m_pFile) return;
+    if (!m_bRaw) {
+        SetLong(ValueAt(279), m_lBytes);
+        std::fseek(m_pFile, 0, SEEK_SET);
+        std::fwrite(m_Header.data(), 1, m_Header.size(), m_pFile);
+    }
+    std::fclose(m_pFile);
+    m_pFile = nullptr;
+}
+
+void SDKWriteDataQueueC::Look(SDKMsgC* message) {
+    switch (message->GetType()) {
+    case SDK_MSG_TAG_ASCII: {
+        const auto* tag = static_cast<const SDKMsgTagAsciiC*>(message);
+        if (tag->wTag != kTagDumpRaw && tag->wTag != kTagDumpTiff) return;
+        if (tag->lpcValue.size() > kMaxNameLength) {
+            // The name does not fit: no dump, and the data flows as ever.
+            SDK_TRACE(kTraceDefault, "SDKWriteDataQueueC: dump file name too long; ignored");
+            m_szFileName.clear();
+            return;
+        }
+        m_bRaw = tag->wTag == kTagDumpRaw;
+        m_szFileName = tag->lpcValue;
+        return;
+    }
+    case SDK_MSG_WINDOW_START: {
+        m_Header.fill(0);
+        std::uint8_t* h = m_Header.data();
+        h[0] = h[1] = 'I';
+        Put16(h + 2, 42);
+        Put32(h + 4, 8);
+        Put16(h + 8, kEntries);
+        for (std::size_t n = 0; n < kEntries; ++n) {
+            std::uint8_t* entry = h + 10 + 12 * n;
+            Put16(entry, kTemplate[n].tag);
+            Put16(entry + 2, kTemplate[n].type);
+            Put32(entry + 4, kTemplate[n].count);
+            if (kTemplate[n].type == kShort)
+                Put16(entry + 8, kTemplate[n].value);
+            else
+                Put32(entry + 8, kTemplate[n].value);
+        }
+        Put32(h + kXResolutionAt, 200);
+        Put32(h + kXResolutionAt + 4, 1);
+        Put32(h + kYResolutionAt, 200);
+        Put32(h + kYResolutionAt + 4, 1);
+        std::memcpy(h + kSoftwareAt, m_szSoftware.data(), kSoftwareLength);
+        m_lBytes = 0;
+        m_bDumpPending = true;
+        CloseDump();
+        return;
+    }
+    case SDK_MSG_TAG_LONG: {
+        const auto* tag = static_cast<const SDKMsgTagLongC*>(message);
+        switch (tag->wTag) {
+        case 256:
+        case 257:
+            SetLong(ValueAt(tag->wTag), static_cast<std::uint32_t>(tag->lValue));
+            if (tag->wTag == 257) SetLong(ValueAt(278), static_cast<std::uint32_t>(tag->lValue));
+            return;
+        case 258:
+            SetShort(ValueAt(258), tag->lValue);
+            m_lBitsPerSample = tag->lValue;
+            return;
+        case 259:
+            SetShort(ValueAt(259), tag->lValue);
+            return;
+        case 262: {
+            const bool inverted = m_lBitsPerSample > 1 && m_lSamplesPerPixel == 1;
+            SetShort(ValueAt(262), inverted ? 1 - tag->lValue : tag->lValue);
+            return;
+        }
+        case 277:
+            SetShort(ValueAt(277), tag->lValue);
+            m_lSamplesPerPixel = tag->lValue;
+            return;
+        default:
+            return;
+        }
+    }
+    case SDK_MSG_TAG_RAT: {
+        const auto* tag = static_cast<const SDKMsgTagRatC*>(message);
+        if (tag->wTag != 282 && tag->wTag != 283) return;
+        const std::size_t at = tag->wTag == 282 ? kXResolutionAt : kYResolutionAt;
+        SetLong(at, static_cast<std::uint32_t>(tag->lNumerator));
+        SetLong(at + 4, static_cast<std::uint32_t>(tag->lDenominator));
+        return;
+    }
+    case SDK_MSG_DATA: {
+        auto* data = static_cast<SDKMsgDataBaseC*>(message);
+        if (m_bDumpPending) {
+            m_bDumpPending = false;
+            if (!m_szFileName.empty()) {
+                m_pFile = std::fopen(m_szFileName.c_str(), "wb");
+                if (m_pFile) {
+                    SDK_TRACE(kTraceDefault, "SDKWriteDataQueueC: writing data to %s",
+                              m_szFileName.c_str());
+                    if (!m_bRaw) std::fwrite(m_Header.data(), 1, m_Header.size(), m_pFile);
+                } else {
+                    SDK_TRACE(kTraceDefault,
+                              "SDKWriteDataQueueC: output data file %s failed to open",
+                              m_szFileName.c_str());
+                }
+            }
+        }
+        if (m_pFile && data->GetSize() > 0) {
+            std::fwrite(data->GetData(), 1, static_cast<std::size_t>(data->GetSize()), m_pFile);
+            m_lBytes += static_cast<std::uint32_t>(data->GetSize());
+        }
+        return;
+    }
+    case SDK_MSG_WINDOW_DONE:
+        m_bDumpPending = false;
+        CloseDump();
+        return;
+    default:
+        return;
+    }
+}
+
+SDKMsgC* SDKWriteDataQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
+                                       std::int32_t category) {
+    SDKMsgC* message = SDKFixJPEGQueueC::GetBuffer(timeout, yield, category);
+    if (message) Look(message);
+    return message;
+}
+
+}  // namespace sdk
