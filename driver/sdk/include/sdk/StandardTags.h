@@ -428,6 +428,9 @@ public:
     SDKChoicePtrC GetChoice() const override;
     /// The device's photometric value of the image kind.
     std::int32_t DriverGetLong(std::int32_t element) override;
+    /// The page queue rewrites PhotoMetric for the data it delivers (inverted one-sample data
+    /// becomes 0); that report describes the page, not the setting, so it is not stored back.
+    bool IsSticky() const override { return false; }
 };
 
 /// ScanBitsPerPixel: the colour depth scanned for a palette image.
