@@ -94,10 +94,10 @@ void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
 void SDKDriverC::ScanPageToAppFinish(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::ScanPageToAppFinish");
 }
-void SDKDriverC::ScanReadDataFirst(std::uint32_t, std::uint32_t) {
+void SDKDriverC::ScanReadDataFirst(sdk::SDKMsgC**, std::uint32_t) {
     qx::NotYetBuilt("SDKDriverC::ScanReadDataFirst");
 }
-void SDKDriverC::_ScanReadData(std::uint32_t, std::uint32_t) {
+void SDKDriverC::_ScanReadData(sdk::SDKMsgC**, std::uint32_t) {
     qx::NotYetBuilt("SDKDriverC::_ScanReadData");
 }
 bool SDKDriverC::_ScanPageLoaded(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageLoaded"); }
@@ -113,7 +113,7 @@ void SDKDriverC::_ScanBatchFinish(std::uint32_t) {
 void SDKDriverC::_ScanReadPanel() { qx::NotYetBuilt("SDKDriverC::_ScanReadPanel"); }
 void SDKDriverC::_ScanCancel(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanCancel"); }
 void SDKDriverC::_ScanStop(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanStop"); }
-void SDKDriverC::HandleBatchSep(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::HandleBatchSep"); }
+void SDKDriverC::HandleBatchSep() { qx::NotYetBuilt("SDKDriverC::HandleBatchSep"); }
 void SDKDriverC::ScanCancelCommon() { qx::NotYetBuilt("SDKDriverC::ScanCancelCommon"); }
 void SDKDriverC::DataErase(std::int32_t, bool, bool) { qx::NotYetBuilt("SDKDriverC::DataErase"); }
 void SDKDriverC::LoadPaper(std::int32_t, std::int32_t, std::int32_t) {

@@ -232,10 +232,10 @@ public:
     void ScanPageStart(std::uint32_t flags) override { _ScanPageStart(flags); }
     void ScanPageFinish(std::uint32_t flags) override { _ScanPageFinish(flags); }
     void ScanPageToAppFinish(std::int32_t result) override;
-    void ScanReadData(std::uint32_t flags, std::uint32_t bytes) override {
-        _ScanReadData(flags, bytes);
+    void ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags) override {
+        _ScanReadData(data, flags);
     }
-    void ScanReadDataFirst(std::uint32_t flags, std::uint32_t bytes) override;
+    void ScanReadDataFirst(sdk::SDKMsgC** data, std::uint32_t flags) override;
     void ScanCancel(std::uint32_t flags) override { _ScanCancel(flags); }
     void ScanStop(std::uint32_t flags) override { _ScanStop(flags); }
     void ScanForwardTags(std::uint32_t flags) override { _ScanForwardTags(flags); }
@@ -244,13 +244,13 @@ public:
     virtual void _ScanBatchStart(std::uint32_t flags);
     virtual void _ScanPageStart(std::uint32_t flags);
     virtual void _ScanForwardTags(std::uint32_t flags);
-    virtual void _ScanReadData(std::uint32_t flags, std::uint32_t bytes);
+    virtual void _ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags);
     virtual void _ScanPageFinish(std::uint32_t flags);
     virtual void _ScanBatchFinish(std::uint32_t flags);
     virtual void _ScanReadPanel();
     virtual void _ScanCancel(std::uint32_t flags);
     virtual void _ScanStop(std::uint32_t flags);
-    virtual void HandleBatchSep(std::uint32_t flags);
+    void HandleBatchSep() override;
     virtual void ScanCancelCommon();
     virtual void InitializeScanner();
     virtual void InitializeVariable();
