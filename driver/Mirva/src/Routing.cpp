@@ -9,6 +9,7 @@
 #include "Mirva/MirvaDriverC.h"
 #include "VlmClassLib/VlmPanel.h"
 #include "model/DriverLog.h"
+#include "model/SenseData.h"
 #include "model/SharedFolder.h"
 
 namespace mirva {
@@ -21,28 +22,7 @@ constexpr int kShortRead = -4700;
 constexpr int kLibraryMissing = -4702;
 constexpr int kCheckCondition = -4561;
 
-/// The scanner's 14 sense bytes.
-struct SenseData : sdk::SDKCmdC {
-    sdk::SDKCmdFieldC byte0{sdk::CMDType::Bitfield, "bitfield"};
-    sdk::SDKCmdFieldC ErrorCode{sdk::CMDType::Bits, "ErrorCode", 0, 0x7F};
-    sdk::SDKCmdFieldC Valid{sdk::CMDType::Bits, "Valid", 0, 0x80};
-    sdk::SDKCmdFieldC ucSegmentNumber{sdk::CMDType::Byte, "ucSegmentNumber"};
-    sdk::SDKCmdFieldC byte2{sdk::CMDType::Bitfield, "bitfield"};
-    sdk::SDKCmdFieldC SenseKey{sdk::CMDType::Bits, "SenseKey", 0, 0x0F};
-    sdk::SDKCmdFieldC ILI{sdk::CMDType::Bits, "ILI", 0, 0x20};
-    sdk::SDKCmdFieldC EOM{sdk::CMDType::Bits, "EOM", 0, 0x40};
-    sdk::SDKCmdFieldC Filemark{sdk::CMDType::Bits, "Filemark", 0, 0x80};
-    sdk::SDKCmdFieldC dwInformationBytes{sdk::CMDType::Dword, "dwInformationBytes"};
-    sdk::SDKCmdFieldC ucAdditionalSenseLength{sdk::CMDType::Byte, "ucAdditionalSenseLength", 6};
-    sdk::SDKCmdFieldC dwCommandSpecificInformationBytes{sdk::CMDType::Dword,
-                                                        "dwCommandSpecificInformationBytes"};
-    sdk::SDKCmdFieldC wSenseCodeQualifier{sdk::CMDType::Word, "wSenseCodeQualifier"};
-    SenseData() {
-        Init("SenseData", {&byte0, &ErrorCode, &Valid, &ucSegmentNumber, &byte2, &SenseKey, &ILI,
-                           &EOM, &Filemark, &dwInformationBytes, &ucAdditionalSenseLength,
-                           &dwCommandSpecificInformationBytes, &wSenseCodeQualifier});
-    }
-};
+using model::SenseData;
 
 /// Set while the diagnostic read of a hardware error runs, so that its own failure does not read
 /// again; one for each path that can start it.

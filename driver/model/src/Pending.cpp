@@ -8,33 +8,14 @@
 namespace model {
 
 bool SDKDriverC::IsNotInDialog() { qx::NotYetBuilt("SDKDriverC::IsNotInDialog"); }
-void SDKDriverC::GetErrorString(std::int32_t, char*) {
-    qx::NotYetBuilt("SDKDriverC::GetErrorString");
-}
 void SDKDriverC::SwapWindows(std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SwapWindows");
 }
 bool SDKDriverC::HasMultipleWindows() { qx::NotYetBuilt("SDKDriverC::HasMultipleWindows"); }
-void SDKDriverC::AnalyzeSenseKey(std::int32_t, std::uint16_t) {
-    qx::NotYetBuilt("SDKDriverC::AnalyzeSenseKey");
-}
-std::int32_t SDKDriverC::ErrExeProc(std::int32_t) { qx::NotYetBuilt("SDKDriverC::ErrExeProc"); }
 std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckFeederJamless");
 }
 void SDKDriverC::JamLessScan(std::int32_t) { qx::NotYetBuilt("SDKDriverC::JamLessScan"); }
-std::int32_t SDKDriverC::ShowMessageBox(const char*, const char*, UINT) {
-    qx::NotYetBuilt("SDKDriverC::ShowMessageBox");
-}
-std::int32_t SDKDriverC::CheckUnitReady() { qx::NotYetBuilt("SDKDriverC::CheckUnitReady"); }
-std::int32_t SDKDriverC::TestUnitReady() { qx::NotYetBuilt("SDKDriverC::TestUnitReady"); }
-std::int32_t SDKDriverC::TestUnitReadyDelayed(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::TestUnitReadyDelayed");
-}
-void SDKDriverC::InquiryStandard(std::uint8_t*, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::InquiryStandard");
-}
-void SDKDriverC::ModeSelect() { qx::NotYetBuilt("SDKDriverC::ModeSelect"); }
 void SDKDriverC::SetWindowValues(const ScanWindowParams&) {
     qx::NotYetBuilt("SDKDriverC::SetWindowValues");
 }
@@ -61,9 +42,6 @@ std::int32_t SDKDriverC::SendServiceData(const std::int32_t*) {
 void SDKDriverC::StopBatch() { qx::NotYetBuilt("SDKDriverC::StopBatch"); }
 void SDKDriverC::SetDefaultWindow() { qx::NotYetBuilt("SDKDriverC::SetDefaultWindow"); }
 void SDKDriverC::InitializeWindow() { qx::NotYetBuilt("SDKDriverC::InitializeWindow"); }
-std::int32_t SDKDriverC::ReceiveDiagnosticResults() {
-    qx::NotYetBuilt("SDKDriverC::ReceiveDiagnosticResults");
-}
 bool SDKDriverC::GetVendorVersion(char*, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::GetVendorVersion");
 }
@@ -73,9 +51,6 @@ void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForS
 void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
 /// The capability record of the vendor INQUIRY, read once per process.
 const void* SDKDriverC::Inquiry() { qx::NotYetBuilt("SDKDriverC::Inquiry"); }
-void SDKDriverC::GetInquiryStrings(char*, char*, char*) {
-    qx::NotYetBuilt("SDKDriverC::GetInquiryStrings");
-}
 void SDKDriverC::SendPanelSettings(std::uint32_t, std::uint8_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SendPanelSettings");
 }

@@ -86,8 +86,4 @@ void SDKDriverC::ApplyHostOverrideFile() {
     TagRestoreFile(GetSettingsSection().c_str(), file.c_str());
 }
 
-void SDKDriverC::CheckError(std::int32_t error, const std::uint8_t* requestStatus) {
-    transport::SDKSTIPassthroughC::CheckStatus(error, const_cast<std::uint8_t*>(requestStatus));
-}
-
 }  // namespace model

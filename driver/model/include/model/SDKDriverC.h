@@ -163,6 +163,11 @@ public:
     virtual std::int32_t CheckFeederJamless(std::int32_t code);
     virtual void JamLessScan(std::int32_t eventCode);
     virtual std::int32_t ShowMessageBox(const char* text, const char* caption, UINT type);
+    /// The user text of `code` in a box; a null caption is the product's.
+    std::int32_t ShowErrorBox(HWND parent, std::int32_t code, const char* caption, UINT type);
+    /// After a hardware error: the device's diagnostic code into the block and the user log, once
+    /// at a time in the process.
+    void ReadDiagnosticsOnce();
     virtual bool GetDiagnosticErrorText(std::int32_t code, char* text) {
         (void)code, (void)text;
         return false;
@@ -188,7 +193,8 @@ public:
     virtual std::int32_t CheckUnitReady();
     virtual std::int32_t TestUnitReady();
     virtual std::int32_t TestUnitReadyDelayed(std::int32_t first, std::int32_t second);
-    virtual void InquiryStandard(std::uint8_t* buffer, std::int32_t length);
+    /// The process's standard INQUIRY answer (asked once); throws when the command fails.
+    virtual const std::uint8_t* InquiryStandard();
     virtual void ModeSelect();
     virtual void SetWindowValues(const ScanWindowParams& params);
     virtual void SetWindow(const ScanWindowParams& params);
@@ -213,7 +219,9 @@ public:
     virtual void SendDefaultGamma();
     /// The capability record of the vendor INQUIRY, read once per process.
     virtual const void* Inquiry();
+    /// Vendor, product and revision without trailing blanks; each buffer holds kInquiryTextSize.
     virtual void GetInquiryStrings(char* vendor, char* product, char* revision);
+    static constexpr int kInquiryTextSize = 32;
     virtual std::int32_t SwapPanelCounter(std::int32_t value);
     virtual void SendPanelSettings(std::uint32_t code, std::uint8_t value, std::int32_t flag);
     virtual void SendPanelData(const void* record);

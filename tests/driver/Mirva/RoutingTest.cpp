@@ -1,0 +1,111 @@
+// Commands of the QX-410 driver reach the simulated scanner only through the virtual scanner, and
+// the device's failures come back as the driver's error codes.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Mirva/MirvaDriverC.h"
+#include "model/SharedFolder.h"
+#include "sim/Control.h"
+
+namespace {
+
+/// Lays the staged virtual scanner where the driver of this program looks for it.
+bool InstallVirtualScanner() {
+    char staged[MAX_PATH] = {};
+    if (!::SearchPathA(nullptr, "VlmVSMirva.dll", nullptr, MAX_PATH, staged, nullptr)) return false;
+    std::string folder;
+    if (!model::GetSharedFolder(model::SharedFolder::Maker, folder)) return false;
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    folder += sdk::SDKDriverBaseC::GetModuleBaseName();
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    return ::CopyFileA(staged, (folder + "\\VlmVSMirva.dll").c_str(), FALSE) != 0;
+}
+
+class Routing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InstallVirtualScanner());
+        sim::Control::Reset();
+        m_driver.Init(0);
+        m_driver.Open("STI - 0001");
+        mirva::SetModelCapabilities(*m_driver.pM);
+        m_driver.pM->m_MaxTransferBytes = 0x10000 - 32;
+    }
+    void TearDown() override {
+        sim::Control::ClearFaults();
+        m_driver.UnloadVirtualScanner();
+        m_driver.Term();
+    }
+    void Load() {
+        m_driver.LoadVirtualScanner();
+        sim::Control::ClearLog();
+    }
+    std::vector<std::uint8_t> Opcodes() {
+        std::vector<std::uint8_t> opcodes;
+        for (const auto& entry : sim::Control::CommandLog()) opcodes.push_back(entry.cdb[0]);
+        return opcodes;
+    }
+    mirva::MirvaDriverC m_driver;
+};
+
+}  // namespace
+
+TEST_F(Routing, BeforeTheLibraryIsLoadedARoutedCommandIsUnknown) {
+    EXPECT_EQ(m_driver.TestUnitReady(), -4523);
+    EXPECT_EQ(sim::Control::CommandCount(), 0u);
+}
+
+TEST_F(Routing, TheLibraryIsBoundAndPassesTestUnitReadyToTheDevice) {
+    Load();
+    EXPECT_TRUE(m_driver.Library().BindExports());  // a second binding changes nothing
+    EXPECT_EQ(m_driver.TestUnitReady(), 0);
+    const auto opcodes = Opcodes();
+    ASSERT_FALSE(opcodes.empty());
+    EXPECT_EQ(opcodes.back(), 0x00);
+}
+
+TEST_F(Routing, DeviceFailuresComeBackAsDriverCodes) {
+    Load();
+    struct Case {
+        simcore::Sense sense;
+        int code;
+    };
+    const Case cases[] = {
+        {simcore::sense::kJam, -4426},
+        {simcore::sense::kCoverOpen, -4429},
+        {simcore::sense::kDoubleFeed, -4619},
+        {simcore::sense::kNoPaper, -4401},
+    };
+    for (const Case& c : cases) {
+        sim::Control::ClearFaults();
+        ASSERT_TRUE(sim::Control::FaultAtCommand(1, {simcore::FaultKind::Sense, c.sense}));
+        EXPECT_EQ(m_driver.TestUnitReady(), c.code);
+    }
+}
+
+TEST_F(Routing, AHardwareErrorReadsTheDiagnosticsOnce) {
+    Load();
+    sim::Control::SetHardwareError(0x5A);
+    ASSERT_TRUE(
+        sim::Control::FaultAtCommand(1, {simcore::FaultKind::Sense, simcore::sense::kHardware}));
+    EXPECT_EQ(m_driver.TestUnitReady(), -4431);
+    EXPECT_EQ(m_driver.pM->m_lLastDiagnostic, 0x5A);
+    int diagnostics = 0;
+    for (std::uint8_t opcode : Opcodes()) diagnostics += opcode == 0x1C;
+    EXPECT_EQ(diagnostics, 1);
+}
+
+TEST_F(Routing, WithoutADeviceTheCommonLayerAnswers) {
+    m_driver.Close();
+    m_driver.Open("None");
+    Load();
+    EXPECT_EQ(m_driver.TestUnitReady(), 0);
+    EXPECT_EQ(sim::Control::CommandCount(), 0u);
+}
+
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new mirva::MirvaDriverC; }
