@@ -37,7 +37,7 @@ int Median9(int p[9]) {
 
 void Row8(Neighbourhood kind, int strength, const std::uint8_t* a, const std::uint8_t* b,
           const std::uint8_t* c, std::uint8_t* out, int width, int channels,
-          std::vector<int>& columns) {
+          std::vector<std::uint16_t>& columns) {
     const int samples = width * channels;
     if (kind == Neighbourhood::Median) {
         for (int i = 0; i < samples; ++i) {
@@ -48,28 +48,41 @@ void Row8(Neighbourhood kind, int strength, const std::uint8_t* a, const std::ui
         }
         return;
     }
-    // Sums of three down each column, then of three columns across.
+    // Sums of three down each column, then of three columns across. The sums fit 16 bits, and the
+    // inner loop has no branch, so the compiler can work on many samples at once.
     columns.resize(samples);
-    for (int i = 0; i < samples; ++i) columns[i] = a[i] + b[i] + c[i];
-    auto sumAt = [&](int i) {
-        const int l = i >= channels ? i - channels : i;
-        const int r = i + channels < samples ? i + channels : i;
-        return columns[l] + columns[i] + columns[r];
-    };
+    std::uint16_t* col = columns.data();
+    for (int i = 0; i < samples; ++i) col[i] = static_cast<std::uint16_t>(a[i] + b[i] + c[i]);
+    const int factor = strength * 1820;  // detail * strength / 36, in 16-bit fixed point
+    const bool sharpen = kind == Neighbourhood::Sharpen;
     auto put = [&](int i, int sum) {
-        if (kind == Neighbourhood::Sharpen) {
+        if (sharpen) {
             const int detail = 9 * b[i] - sum;  // nine times the difference to the mean
-            out[i] = ClampByte(
-                b[i] + ((detail * strength * 1820 + 32768) >> 16));  // detail * strength / 36
+            out[i] = ClampByte(b[i] + ((detail * factor + 32768) >> 16));
         } else {
             out[i] = static_cast<std::uint8_t>((sum * 7282 + 32768) >> 16);  // sum / 9, rounded
         }
     };
+    auto sumAt = [&](int i) {
+        const int l = i >= channels ? i - channels : i;
+        const int r = i + channels < samples ? i + channels : i;
+        return col[l] + col[i] + col[r];
+    };
     const int edge = std::min(channels, samples);
+    const int end = samples - channels;  // the samples that have a right neighbour
     for (int i = 0; i < edge; ++i) put(i, sumAt(i));
-    for (int i = edge; i < samples - channels; ++i)
-        put(i, columns[i - channels] + columns[i] + columns[i + channels]);
-    for (int i = std::max(edge, samples - channels); i < samples; ++i) put(i, sumAt(i));
+    if (sharpen) {
+        for (int i = edge; i < end; ++i) {
+            const int sum = col[i - channels] + col[i] + col[i + channels];
+            const int v = b[i] + ((((9 * b[i]) - sum) * factor + 32768) >> 16);
+            out[i] = static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+    } else {
+        for (int i = edge; i < end; ++i)
+            out[i] = static_cast<std::uint8_t>(
+                ((col[i - channels] + col[i] + col[i + channels]) * 7282 + 32768) >> 16);
+    }
+    for (int i = std::max(edge, end); i < samples; ++i) put(i, sumAt(i));
 }
 
 void Row1(Neighbourhood kind, int parameter, const std::uint8_t* a, const std::uint8_t* b,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "imaging/BandFilter.h"
@@ -125,4 +126,43 @@ TEST(BandFilter, MedianRemovesASpeckAndSharpeningRaisesAnEdge) {
     EXPECT_LT(step.At(3, 1), 100);  // the dark side gets darker at the edge ...
     EXPECT_GT(step.At(4, 1), 150);  // ... and the light side lighter
     EXPECT_EQ(step.At(0, 1), 100);  // flat parts stay
+}
+
+// Sharpening and averaging, pixel by pixel as documented: the 3 x 3 neighbourhood with the edge
+// lines and columns repeated, `strength` / 4 times the difference to the mean, rounded in 16-bit
+// fixed point. The filter's fast loops must give these bytes exactly.
+TEST(BandFilter, SharpenAndMeanGiveTheDocumentedBytes) {
+    for (auto order : {SampleOrder::Pixel, SampleOrder::Line})
+        for (int spp : {1, 3})
+            for (int width : {1, 2, 5, 64})
+                for (int strength : {-1, 0, 3, 16}) {
+                    const auto kind = strength < 0 ? Neighbourhood::Mean : Neighbourhood::Sharpen;
+                    Buffer src = Random(width, 6, 8, spp, order, width * 7 + spp);
+                    const auto got = Banded(kind, strength, src.image, {2});
+                    const int channels = src.image.Channels();
+                    const int samples = width * channels;
+                    std::vector<std::uint8_t> want;
+                    for (int y = 0; y < src.image.height; ++y)
+                        for (int p = 0; p < src.image.Planes(); ++p) {
+                            auto at = [&](int yy, int i) {
+                                yy = std::clamp(yy, 0, src.image.height - 1);
+                                i = i < 0 ? i + channels : (i >= samples ? i - channels : i);
+                                return static_cast<int>(src.image.Row(yy, p)[i]);
+                            };
+                            for (int i = 0; i < samples; ++i) {
+                                int sum = 0;
+                                for (int dy = -1; dy <= 1; ++dy)
+                                    for (int dx = -channels; dx <= channels; dx += channels)
+                                        sum += at(y + dy, i + dx);
+                                const int b = at(y, i);
+                                const int v =
+                                    kind == Neighbourhood::Mean
+                                        ? (sum * 7282 + 32768) >> 16
+                                        : b + (((9 * b - sum) * strength * 1820 + 32768) >> 16);
+                                want.push_back(static_cast<std::uint8_t>(std::clamp(v, 0, 255)));
+                            }
+                        }
+                    EXPECT_EQ(got, want)
+                        << "spp " << spp << " width " << width << " strength " << strength;
+                }
 }

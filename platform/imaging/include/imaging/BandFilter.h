@@ -52,7 +52,7 @@ private:
     int m_width = -1, m_planes = 0, m_channels = 0, m_bps = 0;
     std::size_t m_rowBytes = 0;
     std::vector<std::uint8_t> m_above, m_held, m_incoming;
-    mutable std::vector<int> m_columns;  // scratch of one line's column sums
+    mutable std::vector<std::uint16_t> m_columns;  // scratch of one line's column sums
 };
 
 }  // namespace qx::imaging
