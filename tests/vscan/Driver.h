@@ -83,6 +83,12 @@ inline void RegisterImaging() {
     host.RegisterEntry("ReleaseFullColorDropHandle",
                        reinterpret_cast<void*>(&::ReleaseFullColorDropHandle));
     host.RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError));
+    host.RegisterEntry("ReduceMoire", reinterpret_cast<void*>(&::ReduceMoire));
+    host.RegisterEntry("MaskFilterH", reinterpret_cast<void*>(&::MaskFilterH));
+    host.RegisterEntry("MaskFilterV", reinterpret_cast<void*>(&::MaskFilterV));
+    host.RegisterEntry("ResolutionConvertH", reinterpret_cast<void*>(&::ResolutionConvertH));
+    host.RegisterEntry("ResolutionConvertV", reinterpret_cast<void*>(&::ResolutionConvertV));
+    host.RegisterEntry("EraseBackPage", reinterpret_cast<void*>(&::EraseBackPage));
 }
 
 struct Driver {

@@ -1,5 +1,8 @@
+#include "Dumps.h"
+#include "Host.h"
 #include "Pipeline.h"
 #include "Trace.h"
+#include "common/Format.h"
 
 namespace vscan {
 
@@ -50,10 +53,34 @@ bool CVlmEditImageProcess::PushPieceImage(std::unique_ptr<CVlmImgMsg> message) {
     }
     m_PieceStatus = MIDLE_IMAGE;
     if (!message->m_raster->Empty()) {
+        if (DebugOn("DebugDuplexImage")) AppendDebugCopy(m_DebugFront, *message->m_raster);
+        if (DebugOn("DebugImage")) AppendDebugCopy(m_DebugPage, *message->m_raster);
         MsgPtr out(message.release());
         if (!PassOn(out)) return false;
     }
     return true;
+}
+
+bool CVlmEditImageProcess::DebugOn(const char* counter) {
+    return GetHost().ReadSwitch(Key::General, counter, 0) != 0;
+}
+
+void CVlmEditImageProcess::AppendDebugCopy(CVlmImageRaster& collected,
+                                           const CVlmImageRaster& piece) {
+    CVlmImageRaster copy;
+    copy.CopyFrom(piece);
+    collected.PutContent(copy);
+}
+
+void CVlmEditImageProcess::WriteDebugImage(const char* counter, const char* format,
+                                           CVlmImageRaster& collected, bool advance) {
+    const std::uint32_t c = GetHost().ReadSwitch(Key::General, counter, 0);
+    if (c == 0) return;
+    char name[64];
+    qx::FormatInto(name, format, static_cast<int>(c));
+    WriteBmp(collected, name);
+    if (advance) GetHost().WriteSwitch(Key::General, counter, c + 1);
+    collected.Clear();
 }
 
 bool CVlmEditImageProcess::PushImage(CVlmImageRaster& image) {
@@ -74,6 +101,8 @@ void CVlmEditImageProcess::OnImageDone(MsgPtr m) {
         PassOn(m);
         return;
     }
+    if (!rest.Empty() && DebugOn("DebugImage")) AppendDebugCopy(m_DebugPage, rest);
+    WriteDebugImage("DebugImage", "DebugImage%03d.bmp", m_DebugPage, true);
     if (!rest.Empty() && !PushImage(rest)) {
         Trace("CVlmEditImageProcess::OnImageDone() m_PushQueue.Push((CVlmMsg *)pNewMsg is failed.");
         SendInnerError();
@@ -259,6 +288,7 @@ void CVlmEditComplexedImageProcess::OnImageDone(MsgPtr m) {
         PassOn(m);
         return;
     }
+    if (!rest.Empty() && DebugOn("DebugDuplexImage")) AppendDebugCopy(m_DebugFront, rest);
     if (!rest.Empty() && !PushImage(rest)) {
         Trace(
             "CVlmEditComplexedImageProcess::rawOnImageDone() m_PushQueue.Push((CVlmMsg *)pNewMsg) "
@@ -267,6 +297,7 @@ void CVlmEditComplexedImageProcess::OnImageDone(MsgPtr m) {
         PassOn(m);
         return;
     }
+    WriteDebugImage("DebugDuplexImage", "DebugFrontImage%03d.bmp", m_DebugFront, false);
     PassOn(m);  // the front is complete for the reader
     bool nextInformation = false;
     while (!nextInformation && !m_bError && !m_bEnd) {
@@ -291,6 +322,11 @@ void CVlmEditComplexedImageProcess::PushBackImageAndInformation() {
             "m_PushQueue.Push error (in "
             "CVlmEditComplexedImageProcess::PushBackImageAndInformation)");
         return;
+    }
+    if (DebugOn("DebugDuplexImage")) {
+        CVlmImageRaster copy;
+        copy.CopyFrom(m_BackImage);
+        WriteDebugImage("DebugDuplexImage", "DebugBackImage%03d.bmp", copy, true);
     }
     if (!m_BackImage.Empty() && !PushImage(m_BackImage)) {
         Trace(

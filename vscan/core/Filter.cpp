@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Dumps.h"
 #include "Host.h"
 #include "Trace.h"
+#include "common/Format.h"
 #include "common/NotYetBuilt.h"
 
 namespace vscan {
@@ -25,11 +27,30 @@ std::uint32_t CVlmFilter::FilterSwitch(const char* name, std::uint32_t fallback)
 
 bool CVlmFilter::Filter(CVlmImageRaster& image, int status, int side) {
     Trace("CVlmFilter::Filter start");
+    DumpRawPiece(image, status, side);
     if (!SpecialFilter(image, status, side)) return false;
     if (!NormalFilter(image, status, side)) return false;
     m_delivered[side & 1] += image.GetHeight();
     Trace("CVlmFilter::Filter end");
     return true;
+}
+
+void CVlmFilter::DumpRawPiece(const CVlmImageRaster& image, int status, int side) {
+    const std::uint32_t n = FilterSwitch("RawImage");
+    if (n == 0) return;
+    CVlmImageRaster& dump = m_rawDump[side & 1];
+    if (status == FIRST_IMAGE) dump.Clear();
+    if (!image.Empty()) {
+        CVlmImageRaster copy;
+        copy.CopyFrom(image);
+        dump.PutContent(copy);
+    }
+    if (status != LAST_IMAGE) return;
+    char name[64];
+    qx::FormatInto(name, "rawImage%s[%02d].bmp", SideName(side), static_cast<int>(n));
+    WriteBmp(dump, name);
+    dump.Clear();
+    GetHost().WriteSwitch(Key::Filter, "RawImage", n + 1);
 }
 
 bool CVlmFilter::raw_NormalFilter(CVlmImageRaster& image, int status, int from, int to, int side) {
@@ -86,6 +107,8 @@ void CVlmFilter::ReleaseWorkers(int side) {
     m_binalize[side] = BinalizeParam{};
     m_binalizeReady[side] = false;
     m_edgeInfo[side] = ImageInfo{};
+    m_ReduceMoire[side].reset();
+    m_EraseBackPage[side].reset();
 }
 
 CVlmFilter::~CVlmFilter() {
@@ -208,14 +231,102 @@ bool CVlmFilter::DetectColorOrGray(CVlmImageRaster& image, int status, int from,
 bool CVlmFilter::ResolutionConvert(CVlmImageRaster& image, int status, int from, int to, int side) {
     Trace("CVlmFilter::ResolutionConvert Start");
     const int toCopy = to == RESAMPLING ? RESAMPLING : DRIVER;
-    if (m_ScanSetting.m_Addon[toCopy].Get(P::HighQtyReduceMoire) == 1 ||
-        m_ScanSetting.m_Addon[toCopy].Get(P::HighSpdReduceMoire) == 1) {
-        if (image.Empty()) return true;
-        qx::NotYetBuilt("CVlmReduceMoire");
-    }
-    const bool ok = ResolutionConvertByTable(image, status, from, to, side);
+    const bool ok = MoireMode(toCopy) != 0
+                        ? ResolutionConvertForReduceMoire(image, status, from, to, side)
+                        : ResolutionConvertByTable(image, status, from, to, side);
     Trace("CVlmFilter::ResolutionConvert End");
     return ok;
+}
+
+int CVlmFilter::MoireMode(int copy) const {
+    const CVlmDefineScanModeData& addon = m_ScanSetting.m_Addon[copy];
+    if (addon.Get(P::HighQtyReduceMoire) == 1) return 600;
+    if (addon.Get(P::HighSpdReduceMoire) == 1) return 300;
+    return 0;
+}
+
+bool CVlmFilter::ResolutionConvertForReduceMoire(CVlmImageRaster& image, int status, int from,
+                                                 int to, int side) {
+    Trace("CVlmFilter::ResolutionConvertForReduceMoire Start");
+    const int toCopy = to == RESAMPLING ? RESAMPLING : DRIVER;
+    if (MoireMode(toCopy) == 0) return true;
+    const W& fw = m_ScanSetting.Window(from, side);
+    const W& tw = m_ScanSetting.Window(to, side);
+    const int fromX = fw.GetField(W::XAxisResolution), fromY = fw.GetField(W::YAxisResolution);
+    const int toX = tw.GetField(W::XAxisResolution), toY = tw.GetField(W::YAxisResolution);
+    if (fromX == toX && fromY == toY) return true;
+    if (!image.Empty() && image.Info().xres == toX && image.Info().yres == toY) return true;
+    auto& reducer = m_ReduceMoire[side & 1];
+    if (!reducer && from != DRIVER && to != RESAMPLING && !image.Empty()) {
+        int outWidth = m_ScanSetting.CVlmSetting::GetWindowWidthPixels(to, side);
+        int outLength = m_ScanSetting.GetWindowLengthPixels(to, side);
+        int inWidth = image.GetWidth();
+        int inLength = m_ScanSetting.GetWindowLengthPixels(from, side);
+        const int divisor = m_ScanSetting.GetMeasurementDivisor();
+        auto atResolution = [&](long long units, int resolution) {
+            return divisor == 0 ? 0 : static_cast<int>(units * resolution / divisor);
+        };
+        if (m_ScanSetting.IsAutoSize(from)) {
+            if (status == COMPLETE_IMAGE) {
+                const ImageInfo& i = image.Info();
+                if (i.xres == 0 || i.yres == 0) return false;
+                inLength = image.GetHeight();
+                outWidth = image.GetWidth() * toX / i.xres;
+                outLength = image.GetHeight() * toY / i.yres;
+            } else {
+                const long long limit = std::llabs(m_ScanSetting.GetLengthUnits()) +
+                                        m_ScanSetting.GetMaxLengthUnits() +
+                                        2LL * m_ScanSetting.TopMargin;
+                inWidth = m_ScanSetting.GetWindowWidthAt(side, to, fromX);
+                outLength = atResolution(limit, toY);
+                inLength = atResolution(limit, fromY);
+            }
+        } else if (m_ScanSetting.IsPlaten() && inLength != outLength) {
+            inLength = atResolution(m_ScanSetting.GetMaxLengthUnits(), fromY);
+            outLength = atResolution(m_ScanSetting.GetMaxLengthUnits(), toY);
+        }
+        auto made = std::make_unique<CVlmReduceMoire>(m_imaging);
+        if (!made->Init(outWidth, outLength, toX, toY, inWidth, inLength, fromX, fromY))
+            return false;
+        Trace(
+            "CVlmFilter::ResolutionConvertForReduceMoire dstWidth = %d, dwLength = %d, xres = %d, "
+            "yres = %d, srcWidth = %d, srcLength = %d",
+            outWidth, outLength, toX, toY, inWidth, inLength);
+        reducer = std::move(made);
+    }
+    if (image.Empty()) {
+        Trace("image.GetSize() == 0");
+        if (status != LAST_IMAGE) return true;
+        if (!reducer) {
+            Trace("m_ReduceMoire[side] is NULL");
+            return true;
+        }
+    }
+    if (!reducer) return false;
+    static const char* const kStatusNames[] = {"FIRST_IMAGE", "MIDLE_IMAGE", "LAST_IMAGE",
+                                               "COMPLETE_IMAGE"};
+    if (status < FIRST_IMAGE || status > COMPLETE_IMAGE) return false;
+    Trace("%s start", kStatusNames[status]);
+    bool ok = false;
+    switch (status) {
+    case FIRST_IMAGE:
+        ok = reducer->First(image);
+        break;
+    case MIDLE_IMAGE:
+        ok = reducer->Next(image);
+        break;
+    case LAST_IMAGE:
+        ok = reducer->Last(image);
+        break;
+    default:
+        ok = reducer->Whole(image);
+        break;
+    }
+    if (!ok) return false;
+    Trace("%s end", kStatusNames[status]);
+    if (status == LAST_IMAGE || status == COMPLETE_IMAGE) reducer.reset();
+    Trace("CVlmFilter::ResolutionConvertForReduceMoire End");
+    return true;
 }
 
 bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, int from, int to,
@@ -347,13 +458,22 @@ bool CVlmFilter::EmphasisColor(CVlmImageRaster& image, int, int, int to, int sid
     return true;
 }
 
-bool CVlmFilter::EraseBackPage(CVlmImageRaster& image, int, int from, int to, int) {
+bool CVlmFilter::EraseBackPage(CVlmImageRaster& image, int status, int from, int to, int side) {
     Trace("CVlmFilter::EraseBackPage Start");
     const int toCopy = to == RESAMPLING ? RESAMPLING : DRIVER;
     if (m_ScanSetting.m_Addon[toCopy].Get(P::RemoveBackPage) != 1) return true;
     if (image.GetBps() * image.GetSpp() != 24) return true;
     if (m_ScanSetting.IsResampling() && from != DRIVER && to != RESAMPLING) return true;
-    qx::NotYetBuilt("CVlmEraseBackPage");
+    if (status < FIRST_IMAGE || status > COMPLETE_IMAGE) return false;
+    auto& eraser = m_EraseBackPage[side & 1];
+    if (!eraser) {
+        auto made = std::make_unique<CVlmEraseBackPage>(m_imaging);
+        if (!made->Init(m_ScanSetting.m_Addon[toCopy].Get(P::RemoveBackPageSetting))) return false;
+        eraser = std::move(made);
+    }
+    if (!eraser->Erase(image)) return false;
+    Trace("CVlmFilter::EraseBackPage End");
+    return true;
 }
 
 bool CVlmFilter::ColorToGray(CVlmImageRaster& image, int, int, int to, int side) {

@@ -57,6 +57,12 @@ protected:
     bool DetectColorOrGray(CVlmImageRaster& image, int status, int from, int to, int side);
     bool ResolutionConvert(CVlmImageRaster& image, int status, int from, int to, int side);
     bool ResolutionConvertByTable(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool ResolutionConvertForReduceMoire(CVlmImageRaster& image, int status, int from, int to,
+                                         int side);
+    /// The moire mode of an add-on page copy: 600 high quality, 300 high speed, 0 none.
+    int MoireMode(int copy) const;
+    /// Appends the piece to the side's raw dump and writes it at the page's end ("RawImage").
+    void DumpRawPiece(const CVlmImageRaster& image, int status, int side);
     bool DropOutColor(CVlmImageRaster& image, int status, int from, int to, int side);
     bool EmphasisColor(CVlmImageRaster& image, int status, int from, int to, int side);
     bool EraseBackPage(CVlmImageRaster& image, int status, int from, int to, int side);
@@ -92,6 +98,9 @@ protected:
     CVlmSetting& m_ScanSetting;
     ImagingEntries m_imaging;
     std::unique_ptr<CVlmResCon> m_ResCon[2];
+    std::unique_ptr<CVlmReduceMoire> m_ReduceMoire[2];
+    std::unique_ptr<CVlmEraseBackPage> m_EraseBackPage[2];
+    CVlmImageRaster m_rawDump[2];
     EdgeParam m_edge[2] = {};
     ImageInfo
         m_edgeInfo[2];  // the side's last piece with data, for the lines the edge filter holds

@@ -29,6 +29,11 @@ public:
     virtual std::string AppDataFolder() { return TempFolder(); }
     /// An entry of the image-processing library by name; null when it is missing.
     virtual void* ImagingEntry(const char*) { return nullptr; }
+    /// An optional outside library, loaded by its plain file name (each call takes its own
+    /// reference); null when it is absent. Its entries by name; FreeModule gives it back.
+    virtual void* LoadModule(const char*) { return nullptr; }
+    virtual void* ModuleEntry(void*, const char*) { return nullptr; }
+    virtual void FreeModule(void*) {}
 };
 
 /// Switches in memory, for tests and native builds.

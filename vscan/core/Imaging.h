@@ -23,6 +23,12 @@ struct ImagingEntries {
     decltype(&::CreateFullColorDropHandle) CreateFullColorDropHandle = nullptr;
     decltype(&::ReleaseFullColorDropHandle) ReleaseFullColorDropHandle = nullptr;
     decltype(&::IpGetLastError) IpGetLastError = nullptr;
+    decltype(&::ReduceMoire) ReduceMoire = nullptr;
+    decltype(&::MaskFilterH) MaskFilterH = nullptr;
+    decltype(&::MaskFilterV) MaskFilterV = nullptr;
+    decltype(&::ResolutionConvertH) ResolutionConvertH = nullptr;
+    decltype(&::ResolutionConvertV) ResolutionConvertV = nullptr;
+    decltype(&::EraseBackPage) EraseBackPage = nullptr;
 
     /// Binds every entry; an entry the library lacks stays null.
     static ImagingEntries Bind();
@@ -31,6 +37,52 @@ struct ImagingEntries {
                ReleaseEdgeFuncHandle;
     }
     bool HasBinalize() const { return BinalizeRectEx && ReleaseBinalizeHandle; }
+    bool HasReduceMoire() const {
+        return IpGetLastError && ReduceMoire && MaskFilterH && MaskFilterV && ResolutionConvertH &&
+               ResolutionConvertV;
+    }
+};
+
+/// Moire reduction with its resolution change, piece by piece: a low-pass that the library runs
+/// while it converts 300 or 600 dpi scans to the driver's resolution.
+class CVlmReduceMoire {
+public:
+    explicit CVlmReduceMoire(const ImagingEntries& entries) : m_imaging(entries) {}
+    ~CVlmReduceMoire();
+    CVlmReduceMoire(const CVlmReduceMoire&) = delete;
+    CVlmReduceMoire& operator=(const CVlmReduceMoire&) = delete;
+
+    bool Init(int outWidth, int outLength, int outXRes, int outYRes, int inWidth, int inLength,
+              int inXRes, int inYRes);
+    bool First(CVlmImageRaster& piece) { return Piece(piece, vlmip::kModeFirst); }
+    bool Next(CVlmImageRaster& piece) {
+        return Piece(piece, m_firstDone ? vlmip::kModeNext : vlmip::kModeFirst);
+    }
+    bool Last(CVlmImageRaster& piece);
+    bool Whole(CVlmImageRaster& piece);
+
+private:
+    /// One library call into a new image of `lines` input lines' worth of output.
+    bool Run(CVlmImageRaster& piece, int mode, int lines);
+    bool Piece(CVlmImageRaster& piece, int mode);
+
+    ImagingEntries m_imaging;
+    ReduceMoireParam m_param{};
+    bool m_initialised = false;  // false: equal resolutions, every piece passes unchanged
+    bool m_firstDone = false;
+    int m_bps = 0, m_spp = 0;
+};
+
+/// Whitens what shows through from the back of the sheet, on 24-bit colour pieces.
+class CVlmEraseBackPage {
+public:
+    explicit CVlmEraseBackPage(const ImagingEntries& entries) : m_imaging(entries) {}
+    bool Init(int level);
+    bool Erase(CVlmImageRaster& piece);
+
+private:
+    ImagingEntries m_imaging;
+    EraseBackPageParam m_param{sizeof(EraseBackPageParam), 4, 30};
 };
 
 /// The library's description of a raster (a one-block image, or an empty one).

@@ -37,9 +37,18 @@ protected:
         m_MarginResult.reset();
     }
 
+    // Debug images: copies of the finished pieces, written as a BMP at the end of an image while
+    // the "DebugImage" or "DebugDuplexImage" counter (in "General") is not 0.
+    static bool DebugOn(const char* counter);
+    static void AppendDebugCopy(CVlmImageRaster& collected, const CVlmImageRaster& piece);
+    static void WriteDebugImage(const char* counter, const char* format, CVlmImageRaster& collected,
+                                bool advance);
+
     std::unique_ptr<CVlmFilter> m_FilterObject;
     std::unique_ptr<CVlmReadData> m_PaperSizeResult;
     std::unique_ptr<CVlmReadData> m_MarginResult;
+    CVlmImageRaster m_DebugPage;
+    CVlmImageRaster m_DebugFront;
 };
 
 /// Both sides arrive in one combined image: the front streams through, the back is kept whole and

@@ -69,9 +69,16 @@ void CVlmFilter::PrepareResampling(const CVlmImageRaster& image, bool wholePage)
         return;
     }
     m_ResCon[s] = std::move(converter);
-    if (set.m_Addon[RESAMPLING].Get(P::HighQtyReduceMoire) == 1 ||
-        set.m_Addon[RESAMPLING].Get(P::HighSpdReduceMoire) == 1) {
-        qx::NotYetBuilt("CVlmReduceMoire (re-sampling)");
+    m_ReduceMoire[s].reset();
+    if (MoireMode(RESAMPLING) != 0) {
+        auto reducer = std::make_unique<CVlmReduceMoire>(m_imaging);
+        if (reducer->Init(set.CVlmSetting::GetWindowWidthPixels(RESAMPLING, s), outLength,
+                          res.GetField(W::XAxisResolution), res.GetField(W::YAxisResolution),
+                          record.newWidth, record.newLength,
+                          set.Window(DRIVER, s).GetField(W::XAxisResolution),
+                          set.Window(DRIVER, s).GetField(W::YAxisResolution))) {
+            m_ReduceMoire[s] = std::move(reducer);
+        }
     }
 }
 

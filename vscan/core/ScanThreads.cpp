@@ -2,6 +2,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "Dumps.h"
 #include "Host.h"
 #include "Trace.h"
 #include "VirtualScan.h"
@@ -28,6 +29,7 @@ void CVlmVSDessa::ScanImageThread() {
     m_bAbort = false;
     m_pageCounter = 1;
     m_bReading = true;
+    m_feedTally[0].m_stageId = 1;
     try {
         ControlScanPages();
     } catch (...) {
@@ -57,15 +59,28 @@ void CVlmVSDessa::ControlScanPages() {
     }
     auto semaphore = std::make_shared<CountingSemaphore>(GetPageSemaphoreCount());
     for (;;) {
-        Trace("ScanPage pre WaitForSingleObject(semaphore)");
-        semaphore->Acquire();
-        Trace("ScanPage start(semaphore)");
-        if (!ReadImageProcess()) throw PageLoopFailure{};
-        if (m_bAbort) return;
-        if (!PushPageResults()) Fail("error :ControlScanPagesStart(semaphore)");
-        if (IsLastPage()) return;
-        if (!PushScan(std::make_unique<CVlmSemaphoreMsg>(semaphore)))
-            Fail("error :ControlScanPagesEnd(semaphore)");
+        // Each side of the page is one entry into the scan stage for the stage counter.
+        const int sides = SelectsBothSides(DRIVER) ? 2 : 1;
+        const FeedTallyLink& tally = m_feedTally[0];
+        tally.EnterThread(sides);
+        try {
+            Trace("ScanPage pre WaitForSingleObject(semaphore)");
+            semaphore->Acquire();
+            Trace("ScanPage start(semaphore)");
+            if (!ReadImageProcess()) throw PageLoopFailure{};
+            bool done = m_bAbort;
+            if (!done) {
+                if (!PushPageResults()) Fail("error :ControlScanPagesStart(semaphore)");
+                done = IsLastPage();
+            }
+            if (!done && !PushScan(std::make_unique<CVlmSemaphoreMsg>(semaphore)))
+                Fail("error :ControlScanPagesEnd(semaphore)");
+            tally.LeaveThread(sides);
+            if (done) return;
+        } catch (...) {
+            tally.LeaveThread(sides);
+            throw;
+        }
     }
 }
 
@@ -178,12 +193,15 @@ bool CVlmVSDessa::ImageDataStart() {
         Trace("m_qScanImage.Push(new CVlmImgMsg(VLM_MSG_IMAGE_START) error");
         return false;
     }
+    m_rawDump = GetHost().ReadSwitch(Key::General, "RawScanImage", 0) != 0;
+    if (m_rawDump) StartRawImageDump();
     m_imageStartPending = false;
     return true;
 }
 
 bool CVlmVSDessa::ImageData(std::unique_ptr<CVlmImageRaster> block) {
     if (m_imageStartPending && !ImageDataStart()) return false;
+    if (m_rawDump) DumpRawImage(*block);
     if (!PushScan(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(block)))) {
         Trace("Torva Trace :m_qScanImage.Push((CVlmMsg *)ImgMsg.Detach()) error");
         return false;
@@ -205,6 +223,7 @@ bool CVlmVSDessa::ImageDataEnd(std::unique_ptr<CVlmImageRaster> block,
         const std::size_t line = block->Info().LineBytes();
         const std::size_t bytes = size - residue;
         if (!block->Resize(line == 0 ? bytes : bytes / line * line)) return false;
+        if (m_rawDump && !block->Empty()) DumpRawImage(*block);
         if (!block->Empty() &&
             !PushScan(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(block))))
             return false;
@@ -340,6 +359,7 @@ int CVlmVSDessa::PushMarginResult() {
 
 void CVlmVSDessa::EditImageThread() {
     Trace("EditImageThread(MELDANOR) start");
+    m_feedTally[1].m_stageId = 2;
     std::unique_ptr<CVlmEditImageProcess> process;
     if (SelectsBothSides(DRIVER) && m_bComplexedImage) {
         Trace("EditImageThread(MELDANOR) complexed Image process");

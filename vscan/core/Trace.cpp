@@ -1,6 +1,8 @@
 #include "Trace.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -126,6 +128,60 @@ void TraceHex(const char* label, std::span<const std::uint8_t> bytes) {
         put(bytes);
     }
     WriteLine(line.c_str());
+}
+
+const char* CommandName(std::uint8_t opcode) {
+    static const struct {
+        std::uint8_t code;
+        const char* name;
+    } kNames[] = {
+        {0x00, "TestUnitReady"},  {0x03, "RequestSense"},   {0x12, "Inquiry"},
+        {0x15, "ModeSelect"},     {0x16, "ReserveUnit"},    {0x17, "ReleaseUnit"},
+        {0x1A, "ModeSense"},      {0x1B, "Scan"},           {0x1C, "ReceiveDiagnostic"},
+        {0x1D, "SendDiagnostic"}, {0x24, "SetWindow"},      {0x25, "GetWindow"},
+        {0x28, "Read"},           {0x2A, "Send"},           {0x31, "ObjectPosition"},
+        {0xC3, "Rescan"},         {0xC4, "Discard"},        {0xC6, "CheckScanSize"},
+        {0xD5, "GetScanMode"},    {0xD6, "DefineScanMode"}, {0xD8, "StopBatch"},
+        {0xD9, "SleepControl"},   {0xE0, "GetAdjustData"},  {0xE1, "SetAdjustData"},
+        {0xE4, "GetImprinter"},   {0xE5, "SetImprinter"},   {0xFF, "Service"},
+    };
+    for (const auto& entry : kNames) {
+        if (entry.code == opcode) return entry.name;
+    }
+    return "UnknownCommand";
+}
+
+namespace {
+/// Bytes of a command block that the trace shows: 6 or 10 by operation code, none for others.
+std::size_t TracedBlockLength(std::uint8_t opcode) {
+    static const std::uint8_t kSix[] = {0x00, 0x03, 0x12, 0x15, 0x16, 0x17, 0x1A, 0x1B,
+                                        0x1C, 0x1D, 0xC3, 0xC4, 0xD5, 0xD6, 0xD8, 0xD9};
+    static const std::uint8_t kTen[] = {0x24, 0x25, 0x28, 0x2A, 0x31, 0x3B, 0x3C, 0xFF};
+    if (std::find(std::begin(kSix), std::end(kSix), opcode) != std::end(kSix)) return 6;
+    if (std::find(std::begin(kTen), std::end(kTen), opcode) != std::end(kTen)) return 10;
+    return opcode >= 0xE0 && opcode <= 0xEF ? 10 : 0;
+}
+}  // namespace
+
+void TraceCommand(const char* label, const std::uint8_t* cdb, const std::uint8_t* data,
+                  std::uint32_t length) {
+    if (!TraceOn() || cdb == nullptr) return;
+    std::string head = label != nullptr ? std::string(label) + ": " : std::string();
+    head += CommandName(cdb[0]);
+    const std::size_t n = TracedBlockLength(cdb[0]);
+    if (n == 0) {
+        WriteLine(head.c_str());
+    } else {
+        TraceHex(head.c_str(), {cdb, n});
+    }
+    if (data != nullptr) TraceHex((head + ": Data").c_str(), {data, length});
+}
+
+std::string TraceFolder() {
+    TraceLog& log = Log();
+    if (!log.enabled) return {};
+    const auto slash = log.path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : log.path.substr(0, slash + 1);
 }
 
 void SetThreadTraceName(const char* name) { t_name = name; }

@@ -47,6 +47,26 @@ struct DriverInformation {
 static_assert(sizeof(DriverInformation) == 20);
 #endif
 
+/// The optional stage counter FeedTally.dll: told when a page enters and leaves the scan stage.
+/// Each link takes its own reference to the library; a missing library or entry does nothing.
+class FeedTallyLink {
+public:
+    FeedTallyLink();
+    ~FeedTallyLink();
+    FeedTallyLink(const FeedTallyLink&) = delete;
+    FeedTallyLink& operator=(const FeedTallyLink&) = delete;
+    bool Loaded() const { return m_module != nullptr; }
+    void EnterThread(int times) const;
+    void LeaveThread(int times) const;
+    std::uint32_t m_stageId = 0;
+
+private:
+    using StageProc = int(VLM_STDCALL*)(std::uint32_t);
+    void* m_module = nullptr;
+    StageProc m_enter = nullptr;
+    StageProc m_leave = nullptr;
+};
+
 enum SenseIndex : int { kSenseDriver = 0, kSenseScanner = 1 };
 
 class CVlmVSBase {
@@ -193,6 +213,7 @@ protected:
     virtual void EditImageThread() {}
     bool ThreadsRunning() const { return m_scanThread.joinable() || m_editThread.joinable(); }
 
+    FeedTallyLink m_feedTally[3];
     CVlmMsgQueue m_qScanImage{20};
     CVlmMsgQueue m_qDriver{40};
     std::thread m_scanThread;
@@ -274,6 +295,7 @@ protected:
     std::atomic<bool> m_bReading{false};
     int m_pageCounter = 1;
     bool m_imageStartPending = false;
+    bool m_rawDump = false;  // "RawScanImage", read at each page start
     int m_currentSide = 0;
 };
 

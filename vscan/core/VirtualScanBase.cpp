@@ -17,30 +17,6 @@ struct CallSense {
 };
 thread_local CallSense* t_callSense = nullptr;
 
-std::size_t CommandLength(std::uint8_t opcode) {
-    switch (opcode) {
-    case 0x24:
-    case 0x25:
-    case 0x28:
-    case 0x2A:
-    case 0x31:
-    case 0x3B:
-    case 0x3C:
-    case 0xFF:
-        return 10;
-    default:
-        return opcode >= 0xE0 && opcode <= 0xEF ? 10 : 6;
-    }
-}
-
-void TraceCommand(const char* label, const std::uint8_t* cdb, const std::uint8_t* data,
-                  std::uint32_t length) {
-    if (!TraceOn() || cdb == nullptr) return;
-    TraceHex(label, {cdb, CommandLength(cdb[0])});
-    if (data != nullptr && length > 0)
-        TraceHex((std::string(label) + ": Data").c_str(), {data, length});
-}
-
 }  // namespace
 
 bool CVlmVSBase::SetSenseData(const std::uint8_t* bytes, std::uint32_t length) {
@@ -152,6 +128,24 @@ int CVlmVSBase::ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength,
     }
     return DeviceCall(cdb, {}, sense,
                       [&] { return m_driver.lpfnExecNone(cdb, cdbLength, m_driver.lpDriver); });
+}
+
+FeedTallyLink::FeedTallyLink() : m_module(GetHost().LoadModule("FeedTally.dll")) {
+    if (m_module == nullptr) return;
+    m_enter = reinterpret_cast<StageProc>(GetHost().ModuleEntry(m_module, "EnterThread"));
+    m_leave = reinterpret_cast<StageProc>(GetHost().ModuleEntry(m_module, "LeaveThread"));
+}
+
+FeedTallyLink::~FeedTallyLink() {
+    if (m_module != nullptr) GetHost().FreeModule(m_module);
+}
+
+void FeedTallyLink::EnterThread(int times) const {
+    for (int i = 0; m_enter != nullptr && i < times; ++i) m_enter(m_stageId);
+}
+
+void FeedTallyLink::LeaveThread(int times) const {
+    for (int i = 0; m_leave != nullptr && i < times; ++i) m_leave(m_stageId);
 }
 
 CVlmVS::CVlmVS() = default;

@@ -53,6 +53,12 @@ public:
                                     : reinterpret_cast<void*>(GetProcAddress(m_imaging, name));
     }
 
+    void* LoadModule(const char* name) override { return LoadLibraryA(name); }
+    void* ModuleEntry(void* module, const char* name) override {
+        return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+    }
+    void FreeModule(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+
     std::string MakeTempFile(const char* prefix) override {
         const std::string folder = TempFolder();
         char path[MAX_PATH + 1] = {};
