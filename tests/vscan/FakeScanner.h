@@ -30,6 +30,8 @@ struct Scanner {
     int failAfterLines = -1;  // a jam after this many lines of the first page (3/80/01)
     std::vector<std::uint8_t> lightCurves;  // the block at 0x10080000 (empty: no curves)
     int memoryReads = 0;
+    int flatbedPolls = 0;                // READs of the flatbed state
+    int flatbedReadyAfter = -1;          // polls before the flatbed reports its area; -1 never
     std::int32_t sensorOffset = 0;       // front to back, micrometres; positive delays the back
     std::vector<std::uint8_t> commands;  // opcodes seen
     // Device state.
@@ -176,6 +178,12 @@ struct Scanner {
                 page[25] = 0;
                 page[26] = 8400 >> 8;
                 page[27] = 8400 & 0xFF;
+                if (flatbedReadyAfter >= 0 && flatbedPolls > flatbedReadyAfter) {
+                    page[42] = 10208 >> 8;  // the flatbed's area, once it is ready
+                    page[43] = 10208 & 0xFF;
+                    page[46] = 14028 >> 8;
+                    page[47] = 14028 & 0xFF;
+                }
                 std::memcpy(buf, page, std::min<std::uint32_t>(len, 48));
             } else {
                 const char text[] = "        VELMO   QX-410          2.00";
@@ -196,6 +204,10 @@ struct Scanner {
             return 0;
         }
         case 0x28:
+            if (cdb[2] == 0x8B) {  // flatbed state
+                ++flatbedPolls;
+                return 0;
+            }
             if (cdb[2] == 0x8C && len >= 4) {  // service data: the sensor offset first
                 const auto v = static_cast<std::uint32_t>(sensorOffset);
                 buf[0] = static_cast<std::uint8_t>(v >> 24);

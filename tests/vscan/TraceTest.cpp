@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Driver.h"
+#include "Dumps.h"
+#include "Trace.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ TEST(Trace, WriteLogNamesTheScanThreads) {
     ASSERT_EQ(CreateVirtualScan(), 1);  // the first call opens the log
     {
         rig::Driver driver;
+        vscan::DefaultHost().WriteSwitch(vscan::Key::General, "RawScanImage", 1);
         driver.Setup(0);
         ASSERT_EQ(driver.SetWindow({}), 0);
         ASSERT_EQ(driver.Scan(), 0);
@@ -43,7 +46,18 @@ TEST(Trace, WriteLogNamesTheScanThreads) {
     EXPECT_NE(text.find("[TORVA   :"), std::string::npos);
     EXPECT_NE(text.find("[MELDANOR:"), std::string::npos);
     EXPECT_NE(text.find("Torva Trace :ScanImageThread(TORVA) start"), std::string::npos);
-    EXPECT_NE(text.find("OnCommand(driver in)"), std::string::npos);
+    // Commands carry their names, then the block's bytes.
+    EXPECT_NE(text.find("OnCommand(driver in): SetWindow   24 00 "), std::string::npos);
+    EXPECT_NE(text.find("OnCommand(driver in): SetWindow: Data   "), std::string::npos);
+    EXPECT_NE(text.find("Exec(in): Scan   1B "), std::string::npos);
+    EXPECT_NE(text.find("OnCommand(driver out): Read   28 "), std::string::npos);
+    EXPECT_EQ(std::string(vscan::CommandName(0xC6)), "CheckScanSize");
+    EXPECT_EQ(std::string(vscan::CommandName(0x99)), "UnknownCommand");
+    // The raw scan went into one dump beside the log, its header counting every line.
+    const std::string raw = ReadAll(vscan::TraceFolder() + vscan::RawImageDumpName());
+    ASSERT_GT(raw.size(), 256u);
+    EXPECT_EQ(raw.compare(0, 11, "height=300\r"), 0) << raw.substr(0, 40);
+    EXPECT_NE(raw.find("\r\n\r\nData:"), std::string::npos);
     // Lines end in CR LF and the current file stays within its limit.
     EXPECT_NE(text.find("\r\n"), std::string::npos);
     EXPECT_LE(ReadAll(log).size(), 0x80000u + 2048u);

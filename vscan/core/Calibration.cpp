@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <string>
 
 #include "Host.h"
 #include "Mirva.h"
 #include "Trace.h"
-#include "common/NotYetBuilt.h"
 
 namespace vscan {
 
@@ -61,6 +61,35 @@ int GainFor(int gain, int level, int target) {
     const long long den =
         static_cast<long long>(target) * (3 * gain + 656) + 3LL * level * (351 - gain);
     return den == 0 ? gain : Clamp255(num / den);
+}
+
+int FlatbedOffsetFor(int offset, int gain, int level, int target) {
+    return Clamp255(offset +
+                    static_cast<long long>(level - target) * (335 - gain) * 1700 / 1371825);
+}
+
+// The adjust-data bytes that the flatbed names: red, green (grey odd pixels), blue (grey even).
+constexpr int kFlatbedGainByte[3] = {0, 1, 16};
+constexpr int kFlatbedOffsetByte[3] = {2, 3, 18};
+const char* const kColourNames[3] = {"Red", "Green", "Blue"};
+
+/// Smallest and largest of the odd-numbered (first, third, ...) and even-numbered samples of a
+/// grey line.
+struct ParityStats {
+    int min[2] = {INT_MAX, INT_MAX};
+    int max[2] = {0, 0};
+};
+
+ParityStats MeasureParity(const CVlmImageRaster& line) {
+    ParityStats s;
+    const auto* samples = reinterpret_cast<const std::uint16_t*>(line.Data());
+    if (samples == nullptr) return s;
+    for (int x = 0; x < line.Info().width; ++x) {
+        const int v = samples[x];
+        s.min[x & 1] = std::min(s.min[x & 1], v);
+        s.max[x & 1] = std::max(s.max[x & 1], v);
+    }
+    return s;
 }
 
 long long NowSeconds() {
@@ -147,9 +176,8 @@ int CVlmVSMirva::AdjustImageSensor() {
             r->Clear();
         return 0;
     }
-    if (IsPlaten()) qx::NotYetBuilt("flatbed calibration");
     CVlmAdjustData adjust;
-    CacheEntry& entry = m_cache[0];
+    CacheEntry& entry = m_cache[CacheIndex()];
     const long long span = GeneralSwitch("ReAdjustmentTimeSpan", 300);
     if (entry.stored && NowSeconds() - entry.time < span && CacheRestore(adjust))
         return SendAdjustData(adjust);
@@ -175,6 +203,9 @@ int CVlmVSMirva::AdjustImageSensor() {
 }
 
 int CVlmVSMirva::PrepareAdjustOneline() {
+    if (IsPlaten()) {
+        if (const int r = PrepareFlatbed(); r != 0) return r;
+    }
     const int lines = static_cast<int>(GeneralSwitch("AdjustScanLine", 8));
     const int yres = m_WindowData[SCANNER][FRONT].GetField(W::YAxisResolution);
     if (yres == 0) return -4996;
@@ -197,6 +228,9 @@ int CVlmVSMirva::PrepareAdjustOneline() {
 }
 
 int CVlmVSMirva::RestoreAdjustOneline() {
+    if (IsPlaten()) {
+        if (const int r = PrepareFlatbed(); r != 0) return r;
+    }
     for (int side = 0; side < SideCount(); ++side) {
         // 8 bits whatever "Is12BitTransfer" says, as the scanner has always been left.
         if (!m_WindowData[SCANNER][side].SetField(W::BitsPerPixel, 8)) {
@@ -212,6 +246,9 @@ int CVlmVSMirva::RestoreAdjustOneline() {
 
 int CVlmVSMirva::ScanAdjustImage(CVlmImageRaster& raw, int windowId) {
     Trace("CVlmVSMirva::ScanAdjustImage");
+    if (IsPlaten()) {
+        if (const int r = PrepareFlatbed(); r != 0) return r;
+    }
     const bool both = SideCount() == 2;
     const std::uint8_t ids[2] = {static_cast<std::uint8_t>(windowId),
                                  static_cast<std::uint8_t>(windowId)};
@@ -291,6 +328,11 @@ int CVlmVSMirva::AdjustAnaproOffset(CVlmAdjustData& adjust) {
     if (const int r = SendAdjustData(adjust); r != 0) return r;
     CalibrationLines lines;
     if (const int r = ScanAdjustImagePair(lines, kDarkWindow); r != 0) return r;
+    if (IsPlaten()) {
+        AdjustFlatbed(adjust, lines.line[FRONT], false);
+        adjust.DumpAdjustData();
+        return 0;
+    }
     const int target = static_cast<int>(Chained({"OffsetAdjTarget.Feeder", "OffsetAdjTarget"}, 96));
     const A::Field offsets[2] = {A::Feeder_Front_Offset, A::Feeder_Back_Offset};
     const A::Field gains[2] = {A::Feeder_Front_Gain, A::Feeder_Back_Gain};
@@ -310,6 +352,11 @@ int CVlmVSMirva::AdjustAnaproGain(CVlmAdjustData& adjust) {
     if (const int r = SendAdjustData(adjust); r != 0) return r;
     CalibrationLines lines;
     if (const int r = ScanAdjustImagePair(lines, kLitWindow); r != 0) return r;
+    if (IsPlaten()) {
+        AdjustFlatbed(adjust, lines.line[FRONT], true);
+        adjust.DumpAdjustData();
+        return 0;
+    }
     const bool colour = m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == 5;
     const int target = static_cast<int>(
         colour
@@ -324,6 +371,39 @@ int CVlmVSMirva::AdjustAnaproGain(CVlmAdjustData& adjust) {
     }
     adjust.DumpAdjustData();
     return 0;
+}
+
+void CVlmVSMirva::AdjustFlatbed(CVlmAdjustData& adjust, const CVlmImageRaster& line, bool gain) {
+    std::uint8_t* bytes = adjust.Data();
+    const std::string prefix = gain ? "GainAdjTarget" : "OffsetAdjTarget";
+    const std::uint32_t fallback = gain ? 3685 : 96;
+    auto target = [&](const std::string& kind, const char* detail) {
+        const std::string flatbed = prefix + ".Flatbed", general = flatbed + "." + kind;
+        const std::string specific = general + "." + detail;
+        return static_cast<int>(Chained(
+            {specific.c_str(), general.c_str(), flatbed.c_str(), prefix.c_str()}, fallback));
+    };
+    // The new value of one pair of bytes from the level measured for it.
+    auto adjusted = [&](int colour, int level, int goal) {
+        const int g = bytes[kFlatbedGainByte[colour]];
+        return gain ? GainFor(g, level, goal)
+                    : FlatbedOffsetFor(bytes[kFlatbedOffsetByte[colour]], g, level, goal);
+    };
+    const int* field = gain ? kFlatbedGainByte : kFlatbedOffsetByte;
+    if (m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == 5) {
+        const PlaneStats stats = Measure(line);
+        int values[3];
+        for (int c = 0; c < 3; ++c) {
+            values[c] =
+                adjusted(c, gain ? stats.max[c] : stats.min[c], target("Color", kColourNames[c]));
+        }
+        for (int c = 0; c < 3; ++c) bytes[field[c]] = static_cast<std::uint8_t>(values[c]);
+        return;
+    }
+    const ParityStats stats = MeasureParity(line);
+    const int odd = adjusted(1, gain ? stats.max[0] : stats.min[0], target("Gray", "Odd"));
+    const int even = adjusted(2, gain ? stats.max[1] : stats.min[1], target("Gray", "Even"));
+    bytes[field[1]] = bytes[field[2]] = static_cast<std::uint8_t>(std::min(odd, even));
 }
 
 int CVlmVSMirva::MeasureLight(int drive, CVlmAdjustData& adjust, bool lit,
@@ -359,6 +439,7 @@ int CVlmVSMirva::MeasureLight(int drive, CVlmAdjustData& adjust, bool lit,
 
 int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
     Trace("CVlmVSMirva::AdjustLight");
+    if (IsPlaten()) return 0;
     CLightAdjustModeHandler mode;
     mode.m_orgColorMode = GetColorKind(SCANNER, FRONT);
     CVlmDefineScanModeData& page = m_FilterControl[SCANNER];
@@ -478,7 +559,7 @@ CVlmVSMirva::CacheSide CVlmVSMirva::DescribeSide(int side) const {
 }
 
 bool CVlmVSMirva::CacheRestore(CVlmAdjustData& adjust) const {
-    const CacheEntry& entry = m_cache[0];
+    const CacheEntry& entry = m_cache[CacheIndex()];
     for (int side = 0; side < SideCount(); ++side) {
         if (!entry.side[side].valid || !(entry.side[side] == DescribeSide(side))) return false;
     }
@@ -487,7 +568,7 @@ bool CVlmVSMirva::CacheRestore(CVlmAdjustData& adjust) const {
 }
 
 void CVlmVSMirva::CacheStore(const CVlmAdjustData& adjust) {
-    CacheEntry& entry = m_cache[0];
+    CacheEntry& entry = m_cache[CacheIndex()];
     entry = CacheEntry{};
     for (int side = 0; side < SideCount(); ++side) entry.side[side] = DescribeSide(side);
     entry.adjust.CopyBuffer(adjust);

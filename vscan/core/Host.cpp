@@ -38,14 +38,50 @@ void* MemoryHost::ImagingEntry(const char* name) {
     return it == m_entries.end() ? nullptr : it->second;
 }
 
+bool Host::ChooseDataFile(const char*, const char*, std::string&, std::uint32_t& error) {
+    error = 0;
+    return false;
+}
+
+bool MemoryHost::ChooseDataFile(const char* title, const char* proposedName, std::string& path,
+                                std::uint32_t& error) {
+    error = 0;
+    return chooseFile && chooseFile(title, proposedName, path);
+}
+
+void MemoryHost::ShowDialogError(std::uint32_t error) {
+    if (dialogError) dialogError(error);
+}
+
 void MemoryHost::RegisterEntry(const char* name, void* entry) {
     std::lock_guard lock(m_lock);
     m_entries[name] = entry;
 }
 
+void MemoryHost::RegisterModuleEntry(const char* module, const char* name, void* entry) {
+    std::lock_guard lock(m_lock);
+    m_modules[module][name] = entry;
+}
+
+void* MemoryHost::LoadModule(const char* name) {
+    std::lock_guard lock(m_lock);
+    auto it = m_modules.find(name);
+    return it == m_modules.end() ? nullptr : &it->second;
+}
+
+void* MemoryHost::ModuleEntry(void* module, const char* name) {
+    std::lock_guard lock(m_lock);
+    auto& entries = *static_cast<std::map<std::string, void*>*>(module);
+    auto it = entries.find(name);
+    return it == entries.end() ? nullptr : it->second;
+}
+
 void MemoryHost::Reset() {
     std::lock_guard lock(m_lock);
     m_values.clear();
+    m_modules.clear();
+    chooseFile = nullptr;
+    dialogError = nullptr;
 }
 
 std::string Host::MakeTempFile(const char* prefix) {

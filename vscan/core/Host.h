@@ -4,6 +4,7 @@
 // use the in-memory one.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -34,6 +35,12 @@ public:
     virtual void* LoadModule(const char*) { return nullptr; }
     virtual void* ModuleEntry(void*, const char*) { return nullptr; }
     virtual void FreeModule(void*) {}
+    /// The file-open dialog for a data file ("log files" *.log, all files *.*; the file must
+    /// exist): true with the chosen path; false with the dialog's error code (0: cancelled).
+    virtual bool ChooseDataFile(const char* title, const char* proposedName, std::string& path,
+                                std::uint32_t& error);
+    /// Shows the system's text for a dialog error code in a message box without owner.
+    virtual void ShowDialogError(std::uint32_t) {}
 };
 
 /// Switches in memory, for tests and native builds.
@@ -43,13 +50,24 @@ public:
     void WriteSwitch(Key key, const char* name, std::uint32_t value) override;
     std::string TempFolder() override;
     void* ImagingEntry(const char* name) override;
+    bool ChooseDataFile(const char* title, const char* proposedName, std::string& path,
+                        std::uint32_t& error) override;
+    void ShowDialogError(std::uint32_t error) override;
+    /// What the dialog answers in tests (none: cancelled), and where its errors go.
+    std::function<bool(const char* title, const char* proposedName, std::string& path)> chooseFile;
+    std::function<void(std::uint32_t)> dialogError;
     /// Makes an entry of the image-processing library available (tests link the library).
     void RegisterEntry(const char* name, void* entry);
+    /// Makes an optional library with this entry loadable (tests supply their own).
+    void RegisterModuleEntry(const char* module, const char* name, void* entry);
+    void* LoadModule(const char* name) override;
+    void* ModuleEntry(void* module, const char* name) override;
     void Reset();
 
 private:
     std::mutex m_lock;
     std::map<std::string, void*> m_entries;
+    std::map<std::string, std::map<std::string, void*>> m_modules;
     std::map<std::pair<Key, std::string>, std::uint32_t> m_values;
 };
 

@@ -51,8 +51,63 @@ int CVlmVSMirva::OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& 
 }
 
 int CVlmVSMirva::OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
-    if (IsPlaten()) qx::NotYetBuilt("PrepareFlatbed");
+    if (IsPlaten()) {
+        if (const int r = PrepareFlatbed(); r != 0) return r;
+    }
     return CVlmVSDessa::OnSetWindow(cdb, data, length);
+}
+
+int CVlmVSMirva::PrepareFlatbed() {
+    if (m_FlatbedReady) return 0;
+    const bool oldFirmware = m_Inquiry[SCANNER].GetSize() <= 32 ||
+                             static_cast<std::int8_t>(m_Inquiry[SCANNER].At(32)) < 0x32;
+    if (IsSimulationMode() != 0 || oldFirmware) {
+        m_FlatbedReady = true;
+        return 0;
+    }
+    using I = CVlmInquiryExData;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        CVlmReadCDB read;
+        read.MakeReadCDB(0x8B, 0);
+        read.SetField(CVlmReadCDB::TransferLength, 1);
+        std::uint8_t state = 0;
+        if (const int r = ExecDeviceRead(read.Data(), &state, 1); r != 0) return r;
+        if (!ReadInquiryEx()) return -1;
+        const CVlmInquiryExData& page = m_InquiryEx[SCANNER];
+        const bool full = page.GetSize() >= 45;
+        const std::int64_t width = full ? page.GetField(I::Field40) : page.m_values[2];
+        const std::int64_t length = full ? page.GetField(I::Field44) : page.m_values[3];
+        if (width != 0 && length != 0) {
+            m_FlatbedReady = true;
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return 0;  // never ready: the scan is tried anyway
+}
+
+bool CVlmVSMirva::DuplexAreaChangeWindowData() {
+    if (!NeedsDuplexAreaChange()) return true;
+    Trace("CVlmVSMirva::DuplexAreaChangeWindowData start");
+    W& front = m_WindowData[SCANNER][FRONT];
+    W& back = m_WindowData[SCANNER][BACK];
+    // The back side is seen mirrored: its window, measured from the front's left edge.
+    const std::uint32_t a = front.GetField(W::XAxisUpperLeft), b = front.GetField(W::WindowWidth);
+    const std::uint32_t c = back.GetField(W::XAxisUpperLeft), e = back.GetField(W::WindowWidth);
+    const std::uint32_t maxWidth = static_cast<std::uint32_t>(GetMaxWidthUnits(SCANNER));
+    std::uint32_t f = maxWidth - c - e;
+    const std::uint32_t d = maxWidth - c;
+    if (f >= a) f = a;
+    const std::uint32_t width = std::max(d, a + b) - f;
+    Trace(
+        "CVlmVSMirva::DuplexAreaChangeWindowData old ULX = %d, new ULX = %d, old Width = %d, "
+        "new Width = %d",
+        static_cast<int>(a), static_cast<int>(f), static_cast<int>(b), static_cast<int>(width));
+    for (W* window : {&front, &back}) {
+        if (!window->SetField(W::XAxisUpperLeft, f) || !window->SetField(W::WindowWidth, width))
+            return false;
+    }
+    return true;
 }
 
 int CVlmVSMirva::OnRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
@@ -310,13 +365,53 @@ int CVlmVSMirva::ReadPanelKeys() {
     return 0;
 }
 
+bool CVlmVSMirva::LoadShadingFile(CVlmMirvaFilter& filter, int side, bool white) {
+    std::string path;
+    std::uint32_t error = 0;
+    Host& host = GetHost();
+    if (!host.ChooseDataFile(white ? "Select ShadingWhite data" : "Select ShadingBlack data",
+                             white ? "ShadingWhiteData.log" : "ShadingBlackData.log", path,
+                             error)) {
+        host.ShowDialogError(error);
+        return true;  // this file is skipped
+    }
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        host.ShowDialogError(error);
+        return true;
+    }
+    // The sample count on the first line, then one decimal sample a line.
+    char text[101];
+    long count = 0;
+    std::vector<std::uint16_t> samples;
+    if (std::fgets(text, sizeof text, file) != nullptr) count = std::strtol(text, nullptr, 10);
+    while (count > 0 && static_cast<long>(samples.size()) < count &&
+           std::fgets(text, sizeof text, file) != nullptr) {
+        samples.push_back(static_cast<std::uint16_t>(std::strtoul(text, nullptr, 10)));
+    }
+    std::fclose(file);
+    CVlmImageRaster& line = white ? m_ShadingWhite[side] : m_ShadingBlack[side];
+    ImageInfo info;
+    info.width = static_cast<int>(samples.size());
+    info.height = samples.empty() ? 0 : 1;
+    info.sync = info.width * 2;
+    info.bps = 16;
+    info.spp = 1;
+    line.Clear();
+    if (!samples.empty() && line.CreateImageEx(info))
+        std::memcpy(line.Data(), samples.data(), samples.size() * 2);
+    return filter.SetShadingFile(line, side, white);
+}
+
 std::unique_ptr<CVlmFilter> CVlmVSMirva::CreateFilterObject() {
     std::unique_ptr<CVlmMirvaFilter> filter =
         IsResampling() ? std::make_unique<CVlmMirvaFilterForResampling>(*this)
                        : std::make_unique<CVlmMirvaFilter>(*this);
     for (int side = 0; side < SideCount(); ++side) {
         if (m_ShadingBlack[side].Empty() || m_ShadingWhite[side].Empty()) {
-            if (GeneralSwitch("ShadingFromFile", 0) != 0) qx::NotYetBuilt("ShadingFromFile");
+            if (GeneralSwitch("ShadingFromFile", 0) != 0 &&
+                (!LoadShadingFile(*filter, side, false) || !LoadShadingFile(*filter, side, true)))
+                return nullptr;
             continue;
         }
         CVlmImageRaster black, white;
@@ -385,8 +480,10 @@ int CVlmVSMirva::PrepareScanSettings() {
         m_WindowData[SCANNER][side].CopyBuffer(window);
     }
     Trace("CVlmVSMirva::PrepareScanSettings 0");
-    if (SelectsBothSides(DRIVER) && NeedsDuplexAreaChange())
-        qx::NotYetBuilt("DuplexAreaChangeWindowData");
+    if (SelectsBothSides(DRIVER) && !DuplexAreaChangeWindowData()) {
+        Trace("CVlmVSMirva::PrepareScanSettings DuplexAreaChangeWindowData() failed");
+        return -4996;
+    }
     Trace("CVlmVSMirva::PrepareScanSettings 1");
     CVlmDefineScanModeData filter;
     filter.CopyBuffer(m_FilterControl[DRIVER]);

@@ -6,6 +6,7 @@
 #include <array>
 #include <mutex>
 
+#include "Filter.h"
 #include "LightCurve.h"
 #include "VirtualScan.h"
 
@@ -43,11 +44,16 @@ protected:
     bool ChangeAddon(CVlmDefineScanModeData& page) override;
 
     void PrepareResamplingWindows();
+    bool DuplexAreaChangeWindowData();
+    /// Waits (up to 20 polls of 500 ms) until the flatbed reports ready; once ready, at once.
+    int PrepareFlatbed();
     int PushPaperSize();
     int PushDetectSlant();
     int PushDetectColorOrGray();
     int ReadPanelKeys();
     int LoadLightCurveData();
+    /// Shading lines chosen by the user in a dialog; false when the filter refuses the data.
+    bool LoadShadingFile(CVlmMirvaFilter& filter, int side, bool white);
     int AdjustImageSensor();
 
     // Calibration: scans of the scanner's internal reference, measured on the host.
@@ -62,6 +68,9 @@ protected:
     int AdjustAnaproOffset(CVlmAdjustData& adjust);
     int AdjustAnaproGain(CVlmAdjustData& adjust);
     int AdjustLight(CVlmAdjustData& adjust);
+    /// The flatbed's offsets or gains from its one measured line: per colour, or for grey the
+    /// odd and even pixels, which then share the smaller result.
+    void AdjustFlatbed(CVlmAdjustData& adjust, const CVlmImageRaster& line, bool gain);
     int MeasureLight(int drive, CVlmAdjustData& adjust, bool lit, CVlmAdjustData::Record* result);
     int ShadingBlack() { return MeasureShading(255, m_ShadingBlack); }
     int ShadingWhite() { return MeasureShading(254, m_ShadingWhite); }
@@ -87,6 +96,7 @@ protected:
     bool CacheRestore(CVlmAdjustData& adjust) const;
     void CacheStore(const CVlmAdjustData& adjust);
     CacheEntry m_cache[2];  // feeder, flatbed
+    int CacheIndex() const { return IsPlaten() ? 1 : 0; }
     std::uint32_t GeneralSwitch(const char* name, std::uint32_t fallback) const;
     int SideCount() const { return SelectsBothSides(DRIVER) ? 2 : 1; }
 
@@ -100,6 +110,7 @@ protected:
     std::mutex m_PanelLock;
     std::array<std::uint8_t, 8> m_PanelState{};
     std::atomic<bool> m_ScannerErrorSeen{false};
+    bool m_FlatbedReady = false;
 };
 
 }  // namespace vscan

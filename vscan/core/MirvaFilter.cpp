@@ -251,6 +251,22 @@ bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmIma
     return true;
 }
 
+bool CVlmMirvaFilter::SetShadingFile(const CVlmImageRaster& line, int side, bool white) {
+    const std::uint8_t* bytes = line.Data();
+    if (bytes == nullptr || line.GetSize() < 2) return false;
+    std::vector<std::uint16_t> samples(line.GetSize() / 2);
+    std::memcpy(samples.data(), bytes, samples.size() * 2);
+    side &= 1;
+    if (white) {
+        m_gain[side] = std::move(samples);
+        m_gainPlanes[side] = 1;
+    } else {
+        m_black12[side] = samples;
+        m_black[side] = std::move(samples);
+    }
+    return true;
+}
+
 bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side) {
     Trace("CVlmMirvaFilter::Shading called");
     if (image.Empty()) return true;

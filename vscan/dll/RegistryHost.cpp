@@ -2,10 +2,13 @@
 // and "Filter" subkeys. Keys are opened on first use and kept open.
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <mutex>
 #include <string>
 
 #include "Host.h"
+#include "common/Interaction.h"
 
 namespace vscan {
 namespace {
@@ -58,6 +61,34 @@ public:
         return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
     }
     void FreeModule(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+
+    bool ChooseDataFile(const char* title, const char* proposedName, std::string& path,
+                        std::uint32_t& error) override {
+        char name[MAX_PATH + 1] = {};
+        lstrcpynA(name, proposedName, MAX_PATH);
+        OPENFILENAMEA dialog = {};
+        dialog.lStructSize = sizeof dialog;
+        dialog.lpstrFilter = "log files\0*.log\0all files\0*.*\0";
+        dialog.nFilterIndex = 1;
+        dialog.lpstrFile = name;
+        dialog.nMaxFile = MAX_PATH;
+        dialog.lpstrTitle = title;
+        dialog.Flags = OFN_FILEMUSTEXIST;
+        if (!GetOpenFileNameA(&dialog)) {
+            error = CommDlgExtendedError();
+            return false;
+        }
+        error = 0;
+        path = name;
+        return true;
+    }
+
+    void ShowDialogError(std::uint32_t error) override {
+        wchar_t text[512] = {};
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       0, text, 511, nullptr);
+        qx::ShowMessageBox(nullptr, text, nullptr, MB_OK);
+    }
 
     std::string MakeTempFile(const char* prefix) override {
         const std::string folder = TempFolder();

@@ -1,0 +1,247 @@
+// What the library writes for diagnosis (BMP dumps, debug images), the stage counter library, and
+// the less common roads of a scan: moire reduction, back-page erasing, the flatbed, shading lines
+// chosen from files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Driver.h"
+#include "Dumps.h"
+#include "Raster.h"
+
+namespace {
+
+using rig::Bytes;
+using rig::Driver;
+using rig::Window;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::uint32_t Le32(const std::string& b, std::size_t o) {
+    return static_cast<std::uint8_t>(b[o]) | static_cast<std::uint8_t>(b[o + 1]) << 8 |
+           static_cast<std::uint8_t>(b[o + 2]) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[o + 3])) << 24;
+}
+
+vscan::CVlmImageRaster Image(int width, int height, int bps, int spp, vscan::Order order) {
+    vscan::ImageInfo info;
+    info.width = width;
+    info.height = height;
+    info.bps = bps;
+    info.spp = spp;
+    info.order = order;
+    info.sync = order == vscan::Order::Line ? (width * bps + 7) / 8 : (width * bps * spp + 7) / 8;
+    vscan::CVlmImageRaster image;
+    EXPECT_TRUE(image.CreateImageEx(info));
+    for (std::size_t i = 0; i < image.GetSize(); ++i)
+        image.Data()[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return image;
+}
+
+TEST(Dumps, BmpFilesAreBottomUpWithZeroPaddingAndTheirPalette) {
+    const std::string folder = vscan::DefaultHost().TempFolder();
+    {
+        auto grey = Image(3, 2, 8, 1, vscan::Order::Pixel);
+        ASSERT_TRUE(vscan::WriteBmp(grey, "some\\folder\\grey.bmp"));  // the folder is dropped
+        const std::string b = ReadFile(folder + "grey.bmp");
+        ASSERT_EQ(b.size(), 54u + 1024 + 2 * 4);
+        EXPECT_EQ(b.substr(0, 2), "BM");
+        EXPECT_EQ(Le32(b, 2), b.size());
+        EXPECT_EQ(Le32(b, 10), 54u + 1024);
+        EXPECT_EQ(Le32(b, 54 + 4 * 200), 200u * 0x010101);
+        // The last line comes first; each row is padded with zeros to four bytes.
+        EXPECT_EQ(std::memcmp(b.data() + 1078, grey.Line(1), 3), 0);
+        EXPECT_EQ(b[1078 + 3], 0);
+        EXPECT_EQ(std::memcmp(b.data() + 1082, grey.Line(0), 3), 0);
+    }
+    for (auto order : {vscan::Order::Pixel, vscan::Order::Line}) {
+        auto colour = Image(1, 1, 8, 3, order);
+        ASSERT_TRUE(vscan::WriteBmp(colour, "colour.bmp"));
+        const std::string b = ReadFile(folder + "colour.bmp");
+        ASSERT_EQ(b.size(), 54u + 4);
+        // Blue, green, red: the third sample (or plane) first.
+        const std::uint8_t* s = colour.Data();
+        const int step = order == vscan::Order::Line ? colour.Info().sync : 1;
+        EXPECT_EQ(static_cast<std::uint8_t>(b[54]), s[2 * step]);
+        EXPECT_EQ(static_cast<std::uint8_t>(b[55]), s[step]);
+        EXPECT_EQ(static_cast<std::uint8_t>(b[56]), s[0]);
+        EXPECT_EQ(b[57], 0);
+    }
+    {
+        auto bits = Image(9, 1, 1, 1, vscan::Order::Pixel);
+        ASSERT_TRUE(vscan::WriteBmp(bits, "bits.bmp"));
+        const std::string b = ReadFile(folder + "bits.bmp");
+        ASSERT_EQ(b.size(), 54u + 8 + 4);
+        EXPECT_EQ(Le32(b, 54), 0xFFFFFFu);  // index 0 white
+        EXPECT_EQ(Le32(b, 58), 0u);         // index 1 black
+    }
+    auto wide = Image(2, 2, 16, 1, vscan::Order::Pixel);
+    EXPECT_FALSE(vscan::WriteBmp(wide, "wide.bmp"));
+    EXPECT_EQ(ReadFile(folder + "wide.bmp").size(), 0u);
+    EXPECT_FALSE(vscan::WriteBmp(vscan::CVlmImageRaster(), "empty.bmp"));
+}
+
+TEST(Dumps, DebugCountersWriteOnePictureAPageAndCountOn) {
+    Driver driver;
+    auto& host = vscan::DefaultHost();
+    const std::string folder = host.TempFolder();
+    std::remove((folder + "DebugImage007.bmp").c_str());
+    host.WriteSwitch(vscan::Key::General, "DebugImage", 7);
+    host.WriteSwitch(vscan::Key::Filter, "RawImage", 3);
+    driver.Setup(0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    const Bytes page = driver.ReadPage();
+    ASSERT_EQ(page.size(), 2550u * 300);
+    const std::string bmp = ReadFile(folder + "DebugImage007.bmp");
+    EXPECT_EQ(bmp.size(), 54u + 1024 + 2552 * 300);
+    EXPECT_EQ(host.ReadSwitch(vscan::Key::General, "DebugImage", 0), 8u);
+    EXPECT_EQ(host.ReadSwitch(vscan::Key::Filter, "RawImage", 0), 4u);
+}
+
+// The stage counter library: entered and left once per side of every page, on stage 1.
+std::vector<std::pair<char, std::uint32_t>> g_stages;
+int VLM_STDCALL Enter(std::uint32_t id) {
+    g_stages.emplace_back('+', id);
+    return 0;
+}
+int VLM_STDCALL Leave(std::uint32_t id) {
+    g_stages.emplace_back('-', id);
+    return 0;
+}
+
+TEST(FeedTally, EachSideOfAPageEntersAndLeavesTheScanStage) {
+    g_stages.clear();
+    {
+        Driver driver;
+        auto& host = vscan::DefaultHost();
+        host.RegisterModuleEntry("FeedTally.dll", "EnterThread", reinterpret_cast<void*>(&Enter));
+        host.RegisterModuleEntry("FeedTally.dll", "LeaveThread", reinterpret_cast<void*>(&Leave));
+        driver.api.DestroyVirtualScan();  // the links load the library with the object
+        ASSERT_EQ(driver.api.CreateVirtualScan(), 1);
+        const vscan::DriverInformation record = driver.device.Record();
+        ASSERT_EQ(driver.api.SetDriverInformation(&record), 1);
+        const std::uint8_t modeSelect[6] = {0x15, 0x10, 0, 0, 20, 0};
+        Bytes units(20, 0);
+        units[4] = 0x03;
+        units[5] = 6;
+        units[8] = 1200 >> 8;
+        units[9] = 1200 & 0xFF;
+        ASSERT_EQ(driver.api.ExecWrite(modeSelect, units.data(), 20), 0);
+        driver.Setup(2);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        Window back;
+        back.id = 1;
+        ASSERT_EQ(driver.SetWindow(back), 0);
+        ASSERT_EQ(driver.Scan({0, 1}), 0);
+        EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+        EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+    }
+    const std::vector<std::pair<char, std::uint32_t>> want = {
+        {'+', 1}, {'+', 1}, {'-', 1}, {'-', 1}};
+    EXPECT_EQ(g_stages, want);
+}
+
+TEST(PageRoad, MoireReductionScansAt300AndDeliversTheDriversSize) {
+    for (int quality : {0x80, 0x40}) {  // high speed, high quality
+        Driver driver;
+        driver.device.sheet = [](int, int, int) { return std::uint8_t{200}; };
+        driver.Setup(0);
+        ASSERT_EQ(driver.DefinePage(0x30, {{9, quality}}), 0);
+        Window w;
+        w.xres = w.yres = 200;
+        ASSERT_EQ(driver.SetWindow(w), 0);
+        EXPECT_EQ(driver.device.Xres(), quality == 0x80 ? 300 : 600);
+        EXPECT_EQ(driver.device.Yres(), quality == 0x80 ? 300 : 600);
+        ASSERT_EQ(driver.Scan(), 0);
+        const Bytes page = driver.ReadPage();
+        ASSERT_EQ(page.size(), 1700u * 200) << quality;
+        EXPECT_EQ(page[100 * 1700 + 850], 200);
+        EXPECT_EQ(page.back(), 200);
+    }
+}
+
+TEST(PageRoad, BackPageErasingWhitensShowThroughOnlyWhenAsked) {
+    for (bool erase : {false, true}) {
+        Driver driver;
+        driver.device.sheet = [](int x, int, int) { return std::uint8_t(x < 100 ? 40 : 235); };
+        driver.Setup(0);
+        if (erase) {
+            ASSERT_EQ(driver.DefinePage(0x30, {{9, 0x20}, {14, 4}}), 0);
+        }
+        Window w;
+        w.composition = 5;
+        ASSERT_EQ(driver.SetWindow(w), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        const Bytes page = driver.ReadPage();
+        ASSERT_EQ(page.size(), 2550u * 300 * 3);
+        EXPECT_EQ(page[(10 * 2550 + 1000) * 3 + 1], erase ? 255 : 235);
+        EXPECT_EQ(page[(10 * 2550 + 50) * 3 + 1], 40);  // print stays
+    }
+}
+
+TEST(Flatbed, WindowsWaitForTheFlatbedOnceAndGreyCalibrationSharesOddAndEven) {
+    Driver driver(true);
+    driver.device.flatbedReadyAfter = 1;
+    ASSERT_EQ(driver.DefinePage(0x32, {{6, 0}, {10, 0x10}}), 0);  // the flatbed
+    ASSERT_EQ(driver.DefinePage(0x36, {{15, 3}, {16, 3}}), 0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    EXPECT_EQ(driver.device.flatbedPolls, 2);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    EXPECT_EQ(driver.device.flatbedPolls, 2);  // ready stays ready
+    ASSERT_EQ(driver.Scan(), 0);
+    // Grey on the flatbed: odd and even pixels end with one offset and one gain.
+    EXPECT_EQ(driver.device.adjust[3], driver.device.adjust[18]);
+    EXPECT_EQ(driver.device.adjust[1], driver.device.adjust[16]);
+    EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+}
+
+TEST(ShadingFromFile, ChosenFilesShadeThePageAndACancelledOneIsSkipped) {
+    const std::string folder = vscan::DefaultHost().TempFolder();
+    const std::string black = folder + "shadingblack.log", white = folder + "shadingwhite.log";
+    {
+        std::ofstream b(black), w(white);
+        b << 3000 << "\n";
+        w << 3000 << "\n";
+        for (int i = 0; i < 3000; ++i) {
+            b << 0 << "\n";
+            w << 8192 << "\n";  // a gain of two
+        }
+    }
+    for (bool cancel : {false, true}) {
+        Driver driver;
+        std::vector<std::string> titles;
+        int errors = 0;
+        driver.device.sheet = [](int, int, int) { return std::uint8_t{100}; };
+        auto& host = vscan::DefaultHost();
+        host.WriteSwitch(vscan::Key::General, "ShadingFromFile", 1);
+        host.chooseFile = [&](const char* title, const char* proposed, std::string& path) {
+            titles.push_back(std::string(title) + "|" + proposed);
+            if (cancel) return false;
+            path = titles.size() == 1 ? black : white;
+            return true;
+        };
+        host.dialogError = [&](std::uint32_t) { ++errors; };
+        driver.Setup(0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        const Bytes page = driver.ReadPage();
+        ASSERT_EQ(page.size(), 2550u * 300);
+        ASSERT_EQ(titles.size(), 2u);
+        EXPECT_EQ(titles[0], "Select ShadingBlack data|ShadingBlackData.log");
+        EXPECT_EQ(titles[1], "Select ShadingWhite data|ShadingWhiteData.log");
+        EXPECT_EQ(errors, cancel ? 2 : 0);
+        EXPECT_EQ(page[1000], cancel ? 100 : 200);
+    }
+}
+
+}  // namespace
