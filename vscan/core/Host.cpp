@@ -63,7 +63,7 @@ void MemoryHost::RegisterModuleEntry(const char* module, const char* name, void*
     m_modules[module][name] = entry;
 }
 
-void* MemoryHost::LoadModule(const char* name) {
+void* MemoryHost::OpenModule(const char* name) {
     std::lock_guard lock(m_lock);
     auto it = m_modules.find(name);
     return it == m_modules.end() ? nullptr : &it->second;

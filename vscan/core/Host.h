@@ -31,10 +31,10 @@ public:
     /// An entry of the image-processing library by name; null when it is missing.
     virtual void* ImagingEntry(const char*) { return nullptr; }
     /// An optional outside library, loaded by its plain file name (each call takes its own
-    /// reference); null when it is absent. Its entries by name; FreeModule gives it back.
-    virtual void* LoadModule(const char*) { return nullptr; }
+    /// reference); null when it is absent. Its entries by name; ReleaseModule gives it back.
+    virtual void* OpenModule(const char*) { return nullptr; }
     virtual void* ModuleEntry(void*, const char*) { return nullptr; }
-    virtual void FreeModule(void*) {}
+    virtual void ReleaseModule(void*) {}
     /// The file-open dialog for a data file ("log files" *.log, all files *.*; the file must
     /// exist): true with the chosen path; false with the dialog's error code (0: cancelled).
     virtual bool ChooseDataFile(const char* title, const char* proposedName, std::string& path,
@@ -60,7 +60,7 @@ public:
     void RegisterEntry(const char* name, void* entry);
     /// Makes an optional library with this entry loadable (tests supply their own).
     void RegisterModuleEntry(const char* module, const char* name, void* entry);
-    void* LoadModule(const char* name) override;
+    void* OpenModule(const char* name) override;
     void* ModuleEntry(void* module, const char* name) override;
     void Reset();
 

@@ -130,14 +130,14 @@ int CVlmVSBase::ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength,
                       [&] { return m_driver.lpfnExecNone(cdb, cdbLength, m_driver.lpDriver); });
 }
 
-FeedTallyLink::FeedTallyLink() : m_module(GetHost().LoadModule("FeedTally.dll")) {
+FeedTallyLink::FeedTallyLink() : m_module(GetHost().OpenModule("FeedTally.dll")) {
     if (m_module == nullptr) return;
     m_enter = reinterpret_cast<StageProc>(GetHost().ModuleEntry(m_module, "EnterThread"));
     m_leave = reinterpret_cast<StageProc>(GetHost().ModuleEntry(m_module, "LeaveThread"));
 }
 
 FeedTallyLink::~FeedTallyLink() {
-    if (m_module != nullptr) GetHost().FreeModule(m_module);
+    if (m_module != nullptr) GetHost().ReleaseModule(m_module);
 }
 
 void FeedTallyLink::EnterThread(int times) const {

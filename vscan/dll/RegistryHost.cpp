@@ -56,11 +56,11 @@ public:
                                     : reinterpret_cast<void*>(GetProcAddress(m_imaging, name));
     }
 
-    void* LoadModule(const char* name) override { return LoadLibraryA(name); }
+    void* OpenModule(const char* name) override { return LoadLibraryA(name); }
     void* ModuleEntry(void* module, const char* name) override {
         return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
     }
-    void FreeModule(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+    void ReleaseModule(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
 
     bool ChooseDataFile(const char* title, const char* proposedName, std::string& path,
                         std::uint32_t& error) override {
