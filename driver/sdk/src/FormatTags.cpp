@@ -38,8 +38,18 @@ SDKChoicePtrC OneOrList(std::vector<std::int32_t> values, bool lastIsDefault = f
     return SDKChoicePtrC(new SDKChoiceListLongC(std::move(items), def));
 }
 
+/// The tag's own value, read past its choice: the format tags' choices read one another, so the
+/// validated read would come back to the choice being made. At window 0 it is window 1's.
 std::int32_t Stored(SDKTagBaseC* tag, std::int32_t def) {
-    return tag && tag->HasValues() ? tag->GetLong(0) : def;
+    if (!tag || !tag->HasValues()) return def;
+    SDKTagBaseC* window = tag->IsAllWindows() ? tag->GetDriver()->WindowTag() : nullptr;
+    if (!window) return tag->UserGetLong(0);
+    window->SetLong(0, 1);
+    struct Back {
+        SDKTagBaseC* window;
+        ~Back() { window->SetLong(0, 0); }
+    } back{window};
+    return tag->UserGetLong(0);
 }
 
 std::uint32_t ModeMaskBit(std::int32_t mode) {

@@ -1,0 +1,47 @@
+#pragma once
+// The model driver's 293 tag members, built and registered in the order of the tag list and
+// destroyed in reverse.
+
+#include "tags/AlignmentTags.h"
+#include "tags/AutoColorTags.h"
+#include "tags/BatchTags.h"
+#include "tags/BlankSkipTags.h"
+#include "tags/BorderTags.h"
+#include "tags/ColorEnhanceTags.h"
+#include "tags/CounterTags.h"
+#include "tags/DeskewFeedTags.h"
+#include "tags/DoubleFeedTags.h"
+#include "tags/DropOutTags.h"
+#include "tags/FeedingTags.h"
+#include "tags/FilterTags.h"
+#include "tags/FormatTags.h"
+#include "tags/GammaTags.h"
+#include "tags/GeometryTags.h"
+#include "tags/HostTags.h"
+#include "tags/InternalTags.h"
+#include "tags/LevelTags.h"
+#include "tags/MarginTags.h"
+#include "tags/PageSizeTags.h"
+#include "tags/PageTypeTags.h"
+#include "tags/PanelTags.h"
+#include "tags/PreferenceTags.h"
+#include "tags/ScanControlTags.h"
+#include "tags/ScanSideTags.h"
+#include "tags/SideLevelTags.h"
+#include "tags/TextEnhanceTags.h"
+
+namespace tags {
+
+struct ModelTagsC {
+    explicit ModelTagsC(ModelTagDriverI& driver) : m_driver(driver) {}
+    ModelTagsC(const ModelTagsC&) = delete;
+    ModelTagsC& operator=(const ModelTagsC&) = delete;
+
+    ModelTagDriverI& m_driver;
+
+#define QX_TAG_MEMBER(name, ...) TagMember<name##C> m_##name{m_driver};
+    QX_MODEL_TAG_LIST(QX_TAG_MEMBER)
+#undef QX_TAG_MEMBER
+};
+
+}  // namespace tags

@@ -1,0 +1,47 @@
+#pragma once
+// What the model's tags need of the driver that holds them. The model driver implements this
+// interface; the tags call it and never name the driver's class.
+
+#include <cstdint>
+#include <optional>
+
+#include "sdk/Driver.h"
+#include "tags/TagCapabilities.h"
+
+namespace tags {
+
+struct ModelTagsC;
+
+class ModelTagDriverI {
+public:
+    virtual ~ModelTagDriverI() = default;
+
+    /// The driver object whose tag table the tags join.
+    virtual sdk::SDKDriverBaseC& TagBase() = 0;
+    /// The members themselves, for tags that read or set one another.
+    virtual ModelTagsC& ModelTags() = 0;
+    /// The model's capability values, fixed when the driver is made.
+    virtual const TagCapabilities& TagCaps() const = 0;
+
+    /// Several scan windows on one side.
+    virtual bool HasMultipleWindows() const;
+    /// The operation panel's state word, or none while the driver has no panel object.
+    virtual std::optional<std::uint32_t> PanelState() { return std::nullopt; }
+
+    /// A set of a window-indexed tag at Window 0 reaches every window of both sides: once at 0
+    /// (which writes windows 1 and -1), then at each window from the last back window to the last
+    /// front one. Window is back at 0 on every way out, errors included.
+    virtual void SetLongCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
+                                        std::int32_t value, std::int32_t mode);
+    virtual void SetAsciiCheckAllWindows(sdk::SDKTagBaseC& tag, const char* text,
+                                         std::int32_t mode);
+    virtual void SetRationalCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
+                                            sdk::SDKRatC value, std::int32_t mode);
+
+protected:
+    /// Runs `set` once at Window 0 and once at each window, as above.
+    template <typename F>
+    void ForAllWindows(sdk::SDKTagBaseC& tag, F set);
+};
+
+}  // namespace tags

@@ -1,0 +1,58 @@
+#include "tags/TagDriver.h"
+
+#include "common/ScopeGuard.h"
+#include "tags/ModelTag.h"
+
+namespace tags {
+
+bool ModelTagDriverI::HasMultipleWindows() const {
+    const TagCapabilities& caps = TagCaps();
+    return caps.m_nWindowCountFrontMax > 1 || caps.m_nWindowCountBackMax > 1;
+}
+
+template <typename F>
+void ModelTagDriverI::ForAllWindows(sdk::SDKTagBaseC& tag, F set) {
+    sdk::SDKTagBaseC* window = TagBase().WindowTag();
+    if (!window || !tag.IsWindowIndexed() || window->GetLong(0) != 0) {
+        set();
+        return;
+    }
+    set();  // at 0 the tag writes windows 1 and -1 itself
+    auto back = qx::ScopeExit([window] { window->SetLong(0, 0); });
+    const TagCapabilities& caps = TagCaps();
+    for (std::int32_t w = -caps.m_nWindowCountBackMax; w <= caps.m_nWindowCountFrontMax; ++w) {
+        if (w == 0) continue;
+        window->SetLong(0, w);
+        set();
+    }
+}
+
+void ModelTagDriverI::SetLongCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
+                                             std::int32_t value, std::int32_t) {
+    ForAllWindows(tag, [&] { tag.SetLongCheck(element, value); });
+}
+
+void ModelTagDriverI::SetAsciiCheckAllWindows(sdk::SDKTagBaseC& tag, const char* text,
+                                              std::int32_t) {
+    ForAllWindows(tag, [&] { tag.SetAsciiCheck(text); });
+}
+
+void ModelTagDriverI::SetRationalCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
+                                                 sdk::SDKRatC value, std::int32_t) {
+    ForAllWindows(tag, [&] { tag.SetRationalCheck(element, value); });
+}
+
+bool PanelAllows(Panel rule, bool enabled, std::optional<std::uint32_t> panelState) {
+    if (!panelState) return enabled;
+    switch (*panelState & 0xF) {
+    case kPanelScanRuns:
+    case kPanelAdjusting:
+        return false;
+    case kPanelWaitsForStart:
+        return rule == Panel::B && enabled;
+    default:
+        return enabled;
+    }
+}
+
+}  // namespace tags

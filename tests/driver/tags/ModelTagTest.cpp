@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "TagRig.h"
+#include "sdk/Errors.h"
+#include "sdk/TagRef.h"
+
+using namespace tagtest;
+using tags::Panel;
+
+namespace {
+
+std::int32_t StoredAt(sdk::SDKTagBaseC& tag, std::int32_t window) {
+    std::int32_t value = 0;
+    sdk::SDKTagRefC(tag, 0, {window}).ForEachCombination([&] { value = tag.GetLong(0); });
+    return value;
+}
+
+}  // namespace
+
+TEST(TagTable, RegistersEveryTagInListOrderUnderItsName) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    auto entries = rig.Driver().Tags();
+    ASSERT_EQ(entries.size(), tags::kTagCount);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_STREQ(entries[i].tag->GetName(), tags::kTagRows[i].name) << i;
+    }
+    EXPECT_EQ(entries.front().tag, &rig.Tags().m_Configurations);
+    EXPECT_EQ(entries.back().tag, &rig.Tags().m_ExtendedTag);
+    EXPECT_EQ(&rig.Driver().GetTagByName("VlmScanOrientation"), &rig.Tags().m_VlmScanOrientation);
+}
+
+TEST(TagTable, AnswersTheIdentityOfItsRow) {
+    Rig rig;
+    tags::ModelTagsC& t = rig.Tags();
+    struct Case {
+        sdk::SDKTagBaseC& tag;
+        std::uint16_t id;
+        bool saved, sticky;
+        std::int32_t twain;
+    };
+    const Case cases[] = {
+        {t.m_ScanType, 1300, true, true, 0},
+        {t.m_PageSize, 1294, true, false, 0},
+        {t.m_FeedOrientation, 0, false, true, 0},  // saved only with an identifier
+        {t.m_Window, 1690, false, true, 0x8034},
+        {t.m_NopageTimeout, 5361, true, true, 0x18019},
+        {t.m_FeederAlignment, 2143, false, true, 0x50102D},
+        {t.m_TwainBrightness, 2173, false, true, 0x801123},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag.GetName());
+        EXPECT_EQ(c.tag.GetTagID(), c.id);
+        EXPECT_EQ(c.tag.IsSaved(), c.saved);
+        EXPECT_EQ(c.tag.IsSticky(), c.sticky);
+        EXPECT_EQ(c.tag.GetTwainInfo(), c.twain);
+    }
+    EXPECT_TRUE(t.m_SubWindowCount.IsWindowIndexed());
+    EXPECT_TRUE(t.m_XResolution.IsWindowIndexed());  // this model has two windows a side
+    EXPECT_FALSE(t.m_XPosition.IsWindowIndexed());
+}
+
+TEST(WindowFanOut, ASetAtWindowZeroReachesEveryWindowOfBothSides) {
+    Rig rig;
+    tags::ModelTagsC& t = rig.Tags();
+    sdk::SDKTagBaseC& tag = t.m_DropOut;  // window-routed and indexed by Window
+    ASSERT_EQ(t.m_Window.GetLong(0), 0);
+    tag.SetLong(0, 3);
+    EXPECT_EQ(t.m_Window.GetLong(0), 0);
+    for (std::int32_t w : {-2, -1, 1, 2}) EXPECT_EQ(StoredAt(tag, w), 3) << w;
+
+    t.m_Window.SetLong(0, 1);
+    tag.SetLong(0, 5);
+    t.m_Window.SetLong(0, 0);
+    EXPECT_EQ(StoredAt(tag, 1), 5);
+    EXPECT_EQ(StoredAt(tag, 2), 3);
+    EXPECT_EQ(tag.GetLong(0), 5);  // at 0 a read shows window 1
+}
+
+TEST(WindowFanOut, ADirectSetAtWindowZeroReachesTheFirstWindowOfEachSide) {
+    Rig rig;
+    tags::ModelTagsC& t = rig.Tags();
+    sdk::SDKTagBaseC& tag = t.m_SubWindowCount;
+    tag.SetLong(0, 7);
+    EXPECT_EQ(StoredAt(tag, 1), 7);
+    EXPECT_EQ(StoredAt(tag, -1), 7);
+    EXPECT_NE(StoredAt(tag, 2), 7);
+    EXPECT_NE(StoredAt(tag, -2), 7);
+}
+
+TEST(PanelRule, OffersAnItemOnlyInTheStatesItsRulePermits) {
+    struct Case {
+        Panel rule;
+        std::optional<std::uint32_t> state;
+        bool enabled, expected;
+    };
+    const Case cases[] = {
+        {Panel::A, std::nullopt, true, true},
+        {Panel::A, std::nullopt, false, false},
+        {Panel::A, 1, true, true},
+        {Panel::A, 2, true, false},
+        {Panel::A, 4, true, false},
+        {Panel::A, 8, true, false},
+        {Panel::A, 0x13, true, true},
+        {Panel::B, 4, true, true},
+        {Panel::B, 4, false, false},
+        {Panel::B, 0x22, true, false},
+        {Panel::B, 8, true, false},
+        {Panel::B, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tags::PanelAllows(c.rule, c.enabled, c.state), c.expected)
+            << static_cast<int>(c.rule) << " " << c.state.value_or(99);
+    }
+    Rig rig;
+    rig.Driver().m_panelState = 2;
+    EXPECT_FALSE(rig.Tags().m_TagBlankSkip.IsAvailableOnPanel());
+    rig.Driver().m_panelState = 4;
+    EXPECT_TRUE(rig.Tags().m_TagBlankSkip.IsAvailableOnPanel());
+    EXPECT_FALSE(rig.Tags().m_DocumentPlace.IsAvailableOnPanel());
+}

@@ -1,0 +1,69 @@
+#pragma once
+// A driver that holds the model's tag members over the framework, driven through VidOdez by the
+// host library and configured for the connection "None". It stands where the model driver will.
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "host/IsisHost.h"
+#include "sdk/Driver.h"
+#include "sdk/Entry.h"
+#include "tags/ModelTags.h"
+
+namespace tagtest {
+
+class TagTestDriverC : public sdk::SDKDriverBaseC, public tags::ModelTagDriverI {
+public:
+    TagTestDriverC() = default;
+
+    sdk::SDKModelEntry* GetModelTable() override;
+    void CreateImageProcessing() override {}
+    bool Match(const char*, const char*, std::int32_t) override { return true; }
+
+    sdk::SDKDriverBaseC& TagBase() override { return *this; }
+    tags::ModelTagsC& ModelTags() override { return m_tags; }
+    const tags::TagCapabilities& TagCaps() const override { return m_caps; }
+    std::optional<std::uint32_t> PanelState() override { return m_panelState; }
+
+    tags::TagCapabilities m_caps;
+    std::optional<std::uint32_t> m_panelState;
+    tags::ModelTagsC m_tags{*this};
+};
+
+inline std::int32_t __stdcall InProcessVidOdez(void* block, std::uint32_t message, std::int32_t l1,
+                                               std::int32_t l2) {
+    return sdk::VidOdezEntry(block, message, l1, l2);
+}
+
+/// Writes Model and Connection for this program's section of the user's setscan.ini.
+inline void Configure() {
+    char folder[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    const std::string dir = std::string(folder) + "\\ISIS Drivers";
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string file = dir + "\\setscan.ini";
+    const std::string section = sdk::SDKDriverBaseC::GetModuleBaseName();
+    ::WritePrivateProfileStringA(section.c_str(), "Model", "Velmo QX-TEST", file.c_str());
+    ::WritePrivateProfileStringA(section.c_str(), "Connection", "None", file.c_str());
+}
+
+/// A started driver.
+struct Rig {
+    Rig() : host(InProcessVidOdez) {
+        Configure();
+        opened = host.Open(7);
+        started = host.Start();
+    }
+    TagTestDriverC& Driver() const {
+        return *static_cast<TagTestDriverC*>(
+            static_cast<sdk::InstanceBlock*>(host.Block())->driver);
+    }
+    tags::ModelTagsC& Tags() const { return Driver().m_tags; }
+    host::IsisHost host;
+    std::int32_t opened;
+    std::int32_t started;
+};
+
+}  // namespace tagtest
