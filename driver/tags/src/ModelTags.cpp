@@ -2,6 +2,6 @@
 
 namespace tags {
 
-static_assert(sizeof(ModelTagsC) > 0);
+static_assert(sizeof(DriverTags) > 0);
 
 }  // namespace tags

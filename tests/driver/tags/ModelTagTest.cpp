@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "TagRig.h"
 #include "sdk/Errors.h"
 #include "sdk/TagRef.h"
@@ -9,10 +12,11 @@ using tags::Panel;
 
 namespace {
 
+/// The value stored for a window, unchecked by the choice.
 std::int32_t StoredAt(sdk::SDKTagBaseC& tag, std::int32_t window) {
-    std::int32_t value = 0;
-    sdk::SDKTagRefC(tag, 0, {window}).ForEachCombination([&] { value = tag.GetLong(0); });
-    return value;
+    std::string text;
+    sdk::SDKTagRefC(tag, 0, {window}).ForEachCombination([&] { text = tag.StoredValueText(); });
+    return std::atoi(text.c_str());
 }
 
 }  // namespace
@@ -32,7 +36,7 @@ TEST(TagTable, RegistersEveryTagInListOrderUnderItsName) {
 
 TEST(TagTable, AnswersTheIdentityOfItsRow) {
     Rig rig;
-    tags::ModelTagsC& t = rig.Tags();
+    tags::DriverTags& t = rig.Tags();
     struct Case {
         sdk::SDKTagBaseC& tag;
         std::uint16_t id;
@@ -62,7 +66,7 @@ TEST(TagTable, AnswersTheIdentityOfItsRow) {
 
 TEST(WindowFanOut, ASetAtWindowZeroReachesEveryWindowOfBothSides) {
     Rig rig;
-    tags::ModelTagsC& t = rig.Tags();
+    tags::DriverTags& t = rig.Tags();
     sdk::SDKTagBaseC& tag = t.m_DropOut;  // window-routed and indexed by Window
     ASSERT_EQ(t.m_Window.GetLong(0), 0);
     tag.SetLong(0, 3);
@@ -79,7 +83,7 @@ TEST(WindowFanOut, ASetAtWindowZeroReachesEveryWindowOfBothSides) {
 
 TEST(WindowFanOut, ADirectSetAtWindowZeroReachesTheFirstWindowOfEachSide) {
     Rig rig;
-    tags::ModelTagsC& t = rig.Tags();
+    tags::DriverTags& t = rig.Tags();
     sdk::SDKTagBaseC& tag = t.m_SubWindowCount;
     tag.SetLong(0, 7);
     EXPECT_EQ(StoredAt(tag, 1), 7);

@@ -23,13 +23,13 @@ public:
     bool Match(const char*, const char*, std::int32_t) override { return true; }
 
     sdk::SDKDriverBaseC& TagBase() override { return *this; }
-    tags::ModelTagsC& ModelTags() override { return m_tags; }
+    tags::DriverTags& ModelTags() override { return m_tags; }
     const tags::TagCapabilities& TagCaps() const override { return m_caps; }
     std::optional<std::uint32_t> PanelState() override { return m_panelState; }
 
     tags::TagCapabilities m_caps;
     std::optional<std::uint32_t> m_panelState;
-    tags::ModelTagsC m_tags{*this};
+    tags::DriverTags m_tags{*this};
 };
 
 inline std::int32_t __stdcall InProcessVidOdez(void* block, std::uint32_t message, std::int32_t l1,
@@ -60,7 +60,7 @@ struct Rig {
         return *static_cast<TagTestDriverC*>(
             static_cast<sdk::InstanceBlock*>(host.Block())->driver);
     }
-    tags::ModelTagsC& Tags() const { return Driver().m_tags; }
+    tags::DriverTags& Tags() const { return Driver().m_tags; }
     host::IsisHost host;
     std::int32_t opened;
     std::int32_t started;

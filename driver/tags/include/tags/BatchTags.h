@@ -2,7 +2,7 @@
 // Job separation, scan wait, batch partition and page counter tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
@@ -13,7 +13,7 @@ using TagScanWaitDlgC = ModelTagC<sdk::SDKTagLongC, TagId::TagScanWaitDlg>;
 using TagBatchPartitionC = ModelTagC<sdk::SDKTagLongC, TagId::TagBatchPartition>;
 using AutoNewFileC = ModelTagC<sdk::SDKTagLongC, TagId::AutoNewFile>;
 using TagBatchPartitionExC = ModelTagC<sdk::SDKTagLongC, TagId::TagBatchPartitionEx>;
-using TagScannedPageCountC = ModelTagC<sdk::SDKTagLongC, TagId::TagScannedPageCount>;
-using TagFeedCountC = ModelTagC<sdk::SDKTagLongC, TagId::TagFeedCount>;
+using TagScannedPageCountC = RangeTagC<TagId::TagScannedPageCount, 0, 2147483647, 1, 0, 0>;
+using TagFeedCountC = RangeTagC<TagId::TagFeedCount, 0, 2147483647, 1, 0, 0>;
 
 }  // namespace tags

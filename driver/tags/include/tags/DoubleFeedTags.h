@@ -2,15 +2,17 @@
 // Double-feed detection tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
-using DetectDoubleFeedThicknessC = ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedThickness>;
-using DetectDoubleFeedUltrasonicC = ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedUltrasonic>;
-using DetectStapleC = ModelTagC<sdk::SDKTagLongC, TagId::DetectStaple>;
-using DetectDoubleFeedLengthC = ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedLength>;
-using DetectDoubleFeedPositionC = ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedPosition>;
+inline constexpr LongItem kSensorMasks[] = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}};
+
+using DetectDoubleFeedThicknessC = ListTagC<TagId::DetectDoubleFeedThickness, kOffOn, 0, 0>;
+using DetectDoubleFeedUltrasonicC = ListTagC<TagId::DetectDoubleFeedUltrasonic, kOffOn, 0, 0>;
+using DetectStapleC = ListTagC<TagId::DetectStaple, kOffOn, 0, 0>;
+using DetectDoubleFeedLengthC = ListTagC<TagId::DetectDoubleFeedLength, kOffOn, 0, 0>;
+using DetectDoubleFeedPositionC = ListTagC<TagId::DetectDoubleFeedPosition, kSensorMasks, 7, 0>;
 using DetectDoubleFeedIndifferentStartPositionY_LeftC =
     ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedIndifferentStartPositionY_Left>;
 using DetectDoubleFeedIndifferentEndPositionY_LeftC =
@@ -23,7 +25,7 @@ using DetectDoubleFeedIndifferentStartPositionY_RightC =
     ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedIndifferentStartPositionY_Right>;
 using DetectDoubleFeedIndifferentEndPositionY_RightC =
     ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedIndifferentEndPositionY_Right>;
-using VerifyCountC = ModelTagC<sdk::SDKTagLongC, TagId::VerifyCount>;
+using VerifyCountC = ListTagC<TagId::VerifyCount, kOffOn, 0, 0>;
 using DocumentDetectedC = ModelTagC<sdk::SDKTagLongC, TagId::DocumentDetected>;
 
 }  // namespace tags

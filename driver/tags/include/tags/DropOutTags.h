@@ -2,9 +2,11 @@
 // Drop-out and colour emphasis tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
+
+inline constexpr LongItem kDropOutTitle[] = {{0, "Drop-out color"}};
 
 using ColorEmphasisC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEmphasis>;
 using ColorEmphasisFrontC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEmphasisFront>;
@@ -12,17 +14,17 @@ using ColorEmphasisBackC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEmphasisBack>
 using DropOutC = ModelTagC<sdk::SDKTagLongC, TagId::DropOut>;
 using DropOutFrontC = ModelTagC<sdk::SDKTagLongC, TagId::DropOutFront>;
 using DropOutBackC = ModelTagC<sdk::SDKTagLongC, TagId::DropOutBack>;
-using ColorEffectTitleC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEffectTitle>;
+using ColorEffectTitleC = ListTagC<TagId::ColorEffectTitle, kDropOutTitle, 0, 0>;
 using ColorEffectC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEffect>;
 using ColorEffectFrontC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEffectFront>;
 using ColorEffectBackC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEffectBack>;
-using EmbossEnhanceC = ModelTagC<sdk::SDKTagLongC, TagId::EmbossEnhance>;
+using EmbossEnhanceC = ListTagC<TagId::EmbossEnhance, kOffOn, 0, 0>;
 using DropOutRGBC = ModelTagC<sdk::SDKTagLongC, TagId::DropOutRGB>;
-using DropOutRangeC = ModelTagC<sdk::SDKTagLongC, TagId::DropOutRange>;
+using DropOutRangeC = RangeTagC<TagId::DropOutRange, 6, 358, 2, 40, 0>;
 using CustomDropoutDialogFrontEnabledC =
-    ModelTagC<sdk::SDKTagLongC, TagId::CustomDropoutDialogFrontEnabled>;
+    ListTagC<TagId::CustomDropoutDialogFrontEnabled, kOffOn, 0, 0>;
 using CustomDropoutDialogBackEnabledC =
-    ModelTagC<sdk::SDKTagLongC, TagId::CustomDropoutDialogBackEnabled>;
-using TransparencyTypeC = ModelTagC<sdk::SDKTagLongC, TagId::TransparencyType>;
+    ListTagC<TagId::CustomDropoutDialogBackEnabled, kOffOn, 0, 0>;
+using TransparencyTypeC = ListTagC<TagId::TransparencyType, kOffOn, 0, 0>;
 
 }  // namespace tags

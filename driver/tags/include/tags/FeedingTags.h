@@ -2,7 +2,7 @@
 // Document place and feeding tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
@@ -14,6 +14,6 @@ using ScanAheadExC = ModelTagC<sdk::SDKTagLongC, TagId::ScanAheadEx>;
 using ManualFeedExC = ModelTagC<sdk::SDKTagLongC, TagId::ManualFeedEx>;
 using ManualFeedDlgC = ModelTagC<sdk::SDKTagLongC, TagId::ManualFeedDlg>;
 using FeedOptionC = ModelTagC<sdk::SDKTagLongC, TagId::FeedOption>;
-using NotSeparateButtonC = ModelTagC<sdk::SDKTagLongC, TagId::NotSeparateButton>;
+using NotSeparateButtonC = ListTagC<TagId::NotSeparateButton, kOffOn, 0, 0>;
 
 }  // namespace tags

@@ -2,9 +2,12 @@
 // Gamma tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
+
+inline constexpr LongItem kGammaModes[] = {{0}, {1}};  // a drawn curve, or one from the factor
+inline constexpr LongItem kGammaKinds[] = {{0, "Standard"}, {1, "Custom"}};
 
 using GammaColorC = ModelTagC<sdk::SDKTagLongC, TagId::GammaColor>;
 using GammaGrayFrontC = ModelTagC<sdk::SDKTagLongC, TagId::GammaGrayFront>;
@@ -19,17 +22,17 @@ using GammaBlueBackC = ModelTagC<sdk::SDKTagLongC, TagId::GammaBlueBack>;
 using GammaRedLengthC = ModelTagC<sdk::SDKTagLongC, TagId::GammaRedLength>;
 using GammaGreenLengthC = ModelTagC<sdk::SDKTagLongC, TagId::GammaGreenLength>;
 using GammaBlueLengthC = ModelTagC<sdk::SDKTagLongC, TagId::GammaBlueLength>;
-using GammaModeC = ModelTagC<sdk::SDKTagLongC, TagId::GammaMode>;
-using GammaModeGrayFrontC = ModelTagC<sdk::SDKTagLongC, TagId::GammaModeGrayFront>;
-using GammaModeGrayBackC = ModelTagC<sdk::SDKTagLongC, TagId::GammaModeGrayBack>;
-using GammaModeRedFrontC = ModelTagC<sdk::SDKTagLongC, TagId::GammaModeRedFront>;
-using GammaModeGreenFrontC = ModelTagC<sdk::SDKTagLongC, TagId::GammaModeGreenFront>;
-using GammaModeBlueFrontC = ModelTagC<sdk::SDKTagLongC, TagId::GammaModeBlueFront>;
-using GammaModeRedBackC = ModelTagC<sdk::SDKTagLongC, TagId::GammaModeRedBack>;
-using GammaModeGreenBackC = ModelTagC<sdk::SDKTagLongC, TagId::GammaModeGreenBack>;
-using GammaModeBlueBackC = ModelTagC<sdk::SDKTagLongC, TagId::GammaModeBlueBack>;
+using GammaModeC = ListTagC<TagId::GammaMode, kGammaModes, 1, -1>;
+using GammaModeGrayFrontC = ListTagC<TagId::GammaModeGrayFront, kGammaModes, 1, -1>;
+using GammaModeGrayBackC = ListTagC<TagId::GammaModeGrayBack, kGammaModes, 1, -1>;
+using GammaModeRedFrontC = ListTagC<TagId::GammaModeRedFront, kGammaModes, 1, -1>;
+using GammaModeGreenFrontC = ListTagC<TagId::GammaModeGreenFront, kGammaModes, 1, -1>;
+using GammaModeBlueFrontC = ListTagC<TagId::GammaModeBlueFront, kGammaModes, 1, -1>;
+using GammaModeRedBackC = ListTagC<TagId::GammaModeRedBack, kGammaModes, 1, -1>;
+using GammaModeGreenBackC = ListTagC<TagId::GammaModeGreenBack, kGammaModes, 1, -1>;
+using GammaModeBlueBackC = ListTagC<TagId::GammaModeBlueBack, kGammaModes, 1, -1>;
 using GammaFactorC = ModelTagC<sdk::SDKTagRatC, TagId::GammaFactor>;
-using GammaFactorLongC = ModelTagC<sdk::SDKTagLongC, TagId::GammaFactorLong>;
+using GammaFactorLongC = RangeTagC<TagId::GammaFactorLong, 2, 50, 1, 10, 10>;
 using GammaFactorGrayFrontC = ModelTagC<sdk::SDKTagRatC, TagId::GammaFactorGrayFront>;
 using GammaFactorGrayBackC = ModelTagC<sdk::SDKTagRatC, TagId::GammaFactorGrayBack>;
 using GammaFactorRedFrontC = ModelTagC<sdk::SDKTagRatC, TagId::GammaFactorRedFront>;
@@ -38,7 +41,7 @@ using GammaFactorBlueFrontC = ModelTagC<sdk::SDKTagRatC, TagId::GammaFactorBlueF
 using GammaFactorRedBackC = ModelTagC<sdk::SDKTagRatC, TagId::GammaFactorRedBack>;
 using GammaFactorGreenBackC = ModelTagC<sdk::SDKTagRatC, TagId::GammaFactorGreenBack>;
 using GammaFactorBlueBackC = ModelTagC<sdk::SDKTagRatC, TagId::GammaFactorBlueBack>;
-using GammaC = ModelTagC<sdk::SDKTagLongC, TagId::Gamma>;
-using GammaOpenDialogEnabledC = ModelTagC<sdk::SDKTagLongC, TagId::GammaOpenDialogEnabled>;
+using GammaC = ListTagC<TagId::Gamma, kGammaKinds, 0, 0>;
+using GammaOpenDialogEnabledC = ListTagC<TagId::GammaOpenDialogEnabled, kOffOn, 0, 0>;
 
 }  // namespace tags

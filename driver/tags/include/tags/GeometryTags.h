@@ -2,7 +2,7 @@
 // Resolution and scan area tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
@@ -14,7 +14,7 @@ using DataOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::DataOrientation>;
 using PageOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::PageOrientation>;
 using FeedOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::FeedOrientation>;
 using TotalOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::TotalOrientation>;
-using SnapCoordsC = ModelTagC<sdk::SDKTagLongC, TagId::SnapCoords>;
+using SnapCoordsC = ListTagC<TagId::SnapCoords, kOffOn, 1, 0>;
 using XPositionInchC = ModelTagC<sdk::SDKTagRatC, TagId::XPositionInch>;
 using YPositionInchC = ModelTagC<sdk::SDKTagRatC, TagId::YPositionInch>;
 using ImageWidthInchC = ModelTagC<sdk::SDKTagRatC, TagId::ImageWidthInch>;

@@ -2,7 +2,7 @@
 // Margin and custom page size tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
@@ -14,7 +14,7 @@ using ImageLengthPlusMarginC = ModelTagC<sdk::SDKTagLongC, TagId::ImageLengthPlu
 using CustomPageSizeC = ModelTagC<sdk::SDKTagAsciiC, TagId::CustomPageSize>;
 using CustomPageWidthInchC = ModelTagC<sdk::SDKTagRatC, TagId::CustomPageWidthInch>;
 using CustomPageLengthInchC = ModelTagC<sdk::SDKTagRatC, TagId::CustomPageLengthInch>;
-using AddPageSizeEnabledC = ModelTagC<sdk::SDKTagLongC, TagId::AddPageSizeEnabled>;
-using DeletePageSizeEnabledC = ModelTagC<sdk::SDKTagLongC, TagId::DeletePageSizeEnabled>;
+using AddPageSizeEnabledC = ListTagC<TagId::AddPageSizeEnabled, kOffOn, 0, 0>;
+using DeletePageSizeEnabledC = ListTagC<TagId::DeletePageSizeEnabled, kOffOn, 0, 0>;
 
 }  // namespace tags

@@ -95,7 +95,7 @@ public:
 
 protected:
     ModelTagDriverI& Model() const { return *m_pModel; }
-    ModelTagsC& ModelTags() const { return m_pModel->ModelTags(); }
+    DriverTags& ModelTags() const { return m_pModel->ModelTags(); }
     const TagCapabilities& Caps() const { return m_pModel->TagCaps(); }
     sdk::SDKDriverBaseC& Driver() const { return m_pModel->TagBase(); }
 

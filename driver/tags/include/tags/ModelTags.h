@@ -32,10 +32,10 @@
 
 namespace tags {
 
-struct ModelTagsC {
-    explicit ModelTagsC(ModelTagDriverI& driver) : m_driver(driver) {}
-    ModelTagsC(const ModelTagsC&) = delete;
-    ModelTagsC& operator=(const ModelTagsC&) = delete;
+struct DriverTags {
+    explicit DriverTags(ModelTagDriverI& driver) : m_driver(driver) {}
+    DriverTags(const DriverTags&) = delete;
+    DriverTags& operator=(const DriverTags&) = delete;
 
     ModelTagDriverI& m_driver;
 

@@ -2,7 +2,7 @@
 // Page size and automatic size tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
@@ -10,7 +10,7 @@ using PageWidthInchC = ModelTagC<sdk::SDKTagRatC, TagId::PageWidthInch>;
 using PageLengthInchC = ModelTagC<sdk::SDKTagRatC, TagId::PageLengthInch>;
 using PageWidthC = ModelTagC<sdk::SDKTagLongC, TagId::PageWidth>;
 using PageLengthC = ModelTagC<sdk::SDKTagLongC, TagId::PageLength>;
-using TagAutoSizeC = ModelTagC<sdk::SDKTagLongC, TagId::TagAutoSize>;
+using TagAutoSizeC = ListTagC<TagId::TagAutoSize, kOffOn, 0, 0>;
 using TagAutoSizeMedthodC = ModelTagC<sdk::SDKTagLongC, TagId::TagAutoSizeMedthod>;
 using TagAutoSizeMedthodExC = ModelTagC<sdk::SDKTagLongC, TagId::TagAutoSizeMedthodEx>;
 using TagAutoSizeOptionC = ModelTagC<sdk::SDKTagLongC, TagId::TagAutoSizeOption>;

@@ -2,14 +2,14 @@
 // Units and user preference tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
 using UnitsC = ModelTagC<sdk::SDKTagLongC, TagId::Units>;
 using OptionUnitC = ModelTagC<sdk::SDKTagLongC, TagId::OptionUnit>;
 using UserPreferenceC = ModelTagC<sdk::SDKTagAsciiC, TagId::UserPreference>;
-using AddUserPreferenceEnabledC = ModelTagC<sdk::SDKTagLongC, TagId::AddUserPreferenceEnabled>;
-using UserPreferenceEnabledC = ModelTagC<sdk::SDKTagLongC, TagId::UserPreferenceEnabled>;
+using AddUserPreferenceEnabledC = ListTagC<TagId::AddUserPreferenceEnabled, kOffOn, 0, 0>;
+using UserPreferenceEnabledC = ListTagC<TagId::UserPreferenceEnabled, kOffOn, 0, 0>;
 
 }  // namespace tags

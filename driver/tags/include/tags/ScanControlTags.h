@@ -2,7 +2,7 @@
 // Scan control and window tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
@@ -30,7 +30,7 @@ public:
 };
 
 using SubWindowC = ModelTagC<sdk::SDKTagSubWindowC, TagId::SubWindow>;
-using SubWindowCountC = ModelTagC<sdk::SDKTagLongC, TagId::SubWindowCount>;
+using SubWindowCountC = RangeTagC<TagId::SubWindowCount, 0, 0, 1, 0, 0>;
 using WindowCountFrontC = ModelTagC<sdk::SDKTagWindowCountFrontC, TagId::WindowCountFront>;
 using WindowCountBackC = ModelTagC<sdk::SDKTagWindowCountBackC, TagId::WindowCountBack>;
 

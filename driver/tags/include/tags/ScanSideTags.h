@@ -2,7 +2,7 @@
 // Scan side and scan mode tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
@@ -10,6 +10,6 @@ using ReverseScanTypeC = ModelTagC<sdk::SDKTagLongC, TagId::ReverseScanType>;
 using TagReadPageC = ModelTagC<sdk::SDKTagLongC, TagId::TagReadPage>;
 using ScanSideC = ModelTagC<sdk::SDKTagLongC, TagId::ScanSide>;
 using TwainScanModeExC = ModelTagC<sdk::SDKTagLongC, TagId::TwainScanModeEx>;
-using FrontBackC = ModelTagC<sdk::SDKTagLongC, TagId::FrontBack>;
+using FrontBackC = ListTagC<TagId::FrontBack, kOffOn, 0, 0>;
 
 }  // namespace tags

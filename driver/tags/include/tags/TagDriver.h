@@ -10,7 +10,7 @@
 
 namespace tags {
 
-struct ModelTagsC;
+struct DriverTags;
 
 class ModelTagDriverI {
 public:
@@ -19,7 +19,7 @@ public:
     /// The driver object whose tag table the tags join.
     virtual sdk::SDKDriverBaseC& TagBase() = 0;
     /// The members themselves, for tags that read or set one another.
-    virtual ModelTagsC& ModelTags() = 0;
+    virtual DriverTags& ModelTags() = 0;
     /// The model's capability values, fixed when the driver is made.
     virtual const TagCapabilities& TagCaps() const = 0;
 

@@ -2,23 +2,23 @@
 // Text enhancement tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
 using AEAdjustmentC = ModelTagC<sdk::SDKTagLongC, TagId::AEAdjustment>;
 using BrightnessExC = ModelTagC<sdk::SDKTagLongC, TagId::BrightnessEx>;
 using ContrastExC = ModelTagC<sdk::SDKTagLongC, TagId::ContrastEx>;
-using FilterTextEnhancedExC = ModelTagC<sdk::SDKTagLongC, TagId::FilterTextEnhancedEx>;
-using FilterTextEnhancedC = ModelTagC<sdk::SDKTagLongC, TagId::FilterTextEnhanced>;
+using FilterTextEnhancedExC = ListTagC<TagId::FilterTextEnhancedEx, kOffOn, 0, 0>;
+using FilterTextEnhancedC = ListTagC<TagId::FilterTextEnhanced, kOffOn, 0, 0>;
 using FilterTextEnhancedModeC = ModelTagC<sdk::SDKTagLongC, TagId::FilterTextEnhancedMode>;
 using FilterTextEnhancedModeDlgC = ModelTagC<sdk::SDKTagLongC, TagId::FilterTextEnhancedModeDlg>;
-using FilterIncreaseThinLineC = ModelTagC<sdk::SDKTagLongC, TagId::FilterIncreaseThinLine>;
-using TextEnhanceBrightnessC = ModelTagC<sdk::SDKTagLongC, TagId::TextEnhanceBrightness>;
-using TextEnhanceContrastC = ModelTagC<sdk::SDKTagLongC, TagId::TextEnhanceContrast>;
+using FilterIncreaseThinLineC = ListTagC<TagId::FilterIncreaseThinLine, kOffOn, 0, 0>;
+using TextEnhanceBrightnessC = RangeTagC<TagId::TextEnhanceBrightness, 1, 255, 1, 128, 128>;
+using TextEnhanceContrastC = RangeTagC<TagId::TextEnhanceContrast, 1, 255, 1, 128, 128>;
 using TextEnhanceContrastExtendedC =
     ModelTagC<sdk::SDKTagLongC, TagId::TextEnhanceContrastExtended>;
-using FilterAscC = ModelTagC<sdk::SDKTagLongC, TagId::FilterAsc>;
+using FilterAscC = ListTagC<TagId::FilterAsc, kOffOn, 0, 0>;
 using FilterAscBrightnessC = ModelTagC<sdk::SDKTagLongC, TagId::FilterAscBrightness>;
 
 }  // namespace tags

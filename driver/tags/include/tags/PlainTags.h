@@ -1,0 +1,64 @@
+#pragma once
+// Tags whose choice is a constant: a list of long values with their item texts, or a range. The
+// constants are template arguments, so a plain tag is one line.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tags/ModelTag.h"
+
+namespace tags {
+
+/// One item of a constant list: its value and its text (none: the value's number).
+struct LongItem {
+    std::int32_t value;
+    const char* text = nullptr;
+};
+
+inline constexpr LongItem kOffOn[] = {{0}, {1}};
+inline constexpr LongItem kOnlyZero[] = {{0}};
+
+/// The text of a list item, or "unknown" (localised) for a value the list does not hold; an item
+/// without a text shows its number.
+std::string ListItemText(const sdk::SDKTagBaseC& tag, std::span<const LongItem> items,
+                         std::int32_t value);
+
+/// A list of long values. `kDisabled` is the value read while the tag is unavailable.
+template <TagId kId, const auto& kItems, std::int32_t kDefault, std::int32_t kDisabled = 0,
+          typename Base = sdk::SDKTagLongC>
+class ListTagC : public ModelTagC<Base, kId> {
+public:
+    using ModelTagC<Base, kId>::ModelTagC;
+
+    sdk::SDKChoicePtrC GetChoice() const override {
+        static const std::vector<sdk::SDKLongC> values = [] {
+            std::vector<sdk::SDKLongC> v;
+            for (const LongItem& item : kItems) v.emplace_back(item.value);
+            return v;
+        }();
+        return sdk::SDKChoicePtrC(
+            new sdk::SDKChoiceListLongC(std::span<const sdk::SDKLongC>(values), kDefault));
+    }
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override {
+        if (mask != 0) return Base::GetChoiceString(item, mask);
+        return ListItemText(*this, kItems, this->GetChoice()->GetLong(item));
+    }
+    std::int32_t GetDisabledValue() const override { return kDisabled; }
+};
+
+/// A range of long values.
+template <TagId kId, std::int32_t kMin, std::int32_t kMax, std::int32_t kStep,
+          std::int32_t kDefault, std::int32_t kDisabled = 0, typename Base = sdk::SDKTagLongC>
+class RangeTagC : public ModelTagC<Base, kId> {
+public:
+    using ModelTagC<Base, kId>::ModelTagC;
+
+    sdk::SDKChoicePtrC GetChoice() const override {
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceRangeC(kMin, kMax, kStep, kDefault));
+    }
+    std::int32_t GetDisabledValue() const override { return kDisabled; }
+};
+
+}  // namespace tags
