@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sdk/Device.h"
+#include "sdk/DialogEngine.h"
 #include "sdk/Isis.h"
 #include "sdk/Messages.h"
 #include "sdk/ModelTable.h"
@@ -353,6 +354,36 @@ public:
     virtual std::int32_t AreaDialog(std::int32_t owner, std::int32_t l2);
     virtual std::int32_t ExtendedDialog(std::int32_t owner, std::int32_t l2);
     virtual std::int32_t WiaDialog(std::int32_t owner, std::int32_t l2);
+    // ---- the dialog engine's side of the driver (DialogHooks.cpp) ----
+    /// Shows a property sheet through the installed dialog engine (see SDKDialogEngineC).
+    std::int32_t ShowPropertySheet(HWND owner, const char* caption, const char* pages,
+                                   std::uint32_t flags, bool modeless, std::int32_t* record);
+    /// Refreshes every live control; `flag` is the forced-update flag of the refresh.
+    void UpdateControls(std::int32_t flag);
+    void ClearDialogFlag() { m_Dialog.m_bDialogFlag = false; }
+    void DispatchControlCommand(WPARAM command, HWND dialog);
+    /// The control with `id` whose window lies in `dialog`; answers whether it takes Enter.
+    bool FindFocusedControl(int id, HWND dialog, SDKCustCtrlC** control);
+    void SetPageDefaults(HWND window);
+    /// Calls the template's "_exitcancel" export with (driver, 0).
+    void CallExitCancel(const char* templateName);
+    /// The window classes of the controls are registered while at least one dialog holds them.
+    void AcquireDialogClasses();
+    void ReleaseDialogClasses();
+    bool IsHelpAvailable() const { return !m_Help.m_szFile.empty(); }
+    virtual std::int32_t SetPageLayout(const char* templateName, std::int32_t position,
+                                       const char* caption);
+    virtual std::int32_t ParsePageLayout(const char* description);
+    virtual std::int32_t OnToolTipNeedText(NMHDR* notification);
+    virtual std::int32_t OnDefaults(HWND page, const char* templateName);
+    virtual std::int32_t OnCopy(HWND page, const char* templateName);
+    virtual std::int32_t ShowHelpTopic(HWND page, const char* topic);
+    virtual std::int32_t OnSheetReserved(std::int32_t, std::int32_t) { return 0; }
+    /// The sheet's button row: ids left of the separator 0x2112, then those right of it, then 0.
+    virtual const std::uint32_t* GetSheetButtons();
+    /// The newest live control of the driver's circular control list, or none.
+    SDKCustCtrlC* m_pControls = nullptr;
+
     virtual std::int32_t SendGammaTag(SDKTagBaseC*) { return 0; }
     virtual std::int32_t SendDitherTag(SDKTagBaseC*) { return 0; }
     std::int32_t SendGamma(std::uint16_t id) { return SendGammaTag(&GetTagByID(id)); }

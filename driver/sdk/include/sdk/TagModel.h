@@ -45,6 +45,8 @@ public:
     bool InScanThread() const { return m_dwScanThreadId.load() == CurrentThreadId(); }
     /// The scan thread reads the frozen copies while this holds.
     bool UseScanCopy() const { return m_bScanActive.load() && InScanThread(); }
+    /// A scan is running (the dialogs disable their controls meanwhile).
+    bool IsScanActive() const { return m_bScanActive.load(); }
     virtual std::uint32_t CurrentThreadId() const;
 
     /// Whether the calling thread is saving, restoring or defaulting all tags at once. Another

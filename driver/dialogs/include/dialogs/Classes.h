@@ -1,0 +1,14 @@
+#pragma once
+// The table of the controls' window classes.
+
+#include <span>
+
+#include "dialogs/CustCtrl.h"
+
+namespace sdk {
+
+std::span<const SDKControlClass* const> SDKControlClasses();
+/// Registers (true) or unregisters every control class with the dialog module.
+void SDKRegisterControlClasses(bool on);
+
+}  // namespace sdk

@@ -1,0 +1,44 @@
+// The window classes of every control, registered while a dialog of the driver is open.
+
+#include "dialogs/Classes.h"
+
+#include <array>
+
+#include "dialogs/ValueButtons.h"
+
+namespace sdk {
+namespace {
+
+// In the order of registration; unregistered in the reverse order.
+const SDKControlClass* const kClasses[] = {
+    &kCheckBoxClass,
+    &kPushButtonClass,
+    &kRadioClass,
+};
+
+}  // namespace
+
+std::span<const SDKControlClass* const> SDKControlClasses() { return kClasses; }
+
+void SDKRegisterControlClasses(bool on) {
+    HINSTANCE module = SDKDialogModule();
+    if (on) {
+        for (const SDKControlClass* entry : kClasses) {
+            WNDCLASSA window = {};
+            window.style = entry->style;
+            window.lpfnWndProc = entry->procedure;
+            window.cbWndExtra = entry->windowExtra;
+            window.hInstance = module;
+            window.hCursor = entry->cursor ? ::LoadCursorA(nullptr, entry->cursor) : nullptr;
+            window.hbrBackground =
+                reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(entry->background));
+            window.lpszClassName = entry->name;
+            ::RegisterClassA(&window);
+        }
+        return;
+    }
+    for (auto entry = std::rbegin(kClasses); entry != std::rend(kClasses); ++entry)
+        ::UnregisterClassA((*entry)->name, module);
+}
+
+}  // namespace sdk

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "DialogRig.h"
+#include "common/Interaction.h"
+#include "dialogs/CustCtrl.h"
+#include "dialogs/Engine.h"
+#include "sdk/Errors.h"
+#include "testsupport/Picture.h"
+#include "testsupport/Watcher.h"
+
+using namespace dialogtest;
+
+namespace {
+
+std::int32_t g_checkExit = 0;
+std::int32_t g_checkOnCancel = 0;
+int g_checkExits = 0;
+
+}  // namespace
+
+extern "C" std::int32_t __stdcall CheckDlgExit(sdk::SDKDriverBaseC*, HWND) {
+    ++g_checkExits;
+    return g_checkExit;
+}
+extern "C" std::int32_t __stdcall CheckDlgOnCancel(sdk::SDKDriverBaseC*, HWND) {
+    return g_checkOnCancel;
+}
+
+namespace dialogtest {
+
+namespace {
+std::deque<std::function<void()>>* g_steps = nullptr;
+const char* g_caption = nullptr;
+}  // namespace
+
+Script::Script(const char* caption, std::deque<std::function<void()>> steps) {
+    g_caption = caption;
+    g_steps = new std::deque<std::function<void()>>(std::move(steps));
+    m_timer = ::SetTimer(nullptr, 0, 50, Tick);
+}
+
+Script::~Script() {
+    ::KillTimer(nullptr, m_timer);
+    delete g_steps;
+    g_steps = nullptr;
+}
+
+void CALLBACK Script::Tick(HWND, UINT, UINT_PTR, DWORD) {
+    static bool running = false;
+    if (running || !g_steps || g_steps->empty() || !FindDialog(g_caption)) return;
+    running = true;
+    auto step = std::move(g_steps->front());
+    g_steps->pop_front();
+    step();
+    running = false;
+}
+
+namespace {
+struct Search {
+    const char* caption;
+    HWND found;
+};
+BOOL CALLBACK MatchCaption(HWND window, LPARAM l) {
+    auto* search = reinterpret_cast<Search*>(l);
+    char text[256] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    if (std::string(text) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindDialog(const char* caption) {
+    Search search{caption, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), MatchCaption, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void Click(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+bool IsChecked(HWND dialog, int id) {
+    return ::SendMessageA(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+}  // namespace dialogtest
+
+namespace {
+
+/// Runs the plain dialog `name` with the engine's procedure while `steps` act on it.
+INT_PTR RunDialog(DialogDriver& driver, const char* name, std::deque<std::function<void()>> steps) {
+    sdk::SDKDlgParamsC record;
+    record.m_pDriver = &driver;
+    record.m_szTemplate = name;
+    sdk::SDKSetCurrentDialogDriver(&driver);
+    driver.AcquireDialogClasses();
+    Script script(name == std::string("CHECKDLG") ? "Checks" : "Missing", std::move(steps));
+    const INT_PTR result = ::DialogBoxParamA(sdk::SDKDialogModule(), name, nullptr,
+                                             sdk::SDKDialogFunc, reinterpret_cast<LPARAM>(&record));
+    driver.ReleaseDialogClasses();
+    sdk::SDKSetCurrentDialogDriver(nullptr);
+    return result;
+}
+
+}  // namespace
+
+TEST(ValueButtons, FollowTheirTagsAndWriteTheirValues) {
+    DialogDriver driver;
+    g_checkExit = 0;
+    struct Seen {
+        bool checkOn = false, checkOffAgain = false, twoChecked = false, threeAfterPush = false;
+        bool bitChecked = false;
+        std::string caption;
+    } seen;
+    const INT_PTR result =
+        RunDialog(driver, "CHECKDLG", {[&] {
+                      HWND dialog = FindDialog("Checks");
+                      ASSERT_NE(dialog, nullptr);
+                      testsupport::SavePicture(dialog, L"value-buttons");
+                      seen.twoChecked = !IsChecked(dialog, 102) && !IsChecked(dialog, 103);
+                      char text[64] = {};
+                      ::GetWindowTextA(::GetDlgItem(dialog, 101), text, sizeof text);
+                      seen.caption = text;
+                      Click(dialog, 101);
+                      seen.checkOn = driver.check.GetLong(0) == 1 && IsChecked(dialog, 101);
+                      Click(dialog, 101);
+                      seen.checkOffAgain = driver.check.GetLong(0) == 0 && !IsChecked(dialog, 101);
+                      Click(dialog, 104);
+                      // The push button wrote 3; every control followed at once, the radio among
+                      // them.
+                      seen.threeAfterPush = driver.mode.GetLong(0) == 3 && IsChecked(dialog, 103);
+                      driver.bits.SetLong(0, 9);
+                      Click(dialog, 105);
+                      seen.bitChecked = driver.bits.GetLong(0) == 13 && IsChecked(dialog, 105);
+                      Click(dialog, IDOK);
+                  }});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(seen.caption, "&Check it");
+    EXPECT_TRUE(seen.twoChecked);
+    EXPECT_TRUE(seen.checkOn);
+    EXPECT_TRUE(seen.checkOffAgain);
+    EXPECT_TRUE(seen.threeAfterPush);
+    EXPECT_TRUE(seen.bitChecked);
+    EXPECT_EQ(driver.m_pControls, nullptr);  // every control left the list with its window
+}
+
+TEST(PlainDialog, ExitAndCancelCallbacksDecideWhetherItCloses) {
+    DialogDriver driver;
+    g_checkExits = 0;
+    g_checkExit = sdk::PIX_ERR_CANCEL;
+    g_checkOnCancel = 1;
+    bool stayed = false;
+    const INT_PTR result = RunDialog(driver, "CHECKDLG", {[&] {
+                                         HWND dialog = FindDialog("Checks");
+                                         ASSERT_NE(dialog, nullptr);
+                                         Click(dialog, IDOK);      // refused by the exit callback
+                                         Click(dialog, IDCANCEL);  // refused by OnCancel
+                                         stayed = ::IsWindowVisible(dialog) != 0;
+                                         g_checkOnCancel = 0;
+                                         Click(dialog, IDCANCEL);
+                                     }});
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(g_checkExits, 1);
+    EXPECT_EQ(result, sdk::PIX_ERR_CANCEL);
+    g_checkExit = 0;
+}
+
+TEST(PlainDialog, AControlOnAMissingTagIsToldAndNotCreated) {
+    DialogDriver driver;
+    testsupport::ExpectBox(L"Can't find tag (NoSuchTag)");
+    const INT_PTR result = RunDialog(driver, "MISSINGDLG", {});
+    // A template whose control cannot be created does not open at all.
+    EXPECT_EQ(result, -1);
+    ASSERT_TRUE(testsupport::WaitForBoxes(1, 2000));
+    EXPECT_EQ(testsupport::BoxesSeen().at(0).caption, L"RIRAZ Create Control");
+}
+
+// The test program carries no driver module of its own: nothing loads it through VidOdez.
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new DialogDriver; }

@@ -1,0 +1,50 @@
+#pragma once
+// A small driver with a few tags for the dialog tests, and a way to act inside a modal loop.
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+
+#include "TestTags.h"
+#include "dialogs/Engine.h"
+#include "sdk/Driver.h"
+
+namespace dialogtest {
+
+class DialogDriver : public sdk::SDKDriverBaseC {
+public:
+    DialogDriver()
+        : check(*this, "Check", 2001, sdktest::Range(0, 1, 1, 0)),
+          mode(*this, "Mode", 2002, sdktest::Range(1, 3, 1, 1)),
+          bits(*this, "Bits", 2003, sdktest::Range(0, 15, 1, 0)),
+          single(*this, "Single", 2004, sdktest::Range(1, 1, 1, 1)) {
+        sdk::InstallDialogEngine();
+        for (auto& entry : m_Tags) {
+            entry.tag->Initialize();
+            entry.id = entry.tag->GetTagID();
+        }
+        for (auto& entry : m_Tags) entry.tag->SetDefault();
+    }
+    sdktest::LongTag check, mode, bits, single;
+};
+
+/// Steps run one after the other from a timer while a modal dialog or sheet runs on this thread.
+class Script {
+public:
+    /// Each step runs once a top-level window captioned `caption` exists.
+    Script(const char* caption, std::deque<std::function<void()>> steps);
+    ~Script();
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    UINT_PTR m_timer;
+};
+
+/// The top-level window of this thread whose caption is `caption`.
+HWND FindDialog(const char* caption);
+/// Clicks the dialog item `id`: the button's own click, as a user's would be.
+void Click(HWND dialog, int id);
+bool IsChecked(HWND dialog, int id);
+
+}  // namespace dialogtest

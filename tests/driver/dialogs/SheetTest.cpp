@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include "DialogRig.h"
+#include "common/Interaction.h"
+#include "dialogs/Sheet.h"
+#include "sdk/Errors.h"
+#include "testsupport/Picture.h"
+#include "testsupport/Watcher.h"
+
+using namespace dialogtest;
+
+namespace {
+
+std::int32_t g_pageAExit = 0;
+std::int32_t g_sheetCancel = 0;
+std::int32_t g_killActive = 0;
+bool g_clearDefault = false;
+int g_opens = 0;
+bool g_shift = false;
+
+}  // namespace
+
+extern "C" std::int32_t __stdcall PageAExit(sdk::SDKDriverBaseC*, HWND) { return g_pageAExit; }
+extern "C" std::int32_t __stdcall PageAActivate(sdk::SDKDriverBaseC* driver, HWND) {
+    if (g_clearDefault) driver->ClearDialogFlag();
+    return 0;
+}
+extern "C" std::int32_t __stdcall PageBKillActive(sdk::SDKDriverBaseC*, HWND) {
+    return g_killActive;
+}
+extern "C" std::int32_t __stdcall SheetCancel(sdk::SDKDriverBaseC*, HWND) { return g_sheetCancel; }
+extern "C" std::int32_t __stdcall SheetOpen(sdk::SDKDriverBaseC*, HWND) { return ++g_opens, 0; }
+
+namespace {
+
+class Sheets : public testing::Test {
+protected:
+    void SetUp() override {
+        g_pageAExit = g_sheetCancel = g_killActive = 0;
+        g_clearDefault = g_shift = false;
+        g_opens = 0;
+        qx::SetKeyStateFn([](int key) -> SHORT {
+            return key == VK_SHIFT && g_shift ? static_cast<SHORT>(0x8000) : 0;
+        });
+    }
+    void TearDown() override { qx::SetKeyStateFn({}); }
+
+    std::int32_t Show(std::uint32_t flags, std::deque<std::function<void()>> steps,
+                      const char* pages = "PAGE_A|PAGE_B") {
+        Script script("Settings", std::move(steps));
+        return driver.ShowPropertySheet(nullptr, "Settings", pages, flags, false, nullptr);
+    }
+    static HWND Sheet() { return FindDialog("Settings"); }
+    static int CurrentTab() {
+        return static_cast<int>(
+            ::SendMessageA(reinterpret_cast<HWND>(::SendMessageA(Sheet(), PSM_GETTABCONTROL, 0, 0)),
+                           TCM_GETCURSEL, 0, 0));
+    }
+
+    DialogDriver driver;
+};
+
+TEST_F(Sheets, OkCommitsAndCancelRestores) {
+    int tabsSeen = 0;
+    const std::int32_t ok =
+        Show(0, {[&] {
+                 ASSERT_NE(Sheet(), nullptr);
+                 testsupport::SavePicture(Sheet(), L"sheet");
+                 tabsSeen = static_cast<int>(::SendMessageA(
+                     reinterpret_cast<HWND>(::SendMessageA(Sheet(), PSM_GETTABCONTROL, 0, 0)),
+                     TCM_GETITEMCOUNT, 0, 0));
+                 driver.check.SetLong(0, 1);
+                 Click(Sheet(), IDOK);
+             }});
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(tabsSeen, 2);
+    EXPECT_EQ(g_opens, 1);
+    EXPECT_EQ(driver.check.GetLong(0), 1);
+
+    const std::int32_t cancelled = Show(0x4, {[&] {
+                                            driver.check.SetLong(0, 0);
+                                            Click(Sheet(), IDCANCEL);
+                                        }});
+    EXPECT_EQ(cancelled, sdk::PIX_ERR_CANCEL);
+    EXPECT_EQ(driver.check.GetLong(0), 1);  // back to what it was before the sheet
+    EXPECT_EQ(driver.m_Dialog.m_nDialogClassUses, 0);
+    EXPECT_EQ(driver.m_pControls, nullptr);
+}
+
+TEST_F(Sheets, ARefusingExitKeepsTheSheetUntilShiftOverrides) {
+    g_pageAExit = 1;
+    bool stayed = false;
+    const std::int32_t result = Show(0, {[&] {
+                                         Click(Sheet(), IDOK);
+                                         stayed = Sheet() && ::IsWindowVisible(Sheet());
+                                         g_shift = true;
+                                         Click(Sheet(), IDOK);
+                                     }});
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(Sheets, OnSDKDialogCancelRefusesTheCancel) {
+    g_sheetCancel = 1;
+    bool stayed = false;
+    Show(0, {[&] {
+             Click(Sheet(), IDCANCEL);
+             stayed = Sheet() != nullptr;
+             g_sheetCancel = 0;
+             Click(Sheet(), IDCANCEL);
+         }});
+    EXPECT_TRUE(stayed);
+}
+
+TEST_F(Sheets, OpensOnTheLastPageLeftWithOkOrOnTheSecondWithFlag400) {
+    int first = -1, second = -1, third = -1;
+    Show(0, {[&] {
+             first = CurrentTab();
+             ::SendMessageA(Sheet(), PSM_SETCURSEL, 1, 0);
+             Click(Sheet(), IDOK);
+         }});
+    Show(0, {[&] {
+             second = CurrentTab();
+             ::SendMessageA(Sheet(), PSM_SETCURSEL, 0, 0);
+             Click(Sheet(), IDOK);
+         }});
+    Show(0x400, {[&] {
+             third = CurrentTab();
+             Click(Sheet(), IDCANCEL);
+         }});
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(third, 1);
+}
+
+TEST_F(Sheets, KillActiveKeepsThePageAndActivateCanDisableDefault) {
+    g_clearDefault = true;
+    int stayed = -1;
+    bool defaultEnabled = true;
+    Show(0x400, {[&] {
+             g_killActive = 1;
+             ::SendMessageA(Sheet(), PSM_SETCURSEL, 0, 0);
+             stayed = CurrentTab();
+             g_killActive = 0;
+             ::SendMessageA(Sheet(), PSM_SETCURSEL, 0, 0);
+             defaultEnabled = ::IsWindowEnabled(::GetDlgItem(Sheet(), 6)) != 0;
+             Click(Sheet(), IDCANCEL);
+         }});
+    EXPECT_EQ(stayed, 1);
+    EXPECT_FALSE(defaultEnabled);  // page A's activate callback cleared the flag
+}
+
+TEST_F(Sheets, AMissingPageIsToldAndLeftOut) {
+    testsupport::ExpectBox(L"Dialog resource not found");
+    int tabs = 0;
+    Show(0, {[&] {
+             tabs = static_cast<int>(::SendMessageA(
+                 reinterpret_cast<HWND>(::SendMessageA(Sheet(), PSM_GETTABCONTROL, 0, 0)),
+                 TCM_GETITEMCOUNT, 0, 0));
+             Click(Sheet(), IDOK);
+         }},
+         "PAGE_A|NO_SUCH_PAGE|PAGE_B");
+    EXPECT_EQ(tabs, 2);
+    testsupport::ExpectBox(L"Dialog resource not found");
+    EXPECT_EQ(driver.ShowPropertySheet(nullptr, "Settings", "NO_SUCH_PAGE", 0, false, nullptr),
+              sdk::PIX_ERR_CANCEL);
+    EXPECT_EQ(driver.m_Dialog.m_nDialogClassUses, 0);
+}
+
+TEST(SheetCaption, ReplacesTheFirstPlaceholderAsPlainText) {
+    const struct {
+        const char* format;
+        const char* caption;
+    } cases[] = {
+        {"Properties for %1", "Properties for QX <Simulated>"},
+        {"Properties for %s", "Properties for ID"},
+        {"%S and %1", "ID and %1"},
+        {"100% %d %s", "100% %d ID"},
+        {"No placeholder", "No placeholder"},
+        {"Trailing %", "Trailing %"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sdk::SDKFormatSheetCaption(c.format, "QX <Simulated>", "ID"), c.caption);
+}
+
+}  // namespace
