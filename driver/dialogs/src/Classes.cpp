@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "dialogs/Buttons.h"
+#include "dialogs/Displays.h"
+#include "dialogs/Lists.h"
 #include "dialogs/ValueButtons.h"
 
 namespace sdk {
@@ -11,9 +14,9 @@ namespace {
 
 // In the order of registration; unregistered in the reverse order.
 const SDKControlClass* const kClasses[] = {
-    &kCheckBoxClass,
-    &kPushButtonClass,
-    &kRadioClass,
+    &kCheckBoxClass, &kComboBoxClass,       &kListBoxClass,       &kPushButtonClass,
+    &kPushDlgClass,  &kPushPropertiesClass, &kPushFuncClass,      &kRadioClass,
+    &kStaticClass,   &kTimerClass,          &kPreviewButtonClass, &kStaticPushFuncClass,
 };
 
 }  // namespace

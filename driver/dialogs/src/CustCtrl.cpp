@@ -354,16 +354,17 @@ LRESULT CALLBACK SDKCustCtrlWndProc(HWND window, UINT message, WPARAM w, LPARAM 
 
 LRESULT SDKCreateControl(HWND window, LPARAM createStruct, SDKCustCtrlC* object,
                          const char* childClass, DWORD childStyle, bool applyProperties,
-                         DWORD childExStyle) {
+                         DWORD childExStyle, int childId, int extraWidth) {
     if (!object) return -1;
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(createStruct);
     if (applyProperties && create->lpszName) object->ApplyProperties(create->lpszName);
     object->m_hControl = window;
     if (childClass) {
-        object->m_hWnd = ::CreateWindowExA(
-            childExStyle, childClass, "", childStyle, 0, 0, create->cx, create->cy, window,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(::GetDlgCtrlID(window))),
-            create->hInstance, nullptr);
+        object->m_hWnd = ::CreateWindowExA(childExStyle, childClass, "", childStyle, 0, 0,
+                                           create->cx + extraWidth, create->cy, window,
+                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(
+                                               childId >= 0 ? childId : ::GetDlgCtrlID(window))),
+                                           create->hInstance, nullptr);
     }
     ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
     const LRESULT answer = SDKCustCtrlWndProc(window, WM_CREATE, 0, createStruct);

@@ -29,13 +29,18 @@ extern "C" std::int32_t __stdcall CheckDlgOnCancel(sdk::SDKDriverBaseC*, HWND) {
 namespace dialogtest {
 
 namespace {
-std::deque<std::function<void()>>* g_steps = nullptr;
-const char* g_caption = nullptr;
+std::deque<Step>* g_steps = nullptr;
 }  // namespace
 
-Script::Script(const char* caption, std::deque<std::function<void()>> steps) {
-    g_caption = caption;
-    g_steps = new std::deque<std::function<void()>>(std::move(steps));
+Script::Script(const char* caption, std::deque<std::function<void()>> actions) {
+    std::deque<Step> steps;
+    for (auto& action : actions) steps.push_back({caption, std::move(action)});
+    g_steps = new std::deque<Step>(std::move(steps));
+    m_timer = ::SetTimer(nullptr, 0, 50, Tick);
+}
+
+Script::Script(std::deque<Step> steps) {
+    g_steps = new std::deque<Step>(std::move(steps));
     m_timer = ::SetTimer(nullptr, 0, 50, Tick);
 }
 
@@ -47,11 +52,11 @@ Script::~Script() {
 
 void CALLBACK Script::Tick(HWND, UINT, UINT_PTR, DWORD) {
     static bool running = false;
-    if (running || !g_steps || g_steps->empty() || !FindDialog(g_caption)) return;
+    if (running || !g_steps || g_steps->empty() || !FindDialog(g_steps->front().caption)) return;
     running = true;
-    auto step = std::move(g_steps->front());
+    auto action = std::move(g_steps->front().action);
     g_steps->pop_front();
-    step();
+    action();
     running = false;
 }
 
@@ -77,6 +82,13 @@ HWND FindDialog(const char* caption) {
 }
 
 void Click(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void PostClick(HWND dialog, int id) { ::PostMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+std::string ItemText(HWND dialog, int id) {
+    char text[256] = {};
+    ::GetWindowTextA(::GetDlgItem(dialog, id), text, sizeof text);
+    return text;
+}
 
 bool IsChecked(HWND dialog, int id) {
     return ::SendMessageA(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;

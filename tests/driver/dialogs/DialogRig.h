@@ -18,7 +18,8 @@ public:
         : check(*this, "Check", 2001, sdktest::Range(0, 1, 1, 0)),
           mode(*this, "Mode", 2002, sdktest::Range(1, 3, 1, 1)),
           bits(*this, "Bits", 2003, sdktest::Range(0, 15, 1, 0)),
-          single(*this, "Single", 2004, sdktest::Range(1, 1, 1, 1)) {
+          single(*this, "Single", 2004, sdktest::Range(1, 1, 1, 1)),
+          resolution(*this, "Resolution", 2005, sdktest::Range(50, 600, 1, 300)) {
         sdk::InstallDialogEngine();
         for (auto& entry : m_Tags) {
             entry.tag->Initialize();
@@ -26,14 +27,23 @@ public:
         }
         for (auto& entry : m_Tags) entry.tag->SetDefault();
     }
-    sdktest::LongTag check, mode, bits, single;
+    void ScanReadPanel() override { ++panelReads; }
+    sdktest::LongTag check, mode, bits, single, resolution;
+    int panelReads = 0;
+};
+
+/// One step of a script: it runs once a top-level window captioned `caption` exists.
+struct Step {
+    const char* caption;
+    std::function<void()> action;
 };
 
 /// Steps run one after the other from a timer while a modal dialog or sheet runs on this thread.
+/// A step that opens another modal window posts its click, so that the next step can run in it.
 class Script {
 public:
-    /// Each step runs once a top-level window captioned `caption` exists.
     Script(const char* caption, std::deque<std::function<void()>> steps);
+    explicit Script(std::deque<Step> steps);
     ~Script();
 
 private:
@@ -45,6 +55,9 @@ private:
 HWND FindDialog(const char* caption);
 /// Clicks the dialog item `id`: the button's own click, as a user's would be.
 void Click(HWND dialog, int id);
+/// The same click, posted: it runs when the loop of the dialog takes it.
+void PostClick(HWND dialog, int id);
+std::string ItemText(HWND dialog, int id);
 bool IsChecked(HWND dialog, int id);
 
 }  // namespace dialogtest

@@ -101,7 +101,7 @@ LRESULT CALLBACK SDKCustCtrlWndProc(HWND window, UINT message, WPARAM w, LPARAM 
 /// and passes WM_CREATE to SDKCustCtrlWndProc. Answers that procedure's answer (-1: not created).
 LRESULT SDKCreateControl(HWND window, LPARAM createStruct, SDKCustCtrlC* object,
                          const char* childClass, DWORD childStyle, bool applyProperties,
-                         DWORD childExStyle = 0);
+                         DWORD childExStyle = 0, int childId = -1, int extraWidth = 0);
 
 /// The driver that is opening the current dialog; the controls created now bind to it.
 SDKDriverBaseC* SDKCurrentDialogDriver();

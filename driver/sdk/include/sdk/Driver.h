@@ -67,6 +67,7 @@ struct SDKDialogState {
     bool m_bDialogFlag = true;
     bool m_bShowTagInfo = false;
     std::int32_t m_nDialogClassUses = 0;
+    bool m_bPreviewRefresh = false;  // the preview redraws at its next refresh
     std::string m_szPresetBackup;
 };
 

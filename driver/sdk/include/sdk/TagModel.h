@@ -47,6 +47,11 @@ public:
     bool UseScanCopy() const { return m_bScanActive.load() && InScanThread(); }
     /// A scan is running (the dialogs disable their controls meanwhile).
     bool IsScanActive() const { return m_bScanActive.load(); }
+    /// The preview button's host scanned on its own: no scan of the driver runs any more.
+    void ClearScanActive() { m_bScanActive = false; }
+    /// Makes `id` the scan thread's id and answers the one before (the dialogs' panel timer reads
+    /// the panel as if it were the scan thread).
+    std::uint32_t ExchangeScanThreadId(std::uint32_t id) { return m_dwScanThreadId.exchange(id); }
     virtual std::uint32_t CurrentThreadId() const;
 
     /// Whether the calling thread is saving, restoring or defaulting all tags at once. Another
