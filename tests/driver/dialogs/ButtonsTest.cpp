@@ -113,8 +113,16 @@ TEST(Buttons, FunctionsStaticsListsAndTheTimer) {
                          }},
                         {"Buttons",
                          [&] {
-                             // Several timer periods later: the panel was read and all refreshed.
-                             ::Sleep(300);
+                             // The panel timer reads the panel within a few of its periods.
+                             const DWORD start = ::GetTickCount();
+                             while (driver.panelReads == 0 && ::GetTickCount() - start < 5000) {
+                                 MSG message;
+                                 while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                                     ::TranslateMessage(&message);
+                                     ::DispatchMessageA(&message);
+                                 }
+                                 ::Sleep(10);
+                             }
                          }},
                         {"Buttons", [&] { Click(FindDialog("Buttons"), IDOK); }}});
     EXPECT_EQ(seen.label, "&Mode :");
