@@ -9,7 +9,7 @@ constexpr std::uint32_t kModelFlagBackSide = 0x80;
 }  // namespace
 
 sdk::SDKChoicePtrC WindowC::GetChoice() const {
-    const TagCapabilities& caps = Caps();
+    const model::ModelCapabilities& caps = Caps();
     if ((Driver().m_Caps.m_dwFeederCaps & kModelFlagBackSide) || caps.m_nWindowCountFrontMax > 1) {
         return sdk::SDKChoicePtrC(new sdk::SDKChoiceRangeC(-caps.m_nWindowCountBackMax,
                                                            caps.m_nWindowCountFrontMax, 1, 0));

@@ -1,13 +1,20 @@
 #include "tags/TagDriver.h"
 
+#include "VlmClassLib/VlmPanel.h"
 #include "common/ScopeGuard.h"
 #include "tags/ModelTag.h"
 
 namespace tags {
 
-bool ModelTagDriverI::HasMultipleWindows() const {
-    const TagCapabilities& caps = TagCaps();
+bool ModelTagDriverI::HasMultipleWindows() {
+    const model::ModelCapabilities& caps = Caps();
     return caps.m_nWindowCountFrontMax > 1 || caps.m_nWindowCountBackMax > 1;
+}
+
+std::optional<std::uint32_t> ModelTagDriverI::PanelState() {
+    vlm::VlmPanelC* panel = Members().m_pVlmPanel;
+    if (!panel) return std::nullopt;
+    return static_cast<std::uint32_t>(panel->GetPanelState(0));
 }
 
 template <typename F>
@@ -19,7 +26,7 @@ void ModelTagDriverI::ForAllWindows(sdk::SDKTagBaseC& tag, F set) {
     }
     set();  // at 0 the tag writes windows 1 and -1 itself
     auto back = qx::ScopeExit([window] { window->SetLong(0, 0); });
-    const TagCapabilities& caps = TagCaps();
+    const model::ModelCapabilities& caps = Caps();
     for (std::int32_t w = -caps.m_nWindowCountBackMax; w <= caps.m_nWindowCountFrontMax; ++w) {
         if (w == 0) continue;
         window->SetLong(0, w);

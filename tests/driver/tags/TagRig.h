@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Mirva/MirvaDriverC.h"
 #include "host/IsisHost.h"
 #include "sdk/Driver.h"
 #include "sdk/Entry.h"
@@ -16,7 +17,7 @@ namespace tagtest {
 
 class TagTestDriverC : public sdk::SDKDriverBaseC, public tags::ModelTagDriverI {
 public:
-    TagTestDriverC() = default;
+    TagTestDriverC() { mirva::SetModelCapabilities(m_members); }
 
     sdk::SDKModelEntry* GetModelTable() override;
     void CreateImageProcessing() override {}
@@ -24,10 +25,10 @@ public:
 
     sdk::SDKDriverBaseC& TagBase() override { return *this; }
     tags::DriverTags& ModelTags() override { return m_tags; }
-    const tags::TagCapabilities& TagCaps() const override { return m_caps; }
+    model::DriverMembersC& Members() override { return m_members; }
     std::optional<std::uint32_t> PanelState() override { return m_panelState; }
 
-    tags::TagCapabilities m_caps;
+    model::DriverMembersC m_members;
     std::optional<std::uint32_t> m_panelState;
     tags::DriverTags m_tags{*this};
 };

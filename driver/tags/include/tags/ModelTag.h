@@ -66,7 +66,7 @@ public:
         }
     }
     std::span<const char* const> GetIndexTags() const override {
-        const TagCapabilities& caps = m_pModel->TagCaps();
+        const model::ModelCapabilities& caps = m_pModel->Caps();
         bool window = false;
         switch (kRow.index) {
         case Index::None:
@@ -96,7 +96,8 @@ public:
 protected:
     ModelTagDriverI& Model() const { return *m_pModel; }
     DriverTags& ModelTags() const { return m_pModel->ModelTags(); }
-    const TagCapabilities& Caps() const { return m_pModel->TagCaps(); }
+    const model::ModelCapabilities& Caps() const { return m_pModel->Caps(); }
+    model::DriverMembersC& Members() const { return m_pModel->Members(); }
     sdk::SDKDriverBaseC& Driver() const { return m_pModel->TagBase(); }
 
 private:

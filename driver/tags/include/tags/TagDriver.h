@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "sdk/Driver.h"
-#include "tags/TagCapabilities.h"
+#include "model/DriverMembers.h"
 
 namespace tags {
 
@@ -20,13 +20,15 @@ public:
     virtual sdk::SDKDriverBaseC& TagBase() = 0;
     /// The members themselves, for tags that read or set one another.
     virtual DriverTags& ModelTags() = 0;
-    /// The model's capability values, fixed when the driver is made.
-    virtual const TagCapabilities& TagCaps() const = 0;
+    /// The model data block: the capability values, fixed when the driver is made, and the
+    /// run-time fields that the tags read.
+    virtual model::DriverMembersC& Members() = 0;
+    const model::ModelCapabilities& Caps() { return Members(); }
 
     /// Several scan windows on one side.
-    virtual bool HasMultipleWindows() const;
+    virtual bool HasMultipleWindows();
     /// The operation panel's state word, or none while the driver has no panel object.
-    virtual std::optional<std::uint32_t> PanelState() { return std::nullopt; }
+    virtual std::optional<std::uint32_t> PanelState();
 
     /// A set of a window-indexed tag at Window 0 reaches every window of both sides: once at 0
     /// (which writes windows 1 and -1), then at each window from the last back window to the last
