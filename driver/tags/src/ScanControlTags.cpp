@@ -1,12 +1,135 @@
 #include "tags/ScanControlTags.h"
 
+#include "common/ScopeGuard.h"
+#include "model/DriverLog.h"
+#include "tags/ModelTags.h"
+
 namespace tags {
 
 namespace {
 
 constexpr std::uint32_t kModelFlagBackSide = 0x80;
 
+constexpr LongItem kScanTypes[] = {
+    {0, "Automatic"}, {1, "Transparency"},    {2, "Flatbed"},   {3, "Feeder"},
+    {4, "Duplex"},    {5, "Back then Front"}, {6, "Back Only"},
+};
+
 }  // namespace
+
+sdk::SDKChoicePtrC ConfigurationsC::GetChoice() const {
+    const std::string text = Driver().Localize("Select Device");
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListAsciiC(
+        std::vector<sdk::SDKAsciiChoiceItemC>{text.c_str()}, text.c_str()));
+}
+
+sdk::SDKChoicePtrC FeederC::GetChoice() const {
+    return sdk::SDKChoicePtrC(
+        new sdk::SDKChoiceOneLongC(static_cast<std::int32_t>(Driver().m_Caps.m_dwFeederCaps)));
+}
+
+sdk::SDKChoicePtrC ManualTimeoutC::GetChoice() const {
+    static const sdk::SDKLongC kWaits[] = {0, -1};
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(kWaits, -1));
+}
+
+// ---------------------------------------------------------------- ScanType
+
+bool ScanTypeC::ManualFeedState() const {
+    const model::DriverMembersC& m = Members();
+    return m.m_bInScanPages && (m.EventBusyBits & 0x3FF) == 0 && Driver().InScanThread() &&
+           ModelTags().m_ManualFeedEx.GetLong(0) != 0;
+}
+
+bool ScanTypeC::FourOffered() const {
+    return !Members().m_bTwainHost || ModelTags().m_TwainScanMode.UserGetLong(0) == 0;
+}
+
+bool ScanTypeC::IsEnabled() const {
+    bool feeder = false, flatbed = false;
+    Model().GetSpreadSizeMode(feeder, flatbed, true);
+    return (feeder && flatbed) || FourOffered();
+}
+
+sdk::SDKChoicePtrC ScanTypeC::GetChoice() const {
+    bool feeder = false, flatbed = false;
+    const std::uint32_t bits = Model().GetSpreadSizeMode(feeder, flatbed, true);
+    std::vector<sdk::SDKLongC> items{0};
+    if (flatbed) items.emplace_back(2);
+    if (feeder) {
+        items.emplace_back(3);
+        if ((bits & kModelFlagBackSide) && FourOffered()) items.emplace_back(4);
+    }
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(std::move(items), 0));
+}
+
+std::int32_t ScanTypeC::GetLong(std::int32_t) const {
+    DriverTags& t = ModelTags();
+    switch (t.m_DocumentPlace.GetLong(0)) {
+    case 0:
+        return ManualFeedState() ? 3 : 0;
+    case 1:
+        return ManualFeedState() ? 3 : 2;
+    case 2:
+        return t.m_ScanningSide.GetLong(0) == 1 ? 4 : 3;
+    default:
+        return 0;
+    }
+}
+
+void ScanTypeC::SetLong(std::int32_t element, std::int32_t value) {
+    model::WriteDriverLogF("ScanType.SetLong(%d)", value);
+    DriverTags& t = ModelTags();
+    const std::int32_t old = GetLong(element);
+    switch (value) {
+    case 0:
+        t.m_ScanningSide.SetLongAll(0);
+        t.m_DocumentPlace.SetLongAll(0);
+        break;
+    case 2:
+        t.m_ScanningSide.SetLongAll(0);
+        t.m_DocumentPlace.SetLongAll(1);
+        break;
+    case 3:
+        if (ManualFeedState()) break;
+        t.m_DocumentPlace.SetLongAll(2);
+        if (t.m_ScanningSide.GetLong(0) == 1) t.m_ScanningSide.SetLongAll(0);
+        break;
+    case 4:
+        t.m_DocumentPlace.SetLongAll(2);
+        t.m_ScanningSide.SetLongAll(1);
+        break;
+    default:
+        break;
+    }
+    const std::int32_t now = GetLong(element);
+    if (now != old) SettingChanged(Model(), kPanelReadPage);
+    SDKTagLongC::SetLong(element, now);
+}
+
+std::string ScanTypeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
+    const std::int32_t value = GetChoice()->GetLong(item);
+    for (const LongItem& entry : kScanTypes) {
+        if (entry.value == value) return Driver().Localize(entry.text);
+    }
+    return Driver().Localize("Bad ScanType Choice");
+}
+
+std::int32_t ScanTypeC::GetEffectiveScanType(std::int32_t element) const {
+    const std::int32_t value = GetLong(element);
+    if ((value == 0 || value == 2) && ModelTags().m_ManualFeedEx.GetLong(0) != 0) return 3;
+    return value;
+}
+
+void ScanTypeC::SetEffectiveScanType(std::int32_t element, std::int32_t value) {
+    const std::int32_t now = GetLong(element);
+    if ((now == 0 || now == 2) && ModelTags().m_ManualFeedEx.GetLong(0) != 0) {
+        if (value == 3) return;
+        if (value == 2) ModelTags().m_ManualFeedEx.SetLongAll(0);
+    }
+    ModelTags().m_ScanType.SetLong(element, value);
+}
 
 sdk::SDKChoicePtrC WindowC::GetChoice() const {
     const model::ModelCapabilities& caps = Caps();

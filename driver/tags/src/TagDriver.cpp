@@ -2,7 +2,7 @@
 
 #include "VlmClassLib/VlmPanel.h"
 #include "common/ScopeGuard.h"
-#include "tags/ModelTag.h"
+#include "tags/ModelTags.h"
 
 namespace tags {
 
@@ -47,6 +47,11 @@ void ModelTagDriverI::SetAsciiCheckAllWindows(sdk::SDKTagBaseC& tag, const char*
 void ModelTagDriverI::SetRationalCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
                                                  sdk::SDKRatC value, std::int32_t) {
     ForAllWindows(tag, [&] { tag.SetRationalCheck(element, value); });
+}
+
+void SettingChanged(ModelTagDriverI& driver, std::uint16_t panelId) {
+    driver.ModelTags().m_UserPreference.ClearSelection();
+    if (panelId != 0) driver.SendSettingsToPanel(panelId, kPanelSettingChanged);
 }
 
 bool PanelAllows(Panel rule, bool enabled, std::optional<std::uint32_t> panelState) {

@@ -37,7 +37,7 @@ SDKModelEntry g_modelTable[] = {
     ModelText(1051, "Bayer 8 x 8"),
     {3300, 1},
     {11000, 5},
-    {11100, 37 | 0x80},
+    {11100, 0xC384},  // a duplex feeder without a flatbed; panel and automatic feeding
     {11101, 50},
     {4005, 1},
     {11001, 2048},
@@ -71,5 +71,13 @@ SDKModelEntry g_modelTable[] = {
 }  // namespace
 
 SDKModelEntry* TagTestDriverC::GetModelTable() { return g_modelTable; }
+
+std::uint32_t TagTestDriverC::GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) {
+    const std::uint32_t bits = m_Caps.m_dwFeederCaps;
+    feeder = (bits & 0x4) != 0;
+    flatbed = (bits & 0x1) != 0;
+    if (checkSpread && m_bStarted && m_tags.m_TagSpreadSize.GetLong(0) != 0) flatbed = false;
+    return bits;
+}
 
 }  // namespace tagtest

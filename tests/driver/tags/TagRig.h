@@ -6,6 +6,8 @@
 #include <shlobj.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Mirva/MirvaDriverC.h"
 #include "host/IsisHost.h"
@@ -27,6 +29,14 @@ public:
     tags::DriverTags& ModelTags() override { return m_tags; }
     model::DriverMembersC& Members() override { return m_members; }
     std::optional<std::uint32_t> PanelState() override { return m_panelState; }
+    void SendSettingsToPanel(std::uint16_t id, std::int32_t code) override {
+        m_panelNotices.push_back({id, code});
+    }
+    std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) override;
+    bool WillBeMemoryNotEnough(std::int32_t) override { return m_bMemoryShort; }
+
+    std::vector<std::pair<std::uint16_t, std::int32_t>> m_panelNotices;
+    bool m_bMemoryShort = false;
 
     model::DriverMembersC m_members;
     std::optional<std::uint32_t> m_panelState;

@@ -6,10 +6,36 @@
 
 namespace tags {
 
-using DocumentPlaceC = ModelTagC<sdk::SDKTagLongC, TagId::DocumentPlace>;
+/// DocumentPlace: where the sheets are scanned, 0 automatic, 1 flatbed, 2 feeder, among the places
+/// the model has.
+class DocumentPlaceC : public ModelTagC<sdk::SDKTagLongC, TagId::DocumentPlace> {
+public:
+    using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    void RestoreValue() override;
+
+private:
+    /// After a change: the document source follows ScanType, the preference and the panel hear of
+    /// it, and a resolution that the new place does not offer is set anew.
+    void AfterChange(sdk::SDKRatC oldResolution);
+};
 using TwainScanTypeAutoC = ModelTagC<sdk::SDKTagLongC, TagId::TwainScanTypeAuto>;
 using TwainDocumentPlaceC = ModelTagC<sdk::SDKTagLongC, TagId::TwainDocumentPlace>;
-using ScanningSideC = ModelTagC<sdk::SDKTagLongC, TagId::ScanningSide>;
+/// ScanningSide: 0 simplex, 1 duplex, where the feeder can turn the sheet.
+class ScanningSideC : public ModelTagC<sdk::SDKTagLongC, TagId::ScanningSide> {
+public:
+    using ModelTagC::ModelTagC;
+    bool IsEnabled() const override;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    void RestoreValue() override;
+};
+
+/// The document source that ScanType gives: 1 flatbed, 2 feeder, else 0.
+void UpdateDocumentSource(ModelTagDriverI& driver);
 using ScanAheadExC = ModelTagC<sdk::SDKTagLongC, TagId::ScanAheadEx>;
 using ManualFeedExC = ModelTagC<sdk::SDKTagLongC, TagId::ManualFeedEx>;
 using ManualFeedDlgC = ModelTagC<sdk::SDKTagLongC, TagId::ManualFeedDlg>;

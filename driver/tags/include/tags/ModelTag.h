@@ -28,6 +28,13 @@ inline constexpr std::uint32_t kPanelScanRuns = 2;
 inline constexpr std::uint32_t kPanelWaitsForStart = 4;
 inline constexpr std::uint32_t kPanelAdjusting = 8;
 
+/// After a real change of a setting: the selected user preference no longer matches, and the scan
+/// panel is told when it shows the setting (`panelId` not 0).
+void SettingChanged(ModelTagDriverI& driver, std::uint16_t panelId = 0);
+
+/// The code with which the panel hears of a changed setting.
+inline constexpr std::int32_t kPanelSettingChanged = 23;
+
 /// Whether a tag of the given rule may be used on the operation panel, `enabled` being its
 /// availability.
 bool PanelAllows(Panel rule, bool enabled, std::optional<std::uint32_t> panelState);
@@ -94,6 +101,13 @@ public:
     }
 
 protected:
+    /// Pops the saved value; when that changes what the tag reads, the setting changed.
+    void RestoreWithNotice(std::uint16_t panelId = 0) {
+        const std::int32_t old = this->GetLong(0);
+        Base::RestoreValue();
+        if (this->GetLong(0) != old) SettingChanged(*m_pModel, panelId);
+    }
+
     ModelTagDriverI& Model() const { return *m_pModel; }
     DriverTags& ModelTags() const { return m_pModel->ModelTags(); }
     const model::ModelCapabilities& Caps() const { return m_pModel->Caps(); }

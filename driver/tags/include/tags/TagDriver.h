@@ -30,6 +30,14 @@ public:
     /// The operation panel's state word, or none while the driver has no panel object.
     virtual std::optional<std::uint32_t> PanelState();
 
+    /// Tells the scan panel that the setting shown for tag `id` changed.
+    virtual void SendSettingsToPanel(std::uint16_t id, std::int32_t code) = 0;
+    /// The model's scan capability bits; `feeder` and `flatbed` say which document places exist.
+    /// With `checkSpread` the flatbed is not offered while spread-size scanning is on.
+    virtual std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) = 0;
+    /// Whether scanning ahead would run out of memory.
+    virtual bool WillBeMemoryNotEnough(std::int32_t mode) = 0;
+
     /// A set of a window-indexed tag at Window 0 reaches every window of both sides: once at 0
     /// (which writes windows 1 and -1), then at each window from the last back window to the last
     /// front one. Window is back at 0 on every way out, errors included.

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "TagRig.h"
+
+using namespace tagtest;
+
+TEST(ScanType, IsAViewOfDocumentPlaceAndScanningSideBothWays) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    // This model has a duplex feeder and no flatbed.
+    auto choice = t.m_ScanType.GetChoice();
+    ASSERT_EQ(choice->GetCount(), 3);
+    EXPECT_EQ(choice->GetLong(1), 3);
+    EXPECT_EQ(choice->GetLong(2), 4);
+    EXPECT_EQ(t.m_ScanType.GetChoiceString(2, 0), "Duplex");
+    EXPECT_EQ(t.m_DocumentPlace.GetChoice()->GetLong(1), 2);
+    EXPECT_EQ(t.m_DocumentPlace.GetChoiceString(1, 0), "Feeder");
+
+    struct Step {
+        std::int32_t set;
+        std::int32_t place, side, reads, source;
+    };
+    const Step steps[] = {
+        {4, 2, 1, 4, 2}, {3, 2, 0, 3, 2},
+        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0},  // not offered: nothing changes
+        {4, 2, 1, 4, 2}, {2, 0, 0, 0, 0},  // no flatbed: the place reads automatic
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.set);
+        rig.Driver().m_panelNotices.clear();
+        const std::int32_t before = t.m_ScanType.GetLong(0);
+        EXPECT_EQ(rig.host.SetLong(1300, s.set), 0);
+        EXPECT_EQ(t.m_DocumentPlace.GetLong(0), s.place);
+        EXPECT_EQ(t.m_ScanningSide.GetLong(0), s.side);
+        std::int32_t read = -1;
+        EXPECT_EQ(rig.host.GetLong(1300, read), 0);
+        EXPECT_EQ(read, s.reads);
+        EXPECT_EQ(rig.Driver().m_members.m_lDocumentSource, s.source);
+        if (read != before) {
+            ASSERT_FALSE(rig.Driver().m_panelNotices.empty());
+            EXPECT_EQ(rig.Driver().m_panelNotices.back().first, 2122);
+        }
+    }
+}
+
+TEST(ScanType, ASideStoredWhileTheFeederIsNotChosenReadsSimplex) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_ScanType.SetLong(0, 0);
+    EXPECT_EQ(t.m_ScanningSide.GetChoice()->GetCount(), 1);
+    t.m_DocumentPlace.SetLong(0, 2);
+    t.m_ScanningSide.SetLong(0, 1);
+    EXPECT_EQ(t.m_ScanType.GetLong(0), 4);
+    t.m_DocumentPlace.SetLong(0, 0);
+    EXPECT_EQ(t.m_ScanningSide.GetLong(0), 0);  // 1 is still stored, but not offered
+    EXPECT_EQ(t.m_ScanType.GetLong(0), 0);
+}
+
+TEST(ScanType, AChangeClearsTheSelectedPreferenceAndARestoreToTheSameValueDoesNot) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_ScanType.SetLong(0, 3);
+    t.m_UserPreference.sdk::SDKTagAsciiC::SetAscii("Office");
+    t.m_ScanType.SaveValue();
+    t.m_ScanType.RestoreValue();
+    EXPECT_EQ(t.m_UserPreference.GetAscii(), "Office");
+    t.m_ScanType.SetLong(0, 4);
+    EXPECT_EQ(t.m_UserPreference.GetAscii(), "");
+    {
+        tags::UserPreferenceC::LoadScope loading(t.m_UserPreference);
+        t.m_UserPreference.sdk::SDKTagAsciiC::SetAscii("Office");
+        t.m_ScanType.SetLong(0, 3);
+        EXPECT_EQ(t.m_UserPreference.GetAscii(), "Office");
+    }
+}
