@@ -72,7 +72,11 @@ void SDKDriverC::EndDriver() {
     WriteDriverLog("EndHookDriver end");
     run([&] { sdk::SDKDriverBaseC::EndDriver(); });
     StopStiThread();
-    m_lpregGeneral = nullptr;
+    if (m_lpregGeneral)
+        WriteDriverLogF(
+            "EndDriver.cpp(139) : delete m_lpregGeneral 0x%08x",
+            static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_lpregGeneral.get())));
+    m_lpregGeneral.reset();
     pM->m_bEndingDriver = false;
     WriteDriverLog("EndDriver End");
     run.ThrowFirst();

@@ -129,7 +129,6 @@ bool SDKDriverC::GetHeavyImageInfo(const HEAVYIMAGEINFO&, const HEAVYIMAGEINFO&,
 bool SDKDriverC::WillBeMemoryNotEnough(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::WillBeMemoryNotEnough");
 }
-std::int32_t SDKDriverC::GetGomiEraseMode() { qx::NotYetBuilt("SDKDriverC::GetGomiEraseMode"); }
 std::int32_t SDKDriverC::GetTextEnhancedFront() {
     qx::NotYetBuilt("SDKDriverC::GetTextEnhancedFront");
 }
@@ -155,14 +154,6 @@ std::int32_t SDKDriverC::GetBackWindowIndex(std::uint16_t) {
 bool SDKDriverC::GetTagIdName(std::uint16_t, char*, std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::GetTagIdName");
 }
-void SDKDriverC::PutBuffer(sdk::SDKQueueC&, sdk::SDKMsgC*) {
-    qx::NotYetBuilt("SDKDriverC::PutBuffer");
-}
-void SDKDriverC::PutTagMessage(sdk::SDKQueueC&, std::uint16_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::PutTagMessage");
-}
-void SDKDriverC::CustomFilterPages() { qx::NotYetBuilt("SDKDriverC::CustomFilterPages"); }
-void SDKDriverC::FlushExtInfoQueue() { qx::NotYetBuilt("SDKDriverC::FlushExtInfoQueue"); }
 void SDKDriverC::SetPanelState(std::int32_t, bool) { qx::NotYetBuilt("SDKDriverC::SetPanelState"); }
 void SDKDriverC::UpdatePanelMode() { qx::NotYetBuilt("SDKDriverC::UpdatePanelMode"); }
 void SDKDriverC::TagSaveFileEx(std::int32_t, std::int32_t) {
@@ -190,7 +181,6 @@ std::int32_t SDKDriverC::ComputedImageSize(bool, std::uint16_t) {
 void SDKDriverC::ClosePanelWindows() {
     qx::NotYetBuilt("SDKDriverC::ClosePanelWindows (scan panel)");
 }
-void SDKDriverC::EndDriverScanWaitProc() { qx::NotYetBuilt("SDKDriverC::EndDriverScanWaitProc"); }
 void SDKDriverC::Open(const char* connection) {
     transport::SDKSTIPassthroughC::Open(connection);
     m_bStiConnection = connection && std::strncmp(connection, "STI - ", 6) == 0;
@@ -221,4 +211,23 @@ std::int32_t SDKDriverC::SwapPanelCounter(std::int32_t) {
 void SDKDriverC::MeasureAheadonpagescanByEndDriver() {
     qx::NotYetBuilt("SDKDriverC::MeasureAheadonpagescanByEndDriver");
 }
+}  // namespace model
+
+namespace model {
+void SDKDriverC::FilterBandStep(FilterRun&, sdk::SDKMsgC*) {
+    qx::NotYetBuilt("SDKDriverC::FilterBandStep (processed pages)");
+}
+void SDKDriverC::FilterPageCompletion(FilterRun&) {
+    qx::NotYetBuilt("SDKDriverC::FilterPageCompletion (processed pages)");
+}
+bool SDKDriverC::ProcessFilterTag(sdk::SDKMsgC*, vlm::filter::FLTPARAM&) {
+    qx::NotYetBuilt("SDKDriverC::ProcessFilterTag");
+}
+void SDKDriverC::SendImageParameters(FilterRun&) {
+    qx::NotYetBuilt("SDKDriverC::SendImageParameters");
+}
+}  // namespace model
+
+namespace model {
+int SDKDriverC::GetFilterDefaults(void*, int) { qx::NotYetBuilt("SDKDriverC::GetFilterDefaults"); }
 }  // namespace model

@@ -49,17 +49,6 @@ std::uint32_t SDKDriverC::GetMaxTransferBytes(std::int32_t) {
     return bytes;
 }
 
-void SDKDriverC::ClearFilterThreadId() { m_dwFilterThreadId = 0; }
-
-HANDLE SDKDriverC::DuplicateFilterThread() {
-    qx::CriticalSectionLock guard(m_FilterThreadLock);
-    if (!m_Scan.m_hCustomThread) return nullptr;
-    HANDLE copy = nullptr;
-    ::DuplicateHandle(::GetCurrentProcess(), m_Scan.m_hCustomThread, ::GetCurrentProcess(), &copy,
-                      SYNCHRONIZE, FALSE, 0);
-    return copy;
-}
-
 void SDKDriverC::StartKeepAliveTimer(UINT period, std::int32_t) {
     StopKeepAliveTimer();
     pM->m_uKeepAliveTimer = ::SetTimer(nullptr, 0, period, &KeepAliveTimerProc);

@@ -142,10 +142,33 @@ void SDKDriverC::StartDriver() {
     }
     pM->m_bEndingDriver = false;
     WriteDriverLog("StartDriver m_bUseAdditionalFilterThread = true");
+    OpenGeneralKey();
+    ClearFilterThreadId();
+    BuildPrescanFileName();
+    pM->m_bStartKey = pM->m_bStopKey = false;
+    StartKeepAliveTimer(300000, 0);
     m_bCustomFilter = true;
     pM->m_pcAutoColor = nullptr;
     pM->m_FlagPair[0] = pM->m_FlagPair[1] = false;
     WriteDriverLog("StartDriver End");
+}
+
+void SDKDriverC::OpenGeneralKey() {
+    m_lpregGeneral = std::make_unique<vlm::CRegistryKey>();
+    const std::string key =
+        "Software\\Velmo Electronics Inc.\\" + GetSettingsSection() + "\\General";
+    if (m_lpregGeneral->CreateCurrentUser(key.c_str()) != ERROR_SUCCESS) return;
+    const DWORD timeout = m_lpregGeneral->GetDWORD("SCSI Timeout", 0);
+    if (timeout != 0) SetScsiTimeout(static_cast<std::int32_t>(timeout));
+}
+
+void SDKDriverC::BuildPrescanFileName() {
+    char folder[MAX_PATH] = {};
+    const DWORD length = ::GetTempPathA(MAX_PATH, folder);
+    pM->m_szPrescanFile[0] = 0;
+    if (length == 0 || length >= MAX_PATH) return;
+    std::snprintf(pM->m_szPrescanFile, sizeof pM->m_szPrescanFile, "%s~%s_prescan.ini", folder,
+                  GetModuleBaseName().c_str());
 }
 
 bool SDKDriverC::IsMultiStartChecked() {

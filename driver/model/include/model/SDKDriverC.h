@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "FilterProcess/FilterProcess.h"
+#include "VlmClassLib/RegistryKey.h"
 #include "common/UniqueHandle.h"
 #include "model/DriverMembers.h"
 #include "model/ScanRecords.h"
@@ -32,8 +34,7 @@ struct DriverTags;  // the 293 tag members, in the order of the driver's tag arr
 
 namespace model {
 
-class CFltParam;      // a page's filter parameter block (image processing)
-class CFilterParams;  // a list of filter parameter sets (image processing)
+struct FilterRun;  // the model filter thread's state for one run
 
 /// Thread messages of the still-image thread.
 inline constexpr UINT VLM_WM_LOCKSTI = 0x8002;
@@ -48,7 +49,7 @@ struct OpenDialogTable {
     SDKDriverC* driver = nullptr;
 };
 
-class SDKDriverC : public SDKSTIDriverBaseC {
+class SDKDriverC : public SDKSTIDriverBaseC, public vlm::filter::FilterProcess {
 public:
     SDKDriverC();
     ~SDKDriverC() override;
@@ -76,6 +77,9 @@ public:
     void ReleaseScanner();
     void SetTransferSizes();
     void StartStiThread();
+    /// The user's General key of this scanner, and its command time-out.
+    void OpenGeneralKey();
+    void BuildPrescanFileName();
     void StopStiThread();
     /// The per-batch part of the data block, as the start leaves it.
     void ResetBatchState();
@@ -289,7 +293,7 @@ public:
     virtual bool GetHeavyImageInfo(const HEAVYIMAGEINFO& candidate, const HEAVYIMAGEINFO& current,
                                    HEAVYIMAGEINFO& result);
     virtual bool WillBeMemoryNotEnough(std::int32_t mode);
-    virtual std::int32_t GetGomiEraseMode();
+    int GetGomiEraseMode() override;
     virtual std::int32_t GetTextEnhancedFront();
     virtual std::int32_t GetTextEnhancedBrightness();
     virtual std::int32_t GetTextEnhancedContrast();
@@ -312,14 +316,49 @@ public:
 
     // ---- queues (Queues) ----
     virtual void PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message);
-    virtual void PutTagMessage(sdk::SDKQueueC& queue, std::uint16_t tag, std::int32_t value);
+    /// A message as the trace describes it.
+    std::string DescribeMessage(sdk::SDKMsgC* message);
+    std::string TagName(std::uint16_t id);
+    /// A tag message from the scan thread (carried to the filter thread) or from the filter thread
+    /// (parked until the window is done); from other threads nothing is put.
+    virtual void PutTagMessage(sdk::SDKMsgC* message);
 
     // ---- the model filter thread (FilterThread) ----
     void CustomFilterPages() override;
     virtual void ClearFilterThreadId();
     /// A duplicate of the filter thread's handle for a waiter, or null when it does not run.
     HANDLE DuplicateFilterThread();
+    /// The page's image path (processed pages): a data message of the page, and its window end.
+    virtual void FilterBandStep(FilterRun& run, sdk::SDKMsgC* data);
+    virtual void FilterPageCompletion(FilterRun& run);
+    /// Takes the values of a page's tag message into the block; true when the message is spent.
+    virtual bool ProcessFilterTag(sdk::SDKMsgC* message, vlm::filter::FLTPARAM& block);
+    virtual void SendImageParameters(FilterRun& run);
+    void ThreadProcessInitialize(FilterRun& run);
+    void FreeFilterParamPointers(vlm::filter::FLTPARAM& block);
+    /// Parks the message that a pointer message carries; true when it was one.
+    bool ParkPointerMessage(std::unique_ptr<sdk::SDKMsgC>& message);
+    void PutExtraQueueFromExtInfoQueue();
     void FlushExtInfoQueue();
+    /// After an error: drains the filter thread's input through the batch's end, releasing the
+    /// scan thread at every window end, and puts one error message on the output.
+    void DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* inHand);
+    sdk::SDKQueueC& FilterInput();
+    sdk::SDKQueueC& FilterOutput();
+    /// A message of a queue, traced while the log is on.
+    sdk::SDKMsgC* TracedGet(sdk::SDKQueueC& queue, std::int32_t timeout, std::int32_t level);
+
+    // ---- what the filter pipeline asks of the driver ----
+    bool IsFilterThread() const override;
+    std::uint32_t GetGeneralDword(const char* name, std::uint32_t fallback) override;
+    void SetGeneralDword(const char* name, std::uint32_t value) override;
+    std::string GetGeneralString(const char* name) override;
+    bool HasGeneralKey() override;
+    std::string GetTempFolder() override;
+    void PutTagMessage(std::int32_t tag, std::int32_t value) override;
+    void WriteMemoryMap() override;
+    int GetFilterDefaults(void* record, int type) override;
+    std::string GetModelDataFolder() override;
 
     // ---- the scan panel ----
     virtual void CreateScanPanel(std::int32_t state);
@@ -358,8 +397,8 @@ public:
     tags::DriverTags* m_pTags = nullptr;
     CRITICAL_SECTION m_PanelLock;
     OpenDialogTable m_OpenDialogs;
-    sdk::SDKQueueC m_qExtInfo;  // tag messages parked by the filter thread
-    void* m_lpregGeneral = nullptr;
+    sdk::SDKQueueC m_qExtInfo;                          // tag messages parked by the filter thread
+    std::unique_ptr<vlm::CRegistryKey> m_lpregGeneral;  // the user's General key, while started
     HANDLE m_hStiThread = nullptr;
     DWORD m_dwStiThreadId = 0;
     HANDLE m_hStiReady = nullptr;

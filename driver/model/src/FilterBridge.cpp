@@ -1,0 +1,55 @@
+// What the filter pipeline asks of the driver: its thread, its General key, its folders, its tag
+// messages.
+
+#include <windows.h>
+
+#include "VlmClassLib/VlmPanel.h"
+#include "model/DriverLog.h"
+#include "model/Profile.h"
+#include "model/SDKDriverC.h"
+#include "model/SharedFolder.h"
+
+namespace model {
+
+bool SDKDriverC::IsFilterThread() const {
+    return m_dwFilterThreadId != 0 && ::GetCurrentThreadId() == m_dwFilterThreadId;
+}
+
+std::uint32_t SDKDriverC::GetGeneralDword(const char* name, std::uint32_t fallback) {
+    return m_lpregGeneral ? m_lpregGeneral->GetDWORD(name, fallback) : fallback;
+}
+
+void SDKDriverC::SetGeneralDword(const char* name, std::uint32_t value) {
+    if (m_lpregGeneral) m_lpregGeneral->SetDWORD(value, name);
+}
+
+std::string SDKDriverC::GetGeneralString(const char* name) {
+    if (!m_lpregGeneral) return {};
+    char text[MAX_PATH] = {};
+    return m_lpregGeneral->GetString(name, text, sizeof text) ? text : "";
+}
+
+bool SDKDriverC::HasGeneralKey() { return m_lpregGeneral && m_lpregGeneral->GetHandle(); }
+
+std::string SDKDriverC::GetTempFolder() {
+    char folder[MAX_PATH] = {};
+    const DWORD length = ::GetTempPathA(MAX_PATH, folder);
+    return length == 0 || length >= MAX_PATH ? std::string() : std::string(folder);
+}
+
+void SDKDriverC::WriteMemoryMap() {
+    if (pM->m_pMessageLog) pM->m_pMessageLog->VMMap(nullptr, 0, 0);
+}
+
+int SDKDriverC::GetGomiEraseMode() {
+    return PixProfileC::GetPixProfileInt(GetModuleBaseName().c_str(), "GomiEraseMode",
+                                         pM->m_lGomiEraseModeDefault);
+}
+
+std::string SDKDriverC::GetModelDataFolder() {
+    std::string folder;
+    if (!GetSharedFolder(SharedFolder::Maker, folder)) return {};
+    return folder + GetModuleBaseName() + "\\";
+}
+
+}  // namespace model

@@ -1,0 +1,224 @@
+// The model filter thread: every message of a scan passes it on its way to the host. Pages marked
+// for processing go through the software filter pipeline; the driver's internal tag messages never
+// go further; an error ends the batch with exactly one error message.
+
+#include <windows.h>
+
+#include <memory>
+#include <new>
+
+#include "FilterProcess/FltPara.h"
+#include "VlmClassLib/VlmPanel.h"
+#include "model/DriverLog.h"
+#include "model/FilterThread.h"
+#include "model/SDKDriverC.h"
+
+namespace model {
+namespace {
+
+constexpr int kSoftware = -4433;
+constexpr int kNoMemory = -4500;
+constexpr std::int32_t kFilterTrace = 0x40;
+
+}  // namespace
+
+/// The filter thread's state for one run.
+struct FilterRun {
+    vlm::filter::CFltParam page;
+    bool processPage = false;
+    bool windowStarted = false;
+    bool pageStarted = false;
+    bool filterBegun = false;
+    bool holdJobSep = false;
+    bool pageMode = false;  // belongs to this run, so that an error cannot leave it for the next
+    std::unique_ptr<FilterSetMessage> pageSets;  // the page's parameter sets, owned here
+};
+
+sdk::SDKQueueC& SDKDriverC::FilterInput() {
+    return m_Scan.m_pCustomIn ? *m_Scan.m_pCustomIn : m_DriverQueue;
+}
+
+sdk::SDKQueueC& SDKDriverC::FilterOutput() {
+    return m_Scan.m_pCustomOut ? *m_Scan.m_pCustomOut : m_CustomOutQueue;
+}
+
+void SDKDriverC::ClearFilterThreadId() { m_dwFilterThreadId = 0; }
+
+HANDLE SDKDriverC::DuplicateFilterThread() {
+    qx::CriticalSectionLock guard(m_FilterThreadLock);
+    if (!m_hFilterThreadDup) return nullptr;
+    HANDLE copy = nullptr;
+    ::DuplicateHandle(::GetCurrentProcess(), m_hFilterThreadDup, ::GetCurrentProcess(), &copy,
+                      SYNCHRONIZE, FALSE, 0);
+    return copy;
+}
+
+void SDKDriverC::ThreadProcessInitialize(FilterRun& run) {
+    WriteDriverLog("ThreadProcessInitialize");
+    run.page.Clear();
+    FlushExtInfoQueue();
+}
+
+void SDKDriverC::FreeFilterParamPointers(vlm::filter::FLTPARAM& block) {
+    if (block.pFrontBackShadingData) {
+        FreeShadingData();
+        block.pFrontBackShadingData = nullptr;
+    }
+    if (block.pbGammaData) {
+        FreeGammaColorData(0);
+        block.pbGammaData = nullptr;
+    }
+    delete block.lpDeskewInfo;
+    block.lpDeskewInfo = nullptr;
+}
+
+bool SDKDriverC::ParkPointerMessage(std::unique_ptr<sdk::SDKMsgC>& message) {
+    if (!IsTagLong(message.get(), kTagMessagePointer)) return false;
+    auto* pointer = dynamic_cast<VlmMsgPointerC*>(message.get());
+    if (!pointer) return false;
+    if (sdk::SDKMsgC* carried = pointer->Take()) PutBuffer(m_qExtInfo, carried);
+    message.reset();
+    return true;
+}
+
+void SDKDriverC::PutExtraQueueFromExtInfoQueue() {
+    WriteDriverLog("PutExtraQueueFromExtInfoQueue");
+    while (!m_qExtInfo.IsEmpty())
+        PutBuffer(FilterOutput(), TracedGet(m_qExtInfo, sdk::kWaitForever, kFilterTrace));
+}
+
+void SDKDriverC::FlushExtInfoQueue() {
+    WriteDriverLog("FlushExtInfoQueue");
+    while (!m_qExtInfo.IsEmpty()) delete TracedGet(m_qExtInfo, sdk::kWaitForever, kFilterTrace);
+}
+
+void SDKDriverC::DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* inHand) {
+    WriteDriverLogF("Error %d in filter thread", code);
+    m_bFilterEnded = true;
+    if (code == kNoMemory) {
+        WriteDriverLogF("Error %d occurred in CustomFilterPages", code);
+        WriteMemoryMap();
+    }
+    sdk::SDKQueueC& input = FilterInput();
+    // A window end in hand was never passed on: the scan thread may wait for it.
+    if (inHand && inHand->GetType() == sdk::SDK_MSG_WINDOW_DONE) m_DriverQueue.FinishedWindow();
+    // Read through the batch's end, so that it cannot end the next batch; the scan thread's puts
+    // fail from now on, so it ends soon.
+    bool ended = IsEndOfScanMessage(inHand);
+    while (!ended) {
+        if (!input.IsEmpty()) {
+            WriteDriverLog("Flush m_pqExtraGet");
+            while (!ended && !input.IsEmpty()) {
+                std::unique_ptr<sdk::SDKMsgC> message(
+                    TracedGet(input, sdk::kWaitForever, kFilterTrace));
+                if (message && message->GetType() == sdk::SDK_MSG_WINDOW_DONE)
+                    m_DriverQueue.FinishedWindow();
+                ended = IsEndOfScanMessage(message.get());
+            }
+            continue;
+        }
+        HANDLE scan = m_Scan.m_hScanThread;
+        if (!scan || ::WaitForSingleObject(scan, 0) == WAIT_OBJECT_0) {
+            if (input.IsEmpty()) break;  // the scan thread is gone and left nothing behind
+            continue;
+        }
+        WriteDriverLog("WaitForSingleObject(m_hScanThread)");
+        ::WaitForSingleObject(scan, 1000);
+    }
+    FilterOutput().PutBuffer(new sdk::SDKMsgErrorC(code));
+}
+
+void SDKDriverC::CustomFilterPages() {
+    SetThreadLogName("FILTER  ");
+    m_dwFilterThreadId = ::GetCurrentThreadId();
+    {
+        qx::CriticalSectionLock guard(m_FilterThreadLock);
+        ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+                          &m_hFilterThreadDup, SYNCHRONIZE, FALSE, 0);
+    }
+    m_bFilterEnded = false;
+    FilterRun run;
+    WriteDriverLog("CustomFilterPages Start");
+    sdk::SDKQueueC& input = FilterInput();
+    sdk::SDKQueueC& output = FilterOutput();
+    std::unique_ptr<sdk::SDKMsgC> message;
+    try {
+        ThreadProcessInitialize(run);
+        for (;;) {
+            message.reset(TracedGet(input, sdk::kWaitForever, kFilterTrace));
+            if (!message) continue;
+            if (pM->m_bEndingDriver) MODEL_THROW(kSoftware);
+            const std::int32_t type = message->GetType();
+            if (type == sdk::SDK_MSG_ERROR && run.processPage) SendImageParameters(run);
+            if (IsEndOfScanMessage(message.get())) {
+                WriteDriverLog("SDK_DRIVERC ThreadProcess  ->  EXIT_Check Yes");
+                PutBuffer(output, message.release());
+                break;
+            }
+            auto* tag = type == sdk::SDK_MSG_TAG_LONG
+                            ? static_cast<sdk::SDKMsgTagLongC*>(message.get())
+                            : nullptr;
+            if (tag && tag->wTag == kTagProcessThisPage && tag->lValue != 0) run.processPage = true;
+            if (tag && tag->wTag == kTagFilterSetList) {
+                auto* sets = dynamic_cast<FilterSetMessage*>(message.get());
+                if (sets) {
+                    message.release();
+                    run.pageSets.reset(sets);
+                } else {
+                    message.reset();
+                }
+                continue;
+            }
+            if (tag && tag->wTag == kTagHoldJobSep) run.holdJobSep = tag->lValue != 0;
+            if (type == sdk::SDK_MSG_WINDOW_START) {
+                run.windowStarted = true;
+                ++m_lFilterWindowCount;
+            }
+            if (ParkPointerMessage(message)) continue;
+            bool drop = run.processPage && ProcessFilterTag(message.get(), *run.page.operator->());
+            if (run.processPage && run.windowStarted) {
+                if (type == sdk::SDK_MSG_DATA) {
+                    FilterBandStep(run, message.release());
+                    continue;
+                }
+                if (type == sdk::SDK_MSG_WINDOW_DONE) FilterPageCompletion(run);
+            } else if (run.windowStarted && type == sdk::SDK_MSG_WINDOW_DONE) {
+                PutExtraQueueFromExtInfoQueue();
+            }
+            if (type == sdk::SDK_MSG_NEXTPAGE) {
+                run.processPage = run.windowStarted = run.pageStarted = run.holdJobSep = false;
+                ThreadProcessInitialize(run);
+            }
+            if (tag && (tag->wTag == kTagParameterRecord || tag->wTag == kTagProcessThisPage ||
+                        tag->wTag == kTagHoldJobSep ||
+                        (tag->wTag == kTagJobSepDetected && run.holdJobSep)))
+                drop = true;
+            if (drop)
+                message.reset();
+            else
+                PutBuffer(output, message.release());
+        }
+    } catch (int code) {
+        DrainAfterFilterError(code, message.get());
+        FreeFilterParamPointers(*run.page.operator->());
+        ThreadProcessInitialize(run);
+    } catch (const std::bad_alloc&) {
+        DrainAfterFilterError(kNoMemory, message.get());
+        FreeFilterParamPointers(*run.page.operator->());
+        ThreadProcessInitialize(run);
+    }
+    if (run.filterBegun) {
+        EndFilterProcess();
+        run.filterBegun = false;
+    }
+    m_dwFilterThreadId = 0;
+    {
+        qx::CriticalSectionLock guard(m_FilterThreadLock);
+        if (m_hFilterThreadDup) ::CloseHandle(m_hFilterThreadDup);
+        m_hFilterThreadDup = nullptr;
+    }
+    WriteDriverLog("SDK_DRIVERC ThreadProcess   -->>  End process");
+    ClearThreadLogName();
+}
+
+}  // namespace model

@@ -1,0 +1,209 @@
+// The driver's queue access: every put and get of the model's threads, traced while the log is on,
+// and the scan thread stopped once the filter thread or the driver has ended.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "model/DriverLog.h"
+#include "model/FilterThread.h"
+#include "model/SDKDriverC.h"
+
+namespace model {
+namespace {
+
+constexpr int kCancel = -4526;
+
+/// The queue's name as the trace calls it.
+const char* QueueName(const SDKDriverC& driver, const sdk::SDKQueueC& queue) {
+    if (&queue == &driver.m_DriverQueue) return "m_qScan.";
+    if (&queue == &driver.m_CustomOutQueue) return "m_qExtra.";
+    if (&queue == &driver.m_FilterOutQueue) return "m_qDriver.";
+    if (&queue == &driver.m_ExtraQueue) return "m_qNextPage.";
+    if (&queue == &driver.m_qExtInfo) return "m_qExtInfo.";
+    return "";
+}
+
+std::string DataDump(sdk::SDKMsgC* message) {
+    auto* data = static_cast<sdk::SDKMsgDataBaseC*>(message);
+    const std::int32_t size = data->GetSize();
+    if (size <= 0) return {};
+    const unsigned char* bytes = data->GetData();
+    std::string text = " : ";
+    char digits[4];
+    const auto put = [&](std::int32_t from, std::int32_t to) {
+        for (std::int32_t i = from; i < to; ++i) {
+            std::snprintf(digits, sizeof digits, "%02X ", bytes[i]);
+            text += digits;
+        }
+    };
+    if (size <= 20) {
+        put(0, size);
+    } else {
+        put(0, 10);
+        text += "... ";
+        put(size - 10, size);
+    }
+    return text;
+}
+
+}  // namespace
+
+bool IsTagLong(const sdk::SDKMsgC* message, std::uint16_t tag) {
+    return message && message->GetType() == sdk::SDK_MSG_TAG_LONG &&
+           static_cast<const sdk::SDKMsgTagLongC*>(message)->wTag == tag;
+}
+
+bool IsEndOfScanMessage(const sdk::SDKMsgC* message) {
+    if (!message) return false;
+    if (message->GetType() == sdk::SDK_MSG_SCAN_DONE) return true;
+    return message->GetType() == sdk::SDK_MSG_ERROR &&
+           static_cast<const sdk::SDKMsgErrorC*>(message)->m_lError != -4464;
+}
+
+std::string SDKDriverC::DescribeMessage(sdk::SDKMsgC* message) {
+    if (!message) return "(null)";
+    char details[200] = {};
+    const char* name = "Unknown";
+    switch (message->GetType()) {
+    case sdk::SDK_MSG_WINDOW_START:
+        name = "SDKMsgWindowStartC";
+        break;
+    case sdk::SDK_MSG_WINDOW_DONE:
+        return "SDKMsgWindowDoneC";
+    case sdk::SDK_MSG_TAG_LONG: {
+        auto* tag = static_cast<sdk::SDKMsgTagLongC*>(message);
+        if (tag->wTag == kTagMessagePointer) return "VlmMsgPointerC";
+        name = "SDKMsgTagLongC";
+        std::snprintf(details, sizeof details, "%s(%#x), %d", TagName(tag->wTag).c_str(), tag->wTag,
+                      tag->lValue);
+        break;
+    }
+    case sdk::SDK_MSG_DATA:
+        name = "SDKMsgDataC";
+        std::snprintf(details, sizeof details, "Size = %d",
+                      static_cast<sdk::SDKMsgDataBaseC*>(message)->GetSize());
+        break;
+    case sdk::SDK_MSG_ERROR:
+        name = "SDKMsgErrorC";
+        std::snprintf(details, sizeof details, "(%d)",
+                      static_cast<sdk::SDKMsgErrorC*>(message)->m_lError);
+        break;
+    case sdk::SDK_MSG_SCAN_DONE:
+        return "SDKMsgScanDoneC";
+    case sdk::SDK_MSG_TAG_ASCII: {
+        auto* tag = static_cast<sdk::SDKMsgTagAsciiC*>(message);
+        name = "SDKMsgTagAsciiC";
+        std::snprintf(details, sizeof details, "%s(%#x), \"%.127s\"", TagName(tag->wTag).c_str(),
+                      tag->wTag, tag->lpcValue.c_str());
+        break;
+    }
+    case sdk::SDK_MSG_TAG_RAT: {
+        auto* tag = static_cast<sdk::SDKMsgTagRatC*>(message);
+        name = "SDKMsgTagRatC";
+        std::snprintf(details, sizeof details, "%s(%#x), %d/%d", TagName(tag->wTag).c_str(),
+                      tag->wTag, tag->lNumerator, tag->lDenominator);
+        break;
+    }
+    case sdk::SDK_MSG_BARDATAREADY:
+        return "SDKMsgBardataReadyC";
+    case sdk::SDK_MSG_NEXTPAGE:
+        return "SDKMsgNextPageC";
+    default:
+        return "Unknown";
+    }
+    if (!details[0]) return name;
+    return std::string(name) + "(" + details + ")";
+}
+
+std::string SDKDriverC::TagName(std::uint16_t id) {
+    if (sdk::SDKTagBaseC* tag = FindTagByID(id)) return tag->GetName();
+    char number[8];
+    std::snprintf(number, sizeof number, "%X", id);
+    return number;
+}
+
+void SDKDriverC::PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message) {
+    if (DriverLogOn()) {
+        std::string line = std::string(QueueName(*this, queue)) + "PutBuffer(new " +
+                           DescribeMessage(message) + ")";
+        if (message && message->GetType() == sdk::SDK_MSG_DATA) line += DataDump(message);
+        WriteDriverLog(line.c_str());
+    }
+    if (&queue == &m_DriverQueue && (m_bFilterEnded || pM->m_bEndingDriver)) {
+        WriteDriverLog(m_bFilterEnded
+                           ? "Filter thread is terminated unexpectedly.  Abort scan thread."
+                           : "Driver is terminated.  Abort scan thread.");
+        delete message;
+        MODEL_THROW(kCancel);
+    }
+    queue.PutBuffer(message);
+    if (&queue == &m_CustomOutQueue) WriteDriverLog("PutBuffer done");
+}
+
+sdk::SDKMsgC* SDKDriverC::TracedGet(sdk::SDKQueueC& queue, std::int32_t timeout,
+                                    std::int32_t level) {
+    sdk::SDKMsgC* message = queue.GetBuffer(timeout, nullptr, level);
+    if (DriverLogOn() && message) {
+        std::string line =
+            std::string(QueueName(*this, queue)) + "GetBuffer return " + DescribeMessage(message);
+        if (message->GetType() == sdk::SDK_MSG_DATA) line += DataDump(message);
+        WriteDriverLog(line.c_str());
+    }
+    return message;
+}
+
+void SDKDriverC::PutTagMessage(sdk::SDKMsgC* message) {
+    const DWORD thread = ::GetCurrentThreadId();
+    const DWORD scan = m_dwScanThreadId.load();
+    if (scan != 0 && thread == scan) {
+        PutBuffer(m_DriverQueue, new VlmMsgPointerC(message));
+    } else if (thread == m_dwFilterThreadId && m_dwFilterThreadId != 0) {
+        PutBuffer(m_qExtInfo, message);
+    } else {
+        delete message;
+    }
+}
+
+void SDKDriverC::PutTagMessage(std::int32_t tag, std::int32_t value) {
+    PutTagMessage(new sdk::SDKMsgTagLongC(static_cast<std::uint16_t>(tag), value));
+}
+
+void SDKDriverC::EndDriverScanWaitProc() {
+    WriteDriverLog("EndDriverScanWaitProc start");
+    bool flushed = false;
+    std::int32_t error = 0;
+    for (;;) {
+        HANDLE filter = DuplicateFilterThread();
+        const bool running = filter != nullptr;
+        if (m_CustomOutQueue.IsEmpty() && !running) break;
+        if (!m_CustomOutQueue.IsEmpty()) {
+            WriteDriverLog("Flush m_qExtra");
+            while (!m_CustomOutQueue.IsEmpty()) {
+                sdk::SDKMsgC* message = TracedGet(m_CustomOutQueue, sdk::kWaitForever, 64);
+                flushed = true;
+                if (message && message->GetType() == sdk::SDK_MSG_ERROR)
+                    error = static_cast<sdk::SDKMsgErrorC*>(message)->m_lError;
+                // A window end taken here is one the host never took: the scan thread may wait
+                // for it at its scan-ahead limit.
+                if (message && message->GetType() == sdk::SDK_MSG_WINDOW_DONE)
+                    m_DriverQueue.FinishedWindow();
+                delete message;
+            }
+        }
+        if (filter) {
+            WriteDriverLog("WaitForSingleObject(pM->m_hFilterThread)");
+            ::WaitForSingleObject(filter, 1000);
+            ::CloseHandle(filter);
+        }
+    }
+    if (flushed) {
+        WriteDriverLog("Put SDKMsgErrorC and SDKMsgScanDoneC");
+        if (error != 0) PutBuffer(m_CustomOutQueue, new sdk::SDKMsgErrorC(error));
+        PutBuffer(m_CustomOutQueue, new sdk::SDKMsgScanDoneC);
+    }
+    WriteDriverLog("EndDriverScanWaitProc end");
+}
+
+}  // namespace model

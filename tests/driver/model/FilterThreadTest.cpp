@@ -1,0 +1,112 @@
+// The model filter thread, fed by hand: what reaches the host's side of it, and how an error ends
+// a batch.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mirva/MirvaDriverC.h"
+#include "model/FilterThread.h"
+
+namespace {
+
+using sdk::SDKMsgC;
+
+/// A message as "type" or "type:tag" or "error:code", for comparing sequences.
+std::string Describe(const SDKMsgC* message) {
+    switch (message->GetType()) {
+    case sdk::SDK_MSG_WINDOW_START:
+        return "start";
+    case sdk::SDK_MSG_WINDOW_DONE:
+        return "done";
+    case sdk::SDK_MSG_DATA:
+        return "data";
+    case sdk::SDK_MSG_SCAN_DONE:
+        return "scandone";
+    case sdk::SDK_MSG_NEXTPAGE:
+        return "next";
+    case sdk::SDK_MSG_ERROR:
+        return "error:" + std::to_string(static_cast<const sdk::SDKMsgErrorC*>(message)->m_lError);
+    case sdk::SDK_MSG_TAG_LONG:
+        return "tag:" + std::to_string(static_cast<const sdk::SDKMsgTagLongC*>(message)->wTag);
+    default:
+        return "other";
+    }
+}
+
+class FilterThread : public ::testing::Test {
+protected:
+    // The scan queue holds a writer at a window's end; the thread is fed from a plain queue.
+    void SetUp() override {
+        m_driver.m_Scan.m_pCustomIn = &m_input;
+        m_driver.m_CustomOutQueue.SetMaxBytes(0xFFFFFFFF);  // as the page start sets it
+    }
+    void Feed(std::vector<SDKMsgC*> messages) {
+        for (SDKMsgC* message : messages) m_input.PutBuffer(message);
+    }
+    std::vector<std::string> Output() {
+        std::vector<std::string> seen;
+        while (!m_driver.m_CustomOutQueue.IsEmpty()) {
+            std::unique_ptr<SDKMsgC> message(
+                m_driver.m_CustomOutQueue.GetBuffer(sdk::kWaitForever, nullptr, 0));
+            seen.push_back(Describe(message.get()));
+        }
+        return seen;
+    }
+    static SDKMsgC* Tag(std::uint16_t tag, std::int32_t value) {
+        return new sdk::SDKMsgTagLongC(tag, value);
+    }
+    static SDKMsgC* Data() { return new sdk::SDKMsgDataC<16>; }
+
+    sdk::SDKQueueC m_input;
+    mirva::MirvaDriverC m_driver;
+};
+
+}  // namespace
+
+TEST_F(FilterThread, AnUnprocessedPageLosesOnlyTheInternalTags) {
+    Feed({new sdk::SDKMsgWindowStartC(1), Tag(model::kTagProcessThisPage, 0), Tag(258, 8),
+          Tag(model::kTagHoldJobSep, 1), Tag(model::kTagJobSepDetected, 1),
+          new model::VlmMsgPointerC(Tag(300, 1)),
+          new model::FilterSetMessage(new int(5), [](void* p) { delete static_cast<int*>(p); }),
+          new model::ParameterRecordMessage(model::ParameterRecordMessage::kDeskewParameters,
+                                            new int(7),
+                                            [](void* p) { delete static_cast<int*>(p); }),
+          Data(), new sdk::SDKMsgWindowDoneC, new sdk::SDKMsgNextPageC,
+          Tag(model::kTagJobSepDetected, 1), new sdk::SDKMsgErrorC(-4464),
+          new sdk::SDKMsgScanDoneC});
+    m_driver.CustomFilterPages();
+    const std::vector<std::string> expected = {"start",    "tag:258",     "data",
+                                               "tag:300",  "done",        "next",
+                                               "tag:1448", "error:-4464", "scandone"};
+    EXPECT_EQ(Output(), expected);
+    EXPECT_FALSE(m_driver.m_bFilterEnded);
+    EXPECT_EQ(m_driver.DuplicateFilterThread(), nullptr);
+}
+
+TEST_F(FilterThread, AnErrorEndsTheBatchWithOneErrorAndStopsTheScanThread) {
+    m_driver.pM->m_bEndingDriver = true;
+    Feed({new sdk::SDKMsgWindowStartC(1), Data(), new sdk::SDKMsgWindowDoneC,
+          new sdk::SDKMsgScanDoneC});
+    m_driver.CustomFilterPages();
+    EXPECT_EQ(Output(), std::vector<std::string>{"error:-4433"});
+    EXPECT_TRUE(m_input.IsEmpty());  // read through the batch's end
+    EXPECT_TRUE(m_driver.m_bFilterEnded);
+    try {
+        m_driver.PutBuffer(m_driver.m_DriverQueue, new sdk::SDKMsgScanDoneC);
+        ADD_FAILURE() << "the scan thread's put went through";
+    } catch (int code) {
+        EXPECT_EQ(code, -4526);
+    }
+}
+
+TEST_F(FilterThread, TagMessagesOfTheFilterThreadWaitForTheWindowEnd) {
+    m_driver.m_dwFilterThreadId = ::GetCurrentThreadId();
+    m_driver.PutTagMessage(1835, 12);
+    m_driver.m_dwFilterThreadId = 0;
+    m_driver.PutTagMessage(1836, 13);  // from no thread of the scan: nothing is put
+    m_driver.PutExtraQueueFromExtInfoQueue();
+    EXPECT_EQ(Output(), std::vector<std::string>{"tag:1835"});
+}
