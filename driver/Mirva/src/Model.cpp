@@ -121,6 +121,7 @@ MirvaDriverC::~MirvaDriverC() = default;
 void MirvaDriverC::NewDriver() {
     model::SDKDriverC::NewDriver();
     SetModelCapabilities(*pM);
+    SyncTagCapabilities();
     m_bVertexColorReceived = false;
 }
 

@@ -6,6 +6,7 @@
 #include "VlmClassLib/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
+#include "tags/ModelTags.h"
 
 namespace model {
 namespace {
@@ -50,6 +51,7 @@ std::int32_t DriverList::Count() { return static_cast<std::int32_t>(Drivers().si
 void DriverList::Clear() { Drivers().clear(); }
 
 SDKDriverC::SDKDriverC() {
+    m_pTags = std::make_unique<tags::DriverTags>(*this);
     ::InitializeCriticalSection(&m_PanelLock);
     ::InitializeCriticalSection(&m_FilterThreadLock);
     m_OpenDialogs.driver = this;
@@ -72,6 +74,15 @@ SDKDriverC::~SDKDriverC() {
     if (m_hFilterThreadDup) ::CloseHandle(m_hFilterThreadDup);
     ::DeleteCriticalSection(&m_FilterThreadLock);
     ::DeleteCriticalSection(&m_PanelLock);
+    m_pTags.reset();
+}
+
+void SDKDriverC::SyncTagCapabilities() {
+    m_TagCaps.m_nWindowCountFrontMax = pM->m_nWindowCountFrontMax;
+    m_TagCaps.m_nWindowCountBackMax = pM->m_nWindowCountBackMax;
+    m_TagCaps.m_bFixedWindowCount = pM->m_bFixedWindowCount;
+    m_TagCaps.m_bBrightnessPerSide = pM->m_bBrightnessPerSide;
+    m_TagCaps.m_bContrastPerSide = pM->m_bContrastPerSide;
 }
 
 }  // namespace model

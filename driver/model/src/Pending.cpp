@@ -11,7 +11,6 @@ bool SDKDriverC::IsNotInDialog() { qx::NotYetBuilt("SDKDriverC::IsNotInDialog");
 void SDKDriverC::SwapWindows(std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SwapWindows");
 }
-bool SDKDriverC::HasMultipleWindows() { qx::NotYetBuilt("SDKDriverC::HasMultipleWindows"); }
 std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckFeederJamless");
 }

@@ -23,6 +23,16 @@ TEST(DriverObject, TwoDriversHaveTheirOwnBlocksAndBothAreListed) {
     EXPECT_EQ(model::DriverList::Count(), before);
 }
 
+TEST(DriverObject, HoldsItsTagsInTheListOrder) {
+    mirva::MirvaDriverC driver;
+    const auto tags = driver.Tags();
+    ASSERT_EQ(tags.size(), 293u);
+    EXPECT_STREQ(tags.front().tag->GetName(), "Configurations");
+    EXPECT_STREQ(tags.back().tag->GetName(), "ExtendedTag");
+    mirva::MirvaDriverC other;
+    EXPECT_NE(other.Tags().front().tag, tags.front().tag);
+}
+
 TEST(DriverObject, ModelCapabilitiesOverTheCommonOnes) {
     mirva::MirvaDriverC driver;
     EXPECT_EQ(driver.pM->m_lTransferUnit, 1);

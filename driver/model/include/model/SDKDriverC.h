@@ -27,10 +27,7 @@
 #include "sdk/Messages.h"
 #include "sdk/Queues.h"
 #include "sdk/Values.h"
-
-namespace tags {
-struct DriverTags;  // the 293 tag members, in the order of the driver's tag array
-}
+#include "tags/TagDriver.h"
 
 namespace model {
 
@@ -49,7 +46,9 @@ struct OpenDialogTable {
     SDKDriverC* driver = nullptr;
 };
 
-class SDKDriverC : public SDKSTIDriverBaseC, public vlm::filter::FilterProcess {
+class SDKDriverC : public SDKSTIDriverBaseC,
+                   public vlm::filter::FilterProcess,
+                   public tags::ModelTagDriverI {
 public:
     SDKDriverC();
     ~SDKDriverC() override;
@@ -158,7 +157,6 @@ public:
         (void)toHost;
         return value;
     }
-    virtual bool HasMultipleWindows();
     virtual void ApplyHostOverrideFile();
 
     // ---- sense data and errors (Sense) ----
@@ -392,9 +390,17 @@ public:
     /// Sends a lock or unlock to the still-image thread and waits up to 60000 ms (else -4630).
     void PostStiRequest(bool lock);
 
+    // ---- what the tags ask of the driver ----
+    sdk::SDKDriverBaseC& TagBase() override { return *this; }
+    tags::DriverTags& ModelTags() override { return *m_pTags; }
+    const tags::TagCapabilities& TagCaps() const override { return m_TagCaps; }
+    /// The tags' view of the capability values, taken from the data block once they are fixed.
+    void SyncTagCapabilities();
+
     // ---- state ----
-    /// The tag members; null until the tag classes are built.
-    tags::DriverTags* m_pTags = nullptr;
+    /// The 293 tag members, made with the driver and registered in the order of its tag array.
+    std::unique_ptr<tags::DriverTags> m_pTags;
+    tags::TagCapabilities m_TagCaps;
     CRITICAL_SECTION m_PanelLock;
     OpenDialogTable m_OpenDialogs;
     sdk::SDKQueueC m_qExtInfo;                          // tag messages parked by the filter thread
