@@ -7,6 +7,7 @@
 #include "dialogs/Buttons.h"
 #include "dialogs/Displays.h"
 #include "dialogs/Lists.h"
+#include "dialogs/Numeric.h"
 #include "dialogs/ValueButtons.h"
 
 namespace sdk {
@@ -14,9 +15,11 @@ namespace {
 
 // In the order of registration; unregistered in the reverse order.
 const SDKControlClass* const kClasses[] = {
-    &kCheckBoxClass, &kComboBoxClass,       &kListBoxClass,       &kPushButtonClass,
-    &kPushDlgClass,  &kPushPropertiesClass, &kPushFuncClass,      &kRadioClass,
-    &kStaticClass,   &kTimerClass,          &kPreviewButtonClass, &kStaticPushFuncClass,
+    &kCheckBoxClass,       &kEditClass,    &kEditSliderClass,     &kHScrollClass,
+    &kHSliderClass,        &kVScrollClass, &kComboBoxClass,       &kListBoxClass,
+    &kPushButtonClass,     &kPushDlgClass, &kPushPropertiesClass, &kPushFuncClass,
+    &kRadioClass,          &kStaticClass,  &kTimerClass,          &kPreviewButtonClass,
+    &kStaticPushFuncClass,
 };
 
 }  // namespace

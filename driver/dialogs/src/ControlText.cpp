@@ -393,4 +393,25 @@ bool IsAllowedValueText(SDKTagBaseC& tag, std::uint32_t flags, const char* text)
     return (kind & kChoiceAny) != 0;
 }
 
+bool IsTypedNumberAcceptable(SDKTagBaseC& tag, const char* text) {
+    const std::int32_t type = tag.GetType();
+    const bool integer = type == 1 || type == 3 || type == 4;
+    if (!integer && type != 5) return true;
+    const std::string copy = text ? text : "";
+    const char* start = copy.c_str();
+    char* end = nullptr;
+    if (integer) {
+        const long long value = std::strtoll(start, &end, 10);
+        if (end == start) return false;
+        while (*end == ' ' || *end == '\t') ++end;
+        if (*end != '\0') return false;
+        const SDKChoicePtrC choice = tag.GetChoice();
+        if (choice && (choice->GetFlags() & kChoiceRange))
+            return value >= choice->GetLong(kItemFirst) && value <= choice->GetLong(kItemLast);
+        return true;
+    }
+    std::strtod(start, &end);  // a measure may carry its unit behind the number
+    return end != start;
+}
+
 }  // namespace sdk

@@ -1,6 +1,7 @@
 // The combo box and the list box: one value of the tag picked from the tag's choice.
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "dialogs/Lists.h"

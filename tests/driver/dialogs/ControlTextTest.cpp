@@ -180,3 +180,24 @@ TEST(Templates, ReadTheCaptionOfBothForms) {
     // Cut short: no header at all.
     EXPECT_FALSE(ReadTemplateHeader(std::span(classic, 20)));
 }
+
+TEST(TypedNumbers, NeverReachANumericTagUnchecked) {
+    sdktest::Model model;
+    sdktest::LongTag range(model, "Range", 1000, sdktest::Range(50, 600, 1, 300));
+    RatTag measure(model, SDKRatC(0), SDKRatC(17), SDKRatC(0));
+    model.Start();
+    const struct {
+        SDKTagBaseC* tag;
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {&range, "400", true},     {&range, " 400 ", true}, {&range, "abc", false},
+        {&range, "", false},       {&range, "9999", false}, {&range, "49", false},
+        {&range, "400x", false},   {&measure, "8.5", true}, {&measure, "8.5 in", true},
+        {&measure, "inch", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsTypedNumberAcceptable(*c.tag, c.text), c.accepted);
+    }
+}

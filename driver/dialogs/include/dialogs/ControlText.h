@@ -88,4 +88,9 @@ std::optional<std::string> FindKeywordIn(std::string_view text, std::string_view
 /// Whether `text` is a value that `tag` accepts, as a control with the bit mask `flags` shows it.
 bool IsAllowedValueText(SDKTagBaseC& tag, std::uint32_t flags, const char* text);
 
+/// Whether a text that the user typed may be handed to a numeric tag's value-text setter: a number
+/// at all, and for an integer tag with a range, a whole number inside it. Texts for other tags
+/// are the tag's own to judge.
+bool IsTypedNumberAcceptable(SDKTagBaseC& tag, const char* text);
+
 }  // namespace sdk

@@ -1,0 +1,515 @@
+// The edit control (plain, spin, drop-down and multi-line forms) and its drop button.
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <commctrl.h>
+
+#include "common/Interaction.h"
+#include "dialogs/Numeric.h"
+#include "dialogs/Text.h"
+#include "sdk/Choices.h"
+#include "sdk/Errors.h"
+#include "sdk/Trace.h"
+
+namespace sdk {
+namespace {
+
+constexpr int kEditTextRead = 256;
+constexpr int kSpinTextRead = 31;
+constexpr std::int32_t kDefaultLimit = 80;
+constexpr std::int32_t kDefaultThumb = 16;
+
+bool g_textChanged = false;
+bool g_editAltDown = false;
+
+int ThumbWidth() { return ::GetSystemMetrics(SM_CXHTHUMB); }
+int EdgeWidth() { return ::GetSystemMetrics(SM_CXEDGE); }
+
+class SDKEditC : public SDKCustCtrlC {
+public:
+    SDKEditC() { m_crBack = ::GetSysColor(COLOR_WINDOW); }
+    ~SDKEditC() override {
+        if (m_hWnd && m_pfnPrevious)
+            ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnPrevious));
+        m_pfnPrevious = nullptr;
+    }
+    void Refresh() override;
+    bool ApplyProperties(const char* text) override;
+    virtual void ApplyTextLimit();
+
+    void Commit();
+    void Spin(const NMUPDOWN& change);
+    void SetEnabled(bool enable);
+    /// The position of the value among the items, as the edit reads it.
+    std::int32_t ValuePosition();
+    void Subclass();
+
+    bool m_bLimitGiven = false;
+    bool m_bSpin = false;
+    bool m_bDropDown = false;
+    std::int32_t m_lLimit = -1;
+    HWND m_hUpDown = nullptr;
+    HWND m_hDropButton = nullptr;
+    bool m_bChangedBySpin = false;
+    int m_nLastWidth = 0;
+    bool m_bMultiLine = false;
+    WNDPROC m_pfnPrevious = nullptr;
+};
+
+bool SDKEditC::ApplyProperties(const char* text) {
+    if (SDKCustCtrlC::ApplyProperties(text)) {
+        if (const char* spin = GetProperty("spin")) m_bSpin = spin[0] == '1';
+        if (const char* limit = GetProperty("limit")) {
+            m_lLimit = LeadingInteger(limit);
+            m_bLimitGiven = m_lLimit != 0;
+        }
+        if (GetProperty("combo")) m_bDropDown = true;
+        return true;
+    }
+    // The keyword form: the templates write "Limit", so both spellings are asked for.
+    if (FindKeyword(text, "spin", 2, ',')) m_bSpin = true;
+    for (const char* name : {"limit", "Limit"}) {
+        if (const auto limit = FindKeyword(text, name, 2, ',')) {
+            m_bLimitGiven = true;
+            if (const std::size_t colon = limit->find(':'); colon != std::string::npos)
+                m_lLimit = LeadingInteger(limit->substr(colon + 1));
+        }
+    }
+    if (FindKeyword(text, "combo", 2, ',')) m_bDropDown = true;
+    return false;
+}
+
+void SDKEditC::ApplyTextLimit() {
+    if (!m_pTag || !m_bLimitGiven) return;
+    std::int32_t limit = m_lLimit;
+    if (limit < 0) {
+        const SDKChoicePtrC choice = m_pTag->GetChoice();
+        char text[64] = {};
+        switch (m_pTag->GetType()) {
+        case 1:
+        case 4:
+            if (choice)
+                std::snprintf(text, sizeof text, "%d",
+                              static_cast<int>(choice->GetLong(kItemLast)));
+            break;
+        case 5:
+            if (choice)
+                std::snprintf(text, sizeof text, "%d.000",
+                              choice->GetRational(kItemLast).Numerator());
+            break;
+        default:
+            break;
+        }
+        limit = text[0] ? static_cast<std::int32_t>(std::strlen(text)) : kDefaultLimit;
+    }
+    ::SendMessageA(m_hWnd, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+}
+
+std::int32_t SDKEditC::ValuePosition() {
+    const SDKChoicePtrC choice = m_pTag->GetChoice();
+    if (choice && choice->GetCount() == 1)
+        return LeadingInteger(m_pTag->GetValueString(0, m_dwFlags));
+    return ChoicePosition(*m_pTag, m_dwFlags).value_or(0);
+}
+
+void SDKEditC::SetEnabled(bool enable) {
+    const bool before = ::IsWindowEnabled(m_hWnd) != 0;
+    ::EnableWindow(m_hControl, enable);
+    ::EnableWindow(m_hWnd, enable);
+    if (m_hUpDown) ::EnableWindow(m_hUpDown, enable);
+    if (!m_bDropDown || before == enable) return;
+    RECT host = {};
+    ::GetWindowRect(m_hControl, &host);
+    ::MapWindowPoints(nullptr, m_hControl, reinterpret_cast<POINT*>(&host), 2);
+    const int t = ThumbWidth(), e = EdgeWidth();
+    int x = host.left + e, y = host.top + e, width = host.right - t - e, height = host.bottom - e;
+    if (enable) ++x, ++y, --width, --height;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SDKEditC::Refresh() {
+    if (!m_pTag) return;
+    RefreshColors();
+    m_pTag->NotifyDialog(Dialog());
+    try {
+        const bool visible = m_pTag->IsVisible();
+        if (visible) {
+            ::ShowWindow(m_hWnd, SW_SHOW);
+            ::ShowWindow(m_hControl, SW_SHOW);
+            if (m_bSpin && m_hUpDown) {
+                const SDKChoicePtrC choice = m_pTag->GetChoice();
+                const std::int32_t n = choice ? choice->GetCount() : 0;
+                if (IsFileVersionAtLeast("comctl32.dll", 4, 71))
+                    ::SendMessageA(m_hUpDown, UDM_SETRANGE32, 0, n - 1);
+                else
+                    ::SendMessageA(m_hUpDown, UDM_SETRANGE, 0, MAKELPARAM(n - 1, 0));
+                if (!m_bChangedBySpin) ::SendMessageA(m_hUpDown, UDM_SETPOS32, 0, ValuePosition());
+            }
+            const std::string value = m_pTag->GetValueString(0, m_dwFlags);
+            if (GetWindowTextString(m_hWnd, kEditTextRead) != value &&
+                (::GetFocus() != m_hWnd || m_bChangedBySpin))
+                ::SetWindowTextA(m_hWnd, value.c_str());
+            m_bChangedBySpin = false;
+            SetEnabled(MayEnable(true));
+        } else {
+            SetEnabled(false);
+            ::ShowWindow(m_hWnd, SW_HIDE);
+            ::ShowWindow(m_hControl, SW_HIDE);
+        }
+        ShowLinkedControls(visible);
+    } catch (int code) {
+        ShowError(code);
+    }
+}
+
+void SDKEditC::Commit() {
+    g_textChanged = false;
+    const std::string text = GetWindowTextString(m_hWnd, kEditTextRead);
+    // A text that is no number, or lies outside the range, never reaches a numeric tag; it stays
+    // in the edit until the next refresh shows the tag's value again.
+    if (!IsTypedNumberAcceptable(*m_pTag, text.c_str())) throw PIX_ERR_PARAM;
+    m_pTag->SetValueString(text.c_str(), m_dwFlags);
+    m_pDriver->UpdateControls(0);
+}
+
+void SDKEditC::Spin(const NMUPDOWN& change) {
+    const SDKChoicePtrC choice = m_pTag->GetChoice();
+    const std::int32_t n = choice ? choice->GetCount() : 0;
+    std::int32_t p = ValuePosition();
+    const std::string typed = GetWindowTextString(m_hWnd, kSpinTextRead);
+    if (p >= 0 && p < n && typed != m_pTag->GetChoiceString(p, m_dwFlags)) {
+        // A typed text that was not committed yet is stored first, and the step starts from it.
+        switch (m_pTag->GetType()) {
+        case 2:
+            m_pTag->SetAscii(typed.c_str());
+            break;
+        case 4:
+            m_pTag->SetLong(0, LeadingInteger(typed));
+            break;
+        case 5:
+            m_pTag->SetRational(0, SDKRatC(LeadingInteger(typed), 1));
+            break;
+        default:
+            break;
+        }
+        p = ValuePosition();
+    }
+    const std::int32_t q = p + change.iDelta;
+    if (q < 0 || q >= n) {
+        ::MessageBeep(0);
+        return;
+    }
+    switch (m_pTag->GetType()) {
+    case 2:
+        m_pTag->SetAscii(choice->GetAscii(q).c_str());
+        break;
+    case 4:
+        m_pTag->SetLong(0, choice->GetLong(q));
+        break;
+    case 5:
+        m_pTag->SetRational(0, choice->GetRational(q));
+        break;
+    default:
+        break;
+    }
+    ::SendMessageA(m_hUpDown, UDM_SETPOS32, 0, change.iPos + change.iDelta);
+    m_pTag->SetValueString(m_pTag->GetChoiceString(q, m_dwFlags).c_str(), m_dwFlags);
+    m_bChangedBySpin = true;
+}
+
+LRESULT CALLBACK EditSubclassProc(HWND edit, UINT message, WPARAM w, LPARAM l) {
+    auto* object = reinterpret_cast<SDKEditC*>(::GetWindowLongPtrA(edit, GWLP_USERDATA));
+    switch (message) {
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+    case WM_RENDERFORMAT:
+    case WM_RENDERALLFORMATS:
+        // The host's object may be gone already: these never reach it.
+        return ::DefWindowProcA(edit, message, w, l);
+    default:
+        break;
+    }
+    if (!object || !object->m_pfnPrevious) return ::DefWindowProcA(edit, message, w, l);
+    switch (message) {
+    case WM_CHAR:
+        if (w == VK_TAB && object->m_bMultiLine)
+            ::SendMessageA(::GetParent(object->m_hControl), WM_NEXTDLGCTL,
+                           qx::KeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+        break;
+    case WM_SYSKEYDOWN:
+        if (w == VK_MENU) g_editAltDown = (l & (1 << 29)) != 0;
+        if (w == VK_DOWN && (g_editAltDown || (l & (1 << 29))) && !object->m_bMultiLine &&
+            object->m_hDropButton)
+            ::SendMessageA(object->m_hDropButton, WM_COMMAND, 0, 0);
+        break;
+    case WM_KEYUP:
+        if (w == VK_MENU) g_editAltDown = false;
+        break;
+    default:
+        break;
+    }
+    return ::CallWindowProcA(object->m_pfnPrevious, edit, message, w, l);
+}
+
+void SDKEditC::Subclass() {
+    if (m_pfnPrevious) return;
+    ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_pfnPrevious = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditSubclassProc)));
+}
+
+LRESULT CreateEdit(HWND window, LPARAM l) {
+    auto* edit = new (std::nothrow) SDKEditC;
+    if (!edit) return -1;
+    const auto& create = *reinterpret_cast<const CREATESTRUCTA*>(l);
+    if (create.lpszName) edit->ApplyProperties(create.lpszName);
+    const int t = ThumbWidth(), e = EdgeWidth();
+    int x = 0, y = 0, width = create.cx, height = create.cy;
+    int hostWidth = create.cx;
+    if (edit->m_bDropDown) {
+        hostWidth -= t + 2 * e;
+        x = y = 1;
+        width = hostWidth - 1;
+        height = create.cy - 2 * e - 1;
+    }
+    edit->m_bMultiLine = (create.style & ES_MULTILINE) != 0;
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
+                        (edit->m_bMultiLine ? WS_VSCROLL : ES_AUTOHSCROLL) |
+                        static_cast<DWORD>(create.style);
+    edit->m_hControl = window;
+    edit->m_hWnd = ::CreateWindowExA(edit->m_bDropDown ? 0 : WS_EX_CLIENTEDGE, "EDIT", "",
+                                     style & ~static_cast<DWORD>(WS_POPUP), x, y, width, height,
+                                     window, create.hMenu, create.hInstance, nullptr);
+    if (edit->m_bMultiLine) edit->Subclass();
+    if (edit->m_bDropDown) {
+        RECT own = {}, host = {};
+        ::GetWindowRect(edit->m_hWnd, &own);
+        ::GetWindowRect(window, &host);
+        SDK_TRACE(kTraceDefault, "SDKEdit.Create(0x%x, %ld, %ld, %ld, %ld)",
+                  static_cast<unsigned>(reinterpret_cast<UINT_PTR>(edit->m_hWnd)), own.left,
+                  own.top, own.right, own.bottom);
+        SDK_TRACE(kTraceDefault, "SDKEdit.Parent(0x%x, %ld, %ld, %ld, %ld)",
+                  static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)), host.left, host.top,
+                  host.right, host.bottom);
+        ::SetWindowLongPtrA(window, GWL_EXSTYLE,
+                            ::GetWindowLongPtrA(window, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+        ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(edit));
+    if (edit->m_bSpin)
+        edit->m_hUpDown =
+            ::CreateWindowExA(0, UPDOWN_CLASSA, "",
+                              WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_AUTOBUDDY |
+                                  UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                              0, 0, 0, create.cy, window, create.hMenu, create.hInstance, nullptr);
+    if (SDKCustCtrlWndProc(window, WM_CREATE, 0, l) < 0) {
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        delete edit;
+        return -1;
+    }
+    if (edit->m_bDropDown) {
+        edit->m_hDropButton =
+            ::CreateWindowExA(0, "SDKEditSlider", create.lpszName, WS_CHILD | WS_VISIBLE, hostWidth,
+                              0, t + e, create.cy, window, nullptr, create.hInstance, nullptr);
+        edit->Subclass();
+    }
+    if (edit->m_bLimitGiven) edit->ApplyTextLimit();
+    if (edit->m_pTag) {
+        ::SetWindowTextA(edit->m_hWnd, edit->m_pTag->GetValueString(0, edit->m_dwFlags).c_str());
+        if (edit->m_bSpin) ::SendMessageA(edit->m_hUpDown, UDM_SETPOS32, 0, edit->ValuePosition());
+    }
+    return 0;
+}
+
+LRESULT CALLBACK SDKEditWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    auto* edit = static_cast<SDKEditC*>(SDKCustCtrlC::FromWindow(window));
+    try {
+        switch (message) {
+        case WM_CREATE:
+            return CreateEdit(window, l);
+        case WM_COMMAND:
+            if (!edit || !edit->m_pTag) return -1;
+            if (reinterpret_cast<HWND>(l) != edit->m_hWnd) break;
+            switch (HIWORD(w)) {
+            case EN_CHANGE:
+                g_textChanged = true;
+                break;
+            case EN_SETFOCUS:
+                ::SendMessageA(edit->m_hWnd, EM_SETSEL, 0, -1);
+                edit->ApplyTextLimit();
+                return 0;
+            case EN_KILLFOCUS:
+                if (g_textChanged) edit->Commit();
+                break;
+            case EN_UPDATE:
+                if (edit->m_pszText1 == std::string("1") && ::GetFocus() == edit->m_hWnd) {
+                    g_textChanged = true;
+                    edit->Commit();
+                }
+                break;
+            default:
+                break;
+            }
+            break;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(l);
+            if (!edit || !edit->m_pTag || header->hwndFrom != edit->m_hUpDown ||
+                header->code != UDN_DELTAPOS)
+                break;
+            edit->Spin(*reinterpret_cast<const NMUPDOWN*>(l));
+            edit->m_pDriver->UpdateControls(1);
+            return 0;
+        }
+        case WM_SIZE:
+            if (!edit) break;
+            if (edit->m_bSpin && edit->m_hUpDown) {
+                RECT spin = {};
+                ::GetClientRect(edit->m_hUpDown, &spin);
+                const int width = LOWORD(l), height = HIWORD(l);
+                ::SetWindowPos(edit->m_hWnd, nullptr, 0, 0, width - spin.right + 2, height,
+                               SWP_NOZORDER);
+                ::SetWindowPos(edit->m_hUpDown, nullptr, width - spin.right, 0, spin.right, height,
+                               SWP_NOZORDER);
+            } else if (edit->m_bDropDown && edit->m_hDropButton) {
+                const int width = LOWORD(l);
+                if (edit->m_nLastWidth != 0 && edit->m_nLastWidth != width) {
+                    SDK_TRACE(kTraceDefault, "SDKEdit.WM_SIZE(0x%x, %d, %d",
+                              static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)), width,
+                              HIWORD(l));
+                    RECT button = {};
+                    ::GetWindowRect(edit->m_hDropButton, &button);
+                    const int buttonWidth = button.right - button.left;
+                    ::SetWindowPos(edit->m_hDropButton, nullptr, width + 2 - buttonWidth, 0, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER);
+                }
+                edit->m_nLastWidth = width;
+            }
+            break;
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+            if (edit) {
+                const LRESULT brush = SDKCustCtrlWndProc(window, message, w, l);
+                if (!(::GetWindowLongPtrA(edit->m_hWnd, GWL_STYLE) & ES_READONLY) &&
+                    ::IsWindowEnabled(window)) {
+                    ::SetTextColor(reinterpret_cast<HDC>(w), edit->GetTextColor());
+                    ::SetBkColor(reinterpret_cast<HDC>(w), edit->GetBackColor());
+                }
+                return brush;
+            }
+            break;
+        case WM_CLOSE:
+            return 0;
+        default:
+            break;
+        }
+    } catch (int code) {
+        SDKShowError(edit ? edit->m_pDriver : nullptr, code);
+        return 0;
+    }
+    return SDKCustCtrlWndProc(window, message, w, l);
+}
+
+// ---- the drop button ----
+
+class SDKEditSliderC : public SDKCustCtrlC {
+public:
+    void Refresh() override {
+        if (!m_pTag) return;
+        try {
+            if (!m_pTag->IsVisible()) {
+                ::EnableWindow(m_hWnd, FALSE);
+                ::ShowWindow(m_hWnd, SW_HIDE);
+                ShowLinkedControls(false);
+                return;
+            }
+            ::ShowWindow(m_hWnd, SW_SHOW);
+            const bool enable = MayEnable(true);
+            ::EnableWindow(m_hWnd, enable);
+            ::EnableWindow(m_hControl, enable);
+            ShowLinkedControls(true);
+        } catch (int code) {
+            ShowError(code);
+        }
+    }
+    bool ApplyProperties(const char* text) override {
+        if (SDKCustCtrlC::ApplyProperties(text)) {
+            if (const char* thumb = GetProperty("thumb")) m_lThumb = LeadingInteger(thumb);
+            return true;
+        }
+        if (const auto combo = FindKeyword(text, "combo", 0, ','))
+            if (const std::size_t colon = combo->find(':'); colon != std::string::npos)
+                m_lThumb = LeadingInteger(combo->substr(colon + 1));
+        return false;
+    }
+    void OnCommand() override {
+        RECT host = {};
+        ::GetWindowRect(m_hEditHost, &host);
+        const int e = EdgeWidth();
+        m_hPopup =
+            ::CreateWindowExA(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, "SDKHSlider", m_szText.c_str(),
+                              WS_POPUP | WS_VISIBLE | TBS_BOTH | TBS_NOTICKS, host.left,
+                              host.bottom, host.right - host.left, m_lThumb + 4 * e + 1, m_hControl,
+                              nullptr, m_hInstance, nullptr);
+        if (HWND trackbar = m_hPopup ? ::GetWindow(m_hPopup, GW_CHILD) : nullptr)
+            ::SendMessageA(trackbar, TBM_SETTHUMBLENGTH, static_cast<WPARAM>(m_lThumb), 0);
+    }
+
+    HINSTANCE m_hInstance = nullptr;
+    HWND m_hPopup = nullptr;
+    HWND m_hEditHost = nullptr;
+    std::int32_t m_lThumb = kDefaultThumb;
+    std::string m_szText;
+};
+
+void DrawDropButton(const DRAWITEMSTRUCT& item) {
+    RECT rect = item.rcItem;
+    ::DrawEdge(item.hDC, &rect, EDGE_SUNKEN, BF_BOTTOM | BF_TOP | BF_RIGHT);
+    const int e = EdgeWidth();
+    RECT arrow = {rect.left, rect.top, rect.right - e, rect.bottom - 2 * e};
+    UINT state = DFCS_SCROLLCOMBOBOX;
+    if (item.itemState & ODS_SELECTED) state |= DFCS_PUSHED | DFCS_FLAT;
+    if (item.itemState & ODS_DISABLED) state |= DFCS_INACTIVE;
+    ::DrawFrameControl(item.hDC, &arrow, DFC_SCROLL, state);
+}
+
+LRESULT CALLBACK SDKEditSliderWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    auto* button = static_cast<SDKEditSliderC*>(SDKCustCtrlC::FromWindow(window));
+    try {
+        switch (message) {
+        case WM_CREATE: {
+            auto* created = new (std::nothrow) SDKEditSliderC;
+            if (!created) return -1;
+            const auto& create = *reinterpret_cast<const CREATESTRUCTA*>(l);
+            created->m_hInstance = create.hInstance;
+            created->m_hEditHost = create.hwndParent;
+            created->m_szText = std::string(create.lpszName ? create.lpszName : "").substr(0, 127);
+            if (SDKCreateControl(window, l, created, "BUTTON", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                 true, 0, 0) < 0)
+                return -1;
+            return 0;
+        }
+        case WM_COMMAND:
+            if (button && HIWORD(w) == 0) button->OnCommand();
+            break;
+        case WM_DRAWITEM:
+            DrawDropButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(l));
+            return TRUE;
+        default:
+            break;
+        }
+    } catch (int code) {
+        SDKShowError(button ? button->m_pDriver : nullptr, code);
+        return 0;
+    }
+    return SDKCustCtrlWndProc(window, message, w, l);
+}
+
+}  // namespace
+
+const SDKControlClass kEditClass = {"SDKEdit", SDKEditWndProc, 6};
+const SDKControlClass kEditSliderClass = {"SDKEditSlider", SDKEditSliderWndProc, 16};
+
+}  // namespace sdk
