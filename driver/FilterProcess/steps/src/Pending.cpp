@@ -7,12 +7,6 @@
 
 namespace vlm::filter {
 
-CImageInfo* FilterProcess::SoftwareShading(CImageInfo* image, FLTPARAM* page, void* shadingData) {
-    if (!image || !shadingData || (page->ScannerState & kStateDeviceShading)) return image;
-    qx::NotYetBuilt("SoftwareShading");
-    return image;
-}
-
 CImageInfo* FilterProcess::DeleteHole(CImageInfo* image, FLTPARAM* page, CFilterParams*) {
     if (!image || !(page->ScannerState2 & kState2DeleteHole)) return image;
     qx::NotYetBuilt("DeleteHole");
@@ -38,9 +32,7 @@ void CFilterParams::ReleaseFilterImage(std::int32_t) {
 }  // namespace vlm::filter
 
 #include "FilterProcess/AddonFilter.h"
-#include "FilterProcess/Shading.h"
 
 namespace vlm::filter {
-CShading::~CShading() = default;
 CFilterAddon::~CFilterAddon() = default;
 }  // namespace vlm::filter

@@ -28,6 +28,7 @@ public:
     void WriteMemoryMap() override { ++memoryMaps; }
     int GetFilterDefaults(void*, int type) override { return type == 1; }
     std::string GetModelDataFolder() override { return tempFolder; }
+    std::string GetShadingFileName() override { return shadingFile; }
 
     bool filterThread = true;
     std::map<std::string, std::uint32_t> dwords;
@@ -35,6 +36,7 @@ public:
     int gomiEraseMode = 1;
     int memoryMaps = 0;
     std::string tempFolder = "C:\\";
+    std::string shadingFile;
 };
 
 }  // namespace rig

@@ -33,6 +33,7 @@ namespace vlm::filter {
 class CFilterParams;
 class CFilterAddon;
 class CShading;
+struct ShadingDataBlock;
 
 /// The objects of one filter pass, made on first use and deleted when the pass ends.
 struct FilterPassObjects {
@@ -168,6 +169,8 @@ public:
     /// Fills the record of an outside filter with the model's defaults for filter `type`; 1 when it
     /// did.
     virtual int GetFilterDefaults(void* record, int type) = 0;
+    /// The driver's shading record file ("\\Shading%d.dat" in its folder); empty when it has none.
+    virtual std::string GetShadingFileName() = 0;
     /// The driver's folder in the maker's program folder (its module's base name), ending in a
     /// separator: shading records, light curves and histogram files live there.
     virtual std::string GetModelDataFolder() = 0;
@@ -176,6 +179,10 @@ public:
     void DumpImage(const char* name, const CImageInfo* image);
 
 private:
+    std::unique_ptr<CShading> BuildShading(const CImageInfo& image, const FLTPARAM& page,
+                                           const ShadingDataBlock& data);
+    void PrepareLightCurve(CShading& shading, const FLTPARAM& page, const ShadingDataBlock& data,
+                           bool enhanced);
     std::unique_ptr<CFilter> MakeBinarizer(CImageInfo& source, const CFltParam& view);
     void WriteGammaFiles(const CGamma& gamma);
     void WriteHistogram(const CHistogram& histogram, const std::string& name);

@@ -1,0 +1,154 @@
+#pragma once
+// Software shading: every sample of a line corrected by a black and a white reference line that
+// the scanner measured, through gain tables that turn the division into a multiplication. Also the
+// shading record files, in which saved references and the light curves are kept.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vlm::filter {
+
+/// The references of both sides: each buffer holds the front's `count` bytes, then the back's.
+/// A missing reference is null. Owned by the model data block.
+struct ShadingDataBlock {
+    const std::uint8_t* pbShadingDataColorB;
+    const std::uint8_t* pbShadingDataColorR;
+    const std::uint8_t* pbShadingDataColorG;
+    const std::uint8_t* pbShadingDataDropOutB;
+    const std::uint8_t* pbShadingDataDropOutR;
+    const std::uint8_t* pbShadingDataDropOutG;
+    const std::uint8_t* pbShadingDataGray;
+    const std::uint8_t* pbShadingDataBlack;
+    const std::uint8_t* pbShadingDataEmphasisR;
+    const std::uint8_t* pbShadingDataEmphasisG;
+    const std::uint8_t* pbShadingDataEmphasisB;
+    const std::uint8_t* pbShadingDataEnhancedBlack;
+    const std::uint8_t* pbShadingDataEnhancedGray;
+    const std::uint8_t* pbShadingDataEnhancedR;
+    const std::uint8_t* pbShadingDataEnhancedG;
+    const std::uint8_t* pbShadingDataEnhancedB;
+    const std::uint8_t* pbShadingDataEmphasisAndEnhancedR;
+    const std::uint8_t* pbShadingDataEmphasisAndEnhancedG;
+    const std::uint8_t* pbShadingDataEmphasisAndEnhancedB;
+    std::uint32_t count;  // bytes of one side in each reference
+    std::int32_t resolutionNumerator;
+    std::int32_t resolutionDenominator;
+};
+
+/// One reference line, its optional sub light curve, and the gain table of a white reference.
+class CShadingTable {
+public:
+    explicit CShadingTable(int maximum = 0);
+    virtual ~CShadingTable() = default;
+
+    /// Copies both lines (null: none), then keeps only the samples that the ratio asks for.
+    void SetData(const std::uint8_t* data, std::uint32_t length, const std::uint8_t* second,
+                 std::uint32_t secondLength);
+    void Fill(std::uint8_t value, std::uint32_t length, std::uint8_t second, std::uint32_t secondLength);
+    void SetRatio(std::int32_t numerator, std::int32_t denominator);
+    /// 8, 12, 16 or 32 significant bits; 12 and 16 are held in 16-bit words.
+    void SetSampleBits(int bits);
+
+    std::uint32_t Sample(std::size_t i) const;
+    std::uint32_t SecondSample(std::size_t i) const;
+    std::size_t Samples() const;
+    std::size_t SecondSamples() const;
+    std::vector<std::uint8_t>& Data() { return m_data; }
+    std::vector<std::uint8_t>& SecondData() { return m_second; }
+    /// The gain for a white-to-black span, the span clamped to the table.
+    std::uint32_t Gain(std::uint32_t span) const;
+    bool HasGain() const { return !m_gain.empty(); }
+
+private:
+    static void Resample(std::vector<std::uint8_t>& line, std::size_t width, std::int32_t n, std::int32_t d);
+
+    std::vector<std::uint8_t> m_data;
+    std::vector<std::uint8_t> m_second;
+    std::int32_t m_numerator = 1, m_denominator = 1;
+    std::vector<std::uint32_t> m_gain;
+    bool m_bytes = true, m_words = false, m_dwords = false;
+};
+
+/// The correction of one filter pass.
+class CShading {
+public:
+    CShading();
+    virtual ~CShading();
+    /// A black table and a white, red, green and blue table for each non-zero maximum.
+    void Create(int whiteMax, int redMax, int greenMax, int blueMax);
+    /// False for a combination that has no routine; the routines then stay as they were.
+    bool Setup(int pixels, int bytesPerLine, int bits, int samplesPerPixel, std::int32_t ratioNumerator,
+               std::int32_t ratioDenominator);
+    void SetBytesPerLine(int bytes) { m_bytesPerLine = bytes; }
+    /// Corrects the whole lines of the buffer.
+    void Apply(std::uint8_t* buffer, std::size_t bytes, int lineIndex);
+    /// Scales the white lines of the buffer by this object's white curve.
+    void ApplyCurve(std::uint8_t* buffer, std::size_t bytes, int lineIndex);
+
+    CShadingTable* m_pBlack = nullptr;
+    CShadingTable* m_pWhite = nullptr;
+    CShadingTable* m_pRed = nullptr;
+    CShadingTable* m_pGreen = nullptr;
+    CShadingTable* m_pBlue = nullptr;
+    std::int32_t m_lineIndex = -1;  // page line of the next image, -1 without a light curve
+    std::int32_t m_curveEntries = 0;
+    int m_pixels = 0;
+    int m_bytesPerLine = 0;
+    int m_bits = 8;
+    int m_samplesPerPixel = 1;
+
+private:
+    enum class Routine { None, Grey8, Grey12, Grey16, Colour8, Curve12, Curve16 };
+    void Run(Routine routine, std::uint8_t* buffer, std::size_t bytes);
+    void Grey8Line(std::uint8_t* line, const CShadingTable& white, bool curve);
+    void Colour8Line(std::uint8_t* line);
+    void Grey16Line(std::uint16_t* line, bool rounded);
+    void CurveLine(std::uint16_t* line, bool rounded);
+    std::uint32_t CurveEntry() const;
+
+    std::int32_t m_ratioNumerator = 1, m_ratioDenominator = 1;
+    std::int32_t m_curveLine = -1;  // the sub-curve entry of the line in work
+    Routine m_line = Routine::Grey8;
+    Routine m_curve = Routine::None;
+    std::unique_ptr<CShadingTable> m_tables[5];
+};
+
+/// A shading record file: a 4-byte header, then records of a packed 13-byte header (kind, the
+/// resolution as a rational, the length) and the data.
+class CShadingFile {
+public:
+    CShadingFile() = default;
+    explicit CShadingFile(const char* name);
+    virtual ~CShadingFile() = default;
+    /// Reads the whole file; false when it cannot be read.
+    bool Open(const char* name);
+    /// Opens the stored name and rewinds.
+    bool Reopen();
+    /// Takes the file's bytes from memory.
+    void Assign(std::vector<std::uint8_t> bytes);
+
+    /// To the first record; 0 when the header or the record header is short.
+    int Rewind();
+    int Next();
+    /// 1 and the record's length when a record of this kind and an equal resolution (by cross
+    /// products) is found, else 0.
+    int FindRecord(int kind, std::int32_t numerator, std::int32_t denominator, std::uint32_t* length);
+    /// The current record's data; false when the file holds less.
+    bool ReadData(std::uint8_t* buffer, std::uint32_t size);
+    std::uint32_t Header() const { return m_header; }
+
+private:
+    int ReadRecordHeader();
+
+    std::string m_name;
+    std::vector<std::uint8_t> m_bytes;
+    std::uint32_t m_header = 0;
+    int m_kind = -1;
+    std::int32_t m_numerator = 0, m_denominator = 0;
+    std::uint32_t m_length = 0;
+    std::size_t m_position = 0;  // just behind the current record's header
+};
+
+}  // namespace vlm::filter
