@@ -13,12 +13,6 @@ CImageInfo* FilterProcess::DeleteHole(CImageInfo* image, FLTPARAM* page, CFilter
     return image;
 }
 
-int FilterProcess::IsBlankPage(CImageInfo*, int, int, int threshold) {
-    if (threshold == 0) return 0;
-    qx::NotYetBuilt("IsBlankPage");
-    return 0;
-}
-
 CFilterParams::CFilterParams() = default;
 CFilterParams::~CFilterParams() = default;
 CImageInfo* CFilterParams::FindFilterImage(std::int32_t, int) {

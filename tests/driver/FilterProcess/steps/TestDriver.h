@@ -2,6 +2,7 @@
 // A driver for the filter steps: its General key is a map, its tag messages a list.
 
 #include "FilterProcess/FilterProcess.h"
+#include "FilterProcess/PageJoin.h"
 
 #include <map>
 #include <string>
@@ -29,6 +30,12 @@ public:
     int GetFilterDefaults(void*, int type) override { return type == 1; }
     std::string GetModelDataFolder() override { return tempFolder; }
     std::string GetShadingFileName() override { return shadingFile; }
+    bool GetBlankMeasurement(double* count) override {
+        if (measured >= 0) *count = measured;
+        return measured >= 0;
+    }
+    const vlm::filter::BlankThresholdTable& GetBlankThresholds() override { return thresholds; }
+    TestDriver() { vlm::filter::FillBlankThresholds(thresholds); }
 
     bool filterThread = true;
     std::map<std::string, std::uint32_t> dwords;
@@ -37,6 +44,8 @@ public:
     int memoryMaps = 0;
     std::string tempFolder = "C:\\";
     std::string shadingFile;
+    double measured = -1;
+    vlm::filter::BlankThresholdTable thresholds{};
 };
 
 }  // namespace rig

@@ -34,6 +34,7 @@ class CFilterParams;
 class CFilterAddon;
 class CShading;
 struct ShadingDataBlock;
+struct BlankThresholdTable;
 
 /// The objects of one filter pass, made on first use and deleted when the pass ends.
 struct FilterPassObjects {
@@ -143,6 +144,9 @@ public:
     virtual CImageInfo* ModelImageHook2(CImageInfo* image, FLTPARAM* page, CFilterParams* list);
     /// Non-zero when the page counts as blank.
     virtual int IsBlankPage(CImageInfo* image, int value1, int value2, int threshold);
+    /// Joins two page images side by side (both are taken): bit 0 of `align` asks for lines of
+    /// whole bytes; colour 1 fills black, any other white.
+    virtual CImageInfo* PutImageOnSide(CImageInfo* left, CImageInfo* right, int align, int colour);
 
     /// The pass objects of a filter index (0 the filter thread, 1 any other thread).
     FilterPassObjects& Pass(int index) { return m_pass[index & 1]; }
@@ -169,6 +173,10 @@ public:
     /// Fills the record of an outside filter with the model's defaults for filter `type`; 1 when it
     /// did.
     virtual int GetFilterDefaults(void* record, int type) = 0;
+    /// The dark-pixel count that the scan flow measured for the page; false when it has none.
+    virtual bool GetBlankMeasurement(double* count) = 0;
+    /// The resolution addends of the blank test.
+    virtual const BlankThresholdTable& GetBlankThresholds() = 0;
     /// The driver's shading record file ("\\Shading%d.dat" in its folder); empty when it has none.
     virtual std::string GetShadingFileName() = 0;
     /// The driver's folder in the maker's program folder (its module's base name), ending in a

@@ -1,0 +1,36 @@
+// The blank-page decision and the side-by-side join of two page images.
+
+#include "FilterProcess/FilterProcess.h"
+
+#include "CFilter/Detectors.h"
+#include "FilterProcess/PageJoin.h"
+
+#include "VlmClassLib/DriverLog.h"
+
+#include <memory>
+
+namespace vlm::filter {
+
+int FilterProcess::IsBlankPage(CImageInfo* image, int value1, int value2, int threshold) {
+    if (!image || threshold == 0) return 0;
+    DriverLogF("IsBlankPage  xpos %d, ypos %d, width %d, height %d, sync %d", image->X(), image->Y(),
+               image->Width(), image->Height(), image->Sync());
+    double dark = 0;
+    if (!GetBlankMeasurement(&dark)) {
+        std::unique_ptr<CImageInfo> copy(image->Duplicate());
+        CIsBlankPage test(value1, value2, copy->IsInverted() ? 1 : 0);
+        test.IsBlank(copy->GetInfo());
+        dark = test.DarkPixels();
+    }
+    return IsBlankByCount(dark, image->XResolution(), threshold, GetBlankThresholds()) ? 1 : 0;
+}
+
+CImageInfo* FilterProcess::PutImageOnSide(CImageInfo* left, CImageInfo* right, int align, int colour) {
+    if (left && right) {
+        DumpImage("DebugNabrolLeft", left);
+        DumpImage("DebugNabrolRight", right);
+    }
+    return JoinSideBySide(left, right, (align & 1) != 0, colour);
+}
+
+}  // namespace vlm::filter
