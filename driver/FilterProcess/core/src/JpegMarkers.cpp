@@ -14,10 +14,12 @@ int BigEndian(const std::uint8_t* p) { return p[0] << 8 | p[1]; }
 // The frame header of a stream, only when the whole SOF0 segment lies inside the data.
 const std::uint8_t* FrameHeader(const std::uint8_t* data, std::int64_t length, bool viaStream) {
     std::int64_t n = length;
-    const std::uint8_t* sof = viaStream ? JpegFindSOF0(data, n) : JpegFindMarker(data, length, kJpegSOF0);
+    const std::uint8_t* sof =
+        viaStream ? JpegFindSOF0(data, n) : JpegFindMarker(data, length, kJpegSOF0);
     if (!sof) return nullptr;
     const std::int64_t at = sof - data;
-    if (length >= 0 && (at + 4 > length || at + 2 + BigEndian(sof + 2) > length || BigEndian(sof + 2) < 7))
+    if (length >= 0 &&
+        (at + 4 > length || at + 2 + BigEndian(sof + 2) > length || BigEndian(sof + 2) < 7))
         return nullptr;
     return sof;
 }
@@ -66,14 +68,17 @@ const std::uint8_t* JpegFindSOF0(const std::uint8_t* data, std::int64_t& n) {
     return JpegFindMarker(data, n, kJpegSOF0);
 }
 
-bool JpegSetImageSize(std::uint8_t* data, std::int64_t length, int width, int height, bool viaStream) {
+bool JpegSetImageSize(std::uint8_t* data, std::int64_t length, int width, int height,
+                      bool viaStream) {
     if (length < 2) return false;
     if (data[0] == 0xFF && data[1] == 0xFF) return true;
     const std::uint8_t* sof = FrameHeader(data, length, viaStream);
     if (!sof) return false;
     std::uint8_t* p = data + (sof - data);
-    if (height > 0) p[5] = static_cast<std::uint8_t>(height >> 8), p[6] = static_cast<std::uint8_t>(height);
-    if (width > 0) p[7] = static_cast<std::uint8_t>(width >> 8), p[8] = static_cast<std::uint8_t>(width);
+    if (height > 0)
+        p[5] = static_cast<std::uint8_t>(height >> 8), p[6] = static_cast<std::uint8_t>(height);
+    if (width > 0)
+        p[7] = static_cast<std::uint8_t>(width >> 8), p[8] = static_cast<std::uint8_t>(width);
     return true;
 }
 
@@ -126,13 +131,28 @@ bool JpegMarkerWalker::Walk() {
 }
 
 void JpegMarkerWalker::InsertApp0(int xDensity, int yDensity) {
-    if (!JpegFindMarker(m_data, static_cast<std::int64_t>(m_length), kJpegSOI)) QX_FILTER_THROW(kErrSoftware);
+    if (!JpegFindMarker(m_data, static_cast<std::int64_t>(m_length), kJpegSOI))
+        QX_FILTER_THROW(kErrSoftware);
     constexpr std::size_t kSize = 18;
     if (m_capacity - m_length < kSize) QX_FILTER_THROW(kErrNoMemory);
-    const std::uint8_t app0[kSize] = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 1, 1, 1,
-                                      static_cast<std::uint8_t>(xDensity >> 8), static_cast<std::uint8_t>(xDensity),
-                                      static_cast<std::uint8_t>(yDensity >> 8), static_cast<std::uint8_t>(yDensity),
-                                      0, 0};
+    const std::uint8_t app0[kSize] = {0xFF,
+                                      0xE0,
+                                      0x00,
+                                      0x10,
+                                      'J',
+                                      'F',
+                                      'I',
+                                      'F',
+                                      0x00,
+                                      1,
+                                      1,
+                                      1,
+                                      static_cast<std::uint8_t>(xDensity >> 8),
+                                      static_cast<std::uint8_t>(xDensity),
+                                      static_cast<std::uint8_t>(yDensity >> 8),
+                                      static_cast<std::uint8_t>(yDensity),
+                                      0,
+                                      0};
     const std::size_t behind = m_soi + 2;
     std::memmove(m_data + behind + kSize, m_data + behind, m_length - behind);
     std::memcpy(m_data + behind, app0, kSize);

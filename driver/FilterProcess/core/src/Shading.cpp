@@ -13,7 +13,8 @@ namespace {
 
 std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t Dword(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
+    return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) |
+           static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
@@ -39,7 +40,9 @@ void CShadingTable::SetSampleBits(int bits) {
     m_dwords = bits == 32;
 }
 
-std::size_t CShadingTable::Samples() const { return m_data.size() / (m_words ? 2 : m_dwords ? 4 : 1); }
+std::size_t CShadingTable::Samples() const {
+    return m_data.size() / (m_words ? 2 : m_dwords ? 4 : 1);
+}
 std::size_t CShadingTable::SecondSamples() const { return m_second.size() / 2; }
 
 std::uint32_t CShadingTable::Sample(std::size_t i) const {
@@ -74,13 +77,14 @@ void CShadingTable::Resample(std::vector<std::uint8_t>& line, std::size_t width,
     } else if (n == 2 && d > 2) {
         for (std::size_t i = 0; i < samples; i += static_cast<std::size_t>(d)) {
             keep(i);
-            if (i + static_cast<std::size_t>(d / 2) < samples) keep(i + static_cast<std::size_t>(d / 2));
+            if (i + static_cast<std::size_t>(d / 2) < samples)
+                keep(i + static_cast<std::size_t>(d / 2));
         }
     }
 }
 
-void CShadingTable::SetData(const std::uint8_t* data, std::uint32_t length, const std::uint8_t* second,
-                            std::uint32_t secondLength) {
+void CShadingTable::SetData(const std::uint8_t* data, std::uint32_t length,
+                            const std::uint8_t* second, std::uint32_t secondLength) {
     m_data.assign(data ? data : nullptr, data ? data + length : nullptr);
     m_second.assign(second ? second : nullptr, second ? second + secondLength : nullptr);
     Resample(m_data, m_words ? 2 : m_dwords ? 4 : 1, m_numerator, m_denominator);
@@ -144,7 +148,8 @@ std::uint32_t CShading::CurveEntry() const {
     if (m_curveLine < 0 || !m_pWhite || m_pWhite->SecondSamples() == 0) return 4096;
     // The index never runs past the curve.
     const std::size_t last = m_pWhite->SecondSamples() - 1;
-    return m_pWhite->SecondSample(std::min<std::size_t>(static_cast<std::size_t>(m_curveLine), last));
+    return m_pWhite->SecondSample(
+        std::min<std::size_t>(static_cast<std::size_t>(m_curveLine), last));
 }
 
 void CShading::Grey8Line(std::uint8_t* line, const CShadingTable& white, bool curve) {
@@ -160,7 +165,9 @@ void CShading::Grey8Line(std::uint8_t* line, const CShadingTable& white, bool cu
         const int d = std::max(line[x] - b, 0);
         const int r = std::max(static_cast<int>(white.Sample(x)) - b, 0);
         line[x] = d < r ? static_cast<std::uint8_t>(std::min<std::uint32_t>(
-                              static_cast<std::uint32_t>(d) * white.Gain(static_cast<std::uint32_t>(r)) / 256, 255))
+                              static_cast<std::uint32_t>(d) *
+                                  white.Gain(static_cast<std::uint32_t>(r)) / 256,
+                              255))
                         : 255;
     }
 }
@@ -168,7 +175,9 @@ void CShading::Grey8Line(std::uint8_t* line, const CShadingTable& white, bool cu
 void CShading::Colour8Line(std::uint8_t* line) {
     CShadingTable* planes[] = {m_pRed, m_pGreen, m_pBlue};
     for (int k = 0; k < 3; ++k)
-        if (planes[k]) Grey8Line(line + static_cast<std::size_t>(k) * static_cast<std::size_t>(m_bytesPerLine), *planes[k], false);
+        if (planes[k])
+            Grey8Line(line + static_cast<std::size_t>(k) * static_cast<std::size_t>(m_bytesPerLine),
+                      *planes[k], false);
 }
 
 void CShading::Grey16Line(std::uint16_t* line, bool rounded) {
@@ -199,32 +208,48 @@ void CShading::CurveLine(std::uint16_t* line, bool rounded) {
                                                 static_cast<std::size_t>(m_bytesPerLine) / 2);
     for (std::size_t x = 0; x < n; ++x) {
         const std::uint32_t w = line[x] & 0xFFFu, c = m_pWhite->Sample(x) & 0xFFFu;
-        line[x] = static_cast<std::uint16_t>(std::min<std::uint32_t>(rounded ? (w * c + 2048) / 4096 : w * c / 4096, 4095));
+        line[x] = static_cast<std::uint16_t>(
+            std::min<std::uint32_t>(rounded ? (w * c + 2048) / 4096 : w * c / 4096, 4095));
     }
 }
 
 void CShading::Run(Routine routine, std::uint8_t* buffer, std::size_t bytes) {
     if (m_bytesPerLine <= 0 || !buffer) return;
-    const std::size_t pitch = static_cast<std::size_t>(m_bytesPerLine) * (routine == Routine::Colour8 ? 3 : 1);
+    const std::size_t pitch =
+        static_cast<std::size_t>(m_bytesPerLine) * (routine == Routine::Colour8 ? 3 : 1);
     const std::size_t lines = bytes / pitch;
     for (std::size_t y = 0; y < lines; ++y) {
         std::uint8_t* line = buffer + y * pitch;
         auto* words = reinterpret_cast<std::uint16_t*>(line);
         switch (routine) {
-            case Routine::Grey8: Grey8Line(line, *m_pWhite, m_curveLine >= 0); break;
-            case Routine::Colour8: Colour8Line(line); break;
-            case Routine::Grey12: Grey16Line(words, false); break;
-            case Routine::Grey16: Grey16Line(words, true); break;
-            case Routine::Curve12: CurveLine(words, true); break;
-            case Routine::Curve16: CurveLine(words, false); break;
-            case Routine::None: break;
+        case Routine::Grey8:
+            Grey8Line(line, *m_pWhite, m_curveLine >= 0);
+            break;
+        case Routine::Colour8:
+            Colour8Line(line);
+            break;
+        case Routine::Grey12:
+            Grey16Line(words, false);
+            break;
+        case Routine::Grey16:
+            Grey16Line(words, true);
+            break;
+        case Routine::Curve12:
+            CurveLine(words, true);
+            break;
+        case Routine::Curve16:
+            CurveLine(words, false);
+            break;
+        case Routine::None:
+            break;
         }
         if (m_curveLine >= 0 && m_curveLine < m_curveEntries - 1) ++m_curveLine;
     }
 }
 
 void CShading::Apply(std::uint8_t* buffer, std::size_t bytes, int lineIndex) {
-    if (!m_pBlack || (!m_pWhite && m_line != Routine::Colour8 && m_line != Routine::None)) throw kErrSoftware;
+    if (!m_pBlack || (!m_pWhite && m_line != Routine::Colour8 && m_line != Routine::None))
+        throw kErrSoftware;
     m_curveLine = lineIndex;
     Run(m_line, buffer, bytes);
     // The next image starts where this one ended.
@@ -296,7 +321,8 @@ int CShadingFile::FindRecord(int kind, std::int32_t numerator, std::int32_t deno
 }
 
 bool CShadingFile::ReadData(std::uint8_t* buffer, std::uint32_t size) {
-    if (m_position > m_bytes.size() || m_bytes.size() - m_position < m_length || size < m_length) return false;
+    if (m_position > m_bytes.size() || m_bytes.size() - m_position < m_length || size < m_length)
+        return false;
     std::memcpy(buffer, &m_bytes[m_position], m_length);
     return true;
 }

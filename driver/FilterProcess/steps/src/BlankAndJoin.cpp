@@ -13,8 +13,8 @@ namespace vlm::filter {
 
 int FilterProcess::IsBlankPage(CImageInfo* image, int value1, int value2, int threshold) {
     if (!image || threshold == 0) return 0;
-    DriverLogF("IsBlankPage  xpos %d, ypos %d, width %d, height %d, sync %d", image->X(), image->Y(),
-               image->Width(), image->Height(), image->Sync());
+    DriverLogF("IsBlankPage  xpos %d, ypos %d, width %d, height %d, sync %d", image->X(),
+               image->Y(), image->Width(), image->Height(), image->Sync());
     double dark = 0;
     if (!GetBlankMeasurement(&dark)) {
         std::unique_ptr<CImageInfo> copy(image->Duplicate());
@@ -25,7 +25,8 @@ int FilterProcess::IsBlankPage(CImageInfo* image, int value1, int value2, int th
     return IsBlankByCount(dark, image->XResolution(), threshold, GetBlankThresholds()) ? 1 : 0;
 }
 
-CImageInfo* FilterProcess::PutImageOnSide(CImageInfo* left, CImageInfo* right, int align, int colour) {
+CImageInfo* FilterProcess::PutImageOnSide(CImageInfo* left, CImageInfo* right, int align,
+                                          int colour) {
     if (left && right) {
         DumpImage("DebugNabrolLeft", left);
         DumpImage("DebugNabrolRight", right);

@@ -32,7 +32,8 @@ struct ReferenceLine {
           offset((page.ScannerState & kStateFront) ? 0 : data.count),
           bits(page.BitsPerSample),
           samples(data.count * 8 / static_cast<std::uint32_t>(std::max(page.BitsPerSample, 1))),
-          length((samples * static_cast<std::uint32_t>((page.BitsPerSample + 7) / 8 * 8) + 31) / 32 * 4) {}
+          length((samples * static_cast<std::uint32_t>((page.BitsPerSample + 7) / 8 * 8) + 31) /
+                 32 * 4) {}
 
     /// The side's line of `reference`, at most what it holds and zeros after; 12-bit lines are
     /// unpacked into words and their halves separated.
@@ -41,9 +42,11 @@ struct ReferenceLine {
         const std::uint8_t* side = reference + offset;
         if (bits == 12) {
             std::vector<std::uint16_t> words(std::max<std::size_t>(samples, 1));
-            UnpackPacked12Split(words.data(), side, static_cast<int>(std::min(samples, count * 2 / 3)));
+            UnpackPacked12Split(words.data(), side,
+                                static_cast<int>(std::min(samples, count * 2 / 3)));
             std::vector<std::uint8_t> line(length, 0);
-            std::memcpy(line.data(), words.data(), std::min<std::size_t>(line.size(), samples * 2u));
+            std::memcpy(line.data(), words.data(),
+                        std::min<std::size_t>(line.size(), samples * 2u));
             return line;
         }
         std::vector<std::uint8_t> line(length, 0);
@@ -58,7 +61,8 @@ void Load(CShadingTable* table, const std::vector<std::uint8_t>& line) {
 
 void WriteWords(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (FILE* file = std::fopen(path.c_str(), "w")) {
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::fprintf(file, "%d\n", bytes[i] | bytes[i + 1] << 8);
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            std::fprintf(file, "%d\n", bytes[i] | bytes[i + 1] << 8);
         std::fclose(file);
     }
 }
@@ -104,7 +108,8 @@ std::unique_ptr<CShading> FilterProcess::BuildShading(const CImageInfo& image, c
     // A table that the routine will read must be there, and the references need a resolution.
     if (colour ? !(shading->m_pRed && shading->m_pGreen && shading->m_pBlue) : !shading->m_pWhite)
         QX_FILTER_THROW(kErrSoftware);
-    if (data.resolutionNumerator <= 0 || data.resolutionDenominator <= 0 || page.XRes.denominator <= 0)
+    if (data.resolutionNumerator <= 0 || data.resolutionDenominator <= 0 ||
+        page.XRes.denominator <= 0)
         QX_FILTER_THROW(kErrSoftware);
     const std::int32_t n = page.XRes.numerator * data.resolutionDenominator;
     const std::int32_t d = page.XRes.denominator * data.resolutionNumerator;
@@ -114,8 +119,10 @@ std::unique_ptr<CShading> FilterProcess::BuildShading(const CImageInfo& image, c
 
     const ReferenceLine line(data, page);
     const bool enhanced = (page.ScannerState & kStateEnhancedShading) != 0;
-    Load(shading->m_pBlack, line.Read(enhanced ? data.pbShadingDataEnhancedBlack : data.pbShadingDataBlack));
-    if (GetGeneralDword("ShadingDebug", 0) != 0) WriteWords(GetTempFolder() + "ShBlack.txt", shading->m_pBlack->Data());
+    Load(shading->m_pBlack,
+         line.Read(enhanced ? data.pbShadingDataEnhancedBlack : data.pbShadingDataBlack));
+    if (GetGeneralDword("ShadingDebug", 0) != 0)
+        WriteWords(GetTempFolder() + "ShBlack.txt", shading->m_pBlack->Data());
 
     const int dropOut = (page.ScannerState & kStateFront) ? page.FrontDropOut : page.BackDropOut;
     const int emphasis = page.ColorEmphasis;
@@ -125,20 +132,32 @@ std::unique_ptr<CShading> FilterProcess::BuildShading(const CImageInfo& image, c
             if (k + 1 != colour && planes[k]) planes[k]->Fill(0, line.length, 0, 0);
     };
     if (dropOut >= 1 && dropOut <= 3) {
-        Load(shading->m_pWhite, line.Read(enhanced ? ByColour(dropOut, data.pbShadingDataEnhancedR, data.pbShadingDataEnhancedG, data.pbShadingDataEnhancedB)
-                                                   : ByColour(dropOut, data.pbShadingDataDropOutR, data.pbShadingDataDropOutG, data.pbShadingDataDropOutB)));
+        Load(
+            shading->m_pWhite,
+            line.Read(enhanced ? ByColour(dropOut, data.pbShadingDataEnhancedR,
+                                          data.pbShadingDataEnhancedG, data.pbShadingDataEnhancedB)
+                               : ByColour(dropOut, data.pbShadingDataDropOutR,
+                                          data.pbShadingDataDropOutG, data.pbShadingDataDropOutB)));
         zeroOthers(dropOut);
     } else if (emphasis >= 1 && emphasis <= 3) {
-        Load(shading->m_pWhite, line.Read(enhanced ? ByColour(emphasis, data.pbShadingDataEmphasisAndEnhancedR, data.pbShadingDataEmphasisAndEnhancedG, data.pbShadingDataEmphasisAndEnhancedB)
-                                                   : ByColour(emphasis, data.pbShadingDataEmphasisR, data.pbShadingDataEmphasisG, data.pbShadingDataEmphasisB)));
+        Load(shading->m_pWhite,
+             line.Read(enhanced
+                           ? ByColour(emphasis, data.pbShadingDataEmphasisAndEnhancedR,
+                                      data.pbShadingDataEmphasisAndEnhancedG,
+                                      data.pbShadingDataEmphasisAndEnhancedB)
+                           : ByColour(emphasis, data.pbShadingDataEmphasisR,
+                                      data.pbShadingDataEmphasisG, data.pbShadingDataEmphasisB)));
         zeroOthers(emphasis);
     } else if (page.ScannerState & kStateAlternative) {
         PrepareLightCurve(*shading, page, data, enhanced);
     } else {
-        if (shading->m_pWhite) Load(shading->m_pWhite, line.Read(enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray));
-        const std::uint8_t* colours[] = {enhanced ? data.pbShadingDataEnhancedR : data.pbShadingDataColorR,
-                                         enhanced ? data.pbShadingDataEnhancedG : data.pbShadingDataColorG,
-                                         enhanced ? data.pbShadingDataEnhancedB : data.pbShadingDataColorB};
+        if (shading->m_pWhite)
+            Load(shading->m_pWhite,
+                 line.Read(enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray));
+        const std::uint8_t* colours[] = {
+            enhanced ? data.pbShadingDataEnhancedR : data.pbShadingDataColorR,
+            enhanced ? data.pbShadingDataEnhancedG : data.pbShadingDataColorG,
+            enhanced ? data.pbShadingDataEnhancedB : data.pbShadingDataColorB};
         for (int k = 0; k < 3; ++k)
             if (planes[k] && (colour || colours[k])) Load(planes[k], line.Read(colours[k]));
     }
@@ -148,12 +167,14 @@ std::unique_ptr<CShading> FilterProcess::BuildShading(const CImageInfo& image, c
 void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
                                       const ShadingDataBlock& data, bool enhanced) {
     const ReferenceLine line(data, page);
-    const std::vector<std::uint8_t> grey = line.Read(enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray);
+    const std::vector<std::uint8_t> grey =
+        line.Read(enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray);
     try {
         std::string name = GetShadingFileName();
         if (name.empty()) QX_FILTER_THROW(kErrOpen);
         const std::size_t slash = name.find_last_of('\\');
-        name = (slash == std::string::npos ? std::string() : name.substr(0, slash)) + "\\LightAdj.dat";
+        name =
+            (slash == std::string::npos ? std::string() : name.substr(0, slash)) + "\\LightAdj.dat";
         CShadingFile file;
         if (!file.Open(name.c_str())) QX_FILTER_THROW(kErrOpen);
         const auto readCurve = [&](int kind) {
@@ -165,12 +186,13 @@ void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
         };
         std::vector<std::uint8_t> main = readCurve(page.CondenserLensPosition | 0x10);
         const std::vector<std::uint8_t> sub = readCurve(page.CondenserLensPosition | 0x20);
-        SplitEvenOdd16(reinterpret_cast<std::uint16_t*>(main.data()), static_cast<int>(main.size() / 2), 1);
+        SplitEvenOdd16(reinterpret_cast<std::uint16_t*>(main.data()),
+                       static_cast<int>(main.size() / 2), 1);
         // The main curve scales the white reference once; the sub curve follows the lines.
         CShading scale;
         scale.Create(4095, 0, 0, 0);
-        scale.Setup(shading.m_pixels, shading.m_bytesPerLine, shading.m_bits, shading.m_samplesPerPixel,
-                    page.XRes.numerator, page.XRes.denominator * 600);
+        scale.Setup(shading.m_pixels, shading.m_bytesPerLine, shading.m_bits,
+                    shading.m_samplesPerPixel, page.XRes.numerator, page.XRes.denominator * 600);
         scale.m_pBlack->Fill(0, line.length, 0, 0);
         scale.m_pWhite->SetData(main.data(), static_cast<std::uint32_t>(main.size()), sub.data(),
                                 static_cast<std::uint32_t>(sub.size()));
@@ -183,13 +205,15 @@ void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
         std::vector<std::uint8_t>& white = shading.m_pWhite->Data();
         scale.SetBytesPerLine(static_cast<int>(white.size()));
         scale.ApplyCurve(white.data(), white.size(), 0);
-        if (GetGeneralDword("ShadingDebug", 0) != 0) WriteWords(GetTempFolder() + "ShMain.txt", white);
+        if (GetGeneralDword("ShadingDebug", 0) != 0)
+            WriteWords(GetTempFolder() + "ShMain.txt", white);
         shading.m_lineIndex = page.AbsoluteYPosition;
         shading.m_curveEntries = static_cast<std::int32_t>(sub.size() / 2);
     } catch (int code) {
         DriverLogF("light curve not used (%d)", code);
         Load(shading.m_pWhite, grey);
-        if (GetGeneralDword("ShadingDebug", 0) != 0) WriteWords(GetTempFolder() + "ShMainNoLens.txt", shading.m_pWhite->Data());
+        if (GetGeneralDword("ShadingDebug", 0) != 0)
+            WriteWords(GetTempFolder() + "ShMainNoLens.txt", shading.m_pWhite->Data());
     }
 }
 

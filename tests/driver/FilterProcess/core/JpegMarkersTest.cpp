@@ -22,11 +22,16 @@ Bytes Stream(int width, int height, int restart, int restarts, bool app0, bool e
     Bytes s = {0xFF, kJpegSOI};
     if (app0) Segment(s, kJpegAPP0, {'J', 'F', 'I', 'F', 0, 1, 1, 1, 0, 72, 0, 72, 0, 0});
     Segment(s, 0xDB, Bytes(65, 1));
-    Segment(s, kJpegSOF0, {8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
-                           static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width), 1, 1, 0x11, 0});
-    if (restart) Segment(s, kJpegDRI, {static_cast<std::uint8_t>(restart >> 8), static_cast<std::uint8_t>(restart)});
+    Segment(
+        s, kJpegSOF0,
+        {8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+         static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width), 1, 1, 0x11, 0});
+    if (restart)
+        Segment(s, kJpegDRI,
+                {static_cast<std::uint8_t>(restart >> 8), static_cast<std::uint8_t>(restart)});
     Segment(s, kJpegSOS, {1, 1, 0, 0, 63, 0});
-    for (int i = 0; i < restarts; ++i) s.insert(s.end(), {0x12, 0xFF, 0x00, 0xFF, static_cast<std::uint8_t>(kJpegRST0 + i % 8)});
+    for (int i = 0; i < restarts; ++i)
+        s.insert(s.end(), {0x12, 0xFF, 0x00, 0xFF, static_cast<std::uint8_t>(kJpegRST0 + i % 8)});
     s.insert(s.end(), {0x34, 0x56});
     if (eoi) s.insert(s.end(), {0xFF, kJpegEOI});
     s.insert(s.end(), {0x00, 0x11, 0x22});
@@ -43,7 +48,8 @@ TEST(JpegRepair, AddsAJfixHeaderOnlyWhereThereIsNone) {
     walker.InsertApp0(300, 200);
     EXPECT_EQ(walker.Length(), length + 18);
     const Bytes app0(s.begin() + 2, s.begin() + 20);
-    EXPECT_EQ(app0, (Bytes{0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, 0x01, 0x2C, 0, 200, 0, 0}));
+    EXPECT_EQ(app0,
+              (Bytes{0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, 0x01, 0x2C, 0, 200, 0, 0}));
     ASSERT_TRUE(walker.Walk());
     EXPECT_TRUE(walker.HasApp0());
     EXPECT_EQ(walker.Width(), 100);
@@ -101,9 +107,11 @@ TEST(JpegFrame, SizeIsReadAndWrittenOnlyInsideTheData) {
     EXPECT_EQ(h, 480);  // height 0 leaves it
 
     // The stream cut inside the frame header: not found, nothing written.
-    const std::size_t sof = static_cast<std::size_t>(JpegFindMarker(s.data(), static_cast<std::int64_t>(s.size()), kJpegSOF0) - s.data());
+    const std::size_t sof = static_cast<std::size_t>(
+        JpegFindMarker(s.data(), static_cast<std::int64_t>(s.size()), kJpegSOF0) - s.data());
     Bytes cut(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(sof) + 6);
-    EXPECT_FALSE(JpegGetImageSize(cut.data(), static_cast<std::int64_t>(cut.size()), &w, &h, false));
+    EXPECT_FALSE(
+        JpegGetImageSize(cut.data(), static_cast<std::int64_t>(cut.size()), &w, &h, false));
     EXPECT_FALSE(JpegSetImageSize(cut.data(), static_cast<std::int64_t>(cut.size()), 5, 5, false));
 
     // A segment whose length runs past the end ends the walk without a frame.

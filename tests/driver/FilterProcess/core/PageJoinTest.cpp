@@ -39,7 +39,8 @@ TEST(PageJoin, PutsTheRightSideBehindTheLeftAndFillsTheShorterOne) {
     EXPECT_EQ(colour->Buffer()[9], 2);
     EXPECT_EQ(colour->Buffer()[16 + 9], 0);  // black fill below the shorter right side
 
-    EXPECT_THROW(JoinSideBySide(new CImageInfo(4, 4, 8, 1, 1), new CImageInfo(4, 4, 1, 1, 1), true, 0), int);
+    EXPECT_THROW(
+        JoinSideBySide(new CImageInfo(4, 4, 8, 1, 1), new CImageInfo(4, 4, 1, 1, 1), true, 0), int);
 }
 
 TEST(BlankDecision, DividesByTheResolutionsHundredsAndItsAddend) {
@@ -47,10 +48,10 @@ TEST(BlankDecision, DividesByTheResolutionsHundredsAndItsAddend) {
     FillBlankThresholds(table);
     EXPECT_TRUE(IsBlankByCount(4749, 300, 1250, table));  // 4749 / 3.8 < 1250
     EXPECT_FALSE(IsBlankByCount(4751, 300, 1250, table));
-    EXPECT_TRUE(IsBlankByCount(15, 150, 16, table));   // divisor 1
-    EXPECT_TRUE(IsBlankByCount(31, 250, 16, table));   // no entry: divisor 2
-    EXPECT_FALSE(IsBlankByCount(0, 600, 0, table));    // threshold 0
-    EXPECT_FALSE(IsBlankByCount(0, 75, 10, table));    // divisor 0
+    EXPECT_TRUE(IsBlankByCount(15, 150, 16, table));  // divisor 1
+    EXPECT_TRUE(IsBlankByCount(31, 250, 16, table));  // no entry: divisor 2
+    EXPECT_FALSE(IsBlankByCount(0, 600, 0, table));   // threshold 0
+    EXPECT_FALSE(IsBlankByCount(0, 75, 10, table));   // divisor 0
 }
 
 }  // namespace

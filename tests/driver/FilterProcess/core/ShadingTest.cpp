@@ -21,9 +21,9 @@ TEST(Shading, CorrectsEightBitGreyAndColourByTheirReferences) {
     std::uint8_t line[4] = {110, 210, 5, 45};
     shading.Apply(line, 4, -1);
     EXPECT_EQ(line[0], 100 * ((255 * 256 + 199) / 200) / 256);  // half way: about 127
-    EXPECT_EQ(line[1], 255);  // at white
-    EXPECT_EQ(line[2], 0);    // below black
-    EXPECT_EQ(line[3], 255);  // no span
+    EXPECT_EQ(line[1], 255);                                    // at white
+    EXPECT_EQ(line[2], 0);                                      // below black
+    EXPECT_EQ(line[3], 255);                                    // no span
 
     // Red's maximum of 243: just below white gives about 243, white itself 255.
     CShading colour;
@@ -31,7 +31,8 @@ TEST(Shading, CorrectsEightBitGreyAndColourByTheirReferences) {
     ASSERT_TRUE(colour.Setup(1, 1, 8, 3, 1, 1));
     const std::uint8_t zero[1] = {0}, full[1] = {200};
     colour.m_pBlack->SetData(zero, 1, nullptr, 0);
-    for (CShadingTable* t : {colour.m_pRed, colour.m_pGreen, colour.m_pBlue}) t->SetData(full, 1, nullptr, 0);
+    for (CShadingTable* t : {colour.m_pRed, colour.m_pGreen, colour.m_pBlue})
+        t->SetData(full, 1, nullptr, 0);
     std::uint8_t planes[3] = {199, 200, 100};
     colour.Apply(planes, 3, -1);
     EXPECT_NEAR(planes[0], 243, 2);
@@ -40,8 +41,12 @@ TEST(Shading, CorrectsEightBitGreyAndColourByTheirReferences) {
 }
 
 TEST(Shading, KeepsTheReferenceSamplesOfTheImagesResolution) {
-    const struct { std::int32_t n, d; std::vector<int> kept; } cases[] = {
-        {1, 2, {0, 2, 4, 6, 8}}, {2, 3, {0, 1, 3, 4, 6, 7, 9}}, {1, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    const struct {
+        std::int32_t n, d;
+        std::vector<int> kept;
+    } cases[] = {{1, 2, {0, 2, 4, 6, 8}},
+                 {2, 3, {0, 1, 3, 4, 6, 7, 9}},
+                 {1, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
     for (const auto& c : cases) {
         CShading shading;
         shading.Create(255, 0, 0, 0);
@@ -50,7 +55,8 @@ TEST(Shading, KeepsTheReferenceSamplesOfTheImagesResolution) {
         for (int i = 0; i < 10; ++i) samples[i] = static_cast<std::uint8_t>(i);
         shading.m_pWhite->SetData(samples, 10, nullptr, 0);
         for (std::size_t i = 0; i < c.kept.size(); ++i)
-            EXPECT_EQ(shading.m_pWhite->Sample(i), static_cast<std::uint32_t>(c.kept[i])) << c.n << "/" << c.d;
+            EXPECT_EQ(shading.m_pWhite->Sample(i), static_cast<std::uint32_t>(c.kept[i]))
+                << c.n << "/" << c.d;
         EXPECT_EQ(shading.m_pWhite->Samples(), 10u);  // the buffer keeps its length
     }
 }
@@ -71,7 +77,8 @@ TEST(Shading, TwelveBitSpansBeyondTheGainTableAreClamped) {
 
 std::vector<std::uint8_t> RecordFile() {
     std::vector<std::uint8_t> bytes = {1, 2, 3, 4};
-    const auto record = [&](std::uint8_t kind, std::int32_t n, std::int32_t d, std::vector<std::uint8_t> data) {
+    const auto record = [&](std::uint8_t kind, std::int32_t n, std::int32_t d,
+                            std::vector<std::uint8_t> data) {
         bytes.push_back(kind);
         for (std::int32_t v : {n, d, static_cast<std::int32_t>(data.size())})
             for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));

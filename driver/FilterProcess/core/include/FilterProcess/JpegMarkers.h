@@ -32,11 +32,13 @@ bool JpegIsEmpty(const std::uint8_t* data, std::int64_t length);
 const std::uint8_t* JpegFindMarker(const std::uint8_t* data, std::int64_t n, std::uint8_t code);
 /// From SOI to the end of EOI; n for a simulation block; -1 when either is missing. n 0: no limit.
 std::int64_t JpegGetLength(const std::uint8_t* data, std::int64_t n);
-/// The SOI within n bytes, n then the stream's length to the end of EOI; null when either is missing.
+/// The SOI within n bytes, n then the stream's length to the end of EOI; null when either is
+/// missing.
 const std::uint8_t* JpegFindStream(const std::uint8_t* data, std::int64_t& n);
 const std::uint8_t* JpegFindSOF0(const std::uint8_t* data, std::int64_t& n);
 /// Writes the frame's height and width (a value <= 0 stays); true for a simulation block.
-bool JpegSetImageSize(std::uint8_t* data, std::int64_t length, int width, int height, bool viaStream);
+bool JpegSetImageSize(std::uint8_t* data, std::int64_t length, int width, int height,
+                      bool viaStream);
 bool JpegGetImageSize(const std::uint8_t* data, std::int64_t length, int* width, int* height,
                       bool viaStream);
 

@@ -46,7 +46,8 @@ public:
     /// Copies both lines (null: none), then keeps only the samples that the ratio asks for.
     void SetData(const std::uint8_t* data, std::uint32_t length, const std::uint8_t* second,
                  std::uint32_t secondLength);
-    void Fill(std::uint8_t value, std::uint32_t length, std::uint8_t second, std::uint32_t secondLength);
+    void Fill(std::uint8_t value, std::uint32_t length, std::uint8_t second,
+              std::uint32_t secondLength);
     void SetRatio(std::int32_t numerator, std::int32_t denominator);
     /// 8, 12, 16 or 32 significant bits; 12 and 16 are held in 16-bit words.
     void SetSampleBits(int bits);
@@ -62,7 +63,8 @@ public:
     bool HasGain() const { return !m_gain.empty(); }
 
 private:
-    static void Resample(std::vector<std::uint8_t>& line, std::size_t width, std::int32_t n, std::int32_t d);
+    static void Resample(std::vector<std::uint8_t>& line, std::size_t width, std::int32_t n,
+                         std::int32_t d);
 
     std::vector<std::uint8_t> m_data;
     std::vector<std::uint8_t> m_second;
@@ -79,8 +81,8 @@ public:
     /// A black table and a white, red, green and blue table for each non-zero maximum.
     void Create(int whiteMax, int redMax, int greenMax, int blueMax);
     /// False for a combination that has no routine; the routines then stay as they were.
-    bool Setup(int pixels, int bytesPerLine, int bits, int samplesPerPixel, std::int32_t ratioNumerator,
-               std::int32_t ratioDenominator);
+    bool Setup(int pixels, int bytesPerLine, int bits, int samplesPerPixel,
+               std::int32_t ratioNumerator, std::int32_t ratioDenominator);
     void SetBytesPerLine(int bytes) { m_bytesPerLine = bytes; }
     /// Corrects the whole lines of the buffer.
     void Apply(std::uint8_t* buffer, std::size_t bytes, int lineIndex);
@@ -134,7 +136,8 @@ public:
     int Next();
     /// 1 and the record's length when a record of this kind and an equal resolution (by cross
     /// products) is found, else 0.
-    int FindRecord(int kind, std::int32_t numerator, std::int32_t denominator, std::uint32_t* length);
+    int FindRecord(int kind, std::int32_t numerator, std::int32_t denominator,
+                   std::uint32_t* length);
     /// The current record's data; false when the file holds less.
     bool ReadData(std::uint8_t* buffer, std::uint32_t size);
     std::uint32_t Header() const { return m_header; }
