@@ -30,6 +30,10 @@ public:
     int GetFilterDefaults(void*, int type) override { return type == 1; }
     std::string GetModelDataFolder() override { return tempFolder; }
     std::string GetShadingFileName() override { return shadingFile; }
+    std::int32_t GetTagValue(const char* name) override {
+        auto it = tagValues.find(name);
+        return it == tagValues.end() ? 0 : it->second;
+    }
     bool GetBlankMeasurement(double* count) override {
         if (measured >= 0) *count = measured;
         return measured >= 0;
@@ -45,6 +49,7 @@ public:
     std::string tempFolder = "C:\\";
     std::string shadingFile;
     double measured = -1;
+    std::map<std::string, std::int32_t> tagValues;
     vlm::filter::BlankThresholdTable thresholds{};
 };
 

@@ -173,6 +173,8 @@ public:
     /// Fills the record of an outside filter with the model's defaults for filter `type`; 1 when it
     /// did.
     virtual int GetFilterDefaults(void* record, int type) = 0;
+    /// The value of one of the driver's tags, by name (0 when it has none).
+    virtual std::int32_t GetTagValue(const char* name) = 0;
     /// The dark-pixel count that the scan flow measured for the page; false when it has none.
     virtual bool GetBlankMeasurement(double* count) = 0;
     /// The resolution addends of the blank test.

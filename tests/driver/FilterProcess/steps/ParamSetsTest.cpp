@@ -1,0 +1,81 @@
+// The filter parameter sets of a page and the punch-hole removal that takes its references there.
+
+#include "TestDriver.h"
+
+#include "CFilter/Detectors.h"
+#include "FilterProcess/FilterParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace vlm;
+using namespace vlm::filter;
+
+namespace {
+
+TEST(ParamSets, ShareByteEqualBlocksAndGoWithTheirLastKey) {
+    CFilterParams list;
+    DefaultParamBlock block{};
+    block.At(8) = 1;
+    DefaultParamBlock other = block;
+    other.At(20) = 100;
+    list.AddKey(&block, 1891);
+    list.AddKey(&block, 5440);
+    list.AddKey(&other, 1403);
+    list.AddKey(nullptr, 7);
+    list.AddKey(&block, 0);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.KeyCountAt(0), 2);
+
+    list.SetPagesByKey(1891, new CImageInfo(8, 8, 1, 1, 1), new CImageInfo(4, 4, 1, 1, 1));
+    CImageInfo* front = list.GetPageByKey(5440, false);
+    list.SetPagesByKey(1891, nullptr, new CImageInfo(2, 2, 1, 1, 1));
+    EXPECT_EQ(list.GetPageByKey(1891, false), front);  // a null front keeps the stored one
+    EXPECT_EQ(list.GetPageByKey(1891, true)->Width(), 2);
+    EXPECT_EQ(list.FindFilterImage(1891, 0), front);
+
+    list.UnregisterKey(1891);
+    EXPECT_EQ(list.GetCount(), 2);
+    list.UnregisterKey(5440);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_FALSE(list.HasKey(1891));
+    EXPECT_TRUE(list.HasKeyAt(0, 1403));
+}
+
+TEST(ParamSets, HoleRemovalRegistersItsConditionsWhenAsked) {
+    CFltParam page;
+    page->XRes = page->YRes = {300, 1};
+    CFilterParams list;
+    PrepareDeleteHole(page, &list, nullptr);
+    EXPECT_EQ(list.GetCount(), 0);
+    rig::TestDriver driver;
+    driver.tagValues["TagDeleteHole"] = 1;
+    EXPECT_TRUE(PrepareDeleteHole(page, &list, &driver));
+    ASSERT_TRUE(list.HasKey(kDeleteHoleKey));
+    const DefaultParamBlock* block = list.GetByKey(kDeleteHoleKey);
+    EXPECT_EQ(block->words[2], 1);    // bits
+    EXPECT_EQ(block->words[3], 1);    // samples
+    EXPECT_EQ(block->words[5], 100);  // x resolution
+    EXPECT_EQ(block->words[6], 100);  // y resolution
+}
+
+TEST(DeleteHole, PassesPagesThatDoNotAskForItAndUsesTheSetsImagesOtherwise) {
+    rig::TestDriver driver;
+    FLTPARAM page{};
+    page.XRes = page.YRes = {300, 1};
+    CFilterParams list;
+    DefaultParamBlock block{};
+    list.AddKey(&block, kDeleteHoleKey);
+    auto image = std::make_unique<CImageInfo>(64, 64, 1, 1, 1);
+    image->SetResolution(300, 300);
+    CImageInfo* same = image.get();
+    EXPECT_EQ(driver.DeleteHole(same, &page, &list), same);  // not asked for
+
+    // Asked for, but the set holds no re-read: the page passes as it is.
+    page.ScannerState2 = kState2DeleteHole;
+    EXPECT_EQ(driver.DeleteHole(same, &page, &list), same);
+}
+
+}  // namespace
