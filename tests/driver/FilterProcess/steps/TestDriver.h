@@ -3,6 +3,7 @@
 
 #include "FilterProcess/FilterProcess.h"
 #include "FilterProcess/PageJoin.h"
+#include "sdk/Messages.h"
 
 #include <map>
 #include <string>
@@ -30,6 +31,9 @@ public:
     int GetFilterDefaults(void*, int type) override { return type == 1; }
     std::string GetModelDataFolder() override { return tempFolder; }
     std::string GetShadingFileName() override { return shadingFile; }
+    sdk::SDKMsgDataBaseC* CreateDataMessage(std::int32_t bytes) override {
+        return sdk::SDKMsgDataVarC::Create(bytes);
+    }
     std::int32_t GetTagValue(const char* name) override {
         auto it = tagValues.find(name);
         return it == tagValues.end() ? 0 : it->second;

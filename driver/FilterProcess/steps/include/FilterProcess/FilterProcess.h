@@ -28,6 +28,10 @@ class CIsolateEraseEx;
 class CHistogram;
 }  // namespace vlm
 
+namespace sdk {
+class SDKMsgDataBaseC;
+}
+
 namespace vlm::filter {
 
 class CFilterParams;
@@ -137,6 +141,15 @@ public:
     virtual CImageInfo* FilterImageInfo(CImageInfo* image, FLTPARAM* page, void* shadingData);
     virtual void FilterReleaseLine(FLTPARAM* page);
 
+    // ---- the JPEG page path ----
+    /// Repairs a page's JPEG stream (JFIF header, the end of the data) and, when the page needs it,
+    /// decodes it, runs the JPEG page steps and encodes it again. Takes the message; `capacity` is
+    /// the bytes its buffer has room for. Answers the message that replaces it.
+    virtual sdk::SDKMsgDataBaseC* RunRotaryJpeg(sdk::SDKMsgDataBaseC* message, FLTPARAM* page,
+                                                std::uint32_t capacity, CFilterParams* list);
+    /// Decodes a whole JPEG page into an image (the page is delivered uncompressed).
+    virtual CImageInfo* ThawJpegPage(const std::uint8_t* data, std::uint32_t size, FLTPARAM* page);
+
     // ---- steps of other subjects, called by the pipelines ----
     virtual CImageInfo* SoftwareShading(CImageInfo* image, FLTPARAM* page, void* shadingData);
     virtual CImageInfo* DeleteHole(CImageInfo* image, FLTPARAM* page, CFilterParams* list);
@@ -173,6 +186,8 @@ public:
     /// Fills the record of an outside filter with the model's defaults for filter `type`; 1 when it
     /// did.
     virtual int GetFilterDefaults(void* record, int type) = 0;
+    /// A data message of `bytes` bytes, with the memory retry; throws -4500.
+    virtual sdk::SDKMsgDataBaseC* CreateDataMessage(std::int32_t bytes) = 0;
     /// The value of one of the driver's tags, by name (0 when it has none).
     virtual std::int32_t GetTagValue(const char* name) = 0;
     /// The dark-pixel count that the scan flow measured for the page; false when it has none.

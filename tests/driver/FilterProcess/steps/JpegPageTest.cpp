@@ -1,0 +1,120 @@
+// The JPEG page path over the JPEG library's stand-in: simulation blocks, the repair of a stream
+// and a page decoded, turned and encoded again.
+
+#include "TestDriver.h"
+
+#include "FilterProcess/JpegMarkers.h"
+#include "FilterProcess/JpegPage.h"
+
+#include "sdk/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace vlm;
+using namespace vlm::filter;
+
+namespace {
+
+using Message = std::unique_ptr<sdk::SDKMsgDataBaseC>;
+
+Message Bytes(const std::vector<std::uint8_t>& bytes, std::size_t spare = 0) {
+    Message m(sdk::SDKMsgDataVarC::Create(static_cast<std::int32_t>(bytes.size() + spare)));
+    std::memcpy(m->GetData(), bytes.data(), bytes.size());
+    m->SetSize(static_cast<std::int32_t>(bytes.size()));
+    return m;
+}
+
+std::vector<std::uint8_t> Of(sdk::SDKMsgDataBaseC& m) {
+    return {m.GetData(), m.GetData() + m.GetSize()};
+}
+
+// A simulation block for a 16 x 8 colour page whose pixels follow the header.
+std::vector<std::uint8_t> SimulationBlock() {
+    SimulationBlockHeader header{};
+    header.mark[0] = header.mark[1] = 0xFF;
+    header.dataOffset = header.dataEnd = sizeof header;
+    IMGINFO record{};
+    record.lSize = 52;
+    record.lWidth = 16;
+    record.lHeight = 8;
+    record.lSync = 48;
+    record.lBufferSize = 384;
+    record.lBps = 8;
+    record.lSpp = 3;
+    record.lRGBOrder = 0;
+    record.lXResolution = record.lYResolution = 200;
+    std::memcpy(header.record, &record, sizeof record);
+    std::vector<std::uint8_t> block(sizeof header + 384, 0x80);
+    std::memcpy(block.data(), &header, sizeof header);
+    return block;
+}
+
+FLTPARAM JpegPage() {
+    FLTPARAM p{};
+    p.Comp = p.TrueComp = kCompJpeg;
+    p.XRes = p.YRes = {200, 1};
+    p.ImageWidthRatio = p.ImageLengthRatio = {1, 1};
+    p.BitsPerSample = p.TrueBitsPerSample = 8;
+    p.SamplesPerPixel = p.TrueSamplesPerPixel = 3;
+    p.ScannerState = kStateFront;
+    p.Width = p.TrueWidth = p.AddScaleWidth = 16;
+    p.Length = p.TrueLength = p.AddScaleLength = 8;
+    return p;
+}
+
+TEST(JpegPages, ASimulationBlockBecomesARealTerminatedStream) {
+    rig::TestDriver driver;
+    FLTPARAM page = JpegPage();
+    Message out(driver.RunRotaryJpeg(Bytes(SimulationBlock()).release(), &page, 0, nullptr));
+    const std::vector<std::uint8_t> jpeg = Of(*out);
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], kJpegSOI);
+    int w = 0, h = 0;
+    ASSERT_TRUE(
+        JpegGetImageSize(jpeg.data(), static_cast<std::int64_t>(jpeg.size()), &w, &h, true));
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 8);
+}
+
+TEST(JpegPages, AStreamIsRepairedInPlaceAndTurnedWhenThePageAsks) {
+    rig::TestDriver driver;
+    FLTPARAM page = JpegPage();
+    Message real(driver.RunRotaryJpeg(Bytes(SimulationBlock()).release(), &page, 0, nullptr));
+    std::vector<std::uint8_t> stream = Of(*real);
+    // Trailing bytes after the end are cut; a stream keeps its own header.
+    stream.insert(stream.end(), {0x01, 0x02, 0x03});
+    Message repaired(driver.RunRotaryJpeg(Bytes(stream, 1024).release(), &page,
+                                          static_cast<std::uint32_t>(stream.size() + 1024),
+                                          nullptr));
+    EXPECT_EQ(repaired->GetSize(), static_cast<std::int32_t>(stream.size() - 3));
+
+    page.ImageRotateAngle = 90;
+    Message turned(driver.RunRotaryJpeg(Bytes(Of(*repaired)).release(), &page, 0, nullptr));
+    std::unique_ptr<CImageInfo> image(driver.ThawJpegPage(
+        turned->GetData(), static_cast<std::uint32_t>(turned->GetSize()), &page));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 8);
+    EXPECT_EQ(image->Height(), 16);
+}
+
+TEST(JpegPages, ABlockWhoseOffsetsLieOutsideItIsRefused) {
+    rig::TestDriver driver;
+    FLTPARAM page = JpegPage();
+    std::vector<std::uint8_t> block = SimulationBlock();
+    const std::uint32_t beyond = 100000;
+    std::memcpy(block.data() + 6, &beyond, 4);
+    int code = 0;
+    try {
+        Message out(driver.RunRotaryJpeg(Bytes(block).release(), &page, 0, nullptr));
+    } catch (int c) {
+        code = c;
+    }
+    EXPECT_EQ(code, -4433);
+}
+
+}  // namespace
