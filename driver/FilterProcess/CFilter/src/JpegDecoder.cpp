@@ -47,6 +47,11 @@ CJpegDecoder::CJpegDecoder() : CFilter("VlmJpgDC.dll") {
     RegisterCallback(0);
 }
 
+const std::uint8_t* JpegSubstituteStream(std::size_t* size) {
+    if (size) *size = kSubstituteStream.size();
+    return kSubstituteStream.data();
+}
+
 CJpegDecoder::~CJpegDecoder() {
     if (m_decoder) m_decoder->Release();
     delete m_pDecoded;

@@ -118,3 +118,30 @@ TEST(JpegPages, ABlockWhoseOffsetsLieOutsideItIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JpegPages, ABlankPageIsEncodedAtTheAskedSize) {
+    rig::TestDriver driver;
+    FLTPARAM page = JpegPage();
+    Message blank(driver.CreateBlankJpegData(64, 32, 8, 3));
+    ASSERT_GT(blank->GetSize(), 4);
+    std::unique_ptr<CImageInfo> image(
+        driver.ThawJpegPage(blank->GetData(), static_cast<std::uint32_t>(blank->GetSize()), &page));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 64);
+    EXPECT_EQ(image->Height(), 32);
+}
+
+TEST(InterleavedHalves, PutTheEvenSamplesFirst) {
+    rig::TestDriver driver;
+    FLTPARAM page{};
+    page.ScannerState = kStateInterleaved;
+    auto image = new CImageInfo(8, 1, 8, 1, 1);
+    for (int i = 0; i < 8; ++i) image->Buffer()[i] = static_cast<std::uint8_t>(i);
+    std::unique_ptr<CImageInfo> out(driver.ReorderInterleavedHalves(image, &page));
+    EXPECT_EQ(std::vector<int>(out->Buffer(), out->Buffer() + 8),
+              (std::vector<int>{0, 2, 4, 6, 1, 3, 5, 7}));
+}
+
+}  // namespace

@@ -23,6 +23,10 @@ struct JpegHeaderBlock {
 #pragma pack(pop)
 static_assert(sizeof(JpegHeaderBlock) == 62);
 
+/// The built-in baseline JPEG of 8 x 8 pixels that stands in for a header block without data, and
+/// from which blank JPEG pages are made; `size` gets its length.
+const std::uint8_t* JpegSubstituteStream(std::size_t* size);
+
 class CJpegDecoder : public CFilter {
 public:
     CJpegDecoder();

@@ -140,6 +140,9 @@ public:
                                   CFilterParams* list);
     virtual CImageInfo* FilterImageInfo(CImageInfo* image, FLTPARAM* page, void* shadingData);
     virtual void FilterReleaseLine(FLTPARAM* page);
+    /// With interleaved sensor halves, the even samples of every line first, then the odd ones.
+    virtual CImageInfo* ReorderInterleavedHalves(CImageInfo* image, FLTPARAM* page);
+    virtual bool IsAutoColorAvailable() { return true; }
 
     // ---- the JPEG page path ----
     /// Repairs a page's JPEG stream (JFIF header, the end of the data) and, when the page needs it,
@@ -149,6 +152,9 @@ public:
                                                 std::uint32_t capacity, CFilterParams* list);
     /// Decodes a whole JPEG page into an image (the page is delivered uncompressed).
     virtual CImageInfo* ThawJpegPage(const std::uint8_t* data, std::uint32_t size, FLTPARAM* page);
+
+    /// The JPEG data of a blank page of this geometry, made from the built-in 8 x 8 stream.
+    virtual sdk::SDKMsgDataBaseC* CreateBlankJpegData(int width, int length, int bps, int spp);
 
     // ---- steps of other subjects, called by the pipelines ----
     virtual CImageInfo* SoftwareShading(CImageInfo* image, FLTPARAM* page, void* shadingData);
