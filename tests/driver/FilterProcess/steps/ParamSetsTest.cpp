@@ -5,6 +5,8 @@
 #include "CFilter/Detectors.h"
 #include "FilterProcess/FilterParams.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -76,6 +78,65 @@ TEST(DeleteHole, PassesPagesThatDoNotAskForItAndUsesTheSetsImagesOtherwise) {
     // Asked for, but the set holds no re-read: the page passes as it is.
     page.ScannerState2 = kState2DeleteHole;
     EXPECT_EQ(driver.DeleteHole(same, &page, &list), same);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeptPages, ARereadPageIsTheWholeImageAtTheSetsConditions) {
+    FLTPARAM page{};
+    page.Width = 850;
+    page.Length = 1100;
+    page.BitsPerSample = 8;
+    page.SamplesPerPixel = 1;
+    page.XPosition = 40;
+    page.ScannerState = kStateDeskew | kStateAutoSize | kStateFront;
+    page.ScannerState2 = kState2DeleteHole;
+    page.CropDetect = 1;
+    DefaultParamBlock reread{};
+    reread.At(8) = 1;
+    reread.At(12) = 1;
+    reread.At(20) = reread.At(24) = 100;
+    reread.At(32) = -1;
+    reread.At(36) = -1;
+    PrepareRereadPage(page, reread, true);
+    EXPECT_EQ(page.AddScaleWidth, 850);
+    EXPECT_EQ(page.TrueLength, 1100);
+    EXPECT_EQ(page.XPosition, 0);
+    EXPECT_EQ(page.TransferWidthSync, 850);
+    EXPECT_EQ(page.XRes.numerator, 100);
+    EXPECT_EQ(page.Brightness, 128);
+    EXPECT_EQ(page.Contrast, 4);
+    EXPECT_EQ(page.Photo, 0);
+    EXPECT_EQ(page.ScannerState, kStateFront);
+    EXPECT_EQ(page.ScannerState2, 0u);
+    EXPECT_EQ(page.CropDetect, 0);
+}
+
+TEST(KeptPages, FixedDumpsAreWrittenOnlyWhileWriteImageIsOn) {
+    rig::TestDriver driver;
+    driver.tempFolder = "C:\\";
+    CImageInfo image(8, 8, 8, 1, 1);
+    ::DeleteFileA("C:\\SpreadSize.bmp");
+    driver.DumpFixedImage("SpreadSize.bmp", &image);
+    EXPECT_EQ(::GetFileAttributesA("C:\\SpreadSize.bmp"), INVALID_FILE_ATTRIBUTES);
+    driver.writeImage = true;
+    driver.DumpFixedImage("SpreadSize.bmp", &image);
+    EXPECT_NE(::GetFileAttributesA("C:\\SpreadSize.bmp"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(StretchImageGdi, ResizesThroughBitmaps) {
+    CImageInfo source(2, 2, 8, 1, 1);
+    source.Buffer()[0] = 10;
+    source.Buffer()[1] = 200;
+    source.Buffer()[source.LineBytes()] = 60;
+    source.Buffer()[source.LineBytes() + 1] = 120;
+    CImageInfo destination(4, 4, 8, 1, 1);
+    ASSERT_TRUE(StretchImageGdi(destination, source, SRCCOPY, COLORONCOLOR));
+    EXPECT_EQ(destination.Buffer()[0], 10);
+    EXPECT_EQ(destination.Buffer()[3], 200);
+    EXPECT_EQ(destination.Buffer()[3 * destination.LineBytes()], 60);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ public:
     sdk::SDKMsgDataBaseC* CreateDataMessage(std::int32_t bytes) override {
         return sdk::SDKMsgDataVarC::Create(bytes);
     }
+    bool IsWriteImageOn() override { return writeImage; }
     std::int32_t GetTagValue(const char* name) override {
         auto it = tagValues.find(name);
         return it == tagValues.end() ? 0 : it->second;
@@ -53,6 +54,7 @@ public:
     std::string tempFolder = "C:\\";
     std::string shadingFile;
     double measured = -1;
+    bool writeImage = false;
     std::map<std::string, std::int32_t> tagValues;
     vlm::filter::BlankThresholdTable thresholds{};
 };

@@ -11,6 +11,8 @@
 #include "FilterProcess/FilterTrace.h"
 #include "FilterProcess/FltPara.h"
 
+#include "CFilter/Filter.h"
+
 #include "VlmClassLib/ImageInfo.h"
 
 #include <array>
@@ -208,6 +210,11 @@ public:
 
     /// Writes `image` under the debug switch `name` when the switch is on, and counts it up.
     void DumpImage(const char* name, const CImageInfo* image);
+    /// Writes `image` as `name` (a BMP file) in the temporary folder, the old one deleted first,
+    /// only while the driver's "WriteImage" setting is on: a user's pages are not left on disk.
+    void DumpFixedImage(const char* name, const CImageInfo* image);
+    /// The driver's "WriteImage" setting.
+    virtual bool IsWriteImageOn() = 0;
 
 private:
     std::unique_ptr<CShading> BuildShading(const CImageInfo& image, const FLTPARAM& page,
@@ -231,6 +238,39 @@ private:
 
     std::array<FilterPassObjects, 2> m_pass;
 };
+
+/// A filter pass over a scope: begun when made, ended when `End` runs or the scope goes.
+class FilterPassScope {
+public:
+    FilterPassScope(FilterProcess& driver, FLTPARAM* page) : m_driver(driver) {
+        driver.BeginFilterProcess(page);
+    }
+    ~FilterPassScope() {
+        try {
+            End();
+        } catch (...) {
+        }
+    }
+    FilterPassScope(const FilterPassScope&) = delete;
+    FilterPassScope& operator=(const FilterPassScope&) = delete;
+    void End() {
+        if (m_open) m_driver.EndFilterProcess();
+        m_open = false;
+    }
+
+private:
+    FilterProcess& m_driver;
+    bool m_open = true;
+};
+
+/// The page block of a kept sheet re-read at the conditions of `reread` (a parameter set's
+/// block): the whole delivered image is the page, at the re-read's depth and resolution, without
+/// deskew, size detection, hole removal or crop. `final`: the page is delivered as 1-bit.
+void PrepareRereadPage(FLTPARAM& page, const DefaultParamBlock& reread, bool final);
+
+/// A resize through the platform's bitmap stretching; true when every stage succeeded.
+bool StretchImageGdi(CImageInfo& destination, const CImageInfo& source, unsigned long rop,
+                     int mode);
 
 /// The quarter-turn destination of `image`: its height wide, its width high (rounded up to 8 for
 /// 1-bit images), the same depth and sample order, resolution and inverted flag.
