@@ -6,10 +6,32 @@
 #include "FilterProcess/PageJoin.h"
 
 #include "VlmClassLib/DriverLog.h"
+#include "common/NotYetBuilt.h"
+#include "sdk/Messages.h"
 
 #include <memory>
 
 namespace vlm::filter {
+
+bool FilterProcess::GetBlankMeasurement(double*) { return false; }
+
+const BlankThresholdTable& FilterProcess::GetBlankThresholds() {
+    if (!m_blankThresholds) {
+        m_blankThresholds = std::make_unique<BlankThresholdTable>();
+        FillBlankThresholds(*m_blankThresholds);
+    }
+    return *m_blankThresholds;
+}
+
+std::int32_t FilterProcess::GetTagValue(const char* name) { qx::NotYetBuilt(name); }
+
+sdk::SDKMsgDataBaseC* FilterProcess::CreateDataMessage(std::int32_t bytes) {
+    try {
+        return sdk::SDKMsgDataVarC::Create(bytes);
+    } catch (const std::bad_alloc&) {
+        QX_FILTER_THROW(kErrNoMemory);
+    }
+}
 
 int FilterProcess::IsBlankPage(CImageInfo* image, int value1, int value2, int threshold) {
     if (!image || threshold == 0) return 0;

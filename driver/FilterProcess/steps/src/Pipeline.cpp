@@ -5,6 +5,7 @@
 #include "CFilter/Filter.h"
 #include "CFilter/VlmipFilters.h"
 #include "FilterProcess/AddonFilter.h"
+#include "FilterProcess/PageJoin.h"
 #include "FilterProcess/Shading.h"
 
 #include "VlmClassLib/DriverLog.h"

@@ -170,8 +170,9 @@ void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
     const std::vector<std::uint8_t> grey =
         line.Read(enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray);
     try {
-        std::string name = GetShadingFileName();
-        if (name.empty()) QX_FILTER_THROW(kErrOpen);
+        const char* shadingName = GetShadingFileName();
+        if (!shadingName || !*shadingName) QX_FILTER_THROW(kErrOpen);
+        std::string name = shadingName;
         const std::size_t slash = name.find_last_of('\\');
         name =
             (slash == std::string::npos ? std::string() : name.substr(0, slash)) + "\\LightAdj.dat";

@@ -30,7 +30,7 @@ public:
     void WriteMemoryMap() override { ++memoryMaps; }
     int GetFilterDefaults(void*, int type) override { return type == 1; }
     std::string GetModelDataFolder() override { return tempFolder; }
-    std::string GetShadingFileName() override { return shadingFile; }
+    const char* GetShadingFileName() override { return shadingFile.c_str(); }
     sdk::SDKMsgDataBaseC* CreateDataMessage(std::int32_t bytes) override {
         return sdk::SDKMsgDataVarC::Create(bytes);
     }

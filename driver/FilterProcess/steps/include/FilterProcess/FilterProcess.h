@@ -194,16 +194,16 @@ public:
     /// Fills the record of an outside filter with the model's defaults for filter `type`; 1 when it
     /// did.
     virtual int GetFilterDefaults(void* record, int type) = 0;
-    /// A data message of `bytes` bytes, with the memory retry; throws -4500.
-    virtual sdk::SDKMsgDataBaseC* CreateDataMessage(std::int32_t bytes) = 0;
-    /// The value of one of the driver's tags, by name (0 when it has none).
-    virtual std::int32_t GetTagValue(const char* name) = 0;
-    /// The dark-pixel count that the scan flow measured for the page; false when it has none.
-    virtual bool GetBlankMeasurement(double* count) = 0;
-    /// The resolution addends of the blank test.
-    virtual const BlankThresholdTable& GetBlankThresholds() = 0;
-    /// The driver's shading record file ("\\Shading%d.dat" in its folder); empty when it has none.
-    virtual std::string GetShadingFileName() = 0;
+    /// A data message of `bytes` bytes; throws -4500. The driver gives its retrying creator.
+    virtual sdk::SDKMsgDataBaseC* CreateDataMessage(std::int32_t bytes);
+    /// The value of one of the driver's tags, by name.
+    virtual std::int32_t GetTagValue(const char* name);
+    /// The dark-pixel count that the scan flow measured for the page; false while it supplies none.
+    virtual bool GetBlankMeasurement(double* count);
+    /// The resolution addends of the blank test; this model's unless the driver keeps its own.
+    virtual const BlankThresholdTable& GetBlankThresholds();
+    /// The driver's shading record file; null when it has none.
+    virtual const char* GetShadingFileName() = 0;
     /// The driver's folder in the maker's program folder (its module's base name), ending in a
     /// separator: shading records, light curves and histogram files live there.
     virtual std::string GetModelDataFolder() = 0;
@@ -213,8 +213,8 @@ public:
     /// Writes `image` as `name` (a BMP file) in the temporary folder, the old one deleted first,
     /// only while the driver's "WriteImage" setting is on: a user's pages are not left on disk.
     void DumpFixedImage(const char* name, const CImageInfo* image);
-    /// The driver's "WriteImage" setting.
-    virtual bool IsWriteImageOn() = 0;
+    /// The driver's "WriteImage" setting; off until the driver answers, so that no page is left.
+    virtual bool IsWriteImageOn() { return false; }
 
 private:
     std::unique_ptr<CShading> BuildShading(const CImageInfo& image, const FLTPARAM& page,
@@ -237,6 +237,7 @@ private:
                               std::uint32_t flags);
 
     std::array<FilterPassObjects, 2> m_pass;
+    std::unique_ptr<BlankThresholdTable> m_blankThresholds;
 };
 
 /// A filter pass over a scope: begun when made, ended when `End` runs or the scope goes.
