@@ -2,6 +2,7 @@
 
 #include "FilterProcess/FilterTrace.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vlm::filter {
@@ -25,6 +26,21 @@ const std::uint8_t* FrameHeader(const std::uint8_t* data, std::int64_t length, b
 }
 
 }  // namespace
+
+JpegApp0Segment MakeApp0(int xDensity, int yDensity) {
+    const auto hi = [](int v) { return static_cast<std::uint8_t>(v >> 8); };
+    const auto lo = [](int v) { return static_cast<std::uint8_t>(v); };
+    return JpegApp0Segment{{0xFF, kJpegAPP0},
+                           {0, 16},
+                           {'J', 'F', 'I', 'F', 0},
+                           1,
+                           1,
+                           1,
+                           {hi(xDensity), lo(xDensity)},
+                           {hi(yDensity), lo(yDensity)},
+                           0,
+                           0};
+}
 
 bool JpegIsEmpty(const std::uint8_t* data, std::int64_t length) {
     return length < 2 || (data[0] == 0xFF && data[1] == 0xFF);
@@ -117,14 +133,19 @@ bool JpegMarkerWalker::Walk() {
         if (at + 4 > m_length) return true;
         const std::size_t segment = static_cast<std::size_t>(BigEndian(m_data + at + 2));
         if (segment < 2 || at + 2 + segment > m_length) return true;  // runs out of the data
-        const std::uint8_t* body = m_data + at + 4;
         if (code == kJpegAPP0) m_app0 = true;
         if (code == kJpegSOF0 && segment >= 8) {
+            JpegSof0Segment sof{};
+            std::memcpy(&sof, m_data + at, std::min(sizeof sof, segment + 2));
             m_frame = true;
-            m_height = BigEndian(body + 1);
-            m_width = BigEndian(body + 3);
+            m_height = BigEndian(sof.Height);
+            m_width = BigEndian(sof.Width);
         }
-        if (code == kJpegDRI && segment >= 4) m_restart = BigEndian(body);
+        if (code == kJpegDRI && segment >= 4) {
+            JpegDriSegment dri{};
+            std::memcpy(&dri, m_data + at, sizeof dri);
+            m_restart = BigEndian(dri.RestartInterval);
+        }
         at += 2 + segment;
     }
     return true;
@@ -155,7 +176,7 @@ void JpegMarkerWalker::InsertApp0(int xDensity, int yDensity) {
                                       0};
     const std::size_t behind = m_soi + 2;
     std::memmove(m_data + behind + kSize, m_data + behind, m_length - behind);
-    std::memcpy(m_data + behind, app0, kSize);
+    std::memcpy(m_data + behind, &app0, kSize);
     m_length += kSize;
     m_app0 = true;
 }

@@ -5,6 +5,8 @@
 
 #include "FilterProcess/FltPara.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -268,6 +270,25 @@ TEST(Pipelines, AFormatNoStepHandlesFailsThePageOnce) {
     driver.EndFilterProcess();
     // The turn refuses the page; the step frees it and the pipeline reports the empty result.
     EXPECT_EQ(code, -4500);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DebugDumps, WriteTheirNumberedFileAndCountUp) {
+    rig::TestDriver driver;
+    driver.tempFolder = "C:\\";
+    driver.dwords["ClipDebug"] = 7;
+    FLTPARAM page = Page(16, 4, 8, 1);
+    driver.BeginFilterProcess(&page);
+    std::unique_ptr<CImageInfo> out(
+        driver.PageFilterProcess(Noise(16, 4, 8, 1).release(), &page, 0, nullptr));
+    driver.EndFilterProcess();
+    EXPECT_NE(::GetFileAttributesA("C:\\ClipDebug007.bmp"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(driver.dwords["ClipDebug"], 8u);
+    // A switch that is off writes nothing.
+    EXPECT_EQ(::GetFileAttributesA("C:\\GammaDebug000.bmp"), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -26,6 +26,47 @@ struct SimulationBlockHeader {
 #pragma pack(pop)
 static_assert(sizeof(SimulationBlockHeader) == 62);
 
+// The marker segments that the repair reads and writes; words are big-endian byte pairs.
+#pragma pack(push, 1)
+struct JpegSof0Segment {
+    std::uint8_t MarkID[2];  // 0xFF 0xC0
+    std::uint8_t wLen[2];
+    std::uint8_t DataPrecision;
+    std::uint8_t Height[2];
+    std::uint8_t Width[2];
+    std::uint8_t NumberOfComponent;
+    std::uint8_t ComponentID;
+    std::uint8_t
+        bitfield;  // SamplingFactorHorizontal in the high nibble, SamplingFactorVertical low
+    std::uint8_t QuantizationTableNum;
+};
+static_assert(sizeof(JpegSof0Segment) == 13);
+
+struct JpegDriSegment {
+    std::uint8_t MarkID[2];  // 0xFF 0xDD
+    std::uint8_t wLen[2];    // 4
+    std::uint8_t RestartInterval[2];
+};
+static_assert(sizeof(JpegDriSegment) == 6);
+
+struct JpegApp0Segment {
+    std::uint8_t MarkID[2];  // 0xFF 0xE0
+    std::uint8_t wLen[2];    // 16
+    char JFIF[5];            // "JFIF" and a zero byte
+    std::uint8_t MajorVersion;
+    std::uint8_t MinorVersion;
+    std::uint8_t UnitsForUse;  // 1: dots per inch
+    std::uint8_t XDensity[2];
+    std::uint8_t YDensity[2];
+    std::uint8_t ThumbnailWidth;
+    std::uint8_t ThumbnailHidth;
+};
+static_assert(sizeof(JpegApp0Segment) == 18);
+#pragma pack(pop)
+
+/// The JFIF header segment with these densities in dots per inch.
+JpegApp0Segment MakeApp0(int xDensity, int yDensity);
+
 bool JpegIsEmpty(const std::uint8_t* data, std::int64_t length);
 /// The first 0xFF `code` within n bytes (n < 0: no limit); null when n bytes pass or an EOI comes
 /// first.
