@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace vlm::filter {
 namespace {
@@ -41,6 +42,32 @@ TEST(PageJoin, PutsTheRightSideBehindTheLeftAndFillsTheShorterOne) {
 
     EXPECT_THROW(
         JoinSideBySide(new CImageInfo(4, 4, 8, 1, 1), new CImageInfo(4, 4, 1, 1, 1), true, 0), int);
+}
+
+TEST(PageJoin, PlacesTheRightSidesBitsWhereverTheLeftEnds) {
+    // Every left width 1..16 against a right side of random bits, read back pixel by pixel.
+    for (int leftWidth = 1; leftWidth <= 16; ++leftWidth) {
+        auto left = new CImageInfo(leftWidth, 1, 1, 1, 1);
+        auto right = new CImageInfo(29, 1, 1, 1, 1);
+        std::memset(left->Buffer(), 0, left->BufferSize());
+        std::uint32_t seed = 77u + static_cast<std::uint32_t>(leftWidth);
+        for (std::uint32_t i = 0; i < right->BufferSize(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            right->Buffer()[i] = static_cast<std::uint8_t>(seed >> 24);
+        }
+        std::vector<int> expected;
+        for (int x = 0; x < 29; ++x)
+            expected.push_back((right->Buffer()[x / 8] >> (7 - x % 8)) & 1);
+        std::unique_ptr<CImageInfo> joined(JoinSideBySide(left, right, true, 0));
+        for (int x = 0; x < leftWidth; ++x)
+            ASSERT_EQ((joined->Buffer()[x / 8] >> (7 - x % 8)) & 1, 0) << leftWidth;
+        for (int x = 0; x < 29; ++x) {
+            const int at = leftWidth + x;
+            ASSERT_EQ((joined->Buffer()[at / 8] >> (7 - at % 8)) & 1,
+                      expected[static_cast<std::size_t>(x)])
+                << leftWidth << " " << x;
+        }
+    }
 }
 
 TEST(BlankDecision, DividesByTheResolutionsHundredsAndItsAddend) {
