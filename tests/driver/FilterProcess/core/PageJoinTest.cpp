@@ -83,3 +83,16 @@ TEST(BlankDecision, DividesByTheResolutionsHundredsAndItsAddend) {
 
 }  // namespace
 }  // namespace vlm::filter
+
+#include "FilterProcess/CaretText.h"
+
+namespace vlm::filter {
+namespace {
+
+TEST(CaretText, DoublesQuotesAndCaretsAndShowsControlCharacters) {
+    EXPECT_EQ(CaretEscape("a\"b^c\td\x01"), "a\"\"b^^c^Id^A");
+    EXPECT_EQ(CaretEscape(nullptr), "");
+}
+
+}  // namespace
+}  // namespace vlm::filter

@@ -140,3 +140,23 @@ TEST(StretchImageGdi, ResizesThroughBitmaps) {
 }
 
 }  // namespace
+
+#include "FilterProcess/FileHelpers.h"
+
+namespace {
+
+TEST(FileHelpers, ConvertARawImageOfTheRightSizeOnly) {
+    const char* raw = "C:\\raw.bin";
+    HANDLE file = ::CreateFileA(raw, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(WriteFormatted(file, "%s", "01234567"), 0u);
+    ::CloseHandle(file);
+    EXPECT_EQ(RawToBitmap(raw, "C:\\raw.bmp", 4, 4, 2, 8, 1, 1), 0u);
+    EXPECT_NE(::GetFileAttributesA("C:\\raw.bmp"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(RawToBitmap(raw, "C:\\raw2.bmp", 4, 4, 3, 8, 1, 1),
+              static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_NE(RawToBitmap("C:\\none.bin", "C:\\raw3.bmp", 4, 4, 2, 8, 1, 1), 0u);
+    EXPECT_EQ(WriteFormatted(INVALID_HANDLE_VALUE, "%d", 1), 0u);
+}
+
+}  // namespace
