@@ -248,3 +248,41 @@ TEST(ParameterBlock, DefaultsSwapsAndBandArithmetic) {
 
 }  // namespace
 }  // namespace vlm::filter
+
+#include "FilterProcess/Samples.h"
+
+namespace vlm::filter {
+namespace {
+
+TEST(Samples, GreyFromColourInBothOrdersAndTwelveBitUnpacking) {
+    CImageInfo pixels(2, 1, 8, 3, 0), planes(2, 1, 8, 3, 1), grey(2, 1, 8, 1, 1);
+    const std::uint8_t rgb[6] = {255, 0, 0, 10, 200, 30};
+    std::memcpy(pixels.Buffer(), rgb, 6);
+    for (int x = 0; x < 2; ++x)
+        for (int k = 0; k < 3; ++k) planes.Buffer()[k * planes.Sync() + x] = rgb[3 * x + k];
+    ColourToGrey(pixels, grey);
+    const int first = (19661 * 255) >> 16, second = (19661 * 10 + 38666 * 200 + 7209 * 30) >> 16;
+    EXPECT_EQ(grey.Buffer()[0], first);
+    EXPECT_EQ(grey.Buffer()[1], second);
+    ColourToGrey(planes, grey);
+    EXPECT_EQ(grey.Buffer()[1], second);
+
+    // Samples 0x321, 0x654, 0x987 packed; the odd ones go behind all even ones.
+    const std::uint8_t packed[5] = {0x21, 0x43, 0x65, 0x87, 0x09};
+    std::uint16_t plain[3] = {}, split[3] = {};
+    UnpackPacked12(plain, packed, 3);
+    EXPECT_EQ(plain[0], 0x321);
+    EXPECT_EQ(plain[1], 0x654);
+    EXPECT_EQ(plain[2], 0x987);
+    UnpackPacked12Split(split, packed, 3);
+    EXPECT_EQ(split[0], 0x321);
+    EXPECT_EQ(split[1], 0x987);
+    EXPECT_EQ(split[2], 0x654);
+
+    std::uint8_t line[5] = {0, 1, 2, 3, 4};
+    ASSERT_TRUE(SplitEvenOdd8(line, 5, 1));
+    EXPECT_EQ(std::vector<int>(line, line + 5), (std::vector<int>{0, 2, 4, 1, 3}));
+}
+
+}  // namespace
+}  // namespace vlm::filter
