@@ -3,6 +3,9 @@
 
 #include "FilterProcess/FilterProcess.h"
 
+#include "FilterProcess/Packing.h"
+
+#include "VlmClassLib/DriverLog.h"
 #include "VlmClassLib/ImageRecord.h"
 
 #include <windows.h>
@@ -32,6 +35,34 @@ void PrepareRereadPage(FLTPARAM& page, const DefaultParamBlock& reread, bool fin
     page.ScannerState &= ~std::uint32_t{kStateDeskew | kStateAutoSize};
     page.ScannerState2 &= ~std::uint32_t{kState2DeleteHole};
     page.CropDetect = 0;
+}
+
+CImageInfo* FilterProcess::ImageFromRawPage(const std::uint8_t* data, std::uint32_t size,
+                                            FLTPARAM* page) {
+    constexpr std::uint32_t kHeader = 10;
+    if (!data || size < 2) QX_FILTER_THROW(kErrSoftware);
+    if (data[0] == 0xFF && data[1] == 0xFF) {
+        // The header, then the first line at its offset: both inside the data, in that order.
+        if (size < kHeader) QX_FILTER_THROW(kErrSoftware);
+        std::uint32_t offset = 0;
+        std::memcpy(&offset, data + 6, sizeof offset);
+        if (offset < kHeader || offset > size) QX_FILTER_THROW(kErrSoftware);
+        page->Comp = kCompNone;
+        CImageInfo* image = CreateImageInfoFromBytes(data + offset, size - offset, *page);
+        if (!image) QX_FILTER_THROW(kErrNoMemory);
+        return image;
+    }
+    page->Comp = kCompJpeg;
+    CImageInfo* image = nullptr;
+    try {
+        image = ThawJpegPage(data, size, page);
+    } catch (int code) {
+        DriverLogF("KeptPages.cpp(%d) : throw %d", __LINE__, code);
+        QX_FILTER_THROW(kErrNoMemory);
+    }
+    if (image->XResolution() == 0 || image->YResolution() == 0)
+        image->SetResolution(page->XRes.ToLong(), page->YRes.ToLong());
+    return image;
 }
 
 void FilterProcess::DumpFixedImage(const char* name, const CImageInfo* image) {

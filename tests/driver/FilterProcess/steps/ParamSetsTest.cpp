@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace vlm;
 using namespace vlm::filter;
@@ -157,6 +158,39 @@ TEST(FileHelpers, ConvertARawImageOfTheRightSizeOnly) {
               static_cast<DWORD>(ERROR_INVALID_DATA));
     EXPECT_NE(RawToBitmap("C:\\none.bin", "C:\\raw3.bmp", 4, 4, 2, 8, 1, 1), 0u);
     EXPECT_EQ(WriteFormatted(INVALID_HANDLE_VALUE, "%d", 1), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeptPages, RawLinesStartAtTheirOffsetAndABadOffsetIsRefused) {
+    rig::TestDriver driver;
+    FLTPARAM page{};
+    page.Width = 4;
+    page.TransferWidthSync = 4;
+    page.TrueSamplesPerPixel = 1;
+    page.BitsPerSample = 8;
+    page.Photo = 1;
+    page.XRes = page.YRes = {300, 1};
+    page.ImageWidthRatio = page.ImageLengthRatio = {1, 1};
+    std::vector<std::uint8_t> data(64 + 8, 0);
+    data[0] = data[1] = 0xFF;
+    const std::uint32_t offset = 64;
+    std::memcpy(&data[6], &offset, 4);
+    for (int i = 0; i < 8; ++i)
+        data[64 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+    std::unique_ptr<CImageInfo> image(
+        driver.ImageFromRawPage(data.data(), static_cast<std::uint32_t>(data.size()), &page));
+    ASSERT_EQ(image->Height(), 2);
+    EXPECT_EQ(image->Buffer()[0], 1);
+    EXPECT_EQ(page.Comp, 1);
+
+    const std::uint32_t beyond = 1000;
+    std::memcpy(&data[6], &beyond, 4);
+    EXPECT_THROW(
+        driver.ImageFromRawPage(data.data(), static_cast<std::uint32_t>(data.size()), &page), int);
+    EXPECT_THROW(driver.ImageFromRawPage(data.data(), 6, &page), int);
 }
 
 }  // namespace

@@ -155,6 +155,11 @@ public:
     /// Decodes a whole JPEG page into an image (the page is delivered uncompressed).
     virtual CImageInfo* ThawJpegPage(const std::uint8_t* data, std::uint32_t size, FLTPARAM* page);
 
+    /// The image of a page buffer's raw transfer data: uncompressed lines behind a header that
+    /// starts 0xFF 0xFF (Comp becomes 1), or a JPEG stream (Comp becomes 6). -4433 when the header
+    /// or its offset does not lie inside the data, -4500 when no image comes of it.
+    virtual CImageInfo* ImageFromRawPage(const std::uint8_t* data, std::uint32_t size,
+                                         FLTPARAM* page);
     /// The JPEG data of a blank page of this geometry, made from the built-in 8 x 8 stream.
     virtual sdk::SDKMsgDataBaseC* CreateBlankJpegData(int width, int length, int bps, int spp);
 
