@@ -150,6 +150,21 @@ void ClipToPage(CImageInfo& image, FLTPARAM& block, std::uint32_t flags, int lin
     }
 }
 
+int MissingLines(const CFltParam& page) {
+    const int expected = page.IsLengthWidthSwapped() ? page->AddScaleWidth : page->AddScaleLength;
+    return std::max(0, expected - page.linesDelivered);
+}
+
+CImageInfo* MakeShortPageFiller(const CFltParam& page) {
+    const int lines = MissingLines(page);
+    if (lines == 0) return nullptr;
+    auto filler =
+        NewImage(page->TrueWidth, std::max(page->TransferWidthSync, 1), lines, page->BitsPerSample,
+                 page->TrueSamplesPerPixel, static_cast<int>(LINE_ORDER));
+    std::memset(filler->Buffer(), page->TrueBitsPerSample == 1 ? 0x00 : 0xFF, filler->BufferSize());
+    return filler.release();
+}
+
 void ApplyBlockResolution(CImageInfo& image, const FLTPARAM& block) {
     if (block.ImageWidthRatio.numerator == 0 || block.ImageLengthRatio.numerator == 0 ||
         block.XRes.denominator == 0 || block.YRes.denominator == 0)

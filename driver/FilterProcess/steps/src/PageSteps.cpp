@@ -48,6 +48,23 @@ CImageInfo* FilterProcess::FilterImageInfo(CImageInfo* image, FLTPARAM* page, vo
     return SoftwareShading(image, page, shadingData);
 }
 
+CImageInfo* FilterProcess::FilterShortPageFiller(CFltParam& page) {
+    const int missing = MissingLines(page);
+    CImageInfo* filler = MakeShortPageFiller(page);
+    if (!filler) return nullptr;
+    filler = FilterImageInfo(filler, &page.block, page->pFrontBackShadingData);
+    filler = BlockFilterProcess(filler, &page.block, 0, nullptr);
+    // The band steps may have clipped lines off it: the page gets exactly what it lacks.
+    try {
+        if (filler->Height() > missing) filler->SetHeight(missing);
+        if (filler->Height() < missing) EnlargeToAtLeast(*filler, 0, missing);
+    } catch (...) {
+        delete filler;
+        throw;
+    }
+    return filler;
+}
+
 void FilterProcess::FilterReleaseLine(FLTPARAM* page) {
     page->ScannerState &= ~std::uint32_t{kStateInterleaved};
 }

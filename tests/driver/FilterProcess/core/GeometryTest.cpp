@@ -286,3 +286,32 @@ TEST(Samples, GreyFromColourInBothOrdersAndTwelveBitUnpacking) {
 
 }  // namespace
 }  // namespace vlm::filter
+
+namespace vlm::filter {
+namespace {
+
+TEST(ShortPages, GetExactlyTheirMissingLinesAndNoneWhenComplete) {
+    CFltParam page;
+    page->AddScaleLength = 100;
+    page->AddScaleWidth = 60;
+    page->Length = 40;  // changed by a turn: not what is owed
+    page->TrueWidth = 60;
+    page->TransferWidthSync = 60;
+    page->BitsPerSample = 8;
+    page->TrueBitsPerSample = 8;
+    page->TrueSamplesPerPixel = 1;
+    page.linesDelivered = 90;
+    std::unique_ptr<CImageInfo> filler(MakeShortPageFiller(page));
+    ASSERT_TRUE(filler);
+    EXPECT_EQ(filler->Height(), 10);
+    EXPECT_EQ(filler->Width(), 60);
+    EXPECT_EQ(filler->Buffer()[0], 0xFF);
+    page->ScannerState = kStateRotatePage;  // the sides are exchanged: 60 are owed
+    EXPECT_EQ(MakeShortPageFiller(page), nullptr);
+    page.linesDelivered = 100;
+    page->ScannerState = 0;
+    EXPECT_EQ(MakeShortPageFiller(page), nullptr);
+}
+
+}  // namespace
+}  // namespace vlm::filter

@@ -292,3 +292,25 @@ TEST(DebugDumps, WriteTheirNumberedFileAndCountUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShortPages, ArePaddedWithExactlyTheMissingLines) {
+    rig::TestDriver driver;
+    CFltParam page;
+    page.block = Page(20, 50, 8, 1);
+    page->YPosition = 5;  // would be clipped off a first band
+    page->TransferWidthSync = 20;
+    driver.BeginFilterProcess(&page.block);
+    page.linesDelivered = 42;
+    std::unique_ptr<CImageInfo> filler(driver.FilterShortPageFiller(page));
+    driver.EndFilterProcess();
+    ASSERT_TRUE(filler);
+    EXPECT_EQ(filler->Height(), 8);
+    EXPECT_EQ(filler->Width(), 20);
+    EXPECT_EQ(filler->Buffer()[0], 0xFF);
+    page.linesDelivered = 50;
+    EXPECT_EQ(driver.FilterShortPageFiller(page), nullptr);
+}
+
+}  // namespace

@@ -29,6 +29,14 @@ CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t siz
 /// the output length. With deskew or automatic size only the sensor's valid width is applied.
 void ClipToPage(CImageInfo& image, FLTPARAM& block, std::uint32_t flags, int linesBefore);
 
+/// The lines a page still owes to its announced length (AddScaleWidth for a page whose sides are
+/// exchanged, else AddScaleLength), 0 when none are missing.
+int MissingLines(const CFltParam& page);
+
+/// The filler of a page that ended short: exactly its missing lines at the delivered width, white
+/// (0x00 for 1-bit output, 0xFF otherwise); null when no line is missing.
+CImageInfo* MakeShortPageFiller(const CFltParam& page);
+
 /// Resolution and inverted flag of an image built from the block's data.
 void ApplyBlockResolution(CImageInfo& image, const FLTPARAM& block);
 

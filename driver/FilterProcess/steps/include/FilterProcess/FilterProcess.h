@@ -142,6 +142,9 @@ public:
                                   CFilterParams* list);
     virtual CImageInfo* FilterImageInfo(CImageInfo* image, FLTPARAM* page, void* shadingData);
     virtual void FilterReleaseLine(FLTPARAM* page);
+    /// The filler of a page that ended short, through the band steps: exactly the lines missing
+    /// from its announced length, white; null when none are missing.
+    virtual CImageInfo* FilterShortPageFiller(CFltParam& page);
     /// With interleaved sensor halves, the even samples of every line first, then the odd ones.
     virtual CImageInfo* ReorderInterleavedHalves(CImageInfo* image, FLTPARAM* page);
     virtual bool IsAutoColorAvailable() { return true; }
