@@ -8,6 +8,7 @@
 #include "dialogs/Displays.h"
 #include "dialogs/Lists.h"
 #include "dialogs/Numeric.h"
+#include "dialogs/Panels.h"
 #include "dialogs/ValueButtons.h"
 
 namespace sdk {
@@ -15,11 +16,11 @@ namespace {
 
 // In the order of registration; unregistered in the reverse order.
 const SDKControlClass* const kClasses[] = {
-    &kCheckBoxClass,       &kEditClass,    &kEditSliderClass,     &kHScrollClass,
-    &kHSliderClass,        &kVScrollClass, &kComboBoxClass,       &kListBoxClass,
-    &kPushButtonClass,     &kPushDlgClass, &kPushPropertiesClass, &kPushFuncClass,
-    &kRadioClass,          &kStaticClass,  &kTimerClass,          &kPreviewButtonClass,
-    &kStaticPushFuncClass,
+    &kCheckBoxClass,    &kEditClass,           &kEditSliderClass,     &kHScrollClass,
+    &kHSliderClass,     &kVScrollClass,        &kComboBoxClass,       &kListBoxClass,
+    &kPushButtonClass,  &kPushDlgClass,        &kPushPropertiesClass, &kPushFuncClass,
+    &kRadioClass,       &kStaticClass,         &kTimerClass,          &kPreviewButtonClass,
+    &kDialogPanelClass, &kStaticPushFuncClass,
 };
 
 }  // namespace

@@ -82,7 +82,7 @@ LRESULT OnCreate(HWND window, UINT message, WPARAM w, LPARAM l, SDKCustCtrlC* ob
     if (!object) return answer;
     object->m_hControl = window;
     object->m_pDriver = driver;
-    if (object->m_hWnd)
+    if (object->m_hWnd && object->m_hWnd != window)
         ::SendMessageA(object->m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(object->m_hFont), TRUE);
     std::string text = WindowTextA(window, kMaxWindowText);
     if (const std::size_t xml = FindXmlBlock(text); xml != std::string::npos) text.resize(xml);
@@ -133,7 +133,22 @@ void SDKRefreshControls(SDKDriverBaseC& driver) {
 SDKCustCtrlC::SDKCustCtrlC()
     : m_crText(::GetSysColor(COLOR_BTNTEXT)), m_crBack(::GetSysColor(COLOR_BTNFACE)) {}
 
-SDKCustCtrlC::~SDKCustCtrlC() { Unlink(this); }
+SDKCustCtrlC::~SDKCustCtrlC() {
+    Unlink(this);
+    if (m_hBackBrush) ::DeleteObject(m_hBackBrush);
+}
+
+LRESULT SDKCustCtrlC::PaintColors(HDC dc) {
+    const COLORREF back = GetBackColor();
+    ::SetTextColor(dc, GetTextColor());
+    ::SetBkColor(dc, back);
+    if (!m_hBackBrush || m_crBrush != back) {
+        if (m_hBackBrush) ::DeleteObject(m_hBackBrush);
+        m_hBackBrush = ::CreateSolidBrush(back);
+        m_crBrush = back;
+    }
+    return reinterpret_cast<LRESULT>(m_hBackBrush);
+}
 
 SDKCustCtrlC* SDKCustCtrlC::FromWindow(HWND window) {
     return window ? reinterpret_cast<SDKCustCtrlC*>(::GetWindowLongPtrA(window, GWLP_USERDATA))
@@ -288,6 +303,8 @@ std::int32_t SDKCustCtrlC::PackedError(std::int32_t code) const {
 
 LRESULT CALLBACK SDKCustCtrlWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     SDKCustCtrlC* object = SDKCustCtrlC::FromWindow(window);
+    // A control that is its own window (a panel) has no child to hand messages to.
+    const HWND child = object && object->m_hWnd != window ? object->m_hWnd : nullptr;
     try {
         switch (message) {
         case WM_CREATE:
@@ -299,30 +316,29 @@ LRESULT CALLBACK SDKCustCtrlWndProc(HWND window, UINT message, WPARAM w, LPARAM 
         case WM_SETFONT:
             if (!object) break;
             object->m_hFont = reinterpret_cast<HFONT>(w);
-            if (object->m_hWnd) {
-                ::SendMessageA(object->m_hWnd, WM_SETFONT, w, TRUE);
-                ::InvalidateRect(object->m_hWnd, nullptr, FALSE);
+            if (child) {
+                ::SendMessageA(child, WM_SETFONT, w, TRUE);
+                ::InvalidateRect(child, nullptr, FALSE);
             }
             return 0;
         case WM_GETFONT:
             return object ? reinterpret_cast<LRESULT>(object->m_hFont) : 0;
         case WM_SETFOCUS:
-            if (object && object->m_hWnd) {
-                ::SetFocus(object->m_hWnd);
+            if (child) {
+                ::SetFocus(child);
                 return 0;
             }
             break;
         case WM_ENABLE:
-            if (object && object->m_hWnd) ::EnableWindow(object->m_hWnd, w != 0);
+            if (child) ::EnableWindow(child, w != 0);
             break;
         case WM_MOUSEACTIVATE:
             return MA_ACTIVATE;
         case WM_WINDOWPOSCHANGED: {
             ::DefWindowProcA(window, message, w, l);
             const auto* position = reinterpret_cast<const WINDOWPOS*>(l);
-            if (object && object->m_hWnd && position)
-                ::SetWindowPos(object->m_hWnd, position->hwndInsertAfter, 0, 0, position->cx,
-                               position->cy,
+            if (child && position)
+                ::SetWindowPos(child, position->hwndInsertAfter, 0, 0, position->cx, position->cy,
                                (position->flags &
                                 ~(SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_HIDEWINDOW)) |
                                    SWP_NOZORDER | SWP_NOOWNERZORDER);
@@ -330,12 +346,11 @@ LRESULT CALLBACK SDKCustCtrlWndProc(HWND window, UINT message, WPARAM w, LPARAM 
         }
         case WM_GETDLGCODE:
         case CB_GETDROPPEDCONTROLRECT:
-            if (object && object->m_hWnd) return ::SendMessageA(object->m_hWnd, message, w, l);
+            if (child) return ::SendMessageA(child, message, w, l);
             break;
         default:
-            if (message >= kFirstButtonMessage && message <= kLastButtonMessage && object &&
-                object->m_hWnd)
-                return ::SendMessageA(object->m_hWnd, message, w, l);
+            if (message >= kFirstButtonMessage && message <= kLastButtonMessage && object && child)
+                return ::SendMessageA(child, message, w, l);
             break;
         }
     } catch (int code) {

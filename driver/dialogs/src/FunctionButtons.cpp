@@ -146,10 +146,7 @@ LRESULT FunctionButtonProc(HWND window, UINT message, WPARAM w, LPARAM l, bool i
             break;
         case WM_CTLCOLORSTATIC:
             if (isStatic && object) {
-                const LRESULT brush = SDKCustCtrlWndProc(window, message, w, l);
-                ::SetTextColor(reinterpret_cast<HDC>(w), object->GetTextColor());
-                ::SetBkColor(reinterpret_cast<HDC>(w), object->GetBackColor());
-                return brush;
+                return object->PaintColors(reinterpret_cast<HDC>(w));
             }
             break;
         default:

@@ -279,10 +279,7 @@ LRESULT CALLBACK SDKComboBoxWndProc(HWND window, UINT message, WPARAM w, LPARAM 
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
             if (combo) {
-                const LRESULT brush = SDKCustCtrlWndProc(window, message, w, l);
-                ::SetTextColor(reinterpret_cast<HDC>(w), combo->GetTextColor());
-                ::SetBkColor(reinterpret_cast<HDC>(w), combo->GetBackColor());
-                return brush;
+                return combo->PaintColors(reinterpret_cast<HDC>(w));
             }
             break;
         case WM_WINDOWPOSCHANGED:
@@ -443,10 +440,7 @@ LRESULT CALLBACK SDKListBoxWndProc(HWND window, UINT message, WPARAM w, LPARAM l
         case WM_CTLCOLORLISTBOX:
         case WM_CTLCOLORSTATIC:
             if (list) {
-                const LRESULT brush = SDKCustCtrlWndProc(window, message, w, l);
-                ::SetTextColor(reinterpret_cast<HDC>(w), list->GetTextColor());
-                ::SetBkColor(reinterpret_cast<HDC>(w), list->GetBackColor());
-                return brush;
+                return list->PaintColors(reinterpret_cast<HDC>(w));
             }
             break;
         default:

@@ -3,6 +3,7 @@
 #include "dialogs/SheetLayout.h"
 
 #include <commctrl.h>
+#include <prsht.h>
 
 #include <algorithm>
 
@@ -145,12 +146,26 @@ void CSheetLayout::RecalcLayout() {
     if (!m_bInitialised || !tab) return;
     RECT tabClient = {};
     ::GetClientRect(tab, &tabClient);
-    // Without panels the tab row starts at the tab margins.
-    const int top = m_nTabTop;
-    const int left = m_nTabLeft;
+    const int top = PlacePanels(11, 0, 0, true, 0) + m_nTabTop;
+    const int left = PlacePanels(21, 0, top, false, tabClient.bottom) + m_nTabLeft;
+    RECT before = {};
+    ::GetWindowRect(tab, &before);
+    ::MapWindowPoints(nullptr, m_hSheet, reinterpret_cast<POINT*>(&before), 2);
     ::SetWindowPos(tab, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const int lastX = left + tabClient.right;
-    const int lastY = top + tabClient.bottom;
+    // The current page moves with the tab control.
+    if (HWND page =
+            reinterpret_cast<HWND>(::SendMessageA(m_hSheet, PSM_GETCURRENTPAGEHWND, 0, 0))) {
+        RECT rect = {};
+        ::GetWindowRect(page, &rect);
+        ::MapWindowPoints(nullptr, m_hSheet, reinterpret_cast<POINT*>(&rect), 2);
+        if (rect.left - before.left != 0)
+            ::SetWindowPos(page, nullptr, rect.left + left - before.left,
+                           rect.top + top - before.top, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    int lastX = left + tabClient.right;
+    lastX = PlacePanelsRight(lastX, top, tabClient.bottom);
+    const int lastY = PlacePanels(41, 0, top + tabClient.bottom, true, 0);
     // The sheet keeps its frame and the margins it had around the tab control.
     RECT sheet = {}, client = {};
     ::GetWindowRect(m_hSheet, &sheet);
@@ -161,6 +176,22 @@ void CSheetLayout::RecalcLayout() {
                    lastY + m_nBelowTab + frameY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     LayoutButtons();
     StretchPanels();
+}
+
+int CSheetLayout::PlacePanelsRight(int x, int top, int tabHeight) {
+    // Right panels keep the tab margin before each of them.
+    for (int id = 31; id < 41; ++id) {
+        HWND panel = ::GetDlgItem(m_hSheet, id);
+        if (!panel) break;
+        if (!::IsWindowVisible(panel)) continue;
+        RECT client = {};
+        ::GetClientRect(panel, &client);
+        x += m_nTabLeft;
+        ::SetWindowPos(panel, nullptr, x, top, client.right, tabHeight,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        x += client.right + 1;
+    }
+    return x;
 }
 
 void CSheetLayout::LayoutButtons() {
@@ -213,6 +244,15 @@ void CSheetLayout::LayoutButtons() {
 }
 
 void CSheetLayout::StretchPanels() {
+    RECT client = {};
+    ::GetClientRect(m_hSheet, &client);
+    for (int first : {11, 41}) {
+        for (int id = first; id < first + 10; ++id) {
+            HWND panel = ::GetDlgItem(m_hSheet, id);
+            if (!panel) break;
+            AlignPanelRow(panel, client.right);
+        }
+    }
     if (!m_pLog) return;
     std::fputs("\t\t<windows>\n", m_pLog);
     LogWindow(m_hSheet, 0);

@@ -7,6 +7,7 @@
 #include "common/Interaction.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Localize.h"
+#include "dialogs/Panels.h"
 #include "dialogs/Sheet.h"
 #include "dialogs/SheetState.h"
 #include "dialogs/Text.h"
@@ -158,8 +159,10 @@ INT_PTR InitPage(HWND page, LPARAM l) {
     SDKLocalizePage(driver, page);
     if (!engine.layout.IsInitialised()) engine.layout.Init(sheet);
     AddDefaultAndCopy(sheet, page, flags);
+    engine.layout.AddPanels(driver, SDKPanelList());
     SDKLocalizeSheet(driver, sheet);
-    SDKPanelList().Clear();  // this model's sheets carry no panels
+    if (SDKPanelList().Count() > 0) SDKLocalizePanelFonts(driver, sheet, page);
+    SDKPanelList().Clear();  // only the first page of a sheet creates panels
     engine.layout.FitSheetToPage(page);
     engine.layout.SizeLeftButtons();
     engine.layout.SetButtonList(driver.GetSheetButtons());

@@ -91,10 +91,7 @@ LRESULT CALLBACK SDKStaticWndProc(HWND window, UINT message, WPARAM w, LPARAM l)
     }
     case WM_CTLCOLORSTATIC:
         if (object) {
-            const LRESULT brush = SDKCustCtrlWndProc(window, message, w, l);
-            ::SetTextColor(reinterpret_cast<HDC>(w), object->GetTextColor());
-            ::SetBkColor(reinterpret_cast<HDC>(w), object->GetBackColor());
-            return brush;
+            return object->PaintColors(reinterpret_cast<HDC>(w));
         }
         break;
     default:

@@ -182,12 +182,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM w, LPARAM l, ButtonKind kin
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC:
             if (kind == ButtonKind::Push || !object) break;
-            {
-                const LRESULT brush = SDKCustCtrlWndProc(window, message, w, l);
-                ::SetTextColor(reinterpret_cast<HDC>(w), object->GetTextColor());
-                ::SetBkColor(reinterpret_cast<HDC>(w), object->GetBackColor());
-                return brush;
-            }
+            { return object->PaintColors(reinterpret_cast<HDC>(w)); }
         default:
             break;
         }

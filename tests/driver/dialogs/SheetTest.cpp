@@ -187,3 +187,51 @@ TEST(SheetCaption, ReplacesTheFirstPlaceholderAsPlainText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sheets, ATopPanelFollowsItsTagAndTheTabsMoveWithIt) {
+    EXPECT_EQ(driver.ParsePageLayout("Check,top,PANEL_TOP"), 0);  // not started: nothing kept
+    driver.m_bStarted = true;
+    EXPECT_EQ(driver.ParsePageLayout("Check,TOP,PANEL_TOP"), 11);
+    EXPECT_THROW(driver.ParsePageLayout("Check,,PANEL_TOP"), int);
+    driver.check.SetLong(0, 1);
+    struct {
+        bool shown = false, hidden = false;
+        int tabTopShown = 0, tabTopHidden = 0, panelBottom = 0;
+        int detailsRight = 0, tabRight = 0;
+    } seen;
+    Show(0, {[&] {
+             HWND sheet = Sheet();
+             testsupport::SavePicture(sheet, L"sheet-panel");
+             HWND panel = ::GetDlgItem(sheet, 11);
+             HWND tab = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+             auto top = [&](HWND window) {
+                 RECT rect = {};
+                 ::GetWindowRect(window, &rect);
+                 ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&rect), 2);
+                 return rect;
+             };
+             seen.shown = panel && ::IsWindowVisible(panel);
+             seen.tabTopShown = top(tab).top;
+             seen.panelBottom = panel ? top(panel).bottom : 0;
+             seen.tabRight = top(tab).right;
+             RECT details = {};
+             ::GetWindowRect(::GetDlgItem(panel, 403), &details);
+             ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&details), 2);
+             seen.detailsRight = details.right;
+             driver.check.SetLong(0, 0);
+             driver.UpdateControls(1);
+             seen.hidden = !::IsWindowVisible(panel);
+             seen.tabTopHidden = top(tab).top;
+             Click(sheet, IDCANCEL);
+         }});
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.hidden);
+    EXPECT_GT(seen.tabTopShown, seen.panelBottom - 1);
+    EXPECT_LT(seen.tabTopHidden, seen.tabTopShown);
+    EXPECT_LE(seen.detailsRight, seen.tabRight);  // flush right behind the marker
+    EXPECT_GT(seen.detailsRight, seen.tabRight - 12);
+}
+
+}  // namespace

@@ -70,6 +70,9 @@ public:
     /// The code as the message handler reports it: high word the code, low word the extended word.
     std::int32_t PackedError(std::int32_t code) const;
     bool IsBound() const { return m_pTag != nullptr; }
+    /// Sets the colours on a child's device context and answers the brush of the back colour, so
+    /// that the whole control shows one background.
+    LRESULT PaintColors(HDC dc);
     /// The dialog that holds the control (the control window's parent).
     HWND Dialog() const { return m_hControl ? ::GetParent(m_hControl) : nullptr; }
 
@@ -91,6 +94,10 @@ public:
     SDKTagBaseC* m_pTag = nullptr;
     SDKDriverBaseC* m_pDriver = nullptr;
     SDKControlProperties m_Properties;
+
+private:
+    HBRUSH m_hBackBrush = nullptr;
+    COLORREF m_crBrush = 0;
 };
 
 /// The base window procedure of every control class.

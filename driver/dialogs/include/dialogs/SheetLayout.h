@@ -42,9 +42,18 @@ public:
     void RecalcLayout();
     void LayoutButtons();
     bool IsInitialised() const { return m_bInitialised; }
+    bool IsReady() const { return m_bReady; }
+    /// Creates the panel windows of the registered descriptions and grows the sheet for them.
+    void AddPanels(SDKDriverBaseC& driver, const SDKPanelListC& list);
+    int PanelCount() const { return m_nPanels; }
 
 private:
     HWND TabControl() const;
+    void CreatePanel(SDKDriverBaseC& driver, const SDKPanelRecord& record);
+    /// Places the shown panels of one position from `x`, `y`; answers where the next one would go.
+    int PlacePanels(int firstId, int x, int y, bool horizontal, int tabHeight);
+    int PlacePanelsRight(int x, int top, int tabHeight);
+    void AlignPanelRow(HWND panel, int width);
     void StretchPanels();
     void LogWindow(HWND window, int level);
     void LogTree(HWND window, int level);
@@ -57,6 +66,7 @@ private:
     int m_nButtonStrip = 0;
     int m_nBelowTab = 0;
     std::FILE* m_pLog = nullptr;
+    int m_nPanels = 0;
     std::vector<std::uint32_t> m_Buttons;
 };
 

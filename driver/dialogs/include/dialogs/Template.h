@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace sdk {
 
@@ -16,9 +17,28 @@ struct SDKTemplateHeader {
     bool hasMenu = false;
     bool hasClass = false;
     std::u16string caption;
+    std::int16_t pointSize = 0;  // with the set-font style
+    std::u16string font;
+};
+
+/// One control of a template: its record, class (an atom as its class name) and title.
+struct SDKTemplateItem {
+    std::uint32_t helpId = 0, exStyle = 0, style = 0;
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+    std::uint32_t id = 0;
+    std::u16string className;
+    std::u16string title;
+    std::optional<std::uint16_t> titleOrdinal;
+};
+
+struct SDKTemplate {
+    SDKTemplateHeader header;
+    std::vector<SDKTemplateItem> items;
 };
 
 /// The header of a classic or extended dialog template; none when the bytes end too early.
 std::optional<SDKTemplateHeader> ReadTemplateHeader(std::span<const std::uint8_t> bytes);
+/// The whole template; none when it ends before its last control.
+std::optional<SDKTemplate> ReadTemplate(std::span<const std::uint8_t> bytes);
 
 }  // namespace sdk

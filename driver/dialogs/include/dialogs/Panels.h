@@ -1,0 +1,14 @@
+#pragma once
+// The panel control around a sheet's tab control.
+
+#include "dialogs/CustCtrl.h"
+
+namespace sdk {
+
+extern const SDKControlClass kDialogPanelClass;
+
+/// Rescales every panel of the sheet to the substitute of the page's font, when the translation
+/// names one.
+void SDKLocalizePanelFonts(SDKDriverBaseC& driver, HWND sheet, HWND page);
+
+}  // namespace sdk
