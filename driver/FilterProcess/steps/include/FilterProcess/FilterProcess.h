@@ -5,8 +5,9 @@
 // it (its thread, its General key, its tag messages).
 //
 // Ownership: a step owns its image from the call on. It returns the image that replaces it and has
-// deleted every image that it replaced; a null image in gives null out. Errors are thrown driver
-// codes (int).
+// deleted every image that it replaced; a null image in gives null out. A step that throws has
+// freed its image first, so that the pipelines free nothing twice; a model's own step keeps that
+// contract. Errors are thrown driver codes (int).
 
 #include "FilterProcess/FilterTrace.h"
 #include "FilterProcess/FltPara.h"
