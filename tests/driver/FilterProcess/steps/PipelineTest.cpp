@@ -314,3 +314,26 @@ TEST(ShortPages, ArePaddedWithExactlyTheMissingLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextDirection, IsReportedAsRecognizedAngleAndAFailedRecognitionLeavesThePage) {
+    rig::TestDriver driver;
+    FLTPARAM page = Page(200, 120, 8, 1);
+    page.ScannerState |= kStateDirectionRecognition;
+    driver.BeginFilterProcess(&page);
+    std::unique_ptr<CImageInfo> out(
+        driver.FLTSkewCorrection(Noise(200, 120, 8, 1).release(), &page, 7, nullptr));
+    driver.EndFilterProcess();
+    ASSERT_TRUE(out);
+    ASSERT_EQ(driver.tags.size(), 1u);
+    EXPECT_EQ(driver.tags[0].first, 1841);
+    EXPECT_GE(driver.tags[0].second, 0);
+    EXPECT_LE(driver.tags[0].second, 4);
+    // Without automatic page size a page found at 90 or 270 keeps its orientation.
+    if (driver.tags[0].second == 2 || driver.tags[0].second == 4 || driver.tags[0].second <= 1) {
+        EXPECT_EQ(out->Width(), 200);
+    }
+}
+
+}  // namespace
