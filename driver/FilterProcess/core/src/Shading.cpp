@@ -180,6 +180,26 @@ void CShading::Colour8Line(std::uint8_t* line) {
                       *planes[k], false);
 }
 
+void CShading::Colour8Pixels(std::uint8_t* line) {
+    const CShadingTable* planes[] = {m_pRed, m_pGreen, m_pBlue};
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(m_pixels, 0)),
+                                                static_cast<std::size_t>(m_bytesPerLine) / 3);
+    for (std::size_t x = 0; x < n; ++x) {
+        const int b = static_cast<int>(m_pBlack->Sample(x));
+        for (int k = 0; k < 3; ++k) {
+            if (!planes[k]) continue;
+            std::uint8_t& sample = line[3 * x + static_cast<std::size_t>(k)];
+            const int d = std::max(sample - b, 0);
+            const int r = std::max(static_cast<int>(planes[k]->Sample(x)) - b, 0);
+            sample = d < r ? static_cast<std::uint8_t>(std::min<std::uint32_t>(
+                                 static_cast<std::uint32_t>(d) *
+                                     planes[k]->Gain(static_cast<std::uint32_t>(r)) / 256,
+                                 255))
+                           : 255;
+        }
+    }
+}
+
 void CShading::Grey16Line(std::uint16_t* line, bool rounded) {
     const bool curve = m_curveLine >= 0;
     const std::uint32_t c = CurveEntry();
@@ -215,8 +235,8 @@ void CShading::CurveLine(std::uint16_t* line, bool rounded) {
 
 void CShading::Run(Routine routine, std::uint8_t* buffer, std::size_t bytes) {
     if (m_bytesPerLine <= 0 || !buffer) return;
-    const std::size_t pitch =
-        static_cast<std::size_t>(m_bytesPerLine) * (routine == Routine::Colour8 ? 3 : 1);
+    const bool planes = routine == Routine::Colour8 && !m_pixelOrder;
+    const std::size_t pitch = static_cast<std::size_t>(m_bytesPerLine) * (planes ? 3 : 1);
     const std::size_t lines = bytes / pitch;
     for (std::size_t y = 0; y < lines; ++y) {
         std::uint8_t* line = buffer + y * pitch;
@@ -226,7 +246,11 @@ void CShading::Run(Routine routine, std::uint8_t* buffer, std::size_t bytes) {
             Grey8Line(line, *m_pWhite, m_curveLine >= 0);
             break;
         case Routine::Colour8:
-            Colour8Line(line);
+            if (m_pixelOrder) {
+                Colour8Pixels(line);
+            } else {
+                Colour8Line(line);
+            }
             break;
         case Routine::Grey12:
             Grey16Line(words, false);

@@ -7,6 +7,7 @@
 #include "FilterProcess/Shading.h"
 
 #include "VlmClassLib/DriverLog.h"
+#include "VlmClassLib/ImageRecord.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,8 @@ CImageInfo* FilterProcess::SoftwareShading(CImageInfo* image, FLTPARAM* page, vo
         auto& shading = Pass(page->FilterIndex).m_cfShading;
         if (!shading) shading = BuildShading(*image, *page, *data);
         shading->SetBytesPerLine(image->Sync());
+        shading->SetPixelOrder(image->Spp() == 3 &&
+                               image->RGBOrder() == static_cast<int>(PIXEL_ORDER));
         shading->Apply(image->Buffer(), image->BufferSize(), shading->m_lineIndex);
     } catch (...) {
         delete image;

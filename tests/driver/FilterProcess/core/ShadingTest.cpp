@@ -38,6 +38,13 @@ TEST(Shading, CorrectsEightBitGreyAndColourByTheirReferences) {
     EXPECT_NEAR(planes[0], 243, 2);
     EXPECT_EQ(planes[1], 255);
     EXPECT_EQ(planes[2], 127);
+
+    // The pipeline's colour has the samples of a pixel together: the same corrections.
+    ASSERT_TRUE(colour.Setup(1, 3, 8, 3, 1, 1));
+    colour.SetPixelOrder(true);
+    std::uint8_t pixel[3] = {199, 200, 100};
+    colour.Apply(pixel, 3, -1);
+    EXPECT_EQ(std::vector<int>(pixel, pixel + 3), std::vector<int>(planes, planes + 3));
 }
 
 TEST(Shading, KeepsTheReferenceSamplesOfTheImagesResolution) {

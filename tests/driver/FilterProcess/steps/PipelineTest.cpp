@@ -337,3 +337,52 @@ TEST(TextDirection, IsReportedAsRecognizedAngleAndAFailedRecognitionLeavesThePag
 }
 
 }  // namespace
+
+#include "FilterProcess/Shading.h"
+
+namespace {
+
+TEST(SoftwareShading, CorrectsBySidesReferencesAndRefusesWhatItLacks) {
+    std::vector<std::uint8_t> black(16, 0), grey(16, 200);
+    for (std::size_t i = 8; i < 16; ++i) grey[i] = 100;  // the back side's half
+    ShadingDataBlock data{};
+    data.pbShadingDataBlack = black.data();
+    data.pbShadingDataGray = grey.data();
+    data.count = 8;
+    data.resolutionNumerator = 300;
+    data.resolutionDenominator = 1;
+    const struct {
+        bool front;
+        int expected;
+    } sides[] = {{true, 100 * ((255 * 256 + 199) / 200) / 256}, {false, 255}};
+    for (const auto& side : sides) {
+        rig::TestDriver driver;
+        FLTPARAM page = Page(8, 2, 8, 1);
+        page.ScannerState = side.front ? std::uint32_t{kStateFront} : 0u;
+        driver.BeginFilterProcess(&page);
+        auto image = std::make_unique<CImageInfo>(8, 2, 8, 1, 1);
+        std::memset(image->Buffer(), 100, image->BufferSize());
+        std::unique_ptr<CImageInfo> out(driver.SoftwareShading(image.release(), &page, &data));
+        driver.EndFilterProcess();
+        EXPECT_EQ(out->Buffer()[0], side.expected) << side.front;
+    }
+
+    // A missing reference, or a white maximum of 0, is an error, not a page read past its end.
+    const struct {
+        const char* dword;
+        bool noGrey;
+    } faults[] = {{"Shading White Max", false}, {nullptr, true}};
+    for (const auto& fault : faults) {
+        rig::TestDriver driver;
+        if (fault.dword) driver.dwords[fault.dword] = 0;
+        ShadingDataBlock broken = data;
+        if (fault.noGrey) broken.pbShadingDataGray = nullptr;
+        FLTPARAM page = Page(8, 2, 8, 1);
+        page.ScannerState = kStateFront;
+        driver.BeginFilterProcess(&page);
+        EXPECT_THROW(driver.SoftwareShading(new CImageInfo(8, 2, 8, 1, 1), &page, &broken), int);
+        driver.EndFilterProcess();
+    }
+}
+
+}  // namespace

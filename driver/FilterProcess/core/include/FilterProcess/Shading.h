@@ -84,6 +84,9 @@ public:
     bool Setup(int pixels, int bytesPerLine, int bits, int samplesPerPixel,
                std::int32_t ratioNumerator, std::int32_t ratioDenominator);
     void SetBytesPerLine(int bytes) { m_bytesPerLine = bytes; }
+    /// Colour whose samples of a pixel follow each other (the pipeline's colour), rather than
+    /// three plane lines.
+    void SetPixelOrder(bool pixels) { m_pixelOrder = pixels; }
     /// Corrects the whole lines of the buffer.
     void Apply(std::uint8_t* buffer, std::size_t bytes, int lineIndex);
     /// Scales the white lines of the buffer by this object's white curve.
@@ -106,12 +109,14 @@ private:
     void Run(Routine routine, std::uint8_t* buffer, std::size_t bytes);
     void Grey8Line(std::uint8_t* line, const CShadingTable& white, bool curve);
     void Colour8Line(std::uint8_t* line);
+    void Colour8Pixels(std::uint8_t* line);
     void Grey16Line(std::uint16_t* line, bool rounded);
     void CurveLine(std::uint16_t* line, bool rounded);
     std::uint32_t CurveEntry() const;
 
     std::int32_t m_ratioNumerator = 1, m_ratioDenominator = 1;
     std::int32_t m_curveLine = -1;  // the sub-curve entry of the line in work
+    bool m_pixelOrder = false;
     Routine m_line = Routine::Grey8;
     Routine m_curve = Routine::None;
     std::unique_ptr<CShadingTable> m_tables[5];
