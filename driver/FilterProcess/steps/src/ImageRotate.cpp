@@ -80,6 +80,8 @@ int CImageRotate::Rotate(CImageInfo*& image, CImageInfo*& result, bool paperSize
     fnGetPaperSize(&record, &paper);
     if (paper.cx < 1 || paper.cy < 1 || std::min(paper.cx, paper.cy) < 64) return -1;
     CImageInfo& source = *image;
+    // The library reads the samples of a pixel together; colour planes would be misread.
+    if (source.Spp() == 3 && source.RGBOrder() == static_cast<int>(LINE_ORDER)) return -1;
     std::unique_ptr<CImageInfo> destination;
     if (paperSized) {
         const int bits = source.Bps() * source.Spp();
