@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "Driver.h"
 #include "Dumps.h"
+#include "Imaging.h"
 #include "Raster.h"
 
 namespace {
@@ -242,6 +244,106 @@ TEST(ShadingFromFile, ChosenFilesShadeThePageAndACancelledOneIsSkipped) {
         EXPECT_EQ(errors, cancel ? 2 : 0);
         EXPECT_EQ(page[1000], cancel ? 100 : 200);
     }
+}
+
+// A text file of samples: the count, then as many lines.
+void ExpectSampleLog(const std::string& path) {
+    std::ifstream in(path);
+    int count = -1;
+    ASSERT_TRUE(in >> count) << path;
+    int lines = 0;
+    for (int v; in >> v;) ++lines;
+    EXPECT_GT(count, 0) << path;
+    EXPECT_EQ(lines, count) << path;
+}
+
+TEST(Dumps, ShadingAndCalibrationLinesAsTextWhileTheirSwitchesAreOn) {
+    const std::string folder = vscan::DefaultHost().TempFolder();
+    namespace fs = std::filesystem;
+    auto gainFiles = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(folder))
+            n += e.path().filename().string().rfind("TraceAnaproGainData", 0) == 0;
+        return n;
+    };
+    const char* logs[] = {"ShadingB_F1.log",        "ShadingW_F1.log",      "ShadingB_F2.log",
+                          "ShadingW_F2.log",        "ShadingBlackData.log", "ShadingWhiteData.log",
+                          "ShadingWhiteRawData.log"};
+    for (const char* name : logs) std::remove((folder + name).c_str());
+    const int before = gainFiles();
+    {
+        Driver driver(true);
+        auto& host = vscan::DefaultHost();
+        host.WriteSwitch(vscan::Key::General, "ShadingDebug", 1);
+        host.WriteSwitch(vscan::Key::Filter, "ShadingDebug", 1);
+        host.WriteSwitch(vscan::Key::General, "TraceAnaproData", 1);
+        driver.Setup(0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+    }
+    for (const char* name : logs) ExpectSampleLog(folder + name);
+    EXPECT_EQ(gainFiles(), before + 1);
+    // Without the switches nothing more is written.
+    for (const char* name : logs) std::remove((folder + name).c_str());
+    {
+        Driver driver(true);
+        driver.Setup(0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+    }
+    for (const char* name : logs) EXPECT_FALSE(fs::exists(folder + name)) << name;
+    EXPECT_EQ(gainFiles(), before + 1);
+}
+
+TEST(Dumps, ResamplingLeavesPicturesBeforeAndAfterWhileItsCounterRuns) {
+    const std::string folder = vscan::DefaultHost().TempFolder();
+    std::remove((folder + "beforeResamplingFront[05].bmp").c_str());
+    std::remove((folder + "afterResamplingFront[05].bmp").c_str());
+    Driver driver;
+    vscan::DefaultHost().WriteSwitch(vscan::Key::Filter, "Resampling", 5);
+    driver.Setup(0, false, 0, true);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    Window resampling;
+    resampling.id = 2;
+    resampling.xres = resampling.yres = 150;
+    ASSERT_EQ(driver.SetWindow(resampling), 0);
+    ASSERT_EQ(driver.Resample(0xC3, 0), 0);
+    EXPECT_EQ(driver.ReadPage().size(), 1275u * 150);
+    EXPECT_GT(ReadFile(folder + "beforeResamplingFront[05].bmp").size(), 54u);
+    EXPECT_EQ(ReadFile(folder + "afterResamplingFront[05].bmp").size(), 54u + 1024 + 1276 * 150);
+    EXPECT_EQ(vscan::DefaultHost().ReadSwitch(vscan::Key::Filter, "Resampling", 0), 6u);
+}
+
+TEST(DetectSize, TheDocumentIsFollowedAcrossPiecesAndGivenInUnits) {
+    vscan::ImagingEntries entries;
+    entries.IpGetLastError = &::IpGetLastError;
+    entries.DetectWidth = &::DetectWidth;
+    vscan::CVlmDetectSize detector(entries);
+    ASSERT_TRUE(detector.Init());
+    detector.Initialize();
+    // A white sheet 60 pixels wide from x 20, from line 30 of the first piece of 50 lines to
+    // line 39 of the second, on a dark background.
+    auto piece = [](int docFrom, int docTo) {
+        auto image = Image(100, 50, 8, 1, vscan::Order::Pixel);
+        image.Info().xres = image.Info().yres = 300;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x)
+                image.Line(y)[x] = y >= docFrom && y < docTo && x >= 20 && x < 80 ? 220 : 10;
+        return image;
+    };
+    auto top = piece(30, 50), bottom = piece(0, 40), after = piece(0, 0);
+    ASSERT_TRUE(detector.Measure(top, 0));
+    ASSERT_TRUE(detector.Measure(bottom, 0));
+    ASSERT_TRUE(detector.Measure(after, 0));
+    int x = 0, y = 0, width = 0, length = 0;
+    detector.GetAutoSizeResult(1200, x, y, width, length);
+    EXPECT_EQ(x, 20 * 4);
+    EXPECT_EQ(y, 30 * 4);
+    EXPECT_EQ(width, 60 * 4);
+    EXPECT_EQ(length, 60 * 4);
 }
 
 }  // namespace

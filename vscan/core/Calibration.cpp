@@ -2,13 +2,17 @@
 // lines, measured on a few lines of the scanner's internal reference. One pass of eight scans; a
 // like scan soon after reuses the result.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <string>
 
+#include "Dumps.h"
 #include "Host.h"
 #include "Mirva.h"
 #include "Trace.h"
+#include "common/Format.h"
 
 namespace vscan {
 
@@ -307,9 +311,11 @@ bool CVlmVSMirva::NormalizeAdjustLine(CVlmImageRaster& image) {
     return image.Resize(info.LineBytes());
 }
 
-int CVlmVSMirva::ScanAdjustImagePair(CalibrationLines& lines, int windowId) {
+int CVlmVSMirva::ScanAdjustImagePair(CalibrationLines& lines, int windowId, const char* rawLabel) {
     CVlmImageRaster raw;
     if (const int r = ScanAdjustImage(raw, windowId); r != 0) return r;
+    if (rawLabel != nullptr && TraceOn() && raw.Data() != nullptr)
+        TraceHex(rawLabel, {raw.Data(), raw.GetSize()});
     CVlmMirvaFilter filter(*this);
     lines.line[FRONT].Attach(raw);
     if (SideCount() == 2 && !filter.Separate(lines.line[FRONT], lines.line[BACK])) return -1;
@@ -328,6 +334,7 @@ int CVlmVSMirva::AdjustAnaproOffset(CVlmAdjustData& adjust) {
     if (const int r = SendAdjustData(adjust); r != 0) return r;
     CalibrationLines lines;
     if (const int r = ScanAdjustImagePair(lines, kDarkWindow); r != 0) return r;
+    TraceAnaproLines("Anapro Offset", lines, false);
     if (IsPlaten()) {
         AdjustFlatbed(adjust, lines.line[FRONT], false);
         adjust.DumpAdjustData();
@@ -338,7 +345,10 @@ int CVlmVSMirva::AdjustAnaproOffset(CVlmAdjustData& adjust) {
     const A::Field gains[2] = {A::Feeder_Front_Gain, A::Feeder_Back_Gain};
     for (int side = 0; side < SideCount(); ++side) {
         const int level = Measure(lines.line[side]).Min();
-        Trace(side == FRONT ? "Front Min = %d" : "Back Min = %d", level);
+        Trace(SideCount() == 1 ? "minData = %d"
+              : side == FRONT  ? "Front Min = %d"
+                               : "Back Min = %d",
+              level);
         adjust.SetField(offsets[side], OffsetFor(adjust.GetField(offsets[side]),
                                                  adjust.GetField(gains[side]), level, target));
     }
@@ -352,6 +362,7 @@ int CVlmVSMirva::AdjustAnaproGain(CVlmAdjustData& adjust) {
     if (const int r = SendAdjustData(adjust); r != 0) return r;
     CalibrationLines lines;
     if (const int r = ScanAdjustImagePair(lines, kLitWindow); r != 0) return r;
+    TraceAnaproLines("Anapro Gain", lines, true);
     if (IsPlaten()) {
         AdjustFlatbed(adjust, lines.line[FRONT], true);
         adjust.DumpAdjustData();
@@ -371,6 +382,51 @@ int CVlmVSMirva::AdjustAnaproGain(CVlmAdjustData& adjust) {
     }
     adjust.DumpAdjustData();
     return 0;
+}
+
+void CVlmVSMirva::TraceAnaproLines(const char* label, const CalibrationLines& lines, bool gain) {
+    const bool both = SideCount() == 2;
+    if (TraceOn()) {
+        const std::string name = label;
+        for (int side = 0; side < SideCount(); ++side) {
+            const CVlmImageRaster& line = lines.line[side];
+            const std::string shown = !both ? name : name + (side == FRONT ? " front" : " back");
+            if (line.Data() != nullptr) TraceHex(shown.c_str(), {line.Data(), line.GetSize()});
+        }
+    }
+    if (GeneralSwitch("TraceAnaproData", 0) == 0 || (both && gain)) return;
+    const std::vector<std::uint16_t> front = SamplesOf(lines.line[FRONT]);
+    std::string text;
+    char row[32];
+    std::string name;
+    if (both) {
+        // Front and back sample of each pixel of the front line.
+        const std::vector<std::uint16_t> back = SamplesOf(lines.line[BACK]);
+        name = LocalTimeName("TraceAnaproOffsetData%02d%02d%02d.%03d.log");
+        const int width = lines.line[FRONT].Info().width;
+        for (int x = 0; x < width && x < static_cast<int>(front.size()); ++x) {
+            qx::FormatInto(row, "%d\t%d\r\n", front[x],
+                           x < static_cast<int>(back.size()) ? back[x] : 0);
+            text += row;
+        }
+    } else {
+        static std::atomic<int> offsetFiles{0}, gainFiles{0};
+        qx::FormatInto(row, gain ? "TraceAnaproGainData%d.log" : "TraceAnaproOffsetData%d.log",
+                       (gain ? gainFiles : offsetFiles)++);
+        name = row;
+        // The offset file has one sample per pixel; the gain file every sample of the line.
+        const std::size_t n =
+            gain ? front.size()
+                 : std::min<std::size_t>(front.size(), lines.line[FRONT].Info().width);
+        for (std::size_t i = 0; i < n; ++i) {
+            qx::FormatInto(row, "%d\r\n", front[i]);
+            text += row;
+        }
+    }
+    if (std::FILE* file = std::fopen((GetHost().TempFolder() + name).c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
 }
 
 void CVlmVSMirva::AdjustFlatbed(CVlmAdjustData& adjust, const CVlmImageRaster& line, bool gain) {
@@ -531,7 +587,8 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
 
 int CVlmVSMirva::MeasureShading(int windowId, CVlmImageRaster (&rasters)[2]) {
     CalibrationLines lines;
-    const int r = ScanAdjustImagePair(lines, windowId);
+    const int r =
+        ScanAdjustImagePair(lines, windowId, windowId == 255 ? "ShadingBlack" : "ShadingWhite");
     rasters[FRONT].Clear();
     rasters[BACK].Clear();
     if (r != 0) return r;

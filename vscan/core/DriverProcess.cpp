@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Dumps.h"
+#include "Host.h"
 #include "Pipeline.h"
 #include "Trace.h"
+#include "common/Format.h"
 
 namespace vscan {
 
@@ -283,11 +286,23 @@ int CVlmDriverProcess::MakeResampledImage() {
     }
     if (!m_ResamplingFilter) return -4996;
     m_ResamplingFilter->m_ResamplingSide = side;
+    // While the "Resampling" counter is not 0, each re-sample leaves a picture before and after.
+    const std::uint32_t c = GetHost().ReadSwitch(Key::Filter, "Resampling", 0);
+    auto dump = [&](const char* format, const CVlmImageRaster& image) {
+        char name[64];
+        qx::FormatInto(name, format, side == FRONT ? "Front" : "Back", static_cast<int>(c));
+        WriteBmp(image, name);
+    };
+    if (c != 0) dump("beforeResampling%s[%02d].bmp", raw);
     CVlmImageRaster result;
     if (const int r = m_ResamplingFilter->Resample(result, raw); r != 0) {
         Trace("error :m_ResamplingFilter->Resample Failed");
         if (m_notify) m_notify(r);
         return r;
+    }
+    if (c != 0) {
+        dump("afterResampling%s[%02d].bmp", result);
+        GetHost().WriteSwitch(Key::Filter, "Resampling", c + 1);
     }
     m_ImageRaster.Clear();
     m_ImageRaster.PutContent(result);

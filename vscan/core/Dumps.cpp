@@ -105,7 +105,24 @@ bool WriteBmp(const CVlmImageRaster& raster, const std::string& name) {
     return ok;
 }
 
-void StartRawImageDump() {
+bool WriteSampleLog(const std::string& name, std::span<const std::uint16_t> samples) {
+    File file(std::fopen((GetHost().TempFolder() + FileNamePart(name)).c_str(), "wb"));
+    if (!file) return false;
+    bool ok = std::fprintf(file.get(), "%d\r\n", static_cast<int>(samples.size())) > 0;
+    for (std::size_t i = 0; ok && i < samples.size(); ++i)
+        ok = std::fprintf(file.get(), "%d\r\n", samples[i]) > 0;
+    return ok;
+}
+
+std::vector<std::uint16_t> SamplesOf(const CVlmImageRaster& raster) {
+    CVlmImageRaster whole;
+    whole.CopyFrom(raster);
+    std::vector<std::uint16_t> samples(whole.Data() == nullptr ? 0 : whole.GetSize() / 2);
+    if (!samples.empty()) std::memcpy(samples.data(), whole.Data(), samples.size() * 2);
+    return samples;
+}
+
+std::string LocalTimeName(const char* format) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
@@ -118,10 +135,14 @@ void StartRawImageDump() {
     localtime_r(&seconds, &local);
 #endif
     char name[260];
-    qx::FormatInto(name, "RawScanImage%02d[h]%02d[m]%02d[s]%04d[ms].dat", local.tm_hour,
-                   local.tm_min, local.tm_sec, millis);
+    qx::FormatInto(name, format, local.tm_hour, local.tm_min, local.tm_sec, millis);
+    return name;
+}
+
+void StartRawImageDump() {
+    std::string name = LocalTimeName("RawScanImage%02d[h]%02d[m]%02d[s]%04d[ms].dat");
     std::lock_guard lock(g_rawLock);
-    g_rawName = name;
+    g_rawName = std::move(name);
 }
 
 std::string RawImageDumpName() {

@@ -7,7 +7,6 @@
 #include "Host.h"
 #include "Trace.h"
 #include "common/Format.h"
-#include "common/NotYetBuilt.h"
 
 namespace vscan {
 
@@ -109,6 +108,7 @@ void CVlmFilter::ReleaseWorkers(int side) {
     m_edgeInfo[side] = ImageInfo{};
     m_ReduceMoire[side].reset();
     m_EraseBackPage[side].reset();
+    m_DetectSize[side].reset();
 }
 
 CVlmFilter::~CVlmFilter() {
@@ -128,9 +128,11 @@ void CVlmFilter::SetMarginResult(int, int, int, int, int) {
     Trace("SetMarginResult is not implement.");
 }
 
-bool CVlmFilter::GetAutoSizeResult(int&, int&, int&, int&, int) {
-    // The width detector belongs to the image-processing library; no side has one here.
-    return false;
+bool CVlmFilter::GetAutoSizeResult(int& x, int& y, int& width, int& length, int side) {
+    const auto& detector = m_DetectSize[side & 1];
+    if (!detector) return false;
+    detector->GetAutoSizeResult(m_ScanSetting.GetMeasurementDivisor(), x, y, width, length);
+    return true;
 }
 
 bool CVlmFilter::GetDetectColorOrGrayResult(int& first, int& second, int side) {
@@ -496,10 +498,28 @@ bool CVlmFilter::ColorToGray(CVlmImageRaster& image, int, int, int to, int side)
     return true;
 }
 
-bool CVlmFilter::DetectSize(CVlmImageRaster&, int, int, int, int) {
+bool CVlmFilter::DetectSize(CVlmImageRaster& image, int status, int, int, int side) {
     Trace("CVlmFilter::DetectSize");
     if (!m_ScanSetting.IsAutoSize(DRIVER)) return true;
-    qx::NotYetBuilt("CVlmDetectSize");
+    Trace("autosize start (side = %s)", SideName(side));
+    auto& detector = m_DetectSize[side & 1];
+    if (!detector) {
+        auto made = std::make_unique<CVlmDetectSize>(m_imaging);
+        if (!made->Init()) return false;
+        detector = std::move(made);
+    }
+    switch (status) {
+    case FIRST_IMAGE:
+        detector->Initialize();
+        return image.Empty() || detector->Measure(image, GetDetectSizeLevel(side));
+    case MIDLE_IMAGE:
+    case LAST_IMAGE:
+        return image.Empty() || detector->Measure(image, GetDetectSizeLevel(side));
+    case COMPLETE_IMAGE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CVlmFilter::GRC(CVlmImageRaster& image, int status, int from, int to, int side) {

@@ -74,6 +74,8 @@ protected:
     bool End(CVlmImageRaster& image, int status, int from, int to, int side);
     virtual bool InternalGamma(CVlmImageRaster&, int, int, int, int) { return true; }
     virtual bool RunsGrc() const { return true; }
+    /// The level handed to the width detector.
+    virtual int GetDetectSizeLevel(int) const { return 0; }
     bool CustomGamma(CVlmImageRaster& image, int side);
     /// Drop-out (mode 1) or emphasis (mode 0) of the colour in the side's SEND record `kind`,
     /// through the image-processing library; the piece becomes grey.
@@ -100,6 +102,7 @@ protected:
     std::unique_ptr<CVlmResCon> m_ResCon[2];
     std::unique_ptr<CVlmReduceMoire> m_ReduceMoire[2];
     std::unique_ptr<CVlmEraseBackPage> m_EraseBackPage[2];
+    std::unique_ptr<CVlmDetectSize> m_DetectSize[2];
     CVlmImageRaster m_rawDump[2];
     EdgeParam m_edge[2] = {};
     ImageInfo
@@ -149,6 +152,7 @@ public:
 protected:
     bool InternalGamma(CVlmImageRaster& image, int status, int from, int to, int side) override;
     bool DetectSize(CVlmImageRaster&, int, int, int, int) override { return true; }
+    int GetDetectSizeLevel(int) const override { return 30; }
     void SetColorOrGrayLevels(int side, int level1, int level2) override;
     bool DetectSlandAnd4Points(CVlmImageRaster& image, int status, int side);
     /// Runs the detector's result once per page; false without a detection.

@@ -22,6 +22,8 @@ public:
     virtual void WriteSwitch(Key key, const char* name, std::uint32_t value) = 0;
     /// Raises the calling thread to the highest normal priority; failure is not an error.
     virtual void RaiseThreadPriority() {}
+    /// The library's own module handle, for the trace (0 where there is none).
+    virtual std::uintptr_t ModuleHandle() { return 0; }
     /// Folder for temporary files and dumps, ending in a separator.
     virtual std::string TempFolder() = 0;
     /// A new, empty temporary file whose name starts with `prefix`; its path, empty on failure.

@@ -1,6 +1,11 @@
 #include "Imaging.h"
 
+#include <algorithm>
+#include <atomic>
+
+#include "Dumps.h"
 #include "Trace.h"
+#include "common/Format.h"
 
 namespace vscan {
 
@@ -30,6 +35,7 @@ ImagingEntries ImagingEntries::Bind() {
     bind(e.ResolutionConvertH, "ResolutionConvertH");
     bind(e.ResolutionConvertV, "ResolutionConvertV");
     bind(e.EraseBackPage, "EraseBackPage");
+    bind(e.DetectWidth, "DetectWidth");
     return e;
 }
 
@@ -159,6 +165,70 @@ bool CVlmReduceMoire::Whole(CVlmImageRaster& piece) {
     m_bps = piece.GetBps();
     m_spp = piece.GetSpp();
     return Run(piece, vlmip::kModeWhole, piece.GetHeight());
+}
+
+void CVlmDetectSize::Initialize() {
+    Trace("CVlmDetectSize::Initialize");
+    *this = CVlmDetectSize(m_imaging);
+}
+
+bool CVlmDetectSize::Measure(const CVlmImageRaster& piece, int level) {
+    if (GetHost().ReadSwitch(Key::Filter, "DetectSize", 0) != 0) {
+        static std::atomic<int> counter{0};
+        char name[32];
+        qx::FormatInto(name, "detect%02d.bmp", counter++);
+        WriteBmp(piece, name);
+    }
+    const auto pieceWidth = static_cast<std::uint32_t>(piece.GetWidth());
+    const auto pieceHeight = static_cast<std::uint32_t>(piece.GetHeight());
+    m_widest = std::max(m_widest, pieceWidth);
+    m_xres = piece.Info().xres;
+    m_yres = piece.Info().yres;
+    DetectWidthParam result{};
+    result.size = sizeof(DetectWidthParam);
+    result.threshold = level;
+    CVlmImageRaster& image = const_cast<CVlmImageRaster&>(piece);
+    IMGINFO info = DescribeImage(image);
+    if (m_imaging.DetectWidth(&info, &result) == nullptr) {
+        Trace("error detect size");
+        return false;
+    }
+    const auto x = static_cast<std::uint32_t>(result.x), y = static_cast<std::uint32_t>(result.y);
+    const auto w = static_cast<std::uint32_t>(result.width);
+    const auto l = static_cast<std::uint32_t>(result.height);
+    Trace("autosize detect size result :(x,y)=(%d, %d),(width, length)=(%d,%d) imageW=%d,imageH=%d",
+          result.x, result.y, result.width, result.height, piece.GetWidth(), piece.GetHeight());
+    if (x == 0 && y == 0 && w == 0 && l == 0) {
+        (m_found ? m_pending : m_top) += pieceHeight;
+    } else {
+        m_left = std::min(m_left, x);
+        m_rightMargin = std::min(m_rightMargin, pieceWidth - x - w);
+        if (!m_found) m_top += y;
+        if (m_pending != 0) {
+            m_length += m_pending + y + l;
+        } else if (m_length == 0) {
+            m_length = l;
+        } else {
+            m_length += y + l;
+        }
+        m_pending = pieceHeight - y - l;
+        m_found = true;
+    }
+    Trace("autosize :m_ulx=%d ,m_uly=%d, m_rulx=%d, m_length=%d, m_tmpLength=%d",
+          static_cast<int>(m_left), static_cast<int>(m_top), static_cast<int>(m_rightMargin),
+          static_cast<int>(m_length), static_cast<int>(m_pending));
+    return true;
+}
+
+void CVlmDetectSize::GetAutoSizeResult(int units, int& x, int& y, int& width, int& length) const {
+    const int fx = units == 0 || m_xres == 0 ? 1 : units / m_xres;
+    const int fy = units == 0 || m_yres == 0 ? 1 : units / m_yres;
+    x = static_cast<int>(m_left) * fx;
+    y = static_cast<int>(m_top) * fy;
+    width = static_cast<int>(m_widest - m_rightMargin - m_left) * fx;
+    length = static_cast<int>(m_length) * fy;
+    Trace("autosize result(GetAutoSizeResult):ulx=0x%x, uly=0x%x, w=0x%x, len=0x%x", x, y, width,
+          length);
 }
 
 bool CVlmEraseBackPage::Init(int level) {

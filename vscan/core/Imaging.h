@@ -29,6 +29,7 @@ struct ImagingEntries {
     decltype(&::ResolutionConvertH) ResolutionConvertH = nullptr;
     decltype(&::ResolutionConvertV) ResolutionConvertV = nullptr;
     decltype(&::EraseBackPage) EraseBackPage = nullptr;
+    decltype(&::DetectWidth) DetectWidth = nullptr;
 
     /// Binds every entry; an entry the library lacks stays null.
     static ImagingEntries Bind();
@@ -71,6 +72,24 @@ private:
     bool m_initialised = false;  // false: equal resolutions, every piece passes unchanged
     bool m_firstDone = false;
     int m_bps = 0, m_spp = 0;
+};
+
+/// The document's extent over the pieces of a page, from the library's width detection in each.
+class CVlmDetectSize {
+public:
+    explicit CVlmDetectSize(const ImagingEntries& entries) : m_imaging(entries) {}
+    bool Init() const { return m_imaging.IpGetLastError && m_imaging.DetectWidth; }
+    void Initialize();
+    bool Measure(const CVlmImageRaster& piece, int level);
+    /// Left, top, width and length in 1/`units` inch.
+    void GetAutoSizeResult(int units, int& x, int& y, int& width, int& length) const;
+
+private:
+    ImagingEntries m_imaging;
+    std::uint32_t m_left = 0xFFFFFFFF, m_rightMargin = 0xFFFFFFFF;
+    std::uint32_t m_top = 0, m_widest = 0, m_length = 0, m_pending = 0;
+    int m_xres = 0, m_yres = 0;
+    bool m_found = false;  // a piece held part of the document
 };
 
 /// Whitens what shows through from the back of the sheet, on 24-bit colour pieces.

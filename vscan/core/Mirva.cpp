@@ -6,10 +6,11 @@
 #include <cstring>
 #include <thread>
 
+#include "Dumps.h"
 #include "Host.h"
 #include "ImageSteps.h"
 #include "Trace.h"
-#include "common/NotYetBuilt.h"
+#include "common/Format.h"
 
 namespace vscan {
 
@@ -417,12 +418,31 @@ std::unique_ptr<CVlmFilter> CVlmVSMirva::CreateFilterObject() {
         CVlmImageRaster black, white;
         black.CopyFrom(m_ShadingBlack[side]);
         white.CopyFrom(m_ShadingWhite[side]);
+        const bool debug = GeneralSwitch("ShadingDebug", 0) != 0;
+        // The lines before and after the light curve, as text files, while the switch asks.
+        auto write = [&](int stage) {
+            if (!debug) return;
+            const char* sideName = side == FRONT ? "F" : "B";
+            char name[32];
+            qx::FormatInto(name, "ShadingB_%s%d.log", sideName, stage);
+            WriteSampleLog(name, SamplesOf(black));
+            qx::FormatInto(name, "ShadingW_%s%d.log", sideName, stage);
+            WriteSampleLog(name, SamplesOf(white));
+        };
+        write(1);
         const int drop = m_FilterControl[SCANNER].GetDropOutColor(side);
         const int emphasis = m_FilterControl[SCANNER].GetEmphasisColor(side);
         const bool adjusted =
             m_lightCurves && m_lightCurves->Adjust(black, white, side, drop, emphasis);
         Trace("LightCurve.AdjustData %s. side=%d  drop=%d   empha=%d",
               adjusted ? "Succeeded" : "Failed", side, drop, emphasis);
+        for (const auto* line : {&black, &white}) {
+            const ImageInfo& i = line->Info();
+            Trace(line == &black ? "iBlack lWidth=%d lHeight=%d lBps=%d lSpp=%d"
+                                 : "iWhite lWidth=%d lHeight=%d lBps=%d lSpp=%d",
+                  i.width, i.height, i.bps, i.spp);
+        }
+        write(2);
         if (!filter->SetShadingData(black, white, side)) return nullptr;
     }
     return filter;

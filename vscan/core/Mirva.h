@@ -63,7 +63,7 @@ protected:
     int PrepareAdjustOneline();
     int RestoreAdjustOneline();
     int ScanAdjustImage(CVlmImageRaster& raw, int windowId);
-    int ScanAdjustImagePair(CalibrationLines& lines, int windowId);
+    int ScanAdjustImagePair(CalibrationLines& lines, int windowId, const char* rawLabel = nullptr);
     bool NormalizeAdjustLine(CVlmImageRaster& image);
     int AdjustAnaproOffset(CVlmAdjustData& adjust);
     int AdjustAnaproGain(CVlmAdjustData& adjust);
@@ -71,6 +71,9 @@ protected:
     /// The flatbed's offsets or gains from its one measured line: per colour, or for grey the
     /// odd and even pixels, which then share the smaller result.
     void AdjustFlatbed(CVlmAdjustData& adjust, const CVlmImageRaster& line, bool gain);
+    /// The measured lines in the trace ("Anapro Offset front", ...) and, with "TraceAnaproData",
+    /// as text files in the temporary folder.
+    void TraceAnaproLines(const char* label, const CalibrationLines& lines, bool gain);
     int MeasureLight(int drive, CVlmAdjustData& adjust, bool lit, CVlmAdjustData::Record* result);
     int ShadingBlack() { return MeasureShading(255, m_ShadingBlack); }
     int ShadingWhite() { return MeasureShading(254, m_ShadingWhite); }

@@ -1,12 +1,14 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "Dumps.h"
 #include "Filter.h"
 #include "Host.h"
 #include "Trace.h"
-#include "common/NotYetBuilt.h"
+#include "common/Format.h"
 
 namespace vscan {
 
@@ -243,6 +245,11 @@ bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmIma
             gain[i] = 0xFFFF;
         }
     }
+    if (FilterSwitch("ShadingDebug") != 0) {
+        WriteSampleLog("ShadingBlackData.log", blackLine);
+        WriteSampleLog("ShadingWhiteData.log", gain);
+        WriteSampleLog("ShadingWhiteRawData.log", whiteLine);
+    }
     m_black12[side] = blackLine;
     for (auto& k : blackLine) k = static_cast<std::uint16_t>(k >> 4);
     m_black[side] = std::move(blackLine);
@@ -462,6 +469,12 @@ bool CVlmMirvaFilter::DetectSlandAnd4Points(CVlmImageRaster& image, int status, 
         s.param.mode = vlmip::kModeFirst;
     } else {
         s.param.mode = status == LAST_IMAGE ? vlmip::kModeLast : vlmip::kModeNext;
+    }
+    if (FilterSwitch("DetectSlantAndSize") != 0) {
+        static std::atomic<int> counter{0};
+        char name[40];
+        qx::FormatInto(name, "detectslantandsize%02d.bmp", counter++);
+        WriteBmp(image, name);
     }
     IMGINFO piece = DescribeImage(image);
     return m_imaging.DetectSlantAndSize(&piece, &s.param) == 0;

@@ -4,7 +4,6 @@
 
 #include "Filter.h"
 #include "Trace.h"
-#include "common/NotYetBuilt.h"
 
 namespace vscan {
 

@@ -93,6 +93,7 @@ void OpenTrace() {
     SetThreadTraceName("APPLI");
     Trace("-----------------------------------------------");
     Trace("Name = %s", "VlmVSMirva.log");
+    Trace("Module = %08Xh", static_cast<unsigned>(GetHost().ModuleHandle()));
 }
 
 void CloseTrace() {

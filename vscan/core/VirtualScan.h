@@ -63,6 +63,11 @@ public:
 private:
     using StageProc = int(VLM_STDCALL*)(std::uint32_t);
     void* m_module = nullptr;
+    // Bound as the library offers them; only entering and leaving are ever called.
+    void* m_setMaxCount = nullptr;
+    void* m_setEntranceId = nullptr;
+    void* m_setExitId = nullptr;
+    void* m_setTimeOut = nullptr;
     StageProc m_enter = nullptr;
     StageProc m_leave = nullptr;
 };

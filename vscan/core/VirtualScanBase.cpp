@@ -132,6 +132,10 @@ int CVlmVSBase::ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength,
 
 FeedTallyLink::FeedTallyLink() : m_module(GetHost().OpenModule("FeedTally.dll")) {
     if (m_module == nullptr) return;
+    m_setMaxCount = GetHost().ModuleEntry(m_module, "SetMaxCount");
+    m_setEntranceId = GetHost().ModuleEntry(m_module, "SetEntranceId");
+    m_setExitId = GetHost().ModuleEntry(m_module, "SetExitId");
+    m_setTimeOut = GetHost().ModuleEntry(m_module, "SetTimeOut");
     m_enter = reinterpret_cast<StageProc>(GetHost().ModuleEntry(m_module, "EnterThread"));
     m_leave = reinterpret_cast<StageProc>(GetHost().ModuleEntry(m_module, "LeaveThread"));
 }

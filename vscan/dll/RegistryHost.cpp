@@ -13,6 +13,8 @@
 namespace vscan {
 namespace {
 
+const int g_anchor = 0;  // an address inside this library
+
 class RegistryHost : public Host {
 public:
     // Only a pointer is stored while the library loads; keys are opened on first use.
@@ -54,6 +56,14 @@ public:
         }
         return m_imaging == nullptr ? nullptr
                                     : reinterpret_cast<void*>(GetProcAddress(m_imaging, name));
+    }
+
+    std::uintptr_t ModuleHandle() override {
+        HMODULE self = nullptr;
+        GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&g_anchor), &self);
+        return reinterpret_cast<std::uintptr_t>(self);
     }
 
     void* OpenModule(const char* name) override { return LoadLibraryA(name); }
