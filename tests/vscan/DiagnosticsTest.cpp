@@ -260,17 +260,21 @@ void ExpectSampleLog(const std::string& path) {
 TEST(Dumps, ShadingAndCalibrationLinesAsTextWhileTheirSwitchesAreOn) {
     const std::string folder = vscan::DefaultHost().TempFolder();
     namespace fs = std::filesystem;
-    auto gainFiles = [&] {
+    // The calibration's gain line of a one-sided scan, numbered from 0 in each process.
+    auto gainFiles = [&](bool remove) {
         int n = 0;
-        for (const auto& e : fs::directory_iterator(folder))
-            n += e.path().filename().string().rfind("TraceAnaproGainData", 0) == 0;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (e.path().filename().string().rfind("TraceAnaproGainData", 0) != 0) continue;
+            ++n;
+            if (remove) fs::remove(e.path());
+        }
         return n;
     };
     const char* logs[] = {"ShadingB_F1.log",        "ShadingW_F1.log",      "ShadingB_F2.log",
                           "ShadingW_F2.log",        "ShadingBlackData.log", "ShadingWhiteData.log",
                           "ShadingWhiteRawData.log"};
     for (const char* name : logs) std::remove((folder + name).c_str());
-    const int before = gainFiles();
+    gainFiles(true);
     {
         Driver driver(true);
         auto& host = vscan::DefaultHost();
@@ -283,7 +287,7 @@ TEST(Dumps, ShadingAndCalibrationLinesAsTextWhileTheirSwitchesAreOn) {
         EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
     }
     for (const char* name : logs) ExpectSampleLog(folder + name);
-    EXPECT_EQ(gainFiles(), before + 1);
+    EXPECT_EQ(gainFiles(true), 1);
     // Without the switches nothing more is written.
     for (const char* name : logs) std::remove((folder + name).c_str());
     {
@@ -294,7 +298,7 @@ TEST(Dumps, ShadingAndCalibrationLinesAsTextWhileTheirSwitchesAreOn) {
         EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
     }
     for (const char* name : logs) EXPECT_FALSE(fs::exists(folder + name)) << name;
-    EXPECT_EQ(gainFiles(), before + 1);
+    EXPECT_EQ(gainFiles(false), 0);
 }
 
 TEST(Dumps, ResamplingLeavesPicturesBeforeAndAfterWhileItsCounterRuns) {
