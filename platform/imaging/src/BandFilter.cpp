@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qx::imaging {
 namespace {
 
@@ -35,6 +39,73 @@ int Median9(int p[9]) {
     return p[4];
 }
 
+void ColumnSums(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
+                std::uint16_t* col, int samples) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= samples; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const __m128i lo =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero)),
+                          _mm_unpacklo_epi8(vc, zero));
+        const __m128i hi =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero)),
+                          _mm_unpackhi_epi8(vc, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(col + i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(col + i + 8), hi);
+    }
+#endif
+    for (; i < samples; ++i) col[i] = static_cast<std::uint16_t>(a[i] + b[i] + c[i]);
+}
+
+#if defined(__SSE2__)
+/// (x * k + 32768) >> 16 of signed 16-bit lanes, exactly: the high half of the product plus the
+/// top bit of its low half.
+inline __m128i RoundedHigh(__m128i x, __m128i k) {
+    return _mm_add_epi16(_mm_mulhi_epi16(x, k), _mm_srli_epi16(_mm_mullo_epi16(x, k), 15));
+}
+
+inline __m128i Sum3(const std::uint16_t* col, int i, int channels) {
+    const auto at = [&](int j) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + j));
+    };
+    return _mm_add_epi16(_mm_add_epi16(at(i - channels), at(i)), at(i + channels));
+}
+
+/// Samples [from, end) of a sharpened row, eight at a time; answers where it stopped.
+int SharpenInner(const std::uint8_t* b, const std::uint16_t* col, std::uint8_t* out, int from,
+                 int end, int channels, int factor) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i nine = _mm_set1_epi16(9);
+    const __m128i k = _mm_set1_epi16(static_cast<std::int16_t>(factor));  // at most 29120
+    int i = from;
+    for (; i + 8 <= end; i += 8) {
+        const __m128i pixel =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i)), zero);
+        const __m128i detail = _mm_sub_epi16(_mm_mullo_epi16(pixel, nine), Sum3(col, i, channels));
+        const __m128i v = _mm_add_epi16(pixel, RoundedHigh(detail, k));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+    return i;
+}
+
+/// Samples [from, end) of an averaged row, eight at a time; answers where it stopped.
+int MeanInner(const std::uint16_t* col, std::uint8_t* out, int from, int end, int channels) {
+    const __m128i k = _mm_set1_epi16(7282);
+    int i = from;
+    for (; i + 8 <= end; i += 8) {
+        const __m128i sum = Sum3(col, i, channels);  // at most 2295: the product stays unsigned
+        const __m128i v =
+            _mm_add_epi16(_mm_mulhi_epu16(sum, k), _mm_srli_epi16(_mm_mullo_epi16(sum, k), 15));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+    return i;
+}
+#endif
+
 void Row8(Neighbourhood kind, int strength, const std::uint8_t* a, const std::uint8_t* b,
           const std::uint8_t* c, std::uint8_t* out, int width, int channels,
           std::vector<std::uint16_t>& columns) {
@@ -48,11 +119,11 @@ void Row8(Neighbourhood kind, int strength, const std::uint8_t* a, const std::ui
         }
         return;
     }
-    // Sums of three down each column, then of three columns across. The sums fit 16 bits, and the
-    // inner loop has no branch, so the compiler can work on many samples at once.
+    // Sums of three down each column, then of three columns across. The sums fit 16 bits, so
+    // eight samples go through each step at once where the processor has SSE2.
     columns.resize(samples);
     std::uint16_t* col = columns.data();
-    for (int i = 0; i < samples; ++i) col[i] = static_cast<std::uint16_t>(a[i] + b[i] + c[i]);
+    ColumnSums(a, b, c, col, samples);
     const int factor = strength * 1820;  // detail * strength / 36, in 16-bit fixed point
     const bool sharpen = kind == Neighbourhood::Sharpen;
     auto put = [&](int i, int sum) {
@@ -71,18 +142,13 @@ void Row8(Neighbourhood kind, int strength, const std::uint8_t* a, const std::ui
     const int edge = std::min(channels, samples);
     const int end = samples - channels;  // the samples that have a right neighbour
     for (int i = 0; i < edge; ++i) put(i, sumAt(i));
-    if (sharpen) {
-        for (int i = edge; i < end; ++i) {
-            const int sum = col[i - channels] + col[i] + col[i + channels];
-            const int v = b[i] + ((((9 * b[i]) - sum) * factor + 32768) >> 16);
-            out[i] = static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-        }
-    } else {
-        for (int i = edge; i < end; ++i)
-            out[i] = static_cast<std::uint8_t>(
-                ((col[i - channels] + col[i] + col[i + channels]) * 7282 + 32768) >> 16);
-    }
-    for (int i = std::max(edge, end); i < samples; ++i) put(i, sumAt(i));
+    int i = edge;
+#if defined(__SSE2__)
+    i = sharpen ? SharpenInner(b, col, out, i, end, channels, factor)
+                : MeanInner(col, out, i, end, channels);
+#endif
+    for (; i < end; ++i) put(i, col[i - channels] + col[i] + col[i + channels]);
+    for (i = std::max(edge, end); i < samples; ++i) put(i, sumAt(i));
 }
 
 void Row1(Neighbourhood kind, int parameter, const std::uint8_t* a, const std::uint8_t* b,
