@@ -78,21 +78,32 @@ void A::DumpAdjustData() const {
     Trace("\tFeeder_Back_Gain = %d", b(16));
     Trace("\tFeeder_Back_LED = (%d, %d, %d)", w(20), w(22), w(24));
     Trace("\tFeeder_Back_OppositeLED = (%d, %d, %d)", w(26), w(28), w(30));
+    // The flatbed's names of the same bytes.
+    static const struct {
+        const char* name;
+        int byte;
+    } kFlatbed[] = {
+        {"Flatbed_Offset_Red", 2},        {"Flatbed_Offset_Green", 3},
+        {"Flatbed_Offset_Blue", 18},      {"Flatbed_Offset_Gray_Odd", 3},
+        {"Flatbed_Offset_Gray_Even", 18}, {"Flatbed_Gain_Red", 0},
+        {"Flatbed_Gain_Green", 1},        {"Flatbed_Gain_Blue", 16},
+        {"Flatbed_Gain_Gray_Odd", 1},     {"Flatbed_Gain_Gray_Even", 16},
+    };
+    for (const auto& f : kFlatbed) Trace("\t%s = %d", f.name, b(f.byte));
     Trace("\tResult");
-    const char* names[] = {"", "Red", "Green", "Blue"};
-    for (int c = All; c <= Blue; ++c) {
-        for (int side = 0; side < 2; ++side) {
-            Trace("\tCurrent%s_%s (Power = %d, Level = %d)", names[c], side == 0 ? "Front" : "Back",
-                  Current[side][c].power, Current[side][c].level);
-        }
-    }
-    for (int side = 0; side < 2; ++side) {
-        const char* s = side == 0 ? "Front" : "Back";
-        Trace("\tDark_%s (Power = %d, Level = %d)", s, Dark[side].power, Dark[side].level);
-        Trace("\tSaturate_%s (Power = %d, Level = %d)", s, Saturate[side].power,
-              Saturate[side].level);
-        Trace("\tTarget_%s (Power = %d, Level = %d)", s, Target[side].power, Target[side].level);
-    }
+    const char* colours[] = {"", "Red", "Green", "Blue"};
+    const char* sides[] = {"Front", "Back"};
+    auto record = [&](const char* name, const char* colour, int side, const Record& r) {
+        Trace("\t%s%s_%s (Power = %d, Level = %d)", name, colour, sides[side], r.power, r.level);
+    };
+    for (int c = All; c <= Blue; ++c)
+        for (int side = 0; side < 2; ++side) record("Current", colours[c], side, Current[side][c]);
+    for (int side = 0; side < 2; ++side) record("Dark", "", side, Dark[side]);
+    for (int side = 0; side < 2; ++side) record("Saturate", "", side, Saturate[side]);
+    for (int side = 0; side < 2; ++side) record("Target", "", side, Target[side]);
+    for (int c = All; c <= Blue; ++c)
+        for (int side = 0; side < 2; ++side)
+            record("Reference", colours[c], side, Reference[side][c]);
     Trace("CVlmAdjustData<-------------------------------------------");
 }
 

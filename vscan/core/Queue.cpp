@@ -1,6 +1,10 @@
 #include "Queue.h"
 
+#include <cstdint>
+#include <string>
+
 #include "Trace.h"
+#include "common/Format.h"
 
 namespace vscan {
 
@@ -15,16 +19,63 @@ const char* KindName(int kind) {
 }
 
 namespace {
+/// A message's address as the trace shows it: 32 bits, as on the product.
+unsigned Address(const CVlmMsg* message) {
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(message));
+}
+
+/// What a pointer tag carries, for the trace: its tag and the result it holds.
+std::string DescribeTag(const CVlmTagMsg& tag) {
+    char text[256] = {};
+    const auto* data = dynamic_cast<const CVlmTagPtrMsg<CVlmReadData>*>(&tag);
+    const CVlmReadData* r = data != nullptr ? data->m_object.get() : nullptr;
+    auto f = [&](CVlmReadData::Field field) {
+        return r != nullptr ? static_cast<unsigned>(r->GetField(field)) : 0u;
+    };
+    using R = CVlmReadData;
+    switch (tag.GetTagId()) {
+    case VLM_FILTER_OBJECT:
+        return " tagID :VLM_FILTER_OBJECT";
+    case VLM_AUTO_SIZE_RESULT:
+        qx::FormatInto(text, " tagID :VLM_AUTO_SIZE_RESULT ulx=0x%x, uly=0x%x, w=0x%x, len=0x%x",
+                       f(R::Ulx), f(R::Uly), f(R::Width), f(R::Length));
+        return text;
+    case VLM_MARGIN_RESULT:
+        qx::FormatInto(text,
+                       " tagID :VLM_MARGIN_RESULT left=0x%x, top=0x%x, right=0x%x, bottom=0x%x",
+                       f(R::Left), f(R::Top), f(R::Right), f(R::Bottom));
+        return text;
+    case VLM_DETECT_COLOR_OR_GRAY_RESULT:
+        qx::FormatInto(text,
+                       " tagID :VLM_DETECT_COLOR_OR_GRAY_RESULT DCGResultFront=%d, "
+                       "DCGColorLinesFront=%d DCGResultBack=%d, DCGColorLinesBack=%d",
+                       f(R::DCGResultFront), f(R::DCGColorLinesFront), f(R::DCGResultBack),
+                       f(R::DCGColorLinesBack));
+        return text;
+    case VLM_DETECT_SLANT_RESULT:
+        qx::FormatInto(text, " tagID :VLM_DETECT_SLANT_RESULT (%d,%d) (%d,%d) (%d,%d) (%d,%d)",
+                       f(R::LeftTopX), f(R::LeftTopY), f(R::RightTopX), f(R::RightTopY),
+                       f(R::LeftBottomX), f(R::LeftBottomY), f(R::RightBottomX),
+                       f(R::RightBottomY));
+        return text;
+    default:
+        return {};
+    }
+}
+
 void TraceMessage(const char* label, const CVlmMsg* message) {
     if (!TraceOn() || message == nullptr) return;
     if (const auto* image = dynamic_cast<const CVlmImgMsg*>(message); image && image->m_raster) {
-        Trace("%s,(pMsg=0x%p)%s w=%d,h=%d,dpi=%d", label, static_cast<const void*>(message),
+        Trace("%s,(pMsg=0x%x)%s w=%d,h=%d,dpi=%d", label, Address(message),
               KindName(message->GetType()), image->m_raster->GetWidth(),
               image->m_raster->GetHeight(), image->m_raster->Info().xres);
         return;
     }
-    Trace("%s,(pMsg=0x%p)%s", label, static_cast<const void*>(message),
-          KindName(message->GetType()));
+    const auto* tag = dynamic_cast<const CVlmTagMsg*>(message);
+    const std::string detail =
+        tag != nullptr && message->GetType() == VLM_MSG_TAG_POINTER ? DescribeTag(*tag) : "";
+    Trace("%s,(pMsg=0x%x)%s%s", label, Address(message), KindName(message->GetType()),
+          detail.c_str());
     if (const auto* error = dynamic_cast<const CVlmErrorMsg*>(message)) {
         TraceHex("Error Sense Data", error->m_sense.Bytes());
     }
