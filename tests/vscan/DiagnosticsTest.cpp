@@ -350,4 +350,64 @@ TEST(DetectSize, TheDocumentIsFollowedAcrossPiecesAndGivenInUnits) {
     EXPECT_EQ(length, 60 * 4);
 }
 
+// The family's own filter, as a family scanner's emulation makes it: the side whose start is
+// trimmed loses the sensor offset's lines, and brightness and contrast become a library curve.
+std::vector<int> g_gammaCalls;
+int QX_CDECL RecordGamma(std::uint8_t* table, int entries, int bits, int mode, int brightness,
+                         int contrast) {
+    g_gammaCalls.insert(g_gammaCalls.end(), {entries, bits, mode, brightness, contrast});
+    for (int i = 0; i < entries; ++i) table[i] = static_cast<std::uint8_t>(255 - i);
+    return 0;
+}
+
+struct FamilyFilter : vscan::CVlmDessaFilter {
+    using CVlmDessaFilter::CutOffSet;
+    using CVlmDessaFilter::CVlmDessaFilter;
+    using CVlmDessaFilter::InternalGamma;
+};
+
+TEST(DessaFilter, TrimsTheSensorOffsetAndBuildsTheToneCurveFromTheWindow) {
+    auto& host = vscan::DefaultHost();
+    host.Reset();
+    host.RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError));
+    host.RegisterEntry("GetGammaData", reinterpret_cast<void*>(&RecordGamma));
+    host.RegisterEntry("GammaFuncEx", reinterpret_cast<void*>(&::GammaFuncEx));
+    vscan::CVlmSetting setting;
+    Bytes page(20, 0);
+    page[4] = 0x32;
+    page[6] = 2;  // both sides
+    setting.m_ReadControl[vscan::DRIVER].Copy(page.data(), page.size());
+    setting.m_ReadControl[vscan::SCANNER].Copy(page.data(), page.size());
+    Window w;
+    w.brightness = 138;
+    w.contrast = 255;
+    const Bytes window = rig::WindowBytes(w);
+    for (int copy : {vscan::DRIVER, vscan::SCANNER})
+        for (int side : {0, 1}) setting.m_WindowData[copy][side].Copy(window.data(), window.size());
+    // 120 lines at 300 dpi: the back starts later, so the front is trimmed at its start.
+    const std::int32_t micrometres = -120 * 25400 / 300;
+    const std::uint8_t offset[4] = {
+        static_cast<std::uint8_t>(micrometres >> 24), static_cast<std::uint8_t>(micrometres >> 16),
+        static_cast<std::uint8_t>(micrometres >> 8), static_cast<std::uint8_t>(micrometres)};
+    setting.m_ReadServiceData.Copy(offset, 4);
+    FamilyFilter filter(setting);
+    std::vector<int> heights;
+    for (int k = 0; k < 3; ++k) {
+        auto piece = Image(8, 100, 8, 1, vscan::Order::Pixel);
+        ASSERT_TRUE(filter.CutOffSet(piece, k == 0 ? vscan::FIRST_IMAGE : vscan::MIDLE_IMAGE,
+                                     vscan::SCANNER, vscan::DRIVER, vscan::FRONT));
+        heights.push_back(piece.Empty() ? 0 : piece.GetHeight());
+    }
+    EXPECT_EQ(heights, (std::vector<int>{0, 80, 100}));
+
+    g_gammaCalls.clear();
+    auto grey = Image(8, 2, 8, 1, vscan::Order::Pixel);
+    const std::uint8_t first = grey.Data()[0];
+    ASSERT_TRUE(filter.InternalGamma(grey, vscan::COMPLETE_IMAGE, vscan::SCANNER, vscan::DRIVER,
+                                     vscan::FRONT));
+    // Grey output, contrast 255 as level 7, brightness 10 above the middle.
+    EXPECT_EQ(g_gammaCalls, (std::vector<int>{256, 8, 8, 10, 7}));
+    EXPECT_EQ(grey.Data()[0], 255 - first);
+}
+
 }  // namespace

@@ -63,10 +63,10 @@ bool CVlmVSDessa::ReadScanModes() {
 }
 
 std::unique_ptr<CVlmFilter> CVlmVSDessa::CreateFilterObject() {
-    return std::make_unique<CVlmMirvaFilter>(*this);
+    return std::make_unique<CVlmDessaFilter>(*this);
 }
 std::unique_ptr<CVlmFilter> CVlmVSDessa::CreateReaderFilterObject() {
-    return std::make_unique<CVlmMirvaFilter>(*this);
+    return std::make_unique<CVlmDessaFilter>(*this);
 }
 
 int CVlmVSDessa::PrepareScanSettings() { return CheckScanSettings(); }

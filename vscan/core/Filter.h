@@ -115,6 +115,27 @@ protected:
     int m_delivered[2] = {0, 0};
 };
 
+/// The filter of the scanner family beneath this model: trims the sensor offset between the sides,
+/// cuts the device's wider scan to the driver's width and applies the gamma curve of brightness
+/// and contrast.
+class CVlmDessaFilter : public CVlmFilter {
+public:
+    explicit CVlmDessaFilter(CVlmSetting& setting) : CVlmFilter(setting) {}
+    bool SpecialFilter(CVlmImageRaster& image, int status, int side) override;
+    void ResetPage() override;
+
+protected:
+    virtual bool CutOffSet(CVlmImageRaster& image, int status, int from, int to, int side);
+    virtual bool CutOutVertical(CVlmImageRaster& image, int status, int from, int to, int side);
+    bool InternalGamma(CVlmImageRaster& image, int status, int from, int to, int side) override;
+    /// The sensor offset between the sides, in lines of the scanner's window.
+    int SensorOffsetLines() const;
+
+    unsigned m_leadingLines = 0;  // lines of the side whose start is trimmed, this page
+    unsigned m_otherLines = 0;    // lines of the other side, this page
+    std::unique_ptr<CVlmGamma> m_gamma[2];
+};
+
 /// The model's colour thresholds for the colour-or-grey detector, from a detection level 1..7.
 class CMirvaColorOrGrayThreshold {
 public:
@@ -126,9 +147,9 @@ private:
 };
 
 /// The model's filter: sensor arrangement, shading, sRGB and tone curves of this scanner.
-class CVlmMirvaFilter : public CVlmFilter {
+class CVlmMirvaFilter : public CVlmDessaFilter {
 public:
-    explicit CVlmMirvaFilter(CVlmSetting& setting) : CVlmFilter(setting) {}
+    explicit CVlmMirvaFilter(CVlmSetting& setting) : CVlmDessaFilter(setting) {}
     ~CVlmMirvaFilter() override {
         ReleaseSlant(FRONT);
         ReleaseSlant(BACK);
@@ -158,15 +179,13 @@ protected:
     /// Runs the detector's result once per page; false without a detection.
     bool SlantResult(int side);
     void ReleaseSlant(int side);
-    bool CutOffSet(CVlmImageRaster& image, int status, int side);
     bool ImageExtend12To16(CVlmImageRaster& image);
     bool Shading(CVlmImageRaster& image, int side);
-    bool CutOutVertical(CVlmImageRaster& image, int side);
+    bool CutOutVertical(CVlmImageRaster& image, int status, int from, int to, int side) override;
     bool SRGBConversion(CVlmImageRaster& image);
     /// Collects every line of a raw piece of `bps` bits into `out` by the streams given.
     bool CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& out, const Streams& streams,
                       int width);
-    int SensorOffsetLines() const;
 
     struct SideState {
         int paperWidth = 0, paperLength = 0;
@@ -186,8 +205,6 @@ protected:
         int xres = 0, yres = 0;
     };
     SlantState m_slant[2];
-    unsigned m_leadingLines = 0;
-    unsigned m_otherLines = 0;
 };
 
 /// Used when the driver re-samples: the tone and edge steps wait for the re-sampled window.

@@ -36,6 +36,8 @@ ImagingEntries ImagingEntries::Bind() {
     bind(e.ResolutionConvertV, "ResolutionConvertV");
     bind(e.EraseBackPage, "EraseBackPage");
     bind(e.DetectWidth, "DetectWidth");
+    bind(e.GetGammaData, "GetGammaData");
+    bind(e.GammaFuncEx, "GammaFuncEx");
     return e;
 }
 
@@ -165,6 +167,39 @@ bool CVlmReduceMoire::Whole(CVlmImageRaster& piece) {
     m_bps = piece.GetBps();
     m_spp = piece.GetSpp();
     return Run(piece, vlmip::kModeWhole, piece.GetHeight());
+}
+
+bool CVlmGamma::Init() {
+    m_ready = false;
+    return m_imaging.IpGetLastError && m_imaging.GetGammaData && m_imaging.GammaFuncEx;
+}
+
+bool CVlmGamma::Build(int bitsPerPixel, int contrast, int mode, int brightness) {
+    if (bitsPerPixel != 8 && bitsPerPixel != 24) return false;
+    const int tables = bitsPerPixel / 8;
+    m_table.resize(256 * static_cast<std::size_t>(tables));
+    for (std::size_t i = 0; i < m_table.size(); ++i) m_table[i] = static_cast<std::uint8_t>(i);
+    const std::uint8_t** slots[3] = {&m_param.table0, &m_param.table1, &m_param.table2};
+    for (int t = 0; t < tables; ++t) {
+        std::uint8_t* table = m_table.data() + 256 * t;
+        if (tables == 3) *slots[t] = table;
+        if (m_imaging.GetGammaData(table, 256, bitsPerPixel, mode, brightness, contrast) != 0)
+            return false;
+    }
+    if (tables == 1) m_param.table0 = m_table.data();
+    m_ready = true;
+    return true;
+}
+
+void CVlmGamma::Apply(CVlmImageRaster& piece) {
+    IMGINFO image = DescribeImage(piece);
+    if (image.lpBuffer != nullptr) m_imaging.GammaFuncEx(&image, &image, &m_param);
+}
+
+void CVlmGamma::Reset() {
+    m_param = GammaParam{sizeof(GammaParam), nullptr, nullptr, nullptr};
+    m_table.clear();
+    m_ready = false;
 }
 
 void CVlmDetectSize::Initialize() {

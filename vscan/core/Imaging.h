@@ -2,6 +2,8 @@
 // The entries of the image-processing library (vlmip.dll) that the page filter calls, bound by name
 // through the host: the Windows shell loads the library, tests register the entries they link.
 
+#include <vector>
+
 #include "Host.h"
 #include "Raster.h"
 #include "vlmip/vlmip.h"
@@ -30,6 +32,8 @@ struct ImagingEntries {
     decltype(&::ResolutionConvertV) ResolutionConvertV = nullptr;
     decltype(&::EraseBackPage) EraseBackPage = nullptr;
     decltype(&::DetectWidth) DetectWidth = nullptr;
+    decltype(&::GetGammaData) GetGammaData = nullptr;
+    decltype(&::GammaFuncEx) GammaFuncEx = nullptr;
 
     /// Binds every entry; an entry the library lacks stays null.
     static ImagingEntries Bind();
@@ -72,6 +76,26 @@ private:
     bool m_initialised = false;  // false: equal resolutions, every piece passes unchanged
     bool m_firstDone = false;
     int m_bps = 0, m_spp = 0;
+};
+
+/// A tone curve of brightness and contrast, built by the library from the identity table and
+/// applied to 8-bit pieces.
+class CVlmGamma {
+public:
+    explicit CVlmGamma(const ImagingEntries& entries) : m_imaging(entries) {}
+    bool Init();
+    bool Ready() const { return m_ready; }
+    /// One table for 8 bits per pixel, three (red, green, blue) for 24; other depths fail.
+    bool Build(int bitsPerPixel, int contrast, int mode, int brightness);
+    void Apply(CVlmImageRaster& piece);
+    /// Forgets the table, so that the next page builds its own.
+    void Reset();
+
+private:
+    ImagingEntries m_imaging;
+    GammaParam m_param{sizeof(GammaParam), nullptr, nullptr, nullptr};
+    std::vector<std::uint8_t> m_table;
+    bool m_ready = false;
 };
 
 /// The document's extent over the pieces of a page, from the library's width detection in each.

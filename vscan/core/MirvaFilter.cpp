@@ -109,12 +109,9 @@ bool CVlmMirvaFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
 }
 
 void CVlmMirvaFilter::ResetPage() {
-    CVlmFilter::ResetPage();
+    CVlmDessaFilter::ResetPage();
     ReleaseSlant(FRONT);
     ReleaseSlant(BACK);
-    m_leadingLines = 0;
-    m_otherLines = 0;
-    m_delivered[FRONT] = m_delivered[BACK] = 0;
     for (auto& s : m_side) s.toneReady = false;
 }
 
@@ -149,7 +146,7 @@ void CVlmMirvaFilter::SetMarginResult(int left, int right, int top, int bottom, 
 bool CVlmMirvaFilter::SpecialFilter(CVlmImageRaster& image, int status, int side) {
     Trace("CVlmMirvaFilter::SpecialFilter (%s) start", SideText(side));
     Trace("CVlmMirvaFilter::CutOffSet (%s) before", SideText(side));
-    if (!CutOffSet(image, status, side)) return false;
+    if (!CutOffSet(image, status, SCANNER, DRIVER, side)) return false;
     Trace("CVlmMirvaFilter::ImageExtend12To16 (%s) before", SideText(side));
     if (!ImageExtend12To16(image)) return false;
     Trace("CVlmMirvaFilter::DetectSlandAnd4Points (%s) before", SideText(side));
@@ -157,46 +154,11 @@ bool CVlmMirvaFilter::SpecialFilter(CVlmImageRaster& image, int status, int side
     Trace("CVlmMirvaFilter::Shading (%s) before", SideText(side));
     if (!Shading(image, side)) return false;
     Trace("CVlmMirvaFilter::CutOutVertical (%s) before", SideText(side));
-    if (!CutOutVertical(image, side)) return false;
+    if (!CutOutVertical(image, status, SCANNER, DRIVER, side)) return false;
     Trace("CVlmMirvaFilter::SRGBConversion (%s) before", SideText(side));
     if (!SRGBConversion(image)) return false;
     Trace("CVlmMirvaFilter::Packing1 (%s) before", SideText(side));
     Packing1(image);
-    return true;
-}
-
-int CVlmMirvaFilter::SensorOffsetLines() const {
-    const bool back = m_ScanSetting.m_ReadControl[SCANNER].Get(P::ScanSide) != 0;
-    const W& w = m_ScanSetting.Window(SCANNER, back ? BACK : FRONT);
-    if (w.GetSize() < 14) return 0;
-    return static_cast<int>(std::int64_t{m_ScanSetting.SensorOffsetMicrometres()} *
-                            w.GetField(W::YAxisResolution) / 25400);
-}
-
-bool CVlmMirvaFilter::CutOffSet(CVlmImageRaster& image, int, int side) {
-    if (image.Empty() || !m_ScanSetting.IsDuplexScanSide()) return true;
-    const int offset = SensorOffsetLines();
-    if (offset == 0 || FilterSwitch("CancelCutOff") != 0) return true;
-    const int h = image.GetHeight();
-    if ((offset < 0 && side == FRONT) || (offset > 0 && side == BACK)) {
-        const unsigned d = static_cast<unsigned>(std::abs(offset));
-        const unsigned n = m_leadingLines;
-        m_leadingLines += h;
-        if (n + h <= d) return image.CropLines(0, 0);
-        if (n < d) return image.CropLines(static_cast<int>(d - n), static_cast<int>(n + h - d));
-        return true;
-    }
-    if (!m_ScanSetting.IsAutoSize(SCANNER)) {
-        const unsigned m =
-            static_cast<unsigned>(m_ScanSetting.GetWindowLengthPixels(SCANNER, FRONT));
-        if (m_otherLines >= m) {
-            m_otherLines += h;
-            return image.CropLines(0, 0);
-        }
-        if (m_otherLines + h > m && !image.CropLines(0, static_cast<int>(m - m_otherLines)))
-            return false;
-    }
-    m_otherLines += image.GetHeight();
     return true;
 }
 
@@ -346,7 +308,7 @@ bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side) {
     return true;
 }
 
-bool CVlmMirvaFilter::CutOutVertical(CVlmImageRaster& image, int side) {
+bool CVlmMirvaFilter::CutOutVertical(CVlmImageRaster& image, int, int, int, int side) {
     if (image.Empty()) return true;
     const W& scanner = m_ScanSetting.Window(SCANNER, side);
     const W& driver = m_ScanSetting.Window(DRIVER, side);
