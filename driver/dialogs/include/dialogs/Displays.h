@@ -7,6 +7,13 @@ namespace sdk {
 
 extern const SDKControlClass kStaticClass;
 extern const SDKControlClass kTimerClass;
+extern const SDKControlClass kIconClass;
+extern const SDKControlClass kHotLinkClass;
+extern const SDKControlClass kCertifiedClass;
+extern const SDKControlClass kAnimateClass;
+extern const SDKControlClass kOwnerDrawClass;
+/// The animation window that the badge and the animation control show frames in.
+extern const SDKControlClass kPixAnimateClass;
 
 /// The toolkit's version text, which "#0" shows.
 const char* GetToolkitVersion();
