@@ -386,3 +386,35 @@ TEST(SoftwareShading, CorrectsBySidesReferencesAndRefusesWhatItLacks) {
 }
 
 }  // namespace
+
+#include "testsupport/Watcher.h"
+
+namespace {
+
+TEST(Binarize, TextEnhancementPicksTheBinarizerOfItsModeAndRefusesAnUnknownOne) {
+    for (int mode : {0, 1, 3}) {
+        rig::TestDriver driver;
+        FLTPARAM page = Page(64, 8, 8, 1);
+        page.TrueBitsPerSample = 1;
+        page.ScannerState |= kStateTextEnhanceBinarize;
+        page.TextEnhancedMode = mode;
+        page.TextEnhancedBrightness = 128;
+        driver.BeginFilterProcess(&page);
+        std::unique_ptr<CImageInfo> out(
+            driver.Binarize(Noise(64, 8, 8, 1).release(), &page, 3, nullptr, 0));
+        driver.EndFilterProcess();
+        ASSERT_TRUE(out) << mode;
+        EXPECT_EQ(out->Bps(), 1) << mode;
+    }
+    rig::TestDriver driver;
+    FLTPARAM page = Page(64, 8, 8, 1);
+    page.TrueBitsPerSample = 1;
+    page.ScannerState |= kStateTextEnhanceBinarize;
+    page.TextEnhancedMode = 2;
+    testsupport::ExpectBox(L"No Code Here");
+    driver.BeginFilterProcess(&page);
+    EXPECT_EQ(driver.Binarize(Noise(64, 8, 8, 1).release(), &page, 3, nullptr, 0), nullptr);
+    driver.EndFilterProcess();
+}
+
+}  // namespace
