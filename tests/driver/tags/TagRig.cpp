@@ -39,7 +39,17 @@ SDKModelEntry g_modelTable[] = {
     {11000, 5},
     {11100, 0xC384},  // a duplex feeder without a flatbed; panel and automatic feeding
     {11101, 50},
+    // Automatic brightness 0 to 1; levels 1 to 255 with the presets 160, 128 and 96; contrast 1 to
+    // 7 for every image type.
     {4005, 1},
+    {4000, 255},
+    {4001, 160},
+    {4002, 128},
+    {4003, 96},
+    {4100, 7},
+    {1002, 1},
+    {1102, 1},
+    {1202, 1},
     {11001, 2048},
     {5000, 1},
     {5004, 300},

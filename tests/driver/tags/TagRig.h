@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,12 +32,17 @@ public:
     std::optional<std::uint32_t> PanelState() override { return m_panelState; }
     void SendSettingsToPanel(std::uint16_t id, std::int32_t code) override {
         m_panelNotices.push_back({id, code});
+        if (m_onPanelNotice) m_onPanelNotice();
+    }
+    std::int32_t GetModelValue(std::int32_t key, std::int32_t def) override {
+        return ModelTableOf(m_iModel).GetLong(key, def);
     }
     std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) override;
     bool WillBeMemoryNotEnough(std::int32_t) override { return m_bMemoryShort; }
 
     std::vector<std::pair<std::uint16_t, std::int32_t>> m_panelNotices;
     bool m_bMemoryShort = false;
+    std::function<void()> m_onPanelNotice;
 
     model::DriverMembersC m_members;
     std::optional<std::uint32_t> m_panelState;

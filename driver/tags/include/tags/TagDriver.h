@@ -35,6 +35,8 @@ public:
     /// The model's scan capability bits; `feeder` and `flatbed` say which document places exist.
     /// With `checkSpread` the flatbed is not offered while spread-size scanning is on.
     virtual std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) = 0;
+    /// A value of the model definition table.
+    virtual std::int32_t GetModelValue(std::int32_t key, std::int32_t def) = 0;
     /// Whether scanning ahead would run out of memory.
     virtual bool WillBeMemoryNotEnough(std::int32_t mode) = 0;
 

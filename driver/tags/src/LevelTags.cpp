@@ -1,0 +1,175 @@
+#include "tags/LevelTags.h"
+
+#include "common/ScopeGuard.h"
+#include "model/DriverLog.h"
+#include "tags/ModelTags.h"
+
+namespace tags {
+namespace {
+
+constexpr std::uint32_t kModelFlagBackSide = 0x80;
+
+std::int32_t WindowOf(sdk::SDKDriverBaseC& driver) {
+    sdk::SDKTagBaseC* window = driver.WindowTag();
+    return window ? window->GetLong(0) : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- BrightnessAuto
+
+const model::AutoBrightnessRange* BrightnessAutoC::Record() const {
+    const std::int32_t type = Driver().GetImageType();
+    if (type < 0 || type > 2) return nullptr;
+    return &Caps().m_aAutoBrightness[type];
+}
+
+bool BrightnessAutoC::IsEnabled() const {
+    if (!SDKTagBrightnessAutoC::IsEnabled()) return false;
+    const model::AutoBrightnessRange* record = Record();
+    if (!record) return true;
+    if (!record->bEnabled) return false;
+    if (Driver().GetImageType() == 0 && Caps().m_bFilterAsc)
+        return ModelTags().m_FilterAsc.IsEnabled();
+    return true;
+}
+
+sdk::SDKChoicePtrC BrightnessAutoC::GetChoice() const {
+    const model::AutoBrightnessRange* record = Record();
+    if (!record || !record->bEnabled) return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(0));
+    return sdk::SDKChoicePtrC(
+        new sdk::SDKChoiceRangeC(record->lMin, record->lMax, 1, record->lDefault));
+}
+
+void BrightnessAutoC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t window = WindowOf(Driver());
+    model::WriteDriverLogF("BrightnessAuto.SetLong(%d), Window %d", value, window);
+    const std::int32_t old = GetLong(element);
+    SDKTagLongC::SetLong(element, value);
+    const std::int32_t now = GetLong(element);
+    DriverTags& t = ModelTags();
+    if (window == -1) t.m_BrightnessAutoBack.SetLong(element, now);
+    if (window == 1) t.m_BrightnessAutoFront.SetLong(element, now);
+    if (now != old) {
+        if (value == 1 && t.m_FilterAscBrightness.GetLong(0) == 9) Driver().UpdateControls(1);
+        SettingChanged(Model(), kPanelBrightness);
+    }
+    ReportToDevice();
+    model::WriteDriverLogF("BrightnessAuto.SetLong(%d) END", now);
+}
+
+void BrightnessAutoC::RestoreValue() {
+    const std::int32_t old = GetLong(0);
+    SDKTagLongC::RestoreValue();
+    const std::int32_t now = GetLong(0);
+    ModelTags().m_BrightnessAuto.SetLong(0, now);  // the side tags follow
+    if (now != old) SettingChanged(Model(), kPanelBrightness);
+    ReportToDevice();
+}
+
+// ---------------------------------------------------------------- BrightnessManual
+
+std::atomic<bool> BrightnessManualC::s_bSetting{false};
+bool BrightnessManualC::s_bRestoring = false;
+
+bool BrightnessManualC::IsEnabled() const {
+    DriverTags& t = ModelTags();
+    return t.m_Gamma.GetLong(0) == 0 && t.m_BrightnessAuto.GetLong(0) != 1;
+}
+
+std::int32_t BrightnessManualC::GetLong(std::int32_t element) const {
+    DriverTags& t = ModelTags();
+    if (WindowOf(Driver()) < 0 && t.m_BrightnessBackEnabled.GetLong(0) != 0)
+        return t.m_BrightnessManualBack.GetLong(element);
+    return SDKTagLongC::GetLong(element);
+}
+
+void BrightnessManualC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t window = WindowOf(Driver());
+    model::WriteDriverLogF("BrightnessManual.SetLong(%d), Window %d", value, window);
+    if (s_bSetting.exchange(true)) {
+        model::WriteDriverLogF("BrightnessManualC::SetLong multiple calling. Return");
+        return;
+    }
+    auto release = qx::ScopeExit([] { s_bSetting = false; });
+    const std::int32_t old = GetLong(element);
+    SDKTagBrightnessManualC::SetLong(element, value);
+    const std::int32_t now = GetLong(element);
+    DriverTags& t = ModelTags();
+    if (window == -1) t.m_BrightnessManualBack.SetLong(element, now);
+    const bool zeroIsFront = (Driver().m_Caps.m_dwFeederCaps & kModelFlagBackSide) == 0;
+    if (window == 1 || (window == 0 && zeroIsFront))
+        t.m_BrightnessManualFront.SetLong(element, now);
+    if (now != old) SettingChanged(Model(), kPanelBrightness);
+    model::WriteDriverLogF("BrightnessManual.SetLong(%d) END", now);
+}
+
+void BrightnessManualC::RestoreValue() {
+    const std::int32_t old = GetLong(0);
+    SDKTagLongC::RestoreValue();
+    if (s_bRestoring) return;
+    s_bRestoring = true;
+    auto clear = qx::ScopeExit([] { s_bRestoring = false; });
+    if (GetLong(0) != old) SettingChanged(Model(), kPanelBrightness);
+}
+
+// ---------------------------------------------------------------- Brightness
+
+void BrightnessC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t old = GetLong(element);
+    SDKTagBrightnessC::SetLong(element, value);
+    if (GetLong(element) != old) SettingChanged(Model(), kPanelBrightness);
+}
+
+std::string BrightnessC::GetValueString(std::int32_t element, std::uint32_t mask) {
+    if (!ModelTags().m_BrightnessManual.IsEnabled()) return Driver().Localize("Auto");
+    return SDKTagBrightnessC::GetValueString(element, mask);
+}
+
+// ---------------------------------------------------------------- contrast
+
+sdk::SDKChoicePtrC ContrastAutoC::GetChoice() const {
+    const std::int32_t only = ModelTags().m_ContrastManual.IsEnabled() ? 0 : 1;
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceRangeC(only, only, 1, only));
+}
+
+void ContrastAutoC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t old = GetLong(element);
+    SDKTagLongC::SetLong(element, value);
+    const std::int32_t window = WindowOf(Driver());
+    if (window == 0 || window == 1) ModelTags().m_ContrastAutoUser.SetLong(element, value);
+    if (GetLong(element) != old) SettingChanged(Model(), kPanelContrast);
+}
+
+bool ContrastManualC::IsEnabled() const {
+    if (Members().m_AppInfo.record.lContrastManualForced != 0) return true;
+    DriverTags& t = ModelTags();
+    if (t.m_Gamma.GetLong(0) != 0) return false;
+    static constexpr std::int32_t kKeys[] = {1002, 1102, 1202};
+    const std::int32_t type = Driver().GetImageType();
+    const std::int32_t key = type >= 0 && type <= 2 ? kKeys[type] : 0;
+    if (Model().GetModelValue(key, 0) == 0) return false;
+    if (!Driver().IsImageType(0)) return true;
+    if (t.m_FilterTextEnhancedEx.GetLong(0) != 0) return Caps().m_bContrastTextEnhanced;
+    if (t.m_FilterAsc.GetLong(0) != 0) return false;
+    sdk::SDKTagBaseC& dither = t.m_Dither;
+    std::int32_t extra = 0;
+    const std::int32_t item = dither.GetChoice()->FindAscii(dither.GetAscii().c_str(), &extra);
+    return item == 1 ? Caps().m_bContrastBitonalPlain : Caps().m_bContrastBitonalDither;
+}
+
+void ContrastManualC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t old = GetLong(element);
+    SDKTagLongC::SetLong(element, value);
+    const std::int32_t window = WindowOf(Driver());
+    if (window == 0 || window == 1) ModelTags().m_ContrastManualUser.SetLong(element, value);
+    if (GetLong(element) != old) SettingChanged(Model(), kPanelContrast);
+}
+
+void ContrastC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t old = GetLong(element);
+    SDKTagContrastC::SetLong(element, value);
+    if (GetLong(element) != old) SettingChanged(Model(), kPanelContrast);
+}
+
+}  // namespace tags

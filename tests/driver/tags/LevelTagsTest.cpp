@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "TagRig.h"
+
+using namespace tagtest;
+
+namespace {
+
+/// Selects the image type through Mode: black and white, 8-bit gray, 24-bit colour.
+void SetMode(tags::DriverTags& t, std::int32_t mode) { t.m_Mode.SetLong(0, mode); }
+
+std::int32_t AtWindow(tags::DriverTags& t, sdk::SDKTagBaseC& tag, std::int32_t window) {
+    t.m_Window.SetLong(0, window);
+    const std::int32_t value = tag.GetLong(0);
+    t.m_Window.SetLong(0, 0);
+    return value;
+}
+
+}  // namespace
+
+TEST(Brightness, AutomaticOnlyForBlackAndWhite) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    SetMode(t, 0x101);
+    EXPECT_EQ(rig.host.SetLong(1282, -3), 0);
+    EXPECT_EQ(t.m_BrightnessAuto.GetLong(0), 1);
+    EXPECT_FALSE(t.m_BrightnessManual.IsEnabled());
+    EXPECT_EQ(t.m_BrightnessManual.GetLong(0), 128);  // its disabled value
+    EXPECT_EQ(t.m_Brightness.GetLong(0), -3);
+    EXPECT_EQ(t.m_Brightness.GetValueString(0, 0), "Auto");
+    auto bitonal = t.m_Brightness.GetChoice();
+    EXPECT_EQ(bitonal->GetLong(0xFFFF), -3);
+
+    SetMode(t, 0x108);
+    EXPECT_FALSE(t.m_BrightnessAuto.IsEnabled());
+    EXPECT_EQ(t.m_BrightnessAuto.GetLong(0), 0);
+    auto gray = t.m_Brightness.GetChoice();
+    EXPECT_EQ(gray->GetLong(0xFFFF), -2);
+    EXPECT_EQ(gray->GetLong(0xFFFE), 255);
+    EXPECT_EQ(gray->GetLongDefault(0), 128);
+}
+
+TEST(Brightness, PresetsAreStoredAsLevels) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    SetMode(t, 0x108);
+    struct Case {
+        std::int32_t set, level;
+    };
+    for (const Case& c : {Case{-1, 128}, Case{-2, 160}, Case{0, 96}, Case{200, 200}}) {
+        EXPECT_EQ(rig.host.SetLong(1282, c.set), 0);
+        EXPECT_EQ(t.m_BrightnessManual.GetLong(0), c.level) << c.set;
+        EXPECT_EQ(t.m_Brightness.GetLong(0), c.level) << c.set;
+    }
+}
+
+TEST(Brightness, ASetReachesTheSideTagsOfTheFirstWindows) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    SetMode(t, 0x108);
+    t.m_BrightnessManual.SetLong(0, 77);  // window 0: the fan-out visits -1 and 1 too
+    EXPECT_EQ(t.m_BrightnessManualFront.GetLong(0), 77);
+    EXPECT_EQ(t.m_BrightnessManualBack.GetLong(0), 77);
+    for (std::int32_t w : {-2, -1, 1, 2}) EXPECT_EQ(AtWindow(t, t.m_BrightnessManual, w), 77) << w;
+
+    t.m_Window.SetLong(0, 1);
+    t.m_BrightnessManual.SetLong(0, 90);
+    t.m_Window.SetLong(0, 0);
+    EXPECT_EQ(t.m_BrightnessManualFront.GetLong(0), 90);
+    EXPECT_EQ(t.m_BrightnessManualBack.GetLong(0), 77);
+    EXPECT_EQ(t.m_Window.GetLong(0), 0);
+}
+
+TEST(Contrast, OffersOneToSevenAndFollowsGamma) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    SetMode(t, 0x108);
+    auto choice = t.m_Contrast.GetChoice();
+    EXPECT_EQ(choice->GetLong(0xFFFF), 1);
+    EXPECT_EQ(choice->GetLong(0xFFFE), 7);
+    EXPECT_EQ(choice->GetLongDefault(0), 4);
+    EXPECT_EQ(rig.host.SetLong(1281, 0), 0);  // automatic is not offered beside the level
+    EXPECT_EQ(t.m_ContrastAuto.GetLong(0), 0);
+    EXPECT_EQ(rig.host.SetLong(1281, 6), 0);
+    EXPECT_EQ(t.m_Contrast.GetLong(0), 6);
+    EXPECT_EQ(t.m_ContrastManualUser.GetLong(0), 6);
+
+    t.m_Gamma.SetLong(0, 1);
+    EXPECT_FALSE(t.m_ContrastManual.IsEnabled());
+    EXPECT_FALSE(t.m_BrightnessManual.IsEnabled());
+    EXPECT_EQ(t.m_Contrast.GetChoice()->GetCount(), 1);
+    EXPECT_EQ(t.m_Contrast.GetLong(0), 0);
+}
+
+TEST(Brightness, ANestedSetOfTheLevelIsDropped) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    SetMode(t, 0x108);
+    // The panel hears of the change while the outer set runs, and sets the level again from there.
+    rig.Driver().m_onPanelNotice = [&] { t.m_BrightnessManual.SetLong(0, 10); };
+    t.m_Window.SetLong(0, 1);
+    t.m_BrightnessManual.SetLong(0, 50);
+    t.m_Window.SetLong(0, 0);
+    rig.Driver().m_onPanelNotice = nullptr;
+    EXPECT_EQ(AtWindow(t, t.m_BrightnessManual, 1), 50);
+    t.m_BrightnessManual.SetLong(0, 60);  // the guard was released
+    EXPECT_EQ(AtWindow(t, t.m_BrightnessManual, 2), 60);
+}
