@@ -61,15 +61,23 @@ TEST(Brightness, ASetReachesTheSideTagsOfTheFirstWindows) {
     SetMode(t, 0x108);
     t.m_BrightnessManual.SetLong(0, 77);  // window 0: the fan-out visits -1 and 1 too
     EXPECT_EQ(t.m_BrightnessManualFront.GetLong(0), 77);
-    EXPECT_EQ(t.m_BrightnessManualBack.GetLong(0), 77);
     for (std::int32_t w : {-2, -1, 1, 2}) EXPECT_EQ(AtWindow(t, t.m_BrightnessManual, w), 77) << w;
 
     t.m_Window.SetLong(0, 1);
     t.m_BrightnessManual.SetLong(0, 90);
     t.m_Window.SetLong(0, 0);
     EXPECT_EQ(t.m_BrightnessManualFront.GetLong(0), 90);
-    EXPECT_EQ(t.m_BrightnessManualBack.GetLong(0), 77);
+    EXPECT_EQ(AtWindow(t, t.m_BrightnessManual, -1), 77);
     EXPECT_EQ(t.m_Window.GetLong(0), 0);
+
+    // With a level of its own the back side answers for the back windows, and a set there keeps
+    // it: the back tag is set to what the plain tag then reads.
+    t.m_BrightnessBackEnabled.SetLong(0, 1);
+    t.m_BrightnessManualBack.SetLong(0, 40);
+    t.m_BrightnessManual.SetLong(0, 60);
+    EXPECT_EQ(AtWindow(t, t.m_BrightnessManual, -1), 40);
+    EXPECT_EQ(AtWindow(t, t.m_BrightnessManual, 1), 60);
+    EXPECT_EQ(t.m_BrightnessManualBack.GetLong(0), 40);
 }
 
 TEST(Contrast, OffersOneToSevenAndFollowsGamma) {

@@ -32,6 +32,9 @@ inline constexpr std::uint32_t kPanelAdjusting = 8;
 /// panel is told when it shows the setting (`panelId` not 0).
 void SettingChanged(ModelTagDriverI& driver, std::uint16_t panelId = 0);
 
+/// The member of a tag of the list.
+sdk::SDKTagBaseC& TagAt(ModelTagDriverI& driver, TagId id);
+
 /// The code with which the panel hears of a changed setting.
 inline constexpr std::int32_t kPanelSettingChanged = 23;
 
@@ -107,6 +110,14 @@ protected:
         Base::RestoreValue();
         if (this->GetLong(0) != old) SettingChanged(*m_pModel, panelId);
     }
+
+    /// Stores through the typed base; a change of what the tag reads is a changed setting.
+    void SetWithNotice(std::int32_t element, std::int32_t value, std::uint16_t panelId = 0) {
+        const std::int32_t old = this->GetLong(element);
+        Base::SetLong(element, value);
+        if (this->GetLong(element) != old) SettingChanged(*m_pModel, panelId);
+    }
+    sdk::SDKTagBaseC& Tag(TagId id) const { return TagAt(*m_pModel, id); }
 
     ModelTagDriverI& Model() const { return *m_pModel; }
     DriverTags& ModelTags() const { return m_pModel->ModelTags(); }

@@ -39,6 +39,9 @@ struct DriverTags {
 
     ModelTagDriverI& m_driver;
 
+    /// The member at a position of the list.
+    sdk::SDKTagBaseC& At(TagId id);
+
 #define QX_TAG_MEMBER(name, ...) TagMember<name##C> m_##name{m_driver};
     QX_MODEL_TAG_LIST(QX_TAG_MEMBER)
 #undef QX_TAG_MEMBER
