@@ -121,7 +121,6 @@ MirvaDriverC::~MirvaDriverC() = default;
 void MirvaDriverC::NewDriver() {
     model::SDKDriverC::NewDriver();
     SetModelCapabilities(*pM);
-    SyncTagCapabilities();
     m_bVertexColorReceived = false;
 }
 

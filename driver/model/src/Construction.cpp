@@ -6,6 +6,7 @@
 #include "VlmClassLib/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
+#include "common/NotYetBuilt.h"
 #include "tags/ModelTags.h"
 
 namespace model {
@@ -77,12 +78,19 @@ SDKDriverC::~SDKDriverC() {
     m_pTags.reset();
 }
 
-void SDKDriverC::SyncTagCapabilities() {
-    m_TagCaps.m_nWindowCountFrontMax = pM->m_nWindowCountFrontMax;
-    m_TagCaps.m_nWindowCountBackMax = pM->m_nWindowCountBackMax;
-    m_TagCaps.m_bFixedWindowCount = pM->m_bFixedWindowCount;
-    m_TagCaps.m_bBrightnessPerSide = pM->m_bBrightnessPerSide;
-    m_TagCaps.m_bContrastPerSide = pM->m_bContrastPerSide;
+void SDKDriverC::SendSettingsToPanel(std::uint16_t, std::int32_t) {
+    if (!pM->m_pVlmPanel) return;
+    qx::NotYetBuilt("SendSettingsToPanel");
+}
+
+std::uint32_t SDKDriverC::GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) {
+    const std::uint32_t bits = m_Caps.m_dwFeederCaps;
+    feeder = (bits & 0x4) != 0;
+    flatbed = (bits & 0x1) != 0;
+    if (checkSpread && m_bStarted && m_bDeviceInit && m_pTags &&
+        m_pTags->m_TagSpreadSize.GetLong(0) != 0)
+        flatbed = false;
+    return bits;
 }
 
 }  // namespace model

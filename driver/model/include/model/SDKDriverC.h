@@ -393,14 +393,16 @@ public:
     // ---- what the tags ask of the driver ----
     sdk::SDKDriverBaseC& TagBase() override { return *this; }
     tags::DriverTags& ModelTags() override { return *m_pTags; }
-    const tags::TagCapabilities& TagCaps() const override { return m_TagCaps; }
-    /// The tags' view of the capability values, taken from the data block once they are fixed.
-    void SyncTagCapabilities();
+    model::DriverMembersC& Members() override { return *pM; }
+    /// The scan panel hears of a changed setting; without a panel object there is none to tell.
+    void SendSettingsToPanel(std::uint16_t id, std::int32_t code) override;
+    /// The model flags (key 11100): feeder bit 0x4, flatbed bit 0x1, the flatbed not offered
+    /// while spread-size scanning is on in a started driver with its device open.
+    std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) override;
 
     // ---- state ----
     /// The 293 tag members, made with the driver and registered in the order of its tag array.
     std::unique_ptr<tags::DriverTags> m_pTags;
-    tags::TagCapabilities m_TagCaps;
     CRITICAL_SECTION m_PanelLock;
     OpenDialogTable m_OpenDialogs;
     sdk::SDKQueueC m_qExtInfo;                          // tag messages parked by the filter thread
