@@ -139,6 +139,42 @@ protected:
         return ExecDeviceNone(cdb, cdbLength);
     }
 
+    // Commands that are always passed through to the device.
+    int OnTestUnitReady(const std::uint8_t* cdb, std::uint32_t n) { return PassNone(cdb, n); }
+    int OnRequestSense(const std::uint8_t* cdb, std::uint8_t* d, std::uint32_t n) {
+        return PassRead(cdb, d, n);
+    }
+    int OnReserveUnit(const std::uint8_t* cdb, std::uint32_t n) { return PassNone(cdb, n); }
+    int OnReleaseUnit(const std::uint8_t* cdb, std::uint32_t n) { return PassNone(cdb, n); }
+    int OnModeSense(const std::uint8_t* cdb, std::uint8_t* d, std::uint32_t n) {
+        return PassRead(cdb, d, n);
+    }
+    int OnReceiveDiagnostic(const std::uint8_t* cdb, std::uint8_t* d, std::uint32_t n) {
+        return PassRead(cdb, d, n);
+    }
+    int OnSendDiagnostic(const std::uint8_t* cdb, std::uint32_t n) { return PassNone(cdb, n); }
+    int OnGetWindow(const std::uint8_t* cdb, std::uint8_t* d, std::uint32_t n) {
+        return PassRead(cdb, d, n);
+    }
+    int OnGetScanMode(const std::uint8_t* cdb, std::uint8_t* d, std::uint32_t n) {
+        return PassRead(cdb, d, n);
+    }
+    int OnStopBatch(const std::uint8_t* cdb, std::uint32_t n) { return PassNone(cdb, n); }
+    int OnSleepControl(const std::uint8_t* cdb, std::uint32_t n) { return PassNone(cdb, n); }
+    int OnGetAdjustData(const std::uint8_t* cdb, std::uint8_t* d, std::uint32_t n) {
+        return PassRead(cdb, d, n);
+    }
+    int OnSetAdjustData(const std::uint8_t* cdb, std::uint8_t* d, std::uint32_t n) {
+        return PassWrite(cdb, d, n);
+    }
+    int OnPositionOther(const std::uint8_t* cdb, std::uint32_t n) { return PassNone(cdb, n); }
+    int OnReadType86(const std::uint8_t* cdb, std::uint8_t* d, std::uint32_t n) {
+        return PassRead(cdb, d, n);
+    }
+    int OnDefinePage3A(const std::uint8_t* cdb, CVlmDefineScanModeData& page) {
+        return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+    }
+
     // Handlers that the emulation layer replaces; here each is a pass-through.
     virtual int OnInquiry(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
         return PassRead(cdb, data, length);

@@ -225,29 +225,29 @@ int CVlmVS::Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint
         DataHandler data;
         NoDataHandler none;
     } kHandlers[] = {
-        {0x00, nullptr, &CVlmVS::PassNone},          // TestUnitReady
-        {0x03, &CVlmVS::PassRead, nullptr},          // RequestSense
-        {0x12, &CVlmVS::OnInquiry, nullptr},         // Inquiry
-        {0x15, &CVlmVS::OnModeSelect, nullptr},      // ModeSelect
-        {0x16, nullptr, &CVlmVS::PassNone},          // ReserveUnit
-        {0x17, nullptr, &CVlmVS::PassNone},          // ReleaseUnit
-        {0x1A, &CVlmVS::PassRead, nullptr},          // ModeSense
-        {0x1B, &CVlmVS::OnScan, nullptr},            // Scan
-        {0x1C, &CVlmVS::PassRead, nullptr},          // ReceiveDiagnostic
-        {0x1D, nullptr, &CVlmVS::PassNone},          // SendDiagnostic
-        {0x24, &CVlmVS::OnSetWindow, nullptr},       // SetWindow
-        {0x25, &CVlmVS::PassRead, nullptr},          // GetWindow
-        {0x28, &CVlmVS::OnRead, nullptr},            // Read
-        {0x2A, &CVlmVS::OnSend, nullptr},            // Send
-        {0x31, nullptr, &CVlmVS::OnObjectPosition},  // ObjectPosition
-        {0xC3, &CVlmVS::OnRescan, nullptr},          // Rescan
-        {0xC4, &CVlmVS::OnDiscard, nullptr},         // Discard
-        {0xD5, &CVlmVS::PassRead, nullptr},          // GetScanMode
-        {0xD6, &CVlmVS::OnDefineScanMode, nullptr},  // DefineScanMode
-        {0xD8, nullptr, &CVlmVS::PassNone},          // StopBatch
-        {0xD9, nullptr, &CVlmVS::PassNone},          // SleepControl
-        {0xE0, &CVlmVS::PassRead, nullptr},          // GetAdjustData
-        {0xE1, &CVlmVS::PassWrite, nullptr},         // SetAdjustData
+        {0x00, nullptr, &CVlmVS::OnTestUnitReady},
+        {0x03, &CVlmVS::OnRequestSense, nullptr},
+        {0x12, &CVlmVS::OnInquiry, nullptr},
+        {0x15, &CVlmVS::OnModeSelect, nullptr},
+        {0x16, nullptr, &CVlmVS::OnReserveUnit},
+        {0x17, nullptr, &CVlmVS::OnReleaseUnit},
+        {0x1A, &CVlmVS::OnModeSense, nullptr},
+        {0x1B, &CVlmVS::OnScan, nullptr},
+        {0x1C, &CVlmVS::OnReceiveDiagnostic, nullptr},
+        {0x1D, nullptr, &CVlmVS::OnSendDiagnostic},
+        {0x24, &CVlmVS::OnSetWindow, nullptr},
+        {0x25, &CVlmVS::OnGetWindow, nullptr},
+        {0x28, &CVlmVS::OnRead, nullptr},
+        {0x2A, &CVlmVS::OnSend, nullptr},
+        {0x31, nullptr, &CVlmVS::OnObjectPosition},
+        {0xC3, &CVlmVS::OnRescan, nullptr},
+        {0xC4, &CVlmVS::OnDiscard, nullptr},
+        {0xD5, &CVlmVS::OnGetScanMode, nullptr},
+        {0xD6, &CVlmVS::OnDefineScanMode, nullptr},
+        {0xD8, nullptr, &CVlmVS::OnStopBatch},
+        {0xD9, nullptr, &CVlmVS::OnSleepControl},
+        {0xE0, &CVlmVS::OnGetAdjustData, nullptr},
+        {0xE1, &CVlmVS::OnSetAdjustData, nullptr},
     };
     if (cdb[0] == 0xFF) return OnService(cdb, cdbLength, data, length);
     for (const auto& h : kHandlers) {
@@ -292,6 +292,8 @@ int CVlmVS::OnRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t le
         return -1;
     case kReadPanel:
         return OnReadPanel(cdb, data, length);
+    case 0x86:
+        return OnReadType86(cdb, data, length);
     case kReadServiceData:
         return OnReadServiceData(cdb, data, length);
     case kReadColorOrGray:
@@ -325,7 +327,7 @@ int CVlmVS::OnDefineScanMode(const std::uint8_t* cdb, std::uint8_t* data, std::u
     case 0x36:
         return OnDefineFilterControl(cdb, page, length);
     case 0x3A:
-        return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+        return OnDefinePage3A(cdb, page);
     default:
         return ExecDeviceWrite(cdb, data, length);
     }
@@ -337,6 +339,8 @@ int CVlmVS::OnObjectPosition(const std::uint8_t* cdb, std::uint32_t cdbLength) {
         return OnDischarge(cdb, cdbLength);
     case 1:
         return OnFeed(cdb, cdbLength);
+    case 2:
+        return OnPositionOther(cdb, cdbLength);
     default:
         return ExecDeviceNone(cdb, cdbLength);
     }
