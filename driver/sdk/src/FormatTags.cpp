@@ -293,6 +293,7 @@ SDKChoicePtrC SDKTagSamplesPerPixelC::GetChoice() const {
 }
 
 std::int32_t SDKTagSamplesPerPixelC::DriverGetLong(std::int32_t element) {
+    SDKWindowOneC first(*this);  // all windows: the device gets window 1's value
     const std::int32_t value = GetLongCheck(element, true);
     const Format now = CurrentFormat(DriverOf(*this));
     if (now.photometric == kPhotometricPalette && value == 1 && (now.bits == 4 || now.bits == 8))
@@ -324,6 +325,7 @@ SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
 }
 
 std::int32_t SDKTagBitsPerSampleC::DriverGetLong(std::int32_t element) {
+    SDKWindowOneC first(*this);  // all windows: the device gets window 1's value
     SDKDriverBaseC& driver = DriverOf(*this);
     const std::int32_t value = GetLongCheck(element, true);
     const Format now = CurrentFormat(driver);
@@ -365,6 +367,7 @@ SDKChoicePtrC SDKTagPhotoMetricC::GetChoice() const {
 }
 
 std::int32_t SDKTagPhotoMetricC::DriverGetLong(std::int32_t) {
+    SDKWindowOneC first(*this);  // all windows: the device gets window 1's value
     SDKDriverBaseC& driver = DriverOf(*this);
     const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
     const Format now = CurrentFormat(driver);
@@ -465,6 +468,7 @@ SDKChoicePtrC SDKTagPlanarConfigurationC::GetChoice() const {
 }
 
 std::int32_t SDKTagPlanarConfigurationC::DriverGetLong(std::int32_t element) {
+    SDKWindowOneC first(*this);  // all windows: the device gets window 1's value
     const std::int32_t value = GetLongCheck(element, true);
     if (value == 1 && !DriverOf(*this).m_Caps.m_Format.m_bChunkyColor) return 5000;
     return value;
@@ -495,6 +499,7 @@ SDKChoicePtrC SDKTagCompressionC::GetChoice() const {
 }
 
 std::int32_t SDKTagCompressionC::DriverGetLong(std::int32_t element) {
+    SDKWindowOneC first(*this);  // all windows: the device gets window 1's value
     SDKDriverBaseC& driver = DriverOf(*this);
     const bool turned = driver.GetRotationCode() != 1 && driver.m_Caps.m_lRotationRule != 0;
     if (!driver.AnyImageProcessingEnabled() && !turned) return GetLongCheck(element, true);

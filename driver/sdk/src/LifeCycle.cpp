@@ -235,61 +235,7 @@ void SDKDriverBaseC::CacheStandardTags() {
     m_Std.pContrastManual = byName("ContrastManual");
     m_Std.pModeLimit = FindTagByID(5371);
     m_Std.pDither = FindTagByID(1280);
-}
-
-void SDKDriverBaseC::SetupFromModelTable() {
-    const SDKModelTableC table = ModelTable(m_iModel);
-    m_Caps.m_lForwardKey3300 = table.GetLong(3300, 0);
-    m_Caps.m_bDataRotation = table.GetLong(13000, 0) != 0;
-    m_Caps.m_lRotationRule = table.GetLong(13001, 0);
-    m_Caps.m_lDeviceWindowRule = table.GetLong(13002, 0);
-    m_Caps.m_bFourBitFlag13500 = table.GetLong(13500, 0) != 0;
-    m_Caps.m_bFlag15001 = table.GetLong(15001, 0) != 0;
-    ReadFormatCapabilities(table, m_Caps.m_Format);
-    for (std::int32_t r = 0; r < 6; ++r) {
-        const std::int32_t base = 5000 + 1000 * r;
-        SDKResolutionDescription& d = m_Caps.m_Resolutions[r];
-        d.kind = table.GetLong(base, 0);
-        d.values.clear();
-        const SDKRatC def(table.GetLong(base + 4, 200));
-        if (d.kind == 0) {
-            d.values = {def, SDKRatC(table.GetLong(base + 1, 100)),
-                        SDKRatC(table.GetLong(base + 2, 1200)),
-                        SDKRatC(table.GetLong(base + 3, 100))};
-        } else if (d.kind == 1) {
-            d.values.push_back(def);
-            for (std::int32_t k = 0; k < 1000; ++k) {
-                const std::int32_t dpi = table.GetLong(base + 10 + k, 0);
-                if (dpi == 0) break;
-                d.values.push_back(SDKRatC(dpi));
-            }
-        }
-    }
-    m_Caps.m_lBrightnessMax = table.GetLong(4000, 255);
-    m_Caps.m_lBrightnessPresets[0] = table.GetLong(4001, 150);
-    m_Caps.m_lBrightnessPresets[1] = table.GetLong(4002, 128);
-    m_Caps.m_lBrightnessPresets[2] = table.GetLong(4003, 115);
-    m_Caps.m_lAutoBrightness = table.GetLong(4005, 0);
-    m_Caps.m_lContrastMax = table.GetLong(4100, 255);
-    m_Caps.m_lAutoContrast = table.GetLong(4101, 0);
-    for (std::int32_t kind = 0; kind < 3; ++kind) {
-        m_Caps.m_bAutoBrightnessFor[kind] = table.GetLong(1001 + 100 * kind, 1) != 0;
-        m_Caps.m_bAutoContrastFor[kind] = table.GetLong(1002 + 100 * kind, kind == 0 ? 0 : 1) != 0;
-    }
-    m_Caps.m_lMaxPages = table.GetLong(11101, 500);
-    std::uint32_t feeder = static_cast<std::uint32_t>(table.GetLong(11100, 37));
-    if ((feeder & 0x4) && !AcceptFeederOptions(feeder)) feeder &= ~0x1FFFCu;
-    m_Caps.m_dwFeederCaps = feeder;
-    m_Caps.m_lManualFeed[0] = table.GetLong(11102, 3);
-    m_Caps.m_lManualFeed[1] = table.GetLong(11103, 60);
-    m_Caps.m_lManualFeed[2] = table.GetLong(11104, 30);
-    const std::int32_t ahead = table.GetLong(11000, 5);
-    m_Caps.m_lScanAheadPages = ahead < 1 ? 1 : ahead;
-    const std::int64_t kilobytes = table.GetLong(11001, 2048);
-    m_Caps.m_dwMaxQueueBytes =
-        kilobytes <= 0
-            ? 2147483647u
-            : static_cast<std::uint32_t>(std::min<std::int64_t>(kilobytes * 1024, 0xFFFFFFFF));
+    m_Std.pPreviewSpeed = findName("PreviewSpeed");
 }
 
 void SDKDriverBaseC::StartDriver() {

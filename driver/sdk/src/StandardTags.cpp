@@ -33,6 +33,22 @@ std::string SDKTagPreviewSpeedC::GetChoiceString(std::int32_t item, std::uint32_
     return m_pDriver->Localize(item == 0 ? "Normal" : "Fast");
 }
 
+SDKChoicePtrC SDKTagPreviewResolutionC::GetChoice() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    SDKTagBaseC* speed = driver.m_Std.pPreviewSpeed;
+    const bool fast = speed && speed->HasValues() && speed->GetLong(0) != 0;
+    return SDKChoicePtrC(new SDKChoiceOneRatC(
+        fast ? driver.m_Caps.m_FastPreviewResolution[driver.GetImageType()] : SDKRatC(0)));
+}
+
+SDKChoicePtrC SDKTagPreviewModeC::GetChoice() const {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    SDKTagBaseC* speed = driver.m_Std.pPreviewSpeed;
+    const bool fast = speed && speed->HasValues() && speed->GetLong(0) != 0;
+    return SDKChoicePtrC(
+        new SDKChoiceOneLongC(fast ? driver.m_Caps.m_lFastPreviewMode[driver.GetImageType()] : 0));
+}
+
 SDKChoicePtrC ResolutionChoice(const SDKResolutionDescription& d) {
     if (d.kind == 0 && d.values.size() >= 4) {
         return SDKChoicePtrC(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sdk/Errors.h"
+#include "sdk/AreaTags.h"
 #include "sdk/StandardTags.h"
 #include "sdk/Trace.h"
 
@@ -66,31 +67,9 @@ public:
     }
 };
 
-/// An inch measure of the scan area, without a 16-bit id.
-class TestInchTag : public SDKTagRatC {
-public:
-    TestInchTag(SDKDriverBaseC& driver, const char* name, SDKRatC def)
-        : SDKTagRatC(driver), m_name(name), m_default(def) {}
-    const char* GetName() const override { return m_name; }
-    SDKChoicePtrC GetChoice() const override {
-        return SDKChoicePtrC(new SDKChoiceRangeC(0, SDKRatC(14), SDKRatC(1, 100), m_default));
-    }
-
-private:
-    const char* m_name;
-    SDKRatC m_default;
-};
-
 // The long tags of the test driver, in table order.
 const LongTagRow kLongTags[] = {
     {"BarcodeEnabled", 0, 0, 1, 1, 0, false},
-    {"Units", 1296, 0, 3, 1, 1, false},
-    {"PageSize", 1294, 0, 10, 1, 1, false},
-    {"XPosition", 286, 0, 5100, 1, 0, true},
-    {"YPosition", 287, 0, 8400, 1, 0, true},
-    {"ImageWidth", 256, 1, 5100, 1, 64, true},
-    {"ImageLength", 257, 1, 8400, 1, 48, true},
-    {"Feeder", 1283, 0, 0x7FFFFFFF, -1, 1, false},
     {"TestSheets", kTagTestSheets, 0, 10000, 1, 0, false},
     {"TestFaultPage", kTagTestFaultPage, 0, 10000, 1, 0, false},
     {"TestFaultCode", kTagTestFaultCode, -32768, 0, -1, 0, false},
@@ -112,7 +91,22 @@ SDKModelEntry g_modelTable[] = {
     {12004, 30000},
     {14010, 0},
     ModelText(14011, ""),
+    // The data is never turned; the window lies on the device as on the page.
     {13000, 0},
+    {13001, 0},
+    {13002, 0},
+    // A card of 64 x 48 pixels at 300 dpi is the default page, so that pages stay small.
+    ModelText(3000, "Test card,16/75in,4/25in"),
+    ModelText(3001, "Test card,16/75in,4/25in"),
+    ModelText(3002, "Letter - 8.5 x 11 in,8 1/2 in,11 in"),
+    ModelText(3003, "A4 - 210 x 297 mm,21.0cm,29.7cm"),
+    ModelText(3004, "Custom,4in,6in"),
+    ModelText(3102, "8.5in"),
+    ModelText(3106, "14in"),
+    {1007, 100},  // fast preview: 100 dpi black and white, 150 dpi gray and colour
+    {1107, 150},
+    {1207, 150},
+    {1108, 2},
     // Black and white, 4- and 8-bit gray, 24-bit colour and two dither patterns.
     {1000, 1},
     {1100, 1},
@@ -172,10 +166,11 @@ std::uint8_t PageByte(std::int32_t page, std::int64_t offset) {
     return static_cast<std::uint8_t>((offset * 7 + page * 31 + (offset >> 8)) & 0xFF);
 }
 
-SDKTestDriverC::SDKTestDriverC() {
+SDKTestDriverC::SDKTestDriverC() : m_pModelTable(g_modelTable) {
     // Window comes first: the tags after it are indexed by it.
     m_ownTags.push_back(std::make_unique<Named<SDKTagWindowC>>(*this, "Window"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagSubWindowC>>(*this, "SubWindow"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagSubWindowCountC>>(*this, "SubWindowCount"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagModeLimitC>>(*this, "ModeLimit"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagSamplesPerPixelC>>(*this, "SamplesPerPixel"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagBitsPerSampleC>>(*this, "BitsPerSample"));
@@ -216,17 +211,45 @@ SDKTestDriverC::SDKTestDriverC() {
     m_ownTags.push_back(std::make_unique<Named<SDKTagXResolutionC>>(*this, "XResolution"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagYResolutionC>>(*this, "YResolution"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagUseOldAffectsC>>(*this, "UseOldAffects"));
-    m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "XPositionInch", SDKRatC(0)));
-    m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "YPositionInch", SDKRatC(0)));
-    m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageWidthInch", SDKRatC(17, 2)));
-    m_ownTags.push_back(std::make_unique<TestInchTag>(*this, "ImageLengthInch", SDKRatC(11)));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagPreviewSpeedC>>(*this, "PreviewSpeed"));
+    m_ownTags.push_back(
+        std::make_unique<Named<SDKTagPreviewResolutionC>>(*this, "PreviewResolution"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagPreviewModeC>>(*this, "PreviewMode"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagPreviewCallbackC>>(*this, "PreviewCallback"));
+    // The orientations come before the page and the area, whose defaults depend on them.
+    m_ownTags.push_back(std::make_unique<Named<SDKTagScanOrientationC>>(*this, "ScanOrientation"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagDataOrientationC>>(*this, "DataOrientation"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagPageOrientationC>>(*this, "PageOrientation"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagFeedOrientationC>>(*this, "FeedOrientation"));
+    m_ownTags.push_back(
+        std::make_unique<Named<SDKTagTotalOrientationC>>(*this, "TotalOrientation"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagUnitsC>>(*this, "Units"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagSnapCoordsC>>(*this, "SnapCoords"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagPageSizeC>>(*this, "PageSize"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagDefaultPageSizeC>>(*this, "DefaultPageSize"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagXPositionInchC>>(*this, "XPositionInch"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagYPositionInchC>>(*this, "YPositionInch"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagImageWidthInchC>>(*this, "ImageWidthInch"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagImageLengthInchC>>(*this, "ImageLengthInch"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagXPositionC>>(*this, "XPosition"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagYPositionC>>(*this, "YPosition"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagImageWidthC>>(*this, "ImageWidth"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagImageLengthC>>(*this, "ImageLength"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagFeederC>>(*this, "Feeder"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagScanTypeC>>(*this, "ScanType"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagTwainScanModeC>>(*this, "TwainScanMode"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagMaxPagesC>>(*this, "MaxPages"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagBufsizeC>>(*this, "Bufsize"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagConfigurationsC>>(*this, "Configurations"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagExtendedDialogC>>(*this, "ExtendedDialog"));
+    m_ownTags.push_back(std::make_unique<Named<SDKTagMoreSettingsC>>(*this, "MoreSettings"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagScannerIDC>>(*this, "ScannerID"));
     m_ownTags.push_back(std::make_unique<TestConfigTag>(*this, "Config_1"));
 }
 
 SDKTestDriverC::~SDKTestDriverC() = default;
 
-SDKModelEntry* SDKTestDriverC::GetModelTable() { return g_modelTable; }
+SDKModelEntry* SDKTestDriverC::GetModelTable() { return m_pModelTable; }
 
 void SDKTestDriverC::Open(const char* connection) {
     SDKDriverBaseC::Open(connection);

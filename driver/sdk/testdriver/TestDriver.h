@@ -50,6 +50,8 @@ public:
     /// Counts the times the configuration dialog would have been shown.
     std::int32_t ConfigureDialog(HWND) override { return ++m_configureDialogs, 0; }
     std::int32_t m_configureDialogs = 0;
+    /// The model table; a test may lay another one in and read it with SetupFromModelTable.
+    sdk::SDKModelEntry* m_pModelTable;
     /// Sheets in the feeder; the host's set of TestSheets puts them there.
     std::atomic<std::int32_t> m_sheets{0};
 

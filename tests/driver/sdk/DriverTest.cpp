@@ -96,7 +96,7 @@ TEST(Messages, BeforeTheStartOnlyConfigurationTagsAnswer) {
     EXPECT_EQ(host.GetText(1290, id), 0);
     std::int32_t count = -1;
     host.Send(sdk::PIX_DRV_GET_LENGTH, 0, reinterpret_cast<std::intptr_t>(&count));
-    EXPECT_EQ(count, 2);  // ScannerID and Config_1
+    EXPECT_EQ(count, 4);  // ScannerID, Configurations, Config_1 and DefaultPageSize
     Page page;
     std::int32_t result = 0;
     EXPECT_EQ(host.ReadPage(page, 4096, result), PageEnd::kError);
@@ -210,7 +210,7 @@ TEST(Resolution, XSetsYAndResetsTheAreaWhenAsked) {
         rig.host.GetRational(283, n, d);
         EXPECT_EQ(n, 200);
         EXPECT_EQ(d, 1);
-        EXPECT_EQ(width.GetRational(0), useOld ? sdk::SDKRatC(17, 2) : sdk::SDKRatC(5));
+        EXPECT_EQ(width.GetRational(0), useOld ? sdk::SDKRatC(16, 75) : sdk::SDKRatC(5));
     }
     std::int32_t flags = 0;
     rig.host.Send(sdk::PIX_DRV_GET_CHOICE_FLAGS, 282, reinterpret_cast<std::intptr_t>(&flags));
@@ -542,13 +542,13 @@ TEST(Messages, AHostSetInWindowOneAlsoLandsInWindowMinusOne) {
     Rig rig;
     sdk::SDKDriverBaseC& driver = rig.Driver();
     ASSERT_EQ(rig.host.SetLong(sdk::kTagWindow, 1), 0);
-    ASSERT_EQ(rig.host.SetLong(256, 100), 0);
+    ASSERT_EQ(rig.host.SetLong(256, 40), 0);
     EXPECT_EQ(driver.WindowTag()->GetLong(0), 1);
-    EXPECT_EQ(sdk::SDKTagRefC(driver.GetTagByID(256), 0, {-1}).GetLong(0), 100);
+    EXPECT_EQ(sdk::SDKTagRefC(driver.GetTagByID(256), 0, {-1}).GetLong(0), 40);
     EXPECT_EQ(sdk::SDKTagRefC(driver.GetTagByID(256), 0, {0}).GetLong(0), 64);
     ASSERT_EQ(rig.host.SetLong(sdk::kTagWindow, 0), 0);
-    ASSERT_EQ(rig.host.SetLong(256, 80), 0);  // window 0 only
-    EXPECT_EQ(sdk::SDKTagRefC(driver.GetTagByID(256), 0, {-1}).GetLong(0), 100);
+    ASSERT_EQ(rig.host.SetLong(256, 30), 0);  // window 0 only
+    EXPECT_EQ(sdk::SDKTagRefC(driver.GetTagByID(256), 0, {-1}).GetLong(0), 40);
 }
 
 TEST(Messages, ErrorTextsComeFromTheDriversStringTable) {

@@ -112,6 +112,7 @@ struct SDKStandardTags {
     SDKTagBaseC* pWindowCountBack = nullptr;
     SDKTagBaseC* pModeLimit = nullptr;
     SDKTagBaseC* pDither = nullptr;
+    SDKTagBaseC* pPreviewSpeed = nullptr;
 };
 
 /// What the scanner offers for the image format, read from the model table at the start. Packed
@@ -153,6 +154,27 @@ struct SDKResolutionDescription {
     }
 };
 
+/// A page size packed in one word: the numerator in the low 16 bits, the denominator in the high.
+std::int32_t PackInches(SDKRatC inches);
+SDKRatC UnpackInches(std::int32_t packed);
+
+/// The paper sizes and the window's limits and steps, read from the model table.
+struct SDKPageGeometry {
+    /// Items {name, packed width, packed length}; the last is "Scanner's Maximum".
+    std::vector<SDKAsciiChoiceItemC> m_PageSizes;
+    SDKAsciiChoiceItemC m_DefaultPageSize;
+    std::string m_szDefaultText;  // the list's default, which DefaultPageSize may replace
+    // Limits as measures (inches) and in device pixels; a maximum of 0 pixels is no limit.
+    SDKRatC m_MinWidth, m_MaxWidth, m_MinLength, m_MaxLength;
+    std::int32_t m_lMinWidthPixels = 0, m_lMaxWidthPixels = 0;
+    std::int32_t m_lMinLengthPixels = 0, m_lMaxLengthPixels = 0;
+    /// The most pixels along X and along Y; 0 is no limit.
+    std::int32_t m_lMaxPixelsX = 0, m_lMaxPixelsY = 0;
+    /// Per device axis (0 width, 1 length); a negative step counts bytes.
+    std::int32_t m_lPositionStep[2] = {1, 1};
+    std::int32_t m_lSizeStep[2] = {1, 1};
+};
+
 /// The capability values that the framework reads from the model definition table.
 struct SDKCapabilities {
     std::int32_t m_lScanAheadPages = 5;
@@ -179,8 +201,25 @@ struct SDKCapabilities {
     std::uint32_t m_dwFeederCaps = 37;
     /// Pages fed by hand: the wait's minimum, maximum and default in seconds.
     std::int32_t m_lManualFeed[3] = {3, 60, 30};
+    /// The derived feeder word that the Feeder tag offers, and the scan types offered.
+    std::uint32_t m_dwDerivedFeeder = 0;
+    std::vector<std::int32_t> m_ScanTypes;
+    bool m_bAltOrientationRule = false;
+    /// Fast preview per image kind.
+    SDKRatC m_FastPreviewResolution[3];
+    std::int32_t m_lFastPreviewMode[3] = {};
+    // Image processing: capability bits A and B, the mode used with B and the engine selection.
+    std::uint32_t m_dwIPBitsA = 0, m_dwIPBitsB = 0;
+    std::int32_t m_lIPMode = 1;
+    std::int32_t m_lIPEngine = 1;
+    bool m_bIPBitsB2 = false;
     SDKFormatCapabilities m_Format;
+    SDKPageGeometry m_Geometry;
 };
+
+/// Axes of the window operations: X runs across the page (XResolution), Y along it.
+inline constexpr std::int32_t kAxisY = 0;
+inline constexpr std::int32_t kAxisX = 1;
 
 /// Fills the format capabilities from a model's table.
 void ReadFormatCapabilities(const SDKModelTableC& table, SDKFormatCapabilities& format);
@@ -432,6 +471,35 @@ public:
     virtual void SetupFromModelTable();
     /// The Window tag back to window 0.
     virtual void ResetWindow();
+    /// The template of a dialog kind (0 settings, 1 more settings, other extended); a model may
+    /// declare it a property sheet or change the flags.
+    virtual void GetDialogName(std::int32_t kind, std::string& name, bool& sheet,
+                               std::uint32_t& flags);
+
+    // ---- window geometry (Geometry.cpp); axes kAxisX and kAxisY ----
+    /// Whether the current page size fits the scanner's width (with 5% to spare).
+    virtual bool IsPageSizeWithinMax();
+    /// Steps in pixels along a device axis (0 width, 1 length); a byte step at least 1 pixel.
+    virtual std::int32_t GetPositionStep(std::int32_t deviceAxis);
+    virtual std::int32_t GetSizeStep(std::int32_t deviceAxis);
+    /// The minimum window size and the maximum extent of an axis, in inches.
+    virtual void GetAreaLimits(std::int32_t axis, SDKRatC* minimum, SDKRatC* maximum);
+    /// The same in pixels at the axis's resolution, with the steps; any output may be null.
+    virtual void GetPixelLimits(std::int32_t axis, std::int32_t* minimum, std::int32_t* maximum,
+                                std::int32_t* sizeStep, std::int32_t* positionStep);
+    /// The window's position (size false) or size in pixels, from the inch tags.
+    virtual std::int32_t GetPixelWindow(std::int32_t axis, bool size);
+    /// The same on the device's axes, after the orientations.
+    virtual std::int32_t GetDeviceWindow(std::int32_t axis, bool size);
+    /// Rebuilds the page-size list and the window limits from the model table.
+    void BuildPageSizeList();
+    /// BitsPerSample rounded up to a storage width (3 to 4, 5-8 to 8, 9 and more to 16).
+    std::int32_t GetStorageBits();
+    bool IsIPFeatureAAvailable();
+    bool IsIPFeatureBAvailable();
+    /// The orientation tags' values; 1 (Portrait) for a tag the driver lacks.
+    std::int32_t ScanOrientationValue() const;
+    std::int32_t DataOrientationValue() const;
 
     // ---- services (Driver.cpp) ----
     bool IsImageType(std::int32_t kind);

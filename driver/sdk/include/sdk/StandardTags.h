@@ -12,6 +12,24 @@ inline SDKDriverBaseC& DriverOf(const SDKTagBaseC& tag) {
     return *static_cast<SDKDriverBaseC*>(tag.GetDriver());
 }
 
+/// For a tag that applies to all windows (Window 0), Window 1 for the scope, so that the value a
+/// device gets for "all windows" is that of the first; back to 0 on every way out.
+class SDKWindowOneC {
+public:
+    explicit SDKWindowOneC(const SDKTagBaseC& tag)
+        : m_window(tag.IsAllWindows() ? tag.GetDriver()->WindowTag() : nullptr) {
+        if (m_window) m_window->SetLong(0, 1);
+    }
+    ~SDKWindowOneC() {
+        if (m_window) m_window->SetLong(0, 0);
+    }
+    SDKWindowOneC(const SDKWindowOneC&) = delete;
+    SDKWindowOneC& operator=(const SDKWindowOneC&) = delete;
+
+private:
+    SDKTagBaseC* m_window;
+};
+
 /// ScannerID: the model's name; never saved with the settings.
 class SDKTagScannerIDC : public SDKTagAsciiC {
 public:
@@ -35,6 +53,22 @@ public:
     using SDKTagLongC::SDKTagLongC;
     SDKChoicePtrC GetChoice() const override;
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+};
+
+/// PreviewResolution and PreviewMode: the fast preview of the image kind, 0 at normal speed.
+class SDKTagPreviewResolutionC : public SDKTagRatC {
+public:
+    using SDKTagRatC::SDKTagRatC;
+    std::uint16_t GetTagID() const override { return 5373; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+};
+
+class SDKTagPreviewModeC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 5411; }
+    SDKChoicePtrC GetChoice() const override;
 };
 
 /// PreviewCallback: the host's value survives a reset to defaults.
@@ -226,6 +260,76 @@ public:
     std::uint16_t GetTagID() const override { return 5632; }
     bool IsSaved() const override { return false; }
     SDKChoicePtrC GetChoice() const override;
+};
+
+/// Configurations: one text, the localised "Select Device".
+class SDKTagConfigurationsC : public SDKTagAsciiC {
+public:
+    using SDKTagAsciiC::SDKTagAsciiC;
+    std::uint16_t GetTagID() const override { return 1536; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+};
+
+/// Feeder: the derived feeder word, as it was at the first look.
+class SDKTagFeederC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1283; }
+    bool IsSaved() const override { return false; }
+    SDKChoicePtrC GetChoice() const override;
+
+private:
+    mutable bool m_bTaken = false;  // the value is taken once per driver object
+    mutable std::int32_t m_lFirst = 0;
+};
+
+/// ScanType: the scan types the feeder offers, automatic first.
+class SDKTagScanTypeC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1300; }
+    SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+};
+
+/// TwainScanMode: batch (0) or page (1); only page where the feeder lacks bit 0x4.
+class SDKTagTwainScanModeC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 5363; }
+    SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+};
+
+/// ExtendedDialog: 1 when the module has an "EXTENDEDDIALOG" template in US English.
+class SDKTagExtendedDialogC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1680; }
+    bool IsSaved() const override { return false; }
+    void Initialize() override;
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceOneLongC(m_bFlag ? 1 : 0));
+    }
+
+private:
+    bool m_bFlag = false;
+};
+
+/// MoreSettings: 1 when the driver names a more-settings dialog.
+class SDKTagMoreSettingsC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1298; }
+    bool IsSaved() const override { return false; }
+    void Initialize() override;
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceOneLongC(m_bFlag ? 1 : 0));
+    }
+
+private:
+    bool m_bFlag = false;
 };
 
 /// ScanAhead: 1 lets the scan run ahead of the host; setting 0 asks a running scan to stop.

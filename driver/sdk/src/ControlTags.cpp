@@ -1,0 +1,69 @@
+// Built-in tags of device selection, feeding and the driver's extra dialogs.
+
+#include "sdk/Errors.h"
+#include "sdk/StandardTags.h"
+
+namespace sdk {
+namespace {
+
+const SDKLongC kBatchOrPage[] = {0, 1};
+
+}  // namespace
+
+SDKChoicePtrC SDKTagConfigurationsC::GetChoice() const {
+    // Looked up once, by the first driver that asks, and kept for the module's life.
+    static const std::string text = m_pDriver->Localize("Select Device");
+    return SDKChoicePtrC(new SDKChoiceOneAsciiC(text));
+}
+
+SDKChoicePtrC SDKTagFeederC::GetChoice() const {
+    if (!m_bTaken) {
+        m_lFirst = static_cast<std::int32_t>(DriverOf(*this).m_Caps.m_dwDerivedFeeder);
+        m_bTaken = true;
+    }
+    return SDKChoicePtrC(new SDKChoiceOneLongC(m_lFirst));
+}
+
+SDKChoicePtrC SDKTagScanTypeC::GetChoice() const {
+    const std::vector<std::int32_t>& types = DriverOf(*this).m_Caps.m_ScanTypes;
+    std::vector<SDKLongC> items(types.begin(), types.end());
+    if (items.empty()) items.push_back(0);
+    return SDKChoicePtrC(new SDKChoiceListLongC(std::move(items), 0));
+}
+
+std::string SDKTagScanTypeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return SDKTagLongC::GetChoiceString(item, mask);
+    static const char* const kTexts[] = {"Automatic", "Transparency",    "Flatbed",  "Feeder",
+                                         "Duplex",    "Back then Front", "Back Only"};
+    const std::int32_t value = GetChoice()->GetLong(item);
+    return m_pDriver->Localize(value >= 0 && value <= 6 ? kTexts[value] : "Bad ScanType Choice");
+}
+
+SDKChoicePtrC SDKTagTwainScanModeC::GetChoice() const {
+    if (DriverOf(*this).m_Caps.m_dwFeederCaps & 0x4)
+        return SDKChoicePtrC(new SDKChoiceListLongC(kBatchOrPage, 0));
+    return SDKChoicePtrC(new SDKChoiceOneLongC(1));
+}
+
+std::string SDKTagTwainScanModeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return SDKTagLongC::GetChoiceString(item, mask);
+    const std::int32_t value = GetChoice()->GetLong(item);
+    return m_pDriver->Localize(value == 0 ? "Batch" : value == 1 ? "Page" : "Bad Value");
+}
+
+void SDKTagExtendedDialogC::Initialize() {
+    SDKTagLongC::Initialize();
+    m_bFlag = ::FindResourceExA(g_hModule, MAKEINTRESOURCEA(5), "EXTENDEDDIALOG",
+                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) != nullptr;
+}
+
+void SDKTagMoreSettingsC::Initialize() {
+    SDKTagLongC::Initialize();
+    std::string name;
+    bool sheet = false;
+    std::uint32_t flags = 0;
+    DriverOf(*this).GetDialogName(1, name, sheet, flags);
+    m_bFlag = !name.empty();
+}
+
+}  // namespace sdk
