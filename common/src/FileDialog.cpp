@@ -1,5 +1,8 @@
 #include <commdlg.h>
 
+#include <cwchar>
+#include <vector>
+
 #include "common/Interaction.h"
 
 namespace qx {
@@ -9,6 +12,13 @@ OpenFileFn& OpenHook() {
     static OpenFileFn hook;
     return hook;
 }
+
+OpenFilesFn& OpenFilesHook() {
+    static OpenFilesFn hook;
+    return hook;
+}
+
+constexpr DWORD kSelectionChars = 8192;
 
 }  // namespace
 
@@ -29,5 +39,36 @@ bool ChooseFileToOpen(HWND owner, const wchar_t* filter, std::wstring& path) {
 }
 
 void SetOpenFileFn(OpenFileFn fn) { OpenHook() = std::move(fn); }
+
+bool ChooseFilesToOpen(HWND owner, const wchar_t* filter, std::vector<std::wstring>& paths) {
+    if (const auto& hook = OpenFilesHook()) return hook(owner, filter, paths);
+    std::vector<wchar_t> names(kSelectionChars + 2, L'\0');
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = names.data();
+    dialog.nMaxFile = kSelectionChars;
+    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                   OFN_HIDEREADONLY;
+    if (!::GetOpenFileNameW(&dialog)) return false;
+    // One file is a full path; several are the folder followed by the names, each ended by a zero.
+    const std::wstring first = names.data();
+    const wchar_t* next = names.data() + first.size() + 1;
+    paths.clear();
+    if (*next == L'\0') {
+        paths.push_back(first);
+        return true;
+    }
+    for (; *next; next += std::wcslen(next) + 1) {
+        std::wstring path = first;
+        if (!path.empty() && path.back() != L'\\') path += L'\\';
+        paths.push_back(path + next);
+    }
+    return true;
+}
+
+void SetOpenFilesFn(OpenFilesFn fn) { OpenFilesHook() = std::move(fn); }
 
 }  // namespace qx

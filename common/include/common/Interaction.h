@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qx {
 
@@ -26,6 +27,11 @@ bool Pause(DWORD milliseconds, HANDLE wake = nullptr);
 using OpenFileFn = std::function<bool(HWND owner, const wchar_t* filter, std::wstring& path)>;
 bool ChooseFileToOpen(HWND owner, const wchar_t* filter, std::wstring& path);
 void SetOpenFileFn(OpenFileFn fn);
+/// The same with several files at once: answers the full paths of the chosen files.
+using OpenFilesFn =
+    std::function<bool(HWND owner, const wchar_t* filter, std::vector<std::wstring>& paths)>;
+bool ChooseFilesToOpen(HWND owner, const wchar_t* filter, std::vector<std::wstring>& paths);
+void SetOpenFilesFn(OpenFilesFn fn);
 
 /// Replaces the behaviour for this module; an empty function puts the real one back.
 void SetMessageBoxFn(MessageBoxFn fn);

@@ -154,14 +154,5 @@ std::int32_t SDKDriverBaseC::ExtendedDialog(std::int32_t, std::int32_t) {
 std::int32_t SDKDriverBaseC::WiaDialog(std::int32_t, std::int32_t) {
     qx::NotYetBuilt("WiaDialog (dialog engine)");
 }
-// This model has no network or profile tags: those messages are refused.
-std::int32_t SDKDriverBaseC::NetworkShareScanner(std::int32_t) { throw PIX_ERR_NOTAG; }
-std::int32_t SDKDriverBaseC::NetworkStopSharing(std::int32_t, std::int32_t) { throw PIX_ERR_NOTAG; }
-std::int32_t SDKDriverBaseC::NetworkAddConfig(std::int32_t) { throw PIX_ERR_NOTAG; }
-std::int32_t SDKDriverBaseC::NetworkDeleteConfig(std::int32_t) { throw PIX_ERR_NOTAG; }
-std::int32_t SDKDriverBaseC::ProfileSave(std::int32_t) { qx::NotYetBuilt("ProfileSave (presets)"); }
-std::int32_t SDKDriverBaseC::ProfileDelete(std::int32_t) {
-    qx::NotYetBuilt("ProfileDelete (presets)");
-}
 
 }  // namespace sdk

@@ -106,6 +106,8 @@ std::int32_t SDKDriverBaseC::ProfileImportFile(const char* path) {
     if (slash == std::string::npos || slash + 1 >= source.size()) return PIX_ERR_PRESETIMPORT;
     const std::string target = WithSlash(GetPresetFolder()) + source.substr(slash + 1);
     if (!::CopyFileA(source.c_str(), target.c_str(), TRUE)) return PIX_ERR_PRESETIMPORT;
+    if (SDKTagBaseC* update = FindTagByName("ProfileDialogUpdate"); update && update->HasValues())
+        update->SetLong(0, 1);
     return 0;
 }
 

@@ -67,6 +67,22 @@ public:
     }
 };
 
+/// A text tag without id that takes any text: the profile tags of the preset store.
+class TestTextTag : public SDKTagAsciiC {
+public:
+    TestTextTag(SDKDriverBaseC& driver, const char* name) : SDKTagAsciiC(driver), m_name(name) {}
+    const char* GetName() const override { return m_name; }
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceAnyAsciiC(this, "", 1));
+    }
+
+private:
+    const char* m_name;
+};
+
+const char* const kProfileTexts[] = {"ProfileNameSelect", "ProfileNewName",
+                                     "ProfileNewDescription"};
+
 // The long tags of the test driver, in table order.
 const LongTagRow kLongTags[] = {
     {"BarcodeEnabled", 0, 0, 1, 1, 0, false},
@@ -76,6 +92,7 @@ const LongTagRow kLongTags[] = {
     {"TestStopPage", kTagTestStopPage, 0, 10000, 1, 0, false},
     {"GammaCount", 4184, 0, 4096, 256, 256, false},
     {"GammaTable", 4200, 0, 65535, -1, 0, false},
+    {"ProfileDialogUpdate", 0, 0, 1, 1, 0, false},
 };
 
 constexpr char kInquiry[] =
@@ -243,6 +260,8 @@ SDKTestDriverC::SDKTestDriverC() : m_pModelTable(g_modelTable) {
     m_ownTags.push_back(std::make_unique<Named<SDKTagConfigurationsC>>(*this, "Configurations"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagExtendedDialogC>>(*this, "ExtendedDialog"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagMoreSettingsC>>(*this, "MoreSettings"));
+    for (const char* name : kProfileTexts)
+        m_ownTags.push_back(std::make_unique<TestTextTag>(*this, name));
     m_ownTags.push_back(std::make_unique<Named<SDKTagScannerIDC>>(*this, "ScannerID"));
     m_ownTags.push_back(std::make_unique<TestConfigTag>(*this, "Config_1"));
 }

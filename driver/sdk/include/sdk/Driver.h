@@ -446,9 +446,16 @@ public:
     virtual std::int32_t GetCounterTags(std::uint16_t length, char* text);
     virtual std::int32_t SetCounterTags(const char* text);
     virtual std::int32_t EndorserPrintString(const char*) { return 0; }
-    virtual std::int32_t NetworkShareScanner(std::int32_t l2);
+    // Network scanners (Network.cpp): `flags` 0x1 when the user is present to read a box.
+    virtual std::int32_t NetworkDialog(HWND owner, std::int32_t flags);
+    virtual std::string GetNetworkPages();
+    /// Offers the configuration of NetworkLocalConfig under NetworkAddShareName (message 1644).
+    virtual std::int32_t NetworkShareScanner(std::int32_t flags);
+    /// Withdraws the share named by the text at `l1`, when this driver module offered it.
     virtual std::int32_t NetworkStopSharing(std::int32_t l1, std::int32_t l2);
-    virtual std::int32_t NetworkAddConfig(std::int32_t l2);
+    /// Adds the remote configuration that the NetworkAdd... tags describe (message 1646).
+    virtual std::int32_t NetworkAddConfig(std::int32_t flags);
+    /// Deletes the remote configuration selected in NetworkNetworkConfig (message 1647).
     virtual std::int32_t NetworkDeleteConfig(std::int32_t l2);
     /// The folder of this model's presets (it is created when missing).
     virtual std::string GetPresetFolder();
@@ -461,9 +468,33 @@ public:
     void BackupPresets();
     void RestorePresets();
     void RemovePresetBackup();
-    virtual std::int32_t ProfileSave(std::int32_t l2);
+    /// Saves the current settings as the preset named by ProfileNewName; `parts` 0x1 the
+    /// settings, 0x2 the driver's name, 0x4 the description, 0 all (message 1648).
+    virtual std::int32_t ProfileSave(std::int32_t parts);
+    /// Deletes the preset named by the text at `l2` (message 1649).
     virtual std::int32_t ProfileDelete(std::int32_t l2);
     virtual std::int32_t ProfileImport(std::int32_t l2);
+    /// The file of a preset; empty when no path can be formed.
+    virtual std::string GetPresetFile(const std::string& name);
+    /// 1 when the settings saved in `current` differ from the preset file `preset`, else 0.
+    virtual std::int32_t CompareProfileINIFiles(const char* current, const char* preset);
+    /// Stores the default settings as "[Default]"; `keepCurrent` puts the current ones back.
+    virtual std::int32_t SetDefaultProfileFields(bool keepCurrent);
+    /// "[Default]", then the presets of the folder, at most `maximum` names.
+    virtual std::vector<std::string> BuildProfileList(std::int32_t maximum);
+    virtual std::int32_t ProfileSaveSelected(std::int32_t parts);
+    virtual bool ProfileExists(const std::string& name);
+    /// The name itself when free, else the name with "[2]", "[3]", ... in place of its number.
+    virtual std::string MakeUniqueProfileName(const std::string& name);
+    virtual std::int32_t WriteProfileDescription(const char* text, const char* file);
+    virtual std::int32_t ProfileLoadSelected();
+    virtual std::int32_t DeleteSelectedProfile();
+    // What the preset buttons and the new-preset dialog call.
+    virtual std::int32_t ProfileNewDialog(HWND owner);
+    virtual std::int32_t ProfileDeleteAsk(HWND owner);
+    virtual std::int32_t ProfileImportFiles(HWND owner);
+    virtual std::int32_t ProfileNewStart(HWND) { return 0; }
+    virtual std::int32_t ProfileNewExit(HWND owner);
 
     // ---- the model and its capabilities ----
     /// The model definition table; the model driver supplies it.
