@@ -4,6 +4,7 @@
 
 #include "sdk/Errors.h"
 #include "sdk/AreaTags.h"
+#include "sdk/Network.h"
 #include "sdk/StandardTags.h"
 #include "sdk/Trace.h"
 
@@ -82,6 +83,27 @@ private:
 
 const char* const kProfileTexts[] = {"ProfileNameSelect", "ProfileNewName",
                                      "ProfileNewDescription"};
+const char* const kNetworkTexts[] = {"NetworkLocalConfig", "NetworkAddShareName",
+                                     "NetworkAddServerName", "NetworkAddServerIP",
+                                     "NetworkAddUserName"};
+
+/// NetworkNetworkConfig: the remote configurations of setscan.ini, each valued by its number.
+class TestNetworkListTag : public TestTextTag {
+public:
+    using TestTextTag::TestTextTag;
+    SDKChoicePtrC GetChoice() const override {
+        const std::string section = SDKDriverBaseC::GetModuleBaseName();
+        std::vector<SDKAsciiChoiceItemC> items;
+        std::string connection, user;
+        for (std::int32_t n = 1; ReadNetworkConfig(n, section.c_str(), connection, user) == 0;
+             ++n) {
+            if (!connection.empty()) items.push_back(SDKAsciiChoiceItemC(connection.c_str(), n));
+        }
+        if (items.empty()) return SDKChoicePtrC(new SDKChoiceAnyAsciiC(this, "", 1));
+        const SDKAsciiChoiceItemC first = items.front();
+        return SDKChoicePtrC(new SDKChoiceListAsciiC(std::move(items), first));
+    }
+};
 
 // The long tags of the test driver, in table order.
 const LongTagRow kLongTags[] = {
@@ -93,6 +115,9 @@ const LongTagRow kLongTags[] = {
     {"GammaCount", 4184, 0, 4096, 256, 256, false},
     {"GammaTable", 4200, 0, 65535, -1, 0, false},
     {"ProfileDialogUpdate", 0, 0, 1, 1, 0, false},
+    {"NetworkAddTimeout", 0, 0, 0, -1, 30, false},
+    {"NetworkAddServerType", 0, 0, 1, 1, 0, false},
+    {"NetworkAddServerPort", 0, 0, 0, -1, 0, false},
 };
 
 constexpr char kInquiry[] =
@@ -262,6 +287,9 @@ SDKTestDriverC::SDKTestDriverC() : m_pModelTable(g_modelTable) {
     m_ownTags.push_back(std::make_unique<Named<SDKTagMoreSettingsC>>(*this, "MoreSettings"));
     for (const char* name : kProfileTexts)
         m_ownTags.push_back(std::make_unique<TestTextTag>(*this, name));
+    for (const char* name : kNetworkTexts)
+        m_ownTags.push_back(std::make_unique<TestTextTag>(*this, name));
+    m_ownTags.push_back(std::make_unique<TestNetworkListTag>(*this, "NetworkNetworkConfig"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagScannerIDC>>(*this, "ScannerID"));
     m_ownTags.push_back(std::make_unique<TestConfigTag>(*this, "Config_1"));
 }
