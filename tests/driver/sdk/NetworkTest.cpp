@@ -89,9 +89,10 @@ TEST(Network, ConnectionTexts) {
         SCOPED_TRACE(c.server);
         std::string text;
         EXPECT_EQ(sdk::BuildConnectionText(text, c.server, c.port, c.share), c.result);
-        if (c.result == 0) EXPECT_EQ(text, c.text);
+        if (c.result == 0) {
+            EXPECT_EQ(text, c.text);
+        }
     }
-    std::string key;
     for (std::int32_t n : {7, 1000}) {
         sdk::WriteNetworkConfig(n, "Numbers", "c", "u");
         EXPECT_EQ(
