@@ -137,22 +137,11 @@ SDKModelEntry* SDKDriverBaseC::GetModelTable() {
 }
 
 // The parts below arrive with the settings dialogs and the model driver.
-std::int32_t SDKDriverBaseC::SetDialog(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SetDialog (dialog engine)");
-}
-void SDKDriverBaseC::AboutDialog(std::int32_t) { qx::NotYetBuilt("AboutDialog (dialog engine)"); }
-void SDKDriverBaseC::MoreDialog(std::int32_t) { qx::NotYetBuilt("MoreDialog (dialog engine)"); }
-std::int32_t SDKDriverBaseC::ConfigureDialog(HWND) {
-    qx::NotYetBuilt("ConfigureDialog (dialog engine)");
-}
-std::int32_t SDKDriverBaseC::AreaDialog(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("AreaDialog (dialog engine)");
-}
 std::int32_t SDKDriverBaseC::ExtendedDialog(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("ExtendedDialog (dialog engine)");
+    qx::NotYetBuilt("ExtendedDialog (modeless dialogs)");
 }
 std::int32_t SDKDriverBaseC::WiaDialog(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("WiaDialog (dialog engine)");
+    qx::NotYetBuilt("WiaDialog (modeless dialogs)");
 }
 
 }  // namespace sdk

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/Interaction.h"
-#include "common/NotYetBuilt.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"
@@ -490,12 +489,13 @@ std::int32_t SDKDriverBaseC::NetworkDeleteConfig(std::int32_t) {
     return 0;
 }
 
-std::int32_t SDKDriverBaseC::NetworkDialog(HWND, std::int32_t) {
+std::int32_t SDKDriverBaseC::NetworkDialog(HWND owner, std::int32_t flags) {
     SDKLocaleScopeC scope(*this);
     std::string pages = GetNetworkPages();
     if (pages.empty()) return PIX_ERR_SOFTWARE;
     if (pages.find(',') == std::string::npos) pages += Localize(",Zuviro Manager for %s");
-    qx::NotYetBuilt("the network property sheet (dialog engine)");
+    // The sheet's tag values are the sheet's own: the framework neither saves nor restores them.
+    return ShowDialog(owner, pages.c_str(), static_cast<std::uint32_t>(flags) | 0x80 | 0x20);
 }
 
 std::string SDKDriverBaseC::GetNetworkPages() { return "PPG_SCANNETWORK|PPG_SCANLOCAL"; }
@@ -508,5 +508,6 @@ extern "C" std::int32_t __stdcall SDKNetworkDialogFunc(sdk::SDKDriverBaseC* driv
     driver->NetworkDialog(parent ? parent : window, 256);
     if (auto* config = dynamic_cast<sdk::SDKTagConfig_1C*>(driver->FindTagByID(1537)))
         config->ClearList();
+    driver->UpdateControls(0);
     return 0;
 }

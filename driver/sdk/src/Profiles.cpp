@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/Interaction.h"
-#include "common/NotYetBuilt.h"
+#include "common/ScopeGuard.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
 #include "sdk/Trace.h"
@@ -318,12 +318,15 @@ std::int32_t SDKDriverBaseC::ProfileDelete(std::int32_t l2) {
     return result;
 }
 
-std::int32_t SDKDriverBaseC::ProfileNewDialog(HWND) {
+std::int32_t SDKDriverBaseC::ProfileNewDialog(HWND owner) {
     const SDKProfileTags tags(*this);
     if (!tags.name || !tags.description || !tags.select) throw PIX_ERR_NOTAG;
     const std::string selected = SDKProfileTags::Text(tags.select);
     tags.name->SetAscii(SameNoCase(selected, kDefaultPreset) ? "" : selected.c_str());
-    qx::NotYetBuilt("the PROFILE_NEW dialog (dialog engine)");
+    const std::uint32_t kept = m_Dialog.m_dwDialogFlags;
+    const auto back = qx::ScopeExit([&] { m_Dialog.m_dwDialogFlags = kept; });
+    if (ShowDialog(owner, "PROFILE_NEW", 0x4) == 0) tags.Select(SDKProfileTags::Text(tags.name));
+    return 0;
 }
 
 std::int32_t SDKDriverBaseC::ProfileNewExit(HWND owner) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sdk/Errors.h"
+#include "dialogs/Engine.h"
 #include "sdk/AreaTags.h"
 #include "sdk/Network.h"
 #include "sdk/StandardTags.h"
@@ -209,6 +210,7 @@ std::uint8_t PageByte(std::int32_t page, std::int64_t offset) {
 }
 
 SDKTestDriverC::SDKTestDriverC() : m_pModelTable(g_modelTable) {
+    sdk::InstallDialogEngine();
     // Window comes first: the tags after it are indexed by it.
     m_ownTags.push_back(std::make_unique<Named<SDKTagWindowC>>(*this, "Window"));
     m_ownTags.push_back(std::make_unique<Named<SDKTagSubWindowC>>(*this, "SubWindow"));

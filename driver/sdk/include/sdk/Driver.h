@@ -394,6 +394,10 @@ public:
     virtual std::int32_t AreaDialog(std::int32_t owner, std::int32_t l2);
     virtual std::int32_t ExtendedDialog(std::int32_t owner, std::int32_t l2);
     virtual std::int32_t WiaDialog(std::int32_t owner, std::int32_t l2);
+    /// Runs a modal dialog (its template "%s_%d" with the model's number, else the plain name) or,
+    /// with flag 0x80, a property sheet ("pages,caption"); the tag values are saved around it
+    /// unless the flags hold 0x20. A cancel answers 0 unless the flags hold 0x4.
+    std::int32_t ShowDialog(HWND owner, const char* name, std::uint32_t flags);
     // ---- the dialog engine's side of the driver (DialogHooks.cpp) ----
     /// Shows a property sheet through the installed dialog engine (see SDKDialogEngineC).
     std::int32_t ShowPropertySheet(HWND owner, const char* caption, const char* pages,

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DriverRig.h"
+#include "sdk/Errors.h"
+#include "testsupport/Picture.h"
+
+using namespace sdktest;
+using host::IsisHost;
+
+namespace {
+
+/// What the user does once the settings dialog shows; run from a timer of the dialog's loop.
+std::function<void(HWND)> g_user;
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = ::FindWindowA(nullptr, "Test driver settings");
+    if (!dialog || !g_user) return;
+    ::KillTimer(nullptr, timer);
+    auto user = std::exchange(g_user, nullptr);
+    user(dialog);
+}
+
+/// Opens the settings dialog through the host and lets `user` act in it.
+std::int32_t SettingsDialog(Rig& rig, std::int32_t flags, std::function<void(HWND)> user) {
+    g_user = std::move(user);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, Tick);
+    const std::int32_t result = rig.host.Send(sdk::PIX_DRV_SET_DIALOG, 0, flags);
+    ::KillTimer(nullptr, timer);
+    g_user = nullptr;
+    return IsisHost::Code(result);
+}
+
+}  // namespace
+
+TEST(Dialogs, ACancelledSettingsDialogRestoresEveryTagAndOKKeepsThem) {
+    Rig rig;
+    sdk::SDKTagBaseC& timeout = rig.Driver().GetTagByID(5361);
+    const struct {
+        std::int32_t flags;
+        int button;
+        std::int32_t result;
+        std::int32_t after;
+    } cases[] = {
+        {0, IDCANCEL, 0, 400}, {0x4, IDCANCEL, sdk::PIX_ERR_CANCEL, 400}, {0, IDOK, 0, 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        timeout.SetLong(0, 400);
+        bool open = false;
+        const std::int32_t result = SettingsDialog(rig, c.flags, [&](HWND dialog) {
+            open = rig.Driver().m_Dialog.m_bDialogOpen;
+            testsupport::SavePicture(dialog, L"settings-dialog");
+            timeout.SetLong(0, 900);  // what a control of the dialog would do
+            ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(open);
+        EXPECT_FALSE(rig.Driver().m_Dialog.m_bDialogOpen);
+        EXPECT_EQ(timeout.GetLong(0), c.after);
+    }
+}
+
+TEST(Dialogs, AProfileModeDialogUndoesItsPresetsWhenCancelled) {
+    Rig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    const std::string added = driver.GetPresetFolder() + "\\Added in dialog.IDP";
+    ::DeleteFileA(added.c_str());
+    const std::int32_t result = SettingsDialog(rig, 0x800, [&](HWND dialog) {
+        EXPECT_TRUE(driver.m_Dialog.m_bProfileMode);
+        ::WritePrivateProfileStringA("Preset", "Mode", "257", added.c_str());
+        ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, added.c_str());
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(driver.m_Dialog.m_bProfileMode);
+    EXPECT_EQ(::GetFileAttributesA(added.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(driver.m_Dialog.m_szPresetBackup.empty());
+}
