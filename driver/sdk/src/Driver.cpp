@@ -137,11 +137,5 @@ SDKModelEntry* SDKDriverBaseC::GetModelTable() {
 }
 
 // The parts below arrive with the settings dialogs and the model driver.
-std::int32_t SDKDriverBaseC::ExtendedDialog(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("ExtendedDialog (modeless dialogs)");
-}
-std::int32_t SDKDriverBaseC::WiaDialog(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("WiaDialog (modeless dialogs)");
-}
 
 }  // namespace sdk

@@ -77,3 +77,53 @@ TEST(Dialogs, AProfileModeDialogUndoesItsPresetsWhenCancelled) {
     EXPECT_EQ(::GetFileAttributesA(added.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(driver.m_Dialog.m_szPresetBackup.empty());
 }
+
+namespace {
+
+std::int32_t g_cancelAnswer = 0;
+std::int32_t __stdcall HostCancel(std::int32_t*) { return g_cancelAnswer; }
+
+/// Runs the thread's messages until `done` or two seconds have passed.
+bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        }
+        ::Sleep(10);
+    }
+    return done();
+}
+
+}  // namespace
+
+TEST(Dialogs, AModelessDialogKeepsTheHostInChargeOfItsCancel) {
+    Rig rig;
+    sdk::SDKTagBaseC& timeout = rig.Driver().GetTagByID(5361);
+    timeout.SetLong(0, 400);
+    std::int32_t record[5] = {
+        0, 0, 0, 0, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&HostCancel))};
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)),
+              0);
+    HWND dialog = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+    ASSERT_TRUE(::IsWindow(dialog));
+    testsupport::SavePicture(dialog, L"wia-dialog");
+    timeout.SetLong(0, 900);
+    // The host refuses the cancel: the dialog stays, without a box, and the values go back.
+    g_cancelAnswer = sdk::PIX_ERR_CANCEL;
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    PumpUntil([] { return false; });
+    EXPECT_TRUE(::IsWindow(dialog));
+    EXPECT_EQ(timeout.GetLong(0), 400);
+    g_cancelAnswer = 0;
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(PumpUntil([&] { return record[0] == 0; }));
+    EXPECT_FALSE(::IsWindow(dialog));
+    // Without a record the dialog still opens; a missing template is refused and undone.
+    ASSERT_EQ(rig.Driver().ShowModelessDialog(nullptr, "WIADIALOG", nullptr, 0), 0);
+    ::DestroyWindow(rig.Driver().m_Dialog.m_hDialogWnd);
+    EXPECT_EQ(rig.Driver().ShowModelessDialog(nullptr, "NO SUCH TEMPLATE", record, 0),
+              sdk::PIX_ERR_SOFTWARE);
+    EXPECT_EQ(record[0], 0);
+}

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -398,6 +399,13 @@ public:
     /// with flag 0x80, a property sheet ("pages,caption"); the tag values are saved around it
     /// unless the flags hold 0x20. A cancel answers 0 unless the flags hold 0x4.
     std::int32_t ShowDialog(HWND owner, const char* name, std::uint32_t flags);
+    /// Creates a modeless dialog or (0x80) sheet; its window goes into the host's record (which
+    /// may be null). -4433 when no dialog could be made, with the opening undone.
+    std::int32_t ShowModelessDialog(HWND owner, const char* name, std::int32_t* record,
+                                    std::uint32_t flags);
+    static INT_PTR CALLBACK ModelessDialogProc(HWND window, UINT message, WPARAM w, LPARAM l);
+    /// Ends a modeless dialog's pending saves: restored with `restore`, else discarded.
+    void EndModelessValues(SDKModelessDlgParamsC& params, bool restore);
     // ---- the dialog engine's side of the driver (DialogHooks.cpp) ----
     /// Shows a property sheet through the installed dialog engine (see SDKDialogEngineC).
     std::int32_t ShowPropertySheet(HWND owner, const char* caption, const char* pages,
@@ -596,6 +604,9 @@ public:
     SDKQueueC* m_pPostOut = nullptr;
 
     // ---- state ----
+    /// The modeless dialog's parameters (made once) and the translation scope it keeps open.
+    std::unique_ptr<SDKModelessDlgParamsC> m_pModeless;
+    std::unique_ptr<SDKLocaleScopeC> m_pModelessScope;
     std::int32_t m_iModel = -1;  // string-table id of the recognised model
     bool m_bStarted = false;
     bool m_bDeviceInit = false;
@@ -630,6 +641,9 @@ public:
     std::int32_t m_lPaintData = 0;
 
 protected:
+    INT_PTR OnModelessMessage(HWND window, UINT message, WPARAM w, LPARAM l,
+                              SDKModelessDlgParamsC& params);
+    void CloseModeless(HWND window, SDKModelessDlgParamsC& params);
     /// The table of model `model`; the framework reads identification and help keys with it.
     SDKModelTableC ModelTable(std::int32_t model) { return SDKModelTableC(GetModelTable(), model); }
     void CacheStandardTags();

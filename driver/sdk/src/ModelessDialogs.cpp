@@ -1,0 +1,235 @@
+// The driver's modeless dialogs and sheets: the extended settings and the WIA dialog. The host
+// keeps a record of five words for each (the window, unused, the flags, its OK and its cancel
+// function); the tag values saved at the opening are discarded on OK and restored on cancel.
+
+#include <string>
+
+#include "common/Interaction.h"
+#include "common/NotYetBuilt.h"
+#include "sdk/DialogEngine.h"
+#include "sdk/Driver.h"
+#include "sdk/Errors.h"
+#include "sdk/Trace.h"
+
+namespace sdk {
+namespace {
+
+constexpr std::uint32_t kSheet = 0x80;
+constexpr std::uint32_t kProfileMode = 0x800;
+
+/// The words of the host's record of a modeless dialog.
+enum RecordWord { kRecordWindow = 0, kRecordFlags = 2, kRecordOk = 3, kRecordCancel = 4 };
+
+SDKDialogEngineC& Engine() {
+    SDKDialogEngineC* engine = GetDialogEngine();
+    if (!engine) qx::NotYetBuilt("the dialog engine (not installed in this module)");
+    return *engine;
+}
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                        wide.data(), static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return wide;
+}
+
+std::int32_t CallHost(std::int32_t* record, RecordWord word) {
+    if (!record || !record[word]) return 0;
+    auto fn = reinterpret_cast<SDKModelessHostFn>(static_cast<std::intptr_t>(record[word]));
+    return fn(record);
+}
+
+/// Saves, restores or discards Window and SubWindow, as often as they were saved.
+void ForWindowTags(SDKDriverBaseC& driver, void (SDKTagBaseC::*op)()) {
+    for (SDKTagBaseC* tag : {driver.WindowTag(), driver.m_Std.pSubWindow}) {
+        if (tag && tag->HasValues()) (tag->*op)();
+    }
+}
+
+SDKModelessDlgParamsC* ParamsOf(HWND window) {
+    return reinterpret_cast<SDKModelessDlgParamsC*>(::GetWindowLongPtrA(window, DWLP_USER));
+}
+
+}  // namespace
+
+void SDKDriverBaseC::EndModelessValues(SDKModelessDlgParamsC& params, bool restore) {
+    for (; params.m_nWindowSaves > 0; --params.m_nWindowSaves)
+        ForWindowTags(*this, &SDKTagBaseC::RestoreValue);
+    if (params.m_nValueSaves > 0) {
+        params.m_nValueSaves = 0;
+        if (restore) {
+            TagRestoreValue(0);
+        } else {
+            TagFlushValue(0);
+        }
+    }
+    UpdateControls(1);
+    m_pModelessScope.reset();
+    CallExitCancel(params.m_szTemplate.c_str());
+}
+
+void SDKDriverBaseC::CloseModeless(HWND window, SDKModelessDlgParamsC& params) {
+    ::DestroyWindow(window);
+    if (params.m_pRecord) params.m_pRecord[kRecordWindow] = 0;
+    m_Dialog.m_hDialogWnd = nullptr;
+    ReleaseDialogClasses();
+}
+
+std::int32_t SDKDriverBaseC::ShowModelessDialog(HWND owner, const char* name, std::int32_t* record,
+                                                std::uint32_t flags) {
+    SDKDialogEngineC& engine = Engine();
+    engine.SetDialogDriver(this);
+    const std::string text = name ? name : "";
+    const std::uint32_t hostFlags = record ? static_cast<std::uint32_t>(record[kRecordFlags]) : 0;
+    if (flags & kSheet) {
+        SDKLocaleScopeC scope(*this);
+        const std::size_t comma = text.find(',');
+        const std::string pages = text.substr(0, comma);
+        const std::string caption =
+            comma == std::string::npos ? Localize("Properties for %s") : text.substr(comma + 1);
+        m_Dialog.m_dwDialogFlags = hostFlags;
+        return ShowPropertySheet(owner, caption.c_str(), pages.c_str(), flags | hostFlags, true,
+                                 record);
+    }
+    if (!m_pModeless) m_pModeless = std::make_unique<SDKModelessDlgParamsC>();
+    SDKModelessDlgParamsC& params = *m_pModeless;
+    params.m_pDriver = this;
+    TagSaveValue(0);
+    params.m_nValueSaves = 1;
+    m_Dialog.m_dwDialogFlags = hostFlags;
+    params.m_pRecord = record;
+    params.m_szTemplate = text;
+    AcquireDialogClasses();
+    m_pModelessScope = std::make_unique<SDKLocaleScopeC>(*this);
+    std::string chosen = text + "_" + std::to_string(m_iModel);
+    if (!::FindResourceA(g_hModule, chosen.c_str(), MAKEINTRESOURCEA(5))) chosen = text;
+    HWND window = ::CreateDialogParamA(g_hModule, chosen.c_str(), owner, ModelessDialogProc,
+                                       reinterpret_cast<LPARAM>(&params));
+    if (!window) {
+        // Nothing was shown: the opening is undone and the host hears of it.
+        params.m_nValueSaves = 0;
+        TagRestoreValue(0);
+        m_pModelessScope.reset();
+        ReleaseDialogClasses();
+        return PIX_ERR_SOFTWARE;
+    }
+    if (record)
+        record[kRecordWindow] = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(window));
+    return 0;
+}
+
+INT_PTR CALLBACK SDKDriverBaseC::ModelessDialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    SDKModelessDlgParamsC* params =
+        message == WM_INITDIALOG ? reinterpret_cast<SDKModelessDlgParamsC*>(l) : ParamsOf(window);
+    if (!params || !params->m_pDriver) return FALSE;
+    SDKDriverBaseC& driver = *params->m_pDriver;
+    try {
+        return driver.OnModelessMessage(window, message, w, l, *params);
+    } catch (int code) {
+        SDKShowError(&driver, code);
+        if (params->m_nValueSaves > 0 || params->m_nWindowSaves > 0)
+            driver.EndModelessValues(*params, false);
+        driver.CloseModeless(window, *params);
+        return TRUE;
+    }
+}
+
+INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, LPARAM l,
+                                          SDKModelessDlgParamsC& params) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&params));
+        QdTranslateWindow(window);
+        m_Dialog.m_hDialogWnd = window;
+        char caption[256] = {};
+        ::GetWindowTextA(window, caption, sizeof caption);
+        if (SDKTagBaseC* named = FindTagByName(caption); named && named->HasValues())
+            ::SetWindowTextA(window, named->GetValueString(0, 0).c_str());
+        ForWindowTags(*this, &SDKTagBaseC::SaveValue);
+        params.m_nWindowSaves = 1;
+        SDKCallDialogHandler(params.m_szTemplate.c_str(), "start", this, window, true);
+        RECT area{};
+        ::GetWindowRect(window, &area);
+        params.m_nWidth = area.right - area.left;
+        params.m_nHeight = area.bottom - area.top;
+        UpdateControls(1);
+        ::ShowWindow(window, SW_SHOW);
+        ::SetForegroundWindow(window);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(w) == IDOK) {
+            for (; params.m_nWindowSaves > 0; --params.m_nWindowSaves)
+                ForWindowTags(*this, &SDKTagBaseC::FlushValue);
+            if (params.m_nValueSaves > 0) {
+                params.m_nValueSaves = 0;
+                TagFlushValue(0);
+            }
+            if (CallHost(params.m_pRecord, kRecordOk) < 0) EndModelessValues(params, true);
+            UpdateControls(1);
+            return TRUE;
+        }
+        if (LOWORD(w) == IDCANCEL) {
+            const std::int32_t answer = CallHost(params.m_pRecord, kRecordCancel);
+            EndModelessValues(params, true);
+            if (answer != 0) {
+                if (answer != PIX_ERR_CANCEL) {
+                    char* text = nullptr;
+                    ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, static_cast<DWORD>(answer), 0,
+                                     reinterpret_cast<char*>(&text), 0, nullptr);
+                    const std::string shown = text ? text : "";
+                    if (text) ::LocalFree(text);
+                    qx::ShowMessageBox(window, Wide(shown).c_str(),
+                                       Wide(Localize("Dialog Error")).c_str(), MB_ICONINFORMATION);
+                }
+                return TRUE;  // the host keeps the dialog open
+            }
+            CloseModeless(window, params);
+            return TRUE;
+        }
+        DispatchControlCommand(w, window);
+        return TRUE;
+    case WM_CLOSE:
+    case WM_DESTROY:
+    case WM_QUIT:
+        if (params.m_nValueSaves > 0 || params.m_nWindowSaves > 0) EndModelessValues(params, false);
+        return FALSE;
+    case WM_SIZE:
+        UpdateControls(1);
+        return FALSE;
+    case WM_GETMINMAXINFO: {
+        auto* sizes = reinterpret_cast<MINMAXINFO*>(l);
+        sizes->ptMinTrackSize.x = 0;
+        sizes->ptMinTrackSize.y = params.m_nHeight;
+        return FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+std::int32_t SDKDriverBaseC::ExtendedDialog(std::int32_t owner, std::int32_t l2) {
+    std::string name;
+    bool sheet = false;
+    std::uint32_t flags = 0;
+    GetDialogName(2, name, sheet, flags);
+    auto* record = reinterpret_cast<std::int32_t*>(static_cast<std::intptr_t>(l2));
+    const HWND window = reinterpret_cast<HWND>(static_cast<std::intptr_t>(owner));
+    if (!sheet) return ShowModelessDialog(window, name.c_str(), record, 0);
+    if (flags & kProfileMode) {
+        m_Dialog.m_bProfileMode = true;
+        BackupPresets();
+    }
+    return ShowModelessDialog(window, name.c_str(), record, kSheet | flags);
+}
+
+std::int32_t SDKDriverBaseC::WiaDialog(std::int32_t owner, std::int32_t l2) {
+    return ShowModelessDialog(reinterpret_cast<HWND>(static_cast<std::intptr_t>(owner)),
+                              "WIADIALOG",
+                              reinterpret_cast<std::int32_t*>(static_cast<std::intptr_t>(l2)), 0);
+}
+
+}  // namespace sdk
