@@ -1,0 +1,362 @@
+// The scan loop, batch separation and the filter threads, through a started test driver whose scan
+// events follow a script. ScanPages runs on the test's thread and its messages are read back from
+// the page queue; the filter threads run as a host sees them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../DriverRig.h"
+#include "sdk/Errors.h"
+#include "sdk/engine/FiltMini.h"
+
+using namespace sdk;
+using namespace sdktest;
+using host::IsisHost;
+using host::Page;
+using host::PageEnd;
+
+namespace {
+
+constexpr std::uint16_t kTagScanType = 1300;
+constexpr std::uint16_t kTagFeeder = 1283;
+
+/// A long tag that takes any value.
+class PlainLong : public SDKTagLongC {
+public:
+    PlainLong(SDKDriverBaseC& driver, const char* name, std::uint16_t id, std::int32_t def)
+        : SDKTagLongC(driver), m_name(name), m_id(id), m_default(def) {}
+    const char* GetName() const override { return m_name; }
+    std::uint16_t GetTagID() const override { return m_id; }
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceAnyLongC(this, m_default, 1));
+    }
+
+private:
+    const char* m_name;
+    std::uint16_t m_id;
+    std::int32_t m_default;
+};
+
+/// The test driver with a ScanType tag, counter tags and scan events that a test can script.
+class ScriptedDriver : public SDKTestDriverC {
+public:
+    ScriptedDriver()
+        : m_scanType(*this, "ScanType", kTagScanType, 3),
+          m_counterMode(*this, "CounterMode", 5777, 1),
+          m_counter(*this, "Counter", 1412, 0),
+          m_counters{{*this, "Counter2", 1770, 0},
+                     {*this, "Counter3", 1771, 0},
+                     {*this, "Counter4", 1772, 0}} {}
+
+    /// When set, the events below log themselves and run the hook before the test driver's own.
+    bool scripted = false;
+    std::vector<std::string> log;
+    std::function<void(const char* event, int page)> hook;
+    int page = 0;  // sides started in this run
+
+    void Event(const char* name) {
+        log.push_back(name);
+        if (hook) hook(name, page);
+    }
+    void ScanBatchStart(std::uint32_t flags) override {
+        if (!scripted) return SDKTestDriverC::ScanBatchStart(flags);
+        Event("BatchStart");
+    }
+    void ScanPageStart(std::uint32_t) override {
+        if (!scripted) return SDKTestDriverC::ScanPageStart(0);
+        ++page;
+        Event("PageStart");
+    }
+    void ScanForwardTags(std::uint32_t flags) override {
+        if (!scripted) return SDKTestDriverC::ScanForwardTags(flags);
+        Event("ForwardTags");
+    }
+    void ScanReadData(SDKMsgC** data, std::uint32_t flags) override {
+        if (!scripted) return SDKTestDriverC::ScanReadData(data, flags);
+        auto* message = SDKMsgDataVarC::Create(1);
+        message->GetData()[0] = static_cast<std::uint8_t>(page);
+        *data = message;
+        Event("Read");
+        throw PIX_ERR_ENDZONE;  // its data still counts
+    }
+    void ScanPageFinish(std::uint32_t flags) override {
+        if (!scripted) return SDKTestDriverC::ScanPageFinish(flags);
+        Event("PageFinish");
+    }
+    void ScanBatchFinish(std::uint32_t) override {
+        if (scripted) Event("BatchFinish");
+    }
+    void ScanCancel(std::uint32_t) override {
+        if (scripted) Event("Cancel");
+    }
+
+    PlainLong m_scanType, m_counterMode, m_counter;
+    PlainLong m_counters[3];
+};
+
+}  // namespace
+
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new ScriptedDriver; }
+
+namespace {
+
+/// A started scripted driver whose page queue a test reads on its own thread.
+struct LoopRig {
+    Rig rig;
+    ScriptedDriver& d;
+    LoopRig() : rig(0), d(static_cast<ScriptedDriver&>(rig.Driver())) {
+        d.scripted = true;
+        d.m_DriverQueue.SetScanAheadPages(100);
+        d.m_DriverQueue.SetMaxBytes(0xFFFFFFFF);
+    }
+    /// Runs one batch; answers what ScanPages threw (1 when it returned).
+    int Scan(std::int32_t pages, std::uint32_t flags = kScanFlagPageStart) {
+        d.m_bCancel = d.m_bStop = false;  // as a page start leaves them
+        try {
+            d.ScanPages(static_cast<std::uint32_t>(pages), flags);
+            return 1;
+        } catch (int code) {
+            return code;
+        }
+    }
+    /// The queued messages as "S" (start), "W" (done), "D<page>", "N", "T<id>=<v>", "E<code>".
+    std::string Queued() {
+        std::string text;
+        while (!d.m_DriverQueue.IsEmpty()) {
+            std::unique_ptr<SDKMsgC> m(d.m_DriverQueue.GetBuffer(kWaitForever, nullptr, 0));
+            std::string item;
+            switch (m->GetType()) {
+            case SDK_MSG_WINDOW_START:
+                item = "S";
+                break;
+            case SDK_MSG_WINDOW_DONE:
+                item = "W";
+                break;
+            case SDK_MSG_NEXTPAGE:
+                item = "N";
+                break;
+            case SDK_MSG_DATA:
+                item = "D" + std::to_string(static_cast<SDKMsgDataBaseC*>(m.get())->GetData()[0]);
+                break;
+            case SDK_MSG_ERROR: {
+                auto* e = static_cast<SDKMsgErrorC*>(m.get());
+                item = "E" + std::to_string(e->m_lError) + (e->bSimulateNopage ? "s" : "");
+                break;
+            }
+            case SDK_MSG_TAG_LONG: {
+                auto* t = static_cast<SDKMsgTagLongC*>(m.get());
+                if (t->wTag != kTagWindow && t->wTag != 1448) continue;  // the page's own tags
+                item = "T" + std::to_string(t->wTag) + "=" + std::to_string(t->lValue);
+                break;
+            }
+            default:
+                continue;
+            }
+            text += (text.empty() ? "" : " ") + item;
+        }
+        return text;
+    }
+    std::string Log() const {
+        std::string text;
+        for (const std::string& e : d.log) text += (text.empty() ? "" : " ") + e;
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST(ScanLoop, DuplexDeliversFrontThenBackAndRoundsAnOddCountUp) {
+    LoopRig r;
+    r.d.m_scanType.SetLong(0, 4);
+    EXPECT_EQ(r.Scan(3), 1);
+    EXPECT_EQ(r.d.page, 4);
+    // Front is window 1 (sent as 0), back -1.
+    EXPECT_EQ(r.Queued(), "S D1 W T1690=-1 N S D2 W T1690=0 N S D3 W T1690=-1 N S D4 W T1690=0");
+    EXPECT_EQ(r.Log().find("BatchStart PageStart ForwardTags Read PageFinish"), 0u);
+    EXPECT_NE(r.Log().rfind("PageFinish BatchFinish"), std::string::npos);
+}
+
+TEST(ScanLoop, ACancelFinishesThePageAndEndsInCancel) {
+    LoopRig r;
+    r.d.hook = [&](const char* event, int) {
+        if (std::string(event) == "Read") r.d.SetScanCancel();
+    };
+    EXPECT_EQ(r.Scan(-1), PIX_ERR_CANCEL);
+    EXPECT_EQ(r.d.page, 1);  // no stop support: it ends at the sheet's boundary
+    EXPECT_EQ(r.Log(), "BatchStart PageStart ForwardTags Read PageFinish BatchFinish");
+}
+
+TEST(ScanLoop, AStopWithPagesStillDueEndsInNoPage) {
+    LoopRig r;
+    r.d.hook = [&](const char* event, int) {
+        if (std::string(event) == "PageFinish") r.d.SetScanStop();
+    };
+    EXPECT_EQ(r.Scan(5), PIX_ERR_NOPAGE);
+    EXPECT_EQ(r.d.page, 1);
+}
+
+TEST(ScanLoop, AutomaticTriesTheFeederThenTheFlatbed) {
+    LoopRig r;
+    r.d.m_scanType.SetLong(0, 0);
+    r.d.GetTagByID(kTagFeeder).SetLong(0, 0x1 | 0x2 | 0x10000 | 0x40000);
+    r.d.hook = [&](const char* event, int) {
+        // The feeder is empty; the flatbed has a page.
+        if (std::string(event) == "BatchStart" && r.d.m_scanType.GetLong(0) == 3)
+            throw PIX_ERR_NOPAGE;
+    };
+    EXPECT_EQ(r.Scan(-1), 1);
+    EXPECT_EQ(r.d.m_scanType.GetLong(0), 2);
+    EXPECT_EQ(r.d.page, 1);  // a flatbed scans one page
+    // A stack query does not fall back.
+    r.d.m_scanType.SetLong(0, 0);
+    r.d.log.clear();
+    EXPECT_EQ(r.Scan(-1, kScanFlagPageLoaded), PIX_ERR_NOPAGE);
+}
+
+TEST(BatchSeparation, ModesPlaceTheReportAndEndTheBatchAsTheyName) {
+    const struct {
+        std::int32_t mode;
+        int result;
+        const char* queued;
+    } cases[] = {
+        // Held back until the sheet is complete, delivered before the next window.
+        {1, 1, "S D1 W T1690=0 T1448=1 N S D2 W T1690=0"},
+        // The separator sheet's image is dropped, with its window's end; the count drops by the
+        // sheet twice, so of three sheets one more is scanned.
+        {2, 1, "S T1448=1 E-4464 N S D2 W T1690=0"},
+        // The batch ends after the sheet with a simulated no-page.
+        {3, 0, "S D1 W T1690=0 T1448=1 N E-4401s"},
+        // The page's reading ends with a batch separator (what the read handed back still
+        // counts), and the batch with it.
+        {6, 0, "S T1448=1 D1 E-4464 N E-4401s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        LoopRig r;
+        r.d.GetTagByID(1447).SetLong(0, c.mode);
+        r.d.hook = [&](const char* event, int page) {
+            if (page != 1) return;
+            if (c.mode == 6 && std::string(event) == "Read") r.d.HandleBatchSep();
+            if (c.mode != 6 && std::string(event) == "ForwardTags") r.d.HandleBatchSep();
+        };
+        EXPECT_EQ(r.Scan(c.mode == 2 ? 3 : 2), c.result);
+        EXPECT_EQ(r.Queued(), c.queued);
+    }
+}
+
+TEST(BatchSeparation, AJamIsNotHiddenBehindASimulatedEnd) {
+    LoopRig r;
+    r.d.GetTagByID(1447).SetLong(0, 3);
+    r.d.hook = [&](const char* event, int) {
+        if (std::string(event) == "ForwardTags") r.d.HandleBatchSep();
+        if (std::string(event) == "Read") throw -4426;
+    };
+    EXPECT_EQ(r.Scan(2), -4426);
+}
+
+TEST(BatchSeparation, ASeparatorWithOneSheetDueQueuesNoEmptyWindow) {
+    LoopRig r;
+    r.d.m_iNumberOfPages = 1;
+    r.d.QueueBatchSeparator();
+    EXPECT_EQ(r.Queued(), "");
+    r.d.m_iNumberOfPages = 3;
+    r.d.QueueBatchSeparator();
+    EXPECT_EQ(r.Queued(), "S T1448=1 E-4464 N");
+}
+
+TEST(FilterThreads, TheAdditionalThreadCopiesPagesThroughToTheHost) {
+    Rig rig(2);
+    rig.Driver().m_bCustomFilter = true;
+    rig.host.SetLong(258, 8);
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        Page page;
+        std::int32_t result = 0;
+        ASSERT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kPage) << result;
+        EXPECT_EQ(page.bytes.size(), 64u * 48);
+        EXPECT_EQ(page.bytes[5], PageByte(0, 5));
+    }
+    Page page;
+    std::int32_t result = 0;
+    EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kNoPage);
+}
+
+TEST(FilterThreads, AnUnexpectedMessageEndsTheScanWithAnErrorAndNoWait) {
+    Rig rig(3);
+    rig.Driver().m_bCustomFilter = true;
+    static_cast<ScriptedDriver&>(rig.Driver()).scripted = true;
+    static_cast<ScriptedDriver&>(rig.Driver()).hook = [&](const char* event, int) {
+        // A data message where the filter waits for a window start.
+        if (std::string(event) == "BatchStart")
+            rig.Driver().m_DriverQueue.PutBuffer(SDKMsgDataVarC::Create(4));
+    };
+    Page page;
+    std::int32_t result = 0;
+    EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kError);
+    EXPECT_EQ(IsisHost::Code(result), PIX_ERR_SOFTWARE);
+    EXPECT_EQ(rig.Driver().m_Scan.m_hScanThread, nullptr);
+}
+
+TEST(FilterPipe, NoFilterAndNoRotationNeedsNoPipe) {
+    Rig rig;
+    EXPECT_EQ(rig.Driver().GetFilterPipe(), "");
+}
+
+TEST(FiltMini, TurnsWhatTheFiltersSendIntoMessages) {
+    SDKQueueC queue;
+    FiltMiniInstance instance{0, &queue};
+    EXPECT_EQ(FiltMini(nullptr, 801, 256, 100), 0);  // before the start: nothing queued
+    EXPECT_TRUE(queue.IsEmpty());
+    FiltMini(nullptr, 1312, 0,
+             static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&instance)));
+    std::vector<std::uint8_t> block(10000, 7);
+    FiltMini(nullptr, 1299, 0, 0);
+    FiltMini(nullptr, 801, 258 | (3 << 16), 8);
+    const std::int32_t pair[2] = {300, 1};
+    FiltMini(nullptr, 802, 282, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(pair)));
+    FiltMini(nullptr, 1538, 10000,
+             static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(block.data())));
+    FiltMini(nullptr, 1585, 0, 0);
+    FiltMini(nullptr, 1332, 0, 0);
+    HINSTANCE module = nullptr;
+    EXPECT_EQ(FiltMini(nullptr, 545, 0,
+                       static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&module))),
+              0);
+    ResetFiltMini();
+    std::vector<std::string> seen;
+    while (!queue.IsEmpty()) {
+        std::unique_ptr<SDKMsgC> m(queue.GetBuffer(kWaitForever, nullptr, 0));
+        std::string item = std::to_string(m->GetType());
+        if (m->GetType() == SDK_MSG_DATA)
+            item += ":" + std::to_string(static_cast<SDKMsgDataBaseC*>(m.get())->GetSize());
+        if (m->GetType() == SDK_MSG_TAG_LONG)
+            item += ":" + std::to_string(static_cast<SDKMsgTagLongC*>(m.get())->wTag);
+        if (m->GetType() == SDK_MSG_TAG_RAT)
+            item += ":" + std::to_string(static_cast<SDKMsgTagRatC*>(m.get())->lNumerator);
+        seen.push_back(item);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"0", "2:258", "7:300", "3:4096", "3:4096", "3:1808",
+                                              "8", "9"}));
+}
+
+TEST(Counters, TheTextListsTheRecordedValuesAndSetsTheTags) {
+    Rig rig;
+    SDKDriverBaseC& d = rig.Driver();
+    d.m_Counters.values[0] = 10;
+    d.m_Counters.values[1] = 20;
+    d.m_Counters.values[2] = 30;
+    d.m_Counters.values[3] = 40;
+    char text[64] = {};
+    EXPECT_EQ(d.GetCounterTags(sizeof text, text), 0);
+    EXPECT_STREQ(text, "11,21,30,40");
+    EXPECT_EQ(d.SetCounterTags("5,6"), 0);
+    EXPECT_EQ(d.GetTagByID(1412).GetLong(0), 5);
+    EXPECT_EQ(d.GetTagByID(1770).GetLong(0), 6);
+    EXPECT_EQ(d.GetTagByID(1771).GetLong(0), 0);
+    d.GetTagByID(5777).SetLong(0, 2);
+    EXPECT_EQ(d.GetCounterTags(6, text), 0);
+    EXPECT_STREQ(text, "5,6,0");  // cut to the caller's length
+}
