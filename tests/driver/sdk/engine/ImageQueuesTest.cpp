@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -293,10 +294,13 @@ TEST(Palette, ColourBecomesIndices) {
 
 namespace {
 
-Bytes Segment(std::uint8_t marker, Bytes body) {
-    Bytes s{0xFF, marker, static_cast<std::uint8_t>((body.size() + 2) >> 8),
-            static_cast<std::uint8_t>(body.size() + 2)};
-    s.insert(s.end(), body.begin(), body.end());
+Bytes Segment(std::uint8_t marker, const Bytes& body) {
+    Bytes s(body.size() + 4);
+    s[0] = 0xFF;
+    s[1] = marker;
+    s[2] = static_cast<std::uint8_t>((body.size() + 2) >> 8);
+    s[3] = static_cast<std::uint8_t>(body.size() + 2);
+    std::copy(body.begin(), body.end(), s.begin() + 4);
     return s;
 }
 
