@@ -91,8 +91,6 @@ void SDKDriverBaseC::ConfigureHelp(std::int32_t model) {
     AfterHelpSetup();
 }
 
-void SDKDriverBaseC::CreateImageProcessing() { qx::NotYetBuilt("CIPManager (scan engine)"); }
-
 void SDKDriverBaseC::NewDriver() {
     SDKLocaleScopeC scope(*this);
     SDK_TRACE(kTraceIsisMsg, "NewDriver\n");

@@ -33,7 +33,6 @@ public:
     ~SDKTestDriverC() override;
 
     sdk::SDKModelEntry* GetModelTable() override;
-    void CreateImageProcessing() override {}
     // The scripted scan: one sheet a page, its bytes from PageByte, in reads of 64 KiB.
     void ScanBatchStart(std::uint32_t flags) override;
     bool ScanPageLoaded(std::uint32_t) override { return m_sheets.load() > 0; }

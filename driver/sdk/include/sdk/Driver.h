@@ -27,6 +27,8 @@
 
 namespace sdk {
 
+class CIPManager;
+
 /// Scan states of the host side.
 enum ScanState : std::int32_t { kScanIdle = 0, kScanStart = 1, kScanTags = 2, kScanData = 3 };
 
@@ -257,9 +259,9 @@ public:
     /// set.
     virtual bool AcceptFeederOptions(std::uint32_t word) { return (word & 0x4) != 0; }
     virtual void AfterHelpSetup() {}
-    /// Creates the image-processing manager; the scan engine supplies it.
+    /// Creates the image-processing manager (m_pIPManager), replacing one that exists.
     virtual void CreateImageProcessing();
-    virtual void DeleteImageProcessing() {}
+    virtual void DeleteImageProcessing();
 
     // ---- message dispatch (Dispatch.cpp) ----
     virtual std::int32_t HandleMessage(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
@@ -618,7 +620,7 @@ public:
     bool m_bMultiWindow = false;
     std::uint16_t m_wSetError = 0;
     SDKYieldFn m_lpfnYield = nullptr;
-    void* m_pIPManager = nullptr;
+    CIPManager* m_pIPManager = nullptr;
 
     isis::StackRecord m_Stack[4] = {};
     std::int32_t m_iStackLevel = 0;

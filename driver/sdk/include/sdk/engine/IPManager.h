@@ -1,0 +1,96 @@
+#pragma once
+// CIPManager: the driver's bridge to the ISIS run time's page processing and to the outside
+// image-processing components. It holds the configuration that the ISIS filter thread takes from
+// the tags when it starts, builds the component chains, wraps the run time's calls for one page
+// and turns detection results into barcode tags. One per driver; only the ISIS filter thread uses
+// it while a scan runs, so it has no lock.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ipfilters/IpFilters.h"
+#include "isis/Qd1.h"
+
+namespace sdk {
+
+class SDKDriverBaseC;
+
+/// A rational as one 32-bit page tag value: the numerator in the low 16 bits, the denominator in
+/// the high 16, each at most 0x7FFF. Larger parts are reduced by their greatest common divisor;
+/// one that still does not fit becomes 0x7FFF and the other is scaled with it (rounded). A zero
+/// part stays 0 and the other is cut to 0x7FFF.
+std::uint32_t PackRational(std::int32_t numerator, std::int32_t denominator);
+
+class CIPManager {
+public:
+    explicit CIPManager(SDKDriverBaseC* driver);
+    virtual ~CIPManager();
+    CIPManager(const CIPManager&) = delete;
+    CIPManager& operator=(const CIPManager&) = delete;
+
+    /// 0 resets the state; 1 and 3 open the run time's pass, 2 closes it; above 3 nothing. The
+    /// pass calls are skipped while PassCallsOff is set.
+    virtual void Notify(std::int32_t reason);
+
+    // ---- configuration, set by the filter thread when it starts ----
+    /// Null or an empty text clears it.
+    void SetProfileText(const char* text);
+    void SetBarcodeText(const char* text);
+    /// Without a text and with `askDefault`, the patch-code component's default settings.
+    void SetPatchcodeText(bool askDefault, const char* text);
+    void SetFilterParameters(std::int32_t deskew, std::int32_t fillColour, std::int32_t direction,
+                             std::int32_t overscan, std::int32_t colourThreshold,
+                             std::int32_t colourContrast, std::int32_t greyThreshold,
+                             std::int32_t greyContrast);
+    bool m_bPassCallsOff = false;
+    std::int32_t m_lBarcodeVersion = 1;
+
+    // ---- chains; the caller releases them. A COM failure leaves a filter out. ----
+    ipfilters::IQxFilterChain* BuildFilterChain(bool withoutProfile);
+    ipfilters::IQxFilterChain* BuildDetectionChain();
+
+    // ---- the run time's pass of one page ----
+    std::int32_t BeginPage();
+    std::int32_t SetPageTag(std::int32_t tag, std::int32_t value);
+    /// A negative result is the run time's failure.
+    std::int32_t AddPageData(const void* data, std::int32_t count);
+    std::int32_t EndPage();
+    std::int32_t GetPageTag(std::int32_t tag);
+    std::int32_t PageDone();
+    isis::PageHandle GetHandle() const { return m_hPage; }
+
+    /// The filter thread's tag output: (message 801 long, 800 text, 1585 bar data ready; tag id;
+    /// value or text address).
+    using ResultSink = std::function<void(std::uint32_t message, std::int32_t tag, std::intptr_t)>;
+    /// Reports each barcode and patch code of `results` as tags 1730 to 1735 and message 1585.
+    void ReportResults(ipfilters::IQxResults* results, const ResultSink& sink);
+
+    /// The driver's barcode type code of a type mask; 0 when no bit is known.
+    static std::int32_t BarcodeCode(std::uint32_t mask);
+
+    const std::string& ProfileText() const { return m_szProfile; }
+    const std::string& BarcodeText() const { return m_szBarcode; }
+    const std::string& PatchcodeText() const { return m_szPatchcode; }
+
+private:
+    void Reset();
+
+    SDKDriverBaseC* m_pDriver;
+    isis::PageHandle m_hPage = nullptr;
+    std::string m_szProfile;
+    std::string m_szBarcode;
+    std::string m_szPatchcode;
+    std::int32_t m_lDeskew = 0;
+    std::int32_t m_lFillColour = 0;
+    std::int32_t m_lDirection = 0;
+    std::int32_t m_lOverscan = 0;
+    std::int32_t m_lColourThreshold = 97;
+    std::int32_t m_lColourContrast = 100;
+    std::int32_t m_lGreyThreshold = 70;
+    std::int32_t m_lGreyContrast = 100;
+};
+
+}  // namespace sdk
