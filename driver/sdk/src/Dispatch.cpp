@@ -396,13 +396,23 @@ std::int32_t SDKDriverBaseC::HandleMessage(InstanceBlock* block, std::uint32_t m
             SDK_TRACE(kTraceIsisMsg, "ReadDitherFile\n");
             result = ReadDitherFile(id, reinterpret_cast<HWND>(static_cast<std::intptr_t>(l2)));
             break;
-        case PIX_DRV_GET_COUNTER_TAGS:
-        case PIX_DRV_SET_COUNTER_TAGS:
-            // This model does not keep counter tags: both answer 0.
-            SDK_TRACE(kTraceIsisMsg, message == PIX_DRV_GET_COUNTER_TAGS ? "Get Counter Tags\n"
-                                                                         : "Set Counter Tags\n");
-            (void)kTagCounterSwitch;
+        case PIX_DRV_GET_COUNTER_TAGS: {
+            // Only a model with the counter-mode tag keeps counters; without it this answers 0.
+            SDK_TRACE(kTraceIsisMsg, "Get Counter Tags\n");
+            const SDKTagBaseC* mode = FindTagByID(kTagCounterSwitch);
+            if (mode && mode->GetLong(0) != 0) {
+                char* text = Out<char>(l2);
+                GetCounterTags(static_cast<std::uint16_t>(l1 & 0xFFFF), text);
+                SDK_TRACE(kTraceIsisMsg, "Get Counter Tags returns [%s]\n", text);
+            }
             break;
+        }
+        case PIX_DRV_SET_COUNTER_TAGS: {
+            SDK_TRACE(kTraceIsisMsg, "Set Counter Tags gets [%s]\n", l2 ? Text(l2) : "");
+            const SDKTagBaseC* mode = FindTagByID(kTagCounterSwitch);
+            if (mode && mode->GetLong(0) != 0) SetCounterTags(Text(l2));
+            break;
+        }
 
         // ---- network and profiles
         case PIX_DRV_NETWORK_RESPOND:

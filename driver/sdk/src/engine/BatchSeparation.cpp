@@ -16,7 +16,7 @@ constexpr std::int32_t kScanTypeDuplex = 4;
 
 /// One separation mode of DetectJobSep: where the report goes and what it sets.
 struct SeparationMode {
-    const char* name;
+    const char* trace;
     bool toScanQueue;  // else held back until the sheet is complete
     bool separatorPage;
     bool simulateNopage;
@@ -25,12 +25,12 @@ struct SeparationMode {
 };
 
 constexpr SeparationMode kModes[] = {
-    {"TAG_DETECTJOBSEP_NOSTOP_NOEJECT", false, false, false, false, false},
-    {"TAG_DETECTJOBSEP_NOSTOP_EJECT", true, true, false, false, false},
-    {"TAG_DETECTJOBSEP_STOP_NOEJECT", false, false, true, false, false},
-    {"TAG_DETECTJOBSEP_STOP_EJECT", true, true, true, false, false},
-    {"TAG_DETECTJOBSEP_NOSTOP_EJTSCAN", true, false, false, false, true},
-    {"TAG_DETECTJOBSEP_STOP_EJTSCAN", true, false, true, true, true},
+    {"HandleBatchSep got TAG_DETECTJOBSEP_NOSTOP_NOEJECT\n", false, false, false, false, false},
+    {"HandleBatchSep got TAG_DETECTJOBSEP_NOSTOP_EJECT\n", true, true, false, false, false},
+    {"HandleBatchSep got TAG_DETECTJOBSEP_STOP_NOEJECT\n", false, false, true, false, false},
+    {"HandleBatchSep got TAG_DETECTJOBSEP_STOP_EJECT\n", true, true, true, false, false},
+    {"HandleBatchSep got TAG_DETECTJOBSEP_NOSTOP_EJTSCAN\n", true, false, false, false, true},
+    {"HandleBatchSep got TAG_DETECTJOBSEP_STOP_EJTSCAN\n", true, false, true, true, true},
 };
 
 }  // namespace
@@ -38,7 +38,7 @@ constexpr SeparationMode kModes[] = {
 void SDKDriverBaseC::HandleBatchSep() {
     if (m_iDetectJobSep < 1 || m_iDetectJobSep > 6) return;
     const SeparationMode& mode = kModes[m_iDetectJobSep - 1];
-    SDK_TRACE(kTraceScanThread, "HandleBatchSep got %s\n", mode.name);
+    SDK_TRACE(kTraceScanThread, "%s", mode.trace);
     auto* report = new SDKMsgTagLongC(kTagJobSepDetected, 1);
     if (mode.toScanQueue)
         m_DriverQueue.PutBuffer(report);

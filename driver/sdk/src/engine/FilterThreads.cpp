@@ -14,10 +14,27 @@ constexpr std::int32_t kSoftwareRotationKey = 13001;
 constexpr std::int32_t kFilterModeKey = 12050;
 constexpr std::int32_t kCompressionGroup4 = 4;
 
-/// One pass-through thread: the names its traces use, its queues and its running flag.
+/// The traces of one pass-through thread.
+struct PassTexts {
+    const char* called;
+    const char* returning;
+    const char* longTag;
+    const char* ratTag;
+    const char* asciiTag;
+};
+
+constexpr PassTexts kExtraTexts = {
+    "CustomFilterPages called.\n", "Returning from CustomFilterPages.\n",
+    "Extra thread got longtag %d set to %d", "Extra thread got rattag %d set to %d/%d",
+    "Extra thread got asciitag %d set to [%s]"};
+constexpr PassTexts kPostTexts = {"PostFilterPages called.\n", "Returning from PostFilterPages.\n",
+                                  "Post thread got longtag %d set to %d",
+                                  "Post thread got rattag %d set to %d/%d",
+                                  "Post thread got asciitag %d set to [%s]"};
+
+/// One pass-through thread: its traces, its queues and its running flag.
 struct PassThrough {
-    const char* who;       // "Extra thread" or "Post thread"
-    const char* function;  // "CustomFilterPages" or "PostFilterPages"
+    const PassTexts& texts;
     SDKQueueC* in;
     SDKQueueC* out;
     bool& running;
@@ -28,19 +45,17 @@ void TraceTag(const PassThrough& p, const SDKMsgC* message) {
     switch (message->GetType()) {
     case SDK_MSG_TAG_LONG: {
         const auto* t = static_cast<const SDKMsgTagLongC*>(message);
-        SDKPrintf(kTraceFilterThread, "%s got longtag %d set to %d", p.who, t->wTag, t->lValue);
+        SDKPrintf(kTraceFilterThread, p.texts.longTag, t->wTag, t->lValue);
         break;
     }
     case SDK_MSG_TAG_RAT: {
         const auto* t = static_cast<const SDKMsgTagRatC*>(message);
-        SDKPrintf(kTraceFilterThread, "%s got rattag %d set to %d/%d", p.who, t->wTag,
-                  t->lNumerator, t->lDenominator);
+        SDKPrintf(kTraceFilterThread, p.texts.ratTag, t->wTag, t->lNumerator, t->lDenominator);
         break;
     }
     case SDK_MSG_TAG_ASCII: {
         const auto* t = static_cast<const SDKMsgTagAsciiC*>(message);
-        SDKPrintf(kTraceFilterThread, "%s got asciitag %d set to [%s]", p.who, t->wTag,
-                  t->lpcValue.c_str());
+        SDKPrintf(kTraceFilterThread, p.texts.asciiTag, t->wTag, t->lpcValue.c_str());
         break;
     }
     default:
@@ -166,16 +181,16 @@ std::unique_ptr<SDKMsgC> CopyThrough(SDKDriverBaseC& driver, const PassThrough& 
 
 void RunPassThrough(SDKDriverBaseC& driver, const PassThrough& p) {
     p.running = true;
-    SDK_TRACE(kTraceFilterThread, "%s called.\n", p.function);
+    SDK_TRACE(kTraceFilterThread, "%s", p.texts.called);
     std::unique_ptr<SDKMsgC> last;
     try {
         last = CopyThrough(driver, p);
     } catch (int code) {
-        SDK_TRACE(kTraceFilterThread, "%s caught %d", p.function, code);
+        SDK_TRACE(kTraceFilterThread, "pass-through filter thread caught %d", code);
     }
     if (last && (last->GetType() == SDK_MSG_ERROR || last->GetType() == SDK_MSG_SCAN_DONE))
         p.out->PutBuffer(last.release());
-    SDK_TRACE(kTraceFilterThread, "Returning from %s.\n", p.function);
+    SDK_TRACE(kTraceFilterThread, "%s", p.texts.returning);
     p.running = false;
 }
 
@@ -209,13 +224,12 @@ void GiveUp(SDKDriverBaseC& driver, SDKQueueC& input, const SDKMsgC* taken, SDKQ
 void SDKDriverBaseC::CustomFilterPages() {
     SDKQueueC* in = m_Scan.m_pCustomIn ? m_Scan.m_pCustomIn : &m_DriverQueue;
     SDKQueueC* out = m_Scan.m_pCustomOut ? m_Scan.m_pCustomOut : &m_CustomOutQueue;
-    RunPassThrough(*this, {"Extra thread", "CustomFilterPages", in, out, m_bCustomRunning});
+    RunPassThrough(*this, {kExtraTexts, in, out, m_bCustomRunning});
 }
 
 void SDKDriverBaseC::PostFilterPages() {
     if (!m_pPostIn || !m_pPostOut) throw PIX_ERR_SOFTWARE;  // nothing wired a post thread
-    RunPassThrough(*this,
-                   {"Post thread", "PostFilterPages", m_pPostIn, m_pPostOut, m_bPostRunning});
+    RunPassThrough(*this, {kPostTexts, m_pPostIn, m_pPostOut, m_bPostRunning});
 }
 
 std::string SDKDriverBaseC::GetFilterPipe() {

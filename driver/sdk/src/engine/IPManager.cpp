@@ -172,7 +172,7 @@ IQxFilterChain* CIPManager::BuildFilterChain(bool withoutProfile) {
             Check(chain->Insert(position, deskew.Get()));
             ++position;
         } catch (const ComFailure& failure) {
-            SDK_TRACE(kTraceFilterThread, "CIPManager: deskew left out (0x%lx)",
+            SDK_TRACE(kTraceFilterThread, "CIPManager: Deskew left out (0x%lx)",
                       static_cast<unsigned long>(failure.result));
         }
     }
@@ -188,7 +188,7 @@ IQxFilterChain* CIPManager::BuildFilterChain(bool withoutProfile) {
             overscan->put_Reserved(0);
             Check(chain->Insert(position, overscan.Get()));
         } catch (const ComFailure& failure) {
-            SDK_TRACE(kTraceFilterThread, "CIPManager: overscan removal left out (0x%lx)",
+            SDK_TRACE(kTraceFilterThread, "CIPManager: BlackOverscanRemoval left out (0x%lx)",
                       static_cast<unsigned long>(failure.result));
         }
     }
@@ -200,7 +200,7 @@ IQxFilterChain* CIPManager::BuildDetectionChain() {
     if (FAILED(::CoCreateInstance(CLSID_FilterChain, nullptr, CLSCTX_ALL, IID_IQxFilterChain,
                                   chain.Out())))
         return nullptr;
-    const auto append = [&chain](const CLSID& clsid, const std::string& text) {
+    const auto append = [&chain](const CLSID& clsid, const char* name, const std::string& text) {
         try {
             ComRef<IQxConfigurable> filter;
             Create(clsid, IID_IQxConfigurable, filter);
@@ -209,14 +209,19 @@ IQxFilterChain* CIPManager::BuildDetectionChain() {
             LONG count = 0;
             Check(chain->get_Count(&count));
             Check(chain->Insert(count + 1, filter.Get()));
-        } catch (const ComFailure&) {
-            // the filter is skipped
+        } catch (const ComFailure& failure) {
+            SDK_TRACE(kTraceFilterThread, "CIPManager: %s left out (0x%lx)", name,
+                      static_cast<unsigned long>(failure.result));
         }
     };
-    if (!m_szBarcode.empty())
-        append(m_lBarcodeVersion == 2 ? CLSID_BarcodeDetectionV2 : CLSID_BarcodeDetection,
-               m_szBarcode);
-    if (!m_szPatchcode.empty()) append(CLSID_PatchcodeDetection, m_szPatchcode);
+    if (!m_szBarcode.empty()) {
+        if (m_lBarcodeVersion == 2)
+            append(CLSID_BarcodeDetectionV2, "BinaryBarcodeDetectionV2", m_szBarcode);
+        else
+            append(CLSID_BarcodeDetection, "BinaryBarcodeDetection", m_szBarcode);
+    }
+    if (!m_szPatchcode.empty())
+        append(CLSID_PatchcodeDetection, "BinaryPatchcodeDetection", m_szPatchcode);
     return chain.Detach();
 }
 

@@ -1,9 +1,11 @@
 // The top layers of the page queue: palette reduction, the JPEG header fix and the data dump.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "sdk/Command.h"
 #include "sdk/Trace.h"
 #include "sdk/engine/ImageQueues.h"
 
@@ -264,24 +266,81 @@ void SDKFixJPEGQueueC::AddSegment(std::size_t from, std::size_t to) {
     AddBytes(m_Data.data() + from, to - from);
 }
 
+bool SDKFixJPEGQueueC::FillBuffer(std::size_t needed, bool inSegment) {
+    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Enter FillBuffer");
+    while (m_Data.size() - m_lCurDataPosition < needed) {
+        SDKMsgC* message = m_Collected.TakeFirst();
+        if (!message) {
+            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit FillBuffer - No more data left");
+            return false;
+        }
+        auto* data = static_cast<SDKMsgDataBaseC*>(message);
+        if (m_Data.empty()) {
+            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - FillBuffer - First buffer");
+        } else if (inSegment) {
+            SDK_TRACE(kTraceDefault,
+                      "SDKFixJPEGQueueC - FillBuffer - Found more data, NOT destroying old data");
+        } else {
+            // What was read is already passed on as segments.
+            SDK_TRACE(kTraceDefault,
+                      "SDKFixJPEGQueueC - FillBuffer - Found more data, destroying old data (old "
+                      "m_lCurDataPosition = %ld)",
+                      static_cast<long>(m_lCurDataPosition));
+            m_Data.erase(m_Data.begin(),
+                         m_Data.begin() + static_cast<std::ptrdiff_t>(m_lCurDataPosition));
+            m_lCurDataPosition = 0;
+        }
+        m_Data.insert(m_Data.end(), data->GetData(), data->GetData() + data->GetSize());
+        m_lCurDataSize = m_Data.size();
+        delete data;
+    }
+    SDK_TRACE(
+        kTraceDefault,
+        "SDKFixJPEGQueueC - Exit FillBuffer good, m_lCurDataSize = %ld, m_lCurDataPosition = %ld",
+        static_cast<long>(m_lCurDataSize), static_cast<long>(m_lCurDataPosition));
+    return true;
+}
+
+namespace {
+
+/// The fields of a frame header that the fix reads and sets, laid over an SOF0 segment from its
+/// fifth byte.
+struct FrameHeaderData : SDKCmdC {
+    SDKCmdFieldC P{CMDType::Byte, "P"};
+    SDKCmdFieldC Y{CMDType::Word, "Y"};
+    SDKCmdFieldC X{CMDType::Word, "X"};
+    FrameHeaderData() { Init("FrameHeaderData", {&P, &Y, &X}); }
+};
+
+}  // namespace
+
+void SDKFixJPEGQueueC::FixFrameHeader(std::uint8_t* segment) const {
+    FrameHeaderData header;
+    std::memcpy(header.GetBuffer(), segment + 4, static_cast<std::size_t>(header.GetSize()));
+    if (m_lWidth != 0) {
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Changing width from %ld to %ld",
+                  static_cast<long>(header.X.GetWord()), static_cast<long>(m_lWidth));
+        header.X.SetWord(static_cast<std::uint32_t>(m_lWidth));
+    }
+    if (m_lLength != 0) {
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Changing length from %ld to %ld",
+                  static_cast<long>(header.Y.GetWord()), static_cast<long>(m_lLength));
+        header.Y.SetWord(static_cast<std::uint32_t>(m_lLength));
+    }
+    std::memcpy(segment + 4, header.GetBuffer(), static_cast<std::size_t>(header.GetSize()));
+}
+
 void SDKFixJPEGQueueC::ProcessData() {
     SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Enter ProcessData()");
     m_Data.clear();
-    while (SDKMsgC* message = m_Collected.TakeFirst()) {
-        auto* data = static_cast<SDKMsgDataBaseC*>(message);
-        m_Data.insert(m_Data.end(), data->GetData(), data->GetData() + data->GetSize());
-        delete data;
-    }
+    m_lCurDataSize = 0;
+    m_lCurDataPosition = 0;
     bool app0Seen = false;
-    std::size_t pos = 0;
     for (;;) {
         SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Enter GetNextMarker");
-        if (m_Data.size() - pos < kWalkWindow) {
-            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit FillBuffer - No more data left");
-            break;
-        }
-        std::size_t start = pos;
-        std::size_t at = pos;
+        if (!FillBuffer(kWalkWindow, false)) break;
+        const std::size_t start = m_lCurDataPosition;
+        std::size_t at = start;
         while (at + 1 < m_Data.size() && m_Data[at] == kMarker && m_Data[at + 1] == kMarker) {
             SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker contained extra 0xFF");
             ++at;  // fill bytes stay in front of the segment
@@ -298,29 +357,19 @@ void SDKFixJPEGQueueC::ProcessData() {
             SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker size returned %ld",
                       static_cast<long>(length));
             end = at + 2 + length;
-            if (end > m_Data.size()) break;  // the segment is not all there: the walk ends
+            if (!FillBuffer(end - start, true)) break;  // not all there: the walk ends
         }
         SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit GetNextMarker");
-        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Got Marker: 0x%02X%02X", m_Data[at],
-                  m_Data[at + 1]);
+        if (TraceOn(kTraceDefault)) {
+            char text[8];
+            std::snprintf(text, sizeof text, "0x%02X%02X", m_Data[at], m_Data[at + 1]);
+            SDKPrintf(kTraceDefault, "SDKFixJPEGQueueC - Got Marker: %s", text);
+        }
         std::uint8_t* segment = m_Data.data() + at;
         std::size_t kept = end;  // where the bytes passed on end
         if (marker == kSOF0) {
             SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Got SOF marker");
-            if (end - at >= 9) {
-                if (m_lWidth != 0) {
-                    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Changing width from %ld to %ld",
-                              static_cast<long>(segment[7] << 8 | segment[8]),
-                              static_cast<long>(m_lWidth));
-                    PutBigEndian16(segment + 7, m_lWidth);
-                }
-                if (m_lLength != 0) {
-                    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Changing length from %ld to %ld",
-                              static_cast<long>(segment[5] << 8 | segment[6]),
-                              static_cast<long>(m_lLength));
-                    PutBigEndian16(segment + 5, m_lLength);
-                }
-            }
+            if (end - at >= 9) FixFrameHeader(segment);
         } else if (marker == kAPP0) {
             app0Seen = true;
             if (end - at > 17) {
@@ -338,15 +387,16 @@ void SDKFixJPEGQueueC::ProcessData() {
             app0Seen = true;
         }
         AddSegment(start, kept);
-        pos = end;
+        m_lCurDataPosition = end;
     }
-    for (std::size_t rest = pos; rest < m_Data.size();) {
+    for (std::size_t rest = m_lCurDataPosition; rest < m_Data.size();) {
         SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Adding leftover buffer to m_FixedQ");
         const std::size_t n = std::min<std::size_t>(kJpegCapacity, m_Data.size() - rest);
         AddBytes(m_Data.data() + rest, n);
         rest += n;
     }
     m_Data.clear();
+    m_lCurDataSize = m_lCurDataPosition = 0;
     SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit ProcessData()");
 }
 

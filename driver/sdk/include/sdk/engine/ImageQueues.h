@@ -273,6 +273,10 @@ public:
 private:
     void NoteTag(const SDKMsgC* message);
     void ProcessData();
+    /// Draws collected data into the buffer until `needed` bytes lie past the read position;
+    /// false when the data runs out. Outside a segment the bytes already read are dropped.
+    bool FillBuffer(std::size_t needed, bool inSegment);
+    void FixFrameHeader(std::uint8_t* segment) const;
     void AddSegment(std::size_t from, std::size_t to);
     void AddBytes(const std::uint8_t* bytes, std::size_t count);
     void FillInApp0(std::uint8_t* app0) const;
@@ -288,6 +292,8 @@ private:
     std::int32_t m_lLength = 0;
     std::int32_t m_lXResolution = 0;
     std::vector<std::uint8_t> m_Data;  // the collected bytes being walked
+    std::size_t m_lCurDataSize = 0;
+    std::size_t m_lCurDataPosition = 0;
 };
 
 /// Optionally dumps each window's data to a file (raw, or as a TIFF with a 520-byte header) when
