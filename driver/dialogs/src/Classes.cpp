@@ -16,12 +16,13 @@ namespace {
 
 // In the order of registration; unregistered in the reverse order.
 const SDKControlClass* const kClasses[] = {
-    &kCheckBoxClass,   &kEditClass,        &kEditSliderClass,     &kHScrollClass,
-    &kHSliderClass,    &kVScrollClass,     &kComboBoxClass,       &kListBoxClass,
-    &kPushButtonClass, &kPushDlgClass,     &kPushPropertiesClass, &kPushFuncClass,
-    &kRadioClass,      &kStaticClass,      &kTimerClass,          &kPreviewButtonClass,
-    &kIconClass,       &kCertifiedClass,   &kAnimateClass,        &kHotLinkClass,
-    &kOwnerDrawClass,  &kDialogPanelClass, &kStaticPushFuncClass, &kPixAnimateClass,
+    &kCheckBoxClass,      &kEditClass,       &kEditSliderClass,  &kHScrollClass,
+    &kHSliderClass,       &kVScrollClass,    &kComboBoxClass,    &kListBoxClass,
+    &kCheckListClass,     &kPushButtonClass, &kPushDlgClass,     &kPushPropertiesClass,
+    &kPushFuncClass,      &kRadioClass,      &kStaticClass,      &kTimerClass,
+    &kPreviewButtonClass, &kIconClass,       &kCertifiedClass,   &kAnimateClass,
+    &kHotLinkClass,       &kOwnerDrawClass,  &kDialogPanelClass, &kStaticPushFuncClass,
+    &kPixAnimateClass,
 };
 
 }  // namespace

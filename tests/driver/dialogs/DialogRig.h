@@ -5,12 +5,29 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "TestTags.h"
 #include "dialogs/Engine.h"
+#include "sdk/Choices.h"
 #include "sdk/Driver.h"
 
 namespace dialogtest {
+
+/// A text tag whose items name the on/off tags of a check list.
+class RowsTag : public sdk::SDKTagAsciiC {
+public:
+    explicit RowsTag(sdk::SDKTagModelC& model) : SDKTagAsciiC(model) {}
+    const char* GetName() const override { return "Rows"; }
+    std::uint16_t GetTagID() const override { return 2010; }
+    sdk::SDKChoicePtrC GetChoice() const override {
+        static const char* const kNames[] = {"Check", "NoSuchTag", "Single", "Bits"};
+        std::vector<sdk::SDKAsciiChoiceItemC> items;
+        for (const char* name : kNames)
+            items.emplace_back(name, 0, static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(name)));
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceListAsciiC(items, items.front()));
+    }
+};
 
 class DialogDriver : public sdk::SDKDriverBaseC {
 public:
@@ -19,7 +36,8 @@ public:
           mode(*this, "Mode", 2002, sdktest::Range(1, 3, 1, 1)),
           bits(*this, "Bits", 2003, sdktest::Range(0, 15, 1, 0)),
           single(*this, "Single", 2004, sdktest::Range(1, 1, 1, 1)),
-          resolution(*this, "Resolution", 2005, sdktest::Range(50, 600, 1, 300)) {
+          resolution(*this, "Resolution", 2005, sdktest::Range(50, 600, 1, 300)),
+          rows(*this) {
         sdk::InstallDialogEngine();
         for (auto& entry : m_Tags) {
             entry.tag->Initialize();
@@ -29,6 +47,7 @@ public:
     }
     void ScanReadPanel() override { ++panelReads; }
     sdktest::LongTag check, mode, bits, single, resolution;
+    RowsTag rows;
     int panelReads = 0;
 };
 

@@ -3,6 +3,8 @@
 #include "DialogRig.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
+#include <commctrl.h>
+
 #include "testsupport/Picture.h"
 
 using namespace dialogtest;
@@ -49,4 +51,53 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
     EXPECT_EQ(seen.afterClick, 2);
     EXPECT_EQ(seen.linkAfter, "2");
     EXPECT_EQ(seen.afterWrap, 1);  // the last choice steps to the first
+}
+
+TEST(CheckList, RowsSwitchTheirTagsAndSelectTheListTagsText) {
+    DialogDriver driver;
+    struct {
+        int rows = 0;
+        std::int32_t checkAfterClick = 0, singleAfterSpace = 0;
+        std::string rowsAfterSelect;
+    } seen;
+    sdk::SDKDlgParamsC record;
+    record.m_pDriver = &driver;
+    record.m_szTemplate = "CHECKLISTDLG";
+    sdk::SDKSetCurrentDialogDriver(&driver);
+    driver.AcquireDialogClasses();
+    {
+        Script script(
+            "Check list", {[&] {
+                HWND dialog = FindDialog("Check list");
+                testsupport::SavePicture(dialog, L"checklist");
+                HWND host = ::GetDlgItem(dialog, 601);
+                HWND list = ::GetWindow(host, GW_CHILD);
+                seen.rows = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+                // A click on the first row's check image.
+                RECT row = {};
+                row.left = LVIR_BOUNDS;
+                ::SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+                ::SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON,
+                               MAKELPARAM(row.left + 6, (row.top + row.bottom) / 2));
+                seen.checkAfterClick = driver.check.GetLong(0);
+                // The third row: select it, then the space bar (a single choice: no switch).
+                LVITEMA item = {};
+                item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                item.state = LVIS_SELECTED | LVIS_FOCUSED;
+                ::SendMessageA(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));
+                seen.rowsAfterSelect = driver.rows.GetAscii();
+                ::SendMessageA(list, LVM_SETSELECTIONMARK, 0, 1);
+                ::SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+                seen.singleAfterSpace = driver.single.GetLong(0);
+                Click(dialog, IDOK);
+            }});
+        ::DialogBoxParamA(sdk::SDKDialogModule(), "CHECKLISTDLG", nullptr, sdk::SDKDialogFunc,
+                          reinterpret_cast<LPARAM>(&record));
+    }
+    driver.ReleaseDialogClasses();
+    sdk::SDKSetCurrentDialogDriver(nullptr);
+    EXPECT_EQ(seen.rows, 3);  // the item naming no tag has no row
+    EXPECT_EQ(seen.checkAfterClick, 1);
+    EXPECT_EQ(seen.rowsAfterSelect, "Bits");
+    EXPECT_EQ(seen.singleAfterSpace, 1);
 }

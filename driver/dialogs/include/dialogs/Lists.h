@@ -7,5 +7,6 @@ namespace sdk {
 
 extern const SDKControlClass kComboBoxClass;
 extern const SDKControlClass kListBoxClass;
+extern const SDKControlClass kCheckListClass;
 
 }  // namespace sdk
