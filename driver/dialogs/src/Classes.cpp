@@ -29,6 +29,9 @@ const SDKControlClass* const kClasses[] = {
 
 std::span<const SDKControlClass* const> SDKControlClasses() { return kClasses; }
 
+SDKWindowClassSetC::SDKWindowClassSetC() { SDKRegisterControlClasses(true); }
+SDKWindowClassSetC::~SDKWindowClassSetC() { SDKRegisterControlClasses(false); }
+
 void SDKRegisterControlClasses(bool on) {
     HINSTANCE module = SDKDialogModule();
     if (on) {

@@ -2,6 +2,8 @@
 
 #include "dialogs/Engine.h"
 
+#include <memory>
+
 #include "dialogs/Classes.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Sheet.h"
@@ -59,12 +61,18 @@ public:
             return false;
         });
     }
-    void RegisterClasses(bool on) override { SDKRegisterControlClasses(on); }
+    void RegisterClasses(bool on) override {
+        if (on && !m_pClasses) m_pClasses = std::make_unique<SDKWindowClassSetC>();
+        if (!on) m_pClasses.reset();
+    }
     std::int32_t AddPanel(SDKPanelRecord& record) override {
         record.id = SDKPanelList().Add(record);
         return record.id;
     }
     void SetDialogDriver(SDKDriverBaseC* driver) override { SDKSetCurrentDialogDriver(driver); }
+
+private:
+    std::unique_ptr<SDKWindowClassSetC> m_pClasses;
 };
 
 }  // namespace

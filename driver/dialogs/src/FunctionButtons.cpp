@@ -118,6 +118,12 @@ private:
     bool m_bStatic;
 };
 
+/// The same function call, shown as a static text that reacts to a click.
+class SDKStaticPushFuncC : public SDKPushFuncC {
+public:
+    SDKStaticPushFuncC() : SDKPushFuncC(true) {}
+};
+
 LRESULT FunctionButtonProc(HWND window, UINT message, WPARAM w, LPARAM l, bool isStatic) {
     auto* object = static_cast<SDKPushFuncC*>(SDKCustCtrlC::FromWindow(window));
     try {

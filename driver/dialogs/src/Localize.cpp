@@ -26,7 +26,7 @@ struct FontMetrics {
     int height = 0;
 };
 
-FontMetrics MeasureFont(HWND window, HFONT font) {
+FontMetrics SDKGetFontMetrics(HWND window, HFONT font) {
     FontMetrics metrics;
     HDC windowDc = ::GetDC(window);
     HDC memory = ::CreateCompatibleDC(windowDc);
@@ -86,8 +86,8 @@ HFONT SDKFontFromKey(const std::string& key) {
 void SDKScaleToFont(HWND window, HFONT font) {
     if (!font) return;
     const HFONT current = reinterpret_cast<HFONT>(::SendMessageA(window, WM_GETFONT, 0, 0));
-    const FontMetrics before = MeasureFont(window, current);
-    const FontMetrics after = MeasureFont(window, font);
+    const FontMetrics before = SDKGetFontMetrics(window, current);
+    const FontMetrics after = SDKGetFontMetrics(window, font);
     if (before.averageWidth <= 0 || before.height <= 0) return;
     RECT outer = {}, client = {};
     ::GetWindowRect(window, &outer);

@@ -61,7 +61,7 @@ struct PanelItem {
 };
 
 std::vector<PanelItem> PanelItems(SDKDriverBaseC& driver, HWND sheet, const SDKPanelRecord& record,
-                                  const SDKTemplate& dialog, int panelWidth) {
+                                  const SDKDlgTemplateReaderC& dialog, int panelWidth) {
     std::vector<PanelItem> items;
     HWND tab = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
     RECT tabClient = {};
@@ -76,7 +76,7 @@ std::vector<PanelItem> PanelItems(SDKDriverBaseC& driver, HWND sheet, const SDKP
         frame.pixels.bottom = frame.pixels.top + tabClient.bottom;
         items.push_back(frame);
     }
-    for (const SDKTemplateItem& control : dialog.items) {
+    for (const SDKDlgItemC& control : dialog.items) {
         PanelItem item;
         item.className = Narrow(control.className);
         item.title = Narrow(control.title);

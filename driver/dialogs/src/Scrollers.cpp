@@ -142,6 +142,16 @@ void SDKScrollC::OnScroll(int code, std::int32_t track) {
     m_pDriver->UpdateControls(0);
 }
 
+class SDKHScrollC : public SDKScrollC {
+public:
+    SDKHScrollC() : SDKScrollC(false) {}
+};
+
+class SDKVScrollC : public SDKScrollC {
+public:
+    SDKVScrollC() : SDKScrollC(true) {}
+};
+
 LRESULT ScrollProc(HWND window, UINT message, WPARAM w, LPARAM l, bool vertical) {
     auto* scroll = static_cast<SDKScrollC*>(SDKCustCtrlC::FromWindow(window));
     try {

@@ -67,7 +67,7 @@ std::string BuildCaption(SDKDriverBaseC& driver, const std::string& format) {
 }
 
 /// Tab title and help topic from the template's caption "Title,topic".
-void ReadPageTitle(SheetPage& page) {
+void SDKReadPageTitle(SheetPage& page) {
     page.topic = page.name;
     HINSTANCE module = SDKDialogModule();
     HRSRC resource = ::FindResourceA(module, page.name.c_str(), MAKEINTRESOURCEA(5));
@@ -107,7 +107,7 @@ std::vector<SheetPage> BuildPages(SDKDriverBaseC& driver, const std::string& lis
                                L"RIRAZ Error", MB_OK);
             continue;
         }
-        ReadPageTitle(page);
+        SDKReadPageTitle(page);
         pages.push_back(std::move(page));
     }
     return pages;

@@ -115,7 +115,7 @@ std::u16string AtomClass(std::uint16_t atom) {
     }
 }
 
-bool ReadItem(Reader& reader, bool extended, SDKTemplateItem& item) {
+bool ReadItem(Reader& reader, bool extended, SDKDlgItemC& item) {
     reader.AlignToLong();
     std::uint16_t x = 0, y = 0, cx = 0, cy = 0;
     if (extended) {
@@ -152,14 +152,14 @@ std::optional<SDKTemplateHeader> ReadTemplateHeader(std::span<const std::uint8_t
     return ReadHeader(reader);
 }
 
-std::optional<SDKTemplate> ReadTemplate(std::span<const std::uint8_t> bytes) {
+std::optional<SDKDlgTemplateReaderC> ReadTemplate(std::span<const std::uint8_t> bytes) {
     Reader reader(bytes);
-    SDKTemplate result;
+    SDKDlgTemplateReaderC result;
     auto header = ReadHeader(reader);
     if (!header) return std::nullopt;
     result.header = std::move(*header);
     for (std::int32_t i = 0; i < result.header.itemCount; ++i) {
-        SDKTemplateItem item;
+        SDKDlgItemC item;
         if (!ReadItem(reader, result.header.extended, item)) return std::nullopt;
         result.items.push_back(std::move(item));
     }

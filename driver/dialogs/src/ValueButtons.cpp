@@ -31,6 +31,8 @@ public:
 private:
     bool IsChecked() const { return ::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
     void SetCheck(bool checked);
+    /// Only the checked radio of a group is a tab stop.
+    void UpdateTabStop();
     void WriteValue(const std::string& text);
 
     ButtonKind m_kind;
@@ -71,6 +73,12 @@ void SDKValueButtonC::SetCheck(bool checked) {
     if (m_kind == ButtonKind::Radio) ::SendMessageA(m_hControl, BM_SETCHECK, state, 0);
 }
 
+void SDKValueButtonC::UpdateTabStop() {
+    LONG_PTR style = ::GetWindowLongPtrA(m_hControl, GWL_STYLE);
+    style = IsChecked() ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    ::SetWindowLongPtrA(m_hControl, GWL_STYLE, style);
+}
+
 void SDKValueButtonC::Refresh() {
     if (!m_pTag) return;
     try {
@@ -89,12 +97,7 @@ void SDKValueButtonC::Refresh() {
         const std::string value = Localized(m_pszText1);
         SetCheck(m_pTag->GetValueString(0, m_dwFlags) == value);
         EnableWindows(MayEnable(Create(value.c_str())));
-        if (m_kind == ButtonKind::Radio) {
-            LONG_PTR style = ::GetWindowLongPtrA(m_hControl, GWL_STYLE);
-            style =
-                IsChecked() ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-            ::SetWindowLongPtrA(m_hControl, GWL_STYLE, style);
-        }
+        if (m_kind == ButtonKind::Radio) UpdateTabStop();
         ShowLinkedControls(true);
     } catch (int code) {
         ShowError(code);
@@ -136,6 +139,33 @@ void SDKValueButtonC::OnCommand() {
     m_pDriver->UpdateControls(0);
 }
 
+class SDKCheckBoxC : public SDKValueButtonC {
+public:
+    SDKCheckBoxC() : SDKValueButtonC(ButtonKind::Check) {}
+};
+
+class SDKRadioC : public SDKValueButtonC {
+public:
+    SDKRadioC() : SDKValueButtonC(ButtonKind::Radio) {}
+};
+
+class SDKPushButtonC : public SDKValueButtonC {
+public:
+    SDKPushButtonC() : SDKValueButtonC(ButtonKind::Push) {}
+};
+
+SDKValueButtonC* NewButton(ButtonKind kind) {
+    switch (kind) {
+    case ButtonKind::Check:
+        return new (std::nothrow) SDKCheckBoxC;
+    case ButtonKind::Radio:
+        return new (std::nothrow) SDKRadioC;
+    case ButtonKind::Push:
+        return new (std::nothrow) SDKPushButtonC;
+    }
+    return nullptr;
+}
+
 LRESULT CreateButton(HWND window, LPARAM l, ButtonKind kind) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
     const DWORD style = static_cast<DWORD>(create->style);
@@ -151,7 +181,7 @@ LRESULT CreateButton(HWND window, LPARAM l, ButtonKind kind) {
         childStyle = WS_CHILD | (style & (WS_VISIBLE | WS_GROUP | WS_TABSTOP)) | BS_PUSHBUTTON;
         break;
     }
-    auto* object = new (std::nothrow) SDKValueButtonC(kind);
+    SDKValueButtonC* object = NewButton(kind);
     const LRESULT answer =
         SDKCreateControl(window, l, object, "BUTTON", childStyle, kind != ButtonKind::Push);
     if (answer < 0) return -1;

@@ -22,7 +22,7 @@ struct SDKTemplateHeader {
 };
 
 /// One control of a template: its record, class (an atom as its class name) and title.
-struct SDKTemplateItem {
+struct SDKDlgItemC {
     std::uint32_t helpId = 0, exStyle = 0, style = 0;
     std::int16_t x = 0, y = 0, cx = 0, cy = 0;
     std::uint32_t id = 0;
@@ -31,14 +31,14 @@ struct SDKTemplateItem {
     std::optional<std::uint16_t> titleOrdinal;
 };
 
-struct SDKTemplate {
+struct SDKDlgTemplateReaderC {
     SDKTemplateHeader header;
-    std::vector<SDKTemplateItem> items;
+    std::vector<SDKDlgItemC> items;
 };
 
 /// The header of a classic or extended dialog template; none when the bytes end too early.
 std::optional<SDKTemplateHeader> ReadTemplateHeader(std::span<const std::uint8_t> bytes);
 /// The whole template; none when it ends before its last control.
-std::optional<SDKTemplate> ReadTemplate(std::span<const std::uint8_t> bytes);
+std::optional<SDKDlgTemplateReaderC> ReadTemplate(std::span<const std::uint8_t> bytes);
 
 }  // namespace sdk
