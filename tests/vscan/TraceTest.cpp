@@ -54,7 +54,8 @@ TEST(Trace, WriteLogNamesTheScanThreads) {
     EXPECT_EQ(std::string(vscan::CommandName(0xC6)), "CheckScanSize");
     EXPECT_EQ(std::string(vscan::CommandName(0x99)), "UnknownCommand");
     // The raw scan went into one dump beside the log, its header counting every line.
-    const std::string raw = ReadAll(vscan::TraceFolder() + vscan::RawImageDumpName());
+    const std::string raw =
+        ReadAll(vscan::CVlmTraceLog::Instance()->Folder() + vscan::RawImageDumpName());
     ASSERT_GT(raw.size(), 256u);
     EXPECT_EQ(raw.compare(0, 11, "height=300\r"), 0) << raw.substr(0, 40);
     EXPECT_NE(raw.find("\r\n\r\nData:"), std::string::npos);

@@ -150,9 +150,9 @@ std::string RawImageDumpName() {
     return g_rawName;
 }
 
-bool DumpRawImage(const CVlmImageRaster& raster) {
+bool CVlmTraceLog::DumpRawImage(const CVlmImageRaster& raster) {
     if (raster.Empty()) return false;
-    const std::string path = TraceFolder() + RawImageDumpName();
+    const std::string path = Folder() + RawImageDumpName();
     std::FILE* opened = std::fopen(path.c_str(), "r+b");
     if (opened == nullptr) opened = std::fopen(path.c_str(), "w+b");
     File file(opened);

@@ -25,8 +25,6 @@ std::string LocalTimeName(const char* format);
 
 /// Names the raw dump file of the page that starts now, after the local time.
 void StartRawImageDump();
-/// Appends a block to the raw dump file; its 256-byte text header counts the lines so far.
-bool DumpRawImage(const CVlmImageRaster& raster);
 /// The current raw dump file name (empty before the first page start).
 std::string RawImageDumpName();
 

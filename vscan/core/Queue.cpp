@@ -63,13 +63,15 @@ std::string DescribeTag(const CVlmTagMsg& tag) {
     }
 }
 
-void TraceMessage(const char* label, const CVlmMsg* message) {
-    if (!TraceOn() || message == nullptr) return;
+}  // namespace
+
+bool CVlmTraceLog::DumpMessage(const char* label, const CVlmMsg* message) {
+    if (!Enabled() || message == nullptr) return false;
     if (const auto* image = dynamic_cast<const CVlmImgMsg*>(message); image && image->m_raster) {
         Trace("%s,(pMsg=0x%x)%s w=%d,h=%d,dpi=%d", label, Address(message),
               KindName(message->GetType()), image->m_raster->GetWidth(),
               image->m_raster->GetHeight(), image->m_raster->Info().xres);
-        return;
+        return true;
     }
     const auto* tag = dynamic_cast<const CVlmTagMsg*>(message);
     const std::string detail =
@@ -79,8 +81,8 @@ void TraceMessage(const char* label, const CVlmMsg* message) {
     if (const auto* error = dynamic_cast<const CVlmErrorMsg*>(message)) {
         TraceHex("Error Sense Data", error->m_sense.Bytes());
     }
+    return true;
 }
-}  // namespace
 
 CVlmSemaphoreMsg::~CVlmSemaphoreMsg() {
     if (m_semaphore) m_semaphore->Release();
@@ -105,13 +107,13 @@ bool CVlmMsgQueue::Insert(MsgPtr& message, bool front) {
 bool CVlmMsgQueue::Push(MsgPtr& message) {
     if (!message) return false;
     const bool abort = message->GetType() == VLM_MSG_ABORT;
-    TraceMessage(abort ? "PushTop" : "Push", message.get());
+    CVlmTraceLog::Instance()->DumpMessage(abort ? "PushTop" : "Push", message.get());
     return Insert(message, abort);
 }
 
 bool CVlmMsgQueue::PushTop(MsgPtr& message) {
     if (!message) return false;
-    TraceMessage("PushTop", message.get());
+    CVlmTraceLog::Instance()->DumpMessage("PushTop", message.get());
     return Insert(message, true);
 }
 
@@ -122,7 +124,7 @@ MsgPtr CVlmMsgQueue::Pop() {
     m_items.pop_front();
     lock.unlock();
     m_changed.notify_all();
-    TraceMessage("Pop", message.get());
+    CVlmTraceLog::Instance()->DumpMessage("Pop", message.get());
     return message;
 }
 

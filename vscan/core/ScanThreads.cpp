@@ -201,7 +201,7 @@ bool CVlmVSDessa::ImageDataStart() {
 
 bool CVlmVSDessa::ImageData(std::unique_ptr<CVlmImageRaster> block) {
     if (m_imageStartPending && !ImageDataStart()) return false;
-    if (m_rawDump) DumpRawImage(*block);
+    if (m_rawDump) CVlmTraceLog::Instance()->DumpRawImage(*block);
     if (!PushScan(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(block)))) {
         Trace("Torva Trace :m_qScanImage.Push((CVlmMsg *)ImgMsg.Detach()) error");
         return false;
@@ -223,7 +223,7 @@ bool CVlmVSDessa::ImageDataEnd(std::unique_ptr<CVlmImageRaster> block,
         const std::size_t line = block->Info().LineBytes();
         const std::size_t bytes = size - residue;
         if (!block->Resize(line == 0 ? bytes : bytes / line * line)) return false;
-        if (m_rawDump && !block->Empty()) DumpRawImage(*block);
+        if (m_rawDump && !block->Empty()) CVlmTraceLog::Instance()->DumpRawImage(*block);
         if (!block->Empty() &&
             !PushScan(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(block))))
             return false;

@@ -20,18 +20,8 @@ namespace {
 constexpr long kSizeLimit = 0x80000;
 constexpr int kLineChars = 1024;
 
-struct TraceLog {
-    std::mutex lock;
-    bool enabled = false;
-    std::string path;
-};
-
-TraceLog& Log() {
-    static TraceLog log;
-    return log;
-}
-
-thread_local const char* t_name = nullptr;
+std::mutex g_writers;  // serialises the rotation check and the write
+thread_local std::string t_name;
 
 std::string Numbered(const std::string& path, int k) {
     const auto slash = path.find_last_of("\\/");
@@ -57,7 +47,7 @@ void RotateIfLarge(const std::string& path) {
     std::rename(path.c_str(), Numbered(path, 0).c_str());
 }
 
-void WriteLine(const char* text) {
+bool WriteLine(const std::string& path, const char* text) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
@@ -65,54 +55,28 @@ void WriteLine(const char* text) {
         static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     const auto id =
         static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-    TraceLog& log = Log();
-    std::lock_guard guard(log.lock);
-    const std::tm* t = std::localtime(&seconds);
+    std::tm t{};
+#if defined(_WIN32)
+    localtime_s(&t, &seconds);
+#else
+    localtime_r(&seconds, &t);
+#endif
     char prefix[80];
-    qx::FormatInto(prefix, "%04d/%02d/%02d %02d:%02d:%02d.%03d  [%-8s:%08x]  ", t->tm_year + 1900,
-                   t->tm_mon + 1, t->tm_mday, t->tm_hour, t->tm_min, t->tm_sec, millis,
-                   t_name != nullptr ? t_name : "FENK", id);
-    RotateIfLarge(log.path);
-    std::FILE* file = std::fopen(log.path.c_str(), "ab");
-    if (file == nullptr) return;
+    qx::FormatInto(prefix, "%04d/%02d/%02d %02d:%02d:%02d.%03d  [%-8s:%08x]  ", t.tm_year + 1900,
+                   t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, millis,
+                   t_name.empty() ? "FENK" : t_name.c_str(), id);
+    std::lock_guard guard(g_writers);
+    RotateIfLarge(path);
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) return false;
     std::fputs(prefix, file);
-    std::fputs(text, file);
+    if (text != nullptr) std::fputs(text, file);
     std::fputs("\r\n", file);
     std::fclose(file);
+    return true;
 }
 
-}  // namespace
-
-bool TraceOn() { return Log().enabled; }
-
-void OpenTrace() {
-    if (GetHost().ReadSwitch(Key::Library, "WriteLog", 0) == 0) return;
-    TraceLog& log = Log();
-    log.path = GetHost().TempFolder() + "VlmVSMirva.log";
-    log.enabled = true;
-    SetThreadTraceName("APPLI");
-    Trace("-----------------------------------------------");
-    Trace("Name = %s", "VlmVSMirva.log");
-    Trace("Module = %08Xh", static_cast<unsigned>(GetHost().ModuleHandle()));
-}
-
-void CloseTrace() {
-    Log().enabled = false;
-    SetThreadTraceName(nullptr);
-}
-
-void Trace(const char* format, ...) {
-    if (!TraceOn()) return;
-    char text[kLineChars];
-    va_list args;
-    va_start(args, format);
-    qx::FormatIntoV(text, format, args);  // cut to the buffer, never past it
-    va_end(args);
-    WriteLine(text);
-}
-
-void TraceHex(const char* label, std::span<const std::uint8_t> bytes) {
-    if (!TraceOn()) return;
+std::string HexLine(const char* label, std::span<const std::uint8_t> bytes) {
     std::string line = label != nullptr && *label != 0 ? std::string(label) + "   " : std::string();
     auto put = [&](std::span<const std::uint8_t> part) {
         char hex[4];
@@ -128,7 +92,76 @@ void TraceHex(const char* label, std::span<const std::uint8_t> bytes) {
     } else {
         put(bytes);
     }
-    WriteLine(line.c_str());
+    return line;
+}
+
+}  // namespace
+
+CVlmTraceLog* CVlmTraceLog::Instance() {
+    static CVlmTraceLog log;
+    return &log;
+}
+
+void CVlmTraceLog::Destroy() {
+    Instance()->m_enabled = false;
+    ClearThreadTraceName();
+}
+
+bool CVlmTraceLog::Open(const char* fileName) {
+    if (fileName == nullptr) return false;
+    m_path = GetHost().TempFolder() + fileName;
+    m_enabled = true;
+    return true;
+}
+
+bool CVlmTraceLog::Write(const char* text) { return m_enabled && WriteLine(m_path, text); }
+
+bool CVlmTraceLog::Printf(const char* format, ...) {
+    if (!m_enabled) return false;
+    char text[kLineChars];
+    va_list args;
+    va_start(args, format);
+    qx::FormatIntoV(text, format, args);  // cut to the buffer, never past it
+    va_end(args);
+    return WriteLine(m_path, text);
+}
+
+bool CVlmTraceLog::Dump(const std::uint8_t* bytes, const char* label, std::size_t length) {
+    if (!m_enabled) return false;
+    return WriteLine(m_path, HexLine(label, {bytes, bytes == nullptr ? 0 : length}).c_str());
+}
+
+std::string CVlmTraceLog::Folder() const {
+    if (!m_enabled) return {};
+    const auto slash = m_path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1);
+}
+
+bool TraceOn() { return CVlmTraceLog::Instance()->Enabled(); }
+
+void OpenTrace() {
+    if (GetHost().ReadSwitch(Key::Library, "WriteLog", 0) == 0) return;
+    CVlmTraceLog* log = CVlmTraceLog::Instance();
+    if (!log->Open("VlmVSMirva.log")) return;
+    SetThreadTraceName("APPLI");
+    log->Write("-----------------------------------------------");
+    log->Printf("Name = %s", "VlmVSMirva.log");
+    log->Printf("Module = %08Xh", static_cast<unsigned>(GetHost().ModuleHandle()));
+}
+
+void Trace(const char* format, ...) {
+    CVlmTraceLog* log = CVlmTraceLog::Instance();
+    if (!log->Enabled()) return;
+    char text[kLineChars];
+    va_list args;
+    va_start(args, format);
+    qx::FormatIntoV(text, format, args);
+    va_end(args);
+    log->Write(text);
+}
+
+void TraceHex(const char* label, std::span<const std::uint8_t> bytes) {
+    CVlmTraceLog::Instance()->Dump(bytes.data(), label, bytes.size());
 }
 
 const char* CommandName(std::uint8_t opcode) {
@@ -164,27 +197,22 @@ std::size_t TracedBlockLength(std::uint8_t opcode) {
 }
 }  // namespace
 
-void TraceCommand(const char* label, const std::uint8_t* cdb, const std::uint8_t* data,
-                  std::uint32_t length) {
-    if (!TraceOn() || cdb == nullptr) return;
+bool CVlmTraceLog::DumpCommand(const char* label, const std::uint8_t* cdb, const std::uint8_t* data,
+                               std::uint32_t length) {
+    if (!m_enabled || cdb == nullptr) return false;
     std::string head = label != nullptr ? std::string(label) + ": " : std::string();
     head += CommandName(cdb[0]);
     const std::size_t n = TracedBlockLength(cdb[0]);
-    if (n == 0) {
-        WriteLine(head.c_str());
-    } else {
-        TraceHex(head.c_str(), {cdb, n});
-    }
-    if (data != nullptr) TraceHex((head + ": Data").c_str(), {data, length});
+    const bool written = n == 0 ? Write(head.c_str()) : Dump(cdb, head.c_str(), n);
+    if (written && data != nullptr) Dump(data, (head + ": Data").c_str(), length);
+    return written;
 }
 
-std::string TraceFolder() {
-    TraceLog& log = Log();
-    if (!log.enabled) return {};
-    const auto slash = log.path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : log.path.substr(0, slash + 1);
+bool SetThreadTraceName(const char* name) {
+    t_name = name != nullptr ? name : "";
+    return true;
 }
 
-void SetThreadTraceName(const char* name) { t_name = name; }
+void ClearThreadTraceName() { t_name.clear(); }
 
 }  // namespace vscan

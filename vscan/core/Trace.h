@@ -1,6 +1,7 @@
 #pragma once
-// The library's trace log. Off unless "WriteLog" switches it on; every caller tests TraceOn() (or
-// calls Trace, which tests it) before any formatting is done.
+// The library's trace log. Off unless "WriteLog" switches it on when the library loads; every
+// writer tests that first, before any formatting is done. Trace and TraceHex are the short forms
+// of the log's Printf and Dump.
 
 #include <cstdint>
 #include <span>
@@ -8,20 +9,49 @@
 
 namespace vscan {
 
+class CVlmImageRaster;
+class CVlmMsg;
+
+class CVlmTraceLog {
+public:
+    /// The process's log, made on first use.
+    static CVlmTraceLog* Instance();
+    /// Ends logging (the library unloads).
+    static void Destroy();
+
+    /// Logs from now on to the file of this name in the temporary folder.
+    bool Open(const char* fileName);
+    bool Enabled() const { return m_enabled; }
+    /// One line: the time, the thread's name and id, the text.
+    bool Write(const char* text);
+    /// One formatted line, cut to 1023 characters.
+    bool Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// The label, three blanks and the bytes in hex; above 64 bytes the first and last 32.
+    bool Dump(const std::uint8_t* bytes, const char* label, std::size_t length);
+    /// The label, the command's name and its block's bytes, then its data.
+    bool DumpCommand(const char* label, const std::uint8_t* cdb, const std::uint8_t* data,
+                     std::uint32_t length);
+    /// A queue operation on a message, with what the message carries.
+    bool DumpMessage(const char* label, const CVlmMsg* message);
+    /// Appends a raw block to the page's raw dump file beside the log.
+    bool DumpRawImage(const CVlmImageRaster& raster);
+    /// The folder of the log file, ending in a separator; empty when no log is open.
+    std::string Folder() const;
+
+private:
+    bool m_enabled = false;
+    std::string m_path;
+};
+
 bool TraceOn();
-/// Opens the log when the switch asks for it; called once when the library loads.
+/// Opens the log when "WriteLog" asks for it; called once when the library loads.
 void OpenTrace();
-void CloseTrace();
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TraceHex(const char* label, std::span<const std::uint8_t> bytes);
-/// The command trace: the label, the operation's name and the block's bytes, then its data.
-void TraceCommand(const char* label, const std::uint8_t* cdb, const std::uint8_t* data,
-                  std::uint32_t length);
 /// The name of a command's operation code in the trace ("UnknownCommand" for others).
 const char* CommandName(std::uint8_t opcode);
-/// The folder of the log file, ending in a separator; empty when no log is open.
-std::string TraceFolder();
-/// Names the calling thread in the log ("TORVA", "MELDANOR"); null removes the name.
-void SetThreadTraceName(const char* name);
+/// Names the calling thread in the log ("TORVA", "MELDANOR").
+bool SetThreadTraceName(const char* name);
+void ClearThreadTraceName();
 
 }  // namespace vscan

@@ -56,13 +56,14 @@ void CVlmVSBase::Notify(int error) {
 template <typename Call>
 int CVlmVSBase::DeviceCall(const std::uint8_t* cdb, std::span<const std::uint8_t> data,
                            CVlmRequestSenseData* sense, Call call) {
-    TraceCommand("Exec(in)", cdb, data.data(), static_cast<std::uint32_t>(data.size()));
+    CVlmTraceLog::Instance()->DumpCommand("Exec(in)", cdb, data.data(),
+                                          static_cast<std::uint32_t>(data.size()));
     CallSense captured;
     CallSense* outer = t_callSense;
     t_callSense = &captured;
     const int result = call();
     t_callSense = outer;
-    TraceCommand("Exec(out)", cdb, nullptr, 0);
+    CVlmTraceLog::Instance()->DumpCommand("Exec(out)", cdb, nullptr, 0);
     if (result != 0) {
         Trace("Exec(out): return value = %d", result);
         TraceHex("Exec(out): SenseData", captured.sense.Bytes());
@@ -199,15 +200,15 @@ int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uin
         Trace("CVlmVS::OnCommand lpCDB == NULL");
         return -4996;
     }
-    TraceCommand("OnCommand(driver in)", cdb, data, length);
+    CVlmTraceLog::Instance()->DumpCommand("OnCommand(driver in)", cdb, data, length);
     int result;
     try {
         result = Dispatch(cdb, cdbLength, data, length);
     } catch (...) {
-        TraceCommand("unKnown throw error", cdb, nullptr, 0);
+        CVlmTraceLog::Instance()->DumpCommand("unKnown throw error", cdb, nullptr, 0);
         return -4997;
     }
-    TraceCommand("OnCommand(driver out)", cdb, nullptr, 0);
+    CVlmTraceLog::Instance()->DumpCommand("OnCommand(driver out)", cdb, nullptr, 0);
     if (result != 0) {
         Trace("OnCommand(driver out): return value = %d", result);
         std::lock_guard senseLock(m_senseLock);
@@ -359,7 +360,7 @@ bool CVlmVS::StartThread() {
             } catch (...) {
                 Trace("unKnown throw error");
             }
-            SetThreadTraceName(nullptr);
+            ClearThreadTraceName();
             m_scanEnded = true;
         });
     } catch (...) {
@@ -375,7 +376,7 @@ bool CVlmVS::StartThread() {
             } catch (...) {
                 Trace("unKnown throw error");
             }
-            SetThreadTraceName(nullptr);
+            ClearThreadTraceName();
             m_editEnded = true;
         });
     } catch (...) {
