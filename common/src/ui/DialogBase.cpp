@@ -11,6 +11,11 @@ INT_PTR DialogBase::ShowModal(HINSTANCE instance, LPCWSTR name, HWND owner) {
     return ::DialogBoxParamW(instance, name, owner, Procedure, reinterpret_cast<LPARAM>(this));
 }
 
+HWND DialogBase::Create(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND parent) {
+    return ::CreateDialogIndirectParamW(instance, dialog, parent, Procedure,
+                                        reinterpret_cast<LPARAM>(this));
+}
+
 void DialogBase::ServePage(PROPSHEETPAGEW& page) {
     page.pfnDlgProc = PageProcedure;
     page.lParam = reinterpret_cast<LPARAM>(this);

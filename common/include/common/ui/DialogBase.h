@@ -24,6 +24,9 @@ public:
     /// Runs the dialog modally from a template in memory or a named resource.
     INT_PTR ShowModal(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND owner);
     INT_PTR ShowModal(HINSTANCE instance, LPCWSTR name, HWND owner);
+    /// Creates the dialog modeless from a template in memory, as a child when the template says
+    /// WS_CHILD; null when it cannot be created.
+    HWND Create(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND parent);
     /// Serves the property page described by `page` with this object (sets its procedure and
     /// parameter); the object must outlive the page's window.
     void ServePage(PROPSHEETPAGEW& page);

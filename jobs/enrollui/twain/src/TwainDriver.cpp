@@ -106,11 +106,13 @@ int CTwainDriver::IsBusy() {
 }
 
 BOOL CTwainDriver::Setting(HWND window) {
+    m_settingOpened = false;
     if (!OpenDriver()) {
         ScanLogLine("CTwainDriver::Setting Not Open Driver");
         return FALSE;
     }
-    return SetupSource(window);
+    m_settingOpened = SetupSource(window) != FALSE;
+    return m_settingOpened;
 }
 
 BOOL CTwainDriver::Setting(HWND window, int disableItems) {

@@ -42,6 +42,9 @@ public:
     BOOL Setting(HWND window, int disableItems) override;
     BOOL Setting(HWND window) override;
     BOOL Select(HWND window) override;
+    /// True when the last Setting opened the source's settings window (the scan thread's answer
+    /// to the setting request is 0 either way); read it after that request returned.
+    bool SettingOpened() const { return m_settingOpened; }
     BOOL MessageHook(MSG* message) override { return TwainMessageHook(message); }
     void ScanPageEnd(HANDLE image, int failed);
     void ScanBatchEnd() override;
@@ -222,6 +225,7 @@ private:
     int m_windowCountFlags = -1;
     int m_jpegSupport = -1;
     BOOL m_yieldSwitch = 0;
+    bool m_settingOpened = false;
     bool m_batchFailed = false;
     std::uint8_t* m_reserved = nullptr;  // start of the image range
     std::uint32_t m_reserveBytes = 0;

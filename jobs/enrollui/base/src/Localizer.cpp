@@ -1,0 +1,101 @@
+// The localisation library is bound once per process and never freed: texts looked up from it may
+// be in use until the process ends.
+
+#include "enrollui/base/Localizer.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "VlmClassLib/SharedFiles.h"
+#include "enrollui/base/Services.h"
+
+namespace enrollui {
+
+namespace {
+
+using SetLocaleFn = int(WINAPI*)(LANGID);
+using AddFileAFn = int(WINAPI*)(const char*);
+using LookupAWFn = const wchar_t*(WINAPI*)(const char*, int*);
+using W2AFn = char*(WINAPI*)(char*, const wchar_t*, int);
+
+struct Binding {
+    HMODULE module = nullptr;
+    SetLocaleFn setLocale = nullptr;
+    FARPROC getLocale = nullptr;
+    AddFileAFn addFileA = nullptr;
+    FARPROC addFileW = nullptr;
+    FARPROC clearFiles = nullptr;
+    LookupAWFn lookupAW = nullptr;
+    FARPROC lookupWW = nullptr;
+    FARPROC a2w = nullptr;
+    W2AFn w2a = nullptr;
+    FARPROC dialog = nullptr;
+};
+
+Binding& Bound() {
+    static Binding binding;
+    return binding;
+}
+
+template <typename Fn>
+Fn Export(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+HMODULE LoadLocalizer() {
+    const std::string folder = HostFolder();
+    for (const char* name : {"\\orvloc.dll", "\\vlmloc.dll"}) {
+        if (HMODULE module = vlm::LoadSharedLibrary((folder + name).c_str(), nullptr, 0))
+            return module;
+    }
+    for (const char* name : {"orvloc.dll", "vlmloc.dll"}) {
+        if (HMODULE module = vlm::LoadSharedLibrary(name, nullptr, 0)) return module;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool BindLocalizer() {
+    Binding& b = Bound();
+    if (b.module) return true;
+    HMODULE module = LoadLocalizer();
+    if (!module) return false;
+    b.module = module;
+    b.setLocale = Export<SetLocaleFn>(module, "VlmLocalizeSetLocale");
+    b.getLocale = Export<FARPROC>(module, "VlmLocalizeGetLocale");
+    b.addFileA = Export<AddFileAFn>(module, "VlmLocalizeAddFileA");
+    b.addFileW = Export<FARPROC>(module, "VlmLocalizeAddFileW");
+    b.clearFiles = Export<FARPROC>(module, "VlmLocalizeClearFiles");
+    b.lookupAW = Export<LookupAWFn>(module, "VlmLocalizeLookupAW");
+    b.lookupWW = Export<FARPROC>(module, "VlmLocalizeLookupWW");
+    b.a2w = Export<FARPROC>(module, "VlmLocalizeA2W");
+    b.w2a = Export<W2AFn>(module, "VlmLocalizeW2A");
+    b.dialog = Export<FARPROC>(module, "VlmLocalizeDialog");
+    return true;
+}
+
+std::string LookupText(const char* key) {
+    if (!key) return {};
+    const Binding& b = Bound();
+    if (!b.lookupAW || !b.w2a) return key;
+    int bytes = 0;
+    const wchar_t* wide = b.lookupAW(key, &bytes);
+    if (!wide || bytes <= 0) return key;
+    std::vector<char> buffer((static_cast<std::size_t>(bytes) + 3) / 4 * 4 + 4, '\0');
+    const char* text = b.w2a(buffer.data(), wide, bytes);
+    if (!text) return key;
+    return std::string(text, strnlen(text, buffer.size()));
+}
+
+void SetLocalizerLocale(unsigned short languageId) {
+    if (Bound().setLocale) Bound().setLocale(languageId);
+}
+
+int AddLocalizationFile(const std::string& path) {
+    return Bound().addFileA ? Bound().addFileA(path.c_str()) : 0;
+}
+
+}  // namespace enrollui

@@ -1,0 +1,182 @@
+// The copy-job dialog: copies a registered job to another number under a new title.
+
+#include <climits>
+
+#include <commctrl.h>
+
+#include "Dialogs.h"
+#include "DriverSettings.h"
+#include "common/Format.h"
+#include "enrollui/base/Errors.h"
+#include "enrollui/base/JobValues.h"
+#include "enrollui/base/LocalDialog.h"
+#include "enrollui/base/Localizer.h"
+
+namespace enrollui {
+
+namespace {
+
+constexpr UINT kTemplate = 116;
+constexpr int kDestinationEdit = 1065;
+constexpr int kSpin = 1063;
+constexpr int kTitleEdit = 1085;
+constexpr unsigned short kNotRegistered = 2;  // low word of the store's "key absent" success code
+
+bool IsAbsent(HRESULT hr) { return (hr & 0xFFFF) == kNotRegistered; }
+
+class CCopyJobDlg final : public CLocalDialog {
+public:
+    explicit CCopyJobDlg(CGuiSettings& settings) : m_settings(settings) {}
+
+    void SetRange(long min, long max) {
+        m_minimum = min;
+        m_maximum = max;
+    }
+
+    INT_PTR Run(long sourceJobNo) {
+        m_source = sourceJobNo;
+        IJobs& jobs = m_settings.Jobs();
+        CComRef<IJob> source;
+        if (IsAbsent(Check(jobs.get_Job(sourceJobNo, &source))))
+            throw TextError{LookupText("The Job No. is not registered.")};
+        long blank = 0;
+        Check(jobs.get_BlankJob(sourceJobNo, &blank));
+        m_destination = static_cast<int>(blank);
+        m_title = GetString(*source, "title");
+        return RunModal(kTemplate, nullptr);
+    }
+
+protected:
+    void DoDataExchange(CExchange& dx) override {
+        dx.Int(kDestinationEdit, m_destination);
+        dx.Text(kTitleEdit, m_title);
+    }
+
+    BOOL OnInit() override {
+        try {
+            SetCaption(LookupText("Copy"));
+            SetLookupText(1060, "&Copy to");
+            SetLookupText(1066, "&Job title");
+            SetLookupText(IDOK, "OK");
+            SetLookupText(IDCANCEL, "Cancel");
+            SetItemText(1061, qx::Format("No.%02d", static_cast<int>(m_source)));
+            HWND spin = Item(kSpin);
+            HWND destination = Item(kDestinationEdit);
+            HWND title = Item(kTitleEdit);
+            if (!spin || !destination || !title) throw TextError{"no memory"};
+            const auto [lower, upper] = Bounds();
+            ::SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(lower), upper);
+            ::SendMessageW(destination, EM_LIMITTEXT, 2, 0);
+            ::SendMessageW(title, EM_LIMITTEXT, TitleLimit(), 0);
+            ::SetFocus(title);
+            m_settings.modelFlags.SetTitleWarning(0);
+        } catch (...) {
+            ShowCaughtFailure(Window());
+            End(IDABORT);
+        }
+        return FALSE;
+    }
+
+    bool HandleCommand(int id, int code) override {
+        if (id == kTitleEdit && code == EN_UPDATE && m_settings.modelFlags.SingleByteTitle()) {
+            CheckTitle();
+            return true;
+        }
+        return false;
+    }
+
+    void OnOK() override {
+        const std::string caption = LookupText("Error");
+        try {
+            if (m_settings.modelFlags.SingleByteTitle()) {
+                if (ItemText(kTitleEdit).empty() &&
+                    ShowBox(Window(),
+                            LookupText("The job title is not input in edit box. Are You Sure?"),
+                            LookupText("Warning"),
+                            MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+                    ::SetFocus(Item(kTitleEdit));
+                    return;
+                }
+                m_settings.modelFlags.SetTitleWarning(0);
+                if (!CheckTitle()) {
+                    ::SetFocus(Item(kTitleEdit));
+                    return;
+                }
+            }
+            if (Commit()) End(IDOK);
+        } catch (...) {
+            ShowCaughtFailure(Window(), caption);
+        }
+    }
+
+private:
+    int TitleLimit() const { return m_settings.modelFlags.SingleByteTitle() ? 29 : 40; }
+
+    std::pair<long, long> Bounds() const {
+        long jobs = 0;
+        Check(m_settings.Jobs().get_NumOfJob(&jobs));
+        return {std::max(m_minimum, 1L), std::min(m_maximum, jobs)};
+    }
+
+    bool CheckTitle() {
+        CModelFlags& flags = m_settings.modelFlags;
+        if (IsSingleByteText(ItemText(kTitleEdit), CP_ACP)) {
+            flags.SetTitleWarning(0);
+            return true;
+        }
+        if (flags.TitleWarning() == 0) {
+            flags.SetTitleWarning(1);
+            ShowBox(Window(), LookupText("Use single character code."), LookupText("Warning"),
+                    MB_OK | MB_ICONWARNING);
+        }
+        return false;
+    }
+
+    bool Commit() {
+        try {
+            UpdateData(true);
+        } catch (const ValidationFailed&) {
+            return false;
+        }
+        const auto [lower, upper] = Bounds();
+        if (m_destination > upper || m_destination < lower) {
+            std::string text = LookupText(
+                "The copy destination entered is incorrect. Reenter the values for %1 and %2.");
+            ReplaceAll(text, "%1", std::to_string(lower));
+            ReplaceAll(text, "%2", std::to_string(upper));
+            ShowBox(Window(), text, LookupText("Error"), MB_OK);
+            return false;
+        }
+        CComRef<IJob> destination;
+        if (!IsAbsent(Check(m_settings.Jobs().get_Job(m_destination, &destination))) &&
+            ShowBox(Window(), LookupText("Job already exists. Would you want to overwrite?"),
+                    LookupText("Confirmation"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        CBstr title(m_title);
+        Check(m_settings.Jobs().Copy(m_source, m_destination, title.Get()));
+        return true;
+    }
+
+    static void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+
+    CGuiSettings& m_settings;
+    int m_destination = 1;
+    long m_source = 0;
+    long m_maximum = LONG_MAX;
+    long m_minimum = 0;
+    std::string m_title;
+};
+
+}  // namespace
+
+void RunCopyDialog(CGuiSettings& settings, long sourceJobNo, long min, long max) {
+    CCopyJobDlg dialog(settings);
+    if (max >= min) dialog.SetRange(min, max);
+    dialog.Run(sourceJobNo);
+}
+
+}  // namespace enrollui

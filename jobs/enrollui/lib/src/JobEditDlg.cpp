@@ -1,0 +1,220 @@
+#include "JobEditDlg.h"
+
+#include "CaptureDlg.h"
+#include "Dialogs.h"
+#include "DriverSettings.h"
+#include "Pages.h"
+#include "common/Format.h"
+#include "enrollui/base/Localizer.h"
+#include "enrollui/base/Services.h"
+
+namespace enrollui {
+
+namespace {
+
+constexpr UINT kFullTemplate = 108;
+constexpr UINT kShortTemplate = 125;
+constexpr int kTitleEdit = 1085;
+constexpr int kSettingButton = 1020;
+constexpr int kFunctionList = 1018;
+constexpr long kFirstNonScanFunction = SCANNER_START;
+
+int WarningQuestion(HWND owner, const char* key) {
+    return ShowBox(owner, LookupText(key), LookupText("Warning"),
+                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+}
+
+}  // namespace
+
+CJobEditDlg::CJobEditDlg(CGuiSettings& settings) : m_settings(settings) {
+    m_pcSavePage = MakeSaveSettingPage(*this, 119);
+    m_mapiSavePage = MakeSaveSettingPage(*this, 109);
+    m_mailSavePage = MakeSaveSettingPage(*this, 109);
+    m_appSavePage = MakeSaveSettingPage(*this, 119);
+    m_appPage = MakeAppSettingPage(*this);
+    m_mailPage = MakeMailSettingPage(*this);
+    m_printerPage = MakePrinterSettingPage(*this);
+}
+
+CJobEditDlg::~CJobEditDlg() = default;
+
+INT_PTR CJobEditDlg::DoModal(long jobNo) { return Open(jobNo, kFullTemplate); }
+INT_PTR CJobEditDlg::DoModal2(long jobNo) { return Open(jobNo, kShortTemplate); }
+
+IJob& CJobEditDlg::Job() {
+    if (!m_job) throw ComError{E_POINTER};
+    return *m_job;
+}
+
+lmr::CScan& CJobEditDlg::Scan() {
+    if (!m_scan) m_scan = std::make_unique<lmr::CScan>(nullptr);
+    return *m_scan;
+}
+
+INT_PTR CJobEditDlg::Open(long jobNo, UINT templateId) {
+    if (jobNo == 0) throw ComError{E_FAIL};
+    IJobs& jobs = m_settings.Jobs();
+    Check(jobs.get_Job(jobNo, &m_job));
+    m_title = GetString(*m_job, "title");
+    CVariant driver;
+    GetValue(*m_job, "driver", driver);
+    if (driver.IsEmpty() && !m_settings.defaultDriverSetting.empty()) {
+        CVariant bytes;
+        Check(BytesToVariant(m_settings.defaultDriverSetting, bytes.Get()));
+        PutValue(*m_job, "driver", bytes.Get());
+    }
+    Scan();  // the scan thread and the source manager, not yet the source
+    return RunModal(templateId, nullptr);
+}
+
+BOOL CJobEditDlg::OnInit() {
+    SetCaption(LookupText("New/Editing"));
+    SetLookupText(1013, "&Job title");
+    SetLookupText(1016, "&Function");
+    SetLookupText(1021, "Scanner setting:");
+    SetLookupText(kSettingButton, "&Setting...");
+    long jobNo = 0;
+    Check(Job().get_JobNo(&jobNo));
+    SetItemText(1007, qx::Format("%s%d", LookupText("No.").c_str(), static_cast<int>(jobNo)));
+    FillFunctionList();
+    SetUpTitleEdit();
+    for (CJobPage* page : PagesOf(GetLong(Job(), "function id"))) page->Load();
+    for (CJobPage* page :
+         {m_pcSavePage.get(), m_mapiSavePage.get(), m_appSavePage.get(), m_appPage.get(),
+          m_mailPage.get(), m_mailSavePage.get(), m_printerPage.get()}) {
+        if (!page->Create()) throw TextError{"no memory"};
+    }
+    if (!m_bar.CreateChild(105, Window())) throw TextError{"no memory"};
+    ShowPagesOfFunction();
+    return TRUE;
+}
+
+void CJobEditDlg::SetUpTitleEdit() {
+    const bool singleByte = m_settings.modelFlags.SingleByteTitle() != 0;
+    ::SendMessageW(Item(kTitleEdit), EM_LIMITTEXT, singleByte ? 29 : 40, 0);
+    SetItemText(kTitleEdit, m_title);
+    if (m_settings.fixedFunction != 0) {
+        EnableItem(kTitleEdit, false);
+        EnableItem(1013, false);
+        ShowItem(1007, false);
+    }
+}
+
+bool CJobEditDlg::HandleCommand(int id, int code) {
+    if (id == kFunctionList && code == CBN_SELCHANGE) {
+        OnFunctionChange();
+        return true;
+    }
+    if (id == kSettingButton && code == BN_CLICKED) {
+        OpenCapture();
+        return true;
+    }
+    if (id == kTitleEdit && code == EN_UPDATE) {
+        if (m_settings.modelFlags.SingleByteTitle()) CheckSingleByteTitle();
+        return true;
+    }
+    return false;
+}
+
+bool CJobEditDlg::HandleMessage(UINT message, WPARAM, LPARAM, INT_PTR& result) {
+    if (message == CEditOkCancelBar::kOkMessage) {
+        OnOK();
+    } else if (message == CEditOkCancelBar::kCancelMessage) {
+        OnCancel();
+    } else {
+        return false;
+    }
+    result = TRUE;
+    return true;
+}
+
+bool CJobEditDlg::CheckSingleByteTitle() {
+    CModelFlags& flags = m_settings.modelFlags;
+    if (IsSingleByteText(ItemText(kTitleEdit), CP_ACP)) {
+        flags.SetTitleWarning(0);
+        return true;
+    }
+    if (flags.TitleWarning() == 0) {
+        flags.SetTitleWarning(1);
+        ShowBox(Window(), LookupText("Use single character code."), LookupText("Warning"),
+                MB_OK | MB_ICONWARNING);
+    }
+    return false;
+}
+
+bool CJobEditDlg::ConfirmTitle() {
+    if (!m_settings.modelFlags.SingleByteTitle()) return true;
+    if (ItemText(kTitleEdit).empty() &&
+        WarningQuestion(Window(), "The job title is not input in edit box. Are You Sure?") !=
+            IDYES) {
+        ::SetFocus(Item(kTitleEdit));
+        return false;
+    }
+    m_settings.modelFlags.SetTitleWarning(0);
+    if (!CheckSingleByteTitle()) {
+        ::SetFocus(Item(kTitleEdit));
+        return false;
+    }
+    return true;
+}
+
+bool CJobEditDlg::ConfirmScannerSettings() {
+    CVariant driver;
+    GetValue(Job(), "driver", driver);
+    const long function = GetLong(Job(), "function id");
+    if (!driver.IsEmpty() || function >= kFirstNonScanFunction) return true;
+    return WarningQuestion(Window(), "Scanner Setting is not registered. Are You Sure?") == IDYES;
+}
+
+void CJobEditDlg::OnOK() {
+    if (!ConfirmTitle()) return;
+    m_title = ItemText(kTitleEdit);
+    PutString(Job(), "title", m_title);
+    const std::vector<CJobPage*> pages = PagesOf(GetLong(Job(), "function id"));
+    for (CJobPage* page : pages) page->Store();
+    if (!ConfirmScannerSettings()) return;
+    for (CJobPage* page : pages) page->Validate();
+    CheckJobNotRunning(m_settings.runnerMutexName);
+    Check(Job().write());
+    End(IDOK);
+}
+
+void CJobEditDlg::OpenCapture() {
+    CDriverSettingCaptureDlg capture(*this);
+    capture.Run(Window());
+}
+
+bool CJobEditDlg::ProbeScanner() {
+    long connected = 1;
+    if (m_settings.owner) m_settings.owner->FireScannerConnected(connected);
+    if (connected == 0) throw TextError{LookupText("Scanner is not found. Check the cable.")};
+    return Scan().Probe(m_settings.twainSourceName.c_str(), TRUE) != 0;
+}
+
+std::string CJobEditDlg::DriverSettingsText() {
+    CVariant driver;
+    GetValue(Job(), "driver", driver);
+    const std::vector<std::uint8_t> bytes = VariantBytes(driver.Get());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool CJobEditDlg::IsBinaryDriverSetting() {
+    const std::string text = DriverSettingsText();
+    return !text.empty() && IsBinarySettingsText(text);
+}
+
+bool CJobEditDlg::IsPageTypeDetection() {
+    const std::string text = DriverSettingsText();
+    return !text.empty() && IsPageTypeDetectionText(text);
+}
+
+void RunJobEditor(CGuiSettings& settings, long jobNo, EditorForm form) {
+    CJobEditDlg editor(settings);
+    if (form == EditorForm::Full) {
+        editor.DoModal(jobNo);
+    } else {
+        editor.DoModal2(jobNo);
+    }
+}
+
+}  // namespace enrollui

@@ -1,0 +1,249 @@
+// The job editor driven through its window by messages, as a user would.
+
+#include <gtest/gtest.h>
+
+#include "GuiRig.h"
+#include "testsupport/Picture.h"
+#include "testsupport/Watcher.h"
+
+using namespace guitest;
+
+namespace {
+
+constexpr wchar_t kEditor[] = L"New/Editing";
+constexpr int kTitle = 1085, kFunctions = 1018, kSetting = 1020, kFileType = 1078;
+constexpr int kFileName = 1023, kFolder = 1054, kMyPictures = 1038, kMailAddress = 1032;
+constexpr int kOk = 1, kCancel = 2;
+enum FunctionEntry { kSaveAsFile = 0, kPrint, kAttach, kSendMail, kOpenApp, kStart };
+
+int Height(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return rect.bottom - rect.top;
+}
+
+void SetDefaultSettings(GuiRig& rig, const char* text) {
+    const ULONG size = static_cast<ULONG>(strlen(text));
+    Variant bytes;
+    bytes.Raw().vt = VT_ARRAY | VT_I1;
+    bytes.Raw().parray = ::SafeArrayCreateVector(VT_I1, 0, size);
+    void* data = nullptr;
+    ::SafeArrayAccessData(bytes.Raw().parray, &data);
+    memcpy(data, text, size);
+    ::SafeArrayUnaccessData(bytes.Raw().parray);
+    ASSERT_EQ(rig.gui->put_DefaultDriverSetting(*bytes), S_OK);
+}
+
+void SetCheck(HWND root, int id, bool on) {
+    HWND box = FindControl(root, id);
+    ASSERT_TRUE(box);
+    ::SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    Click(root, id);
+}
+
+/// A sink of the editor's scanner question that answers "not connected".
+class Unplugged final : public IDispatch {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, IID_IDispatch)) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
+                                     EXCEPINFO*, UINT*) override {
+        ++calls;
+        if (id == 1 && params->cArgs == 1 && params->rgvarg[0].vt == (VT_BYREF | VT_I4))
+            *params->rgvarg[0].plVal = 0;
+        return S_OK;
+    }
+    int calls = 0;
+};
+
+}  // namespace
+
+TEST(JobEditor, SwapsItsPagesPerFunctionAndCancelWritesNothing) {
+    GuiRig rig;
+    rig.PutJob(2, SCAN_TO_PC, L"Alpha");
+    int saveHeight = 0, mailHeight = 0, noPageHeight = 0;
+    bool settingEnabledWithoutPages = true;
+    DialogHand hand(kEditor, [&](HWND editor) {
+        EXPECT_EQ(WindowText(FindControl(editor, kTitle)), L"Alpha");
+        EXPECT_TRUE(FindControl(editor, kFileType));
+        EXPECT_FALSE(FindControl(editor, 1035)) << "a PC save page never shows Save Image";
+        saveHeight = Height(editor);
+        testsupport::SavePicture(editor, L"editor-save-as-file");
+        SelectCombo(editor, kFunctions, kSendMail);
+        EXPECT_TRUE(FindControl(editor, kMailAddress));
+        EXPECT_TRUE(FindControl(editor, 1035)) << "the mail save page shows Save Image";
+        mailHeight = Height(editor);
+        testsupport::SavePicture(editor, L"editor-send-by-mail");
+        SelectCombo(editor, kFunctions, kStart);
+        EXPECT_FALSE(FindControl(editor, kFileType));
+        settingEnabledWithoutPages = ::IsWindowEnabled(FindControl(editor, kSetting));
+        noPageHeight = Height(editor);
+        testsupport::SavePicture(editor, L"editor-start");
+        Click(editor, kCancel);
+    });
+    EXPECT_EQ(rig.gui->DoModal(2), S_OK);
+    ASSERT_TRUE(hand.Found());
+    EXPECT_GT(mailHeight, saveHeight);
+    EXPECT_LT(noPageHeight, saveHeight);
+    EXPECT_FALSE(settingEnabledWithoutPages);
+    EXPECT_EQ(rig.Number(2, L"function id"), SCAN_TO_PC);
+}
+
+TEST(JobEditor, OkWritesTheTitleAndTheSavePageAfterAskingAboutScannerSettings) {
+    GuiRig rig;
+    rig.PutJob(4, SCAN_TO_PC, L"Alpha");
+    testsupport::ExpectBox(L"Scanner Setting is not registered. Are You Sure?", IDYES);
+    DialogHand hand(kEditor, [&](HWND editor) {
+        SetText(editor, kTitle, L"Beta");
+        SetText(editor, kFileName, L"scan");
+        SetCheck(editor, kMyPictures, false);
+        SetText(editor, kFolder, L"C:\\scans");
+        Click(editor, kOk);
+    });
+    EXPECT_EQ(rig.gui->DoModal(4), S_OK);
+    EXPECT_EQ(testsupport::BoxesSeen().size(), 1u);
+    EXPECT_EQ(rig.Text(4, L"title"), L"Beta");
+    EXPECT_EQ(rig.Text(4, L"filename"), L"scan");
+    EXPECT_EQ(rig.Text(4, L"save_path"), L"C:\\scans");
+    EXPECT_EQ(rig.Number(4, L"mypicture"), 0);
+}
+
+TEST(JobEditor, RefusesBadSaveValuesWithTheirTextsAndKeepsWhatWasTyped) {
+    GuiRig rig;
+    SetDefaultSettings(rig, "SamplesPerPixel=1\r\nBitsPerSample=1\r\n");
+    rig.PutJob(5, SCAN_TO_PC, L"Gamma");
+    const std::wstring folder206(206, L'f');
+    const struct {
+        const wchar_t* name;
+        std::wstring folder;
+        bool myPictures;
+        int fileType;
+        const wchar_t* text;
+    } cases[] = {
+        {L"a:b", L"", true, 0, L"\\ /  * ? < > : | \"    These letters are invalid for file name."},
+        {L"12345678901234567890123456789012", folder206 + L"f", true, 0,
+         L"Total character number of the file name and the saved Folder name is over the "
+         L"limitation."},
+        {L"name", L"", false, 0, L"Input Save Location"},
+        {L"name", L"", true, 3, L"Cannot create JPEG file with binary mode."},
+    };
+    for (const auto& c : cases) testsupport::ExpectBox(c.text);
+    std::vector<std::wstring> kept;
+    bool stayedOpen = true;
+    DialogHand hand(kEditor, [&](HWND editor) {
+        size_t seen = 0;
+        for (const auto& c : cases) {
+            SetText(editor, kFileName, c.name);
+            SetCheck(editor, kMyPictures, c.myPictures);
+            SetText(editor, kFolder, c.folder.c_str());
+            SelectCombo(editor, kFileType, c.fileType);
+            Click(editor, kOk);
+            testsupport::WaitForBoxes(++seen, 5000);
+            ::Sleep(100);
+            stayedOpen = stayedOpen && ::IsWindow(editor);
+            kept.push_back(WindowText(FindControl(editor, kFileName)));
+        }
+        SetText(editor, kFileName, L"12345678901234567890123456789012");
+        SetText(editor, kFolder, folder206.c_str());
+        SelectCombo(editor, kFileType, 0);
+        Click(editor, kOk);  // 206 + 1 + 32 + 21 = 260 bytes: accepted
+    });
+    EXPECT_EQ(rig.gui->DoModal(5), S_OK);
+    const auto boxes = testsupport::BoxesSeen();
+    ASSERT_EQ(boxes.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(boxes[i].text, cases[i].text);
+        EXPECT_EQ(boxes[i].caption, L"Error");
+        EXPECT_EQ(kept[i], cases[i].name);
+    }
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(rig.Text(5, L"save_path"), folder206);
+}
+
+TEST(JobEditor, OkWhileTheRunnerRunsWritesNothing) {
+    GuiRig rig;
+    SetDefaultSettings(rig, "SamplesPerPixel=3\r\n");
+    rig.PutJob(6, SCAN_TO_PC, L"Alpha");
+    HANDLE runner = ::CreateMutexW(nullptr, FALSE, L"QX410-JOBRUNNER");
+    Bstr mutexName(L"QX410-JOBRUNNER");
+    rig.gui->put_JobRunnerMutexName(mutexName);
+    testsupport::ExpectBox(L"Job is running.");
+    DialogHand hand(kEditor, [&](HWND editor) {
+        SetText(editor, kTitle, L"Changed");
+        Click(editor, kOk);
+        testsupport::WaitForBoxes(1, 5000);
+        ::Sleep(100);
+        EXPECT_TRUE(::IsWindow(editor));
+        Click(editor, kCancel);
+    });
+    EXPECT_EQ(rig.gui->DoModal(6), S_OK);
+    ::CloseHandle(runner);
+    EXPECT_EQ(rig.Text(6, L"title"), L"Alpha");
+}
+
+TEST(JobEditor, HonoursDisabledAndFixedFunctions) {
+    GuiRig rig;
+    rig.PutJob(7, SCAN_TO_PC_RUNAPP, L"App");
+    rig.gui->put_DisableFunctionID(SCAN_TO_MAIL, 1);
+    rig.gui->put_DisableFunctionID(SCAN_TO_PC_RUNAPP, 1);
+    LRESULT entries = 0, selection = 0;
+    DialogHand hand(kEditor, [&](HWND editor) {
+        HWND list = FindControl(editor, kFunctions);
+        entries = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
+        selection = ::SendMessageW(list, CB_GETCURSEL, 0, 0);
+        EXPECT_TRUE(FindControl(editor, 1079)) << "the disabled function's pages still show";
+        Click(editor, kCancel);
+    });
+    rig.gui->DoModal(7);
+    EXPECT_EQ(entries, 7);
+    EXPECT_EQ(selection, CB_ERR);
+
+    rig.gui->put_FixedFunction(1);
+    bool titleEnabled = true, numberShown = true;
+    DialogHand fixed(kEditor, [&](HWND editor) {
+        entries = ::SendMessageW(FindControl(editor, kFunctions), CB_GETCOUNT, 0, 0);
+        titleEnabled = ::IsWindowEnabled(FindControl(editor, kTitle));
+        numberShown = FindControl(editor, 1007) != nullptr;
+        Click(editor, kCancel);
+    });
+    rig.gui->DoModal(7);
+    EXPECT_EQ(entries, 1);
+    EXPECT_FALSE(titleEnabled);
+    EXPECT_FALSE(numberShown);
+}
+
+TEST(JobEditor, ASinkThatClearsTheFlagStopsTheProbeWithTheCableMessage) {
+    GuiRig rig;
+    rig.PutJob(8, SCAN_TO_PC, L"Alpha");
+    Unplugged sink;
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(rig.gui.As(&container), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IJobEnrollGUIEvents, &point), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    testsupport::ExpectBox(L"Scanner is not found. Check the cable.");
+    DialogHand hand(kEditor, [&](HWND editor) {
+        Click(editor, kSetting);
+        testsupport::WaitForBoxes(1, 5000);
+        ::Sleep(200);
+        Click(editor, kCancel);
+    });
+    rig.gui->DoModal(8);
+    EXPECT_EQ(sink.calls, 1);
+    ASSERT_EQ(testsupport::BoxesSeen().size(), 1u);
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+}
