@@ -1,12 +1,458 @@
-// The administrator dialogs.
+#include "ControlDlg.h"
 
+#include <commctrl.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "BackupFiles.h"
 #include "Dialogs.h"
-#include "common/NotYetBuilt.h"
+#include "FileTypeDialogs.h"
+#include "common/Format.h"
+#include "enrollui/base/Errors.h"
+#include "enrollui/base/JobValues.h"
+#include "enrollui/base/Localizer.h"
+#include "enrollui/base/Services.h"
 
 namespace enrollui {
 
-void RunControlDialog(CGuiSettings& /*settings*/, int /*variant*/) {
-    qx::NotYetBuilt("administrator settings dialogs");
+namespace {
+
+constexpr ControlVariant kVariants[] = {
+    // template  mail   monitor off    limit  spin   signed browse check  delete text
+    {122, true, false, false, false, true, true, false, false, false, nullptr},
+    {124, false, true, false, true, false, false, true, true, true, "Show &Monitor Dialog"},
+    {126, false, false, true, true, false, false, true, true, true, "Show &Monitor Dialog"},
+    {204, true, true, false, false, true, true, false, false, false, "Show Monitor Dialo&g"},
+};
+
+enum Control : int {
+    kMailServer = 1012,
+    kSmtpList = 1051,
+    kAccess = 1049,
+    kMailSize = 1087,
+    kMailSpin = 1081,
+    kMailRange = 1048,
+    kFolderList = 1111,
+    kDisplay = 1115,
+    kFolder = 1008,
+    kBrowse = 1112,
+    kSize = 1064,
+    kSizeSpin = 1082,
+    kSizeRange = 1113,
+    kMonitor = 1116,
+    kBackUp = 1097,
+    kRestore = 1098,
+};
+
+struct SmtpMethod {
+    const char* text;
+    long id;
+};
+constexpr SmtpMethod kSmtpMethods[] = {
+    {"Standard SMTP", NOMAL},
+    {nullptr, LOGIN},  // ends with a full-width parenthesis: see SmtpMethodKey
+    {"POP before SMTP", POP},
+    {"SMTP authentication(PLAIN)", PLAIN},
+    {"SMTP authentication(CRAM-MD5)", CRAM_MD5},
+};
+
+struct TextKey {
+    int id;
+    const char* key;
+};
+constexpr TextKey kTexts[] = {
+    {1095, "Mail"},
+    {1045, "&Mail Server"},
+    {1046, "&SMTP method"},
+    {kAccess, "Access sett&ing..."},
+    {1047, "Ma&ximum size of attached file"},
+    {1099, "Capacity Warning Settings"},
+    {1100, "R&egister Folder"},
+    {kDisplay, "&Display Warning Dialog"},
+    {1101, "C&apacity Observed Folder"},
+    {kBrowse, "Br&owse..."},
+    {1102, "&Warning Size"},
+    {1117, "Show Monitor Dialog Setting"},
+    {1096, "Back Up / Restore"},
+    {kBackUp, "&Back Up..."},
+    {kRestore, "&Restore..."},
+    {IDOK, "OK"},
+    {IDCANCEL, "Cancel"},
+};
+
+constexpr int kSlotControls[] = {1101, kFolder, kBrowse, 1102, kSize, kSizeRange};
+
+/// A field's number: signed or only digits; false when it is not one.
+bool ReadNumber(const std::string& text, bool allowSign, std::int64_t& out) {
+    if (text.empty()) return false;
+    const char* begin = text.c_str();
+    if (!allowSign && (*begin < '0' || *begin > '9')) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (*end || errno == ERANGE || value > 0xFFFFFFFFLL || value < INT32_MIN) return false;
+    out = value;
+    return true;
+}
+
+/// The key of a method's entry in the system's code page.
+std::string SmtpMethodKey(const SmtpMethod& method) {
+    return method.text ? method.text : Narrow(L"SMTP authentication(LOGIN\xFF09");
+}
+
+std::string SlotName(const char* base, int slot) { return qx::Format("%s%d", base, slot); }
+
+bool IsAbsent(HRESULT hr) { return (hr & 0xFFFF) == ERROR_FILE_NOT_FOUND; }
+
+}  // namespace
+
+INT_PTR CControlDialog::DoModal() {
+    ReadSettings();
+    return RunModal(m_variant.templateId, nullptr);
+}
+
+void CControlDialog::ReadSettings() {
+    IJobs& jobs = Jobs();
+    Check(jobs.read());
+    if (m_variant.mail) m_mailServer = GetString(jobs, "SMTPServerName");
+    m_mailSize = GetLong(jobs, "MailSize");
+    if (m_variant.monitor) m_monitor = GetLong(jobs, "MonitorOpen") != 0 ? 1 : 0;
+    if (m_variant.monitorAlwaysOff) m_monitor = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        m_slots[i].display = GetLong(jobs, SlotName("DisplayWarning", i).c_str());
+        m_slots[i].folder = GetString(jobs, SlotName("MonitorPath", i).c_str());
+        m_slots[i].warningSize = GetLong(jobs, SlotName("WarningSize", i).c_str());
+    }
+}
+
+void CControlDialog::WriteSettings() {
+    UpdateData(true);
+    FixWarningSize();
+    IJobs& jobs = Jobs();
+    if (m_variant.mail) PutString(jobs, "SMTPServerName", m_mailServer);
+    PutLong(jobs, "MailSize", m_mailSize);
+    if (m_variant.monitor || m_variant.monitorAlwaysOff)
+        PutLong(jobs, "MonitorOpen", m_variant.monitorAlwaysOff ? 0 : m_monitor);
+    for (int i = 0; i < kSlots; ++i) {
+        PutLong(jobs, SlotName("DisplayWarning", i).c_str(), m_slots[i].display);
+        PutString(jobs, SlotName("MonitorPath", i).c_str(), m_slots[i].folder);
+        PutLong(jobs, SlotName("WarningSize", i).c_str(), m_slots[i].warningSize);
+    }
+}
+
+BOOL CControlDialog::OnInit() {
+    try {
+        SetTexts();
+        if (m_variant.mail) {
+            FillSmtpMethodList();
+            SelectSmtpMethod();
+        }
+        FillFolderList();
+        InitSpinsAndLimits();
+        UpdateControlStates();
+    } catch (...) {
+        ShowCaughtFailure(Window());
+        End(IDABORT);
+    }
+    return TRUE;
+}
+
+void CControlDialog::SetTexts() {
+    SetCaption(LookupText("Admin"));
+    for (const TextKey& text : kTexts)
+        if (Item(text.id)) SetLookupText(text.id, text.key);
+    if (m_variant.monitorText && Item(kMonitor)) SetLookupText(kMonitor, m_variant.monitorText);
+    const std::string mb = LookupText("MB");
+    if (Item(kMailRange))
+        SetItemText(kMailRange, qx::Format(LookupText("%s (1 - %d)").c_str(), mb.c_str(),
+                                           static_cast<int>(m_settings.attachedMailSize)));
+    SetItemText(kSizeRange, qx::Format(LookupText("%s (0 - %d)").c_str(), mb.c_str(),
+                                       static_cast<int>(m_settings.warningSize)));
+}
+
+void CControlDialog::FillSmtpMethodList() {
+    HWND list = Item(kSmtpList);
+    if (!list) throw TextError{"no memory"};
+    for (const SmtpMethod& method : kSmtpMethods) {
+        const std::string text = LookupText(SmtpMethodKey(method));
+        const LRESULT index =
+            ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (index == CB_ERRSPACE) throw TextError{"no memory"};
+        if (index == CB_ERR) throw TextError{"make combobox error"};
+        if (::SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index), method.id) == CB_ERR)
+            throw TextError{"no memory"};
+    }
+}
+
+void CControlDialog::SelectSmtpMethod() {
+    HWND list = Item(kSmtpList);
+    const long method = GetLong(Jobs(), "SMTP_ID");
+    const LRESULT count = ::SendMessageA(list, CB_GETCOUNT, 0, 0);
+    LRESULT chosen = 0;
+    for (LRESULT i = 0; i < count; ++i) {
+        if (::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == method) {
+            chosen = i;
+            break;
+        }
+    }
+    ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+}
+
+void CControlDialog::FillFolderList() {
+    HWND list = Item(kFolderList);
+    if (!list) throw TextError{"no memory"};
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const std::string text = qx::Format("%d", slot + 1);
+        const LRESULT index =
+            ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (index == CB_ERR || index == CB_ERRSPACE) throw TextError{"no memory"};
+        if (::SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index), slot) == CB_ERR)
+            throw TextError{"SetItemData error"};
+    }
+    ::SendMessageA(list, CB_SETCURSEL, 0, 0);
+}
+
+void CControlDialog::InitSpinsAndLimits() {
+    HWND mailSpin = Item(kMailSpin), sizeSpin = Item(kSizeSpin);
+    HWND mailSize = Item(kMailSize), size = Item(kSize), folder = Item(kFolder);
+    if (!mailSpin || !sizeSpin || !mailSize || !size || !folder) throw TextError{"no memory"};
+    ::SendMessageW(mailSpin, UDM_SETRANGE32, 1, m_settings.attachedMailSize);
+    ::SendMessageW(sizeSpin, UDM_SETRANGE32, 0, m_settings.warningSize);
+    ::SendMessageW(mailSize, EM_LIMITTEXT, 3, 0);
+    ::SendMessageW(size, EM_LIMITTEXT, 7, 0);
+    if (m_variant.folderLimit) ::SendMessageW(folder, EM_LIMITTEXT, MAX_PATH, 0);
+}
+
+int CControlDialog::SelectedSlot() const {
+    HWND list = Item(kFolderList);
+    const LRESULT selected = list ? ::SendMessageA(list, CB_GETCURSEL, 0, 0) : CB_ERR;
+    if (selected == CB_ERR) return 0;
+    const LRESULT slot = ::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
+    return slot >= 0 && slot < kSlots ? static_cast<int>(slot) : 0;
+}
+
+void CControlDialog::DoDataExchange(CExchange& dx) {
+    if (m_variant.monitor || m_variant.monitorAlwaysOff) dx.Check(kMonitor, m_monitor);
+    if (dx.Saving()) {
+        dx.Int(kMailSize, m_mailSize, 1, m_settings.attachedMailSize);
+    } else {
+        dx.Int(kMailSize, m_mailSize);
+    }
+    if (m_variant.mail) dx.Text(kMailServer, m_mailServer);
+    Slot& slot = m_slots[SelectedSlot()];
+    dx.Check(kDisplay, slot.display);
+    dx.Text(kFolder, slot.folder);
+    dx.Int(kSize, slot.warningSize);
+}
+
+bool CControlDialog::TryExchangeToMembers() {
+    try {
+        UpdateData(true);
+        return true;
+    } catch (const ValidationFailed&) {
+        return false;
+    }
+}
+
+void CControlDialog::UpdateControlStates() {
+    if (m_variant.mail) EnableItem(kAccess, GetLong(Jobs(), "SMTP_ID") != 0);
+    const bool on = m_slots[SelectedSlot()].display != 0;
+    for (int id : kSlotControls) EnableItem(id, on);
+    if (m_variant.spinFollowsSlot) EnableItem(kSizeSpin, on);
+}
+
+void CControlDialog::FixMailSize() {
+    std::int64_t value = 0;
+    const std::uint32_t maximum = static_cast<std::uint32_t>(m_settings.attachedMailSize);
+    if (!ReadNumber(ItemText(kMailSize), m_variant.signedMailSize, value)) {
+        m_mailSize = 1;
+    } else if (static_cast<std::uint32_t>(value) > maximum) {
+        m_mailSize = static_cast<int>(maximum);
+    } else if (value == 0) {
+        m_mailSize = 1;
+    } else {
+        UpdateData(true);
+        return;
+    }
+    UpdateData(false);
+}
+
+void CControlDialog::FixWarningSize() {
+    Slot& slot = m_slots[SelectedSlot()];
+    std::int64_t value = 0;
+    const std::uint32_t maximum = static_cast<std::uint32_t>(m_settings.warningSize);
+    if (!ReadNumber(ItemText(kSize), false, value)) {
+        slot.warningSize = 0;
+    } else if (static_cast<std::uint32_t>(value) > maximum) {
+        slot.warningSize = static_cast<int>(maximum);
+    } else {
+        UpdateData(true);
+        return;
+    }
+    UpdateData(false);
+}
+
+bool CControlDialog::HandleCommand(int id, int code) {
+    switch (code) {
+    case BN_CLICKED:
+        if (id == kBackUp) {
+            OnBackUp();
+        } else if (id == kRestore) {
+            OnRestore();
+        } else if (id == kAccess && m_variant.mail) {
+            OnAccessSetting();
+        } else if (id == kDisplay) {
+            TryExchangeToMembers();
+            UpdateControlStates();
+        } else if (id == kBrowse) {
+            OnBrowseFolder();
+        } else {
+            return false;
+        }
+        return true;
+    case EN_KILLFOCUS:
+        if (id == kMailSize) {
+            FixMailSize();
+        } else if (id == kSize) {
+            FixWarningSize();
+        } else if (id == kFolder) {
+            m_slots[SelectedSlot()].folder = ItemText(kFolder);
+        } else if (id == kMailServer && m_variant.mail) {
+            m_mailServer = ItemText(kMailServer);
+        } else {
+            return false;
+        }
+        return true;
+    case CBN_SELCHANGE:
+        if (id == kSmtpList && m_variant.mail) {
+            OnSmtpMethodChange();
+        } else if (id == kFolderList) {
+            OnFolderChange();
+        } else {
+            return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CControlDialog::OnOK() {
+    try {
+        WriteSettings();
+    } catch (const ValidationFailed&) {
+        return;
+    }
+    Check(Jobs().write());
+    End(IDOK);
+}
+
+void CControlDialog::OnSmtpMethodChange() {
+    TryExchangeToMembers();
+    HWND list = Item(kSmtpList);
+    const LRESULT selected = ::SendMessageA(list, CB_GETCURSEL, 0, 0);
+    const LRESULT method =
+        selected == CB_ERR ? CB_ERR
+                           : ::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
+    if (method == CB_ERR) throw TextError{LookupText("Unknown error")};
+    PutLong(Jobs(), "SMTP_ID", static_cast<std::int32_t>(method));
+    UpdateControlStates();
+}
+
+void CControlDialog::OnAccessSetting() {
+    std::string user = GetString(Jobs(), "username");
+    std::string password = GetString(Jobs(), "password");
+    if (!RunAccessSettingDialog(Window(), user, password)) return;
+    PutString(Jobs(), "username", user);
+    PutString(Jobs(), "password", password);
+}
+
+void CControlDialog::OnBrowseFolder() {
+    if (!TryExchangeToMembers() && !m_variant.browseAfterFailure) return;
+    Slot& slot = m_slots[SelectedSlot()];
+    CFolderBrowser browser(Window(), nullptr, slot.folder);
+    if (!browser.Run()) return;
+    slot.folder = browser.Path();
+    UpdateData(false);
+}
+
+void CControlDialog::OnFolderChange() {
+    if (m_variant.monitor)
+        m_monitor = ::SendMessageW(Item(kMonitor), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    if (m_variant.monitorAlwaysOff) m_monitor = 0;
+    UpdateData(false);
+    UpdateControlStates();
+}
+
+void CControlDialog::OnBackUp() {
+    if (ShowBox(Window(), LookupText("Are you sure you want to save all settings."),
+                LookupText("Confirmation"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    std::string path;
+    if (!ChooseBackupFile(Window(), BackupFileUse::Save, path)) return;
+    try {
+        WriteSettings();
+    } catch (const ValidationFailed&) {
+        return;
+    }
+    Check(Jobs().write());
+    CBstr file(path);
+    if (const HRESULT hr = Jobs().backup(file.Get()); FAILED(hr)) {
+        if (m_variant.deleteFailedExport) ::DeleteFileA(path.c_str());
+        throw ComError{hr};
+    }
+    ShowBox(Window(), LookupText("Success To Back Up"), LookupText("Back Up"), MB_OK);
+}
+
+void CControlDialog::OnRestore() {
+    std::string path;
+    if (!ChooseBackupFile(Window(), BackupFileUse::Open, path)) return;
+    CheckFileExists(path);
+    if (m_variant.checkBackupContent) CheckBackupFileScanner(path, ScannerName(Jobs()));
+    RestoreFrom(path);
+    RunModelConversion(ScannerName(Jobs()));
+    ReadSettings();
+    if (m_variant.mail) SelectSmtpMethod();
+    UpdateData(false);
+    UpdateControlStates();
+    ShowBox(Window(), LookupText("Success To Restore"), LookupText("Restore"), MB_OK);
+}
+
+// The store is deleted before the import; a copy taken first puts it back when the import fails.
+// The copy holds the passwords, so it is deleted unless putting it back failed too.
+void CControlDialog::RestoreFrom(const std::string& path) {
+    IJobs& jobs = Jobs();
+    const std::string copy =
+        TempFolderPath(qx::Format("JobKitRestore%lu.reg", ::GetCurrentProcessId()));
+    CBstr copyFile(copy);
+    bool haveCopy = false;
+    if (const HRESULT hr = jobs.backup(copyFile.Get()); SUCCEEDED(hr)) {
+        haveCopy = true;
+    } else if (!IsAbsent(hr)) {
+        ::DeleteFileA(copy.c_str());
+        throw ComError{hr};
+    }
+    Check(jobs.AllDelete());
+    CBstr file(path);
+    const HRESULT restored = jobs.restore(file.Get());
+    if (SUCCEEDED(restored)) {
+        if (haveCopy) ::DeleteFileA(copy.c_str());
+        return;
+    }
+    bool putBack = true;
+    if (haveCopy) {
+        jobs.AllDelete();
+        putBack = SUCCEEDED(jobs.restore(copyFile.Get()));
+        jobs.read();
+        if (putBack) ::DeleteFileA(copy.c_str());
+    }
+    throw ComError{restored};
+}
+
+void RunControlDialog(CGuiSettings& settings, int variant) {
+    CControlDialog dialog(settings, kVariants[variant - 1]);
+    dialog.DoModal();
 }
 
 }  // namespace enrollui

@@ -1,0 +1,185 @@
+// The administrator dialogs, run from the library's code over a registered job store.
+
+#include <gtest/gtest.h>
+
+#include "BackupFiles.h"
+#include "Dialogs.h"
+#include "GuiRig.h"
+#include "enrollui/base/Services.h"
+#include "testsupport/Picture.h"
+#include "testsupport/Watcher.h"
+
+using namespace guitest;
+
+namespace {
+
+constexpr int kMailSize = 1087, kFolderList = 1111, kDisplay = 1115, kFolder = 1008, kSize = 1064;
+constexpr int kMailServer = 1012, kMonitor = 1116, kBackUp = 1097, kRestore = 1098;
+
+void LoseFocus(HWND root, int id) {
+    HWND control = FindControl(root, id);
+    ASSERT_TRUE(control) << id;
+    ::SendMessageW(::GetParent(control), WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                   reinterpret_cast<LPARAM>(control));
+}
+
+long Common(GuiRig& rig, const wchar_t* name) {
+    rig.jobs->read();
+    Bstr key(name);
+    Variant value;
+    EXPECT_EQ(rig.jobs->get_data(key, &value), S_OK);
+    ::VariantChangeType(&value, &value, 0, VT_I4);
+    return value.Raw().lVal;
+}
+
+std::wstring CommonText(GuiRig& rig, const wchar_t* name) {
+    rig.jobs->read();
+    Bstr key(name);
+    Variant value;
+    EXPECT_EQ(rig.jobs->get_data(key, &value), S_OK);
+    return value.Raw().vt == VT_BSTR ? value.Raw().bstrVal : L"";
+}
+
+void PutCommon(GuiRig& rig, const wchar_t* name, VARIANT value) {
+    Bstr key(name);
+    ASSERT_EQ(rig.jobs->put_data(key, value), S_OK);
+    ASSERT_EQ(rig.jobs->write(), S_OK);
+}
+
+struct Settings {
+    explicit Settings(GuiRig& rig) { settings.SetJobs(rig.jobs.Get()); }
+    void Run(int variant) {
+        try {
+            enrollui::RunControlDialog(settings, variant);
+        } catch (...) {
+            ADD_FAILURE() << "the dialog raised";
+        }
+    }
+    enrollui::CGuiSettings settings;
+};
+
+}  // namespace
+
+TEST(AdminDialog, ClampsTheSizesAndKeepsEachSlotApart) {
+    GuiRig rig;
+    Settings admin(rig);
+    std::wstring clamped[3], slotAgain;
+    bool folderEnabledWhenOff = true;
+    DialogHand hand(L"Admin", [&](HWND dialog) {
+        const wchar_t* typed[] = {L"250", L"0", L""};
+        for (int i = 0; i < 3; ++i) {
+            SetText(dialog, kMailSize, typed[i]);
+            LoseFocus(dialog, kMailSize);
+            clamped[i] = WindowText(FindControl(dialog, kMailSize));
+        }
+        SetText(dialog, kMailSize, L"20");
+        LoseFocus(dialog, kMailSize);
+        ::SendMessageW(FindControl(dialog, kDisplay), BM_SETCHECK, BST_CHECKED, 0);
+        Click(dialog, kDisplay);
+        SetText(dialog, kFolder, L"C:\\watched");
+        LoseFocus(dialog, kFolder);
+        SetText(dialog, kSize, L"99999999");
+        LoseFocus(dialog, kSize);
+        SelectCombo(dialog, kFolderList, 1);
+        folderEnabledWhenOff = ::IsWindowEnabled(::GetDlgItem(dialog, kFolder));
+        SelectCombo(dialog, kFolderList, 0);
+        slotAgain = WindowText(FindControl(dialog, kFolder));
+        testsupport::SavePicture(dialog, L"admin-variant-2");
+        Click(dialog, IDOK);
+    });
+    admin.Run(2);
+    ASSERT_TRUE(hand.Found());
+    EXPECT_EQ(clamped[0], L"100");
+    EXPECT_EQ(clamped[1], L"1");
+    EXPECT_EQ(clamped[2], L"1");
+    EXPECT_FALSE(folderEnabledWhenOff);
+    EXPECT_EQ(slotAgain, L"C:\\watched");
+    EXPECT_EQ(Common(rig, L"MailSize"), 20);
+    EXPECT_EQ(Common(rig, L"DisplayWarning0"), 1);
+    EXPECT_EQ(CommonText(rig, L"MonitorPath0"), L"C:\\watched");
+    EXPECT_EQ(Common(rig, L"WarningSize0"), 1000000);
+}
+
+TEST(AdminDialog, EachVariantStoresItsOwnValues) {
+    const struct {
+        int variant;
+        bool server;
+        long monitor;
+    } cases[] = {{1, true, 1}, {2, false, 0}, {3, false, 0}, {4, true, 0}};
+    for (const auto& c : cases) {
+        GuiRig rig;
+        PutCommon(rig, L"SMTPServerName", *Variant::Text(L"old.example"));
+        PutCommon(rig, L"MonitorOpen", *Variant::I4(1));
+        Settings admin(rig);
+        DialogHand hand(L"Admin", [&](HWND dialog) {
+            if (FindControl(dialog, kMailServer)) {
+                SetText(dialog, kMailServer, L"smtp.example");
+                LoseFocus(dialog, kMailServer);
+            }
+            if (HWND monitor = FindControl(dialog, kMonitor))
+                ::SendMessageW(monitor, BM_SETCHECK, BST_UNCHECKED, 0);
+            testsupport::SavePicture(dialog, L"admin-variant-" + std::to_wstring(c.variant));
+            Click(dialog, IDOK);
+        });
+        admin.Run(c.variant);
+        EXPECT_EQ(CommonText(rig, L"SMTPServerName"), c.server ? L"smtp.example" : L"old.example")
+            << c.variant;
+        EXPECT_EQ(Common(rig, L"MonitorOpen"), c.monitor) << c.variant;
+    }
+}
+
+TEST(AdminDialog, BacksUpAndRestoresAndAFailedRestoreKeepsTheJobs) {
+    GuiRig rig;
+    rig.PutJob(3, SCAN_TO_PC, L"Kept");
+    Settings admin(rig);
+    const std::string backup = enrollui::TempFolderPath("admin-backup.reg");
+    const std::string broken = enrollui::TempFolderPath("admin-broken.reg");
+    HANDLE file =
+        ::CreateFileA(broken.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file, "not a registry file", 19, &written, nullptr);
+    ::CloseHandle(file);
+    std::string next = backup;
+    enrollui::SetBackupFileFn([&](HWND, enrollui::BackupFileUse, std::string& path) {
+        path = next;
+        return true;
+    });
+    testsupport::ExpectBox(L"Are you sure you want to save all settings.", IDYES);
+    testsupport::ExpectBox(L"Success To Back Up");
+    testsupport::ExpectBox(L"Success To Restore");
+    DialogHand hand(L"Admin", [&](HWND dialog) {
+        Click(dialog, kBackUp);
+        testsupport::WaitForBoxes(2, 5000);
+        rig.PutJob(3, SCAN_TO_PC, L"Changed");
+        Click(dialog, kRestore);
+        testsupport::WaitForBoxes(3, 5000);
+        Click(dialog, IDCANCEL);
+    });
+    admin.Run(1);
+    EXPECT_EQ(rig.Text(3, L"title"), L"Kept");
+
+    // Variant 1 takes any existing file: the import fails, and the jobs are put back.
+    next = broken;
+    size_t before = testsupport::BoxesSeen().size();
+    DialogHand failing(L"Admin", [&](HWND dialog) {
+        Click(dialog, kRestore);
+        testsupport::WaitForBoxes(before + 1, 5000);
+        Click(dialog, IDCANCEL);
+    });
+    testsupport::ExpectBox(L"");  // the store's error for the unreadable file
+    admin.Run(1);
+    EXPECT_EQ(rig.Text(3, L"title"), L"Kept");
+    EXPECT_EQ(rig.Number(3, L"function id"), SCAN_TO_PC);
+
+    next = enrollui::TempFolderPath("absent.reg");
+    DialogHand absent(L"Admin", [&](HWND dialog) {
+        Click(dialog, kRestore);
+        testsupport::WaitForBoxes(before + 2, 5000);
+        Click(dialog, IDCANCEL);
+    });
+    admin.Run(2);
+    EXPECT_EQ(rig.Text(3, L"title"), L"Kept");
+    enrollui::SetBackupFileFn(nullptr);
+    ::DeleteFileA(backup.c_str());
+    ::DeleteFileA(broken.c_str());
+}
