@@ -1,11 +1,15 @@
 // The application page and the printer page of the job editor.
 
+#include <cstdint>
+#include <vector>
+
 #include "Pages.h"
+#include "PrintDialog.h"
 #include "common/Interaction.h"
-#include "common/NotYetBuilt.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
 #include "enrollui/base/Localizer.h"
+#include "enrollui/base/Services.h"
 
 namespace enrollui {
 
@@ -72,12 +76,114 @@ private:
     std::string m_path;
 };
 
-/// The printer, paper and copies of a print job.
+/// The printer, paper and copies of a print job, and whether it prints at actual size.
 class CPrinterSettingPage final : public CJobPage {
 public:
     explicit CPrinterSettingPage(CJobEditorServices& editor) : CJobPage(editor, 111) {}
-    void Load() override { qx::NotYetBuilt("printer settings page"); }
-    void Store() override { qx::NotYetBuilt("printer settings page"); }
+
+    void Load() override {
+        std::vector<std::uint8_t> devnames, devmode;
+        if (!StoredPrinter(devnames, devmode)) {
+            StoreDefaultPrinter();
+        } else {
+            m_printerName = DeviceName(devnames);
+        }
+        m_printSize = GetLong(Editor().Job(), "printsize");
+    }
+
+    void Store() override {
+        if (!::GetParent(Window())) throw TextError{"no memory"};
+        UpdateData(true);
+        std::vector<std::uint8_t> devnames, devmode;
+        if (!StoredPrinter(devnames, devmode)) StoreDefaultPrinter();
+        PutLong(Editor().Job(), "printsize", m_printSize);
+    }
+
+protected:
+    void DoDataExchange(CExchange& dx) override {
+        dx.Text(1086, m_printerName);
+        dx.Radio(1119, m_printSize);
+    }
+
+    BOOL OnInit() override {
+        if (m_printerName.empty()) {
+            PrintState state;
+            if (RunPrintDialog(Window(), true, state)) m_printerName = DeviceName(state.devnames);
+            UpdateData(false);
+        }
+        SetLookupText(1036, "Printer");
+        SetLookupText(1039, "&Printer setting...");
+        SetLookupText(1118, "Print format:");
+        SetLookupText(1119, "A&ctual size");
+        SetLookupText(1120, "F&it to paper");
+        return TRUE;
+    }
+
+    bool HandleCommand(int id, int code) override {
+        if (id != 1039 || code != BN_CLICKED) return false;
+        UpdateData(true);
+        const std::string caption = LookupText("Error");
+        try {
+            if (!::GetParent(Window())) throw TextError{"no memory"};
+            PrintState state;
+            if (StoredPrinter(state.devnames, state.devmode)) {
+                IJob& job = Editor().Job();
+                state.flags = static_cast<DWORD>(GetLong(job, "Flags"));
+                state.fromPage = static_cast<WORD>(GetLong(job, "nFromPage"));
+                state.toPage = static_cast<WORD>(GetLong(job, "nToPage"));
+                state.minPage = static_cast<WORD>(GetLong(job, "nMinPage"));
+                state.maxPage = static_cast<WORD>(GetLong(job, "nMaxPage"));
+                state.copies = static_cast<WORD>(GetLong(job, "nCopies"));
+            } else {
+                state.devnames.clear();
+                state.devmode.clear();
+            }
+            if (!RunPrintDialog(Window(), false, state)) return true;
+            StoreResult(state);
+            UpdateData(false);
+        } catch (...) {
+            ShowCaughtFailure(Window(), caption);
+        }
+        return true;
+    }
+
+private:
+    /// The job's stored blocks; false when either is absent or does not hold what it declares,
+    /// which counts as no printer.
+    bool StoredPrinter(std::vector<std::uint8_t>& devnames, std::vector<std::uint8_t>& devmode) {
+        CVariant names, mode;
+        GetValue(Editor().Job(), "devname", names);
+        GetValue(Editor().Job(), "devmode", mode);
+        if (names.IsEmpty() || mode.IsEmpty()) return false;
+        devnames = VariantBytes(names.Get());
+        devmode = VariantBytes(mode.Get());
+        return IsValidDevNames(devnames) && IsValidDevMode(devmode);
+    }
+
+    void StoreDefaultPrinter() {
+        PrintState state;
+        if (RunPrintDialog(Editor().EditorWindow(), true, state)) StoreResult(state);
+    }
+
+    void StoreResult(const PrintState& state) {
+        IJob& job = Editor().Job();
+        m_printerName = DeviceName(state.devnames);
+        CVariant mode, names;
+        Check(BytesToVariant(state.devmode, mode.Get()));
+        PutValue(job, "devmode", mode.Get());
+        Check(BytesToVariant(state.devnames, names.Get()));
+        PutValue(job, "devname", names.Get());
+        PutLong(job, "Flags", static_cast<std::int32_t>(state.flags & ~kUnstoredPrintFlags));
+        PutLong(job, "nFromPage", state.fromPage);
+        PutLong(job, "nToPage", state.toPage);
+        PutLong(job, "nMinPage", state.minPage);
+        PutLong(job, "nMaxPage", state.maxPage);
+        PutLong(job, "nCopies", state.copies);
+        PutString(job, "printername", m_printerName);
+    }
+
+    std::string m_printerName;
+    int m_printSize = 0;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "common/Format.h"
-#include "common/NotYetBuilt.h"
+#include "PdfDialogs.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
 #include "enrollui/base/Localizer.h"
@@ -186,7 +186,8 @@ void RunFileTypeDialog(CJobEditorServices& editor, long fileType) {
         break;
     }
     case PDF:
-        qx::NotYetBuilt("PDF settings dialogs");
+        RunPdfDialog(editor);
+        break;
     default:
         break;
     }

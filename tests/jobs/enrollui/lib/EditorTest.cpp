@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "GuiRig.h"
 #include "testsupport/Picture.h"
 #include "testsupport/Watcher.h"
@@ -246,4 +248,63 @@ TEST(JobEditor, ASinkThatClearsTheFlagStopsTheProbeWithTheCableMessage) {
     EXPECT_EQ(sink.calls, 1);
     ASSERT_EQ(testsupport::BoxesSeen().size(), 1u);
     EXPECT_EQ(point->Unadvise(cookie), S_OK);
+}
+
+TEST(JobEditor, TheFileTypeDialogsWriteIntoTheJobThatOkStores) {
+    GuiRig rig;
+    SetDefaultSettings(rig, "SamplesPerPixel=3\r\nBitsPerSample=8\r\n");
+    Bstr key(L"jpeg_CmpDlg");
+    ASSERT_EQ(rig.jobs->put_data(key, *Variant::I4(1)), S_OK);
+    ASSERT_EQ(rig.jobs->write(), S_OK);
+    rig.PutJob(9, SCAN_TO_PC, L"Types");
+    const auto answer = [](const wchar_t* caption, std::function<void(HWND)> act) {
+        return std::make_unique<DialogHand>(caption, [act](HWND dialog) {
+            act(dialog);
+            Click(dialog, IDOK);
+            WaitFor([&] { return !::IsWindow(dialog); });
+        });
+    };
+    const auto check = [](HWND dialog, int on, int off) {
+        ::SendMessageW(FindControl(dialog, on), BM_SETCHECK, BST_CHECKED, 0);
+        if (off) ::SendMessageW(FindControl(dialog, off), BM_SETCHECK, BST_UNCHECKED, 0);
+    };
+    DialogHand hand(kEditor, [&](HWND editor) {
+        const struct {
+            int entry;
+            const wchar_t* caption;
+            std::function<void(HWND)> act;
+        } steps[] = {
+            {3, L"JPEG File Setting",
+             [](HWND d) {
+                 Click(d, 204);
+                 testsupport::SavePicture(d, L"jpeg-setting");
+             }},
+            {2, L"TIFF setting",
+             [&](HWND d) {
+                 check(d, 1076, 1075);
+                 check(d, 1077, 0);
+                 testsupport::SavePicture(d, L"tiff-setting");
+             }},
+            {0, L"PDF setting",
+             [&](HWND d) {
+                 check(d, 1071, 1069);
+                 SelectCombo(d, 1028, 2);
+                 testsupport::SavePicture(d, L"pdf-setting");
+             }},
+        };
+        for (const auto& step : steps) {
+            SelectCombo(editor, kFileType, step.entry);
+            auto dialog = answer(step.caption, step.act);
+            Click(editor, 1067);
+            dialog.reset();
+        }
+        Click(editor, kOk);
+    });
+    EXPECT_EQ(rig.gui->DoModal(9), S_OK);
+    EXPECT_EQ(rig.Number(9, L"jpeg_Comp"), 90);
+    EXPECT_EQ(rig.Number(9, L"tiff_MultiPage"), 1);
+    EXPECT_EQ(rig.Number(9, L"tiff_Comp"), 1);
+    EXPECT_EQ(rig.Number(9, L"pdf_CompRate"), 1);
+    EXPECT_EQ(rig.Number(9, L"pdf_OCRLangID"), ENGLISH);
+    EXPECT_EQ(rig.Number(9, L"filetype"), PDF);
 }

@@ -1,0 +1,206 @@
+// The PDF options of a job: two compression choices, or three with the page mode.
+
+#include "PdfDialogs.h"
+
+#include "common/NotYetBuilt.h"
+#include "enrollui/base/Errors.h"
+#include "enrollui/base/JobValues.h"
+#include "enrollui/base/Localizer.h"
+#include "enrollui/base/Services.h"
+
+namespace enrollui {
+
+namespace {
+
+constexpr int kLanguageList = 1028;
+
+struct Language {
+    const char* key;
+    long id;
+};
+constexpr Language kLanguages[] = {
+    {"Japanese and English", JAPAESE_ENGLISH},
+    {"Japanese", JAPANESE},
+    {"English", ENGLISH},
+    {"Spanish", SPANISH},
+    {"French", FRENCH},
+    {"German", GERMAN},
+    {"Italian", ITALY},
+    {"Dutch", DUTCH},
+    {"Simplified Chinese", CHINESE_SIMPLIFIED},
+    {"Traditional Chinese", CHINESE_TRADITIONAL},
+};
+
+struct TextKey {
+    int id;
+    const char* key;
+};
+
+/// What the two PDF dialogs share: the OCR language list and the values both keep.
+class CPdfDialog : public CLocalDialog {
+public:
+    explicit CPdfDialog(CJobEditorServices& editor) : m_editor(editor) {}
+
+protected:
+    void FillLanguageList() {
+        HWND list = Item(kLanguageList);
+        if (!list) throw TextError{"no memory"};
+        for (const Language& language : kLanguages) {
+            const std::string text = LookupText(language.key);
+            const LRESULT index =
+                ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            if (index == CB_ERR) throw TextError{"failed to make combo box"};
+            if (index == CB_ERRSPACE ||
+                ::SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index), language.id) ==
+                    CB_ERR)
+                throw TextError{"no memory"};
+        }
+    }
+
+    void SelectLanguage(long id) {
+        HWND list = Item(kLanguageList);
+        ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        const LRESULT count = ::SendMessageA(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            if (::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == id)
+                ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    }
+
+    /// The item data of the selected language, -1 without a selection.
+    long SelectedLanguage() {
+        HWND list = Item(kLanguageList);
+        if (!list) throw TextError{"no memory"};
+        const LRESULT selected = ::SendMessageA(list, CB_GETCURSEL, 0, 0);
+        if (selected == CB_ERR) return -1;
+        return static_cast<long>(
+            ::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+    }
+
+    void SetTexts(std::initializer_list<TextKey> texts) {
+        SetCaption(LookupText("PDF setting"));
+        for (const TextKey& text : texts) SetLookupText(text.id, text.key);
+        SetLookupText(IDOK, "OK");
+        SetLookupText(IDCANCEL, "Cancel");
+    }
+
+    IJob& Job() { return m_editor.Job(); }
+
+    int m_addOcr = 1;
+    int m_compression = 0;
+
+private:
+    CJobEditorServices& m_editor;
+};
+
+/// Compression "Normal" or "High", the OCR language, and whether to apply OCR.
+class CPDFSettingDlg final : public CPdfDialog {
+public:
+    using CPdfDialog::CPdfDialog;
+
+    INT_PTR DoModal() {
+        m_compression = GetLong(Job(), "pdf_CompRate") != 0 ? 1 : 0;
+        m_addOcr = GetLong(Job(), "pdf_AddOCR") != 0 ? 1 : 0;
+        return RunModal(117, nullptr);
+    }
+
+protected:
+    void DoDataExchange(CExchange& dx) override {
+        dx.Check(1073, m_addOcr);
+        dx.Radio(1069, m_compression);
+    }
+
+    BOOL OnInit() override {
+        SetTexts({{1068, "Compression rate :"},
+                  {1069, "&Normal"},
+                  {1071, "&High Compression"},
+                  {1072, "&Language for OCR"},
+                  {1073, "&Apply OCR"}});
+        FillLanguageList();
+        SelectLanguage(GetLong(Job(), "pdf_OCRLangID"));
+        return TRUE;
+    }
+
+    void OnOK() override {
+        const std::string caption = LookupText("Error");
+        try {
+            UpdateData(true);
+            PutLong(Job(), "pdf_AddOCR", m_addOcr);
+            PutLong(Job(), "pdf_CompRate", m_compression);
+            PutLong(Job(), "pdf_OCRLangID", SelectedLanguage());
+            End(IDOK);
+        } catch (...) {
+            ShowCaughtFailure(Window(), caption);
+        }
+    }
+};
+
+/// The page mode, three compression choices, the OCR language and whether to apply OCR.
+class CPDFMultiSettingDlg final : public CPdfDialog {
+public:
+    using CPdfDialog::CPdfDialog;
+
+    INT_PTR DoModal() {
+        m_compression = GetLong(Job(), "pdf_CompRate");
+        m_pageMode = GetLong(Job(), "pdf_MultiPage") != 0 ? 1 : 0;
+        m_addOcr = GetLong(Job(), "pdf_AddOCR") != 0 ? 1 : 0;
+        return RunModal(205, nullptr);
+    }
+
+protected:
+    void DoDataExchange(CExchange& dx) override {
+        dx.Check(1073, m_addOcr);
+        dx.Radio(1069, m_compression);
+        dx.Radio(1075, m_pageMode);
+    }
+
+    BOOL OnInit() override {
+        SetTexts({{202, "Multi-pdf settings"},
+                  {1075, "&Single page"},
+                  {1076, "&Multi-page"},
+                  {1068, "Compression rate"},
+                  {1069, "&Normal"},
+                  {1071, "&High Compression"},
+                  {1074, "Character &Precedence"},
+                  {203, "OCR Settings"},
+                  {1072, "&Language for OCR"},
+                  {1073, "&Apply OCR"}});
+        FillLanguageList();
+        SelectLanguage(GetLong(Job(), "pdf_OCRLangID"));
+        return TRUE;
+    }
+
+    void OnOK() override {
+        const std::string caption = LookupText("Error");
+        try {
+            UpdateData(true);
+            PutLong(Job(), "pdf_AddOCR", m_addOcr);
+            PutLong(Job(), "pdf_CompRate", m_compression);
+            PutLong(Job(), "pdf_MultiPage", m_pageMode);
+            PutLong(Job(), "pdf_OCRLangID", SelectedLanguage());
+            End(IDOK);
+        } catch (...) {
+            ShowCaughtFailure(Window(), caption);
+        }
+    }
+
+private:
+    int m_pageMode = 0;
+};
+
+}  // namespace
+
+void RunPdfDialog(CJobEditorServices& editor) {
+    IJobs& jobs = editor.Settings().Jobs();
+    Check(jobs.read());
+    if (GetLong(jobs, "Single_PDF") != 1) {
+        CPDFSettingDlg dialog(editor);
+        dialog.DoModal();
+    } else if (editor.Settings().modelFlags.PdfDialog() == 1) {
+        CPDFMultiSettingDlg dialog(editor);
+        dialog.DoModal();
+    } else {
+        qx::NotYetBuilt("PDF settings with a security page");
+    }
+}
+
+}  // namespace enrollui
