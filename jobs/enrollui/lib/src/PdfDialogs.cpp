@@ -2,7 +2,6 @@
 
 #include "PdfDialogs.h"
 
-#include "common/NotYetBuilt.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
 #include "enrollui/base/Localizer.h"
@@ -11,8 +10,6 @@
 namespace enrollui {
 
 namespace {
-
-constexpr int kLanguageList = 1028;
 
 struct Language {
     const char* key;
@@ -36,52 +33,68 @@ struct TextKey {
     const char* key;
 };
 
-/// What the two PDF dialogs share: the OCR language list and the values both keep.
-class CPdfDialog : public CLocalDialog {
+}  // namespace
+
+void CPdfPageBase::AddEntry(HWND list, const char* key, long data) {
+    const std::string text = LookupText(key);
+    const LRESULT index =
+        ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (index == CB_ERR) throw TextError{"failed to make combo box"};
+    if (index == CB_ERRSPACE ||
+        ::SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index), data) == CB_ERR)
+        throw TextError{"no memory"};
+}
+
+void CPdfPageBase::FillLanguageList() {
+    HWND list = Item(kLanguageList);
+    if (!list) throw TextError{"no memory"};
+    for (const Language& language : kLanguages) AddEntry(list, language.key, language.id);
+}
+
+void CPdfPageBase::SelectIn(int id, long data) {
+    HWND list = Item(id);
+    if (!list) throw TextError{"no memory"};
+    ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    const LRESULT count = ::SendMessageA(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data)
+            ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+}
+
+long CPdfPageBase::SelectedIn(int id) {
+    HWND list = Item(id);
+    if (!list) throw TextError{"no memory"};
+    const LRESULT selected = ::SendMessageA(list, CB_GETCURSEL, 0, 0);
+    if (selected == CB_ERR) return -1;
+    return static_cast<long>(
+        ::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+}
+
+void CPdfPageBase::Check(int id, bool on) {
+    ::SendMessageW(Item(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool CPdfPageBase::IsChecked(int id) const {
+    return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+namespace {
+
+/// What the two single PDF dialogs share besides the language list.
+class CPdfDialog : public CPdfPageBase {
 public:
     explicit CPdfDialog(CJobEditorServices& editor) : m_editor(editor) {}
 
 protected:
-    void FillLanguageList() {
-        HWND list = Item(kLanguageList);
-        if (!list) throw TextError{"no memory"};
-        for (const Language& language : kLanguages) {
-            const std::string text = LookupText(language.key);
-            const LRESULT index =
-                ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-            if (index == CB_ERR) throw TextError{"failed to make combo box"};
-            if (index == CB_ERRSPACE ||
-                ::SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index), language.id) ==
-                    CB_ERR)
-                throw TextError{"no memory"};
-        }
-    }
-
-    void SelectLanguage(long id) {
-        HWND list = Item(kLanguageList);
-        ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        const LRESULT count = ::SendMessageA(list, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i)
-            if (::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == id)
-                ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-    }
-
-    /// The item data of the selected language, -1 without a selection.
-    long SelectedLanguage() {
-        HWND list = Item(kLanguageList);
-        if (!list) throw TextError{"no memory"};
-        const LRESULT selected = ::SendMessageA(list, CB_GETCURSEL, 0, 0);
-        if (selected == CB_ERR) return -1;
-        return static_cast<long>(
-            ::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
-    }
-
     void SetTexts(std::initializer_list<TextKey> texts) {
         SetCaption(LookupText("PDF setting"));
         for (const TextKey& text : texts) SetLookupText(text.id, text.key);
         SetLookupText(IDOK, "OK");
         SetLookupText(IDCANCEL, "Cancel");
     }
+
+    void OnOK() override { CLocalDialog::OnOK(); }
+    void OnCancel() override { CLocalDialog::OnCancel(); }
 
     IJob& Job() { return m_editor.Job(); }
 
@@ -199,7 +212,7 @@ void RunPdfDialog(CJobEditorServices& editor) {
         CPDFMultiSettingDlg dialog(editor);
         dialog.DoModal();
     } else {
-        qx::NotYetBuilt("PDF settings with a security page");
+        RunPdfTabDialog(editor);
     }
 }
 

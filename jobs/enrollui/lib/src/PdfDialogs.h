@@ -3,9 +3,34 @@
 // and the settings' PDF dialog flag choose which.
 
 #include "enrollui/base/JobPage.h"
+#include "enrollui/base/LocalDialog.h"
 
 namespace enrollui {
 
 void RunPdfDialog(CJobEditorServices& editor);
+/// The tabbed dialog with the Basic and Security pages.
+void RunPdfTabDialog(CJobEditorServices& editor);
+
+/// What every PDF dialog and page shares: the OCR language list and choice lists with item data.
+class CPdfPageBase : public CLocalDialog {
+protected:
+    static constexpr int kLanguageList = 1028;
+
+    void FillLanguageList();
+    void SelectLanguage(long id) { SelectIn(kLanguageList, id); }
+    /// The item data of the selected language, -1 without a selection.
+    long SelectedLanguage() { return SelectedIn(kLanguageList); }
+
+    static void AddEntry(HWND list, const char* key, long data);
+    /// Selects every entry whose item data is `data` in turn: the last match stays.
+    void SelectIn(int id, long data);
+    long SelectedIn(int id);
+    void Check(int id, bool on);
+    bool IsChecked(int id) const;
+
+    /// A page leaves Enter and Escape to the dialog around it.
+    void OnOK() override {}
+    void OnCancel() override {}
+};
 
 }  // namespace enrollui

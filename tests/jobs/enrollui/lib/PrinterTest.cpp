@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstring>
+#include <memory>
 
 #include "Dialogs.h"
 #include "GuiRig.h"
@@ -101,4 +104,71 @@ TEST(PrinterPage, TakesTheDefaultPrinterThenTheChosenOneAndStoresThePrintDialogs
     EXPECT_EQ(rig.Number(2, L"printsize"), PAPERSIZE);
     EXPECT_EQ(rig.Number(2, L"nCopies"), 2);
     EXPECT_EQ(rig.Number(2, L"Flags") & 0x3F400, 0);
+}
+
+TEST(PdfTabDialog, RefusesUnconfirmedOrSharedPasswordsAndStoresTheSecurityValues) {
+    GuiRig rig;
+    Bstr single(L"Single_PDF");
+    ASSERT_EQ(rig.jobs->put_data(single, *Variant::I4(1)), S_OK);
+    ASSERT_EQ(rig.jobs->write(), S_OK);
+    rig.PutJob(3, SCAN_TO_PC, L"Secure");
+    enrollui::CGuiSettings settings;  // its PDF dialog flag is still 0: the tabbed dialog opens
+    settings.SetJobs(rig.jobs.Get());
+    const std::wstring different = L"Document open password is not correct.";
+    const std::wstring same = L"You can't set the same password.Change the user or owner password.";
+    testsupport::ExpectBox(different);
+    testsupport::ExpectBox(same);
+    testsupport::ExpectBox(L"Scanner Setting is not registered. Are You Sure?", IDYES);
+    const auto tick = [](HWND root, int id) {
+        ::SendMessageW(FindControl(root, id), BM_SETCHECK, BST_CHECKED, 0);
+        Click(root, id);
+    };
+    bool stayedOpen = false, closed = false;
+    DialogHand editorHand(L"New/Editing", [&](HWND editor) {
+        auto pdf = std::make_unique<DialogHand>(L"PDF setting", [&](HWND dialog) {
+            HWND tabs = FindControl(dialog, 214);
+            ::SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
+            NMHDR change{tabs, 214, static_cast<UINT>(TCN_SELCHANGE)};
+            ::SendMessageW(dialog, WM_NOTIFY, 214, reinterpret_cast<LPARAM>(&change));
+            tick(dialog, 224);
+            SetText(dialog, 218, L"abc");
+            SetText(dialog, 219, L"abd");
+            Click(dialog, IDOK);
+            testsupport::WaitForBoxes(1, 5000);
+            WaitFor([&] { return ::IsWindowEnabled(dialog) != FALSE; });  // the box has gone
+            SetText(dialog, 219, L"abc");
+            tick(dialog, 1074);
+            SetText(dialog, 222, L"abc");
+            SetText(dialog, 223, L"abc");
+            Click(dialog, IDOK);
+            testsupport::WaitForBoxes(2, 5000);
+            WaitFor([&] { return ::IsWindowEnabled(dialog) != FALSE; });
+            stayedOpen = ::IsWindow(dialog);
+            SetText(dialog, 222, L"own");
+            SetText(dialog, 223, L"own");
+            ::SendMessageW(FindControl(dialog, 1076), BM_SETCHECK, BST_CHECKED, 0);
+            SelectCombo(dialog, 228, 1);
+            testsupport::SavePicture(dialog, L"pdf-security");
+            Click(dialog, IDOK);
+            closed = WaitFor([&] { return !::IsWindow(dialog); });
+        });
+        Click(editor, 1067);
+        pdf.reset();
+        Click(editor, 1);
+    });
+    try {
+        enrollui::RunJobEditor(settings, 3, enrollui::EditorForm::Full);
+    } catch (...) {
+        ADD_FAILURE() << "the editor raised";
+    }
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(closed);
+    const auto boxes = testsupport::BoxesSeen();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, different);
+    EXPECT_EQ(boxes[1].text, same);
+    EXPECT_EQ(rig.Text(3, L"pdf_UserPassword"), L"abc");
+    EXPECT_EQ(rig.Text(3, L"pdf_OwnerPassword"), L"own");
+    EXPECT_EQ(rig.Number(3, L"pdf_Flag"), 1);
+    EXPECT_EQ(rig.Number(3, L"pdf_CryptLevel"), 128);
 }

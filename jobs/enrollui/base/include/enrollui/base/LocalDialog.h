@@ -70,6 +70,14 @@ protected:
     BOOL OnInitDialog() final;
     bool OnCommand(int id, int code) final;
     bool OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) final;
+    /// Notifications reach HandleMessage as WM_NOTIFY; `result` goes back as DWLP_MSGRESULT.
+    bool OnNotify(const NMHDR& header, LRESULT& result) final {
+        INT_PTR answer = 0;
+        const bool handled =
+            OnMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header), answer);
+        result = answer;
+        return handled;
+    }
     /// Timers reach HandleMessage as WM_TIMER.
     bool OnTimer(UINT_PTR id) final {
         INT_PTR result = FALSE;

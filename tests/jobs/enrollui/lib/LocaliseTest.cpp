@@ -1,0 +1,57 @@
+// Texts and the dialog font through the localisation library beside the program. Its own program:
+// a loaded translation holds for the whole process.
+
+#include <gtest/gtest.h>
+
+#include "GuiRig.h"
+#include "enrollui/base/LocalDialog.h"
+#include "enrollui/base/Localizer.h"
+#include "enrollui/base/Services.h"
+
+using namespace guitest;
+
+namespace {
+
+class CCaptionOnly final : public enrollui::CLocalDialog {
+protected:
+    BOOL OnInit() override {
+        SetCaption(enrollui::LookupText("Copy"));
+        SetLookupText(1060, "&Copy to");
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+TEST(Localisation, ChangesEveryLookedUpTextAndTheDialogFont) {
+    ASSERT_TRUE(enrollui::BindLocalizer());
+    EXPECT_EQ(enrollui::LookupText("Copy"), "Copy") << "no file, no translation";
+
+    const std::string path = enrollui::TempFolderPath("JobKit.loc");
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const char entries[] =
+        "\xEF\xBB\xBF"
+        "Copy\tKopieren\r\n&Copy to\t&Kopieren nach\r\n"
+        "MS Sans Serif\tArial\r\nbroken line without a tab\r\n";
+    DWORD written = 0;
+    ::WriteFile(file, entries, sizeof(entries) - 1, &written, nullptr);
+    ::CloseHandle(file);
+    ASSERT_EQ(enrollui::AddLocalizationFile(path), 1);
+    EXPECT_EQ(enrollui::LookupText("Copy"), "Kopieren");
+    EXPECT_EQ(enrollui::LookupText("Not in the file"), "Not in the file");
+
+    std::wstring label, face;
+    DialogHand hand(L"Kopieren", [&](HWND dialog) {
+        label = WindowText(FindControl(dialog, 1060));
+        LOGFONTW font{};
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)),
+                     sizeof(font), &font);
+        face = font.lfFaceName;
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    CCaptionOnly dialog;
+    EXPECT_EQ(dialog.RunModal(116, nullptr), IDCANCEL);
+    EXPECT_EQ(label, L"&Kopieren nach");
+    EXPECT_EQ(face, L"Arial");
+    ::DeleteFileA(path.c_str());
+}
