@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "VlmClassLib/SharedFiles.h"
+#include "enrollui/base/LibraryHandle.h"
 #include "enrollui/base/Services.h"
 
 namespace enrollui {
@@ -21,7 +21,7 @@ using LookupAWFn = const wchar_t*(WINAPI*)(const char*, int*);
 using W2AFn = char*(WINAPI*)(char*, const wchar_t*, int);
 
 struct Binding {
-    HMODULE module = nullptr;
+    CLibraryHandle library;
     SetLocaleFn setLocale = nullptr;
     FARPROC getLocale = nullptr;
     AddFileAFn addFileA = nullptr;
@@ -35,8 +35,8 @@ struct Binding {
 };
 
 Binding& Bound() {
-    static Binding binding;
-    return binding;
+    static Binding* binding = new Binding;  // never freed: no unloading at process exit
+    return *binding;
 }
 
 template <typename Fn>
@@ -44,26 +44,22 @@ Fn Export(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
 
-HMODULE LoadLocalizer() {
+bool LoadLocalizer(CLibraryHandle& library) {
     const std::string folder = HostFolder();
-    for (const char* name : {"\\orvloc.dll", "\\vlmloc.dll"}) {
-        if (HMODULE module = vlm::LoadSharedLibrary((folder + name).c_str(), nullptr, 0))
-            return module;
-    }
-    for (const char* name : {"orvloc.dll", "vlmloc.dll"}) {
-        if (HMODULE module = vlm::LoadSharedLibrary(name, nullptr, 0)) return module;
-    }
-    return nullptr;
+    for (const char* name : {"\\orvloc.dll", "\\vlmloc.dll"})
+        if (library.Load((folder + name).c_str())) return true;
+    for (const char* name : {"orvloc.dll", "vlmloc.dll"})
+        if (library.Load(name)) return true;
+    return false;
 }
 
 }  // namespace
 
 bool BindLocalizer() {
     Binding& b = Bound();
-    if (b.module) return true;
-    HMODULE module = LoadLocalizer();
-    if (!module) return false;
-    b.module = module;
+    if (b.library.Get()) return true;
+    if (!LoadLocalizer(b.library)) return false;
+    HMODULE module = b.library.Get();
     b.setLocale = Export<SetLocaleFn>(module, "VlmLocalizeSetLocale");
     b.getLocale = Export<FARPROC>(module, "VlmLocalizeGetLocale");
     b.addFileA = Export<AddFileAFn>(module, "VlmLocalizeAddFileA");

@@ -8,6 +8,7 @@
 #include "common/Format.h"
 #include "common/UniqueHandle.h"
 #include "enrollui/base/Errors.h"
+#include "enrollui/base/LibraryHandle.h"
 #include "enrollui/base/Localizer.h"
 
 namespace enrollui {
@@ -108,14 +109,12 @@ void RunModelConversion(const std::string& scannerName) {
         std::find_if(std::begin(kModelPlugins), std::end(kModelPlugins),
                      [&](const ModelPlugin& p) { return scannerName == p.scanner; });
     if (plugin == std::end(kModelPlugins)) return;
-    const std::string path = HostFolder() + plugin->file;
-    HMODULE module = ::LoadLibraryA(path.c_str());
-    if (!module) return;
+    CLibraryHandle library;
+    if (!library.Load((HostFolder() + plugin->file).c_str())) return;
     using ConvertFn = void(WINAPI*)();
-    if (auto convert = reinterpret_cast<ConvertFn>(
-            reinterpret_cast<void*>(::GetProcAddress(module, "Convert"))))
+    if (auto convert =
+            reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(library.Export("Convert"))))
         convert();
-    ::FreeLibrary(module);
 }
 
 std::string TempFolderPath(const std::string& name) {

@@ -5,7 +5,9 @@
 
 #include "Pages.h"
 #include "PrintDialog.h"
-#include "common/Interaction.h"
+#include <commdlg.h>
+
+#include "FileDialogs.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
 #include "enrollui/base/Localizer.h"
@@ -17,14 +19,6 @@ namespace {
 
 constexpr int kPathEdit = 1079;
 constexpr int kPathLimit = 260;
-
-/// A file-dialog filter from its "description|pattern|...||" form.
-std::wstring FilterFrom(const std::string& pairs) {
-    std::wstring filter = Widen(pairs);
-    for (wchar_t& c : filter)
-        if (c == L'|') c = L'\0';
-    return filter;
-}
 
 /// The program that opens a job's saved images.
 class CAppSettingPage final : public CJobPage {
@@ -55,11 +49,15 @@ protected:
     bool HandleCommand(int id, int code) override {
         if (code != BN_CLICKED) return false;
         if (id == 1041) {
-            const std::wstring filter = FilterFrom(LookupText("Program|*.exe|All Files|*.*||"));
+            FileDialogRequest request;
+            request.filter = LookupText("Program|*.exe|All Files|*.*||");
+            request.defaultExtension = ".exe";
+            request.title = LookupText("Please select the application to use.");
+            request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
             UpdateData(true);
-            std::wstring chosen;
-            if (qx::ChooseFileToOpen(Window(), filter.c_str(), chosen)) {
-                m_path = Narrow(chosen.c_str());
+            std::string chosen;
+            if (ChooseFile(Window(), request, chosen)) {
+                m_path = chosen;
                 UpdateData(false);
             }
             return true;

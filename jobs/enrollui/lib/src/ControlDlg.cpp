@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "BackupFiles.h"
+#include "FileDialogs.h"
 #include "Dialogs.h"
 #include "FileTypeDialogs.h"
 #include "common/Format.h"
@@ -98,10 +98,13 @@ bool ReadNumber(const std::string& text, bool allowSign, std::int64_t& out) {
 
 /// The key of a method's entry in the system's code page.
 std::string SmtpMethodKey(const SmtpMethod& method) {
-    return method.text ? method.text : Narrow(L"SMTP authentication(LOGIN\xFF09");
+    return method.text ? method.text : Narrow(L"SMTP authentication(LOGIN）");
 }
 
-std::string SlotName(const char* base, int slot) { return qx::Format("%s%d", base, slot); }
+/// The names of a slot's three values.
+std::string DisplayName(int slot) { return qx::Format("DisplayWarning%d", slot); }
+std::string FolderName(int slot) { return qx::Format("MonitorPath%d", slot); }
+std::string SizeName(int slot) { return qx::Format("WarningSize%d", slot); }
 
 bool IsAbsent(HRESULT hr) { return (hr & 0xFFFF) == ERROR_FILE_NOT_FOUND; }
 
@@ -120,9 +123,9 @@ void CControlDialog::ReadSettings() {
     if (m_variant.monitor) m_monitor = GetLong(jobs, "MonitorOpen") != 0 ? 1 : 0;
     if (m_variant.monitorAlwaysOff) m_monitor = 0;
     for (int i = 0; i < kSlots; ++i) {
-        m_slots[i].display = GetLong(jobs, SlotName("DisplayWarning", i).c_str());
-        m_slots[i].folder = GetString(jobs, SlotName("MonitorPath", i).c_str());
-        m_slots[i].warningSize = GetLong(jobs, SlotName("WarningSize", i).c_str());
+        m_slots[i].display = GetLong(jobs, DisplayName(i).c_str());
+        m_slots[i].folder = GetString(jobs, FolderName(i).c_str());
+        m_slots[i].warningSize = GetLong(jobs, SizeName(i).c_str());
     }
 }
 
@@ -135,9 +138,9 @@ void CControlDialog::WriteSettings() {
     if (m_variant.monitor || m_variant.monitorAlwaysOff)
         PutLong(jobs, "MonitorOpen", m_variant.monitorAlwaysOff ? 0 : m_monitor);
     for (int i = 0; i < kSlots; ++i) {
-        PutLong(jobs, SlotName("DisplayWarning", i).c_str(), m_slots[i].display);
-        PutString(jobs, SlotName("MonitorPath", i).c_str(), m_slots[i].folder);
-        PutLong(jobs, SlotName("WarningSize", i).c_str(), m_slots[i].warningSize);
+        PutLong(jobs, DisplayName(i).c_str(), m_slots[i].display);
+        PutString(jobs, FolderName(i).c_str(), m_slots[i].folder);
+        PutLong(jobs, SizeName(i).c_str(), m_slots[i].warningSize);
     }
 }
 
@@ -303,8 +306,7 @@ bool CControlDialog::HandleCommand(int id, int code) {
         } else if (id == kAccess && m_variant.mail) {
             OnAccessSetting();
         } else if (id == kDisplay) {
-            TryExchangeToMembers();
-            UpdateControlStates();
+            OnDisplayWarningClick();
         } else if (id == kBrowse) {
             OnBrowseFolder();
         } else {
@@ -377,6 +379,11 @@ void CControlDialog::OnBrowseFolder() {
     UpdateData(false);
 }
 
+void CControlDialog::OnDisplayWarningClick() {
+    TryExchangeToMembers();
+    UpdateControlStates();
+}
+
 void CControlDialog::OnFolderChange() {
     if (m_variant.monitor)
         m_monitor = ::SendMessageW(Item(kMonitor), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
@@ -390,7 +397,7 @@ void CControlDialog::OnBackUp() {
                 LookupText("Confirmation"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     std::string path;
-    if (!ChooseBackupFile(Window(), BackupFileUse::Save, path)) return;
+    if (!ChooseBackupFile(Window(), true, path)) return;
     try {
         WriteSettings();
     } catch (const ValidationFailed&) {
@@ -407,7 +414,7 @@ void CControlDialog::OnBackUp() {
 
 void CControlDialog::OnRestore() {
     std::string path;
-    if (!ChooseBackupFile(Window(), BackupFileUse::Open, path)) return;
+    if (!ChooseBackupFile(Window(), false, path)) return;
     CheckFileExists(path);
     if (m_variant.checkBackupContent) CheckBackupFileScanner(path, ScannerName(Jobs()));
     RestoreFrom(path);
@@ -450,9 +457,26 @@ void CControlDialog::RestoreFrom(const std::string& path) {
     throw ComError{restored};
 }
 
+CControlDialog1::CControlDialog1(CGuiSettings& settings) : CControlDialog(settings, kVariants[0]) {}
+CControlDialog2::CControlDialog2(CGuiSettings& settings) : CControlDialog(settings, kVariants[1]) {}
+CControlDialog3::CControlDialog3(CGuiSettings& settings) : CControlDialog(settings, kVariants[2]) {}
+CControlDialog4::CControlDialog4(CGuiSettings& settings) : CControlDialog(settings, kVariants[3]) {}
+
 void RunControlDialog(CGuiSettings& settings, int variant) {
-    CControlDialog dialog(settings, kVariants[variant - 1]);
-    dialog.DoModal();
+    switch (variant) {
+    case 1:
+        CControlDialog1(settings).DoModal();
+        break;
+    case 2:
+        CControlDialog2(settings).DoModal();
+        break;
+    case 3:
+        CControlDialog3(settings).DoModal();
+        break;
+    default:
+        CControlDialog4(settings).DoModal();
+        break;
+    }
 }
 
 }  // namespace enrollui

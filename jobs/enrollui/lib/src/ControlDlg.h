@@ -68,6 +68,7 @@ private:
     void OnAccessSetting();
     void OnBrowseFolder();
     void OnFolderChange();
+    void OnDisplayWarningClick();
     bool TryExchangeToMembers();
 
     CGuiSettings& m_settings;
@@ -76,6 +77,27 @@ private:
     int m_mailSize = 0;
     std::string m_mailServer;
     std::array<Slot, kSlots> m_slots;
+};
+
+/// Mail, capacity warnings, back up and restore.
+class CControlDialog1 final : public CControlDialog {
+public:
+    explicit CControlDialog1(CGuiSettings& settings);
+};
+/// Capacity warnings, the monitor dialog, the attachment size, back up and restore.
+class CControlDialog2 final : public CControlDialog {
+public:
+    explicit CControlDialog2(CGuiSettings& settings);
+};
+/// Capacity warnings, back up and restore; the monitor dialog is always off.
+class CControlDialog3 final : public CControlDialog {
+public:
+    explicit CControlDialog3(CGuiSettings& settings);
+};
+/// Every section: capacity warnings, the monitor dialog, mail, back up and restore.
+class CControlDialog4 final : public CControlDialog {
+public:
+    explicit CControlDialog4(CGuiSettings& settings);
 };
 
 }  // namespace enrollui

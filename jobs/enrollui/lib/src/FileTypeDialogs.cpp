@@ -34,8 +34,8 @@ protected:
         SetLookupText(205, "Sta&ndard");
         SetLookupText(206, "High &Compression");
         SetLookupText(207, "&User settings");
-        SetItemText(211, "<<< " + LookupText("High Compression"));
-        SetItemText(212, LookupText("High Quality") + " >>>");
+        SetItemText(211, qx::Format("<<< %s", LookupText("High Compression").c_str()));
+        SetItemText(212, qx::Format("%s >>>", LookupText("High Quality").c_str()));
         HWND slider = Item(kSlider);
         ::SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
         ::SendMessageW(slider, TBM_SETTICFREQ, 10, 0);

@@ -10,6 +10,7 @@
 #include "common/Format.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
+#include "enrollui/base/LibraryHandle.h"
 #include "enrollui/base/Localizer.h"
 #include "enrollui/base/Services.h"
 
@@ -39,25 +40,56 @@ constexpr FileType kFileTypes[] = {{"PDF", PDF}, {"BMP", BMP}, {"TIFF", TIFF}, {
 
 constexpr char kInvalidNameCharacters[] = "\\/:*?<>|\"";
 
+/// The shell's folder functions, bound by name at first use; null where the shell lacks one.
+struct Shell {
+    using SpecialFolderLocationFn = HRESULT(WINAPI*)(HWND, int, PIDLIST_ABSOLUTE*);
+    using FileInfoFn = DWORD_PTR(WINAPI*)(const char*, DWORD, SHFILEINFOA*, UINT, UINT);
+    using FolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, char*);
+
+    Shell() {
+        library.Attach(::LoadLibraryA("SHELL32.DLL"));
+        specialFolderLocation = Bind<SpecialFolderLocationFn>("SHGetSpecialFolderLocation");
+        fileInfo = Bind<FileInfoFn>("SHGetFileInfoA");
+        folderPath = Bind<FolderPathFn>("SHGetFolderPathA");
+    }
+    template <typename Fn>
+    Fn Bind(const char* name) {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(library.Export(name)));
+    }
+
+    CLibraryHandle library;
+    SpecialFolderLocationFn specialFolderLocation = nullptr;
+    FileInfoFn fileInfo = nullptr;
+    FolderPathFn folderPath = nullptr;
+};
+
+const Shell& TheShell() {
+    static const Shell* shell = new Shell;  // kept for the life of the process
+    return *shell;
+}
+
 /// The display name of the My Pictures folder, as the shell has it.
 std::string MyPicturesName(HWND window) {
+    constexpr char kFallback[] = "My Pictures";
+    const Shell& shell = TheShell();
     PIDLIST_ABSOLUTE item = nullptr;
-    if (SUCCEEDED(
-            ::SHGetSpecialFolderLocation(window, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, &item))) {
+    if (shell.specialFolderLocation && SUCCEEDED(shell.specialFolderLocation(
+                                           window, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, &item))) {
         SHFILEINFOA info{};
-        const bool named = ::SHGetFileInfoA(reinterpret_cast<const char*>(item), 0, &info,
-                                            sizeof(info), SHGFI_PIDL | SHGFI_DISPLAYNAME) != 0;
+        const bool named =
+            shell.fileInfo && shell.fileInfo(reinterpret_cast<const char*>(item), 0, &info,
+                                             sizeof(info), SHGFI_PIDL | SHGFI_DISPLAYNAME) != 0;
         ::CoTaskMemFree(item);
-        return named ? info.szDisplayName : "My Pictures";
+        return named ? info.szDisplayName : kFallback;
     }
     char path[MAX_PATH] = {};
     for (int folder : {CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, CSIDL_PERSONAL | CSIDL_FLAG_CREATE}) {
-        if (SUCCEEDED(::SHGetFolderPathA(window, folder, nullptr, 0, path))) {
+        if (shell.folderPath && SUCCEEDED(shell.folderPath(window, folder, nullptr, 0, path))) {
             const char* slash = std::strrchr(path, '\\');
             return slash ? slash + 1 : path;
         }
     }
-    return "My Pictures";
+    return kFallback;
 }
 
 /// True when the name holds a character that no file name may hold. Steps by characters, so a

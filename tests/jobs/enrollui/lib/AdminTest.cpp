@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BackupFiles.h"
+#include "FileDialogs.h"
 #include "Dialogs.h"
 #include "GuiRig.h"
 #include "enrollui/base/Services.h"
@@ -140,7 +140,7 @@ TEST(AdminDialog, BacksUpAndRestoresAndAFailedRestoreKeepsTheJobs) {
     ::WriteFile(file, "not a registry file", 19, &written, nullptr);
     ::CloseHandle(file);
     std::string next = backup;
-    enrollui::SetBackupFileFn([&](HWND, enrollui::BackupFileUse, std::string& path) {
+    enrollui::SetChooseFileFn([&](HWND, const enrollui::FileDialogRequest&, std::string& path) {
         path = next;
         return true;
     });
@@ -179,7 +179,7 @@ TEST(AdminDialog, BacksUpAndRestoresAndAFailedRestoreKeepsTheJobs) {
     });
     admin.Run(2);
     EXPECT_EQ(rig.Text(3, L"title"), L"Kept");
-    enrollui::SetBackupFileFn(nullptr);
+    enrollui::SetChooseFileFn(nullptr);
     ::DeleteFileA(backup.c_str());
     ::DeleteFileA(broken.c_str());
 }
