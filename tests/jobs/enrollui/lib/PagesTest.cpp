@@ -1,0 +1,163 @@
+// The dialogs that the editor's pages open, the single-byte title mode and the old models'
+// plug-ins.
+
+#include <gtest/gtest.h>
+
+#include "GuiRig.h"
+#include "enrollui/base/Services.h"
+#include "testsupport/Picture.h"
+#include "testsupport/Watcher.h"
+
+using namespace guitest;
+
+namespace {
+
+constexpr wchar_t kEditor[] = L"New/Editing";
+
+void SetDefaultSettings(GuiRig& rig) {
+    const char text[] = "SamplesPerPixel=3\r\n";
+    Variant bytes;
+    bytes.Raw().vt = VT_ARRAY | VT_I1;
+    bytes.Raw().parray = ::SafeArrayCreateVector(VT_I1, 0, sizeof(text) - 1);
+    void* data = nullptr;
+    ::SafeArrayAccessData(bytes.Raw().parray, &data);
+    memcpy(data, text, sizeof(text) - 1);
+    ::SafeArrayUnaccessData(bytes.Raw().parray);
+    ASSERT_EQ(rig.gui->put_DefaultDriverSetting(*bytes), S_OK);
+}
+
+void PutText(GuiRig& rig, long number, const wchar_t* name, const wchar_t* text) {
+    ComPtr<IJob> job = rig.Job(number);
+    Bstr key(name);
+    ASSERT_EQ(job->put_data(key, *Variant::Text(text)), S_OK);
+    ASSERT_EQ(job->write(), S_OK);
+}
+
+void Type(HWND edit, const std::wstring& text) {
+    for (wchar_t c : text) ::SendMessageW(edit, WM_CHAR, c, 0);
+}
+
+}  // namespace
+
+TEST(MailPage, TheAddressDialogSplitsJoinsAndAddsTheTypedAddressOnEnter) {
+    GuiRig rig;
+    SetDefaultSettings(rig);
+    rig.PutJob(2, SCAN_TO_MAIL, L"Mail");
+    PutText(rig, 2, L"send", L"a@x.example,b@y.example,");
+    PutText(rig, 2, L"from", L"me@x.example");
+    LRESULT initialEntries = 0, afterBlank = 0;
+    bool stayedAfterEnter = false;
+    std::wstring joined;
+    DialogHand hand(kEditor, [&](HWND editor) {
+        auto addresses = std::make_unique<DialogHand>(L"Add", [&](HWND dialog) {
+            HWND list = FindControl(dialog, 1059);
+            initialEntries = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+            SetText(dialog, 1009, L"   ");
+            Click(dialog, 1057);
+            WaitFor([&] { return WindowText(FindControl(dialog, 1009)).empty(); });
+            afterBlank = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+            SetText(dialog, 1009, L"c@z.example");
+            Click(dialog, IDOK);
+            WaitFor([&] { return ::SendMessageW(list, LB_GETCOUNT, 0, 0) == 4; });
+            stayedAfterEnter = ::IsWindow(dialog);
+            testsupport::SavePicture(dialog, L"mail-addresses");
+            Click(dialog, IDOK);
+            WaitFor([&] { return !::IsWindow(dialog); });
+        });
+        Click(editor, 1057);
+        addresses.reset();
+        joined = WindowText(FindControl(editor, 1032));
+        Click(editor, 1);
+    });
+    EXPECT_EQ(rig.gui->DoModal(2), S_OK);
+    EXPECT_EQ(initialEntries, 3);  // the trailing comma leaves an empty last entry
+    EXPECT_EQ(afterBlank, 3);
+    EXPECT_TRUE(stayedAfterEnter);
+    EXPECT_EQ(joined, L"a@x.example,b@y.example,,c@z.example");
+    EXPECT_EQ(rig.Text(2, L"send"), L"a@x.example,b@y.example,,c@z.example");
+}
+
+TEST(SavePage, TheAccessDialogCutsTypedNamesMasksThePasswordAndStoresOnOkOnly) {
+    GuiRig rig;
+    SetDefaultSettings(rig);
+    rig.PutJob(3, SCAN_TO_PC, L"Share");
+    PutText(rig, 3, L"username", L"before");
+    const struct {
+        int button;
+        const wchar_t* user;
+    } runs[] = {{IDCANCEL, L"before"}, {IDOK, L"0123456789012345678901234567890123456789"}};
+    for (const auto& run : runs) {
+        LRESULT mask = 0;
+        DialogHand hand(kEditor, [&](HWND editor) {
+            auto access = std::make_unique<DialogHand>(L"Access setting", [&](HWND dialog) {
+                HWND user = FindControl(dialog, 1083);
+                ::SendMessageW(user, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+                Type(user, L"0123456789012345678901234567890123456789");
+                Type(FindControl(dialog, 1084), L"secret");
+                mask = ::SendMessageW(FindControl(dialog, 1084), EM_GETPASSWORDCHAR, 0, 0);
+                testsupport::SavePicture(dialog, L"access-setting");
+                Click(dialog, run.button);
+                WaitFor([&] { return !::IsWindow(dialog); });
+            });
+            Click(editor, 1049);
+            access.reset();
+            Click(editor, 1);
+        });
+        EXPECT_EQ(rig.gui->DoModal(3), S_OK);
+        EXPECT_EQ(mask, '*');
+        if (run.button == IDOK) {
+            EXPECT_EQ(rig.Text(3, L"username"), std::wstring(run.user).substr(0, 32));
+            EXPECT_EQ(rig.Text(3, L"password"), L"secret");
+        } else {
+            EXPECT_EQ(rig.Text(3, L"username"), L"before");
+        }
+    }
+}
+
+TEST(SingleByteTitles, TheModelsWithShortTitlesLimitTheTitleAndAskAboutAnEmptyOne) {
+    GuiRig rig;
+    Bstr name(L"QX-709");
+    rig.jobs->put_scanner_name(name);
+    ASSERT_EQ(rig.gui->Initialize(rig.jobs.Get()), S_OK);
+    SetDefaultSettings(rig);
+    rig.PutJob(4, SCANNER_START, L"Start");
+    testsupport::ExpectBox(L"The job title is not input in edit box. Are You Sure?", IDNO);
+    LRESULT limit = 0;
+    bool stayed = false;
+    DialogHand hand(kEditor, [&](HWND editor) {
+        limit = ::SendMessageW(FindControl(editor, 1085), EM_GETLIMITTEXT, 0, 0);
+        SetText(editor, 1085, L"");
+        Click(editor, 1);
+        testsupport::WaitForBoxes(1, 5000);
+        WaitFor([&] { return ::IsWindowEnabled(editor) != FALSE; });
+        stayed = ::IsWindow(editor);
+        SetText(editor, 1085, L"Twenty-nine characters long..");
+        Click(editor, 1);
+    });
+    EXPECT_EQ(rig.gui->DoModal(4), S_OK);
+    EXPECT_EQ(limit, 29);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(rig.Text(4, L"title"), L"Twenty-nine characters long..");
+
+    Bstr lower(L"qx-709");
+    rig.jobs->put_scanner_name(lower);
+    ASSERT_EQ(rig.gui->Initialize(rig.jobs.Get()), S_OK);
+    DialogHand normal(kEditor, [&](HWND editor) {
+        limit = ::SendMessageW(FindControl(editor, 1085), EM_GETLIMITTEXT, 0, 0);
+        Click(editor, 2);
+    });
+    rig.gui->DoModal(4);
+    EXPECT_EQ(limit, 40);
+}
+
+TEST(ModelConversion, CallsTheOldModelsPluginBesideTheProgramOnly) {
+    ::SetEnvironmentVariableW(L"QX_CONVERTED", nullptr);
+    enrollui::RunModelConversion("QX-410");
+    enrollui::RunModelConversion("QX-258");  // no such plug-in here: nothing happens
+    EXPECT_EQ(::GetEnvironmentVariableW(L"QX_CONVERTED", nullptr, 0), 0u);
+    enrollui::RunModelConversion("QX-708");
+    wchar_t value[8] = {};
+    ::GetEnvironmentVariableW(L"QX_CONVERTED", value, 8);
+    EXPECT_STREQ(value, L"1");
+    EXPECT_EQ(::GetModuleHandleW(L"QX708.dll"), nullptr) << "the plug-in lives for the call only";
+}
