@@ -1,0 +1,71 @@
+// The driver-settings capture of the editor's "Setting..." over the scripted TWAIN source, which
+// loads and saves its tags as the scanner's source does.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ClientRig.h"
+#include "Dialogs.h"
+#include "GuiRig.h"
+#include "enrollui/base/Services.h"
+#include "enrollui/twain/ScanDriver.h"
+#include "testsupport/Watcher.h"
+
+using namespace guitest;
+
+TEST(SettingsCapture, HandsTheJobsSettingsToTheSourceAndStoresWhatItSavedAtClose) {
+    ScriptedScript script = rig::EmptyScript();  // the settings window closes by itself with OK
+    rig::InstallSource("ScriptedSource.ds", script);
+    GuiRig gui;
+    gui.PutJob(2, SCAN_TO_PC, L"Capture");
+    {
+        const char text[] = "[CustomDsData]\r\nTag300=7\r\nOther=1\r\n";
+        Variant bytes;
+        bytes.Raw().vt = VT_ARRAY | VT_I1;
+        bytes.Raw().parray = ::SafeArrayCreateVector(VT_I1, 0, sizeof(text) - 1);
+        void* data = nullptr;
+        ::SafeArrayAccessData(bytes.Raw().parray, &data);
+        std::memcpy(data, text, sizeof(text) - 1);
+        ::SafeArrayUnaccessData(bytes.Raw().parray);
+        ComPtr<IJob> job = gui.Job(2);
+        Bstr key(L"driver");
+        ASSERT_EQ(job->put_data(key, *bytes), S_OK);
+        ASSERT_EQ(job->write(), S_OK);
+    }
+    const std::string captureFile = enrollui::TempFolderPath("job_enroll_common_gui.dat");
+    ::DeleteFileA(captureFile.c_str());
+    enrollui::CGuiSettings settings;
+    settings.SetJobs(gui.jobs.Get());
+    settings.twainSourceName = "Velmo QX-410 TWAIN";
+    std::string pathDuringEditor;
+    bool fileGone = false;
+    DialogHand hand(L"New/Editing", [&](HWND editor) {
+        Click(editor, 1020);
+        ::Sleep(500);
+        fileGone = WaitFor([&] {
+            return ::GetFileAttributesA(captureFile.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                   ::IsWindowEnabled(editor);
+        });
+        pathDuringEditor = lmr::DefaultSettingsFile();
+        Click(editor, 1);
+    });
+    try {
+        enrollui::RunJobEditor(settings, 2, enrollui::EditorForm::Full);
+    } catch (...) {
+        ADD_FAILURE() << "the editor raised";
+    }
+    EXPECT_TRUE(fileGone);
+    EXPECT_NE(pathDuringEditor.find("KoC"), std::string::npos) << pathDuringEditor;
+    Bstr key(L"driver");
+    Variant stored;
+    ASSERT_EQ(gui.Job(2)->get_data(key, &stored), S_OK);
+    ASSERT_EQ(stored.Raw().vt, VT_ARRAY | VT_I1);
+    const auto* bytes = static_cast<const char*>(stored.Raw().parray->pvData);
+    const std::string text(bytes, stored.Raw().parray->rgsabound[0].cElements);
+    EXPECT_NE(text.find("Tag300=7"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Other=1"), std::string::npos) << "the source rewrote the section";
+    EXPECT_TRUE(testsupport::BoxesSeen().empty());
+}
