@@ -7,6 +7,7 @@
 
 #include "VlmClassLib/DriverLog.h"
 #include "common/NotYetBuilt.h"
+#include "sdk/DataList.h"
 #include "sdk/Messages.h"
 
 #include <memory>
@@ -26,11 +27,7 @@ const BlankThresholdTable& FilterProcess::GetBlankThresholds() {
 std::int32_t FilterProcess::GetTagValue(const char* name) { qx::NotYetBuilt(name); }
 
 sdk::SDKMsgDataBaseC* FilterProcess::CreateDataMessage(std::int32_t bytes) {
-    try {
-        return sdk::SDKMsgDataVarC::Create(bytes);
-    } catch (const std::bad_alloc&) {
-        QX_FILTER_THROW(kErrNoMemory);
-    }
+    return sdk::CreateSDKMsgDataC(bytes);
 }
 
 int FilterProcess::IsBlankPage(CImageInfo* image, int value1, int value2, int threshold) {

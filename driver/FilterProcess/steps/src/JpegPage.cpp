@@ -6,6 +6,7 @@
 #include "FilterProcess/JpegMarkers.h"
 
 #include "VlmClassLib/DriverLog.h"
+#include "sdk/DataList.h"
 #include "sdk/Messages.h"
 
 #include <cstdio>
@@ -202,6 +203,18 @@ sdk::SDKMsgDataBaseC* FilterProcess::RunRotaryJpeg(sdk::SDKMsgDataBaseC* message
     WriteBytes(*this, "JpegOutDebug", held->GetData(),
                static_cast<std::size_t>(std::max(held->GetSize(), 0)));
     return held.release();
+}
+
+sdk::SDKMsgDataBaseC* FilterProcess::JpegPageProcess(sdk::SDKMsgDataListC* jpegList, FLTPARAM* page,
+                                                     std::uint32_t, CFilterParams* list) {
+    // Room behind the data for the JFIF header that the repair may insert.
+    constexpr std::int32_t kSpare = 1024;
+    jpegList->SetPadding(kSpare);
+    const std::int32_t total = jpegList->GetTotal();
+    sdk::SDKMsgDataVarC* joined = jpegList->GetAllData(0, nullptr, 0);
+    if (!joined) QX_FILTER_THROW(kErrNoMemory);
+    joined->SetSize(total);
+    return RunRotaryJpeg(joined, page, static_cast<std::uint32_t>(total + kSpare), list);
 }
 
 CImageInfo* FilterProcess::ThawJpegPage(const std::uint8_t* data, std::uint32_t size,

@@ -145,3 +145,43 @@ TEST(InterleavedHalves, PutTheEvenSamplesFirst) {
 }
 
 }  // namespace
+
+#include "sdk/DataList.h"
+
+namespace {
+
+TEST(JpegPages, AreJoinedFromTheirMessagesWithRoomForTheHeader) {
+    rig::TestDriver driver;
+    FLTPARAM page = JpegPage();
+    Message real(driver.RunRotaryJpeg(Bytes(SimulationBlock()).release(), &page, 0, nullptr));
+    std::vector<std::uint8_t> stream = Of(*real);
+    // Without its JFIF header, in three messages.
+    std::int64_t n = static_cast<std::int64_t>(stream.size());
+    const std::uint8_t* app0 = JpegFindMarker(stream.data(), n, kJpegAPP0);
+    if (app0) {
+        const std::size_t at = static_cast<std::size_t>(app0 - stream.data());
+        const std::size_t length = 2u + (static_cast<std::size_t>(app0[2]) << 8 | app0[3]);
+        stream.erase(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                     stream.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    sdk::SDKMsgDataListC list(true);
+    const std::size_t third = stream.size() / 3;
+    for (std::size_t from = 0; from < stream.size(); from += third) {
+        const std::vector<std::uint8_t> part(
+            stream.begin() + static_cast<std::ptrdiff_t>(from),
+            stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), from + third)));
+        list.PutBufferData(Bytes(part).release());
+    }
+    page.TrueComp = kCompJpeg;
+    Message joined(driver.JpegPageProcess(&list, &page, 0, nullptr));
+    const std::vector<std::uint8_t> out = Of(*joined);
+    EXPECT_EQ(out.size(), stream.size() + 18);
+    ASSERT_NE(JpegFindMarker(out.data(), static_cast<std::int64_t>(out.size()), kJpegAPP0),
+              nullptr);
+    EXPECT_EQ(out[2], 0xFF);
+    EXPECT_EQ(out[3], kJpegAPP0);
+    EXPECT_EQ(out[14], 0);  // x density 200: 0x00C8
+    EXPECT_EQ(out[15], 200);
+}
+
+}  // namespace

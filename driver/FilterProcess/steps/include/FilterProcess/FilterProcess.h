@@ -33,7 +33,8 @@ class CHistogram;
 
 namespace sdk {
 class SDKMsgDataBaseC;
-}
+class SDKMsgDataListC;
+}  // namespace sdk
 
 namespace vlm::filter {
 
@@ -151,6 +152,10 @@ public:
     virtual bool IsAutoColorAvailable() { return true; }
 
     // ---- the JPEG page path ----
+    /// Joins a JPEG page's data messages (with room behind them for the JFIF header) and repairs,
+    /// and when asked processes, the stream (RunRotaryJpeg). The list is emptied.
+    virtual sdk::SDKMsgDataBaseC* JpegPageProcess(sdk::SDKMsgDataListC* jpegList, FLTPARAM* page,
+                                                  std::uint32_t word, CFilterParams* list);
     /// Repairs a page's JPEG stream (JFIF header, the end of the data) and, when the page needs it,
     /// decodes it, runs the JPEG page steps and encodes it again. Takes the message; `capacity` is
     /// the bytes its buffer has room for. Answers the message that replaces it.
@@ -203,7 +208,7 @@ public:
     /// Fills the record of an outside filter with the model's defaults for filter `type`; 1 when it
     /// did.
     virtual int GetFilterDefaults(void* record, int type) = 0;
-    /// A data message of `bytes` bytes; throws -4500. The driver gives its retrying creator.
+    /// A data message of `bytes` bytes, tried again while memory is short; throws -4500.
     virtual sdk::SDKMsgDataBaseC* CreateDataMessage(std::int32_t bytes);
     /// The value of one of the driver's tags, by name.
     virtual std::int32_t GetTagValue(const char* name);
