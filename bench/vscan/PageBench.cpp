@@ -170,8 +170,8 @@ int main() {
                 sheet = std::min(sheet, Seconds(Clock::now() - t0));
             }
             const double passes = sheet / pass;
-            // The library's own steps (edge 0) are held to the reference; edge emphasis at the
-            // driver's default strength runs in the image-processing library and is shown beside.
+            // Both are held to the reference: without edge emphasis and with the driver's default
+            // strength, whose filter runs in the image-processing library.
             const bool over = passes > kReferencePasses;
             std::printf(
                 "duplex A4 300 dpi %-16s edge %d %8.1f ms per sheet = %5.1f passes (reference at "
@@ -179,7 +179,7 @@ int main() {
                 "one pass %.1f ms over %zu raw bytes; %zu bytes out)\n",
                 mode.name, edge, sheet * 1000, passes, kReferencePasses, over ? ": OVER" : "",
                 pass * 1000, raw.size(), bytes);
-            if (bytes == 0 || first == 0 || (edge == 0 && over)) ++failures;
+            if (bytes == 0 || first == 0 || over) ++failures;
             // Memory over a batch: more sheets must not raise the peak.
             const double before = PeakMiB();
             for (int k = 0; k < 4; ++k) ReadSheet();
