@@ -1,6 +1,7 @@
 // The lower own layers of the page queue: window holding, the put trace, line order and the
 // photometric fix.
 
+#include <cstring>
 #include <utility>
 
 #include "sdk/Errors.h"
@@ -242,8 +243,16 @@ SDKMsgC* SDKFixLineOrderQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield
 
 namespace {
 
+/// Complements bytes in place, eight at a time.
 void Complement(std::uint8_t* bytes, std::int32_t count) {
-    for (std::int32_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
+    std::int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        word = ~word;
+        std::memcpy(bytes + i, &word, sizeof word);
+    }
+    for (; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
 }
 
 }  // namespace

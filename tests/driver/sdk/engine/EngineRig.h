@@ -1,5 +1,5 @@
 #pragma once
-// The scan engine's test driver: the test driver with a ScanType tag, counter tags, a filter pipe
+// The scan engine's test driver: the test driver with counter tags, a filter pipe
 // of the test's choosing and scan events that a test can script; and a rig that runs ScanPages on
 // the test's thread and reads the page queue back.
 
@@ -36,12 +36,11 @@ private:
     std::int32_t m_default;
 };
 
-/// The test driver with a ScanType tag, counter tags and scan events that a test can script.
+/// The test driver with counter tags and scan events that a test can script.
 class ScriptedDriver : public SDKTestDriverC {
 public:
     ScriptedDriver()
-        : m_scanType(*this, "ScanType", kTagScanType, 3),
-          m_counterMode(*this, "CounterMode", 5777, 1),
+        : m_counterMode(*this, "CounterMode", 5777, 1),
           m_counter(*this, "Counter", 1412, 0),
           m_counters{{*this, "Counter2", 1770, 0},
                      {*this, "Counter3", 1771, 0},
@@ -95,7 +94,9 @@ public:
         return pipe.empty() ? SDKTestDriverC::GetFilterPipe() : pipe;
     }
 
-    PlainLong m_scanType, m_counterMode, m_counter;
+    SDKTagBaseC& ScanType() { return GetTagByID(kTagScanType); }
+
+    PlainLong m_counterMode, m_counter;
     PlainLong m_counters[3];
 };
 
@@ -105,6 +106,7 @@ struct LoopRig {
     ScriptedDriver& d;
     LoopRig() : rig(0), d(static_cast<ScriptedDriver&>(rig.Driver())) {
         d.scripted = true;
+        d.ScanType().SetLong(0, 3);  // the feeder, one side
         d.m_DriverQueue.SetScanAheadPages(100);
         d.m_DriverQueue.SetMaxBytes(0xFFFFFFFF);
     }

@@ -181,10 +181,12 @@ TEST(Photometric, TheHostGetsZeroForOneSampleAndTwoForColour) {
     for (const auto& c : cases) {
         Chain chain;
         chain.Put({new SDKMsgWindowStartC(1), Tag(277, c.samples), Tag(262, c.photometric),
-                   Tag(259, c.compression), Data({0x0F, 0x00}), new SDKMsgWindowDoneC});
+                   Tag(259, c.compression), Data({0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F}),
+                   new SDKMsgWindowDoneC});
         const auto seen = chain.ReadAll();
         EXPECT_EQ(Shape(seen), c.shape) << c.what;
-        EXPECT_EQ(AllData(seen).at(0), c.first) << c.what;
+        EXPECT_EQ(AllData(seen).front(), c.first) << c.what;
+        EXPECT_EQ(AllData(seen).back(), c.first) << c.what;  // past the whole words
     }
 }
 

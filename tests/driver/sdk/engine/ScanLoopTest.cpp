@@ -23,7 +23,7 @@ sdk::SDKDriverBaseC* sdk::CreateDriver() { return new ScriptedDriver; }
 
 TEST(ScanLoop, DuplexDeliversFrontThenBackAndRoundsAnOddCountUp) {
     LoopRig r;
-    r.d.m_scanType.SetLong(0, 4);
+    r.d.ScanType().SetLong(0, 4);
     EXPECT_EQ(r.Scan(3), 1);
     EXPECT_EQ(r.d.page, 4);
     // Front is window 1 (sent as 0), back -1.
@@ -40,6 +40,12 @@ TEST(ScanLoop, ACancelFinishesThePageAndEndsInCancel) {
     EXPECT_EQ(r.Scan(-1), PIX_ERR_CANCEL);
     EXPECT_EQ(r.d.page, 1);  // no stop support: it ends at the sheet's boundary
     EXPECT_EQ(r.Log(), "BatchStart PageStart ForwardTags Read PageFinish BatchFinish");
+    // The next batch scans.
+    r.d.hook = nullptr;
+    r.d.page = 0;
+    r.Queued();
+    EXPECT_EQ(r.Scan(2), 1);
+    EXPECT_EQ(r.d.page, 2);
 }
 
 TEST(ScanLoop, AStopWithPagesStillDueEndsInNoPage) {
@@ -53,18 +59,18 @@ TEST(ScanLoop, AStopWithPagesStillDueEndsInNoPage) {
 
 TEST(ScanLoop, AutomaticTriesTheFeederThenTheFlatbed) {
     LoopRig r;
-    r.d.m_scanType.SetLong(0, 0);
+    r.d.ScanType().SetLong(0, 0);
     r.d.GetTagByID(kTagFeeder).SetLong(0, 0x1 | 0x2 | 0x10000 | 0x40000);
     r.d.hook = [&](const char* event, int) {
         // The feeder is empty; the flatbed has a page.
-        if (std::string(event) == "BatchStart" && r.d.m_scanType.GetLong(0) == 3)
+        if (std::string(event) == "BatchStart" && r.d.ScanType().GetLong(0) == 3)
             throw PIX_ERR_NOPAGE;
     };
     EXPECT_EQ(r.Scan(-1), 1);
-    EXPECT_EQ(r.d.m_scanType.GetLong(0), 2);
+    EXPECT_EQ(r.d.ScanType().GetLong(0), 2);
     EXPECT_EQ(r.d.page, 1);  // a flatbed scans one page
     // A stack query does not fall back.
-    r.d.m_scanType.SetLong(0, 0);
+    r.d.ScanType().SetLong(0, 0);
     r.d.log.clear();
     EXPECT_EQ(r.Scan(-1, kScanFlagPageLoaded), PIX_ERR_NOPAGE);
 }
