@@ -126,7 +126,12 @@ void MirvaDriverC::NewDriver() {
 
 void MirvaDriverC::StartDriver() {
     model::SDKDriverC::StartDriver();
-    Inquiry();
+    // A failed inquiry does not stop the start: the next caller asks again.
+    try {
+        Inquiry();
+        SwapPanelCounter(0);
+    } catch (int) {
+    }
 }
 
 const model::DeviceListEntry* MirvaDriverC::GetDeviceList() { return kDevices; }

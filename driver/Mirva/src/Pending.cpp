@@ -9,14 +9,10 @@ void MirvaDriverC::SetWindow(const model::ScanWindowParams&) {
     qx::NotYetBuilt("MirvaDriverC::SetWindow");
 }
 void MirvaDriverC::DefineScanMode() { qx::NotYetBuilt("MirvaDriverC::DefineScanMode"); }
-void MirvaDriverC::ObjectPosition(std::int32_t) { qx::NotYetBuilt("MirvaDriverC::ObjectPosition"); }
 void MirvaDriverC::StartScan() { qx::NotYetBuilt("MirvaDriverC::StartScan"); }
 void MirvaDriverC::StopBatch() { qx::NotYetBuilt("MirvaDriverC::StopBatch"); }
-void MirvaDriverC::ModeSelect() { qx::NotYetBuilt("MirvaDriverC::ModeSelect"); }
 void MirvaDriverC::SetDefaultWindow() { qx::NotYetBuilt("MirvaDriverC::SetDefaultWindow"); }
 void MirvaDriverC::InitializeWindow() { qx::NotYetBuilt("MirvaDriverC::InitializeWindow"); }
-std::int32_t MirvaDriverC::CheckUnitReady() { qx::NotYetBuilt("MirvaDriverC::CheckUnitReady"); }
-const void* MirvaDriverC::Inquiry() { qx::NotYetBuilt("MirvaDriverC::Inquiry"); }
 void* MirvaDriverC::ShadingRead(std::int32_t, const sdk::SDKRatC&, bool) {
     qx::NotYetBuilt("MirvaDriverC::ShadingRead");
 }

@@ -61,17 +61,31 @@ void SDKDriverC::EndDriver() {
     if (pM->m_hEndDriverEvent) ::CloseHandle(pM->m_hEndDriverEvent);
     pM->m_hEndDriverEvent = nullptr;
     run([&] { StopKeepAliveTimer(); });
-    for (const auto& entry : m_OpenDialogs.entries) {
-        if (entry.hWnd && ::IsWindow(entry.hWnd))
-            ::SendMessageA(entry.hWnd, WM_COMMAND, IDCANCEL, 0);
-    }
+    CloseOpenDialogs();
+    ::KillTimer(nullptr, 0);
     ReleaseScanner();
     if (QdGetLanguage() != pM->m_wSavedLanguage) QdSetLanguage(pM->m_wSavedLanguage);
+    if (m_bStarted && m_bDeviceInit) {
+        try {
+            if (sdk::SDKTagBaseC* button = FindTagByName("NotSeparateButton")) button->SetDefault();
+            SwapPanelCounter(0);
+        } catch (int) {
+        }
+    }
     WriteDriverLog("EndHookDriver start");
     run([&] { UnloadVirtualScanner(); });
     WriteDriverLog("EndHookDriver end");
     run([&] { sdk::SDKDriverBaseC::EndDriver(); });
+    ReleaseScanObjects();
+    // The still-image thread goes last among the threads, since locking goes through it, and
+    // always: it must not outlive the driver object.
     StopStiThread();
+    run([&] {
+        FreeShadingData();
+        FreeGammaColorData(0);
+        FreeGammaColorData(1);
+    });
+    run([&] { ClearPageBuffers(true, true); });
     if (m_lpregGeneral)
         WriteDriverLogF(
             "EndDriver.cpp(139) : delete m_lpregGeneral 0x%08x",
@@ -80,6 +94,30 @@ void SDKDriverC::EndDriver() {
     pM->m_bEndingDriver = false;
     WriteDriverLog("EndDriver End");
     run.ThrowFirst();
+}
+
+void SDKDriverC::CloseOpenDialogs() {
+    for (const auto& entry : m_OpenDialogs.entries) {
+        if (entry.hWnd && ::IsWindow(entry.hWnd))
+            ::SendMessageA(entry.hWnd, WM_COMMAND, IDCANCEL, 0);
+    }
+    if (m_Dialog.m_hDialogWnd && ::IsWindow(m_Dialog.m_hDialogWnd)) {
+        if (HWND parent = ::GetParent(m_Dialog.m_hDialogWnd))
+            ::SendMessageA(parent, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+void SDKDriverC::ReleaseScanObjects() {
+    const auto traced = [](const char* text, void*& pointer) {
+        if (!pointer) return;
+        WriteDriverLogF(text, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)));
+        pointer = nullptr;
+    };
+    traced("EndDriver.cpp(87) : delete [] pM->m_lpExtendedTags 0x%08x", pM->m_lpExtendedTags);
+    pM->m_lExtendedTagCount = pM->m_lExtendedTagUsed = 0;
+    traced("EndDriver.cpp(91) : delete pM->m_pSimulationImageData 0x%08x",
+           pM->m_pSimulationImageData);
+    traced("EndDriver.cpp(92) : delete pM->m_lpBatchScanSize 0x%08x", pM->m_lpBatchScanSize);
 }
 
 }  // namespace model

@@ -191,3 +191,23 @@ SDKModelEntry* Table() {
 sdk::SDKModelEntry* SDKDriverC::GetModelTable() { return Table(); }
 
 }  // namespace model
+
+namespace model {
+
+std::unique_ptr<sdk::SDKModelTableC> SDKDriverC::CreateModelTable() {
+    return std::make_unique<sdk::SDKModelTableC>(GetModelTable(), m_iModel);
+}
+
+}  // namespace model
+
+namespace model {
+
+std::int32_t SDKDriverC::GetModelValue(std::int32_t key, std::int32_t def) {
+    return sdk::SDKModelTableC(GetModelTable(), m_iModel).GetLong(key, def);
+}
+
+const char* SDKDriverC::GetModelString(std::int32_t key, const char* def) {
+    return sdk::SDKModelTableC(GetModelTable(), m_iModel).GetString(key, def);
+}
+
+}  // namespace model

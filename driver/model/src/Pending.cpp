@@ -49,7 +49,6 @@ void SDKDriverC::SendUserGamma(std::uint16_t) { qx::NotYetBuilt("SDKDriverC::Sen
 void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
 void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
 /// The capability record of the vendor INQUIRY, read once per process.
-const void* SDKDriverC::Inquiry() { qx::NotYetBuilt("SDKDriverC::Inquiry"); }
 void SDKDriverC::SendPanelSettings(std::uint32_t, std::uint8_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SendPanelSettings");
 }
@@ -161,12 +160,6 @@ void SDKDriverC::TagSaveFileEx(std::int32_t, std::int32_t) {
 void SDKDriverC::TagRestoreFileEx(std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::TagRestoreFileEx");
 }
-std::int32_t SDKDriverC::GetModelValue(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::GetModelValue");
-}
-const char* SDKDriverC::GetModelString(std::int32_t, const char*) {
-    qx::NotYetBuilt("SDKDriverC::GetModelString");
-}
 
 }  // namespace model
 
@@ -190,19 +183,16 @@ namespace model {
 std::int32_t SDKDriverC::ReadServiceData(std::int32_t*) {
     qx::NotYetBuilt("SDKDriverC::ReadServiceData");
 }
-void SDKDriverC::InitializeScanner() { qx::NotYetBuilt("SDKDriverC::InitializeScanner"); }
 void SDKDriverC::InitializeVariable() { qx::NotYetBuilt("SDKDriverC::InitializeVariable"); }
 void SDKDriverC::CheckPageSizeLimits() { qx::NotYetBuilt("SDKDriverC::CheckPageSizeLimits"); }
 void SDKDriverC::SetReSamplingArea(const void*, std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SetReSamplingArea");
 }
-void SDKDriverC::CreateModelTable() { qx::NotYetBuilt("SDKDriverC::CreateModelTable"); }
 void SDKDriverC::FreeShadingData() { qx::NotYetBuilt("SDKDriverC::FreeShadingData"); }
 void SDKDriverC::FreeGammaColorData(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::FreeGammaColorData");
 }
 void SDKDriverC::ClearPageBuffers(bool, bool) { qx::NotYetBuilt("SDKDriverC::ClearPageBuffers"); }
-void SDKDriverC::AllReset(std::int32_t, std::uint32_t) { qx::NotYetBuilt("SDKDriverC::AllReset"); }
 void SDKDriverC::CreateScanPanel(std::int32_t) { qx::NotYetBuilt("SDKDriverC::CreateScanPanel"); }
 std::int32_t SDKDriverC::SwapPanelCounter(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SwapPanelCounter");
@@ -229,4 +219,10 @@ void SDKDriverC::SendImageParameters(FilterRun&) {
 
 namespace model {
 int SDKDriverC::GetFilterDefaults(void*, int) { qx::NotYetBuilt("SDKDriverC::GetFilterDefaults"); }
+}  // namespace model
+
+namespace model {
+const InquiryInfo* SDKDriverC::Inquiry(InquiryInfo*, bool) {
+    qx::NotYetBuilt("SDKDriverC::Inquiry (the common capability record)");
+}
 }  // namespace model

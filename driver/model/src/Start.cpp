@@ -125,32 +125,67 @@ void SDKDriverC::StartDriver() {
     sdk::SDKDriverBaseC::StartDriver();
     ApplyHostOverrideFile();
     m_lPanelNotify.store(panelNotify);
+    SendSettingsToPanel(0, 7);
 
     ClaimScanner();
     StiOpenDevice();
     SetTransferSizes();
     LoadVirtualScanner();
+    CheckPageSizeLimits();
+    SetBrightnessRange();
     ResetBatchState();
+    SetReSamplingArea(nullptr, 1, 0);
+    SetReSamplingArea(nullptr, 0, 0);
     pM->m_lJpegCompression =
         PixProfileC::GetPixProfileInt(section.c_str(), "JPEG_CompressionArgument", 75);
     pM->m_lJpegQualityDefault = pM->m_lJpegCompression;
+    if (sdk::SDKTagBaseC* jpeg = FindTagByName("JpegCompressionFactor"))
+        jpeg->SetLong(0, pM->m_lJpegCompression);
     StartStiThread();
+    StoreResolutionLimits();
     try {
         InitializeScanner();
     } catch (int code) {
         WriteDriverLogF("InitializeScanner throw %d at StartDriver", code);
     }
+    InitializeVariable();
     pM->m_bEndingDriver = false;
+    if (pM->m_pVlmPanel) CreateScanPanel(0);
     WriteDriverLog("StartDriver m_bUseAdditionalFilterThread = true");
+    m_bCustomFilter = true;
     OpenGeneralKey();
     ClearFilterThreadId();
+    ReadServiceData(pM->m_ServiceData);
     BuildPrescanFileName();
     pM->m_bStartKey = pM->m_bStopKey = false;
     StartKeepAliveTimer(300000, 0);
-    m_bCustomFilter = true;
+    for (const char* counter : {"TagScannedPageCount", "TagFeedCount"}) {
+        if (sdk::SDKTagBaseC* tag = FindTagByName(counter)) tag->SetLong(0, 0);
+    }
+    ReadServiceData(pM->m_ServiceData);
+    pM->m_lServiceDataFirst = pM->m_ServiceData[0];
     pM->m_pcAutoColor = nullptr;
+    RestoreSettingsFile();
     pM->m_FlagPair[0] = pM->m_FlagPair[1] = false;
     WriteDriverLog("StartDriver End");
+}
+
+void SDKDriverC::SetBrightnessRange() {
+    const std::unique_ptr<sdk::SDKModelTableC> table = CreateModelTable();
+    const bool any = table->GetLong(1001, 0) != 0 || table->GetLong(1101, 0) != 0 ||
+                     table->GetLong(1201, 0) != 0;
+    if (any)
+        pM->m_BrightnessRange = {true, 1, table->GetLong(4000, 255), table->GetLong(4002, 128)};
+    else
+        pM->m_BrightnessRange = {false, 0, 0, 0};
+}
+
+void SDKDriverC::RestoreSettingsFile() {
+    const std::string section = GetModuleBaseName();
+    if (PixProfileC::GetPixProfileInt(section.c_str(), "RestoreSettings", 0) == 0) return;
+    const std::string file =
+        PixProfileC::GetPixProfileString(section.c_str(), "SettingFileName", "", 260);
+    if (!file.empty()) TagRestoreFile(section.c_str(), file.c_str());
 }
 
 void SDKDriverC::OpenGeneralKey() {

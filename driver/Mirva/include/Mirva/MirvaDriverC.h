@@ -67,13 +67,18 @@ public:
     void SetWindow(const model::ScanWindowParams& params) override;
     void DefineScanMode() override;
     void ObjectPosition(std::int32_t function) override;
+    /// The Window tag selects the last window of the side being read.
+    bool LastWindowOfSide();
     void StartScan() override;
     void StopBatch() override;
     void ModeSelect() override;
     void SetDefaultWindow() override;
     void InitializeWindow() override;
     std::int32_t CheckUnitReady() override;
-    const void* Inquiry() override;
+    const model::InquiryInfo* Inquiry(model::InquiryInfo* out = nullptr,
+                                      bool refresh = false) override;
+    /// The widest window in pixels at `resolution` (0: the XResolution tag's).
+    std::int32_t CheckInquiryResolution(std::int32_t resolution);
     void* ShadingRead(std::int32_t type, const sdk::SDKRatC& resolution, bool back) override;
     void* ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resolution, bool back) override;
     const char* GetShadingFileName() override;

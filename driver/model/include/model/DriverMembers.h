@@ -167,6 +167,7 @@ struct ScanFlowState {
     bool m_bFrontFirst = true;
     bool m_bVlm_Front = true;
     bool m_bStopRequest = false;
+    bool m_bPaperFed = false;
     std::int32_t m_lPreScanMode = 0;
     std::int32_t m_lDetectJobSep = 0;
     std::int32_t m_lDocumentSource = 0;

@@ -79,7 +79,15 @@ public:
     /// The user's General key of this scanner, and its command time-out.
     void OpenGeneralKey();
     void BuildPrescanFileName();
+    /// The device brightness range from the model table.
+    void SetBrightnessRange();
+    /// The settings file that "RestoreSettings" and "SettingFileName" name.
+    void RestoreSettingsFile();
     void StopStiThread();
+    /// Every open dialog of the driver is cancelled.
+    void CloseOpenDialogs();
+    /// What the scan flow made and the end gives back.
+    virtual void ReleaseScanObjects();
     /// The per-batch part of the data block, as the start leaves it.
     void ResetBatchState();
     /// The multi-start check of the maker's information library; true without it.
@@ -219,8 +227,9 @@ public:
     virtual void SendUserGamma(std::uint16_t tag);
     virtual void SendGammaForScan();
     virtual void SendDefaultGamma();
-    /// The capability record of the vendor INQUIRY, read once per process.
-    virtual const void* Inquiry();
+    /// The capability record of the vendor INQUIRY, read once per process (again with `refresh`);
+    /// copied to `out` when given.
+    virtual const InquiryInfo* Inquiry(InquiryInfo* out = nullptr, bool refresh = false);
     /// Vendor, product and revision without trailing blanks; each buffer holds kInquiryTextSize.
     virtual void GetInquiryStrings(char* vendor, char* product, char* revision);
     static constexpr int kInquiryTextSize = 32;
@@ -264,7 +273,10 @@ public:
     virtual void ScanCancelCommon();
     virtual void InitializeScanner();
     virtual void InitializeVariable();
-    virtual void AllReset(std::int32_t side, std::uint32_t mask);
+    /// Sets the scan-state flags of `set`, then clears those of `clear` (bit n: flag n).
+    virtual void AllReset(std::int32_t set, std::uint32_t clear);
+    /// What clearing the scan flag also clears: the paper-fed mark and the blank-skip records.
+    virtual void ClearScanMarks();
     virtual void ClearPageBuffers(bool front, bool back);
     virtual void DataErase(std::int32_t kind, bool front, bool back);
     virtual void LoadPaper(std::int32_t a, std::int32_t b, std::int32_t c);
@@ -368,7 +380,8 @@ public:
     void TagRestoreFileEx(std::int32_t l1, std::int32_t l2) override;
     /// The model definition table of this system.
     sdk::SDKModelEntry* GetModelTable() override;
-    virtual void CreateModelTable();
+    /// A reader of this model's section of the model table.
+    virtual std::unique_ptr<sdk::SDKModelTableC> CreateModelTable();
     virtual std::int32_t GetModelValue(std::int32_t key, std::int32_t def);
     virtual const char* GetModelString(std::int32_t key, const char* def);
 

@@ -60,6 +60,25 @@ struct ScanWindowParams {
     std::int32_t last = 0;
 };
 
+/// The scanner's capabilities from its vendor INQUIRY, kept once per process.
+struct InquiryInfo {
+    std::uint16_t basicXResolution = 0;
+    std::uint16_t basicYResolution = 0;
+    std::uint8_t xResolutionStep = 0;
+    std::uint8_t yResolutionStep = 0;
+    std::uint16_t maxXResolution = 0;
+    std::uint16_t maxYResolution = 0;
+    std::uint16_t minXResolution = 0;
+    std::uint16_t minYResolution = 0;
+    std::uint16_t standardResolution = 0;
+    std::uint32_t windowWidth = 0;
+    std::uint32_t windowLength = 0;
+    std::uint8_t function = 0;
+    std::uint32_t imprinter = 0;
+    std::uint32_t imprinter2 = 0;
+    std::uint32_t imageMemory = 0;
+};
+
 /// One entry of the model's still-image device list; the list ends with an empty name.
 struct DeviceListEntry {
     const char* name;
