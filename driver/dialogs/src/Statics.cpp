@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dialogs/Displays.h"
+#include "dialogs/Ratio.h"
 #include "dialogs/Text.h"
 #include "sdk/Errors.h"
 
@@ -179,8 +180,6 @@ LRESULT CALLBACK SDKTimerWndProc(HWND window, UINT message, WPARAM w, LPARAM l) 
 }
 
 }  // namespace
-
-const char* GetToolkitVersion() { return "ZuvudUzidir Version DEBUG 1.0.10612.14001"; }
 
 const SDKControlClass kStaticClass = {"SDKStatic", SDKStaticWndProc, 5};
 const SDKControlClass kTimerClass = {"SDKTimer", SDKTimerWndProc, 16};

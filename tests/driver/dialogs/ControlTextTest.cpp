@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/ControlText.h"
+#include "dialogs/Ratio.h"
 #include "dialogs/Template.h"
 #include "../sdk/TestTags.h"
 
@@ -200,4 +201,26 @@ TEST(TypedNumbers, NeverReachANumericTagUnchecked) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(IsTypedNumberAcceptable(*c.tag, c.text), c.accepted);
     }
+}
+
+TEST(Ratio, PackRationalKeepsTwoFifteenBitParts) {
+    const struct {
+        std::uint32_t n, d;
+        std::int32_t packed;
+    } cases[] = {
+        {300, 1, 0x00010000 + 300},
+        {0, 5, 0x00050000},
+        {100000, 0, 0x00007FFF},
+        {60000, 30000, 0x00010002},
+        {40000, 3, (2 << 16) | 32767},  // MulDiv(32767, 3, 40000) = 2
+        {3, 40000, (32767 << 16) | 2},  // the nearest fraction on this side too
+        {32767, 32767, (32767 << 16) | 32767},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << "/" << c.d);
+        EXPECT_EQ(PackRational(c.n, c.d), c.packed);
+    }
+    EXPECT_EQ(GcdUnsigned(0, 7), 0u);
+    EXPECT_EQ(GcdUnsigned(12, 18), 6u);
+    EXPECT_STREQ(GetToolkitVersion(), "ZuvudUzidir Version DEBUG 1.0.10612.14001");
 }

@@ -15,7 +15,4 @@ extern const SDKControlClass kOwnerDrawClass;
 /// The animation window that the badge and the animation control show frames in.
 extern const SDKControlClass kPixAnimateClass;
 
-/// The toolkit's version text, which "#0" shows.
-const char* GetToolkitVersion();
-
 }  // namespace sdk
