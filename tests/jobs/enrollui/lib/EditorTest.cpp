@@ -308,3 +308,22 @@ TEST(JobEditor, TheFileTypeDialogsWriteIntoTheJobThatOkStores) {
     EXPECT_EQ(rig.Number(9, L"pdf_OCRLangID"), ENGLISH);
     EXPECT_EQ(rig.Number(9, L"filetype"), PDF);
 }
+
+TEST(JobEditor, RefusesJpegForSettingsThatDetectThePageType) {
+    GuiRig rig;
+    SetDefaultSettings(rig, "SamplesPerPixel=3\r\nBitsPerSample=8\r\nDetectPageType=1\r\n");
+    rig.PutJob(10, SCAN_TO_PC, L"Detect");
+    const wchar_t refusal[] = L"Cannot create a JPEG file for a Detect Color or Binary Image.";
+    testsupport::ExpectBox(refusal);
+    DialogHand hand(kEditor, [&](HWND editor) {
+        SelectCombo(editor, kFileType, 3);
+        Click(editor, kOk);
+        testsupport::WaitForBoxes(1, 5000);
+        WaitFor([&] { return ::IsWindowEnabled(editor) != FALSE; });
+        Click(editor, kCancel);
+    });
+    EXPECT_EQ(rig.gui->DoModal(10), S_OK);
+    ASSERT_EQ(testsupport::BoxesSeen().size(), 1u);
+    EXPECT_EQ(testsupport::BoxesSeen()[0].text, refusal);
+    EXPECT_EQ(rig.Number(10, L"filetype"), PDF) << "nothing was written";
+}
