@@ -165,7 +165,8 @@ std::optional<std::uint32_t> SDKDriverBaseC::ModeRestriction() {
 }
 
 bool SDKDriverBaseC::IsFullModeList() {
-    return !ModeRestriction() && (!m_Dialog.m_bDialogOpen || HasDialogFlag(0x40));
+    return !ModeRestriction() &&
+           (!m_Dialog.m_bDialogOpen || (m_Dialog.m_dwDialogFlags & 0x40) != 0);
 }
 
 // ---------------------------------------------------------------- Mode
@@ -183,8 +184,8 @@ SDKChoicePtrC SDKTagModeC::GetChoice() const {
     SDKDriverBaseC& driver = DriverOf(*this);
     const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
     if (f.m_Modes.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(kModeBlackWhite));
-    if (driver.HasDialogFlag(0x1)) return SDKChoicePtrC(new SDKChoiceOneLongC(f.m_Modes[0]));
-    if (driver.HasDialogFlag(0x10)) return OneOrList(f.m_DialogModes);
+    if (driver.IsDialogFlag1()) return SDKChoicePtrC(new SDKChoiceOneLongC(f.m_Modes[0]));
+    if (driver.IsDialogFlag10()) return OneOrList(f.m_DialogModes);
     if (driver.IsFullModeList()) return OneOrList(f.m_Modes);
     if (const auto permitted = driver.ModeRestriction()) {
         std::vector<std::int32_t> modes;
@@ -280,9 +281,9 @@ std::string SDKTagModeC::GetChoiceString(std::int32_t item, std::uint32_t mask) 
 SDKChoicePtrC SDKTagSamplesPerPixelC::GetChoice() const {
     SDKDriverBaseC& driver = DriverOf(*this);
     const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
-    if (f.m_ColorBits.empty() && driver.HasDialogFlag(0x10))
+    if (f.m_ColorBits.empty() && driver.IsDialogFlag10())
         return SDKChoicePtrC(new SDKChoiceOneLongC(1));
-    if (driver.HasDialogFlag(0x1)) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
+    if (driver.IsDialogFlag1()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
     if (const auto permitted = driver.ModeRestriction()) {
         std::vector<std::int32_t> values;
         if (*permitted & 0xF000FFFFu) values.push_back(1);
@@ -305,8 +306,8 @@ SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
     SDKDriverBaseC& driver = DriverOf(*this);
     const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
     const bool colour = CurrentFormat(driver).samples != 1;
-    if (driver.HasDialogFlag(0x1)) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
-    if (driver.HasDialogFlag(0x10))
+    if (driver.IsDialogFlag1()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
+    if (driver.IsDialogFlag10())
         return OneOrList(colour ? f.m_StandardColorBits : f.m_StandardGrayBits);
     if (const auto permitted = driver.ModeRestriction()) {
         std::uint32_t bits = colour ? (*permitted >> 16) & 0xFFF : *permitted & 0xF000FFFFu;

@@ -550,9 +550,13 @@ public:
     bool IsImageType(std::int32_t kind);
     std::int32_t GetImageType();
     std::int32_t GetRotationCode();
-    /// An open driver dialog's flags hold `flag`.
-    bool HasDialogFlag(std::uint32_t flag) const {
-        return m_Dialog.m_bDialogOpen && (m_Dialog.m_dwDialogFlags & flag) != 0;
+    /// A driver dialog is open and its flags hold 0x1 (only the first mode), or 0x10 (only the
+    /// standard modes).
+    bool IsDialogFlag1() const {
+        return m_Dialog.m_bDialogOpen && (m_Dialog.m_dwDialogFlags & 0x1);
+    }
+    bool IsDialogFlag10() const {
+        return m_Dialog.m_bDialogOpen && (m_Dialog.m_dwDialogFlags & 0x10);
     }
     /// The mode mask bits that a ModeLimit restriction permits; empty when no restriction is in
     /// force (no ModeLimit tag, its value 0, or a value that keeps every bit of the mask).
