@@ -102,10 +102,7 @@ CVlmTraceLog* CVlmTraceLog::Instance() {
     return &log;
 }
 
-void CVlmTraceLog::Destroy() {
-    Instance()->m_enabled = false;
-    ClearThreadTraceName();
-}
+void CVlmTraceLog::Destroy() { Instance()->m_enabled = false; }
 
 bool CVlmTraceLog::Open(const char* fileName) {
     if (fileName == nullptr) return false;
