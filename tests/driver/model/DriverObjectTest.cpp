@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Mirva/MirvaDriverC.h"
+#include "model/SenseData.h"
 #include "model/Sizes.h"
 
 namespace {
@@ -97,6 +98,30 @@ TEST(DriverSizes, TransferAndBufferLimits) {
     EXPECT_EQ(model::BufferLimitBytes(-5), 64u * 1048576u);
     EXPECT_EQ(model::BufferLimitBytes(0), 0u);
     EXPECT_EQ(model::BufferLimitBytes(5000), 0xFFFFFFFFu);  // saturates instead of wrapping
+}
+
+TEST(SenseAnalysis, ExactRowsWinAndUnknownPairsAreUnknownErrors) {
+    struct Case {
+        int key;
+        std::uint16_t code;
+        int error;
+    };
+    const Case cases[] = {
+        {2, 0x3A00, -4400},     // the "any" row of key 2
+        {3, 0x3A00, -4401},     // no paper
+        {0x0B, 0x8000, -4410},  // an exact row after its key's "any" row
+        {3, 0x9900, -4523},     // no row
+        {3, 0x8105, -4709},     // adjusted to -4707 below
+        {4, 0x8003, -4431},     // hardware
+        {9, 0x0000, -4523},     // a key without rows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(model::SenseCodeFor(c.key, c.code), c.error) << c.key << " " << c.code;
+    EXPECT_EQ(model::AdjustErrorCode(-4709).code, -4707);
+    const model::ErrorAdjustment jam = model::AdjustErrorCode(-4426);
+    EXPECT_TRUE(jam.eraseFront && jam.eraseBack);
+    EXPECT_FALSE(model::AdjustErrorCode(-4401).eraseFront);
+    EXPECT_FALSE(model::AdjustErrorCode(-1234).listed);
 }
 
 TEST(CommandTrace, LengthByOperationGroupAndLongBlocks) {

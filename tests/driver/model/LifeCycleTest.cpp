@@ -99,6 +99,12 @@ TEST_F(LifeCycle, StartHoldsTheScannerAndEndGivesEverythingBack) {
     EXPECT_EQ(caps->basicXResolution, 600);
     EXPECT_EQ(caps->windowWidth, 5104u);
     EXPECT_EQ(caps->imageMemory, 134217728u);
+    // The model's handlers: an internal tag asked for directly, and a value the model adjusts.
+    EXPECT_EQ(sdk::PixError(host.Send(802, 2140, 0)), -4502);
+    EXPECT_EQ(host.SetLong(1821, 1), 0);
+    std::int32_t crop = 0;
+    EXPECT_EQ(host.GetLong(1821, crop), 0);
+    EXPECT_EQ(crop, 2);
     const std::string section = driver->GetSettingsSection();
     EXPECT_EQ(host.End(), 0);
     EXPECT_FALSE(host.IsOpen());
