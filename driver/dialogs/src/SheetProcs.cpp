@@ -5,6 +5,7 @@
 #include <prsht.h>
 
 #include "common/Interaction.h"
+#include "common/NotYetBuilt.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Localize.h"
 #include "dialogs/Panels.h"
@@ -193,7 +194,8 @@ void RunModelessApply(SheetSession& session, SDKModelessDlgParamsC& record) {
     if (host && host[1]) host[0] = 0;
     if (host && host[3]) {
         auto apply = reinterpret_cast<SDKModelessHostFn>(static_cast<INT_PTR>(host[3]));
-        if (apply(host) < 0) driver.UpdateControls(1);
+        // A host that refuses the values hands them to the framework's modeless clean-up.
+        if (apply(host) < 0) qx::NotYetBuilt("SDKDriverBaseC::AbandonModelessDialog");
     }
     driver.UpdateControls(1);
 }
@@ -218,7 +220,7 @@ void RunModelessCancel(SheetSession& session, SDKModelessDlgParamsC& record, HWN
     std::int32_t* host = record.m_pRecord;
     if (host && host[4]) {
         auto cancel = reinterpret_cast<SDKModelessHostFn>(static_cast<INT_PTR>(host[4]));
-        cancel(host);
+        if (cancel(host) < 0) qx::NotYetBuilt("SDKDriverBaseC::AbandonModelessDialog");
     }
     ::DestroyWindow(sheet);
     if (host) host[0] = 0;
