@@ -49,7 +49,12 @@ SDKDriverC* DriverList::Newest() { return Drivers().empty() ? nullptr : Drivers(
 
 std::int32_t DriverList::Count() { return static_cast<std::int32_t>(Drivers().size()); }
 
-void DriverList::Clear() { Drivers().clear(); }
+void DriverList::Clear() {
+    for (SDKDriverC* driver : Drivers())
+        WriteDriverLogF("drvrlst.cpp(27) : delete temp 0x%08x",
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(driver)));
+    Drivers().clear();
+}
 
 SDKDriverC::SDKDriverC() {
     m_pTags = std::make_unique<tags::DriverTags>(*this);

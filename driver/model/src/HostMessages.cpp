@@ -227,3 +227,86 @@ void SDKDriverC::CloseScanPanelForNewStack() {
 }
 
 }  // namespace model
+
+namespace model {
+namespace {
+
+/// Twice the margin in pixels at `resolution`: Marginmm / 25.4 x resolution, truncated.
+std::int32_t MarginPixels(SDKDriverC& driver, const char* resolution) {
+    sdk::SDKTagBaseC* margin = driver.FindTagByName("Marginmm");
+    sdk::SDKTagBaseC* dpi = driver.FindTagByName(resolution);
+    if (!margin || !dpi) return 0;
+    const sdk::SDKRatC pixels =
+        sdk::SDKRatC(margin->GetLong(0)) / sdk::SDKRatC(254, 10) * dpi->GetRational(0);
+    return 2 * pixels.ToLong();
+}
+
+/// Tells the application-check library that the host uses a feature.
+void TellCheckLibrary(const char* entry) {
+    HMODULE library = ::LoadLibraryA("vlmchkap.dll");
+    if (!library) return;
+    using SetFn = std::int32_t(__stdcall*)(std::int32_t);
+    if (auto set =
+            reinterpret_cast<SetFn>(reinterpret_cast<void*>(::GetProcAddress(library, entry))))
+        set(1);
+    ::FreeLibrary(library);
+}
+
+}  // namespace
+
+bool SDKDriverC::HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, std::int32_t& value,
+                                      std::int32_t& answer) {
+    switch (tag) {
+    case 256:
+        value -= MarginPixels(*this, "XResolution");
+        return true;
+    case 257:
+        value -= MarginPixels(*this, "YResolution");
+        return true;
+    case 276:
+        value = MapTagId(value, 1);
+        return true;
+    case 1447:
+        if (value != 0) TellCheckLibrary("SetBatchSepApp");
+        return true;
+    case 1707:
+    case 1708: {
+        sdk::SDKTagBaseC* count = FindTagByID(tag);
+        if (!count) return true;
+        if (value > 1) {
+            const sdk::SDKChoicePtrC choice = count->GetChoice();
+            if (choice && value <= static_cast<std::int32_t>(choice->GetLong(0xFFFE)))
+                TellCheckLibrary("SetMultiStreamApp");
+        }
+        count->SetLong(index, value);
+        answer = 0;
+        return false;
+    }
+    case 5792:
+        if (value != 0 && PixProfileC::GetPixProfileInt("Options", "GrayACD", 0) != 0) {
+            const bool gray = ShowMessageBoxText("Will you scan ACD with gray and color?", "ACD",
+                                                 MB_YESNO) == IDYES;
+            SetAcdWindows(gray);
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+void SDKDriverC::SetAcdWindows(bool grayOnSecond) {
+    sdk::SDKTagBaseC* samples = FindTagByName("SamplesPerPixel");
+    sdk::SDKTagBaseC* bits = FindTagByName("BitsPerSample");
+    if (!samples || !bits) return;
+    struct WindowSetting {
+        std::int32_t window, samples, bits;
+    };
+    const WindowSetting settings[] = {
+        {1, 3, 8}, {-1, 3, 8}, {2, 1, grayOnSecond ? 8 : 1}, {-2, 1, grayOnSecond ? 8 : 1}};
+    for (const WindowSetting& setting : settings) {
+        samples->SetLong(setting.window, setting.samples);
+        bits->SetLong(setting.window, setting.bits);
+    }
+}
+
+}  // namespace model

@@ -117,6 +117,7 @@ bool SDKDriverC::Match(const char* connection, const char* name, std::int32_t in
     const bool result = transport::SDKSTIPassthroughC::Match(connection, name, index);
     WriteDriverLogF("Match(\"%s\", \"%s\", %d) return %d", connection ? connection : "",
                     name ? name : "", index, result ? 1 : 0);
+    WriteDriverLogF("%s ID = %d", connection ? connection : "", GetCardNumber());
     return result;
 }
 

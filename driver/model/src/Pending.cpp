@@ -164,9 +164,6 @@ void SDKDriverC::TagRestoreFileEx(std::int32_t, std::int32_t) {
 }  // namespace model
 
 namespace model {
-bool SDKDriverC::HandleSetLongOfModel(std::uint16_t, std::uint16_t, std::int32_t&, std::int32_t&) {
-    qx::NotYetBuilt("SDKDriverC::HandleSetLongOfModel");
-}
 std::int32_t SDKDriverC::ComputedImageSize(bool, std::uint16_t) {
     qx::NotYetBuilt("SDKDriverC::ComputedImageSize");
 }

@@ -146,6 +146,8 @@ public:
     /// The rest of the set-long handler: the tags whose value the model adjusts.
     virtual bool HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, std::int32_t& value,
                                       std::int32_t& answer);
+    /// Windows 1 and -1 colour, 2 and -2 gray (or black and white), for detecting the page type.
+    void SetAcdWindows(bool grayOnSecond);
     HWND FindOpenDialog(std::int32_t kind) const;
     /// Closes the window before the open dialog of `kind` in the window order.
     void CloseDialogBeforeKind(std::int32_t kind);
