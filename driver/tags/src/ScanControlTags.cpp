@@ -33,6 +33,127 @@ sdk::SDKChoicePtrC ManualTimeoutC::GetChoice() const {
     return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(kWaits, -1));
 }
 
+// ---------------------------------------------------------------- TwainScanMode
+
+sdk::SDKChoicePtrC TwainScanModeC::GetChoice() const {
+    if (!Members().m_bTwainHost) return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(0));
+    static const sdk::SDKLongC kModes[] = {0, 1};
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(kModes, 0));
+}
+
+std::string TwainScanModeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
+    switch (GetChoice()->GetLong(item)) {
+    case 0:
+        return Driver().Localize("Batch");
+    case 1:
+        return Driver().Localize("Page");
+    default:
+        return Driver().Localize("Bad Value");
+    }
+}
+
+std::int32_t TwainScanModeC::GetDisabledValue() const {
+    if (!Members().m_bTwainHost) return 0;
+    return ModelTags().m_ScanType.GetLong(0) == 2 ? 1 : 0;
+}
+
+void TwainScanModeC::SetLong(std::int32_t element, std::int32_t value) {
+    sdk::SDKTagBaseC& blankSkip = ModelTags().m_TagBlankSkip;
+    if (value == 1 && blankSkip.GetLong(0) != 0) blankSkip.SetLongAll(0);
+    SDKTagLongC::SetLong(element, value);
+}
+
+// ---------------------------------------------------------------- ScanAhead
+
+std::int32_t ScanAheadC::GetLong(std::int32_t element) const {
+    const std::int32_t value = SDKTagLongC::GetLong(element);
+    if (value != 1) return value;
+    const model::DriverMembersC& m = Members();
+    bool short_ = false;
+    if (m.m_bNewPageSeen || m.m_bInPageLoaded) {
+        short_ = Model().WillBeMemoryNotEnough(1);
+    } else if (Driver().UseScanCopy()) {
+        short_ = Model().WillBeMemoryNotEnough(0);
+    }
+    if (!short_) return value;
+    model::WriteDriverLog(
+        "ScanAhead.GetLong() returns TAG_SCANAHEAD_NO because memory will be not enough");
+    return 0;
+}
+
+void ScanAheadC::SetLong(std::int32_t element, std::int32_t value) {
+    model::WriteDriverLogF("ScanAhead.SetLong(%d, %d)", element, value);
+    sdk::SDKDriverBaseC& driver = Driver();
+    const bool stop = driver.m_bStop;
+    auto keep = qx::ScopeExit([&driver, stop] { driver.m_bStop = stop; });
+    SDKTagScanAheadC::SetLong(element, value);
+    model::WriteDriverLog("ScanAhead.SetLong finish");
+}
+
+// ---------------------------------------------------------------- window counts
+
+template <typename Base, TagId kId, bool kFront>
+std::int32_t WindowCountC<Base, kId, kFront>::Maximum() const {
+    const model::ModelCapabilities& caps = this->Caps();
+    const std::int32_t max = kFront ? caps.m_nWindowCountFrontMax : caps.m_nWindowCountBackMax;
+    if (max < 1) {
+        model::WriteDriverLog(kFront ? "assertion: pDriver->pM->m_nWindowCountFrontMax >= 1"
+                                     : "assertion: pDriver->pM->m_nWindowCountBackMax >= 1");
+        return 1;
+    }
+    return max;
+}
+
+template <typename Base, TagId kId, bool kFront>
+sdk::SDKChoicePtrC WindowCountC<Base, kId, kFront>::GetChoice() const {
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceRangeC(1, Maximum(), 1, 1));
+}
+
+template <typename Base, TagId kId, bool kFront>
+std::int32_t WindowCountC<Base, kId, kFront>::GetLong(std::int32_t element) const {
+    if (this->ModelTags().m_DetectPageType.GetLong(0) != 0) return 2;
+    return sdk::SDKTagLongC::GetLong(element);
+}
+
+template <typename Base, TagId kId, bool kFront>
+void WindowCountC<Base, kId, kFront>::SetLong(std::int32_t element, std::int32_t value) {
+    model::WriteDriverLogF(kFront ? "WindowCountFront.SetLong(%d)" : "WindowCountBack.SetLong(%d)",
+                           value);
+    sdk::SDKTagLongC::SetLong(element, value);
+}
+
+template <typename Base, TagId kId, bool kFront>
+void WindowCountC<Base, kId, kFront>::SetRequestedCount(std::int32_t value) {
+    if (this->Caps().m_bFixedWindowCount) return;
+    if (value > 0 && value <= Maximum()) m_lRequestedCount = value;
+    this->ModelTags().At(kId).SetLong(0, value);
+}
+
+template <typename Base, TagId kId, bool kFront>
+std::int32_t WindowCountC<Base, kId, kFront>::GetEffectiveCount() {
+    if (this->Caps().m_bFixedWindowCount) return 1;
+    DriverTags& t = this->ModelTags();
+    sdk::SDKTagBaseC& window = t.m_Window;
+    const std::int32_t saved = window.GetLong(0);
+    auto back = qx::ScopeExit([&window, saved] { window.SetLong(0, saved); });
+    std::int32_t count = 0;
+    bool detecting = false;
+    for (std::int32_t n = 1; n <= Maximum(); ++n) {
+        window.SetLong(0, kFront ? n : -n);
+        if (t.m_DetectPageType.GetLong(0) == 1) {
+            detecting = true;
+        } else {
+            ++count;
+        }
+    }
+    if (detecting) ++count;
+    return count < m_lRequestedCount ? count : m_lRequestedCount;
+}
+
+template class WindowCountC<sdk::SDKTagWindowCountFrontC, TagId::WindowCountFront, true>;
+template class WindowCountC<sdk::SDKTagWindowCountBackC, TagId::WindowCountBack, false>;
+
 // ---------------------------------------------------------------- ScanType
 
 bool ScanTypeC::ManualFeedState() const {

@@ -8,10 +8,17 @@ namespace tags {
 
 inline constexpr LongItem kSensorMasks[] = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}};
 
-using DetectDoubleFeedThicknessC = ListTagC<TagId::DetectDoubleFeedThickness, kOffOn, 0, 0>;
-using DetectDoubleFeedUltrasonicC = ListTagC<TagId::DetectDoubleFeedUltrasonic, kOffOn, 0, 0>;
-using DetectStapleC = ListTagC<TagId::DetectStaple, kOffOn, 0, 0>;
-using DetectDoubleFeedLengthC = ListTagC<TagId::DetectDoubleFeedLength, kOffOn, 0, 0>;
+using DetectDoubleFeedThicknessC =
+    OfferedListTagC<TagId::DetectDoubleFeedThickness, kOffOn,
+                    &model::ModelCapabilities::m_bDetectDoubleFeedThicknessAvailable>;
+using DetectDoubleFeedUltrasonicC =
+    OfferedListTagC<TagId::DetectDoubleFeedUltrasonic, kOffOn,
+                    &model::ModelCapabilities::m_bDetectDoubleFeedUltrasonicAvailable>;
+using DetectStapleC = OfferedListTagC<TagId::DetectStaple, kOffOn,
+                                      &model::ModelCapabilities::m_bDetectStapleAvailable>;
+using DetectDoubleFeedLengthC =
+    OfferedListTagC<TagId::DetectDoubleFeedLength, kOffOn,
+                    &model::ModelCapabilities::m_bDetectDoubleFeedLengthAvailable>;
 using DetectDoubleFeedPositionC = ListTagC<TagId::DetectDoubleFeedPosition, kSensorMasks, 7, 0>;
 using DetectDoubleFeedIndifferentStartPositionY_LeftC =
     ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedIndifferentStartPositionY_Left>;
@@ -25,7 +32,8 @@ using DetectDoubleFeedIndifferentStartPositionY_RightC =
     ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedIndifferentStartPositionY_Right>;
 using DetectDoubleFeedIndifferentEndPositionY_RightC =
     ModelTagC<sdk::SDKTagLongC, TagId::DetectDoubleFeedIndifferentEndPositionY_Right>;
-using VerifyCountC = ListTagC<TagId::VerifyCount, kOffOn, 0, 0>;
+using VerifyCountC =
+    OfferedListTagC<TagId::VerifyCount, kOffOn, &model::ModelCapabilities::m_bVerifyCountAvailable>;
 using DocumentDetectedC = ModelTagC<sdk::SDKTagLongC, TagId::DocumentDetected>;
 
 }  // namespace tags

@@ -18,7 +18,10 @@ using ColorEffectTitleC = ListTagC<TagId::ColorEffectTitle, kDropOutTitle, 0, 0>
 using ColorEffectC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEffect>;
 using ColorEffectFrontC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEffectFront>;
 using ColorEffectBackC = ModelTagC<sdk::SDKTagLongC, TagId::ColorEffectBack>;
-using EmbossEnhanceC = ListTagC<TagId::EmbossEnhance, kOffOn, 0, 0>;
+using EmbossEnhanceC =
+    OfferedModelListTagC<TagId::EmbossEnhance, kOffOn, &model::ModelCapabilities::m_bEmbossEnhance,
+                         &model::ModelCapabilities::m_lEmbossEnhanceDefault,
+                         &model::ModelCapabilities::m_lEmbossEnhanceDisabled>;
 using DropOutRGBC = ModelTagC<sdk::SDKTagLongC, TagId::DropOutRGB>;
 using DropOutRangeC = RangeTagC<TagId::DropOutRange, 6, 358, 2, 40, 0>;
 using CustomDropoutDialogFrontEnabledC =

@@ -48,6 +48,50 @@ public:
     std::int32_t GetDisabledValue() const override { return kDisabled; }
 };
 
+/// A list that the model offers while its capability byte `kOffered` is set; a tag saved by its
+/// class is saved exactly then.
+template <TagId kId, const auto& kItems, bool model::ModelCapabilities::*kOffered,
+          std::int32_t kDefault = 0, std::int32_t kDisabled = 0>
+class OfferedListTagC : public ListTagC<kId, kItems, kDefault, kDisabled> {
+public:
+    using ListTagC<kId, kItems, kDefault, kDisabled>::ListTagC;
+    bool IsEnabled() const override { return this->Caps().*kOffered; }
+    bool IsSaved() const override {
+        if constexpr (RowOf(kId).saved == Saved::ByClass) {
+            return this->Caps().*kOffered;
+        } else {
+            return ListTagC<kId, kItems, kDefault, kDisabled>::IsSaved();
+        }
+    }
+};
+
+/// The same with the default and the value while not offered taken from the model's values.
+template <TagId kId, const auto& kItems, bool model::ModelCapabilities::*kOffered,
+          std::int32_t model::ModelCapabilities::*kDefault,
+          std::int32_t model::ModelCapabilities::*kDisabled>
+class OfferedModelListTagC : public OfferedListTagC<kId, kItems, kOffered> {
+public:
+    using OfferedListTagC<kId, kItems, kOffered>::OfferedListTagC;
+    sdk::SDKChoicePtrC GetChoice() const override {
+        static const std::vector<sdk::SDKLongC> values = [] {
+            std::vector<sdk::SDKLongC> v;
+            for (const LongItem& item : kItems) v.emplace_back(item.value);
+            return v;
+        }();
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(
+            std::span<const sdk::SDKLongC>(values), this->Caps().*kDefault));
+    }
+    std::int32_t GetDisabledValue() const override { return this->Caps().*kDisabled; }
+};
+
+/// A tag that is saved only where the model's capability values say so.
+template <typename T, bool (*kSaved)(const model::ModelCapabilities&)>
+class SavedWhenC : public T {
+public:
+    using T::T;
+    bool IsSaved() const override { return kSaved(this->Caps()); }
+};
+
 /// A range of long values.
 template <TagId kId, std::int32_t kMin, std::int32_t kMax, std::int32_t kStep,
           std::int32_t kDefault, std::int32_t kDisabled = 0, typename Base = sdk::SDKTagLongC>

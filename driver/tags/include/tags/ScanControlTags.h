@@ -48,7 +48,17 @@ private:
     bool ManualFeedState() const;
     bool FourOffered() const;
 };
-using TwainScanModeC = ModelTagC<sdk::SDKTagLongC, TagId::TwainScanMode>;
+/// TwainScanMode: batch (0) or page by page (1) for the TWAIN data source; other hosts have 0.
+class TwainScanModeC : public ModelTagC<sdk::SDKTagLongC, TagId::TwainScanMode> {
+public:
+    using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    std::int32_t GetDisabledValue() const override;
+    /// Page by page leaves no room for blank-page skipping.
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    void RestoreValue() override { RestoreWithNotice(); }
+};
 /// ManualTimeout: 0 or -1 (wait for ever), over the toolkit's availability.
 class ManualTimeoutC : public ModelTagC<sdk::SDKTagManualTimeoutC, TagId::ManualTimeout> {
 public:
@@ -57,7 +67,15 @@ public:
 };
 using NopageTimeoutC = ModelTagC<sdk::SDKTagNopageTimeoutC, TagId::NopageTimeout>;
 using MaxPagesC = ModelTagC<sdk::SDKTagMaxPagesC, TagId::MaxPages>;
-using ScanAheadC = ModelTagC<sdk::SDKTagScanAheadC, TagId::ScanAhead>;
+/// ScanAhead: reads 0 while scanning ahead would run out of memory; switching it off leaves no
+/// stop request behind.
+class ScanAheadC : public ModelTagC<sdk::SDKTagScanAheadC, TagId::ScanAhead> {
+public:
+    using ModelTagC::ModelTagC;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    void RestoreValue() override { RestoreWithNotice(); }
+};
 using ScanAheadMaxPagesC = ModelTagC<sdk::SDKTagScanAheadMaxPagesC, TagId::ScanAheadMaxPages>;
 using ScanAheadPagesC = ModelTagC<sdk::SDKTagScanAheadPagesC, TagId::ScanAheadPages>;
 /// Window: -(back windows) .. (front windows) on a scanner with windows to choose, else only 0.
@@ -71,7 +89,34 @@ public:
 
 using SubWindowC = ModelTagC<sdk::SDKTagSubWindowC, TagId::SubWindow>;
 using SubWindowCountC = RangeTagC<TagId::SubWindowCount, 0, 0, 1, 0, 0>;
-using WindowCountFrontC = ModelTagC<sdk::SDKTagWindowCountFrontC, TagId::WindowCountFront>;
-using WindowCountBackC = ModelTagC<sdk::SDKTagWindowCountBackC, TagId::WindowCountBack>;
+/// The number of windows a host wants on one side, bounded by the model's maximum; this model
+/// fixes it at one.
+template <typename Base, TagId kId, bool kFront>
+class WindowCountC : public ModelTagC<Base, kId> {
+public:
+    using ModelTagC<Base, kId>::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    /// Two while page types are told apart.
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    void SetDefault() override {
+        m_lRequestedCount = 1;
+        Base::SetDefault();
+    }
+
+    /// A host's request: kept when the model lets the count change and it is in range.
+    void SetRequestedCount(std::int32_t value);
+    /// The windows the scan uses on this side: those whose page type is not detected count one
+    /// each, the detecting ones one together, at most the requested count.
+    std::int32_t GetEffectiveCount();
+
+private:
+    std::int32_t Maximum() const;
+
+    std::int32_t m_lRequestedCount = 1;
+};
+
+using WindowCountFrontC = WindowCountC<sdk::SDKTagWindowCountFrontC, TagId::WindowCountFront, true>;
+using WindowCountBackC = WindowCountC<sdk::SDKTagWindowCountBackC, TagId::WindowCountBack, false>;
 
 }  // namespace tags
