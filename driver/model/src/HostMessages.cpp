@@ -310,3 +310,9 @@ void SDKDriverC::SetAcdWindows(bool grayOnSecond) {
 }
 
 }  // namespace model
+
+namespace model {
+
+bool SDKDriverC::IsNotInDialog() { return !m_Dialog.m_bDialogOpen; }
+
+}  // namespace model

@@ -7,7 +7,6 @@
 
 namespace model {
 
-bool SDKDriverC::IsNotInDialog() { qx::NotYetBuilt("SDKDriverC::IsNotInDialog"); }
 void SDKDriverC::SwapWindows(std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SwapWindows");
 }

@@ -29,7 +29,6 @@ public:
     void FreeGammaColorData(std::int32_t) override {}
     void ClearPageBuffers(bool, bool) override {}
     std::int32_t SwapPanelCounter(std::int32_t) override { return 0; }
-    bool IsNotInDialog() override { return true; }
     void _ScanReadPanel() override {}
 };
 
