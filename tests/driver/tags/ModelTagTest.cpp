@@ -81,6 +81,22 @@ TEST(WindowFanOut, ASetAtWindowZeroReachesEveryWindowOfBothSides) {
     EXPECT_EQ(tag.GetLong(0), 5);  // at 0 a read shows window 1
 }
 
+TEST(WindowFanOut, AFailedSetLeavesWindowAtZero) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    // The tag holds one value a window: element 5 is outside it.
+    std::int32_t code = 0;
+    try {
+        t.m_DropOut.SetLong(5, 1);
+    } catch (int c) {
+        code = c;
+    }
+    EXPECT_EQ(code, sdk::PIX_ERR_PARAM);
+    EXPECT_EQ(t.m_Window.GetLong(0), 0);
+    t.m_DropOut.SetLong(0, 2);  // later sets still reach every window
+    EXPECT_EQ(StoredAt(t.m_DropOut, -2), 2);
+}
+
 TEST(WindowFanOut, ADirectSetAtWindowZeroReachesTheFirstWindowOfEachSide) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();

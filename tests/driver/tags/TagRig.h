@@ -39,6 +39,9 @@ public:
     }
     std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) override;
     bool WillBeMemoryNotEnough(std::int32_t) override { return m_bMemoryShort; }
+    bool IsBlankSkipOn(bool) override { return m_tags.m_TagBlankSkip.GetLong(0) != 0; }
+    /// A scan's frozen copy, as the scan start makes it.
+    void SetScanCopyActive(bool on) { m_bScanActive = on; }
 
     std::vector<std::pair<std::uint16_t, std::int32_t>> m_panelNotices;
     bool m_bMemoryShort = false;

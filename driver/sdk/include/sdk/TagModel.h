@@ -45,6 +45,8 @@ public:
     bool InScanThread() const { return m_dwScanThreadId.load() == CurrentThreadId(); }
     /// The scan thread reads the frozen copies while this holds.
     bool UseScanCopy() const { return m_bScanActive.load() && InScanThread(); }
+    /// A scan's frozen copy of the values is in force.
+    bool ScanCopyActive() const { return m_bScanActive.load(); }
     /// A scan is running (the dialogs disable their controls meanwhile).
     bool IsScanActive() const { return m_bScanActive.load(); }
     /// The preview button's host scanned on its own: no scan of the driver runs any more.

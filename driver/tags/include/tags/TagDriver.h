@@ -37,6 +37,8 @@ public:
     virtual std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) = 0;
     /// A value of the model definition table.
     virtual std::int32_t GetModelValue(std::int32_t key, std::int32_t def) = 0;
+    /// Whether blank pages are skipped (on either side with `either`).
+    virtual bool IsBlankSkipOn(bool either) = 0;
     /// Whether scanning ahead would run out of memory.
     virtual bool WillBeMemoryNotEnough(std::int32_t mode) = 0;
 

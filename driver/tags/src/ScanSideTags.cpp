@@ -1,0 +1,363 @@
+#include "tags/ScanSideTags.h"
+
+#include "model/DriverLog.h"
+#include "tags/ModelTags.h"
+
+namespace tags {
+namespace {
+
+constexpr std::uint16_t kPanelReadPage = 2122;
+constexpr std::uint32_t kFlagDuplex = 0x80;
+constexpr std::uint32_t kFlagBackFirst = 0x100;
+constexpr std::uint32_t kFlagBackOnly = 0x200;
+
+struct Places {
+    bool feeder = false, flatbed = false;
+    std::uint32_t bits = 0;
+    bool Both() const { return feeder && flatbed; }
+    bool Duplex() const { return (bits & kFlagDuplex) != 0; }
+};
+
+Places AskPlaces(ModelTagDriverI& driver, bool checkSpread) {
+    Places p;
+    p.bits = driver.GetSpreadSizeMode(p.feeder, p.flatbed, checkSpread);
+    return p;
+}
+
+sdk::SDKChoicePtrC LongList(std::vector<sdk::SDKLongC> items) {
+    const sdk::SDKLongC first = items.empty() ? sdk::SDKLongC(0) : items.front();
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(std::move(items), first));
+}
+
+constexpr LongItem kReadPages[] = {
+    {0, "Front"},
+    {1, "Back"},
+    {2, "Duplex(Front-Back)"},
+    {3, "Duplex(Back-Front)"},
+    {4, "BlankSkip(Front Only)"},
+    {5, "BlankSkip(Back Only)"},
+    {6, "BlankSkip(Front-Back)"},
+    {7, "BlankSkip(Back-Front)"},
+};
+
+constexpr LongItem kTransferModes[] = {{0, "Standard"}, {1, "Scan Ahead"}, {2, "Scan Single Page"}};
+
+}  // namespace
+
+// ---------------------------------------------------------------- ReverseScanType
+
+bool ReverseScanTypeC::IsEnabled() const {
+    return Caps().m_bReverseScanAvailable && Tag(TagId::TagSpreadSize).GetLong(0) == 0;
+}
+
+sdk::SDKChoicePtrC ReverseScanTypeC::GetChoice() const {
+    if (AskPlaces(Model(), true).Duplex()) return LongList({0, 1});
+    return LongList({0});
+}
+
+void ReverseScanTypeC::SetLong(std::int32_t element, std::int32_t value) {
+    SetWithNotice(element, value, kPanelReadPage);
+}
+
+// ---------------------------------------------------------------- TagReadPage
+
+bool TagReadPageC::IsEnabled() const { return Tag(TagId::TwainScanMode).GetLong(0) == 0; }
+
+std::int32_t TagReadPageC::GetDisabledValue() const {
+    return Tag(TagId::ReverseScanType).GetLong(0) != 0 ? 1 : 0;
+}
+
+sdk::SDKChoicePtrC TagReadPageC::GetChoice() const {
+    const Places p = AskPlaces(Model(), true);
+    const bool blankSkip = Tag(TagId::TagBlankSkip).IsEnabled();
+    std::vector<sdk::SDKLongC> items;
+    if (p.Both()) {
+        items.emplace_back(32);
+        if (p.Duplex() && (p.bits & kFlagBackOnly)) items.emplace_back(33);
+    }
+    if (p.flatbed) items.emplace_back(16);
+    if (p.feeder) {
+        items.emplace_back(0);
+        if (p.Duplex()) {
+            items.emplace_back(2);
+            if (blankSkip) items.emplace_back(6);
+            if (p.bits & kFlagBackFirst) {
+                items.emplace_back(3);
+                if (blankSkip) items.emplace_back(7);
+            }
+            if (p.bits & kFlagBackOnly) items.emplace_back(1);
+        } else if (blankSkip) {
+            items.emplace_back(4);
+        }
+    }
+    return LongList(std::move(items));
+}
+
+std::string TagReadPageC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
+    return ListItemText(*this, kReadPages, GetChoice()->GetLong(item));
+}
+
+std::int32_t TagReadPageC::GetLong(std::int32_t) const {
+    const Places p = AskPlaces(Model(), true);
+    const bool skip = Tag(TagId::TagBlankSkip).GetLong(0) != 0;
+    std::int32_t code;
+    switch (Tag(TagId::ScanType).GetLong(0)) {
+    case 0:
+        if (p.Both()) {
+            code = 32 + (skip ? 4 : 0);
+            break;
+        }
+        [[fallthrough]];
+    default:
+        code = skip ? (p.Duplex() ? 6 : 4) : 0;
+        break;
+    case 2:
+        code = 16;
+        break;
+    case 4:
+        code = 2;
+        break;
+    }
+    if (Tag(TagId::ReverseScanType).GetLong(0) != 0) code += 1;
+    return code;
+}
+
+void TagReadPageC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t old = GetLong(element);
+    DriverTags& t = ModelTags();
+    t.m_ReverseScanType.SetLong(0, value & 1);
+    const std::int32_t skip = (value >> 2) & 1;
+    if (value & 0x20) {
+        t.m_ScanType.SetLong(0, 0);
+        t.m_TagBlankSkip.SetLong(0, skip);
+    } else if (value & 0x10) {
+        t.m_ScanType.SetLong(0, 2);
+        t.m_TagBlankSkip.SetLong(0, skip);
+    } else if (!skip) {
+        t.m_ScanType.SetLong(0, (value & 2) ? 4 : 3);
+        t.m_TagBlankSkip.SetLong(0, 0);
+    } else {
+        t.m_ScanType.SetLong(0, 3);
+        t.m_TagBlankSkip.SetLong(0, 1);
+    }
+    if (GetLong(element) != old) Model().SendSettingsToPanel(kPanelReadPage, kPanelSettingChanged);
+}
+
+// ---------------------------------------------------------------- ScanSide
+
+bool ScanSideC::IsEnabled() const {
+    return AskPlaces(Model(), true).Both() || Tag(TagId::TwainScanMode).GetLong(0) == 0;
+}
+
+sdk::SDKChoicePtrC ScanSideC::GetChoice() const {
+    const Places p = AskPlaces(Model(), false);
+    const bool blankSkip = Caps().m_bBlankSkipAvailable;
+    std::vector<sdk::SDKLongC> items;
+    if (p.Both()) items.emplace_back(32);
+    if (p.flatbed) items.emplace_back(16);
+    if (p.feeder) {
+        items.emplace_back(0);
+        if (Tag(TagId::TwainScanMode).GetLong(0) == 0) {
+            if (p.Duplex()) {
+                items.emplace_back(2);
+                if (blankSkip) items.emplace_back(6);
+                if (Tag(TagId::TagSpreadSize).IsEnabled()) items.emplace_back(8);
+            } else if (blankSkip) {
+                items.emplace_back(4);
+            }
+        }
+    }
+    return LongList(std::move(items));
+}
+
+std::string ScanSideC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
+    const std::int32_t value = GetChoice()->GetLong(item);
+    const bool duplex = AskPlaces(Model(), false).Duplex();
+    const char* text = "unknown";
+    switch (value) {
+    case 0:
+        text = duplex ? "Simplex" : "Feeder";
+        break;
+    case 2:
+        text = "Duplex";
+        break;
+    case 4:
+    case 6:
+        text = "Skip blank page";
+        break;
+    case 8:
+        text = "Folio";
+        break;
+    case 16:
+        text = "Flatbed";
+        break;
+    case 32:
+        text = "Auto";
+        break;
+    default:
+        break;
+    }
+    return Driver().Localize(text);
+}
+
+std::int32_t ScanSideC::GetLong(std::int32_t) const {
+    const std::int32_t type = Tag(TagId::ScanType).GetLong(0);
+    const Places p = AskPlaces(Model(), true);
+    if (type == 0 && p.Both()) return 32;
+    if (type == 2) return 16;
+    if (type == 4) return 2;
+    std::int32_t code = 0;
+    if (Tag(TagId::TagBlankSkip).GetLong(0) != 0) code = p.Duplex() ? 6 : 4;
+    if (Tag(TagId::TagSpreadSize).GetLong(0) != 0) code = 8;
+    return code;
+}
+
+void ScanSideC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t old = GetLong(element);
+    DriverTags& t = ModelTags();
+    switch (value) {
+    case 0:
+        t.m_ScanType.SetLong(0, 3);
+        t.m_TagSpreadSize.SetLong(0, 0);
+        t.m_TagBlankSkip.SetLong(0, 0);
+        break;
+    case 2:
+        t.m_ScanType.SetLong(0, 4);
+        break;
+    case 4:
+    case 6:
+        t.m_ScanType.SetLong(0, 3);
+        t.m_TagSpreadSize.SetLong(0, 0);
+        t.m_TagBlankSkip.SetLong(0, 1);
+        break;
+    case 8:
+        t.m_ScanType.SetLong(0, 3);
+        t.m_TagBlankSkip.SetLong(0, 0);
+        t.m_TagSpreadSize.SetLong(0, 1);
+        break;
+    case 16:
+        t.m_ScanType.SetLong(0, 2);
+        break;
+    case 32:
+        t.m_ScanType.SetLong(0, 0);
+        break;
+    default:
+        return;
+    }
+    if (GetLong(element) != old) Model().SendSettingsToPanel(kPanelReadPage, kPanelSettingChanged);
+}
+
+void ScanSideC::RestoreValue() {
+    const std::int32_t old = GetLong(0);
+    SDKTagLongC::RestoreValue();
+    if (GetLong(0) != old) Model().SendSettingsToPanel(kPanelReadPage, kPanelSettingChanged);
+}
+
+// ---------------------------------------------------------------- TwainScanModeEx
+
+bool TwainScanModeExC::IsEnabled() const {
+    if (!Members().m_bTwainHost) return false;
+    return Tag(TagId::ScanType).GetLong(0) != 2 || Tag(TagId::ManualFeedEx).GetLong(0) != 0;
+}
+
+sdk::SDKChoicePtrC TwainScanModeExC::GetChoice() const {
+    if (Tag(TagId::ScanType).GetLong(0) == 2) return LongList({0, 2});
+    return LongList({0, 1, 2});
+}
+
+std::string TwainScanModeExC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
+    return ListItemText(*this, kTransferModes, GetChoice()->GetLong(item));
+}
+
+std::int32_t TwainScanModeExC::GetDisabledValue() const {
+    if (Tag(TagId::TwainScanMode).GetDisabledLong() == 1) return 2;
+    return Tag(TagId::ScanAhead).GetLong(0) != 0 ? 1 : 0;
+}
+
+std::int32_t TwainScanModeExC::GetLong(std::int32_t element) const {
+    const std::int32_t mode = Tag(TagId::TwainScanMode).GetLong(element);
+    if (mode != 0) return mode == 1 ? 2 : 0;
+    return Tag(TagId::ScanAhead).GetLong(element) == 1 ? 1 : 0;
+}
+
+void TwainScanModeExC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t old = GetLong(element);
+    SDKTagLongC::SetLong(element, value);
+    DriverTags& t = ModelTags();
+    switch (value) {
+    case 0:
+        t.m_ScanAhead.SetLong(element, 0);
+        t.m_TwainScanMode.SetLong(element, 0);
+        break;
+    case 1:
+        t.m_ScanAhead.SetLong(element, 1);
+        t.m_TwainScanMode.SetLong(element, 0);
+        break;
+    case 2:
+        t.m_ScanAhead.SetLong(element, 0);
+        t.m_TwainScanMode.SetLong(element, 1);
+        break;
+    default:
+        break;
+    }
+    if (GetLong(element) != old) SettingChanged(Model());
+    Model().SendSettingsToPanel(kPanelReadPage, kPanelSettingChanged);
+}
+
+void TwainScanModeExC::RestoreValue() { RestoreWithNotice(kPanelReadPage); }
+
+// ---------------------------------------------------------------- FrontBack
+
+std::int32_t FrontBackC::GetLong(std::int32_t element) const {
+    model::DriverMembersC& m = Members();
+    DriverTags& t = ModelTags();
+    if (m.m_ScannerState.flags[0] == 0) m.m_bFrontFirst = t.m_ReverseScanType.GetLong(0) == 0;
+    const bool flatbed = t.m_DocumentPlace.GetLong(0) == 1;
+    const auto oneSide = [&] {
+        if (t.m_TagSpreadSize.GetLong(0) != 0) return !flatbed;
+        if (t.m_TagDeleteHole.GetLong(0) != 0) return !Model().IsBlankSkipOn(true);
+        return false;
+    };
+    switch (t.m_TagReadPage.GetLong(element)) {
+    case 0:
+    case 4:
+        m.m_bDuplexPage = oneSide();
+        m.m_bVlm_Front = true;
+        break;
+    case 1:
+    case 5:
+        m.m_bDuplexPage = oneSide();
+        m.m_bVlm_Front = false;
+        break;
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+        m.m_bDuplexPage = !flatbed;
+        m.m_bVlm_Front = m.m_bFrontFirst;
+        break;
+    default:
+        m.m_bDuplexPage = false;
+        m.m_bVlm_Front = true;
+        break;
+    }
+    model::WriteDriverLogF("FrontBackC::GetLong  m_bVlm_Front is set to %d",
+                           m.m_bVlm_Front ? 1 : 0);
+    return m.m_bVlm_Front ? 1 : 0;
+}
+
+void FrontBackC::SetLong(std::int32_t, std::int32_t value) {
+    model::DriverMembersC& m = Members();
+    m.m_bFrontFirst = value != 0;
+    m.m_bVlm_Front = value != 0;
+}
+
+void FrontBackC::SetDefault() {
+    if (Driver().ScanCopyActive()) return;
+    ListTagC::SetDefault();
+}
+
+}  // namespace tags

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TagRig.h"
+
+using namespace tagtest;
+
+namespace {
+
+std::vector<std::int32_t> Items(sdk::SDKTagBaseC& tag) {
+    std::vector<std::int32_t> items;
+    auto choice = tag.GetChoice();
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
+    return items;
+}
+
+}  // namespace
+
+TEST(ScanSide, OffersThisModelsSidesAndSetsTheTagsBehindThem) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    EXPECT_EQ(Items(t.m_ScanSide), (std::vector<std::int32_t>{0, 2, 6, 8}));
+    EXPECT_EQ(t.m_ScanSide.GetChoiceString(3, 0), "Folio");
+    EXPECT_EQ(Items(t.m_TagReadPage), (std::vector<std::int32_t>{0, 2, 6, 3, 7, 1}));
+    struct Step {
+        std::int32_t set, scanType, blankSkip, spread, reads;
+    };
+    const Step steps[] = {
+        {6, 3, 1, 0, 6}, {2, 4, 1, 0, 2},                   // duplex keeps blank skipping as it was
+        {8, 3, 0, 1, 8}, {0, 3, 0, 0, 0}, {1, 3, 0, 0, 0},  // not offered: nothing changes
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.set);
+        t.m_ScanSide.SetLong(0, s.set);
+        EXPECT_EQ(t.m_ScanType.GetLong(0), s.scanType);
+        EXPECT_EQ(t.m_TagBlankSkip.GetLong(0), s.blankSkip);
+        EXPECT_EQ(t.m_TagSpreadSize.GetLong(0), s.spread);
+        EXPECT_EQ(t.m_ScanSide.GetLong(0), s.reads);
+    }
+    // The back first is not offered in this model: 7 reads as 6.
+    t.m_TagReadPage.SetLong(0, 7);
+    EXPECT_EQ(t.m_ScanType.GetLong(0), 3);
+    EXPECT_EQ(t.m_TagBlankSkip.GetLong(0), 1);
+    EXPECT_EQ(t.m_TagReadPage.GetLong(0), 6);
+}
+
+TEST(FrontBack, WorksOutTheSideFlagsFromTheReadPage) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    model::DriverMembersC& m = rig.Driver().m_members;
+    t.m_TagReadPage.SetLong(0, 0);
+    EXPECT_EQ(t.m_FrontBack.GetLong(0), 1);
+    EXPECT_FALSE(m.m_bDuplexPage);
+    t.m_TagReadPage.SetLong(0, 2);
+    EXPECT_EQ(t.m_FrontBack.GetLong(0), 1);  // the front first, as ReverseScanType reads 0
+    EXPECT_TRUE(m.m_bDuplexPage);
+    EXPECT_TRUE(m.m_bFrontFirst);
+
+    t.m_FrontBack.SetLong(0, 0);
+    EXPECT_FALSE(m.m_bVlm_Front);
+    m.m_ScannerState.flags[0] = 1;  // a scan is under way: the order stays as set
+    EXPECT_EQ(t.m_FrontBack.GetLong(0), 0);
+
+    // A host's reset of every tag leaves the side flags of a running scan alone.
+    rig.Driver().SetScanCopyActive(true);
+    t.m_FrontBack.SetDefault();
+    rig.Driver().SetScanCopyActive(false);
+    EXPECT_FALSE(m.m_bFrontFirst);
+    t.m_FrontBack.SetDefault();
+    EXPECT_FALSE(m.m_bVlm_Front);  // its default 0
+}
+
+TEST(TwainScanModeEx, IsTheTwainSourcesViewOfScanAheadAndPageMode) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    EXPECT_FALSE(t.m_TwainScanModeEx.IsEnabled());
+    rig.Driver().m_members.m_bTwainHost = true;
+    t.m_TwainScanModeEx.SetLong(0, 2);
+    EXPECT_EQ(t.m_ScanAhead.GetLong(0), 0);
+    EXPECT_EQ(t.m_TwainScanMode.GetLong(0), 1);
+    EXPECT_EQ(t.m_TwainScanModeEx.GetLong(0), 2);
+    t.m_TwainScanModeEx.SetLong(0, 1);
+    EXPECT_EQ(t.m_ScanAhead.GetLong(0), 1);
+    EXPECT_EQ(t.m_TwainScanModeEx.GetLong(0), 1);
+    EXPECT_EQ(t.m_TwainScanModeEx.GetChoiceString(2, 0), "Scan Single Page");
+}
