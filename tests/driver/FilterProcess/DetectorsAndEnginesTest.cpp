@@ -218,7 +218,7 @@ TEST(JpegDecoder, HeaderBlocksPresetThePageRecord) {
     const struct {
         std::uint32_t a, b;
         std::size_t length;
-    } broken[] = {{62, 62, 40}, {70, 62, 100}, {62, 200, 100}};
+    } broken[] = {{62, 62, 40}, {70, 62, 100}, {62, 200, 100}, {10, 62, 100}};
     for (const auto& c : broken) {
         const auto block = HeaderBlock(c.a, c.b, c.length);
         EXPECT_EQ(ThrownBy([&] {

@@ -127,11 +127,13 @@ int CJpegDecoder::PutData(const void* data, std::uint32_t length) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     if (!bytes || length < 2 || bytes[0] != 0xFF || bytes[1] != 0xFF) return Feed(data, length);
 
-    // A header block: its offsets must lie inside it.
+    // A header block: its data must lie behind the header and inside the block.
     if (length < sizeof(JpegHeaderBlock)) throw kErrSoftware;
     JpegHeaderBlock header;
     std::memcpy(&header, bytes, sizeof header);
-    if (header.dataOffset > header.dataEnd || header.dataEnd > length) throw kErrSoftware;
+    if (header.dataOffset < sizeof header || header.dataOffset > header.dataEnd ||
+        header.dataEnd > length)
+        throw kErrSoftware;
     m_bPreset = 1;
     std::memcpy(&m_preset, header.record, sizeof header.record);
     m_preset.lpBuffer = const_cast<std::uint8_t*>(bytes + header.dataEnd);
