@@ -53,6 +53,8 @@ CImageInfo* FilterProcess::FilterShortPageFiller(CFltParam& page) {
     CImageInfo* filler = MakeShortPageFiller(page);
     if (!filler) return nullptr;
     filler = FilterImageInfo(filler, &page.block, page->pFrontBackShadingData);
+    // A step that failed has freed the filler and left nothing to pad with.
+    if (!filler) QX_FILTER_THROW(kErrNoMemory);
     filler = BlockFilterProcess(filler, &page.block, 0, nullptr);
     // The band steps may have clipped lines off it: the page gets exactly what it lacks.
     try {

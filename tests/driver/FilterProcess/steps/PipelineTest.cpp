@@ -313,6 +313,23 @@ TEST(ShortPages, ArePaddedWithExactlyTheMissingLines) {
     EXPECT_EQ(driver.FilterShortPageFiller(page), nullptr);
 }
 
+TEST(ShortPages, AFillerThatItsFirstStepsRefuseFailsThePage) {
+    rig::TestDriver driver;
+    CFltParam page;
+    page.block = Page(20, 50, 12, 1);
+    page->TransferWidthSync = 20;  // too short for 20 packed 12-bit samples
+    driver.BeginFilterProcess(&page.block);
+    page.linesDelivered = 42;
+    int code = 0;
+    try {
+        delete driver.FilterShortPageFiller(page);
+    } catch (int c) {
+        code = c;
+    }
+    driver.EndFilterProcess();
+    EXPECT_EQ(code, -4500);
+}
+
 }  // namespace
 
 namespace {
