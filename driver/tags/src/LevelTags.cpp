@@ -115,6 +115,13 @@ void BrightnessManualC::RestoreValue() {
 
 // ---------------------------------------------------------------- Brightness
 
+std::int32_t BrightnessC::GetLong(std::int32_t element) const {
+    model::WriteDriverLogF("BrightnessC::GetLong In, Window %d", WindowOf(Driver()));
+    const std::int32_t value = SDKTagBrightnessC::GetLong(element);
+    model::WriteDriverLogF("BrightnessC::GetLong Out(%d)", value);
+    return value;
+}
+
 void BrightnessC::SetLong(std::int32_t element, std::int32_t value) {
     const std::int32_t old = GetLong(element);
     SDKTagBrightnessC::SetLong(element, value);

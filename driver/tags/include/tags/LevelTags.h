@@ -48,6 +48,7 @@ private:
 class BrightnessC : public ModelTagC<sdk::SDKTagBrightnessC, TagId::Brightness> {
 public:
     using ModelTagC::ModelTagC;
+    std::int32_t GetLong(std::int32_t element) const override;
     void SetLong(std::int32_t element, std::int32_t value) override;
     std::string GetValueString(std::int32_t element, std::uint32_t mask) override;
     void RestoreValue() override { RestoreWithNotice(kPanelBrightness); }

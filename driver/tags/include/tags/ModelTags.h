@@ -32,6 +32,11 @@
 
 namespace tags {
 
+// The member class of each tag, under the tag's name.
+#define QX_TAG_MEMBER_CLASS(name, ...) using name##MemberC = TagMember<name##C>;
+QX_MODEL_TAG_LIST(QX_TAG_MEMBER_CLASS)
+#undef QX_TAG_MEMBER_CLASS
+
 struct DriverTags {
     explicit DriverTags(ModelTagDriverI& driver) : m_driver(driver) {}
     DriverTags(const DriverTags&) = delete;
@@ -42,7 +47,7 @@ struct DriverTags {
     /// The member at a position of the list.
     sdk::SDKTagBaseC& At(TagId id);
 
-#define QX_TAG_MEMBER(name, ...) TagMember<name##C> m_##name{m_driver};
+#define QX_TAG_MEMBER(name, ...) name##MemberC m_##name{m_driver};
     QX_MODEL_TAG_LIST(QX_TAG_MEMBER)
 #undef QX_TAG_MEMBER
 };
