@@ -24,6 +24,15 @@ TEST(DriverObject, TwoDriversHaveTheirOwnBlocksAndBothAreListed) {
     EXPECT_EQ(model::DriverList::Count(), before);
 }
 
+// The page filters write their debug pictures only while the driver's "WriteImage" setting is on.
+TEST(DriverObject, ThePageFiltersSeeTheWriteImageSetting) {
+    mirva::MirvaDriverC driver;
+    vlm::filter::FilterProcess& filters = driver;
+    EXPECT_FALSE(filters.IsWriteImageOn());
+    driver.pM->m_bWriteImage = true;
+    EXPECT_TRUE(filters.IsWriteImageOn());
+}
+
 TEST(DriverObject, HoldsItsTagsInTheListOrder) {
     mirva::MirvaDriverC driver;
     const auto tags = driver.Tags();

@@ -316,6 +316,7 @@ public:
     virtual std::int32_t GetDataOrientationCode();
     virtual std::int32_t GetRotationAngle();
     virtual const char* GetShadingFileName() { return nullptr; }
+    bool IsWriteImageOn() override { return pM != nullptr && pM->m_bWriteImage; }
     virtual void FreeShadingData();
     virtual void FreeGammaColorData(std::int32_t which);
     virtual void OnSettingsRestored();
