@@ -27,7 +27,10 @@ struct Scanner {
     /// When set, the colour planes of a page differ: sample of (x, y, side, plane 0 red .. 2 blue).
     std::function<std::uint8_t(int, int, int, int)> colour;
     int pages = 1;            // sheets in the feeder
-    int failAfterLines = -1;  // a jam after this many lines of the first page (3/80/01)
+    int failAfterLines = -1;  // a jam after this many lines of sheet failSheet (3/80/01)
+    int failSheet = 1;
+    bool failSilently = false;       // the failure hands no sense over (a time-out, unplugged)
+    std::uint32_t extraResidue = 0;  // added to the residue of a page end
     std::vector<std::uint8_t> lightCurves;  // the block at 0x10080000 (empty: no curves)
     int memoryReads = 0;
     int flatbedPolls = 0;                // READs of the flatbed state
@@ -237,9 +240,9 @@ struct Scanner {
             RenderPage();
         }
         const std::size_t lineBytes = page.size() / std::max(1, WindowLines() + OffsetLines());
-        if (failAfterLines >= 0 && sheetsFed == 1 &&
+        if (failAfterLines >= 0 && sheetsFed == failSheet &&
             sent + len > static_cast<std::size_t>(failAfterLines) * lineBytes) {
-            Sense(3, 0x80, 0x01);
+            if (!failSilently) Sense(3, 0x80, 0x01);
             return 1;
         }
         const std::size_t n = std::min<std::size_t>(len, page.size() - sent);
@@ -249,7 +252,7 @@ struct Scanner {
             page.clear();
             const bool batch = readControl.size() > 10 && (readControl[10] & 0x40);
             if (!batch) scanning = false;
-            Sense(0, 0, 0, true, static_cast<std::uint32_t>(len - n));
+            Sense(0, 0, 0, true, static_cast<std::uint32_t>(len - n) + extraResidue);
             return 1;
         }
         return 0;

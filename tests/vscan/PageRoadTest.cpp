@@ -234,6 +234,39 @@ TEST(PageRoad, JamInMidPageReachesTheCallerWithTheDeviceSense) {
     EXPECT_EQ(next.ReadPage().size(), 2550u * 300);
 }
 
+TEST(PageRoad, AFailureTheDeviceCannotExplainEndsThePageAsUnknown) {
+    struct Case {
+        const char* what;
+        int failAfterLines, failSheet;
+        bool silent;
+        std::uint32_t extraResidue;
+    };
+    const Case cases[] = {
+        // After a whole first page the second one times out: its old ILI must not end it.
+        {"silent failure after a page end", 100, 2, true, 0},
+        // The page ends in a later transfer of a block, with a residue above what that transfer
+        // asked: with the rest of the block added it would still fit the block.
+        {"residue above the transfer", -1, 1, false, 0x10000},
+    };
+    for (const Case& c : cases) {
+        Driver driver;
+        driver.device.pages = 2;
+        driver.device.failAfterLines = c.failAfterLines;
+        driver.device.failSheet = c.failSheet;
+        driver.device.failSilently = c.silent;
+        driver.device.extraResidue = c.extraResidue;
+        driver.Setup(0, true);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        if (c.failSheet == 2) {
+            EXPECT_EQ(driver.ReadPage().size(), 2550u * 300) << c.what;
+        }
+        int failure = 0;
+        EXPECT_TRUE(driver.ReadPage(&failure).empty()) << c.what;
+        EXPECT_EQ(failure, 0x070100) << c.what;
+    }
+}
+
 TEST(PageRoad, BatchEndsWithNoPaperAfterTheLastSheet) {
     Driver driver;
     driver.device.pages = 2;

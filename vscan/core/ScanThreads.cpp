@@ -171,7 +171,12 @@ int CVlmVSDessa::ExecReadImage(CVlmImageRaster& image, CVlmRequestSenseData& sen
         read.SetField(CVlmReadCDB::TransferLength, chunk);
         const int result = ExecDeviceRead(read.Data(), image.Data() + done, chunk, &sense);
         if (result != 0) {
-            if (sense.IsILISet()) {
+            if (sense.IsILISet() && sense.Residue() > chunk) {
+                // More left over than this transfer asked for: the count cannot be trusted, and
+                // adding the rest of the block could hide it.
+                sense = CVlmRequestSenseData();
+                sense.SetUnKnownError();
+            } else if (sense.IsILISet()) {
                 const std::uint64_t residue =
                     std::uint64_t{sense.Residue()} + (size - done - chunk);
                 sense.SetInformationBytes(
