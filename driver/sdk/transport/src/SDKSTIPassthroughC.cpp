@@ -256,7 +256,7 @@ void SDKSTIPassthroughC::LockDevice() {
     if (m_bAspiMode || !m_pIo) return;
     if (!m_pIo->LockDevice(m_dwLockTimeout)) {
         SDK_TRACE(kTraceScsiCmd, "Lock failed!  Returning error.\n");
-        throw sdk::PIX_ERR_LOCK;
+        throw sdk::PIX_ERR_LOCKTIMEOUT;
     }
     SDK_TRACE(kTraceScsiCmd, "Lock succeeded!\n");
 }

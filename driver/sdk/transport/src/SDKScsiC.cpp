@@ -446,8 +446,8 @@ void SDKScsiC::SendTimeoutIfChanged() {
     request.lun = m_lun;
     request.seconds = seconds;
     const DWORD result = m_pSend(&request);
-    SDK_TRACE(kTraceDefault, "Timeout set; return code %lu SRB_Status %d\n",
-              static_cast<unsigned long>(result), request.h.status);
+    SDK_TRACE(kTraceDefault, "Timeout set; return code %d SRB_Status %d\n",
+              static_cast<int>(result), request.h.status);
 }
 
 SDKScsiC::Request& SDKScsiC::FreshRequest() {

@@ -126,8 +126,10 @@ void ScsiIoTypeSTI::State::Enumerate() {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     if (!::GetVersionExA(&version)) return;
 #pragma GCC diagnostic pop
-    SDK_TRACE(kTraceScsiCmd, "Id: %lx  Major: %lx  Minor: %lx", version.dwPlatformId,
-              version.dwMajorVersion, version.dwMinorVersion);
+    SDK_TRACE(kTraceScsiCmd, "Id: %x  Major: %x  Minor: %x",
+              static_cast<unsigned>(version.dwPlatformId),
+              static_cast<unsigned>(version.dwMajorVersion),
+              static_cast<unsigned>(version.dwMinorVersion));
     const bool oldNt = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion <= 4;
     const bool windows95 = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
                            version.dwMajorVersion == 4 && version.dwMinorVersion == 0;
@@ -152,7 +154,7 @@ void ScsiIoTypeSTI::State::Enumerate() {
         deviceCount = 0;
         return;
     }
-    SDK_TRACE(kTraceScsiCmd, "STI: GetDeviceList says %lu devices", deviceCount);
+    SDK_TRACE(kTraceScsiCmd, "STI: GetDeviceList says %d devices", static_cast<int>(deviceCount));
     const auto* records = static_cast<const STI_DEVICE_INFORMATIONW*>(deviceList);
 
     wchar_t launchName[kNameRoom] = {};
@@ -203,8 +205,8 @@ void ScsiIoTypeSTI::State::OpenDevice() {
     const HRESULT hr = sti->CreateDevice(const_cast<LPWSTR>(selectedName.c_str()),
                                          STI_DEVICE_CREATE_BOTH, &created, nullptr);
     if (FAILED(hr) || !created) {
-        SDK_TRACE(kTraceScsiCmd, "STI: CreateDevice() failed. hResult==0x%08lx",
-                  static_cast<unsigned long>(hr));
+        SDK_TRACE(kTraceScsiCmd, "STI: CreateDevice() failed. hResult==0x%08x",
+                  static_cast<unsigned>(hr));
         SDK_TRACE(kTraceScsiCmd, "Error means: %s", SystemText(hr).c_str());
         return;
     }
@@ -351,7 +353,7 @@ void ScsiIoTypeSTI::UnlockDevice() {
     });
 }
 
-int ScsiIoTypeSTI::SendCommand(STI_SCSI_REQUEST& request) {
+int ScsiIoTypeSTI::SendCommand(STI_SCSI_REQUEST& request) try {
     auto* status =
         reinterpret_cast<STI_SCSI_STATUS*>(static_cast<std::uintptr_t>(request.statusAddress));
     auto* data = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(request.dataAddress));
@@ -398,6 +400,10 @@ int ScsiIoTypeSTI::SendCommand(STI_SCSI_REQUEST& request) {
     const bool copied = UnpackReply(request.direction, ex->reply, ex->returned, *status,
                                     {data, in && data ? length : std::uint32_t{0}});
     if (!copied && !in) SDK_TRACE(kTraceScsiCmd, "64BIT Custom - 567\n");
+    return 0;
+} catch (...) {
+    // The status block keeps its pending mark, so the caller fails the command.
+    SDK_TRACE(kTraceScsiCmd, "64BIT Custom - 555\n");
     return 0;
 }
 

@@ -73,14 +73,18 @@ DWORD WINAPI StiWorker::Main(void* parameter) {
     SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 101\n");
     ::AcquireSRWLockExclusive(&s.lock);
     for (;;) {
+        SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 102\n");
+        SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 103\n");
         while (!s.quit && s.posted == s.finished) {
             ::SleepConditionVariableSRW(&s.changed, &s.lock, INFINITE, 0);
         }
+        SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 104\n");
         if (s.posted == s.finished) break;  // quit, with nothing left to run
         std::function<int()> call = std::move(s.call);
         const std::uint64_t number = s.posted;
         ::ReleaseSRWLockExclusive(&s.lock);
         int result = 0;
+        SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 105\n");
         try {
             result = call();
         } catch (int code) {
@@ -88,6 +92,7 @@ DWORD WINAPI StiWorker::Main(void* parameter) {
         } catch (...) {
             result = 0;
         }
+        SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 112\n");
         call = nullptr;  // gives back what the call held, outside the lock
         ::AcquireSRWLockExclusive(&s.lock);
         s.result = result;
@@ -95,33 +100,40 @@ DWORD WINAPI StiWorker::Main(void* parameter) {
         s.busy = false;
         ::WakeAllConditionVariable(&s.changed);
         if (s.quit) break;
+        SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 115\n");
     }
     ::ReleaseSRWLockExclusive(&s.lock);
+    SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 113\n");
     SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 116\n");
     return 0;
 }
 
 int StiWorker::Run(std::function<int()> call, DWORD limitMs) {
     State& s = *m_state;
+    SDK_TRACE(kTraceScsiCmd, "64BIT - 1\n");
     if (::GetCurrentThreadId() == s.threadId) {
         SDK_TRACE(kTraceScsiCmd, "64BIT - 14\n");
         return call();
     }
     const ULONGLONG deadline = ::GetTickCount64() + limitMs;
     ::AcquireSRWLockExclusive(&s.lock);
+    SDK_TRACE(kTraceScsiCmd, "64BIT - 2\n");
     // One caller at a time, and not while the worker still runs a call that its caller gave up.
     if (!WaitUntil(s.lock, s.changed, deadline, [&] { return !s.gateTaken && !s.busy; })) {
         ::ReleaseSRWLockExclusive(&s.lock);
         return sdk::PIX_ERR_TIMEOUT;
     }
+    SDK_TRACE(kTraceScsiCmd, "64BIT - 3\n");
     s.gateTaken = true;
     s.busy = true;
     s.call = std::move(call);
     const std::uint64_t number = ++s.posted;
     ::WakeAllConditionVariable(&s.changed);
+    SDK_TRACE(kTraceScsiCmd, "64BIT - 10\n");
     int result = sdk::PIX_ERR_TIMEOUT;
     if (WaitUntil(s.lock, s.changed, deadline, [&] { return s.finished >= number; })) {
         result = s.result;
+        SDK_TRACE(kTraceScsiCmd, "64BIT - 12\n");
     } else {
         SDK_TRACE(kTraceScsiCmd, "64BIT - call left to the worker after %lu ms\n",
                   static_cast<unsigned long>(limitMs));
@@ -129,6 +141,7 @@ int StiWorker::Run(std::function<int()> call, DWORD limitMs) {
     s.gateTaken = false;
     ::ReleaseSRWLockExclusive(&s.lock);
     ::WakeAllConditionVariable(&s.changed);
+    SDK_TRACE(kTraceScsiCmd, "64BIT - 13\n");
     return result;
 }
 

@@ -152,7 +152,7 @@ TEST_P(StillImage, AHeldLockFailsTheCommandAndLeavesNoCountBehind) {
         other.ExecuteCommand(kInquiry, 6, data, sizeof data, kDataIn);
         ADD_FAILURE() << "the command ran on a locked device";
     } catch (int code) {
-        EXPECT_EQ(code, sdk::PIX_ERR_LOCK);
+        EXPECT_EQ(code, sdk::PIX_ERR_LOCKTIMEOUT);
     }
     EXPECT_EQ(other.LockCount(), 0);
     // Closing a locked device gives its lock back.
