@@ -440,21 +440,23 @@ void CControlDialog::RestoreFrom(const std::string& path) {
         ::DeleteFileA(copy.c_str());
         throw ComError{hr};
     }
-    Check(jobs.AllDelete());
-    CBstr file(path);
-    const HRESULT restored = jobs.restore(file.Get());
-    if (SUCCEEDED(restored)) {
-        if (haveCopy) ::DeleteFileA(copy.c_str());
-        return;
+    // A failed delete may have taken part of the store already: it is put back like a failed
+    // import.
+    HRESULT failure = jobs.AllDelete();
+    if (SUCCEEDED(failure)) {
+        CBstr file(path);
+        failure = jobs.restore(file.Get());
+        if (SUCCEEDED(failure)) {
+            if (haveCopy) ::DeleteFileA(copy.c_str());
+            return;
+        }
     }
-    bool putBack = true;
-    if (haveCopy) {
-        jobs.AllDelete();
-        putBack = SUCCEEDED(jobs.restore(copyFile.Get()));
-        jobs.read();
-        if (putBack) ::DeleteFileA(copy.c_str());
-    }
-    throw ComError{restored};
+    // Without a copy the store was absent before, and deleting what was imported restores that.
+    jobs.AllDelete();
+    const bool putBack = !haveCopy || SUCCEEDED(jobs.restore(copyFile.Get()));
+    jobs.read();
+    if (haveCopy && putBack) ::DeleteFileA(copy.c_str());
+    throw ComError{failure};
 }
 
 CControlDialog1::CControlDialog1(CGuiSettings& settings) : CControlDialog(settings, kVariants[0]) {}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "FileDialogs.h"
 #include "Dialogs.h"
 #include "GuiRig.h"
@@ -170,6 +172,10 @@ TEST(AdminDialog, BacksUpAndRestoresAndAFailedRestoreKeepsTheJobs) {
     admin.Run(1);
     EXPECT_EQ(rig.Text(3, L"title"), L"Kept");
     EXPECT_EQ(rig.Number(3, L"function id"), SCAN_TO_PC);
+    // The copy that put the jobs back holds their passwords: it must not stay behind.
+    const std::string copy = enrollui::TempFolderPath(
+        "JobKitRestore" + std::to_string(::GetCurrentProcessId()) + ".reg");
+    EXPECT_EQ(::GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
 
     next = enrollui::TempFolderPath("absent.reg");
     DialogHand absent(L"Admin", [&](HWND dialog) {
