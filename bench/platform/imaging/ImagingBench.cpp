@@ -95,7 +95,7 @@ int main() {
         });
     };
 #else
-    auto lept = [](auto) { return 0.0; };
+    [[maybe_unused]] auto lept = [](auto) { return 0.0; };
 #endif
     std::printf("A4 at 300 dpi, %d x %d grey, best of %d runs\n", kWidth, kHeight, kRuns);
 
