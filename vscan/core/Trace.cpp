@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "Host.h"
 #include "common/Format.h"
@@ -21,7 +22,11 @@ constexpr long kSizeLimit = 0x80000;
 constexpr int kLineChars = 1024;
 
 std::mutex g_writers;  // serialises the rotation check and the write
-thread_local std::string t_name;
+// A plain array: a thread-local object with a destructor is torn down after the thread's storage is
+// freed on this platform's runtime, which frees whatever pointer the freed memory now holds.
+constexpr std::size_t kNameChars = 16;
+thread_local char t_name[kNameChars] = {};
+static_assert(std::is_trivially_destructible_v<decltype(t_name)>);
 
 std::string Numbered(const std::string& path, int k) {
     const auto slash = path.find_last_of("\\/");
@@ -64,7 +69,7 @@ bool WriteLine(const std::string& path, const char* text) {
     char prefix[80];
     qx::FormatInto(prefix, "%04d/%02d/%02d %02d:%02d:%02d.%03d  [%-8s:%08x]  ", t.tm_year + 1900,
                    t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, millis,
-                   t_name.empty() ? "FENK" : t_name.c_str(), id);
+                   t_name[0] == 0 ? "FENK" : t_name, id);
     std::lock_guard guard(g_writers);
     RotateIfLarge(path);
     std::FILE* file = std::fopen(path.c_str(), "ab");
@@ -206,10 +211,10 @@ bool CVlmTraceLog::DumpCommand(const char* label, const std::uint8_t* cdb, const
 }
 
 bool SetThreadTraceName(const char* name) {
-    t_name = name != nullptr ? name : "";
+    qx::CopyText(t_name, name != nullptr ? name : "");
     return true;
 }
 
-void ClearThreadTraceName() { t_name.clear(); }
+void ClearThreadTraceName() { t_name[0] = 0; }
 
 }  // namespace vscan
