@@ -8,8 +8,11 @@ namespace mirva {
 void MirvaDriverC::SetWindow(const model::ScanWindowParams&) {
     qx::NotYetBuilt("MirvaDriverC::SetWindow");
 }
-void MirvaDriverC::DefineScanMode() { qx::NotYetBuilt("MirvaDriverC::DefineScanMode"); }
-void MirvaDriverC::StartScan() { qx::NotYetBuilt("MirvaDriverC::StartScan"); }
+void MirvaDriverC::DefineScanMode(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                  std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("MirvaDriverC::DefineScanMode");
+}
+void MirvaDriverC::StartScan(bool, bool) { qx::NotYetBuilt("MirvaDriverC::StartScan"); }
 void MirvaDriverC::StopBatch() { qx::NotYetBuilt("MirvaDriverC::StopBatch"); }
 void MirvaDriverC::SetDefaultWindow() { qx::NotYetBuilt("MirvaDriverC::SetDefaultWindow"); }
 void MirvaDriverC::InitializeWindow() { qx::NotYetBuilt("MirvaDriverC::InitializeWindow"); }

@@ -14,20 +14,7 @@ std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckFeederJamless");
 }
 void SDKDriverC::JamLessScan(std::int32_t) { qx::NotYetBuilt("SDKDriverC::JamLessScan"); }
-void SDKDriverC::SetWindowValues(const ScanWindowParams&) {
-    qx::NotYetBuilt("SDKDriverC::SetWindowValues");
-}
 void SDKDriverC::SetWindow(const ScanWindowParams&) { qx::NotYetBuilt("SDKDriverC::SetWindow"); }
-void SDKDriverC::DefineScanMode() { qx::NotYetBuilt("SDKDriverC::DefineScanMode"); }
-void SDKDriverC::ObjectPosition(std::int32_t) { qx::NotYetBuilt("SDKDriverC::ObjectPosition"); }
-bool SDKDriverC::ObjectPositionBoth() { qx::NotYetBuilt("SDKDriverC::ObjectPositionBoth"); }
-void SDKDriverC::StartScan() { qx::NotYetBuilt("SDKDriverC::StartScan"); }
-std::int32_t SDKDriverC::ReadImageData(void*, std::uint32_t, std::int32_t*) {
-    qx::NotYetBuilt("SDKDriverC::ReadImageData");
-}
-std::int32_t SDKDriverC::ReadImageToBuffer(sdk::SDKMsgDataBaseC&, std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverC::ReadImageToBuffer");
-}
 void* SDKDriverC::ShadingRead(std::int32_t, const sdk::SDKRatC&, bool) {
     qx::NotYetBuilt("SDKDriverC::ShadingRead");
 }
@@ -37,23 +24,15 @@ void* SDKDriverC::ShadingReadFile(std::int32_t, const sdk::SDKRatC&, bool) {
 std::int32_t SDKDriverC::SendServiceData(const std::int32_t*) {
     qx::NotYetBuilt("SDKDriverC::SendServiceData");
 }
-void SDKDriverC::StopBatch() { qx::NotYetBuilt("SDKDriverC::StopBatch"); }
 void SDKDriverC::SetDefaultWindow() { qx::NotYetBuilt("SDKDriverC::SetDefaultWindow"); }
 void SDKDriverC::InitializeWindow() { qx::NotYetBuilt("SDKDriverC::InitializeWindow"); }
-bool SDKDriverC::GetVendorVersion(char*, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::GetVendorVersion");
-}
-void SDKDriverC::ReadGamma(std::uint16_t) { qx::NotYetBuilt("SDKDriverC::ReadGamma"); }
-void SDKDriverC::SendUserGamma(std::uint16_t) { qx::NotYetBuilt("SDKDriverC::SendUserGamma"); }
 void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
 void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
-/// The capability record of the vendor INQUIRY, read once per process.
 void SDKDriverC::SendPanelSettings(std::uint32_t, std::uint8_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SendPanelSettings");
 }
 void SDKDriverC::SendPanelData(const void*) { qx::NotYetBuilt("SDKDriverC::SendPanelData"); }
 void SDKDriverC::ReadOperationPanel(void*) { qx::NotYetBuilt("SDKDriverC::ReadOperationPanel"); }
-std::int32_t SDKDriverC::GetReadPaperCheck() { qx::NotYetBuilt("SDKDriverC::GetReadPaperCheck"); }
 void SDKDriverC::ResetCommandStatistics() { qx::NotYetBuilt("SDKDriverC::ResetCommandStatistics"); }
 void SDKDriverC::ShowCommandStatistics(HWND) {
     qx::NotYetBuilt("SDKDriverC::ShowCommandStatistics");
@@ -217,8 +196,64 @@ namespace model {
 int SDKDriverC::GetFilterDefaults(void*, int) { qx::NotYetBuilt("SDKDriverC::GetFilterDefaults"); }
 }  // namespace model
 
+// The common commands still to be written.
 namespace model {
-const InquiryInfo* SDKDriverC::Inquiry(InquiryInfo*, bool) {
-    qx::NotYetBuilt("SDKDriverC::Inquiry (the common capability record)");
+void SDKDriverC::SetWindowValues(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t,
+                                 std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                 std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SetWindowValues");
+}
+void SDKDriverC::GetVendorVersion(std::int32_t, char*, char*) {
+    qx::NotYetBuilt("SDKDriverC::GetVendorVersion");
+}
+std::int32_t SDKDriverC::ReadGamma(std::uint16_t, std::int32_t*) {
+    qx::NotYetBuilt("SDKDriverC::ReadGamma");
+}
+std::int32_t SDKDriverC::SendUserGamma(std::uint16_t, std::int32_t*) {
+    qx::NotYetBuilt("SDKDriverC::SendUserGamma");
+}
+std::int32_t SDKDriverC::SendGamma(std::uint16_t, const std::uint8_t*, std::int32_t*) {
+    qx::NotYetBuilt("SDKDriverC::SendGamma");
+}
+bool SDKDriverC::GetReadPaperCheck() { qx::NotYetBuilt("SDKDriverC::GetReadPaperCheck"); }
+PanelKeyState* SDKDriverC::GetReadPanel(PanelKeyState*) {
+    qx::NotYetBuilt("SDKDriverC::GetReadPanel");
+}
+void SDKDriverC::SetLockKey(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::SetLockKey"); }
+void SDKDriverC::SetUnlockKey(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::SetUnlockKey"); }
+std::int32_t SDKDriverC::GetPanelModeState() { qx::NotYetBuilt("SDKDriverC::GetPanelModeState"); }
+void SDKDriverC::SetPanelStateForType(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SetPanelStateForType");
+}
+const std::int32_t* SDKDriverC::GetPanelList() { qx::NotYetBuilt("SDKDriverC::GetPanelList"); }
+std::int32_t SDKDriverC::GetPanelMode() { qx::NotYetBuilt("SDKDriverC::GetPanelMode"); }
+bool SDKDriverC::GetColorMode() { qx::NotYetBuilt("SDKDriverC::GetColorMode"); }
+bool SDKDriverC::CheckSize(std::int32_t, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::CheckSize");
+}
+void SDKDriverC::ReadAmountOfMargin() { qx::NotYetBuilt("SDKDriverC::ReadAmountOfMargin"); }
+void SDKDriverC::SetColorCells(std::int32_t, bool, bool, std::uint32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SetColorCells");
+}
+void SDKDriverC::ReadVertexColors() { qx::NotYetBuilt("SDKDriverC::ReadVertexColors"); }
+bool SDKDriverC::IsCellSelected(int, int, int, std::int32_t, std::int32_t, std::int32_t,
+                                std::int32_t, bool) {
+    qx::NotYetBuilt("SDKDriverC::IsCellSelected");
+}
+bool SDKDriverC::IsColorMatch(std::uint32_t, std::int32_t, std::int32_t, bool) {
+    qx::NotYetBuilt("SDKDriverC::IsColorMatch");
+}
+bool SDKDriverC::IsHueWithin(std::int32_t, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::IsHueWithin");
+}
+bool SDKDriverC::IsGreyish(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::IsGreyish"); }
+void SDKDriverC::SendColorCells(bool, bool, const std::uint16_t*, int, std::uint32_t,
+                                std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SendColorCells");
+}
+void SDKDriverC::SendNoColorCell(bool, bool) { qx::NotYetBuilt("SDKDriverC::SendNoColorCell"); }
+SDKDriverC::Hsv SDKDriverC::ColorToHsv(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::ColorToHsv"); }
+std::int32_t GetHardwareErrorText(SDKDriverC&, std::int32_t, char*) {
+    qx::NotYetBuilt("GetHardwareErrorText");
 }
 }  // namespace model

@@ -65,11 +65,13 @@ public:
 
     // ---- the model's commands (the scanner's own layouts) ----
     void SetWindow(const model::ScanWindowParams& params) override;
-    void DefineScanMode() override;
+    void DefineScanMode(std::int32_t batch, std::int32_t samplesPerPixel,
+                        std::int32_t bitsPerSample, std::int32_t dropOutColor,
+                        std::int32_t dropOutRGB, std::int32_t dropOutRange) override;
     void ObjectPosition(std::int32_t function) override;
     /// The Window tag selects the last window of the side being read.
     bool LastWindowOfSide();
-    void StartScan() override;
+    void StartScan(bool duplex, bool front) override;
     void StopBatch() override;
     void ModeSelect() override;
     void SetDefaultWindow() override;
@@ -78,7 +80,7 @@ public:
     const model::InquiryInfo* Inquiry(model::InquiryInfo* out = nullptr,
                                       bool refresh = false) override;
     /// The widest window in pixels at `resolution` (0: the XResolution tag's).
-    std::int32_t CheckInquiryResolution(std::int32_t resolution);
+    std::int32_t CheckInquiryResolution(std::int32_t resolution) override;
     void* ShadingRead(std::int32_t type, const sdk::SDKRatC& resolution, bool back) override;
     void* ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resolution, bool back) override;
     const char* GetShadingFileName() override;
@@ -93,8 +95,6 @@ public:
                            const model::HEAVYIMAGEINFO& current,
                            model::HEAVYIMAGEINFO& result) override;
     std::int32_t GetDuplexReadMode() override { return 4; }
-
-    bool m_bVertexColorReceived = false;
 
 private:
     /// Reads and logs the device's diagnostic code after a hardware error, once per `guard`.

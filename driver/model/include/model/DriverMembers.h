@@ -129,6 +129,43 @@ struct PanelState {
     std::uint8_t m_PanelRecord[32] = {};
     std::uint32_t m_dwPanelRecordTime = 0;  // when m_PanelRecord was read; it lives 1000 ms
     bool m_bPanelRecordValid = false;
+    // The common panel read's cache: a record younger than its lifetime is answered again.
+    PanelKeyState m_PanelKeyCache;
+    std::uint32_t m_dwPanelKeyCacheTime = 0;
+    std::uint32_t m_dwPanelKeyCacheLifetime = 1000;
+    bool m_bPanelKeyCacheValid = false;
+    bool m_bKeyLockCapable = false;  // the panel's keys can be locked; nothing sets it here
+};
+
+/// A window rectangle in basic-resolution units.
+struct WindowRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+/// One side's window in pixels at the scan resolution, and whether its page area is known.
+struct PageGeometry {
+    std::int32_t x = 0, y = 0, width = 0, length = 0;
+    bool areaKnown = false;
+};
+
+/// What the common commands leave for the image READ and the scan flow.
+struct CommandState {
+    // The last window that SET WINDOW sent.
+    std::int32_t m_lLastBitsPerPixel = 0;
+    std::int32_t m_lLastImageComposition = 0;
+    std::int32_t m_lLastCompressionType = 0;  // 0x80 is JPEG
+    std::int32_t m_lLastRotation = 0;
+    std::int32_t m_lRotation[2] = {};  // front, back
+    WindowRect m_WindowRect[2];        // remembered for a page that is sent again
+    PageGeometry m_PageGeometry[2];
+    std::int32_t m_lPageStartBitsPerSample = 0;  // captured by the page start
+    // Pages made up without a device; the page start fills them.
+    std::int32_t m_lSimulationPageSize = 0;
+    std::int32_t m_lSimulationDelivered = 0;
+    std::int32_t m_lSimulationSourceKind = 0;  // 6: the stored JPEG data
+    bool m_bBatchMode = false;                 // the last scan-mode page asked for BATCH
+    std::int32_t m_lReSamplingCounterFront = 0;
+    std::int32_t m_lReSamplingCounterBack = 0;
 };
 
 /// The images and objects that the block owns.
@@ -193,6 +230,7 @@ struct DriverMembersC : DriverLocks,
                         PanelState,
                         OwnedObjects,
                         ScanFlowState,
+                        CommandState,
                         ModelCapabilities {
     DriverMembersC();
     ~DriverMembersC();

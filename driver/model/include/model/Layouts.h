@@ -98,6 +98,166 @@ struct ReceiveDiagnosticResultsData : sdk::SDKCmdC {
     }
 };
 
+// ---- scan mode, feeding, scanning ----
+
+struct DefineScanModeCDB : sdk::SDKCmdC {
+    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0xD6};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC PF{CMDType::Bits, "PF", 1, 0x10};
+    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
+    SDKCmdFieldC reserved_813{CMDType::Reserved, "reserved_813", 2, nullptr};
+    SDKCmdFieldC ParameterListLength{CMDType::Byte, "ParameterListLength", 20};
+    SDKCmdFieldC control{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC Link{CMDType::Bits, "Link", 0, 0x01};
+    SDKCmdFieldC Flag{CMDType::Bits, "Flag", 0, 0x02};
+    SDKCmdFieldC VendorUnique{CMDType::Bits, "VendorUnique", 0, 0xC0};
+    DefineScanModeCDB() {
+        Init("DefineScanModeCDB", {&OperationCode, &byte1, &PF, &LUN, &reserved_813,
+                                   &ParameterListLength, &control, &Link, &Flag, &VendorUnique});
+    }
+};
+
+/// The scan-mode page 0x32 of the common issuer.
+struct DefineScanModeData : sdk::SDKCmdC {
+    SDKCmdFieldC reserved_823{CMDType::Reserved, "reserved_823", 3, nullptr};
+    SDKCmdFieldC BlockDescriptorLength{CMDType::Byte, "BlockDescriptorLength", 0};
+    SDKCmdFieldC byte4{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC PageCode{CMDType::Bits, "PageCode", 0x32, 0x3F};
+    SDKCmdFieldC PageLength{CMDType::Byte, "PageLength", 14};
+    SDKCmdFieldC ScanSide{CMDType::Byte, "ScanSide", 0};
+    SDKCmdFieldC Reserved{CMDType::Byte, "Reserved", 0};
+    SDKCmdFieldC reserved_831{CMDType::Reserved, "reserved_831", 2, nullptr};
+    SDKCmdFieldC byte10{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC AUTO_SIZE{CMDType::Bits, "AUTO_SIZE", 0, 0x20};
+    SDKCmdFieldC BATCH{CMDType::Bits, "BATCH", 1, 0x40};
+    SDKCmdFieldC MF{CMDType::Bits, "MF", 0, 0x80};
+    SDKCmdFieldC reserved_837{CMDType::Reserved, "reserved_837", 1, nullptr};
+    SDKCmdFieldC MaximumNumberOfDocumentsInBatchMode{CMDType::Word,
+                                                     "MaximumNumberOfDocumentsInBatchMode", 0};
+    SDKCmdFieldC reserved_839{CMDType::Reserved, "reserved_839", 6, nullptr};
+    DefineScanModeData() {
+        Init("DefineScanModeData",
+             {&reserved_823, &BlockDescriptorLength, &byte4, &PageCode, &PageLength, &ScanSide,
+              &Reserved, &reserved_831, &byte10, &AUTO_SIZE, &BATCH, &MF, &reserved_837,
+              &MaximumNumberOfDocumentsInBatchMode, &reserved_839});
+    }
+};
+
+struct ObjectPositionCDB : sdk::SDKCmdC {
+    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x31};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC PositionFunction{CMDType::Bits, "PositionFunction", 1, 0x07};
+    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
+    SDKCmdFieldC Count{CMDType::Bytes3, "Count", 0};
+    SDKCmdFieldC reserved_864{CMDType::Reserved, "reserved_864", 4, nullptr};
+    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
+    ObjectPositionCDB() {
+        Init("ObjectPositionCDB",
+             {&OperationCode, &byte1, &PositionFunction, &LUN, &Count, &reserved_864, &Control});
+    }
+};
+
+struct ScanCDB : sdk::SDKCmdC {
+    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x1B};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
+    SDKCmdFieldC reserved_894{CMDType::Reserved, "reserved_894", 1, nullptr};
+    SDKCmdFieldC reserved_895{CMDType::Reserved, "reserved_895", 1, nullptr};
+    SDKCmdFieldC TransferLength{CMDType::Byte, "TransferLength", 1};
+    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
+    ScanCDB() {
+        Init("ScanCDB", {&OperationCode, &byte1, &LUN, &reserved_894, &reserved_895,
+                         &TransferLength, &Control});
+    }
+};
+
+/// The windows to scan: the front window 0, then the back window 1.
+struct ScanData : sdk::SDKCmdC {
+    SDKCmdFieldC Front{CMDType::Byte, "Front", 0};
+    SDKCmdFieldC Back{CMDType::Byte, "Back", 1};
+    ScanData() { Init("ScanData", {&Front, &Back}); }
+};
+
+struct StopBatchCDB : sdk::SDKCmdC {
+    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0xD8};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
+    SDKCmdFieldC reserved_1407{CMDType::Reserved, "reserved_1407", 1, nullptr};
+    SDKCmdFieldC reserved_1408{CMDType::Reserved, "reserved_1408", 1, nullptr};
+    SDKCmdFieldC reserved_1409{CMDType::Reserved, "reserved_1409", 1, nullptr};
+    SDKCmdFieldC control{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC VendorUnique{CMDType::Bits, "VendorUnique", 0, 0xC0};
+    SDKCmdFieldC Reserved{CMDType::Bits, "Reserved", 0, 0x3C};
+    SDKCmdFieldC Flag{CMDType::Bits, "Flag", 0, 0x02};
+    SDKCmdFieldC Link{CMDType::Bits, "Link", 0, 0x01};
+    StopBatchCDB() {
+        Init("StopBatchCDB", {&OperationCode, &byte1, &LUN, &reserved_1407, &reserved_1408,
+                              &reserved_1409, &control, &VendorUnique, &Reserved, &Flag, &Link});
+    }
+};
+
+/// READ(10) of the current page's image data.
+struct ReadImageCDB : sdk::SDKCmdC {
+    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x28};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
+    SDKCmdFieldC DataTypeCode{CMDType::Byte, "DataTypeCode", 0x00};
+    SDKCmdFieldC reserved_948{CMDType::Reserved, "reserved_948", 1, nullptr};
+    SDKCmdFieldC DataTypeQualifier{CMDType::Word, "DataTypeQualifier", 0};
+    SDKCmdFieldC TransferLength{CMDType::Bytes3, "TransferLength", 0};
+    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
+    ReadImageCDB() {
+        Init("ReadCDB", {&OperationCode, &byte1, &LUN, &DataTypeCode, &reserved_948,
+                         &DataTypeQualifier, &TransferLength, &Control});
+    }
+};
+
+/// The vendor INQUIRY of the capability page 0xF0.
+struct VendorInquiryCDB : sdk::SDKCmdC {
+    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x12};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC EVPD{CMDType::Bits, "EVPD", 1, 0x01};
+    SDKCmdFieldC Lun{CMDType::Bits, "Lun", 0, 0xE0};
+    SDKCmdFieldC PageCode{CMDType::Byte, "PageCode", 0xF0};
+    SDKCmdFieldC reserved_1442{CMDType::Reserved, "reserved_1442", 1, nullptr};
+    SDKCmdFieldC AllocationLength{CMDType::Byte, "AllocationLength", 30};
+    SDKCmdFieldC reserved_1444{CMDType::Reserved, "reserved_1444", 1, nullptr};
+    VendorInquiryCDB() {
+        Init("InquiryCDB", {&OperationCode, &byte1, &EVPD, &Lun, &PageCode, &reserved_1442,
+                            &AllocationLength, &reserved_1444});
+    }
+};
+
+/// The common capability page, 30 bytes.
+struct VendorInquiryData : sdk::SDKCmdC {
+    SDKCmdFieldC PeripheralDeviceType{CMDType::Byte, "PeripheralDeviceType", 0};
+    SDKCmdFieldC PageNumber{CMDType::Byte, "PageNumber", 0};
+    SDKCmdFieldC JIS_Version{CMDType::Byte, "JIS_Version", 0};
+    SDKCmdFieldC reserved_1451{CMDType::Reserved, "reserved_1451", 1, nullptr};
+    SDKCmdFieldC PageLength{CMDType::Byte, "PageLength", 0};
+    SDKCmdFieldC Basic_X_Resolution{CMDType::Word, "Basic_X_Resolution", 0};
+    SDKCmdFieldC Basic_Y_Resolution{CMDType::Word, "Basic_Y_Resolution", 0};
+    SDKCmdFieldC byte9{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC ResStepY{CMDType::Bits, "ResStepY", 0, 0x0F};
+    SDKCmdFieldC ResStepX{CMDType::Bits, "ResStepX", 0, 0xF0};
+    SDKCmdFieldC Maximum_X_Resolution{CMDType::Word, "Maximum_X_Resolution", 0};
+    SDKCmdFieldC Maximum_Y_Resolution{CMDType::Word, "Maximum_Y_Resolution", 0};
+    SDKCmdFieldC Minimum_X_Resolution{CMDType::Word, "Minimum_X_Resolution", 0};
+    SDKCmdFieldC Minimum_Y_Resolution{CMDType::Word, "Minimum_Y_Resolution", 0};
+    SDKCmdFieldC StandardResolution{CMDType::Word, "StandardResolution", 0};
+    SDKCmdFieldC WindowWidth{CMDType::Dword, "WindowWidth", 0};
+    SDKCmdFieldC WindowLength{CMDType::Dword, "WindowLength", 0};
+    SDKCmdFieldC Function{CMDType::Byte, "Function", 0};
+    SDKCmdFieldC InstalledOption{CMDType::Byte, "InstalledOption", 0};
+    VendorInquiryData() {
+        Init("pInquiryData", {&PeripheralDeviceType, &PageNumber, &JIS_Version, &reserved_1451,
+                              &PageLength, &Basic_X_Resolution, &Basic_Y_Resolution, &byte9,
+                              &ResStepY, &ResStepX, &Maximum_X_Resolution, &Maximum_Y_Resolution,
+                              &Minimum_X_Resolution, &Minimum_Y_Resolution, &StandardResolution,
+                              &WindowWidth, &WindowLength, &Function, &InstalledOption});
+    }
+};
+
 #undef MODEL_CONTROL_BYTE
 
 }  // namespace model::layout

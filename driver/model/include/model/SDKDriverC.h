@@ -201,47 +201,120 @@ public:
     static void UnlockScsi();
     virtual std::uint32_t GetMaxTransferBytes(std::int32_t adapter);
 
-    // ---- common commands (Commands) ----
+    // ---- common commands (Commands, commands/) ----
+    // The model replaces several of these with its own; what it keeps runs as written here.
+    // "Throws" means a driver error code passes to the caller unchanged.
     virtual std::int32_t CheckUnitReady();
+    /// 0 when ready, else the driver error code of the device's answer; never throws.
     virtual std::int32_t TestUnitReady();
     virtual std::int32_t TestUnitReadyDelayed(std::int32_t first, std::int32_t second);
     /// The process's standard INQUIRY answer (asked once); throws when the command fails.
     virtual const std::uint8_t* InquiryStandard();
     virtual void ModeSelect();
-    virtual void SetWindowValues(const ScanWindowParams& params);
+    /// SET WINDOW of one side from the window parameters and the tags; throws.
+    virtual void SetWindowValues(std::uint8_t back, std::uint8_t flag, std::int32_t composition,
+                                 std::int32_t bitsPerPixel, std::int32_t xResolution,
+                                 std::int32_t yResolution, std::int32_t unused1,
+                                 std::int32_t brightness, std::int32_t unused2);
     virtual void SetWindow(const ScanWindowParams& params);
-    virtual void DefineScanMode();
+    /// The scan-mode page; the common form uses only `batch`. Throws.
+    virtual void DefineScanMode(std::int32_t batch, std::int32_t samplesPerPixel,
+                                std::int32_t bitsPerSample, std::int32_t dropOutColor,
+                                std::int32_t dropOutRGB, std::int32_t dropOutRange);
+    /// Does nothing in the common class; the model sets the manual-feed bit.
+    virtual std::int32_t SetManualFeedMode(std::int32_t mode, bool queryOnly);
     virtual void ObjectPosition(std::int32_t function);
+    /// Feeds with functions 1 and 2; false only when the feeder was empty (-4401).
     virtual bool ObjectPositionBoth();
-    virtual void StartScan();
+    /// SCAN of one or both sides; clears the re-sampling counter of the side named. Throws.
+    virtual void StartScan(bool duplex, bool front);
+    virtual void StopBatch();
+    /// One chunk of image data: 0, or 1 with the code in `error` (-4700: the page's data ended
+    /// with m_lResidue bytes missing). 1-bit data comes back inverted.
     virtual std::int32_t ReadImageData(void* buffer, std::uint32_t bytes, std::int32_t* error);
-    virtual std::int32_t ReadImageToBuffer(sdk::SDKMsgDataBaseC& message, std::uint32_t bytes);
+    virtual std::int32_t ReadImageToBuffer(sdk::SDKMsgDataBaseC& message, std::uint32_t bytes,
+                                           std::int32_t* error);
+    /// A new buffer of shading data that the caller frees with delete[], or null when the
+    /// command failed; throws -4500 only when no buffer can be had.
     virtual void* ShadingRead(std::int32_t type, const sdk::SDKRatC& resolution, bool back);
     virtual void* ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resolution, bool back);
+    /// The six service values into `record` (when given); 1 on success, 0 on failure.
     virtual std::int32_t ReadServiceData(std::int32_t* record);
     virtual std::int32_t SendServiceData(const std::int32_t* record);
-    virtual void StopBatch();
     virtual void SetDefaultWindow();
     virtual void InitializeWindow();
+    /// The device's hardware error number, or the code of the failed command; never throws.
     virtual std::int32_t ReceiveDiagnosticResults();
-    virtual bool GetVendorVersion(char* text, std::int32_t size);
-    virtual void ReadGamma(std::uint16_t tag);
-    virtual void SendUserGamma(std::uint16_t tag);
+    /// Vendor text (17 bytes) and version text (9 bytes) of the vendor service query; throws.
+    virtual void GetVendorVersion(std::int32_t subMode, char* vendor, char* version);
+    /// The user gamma table of a gamma tag to or from the device: 0, or 1 with `error` set.
+    virtual std::int32_t ReadGamma(std::uint16_t tag, std::int32_t* error);
+    virtual std::int32_t SendUserGamma(std::uint16_t tag, std::int32_t* error);
+    virtual std::int32_t SendGamma(std::uint16_t qualifier, const std::uint8_t* table,
+                                   std::int32_t* error);
     virtual void SendGammaForScan();
     virtual void SendDefaultGamma();
     /// The capability record of the vendor INQUIRY, read once per process (again with `refresh`);
     /// copied to `out` when given.
     virtual const InquiryInfo* Inquiry(InquiryInfo* out = nullptr, bool refresh = false);
+    /// The widest window that the vendor INQUIRY reports, in basic-resolution units.
+    virtual std::int32_t CheckInquiryResolution(std::int32_t resolution);
     /// Vendor, product and revision without trailing blanks; each buffer holds kInquiryTextSize.
     virtual void GetInquiryStrings(char* vendor, char* product, char* revision);
     static constexpr int kInquiryTextSize = 32;
+    /// Whether the page just scanned is colour (the current side's answer).
+    virtual bool GetColorMode();
+    /// The common driver has no size check: false, and nothing is sent.
+    virtual bool CheckSize(std::int32_t a, std::int32_t b, std::int32_t c);
+    /// The four page margins; the common driver has none to read and clears them.
+    virtual void ReadAmountOfMargin();
+
+    // ---- the operation panel (commands/Panel) ----
+    /// Exchanges the panel record's second field (the start LED) and returns the old value.
     virtual std::int32_t SwapPanelCounter(std::int32_t value);
-    virtual void SendPanelSettings(std::uint32_t code, std::uint8_t value, std::int32_t flag);
+    /// Changes one panel setting; sent only when it differs from the panel's. Throws.
+    virtual void SendPanelSettings(std::uint32_t code, std::uint8_t value, std::int32_t counter);
+    /// A panel notice that the common driver ignores.
+    virtual void PanelSettingsNotice(std::int32_t value) { (void)value; }
+    /// The panel's state, at most a second old; a pressed key becomes a start or stop request.
+    virtual PanelKeyState* GetReadPanel(PanelKeyState* out);
+    virtual void SetLockKey(std::uint32_t mask);
+    virtual void SetUnlockKey(std::uint32_t mask);
+    virtual std::int32_t GetPanelModeState();
+    virtual void SetPanelStateForType(std::int32_t type);
+    virtual const std::int32_t* GetPanelList();
+    virtual std::int32_t GetPanelMode();
     virtual void SendPanelData(const void* record);
     virtual void ReadOperationPanel(void* record);
-    virtual std::int32_t GetReadPaperCheck();
+    /// Whether a document lies in the feeder.
+    virtual bool GetReadPaperCheck();
+
+    // ---- command statistics (commands/Statistics) ----
     virtual void ResetCommandStatistics();
     virtual void ShowCommandStatistics(HWND owner);
+
+    // ---- the colour lattice for drop-out and emphasis (commands/ColorLattice) ----
+    /// Sends the lattice cells of the custom colour's hue for one side (side > 0: front).
+    void SetColorCells(std::int32_t side, bool dropOut, bool emphasis, std::uint32_t colour,
+                       std::int32_t hueWidth);
+    void ReadVertexColors();
+    bool IsCellSelected(int i, int j, int k, std::int32_t hue, std::int32_t saturation,
+                        std::int32_t value, std::int32_t hueWidth, bool emphasis);
+    bool IsColorMatch(std::uint32_t colour, std::int32_t hue, std::int32_t hueWidth, bool emphasis);
+    static bool IsHueWithin(std::int32_t hue1, std::int32_t hue2, std::int32_t halfWidth);
+    static bool IsGreyish(std::uint32_t colour);
+    void SendColorCells(bool front, bool dropOut, const std::uint16_t* codes, int count,
+                        std::uint32_t colour, std::int32_t hueWidth);
+    void SendNoColorCell(bool front, bool dropOut);
+    /// Hue 0 to 359, saturation and value 0 to 255, through the maker's dialog library (-4538
+    /// when it or its entry is missing).
+    struct Hsv {
+        std::int32_t hue, saturation, value;
+    };
+    virtual Hsv ColorToHsv(std::uint32_t colour);
+    static constexpr int kLatticeVertices = 729;
+    std::uint32_t vertexColors[kLatticeVertices] = {};
+    bool m_bVertexColorReceived = false;
 
     // ---- scan events (the scan flow) ----
     void SetScanCancel() override;
@@ -448,5 +521,10 @@ public:
     static std::int32_t Count();
     static void Clear();
 };
+
+/// The text shown for a hardware error (-4431) of number `number`, from the maker's error library
+/// or a formatted default. With `out` (at least 256 characters) the text goes there and its length
+/// is returned; without, the length of the text plus 1.
+std::int32_t GetHardwareErrorText(SDKDriverC& driver, std::int32_t number, char* out);
 
 }  // namespace model

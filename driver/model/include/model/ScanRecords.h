@@ -60,7 +60,8 @@ struct ScanWindowParams {
     std::int32_t last = 0;
 };
 
-/// The scanner's capabilities from its vendor INQUIRY, kept once per process.
+/// The scanner's capabilities from its vendor INQUIRY, kept once per process and copied whole to
+/// every caller. Resolutions in dots per inch; the window in basic-resolution units.
 struct InquiryInfo {
     std::uint16_t basicXResolution = 0;
     std::uint16_t basicYResolution = 0;
@@ -74,10 +75,44 @@ struct InquiryInfo {
     std::uint32_t windowWidth = 0;
     std::uint32_t windowLength = 0;
     std::uint8_t function = 0;
+    std::uint32_t optionFlags[4] = {};  // filled by neither form; OptionUnit's bits 1, 2, 4, 8
+    std::uint32_t functionFlag = 0;     // bit 0x10 of the function byte once seen; never cleared
+    std::uint32_t unused1 = 0;
     std::uint32_t imprinter = 0;
+    std::uint32_t unused2[3] = {};
+    std::uint8_t installedOptions = 0;
     std::uint32_t imprinter2 = 0;
-    std::uint32_t imageMemory = 0;
+    std::uint32_t unused3 = 0;
+    std::uint32_t spreadSize = 0;
+    std::uint32_t unused4 = 0;
+    std::uint32_t imageMemory = 0;  // the scanner's SDRAM in bytes
 };
+static_assert(sizeof(InquiryInfo) == 92);
+
+/// The operation panel as the panel read delivers it; flags are 0 or 1.
+struct PanelKeyState {
+    std::int32_t startKey = 0;
+    std::int32_t stopKey = 0;
+    std::int32_t ae = 0;
+    std::int32_t npNegative = 0;
+    std::int32_t npPositive = 0;
+    std::int32_t npAuto = 0;
+    std::int32_t borderNone = 0;
+    std::int32_t borderFraming = 0;
+    std::int32_t borderErase = 0;
+    std::int32_t borderMargin = 0;
+    std::uint8_t brightness = 0;
+    std::uint8_t aeIntensity = 0;
+    std::uint8_t numberOfPages = 0;
+    std::int32_t rotation = 0;
+    // Filled by the model's own panel read only.
+    std::int32_t newFileKey = 0;
+    std::int32_t countOnlyKey = 0;
+    std::int32_t mfKey = 0;
+    std::int32_t startLed = 0;
+    std::int32_t panelCounter = 0;
+};
+static_assert(sizeof(PanelKeyState) == 68);
 
 /// One entry of the model's still-image device list; the list ends with an empty name.
 struct DeviceListEntry {

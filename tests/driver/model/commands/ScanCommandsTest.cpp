@@ -1,0 +1,302 @@
+// The commands of a page's main road as the device sees them: identification, the scan mode,
+// feeding, scanning, image data and the end of the batch.
+
+#include <gtest/gtest.h>
+
+#include "RecordingDriver.h"
+#include "model/Layouts.h"
+
+namespace {
+
+using testing_commands::Bytes;
+using testing_commands::RecordingDriver;
+
+constexpr int kNoPaper = -4401;
+constexpr int kShortTransfer = -4700;
+constexpr int kJam = -4426;
+
+TEST(CommandBlocks, FreshLayoutsAreTheirCommandsDefaults) {
+    model::layout::TestUnitReadyCDB tur;
+    model::layout::InquiryCDB inquiry;
+    model::layout::ModeSelectCDB modeSelect;
+    model::layout::StopBatchCDB stop;
+    model::layout::VendorInquiryCDB vendor;
+    model::layout::ReadImageCDB read;
+    const struct {
+        sdk::SDKCmdC& layout;
+        Bytes bytes;
+    } cases[] = {
+        {tur, {0, 0, 0, 0, 0, 0}},
+        {inquiry, {0x12, 0, 0, 0, 0x24, 0}},
+        {modeSelect, {0x15, 0x10, 0, 0, 0x0C, 0}},
+        {stop, {0xD8, 0, 0, 0, 0, 0}},
+        {vendor, {0x12, 0x01, 0xF0, 0, 0x1E, 0}},
+        {read, {0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const Bytes built(c.layout.GetBuffer(), c.layout.GetBuffer() + c.layout.GetSize());
+        EXPECT_EQ(built, c.bytes) << c.layout.GetName();
+    }
+}
+
+TEST(CommandBlocks, BitsAndWideFieldsKeepToTheirPlace) {
+    model::layout::ObjectPositionCDB command;
+    command.LUN.SetBits(7);
+    command.PositionFunction.SetBits(2);
+    EXPECT_EQ(command.GetBuffer()[1], 0xE2);
+    command.Count.Set3Bytes(0x1234567);  // wider than 24 bits: the low 24 remain
+    EXPECT_EQ(Bytes(command.GetBuffer() + 2, command.GetBuffer() + 5), (Bytes{0x23, 0x45, 0x67}));
+}
+
+TEST(ObjectPosition, SendsTheFunctionInThreeBits) {
+    RecordingDriver driver;
+    driver.ObjectPosition(9);
+    EXPECT_EQ(driver.Last().cdb, (Bytes{0x31, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(ObjectPosition, BothFeedsTellOnlyAnEmptyFeeder) {
+    const struct {
+        int failure;
+        bool result;
+    } cases[] = {{0, true}, {kNoPaper, false}, {kJam, true}};
+    for (const auto& c : cases) {
+        RecordingDriver driver;
+        driver.Reply({});
+        driver.Fail(c.failure);
+        EXPECT_EQ(driver.ObjectPositionBoth(), c.result) << c.failure;
+        ASSERT_EQ(driver.sent.size(), 2u);
+        EXPECT_EQ(driver.sent[1].cdb[1], 0x02);
+    }
+}
+
+TEST(Scan, SimplexAndDuplexSendTheirWindowLists) {
+    RecordingDriver driver;
+    driver.pM->m_lReSamplingCounterFront = 3;
+    driver.pM->m_lReSamplingCounterBack = 4;
+    driver.StartScan(false, true);
+    EXPECT_EQ(driver.Last().cdb, (Bytes{0x1B, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(driver.Last().data, (Bytes{0}));
+    EXPECT_EQ(driver.pM->m_lReSamplingCounterFront, 0);
+    EXPECT_EQ(driver.pM->m_lReSamplingCounterBack, 4);
+    driver.StartScan(true, false);
+    EXPECT_EQ(driver.Last().cdb, (Bytes{0x1B, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(driver.Last().data, (Bytes{0, 1}));
+    EXPECT_EQ(driver.pM->m_lReSamplingCounterBack, 0);
+}
+
+TEST(Scan, AFailedScanClearsNoCounter) {
+    RecordingDriver driver;
+    driver.pM->m_lReSamplingCounterFront = 3;
+    driver.Fail(kJam);
+    EXPECT_THROW(driver.StartScan(false, true), int);
+    EXPECT_EQ(driver.pM->m_lReSamplingCounterFront, 3);
+}
+
+TEST(DefineScanMode, TheCommonPageCarriesTheBatchBit) {
+    RecordingDriver driver;
+    driver.DefineScanMode(3, 0, 0, 0, 0, 0);
+    EXPECT_EQ(driver.Last().cdb, (Bytes{0xD6, 0x10, 0, 0, 0x14, 0}));
+    EXPECT_EQ(driver.Last().data,
+              (Bytes{0, 0, 0, 0, 0x32, 0x0E, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(driver.pM->m_bBatchMode);
+    driver.Fail(kJam);
+    EXPECT_THROW(driver.DefineScanMode(0, 0, 0, 0, 0, 0), int);
+    EXPECT_EQ(driver.Last().data[10], 0);
+    EXPECT_FALSE(driver.pM->m_bBatchMode);  // already recorded when the command failed
+}
+
+TEST(StopBatch, PassesTheDevicesError) {
+    RecordingDriver driver;
+    driver.Fail(kJam);
+    try {
+        driver.StopBatch();
+        ADD_FAILURE() << "no error";
+    } catch (int code) {
+        EXPECT_EQ(code, kJam);
+    }
+}
+
+// ---- image data ----
+
+TEST(ImageRead, MarksTheBufferWhereTheDeviceDidNotWrite) {
+    const struct {
+        std::uint32_t length;
+        std::vector<std::uint32_t> marked;
+    } cases[] = {{256, {0, 255}}, {1024, {0, 256, 1023}}, {1, {0}}};
+    for (const auto& c : cases) {
+        RecordingDriver driver;
+        Bytes buffer(c.length, 0);
+        std::int32_t error = 1;
+        EXPECT_EQ(driver.ReadImageData(buffer.data(), c.length, &error), 0);
+        EXPECT_EQ(error, 0);
+        std::vector<std::uint32_t> marked;
+        for (std::uint32_t i = 0; i < c.length; ++i)
+            if (buffer[i] == 0x6A) marked.push_back(i);
+        EXPECT_EQ(marked, c.marked) << c.length;
+        const Bytes& cdb = driver.Last().cdb;
+        EXPECT_EQ(cdb[0], 0x28);
+        EXPECT_EQ((cdb[6] << 16) | (cdb[7] << 8) | cdb[8], static_cast<int>(c.length));
+        EXPECT_TRUE(driver.pM->m_FlagPair[0]);
+    }
+}
+
+TEST(ImageRead, ReportsAFailureThroughItsCode) {
+    RecordingDriver driver;
+    driver.pM->m_lLastBitsPerPixel = 8;
+    driver.Reply({1, 2, 3}, kShortTransfer);
+    Bytes buffer(10, 0);
+    std::int32_t error = 0;
+    EXPECT_EQ(driver.ReadImageData(buffer.data(), 10, &error), 1);
+    EXPECT_EQ(error, kShortTransfer);
+    EXPECT_EQ(buffer[2], 3);
+}
+
+TEST(ImageRead, OneBitDataComeBackInvertedAlsoAfterAShortRead) {
+    RecordingDriver driver;
+    driver.pM->m_lLastBitsPerPixel = 1;
+    Bytes device(13);
+    for (std::size_t i = 0; i < device.size(); ++i) device[i] = static_cast<std::uint8_t>(i * 19);
+    driver.Reply(device);
+    driver.Reply(device, kShortTransfer);
+    for (int round = 0; round < 2; ++round) {
+        Bytes buffer(13, 0);
+        std::int32_t error = 0;
+        driver.ReadImageData(buffer.data(), 13, &error);
+        for (std::size_t i = 0; i < device.size(); ++i)
+            ASSERT_EQ(buffer[i], static_cast<std::uint8_t>(~device[i])) << round << " " << i;
+    }
+}
+
+TEST(ImageRead, WithoutADeviceAPageIsMadeUpInChunks) {
+    RecordingDriver driver;
+    driver.NoDevice();
+    driver.pM->m_lLastBitsPerPixel = 8;
+    driver.pM->m_lSimulationPageSize = 1000;
+    Bytes buffer(600, 0);
+    std::int32_t error = 0;
+    EXPECT_EQ(driver.ReadImageData(buffer.data(), 600, &error), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x80), 600);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    EXPECT_EQ(driver.ReadImageData(buffer.data(), 600, &error), 1);
+    EXPECT_EQ(error, kShortTransfer);
+    EXPECT_EQ(driver.pM->m_lResidue, 200);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + 400, 0x80), 400);
+}
+
+TEST(ImageRead, WithoutADeviceAJpegWindowGetsTheStoredDataInOrder) {
+    RecordingDriver driver;
+    driver.NoDevice();
+    sdk::SDKMsgDataC<10> jpeg;
+    for (int i = 0; i < 10; ++i) jpeg.GetData()[i] = static_cast<std::uint8_t>(i + 1);
+    driver.pM->m_pSimulationImageData = &jpeg;
+    driver.pM->m_lLastCompressionType = 0x80;
+    driver.pM->m_lSimulationSourceKind = 6;
+    driver.pM->m_lSimulationPageSize = 10;
+    sdk::SDKMsgDataC<6> chunk;
+    std::int32_t error = 0;
+    EXPECT_EQ(driver.ReadImageToBuffer(chunk, 6, &error), 0);
+    EXPECT_EQ(chunk.GetSize(), 6);
+    EXPECT_EQ(Bytes(chunk.GetData(), chunk.GetData() + 6), (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(driver.ReadImageToBuffer(chunk, 6, &error), 1);
+    EXPECT_EQ(error, kShortTransfer);
+    EXPECT_EQ(Bytes(chunk.GetData(), chunk.GetData() + 4), (Bytes{7, 8, 9, 10}));
+    driver.pM->m_pSimulationImageData = nullptr;
+}
+
+// ---- identification ----
+
+TEST(Identification, TheStandardInquiryIsAskedOncePerProcess) {
+    Bytes answer(36, ' ');
+    answer[0] = 6;
+    const char* vendor = "VE";
+    std::memcpy(answer.data() + 8, vendor, 2);
+    std::memcpy(answer.data() + 32, "0.02", 4);
+    {
+        RecordingDriver first;
+        first.Fail(kJam);
+        EXPECT_THROW(first.InquiryStandard(), int);
+        first.Reply(answer);
+        char v[32], p[32], r[32];
+        first.GetInquiryStrings(v, p, r);
+        EXPECT_STREQ(v, "VE");
+        EXPECT_STREQ(p, "");
+        EXPECT_STREQ(r, "0.02");
+        EXPECT_EQ(first.sent.size(), 2u);
+    }
+    RecordingDriver second;
+    EXPECT_EQ(second.InquiryStandard()[0], 6);
+    EXPECT_TRUE(second.sent.empty());
+    RecordingDriver unstarted;
+    unstarted.m_bStarted = false;
+    char untouched[32] = "keep";
+    unstarted.GetInquiryStrings(untouched, nullptr, nullptr);
+    EXPECT_STREQ(untouched, "keep");
+}
+
+Bytes CapabilityPage(std::uint8_t function) {
+    Bytes page(30, 0);
+    page[5] = 0x04, page[6] = 0xB0;  // basic X 1200
+    page[7] = 0x04, page[8] = 0xB0;
+    page[9] = 0x21;                                                // steps X 2, Y 1
+    page[20] = 0, page[21] = 0, page[22] = 0x27, page[23] = 0x60;  // width 10080
+    page[28] = function;
+    page[29] = 7;
+    return page;
+}
+
+// One process-wide record: the steps below depend on each other.
+TEST(Capabilities, TheRecordIsReadOnceAfterTheStartAndKeptForTheProcess) {
+    RecordingDriver unstarted;
+    unstarted.m_bStarted = false;
+    model::InquiryInfo before;
+    unstarted.Inquiry(&before);
+    EXPECT_TRUE(unstarted.sent.empty());
+    EXPECT_EQ(before.basicXResolution, 0);
+
+    RecordingDriver driver;
+    driver.Reply(CapabilityPage(0x10));
+    model::InquiryInfo first;
+    driver.Inquiry(&first);
+    ASSERT_EQ(driver.sent.size(), 1u);
+    EXPECT_EQ(driver.Last().cdb, (Bytes{0x12, 0x01, 0xF0, 0, 0x1E, 0}));
+    EXPECT_EQ(first.basicXResolution, 1200);
+    EXPECT_EQ(first.xResolutionStep, 2);
+    EXPECT_EQ(first.yResolutionStep, 1);
+    EXPECT_EQ(first.windowWidth, 10080u);
+    EXPECT_EQ(first.installedOptions, 7);
+    EXPECT_EQ(first.functionFlag, 1u);
+
+    model::InquiryInfo again;
+    RecordingDriver other;
+    other.Inquiry(&again);
+    EXPECT_TRUE(other.sent.empty());
+    EXPECT_EQ(std::memcmp(&first, &again, sizeof first), 0);
+    EXPECT_EQ(other.CheckInquiryResolution(1200), 10080);
+
+    // A later answer without the function bit leaves the flag set.
+    other.Reply(CapabilityPage(0));
+    other.Inquiry(&again, true);
+    EXPECT_EQ(again.functionFlag, 1u);
+
+    // Not started, a refresh asks nothing and keeps what was read.
+    unstarted.Inquiry(&again, true);
+    EXPECT_EQ(again.basicXResolution, 1200);
+
+    // Without a device: the model's largest page at 600 dpi.
+    RecordingDriver none;
+    none.NoDevice();
+    none.m_Caps.m_Geometry.m_MaxWidth = sdk::SDKRatC(17, 2);
+    none.m_Caps.m_Geometry.m_MaxLength = sdk::SDKRatC(14, 1);
+    model::InquiryInfo simulated;
+    none.Inquiry(&simulated, true);
+    EXPECT_EQ(simulated.basicXResolution, 600);
+    EXPECT_EQ(simulated.basicYResolution, 600);
+    EXPECT_EQ(simulated.windowWidth, 5100u);
+    EXPECT_EQ(simulated.windowLength, 8400u);
+    EXPECT_EQ(simulated.installedOptions, 255);
+}
+
+}  // namespace
+
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new testing_commands::RecordingDriver; }
