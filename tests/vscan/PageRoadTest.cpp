@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "Driver.h"
@@ -379,6 +380,70 @@ TEST(LightCurve, ChangesTheShadingAndIsCachedByItsStamp) {
         // White minus black halved: the gain doubles and white paper clips.
         EXPECT_GE(*std::min_element(page.begin(), page.end()), 250) << run;
     }
+}
+
+std::size_t FileSize(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return static_cast<std::size_t>(size);
+}
+
+TEST(LightCurve, ACutCacheFileIsReadAgainAndTheCacheFallsBackToTheProgramFolder) {
+    const std::string temp = vscan::DefaultHost().TempFolder();
+    const std::string cached = temp + "Velmo Electronics/VlmVSMirva/VlmMrvDkt00000077.dat";
+    // A file that holds the stamp but was cut off while it was written.
+    std::filesystem::create_directories(temp + "Velmo Electronics/VlmVSMirva");
+    {
+        const Bytes block = HalvingCurveBlock(0x77);
+        std::FILE* f = std::fopen(cached.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(block.data(), 1, 4096, f);
+        std::fclose(f);
+    }
+    {
+        Driver driver(true);
+        driver.device.lightCurves = HalvingCurveBlock(0x77);
+        driver.Setup(0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        EXPECT_EQ(driver.device.memoryReads, 1 + 0x80000 / 0x10000);
+        EXPECT_EQ(FileSize(cached), 0x80000u);
+    }
+    // No user folder to be had: the cache goes below the program folder instead.
+    const std::string program = temp + "vscan-program-files/";
+    const std::string beside = program + "Velmo Electronics/VlmVSMirva/VlmMrvDkt00000078.dat";
+    std::remove(beside.c_str());
+    {
+        Driver driver(true);
+        vscan::DefaultHost().appData = std::string();
+        vscan::DefaultHost().programFiles = program;
+        driver.device.lightCurves = HalvingCurveBlock(0x78);
+        driver.Setup(0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        EXPECT_EQ(FileSize(beside), 0x80000u);
+    }
+    std::remove(beside.c_str());
+}
+
+TEST(LightCurve, ADamagedBlockFailsTheScanWithSenseAndIsNotKept) {
+    const std::string cached =
+        vscan::DefaultHost().TempFolder() + "Velmo Electronics/VlmVSMirva/VlmMrvDkt00000079.dat";
+    std::remove(cached.c_str());
+    Driver driver(true);
+    driver.device.lightCurves = HalvingCurveBlock(0x79);
+    driver.device.lightCurves[8] = 200;  // more curves than the block holds
+    driver.Setup(0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), -4999);
+    std::uint8_t sense[14] = {};
+    driver.api.GetSenseData(sense, 14);
+    EXPECT_EQ(sense[2] & 0x0F, 7);
+    EXPECT_EQ(sense[12], 0x01);
+    EXPECT_EQ(FileSize(cached), 0u);
 }
 
 TEST(LightCurve, ABlockThatDoesNotFitItsCountsLoadsNothing) {

@@ -116,6 +116,63 @@ TEST(Steps, ShadingSrgbAndToneValues) {
     EXPECT_EQ(BrightnessToThreshold(255), 35);
 }
 
+/// Doubles a power, up to a lamp limit.
+struct Doubling : CVlmAdjustData::CPowerConverter {
+    int limit = 1000;
+    int ConvertPower(int power, int) override { return 2 * power; }
+    int GetMaxPower() override { return limit; }
+};
+
+TEST(AdjustData, LampValuesFromTheRecordsKeepTheirProportionsUnderTheLimit) {
+    using A = CVlmAdjustData;
+    A adjust;
+    adjust.SetSize(32);
+    // Fields counted downwards: front opposite blue, green, red.
+    ASSERT_TRUE(adjust.SetLEDRange(A::Front_OppLED_B, A::Front_OppLED_R, 77));
+    EXPECT_EQ(adjust.At(10), 0);
+    EXPECT_EQ(adjust.At(11), 77);
+    EXPECT_EQ(adjust.At(15), 77);
+    EXPECT_EQ(adjust.At(9), 0);
+    EXPECT_FALSE(adjust.SetLEDRange(A::Front_LED_R, A::Front_LED_R, 0x10000));
+
+    // Front references asking for 2000, 1000 and 500 over a limit of 1000.
+    adjust.Dark_Front = {0, 0};
+    adjust.Target_Front = {0, 100};
+    adjust.ReferenceRed_Front = {1000, 100};
+    adjust.ReferenceGreen_Front = {500, 100};
+    adjust.ReferenceBlue_Front = {250, 100};
+    adjust.Dark_Back = adjust.ReferenceRed_Back = {0, 40};  // level of the dark: power 0
+    Doubling converter;
+    ASSERT_TRUE(adjust.SetLEDsByColor(converter));
+    auto word = [&](int o) { return adjust.At(o) << 8 | adjust.At(o + 1); };
+    EXPECT_EQ(word(4), 1000);
+    EXPECT_EQ(word(6), 500);
+    EXPECT_EQ(word(8), 250);
+    EXPECT_EQ(word(14), 250);
+    EXPECT_EQ(word(20), 0);
+
+    // One value for every lamp of a side, unconverted and unlimited without a converter.
+    adjust.Reference_Front = {600, 100};
+    adjust.Reference_Back = {300, 100};
+    adjust.Dark_Back = {0, 0};
+    adjust.Target_Back = {0, 50};
+    ASSERT_TRUE(adjust.SetLEDsOverall(nullptr));
+    for (int o : {4, 6, 8, 10, 12, 14}) EXPECT_EQ(word(o), 600) << o;
+    for (int o : {20, 22, 24, 26, 28, 30}) EXPECT_EQ(word(o), 150) << o;
+
+    // A negative current power takes the page's own lamp value.
+    adjust.CurrentGreen_Back = {-1, 9};
+    adjust.SetReferenceFromCurrent();
+    EXPECT_EQ(adjust.ReferenceGreen_Back.power, 150);
+    EXPECT_EQ(adjust.ReferenceGreen_Back.level, 9);
+
+    EXPECT_FALSE(adjust.RestoreSaved());
+    adjust.m_Saved.assign(32, 0x11);
+    ASSERT_TRUE(adjust.RestoreSaved());
+    EXPECT_EQ(word(4), 0x1111);
+    EXPECT_TRUE(adjust.m_Saved.empty());
+}
+
 TEST(ResCon, CountTablesOfTheWorkedExamples) {
     using V = std::vector<std::uint32_t>;
     EXPECT_EQ(BuildCountTable(4, 2), (V{0, 1, 0, 1}));

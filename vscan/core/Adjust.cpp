@@ -21,31 +21,68 @@ bool A::SetLEDRange(int first, int last, int value) {
     }
 }
 
+A::Record& A::Current(int side, int colour) {
+    Record* const records[2][4] = {
+        {&Current_Front, &CurrentRed_Front, &CurrentGreen_Front, &CurrentBlue_Front},
+        {&Current_Back, &CurrentRed_Back, &CurrentGreen_Back, &CurrentBlue_Back}};
+    return *records[side & 1][colour & 3];
+}
+
+A::Record& A::Reference(int side, int colour) {
+    Record* const records[2][4] = {
+        {&Reference_Front, &ReferenceRed_Front, &ReferenceGreen_Front, &ReferenceBlue_Front},
+        {&Reference_Back, &ReferenceRed_Back, &ReferenceGreen_Back, &ReferenceBlue_Back}};
+    return *records[side & 1][colour & 3];
+}
+
 bool A::SetReferenceFromCurrent() {
     for (int side = 0; side < 2; ++side) {
         for (int c = All; c <= Blue; ++c) {
-            Record r = Current[side][c];
+            Record r = Current(side, c);
             if (r.power < 0) r.power = GetField(Led(side, c == All ? Red : c, false));
-            Reference[side][c] = r;
+            Reference(side, c) = r;
         }
     }
     return true;
 }
 
+namespace {
+/// The lamp power that would give the target level, between the dark record and the reference.
+int Interpolated(const A::Record& reference, const A::Record& dark, const A::Record& target) {
+    if (reference.level == dark.level) return 0;
+    return (reference.power - dark.power) * target.level / (reference.level - dark.level);
+}
+}  // namespace
+
 bool A::SetLEDsByColor(CPowerConverter& converter) {
     for (int side = 0; side < 2; ++side) {
-        const Record& d = Dark[side];
-        const Record& t = Target[side];
         for (int c = Red; c <= Blue; ++c) {
-            const Record& r = Reference[side][c];
-            const int power =
-                r.level == d.level ? 0 : (r.power - d.power) * t.level / (r.level - d.level);
+            const int power = Interpolated(Reference(side, c), Dark(side), Target(side));
             const int drive = converter.ConvertPower(power, side);
             if (!SetField(Led(side, c, false), drive) || !SetField(Led(side, c, true), drive))
                 return false;
         }
         LimitLEDs(side == 0, converter);
     }
+    return true;
+}
+
+bool A::SetLEDsOverall(CPowerConverter* converter) {
+    for (int side = 0; side < 2; ++side) {
+        const int power = Interpolated(Reference(side, All), Dark(side), Target(side));
+        const int drive = converter != nullptr ? converter->ConvertPower(power, side) : power;
+        for (int c = Red; c <= Blue; ++c) {
+            if (!SetField(Led(side, c, false), drive) || !SetField(Led(side, c, true), drive))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool A::RestoreSaved() {
+    if (m_Saved.empty() || !Copy(m_Saved.data(), static_cast<std::uint32_t>(m_Saved.size())))
+        return false;
+    m_Saved.clear();
     return true;
 }
 
@@ -91,19 +128,36 @@ void A::DumpAdjustData() const {
     };
     for (const auto& f : kFlatbed) Trace("\t%s = %d", f.name, b(f.byte));
     Trace("\tResult");
-    const char* colours[] = {"", "Red", "Green", "Blue"};
-    const char* sides[] = {"Front", "Back"};
-    auto record = [&](const char* name, const char* colour, int side, const Record& r) {
-        Trace("\t%s%s_%s (Power = %d, Level = %d)", name, colour, sides[side], r.power, r.level);
+    const struct {
+        const char* name;
+        const Record& record;
+    } kRecords[] = {
+        {"Current_Front", Current_Front},
+        {"Current_Back", Current_Back},
+        {"CurrentRed_Front", CurrentRed_Front},
+        {"CurrentRed_Back", CurrentRed_Back},
+        {"CurrentGreen_Front", CurrentGreen_Front},
+        {"CurrentGreen_Back", CurrentGreen_Back},
+        {"CurrentBlue_Front", CurrentBlue_Front},
+        {"CurrentBlue_Back", CurrentBlue_Back},
+        {"Dark_Front", Dark_Front},
+        {"Dark_Back", Dark_Back},
+        {"Saturate_Front", Saturate_Front},
+        {"Saturate_Back", Saturate_Back},
+        {"Target_Front", Target_Front},
+        {"Target_Back", Target_Back},
+        {"Reference_Front", Reference_Front},
+        {"Reference_Back", Reference_Back},
+        {"ReferenceRed_Front", ReferenceRed_Front},
+        {"ReferenceRed_Back", ReferenceRed_Back},
+        {"ReferenceGreen_Front", ReferenceGreen_Front},
+        {"ReferenceGreen_Back", ReferenceGreen_Back},
+        {"ReferenceBlue_Front", ReferenceBlue_Front},
+        {"ReferenceBlue_Back", ReferenceBlue_Back},
     };
-    for (int c = All; c <= Blue; ++c)
-        for (int side = 0; side < 2; ++side) record("Current", colours[c], side, Current[side][c]);
-    for (int side = 0; side < 2; ++side) record("Dark", "", side, Dark[side]);
-    for (int side = 0; side < 2; ++side) record("Saturate", "", side, Saturate[side]);
-    for (int side = 0; side < 2; ++side) record("Target", "", side, Target[side]);
-    for (int c = All; c <= Blue; ++c)
-        for (int side = 0; side < 2; ++side)
-            record("Reference", colours[c], side, Reference[side][c]);
+    for (const auto& r : kRecords) {
+        Trace("\t%s (Power = %d, Level = %d)", r.name, r.record.power, r.record.level);
+    }
     Trace("CVlmAdjustData<-------------------------------------------");
 }
 

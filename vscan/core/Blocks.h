@@ -326,15 +326,32 @@ public:
         int level = 0;
     };
     enum Colour { All = 0, Red = 1, Green = 2, Blue = 3 };
-    Record Current[2][4];  // [side][colour]
-    Record Dark[2], Saturate[2], Target[2];
-    Record Reference[2][4];
+    // The measurements of a light adjustment, as the adjustment fills them in.
+    Record Current_Front, CurrentRed_Front, CurrentGreen_Front, CurrentBlue_Front;
+    Record Current_Back, CurrentRed_Back, CurrentGreen_Back, CurrentBlue_Back;
+    Record Dark_Front, Dark_Back, Saturate_Front, Saturate_Back, Target_Front, Target_Back;
+    Record Reference_Front, ReferenceRed_Front, ReferenceGreen_Front, ReferenceBlue_Front;
+    Record Reference_Back, ReferenceRed_Back, ReferenceGreen_Back, ReferenceBlue_Back;
+    /// A copy of the page to go back to; empty when nothing is saved.
+    std::vector<std::uint8_t> m_Saved;
+
+    /// The records of a side (0 front, 1 back) and colour (`All` for the whole lamp).
+    Record& Current(int side, int colour);
+    Record& Reference(int side, int colour);
+    Record& Dark(int side) { return side == 0 ? Dark_Front : Dark_Back; }
+    Record& Saturate(int side) { return side == 0 ? Saturate_Front : Saturate_Back; }
+    Record& Target(int side) { return side == 0 ? Target_Front : Target_Back; }
 
     /// The LED field of a side and colour (1 red, 2 green, 3 blue), or of its opposite LED.
     static Field Led(int side, int colour, bool opposite);
     bool SetLEDRange(int first, int last, int value);
     bool SetReferenceFromCurrent();
     bool SetLEDsByColor(CPowerConverter& converter);
+    /// Every LED of a side gets the value of its whole-lamp reference (converted when a converter
+    /// is given), without limiting.
+    bool SetLEDsOverall(CPowerConverter* converter);
+    /// The page takes the saved copy back; the copy is then emptied. False when none is saved.
+    bool RestoreSaved();
     void LimitLEDs(bool front, CPowerConverter& converter);
     void DumpAdjustData() const;
 };

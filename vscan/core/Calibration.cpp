@@ -462,8 +462,7 @@ void CVlmVSMirva::AdjustFlatbed(CVlmAdjustData& adjust, const CVlmImageRaster& l
     bytes[field[1]] = bytes[field[2]] = static_cast<std::uint8_t>(std::min(odd, even));
 }
 
-int CVlmVSMirva::MeasureLight(int drive, CVlmAdjustData& adjust, bool lit,
-                              CVlmAdjustData::Record* result) {
+int CVlmVSMirva::MeasureLight(int drive, CVlmAdjustData& adjust, bool lit, SideRecord result) {
     if (drive >= 0) {
         adjust.SetLEDRange(A::Front_LED_R, A::Front_OppLED_B, drive);
         adjust.SetLEDRange(A::Back_LED_R, A::Back_OppLED_B, drive);
@@ -474,20 +473,21 @@ int CVlmVSMirva::MeasureLight(int drive, CVlmAdjustData& adjust, bool lit,
     for (int side = 0; side < SideCount(); ++side) {
         const PlaneStats s = Measure(lines.line[side]);
         const int level = lit ? s.Max() : s.Min();
-        adjust.Current[side][A::All] = {adjust.GetField(A::Led(side, A::Red, false)), level};
+        adjust.Current(side, A::All) = {adjust.GetField(A::Led(side, A::Red, false)), level};
         for (int c = A::Red; c <= A::Blue; ++c) {
             const int p = std::min(c - 1, s.planes - 1);
-            adjust.Current[side][c] = {adjust.GetField(A::Led(side, c, false)),
+            adjust.Current(side, c) = {adjust.GetField(A::Led(side, c, false)),
                                        lit ? s.max[p] : s.min[p]};
         }
-        if (result != nullptr) result[side] = adjust.Current[side][A::All];
+        if (result != nullptr) (adjust.*result)(side) = adjust.Current(side, A::All);
     }
     if (SideCount() == 2) {
-        Trace("Front Level = %d(Lamp = %d), Back Level = %d(Lamp = %d)", adjust.Current[0][0].level,
-              adjust.Current[0][0].power, adjust.Current[1][0].level, adjust.Current[1][0].power);
+        Trace("Front Level = %d(Lamp = %d), Back Level = %d(Lamp = %d)",
+              adjust.Current(0, A::All).level, adjust.Current(0, A::All).power,
+              adjust.Current(1, A::All).level, adjust.Current(1, A::All).power);
     } else {
-        Trace("Front Level = %d(Lamp = %d)", adjust.Current[0][0].level,
-              adjust.Current[0][0].power);
+        Trace("Front Level = %d(Lamp = %d)", adjust.Current(0, A::All).level,
+              adjust.Current(0, A::All).power);
     }
     adjust.DumpAdjustData();
     return 0;
@@ -555,13 +555,13 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
             return r;
     }
 
-    if (const int r = MeasureLight(0, adjust, false, adjust.Dark); r != 0) return r;
-    if (const int r = MeasureLight(8191, adjust, true, adjust.Saturate); r != 0) return r;
+    if (const int r = MeasureLight(0, adjust, false, &A::Dark); r != 0) return r;
+    if (const int r = MeasureLight(8191, adjust, true, &A::Saturate); r != 0) return r;
     const int rate = static_cast<int>(GeneralSwitch("LightTargetRate", 50));
     for (int side = 0; side < 2; ++side) {
-        adjust.Target[side] = {
-            0, adjust.Dark[side].level +
-                   rate * (adjust.Saturate[side].level - adjust.Dark[side].level) / 100};
+        adjust.Target(side) = {
+            0, adjust.Dark(side).level +
+                   rate * (adjust.Saturate(side).level - adjust.Dark(side).level) / 100};
     }
     const std::uint32_t base = Chained({"FeederReferencePower"}, mode.m_xres == 300 ? 800 : 1600);
     const std::uint32_t colour = Chained({"FeederReferencePower.Color"}, base);

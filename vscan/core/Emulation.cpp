@@ -216,16 +216,15 @@ int CVlmVSDessa::OnReadServiceData(const std::uint8_t* cdb, std::uint8_t* data,
 void CVlmVSDessa::StopScanThreads() {
     if (!ThreadsRunning()) return;
     m_bDischarging = true;
-    // Discard everything the stages still send until both have ended, whatever the reader's flags.
-    while (!(m_scanEnded && m_editEnded)) {
-        m_qDriver.Drain();
-        if (m_editEnded) m_qScanImage.Drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (m_scanThread.joinable()) m_scanThread.join();
+    // Everything the stages still send is discarded until both have ended, whatever the reader's
+    // flags. The edit stage ends on the batch end that the scan stage always sends; once it has
+    // gone, nothing takes from the scan queue, so that one discards too.
+    m_qDriver.SetDiscarding(true);
     if (m_editThread.joinable()) m_editThread.join();
-    m_qDriver.Drain();
-    m_qScanImage.Drain();
+    m_qScanImage.SetDiscarding(true);
+    if (m_scanThread.joinable()) m_scanThread.join();
+    m_qScanImage.SetDiscarding(false);
+    m_qDriver.SetDiscarding(false);
     m_bDischarging = false;
 }
 

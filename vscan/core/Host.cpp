@@ -32,6 +32,10 @@ std::string MemoryHost::TempFolder() {
     return "/tmp/";
 }
 
+std::string MemoryHost::AppDataFolder() { return appData ? *appData : TempFolder(); }
+
+std::string MemoryHost::ProgramFilesFolder() { return programFiles; }
+
 void* MemoryHost::ImagingEntry(const char* name) {
     std::lock_guard lock(m_lock);
     auto it = m_entries.find(name);
@@ -82,6 +86,8 @@ void MemoryHost::Reset() {
     m_modules.clear();
     chooseFile = nullptr;
     dialogError = nullptr;
+    appData.reset();
+    programFiles.clear();
 }
 
 std::string Host::MakeTempFile(const char* prefix) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace vscan {
@@ -30,6 +31,8 @@ public:
     virtual std::string MakeTempFile(const char* prefix);
     /// The user's application-data folder, ending in a separator; empty when there is none.
     virtual std::string AppDataFolder() { return TempFolder(); }
+    /// The system's program-files folder as the machine's settings name it; empty when unknown.
+    virtual std::string ProgramFilesFolder() { return {}; }
     /// An entry of the image-processing library by name; null when it is missing.
     virtual void* ImagingEntry(const char*) { return nullptr; }
     /// An optional outside library, loaded by its plain file name (each call takes its own
@@ -51,6 +54,8 @@ public:
     std::uint32_t ReadSwitch(Key key, const char* name, std::uint32_t fallback) override;
     void WriteSwitch(Key key, const char* name, std::uint32_t value) override;
     std::string TempFolder() override;
+    std::string AppDataFolder() override;
+    std::string ProgramFilesFolder() override;
     void* ImagingEntry(const char* name) override;
     bool ChooseDataFile(const char* title, const char* proposedName, std::string& path,
                         std::uint32_t& error) override;
@@ -58,6 +63,10 @@ public:
     /// What the dialog answers in tests (none: cancelled), and where its errors go.
     std::function<bool(const char* title, const char* proposedName, std::string& path)> chooseFile;
     std::function<void(std::uint32_t)> dialogError;
+    /// The two folders as tests set them; the application-data folder is the temporary folder
+    /// until one is set, the program-files folder unknown.
+    std::optional<std::string> appData;
+    std::string programFiles;
     /// Makes an entry of the image-processing library available (tests link the library).
     void RegisterEntry(const char* name, void* entry);
     /// Makes an optional library with this entry loadable (tests supply their own).

@@ -539,16 +539,28 @@ int CVlmVSMirva::PrepareReaderProcess() {
     return 0;
 }
 
+namespace {
+
+/// `base` followed by the maker's folder and the library's title, created with every folder above
+/// it; empty when the base is unknown or the folders cannot be made.
+std::string CacheFolderUnder(const std::string& base) {
+    if (base.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::path(base) / "Velmo Electronics" / "VlmVSMirva";
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error)) return {};
+    return folder.string();
+}
+
+}  // namespace
+
 std::string CVlmVSMirva::LightCurveCachePath(std::uint32_t stamp) {
     if (m_cacheFolder.empty()) {
-        std::string base = GetHost().AppDataFolder();
-        if (base.empty()) return {};
-        std::error_code error;
-        const std::filesystem::path folder =
-            std::filesystem::path(base) / "Velmo Electronics" / "VlmVSMirva";
-        std::filesystem::create_directories(folder, error);
-        if (error) return {};
-        m_cacheFolder = folder.string();
+        m_cacheFolder = CacheFolderUnder(GetHost().AppDataFolder());
+        // Without the user's folder the cache lives beside the installed program.
+        if (m_cacheFolder.empty()) m_cacheFolder = CacheFolderUnder(GetHost().ProgramFilesFolder());
+        if (m_cacheFolder.empty()) return {};
     }
     char name[32];
     std::snprintf(name, sizeof name, "VlmMrvDkt%08X.dat", stamp);
@@ -580,27 +592,44 @@ int CVlmVSMirva::LoadLightCurveData() {
     m_LightCurveStamp = static_cast<std::int32_t>(stamp);
     const std::string path = LightCurveCachePath(stamp);
     if (path.empty()) return -4997;
-    if (CLightCurveAdjustData::Check(ReadFile(path, 12), stamp) != 0) {
-        std::vector<std::uint8_t> block(kLightCurveBlockSize);
-        // In pieces the driver's transfers can carry.
-        const std::uint32_t piece = std::max<std::uint32_t>(
-            1, std::min(m_driver.dwMaxTransferLength, kLightCurveBlockSize));
-        for (std::uint32_t done = 0; done < kLightCurveBlockSize; done += piece) {
-            const std::uint32_t n = std::min(piece, kLightCurveBlockSize - done);
-            const std::vector<std::uint8_t> read = MakeGetMemoryCDB(kLightCurveAddress + done, n);
-            if (const int r = ExecDeviceRead(read.data(), block.data() + done, n); r != 0) return r;
-        }
-        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-            const bool whole = std::fwrite(block.data(), 1, block.size(), file) == block.size();
-            const bool closed = std::fclose(file) == 0;
-            // A part-written file would pass the stamp check for ever: it must not stay.
-            if (!whole || !closed) std::remove(path.c_str());
-        }
+    // A file shorter than the block was cut off while it was written: it counts as missing.
+    std::vector<std::uint8_t> file = ReadFile(path, kLightCurveBlockSize);
+    if (file.size() < kLightCurveBlockSize || CLightCurveAdjustData::Check(file, stamp) != 0) {
+        if (const int r = DownloadLightCurves(path); r != 0) return r;
+        file = ReadFile(path, kLightCurveBlockSize);
     }
+    // A cache that cannot be written is no error: the next scan tries again.
+    if (file.size() < kLightCurveBlockSize) return 0;
     auto curves = std::make_unique<CLightCurveAdjustData>();
-    const std::vector<std::uint8_t> file = ReadFile(path, kLightCurveBlockSize);
-    if (!curves->Load(file)) Trace("CLightCurveAdjustData load failed");
+    if (!curves->Load(file)) {
+        // Curves that do not fit their data cannot correct the shading; the file is not kept, so
+        // that the next scan reads the block again.
+        Trace("CLightCurveAdjustData load failed");
+        std::remove(path.c_str());
+        std::lock_guard lock(m_senseLock);
+        m_RequestSense[kSenseDriver].SetUnKnownError();
+        return -4999;
+    }
     m_lightCurves = std::move(curves);
+    return 0;
+}
+
+int CVlmVSMirva::DownloadLightCurves(const std::string& path) {
+    std::vector<std::uint8_t> block(kLightCurveBlockSize);
+    // In pieces the driver's transfers can carry.
+    const std::uint32_t piece =
+        std::max<std::uint32_t>(1, std::min(m_driver.dwMaxTransferLength, kLightCurveBlockSize));
+    for (std::uint32_t done = 0; done < kLightCurveBlockSize; done += piece) {
+        const std::uint32_t n = std::min(piece, kLightCurveBlockSize - done);
+        const std::vector<std::uint8_t> read = MakeGetMemoryCDB(kLightCurveAddress + done, n);
+        if (const int r = ExecDeviceRead(read.data(), block.data() + done, n); r != 0) return r;
+    }
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        const bool whole = std::fwrite(block.data(), 1, block.size(), file) == block.size();
+        const bool closed = std::fclose(file) == 0;
+        // A part-written file must not stay behind.
+        if (!whole || !closed) std::remove(path.c_str());
+    }
     return 0;
 }
 

@@ -52,6 +52,9 @@ protected:
     int PushDetectColorOrGray();
     int ReadPanelKeys();
     int LoadLightCurveData();
+    /// Reads the whole light-curve block and writes it to the cache file; 0 also when the file
+    /// cannot be written, else the failing read's result.
+    int DownloadLightCurves(const std::string& path);
     /// Shading lines chosen by the user in a dialog; false when the filter refuses the data.
     bool LoadShadingFile(CVlmMirvaFilter& filter, int side, bool white);
     int AdjustImageSensor();
@@ -74,7 +77,9 @@ protected:
     /// The measured lines in the trace ("Anapro Offset front", ...) and, with "TraceAnaproData",
     /// as text files in the temporary folder.
     void TraceAnaproLines(const char* label, const CalibrationLines& lines, bool gain);
-    int MeasureLight(int drive, CVlmAdjustData& adjust, bool lit, CVlmAdjustData::Record* result);
+    /// Where a measurement of each side is kept besides its current record (none: nowhere).
+    using SideRecord = CVlmAdjustData::Record& (CVlmAdjustData::*)(int);
+    int MeasureLight(int drive, CVlmAdjustData& adjust, bool lit, SideRecord result);
     int ShadingBlack() { return MeasureShading(255, m_ShadingBlack); }
     int ShadingWhite() { return MeasureShading(254, m_ShadingWhite); }
     int MeasureShading(int windowId, CVlmImageRaster (&rasters)[2]);

@@ -93,7 +93,13 @@ CVlmMsgQueue::~CVlmMsgQueue() { Drain(); }
 
 bool CVlmMsgQueue::Insert(MsgPtr& message, bool front) {
     std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [&] { return static_cast<int>(m_items.size()) < m_capacity; });
+    m_changed.wait(lock,
+                   [&] { return m_discarding || static_cast<int>(m_items.size()) < m_capacity; });
+    if (m_discarding) {
+        lock.unlock();
+        message.reset();  // a semaphore message gives its page back here, outside the lock
+        return true;
+    }
     if (front) {
         m_items.push_front(std::move(message));
     } else {
@@ -136,6 +142,14 @@ void CVlmMsgQueue::Drain() {
     }
     m_changed.notify_all();
     old.clear();  // semaphore messages give their pages back here, outside the lock
+}
+
+void CVlmMsgQueue::SetDiscarding(bool discarding) {
+    {
+        std::lock_guard lock(m_lock);
+        m_discarding = discarding;
+    }
+    if (discarding) Drain();  // also wakes the producers that wait for room
 }
 
 std::size_t CVlmMsgQueue::Count() {

@@ -26,11 +26,15 @@ public:
     /// Destroys every message still held.
     void Drain();
     std::size_t Count();
+    /// While set, every message held or pushed is destroyed at once and the push reports success,
+    /// so that a producer blocked on a full queue goes on to its end.
+    void SetDiscarding(bool discarding);
 
 private:
     bool Insert(MsgPtr& message, bool front);
 
     int m_capacity;
+    bool m_discarding = false;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<MsgPtr> m_items;

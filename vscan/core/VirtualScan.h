@@ -259,8 +259,6 @@ protected:
     CVlmMsgQueue m_qDriver{40};
     std::thread m_scanThread;
     std::thread m_editThread;
-    std::atomic<bool> m_scanEnded{true};
-    std::atomic<bool> m_editEnded{true};
 };
 
 class CVlmVSDessa : public CVlmVS, public CVlmSetting {

@@ -350,7 +350,6 @@ int CVlmVS::OnObjectPosition(const std::uint8_t* cdb, std::uint32_t cdbLength) {
 bool CVlmVS::StartThread() {
     m_qDriver.Drain();
     m_qScanImage.Drain();
-    m_scanEnded = false;
     try {
         m_scanThread = std::thread([this] {
             SetThreadTraceName("TORVA");
@@ -361,13 +360,10 @@ bool CVlmVS::StartThread() {
                 Trace("unKnown throw error");
             }
             ClearThreadTraceName();
-            m_scanEnded = true;
         });
     } catch (...) {
-        m_scanEnded = true;
         return false;
     }
-    m_editEnded = false;
     try {
         m_editThread = std::thread([this] {
             SetThreadTraceName("MELDANOR");
@@ -377,10 +373,8 @@ bool CVlmVS::StartThread() {
                 Trace("unKnown throw error");
             }
             ClearThreadTraceName();
-            m_editEnded = true;
         });
     } catch (...) {
-        m_editEnded = true;
         return false;  // the caller stops and joins the scan thread
     }
     return true;

@@ -111,6 +111,40 @@ public:
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
     }
 
+    // The shell is loaded by name for this one call; the folder is created when missing.
+    std::string AppDataFolder() override {
+        using FolderProc = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
+        HMODULE shell = LoadLibraryW(L"Shell32.dll");
+        if (shell == nullptr) return {};
+        auto proc = reinterpret_cast<FolderProc>(
+            reinterpret_cast<void*>(GetProcAddress(shell, "SHGetSpecialFolderPathA")));
+        char path[MAX_PATH + 1] = {};
+        const bool found = proc != nullptr && proc(nullptr, path, 26 /* application data */, TRUE);
+        FreeLibrary(shell);
+        if (!found || path[0] == 0) return {};
+        std::string folder = path;
+        if (folder.back() != '\\') folder += '\\';
+        return folder;
+    }
+
+    std::string ProgramFilesFolder() override {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                          KEY_READ, &key) != ERROR_SUCCESS) {
+            return {};
+        }
+        char path[MAX_PATH + 1] = {};
+        DWORD size = MAX_PATH, type = 0;
+        const bool read = RegQueryValueExA(key, "ProgramFilesDir", nullptr, &type,
+                                           reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS &&
+                          (type == REG_SZ || type == REG_EXPAND_SZ);
+        RegCloseKey(key);
+        if (!read || path[0] == 0) return {};
+        std::string folder = path;
+        if (folder.back() != '\\') folder += '\\';
+        return folder;
+    }
+
     std::string TempFolder() override {
         char path[MAX_PATH + 1] = {};
         const DWORD n = GetTempPathA(MAX_PATH, path);
