@@ -203,6 +203,34 @@ TEST(ResCon, ReductionAveragesAndEnlargementRepeats) {
     EXPECT_EQ(big, (std::vector<std::uint8_t>{5, 5, 9, 9, 5, 5, 9, 9}));
 }
 
+TEST(ResCon, BiLevelLinesRepeatAndVoteAcrossButCannotBeAveragedDown) {
+    CVlmResCon wider(0);
+    ASSERT_TRUE(wider.SetXRatio(5, 2));
+    ASSERT_TRUE(wider.SetYRatio(1, 2));
+    std::vector<std::uint8_t> out(2, 0xFF);
+    wider.SetOutput(out, 1);
+    const std::uint8_t onOff = 0x80;  // pixels 1, 0: repeated 3 and 2 times
+    EXPECT_EQ(wider.WriteLine(&onOff), 2);
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{0xE0, 0xE0}));
+
+    CVlmResCon narrower(0);
+    ASSERT_TRUE(narrower.SetXRatio(2, 4));
+    ASSERT_TRUE(narrower.SetYRatio(1, 1));
+    std::vector<std::uint8_t> one(1, 0xFF);
+    narrower.SetOutput(one, 1);
+    // Groups {1, 0} and {1, 1}: only the second has more set bits than its size, the closing
+    // pixel counting twice.
+    const std::uint8_t pixels = 0xB0;
+    EXPECT_EQ(narrower.WriteLine(&pixels), 1);
+    EXPECT_EQ(one[0], 0x40);
+
+    CVlmResCon shorter(0);
+    ASSERT_TRUE(shorter.SetXRatio(8, 8));
+    ASSERT_TRUE(shorter.SetYRatio(2, 1));
+    shorter.SetOutput(one, 1);
+    EXPECT_EQ(shorter.WriteReductLine(&pixels), -1);
+}
+
 TEST(Raster, PiecesBeyondTheThresholdSpillIntoFilesThatVanish) {
     const ImageInfo line{1024, 0, 1024, 8, 1, Order::Pixel, 300, 300};
     auto piece = [&](int lines, std::uint8_t seed) {

@@ -74,7 +74,38 @@ std::uint8_t* CVlmResCon::OutputLine() {
     return m_out.data() + m_outLine * m_stride;
 }
 
+void CVlmResCon::HorizontalBits(const std::uint8_t* line, std::uint8_t* out) const {
+    auto bit = [&](int i) { return (line[i >> 3] >> (7 - (i & 7))) & 1; };
+    std::memset(out, 0, (static_cast<std::size_t>(m_outWidth) + 7) / 8);
+    auto put = [&](int o) { out[o >> 3] |= static_cast<std::uint8_t>(0x80 >> (o & 7)); };
+    int o = 0;
+    int group = 0;  // earlier pixels of the running group
+    int set = 0;    // set bits among them
+    for (int i = 0; i < m_inWidth && o < m_outWidth; ++i) {
+        const std::uint32_t e = m_xTable[i];
+        if (e == 0) {
+            set += bit(i);
+            ++group;
+            continue;
+        }
+        if (group > 0) {
+            // The closing pixel counts twice: a tie goes its way.
+            if (set + 2 * bit(i) > group + 1) put(o);
+            ++o;
+            group = set = 0;
+            continue;
+        }
+        for (std::uint32_t r = 0; r < e && o < m_outWidth; ++r, ++o) {
+            if (bit(i)) put(o);
+        }
+    }
+}
+
 void CVlmResCon::Horizontal(const std::uint8_t* line, std::uint8_t* out) const {
+    if (m_mode == 0) {
+        HorizontalBits(line, out);
+        return;
+    }
     const int ns = m_samples;
     int o = 0;
     int group = 0;
@@ -124,7 +155,7 @@ int CVlmResCon::WriteLine(const std::uint8_t* line) {
 }
 
 int CVlmResCon::WriteReductLine(const std::uint8_t* line) {
-    if (m_out.empty()) return -1;
+    if (m_out.empty() || m_mode == 0) return -1;  // bi-level lines have no vertical average
     if (m_inputLine >= static_cast<int>(m_yTable.size())) {
         Trace("WriteReductLine detects overrun error.");
         return 0;

@@ -13,8 +13,9 @@ std::vector<std::uint32_t> BuildCountTable(int n, int m);
 
 class CVlmResCon {
 public:
-    /// 1 grey (8-bit), 2 colour (8-bit x 3, pixel order). Bi-level lines are not converted here.
-    explicit CVlmResCon(int mode) : m_samples(mode == 2 ? 3 : 1) {}
+    /// 0 bi-level (1 bit, most significant first), 1 grey (8-bit), 2 colour (8-bit x 3, pixel
+    /// order). Bi-level lines are only converted across: reducing their number fails.
+    explicit CVlmResCon(int mode) : m_mode(mode), m_samples(mode == 2 ? 3 : 1) {}
     bool SetXRatio(int outputWidth, int inputWidth);
     bool SetYRatio(int inputLength, int outputLength);
     int OutputWidth() const { return m_outWidth; }
@@ -40,8 +41,10 @@ public:
 
 private:
     void Horizontal(const std::uint8_t* line, std::uint8_t* out) const;
+    void HorizontalBits(const std::uint8_t* line, std::uint8_t* out) const;
     std::uint8_t* OutputLine();
 
+    int m_mode;
     int m_samples;
     int m_outWidth = 0, m_inWidth = 1, m_outLength = 0, m_inLength = 1;
     std::vector<std::uint32_t> m_xTable, m_yTable, m_sums, m_counts;
