@@ -1,6 +1,7 @@
 #include "tags/TagDriver.h"
 
 #include "VlmClassLib/VlmPanel.h"
+#include "common/NotYetBuilt.h"
 #include "common/ScopeGuard.h"
 #include "tags/ModelTags.h"
 
@@ -15,6 +16,14 @@ std::optional<std::uint32_t> ModelTagDriverI::PanelState() {
     vlm::VlmPanelC* panel = Members().m_pVlmPanel;
     if (!panel) return std::nullopt;
     return static_cast<std::uint32_t>(panel->GetPanelState(0));
+}
+
+bool ModelTagDriverI::IsDialogKindOpen(std::int32_t) { return false; }
+
+bool ModelTagDriverI::IsModelDriver() { return false; }
+
+void ModelTagDriverI::SetNotSeparateFeed(std::int32_t) {
+    qx::NotYetBuilt("ModelTagDriverI::SetNotSeparateFeed");
 }
 
 template <typename F>

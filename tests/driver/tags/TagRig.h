@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,11 +37,21 @@ public:
         if (m_onPanelNotice) m_onPanelNotice();
     }
     std::int32_t GetModelValue(std::int32_t key, std::int32_t def) override {
+        if (auto it = m_modelValues.find(key); it != m_modelValues.end()) return it->second;
         return ModelTableOf(m_iModel).GetLong(key, def);
     }
+    /// Model table values that a test puts in place of the model's own.
+    std::map<std::int32_t, std::int32_t> m_modelValues;
     std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) override;
     bool WillBeMemoryNotEnough(std::int32_t) override { return m_bMemoryShort; }
     bool IsBlankSkipOn(bool) override { return m_tags.m_TagBlankSkip.GetLong(0) != 0; }
+    bool IsDialogKindOpen(std::int32_t kind) override {
+        return std::find(m_openDialogKinds.begin(), m_openDialogKinds.end(), kind) !=
+               m_openDialogKinds.end();
+    }
+    std::vector<std::int32_t> m_openDialogKinds;
+    void SetNotSeparateFeed(std::int32_t value) override { m_notSeparateSent.push_back(value); }
+    std::vector<std::int32_t> m_notSeparateSent;
     /// A scan's frozen copy, as the scan start makes it.
     void SetScanCopyActive(bool on) { m_bScanActive = on; }
 

@@ -149,6 +149,7 @@ public:
     /// Windows 1 and -1 colour, 2 and -2 gray (or black and white), for detecting the page type.
     void SetAcdWindows(bool grayOnSecond);
     HWND FindOpenDialog(std::int32_t kind) const;
+    bool IsDialogKindOpen(std::int32_t kind) override { return FindOpenDialog(kind) != nullptr; }
     /// Closes the window before the open dialog of `kind` in the window order.
     void CloseDialogBeforeKind(std::int32_t kind);
     /// Before a new stack: the scan panel and its dialogs are closed.

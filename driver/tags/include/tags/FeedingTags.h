@@ -21,8 +21,24 @@ private:
     /// it, and a resolution that the new place does not offer is set anew.
     void AfterChange(sdk::SDKRatC oldResolution);
 };
-using TwainScanTypeAutoC = ModelTagC<sdk::SDKTagLongC, TagId::TwainScanTypeAuto>;
-using TwainDocumentPlaceC = ModelTagC<sdk::SDKTagLongC, TagId::TwainDocumentPlace>;
+/// TwainScanTypeAuto: the TWAIN source's automatic place switch over DocumentPlace.
+class TwainScanTypeAutoC : public ModelTagC<sdk::SDKTagLongC, TagId::TwainScanTypeAuto> {
+public:
+    using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// TwainDocumentPlace: DocumentPlace with an automatic place told as the one place there is.
+class TwainDocumentPlaceC : public ModelTagC<sdk::SDKTagLongC, TagId::TwainDocumentPlace> {
+public:
+    using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
 /// ScanningSide: 0 simplex, 1 duplex, where the feeder can turn the sheet.
 class ScanningSideC : public ModelTagC<sdk::SDKTagLongC, TagId::ScanningSide> {
 public:
@@ -36,10 +52,61 @@ public:
 
 /// The document source that ScanType gives: 1 flatbed, 2 feeder, else 0.
 void UpdateDocumentSource(ModelTagDriverI& driver);
-using ScanAheadExC = ModelTagC<sdk::SDKTagLongC, TagId::ScanAheadEx>;
-using ManualFeedExC = ModelTagC<sdk::SDKTagLongC, TagId::ManualFeedEx>;
-using ManualFeedDlgC = ModelTagC<sdk::SDKTagLongC, TagId::ManualFeedDlg>;
-using FeedOptionC = ModelTagC<sdk::SDKTagLongC, TagId::FeedOption>;
-using NotSeparateButtonC = ListTagC<TagId::NotSeparateButton, kOffOn, 0, 0>;
+/// ScanAheadEx: reads ScanAhead; what is set is kept and read by nobody.
+class ScanAheadExC : public ModelTagC<sdk::SDKTagLongC, TagId::ScanAheadEx> {
+public:
+    using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override {
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceAnyLongC(this, UserGetLong(0)));
+    }
+    std::int32_t GetLong(std::int32_t element) const override;
+};
+
+/// ManualFeedEx: FeedOption and NotSeparateButton as one list (1 feeding without separation).
+class ManualFeedExC : public ModelTagC<sdk::SDKTagLongC, TagId::ManualFeedEx> {
+public:
+    using ModelTagC::ModelTagC;
+    bool IsEnabled() const override;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    std::int32_t GetDisabledValue() const override;
+};
+
+/// ManualFeedDlg: ManualFeedEx for the dialogs, always available.
+class ManualFeedDlgC : public ModelTagC<sdk::SDKTagLongC, TagId::ManualFeedDlg> {
+public:
+    using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    std::int32_t GetDisabledValue() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// FeedOption: 0 standard, 2 panel feeding, 3 automatic feeding, as the model offers them.
+class FeedOptionC : public ModelTagC<sdk::SDKTagLongC, TagId::FeedOption> {
+public:
+    using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    void RestoreValue() override { RestoreWithNotice(); }
+};
+
+/// NotSeparateButton: feeding without separation, where the model has the switch; the scanner's
+/// panel record follows a change.
+class NotSeparateButtonC : public ListTagC<TagId::NotSeparateButton, kOffOn, 0, 0> {
+public:
+    using ListTagC::ListTagC;
+    bool IsEnabled() const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    void RestoreValue() override;
+
+private:
+    void ReportToDevice(std::int32_t value);
+};
 
 }  // namespace tags

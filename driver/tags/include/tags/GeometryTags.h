@@ -1,27 +1,158 @@
 #pragma once
-// Resolution and scan area tags.
+// Resolution and scan area tags: the page size, the two resolutions, the orientations and the
+// scan area, held in inches and shown in pixels. One scan area holds for every window.
 
+#include "sdk/AreaTags.h"
 #include "sdk/StandardTags.h"
 #include "tags/PlainTags.h"
 
 namespace tags {
 
-using PageSizeC = ModelTagC<sdk::SDKTagAsciiC, TagId::PageSize>;
-using XResolutionC = ModelTagC<sdk::SDKTagXResolutionC, TagId::XResolution>;
-using YResolutionC = ModelTagC<sdk::SDKTagYResolutionC, TagId::YResolution>;
-using ScanOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::ScanOrientation>;
-using DataOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::DataOrientation>;
-using PageOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::PageOrientation>;
-using FeedOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::FeedOrientation>;
-using TotalOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::TotalOrientation>;
-using SnapCoordsC = ListTagC<TagId::SnapCoords, kOffOn, 1, 0>;
-using XPositionInchC = ModelTagC<sdk::SDKTagRatC, TagId::XPositionInch>;
-using YPositionInchC = ModelTagC<sdk::SDKTagRatC, TagId::YPositionInch>;
-using ImageWidthInchC = ModelTagC<sdk::SDKTagRatC, TagId::ImageWidthInch>;
-using ImageLengthInchC = ModelTagC<sdk::SDKTagRatC, TagId::ImageLengthInch>;
-using XPositionC = ModelTagC<sdk::SDKTagLongC, TagId::XPosition>;
-using YPositionC = ModelTagC<sdk::SDKTagLongC, TagId::YPosition>;
-using ImageWidthC = ModelTagC<sdk::SDKTagLongC, TagId::ImageWidth>;
-using ImageLengthC = ModelTagC<sdk::SDKTagLongC, TagId::ImageLength>;
+/// The DisableTags bit that greys the resolution.
+inline constexpr std::int32_t kDisableResolution = 0x2;
+
+/// Whether DisableTags greys the settings of `mask`: only while a dialog of the driver is open.
+bool DisabledInDialog(ModelTagDriverI& driver, std::int32_t mask);
+
+/// Whether the scan area is the user's own: no feature that finds the page is on.
+bool UsesWindowArea(ModelTagDriverI& driver);
+
+/// PageSize: a size applies its area to every window and widens the device's page limits.
+class PageSizeC : public ModelTagC<sdk::SDKTagPageSizeC, TagId::PageSize> {
+public:
+    using ModelTagC::ModelTagC;
+    void SetAscii(const char* text) override;
+    void RestoreValue() override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+
+    /// The item whose text is `name` exactly, or -1.
+    std::int32_t FindPageSize(const char* name) const;
+    /// The item whose text is the current value, case aside, or -1.
+    std::int32_t GetCurrentIndex() const;
+    /// The current size in inches, turned as ScanOrientation says, within the saved maxima.
+    void GetPageDimensions(sdk::SDKRatC* width, sdk::SDKRatC* length) const;
+    /// The size as the data is delivered (DataOrientation); 0 and 0 for an unknown orientation.
+    void GetNamedDimensions(sdk::SDKRatC* width, sdk::SDKRatC* length) const;
+    /// Lengths of the area between the named size and the page; unchanged without a named size.
+    sdk::SDKRatC ToNamedSize(sdk::SDKRatC value) const;
+    sdk::SDKRatC FromNamedSize(sdk::SDKRatC value) const;
+    /// The device's page limits for the current size and rotation.
+    void UpdatePageLimits();
+    void ApplyDeviceLimits(sdk::SDKRatC width, sdk::SDKRatC length, bool rotated);
+
+private:
+    void ApplyPageSize();
+    sdk::SDKRatC NamedWidth() const;
+
+    bool m_bFirstSet = false;
+    bool m_bNamedSize = false;  // the size was found in the driver's table of named sizes
+    sdk::SDKRatC m_PageWidth, m_PageLength;
+    std::int32_t m_lSavedMaxWidthPixels = 0, m_lSavedMaxLengthPixels = 0;
+    sdk::SDKRatC m_SavedMaxWidth, m_SavedMaxLength;
+};
+
+/// XResolution and YResolution: greyed by DisableTags in a dialog; a change moves the page-size
+/// limits and tells the preference and the panel.
+template <typename Base, TagId kId>
+class ResolutionTagC : public ModelTagC<Base, kId> {
+public:
+    using ModelTagC<Base, kId>::ModelTagC;
+    bool IsEnabled() const override { return !DisabledInDialog(this->Model(), kDisableResolution); }
+    /// The stored value, as a read at Window 0 sees it (the first window).
+    sdk::SDKRatC GetDisabledValue() const override {
+        sdk::SDKWindowOneC first(*this);
+        return sdk::SDKTagRatC::GetRational(0);
+    }
+    void SetRational(std::int32_t element, sdk::SDKRatC value) override;
+    void RestoreValue() override;
+    /// Works out the page-size limits in inches at the current resolution.
+    void UpdateSizeLimits();
+};
+
+class XResolutionC : public ResolutionTagC<sdk::SDKTagXResolutionC, TagId::XResolution> {
+public:
+    using ResolutionTagC::ResolutionTagC;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+};
+
+class YResolutionC : public ResolutionTagC<sdk::SDKTagYResolutionC, TagId::YResolution> {
+public:
+    using ResolutionTagC::ResolutionTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+};
+
+/// ScanOrientation: the turn of the scan in degrees.
+class ScanOrientationC : public ModelTagC<sdk::SDKTagScanOrientationC, TagId::ScanOrientation> {
+public:
+    using ModelTagC::ModelTagC;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    void RestoreValue() override { RestoreWithNotice(); }
+};
+
+class DataOrientationC : public ModelTagC<sdk::SDKTagDataOrientationC, TagId::DataOrientation> {
+public:
+    using ModelTagC::ModelTagC;
+    std::int32_t GetDisabledValue() const override { return 1; }
+    void RestoreValue() override { RestoreWithNotice(); }
+};
+
+using PageOrientationC = ModelTagC<sdk::SDKTagPageOrientationC, TagId::PageOrientation>;
+using FeedOrientationC = ModelTagC<sdk::SDKTagFeedOrientationC, TagId::FeedOrientation>;
+using TotalOrientationC = ModelTagC<sdk::SDKTagTotalOrientationC, TagId::TotalOrientation>;
+using SnapCoordsC = ModelTagC<sdk::SDKTagSnapCoordsC, TagId::SnapCoords>;
+
+/// An inch tag of the scan area: one value for all windows, stored in 16-bit parts.
+template <typename Base, TagId kId, TagId kResolution, bool kSize>
+class InchTagC : public ModelTagC<Base, kId> {
+public:
+    using ModelTagC<Base, kId>::ModelTagC;
+    static constexpr TagId kResolutionId = kResolution;
+
+    bool IsEnabled() const override;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::string GetValueString(std::int32_t element, std::uint32_t mask) override;
+    void SetValueStringAt(std::int32_t element, const char* text, std::uint32_t mask) override;
+    void SetRational(std::int32_t element, sdk::SDKRatC value) override;
+    void RestoreValue() override;
+    std::span<const char* const> GetIndexTags() const override { return {}; }
+    sdk::SDKRatC GetDisabledValue() const override {
+        return InchTagC::GetChoice()->GetRationalDefault(0);
+    }
+    /// The value in the named size's terms, and back.
+    sdk::SDKRatC GetNamedRational(std::int32_t element);
+    void SetNamedRational(std::int32_t element, sdk::SDKRatC value);
+};
+
+using XPositionInchC =
+    InchTagC<sdk::SDKTagXPositionInchC, TagId::XPositionInch, TagId::XResolution, false>;
+using YPositionInchC =
+    InchTagC<sdk::SDKTagYPositionInchC, TagId::YPositionInch, TagId::YResolution, false>;
+using ImageWidthInchC =
+    InchTagC<sdk::SDKTagImageWidthInchC, TagId::ImageWidthInch, TagId::XResolution, true>;
+using ImageLengthInchC =
+    InchTagC<sdk::SDKTagImageLengthInchC, TagId::ImageLengthInch, TagId::YResolution, true>;
+
+/// A pixel tag: its inch tag at the resolution; a fixed value while the inch tag is greyed.
+template <typename Base, TagId kId, TagId kInch, TagId kResolution, bool kSize>
+class PixelTagC : public ModelTagC<Base, kId> {
+public:
+    using ModelTagC<Base, kId>::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::span<const char* const> GetIndexTags() const override { return {}; }
+    std::int32_t GetPixels(std::int32_t element);
+    void SetPixels(std::int32_t element, std::int32_t pixels);
+};
+
+using XPositionC = PixelTagC<sdk::SDKTagXPositionC, TagId::XPosition, TagId::XPositionInch,
+                             TagId::XResolution, false>;
+using YPositionC = PixelTagC<sdk::SDKTagYPositionC, TagId::YPosition, TagId::YPositionInch,
+                             TagId::YResolution, false>;
+using ImageWidthC = PixelTagC<sdk::SDKTagImageWidthC, TagId::ImageWidth, TagId::ImageWidthInch,
+                              TagId::XResolution, true>;
+using ImageLengthC = PixelTagC<sdk::SDKTagImageLengthC, TagId::ImageLength, TagId::ImageLengthInch,
+                               TagId::YResolution, true>;
+
+/// Halves a rational until both parts fit 16 bits, then reduces it.
+sdk::SDKRatC FitSixteenBits(sdk::SDKRatC value);
 
 }  // namespace tags

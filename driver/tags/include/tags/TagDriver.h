@@ -52,6 +52,15 @@ public:
     virtual void SetRationalCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
                                             sdk::SDKRatC value, std::int32_t mode);
 
+    // ---- what the format, geometry and feeding tags ask of the driver ----
+    /// Whether a dialog of the given kind is open.
+    virtual bool IsDialogKindOpen(std::int32_t kind);
+    /// True for the model driver itself, as against a driver built on it for another product.
+    virtual bool IsModelDriver();
+    /// Feeding without separation: the panel record's field and the manual-feed bit of the
+    /// scanner follow `value`.
+    virtual void SetNotSeparateFeed(std::int32_t value);
+
 protected:
     /// Runs `set` once at Window 0 and once at each window, as above.
     template <typename F>

@@ -1,0 +1,23 @@
+#pragma once
+// Texts that the tags build themselves: formats looked up in the run time's translation, and
+// numbers written with the user's decimal character.
+
+#include <string>
+
+#include "sdk/Tags.h"
+
+namespace tags {
+
+/// printf of a translated format. The translation is used only when its conversions are those of
+/// the English format, so that a faulty translation cannot misread the arguments.
+std::string LocalFormat(const sdk::SDKTagBaseC& tag, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+/// Whether two printf formats take the same arguments in the same order.
+bool SameConversions(const char* a, const char* b);
+
+/// The first '.' becomes the user's decimal character, and back.
+std::string DotToLocaleDecimal(std::string text);
+std::string LocaleDecimalToDot(std::string text);
+
+}  // namespace tags

@@ -1,0 +1,398 @@
+#include "tags/GeometryTags.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/Format.h"
+#include "model/DriverLog.h"
+#include "tags/ModelTags.h"
+#include "tags/TagText.h"
+
+namespace tags {
+namespace {
+
+constexpr std::uint16_t kPanelXResolution = 282;
+constexpr std::uint16_t kPanelYResolution = 283;
+constexpr std::int32_t kOptionUnitRotation = 0x8;
+
+/// The inch member that a pixel tag shows.
+template <TagId kInch>
+auto& InchMember(DriverTags& t) {
+    if constexpr (kInch == TagId::XPositionInch) {
+        return t.m_XPositionInch;
+    } else if constexpr (kInch == TagId::YPositionInch) {
+        return t.m_YPositionInch;
+    } else if constexpr (kInch == TagId::ImageWidthInch) {
+        return t.m_ImageWidthInch;
+    } else {
+        return t.m_ImageLengthInch;
+    }
+}
+
+bool Turned(std::int32_t orientation) { return orientation == 2 || orientation == 4; }
+
+/// Whether the Y resolution follows X for the current image type.
+bool YFollowsX(sdk::SDKDriverBaseC& driver) {
+    const std::int32_t type = driver.GetImageType();
+    if (type < 0 || type > 2) return false;
+    return driver.m_Caps.m_Resolutions[3 + type].kind == 2;
+}
+
+sdk::SDKRatC InchesOf(std::int32_t pixels, std::int32_t resolution) {
+    if (resolution <= 0) return {};
+    return sdk::SDKRatC(pixels, resolution);
+}
+
+}  // namespace
+
+bool DisabledInDialog(ModelTagDriverI& driver, std::int32_t mask) {
+    if (!driver.TagBase().m_Dialog.m_bDialogOpen) return false;
+    return (TagAt(driver, TagId::DisableTags).GetLong(0) & mask) != 0;
+}
+
+bool UsesWindowArea(ModelTagDriverI& driver) {
+    auto on = [&](TagId id) { return TagAt(driver, id).GetLong(0) != 0; };
+    if (on(TagId::TagAutoSize) || on(TagId::VlmDeskew) || on(TagId::RecognizeDirection))
+        return false;
+    return !(on(TagId::TagSpreadSize) && !on(TagId::ScanningSide) && !on(TagId::TagBlankSkip));
+}
+
+sdk::SDKRatC FitSixteenBits(sdk::SDKRatC value) {
+    std::int32_t n = value.Numerator();
+    std::int32_t d = value.Denominator();
+    auto outside = [](std::int32_t v) { return v < -32768 || v > 32767; };
+    if (n != 0) {
+        while (outside(n) || outside(d)) {
+            n /= 2;
+            d /= 2;
+        }
+    }
+    return sdk::SDKRatC(n, d);
+}
+
+// ---------------------------------------------------------------- PageSize
+
+void PageSizeC::SetAscii(const char* text) {
+    sdk::SDKDriverBaseC& driver = Driver();
+    sdk::SDKPageGeometry& geometry = driver.m_Caps.m_Geometry;
+    if (!m_bFirstSet) {
+        m_lSavedMaxWidthPixels = geometry.m_lMaxWidthPixels;
+        m_SavedMaxWidth = geometry.m_MaxWidth;
+        m_lSavedMaxLengthPixels = geometry.m_lMaxLengthPixels;
+        m_SavedMaxLength = geometry.m_MaxLength;
+        m_bFirstSet = true;
+    }
+    const std::string old = GetAscii().substr(0, 127);
+    SDKTagPageSizeC::SetAscii(text);
+    if (GetAscii() != old) {
+        DriverTags& t = ModelTags();
+        for (sdk::SDKTagBaseC* area : {static_cast<sdk::SDKTagBaseC*>(&t.m_XPositionInch),
+                                       static_cast<sdk::SDKTagBaseC*>(&t.m_YPositionInch),
+                                       static_cast<sdk::SDKTagBaseC*>(&t.m_ImageWidthInch),
+                                       static_cast<sdk::SDKTagBaseC*>(&t.m_ImageLengthInch)})
+            area->SetRationalAll(area->GetRational(0));
+        SettingChanged(Model());
+    }
+    ApplyPageSize();
+}
+
+void PageSizeC::RestoreValue() {
+    const std::string old = GetAscii().substr(0, 255);
+    SDKTagPageSizeC::RestoreValue();
+    if (GetAscii().substr(0, 255) != old) SettingChanged(Model());
+    ApplyPageSize();
+}
+
+void PageSizeC::ApplyPageSize() {
+    DriverTags& t = ModelTags();
+    try {
+        UpdatePageLimits();
+        sdk::SDKRatC width, length;
+        GetPageDimensions(&width, &length);
+        if (t.m_OptionUnit.GetLong(0) & kOptionUnitRotation) {
+            Members().m_bPageSizeRotatable = false;
+            const std::int32_t index = GetCurrentIndex();
+            (void)index;  // the rotation flags of the items come with the page-size store
+            t.m_TagRotationPage.SetLong(0, 0);
+            ApplyDeviceLimits(width, length, t.m_TagRotationPage.GetLong(0) != 0);
+        } else {
+            Members().m_bPageSizeRotatable = false;
+            t.m_TagRotationPage.SetLong(0, 0);
+        }
+        if (Turned(t.m_DataOrientation.GetLong(0))) std::swap(width, length);
+        Model().SetRationalCheckAllWindows(t.m_ImageWidthInch, 0, width, 0);
+        Model().SetRationalCheckAllWindows(t.m_ImageLengthInch, 0, length, 0);
+    } catch (int) {
+        // The new size stays selected; a tag that refuses its part keeps its value.
+    }
+}
+
+std::string PageSizeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    return ModelTagC::GetChoiceString(item, mask);
+}
+
+std::int32_t PageSizeC::FindPageSize(const char* name) const {
+    sdk::SDKChoicePtrC choice = GetChoice();
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i)
+        if (choice->GetAscii(i) == name) return i;
+    return -1;
+}
+
+std::int32_t PageSizeC::GetCurrentIndex() const {
+    sdk::SDKChoicePtrC choice = GetChoice();
+    const std::string current = GetAscii();
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i)
+        if (sdk::EqualNoCase(choice->GetAscii(i).c_str(), current.c_str())) return i;
+    return -1;
+}
+
+void PageSizeC::GetPageDimensions(sdk::SDKRatC* width, sdk::SDKRatC* length) const {
+    sdk::SDKRatC w, l;
+    SDKTagPageSizeC::GetPageDimensions(&w, &l, false);
+    w = FitSixteenBits(w);
+    l = FitSixteenBits(l);
+    if (m_bFirstSet && m_SavedMaxWidth.Numerator() > 0) w = std::min(w, m_SavedMaxWidth);
+    if (m_bFirstSet && m_SavedMaxLength.Numerator() > 0) l = std::min(l, m_SavedMaxLength);
+    if (width) *width = w;
+    if (length) *length = l;
+}
+
+void PageSizeC::GetNamedDimensions(sdk::SDKRatC* width, sdk::SDKRatC* length) const {
+    sdk::SDKRatC w, l;
+    switch (ModelTags().m_DataOrientation.GetLong(0)) {
+    case 1:
+    case 3:
+        w = m_PageWidth, l = m_PageLength;
+        break;
+    case 2:
+    case 4:
+        w = m_PageLength, l = m_PageWidth;
+        break;
+    default:
+        break;
+    }
+    if (width) *width = w;
+    if (length) *length = l;
+}
+
+sdk::SDKRatC PageSizeC::NamedWidth() const {
+    sdk::SDKRatC w, l;
+    GetPageDimensions(&w, &l);
+    return Turned(ModelTags().m_ScanOrientation.GetLong(0)) ? l : w;
+}
+
+sdk::SDKRatC PageSizeC::ToNamedSize(sdk::SDKRatC value) const {
+    if (!m_bNamedSize) return value;
+    const sdk::SDKRatC size = NamedWidth();
+    if (size.Numerator() == 0) return value;
+    return value * m_PageWidth / size;
+}
+
+sdk::SDKRatC PageSizeC::FromNamedSize(sdk::SDKRatC value) const {
+    if (!m_bNamedSize || m_PageWidth.Numerator() == 0) return value;
+    return value * NamedWidth() / m_PageWidth;
+}
+
+void PageSizeC::UpdatePageLimits() {
+    DriverTags& t = ModelTags();
+    sdk::SDKRatC width, length;
+    GetPageDimensions(&width, &length);
+    bool rotated = t.m_TagRotationPage.GetLong(0) != 0;
+    if ((t.m_OptionUnit.GetLong(0) & kOptionUnitRotation) && Turned(t.m_ScanOrientation.GetLong(0)))
+        rotated = !rotated;
+    ApplyDeviceLimits(width, length, rotated);
+}
+
+void PageSizeC::ApplyDeviceLimits(sdk::SDKRatC width, sdk::SDKRatC length, bool rotated) {
+    DriverTags& t = ModelTags();
+    const std::int32_t widthPixels = (width * t.m_XResolution.GetRational(0)).ToLong();
+    const std::int32_t lengthPixels = (length * t.m_YResolution.GetRational(0)).ToLong();
+    // This model's table of named sizes is empty, so the size is never a named one.
+    sdk::SDKPageGeometry& geometry = Driver().m_Caps.m_Geometry;
+    if (!rotated) {
+        geometry.m_lMaxWidthPixels = std::max(widthPixels, m_lSavedMaxWidthPixels);
+        geometry.m_lMaxLengthPixels = std::max(lengthPixels, m_lSavedMaxLengthPixels);
+        geometry.m_MaxWidth = FromNamedSize(m_SavedMaxWidth);
+        geometry.m_MaxLength = FromNamedSize(m_SavedMaxLength);
+        if (!m_bNamedSize) m_PageWidth = width, m_PageLength = length;
+    } else {
+        geometry.m_lMaxWidthPixels = std::max(widthPixels, m_lSavedMaxLengthPixels);
+        geometry.m_lMaxLengthPixels = std::max(lengthPixels, m_lSavedMaxWidthPixels);
+        geometry.m_MaxWidth = FromNamedSize(m_SavedMaxLength);
+        geometry.m_MaxLength = FromNamedSize(m_SavedMaxWidth);
+        if (!m_bNamedSize) m_PageWidth = length, m_PageLength = width;
+    }
+}
+
+// ---------------------------------------------------------------- XResolution, YResolution
+
+template <typename Base, TagId kId>
+void ResolutionTagC<Base, kId>::SetRational(std::int32_t element, sdk::SDKRatC value) {
+    const sdk::SDKRatC old = this->GetRational(element);
+    Base::SetRational(element, value);
+    if (this->GetRational(element) != old) {
+        UpdateSizeLimits();
+        SettingChanged(this->Model(), kPanelXResolution);
+    }
+    this->Members().m_bLowResolution = value.ToLong() < 400;
+}
+
+template <typename Base, TagId kId>
+void ResolutionTagC<Base, kId>::RestoreValue() {
+    const sdk::SDKRatC old = this->GetRational(0);
+    Base::RestoreValue();
+    if (this->GetRational(0) != old) {
+        UpdateSizeLimits();
+        SettingChanged(this->Model(),
+                       kId == TagId::XResolution ? kPanelXResolution : kPanelYResolution);
+    }
+}
+
+template <typename Base, TagId kId>
+void ResolutionTagC<Base, kId>::UpdateSizeLimits() {
+    DriverTags& t = this->ModelTags();
+    sdk::SDKPageGeometry& g = this->Driver().m_Caps.m_Geometry;
+    const bool rotated = t.m_TagRotationPage.GetLong(0) != 0;
+    if constexpr (kId == TagId::XResolution) {
+        const std::int32_t x = this->GetRational(0).ToLong();
+        const std::int32_t m = this->Members().m_MaxXResolution.ToLong();
+        g.m_MinWidth = InchesOf(rotated ? g.m_lMinLengthPixels : g.m_lMinWidthPixels, x);
+        g.m_MaxWidth = InchesOf(rotated ? g.m_lMaxLengthPixels : g.m_lMaxWidthPixels, m);
+        t.m_PageSize.UpdatePageLimits();
+        if (YFollowsX(this->Driver())) t.m_YResolution.UpdateSizeLimits();
+    } else {
+        const std::int32_t y = this->GetRational(0).ToLong();
+        const std::int32_t m = this->Members().m_MaxYResolution.ToLong();
+        g.m_MinLength = InchesOf(rotated ? g.m_lMinWidthPixels : g.m_lMinLengthPixels, y);
+        g.m_MaxLength = InchesOf(rotated ? g.m_lMaxWidthPixels : g.m_lMaxLengthPixels, m);
+        t.m_PageSize.UpdatePageLimits();
+    }
+}
+
+template class ResolutionTagC<sdk::SDKTagXResolutionC, TagId::XResolution>;
+template class ResolutionTagC<sdk::SDKTagYResolutionC, TagId::YResolution>;
+
+std::string XResolutionC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return ResolutionTagC::GetChoiceString(item, mask);
+    return LocalFormat(*this, "%d dpi", GetChoice()->GetRational(item).ToLong());
+}
+
+sdk::SDKChoicePtrC YResolutionC::GetChoice() const {
+    if (!YFollowsX(Driver())) model::WriteDriverLog("YResolution: not implemented");
+    return ModelTags().m_XResolution.GetChoice();
+}
+
+// ---------------------------------------------------------------- ScanOrientation
+
+std::string ScanOrientationC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    static constexpr LongItem kTurns[] = {
+        {1, "0 degrees"}, {2, "90 degrees"}, {3, "180 degrees"}, {4, "270 degrees"}};
+    if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
+    return ListItemText(*this, kTurns, GetChoice()->GetLong(item));
+}
+
+// ---------------------------------------------------------------- the scan area
+
+template <typename Base, TagId kId, TagId kResolution, bool kSize>
+bool InchTagC<Base, kId, kResolution, kSize>::IsEnabled() const {
+    if (this->Driver().ScanCopyActive()) return true;
+    return UsesWindowArea(this->Model());
+}
+
+template <typename Base, TagId kId, TagId kResolution, bool kSize>
+sdk::SDKChoicePtrC InchTagC<Base, kId, kResolution, kSize>::GetChoice() const {
+    sdk::SDKChoicePtrC range = Base::GetChoice();
+    auto reduce = [](sdk::SDKRatC r) { return sdk::SDKRatC(r.Numerator(), r.Denominator()); };
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceRangeC(
+        reduce(range->GetRational(0xFFFF)), reduce(range->GetRational(0xFFFE)),
+        reduce(range->GetRational(0xFFFD)), reduce(range->GetRationalDefault(0)), 1));
+}
+
+template <typename Base, TagId kId, TagId kResolution, bool kSize>
+std::string InchTagC<Base, kId, kResolution, kSize>::GetValueString(std::int32_t element,
+                                                                    std::uint32_t mask) {
+    DriverTags& t = this->ModelTags();
+    if (kSize && t.m_TagAutoSize.GetLong(0) != 0) return this->Driver().Localize("Auto");
+    if (t.m_Units.GetLong(0) == 0) {
+        const sdk::SDKRatC pixels = this->GetRational(0) * this->Tag(kResolution).GetRational(0);
+        return qx::Format("%d", pixels.ToLong());
+    }
+    return DotToLocaleDecimal(Base::GetValueString(element, mask));
+}
+
+template <typename Base, TagId kId, TagId kResolution, bool kSize>
+void InchTagC<Base, kId, kResolution, kSize>::SetValueStringAt(std::int32_t element,
+                                                               const char* text,
+                                                               std::uint32_t mask) {
+    const std::string dotted = LocaleDecimalToDot(text ? text : "");
+    Base::SetValueStringAt(element, dotted.c_str(), mask);
+}
+
+template <typename Base, TagId kId, TagId kResolution, bool kSize>
+void InchTagC<Base, kId, kResolution, kSize>::SetRational(std::int32_t element,
+                                                          sdk::SDKRatC value) {
+    const sdk::SDKRatC old = this->GetRational(element);
+    sdk::SDKTagRatC::SetRational(element, FitSixteenBits(value));
+    if (this->GetRational(element) == old) return;
+    if constexpr (!kSize) sdk::SDKTagRatC::SetRational(element, sdk::SDKTagRatC::GetRational(0));
+    this->ModelTags().m_UserPreference.ClearSelection();
+}
+
+template <typename Base, TagId kId, TagId kResolution, bool kSize>
+void InchTagC<Base, kId, kResolution, kSize>::RestoreValue() {
+    const sdk::SDKRatC old = this->GetRational(0);
+    Base::RestoreValue();
+    if (this->GetRational(0) != old) this->ModelTags().m_UserPreference.ClearSelection();
+}
+
+template <typename Base, TagId kId, TagId kResolution, bool kSize>
+sdk::SDKRatC InchTagC<Base, kId, kResolution, kSize>::GetNamedRational(std::int32_t element) {
+    return this->ModelTags().m_PageSize.ToNamedSize(this->GetRational(element));
+}
+
+template <typename Base, TagId kId, TagId kResolution, bool kSize>
+void InchTagC<Base, kId, kResolution, kSize>::SetNamedRational(std::int32_t element,
+                                                               sdk::SDKRatC value) {
+    this->SetRational(element, this->ModelTags().m_PageSize.FromNamedSize(value));
+}
+
+template class InchTagC<sdk::SDKTagXPositionInchC, TagId::XPositionInch, TagId::XResolution, false>;
+template class InchTagC<sdk::SDKTagYPositionInchC, TagId::YPositionInch, TagId::YResolution, false>;
+template class InchTagC<sdk::SDKTagImageWidthInchC, TagId::ImageWidthInch, TagId::XResolution,
+                        true>;
+template class InchTagC<sdk::SDKTagImageLengthInchC, TagId::ImageLengthInch, TagId::YResolution,
+                        true>;
+
+template <typename Base, TagId kId, TagId kInch, TagId kResolution, bool kSize>
+sdk::SDKChoicePtrC PixelTagC<Base, kId, kInch, kResolution, kSize>::GetChoice() const {
+    sdk::SDKTagBaseC& inch = this->Tag(kInch);
+    if (inch.IsEnabled()) return Base::GetChoice();
+    std::int32_t value = 0;
+    if constexpr (kSize)
+        value = (inch.GetRational(0) * this->Tag(kResolution).GetRational(0)).ToLong();
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(value));
+}
+
+template <typename Base, TagId kId, TagId kInch, TagId kResolution, bool kSize>
+std::int32_t PixelTagC<Base, kId, kInch, kResolution, kSize>::GetPixels(std::int32_t element) {
+    const sdk::SDKRatC inches = InchMember<kInch>(this->ModelTags()).GetNamedRational(element);
+    return (inches * this->Tag(kResolution).GetRational(0)).ToLong();
+}
+
+template <typename Base, TagId kId, TagId kInch, TagId kResolution, bool kSize>
+void PixelTagC<Base, kId, kInch, kResolution, kSize>::SetPixels(std::int32_t element,
+                                                                std::int32_t pixels) {
+    const sdk::SDKRatC inches = sdk::SDKRatC(pixels) / this->Tag(kResolution).GetRational(0);
+    InchMember<kInch>(this->ModelTags()).SetNamedRational(element, inches);
+}
+
+template class PixelTagC<sdk::SDKTagXPositionC, TagId::XPosition, TagId::XPositionInch,
+                         TagId::XResolution, false>;
+template class PixelTagC<sdk::SDKTagYPositionC, TagId::YPosition, TagId::YPositionInch,
+                         TagId::YResolution, false>;
+template class PixelTagC<sdk::SDKTagImageWidthC, TagId::ImageWidth, TagId::ImageWidthInch,
+                         TagId::XResolution, true>;
+template class PixelTagC<sdk::SDKTagImageLengthC, TagId::ImageLength, TagId::ImageLengthInch,
+                         TagId::YResolution, true>;
+
+}  // namespace tags

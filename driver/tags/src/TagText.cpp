@@ -1,0 +1,63 @@
+#include "tags/TagText.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstring>
+
+#include "common/Format.h"
+
+namespace tags {
+namespace {
+
+/// The conversions of a format, flags and widths left out: "%4.1f %%" gives "f".
+std::string Conversions(const char* format) {
+    std::string out;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ #0123456789.*", *p)) {
+            if (*p == '*') out += '*';
+            ++p;
+        }
+        while (*p && std::strchr("hlLqjzt", *p)) out += *p++;
+        if (!*p) break;
+        out += *p;
+    }
+    return out;
+}
+
+char LocaleDecimal() {
+    char text[8] = {};
+    if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) <= 1) return '.';
+    return text[0];
+}
+
+}  // namespace
+
+bool SameConversions(const char* a, const char* b) { return Conversions(a) == Conversions(b); }
+
+std::string LocalFormat(const sdk::SDKTagBaseC& tag, const char* format, ...) {
+    const std::string translated = tag.GetDriver()->Localize(format);
+    const char* use = SameConversions(translated.c_str(), format) ? translated.c_str() : format;
+    va_list args;
+    va_start(args, format);
+    std::string text = qx::FormatV(use, args);
+    va_end(args);
+    return text;
+}
+
+std::string DotToLocaleDecimal(std::string text) {
+    if (const std::size_t dot = text.find('.'); dot != std::string::npos)
+        text[dot] = LocaleDecimal();
+    return text;
+}
+
+std::string LocaleDecimalToDot(std::string text) {
+    if (const std::size_t mark = text.find(LocaleDecimal()); mark != std::string::npos)
+        text[mark] = '.';
+    return text;
+}
+
+}  // namespace tags

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "TagRig.h"
+#include "tags/GeometryTags.h"
+
+using namespace tagtest;
+
+namespace {
+
+sdk::SDKRatC RationalAt(sdk::SDKTagBaseC& tag, std::int32_t window, sdk::SDKTagBaseC& windowTag) {
+    windowTag.SetLong(0, window);
+    const sdk::SDKRatC value = tag.GetRational(0);
+    windowTag.SetLong(0, 0);
+    return value;
+}
+
+std::size_t NoticesOf(const TagTestDriverC& driver, std::uint16_t id) {
+    std::size_t n = 0;
+    for (const auto& notice : driver.m_panelNotices) n += notice.first == id;
+    return n;
+}
+
+}  // namespace
+
+TEST(Resolution, ASetAtWindowZeroReachesBothResolutionsOfEveryWindowAndMarksLowResolution) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    t.m_XResolution.SetRational(0, 400);
+    EXPECT_FALSE(d.m_members.m_bLowResolution);
+    d.m_panelNotices.clear();
+    t.m_XResolution.SetRational(0, 300);
+    for (std::int32_t w : {-2, -1, 1, 2}) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(RationalAt(t.m_XResolution, w, t.m_Window), sdk::SDKRatC(300));
+        EXPECT_EQ(RationalAt(t.m_YResolution, w, t.m_Window), sdk::SDKRatC(300));
+    }
+    EXPECT_TRUE(d.m_members.m_bLowResolution);
+    EXPECT_GE(NoticesOf(d, 282), 1u);
+    // The same value again tells nobody, but the below-400 flag follows every set.
+    d.m_panelNotices.clear();
+    d.m_members.m_bLowResolution = false;
+    t.m_XResolution.SetRational(0, 300);
+    EXPECT_EQ(NoticesOf(d, 282), 0u);
+    EXPECT_TRUE(d.m_members.m_bLowResolution);
+    EXPECT_EQ(t.m_XResolution.GetChoiceString(0, 0).find(" dpi") != std::string::npos, true);
+}
+
+TEST(Resolution, ADisablingBitGreysItOnlyInAnOpenDialog) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    t.m_XResolution.SetRational(0, 200);
+    t.m_DisableTags.SetLong(0, 0x2);
+    EXPECT_TRUE(t.m_XResolution.IsEnabled());
+    d.m_Dialog.m_bDialogOpen = true;
+    EXPECT_FALSE(t.m_XResolution.IsEnabled());
+    t.m_XResolution.SetRational(0, 300);
+    EXPECT_EQ(t.m_XResolution.GetRational(0), sdk::SDKRatC(200));
+    EXPECT_EQ(t.m_XResolution.GetChoice()->GetCount(), 1);
+    d.m_Dialog.m_bDialogOpen = false;
+}
+
+TEST(Resolution, AChangeMovesThePageLimitsInInches) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    d.m_members.m_MaxXResolution = 600;
+    d.m_members.m_MaxYResolution = 600;
+    t.m_XResolution.SetRational(0, 200);
+    t.m_XResolution.SetRational(0, 300);
+    const sdk::SDKPageGeometry& g = d.m_Caps.m_Geometry;
+    EXPECT_EQ(g.m_MinWidth, sdk::SDKRatC(g.m_lMinWidthPixels, 300));
+    EXPECT_EQ(g.m_MinLength, sdk::SDKRatC(g.m_lMinLengthPixels, 300));
+}
+
+TEST(ScanArea, ValuesFitSixteenBitParts) {
+    struct Case {
+        sdk::SDKRatC in, out;
+    };
+    const Case cases[] = {
+        {{1234567, 100000}, {9645, 781}},
+        {{100000, 3}, {25000, 1}},
+        {{0, 7}, {0, 1}},
+        {{17, 2}, {17, 2}},
+    };
+    for (const Case& c : cases) {
+        const sdk::SDKRatC got = tags::FitSixteenBits(c.in);
+        EXPECT_EQ(got.Numerator(), c.out.Numerator()) << c.in.Numerator();
+        EXPECT_EQ(got.Denominator(), c.out.Denominator()) << c.in.Numerator();
+    }
+}
+
+TEST(ScanArea, OneAreaHoldsForEveryWindowAndShowsPixelsWhileUnitsIsZero) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_XResolution.SetRational(0, 300);
+    t.m_Units.SetLong(0, 0);
+    t.m_Window.SetLong(0, 1);
+    t.m_XPositionInch.SetRational(0, sdk::SDKRatC(1, 2));
+    t.m_Window.SetLong(0, -1);
+    EXPECT_EQ(t.m_XPositionInch.GetRational(0), sdk::SDKRatC(1, 2));
+    t.m_Window.SetLong(0, 0);
+    EXPECT_EQ(t.m_XPositionInch.GetValueString(0, 0), "150");
+    EXPECT_EQ(t.m_XPosition.GetPixels(0), 150);
+    t.m_XPosition.SetPixels(0, 600);
+    EXPECT_EQ(t.m_XPositionInch.GetRational(0), sdk::SDKRatC(2));
+    // SnapCoords means nothing in pixels.
+    t.m_SnapCoords.SetLong(0, 1);
+    EXPECT_EQ(t.m_SnapCoords.GetLong(0), 0);
+}
+
+TEST(ScanArea, AutomaticSizeTakesTheAreaOverAndThePixelTagsOfferWhatThereIs) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_XResolution.SetRational(0, 300);
+    t.m_ImageWidthInch.SetRational(0, 4);
+    t.m_TagAutoSize.SetLong(0, 1);
+    ASSERT_EQ(t.m_TagAutoSize.GetLong(0), 1);
+    EXPECT_FALSE(t.m_ImageWidthInch.IsEnabled());
+    EXPECT_EQ(t.m_ImageWidthInch.GetValueString(0, 0), "Auto");
+    EXPECT_NE(t.m_XPositionInch.GetValueString(0, 0), "Auto");
+    sdk::SDKChoicePtrC x = t.m_XPosition.GetChoice();
+    EXPECT_EQ(x->GetCount(), 1);
+    EXPECT_EQ(x->GetLong(0), 0);
+    sdk::SDKChoicePtrC width = t.m_ImageWidth.GetChoice();
+    EXPECT_EQ(width->GetCount(), 1);
+    // The width that the greyed inch tag reads, in pixels.
+    EXPECT_EQ(width->GetLong(0), (t.m_ImageWidthInch.GetRational(0) * 300).ToLong());
+    // While the scan copy is in force the area is the scan's.
+    rig.Driver().SetScanCopyActive(true);
+    EXPECT_TRUE(t.m_ImageWidthInch.IsEnabled());
+    rig.Driver().SetScanCopyActive(false);
+}
+
+TEST(PageSize, ASizeSetsTheAreaAndAChangeClearsThePreference) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    const char* letter = "Letter - 8.5 x 11 in";
+    ASSERT_GE(t.m_PageSize.FindPageSize(letter), 0);
+    t.m_PageSize.SetAscii("Scanner's Maximum");
+    t.m_Window.SetLong(0, 1);
+    t.m_ImageWidthInch.SetRational(0, 2);
+    t.m_Window.SetLong(0, 0);
+    rig.Driver().m_panelNotices.clear();
+    t.m_PageSize.SetAscii(letter);
+    EXPECT_EQ(t.m_PageSize.GetAscii(), letter);
+    for (std::int32_t w : {-2, 1, 2}) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(RationalAt(t.m_ImageWidthInch, w, t.m_Window), sdk::SDKRatC(17, 2));
+        EXPECT_EQ(RationalAt(t.m_ImageLengthInch, w, t.m_Window), sdk::SDKRatC(11));
+    }
+    EXPECT_EQ(t.m_TagRotationPage.GetLong(0), 0);
+    EXPECT_EQ(t.m_PageSize.GetCurrentIndex(), t.m_PageSize.FindPageSize(letter));
+    EXPECT_EQ(t.m_PageSize.FindPageSize("letter - 8.5 x 11 in"), -1);
+}
