@@ -5,6 +5,7 @@
 #include "VlmClassLib/SharedFiles.h"
 #include "VlmClassLib/VlmPanel.h"
 #include "model/DriverMembers.h"
+#include "model/PageImageBuffer.h"
 
 namespace model {
 
@@ -12,10 +13,14 @@ DriverMembersC::DriverMembersC() {
     m_NoPageTimer.TimerSet(10000);
     m_ManualFeedPanelWait.TimerSet(10000);
     m_AppInfo.Load();
+    m_pPageFrontImageBuffer = new PageImageBufferC;
+    m_pPageBackImageBuffer = new PageImageBufferC;
 }
 
 DriverMembersC::~DriverMembersC() {
     if (m_pMessageLog) m_pMessageLog->Terminate();
+    delete m_pPageFrontImageBuffer;
+    delete m_pPageBackImageBuffer;
 }
 
 void HostAppInfo::Load() {

@@ -37,7 +37,6 @@ void SDKDriverC::ResetCommandStatistics() { qx::NotYetBuilt("SDKDriverC::ResetCo
 void SDKDriverC::ShowCommandStatistics(HWND) {
     qx::NotYetBuilt("SDKDriverC::ShowCommandStatistics");
 }
-void SDKDriverC::SetScanCancel() { sdk::SDKDriverBaseC::SetScanCancel(); }
 void SDKDriverC::SetScanStop() { sdk::SDKDriverBaseC::SetScanStop(); }
 void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
     sdk::SDKDriverBaseC::ScanPages(pages, flags);
@@ -52,24 +51,15 @@ void SDKDriverC::_ScanReadData(sdk::SDKMsgC**, std::uint32_t) {
     qx::NotYetBuilt("SDKDriverC::_ScanReadData");
 }
 bool SDKDriverC::_ScanPageLoaded(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageLoaded"); }
-void SDKDriverC::_ScanBatchStart(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanBatchStart"); }
 void SDKDriverC::_ScanPageStart(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageStart"); }
 void SDKDriverC::_ScanForwardTags(std::uint32_t) {
     qx::NotYetBuilt("SDKDriverC::_ScanForwardTags");
 }
 void SDKDriverC::_ScanPageFinish(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageFinish"); }
-void SDKDriverC::_ScanBatchFinish(std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverC::_ScanBatchFinish");
-}
 void SDKDriverC::_ScanReadPanel() { qx::NotYetBuilt("SDKDriverC::_ScanReadPanel"); }
-void SDKDriverC::_ScanCancel(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanCancel"); }
 void SDKDriverC::_ScanStop(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanStop"); }
 void SDKDriverC::HandleBatchSep() { qx::NotYetBuilt("SDKDriverC::HandleBatchSep"); }
 void SDKDriverC::ScanCancelCommon() { qx::NotYetBuilt("SDKDriverC::ScanCancelCommon"); }
-void SDKDriverC::DataErase(std::int32_t, bool, bool) { qx::NotYetBuilt("SDKDriverC::DataErase"); }
-void SDKDriverC::LoadPaper(std::int32_t, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::LoadPaper");
-}
 void SDKDriverC::PageProcessingFinish() { qx::NotYetBuilt("SDKDriverC::PageProcessingFinish"); }
 std::int32_t SDKDriverC::CheckBatchSeparation(std::uint32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckBatchSeparation");
@@ -77,14 +67,12 @@ std::int32_t SDKDriverC::CheckBatchSeparation(std::uint32_t) {
 void SDKDriverC::CheckPanelStopKey(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckPanelStopKey");
 }
-bool SDKDriverC::IsScanLocked(std::int32_t) { qx::NotYetBuilt("SDKDriverC::IsScanLocked"); }
 bool SDKDriverC::IsSameFrontBackSetting() { qx::NotYetBuilt("SDKDriverC::IsSameFrontBackSetting"); }
 bool SDKDriverC::IsBlankSkipOn(bool) { qx::NotYetBuilt("SDKDriverC::IsBlankSkipOn"); }
 bool SDKDriverC::IsRotationPage() { qx::NotYetBuilt("SDKDriverC::IsRotationPage"); }
 bool SDKDriverC::NeedsPageTypeDetection() { qx::NotYetBuilt("SDKDriverC::NeedsPageTypeDetection"); }
 bool SDKDriverC::NeedsPageProcessing() { qx::NotYetBuilt("SDKDriverC::NeedsPageProcessing"); }
 std::int32_t SDKDriverC::GetDuplexReadMode() { qx::NotYetBuilt("SDKDriverC::GetDuplexReadMode"); }
-bool SDKDriverC::KeepScanSide() { qx::NotYetBuilt("SDKDriverC::KeepScanSide"); }
 /// Counts a page in TagScannedPageCount and TagFeedCount.
 void SDKDriverC::CountScannedPage(bool, bool) { qx::NotYetBuilt("SDKDriverC::CountScannedPage"); }
 std::int32_t SDKDriverC::PagesForImages(std::int32_t, bool) {
@@ -92,12 +80,6 @@ std::int32_t SDKDriverC::PagesForImages(std::int32_t, bool) {
 }
 void SDKDriverC::GetScanAreaLimit(sdk::SDKRatC*, std::int32_t, bool) {
     qx::NotYetBuilt("SDKDriverC::GetScanAreaLimit");
-}
-std::int32_t SDKDriverC::GetMaxWidthPixels(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::GetMaxWidthPixels");
-}
-std::int32_t SDKDriverC::GetMaxLengthPixels(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::GetMaxLengthPixels");
 }
 bool SDKDriverC::GetHeavyImageInfo(const HEAVYIMAGEINFO&, const HEAVYIMAGEINFO&, HEAVYIMAGEINFO&) {
     qx::NotYetBuilt("SDKDriverC::GetHeavyImageInfo");
@@ -114,11 +96,6 @@ std::int32_t SDKDriverC::GetTextEnhancedBrightness() {
 std::int32_t SDKDriverC::GetTextEnhancedContrast() {
     qx::NotYetBuilt("SDKDriverC::GetTextEnhancedContrast");
 }
-bool SDKDriverC::IsManualFeedWait() { qx::NotYetBuilt("SDKDriverC::IsManualFeedWait"); }
-std::int32_t SDKDriverC::GetDataOrientationCode() {
-    qx::NotYetBuilt("SDKDriverC::GetDataOrientationCode");
-}
-std::int32_t SDKDriverC::GetRotationAngle() { qx::NotYetBuilt("SDKDriverC::GetRotationAngle"); }
 void SDKDriverC::OnSettingsRestored() { qx::NotYetBuilt("SDKDriverC::OnSettingsRestored"); }
 // ---- window selection and tags ----
 std::int32_t SDKDriverC::GetFrontWindowIndex(std::uint16_t) {
@@ -158,7 +135,6 @@ namespace model {
 std::int32_t SDKDriverC::ReadServiceData(std::int32_t*) {
     qx::NotYetBuilt("SDKDriverC::ReadServiceData");
 }
-void SDKDriverC::InitializeVariable() { qx::NotYetBuilt("SDKDriverC::InitializeVariable"); }
 void SDKDriverC::CheckPageSizeLimits() { qx::NotYetBuilt("SDKDriverC::CheckPageSizeLimits"); }
 void SDKDriverC::SetReSamplingArea(const void*, std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SetReSamplingArea");
@@ -167,13 +143,9 @@ void SDKDriverC::FreeShadingData() { qx::NotYetBuilt("SDKDriverC::FreeShadingDat
 void SDKDriverC::FreeGammaColorData(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::FreeGammaColorData");
 }
-void SDKDriverC::ClearPageBuffers(bool, bool) { qx::NotYetBuilt("SDKDriverC::ClearPageBuffers"); }
 void SDKDriverC::CreateScanPanel(std::int32_t) { qx::NotYetBuilt("SDKDriverC::CreateScanPanel"); }
 std::int32_t SDKDriverC::SwapPanelCounter(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SwapPanelCounter");
-}
-void SDKDriverC::MeasureAheadonpagescanByEndDriver() {
-    qx::NotYetBuilt("SDKDriverC::MeasureAheadonpagescanByEndDriver");
 }
 }  // namespace model
 
@@ -257,3 +229,134 @@ std::int32_t GetHardwareErrorText(SDKDriverC&, std::int32_t, char*) {
     qx::NotYetBuilt("GetHardwareErrorText");
 }
 }  // namespace model
+
+// The scan flow's batch events, page steps, reads, sizes and geometry, being written.
+namespace model {
+std::int32_t SDKDriverC::RestoreScanArea(std::int32_t, vlm::filter::CFilterParams*, std::int32_t,
+                                         std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::RestoreScanArea");
+}
+void SDKDriverC::PageScanCommon(std::int32_t) { qx::NotYetBuilt("SDKDriverC::PageScanCommon"); }
+bool SDKDriverC::PageScanSetup(std::int32_t, bool, vlm::filter::CFilterParams*&) {
+    qx::NotYetBuilt("SDKDriverC::PageScanSetup");
+}
+bool SDKDriverC::IndispensablePictureProc(std::int32_t, vlm::filter::CFilterParams*&) {
+    qx::NotYetBuilt("SDKDriverC::IndispensablePictureProc");
+}
+std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ScanErrProc");
+}
+void SDKDriverC::SetScanAhead() { qx::NotYetBuilt("SDKDriverC::SetScanAhead"); }
+void SDKDriverC::PrepareSimulationImage() { qx::NotYetBuilt("SDKDriverC::PrepareSimulationImage"); }
+void SDKDriverC::DumpScannerState() { qx::NotYetBuilt("SDKDriverC::DumpScannerState"); }
+void SDKDriverC::PreScanFunction(std::int32_t) { qx::NotYetBuilt("SDKDriverC::PreScanFunction"); }
+void SDKDriverC::BlankSkipFunction(std::int32_t, vlm::filter::CFilterParams*&) {
+    qx::NotYetBuilt("SDKDriverC::BlankSkipFunction");
+}
+std::int32_t SDKDriverC::WhitePaperSkip() { qx::NotYetBuilt("SDKDriverC::WhitePaperSkip"); }
+void SDKDriverC::FeedAndSetupPage(std::int32_t) { qx::NotYetBuilt("SDKDriverC::FeedAndSetupPage"); }
+void SDKDriverC::FilterProcessPage(PageImageBufferC*, vlm::filter::CFltParam*, bool) {
+    qx::NotYetBuilt("SDKDriverC::FilterProcessPage");
+}
+std::int32_t SDKDriverC::BlankThreshold(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::BlankThreshold");
+}
+bool SDKDriverC::MultiScanMain(vlm::filter::CFilterParams*&, bool) {
+    qx::NotYetBuilt("SDKDriverC::MultiScanMain");
+}
+bool SDKDriverC::MultiScanSide(vlm::filter::CFilterParams*, vlm::DefaultParamBlock*,
+                               PageImageBufferC*) {
+    qx::NotYetBuilt("SDKDriverC::MultiScanSide");
+}
+std::int32_t SDKDriverC::HandleBatchSepAtPage(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::HandleBatchSepAtPage");
+}
+bool SDKDriverC::TwainExecBatchSep(bool) { qx::NotYetBuilt("SDKDriverC::TwainExecBatchSep"); }
+void SDKDriverC::BatchSeparationByCaseColorMode(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::BatchSeparationByCaseColorMode");
+}
+bool SDKDriverC::SetBatchSeparationRecord(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SetBatchSeparationRecord");
+}
+bool SDKDriverC::ReadRound(sdk::SDKMsgDataBaseC*, std::int32_t, std::int32_t&, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ReadRound");
+}
+void SDKDriverC::PrepareTransferPlan(TransferPlan&) {
+    qx::NotYetBuilt("SDKDriverC::PrepareTransferPlan");
+}
+TransferInfo SDKDriverC::ReadTransferByteCalc(std::int32_t, std::int32_t, std::int32_t,
+                                              std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ReadTransferByteCalc");
+}
+std::int32_t SDKDriverC::AdjustRoundSize(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::AdjustRoundSize");
+}
+void SDKDriverC::ReadDetectedArea() { qx::NotYetBuilt("SDKDriverC::ReadDetectedArea"); }
+bool SDKDriverC::ImageRotDeskewProccess(bool) {
+    qx::NotYetBuilt("SDKDriverC::ImageRotDeskewProccess");
+}
+std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*&, std::int32_t, PageImageBufferC*,
+                                       std::int32_t, bool, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ReadPageRound");
+}
+void SDKDriverC::ReadPageImage(std::int32_t, PageImageBufferC*, std::int32_t, bool, std::int32_t,
+                               std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ReadPageImage");
+}
+TransferPlan& SDKDriverC::CurrentPlan() { qx::NotYetBuilt("SDKDriverC::CurrentPlan"); }
+SideScanArea& SDKDriverC::SizeDetect(vlm::filter::CFilterParams*, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SizeDetect");
+}
+DetectedArea& SDKDriverC::ScsiSizeDetect(DetectedArea&) {
+    qx::NotYetBuilt("SDKDriverC::ScsiSizeDetect");
+}
+void SDKDriverC::ScsiSizeDetectMargins() { qx::NotYetBuilt("SDKDriverC::ScsiSizeDetectMargins"); }
+std::int32_t SDKDriverC::ComputeTerritoryX(ImageTerritory*, PagePixelRecord*, const InquiryInfo&,
+                                           ScanAreaPixelData, std::int32_t, std::int32_t, bool,
+                                           std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverC::ComputeTerritoryX");
+}
+std::int32_t SDKDriverC::ComputeTerritoryY(ImageTerritory*, PagePixelRecord*, const InquiryInfo&,
+                                           ScanAreaPixelData, std::int32_t, std::int32_t, bool,
+                                           std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverC::ComputeTerritoryY");
+}
+void SDKDriverC::ShowScanPanel(std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ShowScanPanel");
+}
+void SDKDriverC::NotifyPanelIdle(std::int32_t) { qx::NotYetBuilt("SDKDriverC::NotifyPanelIdle"); }
+void SDKDriverC::NotifyPanelReady(std::int32_t) { qx::NotYetBuilt("SDKDriverC::NotifyPanelReady"); }
+std::uint32_t SDKDriverC::PanelWaitForPaper(std::int32_t, std::uint32_t) {
+    qx::NotYetBuilt("SDKDriverC::PanelWaitForPaper");
+}
+HWND SDKDriverC::GetPanelWindowHandle() { qx::NotYetBuilt("SDKDriverC::GetPanelWindowHandle"); }
+void SDKDriverC::PanelPrescan() { qx::NotYetBuilt("SDKDriverC::PanelPrescan"); }
+bool SDKDriverC::ReSamplingDecision(vlm::filter::CFilterParams*) {
+    qx::NotYetBuilt("SDKDriverC::ReSamplingDecision");
+}
+void SDKDriverC::ReScanConditionSetup(const HEAVYIMAGEINFO*, std::int32_t, std::int32_t,
+                                      std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ReScanConditionSetup");
+}
+void SDKDriverC::ReScanDispatch(vlm::filter::CFilterParams*, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ReScanDispatch");
+}
+void SDKDriverC::ReScanDirectionNotice(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ReScanDirectionNotice");
+}
+void SDKDriverC::ReSamplingEnd(bool) { qx::NotYetBuilt("SDKDriverC::ReSamplingEnd"); }
+void SDKDriverC::ReSamplingPageSetup() { qx::NotYetBuilt("SDKDriverC::ReSamplingPageSetup"); }
+bool SDKDriverC::GetReSamplingAutoSizeOnly(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::GetReSamplingAutoSizeOnly");
+}
+void SDKDriverC::ReScanStart(bool) { qx::NotYetBuilt("SDKDriverC::ReScanStart"); }
+void SDKDriverC::ResetReSamplingState() { qx::NotYetBuilt("SDKDriverC::ResetReSamplingState"); }
+bool SDKDriverC::UsedVirtualScanner() { qx::NotYetBuilt("SDKDriverC::UsedVirtualScanner"); }
+void SDKDriverC::DeleteAutoColor() { qx::NotYetBuilt("SDKDriverC::DeleteAutoColor"); }
+std::uint32_t SDKDriverC::GetPanelOptionFlags() {
+    qx::NotYetBuilt("SDKDriverC::GetPanelOptionFlags");
+}
+}  // namespace model
+namespace model {
+std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
+}

@@ -102,7 +102,7 @@ void SDKDriverC::StartStiThread() {
     m_hStiReady = nullptr;
 }
 
-void SDKDriverC::ResetBatchState() {
+void SDKDriverC::ResetStartState() {
     pM->m_ScannerState.Clear();
     pM->m_ScannerSeparation = 0;
     const std::string section = GetModuleBaseName();
@@ -133,7 +133,7 @@ void SDKDriverC::StartDriver() {
     LoadVirtualScanner();
     CheckPageSizeLimits();
     SetBrightnessRange();
-    ResetBatchState();
+    ResetStartState();
     SetReSamplingArea(nullptr, 1, 0);
     SetReSamplingArea(nullptr, 0, 0);
     pM->m_lJpegCompression =

@@ -16,6 +16,7 @@
 #include "model/Capabilities.h"
 #include "model/HostAppInfo.h"
 #include "model/ScanRecords.h"
+#include "FilterProcess/FltPara.h"
 #include "sdk/Values.h"
 
 namespace vlm {
@@ -43,7 +44,7 @@ struct ScanTimerC {
 /// The wait for the panel while pages are fed by hand.
 struct PanelWaitTimerC : ScanTimerC {
     std::int32_t m_lDocumentPlace = 0;
-    std::int32_t m_lSavedDocumentPlace = 0;
+    std::int32_t m_lSavedDocumentPlace = -1;  // -1: none saved
     std::int32_t m_lEventCode = 0;
 };
 
@@ -211,9 +212,106 @@ struct ScanFlowState {
     bool m_bPageSizeRotatable = false;
     bool m_bDuplexSameSetting = false;
     bool m_bReScanSetup = false;
-    std::int32_t m_HardPaperSizeDetect[4] = {};  // left, top, right, bottom margins
     std::uint8_t m_ScanRecord152[152] = {};
     ReSamplingSwitch m_ReSamplingSwitch;
+};
+
+// ---- the scan flow's batch events, conditions, reads and size detection ----
+
+/// A flag pair of the data block: {first, second}.
+struct FlagPair {
+    bool first = false, second = false;
+    void ClearFirst() { first = false; }
+    void ClearSecond() { second = false; }
+    void SetBoth() { first = second = true; }
+    void Clear() { first = second = false; }
+};
+
+/// Three flags of the data block, in order first, second, third.
+struct FlagTriple {
+    bool first = false, second = false, third = false;
+    void ClearFirst() { first = false; }
+    void ClearSecond() { second = false; }
+    void ClearThird() { third = false; }
+    void Clear() { ClearFirst(), ClearSecond(), ClearThird(); }
+};
+
+/// The batch separation found on the page: by the panel, the tags or a patch code.
+struct BatchSeparationRecord {
+    bool bSet = false;
+    bool bPatchCode = false;
+    std::int32_t lCode = 0;
+    std::int32_t lKind = 0;
+    void Clear() { *this = BatchSeparationRecord{}; }
+};
+
+struct ScanBatchState {
+    bool m_bScanBatchFinish = false;  // batch finish runs; stop requests wait for it
+    std::uint32_t m_dwScanFlags = 0;  // the running batch's flags
+    std::uint32_t m_dwBatchStartTick = 0;
+    std::uint32_t m_dwLastPageTick = 0;  // the last page went to the application
+    std::int32_t m_lCompression = 0;
+    bool m_bSameFrontBackSetting = false;
+    std::int32_t m_lScanAheadMaxPages = 0;
+    std::int32_t m_lJobSepResult = 0;
+    std::int32_t m_lJobSeparation = 0;  // 0 none, 1 panel key, 2 TagBatchPartition
+    std::int32_t m_lBatchScanSizeCount = 0;
+    std::int32_t m_bBatchRotationPage = 0;  // TagRotationPage when the batch sizes were kept
+    bool m_bReSamplingNotErase = false;
+    bool m_bScanAheadOn = false;
+    bool m_bPaperLoaded = false;
+    bool m_bEraseAtBatchEnd = false;
+    bool m_bBlankPage = false;
+    // Marks of the page events.
+    bool m_bPageLoadedMark = false;
+    bool m_bReadDataMark = false;
+    bool m_bForwardTagsMark = false;
+    bool m_abWindowForwardTagsMark[2] = {false, false};
+    std::int32_t m_lBatchPageCount = 0;
+    /// Brightness and contrast that the prescan preview leaves for the page start.
+    struct {
+        bool bSet = false;
+        std::int32_t lBrightness = 0, lContrast = 0;
+    } m_PrescanLevels;
+    bool m_bPanelStartMark = false;  // the panel wait saw a page or its start key
+    // Blank skip.
+    bool m_abBlankSkipDone[2] = {false, false};  // front, back tested for this page
+    std::int32_t m_lBlankSkipRead = 0;
+    std::int32_t m_lFilterRunMark = 0;
+    std::int32_t m_lBlankThresholdMax = 0;  // the threshold of level 100
+    FlagPair m_PageSidesPending;            // {front, back} still to process
+    std::int32_t m_lScanLockState = 0;
+    bool m_bScanLocked = false;
+    // Batch separation.
+    BatchSeparationRecord m_BatchSeparation;
+    bool m_bSeparationRequested = false;
+    bool m_bTwainExecBatchSep = false;
+    bool m_bIsisBatchSep = false;
+    // Multi-scan.
+    const void* m_pMultiScanRecord = nullptr;
+    bool m_bBarcodeScan = false;
+    // Reads.
+    TransferPlan m_TransferPlan[2];  // front, back
+    TransferInfo m_TransferInfo;
+    bool m_bTransferInfoSet = false;
+    LastWindowValues m_LastSetWindow;
+    // Sizes the scanner measured.
+    SideScanArea m_SideScanArea[2];  // front, back
+    DetectedArea m_CurrentDetectedArea;
+    DetectedArea m_SpreadDetectedArea[2];
+    RECT m_DetectedRect[2] = {};                   // units of the measurement page
+    RatArea m_HardPaperSizeDetect;                 // left, top, right, bottom margins
+    vlm::filter::DeskewInfo m_DeskewInfo[2] = {};  // isPrecise marks a record valid
+    sdk::SDKRatC m_ScanAreaOrigin[2];              // x, y of the stored scan area
+    std::int32_t m_lSizeDetectUnits = 1200;        // units per inch of the size reports
+    sdk::SDKRatC m_MaxPageWidth, m_MaxPageLength;  // inches, answered while not started
+    /// The text direction that re-sampling recognised on the page.
+    struct {
+        bool bDone = false;        // the recognition ran
+        bool bRecognised = false;  // and found a direction
+        std::int32_t lDegrees = 0;
+        void Clear() { bDone = bRecognised = false, lDegrees = 0; }
+    } m_TextDirection;
 };
 
 /// The property tabs that the model adds to the settings sheet.
@@ -231,6 +329,7 @@ struct DriverMembersC : DriverLocks,
                         OwnedObjects,
                         ScanFlowState,
                         CommandState,
+                        ScanBatchState,
                         ModelCapabilities {
     DriverMembersC();
     ~DriverMembersC();

@@ -17,10 +17,12 @@
 #include <memory>
 #include <string>
 
+#include "FilterProcess/FilterParams.h"
 #include "FilterProcess/FilterProcess.h"
 #include "VlmClassLib/RegistryKey.h"
 #include "common/UniqueHandle.h"
 #include "model/DriverMembers.h"
+#include "model/PageImageBuffer.h"
 #include "model/ScanRecords.h"
 #include "model/SDKSTIDriverBaseC.h"
 #include "sdk/Command.h"
@@ -65,7 +67,7 @@ public:
     virtual void StoreResolutionLimits();
     virtual void LoadVirtualScanner() {}
     virtual void UnloadVirtualScanner() {}
-    virtual bool UsedVirtualScanner() { return false; }
+    virtual bool UsedVirtualScanner();
     virtual bool IsModelDriver() { return false; }
     virtual std::uint16_t GetBasicResolution() { return 1200; }
     /// How many model driver objects of the process are open.
@@ -89,7 +91,7 @@ public:
     /// What the scan flow made and the end gives back.
     virtual void ReleaseScanObjects();
     /// The per-batch part of the data block, as the start leaves it.
-    void ResetBatchState();
+    void ResetStartState();
     /// The multi-start check of the maker's information library; true without it.
     virtual bool IsMultiStartChecked();
 
@@ -321,8 +323,8 @@ public:
     void SetScanCancel() override;
     void SetScanStop() override;
     void ScanPages(std::uint32_t pages, std::uint32_t flags) override;
-    void ScanBatchStart(std::uint32_t flags) override { _ScanBatchStart(flags); }
-    void ScanBatchFinish(std::uint32_t flags) override { _ScanBatchFinish(flags); }
+    void ScanBatchStart(std::uint32_t flags) override;
+    void ScanBatchFinish(std::uint32_t flags) override;
     bool ScanPageLoaded(std::uint32_t flags) override { return _ScanPageLoaded(flags); }
     void ScanPageStart(std::uint32_t flags) override { _ScanPageStart(flags); }
     void ScanPageFinish(std::uint32_t flags) override { _ScanPageFinish(flags); }
@@ -331,7 +333,7 @@ public:
         _ScanReadData(data, flags);
     }
     void ScanReadDataFirst(sdk::SDKMsgC** data, std::uint32_t flags) override;
-    void ScanCancel(std::uint32_t flags) override { _ScanCancel(flags); }
+    void ScanCancel(std::uint32_t flags) override;
     void ScanStop(std::uint32_t flags) override { _ScanStop(flags); }
     void ScanForwardTags(std::uint32_t flags) override { _ScanForwardTags(flags); }
     void ScanReadPanel() override { _ScanReadPanel(); }
@@ -354,7 +356,10 @@ public:
     /// What clearing the scan flag also clears: the paper-fed mark and the blank-skip records.
     virtual void ClearScanMarks();
     virtual void ClearPageBuffers(bool front, bool back);
-    virtual void DataErase(std::int32_t kind, bool front, bool back);
+    /// Erases the kept pages of the chosen sides (only when the image parameters changed, with
+    /// `compare`); answers 1 or the comparison's result.
+    virtual std::int32_t DataErase(std::int32_t compare, bool front, bool back);
+    /// Positions the paper of the next page.
     virtual void LoadPaper(std::int32_t a, std::int32_t b, std::int32_t c);
     virtual void CheckPageSizeLimits();
     virtual void SetReSamplingArea(const void* area, std::int32_t side, std::int32_t flag);
@@ -388,13 +393,163 @@ public:
     virtual bool IsSizeNoticeCapable() { return false; }
     virtual std::int32_t GetSideCount() { return 2; }
     virtual std::int32_t GetDataOrientationCode();
-    virtual std::int32_t GetRotationAngle();
     virtual const char* GetShadingFileName() { return nullptr; }
     bool IsWriteImageOn() override { return pM != nullptr && pM->m_bWriteImage; }
     virtual void FreeShadingData();
     virtual void FreeGammaColorData(std::int32_t which);
     virtual void OnSettingsRestored();
     virtual void MeasureAheadonpagescanByEndDriver();
+
+    // ---- the scan flow: batch events, scan conditions, page steps, reads, sizes, geometry ----
+    // Batch start, finish and cancel, and what ending the driver asks of a running scan.
+    void ResetBatchState();
+    virtual std::int32_t EraseOnChangedParameters();
+    /// False, or -4401 thrown when a panel stop came within MaxTime after the last page.
+    virtual bool CheckNoPageAfterStop(std::int32_t code);
+    /// The window geometry of every window at batch start, once a batch.
+    virtual void MakeBatchScanSize();
+    void FreeBatchScanSize();
+    /// "SaveSettings" on: all tags into the file that "SettingFileName" names.
+    void SaveSettingsAtBatchStart();
+    /// Deletes the batch's page-type detector (trace "delete pM->m_pcAutoColor 0x%08x").
+    virtual void DeleteAutoColor();
+    /// Puts the window's geometry of batch start back into its tags.
+    virtual std::int32_t RestoreScanArea(std::int32_t window, vlm::filter::CFilterParams* list,
+                                         std::int32_t xResolution, std::int32_t yResolution);
+    virtual void MeasureAheadonpagescanByScanReadData();
+    virtual void MeasureAheadonpagescanByScanPageStart();
+    void TraceImageArea(const char* caption);
+    virtual bool IsFirstReadSide();
+    // Scan conditions and device preparation.
+    virtual void ScanConditionSetup();
+    virtual void GetFeedState(bool& wait, bool& manualFeed, bool& paperPresent);
+    virtual std::int32_t PageProcessingSet(bool duplex, bool front);
+    virtual std::int32_t CompareImageParameters();
+    /// Empties one side's page buffer and deletes its image.
+    void EraseSide(bool front);
+    bool CheckDuplexSameSetting();
+    std::int32_t GetScanLockState(bool recompute);
+    /// 0 for ScanType 0, 1 or any other, 1 for 2, 2 for 3 to 6.
+    std::int32_t GetScanTypeClass();
+    /// A flag of m_ScannerState by its AllReset mask bit.
+    bool ScannerState(std::uint32_t mask) const;
+    // The page step that batch start, page loaded and page start share.
+    virtual void PageScanCommon(std::int32_t code);
+    bool PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilterParams*& list);
+    bool IndispensablePictureProc(std::int32_t code, vlm::filter::CFilterParams*& list);
+    virtual std::int32_t ScanErrProc(std::int32_t code, std::int32_t error);
+    virtual void SetScanAhead();
+    void PrepareSimulationImage();
+    void DumpScannerState();
+    /// Process-wide count of no-page errors met without a device.
+    static std::atomic<std::int32_t> s_lSimulatedNoPage;
+    // Prescan and blank skip.
+    virtual void PreScanFunction(std::int32_t code);
+    virtual void BlankSkipFunction(std::int32_t code, vlm::filter::CFilterParams*& list);
+    virtual std::int32_t WhitePaperSkip();
+    virtual void BeforeBlankTest() {}
+    virtual void FeedAndSetupPage(std::int32_t code);
+    virtual void FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltParam* block,
+                                   bool swapResolution);
+    static std::int32_t BlankThreshold(std::int32_t level, std::int32_t maximum);
+    // Multi-scan.
+    virtual bool MultiScanMain(vlm::filter::CFilterParams*& list, bool keep);
+    bool MultiScanSide(vlm::filter::CFilterParams* list, vlm::DefaultParamBlock* record,
+                       PageImageBufferC* destination);
+    // Batch separation.
+    virtual std::int32_t HandleBatchSepAtPage(std::int32_t value);
+    virtual bool TwainExecBatchSep(bool first);
+    virtual void BatchSeparationByCaseColorMode(std::int32_t mode);
+    bool SetBatchSeparationRecord(std::int32_t patchCode);
+    // Reads of a page.
+    virtual bool ReadRound(sdk::SDKMsgDataBaseC* block, std::int32_t total, std::int32_t& error,
+                           std::int32_t count);
+    virtual void PrepareTransferPlan(TransferPlan& plan);
+    virtual TransferInfo ReadTransferByteCalc(std::int32_t bytes, std::int32_t width = 0,
+                                              std::int32_t samples = 0, std::int32_t bits = 0);
+    virtual std::int32_t AdjustRoundSize(std::int32_t bytes);
+    virtual void ReadDetectedArea();
+    virtual bool ImageRotDeskewProccess(bool send);
+    virtual std::int32_t ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_t mode,
+                                       PageImageBufferC* destination, std::int32_t resolution = 0,
+                                       bool wholeData = false, std::int32_t samples = 0,
+                                       std::int32_t bits = 0);
+    [[noreturn]] virtual void ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
+                                            std::int32_t resolution = 0, bool wholeData = false,
+                                            std::int32_t samples = 0, std::int32_t bits = 0);
+    /// The side's plan: front when m_bVlm_Front.
+    TransferPlan& CurrentPlan();
+    // Helpers of the device limits and line sizes.
+    virtual std::int32_t GetByteSync();
+    virtual std::int32_t GetByteSyncFor(std::int32_t width, std::int32_t flags, std::int32_t bits,
+                                        std::int32_t samples);
+    virtual void GetMaxPageWidth(sdk::SDKRatC* width);
+    virtual void GetMaxPageLength(sdk::SDKRatC* length);
+    bool IsDeskewOn();
+    virtual void GetRotationAngle(std::int32_t* degrees, bool flag);
+    virtual std::int32_t GetOrientationCode(std::int32_t code);
+    virtual void ApplySizeNoticeArea();
+    virtual bool IsCapabilityA() { return false; }
+    virtual bool IsCapabilityB() { return false; }
+    virtual std::int32_t IsCapabilityD() { return 0; }
+    virtual RatArea GetDocumentPlaceArea();
+    // Size detection by the scanner.
+    virtual SideScanArea& SizeDetect(vlm::filter::CFilterParams* list, std::int32_t xResolution,
+                                     std::int32_t yResolution);
+    virtual DetectedArea& ScsiSizeDetect(DetectedArea& result);
+    virtual void ScsiSizeDetectMargins();
+    /// The side's size record: front when m_bVlm_Front.
+    SideScanArea& CurrentSideArea();
+    // Scan area geometry.
+    virtual void ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelRecord* area,
+                                           std::int32_t marginMillimetres, bool side,
+                                           std::int32_t resolution, std::uint32_t secondResolution,
+                                           bool seventh);
+    virtual void ImageTerritoryPLUS(ImageTerritory* territory, PagePixelRecord* area,
+                                    std::int32_t marginMillimetres, bool side,
+                                    std::int32_t resolution, std::uint32_t secondResolution,
+                                    bool seventh);
+    virtual void GetPageTerritory(ImageTerritory* territory, PagePixelRecord* area, bool side,
+                                  std::int32_t ignored, std::int32_t resolution);
+    void ImageTerritoryPLUS_Ex(ImageTerritory* territory, PagePixelRecord* area, bool side,
+                               std::int32_t resolution, bool stepFlag,
+                               std::uint32_t secondResolution);
+    /// The model's two territory steps: the true-image half (X) and the image half (Y).
+    virtual std::int32_t ComputeTerritoryX(ImageTerritory* territory, PagePixelRecord* area,
+                                           const InquiryInfo& caps, ScanAreaPixelData scanArea,
+                                           std::int32_t zero, std::int32_t resolution,
+                                           bool stepFlag, std::uint32_t secondResolution);
+    virtual std::int32_t ComputeTerritoryY(ImageTerritory* territory, PagePixelRecord* area,
+                                           const InquiryInfo& caps, ScanAreaPixelData scanArea,
+                                           std::int32_t zero, std::int32_t resolution,
+                                           bool stepFlag, std::uint32_t secondResolution);
+    virtual std::int32_t GetBitsPerPixel(std::int32_t samplesPerPixel, std::int32_t bitsPerSample,
+                                         bool flag);
+    virtual std::int32_t GetDuplexOrientation(std::int32_t orientationCode);
+    // What the scan flow asks of the operation panel and the scan panel.
+    /// The key bits of the operation panel (0x10000 start, 0x20000 stop, 0x40000 separation);
+    /// the common driver has no panel keys.
+    virtual std::uint32_t ReadPanelKeys(std::uint32_t qualifier);
+    virtual std::uint32_t GetPanelOptionFlags();
+    virtual void ShowScanPanel(std::int32_t state, std::int32_t flag);
+    virtual void NotifyPanelIdle(std::int32_t flag);
+    virtual void NotifyPanelReady(std::int32_t separation);
+    virtual std::uint32_t PanelWaitForPaper(std::int32_t mode, std::uint32_t milliseconds);
+    virtual HWND GetPanelWindowHandle();
+    virtual void PanelPrescan();
+    // What the scan flow asks of re-sampling.
+    virtual bool ReSamplingDecision(vlm::filter::CFilterParams* list);
+    virtual void ReScanConditionSetup(const HEAVYIMAGEINFO* requirement, std::int32_t a,
+                                      std::int32_t b, std::int32_t side, std::int32_t flag);
+    virtual void ReScanDispatch(vlm::filter::CFilterParams* list, std::int32_t step,
+                                std::int32_t flag);
+    virtual void ReScanDirectionNotice(std::int32_t flag);
+    virtual void ReSamplingEnd(bool front);
+    virtual void ReSamplingPageSetup();
+    virtual bool GetReSamplingAutoSizeOnly(std::int32_t flag);
+    virtual void ReScanStart(bool front);
+    /// Clears the per-batch re-sampling state with both sides' size records.
+    void ResetReSamplingState();
 
     // ---- window selection and tags ----
     virtual std::int32_t GetFrontWindowIndex(std::uint16_t tag);

@@ -1,7 +1,11 @@
 #pragma once
 // Records that the model driver, the scan flow and image processing pass between them.
 
+#include <windows.h>
+
 #include <cstdint>
+
+#include "sdk/Values.h"
 
 namespace model {
 
@@ -120,5 +124,121 @@ struct DeviceListEntry {
     std::int32_t modelId;
     std::int32_t connection;  // 1 SCSI, 2 USB
 };
+
+// ---- the scan flow: read plans, detected sizes and image territories ----
+
+/// The reads of one side's page: how many READs of which size make it, and how far it is read.
+struct TransferPlan {
+    bool bStarted = false;             // made for the present page
+    std::int32_t lLineBytes = 0;       // bytes of one image line
+    std::int32_t lTotalBytes = 0;      // bytes of the whole page
+    std::int32_t lRoundsLeft = 0;      // READs still to come
+    std::int32_t lRounds = 0;          // READs of the whole page
+    std::int32_t lBytesDone = 0;       // bytes read so far
+    std::int32_t lRoundBytes = 0;      // bytes of a full READ
+    std::int32_t lLastRoundBytes = 0;  // bytes of the last READ
+    void Reset() { lRoundsLeft = lRounds, lBytesDone = 0; }
+    bool IsLastRound() const { return lRoundsLeft <= 1; }
+    /// Counts `bytes` read; answers IsLastRound afterwards.
+    bool AddRead(std::int32_t bytes);
+};
+
+/// What ReadTransferByteCalc answers: whole lines that fit a READ.
+struct TransferInfo {
+    std::int32_t lLines = 0;
+    std::int32_t lLineBytes = 0;
+    std::int32_t lBytes = 0;
+};
+
+/// Four rationals in inches: an area, or the four margins left, top, right, bottom.
+struct RatArea {
+    sdk::SDKRatC v[4];
+    void Clear() {
+        for (sdk::SDKRatC& r : v) r = sdk::SDKRatC(0, 1);
+    }
+};
+
+/// A rectangle the scanner measured, in inches, with the reference rectangle around it.
+struct DetectedArea {
+    sdk::SDKRatC x, y, width, length;              // the document
+    sdk::SDKRatC refX, refY, refWidth, refLength;  // what the scanner can deliver around it
+    sdk::SDKRatC xResolution, yResolution;         // dpi
+    std::uint8_t bValid = 0;
+    std::uint8_t bSecond = 0;
+    void Clear() { *this = DetectedArea{}; }
+};
+
+/// The window geometry of one window at batch start (the first six fields of a DetectedArea).
+using BatchScanSize = DetectedArea;
+
+/// The page size of one side in pixels, once the scanner reported it.
+struct SideScanArea {
+    std::int32_t x = 0, y = 0, width = 0, length = 0;
+    std::int32_t xResolution = 0, yResolution = 0;
+    std::uint8_t bSizeNotice = 0;   // a detected page size applies to this side
+    std::uint8_t bMethod2Area = 0;  // the rectangle is offset by the stored scan-area origin
+    void Clear() { *this = SideScanArea{}; }
+};
+
+/// The two rectangles of a window's scan, in pixels at one resolution.
+struct ImageTerritory {
+    std::int32_t ImageXPositionPLUS = 0;
+    std::int32_t ImageYPositionPLUS = 0;
+    std::int32_t ImageWidthPLUS = 0;
+    std::int32_t ImageLengthPLUS = 0;
+    std::int32_t TrueImageXPositionPLUS = 0;
+    std::int32_t TrueImageYPositionPLUS = 0;
+    std::int32_t TrueImageWidthPLUS = 0;
+    std::int32_t TrueImageLengthPLUS = 0;
+    std::int32_t lReserved = 0;
+};
+static_assert(sizeof(ImageTerritory) == 36);
+
+/// The page's pixel record that the territory steps write their widths into.
+struct PagePixelRecord {
+    std::int32_t v[4] = {};
+};
+
+/// The window's scan area in pixels; the three words behind the four values stay 0.
+struct ScanAreaPixelData {
+    std::int32_t lXPosition = 0, lYPosition = 0, lWidth = 0, lLength = 0;
+    std::int32_t reserved[3] = {};
+};
+
+/// Geometry of the last window SET WINDOW sent, which the reads and the size detection use (its
+/// bits per pixel, composition and compression are the command state's m_lLast... values).
+struct LastWindowValues {
+    std::int32_t lXResolution = 0, lYResolution = 0;
+    std::int32_t lLeft = 0, lTop = 0;      // units of the measurement page
+    std::int32_t lWidth = 0, lLength = 0;  // units
+    std::int32_t lWindowId = 0;            // 2 and 3 while a scan runs
+};
+
+// Quarter turns of points and rectangles within a page. Orientation codes 1 to 4 stand for 0, 90,
+// 180 and 270 degrees; any other code for 0.
+struct RationalSize {
+    sdk::SDKRatC cx, cy;
+};
+struct RationalPoint {
+    sdk::SDKRatC x, y;
+};
+struct RationalRect {
+    sdk::SDKRatC left, top, right, bottom;
+};
+int OrientationToDegrees(int code);
+/// Degrees from one orientation to another, 0 to 270.
+int RotationBetween(int fromCode, int toCode);
+void RotatePoint(const SIZE* page, POINT* point, int degrees);
+/// Turns both corners, then orders them so that left <= right and top <= bottom.
+void RotateRect(const SIZE* page, RECT* rect, int degrees);
+void RotateRectBetween(const SIZE* page, RECT* rect, int fromCode, int toCode);
+void RotateRationalPoint(const RationalSize* page, RationalPoint* point, int degrees);
+void RotateRationalRect(const RationalSize* page, RationalRect* rect, int degrees);
+void RotateRationalRectBetween(const RationalSize* page, RationalRect* rect, int fromCode,
+                               int toCode);
+/// The value on a grid of 1/12000, its terms halved until both fit 16 bits; 0 stays as it is.
+sdk::SDKRatC LimitRational16(std::int32_t numerator, std::int32_t denominator);
+void RationalTo16(sdk::SDKRatC* out, sdk::SDKRatC value);
+POINT* OffsetPoint(std::int32_t dx, std::int32_t dy, POINT* point);
 
 }  // namespace model

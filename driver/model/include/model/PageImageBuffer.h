@@ -1,0 +1,43 @@
+#pragma once
+// One side's page held by the driver: the bytes of a page read whole (for the blank test, the
+// prescan, a held back side), or its image before the filter chain has written it out.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "FilterProcess/FltPara.h"
+#include "VlmClassLib/Buffers.h"
+#include "VlmClassLib/ImageInfo.h"
+
+namespace model {
+
+class PageImageBufferC : public vlm::CLargeBuffer {
+public:
+    PageImageBufferC() = default;
+    ~PageImageBufferC();
+    PageImageBufferC(const PageImageBufferC&) = delete;
+    PageImageBufferC& operator=(const PageImageBufferC&) = delete;
+
+    /// Empties the bytes, deletes the image and forgets every mark of the page.
+    void Clear();
+    /// Deletes the image alone (trace "delete pPage 0x%08x"); the pointer becomes null.
+    void DeletePage();
+    /// A complete page is held.
+    bool HoldsPage() const { return bPageReady; }
+
+    vlm::CImageInfo* pPage = nullptr;    // the page's image, owned
+    std::uint32_t dwLineBytes = 0;       // bytes per line of the bytes held
+    bool bPageReady = false;             // a complete page is held
+    bool bAllSent = false;               // its last block has been taken
+    bool bImageInPage = false;           // the image is still in pPage, not in the bytes
+    bool bJpegPage = false;              // the page is JPEG
+    bool bImageFilterDone = false;       // the driver's filters processed it already
+    bool bAutoColorImage = false;        // the image came from the page-type detection
+    bool bPrescanned = false;            // the page was read for the prescan preview
+    bool bTested = false;                // the blank test has seen it
+    vlm::filter::CFltParam FilterParam;  // the block the filter chain runs the page with
+    std::int32_t lResolution = 0;
+};
+
+}  // namespace model

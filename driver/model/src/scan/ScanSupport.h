@@ -1,0 +1,83 @@
+#pragma once
+// What the scan flow's files share: short tag reads, the window selection that is put back, the
+// trace of a delete and the assertion that only logs.
+
+#include <cstdint>
+
+#include "model/DriverLog.h"
+#include "model/SDKDriverC.h"
+#include "tags/ModelTags.h"
+
+namespace model::scan {
+
+// Error codes of the scan flow.
+inline constexpr int kNoPage = -4401;      // PIX_ERR_NOPAGE
+inline constexpr int kScanLocked = -4404;  // PIX_ERR_SCANLOCKED
+inline constexpr int kSoftware = -4433;    // PIX_ERR_SOFTWARE
+inline constexpr int kBadState = -4438;    // PIX_ERR_BADSTATE
+inline constexpr int kBadInquiry = -4463;  // PIX_ERR_BADINQUIRY
+inline constexpr int kNoMemory = -4500;    // PIX_ERR_NOMEM
+inline constexpr int kEndZone = -4522;     // PIX_ERR_ENDZONE
+inline constexpr int kUnknown = -4523;     // PIX_ERR_UNKNOWN
+inline constexpr int kCancel = -4526;      // PIX_ERR_CANCEL
+inline constexpr int kShortRead = -4700;   // a READ that delivered fewer bytes than asked
+inline constexpr int kPrescanCancel = -4701;
+
+// The flags of m_ScannerState by their AllReset mask bits.
+namespace state {
+inline constexpr std::uint32_t bScan = 0x1;
+inline constexpr std::uint32_t bAhead = 0x2;
+inline constexpr std::uint32_t bPepaerCheck = 0x4;
+inline constexpr std::uint32_t bFrontBack = 0x8;
+inline constexpr std::uint32_t bDataReceptionInAhead = 0x10;
+inline constexpr std::uint32_t bParameterSet = 0x20;
+inline constexpr std::uint32_t bBatchSepChack = 0x40;
+inline constexpr std::uint32_t bBatchSepExec = 0x80;
+inline constexpr std::uint32_t bReSamplingScan = 0x100;
+inline constexpr std::uint32_t bReSamplingParameterSet = 0x200;
+inline constexpr std::uint32_t bStartParameterSet = 0x400;
+inline constexpr std::uint32_t bPreScanDoneYes = 0x800;
+inline constexpr std::uint32_t bMultiScanProcDoneYes = 0x1000;
+inline constexpr std::uint32_t bBlankSkipProcDoneYes = 0x2000;
+inline constexpr std::uint32_t bStartSCSIReadDataSendDoneYes = 0x4000;
+inline constexpr std::uint32_t bSizeReset = 0x8000;
+}  // namespace state
+
+inline std::int32_t Long(const sdk::SDKTagBaseC& tag) { return tag.GetLong(0); }
+inline sdk::SDKRatC Rat(const sdk::SDKTagBaseC& tag) { return tag.GetRational(0); }
+inline bool On(const sdk::SDKTagBaseC& tag) { return tag.GetLong(0) != 0; }
+
+/// Selects windows through the Window tag and puts the first value back when it goes.
+class WindowScope {
+public:
+    explicit WindowScope(SDKDriverC& driver)
+        : m_tag(driver.ModelTags().m_Window), m_saved(m_tag.GetLong(0)) {}
+    ~WindowScope() {
+        try {
+            if (m_tag.GetLong(0) != m_saved) m_tag.SetLong(0, m_saved);
+        } catch (int) {
+            // the window it started with was valid; a refusal now leaves the last one selected
+        }
+    }
+    WindowScope(const WindowScope&) = delete;
+    WindowScope& operator=(const WindowScope&) = delete;
+    void Select(std::int32_t window) { m_tag.SetLong(0, window); }
+
+private:
+    sdk::SDKTagBaseC& m_tag;
+    std::int32_t m_saved;
+};
+
+/// The trace of a freed object: "<where> : delete <what> 0x%08x".
+inline void TraceDelete(const char* where, const char* what, const void* pointer) {
+    if (!DriverLogOn()) return;
+    WriteDriverLogF("%s : delete %s 0x%08x", where, what,
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)));
+}
+
+/// A broken expectation is written to the log; the work goes on.
+inline void CheckExpectation(bool holds, const char* text) {
+    if (!holds) WriteDriverLogF("Assertion failed: %s", text);
+}
+
+}  // namespace model::scan

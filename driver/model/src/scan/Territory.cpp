@@ -1,0 +1,268 @@
+// The image territory of a window: the rectangle a scan delivers and the part of it that holds the
+// requested page, in pixels at one resolution, with margins, limits and a detected page size.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "ScanSupport.h"
+
+namespace model {
+namespace {
+
+using scan::Long;
+using scan::On;
+using scan::Rat;
+
+/// T(v): a rational truncated toward zero.
+std::int32_t T(const sdk::SDKRatC& v) { return v.ToLong(); }
+
+/// Millimetres as pixels at `dpi`: T(10 x mm / 254 x dpi).
+std::int32_t MillimetresToPixels(std::int32_t millimetres, std::int32_t dpi) {
+    return T(sdk::SDKRatC(10 * millimetres, 254) * sdk::SDKRatC(dpi));
+}
+
+RECT ImageRect(const ImageTerritory& t) {
+    return {t.ImageXPositionPLUS, t.ImageYPositionPLUS, t.ImageXPositionPLUS + t.ImageWidthPLUS,
+            t.ImageYPositionPLUS + t.ImageLengthPLUS};
+}
+
+RECT TrueRect(const ImageTerritory& t) {
+    return {t.TrueImageXPositionPLUS, t.TrueImageYPositionPLUS,
+            t.TrueImageXPositionPLUS + t.TrueImageWidthPLUS,
+            t.TrueImageYPositionPLUS + t.TrueImageLengthPLUS};
+}
+
+void Clip(RECT& rect, const RECT& limit) {
+    rect.left = std::max(rect.left, limit.left);
+    rect.top = std::max(rect.top, limit.top);
+    rect.right = std::min(rect.right, limit.right);
+    rect.bottom = std::min(rect.bottom, limit.bottom);
+}
+
+void TraceRect(const char* name, const RECT& r) {
+    WriteDriverLogF("%s: (%d,%d)-(%d,%d)  width=%d, height=%d", name, static_cast<int>(r.left),
+                    static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom),
+                    static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+}
+
+void TraceTerritory(const char* caption, std::int32_t dpi, const ImageTerritory& t) {
+    if (!DriverLogOn()) return;
+    WriteDriverLogF("%s @ %d dpi", caption, dpi);
+    WriteDriverLogF("  ImageXPositionPLUS = %d", t.ImageXPositionPLUS);
+    WriteDriverLogF("  ImageYPositionPLUS = %d", t.ImageYPositionPLUS);
+    WriteDriverLogF("  ImageWidthPLUS = %d", t.ImageWidthPLUS);
+    WriteDriverLogF("  ImageLengthPLUS = %d", t.ImageLengthPLUS);
+    WriteDriverLogF("  TrueImageXPositionPLUS = %d", t.TrueImageXPositionPLUS);
+    WriteDriverLogF("  TrueImageYPositionPLUS = %d", t.TrueImageYPositionPLUS);
+    WriteDriverLogF("  TrueImageWidthPLUS = %d", t.TrueImageWidthPLUS);
+    WriteDriverLogF("  TrueImageLengthPLUS = %d", t.TrueImageLengthPLUS);
+    scan::CheckExpectation(t.ImageWidthPLUS >= 0, "ImageTerritory->ImageWidthPLUS >= 0");
+    scan::CheckExpectation(t.ImageLengthPLUS >= 0, "ImageTerritory->ImageLengthPLUS >= 0");
+    scan::CheckExpectation(t.TrueImageWidthPLUS >= 0, "ImageTerritory->TrueImageWidthPLUS >= 0");
+    scan::CheckExpectation(t.TrueImageLengthPLUS >= 0, "ImageTerritory->TrueImageLengthPLUS >= 0");
+}
+
+/// The process's scan-area pixel record: every computation overwrites it.
+ScanAreaPixelData s_ScanAreaPixelData;
+
+}  // namespace
+
+SideScanArea& SDKDriverC::CurrentSideArea() { return pM->m_SideScanArea[pM->m_bVlm_Front ? 0 : 1]; }
+
+void SDKDriverC::ImageTerritoryPLUS(ImageTerritory* territory, PagePixelRecord* area,
+                                    std::int32_t marginMillimetres, bool side,
+                                    std::int32_t resolution, std::uint32_t secondResolution,
+                                    bool seventh) {
+    ImageTerritoryPLUS_Margin(territory, area, marginMillimetres + 1, side, resolution,
+                              secondResolution, seventh);
+}
+
+void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelRecord* area,
+                                           std::int32_t marginMillimetres, bool side,
+                                           std::int32_t resolution, std::uint32_t secondResolution,
+                                           bool seventh) {
+    const std::int32_t dpi = resolution != 0 ? resolution : T(Rat(m_pTags->m_XResolution));
+    if (DriverLogOn())
+        WriteDriverLogF("ImageTerritoryPLUS_Margin computes area at %d dpi (lResolution2 = %d)",
+                        dpi, static_cast<int>(secondResolution));
+    if (!territory || dpi <= 0) MODEL_THROW(scan::kUnknown);
+
+    if (secondResolution != 0) {
+        const std::int32_t second = static_cast<std::int32_t>(secondResolution);
+        PagePixelRecord scaled{};
+        if (area) {
+            for (int i = 0; i < 4; ++i)
+                scaled.v[i] =
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(area->v[i]) *
+                                              secondResolution / static_cast<std::uint32_t>(dpi));
+        }
+        ImageTerritoryPLUS_Margin(territory, area ? &scaled : nullptr, marginMillimetres, side,
+                                  second, 0, seventh);
+        if (area) *area = scaled;
+        std::int32_t* fields[] = {
+            &territory->ImageXPositionPLUS,     &territory->ImageYPositionPLUS,
+            &territory->ImageWidthPLUS,         &territory->ImageLengthPLUS,
+            &territory->TrueImageXPositionPLUS, &territory->TrueImageYPositionPLUS,
+            &territory->TrueImageWidthPLUS,     &territory->TrueImageLengthPLUS};
+        for (std::int32_t* field : fields)
+            *field = T(sdk::SDKRatC(*field, second) * sdk::SDKRatC(dpi));
+        return;
+    }
+
+    const SideScanArea& sideArea = CurrentSideArea();
+    const bool autoSize = On(m_pTags->m_TagAutoSize) && sideArea.bSizeNotice;
+    ImageTerritoryPLUS_Ex(territory, area, side, dpi, true, 0);
+
+    const DetectedArea& detected = pM->m_CurrentDetectedArea;
+    const sdk::SDKRatC R(dpi);
+    if (DriverLogOn() && sideArea.bSizeNotice) {
+        WriteDriverLogF("m_HardPaperSizeDetect is (%d,%d)-(%d,%d) @ %d dpi", T(detected.x * R),
+                        T(detected.y * R), T((detected.x + detected.width) * R),
+                        T((detected.y + detected.length) * R), dpi);
+        WriteDriverLogF("lpScanArea is (%d,%d)-(%d,%d) @ %d dpi", sideArea.x, sideArea.y,
+                        sideArea.x + sideArea.width, sideArea.y + sideArea.length,
+                        sideArea.xResolution);
+    }
+
+    const std::int32_t margin = MillimetresToPixels(marginMillimetres, dpi);
+    RECT rectArea = ImageRect(*territory);
+    RECT rectTrueArea = TrueRect(*territory);
+    if (DriverLogOn()) {
+        TraceRect("rectArea", rectArea);
+        TraceRect("rectTrueArea", rectTrueArea);
+        WriteDriverLogF("iMarginPlusX=%d, iMarginPlusY=%d", margin, margin);
+    }
+    std::int32_t degrees = 0;
+    GetRotationAngle(&degrees, true);
+    ::InflateRect(&rectArea, margin, margin);
+    ::InflateRect(&rectTrueArea, margin, margin);
+
+    RECT rectAreaMax{}, rectTrueAreaMax{};
+    if (autoSize) {
+        const LONG left = T(detected.x * R), top = T(detected.y * R);
+        const LONG width = T(detected.width * R), length = T(detected.length * R);
+        rectAreaMax = {left, top, left + width, top + length};
+        rectTrueAreaMax = rectAreaMax;
+        const SIZE page{width, length};
+        RotateRect(&page, &rectAreaMax, degrees);
+        if (Long(m_pTags->m_TagAutoSizeMedthod) == 2) {
+            ::OffsetRect(&rectAreaMax, -rectAreaMax.left, -rectAreaMax.top);
+        } else if (sideArea.bMethod2Area) {
+            ::OffsetRect(&rectAreaMax, -rectAreaMax.left - T(pM->m_ScanAreaOrigin[0] * R),
+                         -rectAreaMax.top - T(pM->m_ScanAreaOrigin[1] * R));
+        }
+    } else {
+        const InquiryInfo& caps = *Inquiry();
+        if (caps.basicXResolution == 0 || caps.basicYResolution == 0)
+            MODEL_THROW(scan::kBadInquiry);
+        sdk::SDKRatC maxWidth, maxLength;
+        RationalTo16(&maxWidth, sdk::SDKRatC(GetMaxWidthPixels(600), caps.basicXResolution));
+        RationalTo16(&maxLength, sdk::SDKRatC(static_cast<std::int32_t>(caps.windowLength),
+                                              caps.basicYResolution));
+        const LONG mw = T(maxWidth * R), ml = T(maxLength * R);
+        const LONG over = MillimetresToPixels(pM->m_lOverScanMarginMM, dpi);
+        const LONG tx = territory->TrueImageXPositionPLUS;
+        rectAreaMax = {-tx, -over, mw - tx, ml + 2 * over};
+        rectTrueAreaMax = {0, -over, mw, ml + over};
+    }
+    if (DriverLogOn()) {
+        TraceRect("rectArea", rectArea);
+        TraceRect("rectTrueArea", rectTrueArea);
+        TraceRect("rectAreaMax", rectAreaMax);
+        TraceRect("rectTrueAreaMax", rectTrueAreaMax);
+    }
+    Clip(rectArea, rectAreaMax);
+    Clip(rectTrueArea, rectTrueAreaMax);
+    const LONG trueWidth = rectTrueArea.right - rectTrueArea.left;
+    if (rectArea.right - rectArea.left > trueWidth) rectArea.right = rectArea.left + trueWidth;
+
+    territory->ImageXPositionPLUS = rectArea.left;
+    territory->ImageYPositionPLUS = rectArea.top;
+    territory->ImageWidthPLUS = rectArea.right - rectArea.left;
+    territory->ImageLengthPLUS = rectArea.bottom - rectArea.top;
+    territory->TrueImageXPositionPLUS = rectTrueArea.left;
+    territory->TrueImageYPositionPLUS = rectTrueArea.top;
+    territory->TrueImageWidthPLUS = rectTrueArea.right - rectTrueArea.left;
+    territory->TrueImageLengthPLUS = rectTrueArea.bottom - rectTrueArea.top;
+    if (autoSize) {
+        territory->ImageWidthPLUS = territory->TrueImageWidthPLUS;
+        territory->ImageLengthPLUS = territory->TrueImageLengthPLUS;
+    }
+    TraceTerritory("ImageTerritoryPLUS_Margin", dpi, *territory);
+}
+
+void SDKDriverC::ImageTerritoryPLUS_Ex(ImageTerritory* territory, PagePixelRecord* area, bool,
+                                       std::int32_t resolution, bool stepFlag,
+                                       std::uint32_t secondResolution) {
+    if (!territory) MODEL_THROW(scan::kUnknown);
+    const std::int32_t dpi = resolution != 0 ? resolution : T(Rat(m_pTags->m_XResolution));
+    *territory = ImageTerritory{};
+    const InquiryInfo caps = *Inquiry();
+
+    // In the scan thread the tags answer with their scan-time copies by themselves.
+    sdk::SDKTagBaseC* geometry[] = {&m_pTags->m_XPositionInch, &m_pTags->m_YPositionInch,
+                                    &m_pTags->m_ImageWidthInch, &m_pTags->m_ImageLengthInch};
+    sdk::SDKRatC values[4];
+    for (int i = 0; i < 4; ++i) values[i] = geometry[i]->GetRational(0);
+    const sdk::SDKRatC R(dpi);
+    s_ScanAreaPixelData =
+        ScanAreaPixelData{T(values[0] * R), T(values[1] * R), T(values[2] * R), T(values[3] * R)};
+    if (DriverLogOn()) {
+        scan::CheckExpectation(s_ScanAreaPixelData.lWidth > 0, "ScanAreaPixelData.lWidth > 0");
+        scan::CheckExpectation(s_ScanAreaPixelData.lLength > 0, "ScanAreaPixelData.lLength > 0");
+    }
+    for (int i = 0; i < 4; ++i) SetRationalCheckAllWindows(*geometry[i], 0, values[i], 0);
+
+    PagePixelRecord unused{};
+    PagePixelRecord* record = area ? area : &unused;
+    std::int32_t horizontal = ComputeTerritoryX(territory, record, caps, s_ScanAreaPixelData, 0,
+                                                dpi, stepFlag, secondResolution);
+    std::int32_t vertical = ComputeTerritoryY(territory, record, caps, s_ScanAreaPixelData, 0, dpi,
+                                              stepFlag, secondResolution);
+    if (!On(m_pTags->m_TagAutoSize)) {
+        const std::int32_t width =
+            std::min(territory->ImageWidthPLUS, territory->TrueImageWidthPLUS);
+        const std::int32_t length =
+            std::min(territory->ImageLengthPLUS, territory->TrueImageLengthPLUS);
+        territory->ImageWidthPLUS = territory->TrueImageWidthPLUS = width;
+        territory->ImageLengthPLUS = territory->TrueImageLengthPLUS = length;
+        vertical = territory->ImageWidthPLUS;
+        horizontal = territory->TrueImageWidthPLUS;
+    }
+    record->v[2] = horizontal;
+    record->v[0] = vertical;
+    TraceTerritory("ImageTerritoryPLUS_Ex", dpi, *territory);
+}
+
+void SDKDriverC::GetPageTerritory(ImageTerritory* territory, PagePixelRecord* area, bool side,
+                                  std::int32_t, std::int32_t resolution) {
+    ImageTerritoryPLUS_Ex(territory, area, side, resolution, true, 0);
+    if (On(m_pTags->m_VlmDeskew)) {
+        territory->ImageXPositionPLUS = territory->ImageYPositionPLUS = 0;
+        territory->TrueImageXPositionPLUS = territory->TrueImageYPositionPLUS = 0;
+    }
+    if (On(m_pTags->m_TagAutoSize) && Long(m_pTags->m_TagAutoSizeMedthod) == 1 &&
+        CurrentSideArea().bSizeNotice) {
+        territory->ImageWidthPLUS = territory->TrueImageWidthPLUS;
+        territory->ImageLengthPLUS = territory->TrueImageLengthPLUS;
+    }
+}
+
+std::int32_t SDKDriverC::GetBitsPerPixel(std::int32_t samplesPerPixel, std::int32_t bitsPerSample,
+                                         bool flag) {
+    const std::int32_t samples =
+        samplesPerPixel != 0 ? samplesPerPixel : Long(m_pTags->m_SamplesPerPixel);
+    const std::int32_t bits = bitsPerSample != 0 ? bitsPerSample : Long(m_pTags->m_BitsPerSample);
+    if (samples != 1) return 2;
+    if (bits != 1) return 1;
+    return flag ? 0 : 1;
+}
+
+std::int32_t SDKDriverC::GetDuplexOrientation(std::int32_t orientationCode) {
+    if (pM->m_bVlm_Front || Long(m_pTags->m_DuplexOrientation) != 1) return orientationCode;
+    if (orientationCode == 2) return 4;
+    if (orientationCode == 4) return 2;
+    return orientationCode;
+}
+
+}  // namespace model
