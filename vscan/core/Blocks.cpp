@@ -241,17 +241,55 @@ CVlmAdjustData::CVlmAdjustData()
     : CVlmCdbData(kAdjustFields, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                   1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) {}
 
-std::vector<std::uint8_t> MakeGetMemoryCDB(std::uint32_t address, std::uint32_t length) {
-    return {0x3B,
-            0,
-            static_cast<std::uint8_t>(address >> 24),
-            static_cast<std::uint8_t>(address >> 16),
-            static_cast<std::uint8_t>(address >> 8),
-            static_cast<std::uint8_t>(address),
-            static_cast<std::uint8_t>(length >> 16),
-            static_cast<std::uint8_t>(length >> 8),
-            static_cast<std::uint8_t>(length),
-            0};
+namespace {
+constexpr FieldEntry kInquiryCdbFields[] = {
+    {K::Byte, 4, 0}, {K::Text, 32, 0}, {K::Text, 8, 0}, {K::Text, 16, 0}};
+constexpr FieldEntry kTransferLengthAt8[] = {{K::Byte, 8, 0}};
+constexpr FieldEntry kGetScanModeCdbFields[] = {{K::Bits, 2, 0x3F}, {K::Byte, 4, 0}};
+constexpr FieldEntry kLengthAt4[] = {{K::Byte, 4, 0}};
+constexpr FieldEntry kObjectPositionCdbFields[] = {{K::Bits, 1, 0x07}, {K::Byte, 4, 0}};
+constexpr FieldEntry kScanDataFields[] = {{K::Byte, 0, 0}, {K::Byte, 1, 0}};
+constexpr FieldEntry kSideByte[] = {{K::Byte, 0, 0}};
+constexpr FieldEntry kGetMemoryCdbFields[] = {{K::Triple, 6, 0}, {K::Dword, 2, 0}};
+}  // namespace
+
+CVlmInquiryCDB::CVlmInquiryCDB() : CVlmCdbData(kInquiryCdbFields, {0x12, 0, 0, 0, 0, 0}) {}
+
+bool CVlmInquiryCDB::MakeCDBEx(int length) {
+    m_bytes = {0x12, 0x01, 0xF0, 0x00, 0x00, 0x00};
+    return SetField(AllocationLength, length);
 }
+
+CVlmInquiryData::CVlmInquiryData() = default;
+
+CVlmSetWindowCDB::CVlmSetWindowCDB()
+    : CVlmCdbData(kTransferLengthAt8, {0x24, 0, 0, 0, 0, 0, 0, 0, 0x34, 0}) {}
+
+CVlmGetScanModeCDB::CVlmGetScanModeCDB()
+    : CVlmCdbData(kGetScanModeCdbFields, {0xD5, 0, 0, 0, 0, 0}) {}
+
+CVlmDefineScanModeCDB::CVlmDefineScanModeCDB()
+    : CVlmCdbData(kLengthAt4, {0xD6, 0x10, 0, 0, 0x14, 0}) {}
+
+CVlmObjectPositionCDB::CVlmObjectPositionCDB(int function)
+    : CVlmCdbData(kObjectPositionCdbFields, {0x31, 0, 0, 0, 0, 0, 0, 0, 0, 0}) {
+    SetField(PositionFunction, function);
+}
+
+CVlmScanCDB::CVlmScanCDB() : CVlmCdbData(kLengthAt4, {0x1B, 0, 0, 0, 0, 0}) {}
+
+CVlmScanData::CVlmScanData() : CVlmCdbData(kScanDataFields) {}
+
+CVlmRescanData::CVlmRescanData() : CVlmCdbData(kSideByte) {}
+
+CVlmDiscardData::CVlmDiscardData() : CVlmCdbData(kSideByte) {}
+
+CVlmImprinterData::CVlmImprinterData() = default;
+
+CVlmSetAdjustDataCDB::CVlmSetAdjustDataCDB()
+    : CVlmCdbData(kTransferLengthAt8, {0xE1, 0, 0, 0, 0, 0, 0, 0, 0x20, 0}) {}
+
+CVlmGetMemoryCDB::CVlmGetMemoryCDB()
+    : CVlmCdbData(kGetMemoryCdbFields, {0x3B, 0, 0, 0, 0, 0, 0, 0, 0, 0}) {}
 
 }  // namespace vscan

@@ -283,12 +283,6 @@ public:
     CVlmModeSelectData();
 };
 
-/// Standard INQUIRY data and other blocks read without typed fields.
-class CVlmPlainData : public CVlmCdbData {
-public:
-    CVlmPlainData() = default;
-};
-
 /// Analog front end and lamp settings (GET/SET ADJUST DATA).
 class CVlmAdjustData : public CVlmCdbData {
 public:
@@ -356,8 +350,101 @@ public:
     void DumpAdjustData() const;
 };
 
-/// Builds the small command blocks the library sends itself.
-std::vector<std::uint8_t> MakeGetMemoryCDB(std::uint32_t address, std::uint32_t length);
+/// INQUIRY (0x12); standard INQUIRY data is held as it comes.
+class CVlmInquiryCDB : public CVlmCdbData {
+public:
+    enum Field {
+        AllocationLength,
+        ProductRevisionLevel,
+        VendorIdentification,
+        ProductIdentification
+    };
+    CVlmInquiryCDB();
+    /// The vendor capability page (EVPD 0xF0) of `length` bytes.
+    bool MakeCDBEx(int length);
+    bool IsEVPD() const { return !Empty() && (At(1) & 0x01) != 0; }
+};
+
+class CVlmInquiryData : public CVlmCdbData {
+public:
+    CVlmInquiryData();
+};
+
+/// SET WINDOW (0x24), transfer length 52.
+class CVlmSetWindowCDB : public CVlmCdbData {
+public:
+    enum Field { TransferLength };
+    CVlmSetWindowCDB();
+};
+
+/// GET SCAN MODE (0xD5) of one page.
+class CVlmGetScanModeCDB : public CVlmCdbData {
+public:
+    enum Field { PageCode, AllocationLength };
+    CVlmGetScanModeCDB();
+};
+
+/// DEFINE SCAN MODE (0xD6) of one 20-byte page.
+class CVlmDefineScanModeCDB : public CVlmCdbData {
+public:
+    enum Field { ParameterListLength };
+    CVlmDefineScanModeCDB();
+};
+
+/// OBJECT POSITION (0x31): 0 unloads the sheet, 1 loads one, 4 clears the paper path.
+class CVlmObjectPositionCDB : public CVlmCdbData {
+public:
+    enum Field { PositionFunction, Count };
+    explicit CVlmObjectPositionCDB(int function = 0);
+};
+
+/// SCAN (0x1B) and its list of window identifiers.
+class CVlmScanCDB : public CVlmCdbData {
+public:
+    enum Field { TransferLength };
+    CVlmScanCDB();
+};
+
+class CVlmScanData : public CVlmCdbData {
+public:
+    enum Field { FirstWindow, SecondWindow };
+    CVlmScanData();
+};
+
+/// The one data byte of RESCAN (0xC3) and DISCARD (0xC4): 0 the front, any other the back.
+class CVlmRescanData : public CVlmCdbData {
+public:
+    enum Field { Side };
+    CVlmRescanData();
+};
+
+class CVlmDiscardData : public CVlmCdbData {
+public:
+    enum Field { Side };
+    CVlmDiscardData();
+};
+
+/// The imprinter page, kept as the driver sends it.
+class CVlmImprinterData : public CVlmCdbData {
+public:
+    CVlmImprinterData();
+};
+
+/// SET ADJUST DATA (0xE1) of the 32-byte adjust data.
+class CVlmSetAdjustDataCDB : public CVlmCdbData {
+public:
+    enum Field { TransferLength };
+    CVlmSetAdjustDataCDB();
+};
+
+/// Device memory read (0x3B): `TransferLength` bytes from `Address` on.
+class CVlmGetMemoryCDB : public CVlmCdbData {
+public:
+    enum Field { TransferLength, Address };
+    CVlmGetMemoryCDB();
+    bool SetAddress(std::uint32_t address) { return SetField(Address, address); }
+    bool SetTransferLength(std::uint32_t length) { return SetField(TransferLength, length); }
+};
 
 constexpr int kReadImage = 0x00;
 constexpr int kReadResults = 0x80;

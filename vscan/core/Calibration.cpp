@@ -149,15 +149,17 @@ std::uint32_t CVlmVSMirva::Chained(std::initializer_list<const char*> names,
 }
 
 int CVlmVSMirva::SendWindow(const CVlmWindowData& window) {
-    const std::uint8_t cdb[10] = {
-        0x24, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(window.GetSize()), 0};
-    return ExecDeviceWrite(cdb, window.Data(), static_cast<std::uint32_t>(window.GetSize()));
+    CVlmSetWindowCDB cdb;
+    if (!cdb.SetField(CVlmSetWindowCDB::TransferLength,
+                      static_cast<std::int64_t>(window.GetSize())))
+        return -4996;
+    return ExecDeviceWrite(cdb.Data(), window.Data(), static_cast<std::uint32_t>(window.GetSize()));
 }
 
 int CVlmVSMirva::SendAdjustData(const CVlmAdjustData& adjust) {
     if (GeneralSwitch("EnableAnaproAdjustment", 1) == 0) return 0;
-    const std::uint8_t cdb[10] = {0xE1, 0, 0, 0, 0, 0, 0, 0, 0x20, 0};
-    return ExecDeviceWrite(cdb, adjust.Data(), static_cast<std::uint32_t>(adjust.GetSize()));
+    const CVlmSetAdjustDataCDB cdb;
+    return ExecDeviceWrite(cdb.Data(), adjust.Data(), static_cast<std::uint32_t>(adjust.GetSize()));
 }
 
 void CVlmVSMirva::SetManualAdjustData(CVlmAdjustData& adjust) {
@@ -256,8 +258,9 @@ int CVlmVSMirva::ScanAdjustImage(CVlmImageRaster& raw, int windowId) {
     const bool both = SideCount() == 2;
     const std::uint8_t ids[2] = {static_cast<std::uint8_t>(windowId),
                                  static_cast<std::uint8_t>(windowId)};
-    const std::uint8_t scan[6] = {0x1B, 0, 0, 0, static_cast<std::uint8_t>(both ? 2 : 1), 0};
-    if (const int r = ExecDeviceWrite(scan, ids, both ? 2 : 1); r != 0) return r;
+    CVlmScanCDB scan;
+    scan.SetField(CVlmScanCDB::TransferLength, both ? 2 : 1);
+    if (const int r = ExecDeviceWrite(scan.Data(), ids, both ? 2 : 1); r != 0) return r;
 
     const W& front = m_WindowData[SCANNER][FRONT];
     const int divisor = GetMeasurementDivisor();
@@ -289,8 +292,8 @@ int CVlmVSMirva::ScanAdjustImage(CVlmImageRaster& raw, int windowId) {
         if (lines == 0) return -1;
         image.Resize(lines * info.LineBytes());
     }
-    const std::uint8_t unload[10] = {0x31, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    if (const int r = ExecDeviceNone(unload, 10); r != 0) return r;
+    const CVlmObjectPositionCDB unload(0);
+    if (const int r = ExecDeviceNone(unload.Data(), 10); r != 0) return r;
     raw.Attach(image);
     return 0;
 }
@@ -516,8 +519,8 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
             page.SetField(P::FrontEmphasisColor, savedColours[0][1]);
             page.SetField(P::BackDropOutColor, savedColours[1][0]);
             page.SetField(P::BackEmphasisColor, savedColours[1][1]);
-            const std::uint8_t cdb[6] = {0xD6, 0x10, 0, 0, 0x14, 0};
-            ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+            const CVlmDefineScanModeCDB cdb;
+            ExecDeviceWrite(cdb.Data(), page.Data(), static_cast<std::uint32_t>(page.GetSize()));
         }
     };
     struct Restore {
@@ -548,9 +551,9 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
         }
     }
     if (changed) {
-        const std::uint8_t cdb[6] = {0xD6, 0x10, 0, 0, 0x14, 0};
-        if (const int r =
-                ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+        const CVlmDefineScanModeCDB cdb;
+        if (const int r = ExecDeviceWrite(cdb.Data(), page.Data(),
+                                          static_cast<std::uint32_t>(page.GetSize()));
             r != 0)
             return r;
     }

@@ -261,7 +261,9 @@ void CVlmDriverProcess::Abort() {
 }
 
 int CVlmDriverProcess::Discard(const std::uint8_t* data, std::uint32_t length) {
-    const int side = length > 0 && data != nullptr && data[0] != 0 ? BACK : FRONT;
+    CVlmDiscardData discard;
+    const bool taken = data != nullptr && discard.Copy(data, length);
+    const int side = taken && discard.GetField(CVlmDiscardData::Side) != 0 ? BACK : FRONT;
     Trace("CVlmDriverProcess::Discard(%s) start", side == FRONT ? "FRONT" : "BACK");
     if (m_ResamplingImageRaster[side].Empty()) {
         Trace("CVlmDriverProcess::Discard m_ResamplingImageRaster[side].GetSize()==0");

@@ -19,9 +19,10 @@ std::unique_ptr<CVlmDriverProcess> CVlmVSDessa::MakeReader(std::unique_ptr<CVlmF
 }
 
 bool CVlmVSDessa::PrepareDevice() {
-    std::uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+    CVlmInquiryCDB inquiry;
+    inquiry.SetField(CVlmInquiryCDB::AllocationLength, 36);
     m_Inquiry[SCANNER].SetSize(36);
-    if (ExecDeviceRead(inquiry, m_Inquiry[SCANNER].Data(), 36) == 0)
+    if (ExecDeviceRead(inquiry.Data(), m_Inquiry[SCANNER].Data(), 36) == 0)
         m_Inquiry[DRIVER].CopyBuffer(m_Inquiry[SCANNER]);
     if (m_Inquiry[DRIVER].Empty()) return false;
     if (!ReadInquiryEx()) return false;
@@ -40,9 +41,10 @@ bool CVlmVSDessa::PrepareDevice() {
 }
 
 bool CVlmVSDessa::ReadInquiryEx() {
-    const std::uint8_t cdb[6] = {0x12, 0x01, 0xF0, 0x00, 30, 0x00};
+    CVlmInquiryCDB cdb;
+    cdb.MakeCDBEx(30);
     m_InquiryEx[SCANNER].SetSize(30);
-    if (ExecDeviceRead(cdb, m_InquiryEx[SCANNER].Data(), 30) == 0)
+    if (ExecDeviceRead(cdb.Data(), m_InquiryEx[SCANNER].Data(), 30) == 0)
         m_InquiryEx[DRIVER].CopyWithValues(m_InquiryEx[SCANNER]);
     return !m_InquiryEx[DRIVER].Empty();
 }
@@ -53,9 +55,11 @@ bool CVlmVSDessa::ReadScanModes() {
         CVlmDefineScanModeData* pages;
     } const kPages[] = {{0x32, m_ReadControl}, {0x36, m_FilterControl}, {0x30, m_Addon}};
     for (const auto& p : kPages) {
-        const std::uint8_t cdb[6] = {0xD5, 0, static_cast<std::uint8_t>(p.code), 0, 20, 0};
+        CVlmGetScanModeCDB cdb;
+        cdb.SetField(CVlmGetScanModeCDB::PageCode, p.code);
+        cdb.SetField(CVlmGetScanModeCDB::AllocationLength, 20);
         p.pages[SCANNER].SetSize(20);
-        if (ExecDeviceRead(cdb, p.pages[SCANNER].Data(), 20) == 0)
+        if (ExecDeviceRead(cdb.Data(), p.pages[SCANNER].Data(), 20) == 0)
             p.pages[DRIVER].CopyBuffer(p.pages[SCANNER]);
         if (p.pages[DRIVER].Empty()) return false;
     }
@@ -99,9 +103,12 @@ bool CVlmVSDessa::ChangeAddon(CVlmDefineScanModeData& page) {
 }
 
 int CVlmVSDessa::OnInquiry(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
-    std::uint8_t copy[6];
-    std::memcpy(copy, cdb, 6);
-    return ExecDeviceRead(copy, data, length);
+    CVlmInquiryCDB copy;
+    if (!copy.Copy(cdb, copy.GetSize())) {
+        Trace("CVlmVSDessa::OnInquiry tmpInquiryCdb.Copy(lpCDB,tmpInquiryCdb.GetCDBLen() failed");
+        return -4996;
+    }
+    return ExecDeviceRead(copy.Data(), data, length);
 }
 
 int CVlmVSDessa::OnModeSelect(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
@@ -253,8 +260,9 @@ int CVlmVSDessa::OnFeed(const std::uint8_t* cdb, std::uint32_t cdbLength) {
 
 int CVlmVSDessa::OnRescan(const std::uint8_t*, std::uint8_t* data, std::uint32_t length) {
     if (!m_reader) return -1;
-    if (data == nullptr || length == 0) return -4996;
-    if (data[0] == 0) {
+    CVlmRescanData rescan;
+    if (data == nullptr || !rescan.Copy(data, length)) return -4996;
+    if (rescan.GetField(CVlmRescanData::Side) == 0) {
         ResamplingSide = FRONT;
     } else {
         ResamplingSide = BACK;

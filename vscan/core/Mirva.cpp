@@ -159,9 +159,11 @@ bool CVlmVSMirva::ReadInquiryEx() {
     const bool newFirmware = m_Inquiry[SCANNER].GetSize() > 32 &&
                              static_cast<std::int8_t>(m_Inquiry[SCANNER].At(32)) >= 0x32;
     const std::uint8_t length = IsSimulationMode() == 0 && newFirmware ? 48 : 40;
-    const std::uint8_t cdb[6] = {0x12, 0x01, 0xF0, 0x00, length, 0x00};
+    CVlmInquiryCDB cdb;
+    cdb.MakeCDBEx(length);
     page.SetSize(length);
-    if (ExecDeviceRead(cdb, page.Data(), length) == 0) m_InquiryEx[DRIVER].CopyWithValues(page);
+    if (ExecDeviceRead(cdb.Data(), page.Data(), length) == 0)
+        m_InquiryEx[DRIVER].CopyWithValues(page);
     return !m_InquiryEx[DRIVER].Empty();
 }
 
@@ -492,9 +494,9 @@ int CVlmVSMirva::PrepareScanSettings() {
             Trace("Avairable SetWindow has already been set.");
             continue;
         }
-        const std::uint8_t cdb[10] = {0x24, 0, 0, 0, 0, 0, 0, 0, 0x34, 0};
-        if (const int r =
-                ExecDeviceWrite(cdb, window.Data(), static_cast<std::uint32_t>(window.GetSize()));
+        const CVlmSetWindowCDB cdb;
+        if (const int r = ExecDeviceWrite(cdb.Data(), window.Data(),
+                                          static_cast<std::uint32_t>(window.GetSize()));
             r != 0)
             return r;
         m_WindowData[SCANNER][side].CopyBuffer(window);
@@ -509,9 +511,9 @@ int CVlmVSMirva::PrepareScanSettings() {
     filter.CopyBuffer(m_FilterControl[DRIVER]);
     ChangeFilterControlData(filter);
     if (!filter.Empty() && !filter.SameBytes(m_FilterControl[SCANNER])) {
-        const std::uint8_t cdb[6] = {0xD6, 0x10, 0, 0, 0x14, 0};
-        if (const int r =
-                ExecDeviceWrite(cdb, filter.Data(), static_cast<std::uint32_t>(filter.GetSize()));
+        const CVlmDefineScanModeCDB cdb;
+        if (const int r = ExecDeviceWrite(cdb.Data(), filter.Data(),
+                                          static_cast<std::uint32_t>(filter.GetSize()));
             r != 0)
             return r;
         m_FilterControl[SCANNER].CopyBuffer(filter);
@@ -525,8 +527,8 @@ int CVlmVSMirva::PrepareScanSettings() {
 
 int CVlmVSMirva::PrepareReaderProcess() {
     if (m_ScannerErrorSeen) {
-        const std::uint8_t clearPath[10] = {0x31, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-        if (const int r = ExecDeviceNone(clearPath, 10); r != 0) return r;
+        const CVlmObjectPositionCDB clearPath(4);
+        if (const int r = ExecDeviceNone(clearPath.Data(), 10); r != 0) return r;
         m_ScannerErrorSeen = false;
     }
     if (const int r = LoadLightCurveData(); r != 0) return r;
@@ -583,9 +585,15 @@ std::vector<std::uint8_t> ReadFile(const std::string& path, std::size_t limit) {
 
 int CVlmVSMirva::LoadLightCurveData() {
     m_lightCurves.reset();
-    const std::vector<std::uint8_t> cdb = MakeGetMemoryCDB(kLightCurveAddress, 4);
+    CVlmGetMemoryCDB cdb;
+    if (!cdb.SetAddress(kLightCurveAddress) || !cdb.SetTransferLength(4)) {
+        Trace(
+            "CVlmVSMirva::LoadLightCurveData !cdb.SetAddress(dwLightCurveTimeStampAddress) || "
+            "!cdb.SetTransferLength(4)");
+        return -4996;
+    }
     std::uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    if (const int r = ExecDeviceRead(cdb.data(), bytes, 4); r != 0) return r;
+    if (const int r = ExecDeviceRead(cdb.Data(), bytes, 4); r != 0) return r;
     const std::uint32_t stamp =
         bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
     if (stamp == kNoLightCurves) return 0;
@@ -621,8 +629,9 @@ int CVlmVSMirva::DownloadLightCurves(const std::string& path) {
         std::max<std::uint32_t>(1, std::min(m_driver.dwMaxTransferLength, kLightCurveBlockSize));
     for (std::uint32_t done = 0; done < kLightCurveBlockSize; done += piece) {
         const std::uint32_t n = std::min(piece, kLightCurveBlockSize - done);
-        const std::vector<std::uint8_t> read = MakeGetMemoryCDB(kLightCurveAddress + done, n);
-        if (const int r = ExecDeviceRead(read.data(), block.data() + done, n); r != 0) return r;
+        CVlmGetMemoryCDB read;
+        if (!read.SetAddress(kLightCurveAddress + done) || !read.SetTransferLength(n)) return -4996;
+        if (const int r = ExecDeviceRead(read.Data(), block.data() + done, n); r != 0) return r;
     }
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         const bool whole = std::fwrite(block.data(), 1, block.size(), file) == block.size();

@@ -71,14 +71,15 @@ public:
 
     CVlmWindowData m_WindowData[3][2];
     CVlmModeSelectData m_ModeSelect;
-    CVlmPlainData m_Inquiry[2];
+    CVlmInquiryData m_Inquiry[2];
     CVlmInquiryExData m_InquiryEx[2];
     CVlmDefineScanModeData m_ReadControl[3];
     CVlmDefineScanModeData m_FilterControl[3];
     CVlmDefineScanModeData m_Addon[3];
     CVlmReadData m_ReadServiceData;
     CVlmSendData m_SendData[6][2];
-    CVlmPlainData m_ScanData;
+    CVlmScanData m_ScanData;
+    CVlmImprinterData m_Imprinter[2];  // kept as sent; nothing of this model sends one
     int ResamplingSide = 0;
     int TopMargin = 0;
     bool m_bComplexedImage = false;

@@ -167,9 +167,9 @@ bool CVlmVS::BindDriver(const DriverInformation& record) {
     }
     m_driver = record;
     const std::uint8_t testUnitReady[6] = {};
-    const std::uint8_t objectPosition[10] = {0x31};
+    const CVlmObjectPositionCDB objectPosition(0);
     ExecDeviceNone(testUnitReady, 6);
-    ExecDeviceNone(objectPosition, 10);
+    ExecDeviceNone(objectPosition.Data(), 10);
     return PrepareDevice();
 }
 

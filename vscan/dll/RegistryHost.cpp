@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Host.h"
+#include "common/Format.h"
 #include "common/Interaction.h"
 
 namespace vscan {
@@ -152,16 +153,30 @@ public:
     }
 
 private:
+    /// The library's title: its file name without folder and extension.
+    std::string Title() {
+        char file[MAX_PATH + 1] = {};
+        const DWORD n =
+            GetModuleFileNameA(reinterpret_cast<HMODULE>(ModuleHandle()), file, MAX_PATH);
+        std::string title(file, n > MAX_PATH ? 0 : n);
+        if (const auto slash = title.find_last_of("\\/"); slash != std::string::npos)
+            title.erase(0, slash + 1);
+        if (const auto dot = title.find_last_of('.'); dot != std::string::npos) title.erase(dot);
+        return title.empty() ? std::string("VlmVSMirva") : title;
+    }
+
     HKEY Open(Key which) {
         std::lock_guard lock(m_lock);
         const int i = static_cast<int>(which);
         if (m_keys[i] != nullptr || m_tried[i]) return m_keys[i];
         m_tried[i] = true;
-        std::string path = "Software\\Velmo Electronics Inc.\\VlmVScan\\VlmVSMirva";
-        if (which == Key::General) path += "\\General";
-        if (which == Key::Filter) path += "\\Filter";
+        char path[MAX_PATH + 64] = {};
+        qx::FormatInto(path, "Software\\Velmo Electronics Inc.\\VlmVScan\\%s", Title().c_str());
+        std::string name = path;
+        if (which == Key::General) name += "\\General";
+        if (which == Key::Filter) name += "\\Filter";
         HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                             &key, nullptr) == ERROR_SUCCESS) {
             m_keys[i] = key;
         }
