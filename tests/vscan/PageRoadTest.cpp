@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "Driver.h"
@@ -135,6 +136,7 @@ TEST(PageRoad, ModesAndResolutionsGiveTheirExactByteCounts) {
         {2, 8, 200, 200, 1700u * 200},
         {2, 8, 400, 100, 3400u * 100},
     };
+    std::set<std::uint32_t> widths;
     for (const auto& c : cases) {
         Driver driver;
         driver.Setup(0);
@@ -143,13 +145,26 @@ TEST(PageRoad, ModesAndResolutionsGiveTheirExactByteCounts) {
         w.bits = c.bits;
         w.xres = c.xres;
         w.yres = c.yres;
+        // A gamma table and a re-sampling window go no further than the library.
+        const std::uint8_t gamma[10] = {0x2A, 0, 3, 0, 0, 0, 0, 1, 0, 0};
+        Bytes table(256);
+        ASSERT_EQ(driver.api.ExecWrite(gamma, table.data(), 256), 0);
+        ASSERT_EQ(driver.DefinePage(0x32, {{4, 0x80 | 0x32}, {6, 0}}), 0);  // a Renewal page
         ASSERT_EQ(driver.SetWindow(w), 0);
         EXPECT_TRUE(driver.device.Xres() == 300 || driver.device.Xres() == 600);
         EXPECT_GE(driver.device.Yres(), 200);
+        EXPECT_TRUE(driver.device.window[33] == 2 || driver.device.window[33] == 5);
+        EXPECT_EQ(driver.device.window[34], 8);
+        widths.insert(driver.device.Be32(22));
         ASSERT_EQ(driver.Scan(), 0);
         EXPECT_EQ(driver.ReadPage().size(), c.bytes)
             << c.composition << " " << c.xres << "x" << c.yres;
+        for (std::uint8_t opcode : driver.device.commands)
+            EXPECT_TRUE(opcode != 0x2A && opcode != 0xC3 && opcode != 0xC4) << int{opcode};
+        EXPECT_EQ(driver.device.readControl.size() > 4 ? driver.device.readControl[4] & 0x80 : 0,
+                  0);
     }
+    EXPECT_EQ(widths.size(), 1u) << "the device always scans its full width";
 }
 
 TEST(PageRoad, EdgeEmphasisKeepsTheLineCountAndSharpensOnlyEdges) {
