@@ -100,12 +100,10 @@ void CDriverSettingCaptureDlg::OpenSourceWindow() {
     scan.RestoreSetting(nullptr);
     scan.ScannerSetting(Window(), 0);
     driverValue.Clear();
-    // No settings window means no WM_CLOSE will ever come.
+    // No settings window means no WM_CLOSE will ever come: say so, rather than close unseen.
     lmr::CTwainDriver* driver = scan.Driver();
-    if (!driver || !driver->SettingOpened()) {
-        RestoreDefaultPath();
-        End(IDABORT);
-    }
+    if (!driver || !driver->SettingOpened())
+        throw TextError{LookupText("The scanner's settings window could not be opened.")};
 }
 
 void CDriverSettingCaptureDlg::FinishCapture() {

@@ -145,6 +145,10 @@ private:
             ReplaceAll(text, "%1", std::to_string(lower));
             ReplaceAll(text, "%2", std::to_string(upper));
             ShowBox(Window(), text, LookupText("Error"), MB_OK);
+            // The user corrects the number where it was typed.
+            HWND field = Item(kDestinationEdit);
+            ::SetFocus(field);
+            ::SendMessageW(field, EM_SETSEL, 0, -1);
             return false;
         }
         CComRef<IJob> destination;

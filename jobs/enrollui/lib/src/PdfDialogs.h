@@ -8,8 +8,9 @@
 namespace enrollui {
 
 void RunPdfDialog(CJobEditorServices& editor);
-/// The tabbed dialog with the Basic and Security pages.
-void RunPdfTabDialog(CJobEditorServices& editor);
+/// The tabbed dialog with the Basic and Security pages; answers the dialog's result (3 when its
+/// opening failed).
+INT_PTR RunPdfTabDialog(CJobEditorServices& editor);
 
 /// What every PDF dialog and page shares: the OCR language list and choice lists with item data.
 class CPdfPageBase : public CLocalDialog {

@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <exception>
+
 #include "PdfDialogs.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
@@ -125,6 +127,14 @@ public:
         return values;
     }
 
+    /// Raises what the page's initialisation could not do, once.
+    void RaiseInitFailure() {
+        if (!m_initFailure) return;
+        std::exception_ptr failure = nullptr;
+        std::swap(failure, m_initFailure);
+        std::rethrow_exception(failure);
+    }
+
 protected:
     BOOL OnInit() override {
         try {
@@ -146,7 +156,8 @@ protected:
             AddEntry(list, "High 128-bit (RC4)", 128);
             for (int id : {218, 219, 222, 223}) ::SendMessageW(Item(id), EM_LIMITTEXT, 32, 0);
         } catch (...) {
-            ShowCaughtFailure(Window(), LookupText("Error"));
+            // Not shown here: the tab dialog shows it and closes.
+            m_initFailure = std::current_exception();
         }
         return TRUE;
     }
@@ -165,6 +176,7 @@ protected:
 
 private:
     static constexpr long kForbidPrint = 1;
+    std::exception_ptr m_initFailure;
     static constexpr long kForbidEdit = 2;
 
     void SetOpenEnabled(bool on) {
@@ -196,6 +208,7 @@ protected:
         IJob& job = m_editor.Job();
         if (!m_basic.CreateChild(127, Window()) || !m_security.CreateChild(203, Window()))
             throw TextError{"no memory"};
+        m_security.RaiseInitFailure();
         for (CLocalDialog* page :
              {static_cast<CLocalDialog*>(&m_basic), static_cast<CLocalDialog*>(&m_security)}) {
             RECT rect{};
@@ -279,9 +292,9 @@ private:
 
 }  // namespace
 
-void RunPdfTabDialog(CJobEditorServices& editor) {
+INT_PTR RunPdfTabDialog(CJobEditorServices& editor) {
     CPDFTabDlg dialog(editor);
-    dialog.DoModal();
+    return dialog.DoModal();
 }
 
 }  // namespace enrollui

@@ -24,8 +24,8 @@ TEST(CopyJob, ProposesTheFirstFreeNumberAndKeepsToTheHostsRange) {
         L"The copy destination entered is incorrect. Reenter the values for 1 and 5.";
     testsupport::ExpectBox(refusal);
     testsupport::ExpectBox(L"Job already exists. Would you want to overwrite?", IDNO);
-    std::wstring proposed, title, source;
-    bool open = false;
+    std::wstring proposed, title, source, kept;
+    bool open = false, refocused = false;
     DialogHand hand(L"Copy", [&](HWND dialog) {
         proposed = WindowText(FindControl(dialog, kDestination));
         title = WindowText(FindControl(dialog, kTitle));
@@ -34,6 +34,14 @@ TEST(CopyJob, ProposesTheFirstFreeNumberAndKeepsToTheHostsRange) {
         SetText(dialog, kDestination, L"7");
         Click(dialog, IDOK);
         testsupport::WaitForBoxes(1, 5000);
+        // The refused number stays, with the focus on it.
+        refocused = WaitFor([&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info);
+            return info.hwndFocus == FindControl(dialog, kDestination);
+        });
+        kept = WindowText(FindControl(dialog, kDestination));
         SetText(dialog, kDestination, L"4");
         Click(dialog, IDOK);
         testsupport::WaitForBoxes(2, 5000);
@@ -48,6 +56,8 @@ TEST(CopyJob, ProposesTheFirstFreeNumberAndKeepsToTheHostsRange) {
     EXPECT_EQ(title, L"Source");
     EXPECT_EQ(source, L"No.03");
     EXPECT_TRUE(open);
+    EXPECT_TRUE(refocused);
+    EXPECT_EQ(kept, L"7");
     const auto boxes = testsupport::BoxesSeen();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, refusal);

@@ -104,6 +104,25 @@ TEST(JobEditor, SwapsItsPagesPerFunctionAndCancelWritesNothing) {
     EXPECT_EQ(rig.Number(2, L"function id"), SCAN_TO_PC);
 }
 
+TEST(JobEditor, TheShortFormHidesTheFunctionAndKeepsThePages) {
+    GuiRig rig;
+    rig.PutJob(3, SCAN_TO_PC_RUNAPP, L"Short");
+    ComPtr<IJobEnrollGUI3> gui3;
+    ASSERT_EQ(rig.gui.As(&gui3), S_OK);
+    bool functionShown = true;
+    bool pagesShown = false;
+    DialogHand hand(kEditor, [&](HWND editor) {
+        functionShown = FindControl(editor, 1016) || FindControl(editor, kFunctions) ||
+                        FindControl(editor, 1080);
+        pagesShown = FindControl(editor, kFileType) && FindControl(editor, 1079);
+        testsupport::SavePicture(editor, L"editor-short-open-app");
+        Click(editor, kCancel);
+    });
+    EXPECT_EQ(gui3->DoModal2(3), S_OK);
+    EXPECT_FALSE(functionShown);
+    EXPECT_TRUE(pagesShown);
+}
+
 TEST(JobEditor, OkWritesTheTitleAndTheSavePageAfterAskingAboutScannerSettings) {
     GuiRig rig;
     rig.PutJob(4, SCAN_TO_PC, L"Alpha");
@@ -256,7 +275,7 @@ TEST(JobEditor, TheFileTypeDialogsWriteIntoTheJobThatOkStores) {
     Bstr key(L"jpeg_CmpDlg");
     ASSERT_EQ(rig.jobs->put_data(key, *Variant::I4(1)), S_OK);
     ASSERT_EQ(rig.jobs->write(), S_OK);
-    rig.PutJob(9, SCAN_TO_PC, L"Types");
+    rig.PutJob(9, SCAN_TO_PC_RUNAPP, L"Types");
     const auto answer = [](const wchar_t* caption, std::function<void(HWND)> act) {
         return std::make_unique<DialogHand>(caption, [act](HWND dialog) {
             act(dialog);
@@ -269,6 +288,7 @@ TEST(JobEditor, TheFileTypeDialogsWriteIntoTheJobThatOkStores) {
         if (off) ::SendMessageW(FindControl(dialog, off), BM_SETCHECK, BST_UNCHECKED, 0);
     };
     DialogHand hand(kEditor, [&](HWND editor) {
+        testsupport::SavePicture(editor, L"editor-open-app");
         const struct {
             int entry;
             const wchar_t* caption;
@@ -298,6 +318,13 @@ TEST(JobEditor, TheFileTypeDialogsWriteIntoTheJobThatOkStores) {
             Click(editor, 1067);
             dialog.reset();
         }
+        SetText(editor, 1079, L"C:\\Tools\\viewer.exe");
+        auto access = answer(L"Access setting", [](HWND d) {
+            SetText(d, 1083, L"user");
+            SetText(d, 1084, L"pw");
+        });
+        Click(editor, 1049);
+        access.reset();
         Click(editor, kOk);
     });
     EXPECT_EQ(rig.gui->DoModal(9), S_OK);
@@ -307,6 +334,75 @@ TEST(JobEditor, TheFileTypeDialogsWriteIntoTheJobThatOkStores) {
     EXPECT_EQ(rig.Number(9, L"pdf_CompRate"), 1);
     EXPECT_EQ(rig.Number(9, L"pdf_OCRLangID"), ENGLISH);
     EXPECT_EQ(rig.Number(9, L"filetype"), PDF);
+    EXPECT_EQ(rig.Text(9, L"app path"), L"C:\\Tools\\viewer.exe");
+    EXPECT_EQ(rig.Text(9, L"password"), L"pw");
+    // The job key holds the password inverted, its final zero as it is.
+    BYTE stored[8] = {};
+    DWORD size = sizeof(stored);
+    ASSERT_EQ(
+        ::RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Velmo Electronics Inc.\\QX-410-JobKit\\Job09",
+                       L"password0", RRF_RT_REG_BINARY, nullptr, stored, &size),
+        ERROR_SUCCESS);
+    ASSERT_EQ(size, 3u);
+    EXPECT_EQ(stored[0], static_cast<BYTE>(~'p'));
+    EXPECT_EQ(stored[1], static_cast<BYTE>(~'w'));
+    EXPECT_EQ(stored[2], 0);
+
+    // Opened again, every dialog shows what was stored.
+    const auto look = [](const wchar_t* caption, std::function<void(HWND)> act) {
+        return std::make_unique<DialogHand>(caption, [act](HWND dialog) {
+            act(dialog);
+            Click(dialog, IDCANCEL);
+            WaitFor([&] { return !::IsWindow(dialog); });
+        });
+    };
+    const auto checked = [](HWND dialog, int id) {
+        return ::SendMessageW(FindControl(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+    bool highQuality = false, multiPage = false, compressed = false, highCompression = false;
+    LRESULT language = CB_ERR;
+    std::wstring quality, appPath, user;
+    DialogHand again(kEditor, [&](HWND editor) {
+        appPath = WindowText(FindControl(editor, 1079));
+        const struct {
+            int entry;
+            const wchar_t* caption;
+            std::function<void(HWND)> act;
+        } steps[] = {
+            {3, L"JPEG File Setting",
+             [&](HWND d) {
+                 highQuality = checked(d, 204);
+                 quality = WindowText(FindControl(d, 213));
+             }},
+            {2, L"TIFF setting",
+             [&](HWND d) {
+                 multiPage = checked(d, 1076);
+                 compressed = checked(d, 1077);
+             }},
+            {0, L"PDF setting",
+             [&](HWND d) {
+                 highCompression = checked(d, 1071);
+                 language = ::SendMessageW(FindControl(d, 1028), CB_GETCURSEL, 0, 0);
+             }},
+            {0, L"Access setting", [&](HWND d) { user = WindowText(FindControl(d, 1083)); }},
+        };
+        for (const auto& step : steps) {
+            SelectCombo(editor, kFileType, step.entry);
+            auto dialog = look(step.caption, step.act);
+            Click(editor, step.caption[0] == L'A' ? 1049 : 1067);
+            dialog.reset();
+        }
+        Click(editor, kCancel);
+    });
+    EXPECT_EQ(rig.gui->DoModal(9), S_OK);
+    EXPECT_EQ(appPath, L"C:\\Tools\\viewer.exe");
+    EXPECT_TRUE(highQuality);
+    EXPECT_EQ(quality, L"90");
+    EXPECT_TRUE(multiPage);
+    EXPECT_TRUE(compressed);
+    EXPECT_TRUE(highCompression);
+    EXPECT_EQ(language, 2);  // "English", third in the list
+    EXPECT_EQ(user, L"user");
 }
 
 TEST(JobEditor, RefusesJpegForSettingsThatDetectThePageType) {

@@ -9,6 +9,7 @@
 
 #include "Dialogs.h"
 #include "GuiRig.h"
+#include "PdfDialogs.h"
 #include "PrintDialog.h"
 #include "testsupport/Picture.h"
 #include "testsupport/Watcher.h"
@@ -82,9 +83,10 @@ TEST(PrinterPage, TakesTheDefaultPrinterThenTheChosenOneAndStoresThePrintDialogs
     std::wstring first, second;
     DialogHand hand(L"New/Editing", [&](HWND editor) {
         first = WindowText(FindControl(editor, 1086));
-        Click(editor, 1039);
-        WaitFor([&] { return WindowText(FindControl(editor, 1086)) == L"Second Printer"; });
-        ::Sleep(200);  // the page shows the rest of its data after the name
+        // Sent, so that the page has shown all its data again when the click returns.
+        HWND button = FindControl(editor, 1039);
+        ::SendMessageW(::GetParent(button), WM_COMMAND, MAKEWPARAM(1039, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
         second = WindowText(FindControl(editor, 1086));
         ::SendMessageW(FindControl(editor, 1119), BM_SETCHECK, BST_UNCHECKED, 0);
         ::SendMessageW(FindControl(editor, 1120), BM_SETCHECK, BST_CHECKED, 0);
@@ -126,6 +128,7 @@ TEST(PdfTabDialog, RefusesUnconfirmedOrSharedPasswordsAndStoresTheSecurityValues
     bool stayedOpen = false, closed = false;
     DialogHand editorHand(L"New/Editing", [&](HWND editor) {
         auto pdf = std::make_unique<DialogHand>(L"PDF setting", [&](HWND dialog) {
+            testsupport::SavePicture(dialog, L"pdf-basic");
             HWND tabs = FindControl(dialog, 214);
             ::SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
             NMHDR change{tabs, 214, static_cast<UINT>(TCN_SELCHANGE)};
@@ -171,4 +174,98 @@ TEST(PdfTabDialog, RefusesUnconfirmedOrSharedPasswordsAndStoresTheSecurityValues
     EXPECT_EQ(rig.Text(3, L"pdf_OwnerPassword"), L"own");
     EXPECT_EQ(rig.Number(3, L"pdf_Flag"), 1);
     EXPECT_EQ(rig.Number(3, L"pdf_CryptLevel"), 128);
+}
+
+namespace {
+
+/// Makes the Security page's level list refuse its entries: a hook on the dialogs' thread
+/// subclasses that list as it is created.
+WNDPROC g_levelListProc = nullptr;
+
+LRESULT CALLBACK RefusingList(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == CB_ADDSTRING) return CB_ERR;
+    return ::CallWindowProcW(g_levelListProc, window, message, w, l);
+}
+
+LRESULT CALLBACK OnCreate(int code, WPARAM w, LPARAM l) {
+    HWND window = reinterpret_cast<HWND>(w);
+    if (code == HCBT_ACTIVATE && ::GetDlgItem(window, 214)) {
+        // Should the tabbed dialog run after all, it is cancelled rather than left waiting.
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    }
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTW& create = *reinterpret_cast<CBT_CREATEWNDW*>(l)->lpcs;
+        if ((create.style & WS_CHILD) && reinterpret_cast<INT_PTR>(create.hMenu) == 228) {
+            g_levelListProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+                window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingList)));
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, w, l);
+}
+
+}  // namespace
+
+/// The editor as the PDF dialogs see it, over one job of the rig.
+class EditorOf final : public enrollui::CJobEditorServices {
+public:
+    EditorOf(GuiRig& rig, long job) : m_job(rig.Job(job)) { m_settings.SetJobs(rig.jobs.Get()); }
+    IJob& Job() override { return *m_job.Get(); }
+    enrollui::CGuiSettings& Settings() override { return m_settings; }
+    HWND EditorWindow() const override { return nullptr; }
+    bool IsBinaryDriverSetting() override { return false; }
+    bool IsPageTypeDetection() override { return false; }
+
+private:
+    ComPtr<IJob> m_job;
+    enrollui::CGuiSettings m_settings;
+};
+
+TEST(PdfTabDialog, ALevelListThatCannotBeFilledEndsTheDialogWithItsText) {
+    GuiRig rig;
+    rig.PutJob(3, SCAN_TO_PC, L"Secure");
+    EditorOf editor(rig, 3);
+    testsupport::ExpectBox(L"failed to make combo box");
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, &OnCreate, nullptr, ::GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    const INT_PTR result = enrollui::RunPdfTabDialog(editor);
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(result, 3);
+    const auto boxes = testsupport::BoxesSeen();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"failed to make combo box");
+    EXPECT_EQ(boxes[0].caption, L"Error");
+}
+
+TEST(PdfMultiDialog, AStoredCompressionOutsideItsChoicesSelectsNoneAndIsWrittenAsNone) {
+    GuiRig rig;  // initialised: the PDF dialog flag is 1
+    Bstr single(L"Single_PDF");
+    ASSERT_EQ(rig.jobs->put_data(single, *Variant::I4(1)), S_OK);
+    ASSERT_EQ(rig.jobs->write(), S_OK);
+    rig.PutJob(3, SCAN_TO_PC, L"Multi");
+    EditorOf editor(rig, 3);
+    editor.Settings().modelFlags.SetPdfDialog(1);
+    Bstr rate(L"pdf_CompRate"), language(L"pdf_OCRLangID");
+    ASSERT_EQ(editor.Job().put_data(rate, *Variant::I4(5)), S_OK);
+    ASSERT_EQ(editor.Job().put_data(language, *Variant::I4(12)), S_OK);
+    bool anyCompression = true;
+    LRESULT selected = 0;
+    DialogHand hand(L"PDF setting", [&](HWND dialog) {
+        anyCompression = false;
+        for (int id : {1069, 1071, 1074})
+            anyCompression |= ::SendMessageW(FindControl(dialog, id), BM_GETCHECK, 0, 0) != 0;
+        selected = ::SendMessageW(FindControl(dialog, 1028), CB_GETCURSEL, 0, 0);
+        testsupport::SavePicture(dialog, L"pdf-multi");
+        Click(dialog, IDOK);
+    });
+    enrollui::RunPdfDialog(editor);
+    EXPECT_FALSE(anyCompression);
+    EXPECT_EQ(selected, CB_ERR);
+    const auto stored = [&](Bstr& name) {
+        Variant value;
+        EXPECT_EQ(editor.Job().get_data(name, &value), S_OK);
+        ::VariantChangeType(&value.Raw(), &value.Raw(), 0, VT_I4);
+        return value.Raw().lVal;
+    };
+    EXPECT_EQ(stored(rate), -1);
+    EXPECT_EQ(stored(language), -1);
 }
