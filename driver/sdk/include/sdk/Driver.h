@@ -565,6 +565,12 @@ public:
     bool IsFullModeList();
     /// Tag 5409, BarcodeEnabled, PatchcodeEnabled, BlackBorderRemoval or Deskew is on.
     bool AnyImageProcessingEnabled();
+
+    // Barcode types: the barcode-type list tag (1692) and the image-processing manager in step.
+    /// The manager's selected types become the tag's nonzero elements but 8.
+    void SetBarcodeTypesToFilter();
+    /// The tag takes the manager's selected types in its order, then 8 when it held 8.
+    void GetBarcodeTypesFromFilter();
     /// The driver module's file name without folder and extension ("QX410").
     static std::string GetModuleBaseName();
     std::string GetSettingsSection();

@@ -93,6 +93,12 @@ constexpr std::uint32_t kSetLong = 801;
 constexpr std::uint32_t kSetAscii = 800;
 constexpr std::uint32_t kBarDataReady = 1585;
 
+/// The barcode type codes in table order, each list ending with 0; the reduced set is the same
+/// list stopped before code 31.
+constexpr std::int32_t kSupportedTypes[] = {4,  3,  15, 12, 18, 1,  14, 13, 2,  21, 22,
+                                            31, 33, 17, 6,  34, 35, 5,  36, 32, 0};
+constexpr std::int32_t kReducedTypes[] = {4, 3, 15, 12, 18, 1, 14, 13, 2, 21, 22, 0};
+
 std::string Copy(const char* text) { return text ? std::string(text) : std::string(); }
 
 }  // namespace
@@ -255,6 +261,16 @@ std::int32_t CIPManager::BarcodeCode(std::uint32_t mask) {
     for (const auto& type : kBarcodeTypes)
         if (mask & type.bit) return type.code;
     return 0;
+}
+
+bool CIPManager::IsBarcodeTypeSelected(std::int32_t code) const {
+    for (std::int32_t selected : m_selectedTypes)
+        if (selected == code) return true;
+    return false;
+}
+
+const std::int32_t* CIPManager::SupportedBarcodeTypes() const {
+    return m_bReducedTypes ? kReducedTypes : kSupportedTypes;
 }
 
 void CIPManager::ReportResults(IQxResults* results, const ResultSink& sink) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ipfilters/IpFilters.h"
 #include "isis/Qd1.h"
@@ -47,6 +48,23 @@ public:
                              std::int32_t greyContrast);
     bool m_bPassCallsOff = false;
     std::int32_t m_lBarcodeVersion = 1;
+    /// The model's image-processing settings, given by the driver start: the switch turns the
+    /// run time's pass calls off, the mode is the barcode component's generation, and the flag
+    /// limits the supported barcode types to the reduced set.
+    void SetSwitch(bool on) { m_bPassCallsOff = on; }
+    void SetMode(std::int32_t mode) { m_lBarcodeVersion = mode; }
+    void SetFlag(bool on) { m_bReducedTypes = on; }
+
+    // ---- the barcode types that the detection looks for ----
+    void ClearBarcodeTypes() { m_selectedTypes.clear(); }
+    void AddBarcodeType(std::int32_t code) { m_selectedTypes.push_back(code); }
+    bool IsBarcodeTypeSelected(std::int32_t code) const;
+    std::int32_t BarcodeTypeCount() const {
+        return static_cast<std::int32_t>(m_selectedTypes.size());
+    }
+    /// The type codes the components can find, in table order, ending with 0; the reduced set
+    /// stops before code 31.
+    const std::int32_t* SupportedBarcodeTypes() const;
 
     // ---- chains; the caller releases them. A COM failure leaves a filter out. ----
     ipfilters::IQxFilterChain* BuildFilterChain(bool withoutProfile);
@@ -91,6 +109,8 @@ private:
     std::int32_t m_lColourContrast = 100;
     std::int32_t m_lGreyThreshold = 70;
     std::int32_t m_lGreyContrast = 100;
+    bool m_bReducedTypes = false;
+    std::vector<std::int32_t> m_selectedTypes;
 };
 
 }  // namespace sdk
