@@ -65,6 +65,11 @@ void TraceTag(const PassThrough& p, const SDKMsgC* message) {
 
 enum class PassState { kStart, kTags, kData, kAfterWindow };
 
+bool IsBatchSeparator(const SDKMsgC* message) {
+    return message->GetType() == SDK_MSG_ERROR &&
+           static_cast<const SDKMsgErrorC*>(message)->m_lError == PIX_ERR_BATCHSEP;
+}
+
 /// The copy loop; answers the message in hand when it ended (the end message, or null).
 std::unique_ptr<SDKMsgC> CopyThrough(SDKDriverBaseC& driver, const PassThrough& p) {
     const auto read = [&p] {
@@ -88,6 +93,11 @@ std::unique_ptr<SDKMsgC> CopyThrough(SDKDriverBaseC& driver, const PassThrough& 
                 state = PassState::kTags;
                 break;
             case SDK_MSG_ERROR:
+                if (IsBatchSeparator(message.get())) {
+                    p.out->PutBuffer(message.release());  // the host reads on after it
+                    break;
+                }
+                return message;
             case SDK_MSG_SCAN_DONE:
                 return message;
             case SDK_MSG_WINDOW_DONE:
@@ -116,6 +126,11 @@ std::unique_ptr<SDKMsgC> CopyThrough(SDKDriverBaseC& driver, const PassThrough& 
                 state = PassState::kData;
                 break;
             case SDK_MSG_ERROR:
+                if (IsBatchSeparator(message.get())) {
+                    p.out->PutBuffer(message.release());  // it ends the window
+                    state = PassState::kAfterWindow;
+                    break;
+                }
                 return message;
             case SDK_MSG_WINDOW_START:
             case SDK_MSG_WINDOW_DONE:
@@ -141,6 +156,11 @@ std::unique_ptr<SDKMsgC> CopyThrough(SDKDriverBaseC& driver, const PassThrough& 
                 state = PassState::kAfterWindow;
                 break;
             case SDK_MSG_ERROR:
+                if (IsBatchSeparator(message.get())) {
+                    p.out->PutBuffer(message.release());  // it ends the window
+                    state = PassState::kAfterWindow;
+                    break;
+                }
                 return message;
             case SDK_MSG_WINDOW_START:
             case SDK_MSG_TAG_LONG:
@@ -168,6 +188,10 @@ std::unique_ptr<SDKMsgC> CopyThrough(SDKDriverBaseC& driver, const PassThrough& 
                 state = PassState::kStart;
                 break;
             case SDK_MSG_ERROR:
+                if (IsBatchSeparator(message.get())) {
+                    p.out->PutBuffer(message.release());
+                    break;
+                }
                 return message;
             default:
                 state = PassState::kStart;  // dropped
@@ -196,8 +220,7 @@ void RunPassThrough(SDKDriverBaseC& driver, const PassThrough& p) {
 
 bool IsEndMessage(const SDKMsgC* message) {
     if (message->GetType() == SDK_MSG_SCAN_DONE) return true;
-    return message->GetType() == SDK_MSG_ERROR &&
-           static_cast<const SDKMsgErrorC*>(message)->m_lError != PIX_ERR_BATCHSEP;
+    return message->GetType() == SDK_MSG_ERROR && !IsBatchSeparator(message);
 }
 
 }  // namespace

@@ -158,6 +158,22 @@ TEST(FilterThreads, AnUnexpectedMessageEndsTheScanWithAnErrorAndNoWait) {
     EXPECT_EQ(rig.Driver().m_Scan.m_hScanThread, nullptr);
 }
 
+TEST(FilterThreads, ABatchSeparatorPassesTheAdditionalThreadAndTheBatchGoesOn) {
+    Rig rig(3);
+    auto& d = static_cast<ScriptedDriver&>(rig.Driver());
+    d.m_bCustomFilter = true;
+    d.scripted = true;
+    d.GetTagByID(1447).SetLong(0, 2);  // the separator sheet's image is dropped
+    d.hook = [&](const char* event, int page) {
+        if (page == 1 && std::string(event) == "ForwardTags") d.HandleBatchSep();
+    };
+    Page page;
+    std::int32_t result = 0;
+    EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kBatchSeparator) << result;
+    ASSERT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kPage) << result;
+    EXPECT_EQ(page.bytes, std::vector<std::uint8_t>{2});
+}
+
 TEST(FilterPipe, NoFilterAndNoRotationNeedsNoPipe) {
     Rig rig;
     EXPECT_EQ(rig.Driver().GetFilterPipe(), "");

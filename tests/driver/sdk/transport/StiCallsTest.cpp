@@ -1,0 +1,189 @@
+// Which thread makes each call into the still-image service, and whether every pass-through
+// escape lies inside the device's lock. The test watches the service's device object by taking
+// over the entries of its interface table in the loaded STI.DLL, which every device shares.
+
+#include <gtest/gtest.h>
+
+#include <sti.h>
+
+#include <mutex>
+#include <vector>
+
+#include "Rig.h"
+#include "sim/Control.h"
+
+using transport::kDataIn;
+using transport::kNoData;
+
+namespace {
+
+struct Call {
+    DWORD thread;
+    char what;  // 'C' device made, 'L' lock, 'U' unlock, 'E' escape, 'R' device released
+    DWORD code;
+};
+
+std::mutex g_lock;
+std::vector<Call> g_calls;
+
+void Note(char what, DWORD code = 0) {
+    const std::lock_guard<std::mutex> hold(g_lock);
+    g_calls.push_back({::GetCurrentThreadId(), what, code});
+}
+
+std::vector<Call> TakeCalls() {
+    const std::lock_guard<std::mutex> hold(g_lock);
+    return std::exchange(g_calls, {});
+}
+
+using CreateFn = HRESULT(STDMETHODCALLTYPE*)(IStillImageW*, LPWSTR, DWORD, PSTIDEVICE*, LPUNKNOWN);
+using EscapeFn = HRESULT(STDMETHODCALLTYPE*)(IStiDevice*, STI_RAW_CONTROL_CODE, LPVOID, DWORD,
+                                             LPVOID, DWORD, LPDWORD);
+using LockFn = HRESULT(STDMETHODCALLTYPE*)(IStiDevice*, DWORD);
+using UnlockFn = HRESULT(STDMETHODCALLTYPE*)(IStiDevice*);
+using ReleaseFn = ULONG(STDMETHODCALLTYPE*)(IStiDevice*);
+
+CreateFn g_create;
+EscapeFn g_escape;
+LockFn g_lockDevice;
+UnlockFn g_unlockDevice;
+ReleaseFn g_release;
+bool g_devicePatched = false;
+
+// Slots of the two interfaces, as sti.h declares them.
+constexpr int kSlotRelease = 2;
+constexpr int kSlotCreateDevice = 6;
+constexpr int kSlotEscape = 8;
+constexpr int kSlotLockDevice = 10;
+constexpr int kSlotUnLockDevice = 11;
+
+template <typename F>
+void TakeOver(void* object, int slot, F replacement, F& original) {
+    void** table = *static_cast<void***>(object);
+    DWORD old = 0;
+    ::VirtualProtect(&table[slot], sizeof(void*), PAGE_READWRITE, &old);
+    original = reinterpret_cast<F>(table[slot]);
+    table[slot] = reinterpret_cast<void*>(replacement);
+    ::VirtualProtect(&table[slot], sizeof(void*), old, &old);
+}
+
+HRESULT STDMETHODCALLTYPE Escape(IStiDevice* self, STI_RAW_CONTROL_CODE code, LPVOID in,
+                                 DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned) {
+    Note('E', code);
+    return g_escape(self, code, in, inSize, out, outSize, returned);
+}
+HRESULT STDMETHODCALLTYPE LockDevice(IStiDevice* self, DWORD milliseconds) {
+    Note('L');
+    return g_lockDevice(self, milliseconds);
+}
+HRESULT STDMETHODCALLTYPE UnLockDevice(IStiDevice* self) {
+    Note('U');
+    return g_unlockDevice(self);
+}
+ULONG STDMETHODCALLTYPE Release(IStiDevice* self) {
+    Note('R');
+    return g_release(self);
+}
+
+HRESULT STDMETHODCALLTYPE CreateDevice(IStillImageW* self, LPWSTR name, DWORD mode,
+                                       PSTIDEVICE* device, LPUNKNOWN outer) {
+    const HRESULT result = g_create(self, name, mode, device, outer);
+    if (SUCCEEDED(result) && *device) {
+        Note('C');
+        if (!g_devicePatched) {
+            g_devicePatched = true;
+            TakeOver(*device, kSlotEscape, &Escape, g_escape);
+            TakeOver(*device, kSlotLockDevice, &LockDevice, g_lockDevice);
+            TakeOver(*device, kSlotUnLockDevice, &UnLockDevice, g_unlockDevice);
+            TakeOver(*device, kSlotRelease, &Release, g_release);
+        }
+    }
+    return result;
+}
+
+class StiCalls : public ::testing::TestWithParam<bool> {
+protected:
+    static void SetUpTestSuite() {
+        // Held for the whole program, so that the transports' own loads find these tables.
+        HMODULE sti = ::LoadLibraryA("STI.DLL");
+        ASSERT_NE(sti, nullptr);
+        using CreateInstanceFn = HRESULT(__stdcall*)(HINSTANCE, DWORD, IStillImageW**, LPUNKNOWN);
+        const auto createInstance = reinterpret_cast<CreateInstanceFn>(
+            reinterpret_cast<void*>(::GetProcAddress(sti, "StiCreateInstanceW")));
+        ASSERT_NE(createInstance, nullptr);
+        IStillImageW* service = nullptr;
+        ASSERT_EQ(createInstance(::GetModuleHandleA(nullptr), 2, &service, nullptr), S_OK);
+        TakeOver(service, kSlotCreateDevice, &CreateDevice, g_create);
+        service->Release();
+    }
+    static bool s_packed;
+    static bool Packed() { return s_packed; }
+    void SetUp() override {
+        s_packed = GetParam();
+        transport::SetWow64Query(&Packed);
+        rig::FreshDevice();
+        TakeCalls();
+    }
+    void TearDown() override { transport::SetWow64Query(nullptr); }
+};
+bool StiCalls::s_packed = false;
+
+INSTANTIATE_TEST_SUITE_P(Forms, StiCalls, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Packed" : "Native"; });
+
+}  // namespace
+
+TEST_P(StiCalls, EveryEscapeLiesInTheLockAndNothingIsHeldAfterTheEnd) {
+    DWORD worker = 0;
+    {
+        rig::Device device;
+        device.Open("STI - 0001");
+        worker = device.GetIoType()->WorkerThreadId();
+        const std::uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+        const std::uint8_t testUnitReady[6] = {};
+        std::uint8_t data[36] = {};
+        device.ExecuteCommand(inquiry, 6, data, sizeof data, kDataIn);
+        // A failed command, with its REQUEST SENSE inside the same lock.
+        sim::Fault jam{simcore::FaultKind::Sense, simcore::sense::kJam};
+        ASSERT_TRUE(sim::Control::FaultAtCommand(1, jam));
+        EXPECT_THROW(device.ExecuteCommand(testUnitReady, 6, nullptr, 0, kNoData), int);
+        device.ExecuteCommand(inquiry, 6, data, sizeof data, kDataIn);
+    }
+    const std::vector<Call> calls = TakeCalls();
+    ASSERT_FALSE(calls.empty());
+    bool locked = false;
+    int made = 0, released = 0, escapes = 0;
+    for (const Call& call : calls) {
+        switch (call.what) {
+        case 'L':
+            locked = true;
+            break;
+        case 'U':
+            locked = false;
+            break;
+        case 'E':
+            ++escapes;
+            if (call.code == 1) {
+                EXPECT_TRUE(locked) << "a pass-through escape outside the lock";
+            }
+            break;
+        case 'C':
+            ++made;
+            break;
+        case 'R':
+            ++released;
+            break;
+        }
+    }
+    EXPECT_EQ(escapes, 4);  // two inquiries, the failed command and its sense
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(released, made);
+    if (GetParam()) {
+        // In 64-bit Windows one thread makes every call of the connection.
+        ASSERT_NE(worker, 0u);
+        for (const Call& call : calls) EXPECT_EQ(call.thread, worker) << call.what;
+    } else {
+        for (const Call& call : calls) EXPECT_EQ(call.thread, ::GetCurrentThreadId()) << call.what;
+    }
+}
