@@ -106,10 +106,8 @@ void SetModelCapabilities(model::DriverMembersC& m) {
         {100, 0.0}, {150, 0.0}, {200, 0.0}, {240, 0.0}, {300, 0.8}, {400, 1.1}, {600, 1.8}};
     for (int i = 0; i < model::kBlankPageWeights; ++i) m.m_BlankPageTable[i] = weights[i];
     m.m_bDropOutCapable = true;
-    m.m_bPageTypeThresholdOn = true;
-    m.m_PageTypeThreshold = {1, 7, 2, 2, 1, 1};
-    m.m_bPageTypeAmountOn = true;
-    m.m_PageTypeAmount = {1, 7, 2, 2, 1, 1};
+    m.m_PageTypeThresholdRange = {true, 1, 7, 2, 2, 1, 1};
+    m.m_PageTypeAmountRange = {true, 1, 7, 2, 2, 1, 1};
     m.m_bDetectPageTypeAvailable = true;
     m.m_bHasScannerButtons = true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/Format.h"
+#include "common/ScopeGuard.h"
 #include "model/DriverLog.h"
 #include "tags/ModelTags.h"
 #include "tags/TagText.h"
@@ -282,13 +283,69 @@ sdk::SDKChoicePtrC YResolutionC::GetChoice() const {
     return ModelTags().m_XResolution.GetChoice();
 }
 
-// ---------------------------------------------------------------- ScanOrientation
+// ---------------------------------------------------------------- the orientations
+
+namespace {
+
+constexpr std::int32_t kOrientationSupport = 13000;
+const sdk::SDKLongC kFourTurns[] = {1, 2, 3, 4};
+
+}  // namespace
+
+sdk::SDKChoicePtrC ScanOrientationC::GetChoice() const {
+    if (Model().GetModelValue(kOrientationSupport, 0) != 0 && Caps().m_bScanOrientationChoices)
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(kFourTurns, 1));
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(1));
+}
+
+void ScanOrientationC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t before = GetLong(element);
+    if (value != before && !m_bSetting) {
+        m_bSetting = true;
+        auto clear = qx::ScopeExit([this] { m_bSetting = false; });
+        DriverTags& t = ModelTags();
+        if (value == 1 || value == 3) {
+            t.m_PageOrientation.SetLongAll(1);
+        } else if (value == 2 || value == 4) {
+            if (t.m_OptionUnit.GetLong(0) & kOptionUnitRotation) {
+                sdk::SDKRatC width, length;
+                t.m_PageSize.GetPageDimensions(&width, &length);
+                t.m_PageSize.ApplyDeviceLimits(width, length, t.m_TagRotationPage.GetLong(0) == 0);
+            }
+            t.m_PageOrientation.SetLongAll(2);
+        }
+    }
+    SDKTagScanOrientationC::SetLong(element, value);
+}
 
 std::string ScanOrientationC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     static constexpr LongItem kTurns[] = {
         {1, "0 degrees"}, {2, "90 degrees"}, {3, "180 degrees"}, {4, "270 degrees"}};
     if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
     return ListItemText(*this, kTurns, GetChoice()->GetLong(item));
+}
+
+sdk::SDKChoicePtrC DataOrientationC::GetChoice() const {
+    if (Model().GetModelValue(kOrientationSupport, 0) != 0 && Caps().m_bDataOrientationChoices)
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(kFourTurns, 1));
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(1));
+}
+
+std::int32_t DataOrientationC::GetLong(std::int32_t element) const {
+    const std::int32_t value = SDKTagDataOrientationC::GetLong(element);
+    const model::DriverMembersC& m = Members();
+    const bool scanRead = Driver().UseScanCopy() || m.m_bInPageLoaded;
+    if (!scanRead || m.m_bVlm_Front) return value;
+    // The back of a sheet turned against its front.
+    if (ModelTags().m_DuplexOrientation.GetLong(0) != 1) return value;
+    if (value == 2) return 4;
+    if (value == 4) return 2;
+    return value;
+}
+
+std::int32_t PageOrientationC::GetLong(std::int32_t element) const {
+    if (ModelTags().m_DataOrientation.GetLong(0) == 4) return 2;
+    return SDKTagPageOrientationC::GetLong(element);
 }
 
 // ---------------------------------------------------------------- the scan area

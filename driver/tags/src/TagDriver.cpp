@@ -26,6 +26,26 @@ void ModelTagDriverI::SetNotSeparateFeed(std::int32_t) {
     qx::NotYetBuilt("ModelTagDriverI::SetNotSeparateFeed");
 }
 
+void ModelTagDriverI::SendManualFeedMode(std::int32_t) {
+    qx::NotYetBuilt("ModelTagDriverI::SendManualFeedMode");
+}
+
+void ModelTagDriverI::ObjectPosition(std::int32_t) {
+    qx::NotYetBuilt("ModelTagDriverI::ObjectPosition");
+}
+
+sdk::SDKRatC ModelTagDriverI::GetMaxPageWidth() { return TagBase().m_Caps.m_Geometry.m_MaxWidth; }
+
+sdk::SDKRatC ModelTagDriverI::GetMaxPageLength() { return TagBase().m_Caps.m_Geometry.m_MaxLength; }
+
+bool ModelTagDriverI::IsPanelPrescan() { return false; }
+
+bool ModelTagDriverI::IsMoreDialogOpen() {
+    constexpr std::int32_t kMoreDialogMode = 2, kMoreDialog = 7, kSecondBasicPage = 34;
+    return Members().m_lDialogMode == kMoreDialogMode || IsDialogKindOpen(kMoreDialog) ||
+           IsDialogKindOpen(kSecondBasicPage);
+}
+
 template <typename F>
 void ModelTagDriverI::ForAllWindows(sdk::SDKTagBaseC& tag, F set) {
     sdk::SDKTagBaseC* window = TagBase().WindowTag();

@@ -50,6 +50,7 @@ TEST(Mode, NamesTheModelsModesAndSetsItsComponents) {
 TEST(Mode, FurtherWindowsOfASideThatDetectsThePageTypeAreBitonal) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
+    rig.ScanInColour();
     t.m_DetectPageType.SetLong(0, 1);
     ASSERT_NE(t.m_DetectPageType.GetLong(0), 0);
     for (std::int32_t w : {2, -2}) {

@@ -8,6 +8,7 @@ TEST(OfferedTags, FollowTheModelsCapabilityBytes) {
     Rig rig;
     ASSERT_EQ(rig.started, 0);
     tags::DriverTags& t = rig.Tags();
+    rig.ScanInColour();  // page-type detection needs a colour first window
     struct Case {
         sdk::SDKTagBaseC& tag;
         bool offered, saved;
@@ -70,6 +71,7 @@ TEST(WindowCounts, AreFixedAtOneWindowInThisModel) {
     EXPECT_EQ(t.m_WindowCountFront.GetChoice()->GetLong(0xFFFE), 2);
     t.m_WindowCountFront.SetRequestedCount(2);
     EXPECT_EQ(t.m_WindowCountFront.GetEffectiveCount(), 1);
+    rig.ScanInColour();
     t.m_DetectPageType.SetLong(0, 1);
     EXPECT_EQ(t.m_WindowCountFront.GetLong(0), 2);
 

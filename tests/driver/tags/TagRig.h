@@ -52,6 +52,15 @@ public:
     std::vector<std::int32_t> m_openDialogKinds;
     void SetNotSeparateFeed(std::int32_t value) override { m_notSeparateSent.push_back(value); }
     std::vector<std::int32_t> m_notSeparateSent;
+    void SendManualFeedMode(std::int32_t mode) override { m_feedModesSent.push_back(mode); }
+    std::vector<std::int32_t> m_feedModesSent;
+    /// Loading a sheet fails with this code, or works while it is 0.
+    void ObjectPosition(std::int32_t function) override {
+        m_positions.push_back(function);
+        if (m_lObjectPositionError != 0) throw m_lObjectPositionError;
+    }
+    std::vector<std::int32_t> m_positions;
+    std::int32_t m_lObjectPositionError = 0;
     /// A scan's frozen copy, as the scan start makes it.
     void SetScanCopyActive(bool on) { m_bScanActive = on; }
 
@@ -93,6 +102,8 @@ struct Rig {
             static_cast<sdk::InstanceBlock*>(host.Block())->driver);
     }
     tags::DriverTags& Tags() const { return Driver().m_tags; }
+    /// Sets every window to 24-bit colour.
+    void ScanInColour() const { Tags().m_Mode.SetLong(0, 776); }
     host::IsisHost host;
     std::int32_t opened;
     std::int32_t started;

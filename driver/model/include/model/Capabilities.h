@@ -40,16 +40,6 @@ struct CounterRange {
     std::int32_t lDisabled = 0;
 };
 
-/// A page-type choice: minimum, maximum, step, disabled value, and two display values.
-struct PageTypeChoice {
-    std::int32_t lMin = 1;
-    std::int32_t lMax = 7;
-    std::int32_t lStep = 2;
-    std::int32_t lDisabled = 2;
-    std::int32_t lDisplayMin = 1;
-    std::int32_t lDisplayStep = 1;
-};
-
 /// One row of the blank-page table: a resolution and its weight.
 struct BlankPageWeight {
     std::int32_t lResolution = 0;
@@ -203,10 +193,10 @@ struct ModelCapabilities {
     bool m_bImageQuality = false;
     bool m_bTransparentAndGroundColorRemove = false;
     bool m_bDetectPageTypeAvailable = false;
-    bool m_bPageTypeThresholdOn = false;
-    PageTypeChoice m_PageTypeThreshold;
-    bool m_bPageTypeAmountOn = false;
-    PageTypeChoice m_PageTypeAmount;
+    /// The page-type detection's threshold and amount; the common driver's values until the
+    /// model writes its own.
+    TagRangeInfo m_PageTypeThresholdRange{false, 1, 3, 1, 1, 1, 1};
+    TagRangeInfo m_PageTypeAmountRange{false, 1, 3, 1, 1, 1, 1};
 
     // ---- drop-out and colour ----
     bool m_bDropOutFront = false;

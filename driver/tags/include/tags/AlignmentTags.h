@@ -2,12 +2,48 @@
 // Feeder alignment and orientation tags.
 
 #include "sdk/StandardTags.h"
-#include "tags/ModelTag.h"
+#include "tags/PlainTags.h"
 
 namespace tags {
 
-using FeederAlignmentC = ModelTagC<sdk::SDKTagLongC, TagId::FeederAlignment>;
-using DuplexOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::DuplexOrientation>;
-using VlmScanOrientationC = ModelTagC<sdk::SDKTagLongC, TagId::VlmScanOrientation>;
+/// DataOrientation and VlmScanOrientation count their quarter turns in opposite directions:
+/// 1 and 3 stay, 2 and 4 change places, anything else is 1.
+std::int32_t ConvertOrientationCode(std::int32_t code);
+/// DataOrientation's value as a VlmScanOrientation code, and every value of DataOrientation set
+/// from one.
+std::int32_t GetDataOrientationCode(ModelTagDriverI& driver);
+void SetDataOrientationCode(ModelTagDriverI& driver, std::int32_t code);
+
+/// FeederAlignment: where the feeder aligns the sheets (2 centred), one value.
+class FeederAlignmentC : public ModelTagC<sdk::SDKTagLongC, TagId::FeederAlignment> {
+public:
+    using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+};
+
+/// DuplexOrientation: the back of a duplex page turned against the front, where offered.
+class DuplexOrientationC : public ModelTagC<sdk::SDKTagLongC, TagId::DuplexOrientation> {
+public:
+    using ModelTagC::ModelTagC;
+    bool IsEnabled() const override;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    void SetLong(std::int32_t element, std::int32_t value) override {
+        SetWithNotice(element, value);
+    }
+    void RestoreValue() override { RestoreWithNotice(); }
+    std::int32_t GetDisabledValue() const override { return Caps().m_lDuplexOrientationDisabled; }
+};
+
+/// VlmScanOrientation: the user's turn of the image, a view of DataOrientation.
+class VlmScanOrientationC : public ModelTagC<sdk::SDKTagLongC, TagId::VlmScanOrientation> {
+public:
+    using ModelTagC::ModelTagC;
+    bool IsEnabled() const override;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    std::int32_t GetDisabledValue() const override { return Caps().m_lVlmScanOrientationDefault; }
+};
 
 }  // namespace tags

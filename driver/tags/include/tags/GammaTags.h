@@ -1,6 +1,8 @@
 #pragma once
 // Gamma tags.
 
+#include <windows.h>
+
 #include "sdk/StandardTags.h"
 #include "tags/PlainTags.h"
 
@@ -87,7 +89,89 @@ public:
     void RestoreValue() override;
 };
 
-using GammaColorC = ModelTagC<sdk::SDKTagLongC, TagId::GammaColor>;
+/// The tags of one channel: its curve, length, mode and factor; all null for a code that names
+/// no channel.
+struct GammaChannel {
+    sdk::SDKTagBaseC* curve = nullptr;
+    sdk::SDKTagBaseC* length = nullptr;
+    sdk::SDKTagBaseC* mode = nullptr;
+    sdk::SDKTagBaseC* factor = nullptr;
+};
+GammaChannel ChannelOf(ModelTagDriverI& driver, std::int32_t code);
+/// The channel that GammaColor selects.
+GammaChannel SelectedChannel(ModelTagDriverI& driver);
+
+/// GammaColor: the channel (1 gray, 2 red, 3 green, 4 blue, 128 more for the back) that the
+/// views, the dialog and the curve control address.
+class GammaColorC : public ModelTagC<sdk::SDKTagLongC, TagId::GammaColor> {
+public:
+    using ModelTagC::ModelTagC;
+    bool IsEnabled() const override { return Tag(TagId::Gamma).GetLong(0) != 0; }
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    void RestoreValue() override;
+    std::int32_t GetDisabledValue() const override { return m_lLastValue; }
+
+private:
+    bool GrayCapable() const;
+    bool ColorCapable() const;
+    bool TwoSided() const;
+
+    std::int32_t m_lLastValue = 0;
+};
+
+/// GammaMode: the selected channel's mode.
+class GammaModeC : public ListTagC<TagId::GammaMode, kGammaModes, 1, -1> {
+public:
+    using ListTagC::ListTagC;
+    bool IsEnabled() const override { return Tag(TagId::Gamma).GetLong(0) != 0; }
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// GammaFactor: the selected channel's factor, available for a generated curve.
+class GammaFactorC : public ModelTagC<sdk::SDKTagRatC, TagId::GammaFactor> {
+public:
+    using ModelTagC::ModelTagC;
+    bool IsEnabled() const override;
+    sdk::SDKChoicePtrC GetChoice() const override {
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceAnyRatC(this, UserGetRational(0), 1));
+    }
+    sdk::SDKRatC GetRational(std::int32_t element) const override;
+    void SetRational(std::int32_t element, sdk::SDKRatC value) override;
+    std::string GetValueString(std::int32_t element, std::uint32_t mask) override;
+    void SetValueStringAt(std::int32_t element, const char* text, std::uint32_t mask) override;
+    sdk::SDKRatC GetDisabledValue() const override { return 1; }
+
+    /// The factor whose curve passes through output level `y` at input level `x`, in tenths;
+    /// answers the factor now set.
+    sdk::SDKRatC SetFactorFromPoint(std::int32_t x, std::int32_t y);
+    static sdk::SDKRatC GetFactorMaximum() { return 5; }
+    static sdk::SDKRatC GetFactorMinimum() { return sdk::SDKRatC(2, 10); }
+};
+
+/// GammaFactorLong: GammaFactor in tenths.
+class GammaFactorLongC : public RangeTagC<TagId::GammaFactorLong, 2, 50, 1, 10, 10> {
+public:
+    using RangeTagC::RangeTagC;
+    bool IsEnabled() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+};
+
+/// GammaOpenDialogEnabled: available while the selected curve is a drawn one under custom gamma.
+class GammaOpenDialogEnabledC : public ListTagC<TagId::GammaOpenDialogEnabled, kOffOn, 0, 0> {
+public:
+    using ListTagC::ListTagC;
+    bool IsEnabled() const override;
+};
+
+/// Loads a gamma table file into the selected curve; a failed read leaves the curve as it was
+/// and answers the error. -4501 while no curve is selected.
+std::int32_t OpenGammaCurve(ModelTagDriverI& driver, HWND owner);
+
 using GammaGrayFrontC =
     GammaCurveC<TagId::GammaGrayFront, TagId::GammaModeGrayFront, TagId::GammaFactorGrayFront>;
 using GammaGrayBackC =
@@ -108,7 +192,6 @@ using GammaBlueBackC =
 using GammaRedLengthC = ListTagC<TagId::GammaRedLength, kCurveLengths, 256>;
 using GammaGreenLengthC = ListTagC<TagId::GammaGreenLength, kCurveLengths, 256>;
 using GammaBlueLengthC = ListTagC<TagId::GammaBlueLength, kCurveLengths, 256>;
-using GammaModeC = ListTagC<TagId::GammaMode, kGammaModes, 1, -1>;
 using GammaModeGrayFrontC = GammaChannelModeC<TagId::GammaModeGrayFront>;
 using GammaModeGrayBackC = GammaChannelModeC<TagId::GammaModeGrayBack>;
 using GammaModeRedFrontC = GammaChannelModeC<TagId::GammaModeRedFront>;
@@ -117,8 +200,6 @@ using GammaModeBlueFrontC = GammaChannelModeC<TagId::GammaModeBlueFront>;
 using GammaModeRedBackC = GammaChannelModeC<TagId::GammaModeRedBack>;
 using GammaModeGreenBackC = GammaChannelModeC<TagId::GammaModeGreenBack>;
 using GammaModeBlueBackC = GammaChannelModeC<TagId::GammaModeBlueBack>;
-using GammaFactorC = ModelTagC<sdk::SDKTagRatC, TagId::GammaFactor>;
-using GammaFactorLongC = RangeTagC<TagId::GammaFactorLong, 2, 50, 1, 10, 10>;
 using GammaFactorGrayFrontC = GammaChannelFactorC<TagId::GammaFactorGrayFront>;
 using GammaFactorGrayBackC = GammaChannelFactorC<TagId::GammaFactorGrayBack>;
 using GammaFactorRedFrontC = GammaChannelFactorC<TagId::GammaFactorRedFront>;
@@ -127,7 +208,5 @@ using GammaFactorBlueFrontC = GammaChannelFactorC<TagId::GammaFactorBlueFront>;
 using GammaFactorRedBackC = GammaChannelFactorC<TagId::GammaFactorRedBack>;
 using GammaFactorGreenBackC = GammaChannelFactorC<TagId::GammaFactorGreenBack>;
 using GammaFactorBlueBackC = GammaChannelFactorC<TagId::GammaFactorBlueBack>;
-
-using GammaOpenDialogEnabledC = ListTagC<TagId::GammaOpenDialogEnabled, kOffOn, 0, 0>;
 
 }  // namespace tags

@@ -81,22 +81,38 @@ public:
     sdk::SDKChoicePtrC GetChoice() const override;
 };
 
-/// ScanOrientation: the turn of the scan in degrees.
+/// ScanOrientation: the turn of the scan in degrees; a turn moves PageOrientation and the page
+/// limits.
 class ScanOrientationC : public ModelTagC<sdk::SDKTagScanOrientationC, TagId::ScanOrientation> {
 public:
     using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
     void RestoreValue() override { RestoreWithNotice(); }
+
+private:
+    bool m_bSetting = false;  // the turn's own sets of PageOrientation come back here
 };
 
+/// DataOrientation: the turn of the delivered data; the back of a duplex sheet may be turned
+/// against the front while a scan reads it.
 class DataOrientationC : public ModelTagC<sdk::SDKTagDataOrientationC, TagId::DataOrientation> {
 public:
     using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    std::int32_t GetLong(std::int32_t element) const override;
     std::int32_t GetDisabledValue() const override { return 1; }
     void RestoreValue() override { RestoreWithNotice(); }
 };
 
-using PageOrientationC = ModelTagC<sdk::SDKTagPageOrientationC, TagId::PageOrientation>;
+/// PageOrientation: landscape whenever the data is turned by 270 degrees.
+class PageOrientationC : public ModelTagC<sdk::SDKTagPageOrientationC, TagId::PageOrientation> {
+public:
+    using ModelTagC::ModelTagC;
+    std::int32_t GetLong(std::int32_t element) const override;
+};
+
 using FeedOrientationC = ModelTagC<sdk::SDKTagFeedOrientationC, TagId::FeedOrientation>;
 using TotalOrientationC = ModelTagC<sdk::SDKTagTotalOrientationC, TagId::TotalOrientation>;
 using SnapCoordsC = ModelTagC<sdk::SDKTagSnapCoordsC, TagId::SnapCoords>;

@@ -60,6 +60,17 @@ public:
     /// Feeding without separation: the panel record's field and the manual-feed bit of the
     /// scanner follow `value`.
     virtual void SetNotSeparateFeed(std::int32_t value);
+    /// Sends the manual-feed mode of `mode` (a ManualFeedEx value) to the scanner again.
+    virtual void SendManualFeedMode(std::int32_t mode);
+    /// Moves paper: 1 loads a sheet. Throws the device's error.
+    virtual void ObjectPosition(std::int32_t function);
+    /// The largest page of the model, in inches.
+    virtual sdk::SDKRatC GetMaxPageWidth();
+    virtual sdk::SDKRatC GetMaxPageLength();
+    /// The operation panel's prescan runs.
+    virtual bool IsPanelPrescan();
+    /// The dialog of more settings, or the second basic settings page, is open.
+    bool IsMoreDialogOpen();
 
 protected:
     /// Runs `set` once at Window 0 and once at each window, as above.

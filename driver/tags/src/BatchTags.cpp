@@ -1,0 +1,172 @@
+#include "tags/BatchTags.h"
+
+#include "tags/ModelTags.h"
+#include "tags/TagText.h"
+
+namespace tags {
+namespace {
+
+constexpr std::uint32_t kPanelOffersPartition = 0x4;
+constexpr std::int32_t kJobSepEject = 2;
+constexpr std::int32_t kPatchcodeOnly = 0x10000;
+
+constexpr LongItem kPartitions[] = {{0, "None"}, {1, "Auto"}, {2, "Panel"}};
+constexpr LongItem kPartitionsEx[] = {
+    {0, "None"},
+    {1, "Auto"},
+    {2, "Panel"},
+    {0x10000, "Patchcode"},
+    {0x10001, "Auto and Patchcode"},
+    {0x10002, "Panel and Patchcode"},
+};
+
+sdk::SDKChoicePtrC LongList(std::vector<sdk::SDKLongC> items) {
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(std::move(items), 0));
+}
+
+/// ScanType as the separation sees it: automatic or flatbed with a feeding method is the feeder.
+std::int32_t EffectiveScanType(DriverTags& t) {
+    const std::int32_t type = t.m_ScanType.GetLong(0);
+    if ((type == 0 || type == 2) && t.m_ManualFeedEx.GetLong(0) != 0) return 3;
+    return type;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- DetectJobSep
+
+sdk::SDKChoicePtrC DetectJobSepC::GetChoice() const {
+    if (EffectiveScanType(ModelTags()) == 2)
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(0));
+    return LongList({0, kJobSepEject});
+}
+
+void DetectJobSepC::SetLong(std::int32_t element, std::int32_t value) {
+    const std::int32_t old = GetLong(element);
+    SDKTagLongC::SetLong(element, value);
+    const std::int32_t now = GetLong(element);
+    if (now == old) return;
+    SettingChanged(Model());
+    DriverTags& t = ModelTags();
+    if (now != 0 && t.m_TagBatchPartitionEx.GetLong(0) == 0)
+        t.m_TagBatchPartitionEx.SetLongAll(kPatchcodeOnly);
+}
+
+// ---------------------------------------------------------------- the scan wait
+
+bool TagScanWaitC::IsEnabled() const {
+    return Caps().m_bScanWaitAvailable && ModelTags().m_ManualFeedEx.GetLong(0) == 3;
+}
+
+sdk::SDKChoicePtrC TagScanWaitC::GetChoice() const {
+    const model::ModelCapabilities& c = Caps();
+    return sdk::SDKChoicePtrC(
+        new sdk::SDKChoiceRangeC(c.m_lScanWaitMin, c.m_lScanWaitMax, 1, c.m_lScanWaitDefault));
+}
+
+std::string TagScanWaitC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return RangeTagC::GetChoiceString(item, mask);
+    return LocalFormat(*this, "%d sec", GetChoice()->GetLong(item).operator std::int32_t());
+}
+
+bool TagScanWaitDlgC::IsEnabled() const {
+    DriverTags& t = ModelTags();
+    return t.m_TagScanWait.IsEnabled() && t.m_DocumentPlace.GetLong(0) != 1;
+}
+
+sdk::SDKChoicePtrC TagScanWaitDlgC::GetChoice() const {
+    return ModelTags().m_TagScanWait.GetChoice();
+}
+
+std::string TagScanWaitDlgC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    return ModelTags().m_TagScanWait.GetChoiceString(item, mask);
+}
+
+std::int32_t TagScanWaitDlgC::GetLong(std::int32_t element) const {
+    return ModelTags().m_TagScanWait.GetLong(element);
+}
+
+void TagScanWaitDlgC::SetLong(std::int32_t element, std::int32_t value) {
+    ModelTags().m_TagScanWait.SetLong(element, value);
+}
+
+// ---------------------------------------------------------------- the batch partition
+
+bool TagBatchPartitionC::PanelPartition() const {
+    return Caps().m_bPanelPartitionAvailable &&
+           (ModelTags().m_PanelMode.IsEnabled() || (Caps().m_dwPanelFlags & kPanelOffersPartition));
+}
+
+bool TagBatchPartitionC::AutoPartition() const {
+    DriverTags& t = ModelTags();
+    return Caps().m_bAutoPartitionAvailable && t.m_NotSeparateButton.GetLong(0) != 1 &&
+           t.m_DocumentPlace.GetLong(0) != 1;
+}
+
+bool TagBatchPartitionC::IsEnabled() const {
+    if (!PanelPartition() && !AutoPartition()) return false;
+    return ModelTags().m_ManualFeedEx.GetLong(0) != 0;
+}
+
+sdk::SDKChoicePtrC TagBatchPartitionC::GetChoice() const {
+    std::vector<sdk::SDKLongC> items{0};
+    if (AutoPartition()) items.emplace_back(1);
+    if (PanelPartition()) items.emplace_back(2);
+    return LongList(std::move(items));
+}
+
+std::string TagBatchPartitionC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
+    return ListItemText(*this, kPartitions, GetChoice()->GetLong(item));
+}
+
+void TagBatchPartitionC::SetLong(std::int32_t element, std::int32_t value) {
+    SDKTagLongC::SetLong(element, value);
+    const std::int32_t now = GetLong(element);
+    sdk::SDKTagBaseC& jobSep = ModelTags().m_DetectJobSep;
+    if (now == 0) {
+        jobSep.SetLong(element, 0);
+    } else if ((now == 1 || now == 2) && jobSep.GetLong(element) == 0) {
+        jobSep.SetLong(element, kJobSepEject);
+    }
+    SettingChanged(Model());
+}
+
+bool AutoNewFileC::IsEnabled() const { return ModelTags().m_TagBatchPartition.IsEnabled(); }
+
+sdk::SDKChoicePtrC AutoNewFileC::GetChoice() const {
+    return ModelTags().m_TagBatchPartition.GetChoice();
+}
+
+std::int32_t AutoNewFileC::GetLong(std::int32_t element) const {
+    return ModelTags().m_TagBatchPartition.GetLong(element);
+}
+
+void AutoNewFileC::SetLong(std::int32_t element, std::int32_t value) {
+    ModelTags().m_TagBatchPartition.SetLong(element, value);
+}
+
+std::int32_t AutoNewFileC::GetDisabledValue() const {
+    return ModelTags().m_TagBatchPartition.GetDisabledLong();
+}
+
+bool TagBatchPartitionExC::IsEnabled() const { return ModelTags().m_TagBatchPartition.IsEnabled(); }
+
+sdk::SDKChoicePtrC TagBatchPartitionExC::GetChoice() const {
+    return ModelTags().m_TagBatchPartition.GetChoice();
+}
+
+std::string TagBatchPartitionExC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
+    return ListItemText(*this, kPartitionsEx, GetChoice()->GetLong(item));
+}
+
+std::int32_t TagBatchPartitionExC::GetLong(std::int32_t element) const {
+    return ModelTags().m_TagBatchPartition.GetLong(element) & 0xFFFF;
+}
+
+void TagBatchPartitionExC::SetLong(std::int32_t element, std::int32_t value) {
+    ModelTags().m_TagBatchPartition.SetLong(element, value & 0xFFFF);
+}
+
+}  // namespace tags

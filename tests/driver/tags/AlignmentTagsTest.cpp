@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "TagRig.h"
+#include "tags/AlignmentTags.h"
+
+using namespace tagtest;
+
+TEST(Orientation, TheTwoCodesCountQuarterTurnsInOppositeDirections) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{1, 1}, {2, 4}, {3, 3},
+                                                           {4, 2}, {0, 1}, {7, 1}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(tags::ConvertOrientationCode(in), out) << in;
+}
+
+TEST(Orientation, VlmScanOrientationIsAViewOfDataOrientation) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    EXPECT_EQ(t.m_FeederAlignment.GetLong(0), 0);
+    d.m_modelValues[11100] = d.GetModelValue(11100, 0) | 0x10;  // sheets centred
+    EXPECT_EQ(t.m_FeederAlignment.GetLong(0), 2);
+    d.m_Caps.m_bDataRotation = true;        // the driver turns the data
+    rig.Driver().m_modelValues[13000] = 1;  // the model turns its images
+    rig.ScanInColour();
+    EXPECT_EQ(t.m_DuplexOrientation.GetLong(0), 1);
+    EXPECT_EQ(t.m_DuplexOrientation.GetChoice()->GetCount(), 1);
+    ASSERT_EQ(t.m_RecognizeDirection.GetLong(0), 0);
+    t.m_VlmScanOrientation.SetLong(0, 2);
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 4);
+    EXPECT_EQ(t.m_VlmScanOrientation.GetLong(0), 2);
+    EXPECT_EQ(t.m_VlmScanOrientation.GetChoiceString(1, 0), "90 degrees");
+    t.m_DataOrientation.SetLong(0, 2);
+    EXPECT_EQ(t.m_VlmScanOrientation.GetLong(0), 4);
+    // With the direction recognised, the turn is the model's own.
+    t.m_RecognizeDirection.SetLong(0, 1);
+    if (t.m_RecognizeDirection.GetLong(0) == 1) {
+        EXPECT_EQ(t.m_VlmScanOrientation.GetLong(0), 1);
+        t.m_VlmScanOrientation.SetLong(0, 3);
+        EXPECT_EQ(t.m_DataOrientation.GetLong(0), 2);
+    }
+}

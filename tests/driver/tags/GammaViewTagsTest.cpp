@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "TagRig.h"
+#include "tags/TagText.h"
+
+using namespace tagtest;
+
+TEST(GammaViews, AddressTheChannelThatGammaColorSelects) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    sdk::SDKChoicePtrC codes = t.m_GammaColor.GetChoice();
+    ASSERT_GE(codes->GetCount(), 1);
+    t.m_Gamma.SetLong(0, 0);
+    EXPECT_EQ(t.m_GammaMode.GetLong(0), -1);
+    EXPECT_EQ(t.m_GammaFactor.GetRational(0), sdk::SDKRatC(1));
+    EXPECT_EQ(t.m_GammaFactorLong.GetLong(0), 10);
+    EXPECT_EQ(t.m_GammaOpenDialogEnabled.GetLong(0), 0);
+
+    t.m_Gamma.SetLong(0, 1);
+    t.m_GammaColor.SetLong(0, 1);
+    ASSERT_EQ(t.m_GammaColor.GetLong(0), 1);
+    t.m_GammaMode.SetLong(0, 1);
+    t.m_GammaFactor.SetRational(0, sdk::SDKRatC(22, 10));
+    EXPECT_EQ(t.m_GammaFactorGrayFront.GetRational(0), sdk::SDKRatC(11, 5));
+    EXPECT_EQ(t.m_GammaFactorLong.GetLong(0), 22);
+    const std::pair<std::int32_t, std::int32_t> points[] = {{0, 0},     {1, 20},    {64, 136},
+                                                            {128, 186}, {192, 224}, {255, 255}};
+    for (const auto& [in, out] : points) EXPECT_EQ(t.m_GammaGrayFront.GetLong(in), out) << in;
+    EXPECT_FALSE(t.m_GammaOpenDialogEnabled.IsEnabled());
+
+    t.m_GammaFactorLong.SetLong(0, 1);
+    EXPECT_EQ(t.m_GammaFactorGrayFront.GetRational(0), sdk::SDKRatC(1, 5));
+    EXPECT_EQ(t.m_GammaFactorLong.GetLong(0), 2);
+    EXPECT_EQ(t.m_GammaFactor.SetFactorFromPoint(128, 186), sdk::SDKRatC(11, 5));
+    EXPECT_EQ(t.m_GammaFactor.SetFactorFromPoint(0, 186), sdk::SDKRatC(11, 5));
+
+    t.m_GammaMode.SetLong(0, 0);
+    EXPECT_EQ(t.m_GammaModeGrayFront.GetLong(0), 0);
+    EXPECT_TRUE(t.m_GammaOpenDialogEnabled.IsEnabled());
+    EXPECT_FALSE(t.m_GammaFactor.IsEnabled());
+    EXPECT_EQ(t.m_GammaFactorLong.GetLong(0), 10);
+}
+
+TEST(GammaViews, TheFactorTextIsReadInTheUsersDecimalsAndHeldToItsBounds) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Gamma.SetLong(0, 1);
+    t.m_GammaColor.SetLong(0, 1);
+    t.m_GammaMode.SetLong(0, 1);
+    struct Case {
+        const char* text;
+        sdk::SDKRatC factor;
+    };
+    const Case cases[] = {
+        {"1.26", {13, 10}}, {"abc", {13, 10}}, {"99999999999", {5}}, {"0.01", {1, 5}}};
+    for (const Case& c : cases) {
+        t.m_GammaFactor.SetValueStringAt(0, tags::DotToLocaleDecimal(c.text).c_str(), 0);
+        EXPECT_EQ(t.m_GammaFactor.GetRational(0), c.factor) << c.text;
+    }
+    EXPECT_EQ(t.m_GammaFactor.GetValueString(0, 0), tags::DotToLocaleDecimal("0.2"));
+    EXPECT_EQ(t.m_GammaFactorLong.GetChoiceString(0, 0), tags::DotToLocaleDecimal("0.2"));
+}
+
+TEST(GammaViews, ChannelTextsNameSideAndColour) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    sdk::SDKChoicePtrC codes = t.m_GammaColor.GetChoice();
+    std::vector<std::int32_t> values;
+    for (std::int32_t i = 0; i < codes->GetCount(); ++i) values.push_back(codes->GetLong(i));
+    if (values == std::vector<std::int32_t>{1, 2, 3, 4, 129, 130, 131, 132}) {
+        EXPECT_EQ(t.m_GammaColor.GetChoiceString(0, 0), "Front - Gray");
+        EXPECT_EQ(t.m_GammaColor.GetChoiceString(7, 0), "Back - Blue");
+    } else {
+        EXPECT_FALSE(values.empty());
+    }
+}
