@@ -13,6 +13,7 @@
 #include "Driver.h"
 #include "Dumps.h"
 #include "Imaging.h"
+#include "IpWrappers.h"
 #include "Raster.h"
 
 namespace {
@@ -90,6 +91,42 @@ TEST(Dumps, BmpFilesAreBottomUpWithZeroPaddingAndTheirPalette) {
     EXPECT_FALSE(vscan::WriteBmp(wide, "wide.bmp"));
     EXPECT_EQ(ReadFile(folder + "wide.bmp").size(), 0u);
     EXPECT_FALSE(vscan::WriteBmp(vscan::CVlmImageRaster(), "empty.bmp"));
+}
+
+int QX_CDECL RefuseToBinalize(IMGINFO*, const IMGINFO*, BinalizeParam*) { return 1; }
+
+TEST(Wrappers, NeedTheLibrarysErrorQueryAndLeaveAFailedPieceAsItWas) {
+    vscan::DefaultHost().Reset();
+    rig::RegisterImaging();
+    const vscan::ImagingEntries entries = vscan::ImagingEntries::Bind();
+    vscan::ImagingEntries without = entries;
+    without.IpGetLastError = nullptr;
+    EXPECT_TRUE(vscan::CVlmBinalize(entries).Init());
+    EXPECT_TRUE(vscan::CVlmEdge(entries).Init());
+    EXPECT_TRUE(vscan::CVlmFullColorDrop(entries, 0xFF0000, 1, 40).Init());
+    EXPECT_FALSE(vscan::CVlmBinalize(without).Init());
+    EXPECT_FALSE(vscan::CVlmEdge(without).Init());
+    EXPECT_FALSE(vscan::CVlmFullColorDrop(without, 0xFF0000, 1, 40).Init());
+
+    // Black and white halves: 1 stands for black.
+    vscan::CVlmImageRaster grey = Image(16, 2, 8, 1, vscan::Order::Pixel);
+    for (std::size_t i = 0; i < grey.GetSize(); ++i) grey.Data()[i] = i % 16 < 8 ? 0 : 255;
+    vscan::CVlmBinalize binalize(entries);
+    binalize.Set(false, 128);
+    ASSERT_TRUE(binalize.Binalize(grey));
+    EXPECT_EQ(grey.GetBps(), 1);
+    ASSERT_EQ(grey.GetSize(), 4u);
+    EXPECT_EQ(grey.Data()[0], 0xFF);
+    EXPECT_EQ(grey.Data()[1], 0x00);
+
+    vscan::ImagingEntries refusing = entries;
+    refusing.BinalizeRectEx = &RefuseToBinalize;
+    vscan::CVlmImageRaster kept = Image(16, 2, 8, 1, vscan::Order::Pixel);
+    vscan::CVlmBinalize failing(refusing);
+    failing.Set(false, 128);
+    EXPECT_FALSE(failing.Binalize(kept));
+    EXPECT_EQ(kept.GetBps(), 8);
+    EXPECT_EQ(kept.GetSize(), 32u);
 }
 
 TEST(Dumps, DebugCountersWriteOnePictureAPageAndCountOn) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace vscan {
 namespace {
@@ -90,7 +91,11 @@ bool CVlmCdbData::Copy(const void* source, std::size_t n) {
 }
 
 bool CVlmCdbData::SetSize(std::size_t n) {
-    m_bytes.assign(n, 0);
+    try {
+        m_bytes.assign(n, 0);
+    } catch (const std::bad_alloc&) {
+        return false;  // no memory for the bytes
+    }
     return true;
 }
 

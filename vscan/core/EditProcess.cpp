@@ -1,3 +1,5 @@
+#include <new>
+
 #include "Dumps.h"
 #include "Host.h"
 #include "Pipeline.h"
@@ -167,27 +169,9 @@ void CVlmEditImageProcess::OnPointer(MsgPtr m) {
             m_MarginResult = std::make_unique<R>();
             m_MarginResult->CopyBuffer(*data->m_object);
         } else if (id == VLM_PAPER_SIZE_RESULT && m_FilterObject) {
-            if (!m_PaperSizeResult) m_PaperSizeResult = std::make_unique<R>();
-            m_PaperSizeResult->CopyBuffer(*data->m_object);
+            OnDetectPaperSize(*data->m_object);
         } else if (id == VLM_AUTO_SIZE_RESULT && m_FilterObject) {
-            Trace("CVlmEditImageProcess::OnAutoSizeResult start");
-            R* record = data->m_object.get();
-            FeedSizeToFilter();
-            int x = 0, y = 0, width = 0, length = 0;
-            if (!m_FilterObject->GetAutoSizeResult(x, y, width, length, m_Side)) {
-                Trace(
-                    "CVlmEditImageProcess::OnAutoSizeResult() "
-                    "m_FilterObject->GetAutoSizeResult(ulx, uly, width, "
-                    "length, m_Side) is failed.");
-                SendInnerError();
-            } else if (width > 0 && length > 0) {
-                record->SetField(R::Ulx, x);
-                record->SetField(R::Uly, y);
-                record->SetField(R::Width, width);
-                record->SetField(R::Length, length);
-            } else {
-                Trace("CVlmEditImageProcess::OnAutoSizeResult invalid result");
-            }
+            OnAutoSizeResult(*data->m_object);
             PassOn(m);
             Trace("CVlmEditImageProcess::OnAutoSizeResult end");
             return;
@@ -217,6 +201,45 @@ void CVlmEditImageProcess::OnPointer(MsgPtr m) {
     Trace("CVlmEditImageProcess::OnPointer(CVlmMsg *pMsg) end");
 }
 
+void CVlmEditImageProcess::OnDetectPaperSize(const CVlmReadData& record) {
+    if (!m_PaperSizeResult) {
+        m_PaperSizeResult.reset(new (std::nothrow) CVlmReadData);
+        if (!m_PaperSizeResult) {
+            Trace(
+                "CVlmEditImageProcess::OnDetectPaperSize() (m_PaperSizeResult == NULL) && "
+                "(m_PaperSizeResult = new CVlmReadData) == NULL is failed.");
+            SendInnerError();
+            return;
+        }
+    }
+    m_PaperSizeResult->CopyBuffer(record);
+}
+
+void CVlmEditImageProcess::OnAutoSizeResult(CVlmReadData& record) {
+    using R = CVlmReadData;
+    Trace("CVlmEditImageProcess::OnAutoSizeResult start");
+    FeedSizeToFilter();
+    int x = 0, y = 0, width = 0, length = 0;
+    if (!m_FilterObject->GetAutoSizeResult(x, y, width, length, m_Side)) {
+        Trace(
+            "CVlmEditImageProcess::OnAutoSizeResult() m_FilterObject->GetAutoSizeResult(ulx, uly, "
+            "width, length, m_Side) is failed.");
+        SendInnerError();
+        return;
+    }
+    if (width <= 0 || length <= 0) {
+        Trace("CVlmEditImageProcess::OnAutoSizeResult invalid result");
+        return;
+    }
+    Trace("Auto Size[%s]ulx=%d,uly=%d,width=%d,length=%d", m_Side == FRONT ? "FRONT" : "BACK", x, y,
+          width, length);
+    if (!record.SetField(R::Ulx, x) || !record.SetField(R::Uly, y) ||
+        !record.SetField(R::Width, width) || !record.SetField(R::Length, length)) {
+        Trace("CVlmEditImageProcess::OnAutoSizeResult() (*msg)->SetDataContent is failed.");
+        SendInnerError();
+    }
+}
+
 void CVlmEditImageProcess::OnDetectSlantResult(CVlmReadData& record) {
     FeedSizeToFilter();
     VlmPoint leftTop, rightTop, leftBottom, rightBottom, slant;
@@ -234,6 +257,11 @@ void CVlmEditImageProcess::OnDetectSlantResult(CVlmReadData& record) {
         "rightTop.x=0x%x, "
         "rightTop.y=0x%x",
         m_Side == FRONT ? "FRONT" : "BACK", leftTop.x, leftTop.y, rightTop.x, rightTop.y);
+    Trace(
+        "Slant Detect result[%s](GetFourPointResult(Lower side)):leftBottom.x=0x%x, "
+        "leftBottom.y=0x%x; rightBottom.x=0x%x, rightBottom.y=0x%x",
+        m_Side == FRONT ? "FRONT" : "BACK", leftBottom.x, leftBottom.y, rightBottom.x,
+        rightBottom.y);
     using R = CVlmReadData;
     const int values[10] = {leftTop.x,    leftTop.y,     rightTop.x,    rightTop.y, leftBottom.x,
                             leftBottom.y, rightBottom.x, rightBottom.y, slant.x,    slant.y};
@@ -248,7 +276,11 @@ void CVlmEditImageProcess::OnDetectSlantResult(CVlmReadData& record) {
 
 void CVlmEditImageProcess::SendInnerError() {
     Trace("Inner error");
-    auto error = std::make_unique<CVlmErrorMsg>();
+    std::unique_ptr<CVlmErrorMsg> error(new (std::nothrow) CVlmErrorMsg);
+    if (!error) {
+        Trace("memory error (SendInnerError)");
+        return;
+    }
     if (!error->m_sense.SetUnKnownError()) {
         Trace("SetUnKnownError error (SendInnerError)");
         return;

@@ -313,7 +313,12 @@ int CVlmVSDessa::CheckScanSettings() {
     if (!m_ReadServiceData.Empty()) return 0;
     CVlmReadCDB read;
     read.MakeReadCDB(kReadServiceData, 0);
-    m_ReadServiceData.SetSize(read.GetTransferLength());
+    if (!m_ReadServiceData.SetSize(read.GetTransferLength())) {
+        Trace(
+            "CVlmVSDessa::CheckScanSettings m_ReadServiceData.SetSize(readCDB.GetTransferLength()) "
+            "failed");
+        return -4996;
+    }
     const int result =
         ExecDeviceRead(read.Data(), m_ReadServiceData.Data(), read.GetTransferLength());
     if (result != 0) m_ReadServiceData.SetSize(0);

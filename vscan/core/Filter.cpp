@@ -100,11 +100,8 @@ bool CVlmFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
 
 void CVlmFilter::ReleaseWorkers(int side) {
     ReleaseColorOrGray(side);
-    if (m_imaging.ReleaseEdgeFuncHandle) m_imaging.ReleaseEdgeFuncHandle(&m_edge[side]);
-    if (m_imaging.ReleaseBinalizeHandle) m_imaging.ReleaseBinalizeHandle(&m_binalize[side]);
-    m_edge[side] = EdgeParam{};
-    m_binalize[side] = BinalizeParam{};
-    m_binalizeReady[side] = false;
+    m_Edge[side].reset();
+    m_Binalize[side].reset();
     m_edgeInfo[side] = ImageInfo{};
     m_ReduceMoire[side].reset();
     m_EraseBackPage[side].reset();
@@ -538,52 +535,18 @@ bool CVlmFilter::Edge(CVlmImageRaster& image, int status, int, int to, int side)
     const int toCopy = to == RESAMPLING ? RESAMPLING : DRIVER;
     const int intensity = m_ScanSetting.m_FilterControl[toCopy].Get(P::EdgeEmphasisIntensity);
     if (intensity == 0) return true;
-    if (!m_imaging.HasEdge()) {
+    auto& edge = m_Edge[side & 1];
+    if (!edge) edge = std::make_unique<CVlmEdge>(m_imaging);
+    if (!edge->Init()) {
         Trace("CVlmFilter::Edge: the image-processing library has no edge filter");
         return false;
     }
-    EdgeParam& param = m_edge[side & 1];
-    if (status == FIRST_IMAGE || status == COMPLETE_IMAGE) {
-        m_imaging.ReleaseEdgeFuncHandle(&param);
-        param = EdgeParam{sizeof(EdgeParam), intensity, 0, 0};
-    }
+    if (status == FIRST_IMAGE || status == COMPLETE_IMAGE) edge->Begin(intensity);
     // Only the last call runs on an empty piece: it delivers the line the filter holds back.
     if (image.Empty() && status != LAST_IMAGE) return true;
     if (!image.Empty()) m_edgeInfo[side & 1] = image.Info();
-    ImageInfo info = m_edgeInfo[side & 1];
-    if (info.width == 0) return true;  // nothing of this side ever had data
-    if (info.bps != 8 || (info.spp == 3 && info.order != Order::Pixel)) return false;
-    param.colourMode = info.spp == 3 ? 5 : 0;
-    info.height = (image.Empty() ? 0 : image.GetHeight()) + 1;
-    CVlmImageRaster out;
-    if (!out.CreateImageEx(info)) return false;
-    IMGINFO src = DescribeImage(image);
-    if (image.Empty()) {
-        src = DescribeImage(out);
-        src.lHeight = 0;
-    }
-    IMGINFO dst = DescribeImage(out);
-    int result;
-    switch (status) {
-    case FIRST_IMAGE:
-        result = m_imaging.EdgeFuncStartEx(&dst, &src, &param);
-        break;
-    case MIDLE_IMAGE:
-        result = m_imaging.EdgeFuncContEx(&dst, &src, &param);
-        break;
-    case LAST_IMAGE:
-        result = m_imaging.EdgeFuncFinishEx(&dst, &src, &param);
-        break;
-    case COMPLETE_IMAGE:
-        result = m_imaging.EdgeFuncEx(&dst, &src, &param);
-        break;
-    default:
-        return false;
-    }
-    if (status == LAST_IMAGE || status == COMPLETE_IMAGE) m_imaging.ReleaseEdgeFuncHandle(&param);
-    if (result != 0) return false;
-    if (!out.CropLines(0, static_cast<int>(dst.lHeight))) return false;
-    image.Attach(out);
+    if (m_edgeInfo[side & 1].width == 0) return true;  // nothing of this side ever had data
+    if (!edge->Run(image, status, m_edgeInfo[side & 1])) return false;
     Trace("CVlmFilter::Edge End");
     return true;
 }
@@ -594,47 +557,25 @@ bool CVlmFilter::GrayToBinary(CVlmImageRaster& image, int status, int from, int 
     const int composition = tw.GetField(W::ImageComposition);
     if (composition == 2 || composition == 5) return true;
     if (m_ScanSetting.Window(from, side).GetField(W::BitsPerPixel) == 1) return true;
-    const int s = side & 1;
-    auto finish = [&] {
-        if (status == LAST_IMAGE || status == COMPLETE_IMAGE) {
-            if (m_imaging.ReleaseBinalizeHandle) m_imaging.ReleaseBinalizeHandle(&m_binalize[s]);
-            m_binalizeReady[s] = false;
-        }
-    };
+    auto& binalize = m_Binalize[side & 1];
+    const bool ends = status == LAST_IMAGE || status == COMPLETE_IMAGE;
     if (image.Empty()) {
-        finish();
+        if (ends) binalize.reset();
         return true;
     }
-    if (!m_imaging.HasBinalize()) {
-        Trace("CVlmFilter::GrayToBinary: the image-processing library has no binarisation");
-        return false;
+    if (!binalize) {
+        auto made = std::make_unique<CVlmBinalize>(m_imaging);
+        if (!made->Init()) {
+            Trace("CVlmFilter::GrayToBinary: the image-processing library has no binarisation");
+            return false;
+        }
+        made->Set(composition == 1, BrightnessToThreshold(tw.GetField(W::Brightness)));
+        binalize = std::move(made);
     }
-    if (!m_binalizeReady[s]) {
-        const int threshold = BrightnessToThreshold(tw.GetField(W::Brightness));
-        m_binalize[s] =
-            BinalizeParam{sizeof(BinalizeParam),
-                          composition == 1 ? vlmip::kBinalizeDiffusion : vlmip::kBinalizeThreshold,
-                          threshold,
-                          threshold,
-                          0,
-                          0};
-        m_binalizeReady[s] = true;
-    }
-    ImageInfo info = image.Info();
-    info.bps = 1;
-    info.sync = (info.width + 7) / 8;
-    info.spp = 1;
-    info.order = Order::Pixel;
-    CVlmImageRaster out;
-    if (!out.CreateImageEx(info)) return false;
-    IMGINFO src = DescribeImage(image);
-    IMGINFO dst = DescribeImage(out);
-    const int result = m_imaging.BinalizeRectEx(&dst, &src, &m_binalize[s]);
-    finish();
-    // Grey bytes must never go on as a 1-bit page.
-    if (result != 0) return false;
-    image.Attach(out);
-    return true;
+    // Grey bytes must never go on as a 1-bit page: a failure fails the step.
+    const bool done = binalize->Binalize(image);
+    if (ends) binalize.reset();
+    return done;
 }
 
 bool CVlmFilter::End(CVlmImageRaster& image, int, int, int, int) {
@@ -684,45 +625,25 @@ bool CVlmFilter::CustomColorDrop(CVlmImageRaster& image, int side, int kind, int
     // The colour and its range are the record's last 8 bytes, where the driver puts them; a record
     // shorter than that cannot be read.
     if (table == nullptr || table->GetSize() < 8) return false;
-    if (!m_imaging.FullColorDropFilterImage || !m_imaging.SetFullColorDropInfo ||
-        !m_imaging.CreateFullColorDropHandle || !m_imaging.ReleaseFullColorDropHandle) {
-        Trace("CVlmFilter::%s Init Error", name);
-        return false;
-    }
+
     const std::size_t at = table->GetSize() - 8;
     auto be32 = [&](std::size_t o) {
         return (std::uint32_t{table->At(o)} << 24) | (table->At(o + 1) << 16) |
                (table->At(o + 2) << 8) | table->At(o + 3);
     };
-    const std::uint32_t colour = be32(at);
-    FullColorDropParam param{};
-    param.size = sizeof(FullColorDropParam);
-    param.colour = &colour;
-    param.mode = mode;
-    param.one = 1;
-    param.range = static_cast<std::int32_t>(be32(at + 4));
-    param.handle = m_imaging.CreateFullColorDropHandle(&colour);
-    struct Release {
-        const ImagingEntries& e;
-        FullColorDropParam& p;
-        ~Release() { e.ReleaseFullColorDropHandle(&p); }
-    } release{m_imaging, param};
-    if (m_imaging.SetFullColorDropInfo(&param) != 0) {
+    CVlmFullColorDrop drop(m_imaging, be32(at), mode, static_cast<std::int32_t>(be32(at + 4)));
+    if (!drop.Init()) {
+        Trace("CVlmFilter::%s Init Error", name);
+        return false;
+    }
+    if (!drop.Start()) {
         Trace("CVlmFilter::%s SetFullColorDrop Error", name);
         return false;
     }
-    ImageInfo info = image.Info();
-    info.spp = 1;
-    info.sync = info.width;
-    CVlmImageRaster grey;
-    if (!grey.CreateImageEx(info)) return false;
-    IMGINFO dst = DescribeImage(grey);
-    IMGINFO src = DescribeImage(image);
-    if (m_imaging.FullColorDropFilterImage(&dst, &src, &param) != 0) {
+    if (!drop.Filter(image)) {
         Trace("CVlmFilter::%s FullColorDrop Error", name);
         return false;
     }
-    image.Attach(grey);
     Trace("CVlmFilter::%s End", name);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "ImageSteps.h"
 #include "Imaging.h"
+#include "IpWrappers.h"
 #include "Process.h"
 #include "Raster.h"
 #include "ResCon.h"
@@ -104,14 +105,13 @@ protected:
     std::unique_ptr<CVlmEraseBackPage> m_EraseBackPage[2];
     std::unique_ptr<CVlmDetectSize> m_DetectSize[2];
     CVlmImageRaster m_rawDump[2];
-    EdgeParam m_edge[2] = {};
+    std::unique_ptr<CVlmEdge> m_Edge[2];
     ImageInfo
         m_edgeInfo[2];  // the side's last piece with data, for the lines the edge filter holds
-    BinalizeParam m_binalize[2] = {};
+    std::unique_ptr<CVlmBinalize> m_Binalize[2];
     ColorOrGrayParam m_colorOrGray[2] = {};
     bool m_colorOrGrayStarted[2] = {false, false};
     bool m_colorOrGrayFed[2] = {false, false};
-    bool m_binalizeReady[2] = {false, false};
     int m_delivered[2] = {0, 0};
 };
 

@@ -304,26 +304,26 @@ int CVlmVSMirva::PushDetectResults() {
 
 int CVlmVSMirva::PushDetectColorOrGray() {
     if (m_Addon[DRIVER].Get(P::DetectColorOrGray) != 1) return 0;
-    auto data = std::make_unique<CVlmReadData>();
-    data->SetSize(8);
-    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_DETECT_COLOR_OR_GRAY_RESULT,
-                                                                std::move(data)))) {
-        Trace("CVlmVSMirva::PushDetectColorOrGray m_qScanImage.Push((CVlmMsg *)msg) failed");
-        return -4996;
-    }
-    return 0;
+    static const ResultTraces kTraces{
+        "CVlmVSMirva::PushDetectColorOrGray readData==NULL",
+        "CVlmVSMirva::PushDetectColorOrGray readData->SetSize(8) failed",
+        "CVlmVSMirva::PushDetectColorOrGray msg==NULL",
+        "CVlmVSMirva::PushDetectColorOrGray m_qScanImage.Push((CVlmMsg *)msg) failed"};
+    auto data = NewResult(8, kTraces);
+    if (!data) return -4996;
+    return PushResult(VLM_DETECT_COLOR_OR_GRAY_RESULT, std::move(data), kTraces);
 }
 
 int CVlmVSMirva::PushDetectSlant() {
     if (m_Addon[DRIVER].Get(P::DeskewDetect) == 0) return 0;
-    auto data = std::make_unique<CVlmReadData>();
-    data->SetSize(40);
-    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_DETECT_SLANT_RESULT,
-                                                                std::move(data)))) {
-        Trace("CVlmVSMirva::PushDetectSlant m_qScanImage.Push((CVlmMsg *)msg) failed");
-        return -4996;
-    }
-    return 0;
+    static const ResultTraces kTraces{
+        "CVlmVSMirva::PushDetectSlant readData==NULL",
+        "CVlmVSMirva::PushDetectSlant readData->SetSize(40) failed",
+        "CVlmVSMirva::PushDetectSlant msg==NULL",
+        "CVlmVSMirva::PushDetectSlant m_qScanImage.Push((CVlmMsg *)msg) failed"};
+    auto data = NewResult(40, kTraces);
+    if (!data) return -4996;
+    return PushResult(VLM_DETECT_SLANT_RESULT, std::move(data), kTraces);
 }
 
 int CVlmVSMirva::PushPaperSize() {
@@ -333,10 +333,15 @@ int CVlmVSMirva::PushPaperSize() {
         Trace("!IsDeskewDetect(DRIVER) && !IsAutoSize(SCANNER)");
         return 0;
     }
+    static const ResultTraces kTraces{
+        "CVlmVSMirva::PushPaperSize readData==NULL",
+        "CVlmVSMirva::PushPaperSize readData->SetSize(readCDB.GetTransferLength()) failed",
+        "CVlmVSMirva::PushPaperSize msg==NULL",
+        "CVlmVSMirva::PushPaperSize m_qScanImage.Push((CVlmMsg *)msg) failed"};
     CVlmReadCDB read;
     read.MakeReadCDB(kReadResults, 4);
-    auto data = std::make_unique<CVlmReadData>();
-    data->SetSize(16);
+    auto data = NewResult(read.GetTransferLength(), kTraces);
+    if (!data) return -4996;
     Trace("get paper length start");
     for (int attempt = 0; attempt < 11; ++attempt) {
         const int r = ExecDeviceRead(read.Data(), data->Data(), 16);
@@ -349,11 +354,7 @@ int CVlmVSMirva::PushPaperSize() {
         if (attempt < 10) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     Trace("get paper length end");
-    if (!PushScan(std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_PAPER_SIZE_RESULT,
-                                                                std::move(data)))) {
-        Trace("CVlmVSMirva::PushPaperSize m_qScanImage.Push((CVlmMsg *)msg) failed");
-        return -4996;
-    }
+    if (const int r = PushResult(VLM_PAPER_SIZE_RESULT, std::move(data), kTraces); r != 0) return r;
     Trace("CVlmVSPalvi::PushPaperSize() end");
     return 0;
 }

@@ -32,6 +32,8 @@ protected:
     void SendInnerError();
     void FeedSizeToFilter();
     void OnDetectSlantResult(CVlmReadData& record);
+    void OnAutoSizeResult(CVlmReadData& record);
+    void OnDetectPaperSize(const CVlmReadData& record);
     void DropResults() {
         m_PaperSizeResult.reset();
         m_MarginResult.reset();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <stdexcept>
 
 #include "Dumps.h"
@@ -332,34 +333,63 @@ int CVlmVSDessa::PushDetectResults() {
     return PushMarginResult();
 }
 
-int CVlmVSDessa::PushAutoSizeResult() {
-    if (m_ReadControl[SCANNER].Get(P::AUTO_SIZE) == 0) return 0;
-    CVlmReadCDB read;
-    read.MakeReadCDB(kReadResults, 0);
-    auto data = std::make_unique<CVlmReadData>();
-    data->SetSize(read.GetTransferLength());
-    if (const int r = ExecDeviceRead(read.Data(), data->Data(), read.GetTransferLength()); r != 0)
-        return r;
-    if (!PushScan(
-            std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_AUTO_SIZE_RESULT, std::move(data)))) {
-        Trace("CVlmVSDessa::PushAutoSizeResult m_qScanImage.Push((CVlmMsg *)msg) failed");
+std::unique_ptr<CVlmReadData> CVlmVSDessa::NewResult(std::size_t size, const ResultTraces& traces) {
+    std::unique_ptr<CVlmReadData> record(new (std::nothrow) CVlmReadData);
+    if (!record) {
+        Trace("%s", traces.noRecord);
+        return nullptr;
+    }
+    if (!record->SetSize(size)) {
+        Trace("%s", traces.noSize);
+        return nullptr;
+    }
+    return record;
+}
+
+int CVlmVSDessa::PushResult(int tagId, std::unique_ptr<CVlmReadData> record,
+                            const ResultTraces& traces) {
+    MsgPtr message(new (std::nothrow) CVlmTagPtrMsg<CVlmReadData>(tagId, nullptr));
+    if (!message) {
+        Trace("%s", traces.noMessage);
+        return -4996;
+    }
+    static_cast<CVlmTagPtrMsg<CVlmReadData>&>(*message).m_object = std::move(record);
+    if (!PushScan(std::move(message))) {
+        Trace("%s", traces.noPush);
         return -4996;
     }
     return 0;
 }
 
+int CVlmVSDessa::PushAutoSizeResult() {
+    if (m_ReadControl[SCANNER].Get(P::AUTO_SIZE) == 0) return 0;
+    static const ResultTraces kTraces{
+        "CVlmVSDessa::PushAutoSizeResult readData==NULL",
+        "CVlmVSDessa::PushAutoSizeResult readData->SetSize(readCDB.GetTransferLength()) failed",
+        "CVlmVSDessa::PushAutoSizeResult msg==NULL",
+        "CVlmVSDessa::PushAutoSizeResult m_qScanImage.Push((CVlmMsg *)msg) failed"};
+    CVlmReadCDB read;
+    read.MakeReadCDB(kReadResults, 0);
+    auto data = NewResult(read.GetTransferLength(), kTraces);
+    if (!data) return -4996;
+    if (const int r = ExecDeviceRead(read.Data(), data->Data(), read.GetTransferLength()); r != 0)
+        return r;
+    return PushResult(VLM_AUTO_SIZE_RESULT, std::move(data), kTraces);
+}
+
 int CVlmVSDessa::PushMarginResult() {
+    static const ResultTraces kTraces{
+        "CVlmVSDessa::PushMarginResult readData==NULL",
+        "CVlmVSDessa::PushMarginResult readData->SetSize(readCDB.GetTransferLength()) failed",
+        "CVlmVSDessa::PushMarginResult msg==NULL",
+        "CVlmVSDessa::PushMarginResult m_qScanImage.Push((CVlmMsg *)msg) failed"};
     CVlmReadCDB read;
     read.MakeReadCDB(kReadResults, 1);
-    auto data = std::make_unique<CVlmReadData>();
-    data->SetSize(16);
-    if (const int r = ExecDeviceRead(read.Data(), data->Data(), 16); r != 0) return r;
-    if (!PushScan(
-            std::make_unique<CVlmTagPtrMsg<CVlmReadData>>(VLM_MARGIN_RESULT, std::move(data)))) {
-        Trace("CVlmVSDessa::PushMarginResult m_qScanImage.Push((CVlmMsg *)msg) failed");
-        return -4996;
-    }
-    return 0;
+    auto data = NewResult(read.GetTransferLength(), kTraces);
+    if (!data) return -4996;
+    if (const int r = ExecDeviceRead(read.Data(), data->Data(), read.GetTransferLength()); r != 0)
+        return r;
+    return PushResult(VLM_MARGIN_RESULT, std::move(data), kTraces);
 }
 
 void CVlmVSDessa::EditImageThread() {

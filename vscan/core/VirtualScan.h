@@ -285,6 +285,17 @@ protected:
     virtual std::unique_ptr<CVlmImageRaster> CreateImageRasterObject();
     virtual int PushDetectResults();
     int CheckScanSettings();
+    /// The trace lines of a result producer for each step that can fail.
+    struct ResultTraces {
+        const char* noRecord;
+        const char* noSize;
+        const char* noMessage;
+        const char* noPush;
+    };
+    /// A zeroed result record of `size` bytes; null, after its trace, when memory runs out.
+    static std::unique_ptr<CVlmReadData> NewResult(std::size_t size, const ResultTraces& traces);
+    /// Hands the record to the edit stage under `tagId`: 0, or -4996 after its trace.
+    int PushResult(int tagId, std::unique_ptr<CVlmReadData> record, const ResultTraces& traces);
     int PushAutoSizeResult();
     int PushMarginResult();
     std::unique_ptr<CVlmDriverProcess> MakeReader(std::unique_ptr<CVlmFilter> filter);

@@ -1,0 +1,99 @@
+#pragma once
+// Wrappers of the image-processing library's operations that the page filter runs piece by piece:
+// each owns its operation's parameter record and turns the library's calls into calls on rasters.
+
+#include <cstdint>
+
+#include "Imaging.h"
+
+namespace vscan {
+
+/// The image-processing library as a wrapper reaches it: the entries bound through the host, which
+/// keeps one reference to the library for all of them.
+class CVlmLibrary {
+public:
+    explicit CVlmLibrary(const ImagingEntries& entries) : m_entries(entries) {}
+    /// The library is there when its error query is.
+    bool Loaded() const { return m_entries.IpGetLastError != nullptr; }
+    const ImagingEntries& Entries() const { return m_entries; }
+
+private:
+    ImagingEntries m_entries;
+};
+
+/// A wrapper of one operation: ready once the library is there and holds every entry it needs.
+class CVlmIpBase {
+public:
+    virtual ~CVlmIpBase() = default;
+    CVlmIpBase(const CVlmIpBase&) = delete;
+    CVlmIpBase& operator=(const CVlmIpBase&) = delete;
+    bool Init() const { return m_library.Loaded() && Bind(); }
+
+protected:
+    explicit CVlmIpBase(const ImagingEntries& entries) : m_library(entries) {}
+    /// True when the library offers every entry of the operation.
+    virtual bool Bind() const = 0;
+    const ImagingEntries& Ip() const { return m_library.Entries(); }
+
+private:
+    CVlmLibrary m_library;
+};
+
+/// Grey pieces to 1-bit pieces (1 black), by a threshold or by diffusion for halftone.
+class CVlmBinalize : public CVlmIpBase {
+public:
+    explicit CVlmBinalize(const ImagingEntries& entries) : CVlmIpBase(entries) {}
+    ~CVlmBinalize() override { Release(); }
+    /// The record of a page: halftone or a plain threshold.
+    void Set(bool halftone, int threshold);
+    /// The piece becomes its 1-bit image; on failure it stays as it was. An empty piece succeeds.
+    bool Binalize(CVlmImageRaster& piece);
+    /// Ends the page's binarisation.
+    void Release();
+
+private:
+    bool Bind() const override { return Ip().BinalizeRectEx && Ip().ReleaseBinalizeHandle; }
+    BinalizeParam m_param{};
+};
+
+/// Edge emphasis over the pieces of a page. The library holds a line back between calls, which the
+/// finishing call delivers.
+class CVlmEdge : public CVlmIpBase {
+public:
+    explicit CVlmEdge(const ImagingEntries& entries) : CVlmIpBase(entries) {}
+    ~CVlmEdge() override { Release(); }
+    /// Starts a page at this intensity.
+    void Begin(int intensity);
+    /// The call that the piece status asks for (start, continue, finish, whole) on `image`, whose
+    /// lines `info` describes (the side's last piece with data, for an empty finishing piece).
+    bool Run(CVlmImageRaster& image, int status, ImageInfo info);
+    void Release();
+
+private:
+    bool Bind() const override { return Ip().HasEdge(); }
+    EdgeParam m_param{};
+};
+
+/// Drop-out or emphasis of one custom colour, turning a colour piece into a grey one; made for one
+/// piece at a time.
+class CVlmFullColorDrop : public CVlmIpBase {
+public:
+    /// `mode` 1 drops the colour out, 0 emphasises it; `range` is the record's second value.
+    CVlmFullColorDrop(const ImagingEntries& entries, std::uint32_t colour, int mode, int range);
+    ~CVlmFullColorDrop() override;
+    /// Gets the library's handle for the colour and hands it the record.
+    bool Start();
+    /// The piece becomes its 8-bit grey image.
+    bool Filter(CVlmImageRaster& piece);
+
+private:
+    bool Bind() const override {
+        return Ip().FullColorDropFilterImage && Ip().SetFullColorDropInfo &&
+               Ip().CreateFullColorDropHandle && Ip().ReleaseFullColorDropHandle;
+    }
+    std::uint32_t m_colour;
+    FullColorDropParam m_param{};
+    bool m_started = false;
+};
+
+}  // namespace vscan
