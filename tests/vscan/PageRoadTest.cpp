@@ -231,6 +231,25 @@ TEST(PageRoad, ColourPixelsArriveInPixelOrder) {
     }
 }
 
+TEST(PageRoad, AJamStaysAJamForTheColourOrGreyResult) {
+    Driver driver;
+    driver.device.failAfterLines = 100;
+    driver.Setup(0);
+    EXPECT_EQ(driver.DefinePage(0x30, {{8, 0x80}, {10, 3}, {11, 3}}), 0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    int failure = 0;
+    EXPECT_TRUE(driver.ReadPage(&failure).empty());
+    EXPECT_EQ(failure, 0x038001);
+    const std::uint8_t colourOrGrey[10] = {0x28, 0, 0xA0, 0, 0, 0, 0, 0, 8, 0};
+    std::uint8_t answer[8] = {};
+    EXPECT_EQ(driver.api.ExecRead(colourOrGrey, answer, 8), -4999);
+    std::uint8_t sense[14] = {};
+    driver.api.GetSenseData(sense, 14);
+    EXPECT_EQ(sense[2] & 0x0F, 3) << "not the empty feeder";
+    EXPECT_EQ(sense[12], 0x80);
+}
+
 TEST(PageRoad, JamInMidPageReachesTheCallerWithTheDeviceSense) {
     {
         Driver driver;

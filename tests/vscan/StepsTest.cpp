@@ -5,6 +5,7 @@
 #include "ImageSteps.h"
 #include "ResCon.h"
 #include "Raster.h"
+#include "Setting.h"
 
 #include <cstdio>
 
@@ -171,6 +172,21 @@ TEST(AdjustData, LampValuesFromTheRecordsKeepTheirProportionsUnderTheLimit) {
     ASSERT_TRUE(adjust.RestoreSaved());
     EXPECT_EQ(word(4), 0x1111);
     EXPECT_TRUE(adjust.m_Saved.empty());
+}
+
+TEST(Setting, ASensorOffsetTheOtherWayStaysShort) {
+    CVlmSetting setting;
+    setting.m_ModeSelect.SetSize(20);
+    ASSERT_TRUE(setting.m_ModeSelect.SetField(CVlmModeSelectData::MeasurementUnitDivisor, 1200));
+    setting.m_ReadServiceData.SetSize(128);
+    ASSERT_TRUE(setting.m_ReadServiceData.SetField(CVlmReadData::FirstWord, -254));
+    setting.m_ReadControl[SCANNER].SetSize(20);
+    CVlmWindowData& front = setting.Window(SCANNER, 0);
+    front.SetSize(56);
+    ASSERT_TRUE(front.SetField(CVlmWindowData::YAxisResolution, 300));
+    ASSERT_TRUE(front.SetField(CVlmWindowData::WindowWidth, 10200));
+    EXPECT_EQ(setting.GetLengthUnits(), -12);
+    EXPECT_EQ(setting.GetLengthPixels(), -3);
 }
 
 TEST(ResCon, CountTablesOfTheWorkedExamples) {

@@ -59,6 +59,12 @@ TEST(Trace, WriteLogNamesTheScanThreads) {
     ASSERT_GT(raw.size(), 256u);
     EXPECT_EQ(raw.compare(0, 11, "height=300\r"), 0) << raw.substr(0, 40);
     EXPECT_NE(raw.find("\r\n\r\nData:"), std::string::npos);
+    // A text longer than a line is cut, never written past its buffer.
+    vscan::CVlmTraceLog::Instance()->Printf("long:%s", std::string(3000, 'x').c_str());
+    const std::string tail = ReadAll(log);
+    const auto cut = tail.rfind("long:");
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_EQ(tail.substr(cut).size(), 1023u + 2) << "the text, cut, and CR LF";
     // Lines end in CR LF and the current file stays within its limit.
     EXPECT_NE(text.find("\r\n"), std::string::npos);
     EXPECT_LE(ReadAll(log).size(), 0x80000u + 2048u);
