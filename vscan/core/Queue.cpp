@@ -89,27 +89,6 @@ CVlmSemaphoreMsg::~CVlmSemaphoreMsg() {
     Trace("ScanPage close handle end(semaphore)");
 }
 
-CVlmMsgQueue::~CVlmMsgQueue() { Drain(); }
-
-bool CVlmMsgQueue::Insert(MsgPtr& message, bool front) {
-    std::unique_lock lock(m_lock);
-    m_changed.wait(lock,
-                   [&] { return m_discarding || static_cast<int>(m_items.size()) < m_capacity; });
-    if (m_discarding) {
-        lock.unlock();
-        message.reset();  // a semaphore message gives its page back here, outside the lock
-        return true;
-    }
-    if (front) {
-        m_items.push_front(std::move(message));
-    } else {
-        m_items.push_back(std::move(message));
-    }
-    lock.unlock();
-    m_changed.notify_all();
-    return true;
-}
-
 bool CVlmMsgQueue::Push(MsgPtr& message) {
     if (!message) return false;
     const bool abort = message->GetType() == VLM_MSG_ABORT;
@@ -124,37 +103,9 @@ bool CVlmMsgQueue::PushTop(MsgPtr& message) {
 }
 
 MsgPtr CVlmMsgQueue::Pop() {
-    std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [&] { return !m_items.empty(); });
-    MsgPtr message = std::move(m_items.front());
-    m_items.pop_front();
-    lock.unlock();
-    m_changed.notify_all();
+    MsgPtr message = CVlmQueue::Pop();
     CVlmTraceLog::Instance()->DumpMessage("Pop", message.get());
     return message;
-}
-
-void CVlmMsgQueue::Drain() {
-    std::deque<MsgPtr> old;
-    {
-        std::lock_guard lock(m_lock);
-        old.swap(m_items);
-    }
-    m_changed.notify_all();
-    old.clear();  // semaphore messages give their pages back here, outside the lock
-}
-
-void CVlmMsgQueue::SetDiscarding(bool discarding) {
-    {
-        std::lock_guard lock(m_lock);
-        m_discarding = discarding;
-    }
-    if (discarding) Drain();  // also wakes the producers that wait for room
-}
-
-std::size_t CVlmMsgQueue::Count() {
-    std::lock_guard lock(m_lock);
-    return m_items.size();
 }
 
 }  // namespace vscan
