@@ -59,6 +59,8 @@ TEST(SettingsCapture, HandsTheJobsSettingsToTheSourceAndStoresWhatItSavedAtClose
     }
     EXPECT_TRUE(fileGone);
     EXPECT_NE(pathDuringEditor.find("KoC"), std::string::npos) << pathDuringEditor;
+    EXPECT_EQ(::GetFileAttributesA(pathDuringEditor.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the driver object's own file goes with the editor";
     Bstr key(L"driver");
     Variant stored;
     ASSERT_EQ(gui.Job(2)->get_data(key, &stored), S_OK);

@@ -45,7 +45,7 @@ TEST(CopyJob, ProposesTheFirstFreeNumberAndKeepsToTheHostsRange) {
         SetText(dialog, kDestination, L"4");
         Click(dialog, IDOK);
         testsupport::WaitForBoxes(2, 5000);
-        ::Sleep(100);
+        WaitFor([&] { return ::IsWindowEnabled(dialog) != FALSE; });
         open = ::IsWindow(dialog);
         SetText(dialog, kDestination, L"5");
         SetText(dialog, kTitle, L"Copied");

@@ -173,7 +173,7 @@ TEST(JobEditor, RefusesBadSaveValuesWithTheirTextsAndKeepsWhatWasTyped) {
             SelectCombo(editor, kFileType, c.fileType);
             Click(editor, kOk);
             testsupport::WaitForBoxes(++seen, 5000);
-            ::Sleep(100);
+            WaitFor([&] { return ::IsWindowEnabled(editor) != FALSE; });  // the box has gone
             stayedOpen = stayedOpen && ::IsWindow(editor);
             kept.push_back(WindowText(FindControl(editor, kFileName)));
         }
@@ -206,7 +206,7 @@ TEST(JobEditor, OkWhileTheRunnerRunsWritesNothing) {
         SetText(editor, kTitle, L"Changed");
         Click(editor, kOk);
         testsupport::WaitForBoxes(1, 5000);
-        ::Sleep(100);
+        WaitFor([&] { return ::IsWindowEnabled(editor) != FALSE; });
         EXPECT_TRUE(::IsWindow(editor));
         Click(editor, kCancel);
     });
@@ -260,7 +260,7 @@ TEST(JobEditor, ASinkThatClearsTheFlagStopsTheProbeWithTheCableMessage) {
     DialogHand hand(kEditor, [&](HWND editor) {
         Click(editor, kSetting);
         testsupport::WaitForBoxes(1, 5000);
-        ::Sleep(200);
+        WaitFor([&] { return ::IsWindowEnabled(editor) != FALSE; });
         Click(editor, kCancel);
     });
     rig.gui->DoModal(8);

@@ -99,13 +99,31 @@ TEST(PrinterPage, TakesTheDefaultPrinterThenTheChosenOneAndStoresThePrintDialogs
     } catch (...) {
         ADD_FAILURE() << "the editor raised";
     }
-    enrollui::SetPrintDialogFn(nullptr);
     EXPECT_EQ(first, L"Default Printer");
     EXPECT_EQ(second, L"Second Printer");
     EXPECT_EQ(rig.Text(2, L"printername"), L"Second Printer");
     EXPECT_EQ(rig.Number(2, L"printsize"), PAPERSIZE);
     EXPECT_EQ(rig.Number(2, L"nCopies"), 2);
     EXPECT_EQ(rig.Number(2, L"Flags") & 0x3F400, 0);
+
+    // Opened again, the page shows the stored printer and format, and asks the system nothing.
+    queries = 0;
+    std::wstring again;
+    bool fitToPaper = false;
+    DialogHand reopened(L"New/Editing", [&](HWND editor) {
+        again = WindowText(FindControl(editor, 1086));
+        fitToPaper = ::SendMessageW(FindControl(editor, 1120), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        Click(editor, 2);
+    });
+    try {
+        enrollui::RunJobEditor(settings, 2, enrollui::EditorForm::Full);
+    } catch (...) {
+        ADD_FAILURE() << "the editor raised";
+    }
+    enrollui::SetPrintDialogFn(nullptr);
+    EXPECT_EQ(again, L"Second Printer");
+    EXPECT_TRUE(fitToPaper);
+    EXPECT_EQ(queries, 0);
 }
 
 TEST(PdfTabDialog, RefusesUnconfirmedOrSharedPasswordsAndStoresTheSecurityValues) {
