@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "JobEnrollUI.h"
+#include "enrollui/base/JobPage.h"
 #include "jobstore/JobCommon.h"
 #include "jobstoretest/Com.h"
 
@@ -29,6 +30,22 @@ public:
     ComPtr<IJob> Job(long number);
     long Number(long job, const wchar_t* name);
     std::wstring Text(long job, const wchar_t* name);
+};
+
+/// The job editor as its pages' dialogs see it, over one job of the rig, for opening those
+/// dialogs on their own.
+class EditorOf final : public enrollui::CJobEditorServices {
+public:
+    EditorOf(GuiRig& rig, long job) : m_job(rig.Job(job)) { m_settings.SetJobs(rig.jobs.Get()); }
+    IJob& Job() override { return *m_job.Get(); }
+    enrollui::CGuiSettings& Settings() override { return m_settings; }
+    HWND EditorWindow() const override { return nullptr; }
+    bool IsBinaryDriverSetting() override { return false; }
+    bool IsPageTypeDetection() override { return false; }
+
+private:
+    ComPtr<IJob> m_job;
+    enrollui::CGuiSettings m_settings;
 };
 
 /// Runs `act` on a thread of its own with the first visible top-level window of this process whose

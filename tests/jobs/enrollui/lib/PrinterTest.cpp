@@ -223,21 +223,6 @@ LRESULT CALLBACK OnCreate(int code, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-/// The editor as the PDF dialogs see it, over one job of the rig.
-class EditorOf final : public enrollui::CJobEditorServices {
-public:
-    EditorOf(GuiRig& rig, long job) : m_job(rig.Job(job)) { m_settings.SetJobs(rig.jobs.Get()); }
-    IJob& Job() override { return *m_job.Get(); }
-    enrollui::CGuiSettings& Settings() override { return m_settings; }
-    HWND EditorWindow() const override { return nullptr; }
-    bool IsBinaryDriverSetting() override { return false; }
-    bool IsPageTypeDetection() override { return false; }
-
-private:
-    ComPtr<IJob> m_job;
-    enrollui::CGuiSettings m_settings;
-};
-
 TEST(PdfTabDialog, ALevelListThatCannotBeFilledEndsTheDialogWithItsText) {
     GuiRig rig;
     rig.PutJob(3, SCAN_TO_PC, L"Secure");
