@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
 
+#include "Dialogs.h"
+#include "FileDialogs.h"
 #include "FileTypeDialogs.h"
 #include "GuiRig.h"
+#include "testsupport/Watcher.h"
 
 using namespace guitest;
 
@@ -52,8 +56,7 @@ TEST(JpegDialog, OpensOnThePresetOfTheStoredQualityAndAnyScrollIsTheUsersOwn) {
             // Onto a preset's value by the keyboard: still the user's setting.
             HWND slider = FindControl(dialog, kSlider);
             ::SendMessageW(slider, TBM_SETPOS, TRUE, 75);
-            ::SendMessageW(dialog, WM_HSCROLL, TB_THUMBPOSITION,
-                           reinterpret_cast<LPARAM>(slider));
+            ::SendMessageW(dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(slider));
             userAfterScroll = Checked(dialog, kUserSettings) && !Checked(dialog, 205);
             afterScroll = WindowText(FindControl(dialog, kShown));
             Click(dialog, IDOK);
@@ -86,4 +89,46 @@ TEST(TiffDialog, AnyStoredNonZeroIsOnAndOkWritesOneCancelNothing) {
         EXPECT_EQ(Stored(editor, L"tiff_MultiPage"), button == IDOK ? 1 : 2);
         EXPECT_EQ(Stored(editor, L"tiff_Comp"), button == IDOK ? 1 : 7);
     }
+}
+
+TEST(ApplicationPage, TakesTheChosenProgramAndClearEmptiesIt) {
+    GuiRig rig;
+    rig.PutJob(4, SCAN_TO_PC_RUNAPP, L"App");
+    enrollui::FileDialogRequest asked;
+    enrollui::SetChooseFileFn(
+        [&](HWND, const enrollui::FileDialogRequest& request, std::string& path) {
+            asked = request;
+            path = "C:\\Programs\\viewer.exe";
+            return true;
+        });
+    enrollui::CGuiSettings settings;
+    settings.SetJobs(rig.jobs.Get());
+    testsupport::ExpectBox(L"Scanner Setting is not registered. Are You Sure?", IDYES);
+    std::wstring chosen, cleared;
+    DialogHand hand(L"New/Editing", [&](HWND editor) {
+        SetText(editor, 1079, L"typed by hand");
+        Click(editor, 1041);
+        WaitFor([&] {
+            return !WindowText(FindControl(editor, 1079)).empty() &&
+                   WindowText(FindControl(editor, 1079)) != L"typed by hand";
+        });
+        chosen = WindowText(FindControl(editor, 1079));
+        Click(editor, 1043);
+        WaitFor([&] { return WindowText(FindControl(editor, 1079)).empty(); });
+        cleared = WindowText(FindControl(editor, 1079));
+        Click(editor, IDOK);
+    });
+    try {
+        enrollui::RunJobEditor(settings, 4, enrollui::EditorForm::Full);
+    } catch (...) {
+        ADD_FAILURE() << "the editor raised";
+    }
+    enrollui::SetChooseFileFn(nullptr);
+    EXPECT_EQ(chosen, L"C:\\Programs\\viewer.exe");
+    EXPECT_EQ(cleared, L"");
+    EXPECT_EQ(rig.Text(4, L"app path"), L"");
+    EXPECT_FALSE(asked.save);
+    EXPECT_EQ(asked.filter, "Program|*.exe|All Files|*.*||");
+    EXPECT_EQ(asked.title, "Please select the application to use.");
+    EXPECT_EQ(asked.flags, static_cast<DWORD>(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY));
 }
