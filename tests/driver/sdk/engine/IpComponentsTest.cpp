@@ -19,10 +19,12 @@ protected:
     static void SetUpTestSuite() {
         s_module = ::LoadLibraryW(L"IpComponents.dll");
         ASSERT_NE(s_module, nullptr);
-        const auto registerServer = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
-            reinterpret_cast<void*>(::GetProcAddress(s_module, "DllRegisterServer")));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), S_OK);
+        ASSERT_EQ(Registration("DllRegisterServer"), S_OK);
+    }
+    static HRESULT Registration(const char* entry) {
+        const auto run = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+            reinterpret_cast<void*>(::GetProcAddress(s_module, entry)));
+        return run ? run() : E_NOTIMPL;
     }
     /// What the components did since the last call.
     static std::string TakeLog() {
@@ -105,4 +107,21 @@ TEST_F(IpComponents, BorderRemovalRunsOnABitonalPageToo) {
     EXPECT_NE(log.find("run: BlackOverscanRemoval ct=97 gt=70 cc=100 gc=100 reserved=0\n"),
               std::string::npos)
         << log;
+}
+
+TEST_F(IpComponents, AComponentThatCannotBeHadEndsTheBatchWithOneError) {
+    ASSERT_EQ(Registration("DllUnregisterServer"), S_OK);
+    {
+        Rig rig(2);
+        auto& d = static_cast<ScriptedDriver&>(rig.Driver());
+        rig.host.SetLong(258, 8);
+        d.FindTagByName("Deskew")->SetLong(0, 1);
+        Page page;
+        std::int32_t result = 0;
+        EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kError);
+        EXPECT_EQ(IsisHost::Code(result), PIX_ERR_SOFTWARE);
+        // The scan was cancelled and drained: no thread is left waiting.
+        EXPECT_EQ(d.m_Scan.m_hScanThread, nullptr);
+    }
+    EXPECT_EQ(Registration("DllRegisterServer"), S_OK);
 }
