@@ -2,6 +2,8 @@
 
 #include "sdk/engine/IPManager.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -93,11 +95,19 @@ constexpr std::uint32_t kSetLong = 801;
 constexpr std::uint32_t kSetAscii = 800;
 constexpr std::uint32_t kBarDataReady = 1585;
 
-/// The barcode type codes in table order, each list ending with 0; the reduced set is the same
-/// list stopped before code 31.
-constexpr std::int32_t kSupportedTypes[] = {4,  3,  15, 12, 18, 1,  14, 13, 2,  21, 22,
-                                            31, 33, 17, 6,  34, 35, 5,  36, 32, 0};
-constexpr std::int32_t kReducedTypes[] = {4, 3, 15, 12, 18, 1, 14, 13, 2, 21, 22, 0};
+/// The codes of the table in its order, ending with 0; the reduced set stops before code 31.
+constexpr std::size_t kTypeCount = std::size(kBarcodeTypes);
+constexpr auto SupportedCodes(bool reduced) {
+    std::array<std::int32_t, kTypeCount + 1> codes{};
+    std::size_t n = 0;
+    for (const auto& type : kBarcodeTypes) {
+        if (reduced && type.code == 31) break;
+        codes[n++] = type.code;
+    }
+    return codes;
+}
+constexpr auto kSupportedTypes = SupportedCodes(false);
+constexpr auto kReducedTypes = SupportedCodes(true);
 
 std::string Copy(const char* text) { return text ? std::string(text) : std::string(); }
 
@@ -270,7 +280,7 @@ bool CIPManager::IsBarcodeTypeSelected(std::int32_t code) const {
 }
 
 const std::int32_t* CIPManager::SupportedBarcodeTypes() const {
-    return m_bReducedTypes ? kReducedTypes : kSupportedTypes;
+    return m_bReducedTypes ? kReducedTypes.data() : kSupportedTypes.data();
 }
 
 void CIPManager::ReportResults(IQxResults* results, const ResultSink& sink) {

@@ -327,6 +327,7 @@ void SDKFixMirrorQueueC::Start() {
     if (widthChanges) m_Private.Append(new SDKMsgTagLongC(256, outWidth));
     m_lLinesPerMessage = std::max(kOutputCapacity / m_lInLine, 1);
     m_Line.assign(static_cast<std::size_t>(m_lInLine), 0);
+    m_Mirrored.assign(static_cast<std::size_t>(m_lInLine), 0);
     m_lLineFill = 0;
     m_bActive = true;
 }
@@ -356,9 +357,8 @@ void SDKFixMirrorQueueC::EmitLine() {
     std::uint8_t* out = m_pOut->GetData() + m_lOutUsed;
     const std::int32_t kept = std::min(m_lInLine, m_lOutLine);
     if (m_bMirror) {
-        std::vector<std::uint8_t> mirrored(static_cast<std::size_t>(m_lInLine));
-        MirrorLine(m_Line.data(), mirrored.data(), m_lDepth, m_lInWidth);
-        std::memcpy(out, mirrored.data(), static_cast<std::size_t>(kept));
+        MirrorLine(m_Line.data(), m_Mirrored.data(), m_lDepth, m_lInWidth);
+        std::memcpy(out, m_Mirrored.data(), static_cast<std::size_t>(kept));
     } else {
         std::memcpy(out, m_Line.data(), static_cast<std::size_t>(kept));
     }

@@ -203,6 +203,7 @@ private:
     std::int32_t m_lInWidth = 0;
     std::int32_t m_lLinesPerMessage = 0;
     std::vector<std::uint8_t> m_Line;
+    std::vector<std::uint8_t> m_Mirrored;  // one mirrored line, reused
     std::int32_t m_lLineFill = 0;
     SDKMsgDataBaseC* m_pOut = nullptr;
     std::int32_t m_lOutUsed = 0;
