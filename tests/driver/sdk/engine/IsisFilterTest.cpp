@@ -55,6 +55,26 @@ TEST(IsisFilter, AnUnexpectedMessageEndsTheBatchWithOneError) {
     EXPECT_EQ(d.m_Scan.m_hScanThread, nullptr);
 }
 
+TEST(IsisFilter, ASeparatorAfterPageDataShowsAnEmptyWindowWithTheHeldTags) {
+    Rig rig(2);
+    auto& d = static_cast<ScriptedDriver&>(rig.Driver());
+    d.pipe = "PIXIP";
+    d.scripted = true;
+    d.GetTagByID(1447).SetLong(0, 6);  // the separator is found while the page is read
+    d.hook = [&](const char* event, int page) {
+        if (page == 1 && std::string(event) == "Read") d.HandleBatchSep();
+    };
+    Page page;
+    std::int32_t result = 0;
+    ASSERT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kBatchSeparator) << result;
+    EXPECT_TRUE(page.bytes.empty());
+    EXPECT_EQ(page.longs.count(0x7841), 1u);
+    EXPECT_EQ(page.Long(0x7841, -1), 0);
+    EXPECT_EQ(page.Long(1448), 1);
+    // The batch ends after the separator sheet, as a simulated no-page.
+    EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kNoPage) << result;
+}
+
 TEST(PackRational, KeepsSmallPartsAndScalesLargeOnes) {
     const struct {
         std::int32_t n, d;
