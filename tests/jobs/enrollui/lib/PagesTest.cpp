@@ -77,6 +77,56 @@ TEST(MailPage, TheAddressDialogSplitsJoinsAndAddsTheTypedAddressOnEnter) {
     EXPECT_EQ(rig.Text(2, L"send"), L"a@x.example,b@y.example,,c@z.example");
 }
 
+TEST(MailPage, TheAddressDialogRefusesMoreThanSixtyFourAndASelectionIsCopiedNotMoved) {
+    GuiRig rig;
+    SetDefaultSettings(rig);
+    rig.PutJob(2, SCAN_TO_MAIL, L"Mail");
+    std::wstring many;
+    for (int i = 0; i < 65; ++i) many += (i ? L"," : L"") + std::to_wstring(i) + L"@x.example";
+    PutText(rig, 2, L"send", many.c_str());
+    PutText(rig, 2, L"from", L"me@x.example");
+    testsupport::ExpectBox(L"Over Max Number Of Registration");
+    bool stayed = false;
+    LRESULT afterSelect = 0, afterDelete = 0, selectedAfterDelete = LB_ERR;
+    std::wstring copied, editAfterDelete, joined;
+    DialogHand hand(kEditor, [&](HWND editor) {
+        auto addresses = std::make_unique<DialogHand>(L"Add", [&](HWND dialog) {
+            HWND list = FindControl(dialog, 1059);
+            Click(dialog, IDOK);
+            testsupport::WaitForBoxes(1, 5000);
+            WaitFor([&] { return ::IsWindowEnabled(dialog) != FALSE; });
+            stayed = ::IsWindow(dialog);
+            ::SendMessageW(list, LB_SETCURSEL, 3, 0);
+            ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1059, LBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(list));
+            copied = WindowText(FindControl(dialog, 1009));
+            afterSelect = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+            ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+            HWND remove = FindControl(dialog, 1006);
+            ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(remove));
+            afterDelete = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+            selectedAfterDelete = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+            editAfterDelete = WindowText(FindControl(dialog, 1009));
+            Click(dialog, IDOK);
+            WaitFor([&] { return !::IsWindow(dialog); });
+        });
+        Click(editor, 1057);
+        addresses.reset();
+        Click(editor, 1);
+    });
+    EXPECT_EQ(rig.gui->DoModal(2), S_OK);
+    joined = rig.Text(2, L"send");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(copied, L"3@x.example");
+    EXPECT_EQ(afterSelect, 65) << "the selected entry stays";
+    EXPECT_EQ(afterDelete, 64);
+    EXPECT_EQ(selectedAfterDelete, 0);
+    EXPECT_EQ(editAfterDelete, L"");
+    EXPECT_EQ(joined, many.substr(many.find(L',') + 1));
+    EXPECT_EQ(testsupport::BoxesSeen().size(), 1u);
+}
+
 TEST(SavePage, TheAccessDialogCutsTypedNamesMasksThePasswordAndStoresOnOkOnly) {
     GuiRig rig;
     SetDefaultSettings(rig);
