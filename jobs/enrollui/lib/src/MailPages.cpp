@@ -154,8 +154,8 @@ public:
     }
 
     bool Validate() override {
-        if (m_addresses.empty()) throw TextError{LookupText("Input Mail Address.")};
-        if (m_replyTo.empty()) throw TextError{LookupText("Input Reply-to Address.")};
+        if (m_addresses.empty()) Refuse(1032, LookupText("Input Mail Address."));
+        if (m_replyTo.empty()) Refuse(1031, LookupText("Input Reply-to Address."));
         return true;
     }
 

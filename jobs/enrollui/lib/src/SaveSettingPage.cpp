@@ -134,19 +134,18 @@ public:
         const bool myPictures = GetLong(job, "mypicture") != 0;
         const long type = GetLong(job, "filetype");
         if (HasInvalidNameCharacter(name))
-            throw TextError{"\\ /  * ? < > : | \"    " +
-                            LookupText("These letters are invalid for file name.")};
+            Refuse(kNameEdit, "\\ /  * ? < > : | \"    " +
+                                  LookupText("These letters are invalid for file name."));
         if (folder.size() + 1 + name.size() + kPathReserve > kMaxPath)
-            throw TextError{
-                LookupText("Total character number of the file name and the saved "
-                           "Folder name is over the limitation.")};
+            Refuse(kNameEdit, LookupText("Total character number of the file name and the saved "
+                                         "Folder name is over the limitation."));
         if (save && !myPictures && folder.empty())
-            throw TextError{LookupText("Input Save Location")};
+            Refuse(kFolderEdit, LookupText("Input Save Location"));
         if (type == JPEG && Editor().IsPageTypeDetection())
-            throw TextError{
-                LookupText("Cannot create a JPEG file for a Detect Color or Binary Image.")};
+            Refuse(kTypeList,
+                   LookupText("Cannot create a JPEG file for a Detect Color or Binary Image."));
         if (type == JPEG && Editor().IsBinaryDriverSetting())
-            throw TextError{LookupText("Cannot create JPEG file with binary mode.")};
+            Refuse(kTypeList, LookupText("Cannot create JPEG file with binary mode."));
         return true;
     }
 

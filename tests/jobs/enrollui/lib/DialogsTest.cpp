@@ -35,12 +35,7 @@ TEST(CopyJob, ProposesTheFirstFreeNumberAndKeepsToTheHostsRange) {
         Click(dialog, IDOK);
         testsupport::WaitForBoxes(1, 5000);
         // The refused number stays, with the focus on it.
-        refocused = WaitFor([&] {
-            GUITHREADINFO info{};
-            info.cbSize = sizeof(info);
-            ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info);
-            return info.hwndFocus == FindControl(dialog, kDestination);
-        });
+        refocused = WaitFor([&] { return FocusOf(dialog) == FindControl(dialog, kDestination); });
         kept = WindowText(FindControl(dialog, kDestination));
         SetText(dialog, kDestination, L"4");
         Click(dialog, IDOK);

@@ -153,16 +153,20 @@ TEST(JobEditor, RefusesBadSaveValuesWithTheirTextsAndKeepsWhatWasTyped) {
         bool myPictures;
         int fileType;
         const wchar_t* text;
+        int field;  // where the focus goes
     } cases[] = {
-        {L"a:b", L"", true, 0, L"\\ /  * ? < > : | \"    These letters are invalid for file name."},
+        {L"a:b", L"", true, 0, L"\\ /  * ? < > : | \"    These letters are invalid for file name.",
+         kFileName},
         {L"12345678901234567890123456789012", folder206 + L"f", true, 0,
          L"Total character number of the file name and the saved Folder name is over the "
-         L"limitation."},
-        {L"name", L"", false, 0, L"Input Save Location"},
-        {L"name", L"", true, 3, L"Cannot create JPEG file with binary mode."},
+         L"limitation.",
+         kFileName},
+        {L"name", L"", false, 0, L"Input Save Location", kFolder},
+        {L"name", L"", true, 3, L"Cannot create JPEG file with binary mode.", kFileType},
     };
     for (const auto& c : cases) testsupport::ExpectBox(c.text);
     std::vector<std::wstring> kept;
+    std::vector<bool> focused;
     bool stayedOpen = true;
     DialogHand hand(kEditor, [&](HWND editor) {
         size_t seen = 0;
@@ -176,6 +180,8 @@ TEST(JobEditor, RefusesBadSaveValuesWithTheirTextsAndKeepsWhatWasTyped) {
             WaitFor([&] { return ::IsWindowEnabled(editor) != FALSE; });  // the box has gone
             stayedOpen = stayedOpen && ::IsWindow(editor);
             kept.push_back(WindowText(FindControl(editor, kFileName)));
+            focused.push_back(
+                WaitFor([&] { return FocusOf(editor) == FindControl(editor, c.field); }));
         }
         SetText(editor, kFileName, L"12345678901234567890123456789012");
         SetText(editor, kFolder, folder206.c_str());
@@ -189,6 +195,7 @@ TEST(JobEditor, RefusesBadSaveValuesWithTheirTextsAndKeepsWhatWasTyped) {
         EXPECT_EQ(boxes[i].text, cases[i].text);
         EXPECT_EQ(boxes[i].caption, L"Error");
         EXPECT_EQ(kept[i], cases[i].name);
+        EXPECT_TRUE(focused[i]) << i;
     }
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(rig.Text(5, L"save_path"), folder206);

@@ -68,6 +68,8 @@ void SetText(HWND root, int id, const wchar_t* text);
 /// A click as the dialog sees it: WM_COMMAND BN_CLICKED to the control's parent.
 void Click(HWND root, int id);
 void SelectCombo(HWND root, int id, int index);
+/// The window that has the keyboard focus on `window`'s thread.
+HWND FocusOf(HWND window);
 /// Waits until `done` holds or 5 s have passed.
 bool WaitFor(const std::function<bool()>& done);
 

@@ -5,8 +5,11 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include <jobstore/JobCommon.h>
 
+#include "enrollui/base/Errors.h"
 #include "enrollui/base/GuiSettings.h"
 #include "enrollui/base/LocalDialog.h"
 
@@ -47,6 +50,15 @@ public:
 
 protected:
     CJobEditorServices& Editor() { return m_editor; }
+    /// Refuses the page's values: puts the focus on the field `id` to be corrected, then raises
+    /// `text` for the editor to show.
+    [[noreturn]] void Refuse(int id, std::string text) {
+        if (HWND field = Item(id)) {
+            ::SetFocus(field);
+            ::SendMessageW(field, EM_SETSEL, 0, -1);
+        }
+        throw TextError{std::move(text)};
+    }
     /// A page ignores Enter and Escape: they belong to the editor.
     void OnOK() override {}
     void OnCancel() override {}
