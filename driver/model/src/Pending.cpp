@@ -236,19 +236,6 @@ std::int32_t SDKDriverC::RestoreScanArea(std::int32_t, vlm::filter::CFilterParam
                                          std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::RestoreScanArea");
 }
-void SDKDriverC::PageScanCommon(std::int32_t) { qx::NotYetBuilt("SDKDriverC::PageScanCommon"); }
-bool SDKDriverC::PageScanSetup(std::int32_t, bool, vlm::filter::CFilterParams*&) {
-    qx::NotYetBuilt("SDKDriverC::PageScanSetup");
-}
-bool SDKDriverC::IndispensablePictureProc(std::int32_t, vlm::filter::CFilterParams*&) {
-    qx::NotYetBuilt("SDKDriverC::IndispensablePictureProc");
-}
-std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ScanErrProc");
-}
-void SDKDriverC::SetScanAhead() { qx::NotYetBuilt("SDKDriverC::SetScanAhead"); }
-void SDKDriverC::PrepareSimulationImage() { qx::NotYetBuilt("SDKDriverC::PrepareSimulationImage"); }
-void SDKDriverC::DumpScannerState() { qx::NotYetBuilt("SDKDriverC::DumpScannerState"); }
 void SDKDriverC::PreScanFunction(std::int32_t) { qx::NotYetBuilt("SDKDriverC::PreScanFunction"); }
 void SDKDriverC::BlankSkipFunction(std::int32_t, vlm::filter::CFilterParams*&) {
     qx::NotYetBuilt("SDKDriverC::BlankSkipFunction");
@@ -283,10 +270,6 @@ bool SDKDriverC::ReadRound(sdk::SDKMsgDataBaseC*, std::int32_t, std::int32_t&, s
 }
 void SDKDriverC::PrepareTransferPlan(TransferPlan&) {
     qx::NotYetBuilt("SDKDriverC::PrepareTransferPlan");
-}
-TransferInfo SDKDriverC::ReadTransferByteCalc(std::int32_t, std::int32_t, std::int32_t,
-                                              std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ReadTransferByteCalc");
 }
 std::int32_t SDKDriverC::AdjustRoundSize(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::AdjustRoundSize");
@@ -351,7 +334,6 @@ bool SDKDriverC::GetReSamplingAutoSizeOnly(std::int32_t) {
 }
 void SDKDriverC::ReScanStart(bool) { qx::NotYetBuilt("SDKDriverC::ReScanStart"); }
 void SDKDriverC::ResetReSamplingState() { qx::NotYetBuilt("SDKDriverC::ResetReSamplingState"); }
-bool SDKDriverC::UsedVirtualScanner() { qx::NotYetBuilt("SDKDriverC::UsedVirtualScanner"); }
 void SDKDriverC::DeleteAutoColor() { qx::NotYetBuilt("SDKDriverC::DeleteAutoColor"); }
 std::uint32_t SDKDriverC::GetPanelOptionFlags() {
     qx::NotYetBuilt("SDKDriverC::GetPanelOptionFlags");
@@ -360,3 +342,43 @@ std::uint32_t SDKDriverC::GetPanelOptionFlags() {
 namespace model {
 std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 }
+namespace model {
+ReadTransferRecord* SDKDriverC::ReadTransferByteCalc(ReadTransferRecord*, std::int32_t,
+                                                     std::int32_t, bool, bool, std::int32_t,
+                                                     std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::ReadTransferByteCalc");
+}
+}  // namespace model
+namespace model {
+void SDKDriverC::GetHeavistImageScan(const HEAVYIMAGEINFO&, vlm::filter::CFilterParams*,
+                                     HEAVYIMAGEINFO&) {
+    qx::NotYetBuilt("SDKDriverC::GetHeavistImageScan");
+}
+void SDKDriverC::MakeForwardTags(vlm::filter::FLTPARAM&, bool, std::int32_t, bool, std::int32_t,
+                                 std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::MakeForwardTags");
+}
+void SDKDriverC::SetPageReadSides(bool, bool) { qx::NotYetBuilt("SDKDriverC::SetPageReadSides"); }
+std::int32_t SDKDriverC::GetImageBytes(std::int32_t, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::GetImageBytes");
+}
+PageImageBufferC* SDKDriverC::GetPageBuffer() { qx::NotYetBuilt("SDKDriverC::GetPageBuffer"); }
+bool SDKDriverC::GetHeavistImageMulti(HEAVYIMAGEINFO&) {
+    qx::NotYetBuilt("SDKDriverC::GetHeavistImageMulti");
+}
+void SDKDriverC::SizeNotice(std::int32_t, std::int32_t, std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::SizeNotice");
+}
+void SDKDriverC::AutoColorProc() { qx::NotYetBuilt("SDKDriverC::AutoColorProc"); }
+bool SDKDriverC::IsAutoColorPageDone() { qx::NotYetBuilt("SDKDriverC::IsAutoColorPageDone"); }
+void SDKDriverC::SetAutoColorPageDone() { qx::NotYetBuilt("SDKDriverC::SetAutoColorPageDone"); }
+void SDKDriverC::SpreadSizeProc(std::int32_t, vlm::filter::CFilterParams*, bool) {
+    qx::NotYetBuilt("SDKDriverC::SpreadSizeProc");
+}
+void SDKDriverC::PageProcessingDone(std::int32_t) {
+    qx::NotYetBuilt("SDKDriverC::PageProcessingDone");
+}
+void SDKDriverC::CheckWindowFits(const SideScanArea&, const SideScanArea&) {
+    qx::NotYetBuilt("SDKDriverC::CheckWindowFits");
+}
+}  // namespace model

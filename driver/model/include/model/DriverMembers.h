@@ -218,13 +218,20 @@ struct ScanFlowState {
 
 // ---- the scan flow's batch events, conditions, reads and size detection ----
 
-/// A flag pair of the data block: {first, second}.
+/// Two flags that belong together, such as "front" and "back" of one page.
 struct FlagPair {
     bool first = false, second = false;
+    void SetBoth() { first = second = true; }
+    void SetFirstOnly() { first = true, second = false; }
+    void SetSecondOnly() { first = false, second = true; }
     void ClearFirst() { first = false; }
     void ClearSecond() { second = false; }
-    void SetBoth() { first = second = true; }
     void Clear() { first = second = false; }
+    bool First() const { return first; }
+    bool Second() const { return second; }
+    bool Either() const { return first || second; }
+    bool Both() const { return first && second; }
+    bool Neither() const { return !first && !second; }
 };
 
 /// Three flags of the data block, in order first, second, third.
@@ -254,7 +261,7 @@ struct ScanBatchState {
     bool m_bSameFrontBackSetting = false;
     std::int32_t m_lScanAheadMaxPages = 0;
     std::int32_t m_lJobSepResult = 0;
-    std::int32_t m_lJobSeparation = 0;  // 0 none, 1 panel key, 2 TagBatchPartition
+    std::int32_t m_lJobSeparationMark = 0;  // 0 none, 1 panel key, 2 TagBatchPartition
     std::int32_t m_lBatchScanSizeCount = 0;
     std::int32_t m_bBatchRotationPage = 0;  // TagRotationPage when the batch sizes were kept
     bool m_bReSamplingNotErase = false;
@@ -292,7 +299,7 @@ struct ScanBatchState {
     bool m_bBarcodeScan = false;
     // Reads.
     TransferPlan m_TransferPlan[2];  // front, back
-    TransferInfo m_TransferInfo;
+    ReadTransferRecord m_TransferInfo;
     bool m_bTransferInfoSet = false;
     LastWindowValues m_LastSetWindow;
     // Sizes the scanner measured.

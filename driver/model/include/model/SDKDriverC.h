@@ -419,10 +419,11 @@ public:
     virtual void MeasureAheadonpagescanByScanReadData();
     virtual void MeasureAheadonpagescanByScanPageStart();
     void TraceImageArea(const char* caption);
-    virtual bool IsFirstReadSide();
+    bool IsFirstReadSide();
     // Scan conditions and device preparation.
     virtual void ScanConditionSetup();
-    virtual void GetFeedState(bool& wait, bool& manualFeed, bool& paperPresent);
+    /// Whether pages are fed by hand; the common driver sets nothing.
+    virtual void GetFeedState(bool& manualFeed) { (void)manualFeed; }
     virtual std::int32_t PageProcessingSet(bool duplex, bool front);
     virtual std::int32_t CompareImageParameters();
     /// Empties one side's page buffer and deletes its image.
@@ -465,8 +466,12 @@ public:
     virtual bool ReadRound(sdk::SDKMsgDataBaseC* block, std::int32_t total, std::int32_t& error,
                            std::int32_t count);
     virtual void PrepareTransferPlan(TransferPlan& plan);
-    virtual TransferInfo ReadTransferByteCalc(std::int32_t bytes, std::int32_t width = 0,
-                                              std::int32_t samples = 0, std::int32_t bits = 0);
+    /// Plans one READ of image data of at most `maxBytes`; throws -4433 when no line fits.
+    virtual ReadTransferRecord* ReadTransferByteCalc(ReadTransferRecord* record,
+                                                     std::int32_t maxBytes, std::int32_t resolution,
+                                                     bool flagB, bool flagC,
+                                                     std::int32_t samplesPerPixel,
+                                                     std::int32_t bitsPerSample);
     virtual std::int32_t AdjustRoundSize(std::int32_t bytes);
     virtual void ReadDetectedArea();
     virtual bool ImageRotDeskewProccess(bool send);
@@ -480,7 +485,9 @@ public:
     /// The side's plan: front when m_bVlm_Front.
     TransferPlan& CurrentPlan();
     // Helpers of the device limits and line sizes.
-    virtual std::int32_t GetByteSync();
+    /// Bytes of one scan line at `resolution` (0: the XResolution tag's).
+    virtual std::int32_t GetByteSync(std::int32_t resolution, bool flagB, bool flagC,
+                                     std::int32_t samplesPerPixel, std::int32_t bitsPerSample);
     virtual std::int32_t GetByteSyncFor(std::int32_t width, std::int32_t flags, std::int32_t bits,
                                         std::int32_t samples);
     virtual void GetMaxPageWidth(sdk::SDKRatC* width);
@@ -550,6 +557,33 @@ public:
     virtual void ReScanStart(bool front);
     /// Clears the per-batch re-sampling state with both sides' size records.
     void ResetReSamplingState();
+    virtual void GetHeavistImageScan(const HEAVYIMAGEINFO& heaviest,
+                                     vlm::filter::CFilterParams* list, HEAVYIMAGEINFO& requirement);
+    // What the scan flow asks of the page events, the model's scan-time answers and the filters.
+    virtual void MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry,
+                                 std::int32_t resolution, bool noTextEnhancement,
+                                 std::int32_t samplesPerPixel, std::int32_t bitsPerSample);
+    virtual void SetPageReadSides(bool duplex, bool front);
+    virtual bool IsBlankSkipNoticeNeeded() { return false; }
+    virtual bool IsDirectionNoticeNeeded() { return false; }
+    virtual std::int32_t GetImageBytes(std::int32_t bytesPerLine, std::int32_t lines,
+                                       std::int32_t samplesPerPixel);
+    /// The page buffer that holds data, the front one first; the front one when neither does.
+    virtual PageImageBufferC* GetPageBuffer();
+    bool GetHeavistImageMulti(HEAVYIMAGEINFO& result);
+    /// The model's size notice: the scanner's detected size for the side in work.
+    virtual void SizeNotice(std::int32_t a, std::int32_t b, std::int32_t c);
+    virtual void AutoColorProc();
+    /// Whether the batch's page-type detector has scanned its page, and marking it so.
+    virtual bool IsAutoColorPageDone();
+    virtual void SetAutoColorPageDone();
+    /// Takes the list over.
+    virtual void SpreadSizeProc(std::int32_t code, vlm::filter::CFilterParams* list, bool present);
+    /// Page processing of a side is done (600).
+    virtual void PageProcessingDone(std::int32_t code);
+    virtual void CheckWindowFits(const SideScanArea& front, const SideScanArea& back);
+    /// Restarts the manual-feed panel wait with DocumentPlace and the event code.
+    void RestartPanelWait(std::int32_t code);
 
     // ---- window selection and tags ----
     virtual std::int32_t GetFrontWindowIndex(std::uint16_t tag);

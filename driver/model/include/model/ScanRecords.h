@@ -143,10 +143,10 @@ struct TransferPlan {
     bool AddRead(std::int32_t bytes);
 };
 
-/// What ReadTransferByteCalc answers: whole lines that fit a READ.
-struct TransferInfo {
+/// What one READ of image data carries: whole lines that fit it.
+struct ReadTransferRecord {
     std::int32_t lLines = 0;
-    std::int32_t lLineBytes = 0;
+    std::int32_t PANLineByte = 0;  // bytes of one transfer line, all sides together
     std::int32_t lBytes = 0;
 };
 
@@ -175,8 +175,8 @@ using BatchScanSize = DetectedArea;
 struct SideScanArea {
     std::int32_t x = 0, y = 0, width = 0, length = 0;
     std::int32_t xResolution = 0, yResolution = 0;
-    std::uint8_t bSizeNotice = 0;   // a detected page size applies to this side
-    std::uint8_t bMethod2Area = 0;  // the rectangle is offset by the stored scan-area origin
+    bool bSizeNotice = false;   // a detected page size applies to this side
+    bool bMethod2Area = false;  // the rectangle is offset by the stored scan-area origin
     void Clear() { *this = SideScanArea{}; }
 };
 
@@ -194,9 +194,13 @@ struct ImageTerritory {
 };
 static_assert(sizeof(ImageTerritory) == 36);
 
-/// The page's pixel record that the territory steps write their widths into.
+/// The scan-area limits in pixels at one resolution; the territory computation writes its
+/// vertical step's width into the first and its horizontal step's into the third.
 struct PagePixelRecord {
-    std::int32_t v[4] = {};
+    std::int32_t lWidth = 0;
+    std::int32_t lLength = 0;
+    std::int32_t lMinWidth = 0;
+    std::int32_t lMinLength = 0;
 };
 
 /// The window's scan area in pixels; the three words behind the four values stay 0.

@@ -153,7 +153,7 @@ std::int32_t SDKDriverC::EraseOnChangedParameters() {
     ResetReSamplingState();
     pM->m_ReSamplingSwitch.Clear();
     pM->m_ScannerSeparation = 0;
-    pM->m_lJobSeparation = 0;
+    pM->m_lJobSeparationMark = 0;
     pM->m_BatchSeparation.Clear();
     pM->m_TextDirection.Clear();
     pM->m_DeskewInfo[0] = pM->m_DeskewInfo[1] = vlm::filter::DeskewInfo{};

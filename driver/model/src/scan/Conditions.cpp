@@ -101,8 +101,8 @@ void SDKDriverC::ScanConditionSetup() {
 }
 
 void SDKDriverC::LoadPaper(std::int32_t, std::int32_t, std::int32_t) {
-    bool wait = false, manualFeed = false, paperPresent = false;
-    GetFeedState(wait, manualFeed, paperPresent);
+    bool manualFeed = false;
+    GetFeedState(manualFeed);
     if (pM->m_pcAutoColor) {
         const std::int32_t window = Long(m_pTags->m_Window);
         const std::int32_t last =

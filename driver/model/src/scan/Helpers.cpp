@@ -23,7 +23,14 @@ std::int32_t SDKDriverC::GetByteSyncFor(std::int32_t width, std::int32_t, std::i
     return static_cast<std::int32_t>(bytes);
 }
 
-std::int32_t SDKDriverC::GetByteSync() { return GetByteSyncFor(0, 0, 0, 0); }
+std::int32_t SDKDriverC::GetByteSync(std::int32_t resolution, bool, bool, std::int32_t samples,
+                                     std::int32_t bits) {
+    // The width of the window in pixels at the resolution asked.
+    const sdk::SDKRatC dpi =
+        resolution != 0 ? sdk::SDKRatC(resolution) : Rat(m_pTags->m_XResolution);
+    const std::int32_t width = (Rat(m_pTags->m_ImageWidthInch) * dpi).ToLong();
+    return GetByteSyncFor(width, 0, bits, samples);
+}
 
 std::int32_t SDKDriverC::GetMaxWidthPixels(std::int32_t resolution) {
     const InquiryInfo& caps = *Inquiry();
@@ -147,7 +154,6 @@ RatArea SDKDriverC::GetDocumentPlaceArea() {
 
 // The common answers; the model replaces those that differ.
 bool SDKDriverC::IsScanLocked(std::int32_t) { return false; }
-void SDKDriverC::GetFeedState(bool&, bool&, bool&) {}
 bool SDKDriverC::IsManualFeedWait() { return Long(m_pTags->m_ManualFeedEx) == 3; }
 bool SDKDriverC::KeepScanSide() { return false; }
 

@@ -91,10 +91,12 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
         const std::int32_t second = static_cast<std::int32_t>(secondResolution);
         PagePixelRecord scaled{};
         if (area) {
-            for (int i = 0; i < 4; ++i)
-                scaled.v[i] =
-                    static_cast<std::int32_t>(static_cast<std::uint32_t>(area->v[i]) *
-                                              secondResolution / static_cast<std::uint32_t>(dpi));
+            const auto scale = [&](std::int32_t v) {
+                return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * secondResolution /
+                                                 static_cast<std::uint32_t>(dpi));
+            };
+            scaled = {scale(area->lWidth), scale(area->lLength), scale(area->lMinWidth),
+                      scale(area->lMinLength)};
         }
         ImageTerritoryPLUS_Margin(territory, area ? &scaled : nullptr, marginMillimetres, side,
                                   second, 0, seventh);
@@ -229,8 +231,8 @@ void SDKDriverC::ImageTerritoryPLUS_Ex(ImageTerritory* territory, PagePixelRecor
         vertical = territory->ImageWidthPLUS;
         horizontal = territory->TrueImageWidthPLUS;
     }
-    record->v[2] = horizontal;
-    record->v[0] = vertical;
+    record->lMinWidth = horizontal;
+    record->lWidth = vertical;
     TraceTerritory("ImageTerritoryPLUS_Ex", dpi, *territory);
 }
 

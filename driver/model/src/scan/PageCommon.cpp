@@ -1,0 +1,374 @@
+// The page step that batch start (code 1), page loaded (code 2) and page start (code 3) share:
+// the paper feed, the scan conditions and the scan start, the chain of page steps, and the error
+// procedure that lets the operator put paper in and try again.
+
+#include <cstdint>
+#include <memory>
+
+#include "ScanSupport.h"
+#include "model/Profile.h"
+
+namespace model {
+namespace {
+
+using scan::Long;
+using scan::On;
+
+constexpr std::uint32_t kPanelSeparationKey = 0x40000;
+constexpr std::uint32_t kPanelStartKey = 0x10000;
+constexpr std::uint32_t kPanelStopKey = 0x20000;
+constexpr std::uint32_t kPanelKeyQualifier = 0x100;
+constexpr std::int32_t kPanelWaitMode = 2;
+constexpr std::uint32_t kPanelWaitMilliseconds = 500;
+
+bool HoldsPage(const PageImageBufferC* buffer) { return buffer && buffer->HoldsPage(); }
+
+/// The pass's filter parameter list: whoever takes it over clears the pointer; what is left is
+/// deleted with its trace when the pass ends.
+class PassList {
+public:
+    explicit PassList(const char* where) : m_where(where), m_list(new vlm::filter::CFilterParams) {}
+    ~PassList() { Delete(); }
+    PassList(const PassList&) = delete;
+    PassList& operator=(const PassList&) = delete;
+    vlm::filter::CFilterParams*& Get() { return m_list; }
+    void Delete() {
+        if (!m_list) return;
+        scan::TraceDelete(m_where, "pFilterParams", m_list);
+        delete m_list;
+        m_list = nullptr;
+    }
+
+private:
+    const char* m_where;
+    vlm::filter::CFilterParams* m_list;
+};
+
+/// A panel wait timer runs when it is set and its period has not passed; one that ran out is
+/// cleared, keeping its saved document place.
+bool IsRunning(ScanTimerC& timer) {
+    if (!timer.m_bSet) return false;
+    if (::GetTickCount() - timer.m_dwStart < timer.m_dwPeriod) return true;
+    timer.Clear();
+    return false;
+}
+
+}  // namespace
+
+void SDKDriverC::PageScanCommon(std::int32_t code) {
+    WriteDriverLogF("PageScanCommon Start    ->   Proc Code = %d", code);
+    DumpScannerState();
+    if (pM->m_ScannerSeparation == 0 && !ScannerState(scan::state::bScan) &&
+        (ReadPanelKeys(kPanelKeyQualifier) & kPanelSeparationKey)) {
+        pM->m_ScannerSeparation = 2;
+        WriteDriverLog("m_ScannerSeparation.SetThisPage");
+    }
+    if (IsNoDevice()) PrepareSimulationImage();
+
+    bool retry = false, endAfterSetup = false;
+    for (;;) {
+        PassList list("PageScanCommon");
+        try {
+            m_pTags->m_FrontBack.GetLong(0);
+            pM->m_lCompression = Long(m_pTags->m_Compression);
+            const std::int32_t window = Long(m_pTags->m_Window);
+            if ((!pM->m_bPaperLoaded || Long(m_pTags->m_DocumentPlace) == 0) &&
+                (window == 0 || window == 1) && !retry) {
+                const bool held =
+                    HoldsPage(pM->m_pPageFrontImageBuffer) || HoldsPage(pM->m_pPageBackImageBuffer);
+                if (!(held && Long(m_pTags->m_FeederJamless) == 1)) LoadPaper(0, 0, 0);
+                pM->m_bPaperLoaded = true;
+            }
+            SetPanelState(2, false);
+            WriteDriverLogF("new CFilterParams is 0x%08x",
+                            static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(list.Get())));
+            m_pTags->m_FrontBack.GetLong(0);
+            PageScanSetup(code, retry, list.Get());
+            if (endAfterSetup) return;
+            s_lSimulatedNoPage = 0;
+            SetPanelState(2, false);
+            SendSettingsToPanel(0, 4);
+            if (!HoldsPage(pM->m_pPageFrontImageBuffer) && !HoldsPage(pM->m_pPageBackImageBuffer) &&
+                (code == 1 || code == 2) && !On(m_pTags->m_ScanAhead)) {
+                if (pM->m_bStopKey) MODEL_THROW(scan::kNoPage);
+                if (pM->m_bStopKeyPending) {
+                    pM->m_bStopKeyPending = false;
+                    pM->m_bStopKey = true;  // the stop is due at the next page
+                }
+            }
+            const bool waiting = IsRunning(pM->m_ManualFeedPanelWait);
+            IndispensablePictureProc(code, list.Get());
+            if (waiting) RestartPanelWait(code);
+            WriteDriverLog("PageScanCommon End");
+            return;
+        } catch (int thrown) {
+            const std::int32_t error = CheckFeederJamless(thrown);
+            list.Delete();
+            std::int32_t action = 0;
+            try {
+                action = ScanErrProc(code, error);
+            } catch (int) {
+                pM->m_bStopKey = false;
+                if (code == 2) {
+                    FreeShadingData();
+                    FreeGammaColorData(0);
+                    FreeGammaColorData(1);
+                }
+                throw;
+            }
+            retry = true;
+            if (action == 3) endAfterSetup = true;  // a job separation at this page: set up only
+        }
+    }
+}
+
+void SDKDriverC::RestartPanelWait(std::int32_t code) {
+    pM->m_ManualFeedPanelWait.m_lDocumentPlace = Long(m_pTags->m_DocumentPlace);
+    pM->m_ManualFeedPanelWait.m_lEventCode = code;
+    pM->m_ManualFeedPanelWait.Start();
+}
+
+bool SDKDriverC::PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilterParams*& list) {
+    const ReSamplingSwitch& resampling = pM->m_ReSamplingSwitch;
+    if (code == 3 && !resampling.on && !retry && resampling.decided) return true;
+    vlm::filter::CFltParam block;
+    SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
+    MakeForwardTags(*block.operator->(), false, 0, true, 0, 0);
+    vlm::filter::PrepareDeleteHole(block, list, this);
+    if (!ReSamplingDecision(list)) return true;
+    if (ScannerState(scan::state::bScan)) return true;
+    const bool prescan = On(m_pTags->m_TagPreScan) &&
+                         (Long(m_pTags->m_ScanType) != 0 || (Long(m_pTags->m_Feeder) & 3) != 3);
+    const bool newConditions =
+        prescan || code == 1 || code == 3 || retry || Long(m_pTags->m_FeederJamless) == 1 ||
+        (Long(m_pTags->m_TagReadPage) & 0x4) || pM->m_lJobSeparationMark == 2;
+    if (!newConditions) return true;  // a page load keeps the running conditions
+    HEAVYIMAGEINFO heaviest{};
+    GetHeavistImageMulti(heaviest);
+    HEAVYIMAGEINFO requirement{};
+    GetHeavistImageScan(heaviest, list, requirement);
+    if (pM->m_ScannerSeparation == 1) pM->m_ScannerSeparation = 2;
+    if (!(pM->m_lJobSeparationMark != 0 && code == 2))
+        ReScanConditionSetup(&requirement, 0, 0, -1, 0);
+    return true;
+}
+
+bool SDKDriverC::IndispensablePictureProc(std::int32_t code, vlm::filter::CFilterParams*& list) {
+    WriteDriverLog("IndispensablePictureProc");
+    const bool blankSkipRead = (Long(m_pTags->m_TagReadPage) & 0x4) != 0;
+    const bool sized =
+        GetReSamplingAutoSizeOnly(0) ||
+        (On(m_pTags->m_TagAutoSize) && Long(m_pTags->m_TagAutoSizeMedthod) == 1 && !blankSkipRead);
+    if (sized && code != 2) {
+        if (!IsDirectionNoticeNeeded()) {
+            ReScanDispatch(list, 200, 0);
+            RestoreScanArea(Long(m_pTags->m_Window), list, 0, 0);
+        } else if (code == 3 || blankSkipRead) {
+            SetScanAhead();
+            SizeNotice(0, 0, 0);
+        }
+    } else if (!sized && On(m_pTags->m_TagPreScan)) {
+        ReScanDispatch(nullptr, 200, 1);
+        RestoreScanArea(Long(m_pTags->m_Window), list, 0, 0);
+        if (pM->m_bVlm_Front)
+            DataErase(0, true, false);
+        else
+            DataErase(0, false, true);
+    } else if (!sized && !pM->m_ReSamplingSwitch.on && On(m_pTags->m_TagAutoSize)) {
+        SetScanAhead();
+        SizeNotice(0, 0, 0);
+    }
+    PreScanFunction(code);
+    if (blankSkipRead)
+        BlankSkipFunction(code, list);
+    else if (code == 3)
+        ReScanDispatch(list, 400, 0);
+    FeedAndSetupPage(code);
+    ReScanDispatch(list, 800, 0);
+    if (code == 1 || code == 2) {
+        if (list) {
+            scan::TraceDelete("IndispensablePictureProc", "*ppFilterParams", list);
+            delete list;
+            list = nullptr;
+        }
+    } else if (code == 3) {
+        ReScanDirectionNotice(0);
+        MultiScanMain(list, false);
+    }
+    const bool resampledScan = pM->m_ReSamplingSwitch.on && ScannerState(scan::state::bScan);
+    if (resampledScan && On(m_pTags->m_DetectPageType) && code == 3) {
+        AutoColorProc();
+        if (NeedsPageTypeDetection()) {
+            WriteDriverLog("AutoColorMode : This page is skipped.");
+            return true;
+        }
+    } else if (pM->m_pcAutoColor && !IsAutoColorPageDone()) {
+        WriteDriverLog("AutoColorMode : This page is scan.");
+        FeedAndSetupPage(code);
+        JamLessScan(code);
+        SetAutoColorPageDone();
+    } else {
+        WriteDriverLog("AutoColorMode : dame.");
+        FeedAndSetupPage(code);
+        JamLessScan(code);
+    }
+    if (code == 3) {
+        vlm::filter::CFilterParams* handed = list;
+        list = nullptr;
+        SpreadSizeProc(code, handed, handed != nullptr);
+    }
+    return true;
+}
+
+std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
+    std::int32_t result = 1;
+    AllReset(0, 0xFFFF);
+    if ((Long(m_pTags->m_TagReadPage) & 0x4) && pM->m_lBlankSkipRead != 0 &&
+        error == scan::kBadState)
+        MODEL_THROW(scan::kNoPage);
+    if (error == scan::kPrescanCancel) MODEL_THROW(scan::kCancel);
+    if (error != scan::kNoPage) MODEL_THROW(error);
+    if (Long(m_pTags->m_ManualFeedEx) == 0) MODEL_THROW(scan::kNoPage);
+    if (Long(m_pTags->m_ScanAhead) == 1 && m_bStop) {
+        m_bStop = false;
+        MODEL_THROW(scan::kNoPage);
+    }
+    pM->m_bPanelStartMark = false;
+    if (!pM->m_pVlmPanel) MODEL_THROW(scan::kNoPage);
+    CheckPanelStopKey(3);
+    const bool separation = On(m_pTags->m_DetectJobSep) &&
+                            Long(m_pTags->m_TagBatchPartition) == 2 &&
+                            !(IsTwainHost() && pM->m_lScanAheadMaxPages == 1);
+    NotifyPanelReady(separation ? 1 : 0);
+    std::uint32_t flags = 0;
+    if (pM->m_bStopKey) {
+        flags = kPanelStopKey;
+        pM->m_bStopKey = false;
+    } else {
+        AllReset(0, 0xFFFF);
+        if (IsRunning(pM->m_NoPageTimer)) {
+            WriteDriverLog("m_NoPageTimer.THROW(PIX_ERR_NOPAGE)");
+            pM->m_bStartKey = pM->m_bStopKey = false;
+            MODEL_THROW(scan::kNoPage);
+        }
+        ObjectPosition(0);
+        flags = PanelWaitForPaper(kPanelWaitMode, kPanelWaitMilliseconds);
+        ResetReSamplingState();
+        ResetBatchState();
+        pM->m_bStartKey = pM->m_bStopKey = false;
+        if (flags & kPanelStartKey) result = 2;
+    }
+    NotifyPanelReady(0);
+    if (flags & kPanelStopKey) {
+        if (!pM->m_NoPageTimer.m_bSet) {
+            WriteDriverLog("m_NoPageTimer.SetTime()");
+            pM->m_NoPageTimer.Start();
+        }
+        MODEL_THROW(scan::kNoPage);
+    }
+    if (IsNoDevice()) ++s_lSimulatedNoPage;
+    m_pTags->m_FrontBack.GetLong(0);
+    WriteDriverLogF(
+        "###########   ScanErrProc     TagBatchPartition  -->>  %d   :   DetectJobSep  -->>  %d",
+        Long(m_pTags->m_TagBatchPartition), Long(m_pTags->m_DetectJobSep));
+    if (pM->m_lJobSeparationMark != 0) result = 3;
+    return result;
+}
+
+void SDKDriverC::SetScanAhead() {
+    const bool resampling = pM->m_ReSamplingSwitch.on;
+    bool running = false;
+    if (resampling) {
+        ReScanConditionSetup(nullptr, 0, 0, -1, 0);
+        running = ScannerState(scan::state::bReSamplingScan);
+    } else {
+        running = ScannerState(scan::state::bScan);
+    }
+    if (HoldsPage(pM->m_pPageFrontImageBuffer) || HoldsPage(pM->m_pPageBackImageBuffer)) return;
+    if (!(IsNoDevice() && s_lSimulatedNoPage != 0)) {
+        try {
+            LoadPaper(0, 0, 0);
+        } catch (int code) {
+            TraceThrow("PageScanCommon", __LINE__, code);
+            throw;
+        }
+    }
+    if (Long(m_pTags->m_ScanAhead) == 1) {
+        if (running) return;
+    } else if (pM->m_bDuplexPage && !IsFirstReadSide()) {
+        return;  // the second side comes from the scan of the first
+    }
+    if (!ScannerState(scan::state::bParameterSet)) ScanConditionSetup();
+    WriteDriverLog(Long(m_pTags->m_ScanAhead) == 1 ? "Scan Ahead ON" : "Scan Ahead OFF");
+    if (resampling)
+        ReScanStart(pM->m_bVlm_Front);
+    else
+        PageProcessingSet(pM->m_bDuplexPage, pM->m_bVlm_Front);
+}
+
+void SDKDriverC::PrepareSimulationImage() {
+    if (Long(m_pTags->m_Compression) == 6) {
+        auto* old = static_cast<sdk::SDKMsgDataBaseC*>(pM->m_pSimulationImageData);
+        if (old) scan::TraceDelete("PrepareSimulationImage", "pM->m_pSimulationImageData", old);
+        delete old;
+        pM->m_pSimulationImageData = nullptr;
+        sdk::SDKMsgDataBaseC* jpeg =
+            CreateBlankJpegData(Long(m_pTags->m_ImageWidth), Long(m_pTags->m_ImageLength),
+                                Long(m_pTags->m_BitsPerSample), Long(m_pTags->m_SamplesPerPixel));
+        pM->m_pSimulationImageData = jpeg;
+        pM->m_lSimulationPageSize = jpeg ? jpeg->GetSize() : 0;
+        pM->m_lSimulationSourceKind = 6;
+    } else {
+        std::int32_t bytes =
+            GetImageBytes(GetByteSync(0, false, false, 0, 0), Long(m_pTags->m_ImageLength),
+                          Long(m_pTags->m_SamplesPerPixel));
+        if (pM->m_bDuplexPage) bytes *= 2;
+        pM->m_lSimulationPageSize = bytes;
+        pM->m_lSimulationSourceKind = 1;
+    }
+    pM->m_lSimulationDelivered = 0;
+}
+
+void SDKDriverC::DumpScannerState() {
+    if (!DriverLogOn()) return;
+    const auto f = [this](std::uint32_t mask) { return ScannerState(mask) ? 1 : 0; };
+    using namespace scan::state;
+    WriteDriverLog("ScannerState are");
+    WriteDriverLogF(
+        "  bScan=%d  bAhead=%d  bPepaerCheck=%d  bFrontBack=%d  bDataReceptionInAhead=%d", f(bScan),
+        f(bAhead), f(bPepaerCheck), f(bFrontBack), f(bDataReceptionInAhead));
+    WriteDriverLogF(
+        "  bStartParameterSet=%d  bParameterSet=%d  bBatchSepChack=%d  bBatchSepExec=%d",
+        f(bStartParameterSet), f(bParameterSet), f(bBatchSepChack), f(bBatchSepExec));
+    WriteDriverLogF(
+        "  bReSamplingScan=%d  bReSamplingParameterSet=%d  bPreScanDoneYes=%d  "
+        "bMultiScanProcDoneYes=%d",
+        f(bReSamplingScan), f(bReSamplingParameterSet), f(bPreScanDoneYes),
+        f(bMultiScanProcDoneYes));
+    WriteDriverLogF("  bBlankSkipProcDoneYes=%d  bStartSCSIReadDataSendDoneYes=%d",
+                    f(bBlankSkipProcDoneYes), f(bStartSCSIReadDataSendDoneYes));
+}
+
+bool SDKDriverC::UsedVirtualScanner() {
+    if (ScannerState(scan::state::bScan)) return pM->m_bUsedVirtualScanner;
+    if (!pM->m_ReSamplingSwitch.decided) {
+        pM->m_bUsedVirtualScanner = false;
+        scan::WindowScope window(*this);
+        const std::int32_t first = pM->m_bDuplexPage ? -Long(m_pTags->m_WindowCountBack) : 0;
+        const std::int32_t last = Long(m_pTags->m_WindowCountFront);
+        for (std::int32_t w = first; w <= last; ++w) {
+            window.Select(w);
+            if (On(m_pTags->m_DetectPageType) || Long(m_pTags->m_TagMoireRemove) != 1 ||
+                Long(m_pTags->m_TransparentAndGroundColorRemoveEnable) == 1 ||
+                (Long(m_pTags->m_ScanningSide) != 1 && On(m_pTags->m_TagBlankSkip))) {
+                pM->m_bUsedVirtualScanner = true;
+                break;
+            }
+        }
+    }
+    if (PixProfileC::GetPixProfileInt(GetModuleBaseName().c_str(), "UsedVirtualScanner", 0) == 1)
+        pM->m_bUsedVirtualScanner = true;
+    return pM->m_bUsedVirtualScanner;
+}
+
+}  // namespace model
