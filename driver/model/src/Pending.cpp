@@ -265,35 +265,6 @@ void SDKDriverC::BatchSeparationByCaseColorMode(std::int32_t) {
 bool SDKDriverC::SetBatchSeparationRecord(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SetBatchSeparationRecord");
 }
-bool SDKDriverC::ReadRound(sdk::SDKMsgDataBaseC*, std::int32_t, std::int32_t&, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ReadRound");
-}
-void SDKDriverC::PrepareTransferPlan(TransferPlan&) {
-    qx::NotYetBuilt("SDKDriverC::PrepareTransferPlan");
-}
-std::int32_t SDKDriverC::AdjustRoundSize(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::AdjustRoundSize");
-}
-void SDKDriverC::ReadDetectedArea() { qx::NotYetBuilt("SDKDriverC::ReadDetectedArea"); }
-bool SDKDriverC::ImageRotDeskewProccess(bool) {
-    qx::NotYetBuilt("SDKDriverC::ImageRotDeskewProccess");
-}
-std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*&, std::int32_t, PageImageBufferC*,
-                                       std::int32_t, bool, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ReadPageRound");
-}
-void SDKDriverC::ReadPageImage(std::int32_t, PageImageBufferC*, std::int32_t, bool, std::int32_t,
-                               std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ReadPageImage");
-}
-TransferPlan& SDKDriverC::CurrentPlan() { qx::NotYetBuilt("SDKDriverC::CurrentPlan"); }
-SideScanArea& SDKDriverC::SizeDetect(vlm::filter::CFilterParams*, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SizeDetect");
-}
-DetectedArea& SDKDriverC::ScsiSizeDetect(DetectedArea&) {
-    qx::NotYetBuilt("SDKDriverC::ScsiSizeDetect");
-}
-void SDKDriverC::ScsiSizeDetectMargins() { qx::NotYetBuilt("SDKDriverC::ScsiSizeDetectMargins"); }
 std::int32_t SDKDriverC::ComputeTerritoryX(ImageTerritory*, PagePixelRecord*, const InquiryInfo&,
                                            ScanAreaPixelData, std::int32_t, std::int32_t, bool,
                                            std::uint32_t) {
@@ -342,13 +313,7 @@ std::uint32_t SDKDriverC::GetPanelOptionFlags() {
 namespace model {
 std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 }
-namespace model {
-ReadTransferRecord* SDKDriverC::ReadTransferByteCalc(ReadTransferRecord*, std::int32_t,
-                                                     std::int32_t, bool, bool, std::int32_t,
-                                                     std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ReadTransferByteCalc");
-}
-}  // namespace model
+namespace model {}  // namespace model
 namespace model {
 void SDKDriverC::GetHeavistImageScan(const HEAVYIMAGEINFO&, vlm::filter::CFilterParams*,
                                      HEAVYIMAGEINFO&) {
@@ -381,4 +346,20 @@ void SDKDriverC::PageProcessingDone(std::int32_t) {
 void SDKDriverC::CheckWindowFits(const SideScanArea&, const SideScanArea&) {
     qx::NotYetBuilt("SDKDriverC::CheckWindowFits");
 }
+}  // namespace model
+namespace model {
+void SDKDriverC::ReadRoundEnd(bool, bool) { qx::NotYetBuilt("SDKDriverC::ReadRoundEnd"); }
+void SDKDriverC::ReadHeldPageBlock(PageImageBufferC*, sdk::SDKMsgC**) {
+    qx::NotYetBuilt("SDKDriverC::ReadHeldPageBlock");
+}
+void SDKDriverC::SplitPageBlock(sdk::SDKMsgDataBaseC&, bool) {
+    qx::NotYetBuilt("SDKDriverC::SplitPageBlock");
+}
+void SDKDriverC::FinishHeldPage(PageImageBufferC*) {
+    qx::NotYetBuilt("SDKDriverC::FinishHeldPage");
+}
+void SDKDriverC::GetScanAreaLimitPixels(PagePixelRecord*, std::int32_t, bool) {
+    qx::NotYetBuilt("SDKDriverC::GetScanAreaLimitPixels");
+}
+POINT SDKDriverC::ReSamplingOffsetUnits() { qx::NotYetBuilt("SDKDriverC::ReSamplingOffsetUnits"); }
 }  // namespace model

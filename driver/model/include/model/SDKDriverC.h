@@ -479,11 +479,28 @@ public:
                                        PageImageBufferC* destination, std::int32_t resolution = 0,
                                        bool wholeData = false, std::int32_t samples = 0,
                                        std::int32_t bits = 0);
-    [[noreturn]] virtual void ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
-                                            std::int32_t resolution = 0, bool wholeData = false,
-                                            std::int32_t samples = 0, std::int32_t bits = 0);
+    /// Reads the page whole; ends by throwing (-4522 for a complete page), except in mode 5 when
+    /// a page is held already.
+    virtual void ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
+                               std::int32_t resolution = 0, bool wholeData = false,
+                               std::int32_t samples = 0, std::int32_t bits = 0);
     /// The side's plan: front when m_bVlm_Front.
     TransferPlan& CurrentPlan();
+    /// A JPEG page's header gets the size of the area the page covers, once a page.
+    void WriteJpegPageSize(sdk::SDKMsgDataBaseC& block);
+    /// The end of a read round: counts the page unless it is re-sampled.
+    virtual void ReadRoundEnd(bool countScanned, bool countFed);
+    /// The next part of a held page; sets the buffer's bAllSent at its end.
+    virtual void ReadHeldPageBlock(PageImageBufferC* buffer, sdk::SDKMsgC** out);
+    /// Splits a read block of a split duplex page into the two page buffers.
+    virtual void SplitPageBlock(sdk::SDKMsgDataBaseC& block, bool last);
+    /// Finishes a page read whole into a buffer.
+    virtual void FinishHeldPage(PageImageBufferC* page);
+    /// The scan-area limits in pixels at `resolution` (0: the resolution tags').
+    virtual void GetScanAreaLimitPixels(PagePixelRecord* limits, std::int32_t resolution,
+                                        bool flag);
+    /// The re-sampling offsets of the page in units of the size reports.
+    virtual POINT ReSamplingOffsetUnits();
     // Helpers of the device limits and line sizes.
     /// Bytes of one scan line at `resolution` (0: the XResolution tag's).
     virtual std::int32_t GetByteSync(std::int32_t resolution, bool flagB, bool flagC,

@@ -1,0 +1,386 @@
+// A page's image data from the device: READs of at most the maximum transfer (ReadRound), the
+// plan of each side's READs, the pass size while the page length is not yet known, the deskew
+// size data, and the reading of a whole page into the page buffers.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "FilterProcess/JpegMarkers.h"
+#include "ScanSupport.h"
+#include "model/Layouts.h"
+
+namespace model {
+namespace {
+
+using scan::Long;
+using scan::On;
+
+constexpr std::int32_t kJpegCompression = 0x80;
+constexpr std::int32_t kRgbComposition = 5;
+constexpr std::uint16_t kTagDeskewRecord = 2169;
+constexpr std::uint8_t kDeskewDataType = 0x80;
+constexpr std::uint16_t kDeskewIdentification = 100;
+constexpr std::uint32_t kDeskewDataBytes = 40;
+constexpr std::int32_t kJpegDeskewMargin = 10;  // mm around a JPEG page when deskew is on
+
+bool HoldsPage(const PageImageBufferC* buffer) { return buffer && buffer->HoldsPage(); }
+
+std::int32_t BigEndian32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+                                     std::uint32_t{p[2]} << 8 | p[3]);
+}
+
+/// Deletes a data block with its trace.
+void DeleteBlock(sdk::SDKMsgDataBaseC*& block) {
+    if (!block) return;
+    scan::TraceDelete("ReadPageImage", "pTemp", block);
+    delete block;
+    block = nullptr;
+}
+
+/// Writes the block into a page buffer; a failure is traced and thrown on.
+void WriteInto(PageImageBufferC& buffer, sdk::SDKMsgDataBaseC& block, const char* name) {
+    try {
+        buffer.Write(block.GetData(), static_cast<DWORD>(block.GetSize()));
+    } catch (int code) {
+        WriteDriverLogF("pTemp->GetPtr()=0x%08x, pTemp->GetSize()=%d",
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(block.GetData())),
+                        block.GetSize());
+        WriteDriverLogF("ReadPageRound : %s Write throw %d (LastError = %d)", name, code,
+                        static_cast<int>(::GetLastError()));
+        throw;
+    }
+}
+
+/// The held page is complete: rewound, marked, with its line size.
+void MarkHeld(PageImageBufferC& buffer, bool jpeg, std::uint32_t lineBytes, const char* check) {
+    buffer.SetPointer(0, nullptr, FILE_BEGIN);
+    scan::CheckExpectation(buffer.GetSize() > 0, check);
+    buffer.bPageReady = true;
+    buffer.bJpegPage = jpeg;
+    buffer.dwLineBytes = lineBytes;
+}
+
+}  // namespace
+
+TransferPlan& SDKDriverC::CurrentPlan() { return pM->m_TransferPlan[pM->m_bVlm_Front ? 0 : 1]; }
+
+bool SDKDriverC::ReadRound(sdk::SDKMsgDataBaseC* block, std::int32_t total, std::int32_t& error,
+                           std::int32_t count) {
+    if (DriverLogOn())
+        WriteDriverLogF("ReadRound  pTemp=0x%08x  trnByteCount=%d  lTransferByteCount=%d",
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(block)), count,
+                        count);
+    scan::CheckExpectation(ScannerState(scan::state::bParameterSet),
+                           "pM->m_ScannerState.bParameterSet");
+    scan::CheckExpectation(ScannerState(scan::state::bScan), "pM->m_ScannerState.bScan");
+    // The READs land in the block: never more than it holds.
+    if (!block || total < 0 || total > block->GetSize()) MODEL_THROW(scan::kSoftware);
+
+    const std::int32_t unit = std::max(pM->m_lTransferUnit, 1);
+    const std::int32_t maxTransfer = pM->m_MaxTransferBytes;
+    std::int32_t used = 0, remaining = total;
+    bool ended = false;
+    error = 0;
+    while (remaining > 0) {
+        std::int32_t pass = remaining;
+        if (maxTransfer > 0 && remaining >= maxTransfer) pass = maxTransfer / unit * unit;
+        if (pass <= 0) pass = remaining;
+        std::int32_t code = 0;
+        if (ReadImageData(block->GetData() + used, static_cast<std::uint32_t>(pass), &code) != 0) {
+            ended = true;
+            error = code;
+            if (code == scan::kShortRead) {
+                const std::int32_t got = pass - pM->m_lResidue;
+                scan::CheckExpectation(got >= 0, "pTemp->m_iBytesUsed >= 0");
+                // A residue larger than the READ cannot be a page's end: it is a failure.
+                if (got < 0)
+                    error = scan::kSoftware;
+                else
+                    used += got;
+            }
+            break;
+        }
+        used += pass;
+        remaining -= pass;
+    }
+    block->SetSize(used);
+
+    const bool readAll = remaining == 0 && !ended;
+    if (pM->m_lLastCompressionType == kJpegCompression && (readAll || error == scan::kShortRead) &&
+        pM->m_lLastBitsPerPixel != 1 && !ScannerState(scan::state::bStartSCSIReadDataSendDoneYes))
+        WriteJpegPageSize(*block);
+    if (error == scan::kShortRead) {
+        if (ScannerState(scan::state::bReSamplingParameterSet) ||
+            ScannerState(scan::state::bReSamplingScan))
+            AllReset(0, scan::state::bReSamplingScan | scan::state::bReSamplingParameterSet);
+        ReadRoundEnd(true, true);
+    }
+    return ended;
+}
+
+void SDKDriverC::WriteJpegPageSize(sdk::SDKMsgDataBaseC& block) {
+    const std::int32_t margin = On(m_pTags->m_VlmDeskew) ? kJpegDeskewMargin : 0;
+    ImageTerritory territory;
+    PagePixelRecord limit;
+    GetScanAreaLimitPixels(&limit, 0, false);
+    ImageTerritoryPLUS_Margin(&territory, &limit, margin, !pM->m_bVlm_Front, 0, 0, false);
+    vlm::filter::JpegSetImageSize(block.GetData(), block.GetSize(), territory.ImageWidthPLUS,
+                                  territory.ImageLengthPLUS, false);
+    AllReset(scan::state::bStartSCSIReadDataSendDoneYes, 0);
+}
+
+void SDKDriverC::PrepareTransferPlan(TransferPlan& plan) {
+    const bool jpeg = pM->m_lLastCompressionType == kJpegCompression;
+    const bool sizeUnknown = On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice;
+    const std::int32_t maxTransfer = pM->m_MaxTransferBytes;
+    if (jpeg || IsNoDevice() || sizeUnknown) {
+        std::int32_t size = pM->m_lSecondMaxTransferBytes > 0
+                                ? std::min(maxTransfer, pM->m_lSecondMaxTransferBytes)
+                                : maxTransfer;
+        size &= ~1;
+        if (size <= 0) MODEL_THROW(scan::kSoftware);
+        plan.lRoundBytes = plan.lLastRoundBytes = size;
+        plan.lRounds = 1;
+        plan.Reset();
+        return;
+    }
+    const std::int32_t total = plan.lTotalBytes;
+    if (total > maxTransfer) {
+        if (plan.lLineBytes <= 0 || plan.lLineBytes > maxTransfer) MODEL_THROW(scan::kSoftware);
+        plan.lRoundBytes = maxTransfer / plan.lLineBytes * plan.lLineBytes;
+        const std::int32_t rest = total % plan.lRoundBytes;
+        plan.lLastRoundBytes = rest != 0 ? rest : plan.lRoundBytes;
+    } else {
+        if (total <= 0) MODEL_THROW(scan::kSoftware);
+        plan.lRoundBytes = plan.lLastRoundBytes = total;
+    }
+    plan.lRounds = (total + plan.lRoundBytes - 1) / plan.lRoundBytes;
+    plan.Reset();
+}
+
+ReadTransferRecord* SDKDriverC::ReadTransferByteCalc(ReadTransferRecord* record,
+                                                     std::int32_t maxBytes, std::int32_t resolution,
+                                                     bool flagB, bool flagC,
+                                                     std::int32_t samplesPerPixel,
+                                                     std::int32_t bitsPerSample) {
+    std::int32_t lineBytes = GetByteSync(resolution, flagB, flagC, samplesPerPixel, bitsPerSample);
+    if (pM->m_bDuplexPage) lineBytes *= 2;
+    const std::int32_t unit = std::max(pM->m_lTransferUnit, 1);
+    std::int32_t lines = lineBytes > 0 ? maxBytes / lineBytes : 0;
+    lines &= ~1;
+    while (lines > 0 && (std::int64_t{lines} * lineBytes) % unit != 0) --lines;
+    if (lines <= 0) MODEL_THROW(scan::kSoftware);
+    *record = {lines, lineBytes, lines * lineBytes};
+    return record;
+}
+
+std::int32_t SDKDriverC::AdjustRoundSize(std::int32_t bytes) {
+    if (pM->m_bUsedVirtualScanner || pM->m_lLastCompressionType == kJpegCompression) return bytes;
+    if (!(On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice)) return bytes;
+    const TransferPlan& plan = CurrentPlan();
+    const bool first = plan.lBytesDone == 0 && plan.lRoundsLeft == 0;
+    if (first) ReadDetectedArea();
+    const DetectedArea& area = pM->m_CurrentDetectedArea;
+    std::int32_t pixels = (area.width * area.xResolution).ToLong();
+    if (pM->m_lLastBitsPerPixel != 8) pixels /= 8;
+    pixels = std::max(pixels, 1);
+    const std::int32_t lineBytes =
+        pM->m_lLastImageComposition == kRgbComposition ? pixels * 3 : pixels;
+    const std::int32_t whole = (bytes / lineBytes * lineBytes + 3) / 4 * 4;
+    if (!first) return whole;
+    const std::int32_t m = whole + 4;
+    return m > bytes ? m - 8 : m;
+}
+
+void SDKDriverC::ReadDetectedArea() {
+    try {
+        pM->m_CurrentDetectedArea.Clear();
+        ObjectPosition(1);
+        ScsiSizeDetect(pM->m_CurrentDetectedArea);
+        pM->m_CurrentDetectedArea.xResolution = pM->m_LastSetWindow.lXResolution;
+        pM->m_CurrentDetectedArea.yResolution = pM->m_LastSetWindow.lYResolution;
+    } catch (int code) {
+        TraceThrow("ReadDetectedArea", __LINE__, code);
+        throw;
+    }
+}
+
+bool SDKDriverC::ImageRotDeskewProccess(bool send) {
+    if (!On(m_pTags->m_VlmDeskew)) return true;
+    const std::int32_t units = pM->m_lSizeDetectUnits;
+    vlm::filter::DeskewInfo& record = pM->m_DeskewInfo[pM->m_bVlm_Front ? 0 : 1];
+    try {
+        ScsiSizeDetectMargins();
+        if (!record.isPrecise) {
+            layout::ReadImageCDB cdb;
+            cdb.DataTypeCode.SetByte(kDeskewDataType);
+            cdb.DataTypeQualifier.SetWord(kDeskewIdentification);
+            cdb.TransferLength.Set3Bytes(kDeskewDataBytes);
+            std::uint8_t data[kDeskewDataBytes] = {};
+            ExecReadBytes(cdb, data, kDeskewDataBytes);
+            std::int32_t values[10];
+            for (int i = 0; i < 10; ++i) values[i] = BigEndian32(data + 4 * i);
+            POINT origin{pM->m_LastSetWindow.lLeft, pM->m_LastSetWindow.lTop};
+            if (pM->m_ReSamplingSwitch.on) {
+                const POINT offset = ReSamplingOffsetUnits();
+                origin = {-offset.x, -offset.y};
+            }
+            record.leftTop = {values[0] - origin.x, values[1] - origin.y};
+            record.rightTop = {values[2] - origin.x, values[3] - origin.y};
+            record.leftBottom = {values[4] - origin.x, values[5] - origin.y};
+            record.rightBottom = {values[6] - origin.x, values[7] - origin.y};
+            record.slantVector = {values[8], values[9]};
+            record.coordinateDpi = units;
+            record.isPrecise = 1;
+        }
+    } catch (int code) {
+        WriteDriverLogF("ImageRotDeskewProccess Error %d", code);
+        throw;
+    }
+    if (send) {
+        auto* copy = new (std::nothrow) vlm::filter::DeskewInfo(record);
+        if (!copy) MODEL_THROW(scan::kNoMemory);
+        const std::int32_t window = pM->m_LastSetWindow.lWindowId;
+        if (pM->m_ReSamplingSwitch.on && (window == 2 || window == 3)) {
+            const POINT offset = ReSamplingOffsetUnits();
+            const LONG dx = -(offset.x + pM->m_LastSetWindow.lLeft);
+            const LONG dy = -(offset.y + pM->m_LastSetWindow.lTop);
+            for (vlm::filter::DeskewPoint* p :
+                 {&copy->leftTop, &copy->rightTop, &copy->leftBottom, &copy->rightBottom})
+                p->x += dx, p->y += dy;
+        }
+        std::unique_ptr<vlm::filter::DeskewInfo> owned(copy);
+        PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(
+                                     kTagDeskewRecord, static_cast<std::int32_t>(
+                                                           reinterpret_cast<std::intptr_t>(copy))));
+        owned.release();  // the queue's receiver owns it now
+    }
+    return true;
+}
+
+std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_t mode,
+                                       PageImageBufferC* destination, std::int32_t resolution,
+                                       bool wholeData, std::int32_t samples, std::int32_t bits) {
+    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
+    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
+    const bool jpeg = pM->m_lLastCompressionType == kJpegCompression;
+    if (mode == 5 && (HoldsPage(front) || HoldsPage(back))) {
+        PageImageBufferC* held = HoldsPage(front) ? front : back;
+        held->dwLineBytes = static_cast<std::uint32_t>(GetByteSync(0, false, false, 0, 0));
+        sdk::SDKMsgC* part = nullptr;
+        ReadHeldPageBlock(held, &part);
+        block = static_cast<sdk::SDKMsgDataBaseC*>(part);
+        if (jpeg) held->bJpegPage = true;
+        if (held->bAllSent) {
+            held->bAllSent = false;
+            return scan::kEndZone;
+        }
+        return 0;
+    }
+    TransferPlan& plan = CurrentPlan();
+    if (!pM->m_bReadDataMark && !plan.bStarted) {
+        PrepareTransferPlan(plan);
+        plan.bStarted = true;
+    }
+    ReadTransferRecord transfer;
+    std::int32_t size = 0;
+    if (plan.IsLastRound()) {
+        size = plan.lLastRoundBytes;
+        transfer.PANLineByte = GetByteSync(resolution, false, false, samples, bits);
+    } else {
+        ReadTransferByteCalc(&transfer, plan.lRoundBytes, resolution, false, false, samples, bits);
+        size = transfer.lBytes;
+    }
+    size = AdjustRoundSize(size);
+    // The block holds at least what this pass reads.
+    try {
+        block = sdk::SDKMsgDataVarC::Create(std::max(plan.lRoundBytes, size));
+    } catch (const std::bad_alloc&) {
+        MODEL_THROW(scan::kNoMemory);
+    }
+    std::int32_t error = 0;
+    const bool ended = ReadRound(block, size, error, transfer.PANLineByte);
+    plan.AddRead(block->GetSize());
+    const std::int32_t lineBytes = std::max(transfer.PANLineByte, 1);
+    const bool uncompressed = pM->m_lLastCompressionType == 0;
+    const bool split = pM->m_bDuplexPage && GetDuplexReadMode() != 4;
+
+    if (ended) {
+        plan.bStarted = false;
+        if (error != scan::kShortRead) {
+            DeleteBlock(block);
+            MODEL_THROW(error);
+        }
+        plan.Reset();
+        if (mode == 11) {
+            if (uncompressed && !wholeData)
+                block->SetSize(block->GetSize() / lineBytes * lineBytes);
+            WriteInto(*destination, *block, "lpMultiScanImageData");
+            MarkHeld(*destination, jpeg, static_cast<std::uint32_t>(lineBytes),
+                     "lpMultiScanImageData->GetSize() > 0");
+            return scan::kEndZone;
+        }
+        if (uncompressed) block->SetSize(block->GetSize() / lineBytes * lineBytes);
+        if (split) {
+            SplitPageBlock(*block, true);
+            if (Long(m_pTags->m_TagReadPage) == 1)
+                WriteInto(*front, *block, "m_pPageFrontImageBuffer");
+        } else {
+            WriteInto(*front, *block, "m_pPageFrontImageBuffer");
+        }
+        back->SetPointer(0, nullptr, FILE_BEGIN);
+        const auto sync = static_cast<std::uint32_t>(GetByteSync(0, false, false, 0, 0));
+        MarkHeld(*front, jpeg, sync, "pM->m_pPageFrontImageBuffer->GetSize() > 0");
+        const std::int32_t readPage = Long(m_pTags->m_TagReadPage);
+        if (split && GetDuplexReadMode() != 0 && readPage != 1 && readPage != 5)
+            MarkHeld(*back, jpeg, sync, "pM->m_pPageBackImageBuffer->GetSize() > 0");
+        return scan::kEndZone;
+    }
+    if (mode == 11) {
+        WriteInto(*destination, *block, "lpMultiScanImageData");
+    } else if (split) {
+        SplitPageBlock(*block, false);
+        const std::int32_t readPage = Long(m_pTags->m_TagReadPage);
+        if (readPage == 1 || readPage == 5) WriteInto(*front, *block, "m_pPageFrontImageBuffer");
+    } else {
+        WriteInto(*front, *block, "m_pPageFrontImageBuffer");
+    }
+    return 0;
+}
+
+void SDKDriverC::ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
+                               std::int32_t resolution, bool wholeData, std::int32_t samples,
+                               std::int32_t bits) {
+    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
+    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
+    if (mode == 5 && (HoldsPage(front) || HoldsPage(back))) return;
+    pM->m_bReadDataMark = false;
+    std::int32_t result = 0;
+    while (result == 0) {
+        sdk::SDKMsgDataBaseC* block = nullptr;
+        try {
+            result = ReadPageRound(block, mode == 5 ? 5 : 11, destination, resolution, wholeData,
+                                   samples, bits);
+        } catch (int) {
+            DeleteBlock(block);
+            throw;
+        }
+        DeleteBlock(block);
+    }
+    if (result == scan::kEndZone) {
+        ImageRotDeskewProccess(false);
+        PageImageBufferC* page = destination;
+        if (mode == 5) {
+            page = HoldsPage(front) ? front : HoldsPage(back) ? back : nullptr;
+            if (!page) MODEL_THROW(scan::kSoftware);
+        }
+        FinishHeldPage(page);
+        if (pM->m_lLastCompressionType == kJpegCompression) page->bJpegPage = true;
+    }
+    MODEL_THROW(result);
+}
+
+}  // namespace model
