@@ -245,9 +245,6 @@ void SDKDriverC::FeedAndSetupPage(std::int32_t) { qx::NotYetBuilt("SDKDriverC::F
 void SDKDriverC::FilterProcessPage(PageImageBufferC*, vlm::filter::CFltParam*, bool) {
     qx::NotYetBuilt("SDKDriverC::FilterProcessPage");
 }
-std::int32_t SDKDriverC::BlankThreshold(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::BlankThreshold");
-}
 bool SDKDriverC::MultiScanMain(vlm::filter::CFilterParams*&, bool) {
     qx::NotYetBuilt("SDKDriverC::MultiScanMain");
 }

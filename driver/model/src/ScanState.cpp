@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/Interaction.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 
@@ -43,7 +44,7 @@ void SDKDriverC::InitializeScanner() {
                 throw;
             }
             WriteDriverLog("SCSI InitializeScanner TestUnitReady Not Ready");
-            ::Sleep(100);
+            qx::Pause(100);
         }
     }
     WriteDriverLog("SCSI InitializeScanner End");

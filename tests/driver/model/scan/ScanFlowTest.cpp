@@ -1,0 +1,377 @@
+// The scan flow against a driver whose device answers are scripted: batch events, scan
+// conditions, the initialisation's retries, READ passes and their plan, size reports.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "common/Interaction.h"
+#include "model/Layouts.h"
+#include "model/SDKDriverC.h"
+#include "tags/ModelTags.h"
+
+namespace {
+
+constexpr int kNoPage = -4401;
+constexpr int kNotReady = -4400;
+constexpr int kShortRead = -4700;
+
+/// The common driver with its device replaced by a script and a record of the commands.
+class ScriptedDriver : public model::SDKDriverC {
+public:
+    ScriptedDriver() {
+        caps.basicXResolution = 600;
+        caps.basicYResolution = 600;
+        caps.windowWidth = 5100;
+        caps.windowLength = 8400;
+        // The tags take their first values as a started driver's do.
+        for (auto& entry : Tags()) entry.tag->Initialize();
+    }
+    std::vector<std::string> log;
+    std::deque<int> readyAnswers;                         // TEST UNIT READY, then 0
+    std::deque<std::array<std::int32_t, 4>> sizeReports;  // READ 0x80 of the document
+    std::array<std::int32_t, 4> reference{0, 0, 10200, 16800};
+    std::array<std::int32_t, 4> margins{1, 2, 3, 4};
+    std::deque<std::pair<int, int>> readAnswers;  // {code, residue}; empty: whole READs
+    bool locked = false;
+    model::InquiryInfo caps;
+
+    std::int32_t TestUnitReady() override {
+        log.push_back("TUR");
+        if (readyAnswers.empty()) return 0;
+        const int answer = readyAnswers.front();
+        readyAnswers.pop_front();
+        return answer;
+    }
+    std::int32_t CheckUnitReady() override {
+        log.push_back("CheckUnitReady");
+        return 0;
+    }
+    void ModeSelect() override { log.push_back("ModeSelect"); }
+    void SetWindow(const model::ScanWindowParams& p) override {
+        log.push_back("SetWindow " + std::to_string(p.side));
+    }
+    void DefineScanMode(std::int32_t batch, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                        std::int32_t) override {
+        log.push_back("DefineScanMode " + std::to_string(batch));
+    }
+    void ObjectPosition(std::int32_t f) override {
+        log.push_back("ObjectPosition " + std::to_string(f));
+    }
+    void StartScan(bool duplex, bool front) override {
+        log.push_back(std::string("Scan ") + (duplex ? "duplex" : front ? "front" : "back"));
+    }
+    void ScanReadPanel() override { log.push_back("ReadPanel"); }
+    const model::InquiryInfo* Inquiry(model::InquiryInfo* out, bool) override {
+        if (out) *out = caps;
+        return &caps;
+    }
+    bool IsScanLocked(std::int32_t) override { return locked; }
+    void SendGammaForScan() override {}
+    void SendDefaultGamma() override {}
+    std::int32_t ReadImageData(void* buffer, std::uint32_t bytes, std::int32_t* error) override {
+        log.push_back("READ " + std::to_string(bytes));
+        std::memset(buffer, 0x5A, bytes);
+        if (readAnswers.empty()) return 0;
+        const auto [code, residue] = readAnswers.front();
+        readAnswers.pop_front();
+        if (code == 0) return 0;
+        *error = code;
+        pM->m_lResidue = residue;
+        return 1;
+    }
+    void ReadRoundEnd(bool, bool) override { log.push_back("RoundEnd"); }
+    void ExecReadBytes(sdk::SDKCmdC& command, void* buffer, std::uint32_t length) override {
+        auto& cdb = static_cast<model::layout::ReadImageCDB&>(command);
+        const std::uint32_t id = cdb.DataTypeQualifier.GetWord();
+        log.push_back("READ size " + std::to_string(id));
+        std::array<std::int32_t, 4> values = id == 101 ? reference
+                                             : id == 1 ? margins
+                                                       : std::array<std::int32_t, 4>{};
+        if (id == 0 && !sizeReports.empty()) {
+            values = sizeReports.front();
+            if (sizeReports.size() > 1) sizeReports.pop_front();
+        }
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        for (int i = 0; i < 4 && 4u * i + 3 < length; ++i) {
+            const auto v = static_cast<std::uint32_t>(values[i]);
+            out[4 * i] = v >> 24, out[4 * i + 1] = v >> 16, out[4 * i + 2] = v >> 8,
+                    out[4 * i + 3] = v;
+        }
+    }
+    tags::DriverTags& T() { return *m_pTags; }
+};
+
+/// A tag's value set as a restored setting would be, without the checks of a host's set.
+void Set(sdk::SDKTagBaseC& tag, std::int32_t value) { tag.UserSetLong(0, value); }
+
+int Thrown(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (int code) {
+        return code;
+    }
+    return 0;
+}
+
+/// Pauses are counted, not waited.
+class CountedPauses {
+public:
+    CountedPauses() {
+        qx::SetPauseFn([this](DWORD ms, HANDLE) {
+            ++count;
+            total += ms;
+            return false;
+        });
+    }
+    ~CountedPauses() { qx::SetPauseFn({}); }
+    int count = 0;
+    DWORD total = 0;
+};
+
+TEST(InitializeScanner, RetriesNotReadyTenTimesThenEndsQuietly) {
+    ScriptedDriver driver;
+    CountedPauses pauses;
+    driver.readyAnswers.assign(12, kNotReady);
+    EXPECT_NO_THROW(driver.InitializeScanner());
+    EXPECT_EQ(std::count(driver.log.begin(), driver.log.end(), "TUR"), 10);
+    EXPECT_EQ(pauses.count, 10);
+    EXPECT_EQ(pauses.total, 1000u);
+}
+
+TEST(InitializeScanner, UnloadsOnceReadyAndPassesOtherErrorsOn) {
+    ScriptedDriver driver;
+    CountedPauses pauses;
+    driver.readyAnswers = {kNotReady, 0};
+    driver.pM->m_ScannerState.flags[0] = 1;
+    driver.InitializeScanner();
+    EXPECT_EQ(driver.log, (std::vector<std::string>{"TUR", "TUR", "ObjectPosition 0"}));
+    EXPECT_FALSE(driver.ScannerState(0x1));
+    driver.readyAnswers = {-4426};
+    EXPECT_THROW(
+        {
+            try {
+                driver.InitializeScanner();
+            } catch (int code) {
+                EXPECT_EQ(code, -4426);
+                throw;
+            }
+        },
+        int);
+}
+
+TEST(ScanConditions, ASimplexPageGetsOneWindowBeforeTheScanMode) {
+    ScriptedDriver driver;
+    ASSERT_EQ(Thrown([&] { driver.ScanConditionSetup(); }), 0);
+    ASSERT_FALSE(driver.pM->m_bDuplexPage);
+    const std::vector<std::string> expected{"ReadPanel", "CheckUnitReady", "ModeSelect",
+                                            "SetWindow 0", "DefineScanMode 0"};
+    EXPECT_EQ(driver.log, expected);
+    EXPECT_TRUE(driver.ScannerState(0x20));
+    driver.log.clear();
+    driver.pM->m_ScannerState.flags[0] = 1;  // a running scan keeps panel, readiness and units
+    driver.ScanConditionSetup();
+    EXPECT_EQ(driver.log.front(), "SetWindow 0");
+}
+
+TEST(BatchStart, ALockedScanIsRefusedAndLeavesNoBusyMark) {
+    ScriptedDriver driver;
+    driver.locked = true;
+    EXPECT_EQ(Thrown([&] { driver.ScanBatchStart(0); }), -4404);
+    EXPECT_EQ(driver.pM->EventBusyBits, 0u);
+}
+
+TEST(BatchStart, APanelStopRightAfterTheLastPageMeansNoPage) {
+    ScriptedDriver driver;
+    Set(driver.T().m_ScanAhead, 0);
+    Set(driver.T().m_MaxTime, 50);  // five seconds
+    driver.pM->m_bStopRequest = true;
+    driver.pM->m_dwLastPageTick = ::GetTickCount();
+    EXPECT_EQ(Thrown([&] { driver.CheckNoPageAfterStop(1); }), kNoPage);
+    EXPECT_FALSE(driver.pM->m_bStopRequest);
+    driver.pM->m_bStopRequest = true;
+    driver.pM->m_dwLastPageTick = ::GetTickCount() - 60000;
+    EXPECT_FALSE(driver.CheckNoPageAfterStop(2));
+    EXPECT_FALSE(driver.pM->m_bStopRequest);
+    driver.pM->m_bStopRequest = true;
+    EXPECT_FALSE(driver.CheckNoPageAfterStop(3));  // only batch start and page loaded
+}
+
+TEST(ReadRound, AShortReadEndsThePageWithWhatCame) {
+    ScriptedDriver driver;
+    driver.pM->m_MaxTransferBytes = 65536;
+    driver.pM->m_lTransferUnit = 2;
+    std::unique_ptr<sdk::SDKMsgDataBaseC> block(sdk::SDKMsgDataVarC::Create(50000));
+    driver.readAnswers = {{kShortRead, 1000}};
+    std::int32_t error = 0;
+    EXPECT_TRUE(driver.ReadRound(block.get(), 50000, error, 0));
+    EXPECT_EQ(error, kShortRead);
+    EXPECT_EQ(block->GetSize(), 49000);
+    EXPECT_EQ(driver.log.back(), "RoundEnd");
+}
+
+TEST(ReadRound, AResidueBeyondTheReadIsAFailureNotAPageEnd) {
+    ScriptedDriver driver;
+    driver.pM->m_MaxTransferBytes = 65536;
+    std::unique_ptr<sdk::SDKMsgDataBaseC> block(sdk::SDKMsgDataVarC::Create(4000));
+    driver.readAnswers = {{kShortRead, 5000}};
+    std::int32_t error = 0;
+    EXPECT_TRUE(driver.ReadRound(block.get(), 4000, error, 0));
+    EXPECT_EQ(error, -4433);
+    EXPECT_EQ(block->GetSize(), 0);
+}
+
+TEST(ReadRound, ReadsInPassesOfTheMaximumTransfer) {
+    ScriptedDriver driver;
+    driver.pM->m_MaxTransferBytes = 1001;
+    driver.pM->m_lTransferUnit = 2;
+    std::unique_ptr<sdk::SDKMsgDataBaseC> block(sdk::SDKMsgDataVarC::Create(2500));
+    std::int32_t error = 0;
+    EXPECT_FALSE(driver.ReadRound(block.get(), 2500, error, 0));
+    EXPECT_EQ(driver.log, (std::vector<std::string>{"READ 1000", "READ 1000", "READ 500"}));
+    EXPECT_EQ(block->GetSize(), 2500);
+}
+
+TEST(ReadRound, NeverReadsMoreThanTheBlockHolds) {
+    ScriptedDriver driver;
+    std::unique_ptr<sdk::SDKMsgDataBaseC> block(sdk::SDKMsgDataVarC::Create(100));
+    std::int32_t error = 0;
+    EXPECT_EQ(Thrown([&] { driver.ReadRound(block.get(), 101, error, 0); }), -4433);
+    EXPECT_TRUE(driver.log.empty());
+}
+
+TEST(TransferPlan, APageOfThreeTransfersAndABitTakesFourReads) {
+    ScriptedDriver driver;
+    driver.pM->m_MaxTransferBytes = 1000;
+    Set(driver.T().m_TagAutoSize, 0);
+    model::TransferPlan plan;
+    plan.lLineBytes = 100;
+    plan.lTotalBytes = 3100;
+    driver.PrepareTransferPlan(plan);
+    EXPECT_EQ(plan.lRounds, 4);
+    EXPECT_EQ(plan.lRoundBytes, 1000);
+    EXPECT_EQ(plan.lLastRoundBytes, 100);
+    int reads = 0;
+    while (true) {
+        ++reads;
+        if (plan.IsLastRound()) break;
+        plan.AddRead(plan.lRoundBytes);
+    }
+    EXPECT_EQ(reads, 4);
+}
+
+TEST(TransferPlan, JpegStreamsInEvenPassesOfTheSmallerMaximum) {
+    ScriptedDriver driver;
+    driver.pM->m_MaxTransferBytes = 1001;
+    driver.pM->m_lSecondMaxTransferBytes = 777;
+    driver.pM->m_lLastCompressionType = 0x80;
+    model::TransferPlan plan;
+    plan.lTotalBytes = 1 << 20;
+    driver.PrepareTransferPlan(plan);
+    EXPECT_EQ(plan.lRoundBytes, 776);
+    EXPECT_EQ(plan.lLastRoundBytes, 776);
+    EXPECT_EQ(plan.lRounds, 1);
+}
+
+TEST(SizeDetect, WaitsForTheReportAndGrowsItByTheMargin) {
+    ScriptedDriver driver;
+    CountedPauses pauses;
+    Set(driver.T().m_Marginmm, 2);  // 94 units at 1200 per inch
+    Set(driver.T().m_VlmDeskew, 0);
+    Set(driver.T().m_TagAutoSize, 0);
+    driver.sizeReports = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {10, 200, 1300, 2400}};
+    model::DetectedArea area;
+    driver.ScsiSizeDetect(area);
+    EXPECT_EQ(pauses.count, 3);
+    EXPECT_EQ(area.x, sdk::SDKRatC(0));
+    EXPECT_EQ(area.y, sdk::SDKRatC(200 - 94, 1200));
+    // 1300 + 188 = 1488, a multiple of 12 already
+    EXPECT_EQ(area.width, sdk::SDKRatC(1488, 1200));
+    EXPECT_EQ(area.length, sdk::SDKRatC(2400 + 188, 1200));
+    EXPECT_TRUE(area.bValid);
+    EXPECT_EQ(driver.pM->m_HardPaperSizeDetect.v[0], sdk::SDKRatC(0));  // margins not read
+}
+
+TEST(SizeDetect, WidthsAreWholeTwelvesAndNeverZero) {
+    const struct { std::int32_t width, expected; } cases[] = {{5, 12}, {130, 120}, {132, 132}};
+    for (const auto& c : cases) {
+        ScriptedDriver driver;
+        Set(driver.T().m_Marginmm, 0);
+        driver.sizeReports = {{0, 0, c.width, 1000}};
+        model::DetectedArea area;
+        driver.ScsiSizeDetect(area);
+        EXPECT_EQ(area.width, sdk::SDKRatC(c.expected, 1200)) << c.width;
+    }
+}
+
+TEST(SizeDetect, AReportThatNeverComesFallsBackToTheWidestWindow) {
+    ScriptedDriver driver;
+    CountedPauses pauses;
+    Set(driver.T().m_Marginmm, 0);
+    driver.reference = {0, 0, 20000, 40000};
+    driver.sizeReports = {{0, 0, 0, 0}};
+    model::DetectedArea area;
+    driver.ScsiSizeDetect(area);
+    EXPECT_EQ(pauses.count, 199);
+    EXPECT_EQ(area.width, sdk::SDKRatC(2 * 5100, 1200));
+    EXPECT_EQ(area.length, sdk::SDKRatC(2 * 8400, 1200));
+}
+
+TEST(SizeDetect, ARectangleBeyondTheScannerIsRefused) {
+    // U 1200, basic 600: the allowance k is 472, counted twice in basic pixels past the length.
+    const struct {
+        std::array<std::int32_t, 4> report;
+        int expected;
+    } cases[] = {
+        {{0, 0, 10200, (8400 + 944) * 2}, 0},      // 944 pixels past the maximum length: allowed
+        {{0, 0, 10200, (8400 + 945) * 2}, -4433},  // one more
+        {{0, 0, 10200 + 24, 1000}, -4433},         // past the widest window
+    };
+    for (const auto& c : cases) {
+        ScriptedDriver driver;
+        Set(driver.T().m_Marginmm, 0);
+        driver.reference = {0, 0, 20000, 40000};
+        driver.sizeReports = {c.report};
+        model::DetectedArea area;
+        EXPECT_EQ(Thrown([&] { driver.ScsiSizeDetect(area); }), c.expected) << c.report[3];
+    }
+}
+
+TEST(SizeDetect, TheSideRecordTakesThePixelsAtTheResolutionAsked) {
+    ScriptedDriver driver;
+    Set(driver.T().m_Marginmm, 0);
+    driver.sizeReports = {{0, 0, 1200, 2400}};
+    const model::SideScanArea& side = driver.SizeDetect(nullptr, 300, 200);
+    EXPECT_EQ(side.width, 300);
+    EXPECT_EQ(side.length, 400);
+    EXPECT_TRUE(side.bSizeNotice);
+    EXPECT_TRUE(driver.pM->m_CurrentDetectedArea.bValid);
+}
+
+TEST(DeviceLimits, ComeFromTheCapabilityRecord) {
+    ScriptedDriver driver;
+    EXPECT_EQ(driver.GetMaxWidthPixels(300), 2550);
+    driver.caps.basicYResolution = 0;
+    EXPECT_EQ(Thrown([&] { driver.GetMaxWidthPixels(300); }), -4463);
+    EXPECT_EQ(Thrown([&] { driver.GetMaxLengthPixels(300); }), -4463);
+}
+
+TEST(ImageClass, ColourGreyOrBitonal) {
+    ScriptedDriver driver;
+    EXPECT_EQ(driver.GetBitsPerPixel(3, 8, true), 2);
+    EXPECT_EQ(driver.GetBitsPerPixel(1, 8, true), 1);
+    EXPECT_EQ(driver.GetBitsPerPixel(1, 1, true), 0);
+    EXPECT_EQ(driver.GetBitsPerPixel(1, 1, false), 1);
+}
+
+}  // namespace
+
+// The framework's factory: these tests make their drivers themselves.
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new ScriptedDriver; }
