@@ -141,6 +141,7 @@ bool CVlmFilter::GetDetectColorOrGrayResult(int& first, int& second, int side) {
     }
     first = m_colorOrGray[s].isColor;
     second = m_colorOrGray[s].colorLines;
+    Trace("CVlmDetectColorOrGray::GetDetectColorOrGrayResult(%d, %d)", first, second);
     Trace("CVlmFilter::GetDetectColorOrGrayResult(%d, %d)", first, second);
     ReleaseColorOrGray(s);
     return true;
@@ -393,6 +394,7 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
                                             : converter->WriteLine(in + y * stride);
         if (r < 0) return false;
     }
+    Trace("CVlmFilter::ResolutionConvert : while loop end");
     const int produced = static_cast<int>(converter->LinesWritten());
     if (produced == 0) {
         ImageInfo keep = info;
@@ -402,6 +404,7 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
         return true;
     }
     if (!out.CropLines(0, produced)) return false;
+    Trace("CVlmFilter::ResolutionConvert : resize end");
     image.Attach(out);
     Trace("CVlmFilter::ResolutionConvert :%sdstImage width=%d,length=%d", SideName(side),
           image.GetWidth(), image.GetHeight());

@@ -16,11 +16,6 @@
 
 namespace vscan {
 
-struct VlmPoint {
-    int x = 0;
-    int y = 0;
-};
-
 class CVlmFilter {
 public:
     explicit CVlmFilter(CVlmSetting& setting)
@@ -176,8 +171,7 @@ protected:
     int GetDetectSizeLevel(int) const override { return 30; }
     void SetColorOrGrayLevels(int side, int level1, int level2) override;
     bool DetectSlandAnd4Points(CVlmImageRaster& image, int status, int side);
-    /// Runs the detector's result once per page; false without a detection.
-    bool SlantResult(int side);
+    /// Ends the side's slant detection.
     void ReleaseSlant(int side);
     bool ImageExtend12To16(CVlmImageRaster& image);
     bool Shading(CVlmImageRaster& image, int side);
@@ -198,13 +192,7 @@ protected:
     std::vector<std::uint16_t> m_gain[2];     // in 1/4096, planes one after another for colour
     int m_gainPlanes[2] = {1, 1};
     SideState m_side[2];
-    struct SlantState {
-        SlantSizeParam param{};
-        bool started = false;
-        bool result = false;
-        int xres = 0, yres = 0;
-    };
-    SlantState m_slant[2];
+    std::unique_ptr<CVlmDetectSlantAndSize> m_Slant[2];
 };
 
 /// Used when the driver re-samples: the tone and edge steps wait for the re-sampled window.

@@ -1,6 +1,11 @@
 #include "IpWrappers.h"
 
+#include <atomic>
+
+#include "Dumps.h"
 #include "Process.h"
+#include "Trace.h"
+#include "common/Format.h"
 
 namespace vscan {
 
@@ -116,6 +121,137 @@ bool CVlmFullColorDrop::Filter(CVlmImageRaster& piece) {
     if (Ip().FullColorDropFilterImage(&dst, &src, &m_param) != 0) return false;
     piece.Attach(grey);
     return true;
+}
+
+bool CVlmDetectSlantAndSize::Init(IMGINFO page, int x, int y, int xres, int yres) {
+    Release();
+    if (!CVlmIpBase::Init()) return false;
+    m_xres = xres;
+    m_yres = yres;
+    m_param = SlantSizeParam{};
+    m_param.size = sizeof(SlantSizeParam);
+    m_param.mode = vlmip::kModeInit;
+    m_param.startX = x;
+    m_param.startY = y;
+    page.lpBuffer = nullptr;
+    if (Ip().DetectSlantAndSize(&page, &m_param) != 0) return false;
+    m_started = true;
+    m_first = true;
+    m_result = false;
+    return true;
+}
+
+bool CVlmDetectSlantAndSize::Piece(CVlmImageRaster& piece, bool last, bool dump) {
+    if (!m_started) return false;
+    if (piece.Empty()) return true;
+    if (m_first) {
+        m_param.mode = vlmip::kModeFirst;
+    } else if (last) {
+        Trace("CVlmDetectSlantAndSize::LastPiece start(^^;)");
+        m_param.mode = vlmip::kModeLast;
+    } else {
+        m_param.mode = vlmip::kModeNext;
+    }
+    m_first = false;
+    if (dump) {
+        static std::atomic<int> counter{0};
+        char name[40];
+        qx::FormatInto(name, "detectslantandsize%02d.bmp", counter++);
+        WriteBmp(piece, name);
+    }
+    IMGINFO info = DescribeImage(piece);
+    return Ip().DetectSlantAndSize(&info, &m_param) == 0;
+}
+
+bool CVlmDetectSlantAndSize::RunResult(int paperWidth, int paperLength) {
+    if (m_result) return true;
+    m_param.mode = vlmip::kModeWhole;
+    m_param.paperWidth = paperWidth;
+    m_param.paperLength = paperLength;
+    Trace("raw_Piece PaperWidth = %d, PaperLength = %d", paperWidth, paperLength);
+    CVlmImageRaster none;
+    IMGINFO empty = DescribeImage(none);
+    if (Ip().DetectSlantAndSize(&empty, &m_param) != 0) return false;
+    const SlantSizeParam& p = m_param;
+    Trace(
+        "DetectSlantAndSize result(4 Points):leftTop.x=%d, leftTop.y=%d; rightTop.x=%d, "
+        "rightTop.y=%d, ",
+        p.leftTopX, p.leftTopY, p.rightTopX, p.rightTopY);
+    Trace(
+        "DetectSlantAndSize result(4 Points):leftBottom.x=%d, leftBottom.y=%d; rightBottom.x=%d, "
+        "rightBottom.y=%d",
+        p.leftBottomX, p.leftBottomY, p.rightBottomX, p.rightBottomY);
+    Trace("DetectSlantAndSize result(DetectSize):left=%d, top=%d; right=%d, Bottom=%d", p.left,
+          p.top, p.right, p.bottom);
+    Trace("DetectSlantAndSize result(Angle):slantVectorX=%d, slantVectorY=%d", p.slantVectorX,
+          p.slantVectorY);
+    m_result = true;
+    return true;
+}
+
+namespace {
+// Pixels to measurement units: an integer factor, 1 when a value is missing.
+int Factor(int units, int resolution) {
+    return units == 0 || resolution == 0 ? 1 : units / resolution;
+}
+}  // namespace
+
+bool CVlmDetectSlantAndSize::GetAutoSizeResult(int units, int paperWidth, int paperLength, int& x,
+                                               int& y, int& width, int& length) {
+    if (!m_started) return false;
+    Trace("CVlmDetectSlantAndSize::GetAutoSizeResult start(^^;;;)");
+    if (!m_result) {
+        Trace("raw_Piece(gomi, CVlmDetectSlantAndSize::RESULT) start(^^;;;)(1)");
+        if (!RunResult(paperWidth, paperLength)) return false;
+        Trace("raw_Piece(gomi, CVlmDetectSlantAndSize::RESULT) end(^^;;;)(1)");
+    }
+    const int fx = Factor(units, m_xres), fy = Factor(units, m_yres);
+    x = m_param.left * fx;
+    y = m_param.top * fy;
+    width = (m_param.right - m_param.left) * fx;
+    length = (m_param.bottom - m_param.top) * fy;
+    Trace("CVlmDetectSlantAndSize result(GetAutoSizeResult):ulx=0x%x, uly=0x%x, w=0x%x, len=0x%x",
+          x, y, width, length);
+    return true;
+}
+
+bool CVlmDetectSlantAndSize::GetFourPointResult(int units, int paperWidth, int paperLength,
+                                                VlmPoint& leftTop, VlmPoint& rightTop,
+                                                VlmPoint& leftBottom, VlmPoint& rightBottom,
+                                                VlmPoint& slant) {
+    if (!m_started) return false;
+    if (!m_result) {
+        Trace("raw_Piece(gomi, CVlmDetectSlantAndSize::RESULT) start(^^;;;)(2)");
+        if (!RunResult(paperWidth, paperLength)) return false;
+        Trace("raw_Piece(gomi, CVlmDetectSlantAndSize::RESULT) end(^^;;;)(2)");
+    }
+    const int fx = Factor(units, m_xres), fy = Factor(units, m_yres);
+    const SlantSizeParam& p = m_param;
+    leftTop = {p.leftTopX * fx, p.leftTopY * fy};
+    rightTop = {p.rightTopX * fx, p.rightTopY * fy};
+    leftBottom = {p.leftBottomX * fx, p.leftBottomY * fy};
+    rightBottom = {p.rightBottomX * fx, p.rightBottomY * fy};
+    slant = {p.slantVectorX * fx, p.slantVectorY * fy};
+    Trace(
+        "autosize result(GetFourPointResult(Upper side)):leftTop.x=0x%x, leftTop.y=0x%x; "
+        "rightTop.x=0x%x, rightTop.y=0x%x",
+        leftTop.x, leftTop.y, rightTop.x, rightTop.y);
+    Trace(
+        "autosize result(GetFourPointResult(Lower side)):leftBottom.x=0x%x, leftBottom.y=0x%x, "
+        "rightBottom.x=0x%x, rightBottom.y=0x%x",
+        leftBottom.x, leftBottom.y, rightBottom.x, rightBottom.y);
+    Trace("autosize result(GetFourPointResult(Angle)):slantVectorX=0x%x, slantVectorY=0x%x",
+          slant.x, slant.y);
+    return true;
+}
+
+void CVlmDetectSlantAndSize::Release() {
+    if (m_started && Ip().DetectSlantAndSize) {
+        m_param.mode = vlmip::kModeRelease;
+        Ip().DetectSlantAndSize(nullptr, &m_param);
+    }
+    m_started = false;
+    m_result = false;
 }
 
 }  // namespace vscan

@@ -39,6 +39,46 @@ private:
     CVlmLibrary m_library;
 };
 
+/// A point of the sheet in measurement units.
+struct VlmPoint {
+    int x = 0;
+    int y = 0;
+};
+
+/// The sheet's corners, bounds and slant over the pieces of a page, found by the library and given
+/// in measurement units.
+class CVlmDetectSlantAndSize : public CVlmIpBase {
+public:
+    explicit CVlmDetectSlantAndSize(const ImagingEntries& entries) : CVlmIpBase(entries) {}
+    ~CVlmDetectSlantAndSize() override { Release(); }
+    /// Starts a page of the size that `page` describes (without bytes), from the point (x, y) of
+    /// the sheet's path; the page's pieces have these resolutions.
+    bool Init(IMGINFO page, int x, int y, int xres, int yres);
+    bool Started() const { return m_started; }
+    /// The first piece after `Init`, a further one, or the last; an empty piece succeeds. With
+    /// `dump`, the piece is written as a picture first.
+    bool Piece(CVlmImageRaster& piece, bool last, bool dump);
+    /// Upper-left corner and size of the sheet's bounds; the result is run once per page, for the
+    /// paper size that the device reported.
+    bool GetAutoSizeResult(int units, int paperWidth, int paperLength, int& x, int& y, int& width,
+                           int& length);
+    /// The four corners and the slant vector.
+    bool GetFourPointResult(int units, int paperWidth, int paperLength, VlmPoint& leftTop,
+                            VlmPoint& rightTop, VlmPoint& leftBottom, VlmPoint& rightBottom,
+                            VlmPoint& slant);
+    /// Ends a started detection.
+    void Release();
+
+private:
+    bool Bind() const override { return Ip().DetectSlantAndSize != nullptr; }
+    bool RunResult(int paperWidth, int paperLength);
+    SlantSizeParam m_param{};
+    bool m_started = false;
+    bool m_first = false;
+    bool m_result = false;
+    int m_xres = 0, m_yres = 0;
+};
+
 /// Grey pieces to 1-bit pieces (1 black), by a threshold or by diffusion for halftone.
 class CVlmBinalize : public CVlmIpBase {
 public:

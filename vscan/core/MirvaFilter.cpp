@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -389,108 +388,47 @@ bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int, int from, int t
 
 // --- slant and size of the sheet, through the image-processing library ---
 
-void CVlmMirvaFilter::ReleaseSlant(int side) {
-    SlantState& s = m_slant[side & 1];
-    if (s.started && m_imaging.DetectSlantAndSize) {
-        s.param.mode = vlmip::kModeRelease;
-        m_imaging.DetectSlantAndSize(nullptr, &s.param);
-    }
-    s = SlantState{};
-}
+void CVlmMirvaFilter::ReleaseSlant(int side) { m_Slant[side & 1].reset(); }
 
 bool CVlmMirvaFilter::DetectSlandAnd4Points(CVlmImageRaster& image, int status, int side) {
     Trace("CVlmMirvaFilter::DetectSlandAnd4Points called");
     if (!m_ScanSetting.IsAutoSize(DRIVER) && !m_ScanSetting.IsDeskewDetect()) return true;
     Trace("DetectSlandAnd4Points start (side = %s)", SideText(side));
-    if (!m_imaging.DetectSlantAndSize) return false;
-    SlantState& s = m_slant[side & 1];
+    auto& slant = m_Slant[side & 1];
+    if (!slant) slant = std::make_unique<CVlmDetectSlantAndSize>(m_imaging);
+    if (!slant->CVlmIpBase::Init()) return false;
     // The detection starts on the page's first piece that has data: an empty one has no
     // description.
     if (image.Empty()) return true;
-    if (!s.started) {
-        const W& w = m_ScanSetting.Window(SCANNER, side);
+    if (!slant->Started()) {
         const int divisor = Divisor(m_ScanSetting);
         if (divisor == 0) return false;
         IMGINFO page = DescribeImage(image);
-        page.lpBuffer = nullptr;
         page.lWidth = static_cast<std::uint32_t>(m_ScanSetting.GetWindowWidthPixels(SCANNER, side));
         page.lHeight =
             static_cast<std::uint32_t>(m_ScanSetting.GetWindowLengthPixels(SCANNER, side));
-        s.param = SlantSizeParam{};
-        s.param.size = sizeof(SlantSizeParam);
-        s.param.mode = vlmip::kModeInit;
-        s.param.startX =
-            m_ScanSetting.GetUpperLeftXPixels(side) + static_cast<int>(page.lWidth) / 2;
-        s.param.startY =
+        const int x = m_ScanSetting.GetUpperLeftXPixels(side) + static_cast<int>(page.lWidth) / 2;
+        const int y =
             static_cast<int>(std::int64_t{m_ScanSetting.TopMargin} * image.Info().yres / divisor);
-        (void)w;
-        if (m_imaging.DetectSlantAndSize(&page, &s.param) != 0) return false;
-        s.started = true;
-        s.xres = image.Info().xres;
-        s.yres = image.Info().yres;
-        s.param.mode = vlmip::kModeFirst;
-    } else {
-        s.param.mode = status == LAST_IMAGE ? vlmip::kModeLast : vlmip::kModeNext;
+        if (!slant->Init(page, x, y, image.Info().xres, image.Info().yres)) return false;
     }
-    if (FilterSwitch("DetectSlantAndSize") != 0) {
-        static std::atomic<int> counter{0};
-        char name[40];
-        qx::FormatInto(name, "detectslantandsize%02d.bmp", counter++);
-        WriteBmp(image, name);
-    }
-    IMGINFO piece = DescribeImage(image);
-    return m_imaging.DetectSlantAndSize(&piece, &s.param) == 0;
+    return slant->Piece(image, status == LAST_IMAGE, FilterSwitch("DetectSlantAndSize") != 0);
 }
-
-bool CVlmMirvaFilter::SlantResult(int side) {
-    SlantState& s = m_slant[side & 1];
-    if (!s.started || !m_imaging.DetectSlantAndSize) return false;
-    if (!s.result) {
-        s.param.mode = vlmip::kModeWhole;
-        s.param.paperWidth = m_side[side & 1].paperWidth;
-        s.param.paperLength = m_side[side & 1].paperLength;
-        CVlmImageRaster none;
-        IMGINFO empty = DescribeImage(none);
-        if (m_imaging.DetectSlantAndSize(&empty, &s.param) != 0) return false;
-        s.result = true;
-    }
-    return true;
-}
-
-namespace {
-// Pixels to measurement units: an integer factor, 1 when a value is missing.
-int Factor(int divisor, int resolution) {
-    return divisor == 0 || resolution == 0 ? 1 : divisor / resolution;
-}
-}  // namespace
 
 bool CVlmMirvaFilter::GetAutoSizeResult(int& x, int& y, int& width, int& length, int side) {
-    if (!SlantResult(side)) return false;
-    const SlantState& s = m_slant[side & 1];
-    const int fx = Factor(Divisor(m_ScanSetting), s.xres),
-              fy = Factor(Divisor(m_ScanSetting), s.yres);
-    x = s.param.left * fx;
-    y = s.param.top * fy;
-    width = (s.param.right - s.param.left) * fx;
-    length = (s.param.bottom - s.param.top) * fy;
-    Trace("CVlmDetectSlantAndSize result(GetAutoSizeResult):ulx=0x%x, uly=0x%x, w=0x%x, len=0x%x",
-          x, y, width, length);
-    return true;
+    const auto& slant = m_Slant[side & 1];
+    return slant && slant->GetAutoSizeResult(Divisor(m_ScanSetting), m_side[side & 1].paperWidth,
+                                             m_side[side & 1].paperLength, x, y, width, length);
 }
 
 bool CVlmMirvaFilter::GetDetectSlantResult(VlmPoint& leftTop, VlmPoint& rightTop,
                                            VlmPoint& leftBottom, VlmPoint& rightBottom,
                                            VlmPoint& slant, int side) {
-    if (!SlantResult(side)) return false;
-    const SlantState& s = m_slant[side & 1];
-    const int fx = Factor(Divisor(m_ScanSetting), s.xres),
-              fy = Factor(Divisor(m_ScanSetting), s.yres);
-    leftTop = {s.param.leftTopX * fx, s.param.leftTopY * fy};
-    rightTop = {s.param.rightTopX * fx, s.param.rightTopY * fy};
-    leftBottom = {s.param.leftBottomX * fx, s.param.leftBottomY * fy};
-    rightBottom = {s.param.rightBottomX * fx, s.param.rightBottomY * fy};
-    slant = {s.param.slantVectorX * fx, s.param.slantVectorY * fy};
-    return true;
+    const auto& detection = m_Slant[side & 1];
+    return detection &&
+           detection->GetFourPointResult(Divisor(m_ScanSetting), m_side[side & 1].paperWidth,
+                                         m_side[side & 1].paperLength, leftTop, rightTop,
+                                         leftBottom, rightBottom, slant);
 }
 
 // --- the model's colour-or-grey thresholds ---
