@@ -215,6 +215,44 @@ TEST(PageRoad, ACustomDropOutColourTurnsWhiteInAGreyPage) {
     EXPECT_LE(page[10 * 2550 + 1600], 20);  // black stays
 }
 
+TEST(PageRoad, ACustomToneTableTurnsThePageAndAShortOneFailsIt) {
+    for (const std::uint32_t length : {256u, 100u}) {
+        Driver driver;
+        driver.Setup(0);
+        Bytes table(length);
+        for (std::uint32_t i = 0; i < length; ++i) table[i] = static_cast<std::uint8_t>(255 - i);
+        const std::uint8_t send[10] = {0x2A,
+                                       0,
+                                       3,
+                                       0,
+                                       2,
+                                       0,
+                                       0,
+                                       static_cast<std::uint8_t>(length >> 8),
+                                       static_cast<std::uint8_t>(length),
+                                       0};
+        ASSERT_EQ(driver.api.ExecWrite(send, table.data(), length), 0);
+        Bytes window = rig::WindowBytes({});
+        window[50] |= 0x08;  // the driver's own tone tables
+        const std::uint8_t setWindow[10] = {
+            0x24, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(window.size()), 0};
+        ASSERT_EQ(driver.api.ExecWrite(setWindow, window.data(),
+                                       static_cast<std::uint32_t>(window.size())),
+                  0);
+        ASSERT_EQ(driver.Scan(), 0);
+        int failure = 0;
+        const Bytes page = driver.ReadPage(&failure);
+        if (length == 256) {
+            ASSERT_EQ(page.size(), 2550u * 300);
+            for (int x : {0, 925, 2549})
+                EXPECT_EQ(page[7 * 2550 + x], 255 - driver.device.sheet(x, 7, 0)) << x;
+        } else {
+            EXPECT_TRUE(page.empty()) << "a table too short to look up in ends the page";
+            EXPECT_EQ(failure, 0x070100);
+        }
+    }
+}
+
 TEST(PageRoad, ColourPixelsArriveInPixelOrder) {
     Driver driver;
     driver.Setup(0);
