@@ -184,6 +184,12 @@ public:
     int GetEmphasisColor(int side) const {
         return Get(side == 0 ? FrontEmphasisColor : BackEmphasisColor);
     }
+    bool SetDropOutColor(int side, int value) {
+        return SetField(side == 0 ? FrontDropOutColor : BackDropOutColor, value);
+    }
+    bool SetEmphasisColor(int side, int value) {
+        return SetField(side == 0 ? FrontEmphasisColor : BackEmphasisColor, value);
+    }
     bool IsColorProcessingSet() const;
     bool ClearColorProcessing();
     bool FitsField(Field f) const;

@@ -515,10 +515,10 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
             }
         }
         if (mode.m_colorOptions) {
-            page.SetField(P::FrontDropOutColor, savedColours[0][0]);
-            page.SetField(P::FrontEmphasisColor, savedColours[0][1]);
-            page.SetField(P::BackDropOutColor, savedColours[1][0]);
-            page.SetField(P::BackEmphasisColor, savedColours[1][1]);
+            for (int side : {FRONT, BACK}) {
+                page.SetDropOutColor(side, savedColours[side][0]);
+                page.SetEmphasisColor(side, savedColours[side][1]);
+            }
             const CVlmDefineScanModeCDB cdb;
             ExecDeviceWrite(cdb.Data(), page.Data(), static_cast<std::uint32_t>(page.GetSize()));
         }
@@ -544,8 +544,8 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
         else if (emphasis >= 1 && emphasis <= 3)
             mode.m_option[side] = emphasis + 3;
         if (drop != 0 || emphasis != 0) {
-            page.SetField(side == FRONT ? P::FrontDropOutColor : P::BackDropOutColor, 0);
-            page.SetField(side == FRONT ? P::FrontEmphasisColor : P::BackEmphasisColor, 0);
+            page.SetDropOutColor(side, 0);
+            page.SetEmphasisColor(side, 0);
             mode.m_colorOptions = true;
             changed = true;
         }

@@ -177,14 +177,17 @@ int CVlmDriverProcess::ReadAutoSizeResult(std::uint8_t* destination, std::uint32
     using R = CVlmReadData;
     const int top = std::abs(m_Margin->Signed(R::Top));
     m_ScanSetting.TopMargin = top;
-    if (m_AutoSize[side]->m_adjusted == 0) {
-        m_AutoSize[side]->SetField(
-            R::Uly, static_cast<std::int64_t>(m_AutoSize[side]->Signed(R::Uly)) - top);
-        m_AutoSize[side]->m_adjusted = 1;
-    }
+    AdjustAutoSizeByMargin(*m_AutoSize[side], top);
     std::memcpy(destination, m_AutoSize[side]->Data(),
                 std::min<std::size_t>(length, m_AutoSize[side]->GetSize()));
     return 0;
+}
+
+void CVlmDriverProcess::AdjustAutoSizeByMargin(CVlmReadData& autoSize, int top) {
+    using R = CVlmReadData;
+    if (autoSize.m_adjusted != 0) return;  // once per result
+    autoSize.SetField(R::Uly, static_cast<std::int64_t>(autoSize.Signed(R::Uly)) - top);
+    autoSize.m_adjusted = 1;
 }
 
 int CVlmDriverProcess::ReadMarginResult(std::uint32_t length, std::uint8_t* destination) {

@@ -161,6 +161,14 @@ void CVlmFilter::SetColorOrGrayLevels(int side, int level1, int level2) {
     m_colorOrGray[side & 1].thresholdMode = 2;
 }
 
+bool CVlmFilter::SetColorOrGrayThresholdTable(
+    int side, const CVlmDetectColorOrGrayThresholdBuilder& builder) {
+    ColorOrGrayParam& param = m_colorOrGray[side & 1];
+    if (!builder.Build(param.table, 256)) return false;
+    param.thresholdMode = 3;
+    return true;
+}
+
 bool CVlmFilter::GetDetectSlantResult(VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, int) {
     return true;
 }

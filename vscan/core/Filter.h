@@ -16,6 +16,13 @@
 
 namespace vscan {
 
+/// Fills the colour-or-grey detector's threshold table, one threshold per brightness.
+class CVlmDetectColorOrGrayThresholdBuilder {
+public:
+    virtual ~CVlmDetectColorOrGrayThresholdBuilder() = default;
+    virtual bool Build(std::uint8_t* table, int size) const = 0;
+};
+
 class CVlmFilter {
 public:
     explicit CVlmFilter(CVlmSetting& setting)
@@ -78,6 +85,10 @@ protected:
     bool CustomColorDrop(CVlmImageRaster& image, int side, int kind, int mode, const char* name);
     /// Parameters of the side's colour-or-grey detector: the base form stores both levels.
     virtual void SetColorOrGrayLevels(int side, int level1, int level2);
+    /// The detector's thresholds come from the table that `builder` fills; false, with the levels
+    /// kept, when it cannot.
+    bool SetColorOrGrayThresholdTable(int side,
+                                      const CVlmDetectColorOrGrayThresholdBuilder& builder);
     void ReleaseColorOrGray(int side);
     bool Packing1(CVlmImageRaster& image);
     std::uint32_t FilterSwitch(const char* name, std::uint32_t fallback = 0) const;
@@ -132,10 +143,10 @@ protected:
 };
 
 /// The model's colour thresholds for the colour-or-grey detector, from a detection level 1..7.
-class CMirvaColorOrGrayThreshold {
+class CMirvaColorOrGrayThreshold : public CVlmDetectColorOrGrayThresholdBuilder {
 public:
     explicit CMirvaColorOrGrayThreshold(int level) : m_level(level) {}
-    bool Build(std::uint8_t* table, int size) const;
+    bool Build(std::uint8_t* table, int size) const override;
 
 private:
     int m_level;

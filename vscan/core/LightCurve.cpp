@@ -31,7 +31,7 @@ bool CLightCurveAdjustData::Load(std::span<const std::uint8_t> file) {
     m_curves.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k) {
         if (file.size() - at < 2) return false;
-        LightCurveHeader h;
+        tagLCAINFOHEADER h;
         h.size = static_cast<std::uint16_t>(Le(file, at, 2));
         if ((h.size != 32 && h.size != 34) || file.size() - at < h.size) return false;
         auto head = file.subspan(at, h.size);
@@ -82,7 +82,7 @@ bool CLightCurveAdjustData::Load(std::span<const std::uint8_t> file) {
 const CLightCurve* CLightCurveAdjustData::Find(const CVlmImageRaster& white, int side, int dropOut,
                                                int emphasis) const {
     for (std::size_t i = 0; i < m_curves.size(); ++i) {
-        const LightCurveHeader& h = m_curves[i].header;
+        const tagLCAINFOHEADER& h = m_curves[i].header;
         Trace("m_pCurve[%d] wSide=%d wSpp=%d dDropout=%d dEmphasis=%d", static_cast<int>(i),
               h.wSide, h.wSpp, h.dDropout, h.dEmphasis);
         if (h.wSide != side || h.xres != white.Info().xres || (h.flags & 1) == 0) continue;
@@ -103,7 +103,7 @@ bool CLightCurveAdjustData::Adjust(const CVlmImageRaster& black, CVlmImageRaster
                                    int dropOut, int emphasis) const {
     const CLightCurve* curve = Find(white, side, dropOut, emphasis);
     if (curve == nullptr || white.Data() == nullptr || black.Data() == nullptr) return false;
-    const LightCurveHeader& h = curve->header;
+    const tagLCAINFOHEADER& h = curve->header;
     if (h.scale == 0) return true;
     const ImageInfo& info = white.Info();
     const int n = std::min<int>(static_cast<int>(h.values), info.width);

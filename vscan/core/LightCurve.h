@@ -17,7 +17,7 @@ constexpr std::uint32_t kLightCurveBlockSize = 0x80000;
 constexpr std::uint32_t kNoLightCurves = 0xFFFFFFFF;
 
 /// A curve's header as the block holds it (32 or 34 bytes).
-struct LightCurveHeader {
+struct tagLCAINFOHEADER {
     std::uint16_t size = 0;
     std::uint16_t wSide = 0;
     std::uint16_t wSpp = 0;
@@ -34,7 +34,7 @@ struct LightCurveHeader {
 };
 
 struct CLightCurve {
-    LightCurveHeader header;
+    tagLCAINFOHEADER header;
     std::vector<std::uint32_t> values;  // plane after plane, n per plane
 };
 

@@ -70,18 +70,20 @@ int CVlmMirvaDriverProcess::ReadSlantResult(std::uint8_t* destination, std::uint
     const int top = std::abs(m_Margin->Signed(R::Top));
     m_ScanSetting.TopMargin = top;
     CVlmReadData& slant = *m_Slant[side];
-    if (slant.m_adjusted == 0) {
-        const int left = m_Margin->Signed(R::Left);
-        for (int i = 0; i < 4; ++i) {
-            const R::Field x = static_cast<R::Field>(R::LeftTopX + 2 * i);
-            const R::Field y = static_cast<R::Field>(R::LeftTopY + 2 * i);
-            slant.SetField(x, std::int64_t{slant.Signed(x)} - left);
-            slant.SetField(y, std::int64_t{slant.Signed(y)} - top);
-        }
-        slant.m_adjusted = 1;
-    }
+    RelocateSlantPoints(slant, m_Margin->Signed(R::Left), top);
     std::memcpy(destination, slant.Data(), std::min<std::size_t>(length, slant.GetSize()));
     return 0;
+}
+
+void CVlmMirvaDriverProcess::RelocateSlantPoints(CVlmReadData& slant, int left, int top) {
+    if (slant.m_adjusted != 0) return;  // once per record
+    for (int i = 0; i < 4; ++i) {
+        const R::Field x = static_cast<R::Field>(R::LeftTopX + 2 * i);
+        const R::Field y = static_cast<R::Field>(R::LeftTopY + 2 * i);
+        slant.SetField(x, std::int64_t{slant.Signed(x)} - left);
+        slant.SetField(y, std::int64_t{slant.Signed(y)} - top);
+    }
+    slant.m_adjusted = 1;
 }
 
 int CVlmMirvaDriverProcess::ReadPaperSizeResult(std::uint8_t* destination, std::uint32_t length) {

@@ -451,12 +451,9 @@ bool CMirvaColorOrGrayThreshold::Build(std::uint8_t* table, int size) const {
 }
 
 void CVlmMirvaFilter::SetColorOrGrayLevels(int side, int level1, int level2) {
-    ColorOrGrayParam& param = m_colorOrGray[side & 1];
-    param.level1 = level1;
-    param.level2 = level2;
-    param.thresholdMode = 2;
+    CVlmFilter::SetColorOrGrayLevels(side, level1, level2);
     // The model's own thresholds, from the first level, when that level can build them.
-    if (CMirvaColorOrGrayThreshold(level1).Build(param.table, 256)) param.thresholdMode = 3;
+    SetColorOrGrayThresholdTable(side, CMirvaColorOrGrayThreshold(level1));
 }
 
 }  // namespace vscan

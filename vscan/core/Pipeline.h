@@ -95,6 +95,8 @@ protected:
     void OnPointer(MsgPtr m) override;
     void OnTagLong(MsgPtr m) override;
     void SetMemoryError();
+    /// The size result's upper edge from the sheet's top, once per result.
+    static void AdjustAutoSizeByMargin(CVlmReadData& autoSize, int top);
     int raw_ReadImage(std::uint8_t* destination, std::uint32_t length);
     int SideForResults() const;
     void DropResults();
@@ -126,6 +128,8 @@ protected:
     void OnImageData(MsgPtr m) override;
     void OnImageDone(MsgPtr m) override;
     void OnPointer(MsgPtr m) override;
+    /// The corners measured from the sheet's left and top margins, once per record.
+    static void RelocateSlantPoints(CVlmReadData& slant, int left, int top);
     /// Waits for `record` and the margin result; -4999 (with the notification) when none comes.
     int WaitFor(const std::unique_ptr<CVlmReadData>& record);
 
