@@ -67,6 +67,7 @@ struct Scanner {
     std::uint8_t adjust[32] = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1};
     int adjustWrites = 0;
     int calibrationScans = 0;
+    int failCalibrationScan = 0;  // the calibration scan of this count jams (3/80/01); 0 none
 
     static double Profile(int x, int side) {
         return 0.7 + 0.3 * ((x * 37 + side * 11) % 101) / 100.0;
@@ -227,6 +228,10 @@ struct Scanner {
         if (type != 0) return 0;  // results, panel, service data: zeros
         if (!scanning) {
             Sense(5, 0x2C, 0);
+            return 1;
+        }
+        if (calibration && calibrationScans == failCalibrationScan) {
+            Sense(3, 0x80, 0x01);
             return 1;
         }
         if (page.empty() && calibration) {

@@ -408,6 +408,32 @@ TEST(Calibration, EightScansBeforeTheFirstPageThenAFlatWhitePage) {
     }
 }
 
+TEST(Calibration, ACalibrationThatFailsLeavesNothingToReuse) {
+    Driver driver(true);
+    driver.device.sheet = [](int, int, int) { return std::uint8_t{255}; };
+    driver.device.pages = 3;
+    driver.Setup(0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    ASSERT_EQ(driver.device.calibrationScans, 8);
+    ASSERT_EQ(driver.ReadPage().size(), 2550u * 300);
+    // Another window needs a calibration of its own, and that one fails part way.
+    driver.device.failCalibrationScan = 10;
+    Window colour;
+    colour.composition = 5;
+    ASSERT_EQ(driver.SetWindow(colour), 0);
+    EXPECT_NE(driver.Scan(), 0);
+    // Back to the first window: its shading lines are gone, so it is calibrated again.
+    const int before = driver.device.calibrationScans;
+    driver.device.failCalibrationScan = 0;
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    EXPECT_EQ(driver.device.calibrationScans, before + 8);
+    const Bytes page = driver.ReadPage();
+    ASSERT_EQ(page.size(), 2550u * 300);
+    EXPECT_GE(*std::min_element(page.begin(), page.end()), 241);
+}
+
 /// A light-curve block with one grey curve of the front at 300 dpi: every factor 1 over scale 2.
 Bytes HalvingCurveBlock(std::uint32_t stamp) {
     Bytes block(0x80000, 0);

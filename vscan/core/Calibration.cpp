@@ -183,12 +183,12 @@ int CVlmVSMirva::AdjustImageSensor() {
         return 0;
     }
     CVlmAdjustData adjust;
-    CacheEntry& entry = m_cache[CacheIndex()];
     const long long span = GeneralSwitch("ReAdjustmentTimeSpan", 300);
-    if (entry.stored && NowSeconds() - entry.time < span && CacheRestore(adjust))
+    if (m_AdjustDataCache && m_AdjustDataCache->IsFresh(CacheIndex(), NowSeconds(), span) &&
+        CacheRestore(adjust))
         return SendAdjustData(adjust);
     // From here the old calibration no longer describes the shading lines: never reuse it.
-    entry.stored = false;
+    if (m_AdjustDataCache) m_AdjustDataCache->Invalidate(CacheIndex());
     if (const int r = PrepareAdjustOneline(); r != 0) return r;
     if (GeneralSwitch("ManualAdjustAnaproSwitchOn", 0) != 0) {
         SetManualAdjustData(adjust);
@@ -599,10 +599,10 @@ int CVlmVSMirva::MeasureShading(int windowId, CVlmImageRaster (&rasters)[2]) {
     return 0;
 }
 
-CVlmVSMirva::CacheSide CVlmVSMirva::DescribeSide(int side) const {
+AdjustDataCache::Side CVlmVSMirva::DescribeSide(int side) const {
     const W& w = m_WindowData[SCANNER][side];
     const int divisor = GetMeasurementDivisor();
-    CacheSide s;
+    AdjustDataCache::Side s;
     if (w.GetSize() < 35 || divisor == 0) return s;
     s.valid = true;
     s.width = CVlmSetting::GetWindowWidthPixels(SCANNER, side);
@@ -619,21 +619,42 @@ CVlmVSMirva::CacheSide CVlmVSMirva::DescribeSide(int side) const {
 }
 
 bool CVlmVSMirva::CacheRestore(CVlmAdjustData& adjust) const {
-    const CacheEntry& entry = m_cache[CacheIndex()];
-    for (int side = 0; side < SideCount(); ++side) {
-        if (!entry.side[side].valid || !(entry.side[side] == DescribeSide(side))) return false;
-    }
-    adjust.CopyBuffer(entry.adjust);
-    return true;
+    AdjustDataCache::Side current[2];
+    for (int side = 0; side < SideCount(); ++side) current[side] = DescribeSide(side);
+    return m_AdjustDataCache &&
+           m_AdjustDataCache->Restore(CacheIndex(), {current, std::size_t(SideCount())}, adjust);
 }
 
 void CVlmVSMirva::CacheStore(const CVlmAdjustData& adjust) {
-    CacheEntry& entry = m_cache[CacheIndex()];
-    entry = CacheEntry{};
-    for (int side = 0; side < SideCount(); ++side) entry.side[side] = DescribeSide(side);
-    entry.adjust.CopyBuffer(adjust);
-    entry.time = NowSeconds();
-    entry.stored = true;
+    if (!m_AdjustDataCache) m_AdjustDataCache = std::make_unique<AdjustDataCache>();
+    AdjustDataCache::Side sides[2];
+    for (int side = 0; side < SideCount(); ++side) sides[side] = DescribeSide(side);
+    m_AdjustDataCache->Store(CacheIndex(), {sides, std::size_t(SideCount())}, adjust, NowSeconds());
+}
+
+bool AdjustDataCache::IsFresh(int entry, long long now, long long span) const {
+    const Entry& e = m_entries[entry & 1];
+    return e.stored && now - e.time < span;
+}
+
+bool AdjustDataCache::Restore(int entry, std::span<const Side> current,
+                              CVlmAdjustData& adjust) const {
+    const Entry& e = m_entries[entry & 1];
+    if (!e.stored || current.size() > 2) return false;
+    for (std::size_t side = 0; side < current.size(); ++side) {
+        if (!e.side[side].valid || !(e.side[side] == current[side])) return false;
+    }
+    return adjust.CopyBuffer(e.adjust);
+}
+
+void AdjustDataCache::Store(int entry, std::span<const Side> sides, const CVlmAdjustData& adjust,
+                            long long now) {
+    Entry& e = m_entries[entry & 1];
+    e = Entry{};
+    for (std::size_t side = 0; side < sides.size() && side < 2; ++side) e.side[side] = sides[side];
+    e.adjust.CopyBuffer(adjust);
+    e.time = now;
+    e.stored = true;
 }
 
 }  // namespace vscan

@@ -4,13 +4,42 @@
 // READ types and prepares each scan.
 
 #include <array>
+#include <memory>
 #include <mutex>
+#include <span>
 
 #include "Filter.h"
 #include "LightCurve.h"
 #include "VirtualScan.h"
 
 namespace vscan {
+
+/// Calibrations kept for reuse within "ReAdjustmentTimeSpan" seconds: one for the feeder, one for
+/// the flatbed, each with the windows it was made for.
+class AdjustDataCache {
+public:
+    /// What a calibration depends on of one side's scanner window.
+    struct Side {
+        bool valid = false;
+        int width = 0, left = 0, xres = 0, yres = 0, spp = 0, dropOut = 0, emphasis = 0;
+        bool operator==(const Side&) const = default;
+    };
+    bool IsFresh(int entry, long long now, long long span) const;
+    /// The entry's adjust data when every side it is asked for matches; false otherwise.
+    bool Restore(int entry, std::span<const Side> current, CVlmAdjustData& adjust) const;
+    void Store(int entry, std::span<const Side> sides, const CVlmAdjustData& adjust, long long now);
+    /// The entry is not used again until the next store.
+    void Invalidate(int entry) { m_entries[entry & 1].stored = false; }
+
+private:
+    struct Entry {
+        long long time = 0;
+        Side side[2];
+        CVlmAdjustData adjust;
+        bool stored = false;
+    };
+    Entry m_entries[2];
+};
 
 class CVlmVSMirva : public CVlmVSDessa {
 public:
@@ -88,22 +117,10 @@ protected:
     int SendWindow(const CVlmWindowData& window);
     std::uint32_t Chained(std::initializer_list<const char*> names, std::uint32_t fallback) const;
 
-    /// A calibration kept for reuse within "ReAdjustmentTimeSpan" seconds.
-    struct CacheSide {
-        bool valid = false;
-        int width = 0, left = 0, xres = 0, yres = 0, spp = 0, dropOut = 0, emphasis = 0;
-        bool operator==(const CacheSide&) const = default;
-    };
-    struct CacheEntry {
-        long long time = 0;
-        CacheSide side[2];
-        CVlmAdjustData adjust;
-        bool stored = false;
-    };
-    CacheSide DescribeSide(int side) const;
+    AdjustDataCache::Side DescribeSide(int side) const;
     bool CacheRestore(CVlmAdjustData& adjust) const;
     void CacheStore(const CVlmAdjustData& adjust);
-    CacheEntry m_cache[2];  // feeder, flatbed
+    std::unique_ptr<AdjustDataCache> m_AdjustDataCache;  // made on the first store
     int CacheIndex() const { return IsPlaten() ? 1 : 0; }
     std::uint32_t GeneralSwitch(const char* name, std::uint32_t fallback) const;
     int SideCount() const { return SelectsBothSides(DRIVER) ? 2 : 1; }
