@@ -15,6 +15,7 @@ namespace enrollui {
 namespace {
 
 constexpr int kTabs = 214;
+constexpr int kSecurityTab = 1;
 constexpr POINT kPageOffset{14, 32};  // pixels, from the dialog's client origin
 
 struct PdfValues {
@@ -107,6 +108,7 @@ public:
 
     /// The page's values; raises a TextError naming what is wrong.
     SecurityValues GetValues() {
+        m_refusedField = 0;
         SecurityValues values;
         if (IsChecked(224))
             values.openPassword = Confirmed(218, 219, "Set the document open password.",
@@ -117,8 +119,7 @@ public:
                                                    "Set the permissions password to confirm.",
                                                    "Permissions password is not correct.");
             if (!values.openPassword.empty() && values.openPassword == password)
-                throw TextError{LookupText(
-                    "You can't set the same password.Change the user or owner password.")};
+                Refuse(222, "You can't set the same password.Change the user or owner password.");
             values.permissionsPassword = password;
             values.flags =
                 (IsChecked(1076) ? kForbidPrint : 0) | (IsChecked(1075) ? kForbidEdit : 0);
@@ -126,6 +127,9 @@ public:
         values.level = SelectedIn(228);
         return values;
     }
+
+    /// The field of the last refused value; 0 when none was refused.
+    int RefusedField() const { return m_refusedField; }
 
     /// Raises what the page's initialisation could not do, once.
     void RaiseInitFailure() {
@@ -177,6 +181,12 @@ protected:
 private:
     static constexpr long kForbidPrint = 1;
     std::exception_ptr m_initFailure;
+    int m_refusedField = 0;
+
+    [[noreturn]] void Refuse(int id, const char* key) {
+        m_refusedField = id;
+        throw TextError{LookupText(key)};
+    }
     static constexpr long kForbidEdit = 2;
 
     void SetOpenEnabled(bool on) {
@@ -190,9 +200,9 @@ private:
                           const char* unconfirmed, const char* different) {
         const std::string password = ItemText(passwordId);
         const std::string confirmation = ItemText(confirmationId);
-        if (password.empty()) throw TextError{LookupText(missing)};
-        if (confirmation.empty()) throw TextError{LookupText(unconfirmed)};
-        if (password != confirmation) throw TextError{LookupText(different)};
+        if (password.empty()) Refuse(passwordId, missing);
+        if (confirmation.empty()) Refuse(confirmationId, unconfirmed);
+        if (password != confirmation) Refuse(confirmationId, different);
         return password;
     }
 };
@@ -253,7 +263,7 @@ protected:
         try {
             UpdateData(true);
             const PdfValues basic = m_basic.GetValues();
-            const SecurityValues security = m_security.GetValues();
+            const SecurityValues security = SecurityValuesShownWhenRefused();
             IJob& job = m_editor.Job();
             PutLong(job, "pdf_AddOCR", basic.addOcr);
             PutLong(job, "pdf_CompRate", basic.compression);
@@ -277,6 +287,23 @@ private:
         item.pszText = text.data();
         ::SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(index),
                        reinterpret_cast<LPARAM>(&item));
+    }
+
+    /// The Security page's values; when it refuses them, it is the page shown, with the focus
+    /// on the field to correct.
+    SecurityValues SecurityValuesShownWhenRefused() {
+        try {
+            return m_security.GetValues();
+        } catch (const TextError&) {
+            if (const int field = m_security.RefusedField()) {
+                ::SendMessageW(Item(kTabs), TCM_SETCURSEL, kSecurityTab, 0);
+                ShowSelectedPage();
+                HWND edit = m_security.Item(field);
+                ::SetFocus(edit);
+                ::SendMessageW(edit, EM_SETSEL, 0, -1);
+            }
+            throw;
+        }
     }
 
     void ShowSelectedPage() {

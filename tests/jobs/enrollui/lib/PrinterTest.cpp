@@ -143,20 +143,28 @@ TEST(PdfTabDialog, RefusesUnconfirmedOrSharedPasswordsAndStoresTheSecurityValues
         ::SendMessageW(FindControl(root, id), BM_SETCHECK, BST_CHECKED, 0);
         Click(root, id);
     };
-    bool stayedOpen = false, closed = false;
+    bool stayedOpen = false, closed = false, backOnSecurity = false, onConfirmation = false;
     DialogHand editorHand(L"New/Editing", [&](HWND editor) {
         auto pdf = std::make_unique<DialogHand>(L"PDF setting", [&](HWND dialog) {
             testsupport::SavePicture(dialog, L"pdf-basic");
             HWND tabs = FindControl(dialog, 214);
-            ::SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
-            NMHDR change{tabs, 214, static_cast<UINT>(TCN_SELCHANGE)};
-            ::SendMessageW(dialog, WM_NOTIFY, 214, reinterpret_cast<LPARAM>(&change));
+            const auto showTab = [&](int index) {
+                ::SendMessageW(tabs, TCM_SETCURSEL, index, 0);
+                NMHDR change{tabs, 214, static_cast<UINT>(TCN_SELCHANGE)};
+                ::SendMessageW(dialog, WM_NOTIFY, 214, reinterpret_cast<LPARAM>(&change));
+            };
+            showTab(1);
             tick(dialog, 224);
             SetText(dialog, 218, L"abc");
             SetText(dialog, 219, L"abd");
+            showTab(0);  // refused from the Basic tab: the Security page comes back
             Click(dialog, IDOK);
             testsupport::WaitForBoxes(1, 5000);
             WaitFor([&] { return ::IsWindowEnabled(dialog) != FALSE; });  // the box has gone
+            backOnSecurity = ::SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 1;
+            HWND confirmation = FindControl(dialog, 219);
+            onConfirmation =
+                confirmation && WaitFor([&] { return FocusOf(dialog) == confirmation; });
             SetText(dialog, 219, L"abc");
             tick(dialog, 1074);
             SetText(dialog, 222, L"abc");
@@ -184,6 +192,8 @@ TEST(PdfTabDialog, RefusesUnconfirmedOrSharedPasswordsAndStoresTheSecurityValues
     }
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(closed);
+    EXPECT_TRUE(backOnSecurity);
+    EXPECT_TRUE(onConfirmation);
     const auto boxes = testsupport::BoxesSeen();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, different);
