@@ -79,8 +79,8 @@ sdk::SDKChoicePtrC BlankSkipSliceC::GetChoice() const {
 }
 
 void BlankSkipSliceC::SetRational(std::int32_t element, sdk::SDKRatC value) {
-    if (m_bSetting) return;
-    Busy busy(m_bSetting);
+    if (m_bBlankSkipSliceSetting) return;
+    Busy busy(m_bBlankSkipSliceSetting);
     const sdk::SDKRatC old = GetRational(element);
     SDKTagRatC::SetRational(element, value);
     const sdk::SDKRatC now = GetRational(element);
@@ -170,8 +170,8 @@ sdk::SDKChoicePtrC BlankSkipSliceNewC::GetChoice() const {
 }
 
 void BlankSkipSliceNewC::SetLong(std::int32_t element, std::int32_t value) {
-    if (m_bSetting) return;
-    Busy busy(m_bSetting);
+    if (m_bBlankSkipSliceNewSetting) return;
+    Busy busy(m_bBlankSkipSliceNewSetting);
     const std::int32_t old = GetLong(element);
     SDKTagLongC::SetLong(element, value);
     const std::int32_t now = GetLong(element);

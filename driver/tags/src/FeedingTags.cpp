@@ -182,9 +182,8 @@ sdk::SDKChoicePtrC FeedOptionC::GetChoice() const {
 std::int32_t FeedOptionC::GetLong(std::int32_t element) const {
     const std::int32_t stored = SDKTagLongC::GetLong(element);
     if (stored != 3 || !AskPlaces(Model()).Both()) return stored;
-    const model::PanelWaitTimerC& wait = Members().m_ManualFeedPanelWait;
-    const bool waiting = wait.m_bSet && !wait.Expired();
-    if (ModelTags().m_DocumentPlace.GetLong(0) == 1 || waiting) return 2;
+    if (ModelTags().m_DocumentPlace.GetLong(0) == 1 || Members().m_ManualFeedPanelWait.IsWaiting())
+        return 2;
     return stored;
 }
 

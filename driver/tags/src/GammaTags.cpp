@@ -1,6 +1,7 @@
 #include "tags/GammaTags.h"
 
 #include <algorithm>
+#include <new>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -122,16 +123,16 @@ void GammaColorC::RestoreValue() {
 // ---------------------------------------------------------------- the views of the channel
 
 std::int32_t GammaModeC::GetLong(std::int32_t) const {
-    const GammaChannel channel = SelectedChannel(Model());
-    return channel.mode ? channel.mode->GetLong(0) : 0;
+    sdk::SDKTagBaseC* mode = GetSelectedModeTag();
+    return mode ? mode->GetLong(0) : 0;
 }
 
 void GammaModeC::SetLong(std::int32_t, std::int32_t value) {
-    const GammaChannel channel = SelectedChannel(Model());
-    if (!channel.mode) return;
-    const std::int32_t old = channel.mode->GetLong(0);
-    channel.mode->SetLong(0, value);
-    if (channel.mode->GetLong(0) != old) SettingChanged(Model());
+    sdk::SDKTagBaseC* mode = GetSelectedModeTag();
+    if (!mode) return;
+    const std::int32_t old = mode->GetLong(0);
+    mode->SetLong(0, value);
+    if (mode->GetLong(0) != old) SettingChanged(Model());
 }
 
 bool GammaFactorC::IsEnabled() const {
@@ -140,16 +141,16 @@ bool GammaFactorC::IsEnabled() const {
 }
 
 sdk::SDKRatC GammaFactorC::GetRational(std::int32_t) const {
-    const GammaChannel channel = SelectedChannel(Model());
-    return channel.factor ? channel.factor->GetRational(0) : sdk::SDKRatC(1);
+    sdk::SDKTagBaseC* factor = GetSelectedFactorTag();
+    return factor ? factor->GetRational(0) : sdk::SDKRatC(1);
 }
 
 void GammaFactorC::SetRational(std::int32_t, sdk::SDKRatC value) {
-    const GammaChannel channel = SelectedChannel(Model());
-    if (!channel.factor) return;
-    const sdk::SDKRatC old = channel.factor->GetRational(0);
-    channel.factor->SetRational(0, value);
-    if (channel.factor->GetRational(0) != old) SettingChanged(Model());
+    sdk::SDKTagBaseC* factor = GetSelectedFactorTag();
+    if (!factor) return;
+    const sdk::SDKRatC old = factor->GetRational(0);
+    factor->SetRational(0, value);
+    if (factor->GetRational(0) != old) SettingChanged(Model());
 }
 
 std::string GammaFactorC::GetValueString(std::int32_t element, std::uint32_t) {
@@ -214,3 +215,15 @@ std::int32_t OpenGammaCurve(ModelTagDriverI& driver, HWND owner) {
 }
 
 }  // namespace tags
+
+extern "C" std::int32_t __stdcall SDKOpenGammaFunc(sdk::SDKDriverBaseC* driver, HWND window) {
+    auto* model = dynamic_cast<tags::ModelTagDriverI*>(driver);
+    if (!model) return sdk::PIX_ERR_PARAM;
+    try {
+        return tags::OpenGammaCurve(*model, window);
+    } catch (int code) {
+        return code;
+    } catch (const std::bad_alloc&) {
+        return -4500;
+    }
+}

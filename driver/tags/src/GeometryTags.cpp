@@ -128,10 +128,6 @@ void PageSizeC::ApplyPageSize() {
     }
 }
 
-std::string PageSizeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
-    return ModelTagC::GetChoiceString(item, mask);
-}
-
 std::int32_t PageSizeC::FindPageSize(const char* name) const {
     sdk::SDKChoicePtrC choice = GetChoice();
     for (std::int32_t i = 0; i < choice->GetCount(); ++i)

@@ -43,6 +43,8 @@ struct ScanTimerC {
 
 /// The wait for the panel while pages are fed by hand.
 struct PanelWaitTimerC : ScanTimerC {
+    /// The wait was armed and its time has not run out.
+    bool IsWaiting() const { return m_bSet && !Expired(); }
     std::int32_t m_lDocumentPlace = 0;
     std::int32_t m_lSavedDocumentPlace = -1;  // -1: none saved
     std::int32_t m_lEventCode = 0;

@@ -57,7 +57,7 @@ public:
     void RestoreValue() override;
 
 private:
-    bool m_bSetting = false;  // a set is running: the slider's set back is dropped
+    bool m_bBlankSkipSliceSetting = false;  // a set runs: the slider's set back is dropped
 };
 
 /// BlankSkipSliceEx and BlankSkipSliceCompatible: the ratio in thousandths, shown in percent.
@@ -86,7 +86,7 @@ public:
     void RestoreValue() override { RestoreWithNotice(); }
 
 private:
-    bool m_bSetting = false;  // a set is running: the ratio's set back is dropped
+    bool m_bBlankSkipSliceNewSetting = false;  // a set runs: the ratio's set back is dropped
 };
 
 }  // namespace tags

@@ -128,6 +128,8 @@ public:
     bool IsEnabled() const override { return Tag(TagId::Gamma).GetLong(0) != 0; }
     std::int32_t GetLong(std::int32_t element) const override;
     void SetLong(std::int32_t element, std::int32_t value) override;
+    /// The mode tag of the selected channel, or null.
+    sdk::SDKTagBaseC* GetSelectedModeTag() const { return SelectedChannel(Model()).mode; }
 };
 
 /// GammaFactor: the selected channel's factor, available for a generated curve.
@@ -143,6 +145,8 @@ public:
     std::string GetValueString(std::int32_t element, std::uint32_t mask) override;
     void SetValueStringAt(std::int32_t element, const char* text, std::uint32_t mask) override;
     sdk::SDKRatC GetDisabledValue() const override { return 1; }
+    /// The factor tag of the selected channel, or null.
+    sdk::SDKTagBaseC* GetSelectedFactorTag() const { return SelectedChannel(Model()).factor; }
 
     /// The factor whose curve passes through output level `y` at input level `x`, in tenths;
     /// answers the factor now set.
@@ -171,6 +175,13 @@ public:
 /// Loads a gamma table file into the selected curve; a failed read leaves the curve as it was
 /// and answers the error. -4501 while no curve is selected.
 std::int32_t OpenGammaCurve(ModelTagDriverI& driver, HWND owner);
+
+}  // namespace tags
+
+/// The push function of the gamma dialog's file button, for a driver that holds the model's tags.
+extern "C" std::int32_t __stdcall SDKOpenGammaFunc(sdk::SDKDriverBaseC* driver, HWND window);
+
+namespace tags {
 
 using GammaGrayFrontC =
     GammaCurveC<TagId::GammaGrayFront, TagId::GammaModeGrayFront, TagId::GammaFactorGrayFront>;

@@ -2,6 +2,9 @@
 // Resolution and scan area tags: the page size, the two resolutions, the orientations and the
 // scan area, held in inches and shown in pixels. One scan area holds for every window.
 
+#include <string>
+#include <vector>
+
 #include "sdk/AreaTags.h"
 #include "sdk/StandardTags.h"
 #include "tags/PlainTags.h"
@@ -17,7 +20,8 @@ bool DisabledInDialog(ModelTagDriverI& driver, std::int32_t mask);
 /// Whether the scan area is the user's own: no feature that finds the page is on.
 bool UsesWindowArea(ModelTagDriverI& driver);
 
-/// PageSize: a size applies its area to every window and widens the device's page limits.
+/// PageSize: a size of the user's store; it applies its area to every window and widens the
+/// device's page limits.
 class PageSizeC : public ModelTagC<sdk::SDKTagPageSizeC, TagId::PageSize> {
 public:
     using ModelTagC::ModelTagC;
@@ -40,6 +44,36 @@ public:
     void UpdatePageLimits();
     void ApplyDeviceLimits(sdk::SDKRatC width, sdk::SDKRatC length, bool rotated);
 
+    // ---- the store of page sizes in the user's registry, one subkey a size ----
+
+    /// What the list keeps of an item beside its text and packed size.
+    struct InfoEx {
+        std::int32_t units = 1;  // 1 inches, 2 metric
+        bool custom = false;
+        bool rotation = false;
+        std::string counterpart;  // the other orientation of the same size, or empty
+    };
+
+    sdk::SDKChoicePtrC GetChoice() const override;
+    void MakeRegistryKey() const;
+    void RegisterStandardSizes() const;
+    /// Loads the list from the store; false when the store holds no entry.
+    bool LoadPageSizeList() const;
+    std::int32_t DeletePageSize(const char* name);
+    /// Whether the entry exists, with its Index (-1 when it has none) and counterpart.
+    bool QueryPageSize(const char* name, std::int32_t* index, std::string* counterpart) const;
+    /// Writes an entry; index -1 appends it. The first system error, else 0.
+    std::int32_t WritePageSize(const char* name, const char* counterpart, std::int32_t width,
+                               std::int32_t length, const InfoEx& info, std::int32_t index) const;
+    std::int32_t ResetPageSizes();
+    std::int32_t GetItemUnits(std::int32_t item) const;
+    bool IsCustomItem(std::int32_t item) const;
+    bool IsRotatedItem(std::int32_t item) const;
+    std::int32_t GetCustomPageSizeMaxCount() const;
+    /// A name that a custom size may not take: a standard size's or an extra item of PageSizeEx.
+    bool IsReservedName(const char* name) const;
+    const std::string& KeyPath() const { return m_szKeyPath; }
+
 private:
     void ApplyPageSize();
     sdk::SDKRatC NamedWidth() const;
@@ -49,6 +83,10 @@ private:
     sdk::SDKRatC m_PageWidth, m_PageLength;
     std::int32_t m_lSavedMaxWidthPixels = 0, m_lSavedMaxLengthPixels = 0;
     sdk::SDKRatC m_SavedMaxWidth, m_SavedMaxLength;
+    mutable std::string m_szKeyPath;
+    mutable std::vector<sdk::SDKAsciiChoiceItemC> m_Items;
+    mutable std::vector<InfoEx> m_Info;
+    mutable bool m_bSeeding = false;  // the standard sizes are written: one reload at the end
 };
 
 /// XResolution and YResolution: greyed by DisableTags in a dialog; a change moves the page-size

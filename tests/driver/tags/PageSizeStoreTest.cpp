@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "TagRig.h"
+
+using namespace tagtest;
+
+namespace {
+
+std::vector<std::string> Texts(const sdk::SDKTagBaseC& tag) {
+    sdk::SDKChoicePtrC choice = tag.GetChoice();
+    std::vector<std::string> texts;
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i) texts.push_back(choice->GetAscii(i));
+    return texts;
+}
+
+DWORD Subkeys(const std::string& path) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD count = 0;
+    ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr);
+    ::RegCloseKey(key);
+    return count;
+}
+
+}  // namespace
+
+TEST(PageSizeStore, TheFirstLookSeedsTheStandardSizesAndACustomSizeJoinsThem) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::PageSizeC& size = rig.Tags().m_PageSize;
+    ASSERT_EQ(size.ResetPageSizes(), 0);
+    const std::vector<std::string> standard = Texts(size);
+    ASSERT_FALSE(standard.empty());
+    EXPECT_EQ(standard.back(), "Scanner's Maximum");
+    // Every size of the model is written, also one that is listed only where rotated sizes are.
+    const DWORD seeded = Subkeys(size.KeyPath());
+    EXPECT_EQ(seeded, static_cast<DWORD>(size.SDKTagPageSizeC::GetChoice()->GetCount()));
+
+    tags::PageSizeC::InfoEx custom;
+    custom.custom = true;
+    custom.units = 2;
+    const std::int32_t packed = sdk::PackInches(sdk::SDKRatC(4));
+    ASSERT_EQ(size.WritePageSize("My card", "My card (Rotated)", packed, packed, custom, -1), 0);
+    const std::vector<std::string> now = Texts(size);
+    ASSERT_EQ(now.size(), standard.size() + 1);
+    EXPECT_EQ(now.back(), "My card");  // custom sizes follow the standard ones
+    const auto at = static_cast<std::int32_t>(now.size() - 1);
+    EXPECT_TRUE(size.IsCustomItem(at));
+    EXPECT_EQ(size.GetItemUnits(at), 2);
+    std::int32_t index = 0;
+    std::string counterpart;
+    ASSERT_TRUE(size.QueryPageSize("My card", &index, &counterpart));
+    EXPECT_EQ(index, static_cast<std::int32_t>(seeded));
+    EXPECT_EQ(counterpart, "My card (Rotated)");  // read back by its stored size
+    EXPECT_TRUE(size.IsReservedName("scanner's maximum"));
+    EXPECT_TRUE(size.IsReservedName("Auto-detection"));
+    EXPECT_FALSE(size.IsReservedName("My card"));
+
+    // A new driver object reads the same store.
+    Rig again;
+    EXPECT_EQ(Texts(again.Tags().m_PageSize).back(), "My card");
+}
+
+TEST(PageSizeStore, DeletingTheSelectedSizeSelectsTheOneInItsPlace) {
+    Rig rig;
+    tags::PageSizeC& size = rig.Tags().m_PageSize;
+    ASSERT_EQ(size.ResetPageSizes(), 0);
+    tags::PageSizeC::InfoEx custom;
+    custom.custom = true;
+    const std::int32_t packed = sdk::PackInches(sdk::SDKRatC(3));
+    ASSERT_EQ(size.WritePageSize("First", nullptr, packed, packed, custom, -1), 0);
+    ASSERT_EQ(size.WritePageSize("Second", nullptr, packed, packed, custom, -1), 0);
+    size.SetAscii("First");
+    ASSERT_EQ(size.GetAscii(), "First");
+    EXPECT_EQ(size.DeletePageSize("First"), 0);
+    EXPECT_EQ(size.GetAscii(), "Second");
+    std::int32_t index = 0;
+    ASSERT_TRUE(size.QueryPageSize("Second", &index, nullptr));
+    EXPECT_EQ(index + 1, static_cast<std::int32_t>(Subkeys(size.KeyPath())));
+    EXPECT_NE(size.DeletePageSize("Nowhere"), 0);
+    EXPECT_EQ(size.WritePageSize("", nullptr, packed, packed, custom, -1), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(size.ResetPageSizes(), 0);
+    EXPECT_EQ(size.QueryPageSize("Second", nullptr, nullptr), false);
+}
