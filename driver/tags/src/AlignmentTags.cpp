@@ -13,27 +13,6 @@ constexpr LongItem kTurns[] = {
 
 }  // namespace
 
-std::int32_t ConvertOrientationCode(std::int32_t code) {
-    switch (code) {
-    case 2:
-        return 4;
-    case 3:
-        return 3;
-    case 4:
-        return 2;
-    default:
-        return 1;
-    }
-}
-
-std::int32_t GetDataOrientationCode(ModelTagDriverI& driver) {
-    return ConvertOrientationCode(driver.ModelTags().m_DataOrientation.GetLong(0));
-}
-
-void SetDataOrientationCode(ModelTagDriverI& driver, std::int32_t code) {
-    driver.ModelTags().m_DataOrientation.SetLongAll(ConvertOrientationCode(code));
-}
-
 sdk::SDKChoicePtrC FeederAlignmentC::GetChoice() const {
     std::int32_t value = Caps().m_lFeederAlignment;
     if (value == 0 && (Model().GetModelValue(kModelFlags, 0) & kModelFlagCentred)) value = 2;
@@ -61,12 +40,12 @@ sdk::SDKChoicePtrC VlmScanOrientationC::GetChoice() const {
 }
 
 std::int32_t VlmScanOrientationC::GetLong(std::int32_t) const {
-    return GetDataOrientationCode(Model());
+    return Model().GetDataOrientationCode();
 }
 
 void VlmScanOrientationC::SetLong(std::int32_t element, std::int32_t value) {
     const std::int32_t old = GetLong(element);
-    SetDataOrientationCode(Model(), value);
+    Model().GetOrientationCode(value);
     SDKTagLongC::SetLong(element, value);
     sdk::SDKTagBaseC& pageSize = ModelTags().m_PageSize;
     const std::string size = pageSize.GetAscii().substr(0, 127);

@@ -23,6 +23,16 @@ constexpr std::int32_t kJpegBit = 0x40;
 
 }  // namespace
 
+bool HasChoiceValue2(sdk::SDKTagBaseC& tag) {
+    try {
+        sdk::SDKChoicePtrC choice = tag.GetChoice();
+        if (!choice) return false;
+        return choice->FindAscii(tag.GetAscii().c_str(), nullptr) == 2;
+    } catch (...) {
+        return false;
+    }
+}
+
 void FormatChanged(ModelTagDriverI& driver) {
     SettingChanged(driver, kPanelBrightnessId);
     driver.SendSettingsToPanel(kPanelContrastId, kPanelSettingChanged);

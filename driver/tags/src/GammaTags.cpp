@@ -78,7 +78,7 @@ GammaChannel ChannelOf(ModelTagDriverI& driver, std::int32_t code) {
     }
 }
 
-GammaChannel SelectedChannel(ModelTagDriverI& driver) {
+GammaChannel SelectGammaCurve(ModelTagDriverI& driver) {
     return ChannelOf(driver, driver.ModelTags().m_GammaColor.GetLong(0));
 }
 
@@ -168,7 +168,7 @@ void GammaFactorC::SetValueStringAt(std::int32_t, const char* text, std::uint32_
     SetRational(0, sdk::SDKRatC(static_cast<std::int32_t>(f * 10 + 0.5), 10));
 }
 
-sdk::SDKRatC GammaFactorC::SetFactorFromPoint(std::int32_t x, std::int32_t y) {
+sdk::SDKRatC GammaFactorC::SetFromPoint(std::int32_t x, std::int32_t y) {
     if (x > 0 && y > 0 && x < 256 && y < 256) {
         const double g = std::log(x / 256.0) / std::log(y / 256.0);
         const double tenths = std::clamp(g, 0.2, 5.0) * 10 + 0.5;
@@ -200,7 +200,7 @@ bool GammaOpenDialogEnabledC::IsEnabled() const {
 }
 
 std::int32_t OpenGammaCurve(ModelTagDriverI& driver, HWND owner) {
-    const GammaChannel channel = SelectedChannel(driver);
+    const GammaChannel channel = SelectGammaCurve(driver);
     if (!channel.curve) return sdk::PIX_ERR_PARAM;
     channel.curve->SaveValue();
     try {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/Format.h"
 #include "common/ScopeGuard.h"
 #include "model/Profile.h"
 #include "sdk/Choices.h"
@@ -404,6 +405,55 @@ bool PageSizeC::IsReservedName(const char* name) const {
 std::string PageSizeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     if (mask == 0 && IsCustomItem(item)) return GetChoice()->GetAscii(item);
     return ModelTagC::GetChoiceString(item, mask);
+}
+
+std::int32_t PageSizeC::FindScannerMaximum() const {
+    sdk::SDKChoicePtrC choice = GetChoice();
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i)
+        if (choice->GetAscii(i) == kScannerMaximum) return i;
+    return choice->GetCount() - 1;
+}
+
+std::string PageSizeC::GetCounterpartName(const char* name) const {
+    if (!name) return {};
+    for (std::size_t i = 0; i < m_Items.size(); ++i)
+        if (sdk::EqualNoCase(m_Items[i].text.ToString(), name)) return m_Info[i].counterpart;
+    return {};
+}
+
+std::int32_t PageSizeC::SetCounterpartName(const char* name, const char* counterpart) const {
+    if (!name) return ERROR_INVALID_PARAMETER;
+    MakeRegistryKey();
+    Key key;
+    if (const LONG r = key.Open(HKEY_CURRENT_USER, m_szKeyPath + "\\" + name, KEY_WRITE);
+        r != ERROR_SUCCESS)
+        return r;
+    if (!counterpart) return ::RegDeleteValueA(key.get(), "VsPageSize");
+    return ::RegSetValueExA(key.get(), "VsPageSize", 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(counterpart),
+                            static_cast<DWORD>(std::strlen(counterpart)));
+}
+
+std::string PageSizeC::MakeRotatedName(const char* name) const {
+    return std::string(name ? name : "") + " " + Driver().Localize("(Rotated)");
+}
+
+bool PageSizeC::SelectRotation(bool wanted) {
+    const std::int32_t current = GetCurrentIndex();
+    if (IsRotatedItem(current) == wanted) return false;
+    std::string target;
+    if (current >= 0) target = m_Info[static_cast<std::size_t>(current)].counterpart;
+    if (target.empty()) {
+        for (std::size_t i = 0; i < m_Info.size(); ++i) {
+            if (m_Info[i].rotation == wanted) {
+                target = m_Items[i].text.ToString();
+                break;
+            }
+        }
+    }
+    if (target.empty()) return false;
+    ModelTags().m_PageSize.SetAscii(target.c_str());
+    return true;
 }
 
 }  // namespace tags

@@ -40,6 +40,33 @@ sdk::SDKRatC ModelTagDriverI::GetMaxPageLength() { return TagBase().m_Caps.m_Geo
 
 bool ModelTagDriverI::IsPanelPrescan() { return false; }
 
+namespace {
+
+std::int32_t OppositeTurn(std::int32_t code) {
+    switch (code) {
+    case 2:
+        return 4;
+    case 3:
+        return 3;
+    case 4:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+}  // namespace
+
+std::int32_t ModelTagDriverI::GetOrientationCode(std::int32_t code) {
+    const std::int32_t value = OppositeTurn(code);
+    ModelTags().m_DataOrientation.SetLongAll(value);
+    return value;
+}
+
+std::int32_t ModelTagDriverI::GetDataOrientationCode() {
+    return OppositeTurn(ModelTags().m_DataOrientation.GetLong(0));
+}
+
 bool ModelTagDriverI::IsMoreDialogOpen() {
     constexpr std::int32_t kMoreDialogMode = 2, kMoreDialog = 7, kSecondBasicPage = 34;
     return Members().m_lDialogMode == kMoreDialogMode || IsDialogKindOpen(kMoreDialog) ||

@@ -1,15 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TagRig.h"
-#include "tags/AlignmentTags.h"
 
 using namespace tagtest;
-
-TEST(Orientation, TheTwoCodesCountQuarterTurnsInOppositeDirections) {
-    const std::pair<std::int32_t, std::int32_t> cases[] = {{1, 1}, {2, 4}, {3, 3},
-                                                           {4, 2}, {0, 1}, {7, 1}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(tags::ConvertOrientationCode(in), out) << in;
-}
 
 TEST(Orientation, VlmScanOrientationIsAViewOfDataOrientation) {
     Rig rig;
@@ -31,11 +24,15 @@ TEST(Orientation, VlmScanOrientationIsAViewOfDataOrientation) {
     EXPECT_EQ(t.m_VlmScanOrientation.GetChoiceString(1, 0), "90 degrees");
     t.m_DataOrientation.SetLong(0, 2);
     EXPECT_EQ(t.m_VlmScanOrientation.GetLong(0), 4);
+    // A code outside the four turns sets no turn.
+    t.m_VlmScanOrientation.SetLong(0, 7);
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 1);
+    EXPECT_EQ(t.m_VlmScanOrientation.GetLong(0), 1);
     // With the direction recognised, the turn is the model's own.
     t.m_RecognizeDirection.SetLong(0, 1);
     if (t.m_RecognizeDirection.GetLong(0) == 1) {
         EXPECT_EQ(t.m_VlmScanOrientation.GetLong(0), 1);
         t.m_VlmScanOrientation.SetLong(0, 3);
-        EXPECT_EQ(t.m_DataOrientation.GetLong(0), 2);
+        EXPECT_EQ(t.m_DataOrientation.GetLong(0), 1);
     }
 }

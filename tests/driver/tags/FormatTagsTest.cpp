@@ -77,7 +77,9 @@ TEST(Mode, AChangeOfTheFormatRefreshesThePanelOnce) {
     EXPECT_TRUE(d.m_panelNotices.empty());
     sdk::SDKChoicePtrC dithers = t.m_Dither.GetChoice();
     ASSERT_GE(dithers->GetCount(), 2);
+    EXPECT_FALSE(tags::HasChoiceValue2(t.m_Dither));
     t.m_Dither.SetAscii(dithers->GetAscii(1).c_str());
+    EXPECT_TRUE(tags::HasChoiceValue2(t.m_Dither));
     EXPECT_EQ(NoticesOf(d, 1282), 1u);
     EXPECT_EQ(NoticesOf(d, 1281), 1u);
     t.m_Window.SetLong(0, 0);

@@ -32,8 +32,8 @@ TEST(GammaViews, AddressTheChannelThatGammaColorSelects) {
     t.m_GammaFactorLong.SetLong(0, 1);
     EXPECT_EQ(t.m_GammaFactorGrayFront.GetRational(0), sdk::SDKRatC(1, 5));
     EXPECT_EQ(t.m_GammaFactorLong.GetLong(0), 2);
-    EXPECT_EQ(t.m_GammaFactor.SetFactorFromPoint(128, 186), sdk::SDKRatC(11, 5));
-    EXPECT_EQ(t.m_GammaFactor.SetFactorFromPoint(0, 186), sdk::SDKRatC(11, 5));
+    EXPECT_EQ(t.m_GammaFactor.SetFromPoint(128, 186), sdk::SDKRatC(11, 5));
+    EXPECT_EQ(t.m_GammaFactor.SetFromPoint(0, 186), sdk::SDKRatC(11, 5));
 
     t.m_GammaMode.SetLong(0, 0);
     EXPECT_EQ(t.m_GammaModeGrayFront.GetLong(0), 0);

@@ -59,6 +59,13 @@ TEST(PageSizeStore, TheFirstLookSeedsTheStandardSizesAndACustomSizeJoinsThem) {
     EXPECT_TRUE(size.IsReservedName("scanner's maximum"));
     EXPECT_TRUE(size.IsReservedName("Auto-detection"));
     EXPECT_FALSE(size.IsReservedName("My card"));
+    EXPECT_EQ(size.GetCounterpartName("my card"), "My card (Rotated)");
+    EXPECT_EQ(size.MakeRotatedName("My card"), "My card (Rotated)");
+    EXPECT_EQ(size.FindScannerMaximum(), static_cast<std::int32_t>(standard.size() - 1));
+    EXPECT_EQ(size.SetCounterpartName("My card", nullptr), 0);
+    std::string none = "x";
+    ASSERT_TRUE(size.QueryPageSize("My card", nullptr, &none));
+    EXPECT_EQ(none, "");
 
     // A new driver object reads the same store.
     Rig again;

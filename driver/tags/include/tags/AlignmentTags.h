@@ -6,14 +6,6 @@
 
 namespace tags {
 
-/// DataOrientation and VlmScanOrientation count their quarter turns in opposite directions:
-/// 1 and 3 stay, 2 and 4 change places, anything else is 1.
-std::int32_t ConvertOrientationCode(std::int32_t code);
-/// DataOrientation's value as a VlmScanOrientation code, and every value of DataOrientation set
-/// from one.
-std::int32_t GetDataOrientationCode(ModelTagDriverI& driver);
-void SetDataOrientationCode(ModelTagDriverI& driver, std::int32_t code);
-
 /// FeederAlignment: where the feeder aligns the sheets (2 centred), one value.
 class FeederAlignmentC : public ModelTagC<sdk::SDKTagLongC, TagId::FeederAlignment> {
 public:

@@ -11,6 +11,10 @@ namespace tags {
 inline constexpr std::uint16_t kPanelBrightnessId = 1282;
 inline constexpr std::uint16_t kPanelContrastId = 1281;
 
+/// Whether a text tag's current text is the choice item of value 2 (for Dither, the second
+/// binarisation, "Error Diffusion"); false for a text not in the choice or any error.
+bool HasChoiceValue2(sdk::SDKTagBaseC& tag);
+
 /// After a real change of the image format: the preference no longer matches, and the panel
 /// shows brightness and contrast anew.
 void FormatChanged(ModelTagDriverI& driver);

@@ -75,9 +75,14 @@ public:
         if (value > high) value = high;
         const sdk::SDKRatC old = this->GetRational(element);
         sdk::SDKTagRatC::SetRational(element, value);
-        if (this->GetRational(element) != old && this->Driver().m_bStarted)
-            RedrawGammaCurves(this->Model());
+        if (this->GetRational(element) != old) OnValueChanged();
     }
+    /// A changed factor redraws the curves once the driver has started.
+    void OnValueChanged() {
+        if (this->Driver().m_bStarted) RedrawGammaCurves(this->Model());
+    }
+    static sdk::SDKRatC GetMaximum() { return 5; }
+    static sdk::SDKRatC GetMinimum() { return sdk::SDKRatC(2, 10); }
 };
 
 /// Gamma: the curves are used (1, "Custom") or not (0, "Standard"). Brightness and contrast
@@ -99,7 +104,7 @@ struct GammaChannel {
 };
 GammaChannel ChannelOf(ModelTagDriverI& driver, std::int32_t code);
 /// The channel that GammaColor selects.
-GammaChannel SelectedChannel(ModelTagDriverI& driver);
+GammaChannel SelectGammaCurve(ModelTagDriverI& driver);
 
 /// GammaColor: the channel (1 gray, 2 red, 3 green, 4 blue, 128 more for the back) that the
 /// views, the dialog and the curve control address.
@@ -129,7 +134,7 @@ public:
     std::int32_t GetLong(std::int32_t element) const override;
     void SetLong(std::int32_t element, std::int32_t value) override;
     /// The mode tag of the selected channel, or null.
-    sdk::SDKTagBaseC* GetSelectedModeTag() const { return SelectedChannel(Model()).mode; }
+    sdk::SDKTagBaseC* GetSelectedModeTag() const { return SelectGammaCurve(Model()).mode; }
 };
 
 /// GammaFactor: the selected channel's factor, available for a generated curve.
@@ -146,13 +151,13 @@ public:
     void SetValueStringAt(std::int32_t element, const char* text, std::uint32_t mask) override;
     sdk::SDKRatC GetDisabledValue() const override { return 1; }
     /// The factor tag of the selected channel, or null.
-    sdk::SDKTagBaseC* GetSelectedFactorTag() const { return SelectedChannel(Model()).factor; }
+    sdk::SDKTagBaseC* GetSelectedFactorTag() const { return SelectGammaCurve(Model()).factor; }
 
     /// The factor whose curve passes through output level `y` at input level `x`, in tenths;
     /// answers the factor now set.
-    sdk::SDKRatC SetFactorFromPoint(std::int32_t x, std::int32_t y);
-    static sdk::SDKRatC GetFactorMaximum() { return 5; }
-    static sdk::SDKRatC GetFactorMinimum() { return sdk::SDKRatC(2, 10); }
+    sdk::SDKRatC SetFromPoint(std::int32_t x, std::int32_t y);
+    static sdk::SDKRatC GetMaximum() { return 5; }
+    static sdk::SDKRatC GetMinimum() { return sdk::SDKRatC(2, 10); }
 };
 
 /// GammaFactorLong: GammaFactor in tenths.

@@ -73,6 +73,16 @@ public:
     /// A name that a custom size may not take: a standard size's or an extra item of PageSizeEx.
     bool IsReservedName(const char* name) const;
     const std::string& KeyPath() const { return m_szKeyPath; }
+    /// The item "Scanner's Maximum", or the last one.
+    std::int32_t FindScannerMaximum() const;
+    /// The other orientation of a size, kept with its item; empty when it has none.
+    std::string GetCounterpartName(const char* name) const;
+    /// Names the other orientation of an entry, or no longer (null).
+    std::int32_t SetCounterpartName(const char* name, const char* counterpart) const;
+    /// "name (Rotated)", the rotated form localised.
+    std::string MakeRotatedName(const char* name) const;
+    /// Chooses the rotated or the upright form of the current size; true when it changed.
+    bool SelectRotation(bool wanted);
 
 private:
     void ApplyPageSize();

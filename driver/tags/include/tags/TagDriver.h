@@ -71,6 +71,12 @@ public:
     virtual bool IsPanelPrescan();
     /// The dialog of more settings, or the second basic settings page, is open.
     bool IsMoreDialogOpen();
+    /// DataOrientation and VlmScanOrientation count quarter turns in opposite directions (2 and 4
+    /// change places, 1 and 3 stay, anything else is 1). Sets every window's DataOrientation
+    /// from a VlmScanOrientation code and answers the value set.
+    virtual std::int32_t GetOrientationCode(std::int32_t code);
+    /// DataOrientation's value as a VlmScanOrientation code.
+    virtual std::int32_t GetDataOrientationCode();
 
 protected:
     /// Runs `set` once at Window 0 and once at each window, as above.
