@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "model/CommandStatistics.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "model/Sizes.h"
@@ -104,6 +105,17 @@ int RunKeepingError(Command&& command) {
     return 0;
 }
 
+/// Times READ(10) commands for the statistics while they are switched on.
+void StartReadTimer(const std::uint8_t* cdb) {
+    ScsiCommandStatistics& statistics = ScsiCommandStatistics::Instance();
+    if (statistics.IsEnabled() && cdb && cdb[0] == 0x28) statistics.StartTimer();
+}
+
+void RecordRead(int error, std::uint32_t length) {
+    ScsiCommandStatistics& statistics = ScsiCommandStatistics::Instance();
+    if (error == 0 && statistics.IsEnabled()) statistics.Record(length);
+}
+
 }  // namespace
 
 void SDKDriverC::LockScsi() { ::EnterCriticalSection(&ScsiCommandLock()); }
@@ -129,8 +141,10 @@ void SDKDriverC::ExecReadBuffer(sdk::SDKCmdC& command, sdk::SDKMsgDataBaseC& mes
                                 std::uint32_t length) {
     ScsiLockScope lock;
     DumpLayout('R', command);
+    StartReadTimer(command.GetBuffer());
     const int error =
         RunKeepingError([&] { transport::SDKScsiC::ExecReadBuffer(command, message, length); });
+    RecordRead(error, length != 0 ? length : static_cast<std::uint32_t>(message.GetSize()));
     DumpRaw('r', message.GetData(),
             length != 0 ? length : static_cast<std::uint32_t>(message.GetSize()));
     if (error != 0) throw error;
@@ -140,8 +154,10 @@ void SDKDriverC::ExecReadBytes(sdk::SDKCmdC& command, void* buffer, std::uint32_
     if (!buffer) MODEL_THROW(kNoMemory);
     ScsiLockScope lock;
     DumpLayout('R', command);
+    StartReadTimer(command.GetBuffer());
     const int error =
         RunKeepingError([&] { transport::SDKScsiC::ExecReadBytes(command, buffer, length); });
+    RecordRead(error, length);
     DumpRaw('r', buffer, length);
     if (error != 0) throw error;
 }
@@ -149,8 +165,10 @@ void SDKDriverC::ExecReadBytes(sdk::SDKCmdC& command, void* buffer, std::uint32_
 void SDKDriverC::ExecRead(sdk::SDKCmdC& command, sdk::SDKCmdC& data, std::uint32_t length) {
     ScsiLockScope lock;
     DumpLayout('R', command);
+    StartReadTimer(command.GetBuffer());
     const int error =
         RunKeepingError([&] { transport::SDKScsiC::ExecRead(command, data, length); });
+    RecordRead(error, length != 0 ? length : static_cast<std::uint32_t>(data.GetSize()));
     DumpLayout('r', data, length);
     if (error != 0) throw error;
 }
@@ -159,8 +177,10 @@ void SDKDriverC::ExecReadRaw(const std::uint8_t* cdb, void* buffer, std::uint32_
     if (!cdb || !buffer) MODEL_THROW(kNoMemory);
     ScsiLockScope lock;
     DumpRaw('R', cdb, static_cast<std::size_t>(RawCommandLength(cdb[0])));
+    StartReadTimer(cdb);
     const int error =
         RunKeepingError([&] { transport::SDKScsiC::ExecReadRaw(cdb, buffer, length); });
+    RecordRead(error, length);
     DumpRaw('r', buffer, length);
     if (error != 0) throw error;
 }

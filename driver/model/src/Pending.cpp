@@ -15,28 +15,10 @@ std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t) {
 }
 void SDKDriverC::JamLessScan(std::int32_t) { qx::NotYetBuilt("SDKDriverC::JamLessScan"); }
 void SDKDriverC::SetWindow(const ScanWindowParams&) { qx::NotYetBuilt("SDKDriverC::SetWindow"); }
-void* SDKDriverC::ShadingRead(std::int32_t, const sdk::SDKRatC&, bool) {
-    qx::NotYetBuilt("SDKDriverC::ShadingRead");
-}
-void* SDKDriverC::ShadingReadFile(std::int32_t, const sdk::SDKRatC&, bool) {
-    qx::NotYetBuilt("SDKDriverC::ShadingReadFile");
-}
-std::int32_t SDKDriverC::SendServiceData(const std::int32_t*) {
-    qx::NotYetBuilt("SDKDriverC::SendServiceData");
-}
 void SDKDriverC::SetDefaultWindow() { qx::NotYetBuilt("SDKDriverC::SetDefaultWindow"); }
 void SDKDriverC::InitializeWindow() { qx::NotYetBuilt("SDKDriverC::InitializeWindow"); }
 void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
 void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
-void SDKDriverC::SendPanelSettings(std::uint32_t, std::uint8_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SendPanelSettings");
-}
-void SDKDriverC::SendPanelData(const void*) { qx::NotYetBuilt("SDKDriverC::SendPanelData"); }
-void SDKDriverC::ReadOperationPanel(void*) { qx::NotYetBuilt("SDKDriverC::ReadOperationPanel"); }
-void SDKDriverC::ResetCommandStatistics() { qx::NotYetBuilt("SDKDriverC::ResetCommandStatistics"); }
-void SDKDriverC::ShowCommandStatistics(HWND) {
-    qx::NotYetBuilt("SDKDriverC::ShowCommandStatistics");
-}
 void SDKDriverC::SetScanStop() { sdk::SDKDriverBaseC::SetScanStop(); }
 void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
     sdk::SDKDriverBaseC::ScanPages(pages, flags);
@@ -132,9 +114,6 @@ void SDKDriverC::Open(const char* connection) {
 }  // namespace model
 
 namespace model {
-std::int32_t SDKDriverC::ReadServiceData(std::int32_t*) {
-    qx::NotYetBuilt("SDKDriverC::ReadServiceData");
-}
 void SDKDriverC::CheckPageSizeLimits() { qx::NotYetBuilt("SDKDriverC::CheckPageSizeLimits"); }
 void SDKDriverC::SetReSamplingArea(const void*, std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SetReSamplingArea");
@@ -144,9 +123,6 @@ void SDKDriverC::FreeGammaColorData(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::FreeGammaColorData");
 }
 void SDKDriverC::CreateScanPanel(std::int32_t) { qx::NotYetBuilt("SDKDriverC::CreateScanPanel"); }
-std::int32_t SDKDriverC::SwapPanelCounter(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SwapPanelCounter");
-}
 }  // namespace model
 
 namespace model {
@@ -174,59 +150,6 @@ void SDKDriverC::SetWindowValues(std::uint8_t, std::uint8_t, std::int32_t, std::
                                  std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                  std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SetWindowValues");
-}
-void SDKDriverC::GetVendorVersion(std::int32_t, char*, char*) {
-    qx::NotYetBuilt("SDKDriverC::GetVendorVersion");
-}
-std::int32_t SDKDriverC::ReadGamma(std::uint16_t, std::int32_t*) {
-    qx::NotYetBuilt("SDKDriverC::ReadGamma");
-}
-std::int32_t SDKDriverC::SendUserGamma(std::uint16_t, std::int32_t*) {
-    qx::NotYetBuilt("SDKDriverC::SendUserGamma");
-}
-std::int32_t SDKDriverC::SendGamma(std::uint16_t, const std::uint8_t*, std::int32_t*) {
-    qx::NotYetBuilt("SDKDriverC::SendGamma");
-}
-bool SDKDriverC::GetReadPaperCheck() { qx::NotYetBuilt("SDKDriverC::GetReadPaperCheck"); }
-PanelKeyState* SDKDriverC::GetReadPanel(PanelKeyState*) {
-    qx::NotYetBuilt("SDKDriverC::GetReadPanel");
-}
-void SDKDriverC::SetLockKey(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::SetLockKey"); }
-void SDKDriverC::SetUnlockKey(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::SetUnlockKey"); }
-std::int32_t SDKDriverC::GetPanelModeState() { qx::NotYetBuilt("SDKDriverC::GetPanelModeState"); }
-void SDKDriverC::SetPanelStateForType(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SetPanelStateForType");
-}
-const std::int32_t* SDKDriverC::GetPanelList() { qx::NotYetBuilt("SDKDriverC::GetPanelList"); }
-std::int32_t SDKDriverC::GetPanelMode() { qx::NotYetBuilt("SDKDriverC::GetPanelMode"); }
-bool SDKDriverC::GetColorMode() { qx::NotYetBuilt("SDKDriverC::GetColorMode"); }
-bool SDKDriverC::CheckSize(std::int32_t, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::CheckSize");
-}
-void SDKDriverC::ReadAmountOfMargin() { qx::NotYetBuilt("SDKDriverC::ReadAmountOfMargin"); }
-void SDKDriverC::SetColorCells(std::int32_t, bool, bool, std::uint32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SetColorCells");
-}
-void SDKDriverC::ReadVertexColors() { qx::NotYetBuilt("SDKDriverC::ReadVertexColors"); }
-bool SDKDriverC::IsCellSelected(int, int, int, std::int32_t, std::int32_t, std::int32_t,
-                                std::int32_t, bool) {
-    qx::NotYetBuilt("SDKDriverC::IsCellSelected");
-}
-bool SDKDriverC::IsColorMatch(std::uint32_t, std::int32_t, std::int32_t, bool) {
-    qx::NotYetBuilt("SDKDriverC::IsColorMatch");
-}
-bool SDKDriverC::IsHueWithin(std::int32_t, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::IsHueWithin");
-}
-bool SDKDriverC::IsGreyish(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::IsGreyish"); }
-void SDKDriverC::SendColorCells(bool, bool, const std::uint16_t*, int, std::uint32_t,
-                                std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SendColorCells");
-}
-void SDKDriverC::SendNoColorCell(bool, bool) { qx::NotYetBuilt("SDKDriverC::SendNoColorCell"); }
-SDKDriverC::Hsv SDKDriverC::ColorToHsv(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::ColorToHsv"); }
-std::int32_t GetHardwareErrorText(SDKDriverC&, std::int32_t, char*) {
-    qx::NotYetBuilt("GetHardwareErrorText");
 }
 }  // namespace model
 

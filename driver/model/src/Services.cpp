@@ -1,5 +1,5 @@
-// Small services of the driver: the status check after a command, the command time-out, the
-// transfer limit, the filter thread's handle, the keep-alive timer and the host override file.
+// Small services of the driver: the status check after a command, the transfer limit, the filter
+// thread's handle, the keep-alive timer and the host override file.
 
 #include <windows.h>
 
@@ -25,10 +25,6 @@ void CALLBACK KeepAliveTimerProc(HWND, UINT, UINT_PTR timer, DWORD) {
 
 void SDKDriverC::CheckStatus(std::int32_t status, void* request) {
     CheckError(status, static_cast<const std::uint8_t*>(request));
-}
-
-std::int32_t SDKDriverC::SetScsiTimeout(std::int32_t milliseconds) {
-    return transport::SDKSTIPassthroughC::SetTimeout(milliseconds);
 }
 
 std::uint32_t SDKDriverC::GetMaxTransferBytes(std::int32_t) {

@@ -281,6 +281,9 @@ public:
     virtual void PanelSettingsNotice(std::int32_t value) { (void)value; }
     /// The panel's state, at most a second old; a pressed key becomes a start or stop request.
     virtual PanelKeyState* GetReadPanel(PanelKeyState* out);
+    /// A pressed stop key: the batch ends now, or after the current page when it was seen
+    /// outside the scan's own wait (unless ScanAhead is on).
+    void TakeStopKey();
     virtual void SetLockKey(std::uint32_t mask);
     virtual void SetUnlockKey(std::uint32_t mask);
     virtual std::int32_t GetPanelModeState();
@@ -733,5 +736,9 @@ public:
 /// or a formatted default. With `out` (at least 256 characters) the text goes there and its length
 /// is returned; without, the length of the text plus 1.
 std::int32_t GetHardwareErrorText(SDKDriverC& driver, std::int32_t number, char* out);
+
+/// The "FileVersion" text of wnaspi32.dll, cut to `size` with its terminator; false when the
+/// library, its version resource or the text is missing.
+bool GetAspiFileVersion(char* text, std::int32_t size);
 
 }  // namespace model

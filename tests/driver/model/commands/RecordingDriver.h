@@ -28,7 +28,19 @@ struct Answer {
 
 class RecordingDriver : public model::SDKDriverC {
 public:
-    RecordingDriver() { m_bStarted = true; }
+    /// Started, with its tags under their ids as the framework's start leaves them.
+    RecordingDriver() {
+        m_bStarted = true;
+        for (TagEntry& entry : Tags()) {
+            entry.id = entry.tag->GetTagID();
+            try {
+                entry.tag->Initialize();
+                entry.tag->SetDefault();
+            } catch (int) {
+                // A tag that needs more of the start than this keeps its empty value.
+            }
+        }
+    }
 
     std::vector<Sent> sent;
     std::deque<Answer> answers;
