@@ -169,6 +169,7 @@ struct CommandState {
     bool m_bBatchMode = false;                 // the last scan-mode page asked for BATCH
     std::int32_t m_lReSamplingCounterFront = 0;
     std::int32_t m_lReSamplingCounterBack = 0;
+    std::int32_t m_PageMargins[4] = {};  // left, top, right, bottom, as the margin read gives them
 };
 
 /// The images and objects that the block owns.

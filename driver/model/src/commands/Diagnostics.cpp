@@ -174,7 +174,7 @@ void SDKDriverC::GetVendorVersion(std::int32_t subMode, char* vendor, char* vers
 bool SDKDriverC::CheckSize(std::int32_t, std::int32_t, std::int32_t) { return false; }
 
 void SDKDriverC::ReadAmountOfMargin() {
-    for (std::int32_t& margin : pM->m_HardPaperSizeDetect) margin = 0;
+    for (std::int32_t& margin : pM->m_PageMargins) margin = 0;
 }
 
 }  // namespace model

@@ -308,10 +308,10 @@ TEST(VendorVersion, TextsAndTheMadeUpOnes) {
 
 TEST(CommonDefaults, NoSizeCheckAndNoMargins) {
     RecordingDriver driver;
-    for (std::int32_t& margin : driver.pM->m_HardPaperSizeDetect) margin = 5;
+    for (std::int32_t& margin : driver.pM->m_PageMargins) margin = 5;
     EXPECT_FALSE(driver.CheckSize(1, 2, 3));
     driver.ReadAmountOfMargin();
-    for (std::int32_t margin : driver.pM->m_HardPaperSizeDetect) EXPECT_EQ(margin, 0);
+    for (std::int32_t margin : driver.pM->m_PageMargins) EXPECT_EQ(margin, 0);
     EXPECT_TRUE(driver.sent.empty());
 }
 
