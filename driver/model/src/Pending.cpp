@@ -14,9 +14,6 @@ std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckFeederJamless");
 }
 void SDKDriverC::JamLessScan(std::int32_t) { qx::NotYetBuilt("SDKDriverC::JamLessScan"); }
-void SDKDriverC::SetWindow(const ScanWindowParams&) { qx::NotYetBuilt("SDKDriverC::SetWindow"); }
-void SDKDriverC::SetDefaultWindow() { qx::NotYetBuilt("SDKDriverC::SetDefaultWindow"); }
-void SDKDriverC::InitializeWindow() { qx::NotYetBuilt("SDKDriverC::InitializeWindow"); }
 void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
 void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
 void SDKDriverC::SetScanStop() { sdk::SDKDriverBaseC::SetScanStop(); }
@@ -145,13 +142,7 @@ int SDKDriverC::GetFilterDefaults(void*, int) { qx::NotYetBuilt("SDKDriverC::Get
 }  // namespace model
 
 // The common commands still to be written.
-namespace model {
-void SDKDriverC::SetWindowValues(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t,
-                                 std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                 std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SetWindowValues");
-}
-}  // namespace model
+namespace model {}  // namespace model
 
 // The scan flow's batch events, page steps, reads, sizes and geometry, being written.
 namespace model {

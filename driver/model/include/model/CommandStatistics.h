@@ -33,15 +33,15 @@ public:
     std::int64_t GetEntry(std::int32_t index, std::uint32_t* length, std::int32_t* commands) const;
 
 private:
-    struct Entry {
+    struct ScsiCommandStatisticsEntry {
         std::uint32_t length = 0;
         std::int32_t commands = 0;
         std::int64_t ticks = 0;
-        Entry* previous = nullptr;
-        Entry* next = nullptr;
+        ScsiCommandStatisticsEntry* previous = nullptr;
+        ScsiCommandStatisticsEntry* next = nullptr;
     };
-    Entry* m_pFirst = nullptr;
-    Entry* m_pLast = nullptr;
+    ScsiCommandStatisticsEntry* m_pFirst = nullptr;
+    ScsiCommandStatisticsEntry* m_pLast = nullptr;
     std::int32_t m_lCount = 0;
     std::int64_t m_llStart = 0;  // 0: nothing is being timed
     bool m_bEnabled = false;

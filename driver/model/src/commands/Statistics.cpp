@@ -36,8 +36,8 @@ ScsiCommandStatistics& ScsiCommandStatistics::Instance() {
 }
 
 void ScsiCommandStatistics::Clear() {
-    for (Entry* entry = m_pFirst; entry;) {
-        Entry* next = entry->next;
+    for (ScsiCommandStatisticsEntry* entry = m_pFirst; entry;) {
+        ScsiCommandStatisticsEntry* next = entry->next;
         delete entry;
         entry = next;
     }
@@ -51,10 +51,10 @@ void ScsiCommandStatistics::StartTimer() { m_llStart = Now(); }
 void ScsiCommandStatistics::Record(std::uint32_t length) {
     const std::int64_t now = Now();
     if (m_llStart == 0) return;
-    Entry* entry = m_pFirst;
+    ScsiCommandStatisticsEntry* entry = m_pFirst;
     while (entry && entry->length != length) entry = entry->next;
     if (!entry) {
-        entry = new (std::nothrow) Entry;
+        entry = new (std::nothrow) ScsiCommandStatisticsEntry;
         if (!entry) return;
         entry->length = length;
         entry->previous = m_pLast;
@@ -70,7 +70,7 @@ void ScsiCommandStatistics::Record(std::uint32_t length) {
 std::int64_t ScsiCommandStatistics::GetEntry(std::int32_t index, std::uint32_t* length,
                                              std::int32_t* commands) const {
     if (index < 0 || index >= m_lCount) return 0;
-    const Entry* entry = m_pFirst;
+    const ScsiCommandStatisticsEntry* entry = m_pFirst;
     for (std::int32_t i = 0; i < index; ++i) entry = entry->next;
     if (length) *length = entry->length;
     if (commands) *commands = entry->commands;

@@ -204,7 +204,16 @@ TEST(ImageRead, WithoutADeviceAJpegWindowGetsTheStoredDataInOrder) {
     driver.pM->m_pSimulationImageData = nullptr;
 }
 
-// ---- identification ----
+// ---- readiness and identification ----
+
+TEST(Readiness, TheDevicesAnswerIsTheResultAndNothingIsThrown) {
+    RecordingDriver driver;
+    EXPECT_EQ(driver.TestUnitReady(), 0);
+    EXPECT_EQ(driver.Last().cdb, (Bytes{0, 0, 0, 0, 0, 0}));
+    driver.Fail(kNoPaper);
+    EXPECT_EQ(driver.TestUnitReadyDelayed(-1, -1), kNoPaper);
+    EXPECT_EQ(driver.sent.size(), 2u);
+}
 
 TEST(Identification, TheStandardInquiryIsAskedOncePerProcess) {
     Bytes answer(36, ' ');
