@@ -67,6 +67,8 @@ struct Scanner {
     std::uint8_t adjust[32] = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1};
     int adjustWrites = 0;
     int calibrationScans = 0;
+    bool failPaperSize = false;  // READ of the paper size fails without sense
+    int paperSizeReads = 0;
     int failCalibrationScan = 0;  // the calibration scan of this count jams (3/80/01); 0 none
 
     static double Profile(int x, int side) {
@@ -225,6 +227,10 @@ struct Scanner {
             return 0;
         }
         const int type = cdb[2];
+        if (type == 0x80 && cdb[5] == 4) {
+            ++paperSizeReads;
+            if (failPaperSize) return 1;
+        }
         if (type != 0) return 0;  // results, panel, service data: zeros
         if (!scanning) {
             Sense(5, 0x2C, 0);

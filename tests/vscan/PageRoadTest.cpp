@@ -288,6 +288,28 @@ TEST(PageRoad, AJamStaysAJamForTheColourOrGreyResult) {
     EXPECT_EQ(sense[12], 0x80);
 }
 
+TEST(PageRoad, APaperSizeTheDeviceNeverGivesStillEndsThePageWithItsLength) {
+    Driver driver;
+    driver.device.failPaperSize = true;
+    driver.Setup(0);
+    ASSERT_EQ(driver.DefinePage(0x32, {{6, 0}, {10, 0x20}}), 0);  // automatic size
+    Window w;
+    w.yres = 200;
+    ASSERT_EQ(driver.SetWindow(w), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    const Bytes page = driver.ReadPage();
+    ASSERT_FALSE(page.empty());
+    // The answer waits for the record that the device's size reads end in, given or not.
+    const std::uint8_t paperSize[10] = {0x28, 0, 0x80, 0, 0, 101, 0, 0, 16, 0};
+    std::uint8_t answer[16] = {};
+    ASSERT_EQ(driver.api.ExecRead(paperSize, answer, 16), 0);
+    EXPECT_EQ(driver.device.paperSizeReads, 11);
+    const std::uint32_t length =
+        (answer[12] << 24) | (answer[13] << 16) | (answer[14] << 8) | answer[15];
+    // The page's length in 1/1200 inch, from its lines at the Y resolution.
+    EXPECT_EQ(length, page.size() / 2550 * 1200 / 200);
+}
+
 TEST(PageRoad, JamInMidPageReachesTheCallerWithTheDeviceSense) {
     {
         Driver driver;
