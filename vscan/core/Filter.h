@@ -185,6 +185,8 @@ protected:
     /// Ends the side's slant detection.
     void ReleaseSlant(int side);
     bool ImageExtend12To16(CVlmImageRaster& image);
+    /// The gap between the sensor's colour rows: this sensor has none to close.
+    bool ColorGap(CVlmImageRaster&) { return true; }
     bool Shading(CVlmImageRaster& image, int side);
     bool CutOutVertical(CVlmImageRaster& image, int status, int from, int to, int side) override;
     bool SRGBConversion(CVlmImageRaster& image);

@@ -144,6 +144,13 @@ void CVlmMirvaFilter::SetMarginResult(int left, int right, int top, int bottom, 
 
 bool CVlmMirvaFilter::SpecialFilter(CVlmImageRaster& image, int status, int side) {
     Trace("CVlmMirvaFilter::SpecialFilter (%s) start", SideText(side));
+    auto describe = [&](const char* format) {
+        if (!TraceOn()) return;
+        const ImageInfo& i = image.Info();
+        Trace(format, i.width, i.height, i.sync, i.bps, i.spp, static_cast<int>(i.order),
+              static_cast<int>(image.GetSize()));
+    };
+    describe("CVlmMirvaFilter::SpecialFilter start (w=%d, h=%d, syn=%d, b=%d, s=%d, o=%d size=%d)");
     Trace("CVlmMirvaFilter::CutOffSet (%s) before", SideText(side));
     if (!CutOffSet(image, status, SCANNER, DRIVER, side)) return false;
     Trace("CVlmMirvaFilter::ImageExtend12To16 (%s) before", SideText(side));
@@ -152,12 +159,15 @@ bool CVlmMirvaFilter::SpecialFilter(CVlmImageRaster& image, int status, int side
     if (!DetectSlandAnd4Points(image, status, side)) return false;
     Trace("CVlmMirvaFilter::Shading (%s) before", SideText(side));
     if (!Shading(image, side)) return false;
+    Trace("CVlmMirvaFilter::ColorGap (%s) before", SideText(side));
+    if (!ColorGap(image)) return false;
     Trace("CVlmMirvaFilter::CutOutVertical (%s) before", SideText(side));
     if (!CutOutVertical(image, status, SCANNER, DRIVER, side)) return false;
     Trace("CVlmMirvaFilter::SRGBConversion (%s) before", SideText(side));
     if (!SRGBConversion(image)) return false;
     Trace("CVlmMirvaFilter::Packing1 (%s) before", SideText(side));
     Packing1(image);
+    describe("CVlmMirvaFilter::SpecialFilter end (w=%d, h=%d, syn=%d, b=%d, s=%d, o=%d size=%d)");
     return true;
 }
 
