@@ -8,6 +8,7 @@
 #include "model/DriverLog.h"
 #include "model/Layouts.h"
 #include "model/SDKDriverC.h"
+#include "tags/FormatTags.h"
 
 namespace model {
 namespace {
@@ -316,8 +317,8 @@ void SDKDriverC::SetWindow(const ScanWindowParams& params) {
                 data.Brightness.SetByte(enhanced);
                 data.Threshold.SetByte(enhanced);
                 data.Contrast.SetByte(ContrastLevel(GetTextEnhancedContrast()));
-            } else if (const sdk::SDKTagBaseC* dither = FindTagByName("Dither");
-                       dither && dither->GetAscii() == "Error Diffusion") {
+            } else if (sdk::SDKTagBaseC* dither = FindTagByName("Dither");
+                       dither && tags::HasChoiceValue2(*dither)) {
                 data.ImageComposition.SetByte(1);
             }
         }
