@@ -9,6 +9,7 @@
 #include "common/NotYetBuilt.h"
 #include "sdk/DialogEngine.h"
 #include "sdk/Driver.h"
+#include "sdk/Entry.h"
 #include "sdk/Errors.h"
 #include "sdk/Trace.h"
 
@@ -82,6 +83,7 @@ void SDKDriverBaseC::CallExitCancel(const char* templateName) {
 }
 
 void SDKDriverBaseC::AcquireDialogClasses() {
+    LoadRichEdit();
     if (m_Dialog.m_nDialogClassUses++ == 0) Engine().RegisterClasses(true);
 }
 

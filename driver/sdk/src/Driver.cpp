@@ -76,17 +76,22 @@ std::string SDKDriverBaseC::Localize(const std::string& text) {
     return buffer.data();
 }
 
+bool SDKDriverBaseC::IsPaletteImage() {
+    const SDKFormatCapabilities& f = m_Caps.m_Format;
+    if (!(f.m_bPalette4 || f.m_bPalette8) || !(f.m_dwPaletteFlags & 0x1)) return false;
+    return m_Std.pPhotoMetric && m_Std.pPhotoMetric->GetLong(0) == 3;
+}
+
 bool SDKDriverBaseC::IsImageType(std::int32_t kind) {
     const std::int32_t spp = m_Std.pSamplesPerPixel ? m_Std.pSamplesPerPixel->GetLong(0) : 1;
     const std::int32_t bps = m_Std.pBitsPerSample ? m_Std.pBitsPerSample->GetLong(0) : 1;
-    // This framework carries no palette modes, so PhotoMetric 3 never makes a colour image.
     switch (kind) {
     case 0:
         return spp == 1 && bps == 1;
     case 1:
-        return spp == 1 && bps >= 1;
+        return spp == 1 && bps >= 1 && !IsPaletteImage();
     case 2:
-        return spp == 3;
+        return spp == 3 || (spp == 1 && IsPaletteImage());
     default:
         return false;
     }
@@ -96,7 +101,8 @@ std::int32_t SDKDriverBaseC::GetImageType() {
     const std::int32_t spp = m_Std.pSamplesPerPixel ? m_Std.pSamplesPerPixel->GetLong(0) : 1;
     const std::int32_t bps = m_Std.pBitsPerSample ? m_Std.pBitsPerSample->GetLong(0) : 1;
     if (spp == 3) return 2;
-    return bps < 2 ? 0 : 1;
+    if (bps < 2) return 0;
+    return IsPaletteImage() ? 2 : 1;
 }
 
 std::int32_t SDKDriverBaseC::GetRotationCode() {

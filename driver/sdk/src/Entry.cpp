@@ -166,7 +166,8 @@ std::int32_t SDKGetErrorText(SDKDriverBaseC* driver, std::int32_t code, char* te
     bool hasDetail = false;
     if (!g_inErrorText) {
         g_inErrorText = true;
-        void* block = driver ? driver->Instance() : nullptr;
+        // A plain code is looked up without the driver's instance.
+        void* block = driver && packed ? driver->Instance() : nullptr;
         if (QdErrorText(0, block, static_cast<std::int32_t>(value), general, sizeof general) < 0)
             general[0] = '\0';
         if (driver && packed) {
@@ -224,11 +225,15 @@ std::int32_t VidOdezEntry(void* instance, std::uint32_t message, std::int32_t l1
     return result;
 }
 
+void LoadRichEdit() {
+    if (!g_richEdit) g_richEdit = ::LoadLibraryA("riched32.dll");
+}
+
 BOOL ModuleLoadHook(HINSTANCE module, DWORD reason) {
     g_hModule = module;
-    if (reason == DLL_PROCESS_ATTACH) {
-        // The rich-edit control of the dialogs is loaded on first use, not under the loader lock.
-    } else if (reason == DLL_PROCESS_DETACH && g_richEdit) {
+    // The rich-edit control of the dialogs is loaded by the first dialog (LoadRichEdit), not
+    // under the loader lock.
+    if (reason == DLL_PROCESS_DETACH && g_richEdit) {
         ::FreeLibrary(g_richEdit);
     }
     return TRUE;

@@ -9,6 +9,7 @@
 #include "sdk/Settings.h"
 #include "sdk/StandardTags.h"
 #include "sdk/Trace.h"
+#include "sdk/engine/IPManager.h"
 
 namespace sdk {
 namespace {
@@ -65,6 +66,15 @@ std::int32_t FindModelName(const std::string& model) {
         if (name.empty()) return -1;
         if (EqualNoCase(name.c_str(), model.c_str())) return id;
     }
+}
+
+/// Hands the model's image-processing settings to the manager: it is switched on only for the
+/// first engine and when the model has any processing bits; the mode counts only with bits B.
+void ConfigureImageProcessing(CIPManager& manager, const SDKCapabilities& caps) {
+    if ((caps.m_dwIPBitsA != 0 || caps.m_dwIPBitsB != 0) && caps.m_lIPEngine == 1)
+        manager.SetSwitch(true);
+    if (caps.m_dwIPBitsB != 0) manager.SetMode(caps.m_lIPMode);
+    manager.SetFlag(caps.m_bIPBitsB2);
 }
 
 }  // namespace
@@ -194,8 +204,8 @@ void SDKDriverBaseC::CacheStandardTags() {
     const auto byId = [this](std::uint16_t id) { return &GetTagByID(id); };
     const auto byName = [this](const char* name) { return &GetTagByName(name); };
     const auto findName = [this](const char* name) { return FindTagByName(name); };
-    SetWindowTag(FindTagByName("Window"));
-    m_Std.pSubWindow = findName("SubWindow");
+    SetWindowTag(byName("Window"));
+    m_Std.pSubWindow = byName("SubWindow");
     m_Std.pWindowCountFront = findName("WindowCountFront");
     m_Std.pWindowCountBack = findName("WindowCountBack");
     m_Std.pScanType = FindTagByID(1300);
@@ -243,6 +253,7 @@ void SDKDriverBaseC::StartDriver() {
     CreateImageProcessing();
     SetTimeout(ModelTable(kHelpModel).GetLong(12004, 25000));
     SetupFromModelTable();
+    if (m_pIPManager) ConfigureImageProcessing(*m_pIPManager, m_Caps);
     for (TagEntry& entry : m_Tags) {
         SDK_TRACE(kTraceDefault, "tagid = 0x%x, name = \"%s\"\n", entry.tag->GetTagID(),
                   entry.tag->GetName());

@@ -190,14 +190,22 @@ void SDKDriverBaseC::StartThreads() {
     }
     m_Scan.m_pAppQueue = end;
     const auto failed = [this] {
-        // End what was started: ask it to stop, give it its end, wait for it.
+        // End what was started: ask it to stop, let a waiting ISIS filter thread past its start,
+        // give the first running reader an error that ends every thread behind it, wait for
+        // them, and leave no message of this attempt in any queue.
         SetScanCancel();
-        m_Scan.m_pAppQueue = &m_DriverQueue;
-        if (m_Scan.m_pCustomIn) m_Scan.m_pCustomIn->PutBuffer(new SDKMsgErrorC(PIX_ERR_NOMEM));
+        if (m_Scan.m_hScanStarted) ::SetEvent(m_Scan.m_hScanStarted);
+        SDKQueueC* first = m_Scan.m_hCustomThread   ? m_Scan.m_pCustomIn
+                           : m_Scan.m_hFilterThread ? m_Scan.m_pFilterIn
+                                                    : nullptr;
+        if (first) first->PutBuffer(new SDKMsgErrorC(PIX_ERR_NOMEM));
         WaitForScanThreads();
-        while (!m_CustomOutQueue.IsEmpty())
-            delete m_CustomOutQueue.GetBuffer(kWaitForever, nullptr, 0);
-        while (!m_DriverQueue.IsEmpty()) delete m_DriverQueue.GetBuffer(kWaitForever, nullptr, 0);
+        m_Scan.m_pAppQueue = &m_DriverQueue;
+        for (SDKQueueC* queue :
+             {static_cast<SDKQueueC*>(&m_DriverQueue), static_cast<SDKQueueC*>(&m_CustomOutQueue),
+              static_cast<SDKQueueC*>(&m_FilterOutQueue)}) {
+            while (!queue->IsEmpty()) delete queue->GetBuffer(kWaitForever, nullptr, 0);
+        }
         if (m_Scan.m_hScanStarted) ::CloseHandle(m_Scan.m_hScanStarted);
         if (m_Scan.m_hComDone) ::CloseHandle(m_Scan.m_hComDone);
         m_Scan.m_hScanStarted = m_Scan.m_hComDone = nullptr;
@@ -210,8 +218,9 @@ void SDKDriverBaseC::StartThreads() {
         m_Scan.m_hComDone = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
         SDK_TRACE(kTraceDefault, "StartPage got filter [%s]; starting filter thread\n",
                   pipe.c_str());
-        m_Scan.m_hFilterThread = ::CreateThread(nullptr, 0, FilterThreadProc, this, 0, nullptr);
-        if (!m_Scan.m_hFilterThread || !m_Scan.m_hScanStarted || !m_Scan.m_hComDone) failed();
+        if (m_Scan.m_hScanStarted && m_Scan.m_hComDone)
+            m_Scan.m_hFilterThread = ::CreateThread(nullptr, 0, FilterThreadProc, this, 0, nullptr);
+        if (!m_Scan.m_hFilterThread) failed();
     }
     if (m_bCustomFilter) {
         SDK_TRACE(kTraceDefault, "StartPage starting additional filter thread");
@@ -476,6 +485,9 @@ std::int32_t SDKDriverBaseC::PutData(void* buffer, std::int32_t size) {
                 m_Scan.m_lCurBytes = 0;
                 SDK_TRACE(kTraceScanApp, "PutData got SDK_MSG_DATA with %d bytes\n",
                           static_cast<SDKMsgDataBaseC*>(message)->GetSize());
+                SDK_TRACE(kTraceDefault, "FINDME4: PutData Got %d Bytes From Queue (%08x)",
+                          static_cast<SDKMsgDataBaseC*>(message)->GetSize(),
+                          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(message)));
                 m_Scan.m_pCurMsg = message;
             } else if (type == SDK_MSG_ERROR) {
                 ResetWindow();

@@ -9,6 +9,7 @@
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"
 #include "sdk/TagRef.h"
+#include "sdk/engine/IPManager.h"
 
 using namespace sdktest;
 using host::IsisHost;
@@ -110,6 +111,67 @@ TEST(Start, TakesTheModelFromTheSettingsFile) {
     rig.host.GetText(1290, id);
     EXPECT_EQ(id, "Velmo QX-TEST");
     EXPECT_EQ(rig.Driver().LockCount(), 0);  // the start's lock was released after the message
+}
+
+TEST(Start, GivesTheImageProcessingManagerTheModelsSettings) {
+    struct Case {
+        std::int32_t bitsA, bitsB, mode, engine;
+        bool on;
+        std::int32_t barcodeVersion;
+        bool reduced;
+    };
+    const Case cases[] = {
+        {0, 0, 2, 1, false, 1, false},  // no processing bits: the manager keeps its defaults
+        {1, 0, 2, 1, true, 1, false},   // bits A alone switch it on; the mode needs bits B
+        {0, 3, 2, 1, true, 2, true},    // bits B give the mode, and 0x2 among them the flag
+        {0, 1, 2, 2, false, 2, false},  // another engine leaves it off
+    };
+    const auto supported = [](const sdk::CIPManager& manager) {
+        std::size_t count = 0;
+        for (const std::int32_t* type = manager.SupportedBarcodeTypes(); *type; ++type) ++count;
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bits A " << c.bitsA << ", B " << c.bitsB);
+        Configure();
+        IsisHost host(InProcessVidOdez);
+        ASSERT_EQ(host.Open(7), 0);
+        auto& driver =
+            *static_cast<SDKTestDriverC*>(static_cast<sdk::InstanceBlock*>(host.Block())->driver);
+        std::vector<sdk::SDKModelEntry> table;
+        for (const sdk::SDKModelEntry* entry = driver.m_pModelTable; entry->key != 0; ++entry)
+            table.push_back(*entry);
+        table.insert(
+            table.end(),
+            {{13100, c.bitsA}, {13200, c.bitsB}, {13150, c.mode}, {12050, c.engine}, {0, 0}});
+        driver.m_pModelTable = table.data();
+        ASSERT_EQ(host.Start(), 0);
+        ASSERT_NE(driver.m_pIPManager, nullptr);
+        EXPECT_EQ(driver.m_pIPManager->m_bPassCallsOff, c.on);
+        EXPECT_EQ(driver.m_pIPManager->m_lBarcodeVersion, c.barcodeVersion);
+        sdk::CIPManager plain(&driver);
+        EXPECT_EQ(supported(*driver.m_pIPManager) < supported(plain), c.reduced);
+        EXPECT_EQ(host.End(), 0);
+    }
+}
+
+TEST(ImageType, APaletteImageIsColourOnlyWhereTheModelMakesPalettes) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    auto& driver = rig.Driver();
+    driver.m_Caps.m_Format.m_bPalette8 = true;
+    driver.m_Caps.m_Format.m_dwPaletteFlags = 0x1;
+    ASSERT_EQ(rig.host.SetLong(277, 1), 0);
+    ASSERT_EQ(rig.host.SetLong(258, 8), 0);
+    ASSERT_EQ(rig.host.SetLong(262, 3), 0);
+    ASSERT_EQ(driver.m_Std.pPhotoMetric->GetLong(0), 3);
+    EXPECT_TRUE(driver.IsImageType(2));
+    EXPECT_FALSE(driver.IsImageType(1));
+    EXPECT_EQ(driver.GetImageType(), 2);
+    driver.m_Caps.m_Format.m_dwPaletteFlags = 0;  // no palette output: a gray image
+    EXPECT_FALSE(driver.IsImageType(2));
+    EXPECT_TRUE(driver.IsImageType(1));
+    EXPECT_EQ(driver.GetImageType(), 1);
 }
 
 TEST(Pages, HandTheSameBytesForAnyRequestSize) {
@@ -561,6 +623,14 @@ TEST(Messages, ErrorTextsComeFromTheDriversStringTable) {
     char full[400] = {};
     EXPECT_EQ(sdk::SDKGetErrorText(nullptr, sdk::PIX_ERR_NOMEM, full), sdk::PIX_ERR_NOMEM);
     EXPECT_NE(std::string(full).find("(-4500)"), std::string::npos);
+    // A packed code: its high word is the error, with or without a driver.
+    const auto packed =
+        static_cast<std::int32_t>((static_cast<std::uint32_t>(sdk::PIX_ERR_NOMEM) << 16) | 3u);
+    for (sdk::SDKDriverBaseC* driver : {static_cast<sdk::SDKDriverBaseC*>(&rig.Driver()),
+                                        static_cast<sdk::SDKDriverBaseC*>(nullptr)}) {
+        EXPECT_EQ(sdk::SDKGetErrorText(driver, packed, full), sdk::PIX_ERR_NOMEM);
+        EXPECT_NE(std::string(full).find("(-4500)"), std::string::npos) << full;
+    }
     full[0] = 'x';
     EXPECT_EQ(sdk::SDKGetErrorText(nullptr, 5, full), 0);
     EXPECT_EQ(full[0], 'x');

@@ -549,6 +549,8 @@ public:
     // ---- services (Driver.cpp) ----
     bool IsImageType(std::int32_t kind);
     std::int32_t GetImageType();
+    /// The model can make palette images and PhotoMetric asks for one (3).
+    bool IsPaletteImage();
     std::int32_t GetRotationCode();
     /// A driver dialog is open and its flags hold 0x1 (only the first mode), or 0x10 (only the
     /// standard modes).

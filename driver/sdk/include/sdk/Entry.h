@@ -11,6 +11,9 @@ namespace sdk {
 /// Never throws.
 std::int32_t VidOdezEntry(void* block, std::uint32_t message, std::int32_t l1, std::int32_t l2);
 BOOL ModuleLoadHook(HINSTANCE module, DWORD reason);
+/// Loads the rich-edit library that the dialogs' controls need, once per module; the load hook
+/// frees it when the module goes.
+void LoadRichEdit();
 
 }  // namespace sdk
 

@@ -234,3 +234,27 @@ TEST(Counters, TheTextListsTheRecordedValuesAndSetsTheTags) {
     EXPECT_EQ(d.GetCounterTags(6, text), 0);
     EXPECT_STREQ(text, "5,6,0");  // cut to the caller's length
 }
+
+TEST(PageStart, AnUnexpectedMessageEndsTheScanAndTheNextScanWorks) {
+    Rig rig(3);
+    auto& d = static_cast<ScriptedDriver&>(rig.Driver());
+    d.scripted = true;
+    bool once = true;
+    d.hook = [&](const char* event, int) {
+        // A next-page message where the host waits for a window start.
+        if (once && std::string(event) == "BatchStart") {
+            once = false;
+            d.m_DriverQueue.PutBuffer(new SDKMsgNextPageC);
+        }
+    };
+    Page page;
+    std::int32_t result = 0;
+    EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kError);
+    EXPECT_EQ(IsisHost::Code(result), PIX_ERR_SOFTWARE);
+    // The scan was cancelled and its thread joined, so a new scan does not run beside it.
+    EXPECT_EQ(d.m_Scan.m_hScanThread, nullptr);
+    EXPECT_EQ(d.m_Scan.m_iScanState, 0);
+    EXPECT_TRUE(d.m_DriverQueue.IsEmpty());
+    ASSERT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kPage) << result;
+    EXPECT_EQ(page.bytes.size(), 1u);
+}
