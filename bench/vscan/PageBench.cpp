@@ -105,7 +105,10 @@ int main() {
                 return static_cast<std::uint8_t>(180 + ((x / 40 + y / 40 + side) & 1) * 60);
             };
             vscan::DefaultHost().Reset();
-            // The image-processing library's entries, linked into the benchmark.
+            // The image-processing library's entries, linked into the benchmark; its error query
+            // is what shows that the library is there.
+            vscan::DefaultHost().RegisterEntry("IpGetLastError",
+                                               reinterpret_cast<void*>(&::IpGetLastError));
             vscan::DefaultHost().RegisterEntry("BinalizeRectEx",
                                                reinterpret_cast<void*>(&::BinalizeRectEx));
             vscan::DefaultHost().RegisterEntry("ReleaseBinalizeHandle",
