@@ -37,7 +37,6 @@ void SDKDriverC::_ScanForwardTags(std::uint32_t) {
 void SDKDriverC::_ScanPageFinish(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageFinish"); }
 void SDKDriverC::_ScanReadPanel() { qx::NotYetBuilt("SDKDriverC::_ScanReadPanel"); }
 void SDKDriverC::_ScanStop(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanStop"); }
-void SDKDriverC::HandleBatchSep() { qx::NotYetBuilt("SDKDriverC::HandleBatchSep"); }
 void SDKDriverC::ScanCancelCommon() { qx::NotYetBuilt("SDKDriverC::ScanCancelCommon"); }
 void SDKDriverC::PageProcessingFinish() { qx::NotYetBuilt("SDKDriverC::PageProcessingFinish"); }
 std::int32_t SDKDriverC::CheckBatchSeparation(std::uint32_t) {
@@ -150,32 +149,6 @@ std::int32_t SDKDriverC::RestoreScanArea(std::int32_t, vlm::filter::CFilterParam
                                          std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::RestoreScanArea");
 }
-void SDKDriverC::PreScanFunction(std::int32_t) { qx::NotYetBuilt("SDKDriverC::PreScanFunction"); }
-void SDKDriverC::BlankSkipFunction(std::int32_t, vlm::filter::CFilterParams*&) {
-    qx::NotYetBuilt("SDKDriverC::BlankSkipFunction");
-}
-std::int32_t SDKDriverC::WhitePaperSkip() { qx::NotYetBuilt("SDKDriverC::WhitePaperSkip"); }
-void SDKDriverC::FeedAndSetupPage(std::int32_t) { qx::NotYetBuilt("SDKDriverC::FeedAndSetupPage"); }
-void SDKDriverC::FilterProcessPage(PageImageBufferC*, vlm::filter::CFltParam*, bool) {
-    qx::NotYetBuilt("SDKDriverC::FilterProcessPage");
-}
-bool SDKDriverC::MultiScanMain(vlm::filter::CFilterParams*&, bool) {
-    qx::NotYetBuilt("SDKDriverC::MultiScanMain");
-}
-bool SDKDriverC::MultiScanSide(vlm::filter::CFilterParams*, vlm::DefaultParamBlock*,
-                               PageImageBufferC*) {
-    qx::NotYetBuilt("SDKDriverC::MultiScanSide");
-}
-std::int32_t SDKDriverC::HandleBatchSepAtPage(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::HandleBatchSepAtPage");
-}
-bool SDKDriverC::TwainExecBatchSep(bool) { qx::NotYetBuilt("SDKDriverC::TwainExecBatchSep"); }
-void SDKDriverC::BatchSeparationByCaseColorMode(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::BatchSeparationByCaseColorMode");
-}
-bool SDKDriverC::SetBatchSeparationRecord(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SetBatchSeparationRecord");
-}
 std::int32_t SDKDriverC::ComputeTerritoryX(ImageTerritory*, PagePixelRecord*, const InquiryInfo&,
                                            ScanAreaPixelData, std::int32_t, std::int32_t, bool,
                                            std::uint32_t) {
@@ -273,4 +246,14 @@ void SDKDriverC::GetScanAreaLimitPixels(PagePixelRecord*, std::int32_t, bool) {
     qx::NotYetBuilt("SDKDriverC::GetScanAreaLimitPixels");
 }
 POINT SDKDriverC::ReSamplingOffsetUnits() { qx::NotYetBuilt("SDKDriverC::ReSamplingOffsetUnits"); }
+}  // namespace model
+namespace model {
+void SDKDriverC::SetStopRequest(std::int32_t) { qx::NotYetBuilt("SDKDriverC::SetStopRequest"); }
+void SDKDriverC::ReScanDeleteHole(vlm::DefaultParamBlock*, vlm::filter::CFilterParams*) {
+    qx::NotYetBuilt("SDKDriverC::ReScanDeleteHole");
+}
+void SDKDriverC::ImageDataReceive(const HEAVYIMAGEINFO*, vlm::filter::CFilterParams*,
+                                  PageImageBufferC*, std::int32_t, bool) {
+    qx::NotYetBuilt("SDKDriverC::ImageDataReceive");
+}
 }  // namespace model

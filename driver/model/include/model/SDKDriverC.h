@@ -456,10 +456,31 @@ public:
     virtual void FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltParam* block,
                                    bool swapResolution);
     static std::int32_t BlankThreshold(std::int32_t level, std::int32_t maximum);
+    /// Reads or takes the page that the blank test looks at.
+    void ObtainBlankTestPage(std::int32_t code, vlm::filter::CFilterParams*& list,
+                             PageImageBufferC* test);
+    /// A blank page is thrown away; when neither side is left the next sheet is set up.
+    void DropBlankPage();
+    /// Punch holes out of a filtered page before its blank test; false when that failed.
+    virtual bool RemovePunchHoles(vlm::CImageInfo* image);
+    /// With "WriteImage" on, the image as a BMP file of that name in the temporary folder.
+    void WriteDebugImage(const vlm::CImageInfo* image, const char* name);
+    /// Reads the panel while waiting for paper: the stop or the start request.
+    virtual void SetStopRequest(std::int32_t code);
     // Multi-scan.
     virtual bool MultiScanMain(vlm::filter::CFilterParams*& list, bool keep);
     bool MultiScanSide(vlm::filter::CFilterParams* list, vlm::DefaultParamBlock* record,
                        PageImageBufferC* destination);
+    /// The memory a multi-scan page keeps: "BufferSize" megabytes, saturated.
+    DWORD MultiScanBufferLimit();
+    /// Megabytes as bytes, saturated to 32 bits; a negative count is 64 MB.
+    static DWORD BufferLimitBytes(std::int32_t megabytes);
+    /// Re-scans the kept page for hole removal into the page buffers.
+    virtual void ReScanDeleteHole(vlm::DefaultParamBlock* record, vlm::filter::CFilterParams* list);
+    /// Receives a re-scanned page into `destination`; ends with -4522.
+    virtual void ImageDataReceive(const HEAVYIMAGEINFO* requirement,
+                                  vlm::filter::CFilterParams* list, PageImageBufferC* destination,
+                                  std::int32_t xResolution, bool sizePending);
     // Batch separation.
     virtual std::int32_t HandleBatchSepAtPage(std::int32_t value);
     virtual bool TwainExecBatchSep(bool first);
@@ -597,7 +618,7 @@ public:
     /// Whether the batch's page-type detector has scanned its page, and marking it so.
     virtual bool IsAutoColorPageDone();
     virtual void SetAutoColorPageDone();
-    /// Takes the list over.
+    /// The spread-size step of a page; with `present` the list is its to keep.
     virtual void SpreadSizeProc(std::int32_t code, vlm::filter::CFilterParams* list, bool present);
     /// Page processing of a side is done (600).
     virtual void PageProcessingDone(std::int32_t code);

@@ -1,10 +1,13 @@
 // Blank skip: a page read whole is tested for being blank and, when it is, thrown away and the
-// next one read; and the prescan preview at the scan panel before a batch.
+// next one read; the prescan preview at the scan panel before a batch; the feed of a page that
+// neither needs; and a held page through the filter chain.
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include "CFilter/Detectors.h"
 #include "ScanSupport.h"
-
 namespace model {
 
 std::int32_t SDKDriverC::BlankThreshold(std::int32_t level, std::int32_t maximum) {
@@ -13,6 +16,285 @@ std::int32_t SDKDriverC::BlankThreshold(std::int32_t level, std::int32_t maximum
     if (level < kKnee) return static_cast<std::int32_t>(level * 25.0);
     return static_cast<std::int32_t>(kKneeThreshold +
                                      (level - kKnee) * double(maximum - kKneeThreshold) / kKnee);
+}
+
+}  // namespace model
+
+namespace model {
+namespace {
+
+using scan::Long;
+using scan::On;
+
+constexpr std::uint16_t kTagPreScan = 1807;
+constexpr std::int32_t kBlankMode = 128;
+constexpr std::uint32_t kBlankSkipHoleFlags = 0x30;
+
+bool HoldsPage(const PageImageBufferC* buffer) { return buffer && buffer->HoldsPage(); }
+
+}  // namespace
+
+void SDKDriverC::WriteDebugImage(const vlm::CImageInfo* image, const char* name) {
+    if (!pM->m_bWriteImage || !image) return;
+    const std::string path = GetTempFolder() + name;
+    ::DeleteFileA(path.c_str());
+    image->WriteBitmapFile(path.c_str());  // a failed write only loses the picture
+}
+
+void SDKDriverC::PreScanFunction(std::int32_t code) {
+    if (!On(m_pTags->m_TagPreScan)) return;
+    if (!(code == 1 || code == 3 || Long(m_pTags->m_ScanType) != 0 ||
+          (Long(m_pTags->m_Feeder) & 3) != 3))
+        return;
+    WriteDriverLog("PreScanFunction Start");
+    if (!GetPanelWindowHandle()) {
+        m_pTags->m_TagPreScan.SetLongAll(0);
+        WriteDriverLog("PreScanFunction End(Prescan isn't done.)");
+        return;
+    }
+    const auto held = [&](PageImageBufferC* buffer, const char* name) {
+        if (!buffer || !buffer->bPrescanned) return false;
+        if (Long(m_pTags->m_PrescanMode) == 1) {
+            m_pTags->m_TagPreScan.SetLong(0, 0);
+            PutBuffer(m_ExtraQueue, new sdk::SDKMsgTagLongC(kTagPreScan, 0));
+        } else {
+            WriteDriverLogF("%s : PrescanMode = %d", name, Long(m_pTags->m_PrescanMode));
+        }
+        return true;
+    };
+    if (held(pM->m_pPageFrontImageBuffer, "m_pPageFrontImageBuffer")) return;
+    if (held(pM->m_pPageBackImageBuffer, "m_pPageBackImageBuffer")) return;
+    SetPanelState(2, true);
+    m_pTags->m_FrontBack.GetLong(0);
+    PanelPrescan();
+    if (Long(m_pTags->m_PrescanMode) == 1)
+        m_pTags->m_TagPreScan.SetLong(0, 0);
+    else
+        WriteDriverLogF("m_pPageBackImageBuffer : PrescanMode = %d", Long(m_pTags->m_PrescanMode));
+    AllReset(scan::state::bPreScanDoneYes, 0);
+    RestartPanelWait(code);
+    WriteDriverLog("PreScanFunction End");
+}
+
+void SDKDriverC::BlankSkipFunction(std::int32_t code, vlm::filter::CFilterParams*& list) {
+    const std::int32_t window = Long(m_pTags->m_Window);
+    if (window >= 2 || window <= -2) return;
+    if ((Long(m_pTags->m_TagReadPage) & 0x4) == 0) return;
+    WriteDriverLog("BlankSkipFunction Start");
+    if (!IsBlankSkipNoticeNeeded() && ScannerState(scan::state::bBlankSkipProcDoneYes)) {
+        WriteDriverLog("BlankSkipFunction return m_ScannerState");
+        return;
+    }
+    if (pM->m_abBlankSkipDone[pM->m_bVlm_Front ? 0 : 1]) {
+        WriteDriverLog("BlankSkipFunction return lpWindow");
+        return;
+    }
+    bool blank = true;
+    while (blank) {
+        m_pTags->m_FrontBack.GetLong(0);
+        PageImageBufferC* side = GetPageBuffer();
+        PageImageBufferC* test = IsBlankSkipNoticeNeeded() ? pM->m_pPageFrontImageBuffer : side;
+        ObtainBlankTestPage(code, list, test);
+        std::int32_t result = 0;
+        try {
+            BeforeBlankTest();
+            result = WhitePaperSkip();
+        } catch (int) {
+            WriteDriverLog("WhitePaperSkip Read Error");
+            throw;
+        }
+        pM->m_bBlankPage = result == 1 && !IsNoDevice();
+        blank = pM->m_bBlankPage;
+        if (!blank) {
+            WriteDriverLog("WhitePaperSkip return not blank page");
+        } else {
+            pM->m_bPanelStartMark = false;
+            WriteDriverLog("WhitePaperSkip return blank page");
+            pM->m_BatchSeparation.Clear();
+        }
+        pM->m_abBlankSkipDone[pM->m_bVlm_Front ? 0 : 1] = true;
+        if (blank) {
+            DropBlankPage();
+        } else if (pM->m_ReSamplingSwitch.on) {
+            if (HoldsPage(pM->m_pPageFrontImageBuffer))
+                DataErase(0, true, false);
+            else if (HoldsPage(pM->m_pPageBackImageBuffer))
+                DataErase(0, false, true);
+        }
+    }
+}
+
+void SDKDriverC::ObtainBlankTestPage(std::int32_t code, vlm::filter::CFilterParams*& list,
+                                     PageImageBufferC* test) {
+    if (On(m_pTags->m_TagPreScan)) {
+        if (test && !test->bPrescanned) PreScanFunction(4);
+        return;
+    }
+    if (On(m_pTags->m_TagSpreadSize)) {
+        SpreadSizeProc(code, list, true);
+        return;
+    }
+    if (HoldsPage(pM->m_pPageFrontImageBuffer) || HoldsPage(pM->m_pPageBackImageBuffer)) return;
+    try {
+        CheckPanelStopKey(code);
+        if (pM->m_bStopRequest) MODEL_THROW(scan::kNoPage);
+    } catch (int error) {
+        if (error == scan::kNoPage) pM->m_bStopKey = true;
+        throw;
+    }
+    SetStopRequest(code);
+    if (IsBlankSkipNoticeNeeded()) {
+        SetScanAhead();
+        SizeNotice(0, 0, 0);
+        try {
+            ReadPageImage(5, nullptr);
+        } catch (int error) {
+            if (error != scan::kEndZone) throw;
+        }
+    } else {
+        ReScanDispatch(list, 600, 0);
+        if (test) test->bImageFilterDone = true;
+    }
+    if (!test) return;
+    const std::uint32_t imageBytes = test->pPage ? test->pPage->BufferSize() : 0;
+    scan::CheckExpectation(std::max<std::uint32_t>(imageBytes, test->GetSize()) > 0,
+                           "the blank test's page holds data");
+    test->bPageReady = true;
+}
+
+void SDKDriverC::DropBlankPage() {
+    PageProcessingDone(600);
+    if (pM->m_PageSidesPending.Neither()) {
+        if (On(m_pTags->m_TagDeleteHole) && Long(m_pTags->m_DocumentPlace) != 1) {
+            ReSamplingEnd(pM->m_bVlm_Front);
+            ReSamplingEnd(!pM->m_bVlm_Front);
+            DataErase(0, true, false);
+            DataErase(0, false, true);
+            if (On(m_pTags->m_TagAutoSize)) {
+                pM->m_SideScanArea[0].Clear();
+                pM->m_SideScanArea[1].Clear();
+            }
+        }
+        pM->m_PageSidesPending.SetBoth();
+        if (!pM->m_bBatchMode) {
+            AllReset(0, 0xB21);
+            if (On(m_pTags->m_TagAutoSize) && Long(m_pTags->m_TagAutoSizeOption) == 1 &&
+                pM->m_bScanAheadOn)
+                AllReset(scan::state::bSizeReset, 0);
+            if (pM->m_ReSamplingSwitch.on) pM->m_ReSamplingSwitch.Clear();
+            ReSamplingPageSetup();
+        }
+    }
+    if (!ScannerState(scan::state::bSizeReset) && On(m_pTags->m_TagAutoSize) &&
+        Long(m_pTags->m_TagAutoSizeOption) == 1)
+        CheckWindowFits(pM->m_SideScanArea[0], pM->m_SideScanArea[1]);
+}
+
+std::int32_t SDKDriverC::WhitePaperSkip() {
+    WriteDriverLog("WhitePaperSkip");
+    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
+    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
+    PageImageBufferC* page = HoldsPage(front) ? front : HoldsPage(back) ? back : nullptr;
+    if (!page || page->bTested) {
+        WriteDriverLogF("WhitePaperSkip return WhitePaperSkip(%d)", __LINE__);
+        return 0;
+    }
+    const std::int32_t level = Long(m_pTags->m_BlankSkipSliceNew);
+    if (level == 0) {
+        AllReset(scan::state::bBlankSkipProcDoneYes, 0);
+        page->bTested = true;
+        return 0;
+    }
+    const std::int32_t threshold = BlankThreshold(level, pM->m_lBlankThresholdMax);
+    const bool holes = On(m_pTags->m_TagDeleteHole) && Long(m_pTags->m_TagBlankSkipMode) == 1;
+    std::int32_t result = 0;
+    if (page->bImageFilterDone) {
+        if (holes && !RemovePunchHoles(page->pPage)) {
+            WriteDriverLog("!\"deleteHole.IpFunc() failed.\"");
+            return 0;
+        }
+        result = IsBlankPage(page->pPage, 0, kBlankMode, threshold);
+    } else {
+        pM->m_lFilterRunMark = 1;
+        SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
+        vlm::filter::FLTPARAM& block = *page->FilterParam.operator->();
+        MakeForwardTags(block, false, 0, true, 0, 0);
+        block.BlankRequest = 1;
+        block.BlankValue1 = kBlankMode;
+        block.BlankValue2 = 0;
+        block.BlankThreshold = threshold;
+        if (holes) block.ScannerState2 |= kBlankSkipHoleFlags;
+        FilterProcessPage(page, &page->FilterParam, false);
+        result = block.BlankVerdict;
+    }
+    WriteDebugImage(page->pPage, "blankskip.bmp");
+    if (IsNoDevice()) result = 0;
+    AllReset(scan::state::bBlankSkipProcDoneYes, 0);
+    page->bTested = true;
+    if (result != 0) {
+        if (!On(m_pTags->m_TagDeleteHole) || Long(m_pTags->m_DocumentPlace) == 1)
+            ReSamplingEnd(pM->m_bVlm_Front);
+        pM->m_abBlankSkipDone[pM->m_bVlm_Front ? 0 : 1] = false;
+        if (HoldsPage(front))
+            DataErase(0, true, false);
+        else if (HoldsPage(back))
+            DataErase(0, false, true);
+    }
+    if (On(m_pTags->m_TagSpreadSize) && HoldsPage(back)) DataErase(0, false, true);
+    return result;
+}
+
+void SDKDriverC::FeedAndSetupPage(std::int32_t code) {
+    if ((Long(m_pTags->m_TagReadPage) & 0x4) || HoldsPage(pM->m_pPageFrontImageBuffer) ||
+        HoldsPage(pM->m_pPageBackImageBuffer))
+        return;
+    if (pM->m_bVlm_Front) LoadPaper(0, 0, 0);
+    if (!ScannerState(scan::state::bParameterSet) && !ScannerState(scan::state::bScan) &&
+        code == 3) {
+        ReScanConditionSetup(nullptr, 0, 0, -1, 0);
+        pM->m_lPreScanMode = 0;
+    }
+}
+
+void SDKDriverC::FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltParam* block,
+                                   bool swapResolution) {
+    if (!page || !block || page->bImageFilterDone) return;
+    vlm::filter::FLTPARAM& params = *block->operator->();
+    (void)swapResolution;  // the page's image is fetched as it is held
+    BeginFilterProcess(&params);
+    struct EndScope {
+        SDKDriverC& driver;
+        ~EndScope() { driver.EndFilterProcess(); }
+    } end{*this};
+    vlm::CImageInfo* image = page->pPage;
+    if (!image) MODEL_THROW(scan::kNoMemory);
+    WriteDebugImage(image, "filterproc.bmp");
+    if ((params.ScannerState2 & 0x20) == 0) params.ScannerState2 &= ~0x10u;
+    vlm::CImageInfo* result = PageFilterProcess(image, &params, 0, nullptr);
+    if (params.lpDeskewInfo) {
+        scan::TraceDelete("FilterProcessPage", "pFltParam->lpDeskewInfo", params.lpDeskewInfo);
+        delete params.lpDeskewInfo;
+        params.lpDeskewInfo = nullptr;
+    }
+    if (result && result != image) {
+        delete page->pPage;
+        page->pPage = result;
+    }
+    page->bImageFilterDone = true;
+}
+
+}  // namespace model
+
+namespace model {
+
+bool SDKDriverC::RemovePunchHoles(vlm::CImageInfo* image) {
+    if (!image) return false;
+    vlm::CDeleteHole hole(scan::Rat(m_pTags->m_XResolution).ToLong(),
+                          scan::Rat(m_pTags->m_YResolution).ToLong());
+    // The Dither tag accepts only "Error Diffusion" as its own choice here.
+    const bool diffusion = m_pTags->m_Dither.GetAscii() == "Error Diffusion" &&
+                           !scan::On(m_pTags->m_FilterTextEnhanced);
+    return (diffusion ? hole.DeleteHole1Alt(image) : hole.DeleteHole1(image)) == 0;
 }
 
 }  // namespace model

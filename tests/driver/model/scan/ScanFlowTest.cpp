@@ -106,6 +106,24 @@ public:
                     out[4 * i + 3] = v;
         }
     }
+    /// What the events put on a queue: the queue's name and the message.
+    struct Queued {
+        std::string queue;
+        std::unique_ptr<sdk::SDKMsgC> message;
+    };
+    std::vector<Queued> queued;
+    void PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message) override {
+        const std::string name = &queue == &m_ExtraQueue    ? "pending"
+                                 : &queue == &m_DriverQueue ? "image"
+                                                            : "other";
+        queued.push_back({name, std::unique_ptr<sdk::SDKMsgC>(message)});
+    }
+    void ScanCancelCommon() override { log.push_back("ScanCancelCommon"); }
+    /// An 8-bit grey line: a byte a pixel.
+    std::int32_t GetByteSyncFor(std::int32_t width, std::int32_t, std::int32_t,
+                                std::int32_t) override {
+        return width;
+    }
     tags::DriverTags& T() { return *m_pTags; }
 };
 
@@ -353,6 +371,64 @@ TEST(SizeDetect, TheSideRecordTakesThePixelsAtTheResolutionAsked) {
     EXPECT_EQ(side.length, 400);
     EXPECT_TRUE(side.bSizeNotice);
     EXPECT_TRUE(driver.pM->m_CurrentDetectedArea.bValid);
+}
+
+TEST(Cancel, AlwaysEndsWithTheCancelCode) {
+    ScriptedDriver driver;
+    EXPECT_EQ(Thrown([&] { driver.ScanCancel(0); }), -4526);
+    EXPECT_EQ(driver.log, std::vector<std::string>{"ScanCancelCommon"});
+    EXPECT_EQ(driver.pM->EventBusyBits, 0u);
+}
+
+TEST(TwainSeparator, FollowsTheSeparationKind) {
+    const struct {
+        std::int32_t kind;
+        bool first;
+        bool separates;
+        bool padded;
+    } cases[] = {{1, true, false, false},
+                 {1, false, true, false},
+                 {3, false, true, false},
+                 {0, false, false, false},
+                 {7, false, false, false}};
+    for (const auto& c : cases) {
+        ScriptedDriver driver;
+        driver.pM->m_lDetectJobSep = c.kind;
+        int code = 0;
+        bool result = false;
+        try {
+            result = driver.TwainExecBatchSep(c.first);
+        } catch (int thrown) {
+            code = thrown;
+        }
+        EXPECT_EQ(code, c.padded ? -4522 : 0) << c.kind;
+        EXPECT_EQ(result, c.separates && !c.padded) << c.kind;
+        ASSERT_EQ(driver.queued.empty(), !c.separates) << c.kind;
+        if (!c.separates) continue;
+        auto* tag = dynamic_cast<sdk::SDKMsgTagLongC*>(driver.queued.front().message.get());
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->wTag, 1448);
+        EXPECT_EQ(tag->lValue, 1);
+        EXPECT_EQ(driver.queued.front().queue, "pending");
+        std::int32_t padBytes = 0;
+        for (std::size_t i = 1; i < driver.queued.size(); ++i) {
+            auto* data = dynamic_cast<sdk::SDKMsgDataBaseC*>(driver.queued[i].message.get());
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(driver.queued[i].queue, "image");
+            for (std::int32_t b = 0; b < data->GetSize(); ++b) ASSERT_EQ(data->GetData()[b], 0);
+            padBytes += data->GetSize();
+        }
+        EXPECT_EQ(padBytes, 0) << c.kind;
+    }
+}
+
+TEST(MultiScan, BufferLimitSaturatesInsteadOfWrapping) {
+    EXPECT_EQ(model::SDKDriverC::BufferLimitBytes(100), 100u * 1048576u);
+    EXPECT_EQ(model::SDKDriverC::BufferLimitBytes(-5), 64u * 1048576u);
+    EXPECT_EQ(model::SDKDriverC::BufferLimitBytes(4096), 0xFFFFFFFFu);  // 4096 x 2^20 wraps to 0
+    EXPECT_EQ(model::SDKDriverC::BufferLimitBytes(5000), 0xFFFFFFFFu);
+    ScriptedDriver driver;
+    EXPECT_EQ(driver.MultiScanBufferLimit(), 64u * 1048576u);  // no setting
 }
 
 TEST(DeviceLimits, ComeFromTheCapabilityRecord) {

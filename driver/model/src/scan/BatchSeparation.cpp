@@ -1,0 +1,151 @@
+// Cutting a batch into jobs while it runs: the request of a separation, its issue at a page, the
+// separator of a TWAIN host in the image data, and the one-line separator page.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "ScanSupport.h"
+
+namespace model {
+namespace {
+
+using scan::Long;
+using scan::Rat;
+
+constexpr std::uint16_t kTagJobSepDetected = 1448;
+constexpr std::uint16_t kTagForwardTags = 2099;
+constexpr std::int32_t kPadMessageBytes = 65536;  // zero bytes of one pad message at most
+constexpr std::int32_t kJpegCompression = 6;
+
+sdk::SDKMsgDataBaseC* ZeroData(std::int32_t bytes) {
+    sdk::SDKMsgDataBaseC* message = nullptr;
+    try {
+        message = sdk::SDKMsgDataVarC::Create(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::memset(message->GetData(), 0, static_cast<std::size_t>(bytes));
+    return message;
+}
+
+}  // namespace
+
+void SDKDriverC::HandleBatchSep() {
+    pM->m_bSeparationRequested = true;
+    if (IsTwainHost()) {
+        WriteDriverLog("Set m_bTwainExecBatchSep to true");
+        pM->m_bTwainExecBatchSep = true;
+    } else {
+        pM->m_bIsisBatchSep = true;
+    }
+}
+
+std::int32_t SDKDriverC::HandleBatchSepAtPage(std::int32_t value) {
+    if (value == 0) {
+        value = CheckBatchSeparation(0);
+        if (value == 0) return 0;
+    }
+    pM->m_bScanAheadOn = Long(m_pTags->m_ScanAhead) == 1;
+    WriteDriverLogF("HandleBatchSep No. %d", Long(m_pTags->m_DetectJobSep));
+    HandleBatchSep();
+    WriteDriverLog("HandleBatchSep() Issue");
+    return value;
+}
+
+bool SDKDriverC::TwainExecBatchSep(bool first) {
+    WriteDriverLog("TwainExecBatchSep");
+    bool pad = false;
+    switch (pM->m_lDetectJobSep) {
+    case 1:
+    case 3:
+        if (first) return false;
+        break;
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+        pad = true;
+        break;
+    default:
+        return false;
+    }
+    m_pTags->m_JobSepDetected.SetLong(0, 1);
+    PutBuffer(m_ExtraQueue, new sdk::SDKMsgTagLongC(kTagJobSepDetected, 1));
+    if (!pad) return true;
+    // One line of an inch of the scan, in zeros: the page ends there.
+    const std::int32_t width = Rat(m_pTags->m_XResolution).ToLong();
+    std::int32_t left = GetByteSyncFor(width, 0, 0, 0);
+    if (DriverLogOn()) WriteDriverLogF("HandleBatchSep puts %d bytes of SDKMsgDataC", left);
+    while (left > 0) {
+        const std::int32_t bytes = std::min(left, kPadMessageBytes);
+        sdk::SDKMsgDataBaseC* message = ZeroData(bytes);
+        if (!message) {
+            TraceThrow("HandleBatchSep", __LINE__, scan::kNoMemory);
+            throw scan::kNoMemory;
+        }
+        PutBuffer(m_DriverQueue, message);
+        left -= bytes;
+    }
+    TraceThrow("HandleBatchSep", __LINE__, scan::kEndZone);
+    throw scan::kEndZone;
+}
+
+void SDKDriverC::BatchSeparationByCaseColorMode(std::int32_t mode) {
+    WriteDriverLog("BatchSeparationByCaseColorMode Start");
+    sdk::SDKRatC maxWidth;
+    GetMaxPageWidth(&maxWidth);
+    const sdk::SDKRatC xResolution = Rat(m_pTags->m_XResolution);
+    const std::int32_t width = (maxWidth * xResolution).ToLong();
+    const std::int32_t samples = Long(m_pTags->m_SamplesPerPixel);
+    const std::int32_t bits = Long(m_pTags->m_BitsPerSample);
+    const std::int32_t compression = Long(m_pTags->m_Compression);
+    if (mode != 100) {
+        PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(kTagForwardTags, 0));
+        const auto put = [this](std::uint16_t tag, std::int32_t value) {
+            PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(tag, value));
+        };
+        const auto putRat = [this](std::uint16_t tag, const sdk::SDKRatC& value) {
+            PutBuffer(m_DriverQueue,
+                      new sdk::SDKMsgTagRatC(tag, value.Numerator(), value.Denominator()));
+        };
+        put(256, width);
+        put(257, 1);
+        put(286, Long(m_pTags->m_XPosition));
+        put(287, Long(m_pTags->m_YPosition));
+        putRat(282, xResolution);
+        putRat(283, Rat(m_pTags->m_YResolution));
+        put(258, bits);
+        put(277, samples);
+        if (IsImageType(2)) {
+            put(262, 2);
+            put(284, 1);
+        }
+        put(259, compression);
+    }
+    const std::int32_t lineBytes =
+        IsImageType(0) ? ((width + 7) / 8 + 3) / 4 * 4 : (width + 3) / 4 * 4 * samples;
+    sdk::SDKMsgDataBaseC* data = compression == kJpegCompression
+                                     ? CreateBlankJpegData(width, 1, bits, samples)
+                                     : ZeroData(lineBytes);
+    if (!data) MODEL_THROW(scan::kNoMemory);
+    PutBuffer(m_DriverQueue, data);
+    WriteDriverLog("BatchSeparationByCaseColorMode End");
+}
+
+bool SDKDriverC::SetBatchSeparationRecord(std::int32_t patchCode) {
+    BatchSeparationRecord& record = pM->m_BatchSeparation;
+    record.bSet = true;
+    record.lCode = patchCode;
+    if (patchCode == 9 || patchCode == 10 || patchCode == 24) {
+        record.bPatchCode = true;
+        record.lKind = 2;
+    } else if (patchCode == 11 || patchCode == 25 || patchCode == 26) {
+        record.bPatchCode = true;
+        record.lKind = Long(m_pTags->m_DetectJobSep);
+    }
+    return record.bPatchCode;
+}
+
+}  // namespace model
