@@ -23,6 +23,7 @@
 #include "common/UniqueHandle.h"
 #include "model/DriverMembers.h"
 #include "model/PageImageBuffer.h"
+#include "model/TagPointerList.h"
 #include "model/ScanRecords.h"
 #include "model/SDKSTIDriverBaseC.h"
 #include "sdk/Command.h"
@@ -598,6 +599,8 @@ public:
     virtual void ReScanStart(bool front);
     /// Clears the per-batch re-sampling state with both sides' size records.
     void ResetReSamplingState();
+    /// The tags whose values the settings files store escaped; none here.
+    TagPointerList m_TagPointerList;
     virtual void GetHeavistImageScan(const HEAVYIMAGEINFO& heaviest,
                                      vlm::filter::CFilterParams* list, HEAVYIMAGEINFO& requirement);
     // What the scan flow asks of the page events, the model's scan-time answers and the filters.

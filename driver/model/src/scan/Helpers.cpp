@@ -124,7 +124,7 @@ void SDKDriverC::ApplySizeNoticeArea() {
         SideScanArea& other = pM->m_SideScanArea[pM->m_bVlm_Front ? 1 : 0];
         other = side;
         const std::int32_t detectedWidth =
-            (pM->m_CurrentDetectedArea.width * sdk::SDKRatC(xDpi)).ToLong();
+            (pM->CurrentDetectedArea.width * sdk::SDKRatC(xDpi)).ToLong();
         other.x = detectedWidth - side.x - side.width;
     }
 }
@@ -145,8 +145,8 @@ RatArea SDKDriverC::GetDocumentPlaceArea() {
         return area;
     }
     const SideScanArea& side = CurrentSideArea();
-    area.v[0] = pM->m_CurrentDetectedArea.x * sdk::SDKRatC(xDpi);
-    area.v[1] = pM->m_CurrentDetectedArea.y * sdk::SDKRatC(yDpi);
+    area.v[0] = pM->CurrentDetectedArea.x * sdk::SDKRatC(xDpi);
+    area.v[1] = pM->CurrentDetectedArea.y * sdk::SDKRatC(yDpi);
     area.v[2] = side.width;
     area.v[3] = side.length;
     return area;

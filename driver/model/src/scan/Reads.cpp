@@ -183,7 +183,7 @@ std::int32_t SDKDriverC::AdjustRoundSize(std::int32_t bytes) {
     const TransferPlan& plan = CurrentPlan();
     const bool first = plan.lBytesDone == 0 && plan.lRoundsLeft == 0;
     if (first) ReadDetectedArea();
-    const DetectedArea& area = pM->m_CurrentDetectedArea;
+    const DetectedArea& area = pM->CurrentDetectedArea;
     std::int32_t pixels = (area.width * area.xResolution).ToLong();
     if (pM->m_lLastBitsPerPixel != 8) pixels /= 8;
     pixels = std::max(pixels, 1);
@@ -197,11 +197,11 @@ std::int32_t SDKDriverC::AdjustRoundSize(std::int32_t bytes) {
 
 void SDKDriverC::ReadDetectedArea() {
     try {
-        pM->m_CurrentDetectedArea.Clear();
+        pM->CurrentDetectedArea.Clear();
         ObjectPosition(1);
-        ScsiSizeDetect(pM->m_CurrentDetectedArea);
-        pM->m_CurrentDetectedArea.xResolution = pM->m_LastSetWindow.lXResolution;
-        pM->m_CurrentDetectedArea.yResolution = pM->m_LastSetWindow.lYResolution;
+        ScsiSizeDetect(pM->CurrentDetectedArea);
+        pM->CurrentDetectedArea.xResolution = pM->m_LastSetWindow.lXResolution;
+        pM->CurrentDetectedArea.yResolution = pM->m_LastSetWindow.lYResolution;
     } catch (int code) {
         TraceThrow("ReadDetectedArea", __LINE__, code);
         throw;

@@ -5,22 +5,28 @@
 #include <cstdint>
 
 #include "model/DriverLog.h"
+#include "sdk/Errors.h"
 #include "model/SDKDriverC.h"
 #include "tags/ModelTags.h"
 
 namespace model::scan {
 
-// Error codes of the scan flow.
-inline constexpr int kNoPage = -4401;      // PIX_ERR_NOPAGE
-inline constexpr int kScanLocked = -4404;  // PIX_ERR_SCANLOCKED
-inline constexpr int kSoftware = -4433;    // PIX_ERR_SOFTWARE
-inline constexpr int kBadState = -4438;    // PIX_ERR_BADSTATE
-inline constexpr int kBadInquiry = -4463;  // PIX_ERR_BADINQUIRY
-inline constexpr int kNoMemory = -4500;    // PIX_ERR_NOMEM
-inline constexpr int kEndZone = -4522;     // PIX_ERR_ENDZONE
-inline constexpr int kUnknown = -4523;     // PIX_ERR_UNKNOWN
-inline constexpr int kCancel = -4526;      // PIX_ERR_CANCEL
-inline constexpr int kShortRead = -4700;   // a READ that delivered fewer bytes than asked
+// Error codes of the scan flow beyond the framework's.
+inline constexpr int PIX_ERR_NOTREADY = -4400;
+inline constexpr int PIX_ERR_SCANLOCKED = -4404;
+inline constexpr int PIX_ERR_BADSTATE = -4438;
+inline constexpr int PIX_ERR_BADINQUIRY = -4463;
+
+inline constexpr int kNoPage = sdk::PIX_ERR_NOPAGE;
+inline constexpr int kScanLocked = PIX_ERR_SCANLOCKED;
+inline constexpr int kSoftware = sdk::PIX_ERR_SOFTWARE;
+inline constexpr int kBadState = PIX_ERR_BADSTATE;
+inline constexpr int kBadInquiry = PIX_ERR_BADINQUIRY;
+inline constexpr int kNoMemory = sdk::PIX_ERR_NOMEM;
+inline constexpr int kEndZone = sdk::PIX_ERR_ENDZONE;
+inline constexpr int kUnknown = sdk::PIX_ERR_UNKNOWN;
+inline constexpr int kCancel = sdk::PIX_ERR_CANCEL;
+inline constexpr int kShortRead = -4700;  // a READ that delivered fewer bytes than asked
 inline constexpr int kPrescanCancel = -4701;
 
 // The flags of m_ScannerState by their AllReset mask bits.

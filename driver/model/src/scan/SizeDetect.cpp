@@ -115,7 +115,7 @@ DetectedArea& SDKDriverC::ScsiSizeDetect(DetectedArea& result) {
     doc.width = doc.width / kWidthStep * kWidthStep;
     if (doc.width == 0) doc.width = kWidthStep;
 
-    pM->m_DetectedRect[pM->m_bVlm_Front ? 0 : 1] = {doc.x, doc.y, doc.x + doc.width,
+    pM->DetectedRect[pM->m_bVlm_Front ? 0 : 1] = {doc.x, doc.y, doc.x + doc.width,
                                                     doc.y + doc.length};
     const auto inches = [units](std::int32_t v) { return sdk::SDKRatC(v, units); };
     area.x = inches(doc.x);
@@ -170,10 +170,10 @@ SideScanArea& SDKDriverC::SizeDetect(vlm::filter::CFilterParams*, std::int32_t x
         TraceThrow("SizeDetect", __LINE__, code);
         throw;
     }
-    pM->m_CurrentDetectedArea = detected;
-    pM->m_CurrentDetectedArea.bValid = 1;
+    pM->CurrentDetectedArea = detected;
+    pM->CurrentDetectedArea.bValid = 1;
     DetectedArea& copy = pM->m_SpreadDetectedArea[pM->m_bVlm_Front ? 0 : 1];
-    if (On(m_pTags->m_TagSpreadSize) && !copy.bValid) copy = pM->m_CurrentDetectedArea;
+    if (On(m_pTags->m_TagSpreadSize) && !copy.bValid) copy = pM->CurrentDetectedArea;
     SideScanArea& side = CurrentSideArea();
     side.x = side.y = 0;
     side.width = (detected.width * sdk::SDKRatC(xResolution)).ToLong();

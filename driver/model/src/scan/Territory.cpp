@@ -115,7 +115,7 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
     const bool autoSize = On(m_pTags->m_TagAutoSize) && sideArea.bSizeNotice;
     ImageTerritoryPLUS_Ex(territory, area, side, dpi, true, 0);
 
-    const DetectedArea& detected = pM->m_CurrentDetectedArea;
+    const DetectedArea& detected = pM->CurrentDetectedArea;
     const sdk::SDKRatC R(dpi);
     if (DriverLogOn() && sideArea.bSizeNotice) {
         WriteDriverLogF("m_HardPaperSizeDetect is (%d,%d)-(%d,%d) @ %d dpi", T(detected.x * R),

@@ -4,6 +4,7 @@
 
 #include "model/ScanRecords.h"
 #include "model/SDKDriverC.h"
+#include "model/TagPointerList.h"
 
 namespace {
 
@@ -72,6 +73,27 @@ TEST(BlankThreshold, FollowsTheLevelInTwoSlopes) {
     } cases[] = {{0, 0}, {1, 25}, {49, 1225}, {50, 1250}, {51, 2026}, {100, 40087}};
     for (const auto& c : cases)
         EXPECT_EQ(model::SDKDriverC::BlankThreshold(c.level, 40087), c.expected) << c.level;
+}
+
+TEST(TagPointerList, LinksFindsAndRemoves) {
+    model::TagPointerList list;
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.Find(nullptr, 0), -1);
+    int a = 0, b = 0, c = 0;
+    auto* ta = reinterpret_cast<sdk::SDKTagBaseC*>(&a);
+    auto* tb = reinterpret_cast<sdk::SDKTagBaseC*>(&b);
+    auto* tc = reinterpret_cast<sdk::SDKTagBaseC*>(&c);
+    list.AddTail(ta), list.AddTail(tb), list.AddTail(tc);
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.Find(tb, 0), 1);
+    EXPECT_EQ(list.Find(ta, 1), -1);  // counting starts behind the first node
+    list.RemoveNode(list.GetHead()->next);
+    EXPECT_EQ(list.Find(tc, 0), 1);
+    EXPECT_EQ(list.GetHead()->next, list.GetTail());
+    EXPECT_EQ(list.GetTail()->previous, list.GetHead());
+    list.RemoveAll();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.GetHead(), nullptr);
 }
 
 }  // namespace

@@ -370,7 +370,7 @@ TEST(SizeDetect, TheSideRecordTakesThePixelsAtTheResolutionAsked) {
     EXPECT_EQ(side.width, 300);
     EXPECT_EQ(side.length, 400);
     EXPECT_TRUE(side.bSizeNotice);
-    EXPECT_TRUE(driver.pM->m_CurrentDetectedArea.bValid);
+    EXPECT_TRUE(driver.pM->CurrentDetectedArea.bValid);
 }
 
 TEST(Cancel, AlwaysEndsWithTheCancelCode) {
