@@ -309,7 +309,7 @@ struct ScanBatchState {
     SideScanArea m_SideScanArea[2];  // front, back
     DetectedArea CurrentDetectedArea;
     DetectedArea m_SpreadDetectedArea[2];
-    RECT DetectedRect[2] = {};                   // units of the measurement page
+    RECT DetectedRect[2] = {};                     // units of the measurement page
     RatArea m_HardPaperSizeDetect;                 // left, top, right, bottom margins
     vlm::filter::DeskewInfo m_DeskewInfo[2] = {};  // isPrecise marks a record valid
     sdk::SDKRatC m_ScanAreaOrigin[2];              // x, y of the stored scan area

@@ -9,7 +9,7 @@
 
 #include "FilterProcess/JpegMarkers.h"
 #include "ScanSupport.h"
-#include "model/Layouts.h"
+#include "SizeLayouts.h"
 
 namespace model {
 namespace {
@@ -20,17 +20,10 @@ using scan::On;
 constexpr std::int32_t kJpegCompression = 0x80;
 constexpr std::int32_t kRgbComposition = 5;
 constexpr std::uint16_t kTagDeskewRecord = 2169;
-constexpr std::uint8_t kDeskewDataType = 0x80;
-constexpr std::uint16_t kDeskewIdentification = 100;
 constexpr std::uint32_t kDeskewDataBytes = 40;
 constexpr std::int32_t kJpegDeskewMargin = 10;  // mm around a JPEG page when deskew is on
 
 bool HoldsPage(const PageImageBufferC* buffer) { return buffer && buffer->HoldsPage(); }
-
-std::int32_t BigEndian32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
-                                     std::uint32_t{p[2]} << 8 | p[3]);
-}
 
 /// Deletes a data block with its trace.
 void DeleteBlock(sdk::SDKMsgDataBaseC*& block) {
@@ -215,14 +208,13 @@ bool SDKDriverC::ImageRotDeskewProccess(bool send) {
     try {
         ScsiSizeDetectMargins();
         if (!record.isPrecise) {
-            layout::ReadImageCDB cdb;
-            cdb.DataTypeCode.SetByte(kDeskewDataType);
-            cdb.DataTypeQualifier.SetWord(kDeskewIdentification);
-            cdb.TransferLength.Set3Bytes(kDeskewDataBytes);
-            std::uint8_t data[kDeskewDataBytes] = {};
-            ExecReadBytes(cdb, data, kDeskewDataBytes);
+            layout::DeskewSizeDetectCDB cdb;
+            layout::DeskewSizeDetectData data;
+            ExecRead(cdb, data, kDeskewDataBytes);
             std::int32_t values[10];
-            for (int i = 0; i < 10; ++i) values[i] = BigEndian32(data + 4 * i);
+            int i = 0;
+            for (const sdk::SDKCmdFieldC* field : data.Fields())
+                if (i < 10) values[i++] = static_cast<std::int32_t>(field->GetDword());
             POINT origin{pM->m_LastSetWindow.lLeft, pM->m_LastSetWindow.lTop};
             if (pM->m_ReSamplingSwitch.on) {
                 const POINT offset = ReSamplingOffsetUnits();

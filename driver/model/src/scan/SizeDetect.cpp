@@ -3,18 +3,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
 
 #include "ScanSupport.h"
 #include "common/Interaction.h"
-#include "model/Layouts.h"
+#include "SizeLayouts.h"
 
 namespace model {
 namespace {
 
 using scan::On;
 
-constexpr std::uint8_t kSizeDataType = 0x80;
 constexpr std::uint16_t kDocumentRectangle = 0;
 constexpr std::uint16_t kMargins = 1;
 constexpr std::uint16_t kReferenceRectangle = 101;
@@ -23,20 +21,13 @@ constexpr int kSizeReportReads = 200;
 constexpr DWORD kSizeReportWait = 200;   // ms between reads of a report that is not ready
 constexpr std::int32_t kWidthStep = 12;  // units: widths are whole multiples
 
-/// Four 32-bit big-endian signed values, as the size reports carry them.
+/// Four 32-bit signed values of a size report.
 struct FourValues {
     std::int32_t v[4];
 };
 
-FourValues ParseFourValues(std::span<const std::uint8_t, kSizeReportBytes> bytes) {
-    FourValues out{};
-    for (int i = 0; i < 4; ++i) {
-        const std::uint32_t word = std::uint32_t{bytes[4 * i]} << 24 |
-                                   std::uint32_t{bytes[4 * i + 1]} << 16 |
-                                   std::uint32_t{bytes[4 * i + 2]} << 8 | bytes[4 * i + 3];
-        out.v[i] = static_cast<std::int32_t>(word);
-    }
-    return out;
+std::int32_t Signed(const sdk::SDKCmdFieldC& field) {
+    return static_cast<std::int32_t>(field.GetDword());
 }
 
 /// A rectangle of a size report, in units U.
@@ -56,13 +47,18 @@ void FallBackToWindow(UnitRect& r, const LastWindowValues& window) {
 
 /// One size report: the document rectangle, the margins or the reference rectangle.
 FourValues ReadSizeReport(SDKDriverC& driver, std::uint16_t identification) {
-    layout::ReadImageCDB cdb;
-    cdb.DataTypeCode.SetByte(kSizeDataType);
-    cdb.DataTypeQualifier.SetWord(identification);
-    cdb.TransferLength.Set3Bytes(kSizeReportBytes);
-    std::uint8_t data[kSizeReportBytes] = {};
-    driver.ExecReadBytes(cdb, data, kSizeReportBytes);
-    return ParseFourValues(data);
+    layout::SizeDetectCDB cdb(identification);
+    if (identification == kMargins) {
+        layout::MarginData data;
+        driver.ExecRead(cdb, data, kSizeReportBytes);
+        return {{Signed(data.Left), Signed(data.Top), Signed(data.Right), Signed(data.Bottom)}};
+    }
+    layout::SizeDetectData data;
+    layout::SizeDetectData2 reference;
+    layout::SizeDetectData& report = identification == kReferenceRectangle ? reference : data;
+    driver.ExecRead(cdb, report, kSizeReportBytes);
+    return {{Signed(report.UpperLeftX), Signed(report.UpperLeftY), Signed(report.Width),
+             Signed(report.Length)}};
 }
 
 }  // namespace
@@ -116,7 +112,7 @@ DetectedArea& SDKDriverC::ScsiSizeDetect(DetectedArea& result) {
     if (doc.width == 0) doc.width = kWidthStep;
 
     pM->DetectedRect[pM->m_bVlm_Front ? 0 : 1] = {doc.x, doc.y, doc.x + doc.width,
-                                                    doc.y + doc.length};
+                                                  doc.y + doc.length};
     const auto inches = [units](std::int32_t v) { return sdk::SDKRatC(v, units); };
     area.x = inches(doc.x);
     area.y = inches(doc.y);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/Interaction.h"
-#include "model/Layouts.h"
 #include "model/SDKDriverC.h"
 #include "tags/ModelTags.h"
 
@@ -88,9 +87,10 @@ public:
         return 1;
     }
     void ReadRoundEnd(bool, bool) override { log.push_back("RoundEnd"); }
-    void ExecReadBytes(sdk::SDKCmdC& command, void* buffer, std::uint32_t length) override {
-        auto& cdb = static_cast<model::layout::ReadImageCDB&>(command);
-        const std::uint32_t id = cdb.DataTypeQualifier.GetWord();
+    void ExecRead(sdk::SDKCmdC& command, sdk::SDKCmdC& data, std::uint32_t length) override {
+        // READ(10): the transfer identification in bytes 4 and 5.
+        const std::uint8_t* cdb = command.GetBuffer();
+        const std::uint32_t id = std::uint32_t{cdb[4]} << 8 | cdb[5];
         log.push_back("READ size " + std::to_string(id));
         std::array<std::int32_t, 4> values = id == 101 ? reference
                                              : id == 1 ? margins
@@ -99,7 +99,7 @@ public:
             values = sizeReports.front();
             if (sizeReports.size() > 1) sizeReports.pop_front();
         }
-        auto* out = static_cast<std::uint8_t*>(buffer);
+        std::uint8_t* out = data.GetBuffer();
         for (int i = 0; i < 4 && 4u * i + 3 < length; ++i) {
             const auto v = static_cast<std::uint32_t>(values[i]);
             out[4 * i] = v >> 24, out[4 * i + 1] = v >> 16, out[4 * i + 2] = v >> 8,
