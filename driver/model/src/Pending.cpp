@@ -172,7 +172,7 @@ void SDKDriverC::PanelPrescan() { qx::NotYetBuilt("SDKDriverC::PanelPrescan"); }
 bool SDKDriverC::ReSamplingDecision(vlm::filter::CFilterParams*) {
     qx::NotYetBuilt("SDKDriverC::ReSamplingDecision");
 }
-void SDKDriverC::ReScanConditionSetup(const HEAVYIMAGEINFO*, std::int32_t, std::int32_t,
+void SDKDriverC::ReScanConditionSetup(const ImageRequirement*, std::int32_t, std::int32_t,
                                       std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::ReScanConditionSetup");
 }
@@ -200,7 +200,7 @@ std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 namespace model {}  // namespace model
 namespace model {
 void SDKDriverC::GetHeavistImageScan(const HEAVYIMAGEINFO&, vlm::filter::CFilterParams*,
-                                     HEAVYIMAGEINFO&) {
+                                     ImageRequirement&) {
     qx::NotYetBuilt("SDKDriverC::GetHeavistImageScan");
 }
 void SDKDriverC::MakeForwardTags(vlm::filter::FLTPARAM&, bool, std::int32_t, bool, std::int32_t,
@@ -252,7 +252,7 @@ void SDKDriverC::SetStopRequest(std::int32_t) { qx::NotYetBuilt("SDKDriverC::Set
 void SDKDriverC::ReScanDeleteHole(vlm::DefaultParamBlock*, vlm::filter::CFilterParams*) {
     qx::NotYetBuilt("SDKDriverC::ReScanDeleteHole");
 }
-void SDKDriverC::ImageDataReceive(const HEAVYIMAGEINFO*, vlm::filter::CFilterParams*,
+void SDKDriverC::ImageDataReceive(const ImageRequirement*, vlm::filter::CFilterParams*,
                                   PageImageBufferC*, std::int32_t, bool) {
     qx::NotYetBuilt("SDKDriverC::ImageDataReceive");
 }

@@ -470,8 +470,13 @@ public:
     virtual void SetStopRequest(std::int32_t code);
     // Multi-scan.
     virtual bool MultiScanMain(vlm::filter::CFilterParams*& list, bool keep);
-    bool MultiScanSide(vlm::filter::CFilterParams* list, vlm::DefaultParamBlock* record,
+    bool MultiScanSide(vlm::filter::CFilterParams* list, const ImageRequirement& requirement,
                        PageImageBufferC* destination);
+    /// A filter set's block as the requirement of its re-scan, with the barcode settings of
+    /// section "Options" over it for a barcode set.
+    ImageRequirement MultiScanRequirement(vlm::DefaultParamBlock& record, bool barcode);
+    /// The RGB colour of a hue (0 to 359) at saturation and value 255.
+    static std::uint32_t HueToRgb(std::int32_t hue);
     /// The memory a multi-scan page keeps: "BufferSize" megabytes, saturated.
     DWORD MultiScanBufferLimit();
     /// Megabytes as bytes, saturated to 32 bits; a negative count is 64 MB.
@@ -479,7 +484,7 @@ public:
     /// Re-scans the kept page for hole removal into the page buffers.
     virtual void ReScanDeleteHole(vlm::DefaultParamBlock* record, vlm::filter::CFilterParams* list);
     /// Receives a re-scanned page into `destination`; ends with -4522.
-    virtual void ImageDataReceive(const HEAVYIMAGEINFO* requirement,
+    virtual void ImageDataReceive(const ImageRequirement* requirement,
                                   vlm::filter::CFilterParams* list, PageImageBufferC* destination,
                                   std::int32_t xResolution, bool sizePending);
     // Batch separation.
@@ -588,7 +593,7 @@ public:
     virtual void PanelPrescan();
     // What the scan flow asks of re-sampling.
     virtual bool ReSamplingDecision(vlm::filter::CFilterParams* list);
-    virtual void ReScanConditionSetup(const HEAVYIMAGEINFO* requirement, std::int32_t a,
+    virtual void ReScanConditionSetup(const ImageRequirement* requirement, std::int32_t a,
                                       std::int32_t b, std::int32_t side, std::int32_t flag);
     virtual void ReScanDispatch(vlm::filter::CFilterParams* list, std::int32_t step,
                                 std::int32_t flag);
@@ -602,7 +607,8 @@ public:
     /// The tags whose values the settings files store escaped; none here.
     TagPointerList m_TagPointerList;
     virtual void GetHeavistImageScan(const HEAVYIMAGEINFO& heaviest,
-                                     vlm::filter::CFilterParams* list, HEAVYIMAGEINFO& requirement);
+                                     vlm::filter::CFilterParams* list,
+                                     ImageRequirement& requirement);
     // What the scan flow asks of the page events, the model's scan-time answers and the filters.
     virtual void MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry,
                                  std::int32_t resolution, bool noTextEnhancement,

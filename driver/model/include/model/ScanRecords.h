@@ -143,6 +143,19 @@ struct TransferPlan {
     bool AddRead(std::int32_t bytes);
 };
 
+/// The image a re-scan pass asks for; a field of -1 takes the re-scan's default.
+struct ImageRequirement {
+    std::int32_t lBitsPerSample = -1;
+    std::int32_t lSamplesPerPixel = -1;
+    std::int32_t lXResolution = -1;
+    std::int32_t lYResolution = -1;
+    std::int32_t lDither = -1;
+    std::int32_t lBrightness = -1;  // the binarisation threshold
+    std::int32_t lDropOutColor = -1;
+    std::int32_t lDropOutRGB = -1;
+    std::int32_t lDropOutRange = -1;
+};
+
 /// What one READ of image data carries: whole lines that fit it.
 struct ReadTransferRecord {
     std::int32_t lLines = 0;

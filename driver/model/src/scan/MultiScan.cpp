@@ -31,6 +31,59 @@ void DeleteList(vlm::filter::CFilterParams*& list) {
 
 }  // namespace
 
+ImageRequirement SDKDriverC::MultiScanRequirement(vlm::DefaultParamBlock& record, bool barcode) {
+    // Where a filter's block keeps the values of the image it asks for.
+    ImageRequirement r;
+    r.lBitsPerSample = record.At(8);
+    r.lSamplesPerPixel = record.At(12);
+    r.lXResolution = record.At(20);
+    r.lYResolution = record.At(24);
+    r.lDither = record.At(28);
+    if (!barcode) return r;
+    const char* options = "Options";
+    r.lBrightness = PixProfileC::GetPixProfileInt(options, "BarcodeBrightness", r.lBrightness);
+    r.lXResolution = PixProfileC::GetPixProfileInt(options, "BarcodeResolution", r.lXResolution);
+    r.lYResolution = PixProfileC::GetPixProfileInt(options, "BarcodeResolution", r.lYResolution);
+    r.lDropOutColor = PixProfileC::GetPixProfileInt(options, "BarcodeDropOut", r.lDropOutColor) + 1;
+    const std::int32_t hue = PixProfileC::GetPixProfileInt(options, "BarcodeDropOutHue", -1);
+    if (hue >= 0) {
+        r.lDropOutRGB = static_cast<std::int32_t>(HueToRgb(hue));
+        r.lDropOutRange =
+            PixProfileC::GetPixProfileInt(options, "BarcodeDropOutRange", r.lDropOutRange);
+    }
+    return r;
+}
+
+std::uint32_t SDKDriverC::HueToRgb(std::int32_t hue) {
+    // Full saturation and value: two of red, green and blue are at their ends, one between.
+    hue %= 360;
+    const std::int32_t sector = hue / 60;
+    const std::int32_t rising = (hue % 60) * 255 / 60;
+    const std::int32_t falling = 255 - rising;
+    std::int32_t red = 0, green = 0, blue = 0;
+    switch (sector) {
+    case 0:
+        red = 255, green = rising;
+        break;
+    case 1:
+        red = falling, green = 255;
+        break;
+    case 2:
+        green = 255, blue = rising;
+        break;
+    case 3:
+        green = falling, blue = 255;
+        break;
+    case 4:
+        red = rising, blue = 255;
+        break;
+    default:
+        red = 255, blue = falling;
+        break;
+    }
+    return RGB(red, green, blue);
+}
+
 DWORD SDKDriverC::BufferLimitBytes(std::int32_t megabytes) {
     if (megabytes < 0) megabytes = kDefaultBufferMegabytes;
     const std::uint64_t bytes = std::uint64_t(megabytes) * 1048576u;
@@ -83,16 +136,17 @@ bool SDKDriverC::MultiScanMain(vlm::filter::CFilterParams*& list, bool keep) {
             continue;
         }
         pM->m_bBarcodeScan = list->HasKeyAt(i, kKeyBarcode);
+        const ImageRequirement requirement = MultiScanRequirement(*record, pM->m_bBarcodeScan);
         try {
             PageImageBufferC first, second;
-            MultiScanSide(list, record, &first);
+            MultiScanSide(list, requirement, &first);
             if (spread) {
                 pM->m_bVlm_Front = !pM->m_bVlm_Front;
                 struct Restore {
                     bool& flag;
                     ~Restore() { flag = !flag; }
                 } restore{pM->m_bVlm_Front};
-                MultiScanSide(list, record, &second);
+                MultiScanSide(list, requirement, &second);
             }
             list->SetPagesAt(i, std::exchange(first.pPage, nullptr),
                              std::exchange(second.pPage, nullptr));
@@ -122,11 +176,9 @@ bool SDKDriverC::MultiScanMain(vlm::filter::CFilterParams*& list, bool keep) {
     return result;
 }
 
-bool SDKDriverC::MultiScanSide(vlm::filter::CFilterParams* list, vlm::DefaultParamBlock* record,
+bool SDKDriverC::MultiScanSide(vlm::filter::CFilterParams* list, const ImageRequirement& record,
                                PageImageBufferC* destination) {
-    // A set's record is an image requirement of the re-scan, word for word.
-    static_assert(sizeof(vlm::DefaultParamBlock) == sizeof(HEAVYIMAGEINFO));
-    const auto* requirement = reinterpret_cast<const HEAVYIMAGEINFO*>(record);
+    const ImageRequirement* requirement = &record;
     ReScanConditionSetup(requirement, 0, 0, -1, 0);
     destination->SetMemoryLimit(MultiScanBufferLimit());
     const bool pending = On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice &&

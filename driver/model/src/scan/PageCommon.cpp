@@ -145,7 +145,7 @@ bool SDKDriverC::PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilt
     if (!newConditions) return true;  // a page load keeps the running conditions
     HEAVYIMAGEINFO heaviest{};
     GetHeavistImageMulti(heaviest);
-    HEAVYIMAGEINFO requirement{};
+    ImageRequirement requirement;
     GetHeavistImageScan(heaviest, list, requirement);
     if (pM->m_ScannerSeparation == 1) pM->m_ScannerSeparation = 2;
     if (!(pM->m_lJobSeparationMark != 0 && code == 2))

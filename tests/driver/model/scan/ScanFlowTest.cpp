@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/Interaction.h"
+#include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "tags/ModelTags.h"
 
@@ -429,6 +430,28 @@ TEST(MultiScan, BufferLimitSaturatesInsteadOfWrapping) {
     EXPECT_EQ(model::SDKDriverC::BufferLimitBytes(5000), 0xFFFFFFFFu);
     ScriptedDriver driver;
     EXPECT_EQ(driver.MultiScanBufferLimit(), 64u * 1048576u);  // no setting
+}
+
+TEST(MultiScan, ABarcodeSetTakesTheBarcodeSettingsOfTheOptions) {
+    const std::string file = model::PixProfileC::FilePath();
+    ::WritePrivateProfileStringA("Options", "BarcodeResolution", "400", file.c_str());
+    ::WritePrivateProfileStringA("Options", "BarcodeDropOutHue", "120", file.c_str());
+    ScriptedDriver driver;
+    vlm::DefaultParamBlock block{};
+    block.At(20) = block.At(24) = 100;
+    const model::ImageRequirement barcode = driver.MultiScanRequirement(block, true);
+    EXPECT_EQ(barcode.lXResolution, 400);
+    EXPECT_EQ(barcode.lYResolution, 400);
+    EXPECT_EQ(barcode.lDropOutRGB, static_cast<std::int32_t>(RGB(0, 255, 0)));
+    const model::ImageRequirement other = driver.MultiScanRequirement(block, false);
+    EXPECT_EQ(other.lXResolution, 100);
+    ::WritePrivateProfileStringA("Options", nullptr, nullptr, file.c_str());
+}
+
+TEST(MultiScan, HuesAtFullSaturation) {
+    EXPECT_EQ(model::SDKDriverC::HueToRgb(0), RGB(255, 0, 0));
+    EXPECT_EQ(model::SDKDriverC::HueToRgb(240), RGB(0, 0, 255));
+    EXPECT_EQ(model::SDKDriverC::HueToRgb(60), RGB(255, 255, 0));
 }
 
 TEST(DeviceLimits, ComeFromTheCapabilityRecord) {
