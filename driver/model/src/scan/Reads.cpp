@@ -9,7 +9,7 @@
 
 #include "FilterProcess/JpegMarkers.h"
 #include "ScanSupport.h"
-#include "SizeLayouts.h"
+#include "model/ReSamplingLayouts.h"
 
 namespace model {
 namespace {
@@ -209,6 +209,7 @@ bool SDKDriverC::ImageRotDeskewProccess(bool send) {
         ScsiSizeDetectMargins();
         if (!record.isPrecise) {
             layout::DeskewSizeDetectCDB cdb;
+            cdb.TransferIdentification.SetWord(layout::kDeskewSizeDetectId);
             layout::DeskewSizeDetectData data;
             ExecRead(cdb, data, kDeskewDataBytes);
             std::int32_t values[10];

@@ -6,7 +6,7 @@
 
 #include "ScanSupport.h"
 #include "common/Interaction.h"
-#include "SizeLayouts.h"
+#include "model/ReSamplingLayouts.h"
 
 namespace model {
 namespace {
@@ -47,12 +47,15 @@ void FallBackToWindow(UnitRect& r, const LastWindowValues& window) {
 
 /// One size report: the document rectangle, the margins or the reference rectangle.
 FourValues ReadSizeReport(SDKDriverC& driver, std::uint16_t identification) {
-    layout::SizeDetectCDB cdb(identification);
     if (identification == kMargins) {
+        layout::MarginSizeDetectCDB cdb;
+        cdb.TransferIdentification.SetWord(identification);
         layout::MarginData data;
         driver.ExecRead(cdb, data, kSizeReportBytes);
         return {{Signed(data.Left), Signed(data.Top), Signed(data.Right), Signed(data.Bottom)}};
     }
+    layout::SizeDetectCDB cdb;
+    cdb.TransferIdentification.SetWord(identification);
     layout::SizeDetectData data;
     layout::SizeDetectData2 reference;
     layout::SizeDetectData& report = identification == kReferenceRectangle ? reference : data;
