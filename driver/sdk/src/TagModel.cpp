@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "sdk/Errors.h"
@@ -14,8 +15,17 @@ namespace {
 // it is checked against the table it is used on.
 std::atomic<std::size_t> g_lastTagIndex{0};
 
-/// The bulk flag of each driver that the calling thread raised, with its depth.
-thread_local std::vector<std::pair<const SDKTagModelC*, int>> t_allTags;
+/// The bulk flag of each driver that the calling thread raised, with its depth. A plain table: a
+/// thread-local object with a destructor is destroyed after its storage is gone when a thread of
+/// this module ends, and would free a stale pointer.
+struct BulkFlag {
+    const SDKTagModelC* model;
+    int depth;
+};
+constexpr int kMaxBulkFlags = 16;
+thread_local BulkFlag t_allTags[kMaxBulkFlags] = {};
+thread_local int t_allTagsCount = 0;
+static_assert(std::is_trivially_destructible_v<BulkFlag>);
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -69,29 +79,32 @@ std::uint32_t SDKTagModelC::CurrentThreadId() const {
 }
 
 bool SDKTagModelC::AllTags() const {
-    for (const auto& [model, depth] : t_allTags) {
-        if (model == this) return depth > 0;
+    for (int i = 0; i < t_allTagsCount; ++i) {
+        if (t_allTags[i].model == this) return t_allTags[i].depth > 0;
     }
     return false;
 }
 
 SDKTagModelC::AllTagsScope::AllTagsScope(const SDKTagModelC& model) : m_model(model) {
-    for (auto& [owner, depth] : t_allTags) {
-        if (owner == &model) {
-            ++depth;
+    for (int i = 0; i < t_allTagsCount; ++i) {
+        if (t_allTags[i].model == &model) {
+            ++t_allTags[i].depth;
             return;
         }
     }
-    t_allTags.emplace_back(&model, 1);
+    // More drivers in bulk at once on one thread than any host opens.
+    if (t_allTagsCount == kMaxBulkFlags) throw PIX_ERR_SOFTWARE;
+    t_allTags[t_allTagsCount++] = {&model, 1};
 }
 
 SDKTagModelC::AllTagsScope::~AllTagsScope() {
-    for (std::size_t i = 0; i < t_allTags.size(); ++i) {
-        if (t_allTags[i].first == &m_model) {
-            if (--t_allTags[i].second == 0)
-                t_allTags.erase(t_allTags.begin() + static_cast<long>(i));
-            return;
+    for (int i = 0; i < t_allTagsCount; ++i) {
+        if (t_allTags[i].model != &m_model) continue;
+        if (--t_allTags[i].depth == 0) {
+            for (int j = i + 1; j < t_allTagsCount; ++j) t_allTags[j - 1] = t_allTags[j];
+            --t_allTagsCount;
         }
+        return;
     }
 }
 
