@@ -155,15 +155,15 @@ void SDKDriverC::StartDriver() {
     m_bCustomFilter = true;
     OpenGeneralKey();
     ClearFilterThreadId();
-    ReadServiceData(pM->m_ServiceData);
+    ReadServiceData(&pM->m_ServiceData);
     BuildPrescanFileName();
     pM->m_bStartKey = pM->m_bStopKey = false;
     StartKeepAliveTimer(300000, 0);
     for (const char* counter : {"TagScannedPageCount", "TagFeedCount"}) {
         if (sdk::SDKTagBaseC* tag = FindTagByName(counter)) tag->SetLong(0, 0);
     }
-    ReadServiceData(pM->m_ServiceData);
-    pM->m_lServiceDataFirst = pM->m_ServiceData[0];
+    ReadServiceData(&pM->m_ServiceData);
+    pM->m_lServiceDataFirst = pM->m_ServiceData.frontBackOffset;
     pM->m_pcAutoColor = nullptr;
     RestoreSettingsFile();
     pM->m_FlagPair[0] = pM->m_FlagPair[1] = false;

@@ -110,7 +110,7 @@ struct DeviceValues {
         std::int32_t lMin = 1, lMax = 255, lDefault = 128;
     } m_BrightnessRange;
     std::int32_t m_lJpegCompression = 75;
-    std::int32_t m_ServiceData[6] = {};
+    ServiceDataValues m_ServiceData;
     std::int32_t m_lServiceDataFirst = 0;
     std::uint8_t m_ServiceBlock[128] = {};
     std::int32_t m_lDocumentPlace[4] = {};

@@ -243,8 +243,8 @@ public:
     virtual void* ShadingRead(std::int32_t type, const sdk::SDKRatC& resolution, bool back);
     virtual void* ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resolution, bool back);
     /// The six service values into `record` (when given); 1 on success, 0 on failure.
-    virtual std::int32_t ReadServiceData(std::int32_t* record);
-    virtual std::int32_t SendServiceData(const std::int32_t* record);
+    virtual std::int32_t ReadServiceData(ServiceDataValues* record);
+    virtual std::int32_t SendServiceData(const ServiceDataValues* record);
     virtual void SetDefaultWindow();
     virtual void InitializeWindow();
     /// The device's hardware error number, or the code of the failed command; never throws.

@@ -93,6 +93,17 @@ struct InquiryInfo {
 };
 static_assert(sizeof(InquiryInfo) == 92);
 
+/// The service block's counters as the driver reads and sends them.
+struct ServiceDataValues {
+    std::int32_t frontBackOffset = 0;
+    std::int32_t paperSupply = 0;
+    std::int32_t frontLightOnTime = 0;
+    std::int32_t backLightOnTime = 0;
+    std::int32_t vendorValue1 = 0;  // from the block read before this one
+    std::int32_t vendorValue2 = 0;
+};
+static_assert(sizeof(ServiceDataValues) == 24);
+
 /// The operation panel as the panel read delivers it; flags are 0 or 1.
 struct PanelKeyState {
     std::int32_t startKey = 0;

@@ -238,7 +238,7 @@ std::int32_t SDKDriverC::SendGamma(std::uint16_t qualifier, const std::uint8_t* 
     return 0;
 }
 
-std::int32_t SDKDriverC::ReadServiceData(std::int32_t* record) {
+std::int32_t SDKDriverC::ReadServiceData(ServiceDataValues* record) {
     DataReadCDB command(0x8C, "reserved_1291");
     command.TransferLength.Set3Bytes(kServiceBytes);
     ReadServiceDataLayout data;
@@ -249,28 +249,28 @@ std::int32_t SDKDriverC::ReadServiceData(std::int32_t* record) {
         return 0;
     }
     if (record) {
-        record[0] = static_cast<std::int32_t>(data.FrontBackOffset.GetDword());
-        record[1] = static_cast<std::int32_t>(data.PaperSupply.GetDword());
-        record[2] = static_cast<std::int32_t>(data.FrontLightOnTime.GetDword());
-        record[3] = static_cast<std::int32_t>(data.BackLightOnTime.GetDword());
+        record->frontBackOffset = static_cast<std::int32_t>(data.FrontBackOffset.GetDword());
+        record->paperSupply = static_cast<std::int32_t>(data.PaperSupply.GetDword());
+        record->frontLightOnTime = static_cast<std::int32_t>(data.FrontLightOnTime.GetDword());
+        record->backLightOnTime = static_cast<std::int32_t>(data.BackLightOnTime.GetDword());
         // The vendor values come from the copy of the previous read: they lag one read.
-        record[4] = VendorValue(pM->m_ServiceBlock + 68);
-        record[5] = VendorValue(pM->m_ServiceBlock + 72);
+        record->vendorValue1 = VendorValue(pM->m_ServiceBlock + 68);
+        record->vendorValue2 = VendorValue(pM->m_ServiceBlock + 72);
     }
     std::memcpy(pM->m_ServiceBlock, data.GetBuffer(), kServiceBytes);
     return 1;
 }
 
-std::int32_t SDKDriverC::SendServiceData(const std::int32_t* record) {
+std::int32_t SDKDriverC::SendServiceData(const ServiceDataValues* record) {
     if (!record) return 1;
     // A block that cannot be refreshed is not written back: its vendor area may be stale.
     if (ReadServiceData(nullptr) == 0) return 0;
     SendServiceCDB command;
     SendServiceDataLayout data;
     std::memcpy(data.VendorUnique.Data(), pM->m_ServiceBlock + 64, 64);
-    data.PaperSupply.SetDword(static_cast<std::uint32_t>(record[1]));
-    data.FrontLightOnTime.SetDword(static_cast<std::uint32_t>(record[2]));
-    data.BackLightOnTime.SetDword(static_cast<std::uint32_t>(record[3]));
+    data.PaperSupply.SetDword(static_cast<std::uint32_t>(record->paperSupply));
+    data.FrontLightOnTime.SetDword(static_cast<std::uint32_t>(record->frontLightOnTime));
+    data.BackLightOnTime.SetDword(static_cast<std::uint32_t>(record->backLightOnTime));
     try {
         ExecWrite(command, data);
     } catch (int) {

@@ -96,29 +96,29 @@ TEST(ServiceData, VendorValuesLagOneReadAndLargeOnesReadAsZero) {
     RecordingDriver driver;
     driver.Reply(ServiceBlock(11, -2001, -2000));
     driver.Reply(ServiceBlock(12, 5, 6));
-    std::int32_t record[6] = {};
-    ASSERT_EQ(driver.ReadServiceData(record), 1);
+    model::ServiceDataValues record;
+    ASSERT_EQ(driver.ReadServiceData(&record), 1);
     EXPECT_EQ(driver.Last().cdb, (Bytes{0x28, 0, 0x8C, 0, 0, 0, 0, 0, 0x80, 0}));
-    EXPECT_EQ(record[1], 11);
-    EXPECT_EQ(record[4], 0);  // from the empty copy before the first read
-    ASSERT_EQ(driver.ReadServiceData(record), 1);
-    EXPECT_EQ(record[1], 12);
-    EXPECT_EQ(record[4], 0);      // -2001 is out of range
-    EXPECT_EQ(record[5], -2000);  // at the limit
+    EXPECT_EQ(record.paperSupply, 11);
+    EXPECT_EQ(record.vendorValue1, 0);  // from the empty copy before the first read
+    ASSERT_EQ(driver.ReadServiceData(&record), 1);
+    EXPECT_EQ(record.paperSupply, 12);
+    EXPECT_EQ(record.vendorValue1, 0);      // -2001 is out of range
+    EXPECT_EQ(record.vendorValue2, -2000);  // at the limit
     driver.Fail(kJam);
-    record[1] = 99;
-    EXPECT_EQ(driver.ReadServiceData(record), 0);
-    EXPECT_EQ(record[1], 99);
+    record.paperSupply = 99;
+    EXPECT_EQ(driver.ReadServiceData(&record), 0);
+    EXPECT_EQ(record.paperSupply, 99);
 }
 
 TEST(ServiceData, ASendRefreshesTheVendorAreaAndIsDroppedWhenThatFails) {
     RecordingDriver driver;
-    const std::int32_t record[6] = {1, 2, 3, 4, 0, 0};
+    const model::ServiceDataValues record{1, 2, 3, 4, 0, 0};
     EXPECT_EQ(driver.SendServiceData(nullptr), 1);
     EXPECT_TRUE(driver.sent.empty());
 
     driver.Reply(ServiceBlock(0, 0, 0));
-    ASSERT_EQ(driver.SendServiceData(record), 1);
+    ASSERT_EQ(driver.SendServiceData(&record), 1);
     ASSERT_EQ(driver.sent.size(), 2u);
     EXPECT_EQ(driver.Last().cdb, (Bytes{0x2A, 0, 0x8C, 0, 0, 0, 0, 0, 0x80, 0}));
     const Bytes& out = driver.Last().data;
@@ -128,7 +128,7 @@ TEST(ServiceData, ASendRefreshesTheVendorAreaAndIsDroppedWhenThatFails) {
     EXPECT_EQ(out[100], 0x5A);
 
     driver.Fail(kJam);
-    EXPECT_EQ(driver.SendServiceData(record), 0);
+    EXPECT_EQ(driver.SendServiceData(&record), 0);
     EXPECT_EQ(driver.sent.size(), 3u);  // the refresh only
 }
 
