@@ -93,7 +93,7 @@ void StartTrace() {
               now.wDay, now.wHour, now.wMinute, now.wSecond);
 }
 
-std::int32_t Load(isis::StackRecord* host) {
+std::int32_t Load(isis::StackRecord* host, std::int32_t l1) {
     QdInstanceBegin();
     std::set_new_handler(SDKNewHandler);
     StartTrace();
@@ -130,7 +130,7 @@ std::int32_t Load(isis::StackRecord* host) {
     block->driver = driver;
     block->memory = memory;
     driver->SetInstance(block);
-    return driver->HandleMessage(block, PIX_DRV_NDRIVER, 0,
+    return driver->HandleMessage(block, PIX_DRV_NDRIVER, l1,
                                  static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(host)));
 }
 
@@ -210,7 +210,7 @@ std::int32_t VidOdezEntry(void* instance, std::uint32_t message, std::int32_t l1
     auto* block = static_cast<InstanceBlock*>(instance);
     message &= 0xFFFF;
     if (message == PIX_DRV_NDRIVER) {
-        return Load(reinterpret_cast<isis::StackRecord*>(static_cast<std::intptr_t>(l2)));
+        return Load(reinterpret_cast<isis::StackRecord*>(static_cast<std::intptr_t>(l2)), l1);
     }
     if (message == PIX_DRV_EDRIVER) return End(block);
     SDKDriverBaseC* driver = block ? block->driver : nullptr;
