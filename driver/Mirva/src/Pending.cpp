@@ -25,21 +25,12 @@ void* MirvaDriverC::ShadingReadFile(std::int32_t, const sdk::SDKRatC&, bool) {
 const char* MirvaDriverC::GetShadingFileName() {
     qx::NotYetBuilt("MirvaDriverC::GetShadingFileName");
 }
-void MirvaDriverC::ReadOperationPanel(void*) {
-    qx::NotYetBuilt("MirvaDriverC::ReadOperationPanel");
-}
-void MirvaDriverC::SendPanelData(const void*) { qx::NotYetBuilt("MirvaDriverC::SendPanelData"); }
-void MirvaDriverC::_ScanReadPanel() { qx::NotYetBuilt("MirvaDriverC::_ScanReadPanel"); }
-void MirvaDriverC::_ScanForwardTags(std::uint32_t) {
-    qx::NotYetBuilt("MirvaDriverC::_ScanForwardTags");
-}
 void MirvaDriverC::CreateScanPanel(std::int32_t) {
     qx::NotYetBuilt("MirvaDriverC::CreateScanPanel");
 }
 void MirvaDriverC::SetPanelState(std::int32_t, bool) {
     qx::NotYetBuilt("MirvaDriverC::SetPanelState");
 }
-void MirvaDriverC::UpdatePanelMode() { qx::NotYetBuilt("MirvaDriverC::UpdatePanelMode"); }
 bool MirvaDriverC::GetHeavyImageInfo(const model::HEAVYIMAGEINFO&, const model::HEAVYIMAGEINFO&,
                                      model::HEAVYIMAGEINFO&) {
     qx::NotYetBuilt("MirvaDriverC::GetHeavyImageInfo");

@@ -16,27 +16,6 @@ std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t) {
 void SDKDriverC::JamLessScan(std::int32_t) { qx::NotYetBuilt("SDKDriverC::JamLessScan"); }
 void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
 void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
-void SDKDriverC::SetScanStop() { sdk::SDKDriverBaseC::SetScanStop(); }
-void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
-    sdk::SDKDriverBaseC::ScanPages(pages, flags);
-}
-void SDKDriverC::ScanPageToAppFinish(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ScanPageToAppFinish");
-}
-void SDKDriverC::ScanReadDataFirst(sdk::SDKMsgC**, std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverC::ScanReadDataFirst");
-}
-void SDKDriverC::_ScanReadData(sdk::SDKMsgC**, std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverC::_ScanReadData");
-}
-bool SDKDriverC::_ScanPageLoaded(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageLoaded"); }
-void SDKDriverC::_ScanPageStart(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageStart"); }
-void SDKDriverC::_ScanForwardTags(std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverC::_ScanForwardTags");
-}
-void SDKDriverC::_ScanPageFinish(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanPageFinish"); }
-void SDKDriverC::_ScanReadPanel() { qx::NotYetBuilt("SDKDriverC::_ScanReadPanel"); }
-void SDKDriverC::_ScanStop(std::uint32_t) { qx::NotYetBuilt("SDKDriverC::_ScanStop"); }
 void SDKDriverC::ScanCancelCommon() { qx::NotYetBuilt("SDKDriverC::ScanCancelCommon"); }
 void SDKDriverC::PageProcessingFinish() { qx::NotYetBuilt("SDKDriverC::PageProcessingFinish"); }
 std::int32_t SDKDriverC::CheckBatchSeparation(std::uint32_t) {
@@ -127,9 +106,6 @@ void SDKDriverC::FilterBandStep(FilterRun&, sdk::SDKMsgC*) {
 }
 void SDKDriverC::FilterPageCompletion(FilterRun&) {
     qx::NotYetBuilt("SDKDriverC::FilterPageCompletion (processed pages)");
-}
-bool SDKDriverC::ProcessFilterTag(sdk::SDKMsgC*, vlm::filter::FLTPARAM&) {
-    qx::NotYetBuilt("SDKDriverC::ProcessFilterTag");
 }
 void SDKDriverC::SendImageParameters(FilterRun&) {
     qx::NotYetBuilt("SDKDriverC::SendImageParameters");

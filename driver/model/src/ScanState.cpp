@@ -14,17 +14,6 @@ constexpr int kInitializeTries = 10;
 
 }  // namespace
 
-void SDKDriverC::AllReset(std::int32_t set, std::uint32_t clear) {
-    if (clear == 0xFFFF) WriteDriverLog("****AllReset State****");
-    for (int bit = 0; bit < 16; ++bit) {
-        if (static_cast<std::uint32_t>(set) & (1u << bit)) pM->m_ScannerState.flags[bit] = 1;
-    }
-    for (int bit = 0; bit < 16; ++bit) {
-        if (clear & (1u << bit)) pM->m_ScannerState.flags[bit] = 0;
-    }
-    if (clear & 0x1) ClearScanMarks();
-}
-
 void SDKDriverC::ClearScanMarks() { pM->m_bPaperFed = false; }
 
 void SDKDriverC::InitializeScanner() {

@@ -9,6 +9,7 @@
 // subject is not written yet).
 
 #include <cstdint>
+#include <memory>
 
 #include "Mirva/VirtualScanLibrary.h"
 #include "model/SDKDriverC.h"
@@ -86,15 +87,68 @@ public:
     const char* GetShadingFileName() override;
     void ReadOperationPanel(void* record) override;
     void SendPanelData(const void* record) override;
-    void _ScanReadPanel() override;
     void _ScanForwardTags(std::uint32_t flags) override;
     void CreateScanPanel(std::int32_t state) override;
     void SetPanelState(std::int32_t state, bool refresh) override;
-    void UpdatePanelMode() override;
     bool GetHeavyImageInfo(const model::HEAVYIMAGEINFO& candidate,
                            const model::HEAVYIMAGEINFO& current,
                            model::HEAVYIMAGEINFO& result) override;
     std::int32_t GetDuplexReadMode() override { return 4; }
+
+    // ---- the page events and the operation-panel wait (page/) ----
+    void MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry, std::int32_t resolution,
+                         bool noTextEnhancement, std::int32_t samplesPerPixel,
+                         std::int32_t bitsPerSample) override;
+    /// The polled key word (start, stop, separation); at most one device read a second in the
+    /// process. `transfer` is the transfer identification, 0 or 256.
+    std::uint32_t ReadPanelKeys(std::int32_t transfer);
+    /// One step of the wait for the start, polled by the scan panel; answers the key word.
+    std::uint32_t WaitForStart();
+    /// The scan panel's prescan-timer step with the panel's keys; an error code, never a throw.
+    std::int32_t PrescanTimer(std::uint32_t* keys) override;
+    /// The panel read when no driver dialog is open; 0.
+    std::int32_t ScanReadPanelStep();
+    void UpdatePanelMode() override;
+    void PanelPrescan() override;
+    /// The true-image half of the territory: where the area lies in the device window.
+    std::int32_t ComputeTerritoryX(model::ImageTerritory* territory, model::PagePixelRecord* area,
+                                   const model::InquiryInfo& caps,
+                                   model::ScanAreaPixelData scanArea, std::int32_t zero,
+                                   std::int32_t resolution, bool stepFlag,
+                                   std::uint32_t secondResolution) override;
+    /// The image half: the size of the delivered image, turned by the scan orientation.
+    std::int32_t ComputeTerritoryY(model::ImageTerritory* territory, model::PagePixelRecord* area,
+                                   const model::InquiryInfo& caps,
+                                   model::ScanAreaPixelData scanArea, std::int32_t zero,
+                                   std::int32_t resolution, bool stepFlag,
+                                   std::uint32_t secondResolution) override;
+    HardwareFeatures GetHardwareFeatures() override { return {true, true, true, false}; }
+
+private:
+    struct TerritoryBasis;
+    class StartLedHold;
+    TerritoryBasis PrepareTerritory(const model::InquiryInfo& caps, std::int32_t resolution);
+    std::int32_t TerritoryMargin(const TerritoryBasis& basis, std::uint32_t grid);
+    void FillParameterBlock(vlm::filter::FLTPARAM& block, const model::ImageTerritory& image,
+                            const model::ImageTerritory& margin, std::int32_t resolution,
+                            bool noTextEnhancement, std::int32_t samplesPerPixel,
+                            std::int32_t bitsPerSample);
+    std::unique_ptr<vlm::filter::DeskewInfo> CopySideDeskewInfo();
+    void FillForwardTags(model::ForwardTags& record);
+    void FillForwardTagSettings(model::ForwardTags& record, std::int32_t samplesPerPixel);
+    std::int32_t ImageRotateAngle();
+    void QueueForwardTags(const model::ForwardTags& record);
+    void TraceForwardTerritory();
+    void ForwardFilteredPage(model::PageImageBufferC& buffer, model::ForwardTags& record);
+    /// The function of the job that job button 1 to 3 holds; 0 for no button.
+    std::int32_t JobButtonFunction(std::int32_t button);
+    std::uint32_t WaitStepDecisions(std::uint32_t keys, DWORD now, DWORD wait);
+    bool AutoStartOnPaper(DWORD now, DWORD wait);
+    /// The data block's transfer word of the transfer mode (128: compressed transfer).
+    std::int32_t TransferWord();
+
+public:
+    bool m_bVertexColorReceived = false;
 
 private:
     /// Reads and logs the device's diagnostic code after a hardware error, once per `guard`.

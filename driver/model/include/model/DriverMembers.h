@@ -15,6 +15,7 @@
 #include "common/UniqueHandle.h"
 #include "model/Capabilities.h"
 #include "model/HostAppInfo.h"
+#include "model/PageRecords.h"
 #include "model/ScanRecords.h"
 #include "FilterProcess/FltPara.h"
 #include "sdk/Values.h"
@@ -324,6 +325,46 @@ struct ScanBatchState {
     } m_TextDirection;
 };
 
+/// The page events' state: page start, page loaded, read data, forward tags, page finish, stop
+/// and the operation-panel wait.
+struct PageFlowState {
+    HANDLE m_hScanThread = nullptr;  // a real handle of the scan thread while ScanPages runs
+    std::int32_t m_lSavedDetectJobSep = 0;
+    std::int32_t m_lSavedDocumentPlace = 0;
+    bool m_bDocumentPlaceSaved = false;  // this run saved DocumentPlace and puts it back
+    bool m_bPatchBatchPartition = false;
+    bool m_bTwainBatchSepDone = false;
+    bool m_bBatchSepPending = false;
+    bool m_bPanelBatchSep = false;
+    bool m_bPanelBatchSepDone = false;
+    bool m_bFilterThreadError = false;
+    // the page's area in inches
+    sdk::SDKRatC m_XPositionInch{0, 1};
+    sdk::SDKRatC m_YPositionInch{0, 1};
+    sdk::SDKRatC m_ImageWidthInch{0, 1};
+    sdk::SDKRatC m_ImageLengthInch{0, 1};
+    // forward tags
+    std::uint32_t m_dwScannerState = 0;  // the page's filter feature words
+    std::uint32_t m_dwScannerState2 = 0;
+    std::int32_t m_lLineBytes = 0;        // bytes per line of the page's delivered width
+    std::int32_t m_AddonParam[16] = {};   // the page's add-on record; its kind word first
+    PagePixelRecord m_ScanAreaLimit;      // largest width and length, page width and length
+    ImageTerritory m_ImageTerritory[2];   // front, back
+    ImageTerritory m_MarginTerritory[2];  // front, back
+    // page finish and stop
+    std::int32_t m_lPagesFinished = 0;  // pages finished without error since page loaded
+    bool m_bStopBatchSent = false;
+    bool m_bPanelSettingsPending = false;  // the scan panel sent changed settings
+    // the operation-panel wait
+    bool m_bPaperSeen = false;
+    std::uint32_t m_dwPaperSeenTick = 0;
+    bool m_bPanelModeUpdate = false;
+    std::uint32_t m_dwPanelStateWord = 0;  // bit 0x20: the panel is shown for manual feeding
+    // the page-type detector's marks of the page
+    bool m_bPageTypeKept = false;
+    bool m_bPageTypeSkipped = false;
+};
+
 /// The property tabs that the model adds to the settings sheet.
 struct PropertyTabList {
     std::int32_t m_lCount = 0;
@@ -340,6 +381,7 @@ struct DriverMembersC : DriverLocks,
                         ScanFlowState,
                         CommandState,
                         ScanBatchState,
+                        PageFlowState,
                         ModelCapabilities {
     DriverMembersC();
     ~DriverMembersC();

@@ -24,6 +24,7 @@
 #include "model/DriverMembers.h"
 #include "model/PageImageBuffer.h"
 #include "model/TagPointerList.h"
+#include "model/PageRecords.h"
 #include "model/ScanRecords.h"
 #include "model/SDKSTIDriverBaseC.h"
 #include "sdk/Command.h"
@@ -329,22 +330,21 @@ public:
     void ScanPages(std::uint32_t pages, std::uint32_t flags) override;
     void ScanBatchStart(std::uint32_t flags) override;
     void ScanBatchFinish(std::uint32_t flags) override;
-    bool ScanPageLoaded(std::uint32_t flags) override { return _ScanPageLoaded(flags); }
-    void ScanPageStart(std::uint32_t flags) override { _ScanPageStart(flags); }
-    void ScanPageFinish(std::uint32_t flags) override { _ScanPageFinish(flags); }
+    bool ScanPageLoaded(std::uint32_t flags) override;
+    void ScanPageStart(std::uint32_t flags) override;
+    void ScanPageFinish(std::uint32_t flags) override;
     void ScanPageToAppFinish(std::int32_t result) override;
-    void ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags) override {
-        _ScanReadData(data, flags);
-    }
+    void ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags) override;
     void ScanReadDataFirst(sdk::SDKMsgC** data, std::uint32_t flags) override;
     void ScanCancel(std::uint32_t flags) override;
-    void ScanStop(std::uint32_t flags) override { _ScanStop(flags); }
-    void ScanForwardTags(std::uint32_t flags) override { _ScanForwardTags(flags); }
-    void ScanReadPanel() override { _ScanReadPanel(); }
+    void ScanStop(std::uint32_t flags) override;
+    void ScanForwardTags(std::uint32_t flags) override;
+    void ScanReadPanel() override;
     virtual bool _ScanPageLoaded(std::uint32_t flags);
     virtual void _ScanBatchStart(std::uint32_t flags);
     virtual void _ScanPageStart(std::uint32_t flags);
-    virtual void _ScanForwardTags(std::uint32_t flags);
+    /// The model builds the page's forward tags; the family has no form of its own.
+    virtual void _ScanForwardTags(std::uint32_t flags) = 0;
     virtual void _ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags);
     virtual void _ScanPageFinish(std::uint32_t flags);
     virtual void _ScanBatchFinish(std::uint32_t flags);
@@ -635,6 +635,113 @@ public:
     /// Restarts the manual-feed panel wait with DocumentPlace and the event code.
     void RestartPanelWait(std::int32_t code);
 
+    // ---- the page events (page/) ----
+    /// Page start's own steps.
+    virtual void PreScanPageStart(std::uint32_t flags);
+    /// A batch separation asked for by the panel; true when page start ends with it.
+    virtual bool CheckPageStartBatchSep();
+    /// The page-loaded self-test of the geometry, while the "CheckArea" setting is on.
+    virtual void CheckArea();
+    /// A data message for one device read; null (with -4500 in `error`) or a throw without
+    /// `error` when none can be had.
+    virtual sdk::SDKMsgDataBaseC* CreateReadMessage(std::int32_t* error);
+    /// The next block of a held page onto `out`; sets bAllSent with the last one.
+    virtual void ReadHeldPageBlock(PageImageBufferC* buffer, sdk::SDKMsgC** out);
+    /// Ends a held page: empties the buffer and throws -4522.
+    [[noreturn]] virtual void EndHeldPage(bool front, bool back, PageImageBufferC* buffer);
+    virtual void SplitDuplexData(sdk::SDKMsgC** message, bool last, bool writeFront, bool writeBack,
+                                 std::int32_t layout);
+    virtual void SplitSides(sdk::SDKMsgC* source, sdk::SDKMsgC** first, sdk::SDKMsgC** second,
+                            std::int32_t firstLineBytes, std::int32_t secondLineBytes,
+                            std::int32_t layout);
+    /// Which side of the sheet is done: code 0 after a page's data, 600 after a panel prescan.
+    virtual void PageProcessingDone(std::int32_t code);
+    /// A batch separation asked for on this page, carried out at its first read.
+    virtual void PatchCodeBatchPartitionProc();
+    virtual void ReorderRoundData() {}
+    virtual void PageEndHook() {}
+    virtual std::int32_t PageBufferHook() { return 0; }
+    /// Queues the process-this-page switch (2099) for the filter thread.
+    virtual void PutProcessPageTag(std::int32_t flag);
+    /// The two filter feature words of the page; kind 6 for the forward tags, 0 for a block.
+    virtual void NeedsImageFilter(std::uint32_t& state, std::uint32_t& state2, std::int32_t kind,
+                                  bool noTextEnhancement);
+    /// A filter parameter block of the current side for processing inside the driver. The
+    /// caller owns the block's deskew copy; the gamma and shading pointers are not its own.
+    virtual void MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry,
+                                 std::int32_t resolution, bool noTextEnhancement,
+                                 std::int32_t samplesPerPixel, std::int32_t bitsPerSample) = 0;
+    void DumpFilterParams(const vlm::filter::FLTPARAM& block);
+    // The filter thread's reading of a page's tag messages: each answers the message when it
+    // travels on, or null when it was spent.
+    virtual sdk::SDKMsgC* ProcessFilterTagLong(sdk::SDKMsgC* message, vlm::filter::FLTPARAM& block);
+    virtual sdk::SDKMsgC* ProcessFilterTagRational(sdk::SDKMsgC* message,
+                                                   vlm::filter::FLTPARAM& block);
+    virtual sdk::SDKMsgC* ProcessFilterTagAscii(sdk::SDKMsgC* message,
+                                                vlm::filter::FLTPARAM& block);
+    virtual sdk::SDKMsgC* ProcessFilterError(sdk::SDKMsgC* message, vlm::filter::FLTPARAM& block);
+    virtual void CopyForwardTags(const ForwardTags& record, vlm::filter::FLTPARAM& block);
+    /// Which sides of the sheet the page reads, from TagReadPage and the two flags.
+    virtual void SetPageReadSides(bool duplex, bool front);
+    /// The photometric interpretation of a page; zeros take the SamplesPerPixel and
+    /// BitsPerSample tags.
+    std::int32_t GetPhotometric(std::int32_t samplesPerPixel, std::int32_t bitsPerSample,
+                                bool whiteIsZero);
+    /// The Dither tag's text is the item of value 2 in its own choice (the second binarisation).
+    bool IsSecondBinarization();
+    /// The model's processing in the device: shading, gamma and two more flags.
+    struct HardwareFeatures {
+        bool shading = false, gamma = false, third = false, fourth = false;
+    };
+    virtual HardwareFeatures GetHardwareFeatures() { return {}; }
+    /// The page buffer that holds data: the front one when it holds a page, else the back one
+    /// when it does, else the front one.
+    virtual PageImageBufferC* GetPageBuffer();
+    /// The scan panel's prescan-timer step: an error code (0 for success), never a throw; fills
+    /// `keys` (0x20000 when cancelled).
+    virtual std::int32_t PrescanTimer(std::uint32_t* keys);
+    /// The page-mode flag that a scanner-state tag sets for the filter thread's page.
+    void SetFilterPageMode(bool on) { m_bFilterPageMode = on; }
+    bool m_bFilterPageMode = false;
+
+protected:
+    // Steps of the page events.
+    class PageLoadedScope;
+    bool PatchSeparationEndsPageStart();
+    bool ProcessThisPage();
+    void ApplyPrescanLevels();
+    void SimulatedPageStart();
+    /// True when automatic colour detection skips the page.
+    bool PrepareReSampling();
+    void ReturnToIdleAfterPageLoad(std::int32_t code);
+    void CheckAreaCase(const char* name, std::int32_t dpi, std::int32_t turn, std::int32_t mm,
+                       bool recognize);
+    void DumpHeldPageImage();
+    void ShareTransferPlan();
+    void SaveTwainSeparationState();
+    void SkipImageWhenDetected();
+    void ServeHeldPage(PageImageBufferC* held);
+    void MoveImageIntoStore(PageImageBufferC& held);
+    void ReadFromDevice();
+    /// The still-image connection asks for 10-byte command blocks: the last read is exact.
+    bool IsCdb10Forced();
+    void QueueReadData(sdk::SDKMsgDataBaseC* data, bool last);
+    void KeepBackSideAfterRead();
+    void ReadHeldLines(PageImageBufferC& buffer, sdk::SDKMsgDataBaseC& message, DWORD remaining);
+    /// The window's compression type of the last SET WINDOW: 0 none, 0x80 JPEG.
+    std::int32_t PageCompressionType();
+    void MarkSideProcessed(std::int32_t window, std::int32_t frontCount, std::int32_t backCount,
+                           bool reverse);
+    static void ResetDeskewInfo(vlm::filter::DeskewInfo& info);
+    void ResetSideCountersAfterPrescan(bool front);
+    void TakeParameterRecord(sdk::SDKMsgC* message, vlm::filter::FLTPARAM& block);
+    /// The scan-area limit in pixels at `resolution` (0: the tag's): largest width and length,
+    /// page width and length.
+    PagePixelRecord ScanAreaLimitPixels(std::int32_t resolution, bool flag);
+    /// Whether the model's direction notice asks for the auto-size bit of the forward tags.
+    bool DirectionNoticeNeeded();
+
+public:
     // ---- window selection and tags ----
     virtual std::int32_t GetFrontWindowIndex(std::uint16_t tag);
     virtual std::int32_t GetBackWindowIndex(std::uint16_t tag);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "sdk/Values.h"
@@ -14,6 +15,13 @@ struct ScannerStateFlags {
     std::int32_t flags[16] = {};
     void Clear() {
         for (std::int32_t& flag : flags) flag = 0;
+    }
+    /// The flag that an AllReset mask bit names. The flags lie in the order bScan, bAhead,
+    /// bPepaerCheck, bFrontBack, bDataReceptionInAhead, bStartParameterSet, bParameterSet, ...;
+    /// the mask bits name bParameterSet (0x20) before bStartParameterSet (0x400).
+    static int IndexOf(std::uint32_t bit) {
+        constexpr int kIndex[16] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 5, 11, 12, 13, 14, 15};
+        return kIndex[std::countr_zero(bit) & 15];
     }
 };
 static_assert(sizeof(ScannerStateFlags) == 64);

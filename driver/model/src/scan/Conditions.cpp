@@ -64,7 +64,7 @@ bool Changed(const ImageParameter& now, const ImageParameter& last) {
 }  // namespace
 
 bool SDKDriverC::ScannerState(std::uint32_t mask) const {
-    return mask != 0 && pM->m_ScannerState.flags[std::countr_zero(mask) & 15] != 0;
+    return mask != 0 && pM->m_ScannerState.flags[ScannerStateFlags::IndexOf(mask)] != 0;
 }
 
 std::int32_t SDKDriverC::GetScanTypeClass() {

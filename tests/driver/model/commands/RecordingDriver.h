@@ -49,6 +49,11 @@ public:
     void Fail(int code) { answers.push_back({{}, code}); }
     void NoDevice() { SetConnectionKind(true); }
 
+    // The family's driver leaves the forward tags to the model; these tests send none.
+    void _ScanForwardTags(std::uint32_t) override {}
+    void MakeForwardTags(vlm::filter::FLTPARAM&, bool, std::int32_t, bool, std::int32_t,
+                         std::int32_t) override {}
+
     void ExecNone(sdk::SDKCmdC& command) override { Run(command, nullptr, 0, false); }
     void ExecReadBytes(sdk::SDKCmdC& command, void* buffer, std::uint32_t length) override {
         Run(command, static_cast<std::uint8_t*>(buffer), length, false);

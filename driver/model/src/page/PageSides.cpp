@@ -1,0 +1,303 @@
+// The sides of a sheet: splitting a read that carries both sides, which side is done after a
+// page, a separation carried out at the page's first read, and the scanner-state flags.
+
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+
+#include "common/NotYetBuilt.h"
+#include "model/DriverLog.h"
+#include "model/SDKDriverC.h"
+#include "model/PageTags.h"
+#include "sdk/DataList.h"
+
+namespace model {
+namespace {
+
+using page::LongOf;
+using page::SetEvery;
+
+constexpr int kSoftware = -4433;
+constexpr int kBatchSep = -4464;
+constexpr int kNoMemory = -4500;
+constexpr int kEndZone = -4522;
+constexpr int kUnknown = -4523;
+constexpr std::int32_t kAfterPage = 0;
+constexpr std::int32_t kAfterPanelPrescan = 600;
+constexpr std::int32_t kNoStopEject = 2;
+constexpr std::uint16_t kTagJobSepDetected = 1448;
+constexpr std::uint16_t kTagDetectJobSep = 1447;
+constexpr std::uint16_t kTagHoldJobSep = 2180;
+
+sdk::SDKMsgDataBaseC* MakeDataMessage(std::int32_t bytes) {
+    try {
+        return sdk::CreateSDKMsgDataC(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::int32_t Abs(std::int32_t value) { return value < 0 ? -value : value; }
+
+}  // namespace
+
+void SDKDriverC::AllReset(std::int32_t set, std::uint32_t clear) {
+    if (clear == 0xFFFF) WriteDriverLog("****AllReset State****");
+    for (int bit = 0; bit < 16; ++bit) {
+        if (static_cast<std::uint32_t>(set) & (1u << bit))
+            pM->m_ScannerState.flags[ScannerStateFlags::IndexOf(1u << bit)] = 1;
+    }
+    for (int bit = 0; bit < 16; ++bit) {
+        if (clear & (1u << bit))
+            pM->m_ScannerState.flags[ScannerStateFlags::IndexOf(1u << bit)] = 0;
+    }
+    if (clear & 0x1) ClearScanMarks();
+}
+
+void SDKDriverC::SplitDuplexData(sdk::SDKMsgC** message, bool last, bool writeFront, bool writeBack,
+                                 std::int32_t layout) {
+    if (!message) MODEL_THROW(kUnknown);
+    const std::int32_t mode = GetDuplexReadMode();
+    if (layout > 4) layout = 3;
+    if (layout == 0) {
+        switch (LongOf(*this, "TagReadPage")) {
+        case 0:
+        case 4:
+            layout = 1;
+            break;
+        case 1:
+        case 5:
+            layout = 2;
+            break;
+        case 2:
+        case 6:
+            layout = mode == 4 ? 1 : 3;
+            break;
+        case 3:
+        case 7:
+            layout = mode == 4 ? 2 : 4;
+            break;
+        default:
+            MODEL_THROW(kUnknown);
+        }
+    }
+    if ((layout == 1 || layout == 2) && mode == 4) return;
+    const std::int32_t firstBytes = GetByteSync();
+    const std::int32_t secondBytes = firstBytes;
+    sdk::SDKMsgC* first = nullptr;
+    sdk::SDKMsgC* second = nullptr;
+    SplitSides(*message, &first, &second, firstBytes, secondBytes, layout);
+    *message = layout == 2 ? second : first;
+    if (layout < 3) return;
+    std::unique_ptr<sdk::SDKMsgC> secondSide(second);
+    auto write = [&](PageImageBufferC* buffer, sdk::SDKMsgC* side, bool end, const char* name) {
+        if (!buffer || !side) return;
+        auto* data = static_cast<sdk::SDKMsgDataBaseC*>(side);
+        try {
+            buffer->Write(data->GetData(), static_cast<DWORD>(data->GetSize()), end);
+        } catch (int code) {
+            WriteDriverLogF("%s %s->Write throw %d (LastError = %d)", __FILE_NAME__, name, code,
+                            static_cast<int>(::GetLastError()));
+            throw;
+        }
+        buffer->dwLineBytes = static_cast<std::uint32_t>(firstBytes);
+    };
+    if (writeFront) write(pM->m_pPageFrontImageBuffer, first, last, "pM->m_pPageFrontImageBuffer");
+    if (writeBack)
+        write(pM->m_pPageBackImageBuffer, secondSide.get(), false, "pM->m_pPageBackImageBuffer");
+    WriteDriverLog("delete p2ndImageData");
+}
+
+void SDKDriverC::SplitSides(sdk::SDKMsgC* source, sdk::SDKMsgC** first, sdk::SDKMsgC** second,
+                            std::int32_t firstLineBytes, std::int32_t secondLineBytes,
+                            std::int32_t layout) {
+    if (!source || !first || !second || layout < 1 || layout > 4) MODEL_THROW(kSoftware);
+    auto* data = static_cast<sdk::SDKMsgDataBaseC*>(source);
+    const std::int32_t mode = GetDuplexReadMode();
+    const std::int32_t period = mode == 4 ? firstLineBytes : firstLineBytes + secondLineBytes;
+    if (period <= 0) MODEL_THROW(kSoftware);
+    const std::int32_t size = data->GetSize();
+    const std::int32_t periods = size / period;
+    if (layout == 1) {
+        *first = source;
+        return;
+    }
+    if (mode != 1 && mode != 2 && mode != 4) MODEL_THROW(kSoftware);
+    if (layout >= 3 && mode == 4) MODEL_THROW(kSoftware);
+    std::unique_ptr<sdk::SDKMsgDataBaseC> a(MakeDataMessage(size));
+    std::unique_ptr<sdk::SDKMsgDataBaseC> b(layout >= 3 ? MakeDataMessage(size) : nullptr);
+    if (!a || (layout >= 3 && !b)) {
+        WriteDriverLog("delete p1stData");
+        WriteDriverLog("delete p2ndData");
+        MODEL_THROW(kNoMemory);
+    }
+    const std::uint8_t* from = data->GetData();
+    // `ours` takes the first part of every period (or the even bytes), `theirs` the rest.
+    auto split = [&](std::uint8_t* ours, std::uint8_t* theirs) {
+        std::int32_t o = 0, t = 0;
+        for (std::int32_t p = 0; p < periods; ++p) {
+            const std::uint8_t* line = from + static_cast<std::size_t>(p) * period;
+            if (mode == 1) {
+                if (ours) std::memcpy(ours + o, line, static_cast<std::size_t>(firstLineBytes));
+                if (theirs)
+                    std::memcpy(theirs + t, line + firstLineBytes,
+                                static_cast<std::size_t>(secondLineBytes));
+            } else {
+                for (std::int32_t i = 0; i < period / 2; ++i) {
+                    if (ours) ours[o + i] = line[2 * i];
+                    if (theirs) theirs[t + i] = line[2 * i + 1];
+                }
+            }
+            o += mode == 1 ? firstLineBytes : period / 2;
+            t += mode == 1 ? secondLineBytes : period / 2;
+        }
+        return std::pair<std::int32_t, std::int32_t>(o, t);
+    };
+    if (layout == 2) {
+        if (mode == 4) {
+            std::memcpy(a->GetData(), from, static_cast<std::size_t>(firstLineBytes) * periods);
+            a->SetSize(firstLineBytes * periods);
+        } else {
+            a->SetSize(split(nullptr, a->GetData()).second);
+        }
+        *first = nullptr;
+        *second = a.release();
+    } else {
+        const bool swap = layout == 4;
+        auto [o, t] = split(swap ? b->GetData() : a->GetData(), swap ? a->GetData() : b->GetData());
+        a->SetSize(swap ? t : o);
+        b->SetSize(swap ? o : t);
+        *first = a.release();
+        *second = b.release();
+    }
+    WriteDriverLog("delete pSourceImageData");
+    delete source;
+}
+
+void SDKDriverC::PageProcessingDone(std::int32_t code) {
+    const bool front = pM->m_bVlm_Front;
+    const std::int32_t window = m_iWindow;
+    const std::int32_t frontCount = LongOf(*this, "WindowCountFront");
+    const std::int32_t backCount = LongOf(*this, "WindowCountBack");
+    const bool reverse = LongOf(*this, "ReverseScanType") != 0;
+    FlagPair& pending = pM->m_PageSidesPending;
+    bool nextFront = pM->m_bFrontFirst;
+    if (code == kAfterPanelPrescan) {
+        if (front)
+            pending.ClearFirst();
+        else
+            pending.ClearSecond();
+        nextFront = !front;
+        ResetSideCountersAfterPrescan(front);
+        if (LongOf(*this, "RecognizeDirection") != 0) {
+            SetEvery(*this, "RecognizedAngle", 1);
+            pM->m_TextDirection.Clear();
+        }
+        if (LongOf(*this, "TagSpreadSize") != 0) {
+            ResetDeskewInfo(pM->m_DeskewInfo[0]);
+            ResetDeskewInfo(pM->m_DeskewInfo[1]);
+            pM->m_SpreadDetectedArea[0].Clear();
+            pM->m_SpreadDetectedArea[1].Clear();
+        } else {
+            ResetDeskewInfo(pM->m_DeskewInfo[front ? 0 : 1]);
+        }
+    } else if (code == kAfterPage) {
+        if (!pM->m_bPatchBatchPartition) MarkSideProcessed(window, frontCount, backCount, reverse);
+        if (window < 0 && Abs(window) == backCount) {
+            nextFront = (pending.first || pending.second) ? !pending.second : !reverse;
+        } else if (window >= 0 && window == frontCount) {
+            nextFront = (pending.first || pending.second) ? pending.first : !reverse;
+        }
+        if (LongOf(*this, "TagSpreadSize") != 0) {
+            pM->m_SpreadDetectedArea[0].Clear();
+            pM->m_SpreadDetectedArea[1].Clear();
+        }
+    }
+    pM->m_bFrontFirst = nextFront;
+}
+
+void SDKDriverC::MarkSideProcessed(std::int32_t window, std::int32_t frontCount,
+                                   std::int32_t backCount, bool reverse) {
+    FlagPair& pending = pM->m_PageSidesPending;
+    auto doneFirst = [&] {
+        if (reverse) {
+            WriteDriverLog("Back Page Processing Done");
+            pending.ClearSecond();
+        } else {
+            WriteDriverLog("Front Page Processing Done");
+            pending.ClearFirst();
+        }
+    };
+    auto doneSecond = [&] {
+        if (reverse) {
+            WriteDriverLog("Front Page Processing Done");
+            pending.ClearFirst();
+        } else {
+            WriteDriverLog("Back Page Processing Done");
+            pending.ClearSecond();
+        }
+    };
+    const bool firstSide = !m_bDuplex || IsFirstReadSide();
+    if (firstSide && Abs(window) == frontCount)
+        doneFirst();
+    else if (!firstSide && Abs(window) == backCount)
+        doneSecond();
+}
+
+void SDKDriverC::ResetDeskewInfo(vlm::filter::DeskewInfo& info) {
+    info = vlm::filter::DeskewInfo{};
+    info.kind = 3;
+    info.slantVector = {1, 0};
+    info.coordinateDpi = 1200;
+}
+
+void SDKDriverC::ResetSideCountersAfterPrescan(bool) {
+    qx::NotYetBuilt("SDKDriverC::ResetSideCountersAfterPrescan (the panel prescan's counters)");
+}
+
+void SDKDriverC::PatchCodeBatchPartitionProc() {
+    if (!pM->m_bSeparationRequested) {
+        pM->m_bPatchBatchPartition = false;
+        return;
+    }
+    pM->m_bPatchBatchPartition = true;
+    const std::int32_t kind = kNoStopEject;
+    const std::int32_t frontCount = LongOf(*this, "WindowCountFront");
+    const bool lastFront = m_iWindow == frontCount;
+    bool endPage = false;
+    if (IsTwainHost()) {
+        endPage = true;
+        if (pM->m_bScanAheadOn && m_bDuplex && lastFront) {
+            m_bFront = false;
+            SetEvery(*this, "Window", -LongOf(*this, "WindowCountBack"));
+        } else if (!pM->m_bScanAheadOn && lastFront) {
+            m_bContinueBatch = false;
+        }
+    }
+    if (kind == kNoStopEject) {
+        PutProcessPageTag(0);
+        WriteDriverLog("PatchCodeBatchPartitionProc: put TAG_JOBSEPDETECTED");
+        PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(kTagJobSepDetected, 1));
+        if (lastFront) PutBuffer(m_ExtraQueue, new sdk::SDKMsgTagLongC(kTagHoldJobSep, 1));
+        BatchSeparationByCaseColorMode(0);
+    }
+    WriteDriverLog("PatchCodeBatchPartitionProc: put TAG_DETECTJOBSEP");
+    SetEvery(*this, "DetectJobSep", kind);
+    PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(kTagDetectJobSep, kind));
+    const bool boundary = m_iWindow == 0 || lastFront;
+    if (boundary) {
+        pM->m_BatchSeparation.Clear();
+        pM->m_bBatchSepPending = false;
+        WriteDriverLog("PatchCodeBatchPartitionProc: call HandleBatchSep");
+        sdk::SDKDriverBaseC::HandleBatchSep();
+    }
+    if (endPage) {
+        WriteDriverLog("PatchCodeBatchPartitionProc: throw PIX_ERR_ENDZONE");
+        MODEL_THROW(kEndZone);
+    }
+    WriteDriverLog("PatchCodeBatchPartitionProc: throw PIX_ERR_BATCHSEP");
+    MODEL_THROW(kBatchSep);
+}
+
+}  // namespace model
