@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PngWriter.h"
+#include "Setup.h"
 #include "host/IsisHost.h"
 
 namespace scanhost {
@@ -17,6 +18,8 @@ constexpr std::uint16_t kImageWidth = 256;
 constexpr std::uint16_t kImageLength = 257;
 constexpr std::uint16_t kXResolution = 282;
 constexpr std::uint16_t kYResolution = 283;
+constexpr std::uint16_t kScanType = 1300;
+constexpr std::int32_t kScanTypeDuplex = 4;
 constexpr std::int32_t kRequestSize = 65535;
 
 std::string Narrow(const std::wstring& text) {
@@ -27,12 +30,10 @@ std::string Narrow(const std::wstring& text) {
 
 /// Options whose work lies in parts of the system that are not built yet; empty when none is used.
 std::string Unavailable(const Options& o) {
-    if (!o.sheets.empty() || o.sheetDpi || o.skew)
-        return "--sheet, --sheet-dpi and --skew need the simulated scanner";
-    if (o.duplex || o.autoSize || o.deskew || o.skipBlank ||
+    if (o.autoSize || o.deskew || o.skipBlank ||
         (o.mode && (*o.mode == "text" || *o.mode == "auto"))) {
-        return "--duplex, --auto-size, --deskew, --skip-blank and the modes text and auto need the "
-               "model driver's tags";
+        return "--auto-size, --deskew, --skip-blank and the modes text and auto need the "
+               "driver's image processing";
     }
     return {};
 }
@@ -43,6 +44,11 @@ public:
         : m_o(o), m_out(out), m_err(err), m_host(o.driver) {}
 
     int Go() {
+        std::string error;
+        if (!PrepareScanner(m_o, error)) {
+            std::fprintf(m_err, "scanhost: %s\n", error.c_str());
+            return 1;
+        }
         if (!m_host.Loaded()) {
             std::fprintf(m_err, "scanhost: cannot load the driver %s\n",
                          Narrow(m_o.driver).c_str());
@@ -80,6 +86,8 @@ private:
                 return false;
             }
         }
+        if (m_o.duplex && !Check(m_host.SetLong(kScanType, kScanTypeDuplex), "setting duplex"))
+            return false;
         for (const auto& [tag, value] : m_o.sets) {
             const std::string what = "setting tag " + std::to_string(tag);
             if (!Check(m_host.SetLong(tag, value), what.c_str())) return false;

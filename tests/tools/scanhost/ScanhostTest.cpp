@@ -87,6 +87,6 @@ TEST(Scan, FailsWithTheDriversTextWhenTheFeederIsEmpty) {
 TEST(Scan, SaysWhatIsNotBuiltYet) {
     Options o;
     o.driver = L"SDKTest.pxn";
-    o.skew = 2.0;
+    o.autoSize = true;
     EXPECT_EQ(scanhost::RunScan(o, stdout, stderr), 2);
 }
