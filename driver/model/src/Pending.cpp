@@ -179,15 +179,9 @@ void SDKDriverC::GetHeavistImageScan(const HEAVYIMAGEINFO&, vlm::filter::CFilter
                                      ImageRequirement&) {
     qx::NotYetBuilt("SDKDriverC::GetHeavistImageScan");
 }
-void SDKDriverC::MakeForwardTags(vlm::filter::FLTPARAM&, bool, std::int32_t, bool, std::int32_t,
-                                 std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::MakeForwardTags");
-}
-void SDKDriverC::SetPageReadSides(bool, bool) { qx::NotYetBuilt("SDKDriverC::SetPageReadSides"); }
 std::int32_t SDKDriverC::GetImageBytes(std::int32_t, std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::GetImageBytes");
 }
-PageImageBufferC* SDKDriverC::GetPageBuffer() { qx::NotYetBuilt("SDKDriverC::GetPageBuffer"); }
 bool SDKDriverC::GetHeavistImageMulti(HEAVYIMAGEINFO&) {
     qx::NotYetBuilt("SDKDriverC::GetHeavistImageMulti");
 }
@@ -200,18 +194,12 @@ void SDKDriverC::SetAutoColorPageDone() { qx::NotYetBuilt("SDKDriverC::SetAutoCo
 void SDKDriverC::SpreadSizeProc(std::int32_t, vlm::filter::CFilterParams*, bool) {
     qx::NotYetBuilt("SDKDriverC::SpreadSizeProc");
 }
-void SDKDriverC::PageProcessingDone(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::PageProcessingDone");
-}
 void SDKDriverC::CheckWindowFits(const SideScanArea&, const SideScanArea&) {
     qx::NotYetBuilt("SDKDriverC::CheckWindowFits");
 }
 }  // namespace model
 namespace model {
 void SDKDriverC::ReadRoundEnd(bool, bool) { qx::NotYetBuilt("SDKDriverC::ReadRoundEnd"); }
-void SDKDriverC::ReadHeldPageBlock(PageImageBufferC*, sdk::SDKMsgC**) {
-    qx::NotYetBuilt("SDKDriverC::ReadHeldPageBlock");
-}
 void SDKDriverC::SplitPageBlock(sdk::SDKMsgDataBaseC&, bool) {
     qx::NotYetBuilt("SDKDriverC::SplitPageBlock");
 }

@@ -101,7 +101,7 @@ public:
                          std::int32_t bitsPerSample) override;
     /// The polled key word (start, stop, separation); at most one device read a second in the
     /// process. `transfer` is the transfer identification, 0 or 256.
-    std::uint32_t ReadPanelKeys(std::int32_t transfer);
+    std::uint32_t ReadPanelKeys(std::uint32_t transfer) override;
     /// One step of the wait for the start, polled by the scan panel; answers the key word.
     std::uint32_t WaitForStart();
     /// The scan panel's prescan-timer step with the panel's keys; an error code, never a throw.

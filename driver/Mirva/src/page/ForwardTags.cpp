@@ -159,7 +159,7 @@ void MirvaDriverC::FillForwardTags(model::ForwardTags& r) {
     const bool sizeNotice = CurrentSideArea().bSizeNotice != 0;
     if (LongOf(*this, "BorderMode") == 1) {
         r.lScanPageWidth = GetMaxWidthPixels(600) * dpi / caps.basicXResolution;
-        r.lScanPageLength = pM->m_ScanAreaLimit.v[1];
+        r.lScanPageLength = pM->m_ScanAreaLimit.lLength;
         r.lXPosition = sizeNotice ? 0 : image.ImageXPositionPLUS;
         r.lYPosition = 0;
     } else {

@@ -125,7 +125,7 @@ std::int32_t MirvaDriverC::JobButtonFunction(std::int32_t button) {
     qx::NotYetBuilt("JobStoreClient::GetButtonFunction");
 }
 
-std::uint32_t MirvaDriverC::ReadPanelKeys(std::int32_t transfer) {
+std::uint32_t MirvaDriverC::ReadPanelKeys(std::uint32_t transfer) {
     PanelReadHold& hold = ReadHold();
     const DWORD now = ::GetTickCount();
     if (hold.valid && now - hold.tick < kReadHoldMs) return 0;

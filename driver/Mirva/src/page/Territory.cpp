@@ -119,15 +119,16 @@ std::int32_t MirvaDriverC::ComputeTerritoryY(model::ImageTerritory* territory,
         }
     } else {
         InchArea a = WindowArea(*this);
-        ClampArea(a, SDKRatC(limit.v[0], b.R), SDKRatC(limit.v[1], b.R), b.minWidth, b.minLength);
+        ClampArea(a, SDKRatC(limit.lWidth, b.R), SDKRatC(limit.lLength, b.R), b.minWidth,
+                  b.minLength);
         x = T(a.x * b.r), y = T(a.y * b.r), w = T(a.w * b.r), l = T(a.l * b.r);
     }
-    const SIZE page{limit.v[0], limit.v[1]};
+    const SIZE page{limit.lWidth, limit.lLength};
     RECT rect{x, y, x + w, y + l};
     model::RotateRectBetween(&page, &rect, LongOf(*this, "VlmScanOrientation"), 1);
     x = rect.left, y = rect.top, w = rect.right - rect.left, l = rect.bottom - rect.top;
     const std::int32_t m = TerritoryMargin(b, secondResolution);
-    const std::int32_t off = T((b.wMax * b.r - SDKRatC(limit.v[2])) / SDKRatC(2));
+    const std::int32_t off = T((b.wMax * b.r - SDKRatC(limit.lMinWidth)) / SDKRatC(2));
     std::int32_t x0 = x - m + off, x1 = x + w + m + off, y0 = y - m, y1 = y + l + m;
     if (x0 < 0) x0 = 0;
     if (x1 > b.maxW) x1 = b.maxW;
@@ -170,14 +171,14 @@ std::int32_t MirvaDriverC::ComputeTerritoryX(model::ImageTerritory* territory,
             w = T(SDKRatC(s.width) / rx * b.r);
             l = T(SDKRatC(s.length) / ry * b.r);
         } else {
-            w = limit.v[2];
-            l = limit.v[3];
+            w = limit.lMinWidth;
+            l = limit.lMinLength;
         }
     } else {
         InchArea a = WindowArea(*this);
         const std::int32_t orientation = LongOf(*this, "DataOrientation");
         const bool quarter = orientation == 2 || orientation == 4;
-        SDKRatC pw(limit.v[2], b.R), pl(limit.v[3], b.R);
+        SDKRatC pw(limit.lMinWidth, b.R), pl(limit.lMinLength, b.R);
         if (quarter) std::swap(pw, pl);
         const SDKRatC right = a.x + a.w, bottom = a.y + a.l;
         const model::RationalSize page{pw < right ? right : pw, pl < bottom ? bottom : pl};
@@ -189,7 +190,7 @@ std::int32_t MirvaDriverC::ComputeTerritoryX(model::ImageTerritory* territory,
         x = T(a.x * b.r), y = T(a.y * b.r), w = T(a.w * b.r), l = T(a.l * b.r);
     }
     const std::int32_t m = TerritoryMargin(b, secondResolution);
-    const std::int32_t off = T((b.wMax * b.r - SDKRatC(limit.v[2])) / SDKRatC(2));
+    const std::int32_t off = T((b.wMax * b.r - SDKRatC(limit.lMinWidth)) / SDKRatC(2));
     std::int32_t x0 = x - m + off, x1 = x + w + m + off, y0 = y - m, y1 = y + l + m;
     if (x0 < 0) x0 = 0;
     if (x1 > b.maxW) x1 = b.maxW;

@@ -520,8 +520,6 @@ public:
     void WriteJpegPageSize(sdk::SDKMsgDataBaseC& block);
     /// The end of a read round: counts the page unless it is re-sampled.
     virtual void ReadRoundEnd(bool countScanned, bool countFed);
-    /// The next part of a held page; sets the buffer's bAllSent at its end.
-    virtual void ReadHeldPageBlock(PageImageBufferC* buffer, sdk::SDKMsgC** out);
     /// Splits a read block of a split duplex page into the two page buffers.
     virtual void SplitPageBlock(sdk::SDKMsgDataBaseC& block, bool last);
     /// Finishes a page read whole into a buffer.
@@ -610,16 +608,10 @@ public:
                                      vlm::filter::CFilterParams* list,
                                      ImageRequirement& requirement);
     // What the scan flow asks of the page events, the model's scan-time answers and the filters.
-    virtual void MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry,
-                                 std::int32_t resolution, bool noTextEnhancement,
-                                 std::int32_t samplesPerPixel, std::int32_t bitsPerSample);
-    virtual void SetPageReadSides(bool duplex, bool front);
     virtual bool IsBlankSkipNoticeNeeded() { return false; }
     virtual bool IsDirectionNoticeNeeded() { return false; }
     virtual std::int32_t GetImageBytes(std::int32_t bytesPerLine, std::int32_t lines,
                                        std::int32_t samplesPerPixel);
-    /// The page buffer that holds data, the front one first; the front one when neither does.
-    virtual PageImageBufferC* GetPageBuffer();
     bool GetHeavistImageMulti(HEAVYIMAGEINFO& result);
     /// The model's size notice: the scanner's detected size for the side in work.
     virtual void SizeNotice(std::int32_t a, std::int32_t b, std::int32_t c);
@@ -629,8 +621,6 @@ public:
     virtual void SetAutoColorPageDone();
     /// The spread-size step of a page; with `present` the list is its to keep.
     virtual void SpreadSizeProc(std::int32_t code, vlm::filter::CFilterParams* list, bool present);
-    /// Page processing of a side is done (600).
-    virtual void PageProcessingDone(std::int32_t code);
     virtual void CheckWindowFits(const SideScanArea& front, const SideScanArea& back);
     /// Restarts the manual-feed panel wait with DocumentPlace and the event code.
     void RestartPanelWait(std::int32_t code);
@@ -738,8 +728,6 @@ protected:
     /// The scan-area limit in pixels at `resolution` (0: the tag's): largest width and length,
     /// page width and length.
     PagePixelRecord ScanAreaLimitPixels(std::int32_t resolution, bool flag);
-    /// Whether the model's direction notice asks for the auto-size bit of the forward tags.
-    bool DirectionNoticeNeeded();
 
 public:
     // ---- window selection and tags ----

@@ -51,7 +51,7 @@ void SDKDriverC::NeedsImageFilter(std::uint32_t& state, std::uint32_t& state2, s
     if (deskew) state |= 0x1 | 0x2;
     if (autoSize && LongOf(*this, "TagAutoSizeMedthod") == 1) {
         const bool deskewSized = deskew && LongOf(*this, "TagAutoSizeOption") == 0;
-        if (kind != 6 || deskewSized || DirectionNoticeNeeded()) state |= 0x8;
+        if (kind != 6 || deskewSized || IsDirectionNoticeNeeded()) state |= 0x8;
     }
     if (On(*this, "TagPreScan")) state |= 0x10;
     if (readPage & 0x4) state |= 0x20;
@@ -81,10 +81,6 @@ void SDKDriverC::NeedsImageFilter(std::uint32_t& state, std::uint32_t& state2, s
     if (On(*this, "TagDeleteHole")) state2 |= 0x10;
     if (IsBlankSkipOn(false)) state2 |= 0x20;
     if (deskew && GetDropOutFlag()) state2 |= 0x40;
-}
-
-bool SDKDriverC::DirectionNoticeNeeded() {
-    qx::NotYetBuilt("MirvaDriverC::IsDirectionNoticeNeeded");
 }
 
 void SDKDriverC::DumpFilterParams(const vlm::filter::FLTPARAM& b) {

@@ -171,10 +171,8 @@ void SDKDriverC::CheckArea() {
 }
 
 PagePixelRecord SDKDriverC::ScanAreaLimitPixels(std::int32_t resolution, bool flag) {
-    sdk::SDKRatC limit[4];
-    GetScanAreaLimit(limit, resolution, flag);
     PagePixelRecord pixels;
-    for (int i = 0; i < 4; ++i) pixels.v[i] = limit[i].ToLong();
+    GetScanAreaLimitPixels(&pixels, resolution, flag);
     return pixels;
 }
 

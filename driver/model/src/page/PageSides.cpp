@@ -83,7 +83,7 @@ void SDKDriverC::SplitDuplexData(sdk::SDKMsgC** message, bool last, bool writeFr
         }
     }
     if ((layout == 1 || layout == 2) && mode == 4) return;
-    const std::int32_t firstBytes = GetByteSync();
+    const std::int32_t firstBytes = GetByteSync(0, false, false, 0, 0);
     const std::int32_t secondBytes = firstBytes;
     sdk::SDKMsgC* first = nullptr;
     sdk::SDKMsgC* second = nullptr;

@@ -161,7 +161,7 @@ bool SDKDriverC::PrepareReSampling() {
             hint = 2;
     }
     if (pM->m_ScannerState.flags[0] && LongOf(*this, "DetectPageType") != 0) {
-        qx::NotYetBuilt("SDKDriverC::AutoColorProc");
+        AutoColorProc();
         if (NeedsPageTypeDetection()) {
             WriteDriverLog("AutoColorMode : This page is skipped.");
             WriteDriverLog("ScanPageStart END");
@@ -196,7 +196,7 @@ void SDKDriverC::PreScanPageStart(std::uint32_t flags) {
 }
 
 bool SDKDriverC::CheckPageStartBatchSep() {
-    if (!pM->m_bPanelBatchSep && pM->m_lJobSeparation != 1) PageScanCommon(3);
+    if (!pM->m_bPanelBatchSep && pM->m_lJobSeparationMark != 1) PageScanCommon(3);
     if (!pM->m_bPanelBatchSep) return false;
     if (m_iWindow == 0 || m_iWindow == LongOf(*this, "WindowCountFront") ||
         LongOf(*this, "DetectPageType") != 0) {

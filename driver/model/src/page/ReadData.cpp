@@ -193,7 +193,7 @@ void SDKDriverC::ReadFromDevice() {
     DataMessage message(CreateReadMessage(nullptr));
     if (!message) MODEL_THROW(kNoMemory);
     if (!pM->m_bTransferInfoSet) {
-        pM->m_TransferInfo = ReadTransferByteCalc(message->GetSize());
+        ReadTransferByteCalc(&pM->m_TransferInfo, message->GetSize(), 0, false, false, 0, 0);
         pM->m_bTransferInfoSet = true;
     }
     const bool exactLast = plan.IsLastRound() && IsCdb10Forced();
@@ -206,7 +206,7 @@ void SDKDriverC::ReadFromDevice() {
     }
     message->SetSize(size);
     std::int32_t error = 0;
-    const bool ended = ReadRound(message.get(), size, error, pM->m_TransferInfo.lLineBytes);
+    const bool ended = ReadRound(message.get(), size, error, pM->m_TransferInfo.PANLineByte);
     plan.AddRead(message->GetSize());
     if (!ended) {
         sdk::SDKMsgC* out = message.release();
@@ -222,7 +222,7 @@ void SDKDriverC::ReadFromDevice() {
         MODEL_THROW(error);
     }
     plan.Reset();
-    const std::int32_t lineBytes = pM->m_TransferInfo.lLineBytes;
+    const std::int32_t lineBytes = pM->m_TransferInfo.PANLineByte;
     if (PageCompressionType() == 0 && lineBytes > 0)
         message->SetSize(message->GetSize() / lineBytes * lineBytes);
     sdk::SDKMsgC* out = message.release();
@@ -259,7 +259,7 @@ void SDKDriverC::KeepBackSideAfterRead() {
         ClearPageBuffers(false, true);
     } else if (GetDuplexReadMode() != 4 && back) {
         back->bPageReady = true;
-        back->dwLineBytes = static_cast<std::uint32_t>(GetByteSync());
+        back->dwLineBytes = static_cast<std::uint32_t>(GetByteSync(0, false, false, 0, 0));
     }
     ClearPageBuffers(true, false);
 }

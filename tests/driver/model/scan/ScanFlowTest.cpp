@@ -26,6 +26,10 @@ constexpr int kShortRead = -4700;
 /// The common driver with its device replaced by a script and a record of the commands.
 class ScriptedDriver : public model::SDKDriverC {
 public:
+    // The family's driver leaves the forward tags to the model; these tests send none.
+    void _ScanForwardTags(std::uint32_t) override {}
+    void MakeForwardTags(vlm::filter::FLTPARAM&, bool, std::int32_t, bool, std::int32_t,
+                         std::int32_t) override {}
     ScriptedDriver() {
         caps.basicXResolution = 600;
         caps.basicYResolution = 600;
