@@ -65,8 +65,8 @@ private:
     std::int32_t RowsToSend() const { return Page().rowsSent ? Page().rowsSent : Page().length; }
     std::int32_t Columns() const { return Page().columnsSent ? Page().columnsSent : Page().width; }
     std::uint32_t BytesPerRow() const {
-        return Page().bytesPerRow ? static_cast<std::uint32_t>(Page().bytesPerRow)
-                                  : PaddedRow(Page().bitsPerPixel, Columns());
+        return Page().bytesPerRow > 0 ? static_cast<std::uint32_t>(Page().bytesPerRow)
+                                      : PaddedRow(Page().bitsPerPixel, Columns());
     }
     std::uint32_t Remaining() const { return m_lastPage > m_page ? m_lastPage - m_page : 0; }
 
@@ -158,6 +158,7 @@ private:
             return TWRC_SUCCESS;
         case MSG_ENABLEDSUIONLY:
             if (m_state != 4) return Fail(TWCC_SEQERROR);
+            if (m_script.refuseUIOnly) return Fail(TWCC_BADPROTOCOL);
             m_closePending = m_script.uiClose == 2 ? 0
                              : m_script.uiClose    ? MSG_CLOSEDSOK
                                                    : MSG_CLOSEDSREQ;
@@ -292,7 +293,7 @@ private:
             for (std::uint32_t i = 0; i < row; ++i)
                 target[r * row + i] =
                     ScriptedPixel(static_cast<int>(m_page), m_rowsSent + static_cast<int>(r), i);
-        xfer.BytesPerRow = row;
+        xfer.BytesPerRow = Page().bytesPerRow < 0 ? 0 : row;
         xfer.Rows = rows;
         xfer.YOffset = static_cast<TW_UINT32>(m_rowsSent);
         xfer.BytesWritten = rows * row;

@@ -305,7 +305,8 @@ bool CTwain::EnableSourceUIOnly(HWND window) {
     m_userInterface.ShowUI = static_cast<TW_BOOL>(m_showUI);
     m_userInterface.ModalUI = 1;
     m_userInterface.hParent = ResolveWindow(window);
-    DS(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, &m_userInterface);
+    // A source that refuses shows no window, so no close request will ever follow.
+    if (!DS(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, &m_userInterface)) return false;
     m_state = kSourceOpen;  // the source stays open while its window is shown
     return true;
 }

@@ -36,7 +36,7 @@ struct ScriptedPage {
     std::int32_t failInfoCode;    // not 0: IMAGEINFO fails with this driver error
     std::int32_t failAtChunk;     // not 0: the transfer of chunk n (1-based) fails
     std::int32_t emptyLastChunk;  // the last chunk carries 0 rows with XFERDONE
-    std::int32_t bytesPerRow;     // 0 = padded row of columnsSent
+    std::int32_t bytesPerRow;     // 0 = padded row of columnsSent; -1: padded rows announced as 0
 };
 
 struct ScriptedCap {
@@ -65,6 +65,7 @@ struct ScriptedScript {
     char halftones[4][34];
     std::uint32_t halftoneCount;
     std::uint32_t halftoneCurrent;
+    std::int32_t refuseUIOnly;  // not 0: the settings window alone is refused (TWCC_BADPROTOCOL)
 };
 
 /// One triplet the source received; for capabilities the capability and the value set.

@@ -141,6 +141,38 @@ TEST(MemoryTransfer, PagesOfOtherSizesThanAnnouncedKeepTheRowsThatCame) {
     }
 }
 
+TEST(MemoryTransfer, TheSourcesRowSizeIsNeverTrustedBlindly) {
+    // Rows shorter than the page's are copied only as far as they go; rows without a size fail
+    // the page rather than divide by zero.
+    const struct {
+        const char* what;
+        int bytesPerRow;
+        int failed;
+    } cases[] = {{"short rows", 24, 0}, {"rows of no size", -1, 1}};
+    for (const auto& c : cases) {
+        ScriptedScript script = rig::EmptyScript();
+        AddFeederLimits(script);
+        script.pageCount = 1;
+        script.pages[0] = MakePage(40, 20, TWPT_GRAY);
+        script.pages[0].bytesPerRow = c.bytesPerRow;
+        Rig rig(script);
+        ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+        rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+        rig.Scan().ScanStart(nullptr);
+        EXPECT_GE(rig.WaitForBatchEnd(), 0) << c.what;
+        ASSERT_EQ(rig.Pages().size(), 1u) << c.what;
+        const Delivered& page = rig.Pages()[0];
+        EXPECT_EQ(page.record.failed, c.failed) << c.what;
+        if (c.failed) continue;
+        const int sync = page.record.image.sync;
+        ASSERT_EQ(sync, 40);
+        for (int row = 0; row < page.record.image.height; ++row) {
+            EXPECT_EQ(page.pixels[row * sync + 23], ScriptedPixel(0, row, 23)) << row;
+            EXPECT_EQ(page.pixels[row * sync + 24], 0) << "read past the source's row " << row;
+        }
+    }
+}
+
 TEST(MemoryTransfer, AJpegPageArrivesWholeWithoutSizes) {
     ScriptedScript script = rig::EmptyScript();
     script.pageCount = 1;
@@ -273,6 +305,25 @@ TEST(BatchEnd, AScanWhileBusyAnswersAtOnceWithABatchEnd) {
     rig.Scan().ScanStart(nullptr);
     EXPECT_EQ(rig.WaitForBatchEnd(), 0);
     EXPECT_TRUE(rig.Pages().empty());
+}
+
+TEST(SettingsWindow, ARefusedWindowIsReportedAndLeavesTheScannerFree) {
+    ScriptedScript script = rig::EmptyScript();
+    script.refuseUIOnly = 1;
+    script.pageCount = 1;
+    script.pages[0] = MakePage(16, 8, TWPT_GRAY);
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    EXPECT_EQ(rig.Scan().ScannerSetting(rig.Window(), 0), 0);
+    EXPECT_FALSE(rig.Scan().Driver()->SettingOpened());
+    EXPECT_EQ(rig.Scan().Driver()->IsBusy(), 0);
+    rig.Pump(100);
+    EXPECT_EQ(rig.CloseWParam(), -1);
+    // Nothing waits for the window: the next batch scans.
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    rig.Scan().ScanStart(nullptr);
+    EXPECT_EQ(rig.WaitForBatchEnd(), 0);
+    EXPECT_EQ(rig.Pages().size(), 1u);
 }
 
 TEST(SettingsWindow, ItsParentLearnsWhetherItClosedWithOk) {
