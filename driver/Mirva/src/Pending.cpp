@@ -5,17 +5,6 @@
 
 namespace mirva {
 
-void MirvaDriverC::SetWindow(const model::ScanWindowParams&) {
-    qx::NotYetBuilt("MirvaDriverC::SetWindow");
-}
-void MirvaDriverC::DefineScanMode(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                  std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("MirvaDriverC::DefineScanMode");
-}
-void MirvaDriverC::StartScan(bool, bool) { qx::NotYetBuilt("MirvaDriverC::StartScan"); }
-void MirvaDriverC::StopBatch() { qx::NotYetBuilt("MirvaDriverC::StopBatch"); }
-void MirvaDriverC::SetDefaultWindow() { qx::NotYetBuilt("MirvaDriverC::SetDefaultWindow"); }
-void MirvaDriverC::InitializeWindow() { qx::NotYetBuilt("MirvaDriverC::InitializeWindow"); }
 void* MirvaDriverC::ShadingRead(std::int32_t, const sdk::SDKRatC&, bool) {
     qx::NotYetBuilt("MirvaDriverC::ShadingRead");
 }
@@ -31,9 +20,8 @@ void MirvaDriverC::CreateScanPanel(std::int32_t) {
 void MirvaDriverC::SetPanelState(std::int32_t, bool) {
     qx::NotYetBuilt("MirvaDriverC::SetPanelState");
 }
-bool MirvaDriverC::GetHeavyImageInfo(const model::HEAVYIMAGEINFO&, const model::HEAVYIMAGEINFO&,
-                                     model::HEAVYIMAGEINFO&) {
-    qx::NotYetBuilt("MirvaDriverC::GetHeavyImageInfo");
+void MirvaDriverC::Send3DGammaCells(std::int32_t, bool, bool, std::uint32_t, std::int32_t) {
+    qx::NotYetBuilt("MirvaDriverC::Send3DGammaCells");
 }
 
 }  // namespace mirva

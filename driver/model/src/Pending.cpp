@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/NotYetBuilt.h"
+#include "model/JobStoreClient.h"
 #include "model/SDKDriverC.h"
 
 namespace model {
@@ -10,48 +11,15 @@ namespace model {
 void SDKDriverC::SwapWindows(std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SwapWindows");
 }
-std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::CheckFeederJamless");
-}
-void SDKDriverC::JamLessScan(std::int32_t) { qx::NotYetBuilt("SDKDriverC::JamLessScan"); }
 void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
 void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
 void SDKDriverC::ScanCancelCommon() { qx::NotYetBuilt("SDKDriverC::ScanCancelCommon"); }
-void SDKDriverC::PageProcessingFinish() { qx::NotYetBuilt("SDKDriverC::PageProcessingFinish"); }
+void SDKDriverC::PageProcessingFinish(bool) { qx::NotYetBuilt("SDKDriverC::PageProcessingFinish"); }
 std::int32_t SDKDriverC::CheckBatchSeparation(std::uint32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckBatchSeparation");
 }
 void SDKDriverC::CheckPanelStopKey(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckPanelStopKey");
-}
-bool SDKDriverC::IsSameFrontBackSetting() { qx::NotYetBuilt("SDKDriverC::IsSameFrontBackSetting"); }
-bool SDKDriverC::IsBlankSkipOn(bool) { qx::NotYetBuilt("SDKDriverC::IsBlankSkipOn"); }
-bool SDKDriverC::IsRotationPage() { qx::NotYetBuilt("SDKDriverC::IsRotationPage"); }
-bool SDKDriverC::NeedsPageTypeDetection() { qx::NotYetBuilt("SDKDriverC::NeedsPageTypeDetection"); }
-bool SDKDriverC::NeedsPageProcessing() { qx::NotYetBuilt("SDKDriverC::NeedsPageProcessing"); }
-std::int32_t SDKDriverC::GetDuplexReadMode() { qx::NotYetBuilt("SDKDriverC::GetDuplexReadMode"); }
-/// Counts a page in TagScannedPageCount and TagFeedCount.
-void SDKDriverC::CountScannedPage(bool, bool) { qx::NotYetBuilt("SDKDriverC::CountScannedPage"); }
-std::int32_t SDKDriverC::PagesForImages(std::int32_t, bool) {
-    qx::NotYetBuilt("SDKDriverC::PagesForImages");
-}
-void SDKDriverC::GetScanAreaLimit(sdk::SDKRatC*, std::int32_t, bool) {
-    qx::NotYetBuilt("SDKDriverC::GetScanAreaLimit");
-}
-bool SDKDriverC::GetHeavyImageInfo(const HEAVYIMAGEINFO&, const HEAVYIMAGEINFO&, HEAVYIMAGEINFO&) {
-    qx::NotYetBuilt("SDKDriverC::GetHeavyImageInfo");
-}
-bool SDKDriverC::WillBeMemoryNotEnough(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::WillBeMemoryNotEnough");
-}
-std::int32_t SDKDriverC::GetTextEnhancedFront() {
-    qx::NotYetBuilt("SDKDriverC::GetTextEnhancedFront");
-}
-std::int32_t SDKDriverC::GetTextEnhancedBrightness() {
-    qx::NotYetBuilt("SDKDriverC::GetTextEnhancedBrightness");
-}
-std::int32_t SDKDriverC::GetTextEnhancedContrast() {
-    qx::NotYetBuilt("SDKDriverC::GetTextEnhancedContrast");
 }
 void SDKDriverC::OnSettingsRestored() { qx::NotYetBuilt("SDKDriverC::OnSettingsRestored"); }
 // ---- window selection and tags ----
@@ -160,9 +128,6 @@ void SDKDriverC::ReScanDirectionNotice(std::int32_t) {
 }
 void SDKDriverC::ReSamplingEnd(bool) { qx::NotYetBuilt("SDKDriverC::ReSamplingEnd"); }
 void SDKDriverC::ReSamplingPageSetup() { qx::NotYetBuilt("SDKDriverC::ReSamplingPageSetup"); }
-bool SDKDriverC::GetReSamplingAutoSizeOnly(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::GetReSamplingAutoSizeOnly");
-}
 void SDKDriverC::ReScanStart(bool) { qx::NotYetBuilt("SDKDriverC::ReScanStart"); }
 void SDKDriverC::ResetReSamplingState() { qx::NotYetBuilt("SDKDriverC::ResetReSamplingState"); }
 void SDKDriverC::DeleteAutoColor() { qx::NotYetBuilt("SDKDriverC::DeleteAutoColor"); }
@@ -179,12 +144,6 @@ void SDKDriverC::GetHeavistImageScan(const HEAVYIMAGEINFO&, vlm::filter::CFilter
                                      ImageRequirement&) {
     qx::NotYetBuilt("SDKDriverC::GetHeavistImageScan");
 }
-std::int32_t SDKDriverC::GetImageBytes(std::int32_t, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::GetImageBytes");
-}
-bool SDKDriverC::GetHeavistImageMulti(HEAVYIMAGEINFO&) {
-    qx::NotYetBuilt("SDKDriverC::GetHeavistImageMulti");
-}
 void SDKDriverC::SizeNotice(std::int32_t, std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SizeNotice");
 }
@@ -199,7 +158,6 @@ void SDKDriverC::CheckWindowFits(const SideScanArea&, const SideScanArea&) {
 }
 }  // namespace model
 namespace model {
-void SDKDriverC::ReadRoundEnd(bool, bool) { qx::NotYetBuilt("SDKDriverC::ReadRoundEnd"); }
 void SDKDriverC::SplitPageBlock(sdk::SDKMsgDataBaseC&, bool) {
     qx::NotYetBuilt("SDKDriverC::SplitPageBlock");
 }
@@ -219,5 +177,9 @@ void SDKDriverC::ReScanDeleteHole(vlm::DefaultParamBlock*, vlm::filter::CFilterP
 void SDKDriverC::ImageDataReceive(const ImageRequirement*, vlm::filter::CFilterParams*,
                                   PageImageBufferC*, std::int32_t, bool) {
     qx::NotYetBuilt("SDKDriverC::ImageDataReceive");
+}
+// The job store, which the driver asks about its job buttons.
+std::int32_t JobStoreClient::GetButtonFunction(std::int32_t) {
+    qx::NotYetBuilt("JobStoreClient::GetButtonFunction");
 }
 }  // namespace model

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Mirva/VirtualScanLibrary.h"
 #include "model/SDKDriverC.h"
@@ -148,9 +149,61 @@ private:
     std::int32_t TransferWord();
 
 public:
+    // ---- scan modes, window sizes, transfers and the panel read ----
+    /// Manual feed on (mode 1) or off; with `queryOnly` only the device's MF bit is answered.
+    std::int32_t SetManualFeedMode(std::int32_t mode, bool queryOnly) override;
+    void GetMaxScanArea(model::MaxScanArea* area) override;
+    /// The model's area: pair one as the page lies, pair two as it is fed (with `asFed`, no
+    /// TotalOrientation swap).
+    model::MaxScanArea* GetMaxScanArea(model::MaxScanArea* area, bool asFed);
+    std::int32_t GetByteSync(std::int32_t resolution, bool flagB, bool flagC,
+                             std::int32_t samplesPerPixel, std::int32_t bitsPerSample) override;
+    /// Bytes of a line of `width` pixels; sample values below 1 take the tags.
+    virtual std::int32_t GetSyncFromWidth(std::int32_t width, bool plain,
+                                          std::int32_t samplesPerPixel, std::int32_t bitsPerSample);
+    model::ReadTransferRecord* ReadTransferByteCalc(model::ReadTransferRecord* record,
+                                                    std::int32_t maxBytes, std::int32_t resolution,
+                                                    bool flagB, bool flagC,
+                                                    std::int32_t samplesPerPixel,
+                                                    std::int32_t bitsPerSample) override;
+    model::PanelKeyState* GetReadPanel(model::PanelKeyState* record) override;
+    /// Sends the 3D lattice cells of a window's drop-out or emphasis colour (0xBBGGRR).
+    virtual void Send3DGammaCells(std::int32_t window, bool dropOut, bool emphasis,
+                                  std::uint32_t colour, std::int32_t range);
+    /// The settings sheet's tabs for a dialog kind, "|"-separated, then "," and the caption.
+    void GetPropertyPages(std::int32_t kind, std::string& pages, bool& sheet);
+    void GetDialogName(std::int32_t kind, std::string& name, bool& sheet,
+                       std::uint32_t& flags) override;
+    const std::uint32_t* GetSheetButtons() override;
+    /// The common longest page plus the over-scan margin above and below.
+    void GetMaxPageLength(sdk::SDKRatC* length) override;
+    void SetAutoSizeLimits(model::AutoSizeLimit& width, model::AutoSizeLimit& length) override;
+    void GetFeedState(bool& manualFeed) override;
+    bool IsDirectionNoticeNeeded() override;
+    bool IsBlankSkipNoticeNeeded() override;
+    /// True when the page can be handled without reading it again.
+    bool CanSkipReSampling();
+    /// The function of the job on job button 1 to 3, as the job store answers.
+    virtual std::int32_t GetButtonFunction(std::int32_t button);
+    /// The PageSize tag's page in inches.
+    virtual void PageSizeInches(sdk::SDKRatC& width, sdk::SDKRatC& length);
+    /// Clears the separation key of the operation panel, under the panel lock.
+    void ClearPanelSeparationKey();
+    void ScanReadPanel() override;
+
     bool m_bVertexColorReceived = false;
 
 private:
+    /// The brightness, threshold and contrast of a window, and its image form and compression.
+    void SetWindowLevels(const model::ScanWindowParams& params, std::int32_t side,
+                         sdk::SDKCmdFieldC& brightness, sdk::SDKCmdFieldC& threshold,
+                         sdk::SDKCmdFieldC& contrast);
+    void SetWindowImageForm(const model::ScanWindowParams& params, sdk::SDKCmdFieldC& composition,
+                            sdk::SDKCmdFieldC& bits, sdk::SDKCmdFieldC& brightness,
+                            sdk::SDKCmdFieldC& threshold, sdk::SDKCmdFieldC& contrast,
+                            sdk::SDKCmdFieldC& compressionType,
+                            sdk::SDKCmdFieldC& compressionArgument, sdk::SDKCmdFieldC& aeMode);
+
     /// Reads and logs the device's diagnostic code after a hardware error, once per `guard`.
     void ReadHardwareDiagnostic(bool& guard);
 

@@ -23,12 +23,6 @@ constexpr std::int32_t kSizeDetectDpi = 1200;
 
 bool On(MirvaDriverC& driver, const char* name) { return LongOf(driver, name) != 0; }
 
-/// A text-enhance tag's value; mode 1 rescales 1..255 to 50..-50.
-std::int32_t GetTextEnhanceLevel(MirvaDriverC& driver, const char* name) {
-    const std::int32_t v = LongOf(driver, name);
-    return LongOf(driver, "FilterTextEnhancedMode") == 1 ? 50 - ((v - 1) * 101 / 255) : v;
-}
-
 bool ReSamplingIsOn(const model::DriverMembersC& m) {
     return m.m_ReSamplingSwitch.decided && m.m_ReSamplingSwitch.on;
 }
@@ -210,7 +204,7 @@ void MirvaDriverC::FillForwardTagSettings(model::ForwardTags& r, std::int32_t sa
     r.ratImageLengthPercentage[0] = r.ratImageLengthPercentage[1] = 1;
     r.lBorderMaginMM = LongOf(*this, "Marginmm");
     r.lTextEnhancedMode = LongOf(*this, "FilterTextEnhancedMode");
-    r.lTextEnhancedBrightness = GetTextEnhanceLevel(*this, "TextEnhanceBrightness");
+    r.lTextEnhancedBrightness = GetTextEnhanceLevel("TextEnhanceBrightness");
     r.lTextEnhancedContrast = LongOf(*this, "TextEnhanceContrast");
     r.lPagePackingMode = GetSideCount();
     if (LongOf(*this, "TransferMode") == 1)
@@ -385,7 +379,7 @@ void MirvaDriverC::FillParameterBlock(vlm::filter::FLTPARAM& b, const model::Ima
     b.ImageWidthRatio = {1, 1};
     b.ImageLengthRatio = {1, 1};
     b.TextEnhancedMode = LongOf(*this, "FilterTextEnhancedMode");
-    b.TextEnhancedBrightness = GetTextEnhanceLevel(*this, "TextEnhanceBrightness");
+    b.TextEnhancedBrightness = GetTextEnhanceLevel("TextEnhanceBrightness");
     b.TextEnhancedContrast = LongOf(*this, "TextEnhanceContrast");
     b.Page_Packing_Mode = GetSideCount();
     b.ImageRotateAngle = ImageRotateAngle();

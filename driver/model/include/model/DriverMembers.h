@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/UniqueHandle.h"
 #include "model/Capabilities.h"
 #include "model/HostAppInfo.h"
 #include "model/PageRecords.h"
+#include "model/ScanAreas.h"
 #include "model/ScanRecords.h"
 #include "FilterProcess/FltPara.h"
 #include "sdk/Values.h"
@@ -225,11 +227,11 @@ struct ScanFlowState {
 /// Two flags that belong together, such as "front" and "back" of one page.
 struct FlagPair {
     bool first = false, second = false;
+    void ClearFirst() { first = false; }
+    void ClearSecond() { second = false; }
     void SetBoth() { first = second = true; }
     void SetFirstOnly() { first = true, second = false; }
     void SetSecondOnly() { first = false, second = true; }
-    void ClearFirst() { first = false; }
-    void ClearSecond() { second = false; }
     void Clear() { first = second = false; }
     bool First() const { return first; }
     bool Second() const { return second; }
@@ -367,8 +369,39 @@ struct PageFlowState {
 
 /// The property tabs that the model adds to the settings sheet.
 struct PropertyTabList {
+    static constexpr std::int32_t kMaxTabs = 20, kMaxName = 100;
     std::int32_t m_lCount = 0;
     char m_szNames[20][100] = {};
+    void Clear();
+    /// The new entry's index, or -1 when the list is full; a longer name is cut to 99 characters.
+    std::int32_t Add(const char* name);
+    /// Appends the names to `out`, separated by "|".
+    void Join(std::string& out) const;
+};
+
+/// What the window and scan-mode commands send and remember, and the per-page state of the
+/// scan-time helpers.
+struct WindowCommandState {
+    SideImageGeometry m_SideGeometry[2];  // front, back
+    SideResult m_AutoSizeResult[2];       // front, back
+    std::int32_t m_lBrightnessSteps = 9;
+    std::int32_t m_lRemainingPages = 0;   // set at batch start, lowered at each page finish
+    std::uint16_t m_wBatchDocuments = 0;  // last MaximumNumberOfDocumentsInBatchMode sent
+    std::int32_t m_lScanSource = 0;       // 1 platen (ScanType 2), 2 ScanType 3 to 6, else 0
+    PanelKeyState m_PanelKeys;            // the stored panel record; ScanReadPanel clears it
+    bool m_bDialogFlag = false;           // set by the model's handler of message 0x125
+    std::int32_t m_lSideXOffset = 0;      // micrometres, signed
+    std::int32_t m_lSideXShift[2] = {};   // first, second; pixels
+    bool m_abModelFeature[31] = {};
+    bool m_bPageProcessingSwitch = false;  // page processing offered (NewDriver)
+    std::int32_t m_lPagesSinceLoad = 0;    // pages finished since the last page load
+    std::int32_t m_lHeldPages[2] = {};     // pages the device holds per side (RESCAN)
+    std::uint8_t m_bMulti_ReSamplingAutoSizeOnly[50] = {};
+    bool m_bRotationRecognised = false;    // a rotation was recognised for the page
+    std::int32_t m_lRecognisedAngle = 0;   // its angle: 0, 90, 180 or 270
+    std::int32_t m_lTextEnhancedMode = 1;  // defaults of the settings of the same name
+    std::int32_t m_lTextEnhancedBrightness = 128;
+    std::int32_t m_lTextEnhancedContrast = 4;
 };
 
 struct DriverMembersC : DriverLocks,
@@ -382,6 +415,7 @@ struct DriverMembersC : DriverLocks,
                         CommandState,
                         ScanBatchState,
                         PageFlowState,
+                        WindowCommandState,
                         ModelCapabilities {
     DriverMembersC();
     ~DriverMembersC();

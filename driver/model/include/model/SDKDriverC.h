@@ -367,7 +367,7 @@ public:
     virtual void LoadPaper(std::int32_t a, std::int32_t b, std::int32_t c);
     virtual void CheckPageSizeLimits();
     virtual void SetReSamplingArea(const void* area, std::int32_t side, std::int32_t flag);
-    virtual void PageProcessingFinish();
+    virtual void PageProcessingFinish(bool run = true);
     virtual std::int32_t CheckBatchSeparation(std::uint32_t flags);
     virtual void CheckPanelStopKey(std::int32_t eventCode);
     virtual bool IsScanLocked(std::int32_t flag);
@@ -379,10 +379,7 @@ public:
     virtual bool NeedsPageProcessing();
     virtual std::int32_t GetDuplexReadMode();
     virtual bool KeepScanSide();
-    /// Counts a page in TagScannedPageCount and TagFeedCount.
-    virtual void CountScannedPage(bool scanned, bool fed);
     virtual std::int32_t PagesForImages(std::int32_t images, bool duplex);
-    virtual void GetScanAreaLimit(sdk::SDKRatC* area, std::int32_t resolution, bool rotated);
     virtual std::int32_t GetMaxWidthPixels(std::int32_t resolution);
     virtual std::int32_t GetMaxLengthPixels(std::int32_t resolution);
     virtual bool GetHeavyImageInfo(const HEAVYIMAGEINFO& candidate, const HEAVYIMAGEINFO& current,
@@ -730,6 +727,32 @@ protected:
     PagePixelRecord ScanAreaLimitPixels(std::int32_t resolution, bool flag);
 
 public:
+    // ---- scan-time decisions, window selection and scan-area helpers ----
+    /// Counts a page in TagScannedPageCount and TagFeedCount.
+    void CountPage(bool countScanned, bool countFed);
+    virtual bool IsReSamplingPossible() { return false; }
+    /// Whether the image is smaller than the page; remembered per process until recomputed.
+    virtual bool IsPartialWindow(bool recompute);
+    bool HasMultipleWindowTags();
+    bool GetDialogFlag() { return pM->m_bDialogFlag; }
+    virtual void SetSideXShift(bool duplex, bool front);
+    /// The record of the selected window, and the combination over all windows.
+    void GetHeavistImageOne(HEAVYIMAGEINFO& result);
+    /// The largest area that can be scanned, in inches; throws -4523 for a null record.
+    virtual void GetMaxScanArea(MaxScanArea* area);
+    /// The scan-area limits in pixels at `resolution` (0: the resolution tags').
+    virtual void GetScanAreaLimit(PagePixelRecord* limits, std::int32_t resolution, bool flag);
+    /// Completes the side without an automatic size result from the other side's, mirrored.
+    virtual void MirrorAutoSizeResult(SideResult& front, SideResult& back);
+    virtual bool GetMaxWindowResolutions(MaxWindowResolutions& record);
+    virtual bool GetTextEnhancedWindow();
+    /// A text-enhancement level tag, turned from 1..255 into 50..-50 when FilterTextEnhancedMode
+    /// is 1.
+    std::int32_t GetTextEnhanceLevel(const char* tag);
+
+    /// The custom page size dialog's limits, from the stored page limits.
+    virtual void SetAutoSizeLimits(AutoSizeLimit& width, AutoSizeLimit& length);
+
     // ---- window selection and tags ----
     virtual std::int32_t GetFrontWindowIndex(std::uint16_t tag);
     virtual std::int32_t GetBackWindowIndex(std::uint16_t tag);

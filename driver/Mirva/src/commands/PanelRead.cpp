@@ -1,0 +1,117 @@
+// The operation panel read: the job buttons through the job store, the keys, the start lamp and
+// the panel counter, and the start and stop requests that the scan flow polls.
+
+#include "Mirva/MirvaDriverC.h"
+#include "TagValues.h"
+#include "model/DriverLog.h"
+#include "model/JobStoreClient.h"
+
+namespace mirva {
+namespace {
+
+using model::PanelKeyState;
+using sdk::CMDType;
+using sdk::SDKCmdFieldC;
+
+constexpr std::uint8_t kPanelDataType = 0x84;
+constexpr std::int32_t kScannerStart = 5, kScannerStop = 6;
+
+struct ReadCDB : sdk::SDKCmdC {
+    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x28};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
+    SDKCmdFieldC DataTypeCode{CMDType::Byte, "DataTypeCode", kPanelDataType};
+    SDKCmdFieldC reserved_2560{CMDType::Reserved, "reserved_2560", 1, nullptr};
+    SDKCmdFieldC DataTypeQualifier{CMDType::Word, "DataTypeQualifier", 0};
+    SDKCmdFieldC TransferLength{CMDType::Bytes3, "TransferLength", 0};
+    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
+    ReadCDB() {
+        Init("ReadCDB", {&OperationCode, &byte1, &LUN, &DataTypeCode, &reserved_2560,
+                         &DataTypeQualifier, &TransferLength, &Control});
+    }
+};
+
+/// The panel page as the scanner returns it. Job button 3 is bit 2 of the first byte.
+struct ReadCDBData : sdk::SDKCmdC {
+    SDKCmdFieldC byte0{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC Ez1Button{CMDType::Bits, "Ez1Button", 0, 0x80};
+    SDKCmdFieldC Ez2Button{CMDType::Bits, "Ez2Button", 0, 0x40};
+    SDKCmdFieldC Ez3Button{CMDType::Bits, "Ez3Button", 0, 0x04};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC MFKey{CMDType::Bits, "MFKey", 0, 0x04};
+    SDKCmdFieldC CountOnlyKey{CMDType::Bits, "CountOnlyKey", 0, 0x02};
+    SDKCmdFieldC NewFileKey{CMDType::Bits, "NewFileKey", 0, 0x01};
+    SDKCmdFieldC byte2{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC StartLED{CMDType::Bits, "StartLED", 0, 0x01};
+    SDKCmdFieldC reserved_2580{CMDType::Reserved, "reserved_2580", 1, nullptr};
+    SDKCmdFieldC PanelCounter{CMDType::Dword, "PanelCounter", 0};
+    ReadCDBData() {
+        Init("ReadCDBData",
+             {&byte0, &Ez1Button, &Ez2Button, &Ez3Button, &byte1, &MFKey, &CountOnlyKey,
+              &NewFileKey, &byte2, &StartLED, &reserved_2580, &PanelCounter});
+    }
+};
+
+/// The first pressed job button, 1 to 3; 0 for none.
+std::int32_t PressedButton(const ReadCDBData& page) {
+    if (page.Ez1Button.GetBits()) return 1;
+    if (page.Ez2Button.GetBits()) return 2;
+    if (page.Ez3Button.GetBits()) return 3;
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t MirvaDriverC::GetButtonFunction(std::int32_t button) {
+    return model::JobStoreClient::GetButtonFunction(button);
+}
+
+PanelKeyState* MirvaDriverC::GetReadPanel(PanelKeyState* record) {
+    model::WriteDriverLog("GetReadPanel Start");
+    if (m_Dialog.m_bDialogOpen) TestUnitReady();
+    *record = PanelKeyState{};
+    if (!m_bStarted) return record;
+
+    ReadCDB command;
+    ReadCDBData page;
+    command.TransferLength.Set3Bytes(static_cast<std::uint32_t>(page.GetSize()));
+    ExecRead(command, page);
+
+    // The job store is asked only for a pressed button: it is loaded per question.
+    if (const std::int32_t button = PressedButton(page)) {
+        const std::int32_t function = GetButtonFunction(button);
+        record->startKey = function == kScannerStart ? 1 : 0;
+        record->stopKey = function == kScannerStop ? 1 : 0;
+    }
+    record->newFileKey = static_cast<std::int32_t>(page.NewFileKey.GetBits());
+    record->countOnlyKey = static_cast<std::int32_t>(page.CountOnlyKey.GetBits());
+    record->mfKey = static_cast<std::int32_t>(page.MFKey.GetBits());
+    record->startLed = static_cast<std::int32_t>(page.StartLED.GetBits());
+    record->panelCounter = static_cast<std::int32_t>(page.PanelCounter.GetDword());
+
+    if (record->startKey) {
+        model::WriteDriverLog("GetReadPanel StartKey Check  StartKey ON");
+        pM->m_bStartKey = true;
+    }
+    if (record->stopKey) {
+        model::WriteDriverLog("GetReadPanel StopKey Check  StopKey ON");
+        if (TagOn(*this, "ScanAhead")) {
+            pM->m_bStopKey = true;
+        } else if (ScanCopyActive() && pM->m_bInScanPages && InScanThread()) {
+            if (!pM->m_bStopKeyPending) pM->m_bStopKey = true;
+        } else if (!pM->m_bStopKey) {
+            pM->m_bStopKeyPending = true;
+        }
+    }
+    model::WriteDriverLog("GetReadPanel End");
+    return record;
+}
+
+void MirvaDriverC::ScanReadPanel() {
+    model::WriteDriverLog("ScanReadPanel Start");
+    model::SDKDriverC::ScanReadPanel();
+    pM->m_PanelKeys = PanelKeyState{};
+    model::WriteDriverLog("ScanReadPanel End");
+}
+
+}  // namespace mirva

@@ -1,0 +1,44 @@
+#pragma once
+// Short reads of the driver's tags by name, for the command builders.
+
+#include <cstdint>
+
+#include "sdk/Driver.h"
+
+namespace mirva {
+
+inline std::int32_t TagLong(sdk::SDKDriverBaseC& driver, const char* name) {
+    return driver.GetTagByName(name).GetLong(0);
+}
+inline bool TagOn(sdk::SDKDriverBaseC& driver, const char* name) {
+    return TagLong(driver, name) != 0;
+}
+/// A rational tag as a whole number (a resolution).
+inline std::int32_t TagWhole(sdk::SDKDriverBaseC& driver, const char* name) {
+    return driver.GetTagByName(name).GetRationalAsLong();
+}
+inline std::int32_t WindowValue(sdk::SDKDriverBaseC& driver) {
+    sdk::SDKTagBaseC* window = driver.WindowTag();
+    return window ? window->GetLong(0) : 0;
+}
+
+}  // namespace mirva
+
+namespace mirva {
+
+/// Whether a text tag's current text is the choice item of value 2 (for Dither: the second
+/// binarisation variant, "Error Diffusion"); false when it is not in the choice or the look-up
+/// throws.
+inline bool HasChoiceValue2(sdk::SDKTagBaseC& tag) {
+    try {
+        const sdk::SDKChoicePtrC choice = tag.GetChoice();
+        return choice.Get() && choice.Get()->FindAscii(tag.GetAscii().c_str(), nullptr) == 2;
+    } catch (...) {
+        return false;
+    }
+}
+
+/// A 1 to 7 contrast step as the scanner's 1 to 255 scale.
+inline std::int32_t ScaledContrast(std::int32_t step) { return ((step - 1) * 254) / 6 + 1; }
+
+}  // namespace mirva
