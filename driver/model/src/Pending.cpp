@@ -89,10 +89,6 @@ namespace model {}  // namespace model
 
 // The scan flow's batch events, page steps, reads, sizes and geometry, being written.
 namespace model {
-std::int32_t SDKDriverC::RestoreScanArea(std::int32_t, vlm::filter::CFilterParams*, std::int32_t,
-                                         std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::RestoreScanArea");
-}
 std::int32_t SDKDriverC::ComputeTerritoryX(ImageTerritory*, PagePixelRecord*, const InquiryInfo&,
                                            ScanAreaPixelData, std::int32_t, std::int32_t, bool,
                                            std::uint32_t) {

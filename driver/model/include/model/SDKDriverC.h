@@ -725,6 +725,13 @@ protected:
     /// The scan-area limit in pixels at `resolution` (0: the tag's): largest width and length,
     /// page width and length.
     PagePixelRecord ScanAreaLimitPixels(std::int32_t resolution, bool flag);
+    /// An area in inches: x, y, width, length.
+    struct InchRect {
+        sdk::SDKRatC x, y, w, l;
+    };
+    BatchScanSize& BatchScanSizeOf(std::int32_t window);
+    /// The side's detected size in inches (the whole device window without one).
+    InchRect DetectedInchArea();
 
 public:
     // ---- scan-time decisions, window selection and scan-area helpers ----
