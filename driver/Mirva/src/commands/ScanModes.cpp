@@ -8,12 +8,14 @@
 #include "Mirva/MirvaDriverC.h"
 #include "TagValues.h"
 #include "model/DriverLog.h"
+#include "model/Layouts.h"
 #include "model/WindowSelector.h"
 #include "common/UniqueHandle.h"
 
 namespace mirva {
 namespace {
 
+using model::layout::DefineScanModeCDB;
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
@@ -65,23 +67,6 @@ struct ScanModeData : sdk::SDKCmdC {
              {&reserved_141, &BlockDescriptorLength, &byte4, &PageCode, &PageLength, &ScanSide,
               &Reserved, &reserved_149, &byte10, &AUTO_SIZE, &BATCH, &MF, &reserved_155,
               &MaximumNumberOfDocumentsInBatchMode, &reserved_157, &AmountOfMargin, &reserved_159});
-    }
-};
-
-struct DefineScanModeCDB : sdk::SDKCmdC {
-    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0xD6};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC PF{CMDType::Bits, "PF", 1, 0x10};
-    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
-    SDKCmdFieldC reserved{CMDType::Reserved, "reserved", 2, nullptr};
-    SDKCmdFieldC ParameterListLength{CMDType::Byte, "ParameterListLength", 20};
-    SDKCmdFieldC byte5{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC Link{CMDType::Bits, "Link", 0, 0x01};
-    SDKCmdFieldC Flag{CMDType::Bits, "Flag", 0, 0x02};
-    SDKCmdFieldC VendorUnique{CMDType::Bits, "VendorUnique", 0, 0xC0};
-    DefineScanModeCDB() {
-        Init("DefineScanModeCDB", {&OperationCode, &byte1, &PF, &LUN, &reserved,
-                                   &ParameterListLength, &byte5, &Link, &Flag, &VendorUnique});
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model/Layouts.h"
 #include "sdk/Command.h"
 
 namespace model::layout {
@@ -13,22 +14,7 @@ using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
 /// DEFINE SCAN MODE as the re-sampling set sends it; every page goes with the same block.
-struct ReSamplingDefineScanModeCDB : sdk::SDKCmdC {
-    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0xD6};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC PF{CMDType::Bits, "PF", 1, 0x10};
-    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
-    SDKCmdFieldC reserved_1434{CMDType::Reserved, "reserved_1434", 2, nullptr};
-    SDKCmdFieldC ParameterListLength{CMDType::Byte, "ParameterListLength", 20};
-    SDKCmdFieldC control{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC Link{CMDType::Bits, "Link", 0, 0x01};
-    SDKCmdFieldC Flag{CMDType::Bits, "Flag", 0, 0x02};
-    SDKCmdFieldC VendorUnique{CMDType::Bits, "VendorUnique", 0, 0xC0};
-    ReSamplingDefineScanModeCDB() {
-        Init("DefineScanModeCDB", {&OperationCode, &byte1, &PF, &LUN, &reserved_1434,
-                                   &ParameterListLength, &control, &Link, &Flag, &VendorUnique});
-    }
-};
+using ReSamplingDefineScanModeCDB = DefineScanModeCDB;
 
 /// The scan-mode page 0x32 of a re-sampled page: platen, margin and a reserved byte of 1.
 struct ReSamplingDefineScanModeData : sdk::SDKCmdC {
