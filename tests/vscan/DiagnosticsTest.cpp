@@ -46,7 +46,7 @@ vscan::CVlmImageRaster Image(int width, int height, int bps, int spp, vscan::Ord
     vscan::CVlmImageRaster image;
     EXPECT_TRUE(image.CreateImageEx(info));
     for (std::size_t i = 0; i < image.GetSize(); ++i)
-        image.Data()[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        image.GetBuffer()[i] = static_cast<std::uint8_t>(i * 7 + 1);
     return image;
 }
 
@@ -72,7 +72,7 @@ TEST(Dumps, BmpFilesAreBottomUpWithZeroPaddingAndTheirPalette) {
         const std::string b = ReadFile(folder + "colour.bmp");
         ASSERT_EQ(b.size(), 54u + 4);
         // Blue, green, red: the third sample (or plane) first.
-        const std::uint8_t* s = colour.Data();
+        const std::uint8_t* s = colour.GetBuffer();
         const int step = order == vscan::Order::Line ? colour.Info().sync : 1;
         EXPECT_EQ(static_cast<std::uint8_t>(b[54]), s[2 * step]);
         EXPECT_EQ(static_cast<std::uint8_t>(b[55]), s[step]);
@@ -110,14 +110,14 @@ TEST(Wrappers, NeedTheLibrarysErrorQueryAndLeaveAFailedPieceAsItWas) {
 
     // Black and white halves: 1 stands for black.
     vscan::CVlmImageRaster grey = Image(16, 2, 8, 1, vscan::Order::Pixel);
-    for (std::size_t i = 0; i < grey.GetSize(); ++i) grey.Data()[i] = i % 16 < 8 ? 0 : 255;
+    for (std::size_t i = 0; i < grey.GetSize(); ++i) grey.GetBuffer()[i] = i % 16 < 8 ? 0 : 255;
     vscan::CVlmBinalize binalize(entries);
     binalize.Set(false, 128);
     ASSERT_TRUE(binalize.Binalize(grey));
     EXPECT_EQ(grey.GetBps(), 1);
     ASSERT_EQ(grey.GetSize(), 4u);
-    EXPECT_EQ(grey.Data()[0], 0xFF);
-    EXPECT_EQ(grey.Data()[1], 0x00);
+    EXPECT_EQ(grey.GetBuffer()[0], 0xFF);
+    EXPECT_EQ(grey.GetBuffer()[1], 0x00);
 
     vscan::ImagingEntries refusing = entries;
     refusing.BinalizeRectEx = &RefuseToBinalize;
@@ -439,12 +439,12 @@ TEST(DessaFilter, TrimsTheSensorOffsetAndBuildsTheToneCurveFromTheWindow) {
 
     g_gammaCalls.clear();
     auto grey = Image(8, 2, 8, 1, vscan::Order::Pixel);
-    const std::uint8_t first = grey.Data()[0];
+    const std::uint8_t first = grey.GetBuffer()[0];
     ASSERT_TRUE(filter.InternalGamma(grey, vscan::COMPLETE_IMAGE, vscan::SCANNER, vscan::DRIVER,
                                      vscan::FRONT));
     // Grey output, contrast 255 as level 7, brightness 10 above the middle.
     EXPECT_EQ(g_gammaCalls, (std::vector<int>{256, 8, 8, 10, 7}));
-    EXPECT_EQ(grey.Data()[0], 255 - first);
+    EXPECT_EQ(grey.GetBuffer()[0], 255 - first);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(Blocks, FieldsReadAndWriteByTheirTables) {
     CVlmReadCDB read;
     ASSERT_TRUE(read.MakeReadCDB(0x8C, 0));
     const std::uint8_t expected[10] = {0x28, 0, 0x8C, 0, 0, 0, 0, 0, 0x80, 0};
-    EXPECT_TRUE(std::equal(expected, expected + 10, read.Data()));
+    EXPECT_TRUE(std::equal(expected, expected + 10, read.GetBuffer()));
 }
 
 TEST(Blocks, SenseConditions) {
@@ -255,7 +255,7 @@ TEST(Raster, PiecesBeyondTheThresholdSpillIntoFilesThatVanish) {
         CVlmImageRaster r;
         r.CreateImageEx(info);
         for (std::size_t i = 0; i < r.GetSize(); ++i)
-            r.Data()[i] = static_cast<std::uint8_t>(seed + i * 7);
+            r.GetBuffer()[i] = static_cast<std::uint8_t>(seed + i * 7);
         return r;
     };
     std::vector<std::string> spilled;
@@ -274,9 +274,11 @@ TEST(Raster, PiecesBeyondTheThresholdSpillIntoFilesThatVanish) {
         EXPECT_EQ(all[at], 2);
         EXPECT_EQ(all[at + 16 * 1024 + 5], static_cast<std::uint8_t>(3 + 5 * 7));
         CVlmImageRaster again = piece(65 * 1024 + 1, 1), more = piece(1, 4);
+        // The drained page keeps its list of blocks, so a large piece joining it goes to a file
+        // too.
         page.PutContent(again);
         page.PutContent(more);
-        ASSERT_EQ(page.SpilledBlocks(), 1u);
+        ASSERT_EQ(page.SpilledBlocks(), 2u);
         spilled = page.SpillPaths();
         std::FILE* f = std::fopen(spilled.at(0).c_str(), "rb");
         EXPECT_NE(f, nullptr);

@@ -83,22 +83,6 @@ int Width(FieldKind kind) {
 
 }  // namespace
 
-bool CVlmCdbData::Copy(const void* source, std::size_t n) {
-    if (source == nullptr || n == 0) return false;
-    const auto* bytes = static_cast<const std::uint8_t*>(source);
-    m_bytes.assign(bytes, bytes + n);
-    return true;
-}
-
-bool CVlmCdbData::SetSize(std::size_t n) {
-    try {
-        m_bytes.assign(n, 0);
-    } catch (const std::bad_alloc&) {
-        return false;  // no memory for the bytes
-    }
-    return true;
-}
-
 bool CVlmCdbData::SameBytes(const CVlmCdbData& other) const {
     const std::size_t n = std::min(GetSize(), other.GetSize());
     return std::equal(m_bytes.begin(), m_bytes.begin() + n, other.m_bytes.begin());
@@ -124,7 +108,7 @@ int CVlmCdbData::GetFieldOf(const FieldEntry& e) const {
     }
 }
 
-bool CVlmCdbData::SetFieldOf(const FieldEntry& e, std::int64_t value) {
+bool CVlmCdbData::SetFieldChecked(const FieldEntry& e, std::int64_t value) {
     const std::size_t o = e.offset;
     if (m_bytes.empty() || o >= m_bytes.size()) return false;
     const auto v = static_cast<std::uint64_t>(value);

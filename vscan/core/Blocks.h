@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Buffers.h"
+
 namespace vscan {
 
 enum class FieldKind : std::uint32_t {
@@ -26,39 +28,29 @@ struct FieldEntry {
 
 /// Byte holder with a field table. A field whose bytes run past the end raises std::out_of_range,
 /// which every caller's boundary turns into a failure result.
-class CVlmCdbData {
+class CVlmCdbData : public rst::CVlmVectorBuffer {
 public:
     CVlmCdbData() = default;
     explicit CVlmCdbData(std::span<const FieldEntry> table) : m_table(table) {}
     CVlmCdbData(std::span<const FieldEntry> table, std::initializer_list<std::uint8_t> initial)
-        : m_bytes(initial), m_table(table) {}
-    virtual ~CVlmCdbData() = default;
+        : rst::CVlmVectorBuffer(std::vector<std::uint8_t>(initial)), m_table(table) {}
 
-    /// Takes over n bytes; fails for no source or n == 0.
-    bool Copy(const void* source, std::size_t n);
-    bool CopyBuffer(const CVlmCdbData& other) { return Copy(other.Data(), other.GetSize()); }
-    bool SetSize(std::size_t n);
-    std::size_t GetSize() const { return m_bytes.size(); }
-    bool Empty() const { return m_bytes.empty(); }
-    std::uint8_t* Data() { return m_bytes.data(); }
-    const std::uint8_t* Data() const { return m_bytes.data(); }
     std::span<const std::uint8_t> Bytes() const { return m_bytes; }
-    std::uint8_t& At(std::size_t i) { return m_bytes.at(i); }
-    std::uint8_t At(std::size_t i) const { return m_bytes.at(i); }
     bool SameBytes(const CVlmCdbData& other) const;  // over the shorter of the two
 
     int GetField(int field) const { return GetFieldOf(Entry(field)); }
-    bool SetField(int field, std::int64_t value) { return SetFieldOf(Entry(field), value); }
+    bool SetField(int field, std::int64_t value) { return SetFieldChecked(Entry(field), value); }
     const FieldEntry& Entry(int field) const {
         if (field < 0 || static_cast<std::size_t>(field) >= m_table.size())
             throw std::out_of_range("field");
         return m_table[field];
     }
     int GetFieldOf(const FieldEntry& entry) const;
-    bool SetFieldOf(const FieldEntry& entry, std::int64_t value);
+    /// Writes through an explicit table entry; fails, changing nothing, when the value does not
+    /// fit or the block is too short.
+    bool SetFieldChecked(const FieldEntry& entry, std::int64_t value);
 
 protected:
-    std::vector<std::uint8_t> m_bytes;
     std::span<const FieldEntry> m_table;
 };
 

@@ -41,7 +41,7 @@ PlaneStats Measure(const CVlmImageRaster& line) {
     PlaneStats s;
     const ImageInfo& info = line.Info();
     s.planes = info.spp == 3 ? 3 : 1;
-    const auto* samples = reinterpret_cast<const std::uint16_t*>(line.Data());
+    const auto* samples = reinterpret_cast<const std::uint16_t*>(line.GetBuffer());
     if (samples == nullptr) return s;
     const int stride = info.sync / 2;
     for (int p = 0; p < s.planes; ++p) {
@@ -86,7 +86,7 @@ struct ParityStats {
 
 ParityStats MeasureParity(const CVlmImageRaster& line) {
     ParityStats s;
-    const auto* samples = reinterpret_cast<const std::uint16_t*>(line.Data());
+    const auto* samples = reinterpret_cast<const std::uint16_t*>(line.GetBuffer());
     if (samples == nullptr) return s;
     for (int x = 0; x < line.Info().width; ++x) {
         const int v = samples[x];
@@ -153,13 +153,15 @@ int CVlmVSMirva::SendWindow(const CVlmWindowData& window) {
     if (!cdb.SetField(CVlmSetWindowCDB::TransferLength,
                       static_cast<std::int64_t>(window.GetSize())))
         return -4996;
-    return ExecDeviceWrite(cdb.Data(), window.Data(), static_cast<std::uint32_t>(window.GetSize()));
+    return ExecDeviceWrite(cdb.GetBuffer(), window.GetBuffer(),
+                           static_cast<std::uint32_t>(window.GetSize()));
 }
 
 int CVlmVSMirva::SendAdjustData(const CVlmAdjustData& adjust) {
     if (GeneralSwitch("EnableAnaproAdjustment", 1) == 0) return 0;
     const CVlmSetAdjustDataCDB cdb;
-    return ExecDeviceWrite(cdb.Data(), adjust.Data(), static_cast<std::uint32_t>(adjust.GetSize()));
+    return ExecDeviceWrite(cdb.GetBuffer(), adjust.GetBuffer(),
+                           static_cast<std::uint32_t>(adjust.GetSize()));
 }
 
 void CVlmVSMirva::SetManualAdjustData(CVlmAdjustData& adjust) {
@@ -260,7 +262,7 @@ int CVlmVSMirva::ScanAdjustImage(CVlmImageRaster& raw, int windowId) {
                                  static_cast<std::uint8_t>(windowId)};
     CVlmScanCDB scan;
     scan.SetField(CVlmScanCDB::TransferLength, both ? 2 : 1);
-    if (const int r = ExecDeviceWrite(scan.Data(), ids, both ? 2 : 1); r != 0) return r;
+    if (const int r = ExecDeviceWrite(scan.GetBuffer(), ids, both ? 2 : 1); r != 0) return r;
 
     const W& front = m_WindowData[SCANNER][FRONT];
     const int divisor = GetMeasurementDivisor();
@@ -290,18 +292,19 @@ int CVlmVSMirva::ScanAdjustImage(CVlmImageRaster& raw, int windowId) {
             image.GetSize() - std::min<std::size_t>(sense.Residue(), image.GetSize());
         const std::size_t lines = got / info.LineBytes();
         if (lines == 0) return -1;
-        image.Resize(lines * info.LineBytes());
+        image.Info().height = static_cast<int>(lines);
+        image.Resize();
     }
     const CVlmObjectPositionCDB unload(0);
-    if (const int r = ExecDeviceNone(unload.Data(), 10); r != 0) return r;
-    raw.Attach(image);
+    if (const int r = ExecDeviceNone(unload.GetBuffer(), 10); r != 0) return r;
+    MoveTo(image, raw);
     return 0;
 }
 
 bool CVlmVSMirva::NormalizeAdjustLine(CVlmImageRaster& image) {
     ImageInfo& info = image.Info();
-    if (info.bps != 16 || image.Data() == nullptr || info.height == 0) return false;
-    auto* samples = reinterpret_cast<std::uint16_t*>(image.Data());
+    if (info.bps != 16 || image.GetBuffer() == nullptr || info.height == 0) return false;
+    auto* samples = reinterpret_cast<std::uint16_t*>(image.GetBuffer());
     const std::size_t perLine = info.LineBytes() / 2;  // the planes of a line count as one line
     for (std::size_t i = 0; i < perLine; ++i) {
         std::uint32_t sum = 0;
@@ -311,16 +314,17 @@ bool CVlmVSMirva::NormalizeAdjustLine(CVlmImageRaster& image) {
     const int available = GetWindowWidthPixels(SCANNER, FRONT);
     Trace("img.Width() = %d, AvailWidth = %d", info.width, available);
     info.width = std::min(info.width, available);
-    return image.Resize(info.LineBytes());
+    info.height = 1;
+    return image.Resize();
 }
 
 int CVlmVSMirva::ScanAdjustImagePair(CalibrationLines& lines, int windowId, const char* rawLabel) {
     CVlmImageRaster raw;
     if (const int r = ScanAdjustImage(raw, windowId); r != 0) return r;
-    if (rawLabel != nullptr && TraceOn() && raw.Data() != nullptr)
-        TraceHex(rawLabel, {raw.Data(), raw.GetSize()});
+    if (rawLabel != nullptr && TraceOn() && raw.GetBuffer() != nullptr)
+        TraceHex(rawLabel, {raw.GetBuffer(), raw.GetSize()});
     CVlmMirvaFilter filter(*this);
-    lines.line[FRONT].Attach(raw);
+    MoveTo(raw, lines.line[FRONT]);
     if (SideCount() == 2 && !filter.Separate(lines.line[FRONT], lines.line[BACK])) return -1;
     for (int side = 0; side < SideCount(); ++side) {
         // A one-sided 12-bit line is put into image order and widened here; a separated one already
@@ -394,7 +398,8 @@ void CVlmVSMirva::TraceAnaproLines(const char* label, const CalibrationLines& li
         for (int side = 0; side < SideCount(); ++side) {
             const CVlmImageRaster& line = lines.line[side];
             const std::string shown = !both ? name : name + (side == FRONT ? " front" : " back");
-            if (line.Data() != nullptr) TraceHex(shown.c_str(), {line.Data(), line.GetSize()});
+            if (line.GetBuffer() != nullptr)
+                TraceHex(shown.c_str(), {line.GetBuffer(), line.GetSize()});
         }
     }
     if (GeneralSwitch("TraceAnaproData", 0) == 0 || (both && gain)) return;
@@ -433,7 +438,7 @@ void CVlmVSMirva::TraceAnaproLines(const char* label, const CalibrationLines& li
 }
 
 void CVlmVSMirva::AdjustFlatbed(CVlmAdjustData& adjust, const CVlmImageRaster& line, bool gain) {
-    std::uint8_t* bytes = adjust.Data();
+    std::uint8_t* bytes = adjust.GetBuffer();
     const std::string prefix = gain ? "GainAdjTarget" : "OffsetAdjTarget";
     const std::uint32_t fallback = gain ? 3685 : 96;
     auto target = [&](const std::string& kind, const char* detail) {
@@ -520,7 +525,8 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
                 page.SetEmphasisColor(side, savedColours[side][1]);
             }
             const CVlmDefineScanModeCDB cdb;
-            ExecDeviceWrite(cdb.Data(), page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+            ExecDeviceWrite(cdb.GetBuffer(), page.GetBuffer(),
+                            static_cast<std::uint32_t>(page.GetSize()));
         }
     };
     struct Restore {
@@ -552,7 +558,7 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
     }
     if (changed) {
         const CVlmDefineScanModeCDB cdb;
-        if (const int r = ExecDeviceWrite(cdb.Data(), page.Data(),
+        if (const int r = ExecDeviceWrite(cdb.GetBuffer(), page.GetBuffer(),
                                           static_cast<std::uint32_t>(page.GetSize()));
             r != 0)
             return r;
@@ -595,7 +601,7 @@ int CVlmVSMirva::MeasureShading(int windowId, CVlmImageRaster (&rasters)[2]) {
     rasters[FRONT].Clear();
     rasters[BACK].Clear();
     if (r != 0) return r;
-    for (int side = 0; side < SideCount(); ++side) rasters[side].Attach(lines.line[side]);
+    for (int side = 0; side < SideCount(); ++side) MoveTo(lines.line[side], rasters[side]);
     return 0;
 }
 

@@ -64,7 +64,7 @@ void CVlmDriverProcess::OnImageData(MsgPtr m) {
 
 void CVlmDriverProcess::OnImageDone(MsgPtr) {
     if (m_ScanSetting.IsResampling()) {
-        CVlmImageRaster& raw = m_ResamplingImageRaster[m_Side & 1];
+        CVlmStoreImage& raw = m_ResamplingImageRaster[m_Side & 1];
         if (!m_ImageBuffer[m_Side & 1].Empty()) raw.PutContent(m_ImageBuffer[m_Side & 1]);
         raw.m_complete = true;
     } else {
@@ -178,7 +178,7 @@ int CVlmDriverProcess::ReadAutoSizeResult(std::uint8_t* destination, std::uint32
     const int top = std::abs(m_Margin->Signed(R::Top));
     m_ScanSetting.TopMargin = top;
     AdjustAutoSizeByMargin(*m_AutoSize[side], top);
-    std::memcpy(destination, m_AutoSize[side]->Data(),
+    std::memcpy(destination, m_AutoSize[side]->GetBuffer(),
                 std::min<std::size_t>(length, m_AutoSize[side]->GetSize()));
     return 0;
 }
@@ -193,7 +193,7 @@ void CVlmDriverProcess::AdjustAutoSizeByMargin(CVlmReadData& autoSize, int top) 
 int CVlmDriverProcess::ReadMarginResult(std::uint32_t length, std::uint8_t* destination) {
     while (!m_Margin && !m_bError && !m_bEnd) ProcessOneMessage();
     if (m_Margin) {
-        std::memcpy(destination, m_Margin->Data(),
+        std::memcpy(destination, m_Margin->GetBuffer(),
                     std::min<std::size_t>(length, m_Margin->GetSize()));
         return 0;
     }
@@ -225,7 +225,7 @@ int CVlmDriverProcess::ReadColorOrGrayResult(std::uint8_t* destination, std::uin
         copy(R::DCGResultBack, m_ColorOrGray[BACK]);
         copy(R::DCGColorLinesBack, m_ColorOrGray[BACK]);
     }
-    if (length > 0) std::memcpy(destination, answer.Data(), length);
+    if (length > 0) std::memcpy(destination, answer.GetBuffer(), length);
     return 0;
 }
 
@@ -280,7 +280,7 @@ int CVlmDriverProcess::Discard(const std::uint8_t* data, std::uint32_t length) {
 
 int CVlmDriverProcess::MakeResampledImage() {
     const int side = m_ScanSetting.ResamplingSide & 1;
-    CVlmImageRaster& raw = m_ResamplingImageRaster[side];
+    CVlmStoreImage& raw = m_ResamplingImageRaster[side];
     // The side's raw image must be all there; pieces still arriving are taken in first.
     while (!raw.m_complete && !m_bError && !m_bEnd) ProcessOneMessage();
     if (!raw.m_complete) {

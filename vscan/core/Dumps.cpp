@@ -81,7 +81,7 @@ bool WriteBmp(const CVlmImageRaster& raster, const std::string& name) {
     if (bpp != 1 && bpp != 8 && bpp != 24) return false;  // an empty file is left
     CVlmImageRaster whole;
     whole.CopyFrom(raster);
-    const std::uint8_t* bytes = whole.Data();
+    const std::uint8_t* bytes = whole.GetBuffer();
     if (bytes == nullptr) return false;
     const std::size_t rowSize = ((static_cast<std::size_t>(bpp) * info.width + 31) & ~31u) / 8;
     const std::uint32_t imageSize = static_cast<std::uint32_t>(rowSize * info.height);
@@ -117,8 +117,8 @@ bool WriteSampleLog(const std::string& name, std::span<const std::uint16_t> samp
 std::vector<std::uint16_t> SamplesOf(const CVlmImageRaster& raster) {
     CVlmImageRaster whole;
     whole.CopyFrom(raster);
-    std::vector<std::uint16_t> samples(whole.Data() == nullptr ? 0 : whole.GetSize() / 2);
-    if (!samples.empty()) std::memcpy(samples.data(), whole.Data(), samples.size() * 2);
+    std::vector<std::uint16_t> samples(whole.GetBuffer() == nullptr ? 0 : whole.GetSize() / 2);
+    if (!samples.empty()) std::memcpy(samples.data(), whole.GetBuffer(), samples.size() * 2);
     return samples;
 }
 
@@ -173,11 +173,11 @@ bool CVlmTraceLog::DumpRawImage(const CVlmImageRaster& raster) {
         info.bps * info.spp, info.xres);
     CVlmImageRaster whole;
     whole.CopyFrom(raster);
-    if (whole.Data() == nullptr) return false;
+    if (whole.GetBuffer() == nullptr) return false;
     return std::fseek(file.get(), 0, SEEK_SET) == 0 &&
            std::fwrite(head, kRawHeaderSize, 1, file.get()) == 1 &&
            std::fseek(file.get(), 0, SEEK_END) == 0 &&
-           std::fwrite(whole.Data(), whole.GetSize(), 1, file.get()) == 1;
+           std::fwrite(whole.GetBuffer(), whole.GetSize(), 1, file.get()) == 1;
 }
 
 }  // namespace vscan

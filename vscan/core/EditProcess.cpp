@@ -87,7 +87,7 @@ void CVlmEditImageProcess::WriteDebugImage(const char* counter, const char* form
 
 bool CVlmEditImageProcess::PushImage(CVlmImageRaster& image) {
     auto raster = std::make_unique<CVlmImageRaster>();
-    raster->Attach(image);
+    MoveTo(image, *raster);
     MsgPtr message = std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(raster));
     return PassOn(message);
 }

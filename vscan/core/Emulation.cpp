@@ -22,7 +22,7 @@ bool CVlmVSDessa::PrepareDevice() {
     CVlmInquiryCDB inquiry;
     inquiry.SetField(CVlmInquiryCDB::AllocationLength, 36);
     m_Inquiry[SCANNER].SetSize(36);
-    if (ExecDeviceRead(inquiry.Data(), m_Inquiry[SCANNER].Data(), 36) == 0)
+    if (ExecDeviceRead(inquiry.GetBuffer(), m_Inquiry[SCANNER].GetBuffer(), 36) == 0)
         m_Inquiry[DRIVER].CopyBuffer(m_Inquiry[SCANNER]);
     if (m_Inquiry[DRIVER].Empty()) return false;
     if (!ReadInquiryEx()) return false;
@@ -44,7 +44,7 @@ bool CVlmVSDessa::ReadInquiryEx() {
     CVlmInquiryCDB cdb;
     cdb.MakeCDBEx(30);
     m_InquiryEx[SCANNER].SetSize(30);
-    if (ExecDeviceRead(cdb.Data(), m_InquiryEx[SCANNER].Data(), 30) == 0)
+    if (ExecDeviceRead(cdb.GetBuffer(), m_InquiryEx[SCANNER].GetBuffer(), 30) == 0)
         m_InquiryEx[DRIVER].CopyWithValues(m_InquiryEx[SCANNER]);
     return !m_InquiryEx[DRIVER].Empty();
 }
@@ -59,7 +59,7 @@ bool CVlmVSDessa::ReadScanModes() {
         cdb.SetField(CVlmGetScanModeCDB::PageCode, p.code);
         cdb.SetField(CVlmGetScanModeCDB::AllocationLength, 20);
         p.pages[SCANNER].SetSize(20);
-        if (ExecDeviceRead(cdb.Data(), p.pages[SCANNER].Data(), 20) == 0)
+        if (ExecDeviceRead(cdb.GetBuffer(), p.pages[SCANNER].GetBuffer(), 20) == 0)
             p.pages[DRIVER].CopyBuffer(p.pages[SCANNER]);
         if (p.pages[DRIVER].Empty()) return false;
     }
@@ -108,7 +108,7 @@ int CVlmVSDessa::OnInquiry(const std::uint8_t* cdb, std::uint8_t* data, std::uin
         Trace("CVlmVSDessa::OnInquiry tmpInquiryCdb.Copy(lpCDB,tmpInquiryCdb.GetCDBLen() failed");
         return -4996;
     }
-    return ExecDeviceRead(copy.Data(), data, length);
+    return ExecDeviceRead(copy.GetBuffer(), data, length);
 }
 
 int CVlmVSDessa::OnModeSelect(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
@@ -138,7 +138,7 @@ int CVlmVSDessa::OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::u
         return -4996;
     }
     m_WindowData[SCANNER][side].CopyBuffer(window);
-    return ExecDeviceWrite(cdb, window.Data(), static_cast<std::uint32_t>(window.GetSize()));
+    return ExecDeviceWrite(cdb, window.GetBuffer(), static_cast<std::uint32_t>(window.GetSize()));
 }
 
 int CVlmVSDessa::OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
@@ -153,7 +153,7 @@ int CVlmVSDessa::OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanMode
         return -4996;
     }
     m_ReadControl[SCANNER].CopyBuffer(page);
-    return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+    return ExecDeviceWrite(cdb, page.GetBuffer(), static_cast<std::uint32_t>(page.GetSize()));
 }
 
 int CVlmVSDessa::OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
@@ -169,7 +169,7 @@ int CVlmVSDessa::OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanMo
         return -4996;
     }
     m_FilterControl[SCANNER].CopyBuffer(page);
-    return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+    return ExecDeviceWrite(cdb, page.GetBuffer(), static_cast<std::uint32_t>(page.GetSize()));
 }
 
 int CVlmVSDessa::OnDefineAddon(const std::uint8_t*, CVlmDefineScanModeData& page, std::uint32_t) {
@@ -320,7 +320,7 @@ int CVlmVSDessa::CheckScanSettings() {
         return -4996;
     }
     const int result =
-        ExecDeviceRead(read.Data(), m_ReadServiceData.Data(), read.GetTransferLength());
+        ExecDeviceRead(read.GetBuffer(), m_ReadServiceData.GetBuffer(), read.GetTransferLength());
     if (result != 0) m_ReadServiceData.SetSize(0);
     return result;
 }

@@ -82,18 +82,18 @@ bool CVlmFilter::raw_NormalFilter(CVlmImageRaster& image, int status, int from, 
 
 bool CVlmFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
     Trace("CVlmFilter::Separate Start");
-    if (image.Empty() || image.Data() == nullptr) return false;
+    if (image.Empty() || image.GetBuffer() == nullptr) return false;
     ImageInfo info = image.Info();
     info.sync /= 2;
     CVlmImageRaster front;
     if (!front.CreateImageEx(info) || !back.CreateImageEx(info)) return false;
-    const std::uint8_t* in = image.Data();
+    const std::uint8_t* in = image.GetBuffer();
     const std::size_t half = front.GetSize();
     for (std::size_t i = 0; i < half; ++i) {
-        front.Data()[i] = in[2 * i];
-        back.Data()[i] = in[2 * i + 1];
+        front.GetBuffer()[i] = in[2 * i];
+        back.GetBuffer()[i] = in[2 * i + 1];
     }
-    image.Attach(front);
+    MoveTo(front, image);
     Trace("CVlmFilter::Separate End");
     return true;
 }
@@ -133,40 +133,35 @@ bool CVlmFilter::GetAutoSizeResult(int& x, int& y, int& width, int& length, int 
 }
 
 bool CVlmFilter::GetDetectColorOrGrayResult(int& first, int& second, int side) {
-    const int s = side & 1;
-    if (!m_colorOrGrayStarted[s]) {
+    const auto& detector = m_DetectColorOrGray[side & 1];
+    if (!detector || !detector->Started()) {
         first = 0;
         second = 0;
         return false;
     }
-    first = m_colorOrGray[s].isColor;
-    second = m_colorOrGray[s].colorLines;
+    first = detector->IsColor();
+    second = detector->ColorLines();
     Trace("CVlmDetectColorOrGray::GetDetectColorOrGrayResult(%d, %d)", first, second);
     Trace("CVlmFilter::GetDetectColorOrGrayResult(%d, %d)", first, second);
-    ReleaseColorOrGray(s);
+    ReleaseColorOrGray(side & 1);
     return true;
 }
 
-void CVlmFilter::ReleaseColorOrGray(int side) {
-    if (m_colorOrGrayStarted[side] && m_imaging.IsColorImage) {
-        m_colorOrGray[side].mode = vlmip::kModeRelease;
-        m_imaging.IsColorImage(nullptr, &m_colorOrGray[side]);
-    }
-    m_colorOrGrayStarted[side] = false;
+void CVlmFilter::ReleaseColorOrGray(int side) { m_DetectColorOrGray[side & 1].reset(); }
+
+CVlmDetectColorOrGray& CVlmFilter::ColorOrGrayDetector(int side) {
+    auto& detector = m_DetectColorOrGray[side & 1];
+    if (!detector) detector = std::make_unique<CVlmDetectColorOrGray>(m_imaging);
+    return *detector;
 }
 
 void CVlmFilter::SetColorOrGrayLevels(int side, int level1, int level2) {
-    m_colorOrGray[side & 1].level1 = level1;
-    m_colorOrGray[side & 1].level2 = level2;
-    m_colorOrGray[side & 1].thresholdMode = 2;
+    ColorOrGrayDetector(side).SetLevels(level1, level2);
 }
 
 bool CVlmFilter::SetColorOrGrayThresholdTable(
     int side, const CVlmDetectColorOrGrayThresholdBuilder& builder) {
-    ColorOrGrayParam& param = m_colorOrGray[side & 1];
-    if (!builder.Build(param.table, 256)) return false;
-    param.thresholdMode = 3;
-    return true;
+    return ColorOrGrayDetector(side).SetThresholdTable(builder);
 }
 
 bool CVlmFilter::GetDetectSlantResult(VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&, int) {
@@ -176,10 +171,8 @@ bool CVlmFilter::GetDetectSlantResult(VlmPoint&, VlmPoint&, VlmPoint&, VlmPoint&
 bool CVlmFilter::DetectColorOrGray(CVlmImageRaster& image, int status, int from, int to, int side) {
     Trace("CVlmFilter::DetectColorOrGray Start");
     if (!m_ScanSetting.IsDetectColorOrGray() || from == RESAMPLING || to == RESAMPLING) return true;
-    if (!m_imaging.IsColorImage) return false;
     const int s = side & 1;
-    ColorOrGrayParam& param = m_colorOrGray[s];
-    if (!m_colorOrGrayStarted[s]) {
+    if (!m_DetectColorOrGray[s] || !m_DetectColorOrGray[s]->Started()) {
         const W& fw = m_ScanSetting.Window(from, side);
         const int divisor = m_ScanSetting.GetMeasurementDivisor();
         const int fy = fw.GetField(W::YAxisResolution);
@@ -198,42 +191,35 @@ bool CVlmFilter::DetectColorOrGray(CVlmImageRaster& image, int status, int from,
             length =
                 static_cast<int>(std::int64_t{m_ScanSetting.GetMaxLengthUnits()} * fy / divisor);
         }
-        param = ColorOrGrayParam{};
-        param.size = sizeof(ColorOrGrayParam);
+        // A fresh test for the page, with the levels of the add-on page.
+        m_DetectColorOrGray[s].reset();
         const CVlmDefineScanModeData& addon = m_ScanSetting.m_Addon[DRIVER];
         SetColorOrGrayLevels(s, addon.Get(P::DetectColorOrGray1), addon.Get(P::DetectColorOrGray2));
-        param.mode = vlmip::kModeInit;
-        param.width = m_ScanSetting.GetWindowWidthPixels(from, side);
-        param.length = length;
-        param.xResolution = fw.GetField(W::XAxisResolution);
-        param.yResolution = fy;
-        param.one = 1;
-        param.zero = 0;
+        const int width = m_ScanSetting.GetWindowWidthPixels(from, side);
+        const int xres = fw.GetField(W::XAxisResolution);
         Trace("DetectColorOrGray[%s]->Init(srcWidth=%d, srcLength=%d, XRes=%d, YRes=%d)",
-              side == FRONT ? "Front" : "Back", param.width, param.length, param.xResolution,
-              param.yResolution);
-        if (m_imaging.IsColorImage(nullptr, &param) != 0) return false;
-        m_colorOrGrayStarted[s] = true;
-        m_colorOrGrayFed[s] = false;
+              side == FRONT ? "Front" : "Back", width, length, xres, fy);
+        if (!ColorOrGrayDetector(s).Init(width, length, xres, fy)) return false;
     }
-    if (status == COMPLETE_IMAGE) {
-        param.mode = vlmip::kModeWhole;
-    } else if (status == LAST_IMAGE) {
-        param.mode = vlmip::kModeLast;
-    } else {
-        if (image.Empty()) return true;  // the first piece with data starts the page
-        param.mode = m_colorOrGrayFed[s] ? vlmip::kModeNext : vlmip::kModeFirst;
-        m_colorOrGrayFed[s] = true;
+    if (status == COMPLETE_IMAGE) return m_DetectColorOrGray[s]->Run(image, status);
+    struct Stage {
+        int status;
+        const char* start;
+        const char* end;
+    };
+    static constexpr Stage kStages[] = {
+        {FIRST_IMAGE, "FIRST_IMAGE Start", "FIRST_IMAGE end"},
+        {MIDLE_IMAGE, "MIDLE_IMAGE Start", "MIDLE_IMAGE end"},
+        {LAST_IMAGE, "LAST_IMAGE Start", "LAST_IMAGE end"},
+    };
+    for (const Stage& stage : kStages) {
+        if (stage.status != status) continue;
+        Trace(stage.start);
+        const bool ok = m_DetectColorOrGray[s]->Run(image, status);
+        Trace(stage.end);
+        return ok;
     }
-    if (!image.Empty() && image.GetBps() * image.GetSpp() != 24) return false;
-    IMGINFO piece = DescribeImage(image);
-    // An empty last piece only takes the decision.
-    if (m_imaging.IsColorImage(image.Empty() ? nullptr : &piece, &param) != 0) return false;
-    if (param.mode == vlmip::kModeLast || param.mode == vlmip::kModeWhole) {
-        Trace("CVlmDetectColorOrGray::Last result=this image is (%s)!!, color lines =%d",
-              param.isColor != 0 ? "Color" : "Gray", param.colorLines);
-    }
-    return true;
+    return false;  // no other piece status is known
 }
 
 bool CVlmFilter::ResolutionConvert(CVlmImageRaster& image, int status, int from, int to, int side) {
@@ -393,9 +379,9 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
     if (!out.CreateImageEx(info)) return false;
     Trace("CVlmFilter::ResolutionConvert :%ssrcImage width=%d,length=%d", SideName(side),
           image.GetWidth(), image.GetHeight());
-    converter->SetOutput({out.Data(), out.GetSize()}, info.sync);
+    converter->SetOutput({out.GetBuffer(), out.GetSize()}, info.sync);
     const std::size_t stride = image.Info().LineBytes();
-    const std::uint8_t* in = image.Data();
+    const std::uint8_t* in = image.GetBuffer();
     if (in == nullptr) return false;
     for (int y = 0; y < image.GetHeight(); ++y) {
         const int r = converter->Reducing() ? converter->WriteReductLine(in + y * stride)
@@ -413,7 +399,7 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
     }
     if (!out.CropLines(0, produced)) return false;
     Trace("CVlmFilter::ResolutionConvert : resize end");
-    image.Attach(out);
+    MoveTo(out, image);
     Trace("CVlmFilter::ResolutionConvert :%sdstImage width=%d,length=%d", SideName(side),
           image.GetWidth(), image.GetHeight());
     return true;
@@ -492,7 +478,7 @@ bool CVlmFilter::ColorToGray(CVlmImageRaster& image, int, int, int to, int side)
     const W& tw = m_ScanSetting.Window(to, side);
     const int bits = tw.GetField(W::BitsPerPixel) * (tw.GetField(W::ImageComposition) == 5 ? 3 : 1);
     if (bits != 1 && bits != 8) return true;
-    if (image.Info().order == Order::Line || image.Data() == nullptr) return false;
+    if (image.Info().order == Order::Line || image.GetBuffer() == nullptr) return false;
     ImageInfo info = image.Info();
     info.spp = 1;
     info.sync = info.width;
@@ -502,7 +488,7 @@ bool CVlmFilter::ColorToGray(CVlmImageRaster& image, int, int, int to, int side)
         ColorToGrayLine({image.Line(y), static_cast<std::size_t>(image.GetWidth()) * 3},
                         {gray.Line(y), static_cast<std::size_t>(info.width)});
     }
-    image.Attach(gray);
+    MoveTo(gray, image);
     return true;
 }
 
@@ -590,8 +576,8 @@ bool CVlmFilter::GrayToBinary(CVlmImageRaster& image, int status, int from, int 
 }
 
 bool CVlmFilter::End(CVlmImageRaster& image, int, int, int, int) {
-    if (image.GetBps() * image.GetSpp() != 1 || image.Data() == nullptr) return true;
-    std::uint8_t* data = image.Data();
+    if (image.GetBps() * image.GetSpp() != 1 || image.GetBuffer() == nullptr) return true;
+    std::uint8_t* data = image.GetBuffer();
     for (std::size_t i = 0; i < image.GetSize(); ++i) data[i] = static_cast<std::uint8_t>(~data[i]);
     return true;
 }
@@ -606,7 +592,7 @@ bool CVlmFilter::CustomGamma(CVlmImageRaster& image, int side) {
     };
     auto toTone = [](const CVlmSendData* t) {
         ToneTable tone{};
-        std::memcpy(tone.data(), t->Data(), 256);
+        std::memcpy(tone.data(), t->GetBuffer(), 256);
         return tone;
     };
     if (image.GetBps() * image.GetSpp() == 8) {

@@ -16,13 +16,6 @@
 
 namespace vscan {
 
-/// Fills the colour-or-grey detector's threshold table, one threshold per brightness.
-class CVlmDetectColorOrGrayThresholdBuilder {
-public:
-    virtual ~CVlmDetectColorOrGrayThresholdBuilder() = default;
-    virtual bool Build(std::uint8_t* table, int size) const = 0;
-};
-
 class CVlmFilter {
 public:
     explicit CVlmFilter(CVlmSetting& setting)
@@ -50,7 +43,7 @@ public:
     bool raw_NormalFilter(CVlmImageRaster& image, int status, int from, int to, int side);
     /// Re-samples a stored page of the side being re-sampled into `output`: 0, or -4997 with the
     /// page as it was.
-    int Resample(CVlmImageRaster& output, CVlmImageRaster& page);
+    int Resample(CVlmImageRaster& output, CVlmStoreImage& page);
     /// The side that re-sampling works on (set by the reader).
     int m_ResamplingSide = FRONT;
 
@@ -90,6 +83,8 @@ protected:
     bool SetColorOrGrayThresholdTable(int side,
                                       const CVlmDetectColorOrGrayThresholdBuilder& builder);
     void ReleaseColorOrGray(int side);
+    /// The side's colour-or-grey test, made when missing.
+    CVlmDetectColorOrGray& ColorOrGrayDetector(int side);
     bool Packing1(CVlmImageRaster& image);
     std::uint32_t FilterSwitch(const char* name, std::uint32_t fallback = 0) const;
 
@@ -115,9 +110,7 @@ protected:
     ImageInfo
         m_edgeInfo[2];  // the side's last piece with data, for the lines the edge filter holds
     std::unique_ptr<CVlmBinalize> m_Binalize[2];
-    ColorOrGrayParam m_colorOrGray[2] = {};
-    bool m_colorOrGrayStarted[2] = {false, false};
-    bool m_colorOrGrayFed[2] = {false, false};
+    std::unique_ptr<CVlmDetectColorOrGray> m_DetectColorOrGray[2];
     int m_delivered[2] = {0, 0};
 };
 
@@ -188,6 +181,13 @@ protected:
     /// The gap between the sensor's colour rows: this sensor has none to close.
     bool ColorGap(CVlmImageRaster&) { return true; }
     bool Shading(CVlmImageRaster& image, int side);
+    /// The shading arithmetic, from `source` into `target` (which may be `source` itself for an
+    /// 8-bit pixel-ordered image); the target is pixel-ordered with 8 bits per sample.
+    void ShadingColor(CVlmImageRaster& target, CVlmImageRaster& source, int side) const;
+    void ShadingGray(CVlmImageRaster& target, CVlmImageRaster& source, int side) const;
+    /// A 16-bit image without shading lines, scaled down to 8 bits.
+    bool ScaleUnshaded(CVlmImageRaster& image) const;
+    std::span<const std::uint16_t> GainPlane(int side, int plane) const;
     bool CutOutVertical(CVlmImageRaster& image, int status, int from, int to, int side) override;
     bool SRGBConversion(CVlmImageRaster& image);
     /// Collects every line of a raw piece of `bps` bits into `out` by the streams given.

@@ -45,7 +45,7 @@ IMGINFO DescribeImage(CVlmImageRaster& image) {
     const ImageInfo& i = image.Info();
     IMGINFO info{};
     info.lSize = sizeof(IMGINFO);
-    info.lpBuffer = image.Data();
+    info.lpBuffer = image.GetBuffer();
     info.lWidth = static_cast<std::uint32_t>(i.width);
     info.lHeight = image.Empty() ? 0 : static_cast<std::uint32_t>(i.height);
     info.lSync = static_cast<std::uint32_t>(i.sync);
@@ -134,7 +134,7 @@ bool CVlmReduceMoire::Run(CVlmImageRaster& piece, int mode, int lines) {
         piece.Info().height = 0;
         return true;
     }
-    piece.Attach(out);
+    MoveTo(out, piece);
     return true;
 }
 

@@ -31,7 +31,7 @@ bool CVlmBinalize::Binalize(CVlmImageRaster& piece) {
     IMGINFO src = DescribeImage(piece);
     IMGINFO dst = DescribeImage(out);
     if (Ip().BinalizeRectEx(&dst, &src, &m_param) != 0) return false;
-    piece.Attach(out);
+    MoveTo(out, piece);
     return true;
 }
 
@@ -79,7 +79,7 @@ bool CVlmEdge::Run(CVlmImageRaster& image, int status, ImageInfo info) {
     if (status == LAST_IMAGE || status == COMPLETE_IMAGE) Release();
     if (result != 0) return false;
     if (!out.CropLines(0, static_cast<int>(dst.lHeight))) return false;
-    image.Attach(out);
+    MoveTo(out, image);
     return true;
 }
 
@@ -119,7 +119,7 @@ bool CVlmFullColorDrop::Filter(CVlmImageRaster& piece) {
     IMGINFO dst = DescribeImage(grey);
     IMGINFO src = DescribeImage(piece);
     if (Ip().FullColorDropFilterImage(&dst, &src, &m_param) != 0) return false;
-    piece.Attach(grey);
+    MoveTo(grey, piece);
     return true;
 }
 
@@ -252,6 +252,65 @@ void CVlmDetectSlantAndSize::Release() {
     }
     m_started = false;
     m_result = false;
+}
+
+void CVlmDetectColorOrGray::SetLevels(int level1, int level2) {
+    m_param.level1 = level1;
+    m_param.level2 = level2;
+    m_param.thresholdMode = 2;
+}
+
+bool CVlmDetectColorOrGray::SetThresholdTable(
+    const CVlmDetectColorOrGrayThresholdBuilder& builder) {
+    if (!builder.Build(m_param.table, 256)) return false;
+    m_param.thresholdMode = 3;
+    return true;
+}
+
+bool CVlmDetectColorOrGray::Init(int width, int length, int xResolution, int yResolution) {
+    Release();
+    if (!CVlmIpBase::Init()) return false;
+    m_param.size = sizeof(ColorOrGrayParam);
+    m_param.mode = vlmip::kModeInit;
+    m_param.width = width;
+    m_param.length = length;
+    m_param.xResolution = xResolution;
+    m_param.yResolution = yResolution;
+    m_param.one = 1;
+    m_param.zero = 0;
+    if (Ip().IsColorImage(nullptr, &m_param) != 0) return false;
+    m_started = true;
+    m_fed = false;
+    return true;
+}
+
+bool CVlmDetectColorOrGray::Run(CVlmImageRaster& image, int status) {
+    if (!m_started) return false;
+    if (status == COMPLETE_IMAGE) {
+        m_param.mode = vlmip::kModeWhole;
+    } else if (status == LAST_IMAGE) {
+        m_param.mode = vlmip::kModeLast;
+    } else {
+        if (image.Empty()) return true;  // the first piece with data starts the page
+        m_param.mode = m_fed ? vlmip::kModeNext : vlmip::kModeFirst;
+        m_fed = true;
+    }
+    if (!image.Empty() && image.GetBps() * image.GetSpp() != 24) return false;
+    IMGINFO piece = DescribeImage(image);
+    if (Ip().IsColorImage(image.Empty() ? nullptr : &piece, &m_param) != 0) return false;
+    if (m_param.mode == vlmip::kModeLast || m_param.mode == vlmip::kModeWhole) {
+        Trace("CVlmDetectColorOrGray::Last result=this image is (%s)!!, color lines =%d",
+              m_param.isColor != 0 ? "Color" : "Gray", m_param.colorLines);
+    }
+    return true;
+}
+
+void CVlmDetectColorOrGray::Release() {
+    if (m_started && Ip().IsColorImage) {
+        m_param.mode = vlmip::kModeRelease;
+        Ip().IsColorImage(nullptr, &m_param);
+    }
+    m_started = false;
 }
 
 }  // namespace vscan

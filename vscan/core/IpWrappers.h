@@ -136,4 +136,37 @@ private:
     bool m_started = false;
 };
 
+/// Fills the colour-or-grey test's threshold table, one threshold per brightness.
+class CVlmDetectColorOrGrayThresholdBuilder {
+public:
+    virtual ~CVlmDetectColorOrGrayThresholdBuilder() = default;
+    virtual bool Build(std::uint8_t* table, int size) const = 0;
+};
+
+/// The colour-or-grey test over the pieces of a page: whether the page holds colour, and on how
+/// many lines.
+class CVlmDetectColorOrGray : public CVlmIpBase {
+public:
+    explicit CVlmDetectColorOrGray(const ImagingEntries& entries) : CVlmIpBase(entries) {}
+    ~CVlmDetectColorOrGray() override { Release(); }
+    /// Thresholds from two detection levels, used unless a table is set.
+    void SetLevels(int level1, int level2);
+    bool SetThresholdTable(const CVlmDetectColorOrGrayThresholdBuilder& builder);
+    /// Starts a page of this size; the levels or table set before stay.
+    bool Init(int width, int length, int xResolution, int yResolution);
+    bool Started() const { return m_started; }
+    /// The call that the piece status asks for; an empty finishing piece only takes the decision.
+    bool Run(CVlmImageRaster& image, int status);
+    int IsColor() const { return m_param.isColor; }
+    int ColorLines() const { return m_param.colorLines; }
+    /// Ends a started test.
+    void Release();
+
+private:
+    bool Bind() const override { return Ip().IsColorImage != nullptr; }
+    ColorOrGrayParam m_param{};
+    bool m_started = false;
+    bool m_fed = false;  // a piece with data has been given
+};
+
 }  // namespace vscan

@@ -102,13 +102,14 @@ const CLightCurve* CLightCurveAdjustData::Find(const CVlmImageRaster& white, int
 bool CLightCurveAdjustData::Adjust(const CVlmImageRaster& black, CVlmImageRaster& white, int side,
                                    int dropOut, int emphasis) const {
     const CLightCurve* curve = Find(white, side, dropOut, emphasis);
-    if (curve == nullptr || white.Data() == nullptr || black.Data() == nullptr) return false;
+    if (curve == nullptr || white.GetBuffer() == nullptr || black.GetBuffer() == nullptr)
+        return false;
     const tagLCAINFOHEADER& h = curve->header;
     if (h.scale == 0) return true;
     const ImageInfo& info = white.Info();
     const int n = std::min<int>(static_cast<int>(h.values), info.width);
-    auto* w = reinterpret_cast<std::uint16_t*>(white.Data());
-    const auto* b = reinterpret_cast<const std::uint16_t*>(black.Data());
+    auto* w = reinterpret_cast<std::uint16_t*>(white.GetBuffer());
+    const auto* b = reinterpret_cast<const std::uint16_t*>(black.GetBuffer());
     const std::size_t blackSamples = black.GetSize() / 2;
     const std::size_t whiteSamples = white.GetSize() / 2;
     auto factor = [&](int plane, int j) {

@@ -48,7 +48,7 @@ int CVlmVSMirva::OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& 
     m_Addon[DRIVER].CopyBuffer(page);
     if (!ChangeAddon(page)) return -1;
     m_Addon[SCANNER].CopyBuffer(page);
-    return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+    return ExecDeviceWrite(cdb, page.GetBuffer(), static_cast<std::uint32_t>(page.GetSize()));
 }
 
 int CVlmVSMirva::OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
@@ -72,7 +72,7 @@ int CVlmVSMirva::PrepareFlatbed() {
         read.MakeReadCDB(0x8B, 0);
         read.SetField(CVlmReadCDB::TransferLength, 1);
         std::uint8_t state = 0;
-        if (const int r = ExecDeviceRead(read.Data(), &state, 1); r != 0) return r;
+        if (const int r = ExecDeviceRead(read.GetBuffer(), &state, 1); r != 0) return r;
         if (!ReadInquiryEx()) return -1;
         const CVlmInquiryExData& page = m_InquiryEx[SCANNER];
         const bool full = page.GetSize() >= 45;
@@ -162,7 +162,7 @@ bool CVlmVSMirva::ReadInquiryEx() {
     CVlmInquiryCDB cdb;
     cdb.MakeCDBEx(length);
     page.SetSize(length);
-    if (ExecDeviceRead(cdb.Data(), page.Data(), length) == 0)
+    if (ExecDeviceRead(cdb.GetBuffer(), page.GetBuffer(), length) == 0)
         m_InquiryEx[DRIVER].CopyWithValues(page);
     return !m_InquiryEx[DRIVER].Empty();
 }
@@ -344,7 +344,7 @@ int CVlmVSMirva::PushPaperSize() {
     if (!data) return -4996;
     Trace("get paper length start");
     for (int attempt = 0; attempt < 11; ++attempt) {
-        const int r = ExecDeviceRead(read.Data(), data->Data(), 16);
+        const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), 16);
         if (r == 0 &&
             static_cast<std::uint32_t>(data->GetField(CVlmReadData::Length)) != 0xFFFFFFFF)
             break;
@@ -363,7 +363,7 @@ int CVlmVSMirva::ReadPanelKeys() {
     CVlmReadCDB read;
     read.MakeReadCDB(kReadPanel, 0);
     std::uint8_t keys[8] = {};
-    if (const int r = ExecDeviceRead(read.Data(), keys, 8); r != 0) return r;
+    if (const int r = ExecDeviceRead(read.GetBuffer(), keys, 8); r != 0) return r;
     std::lock_guard lock(m_PanelLock);
     for (int i = 0; i < 8; ++i) m_PanelState[i] |= keys[i];
     return 0;
@@ -403,7 +403,7 @@ bool CVlmVSMirva::LoadShadingFile(CVlmMirvaFilter& filter, int side, bool white)
     info.spp = 1;
     line.Clear();
     if (!samples.empty() && line.CreateImageEx(info))
-        std::memcpy(line.Data(), samples.data(), samples.size() * 2);
+        std::memcpy(line.GetBuffer(), samples.data(), samples.size() * 2);
     return filter.SetShadingFile(line, side, white);
 }
 
@@ -496,7 +496,7 @@ int CVlmVSMirva::PrepareScanSettings() {
             continue;
         }
         const CVlmSetWindowCDB cdb;
-        if (const int r = ExecDeviceWrite(cdb.Data(), window.Data(),
+        if (const int r = ExecDeviceWrite(cdb.GetBuffer(), window.GetBuffer(),
                                           static_cast<std::uint32_t>(window.GetSize()));
             r != 0)
             return r;
@@ -513,7 +513,7 @@ int CVlmVSMirva::PrepareScanSettings() {
     ChangeFilterControlData(filter);
     if (!filter.Empty() && !filter.SameBytes(m_FilterControl[SCANNER])) {
         const CVlmDefineScanModeCDB cdb;
-        if (const int r = ExecDeviceWrite(cdb.Data(), filter.Data(),
+        if (const int r = ExecDeviceWrite(cdb.GetBuffer(), filter.GetBuffer(),
                                           static_cast<std::uint32_t>(filter.GetSize()));
             r != 0)
             return r;
@@ -529,7 +529,7 @@ int CVlmVSMirva::PrepareScanSettings() {
 int CVlmVSMirva::PrepareReaderProcess() {
     if (m_ScannerErrorSeen) {
         const CVlmObjectPositionCDB clearPath(4);
-        if (const int r = ExecDeviceNone(clearPath.Data(), 10); r != 0) return r;
+        if (const int r = ExecDeviceNone(clearPath.GetBuffer(), 10); r != 0) return r;
         m_ScannerErrorSeen = false;
     }
     if (const int r = LoadLightCurveData(); r != 0) return r;
@@ -594,7 +594,7 @@ int CVlmVSMirva::LoadLightCurveData() {
         return -4996;
     }
     std::uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    if (const int r = ExecDeviceRead(cdb.Data(), bytes, 4); r != 0) return r;
+    if (const int r = ExecDeviceRead(cdb.GetBuffer(), bytes, 4); r != 0) return r;
     const std::uint32_t stamp =
         bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
     if (stamp == kNoLightCurves) return 0;
@@ -632,7 +632,8 @@ int CVlmVSMirva::DownloadLightCurves(const std::string& path) {
         const std::uint32_t n = std::min(piece, kLightCurveBlockSize - done);
         CVlmGetMemoryCDB read;
         if (!read.SetAddress(kLightCurveAddress + done) || !read.SetTransferLength(n)) return -4996;
-        if (const int r = ExecDeviceRead(read.Data(), block.data() + done, n); r != 0) return r;
+        if (const int r = ExecDeviceRead(read.GetBuffer(), block.data() + done, n); r != 0)
+            return r;
     }
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         const bool whole = std::fwrite(block.data(), 1, block.size(), file) == block.size();

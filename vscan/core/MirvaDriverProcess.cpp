@@ -71,7 +71,7 @@ int CVlmMirvaDriverProcess::ReadSlantResult(std::uint8_t* destination, std::uint
     m_ScanSetting.TopMargin = top;
     CVlmReadData& slant = *m_Slant[side];
     RelocateSlantPoints(slant, m_Margin->Signed(R::Left), top);
-    std::memcpy(destination, slant.Data(), std::min<std::size_t>(length, slant.GetSize()));
+    std::memcpy(destination, slant.GetBuffer(), std::min<std::size_t>(length, slant.GetSize()));
     return 0;
 }
 
@@ -102,7 +102,7 @@ int CVlmMirvaDriverProcess::ReadPaperSizeResult(std::uint8_t* destination, std::
                             m_ScanSetting.Window(DRIVER, 0).GetField(CVlmWindowData::WindowWidth)));
         answer.SetField(R::Length, m_PageLength);
     }
-    if (length > 0) std::memcpy(destination, answer.Data(), length);
+    if (length > 0) std::memcpy(destination, answer.GetBuffer(), length);
     return 0;
 }
 

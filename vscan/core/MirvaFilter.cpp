@@ -30,14 +30,14 @@ bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& 
     const ImageInfo& in = raw.Info();
     const int xres = in.xres;
     const int planesLines = in.height * in.Planes();
-    const std::uint8_t* base = raw.Data();
+    const std::uint8_t* base = raw.GetBuffer();
     if (base == nullptr) return false;
     if (in.bps == 8) {
         const SensorLayout layout = LayoutFor(xres, FixedGroups(xres));
         for (int l = 0; l < planesLines; ++l) {
             std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync,
                                                in.sync);
-            std::uint8_t* dst = out.Data() + static_cast<std::size_t>(l) * out.Info().sync;
+            std::uint8_t* dst = out.GetBuffer() + static_cast<std::size_t>(l) * out.Info().sync;
             if (!CollectLine(line, {dst, static_cast<std::size_t>(out.Info().sync)}, layout,
                              streams))
                 return false;
@@ -52,8 +52,8 @@ bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& 
             std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync,
                                                in.sync);
             Unpack12(line, unpacked);
-            auto* dst = reinterpret_cast<std::uint16_t*>(out.Data() + static_cast<std::size_t>(l) *
-                                                                          out.Info().sync);
+            auto* dst = reinterpret_cast<std::uint16_t*>(
+                out.GetBuffer() + static_cast<std::size_t>(l) * out.Info().sync);
             if (!CollectLine16(unpacked, {dst, static_cast<std::size_t>(out.Info().sync / 2)},
                                layout, streams))
                 return false;
@@ -78,7 +78,7 @@ bool CVlmMirvaFilter::ArrayCollect(CVlmImageRaster& image) {
     if (!out.CreateImageEx(info) || !CollectImage(image, out, kSimplex, image.GetWidth()))
         return false;
     out.Info().width = m_ScanSetting.GetWindowWidthPixels(SCANNER, FRONT);
-    image.Attach(out);
+    MoveTo(out, image);
     return true;
 }
 
@@ -103,7 +103,7 @@ bool CVlmMirvaFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
     }
     front.Info().width = m_ScanSetting.GetWindowWidthPixels(SCANNER, FRONT);
     back.Info().width = m_ScanSetting.GetWindowWidthPixels(SCANNER, BACK);
-    image.Attach(front);
+    MoveTo(front, image);
     return true;
 }
 
@@ -180,8 +180,8 @@ bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmIma
                                      int side) {
     const std::size_t whiteSamples = white.GetSize() / 2;
     const std::size_t blackSamples = black.GetSize() / 2;
-    const std::uint8_t* wb = white.Data();
-    const std::uint8_t* bb = black.Data();
+    const std::uint8_t* wb = white.GetBuffer();
+    const std::uint8_t* bb = black.GetBuffer();
     if (whiteSamples == 0 || blackSamples == 0 || wb == nullptr || bb == nullptr) return false;
     std::vector<std::uint16_t> whiteLine(whiteSamples), blackLine(blackSamples);
     std::memcpy(whiteLine.data(), wb, whiteSamples * 2);
@@ -230,7 +230,7 @@ bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmIma
 }
 
 bool CVlmMirvaFilter::SetShadingFile(const CVlmImageRaster& line, int side, bool white) {
-    const std::uint8_t* bytes = line.Data();
+    const std::uint8_t* bytes = line.GetBuffer();
     if (bytes == nullptr || line.GetSize() < 2) return false;
     std::vector<std::uint16_t> samples(line.GetSize() / 2);
     std::memcpy(samples.data(), bytes, samples.size() * 2);
@@ -248,72 +248,146 @@ bool CVlmMirvaFilter::SetShadingFile(const CVlmImageRaster& line, int side, bool
 bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side) {
     Trace("CVlmMirvaFilter::Shading called");
     if (image.Empty()) return true;
-    ImageInfo info = image.Info();
-    const int width = info.width;
+    const ImageInfo& info = image.Info();
     const bool colour = info.spp == 3;
-    const bool shade = HasShading(side);
-    if (!shade) Trace("CVlmMirvaFilter::Shading GetSize == 0");
-    if (info.bps == 8 && !colour && !shade) return true;
-    if (info.bps == 8 && colour && info.order == Order::Pixel && !shade) return true;
-
+    if (!HasShading(side)) {
+        Trace("CVlmMirvaFilter::Shading GetSize == 0");
+        if (info.bps == 16) {
+            Trace("CVlmMirvaFilter::Shading image.GetBps() == 16");
+            return ScaleUnshaded(image);
+        }
+        // Still unshaded, but line-ordered colour is put into the pixel order that every later
+        // step reads.
+        if (!(colour && info.order == Order::Line)) return true;
+    }
+    if (info.bps == 8 && !colour) {
+        ShadingGray(image, image, side);
+        return true;
+    }
+    if (info.bps == 8 && info.order == Order::Pixel) {
+        Trace("CVlmMirvaFilter::Shading image.GetSpp() == 3");
+        ShadingColor(image, image, side);
+        return true;
+    }
     ImageInfo outInfo = info;
     outInfo.bps = 8;
     outInfo.order = Order::Pixel;
-    outInfo.sync = info.spp * width;
-    CVlmImageRaster out;
-    if (!out.CreateImageEx(outInfo)) return false;
-    const std::size_t n = static_cast<std::size_t>(width);
-    const std::uint16_t* black = shade ? m_black[side].data() : nullptr;
-    const std::uint16_t* black12 = shade ? m_black12[side].data() : nullptr;
-    const std::size_t blackN = shade ? m_black[side].size() : 0;
-    const std::size_t planeGain = shade ? m_gain[side].size() / m_gainPlanes[side] : 0;
-    auto gainOf = [&](int plane) {
-        const int p = m_gainPlanes[side] == 3 ? plane : 0;
-        return std::span<const std::uint16_t>(m_gain[side].data() + p * planeGain, planeGain);
-    };
-    const int planes = info.Planes();
+    outInfo.sync = info.spp * info.width;
+    CVlmImageRaster temp;
+    if (info.bps == 8) {
+        Trace("CVlmMirvaFilter::Shading image.GetSpp() == 3");
+        Trace("CVlmMirvaFilter::Shading CVlmImageRaster temp before");
+        Trace("CVlmMirvaFilter::Shading temp.CreateImageEx(iInfo) size = %d",
+              static_cast<int>(outInfo.LineBytes() * outInfo.height));
+    }
+    if (!temp.CreateImageEx(outInfo)) return false;
+    if (info.bps == 8) Trace("CVlmMirvaFilter::Shading temp.CreateImageEx(iInfo) after");
+    if (colour) {
+        ShadingColor(temp, image, side);
+    } else {
+        ShadingGray(temp, image, side);
+    }
+    if (info.bps == 8) Trace("CVlmMirvaFilter::Shading ShadingColor after");
+    MoveTo(temp, image);
+    if (image.GetBps() == 8 && colour) Trace("CVlmMirvaFilter::Shading image.Attach(temp) after");
+    return true;
+}
+
+std::span<const std::uint16_t> CVlmMirvaFilter::GainPlane(int side, int plane) const {
+    const std::size_t planeGain = m_gain[side].size() / m_gainPlanes[side];
+    const int p = m_gainPlanes[side] == 3 ? plane : 0;
+    return {m_gain[side].data() + p * planeGain, planeGain};
+}
+
+void CVlmMirvaFilter::ShadingGray(CVlmImageRaster& target, CVlmImageRaster& source,
+                                  int side) const {
+    const ImageInfo& info = source.Info();
+    const std::size_t n = static_cast<std::size_t>(info.width) * info.spp;
+    const std::span<const std::uint16_t> black = m_black[side], black12 = m_black12[side];
+    const std::span<const std::uint16_t> gain = GainPlane(side, 0);
     for (int y = 0; y < info.height; ++y) {
-        const std::uint8_t* in = image.Data() + y * info.LineBytes();
-        std::uint8_t* dst = out.Line(y);
+        std::uint8_t* dst = target.Line(y);
         if (info.bps == 8) {
-            if (colour && planes == 3) {
-                std::span<const std::uint8_t> r(in, n), g(in + info.sync, n),
-                    b(in + 2 * info.sync, n);
-                if (shade) {
-                    ShadePlanes8(r, g, b, {black, blackN},
-                                 PlaneGains{gainOf(0), gainOf(1), gainOf(2)}, {dst, 3 * n});
-                } else {
-                    // Still unshaded, but in the pixel order that every later step reads.
-                    InterleavePlanes8(r, g, b, {dst, 3 * n});
-                }
+            ShadeLine8({source.Line(y), n}, black, gain, {dst, n});
+        } else {
+            ShadeLine16({reinterpret_cast<const std::uint16_t*>(source.Line(y)), n}, black12, gain,
+                        {dst, n});
+        }
+    }
+}
+
+void CVlmMirvaFilter::ShadingColor(CVlmImageRaster& target, CVlmImageRaster& source,
+                                   int side) const {
+    const ImageInfo& info = source.Info();
+    const std::size_t n = static_cast<std::size_t>(info.width);
+    const std::span<const std::uint16_t> black = m_black[side], black12 = m_black12[side];
+    const PlaneGains gains{GainPlane(side, 0), GainPlane(side, 1), GainPlane(side, 2)};
+    const bool shade = HasShading(side);
+    for (int y = 0; y < info.height; ++y) {
+        const std::uint8_t* in = source.Line(y);
+        std::uint8_t* dst = target.Line(y);
+        if (info.order == Order::Pixel) {
+            // Black and gain sample by sample.
+            if (info.bps == 8) {
+                ShadeLine8({in, 3 * n}, black, gains.r, {dst, 3 * n});
             } else {
-                ShadeLine8({in, n * info.spp}, {black, blackN}, gainOf(0), {dst, n * info.spp});
+                ShadeLine16({reinterpret_cast<const std::uint16_t*>(in), 3 * n}, black12, gains.r,
+                            {dst, 3 * n});
             }
             continue;
         }
-        // 16-bit samples holding 12-bit values, one plane after another or pixel-ordered.
-        for (int p = 0; p < planes; ++p) {
+        // Line order: one black sample per pixel position for all three planes, the gain of
+        // each plane; the output is pixel-ordered.
+        if (info.bps == 8) {
+            std::span<const std::uint8_t> r(in, n), g(in + info.sync, n), b(in + 2 * info.sync, n);
+            if (shade) {
+                ShadePlanes8(r, g, b, black, gains, {dst, 3 * n});
+            } else {
+                InterleavePlanes8(r, g, b, {dst, 3 * n});
+            }
+            continue;
+        }
+        for (int p = 0; p < 3; ++p) {
             const auto* samples = reinterpret_cast<const std::uint16_t*>(in + p * info.sync);
-            const std::size_t count = planes == 3 ? n : n * info.spp;
-            const int step = planes == 3 ? 3 : 1;
-            for (std::size_t i = 0; i < count; ++i) {
+            const std::span<const std::uint16_t> gain = p == 0   ? gains.r
+                                                        : p == 1 ? gains.g
+                                                                 : gains.b;
+            for (std::size_t i = 0; i < n; ++i) {
                 const int v = samples[i];
-                int o;
-                if (shade) {
-                    const int k = black12[std::min(i, blackN - 1)];
-                    const std::span<const std::uint16_t> g = gainOf(p);
-                    const std::uint32_t gain = g[std::min(i, g.size() - 1)];
-                    o = v > k ? static_cast<int>(std::min<std::uint64_t>(
-                                    255, (static_cast<std::uint64_t>(v - k) * 16 * gain) >> 16))
-                              : 0;
-                } else {
-                    o = (v < 4096 ? v * 16 : 0xFFFF) >> 8;
-                }
-                dst[i * step + (planes == 3 ? p : 0)] = static_cast<std::uint8_t>(o);
+                const int k = black12[std::min(i, black12.size() - 1)];
+                const std::uint32_t gi = gain[std::min(i, gain.size() - 1)];
+                dst[i * 3 + p] =
+                    v > k ? static_cast<std::uint8_t>(std::min<std::uint64_t>(
+                                255, (static_cast<std::uint64_t>(v - k) * 16 * gi) >> 16))
+                          : 0;
             }
         }
     }
-    image.Attach(out);
+}
+
+bool CVlmMirvaFilter::ScaleUnshaded(CVlmImageRaster& image) const {
+    const ImageInfo& info = image.Info();
+    ImageInfo outInfo = info;
+    outInfo.bps = 8;
+    outInfo.order = Order::Pixel;
+    outInfo.sync = info.spp * info.width;
+    CVlmImageRaster out;
+    if (!out.CreateImageEx(outInfo)) return false;
+    const int planes = info.Planes();
+    const std::size_t count = static_cast<std::size_t>(info.width) * (planes == 3 ? 1 : info.spp);
+    for (int y = 0; y < info.height; ++y) {
+        std::uint8_t* dst = out.Line(y);
+        for (int p = 0; p < planes; ++p) {
+            const auto* samples =
+                reinterpret_cast<const std::uint16_t*>(image.Line(y) + p * info.sync);
+            for (std::size_t i = 0; i < count; ++i) {
+                const int v = samples[i];
+                dst[planes == 3 ? i * 3 + p : i] =
+                    static_cast<std::uint8_t>((v < 4096 ? v * 16 : 0xFFFF) >> 8);
+            }
+        }
+    }
+    MoveTo(out, image);
     return true;
 }
 

@@ -104,8 +104,8 @@ protected:
     CVlmSetting& m_ScanSetting;
     CVlmRequestSenseData& m_SenseData;
     CVlmMsgNullQueue m_NullQueue;
-    CVlmImageRaster m_ImageRaster;
-    CVlmImageRaster m_ResamplingImageRaster[2];
+    CVlmStoreImage m_ImageRaster;
+    CVlmStoreImage m_ResamplingImageRaster[2];
     CVlmImageRaster m_ImageBuffer[2];
     std::unique_ptr<CVlmFilter> m_ResamplingFilter;
     std::unique_ptr<CVlmReadData> m_AutoSize[2];

@@ -1,211 +1,217 @@
 #include "Raster.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include "Host.h"
 #include "Trace.h"
 
 namespace vscan {
+namespace rst {
 
-SpillFile::~SpillFile() {
-    if (!path.empty()) std::remove(path.c_str());
-}
-
-Block CVlmImageRaster::Load(const Chunk& chunk) {
-    if (!chunk.file) return chunk.bytes;
-    Block bytes(chunk.file->size);
-    if (std::FILE* f = std::fopen(chunk.file->path.c_str(), "rb")) {
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-        std::fclose(f);
-    } else {
-        bytes.clear();
+bool CVlmRaster::SetType(int type) {
+    if (type == 0) return false;
+    if (type == GetBufferTypeID()) return true;
+    if (m_fixedType) return false;
+    BufferPtr fresh = MakeBuffer(type);
+    if (!fresh) return false;
+    if (m_buffer && m_buffer->GetSize() != 0) {
+        if (!fresh->Append(m_buffer)) return false;  // m_buffer stays when the move failed
     }
-    return bytes;
-}
-
-bool CVlmImageRaster::Spill(Chunk& chunk) {
-    if (chunk.file || chunk.bytes.empty()) return true;
-    auto file = std::make_unique<SpillFile>();
-    file->path = GetHost().MakeTempFile("CA");
-    if (file->path.empty()) return false;
-    std::FILE* f = std::fopen(file->path.c_str(), "wb");
-    if (f == nullptr) return false;
-    // One write for the whole block: every write of such a file is flushed.
-    const bool written =
-        std::fwrite(chunk.bytes.data(), 1, chunk.bytes.size(), f) == chunk.bytes.size();
-    if (std::fclose(f) != 0 || !written) return false;  // the file goes with `file`
-    file->size = chunk.bytes.size();
-    chunk.file = std::move(file);
-    Block().swap(chunk.bytes);
+    m_buffer = std::move(fresh);
     return true;
 }
+
+void CVlmRaster::SetBuffer(BufferPtr buffer) {
+    if (m_fixedType && buffer && m_buffer && buffer->GetBufferTypeID() != GetBufferTypeID()) return;
+    m_buffer = std::move(buffer);
+}
+
+void CVlmRaster::FixType(int type) {
+    if (SetType(type)) m_fixedType = true;
+}
+
+bool CVlmRaster::SetSize(std::size_t n) {
+    if (!m_buffer) {
+        m_buffer = MakeBuffer(VECTORBUFFER);
+    }
+    if (!m_buffer->SetSize(n)) {
+        Trace("SetSize error size=%d", static_cast<int>(n));
+        return false;
+    }
+    return true;
+}
+
+bool CVlmRaster::AppendBuffer(BufferPtr& buffer) {
+    if (!m_buffer && !SetType(LISTBUFFER)) return false;
+    return m_buffer->Append(buffer);
+}
+
+bool CVlmRaster::AppendRaster(std::unique_ptr<CVlmRaster>& other) {
+    if (!other || !other->m_buffer) return false;
+    if (!m_buffer) {
+        m_buffer = other->DetachBuffer();
+    } else if (!m_buffer->Append(other->m_buffer)) {
+        return false;
+    }
+    other.reset();
+    return true;
+}
+
+bool CVlmRaster::TakeFirstBlock(CVlmRaster& other) {
+    if (other.GetSize() != 0 || !m_buffer) return false;
+    BufferPtr block = m_buffer->DetachBlock();
+    if (!block) return false;
+    return other.AppendBuffer(block);
+}
+
+std::uint8_t* CVlmRaster::GetBuffer() {
+    if (!m_buffer) return nullptr;
+    if (m_buffer->GetBufferTypeID() == FILEBUFFER && !SetType(VECTORBUFFER)) return nullptr;
+    return m_buffer->GetBuffer();
+}
+
+const std::uint8_t* CVlmRaster::GetBuffer() const {
+    // Without changing the buffer: memory that is already in one piece, else none.
+    if (!m_buffer) return nullptr;
+    switch (m_buffer->GetBufferTypeID()) {
+    case VECTORBUFFER:
+        return static_cast<const CVlmVectorBuffer&>(*m_buffer).GetBuffer();
+    case LISTBUFFER: {
+        const auto& list = static_cast<const CVlmListBuffer&>(*m_buffer);
+        if (list.BlockCount() != 1 || list.Block(0).GetBufferTypeID() != VECTORBUFFER)
+            return nullptr;
+        return static_cast<const CVlmVectorBuffer&>(list.Block(0)).GetBuffer();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace rst
 
 bool CVlmImageRaster::CreateImageEx(const ImageInfo& info) {
     if (info.width < 0 || info.height < 0 || info.sync < 0) return false;
     Clear();
+    Trace("CVlmImageRaster::CreateImageEx CopyMemory calling");
     m_info = info;
-    const std::size_t bytes = info.LineBytes() * static_cast<std::size_t>(info.height);
-    if (bytes > 0) {
-        m_blocks.push_back(Chunk{Block(bytes, std::uint8_t{0}), nullptr});
-        m_total = bytes;
-    }
+    Trace("CVlmImageRaster::CreateImageEx CopyMemory finished");
+    Trace("CVlmImageRaster::CreateImageEx Resize calling");
+    const bool sized = Resize();
+    Trace("CVlmImageRaster::CreateImageEx Resize finished");
+    return sized;
+}
+
+bool CVlmImageRaster::SetSize(std::size_t n) {
+    if (!rst::CVlmRaster::SetSize(n)) return false;
+    if (n == 0) m_info = ImageInfo{};
     return true;
 }
 
+bool CVlmImageRaster::Resize() {
+    const std::size_t line = m_info.LineBytes();
+    if (m_info.height == 0) {
+        if (m_buffer) m_buffer->SetSize(0);
+        return true;
+    }
+    if (line == 0) return true;
+    return rst::CVlmRaster::SetSize(line * static_cast<std::size_t>(m_info.height));
+}
+
 void CVlmImageRaster::Clear() {
-    m_blocks.clear();
-    m_front = 0;
-    m_total = 0;
+    m_buffer.reset();
     m_info = ImageInfo{};
-    m_complete = false;
 }
 
-std::uint8_t* CVlmImageRaster::Data() {
-    if (m_blocks.size() != 1 || m_total == 0) return nullptr;
-    if (m_blocks.front().file) MakeContiguous();
-    return m_blocks.front().bytes.data() + m_front;
+std::size_t CVlmImageRaster::BlockCount() const {
+    if (!m_buffer) return 0;
+    if (m_buffer->GetBufferTypeID() == rst::LISTBUFFER)
+        return static_cast<const rst::CVlmListBuffer&>(*m_buffer).BlockCount();
+    return m_buffer->GetSize() != 0 ? 1 : 0;
 }
 
-const std::uint8_t* CVlmImageRaster::Data() const {
-    if (m_blocks.size() != 1 || m_total == 0 || m_blocks.front().file) return nullptr;
-    return m_blocks.front().bytes.data() + m_front;
-}
-
-std::size_t CVlmImageRaster::SpilledBlocks() const {
-    return static_cast<std::size_t>(std::count_if(
-        m_blocks.begin(), m_blocks.end(), [](const Chunk& c) { return c.file != nullptr; }));
-}
+std::size_t CVlmImageRaster::SpilledBlocks() const { return SpillPaths().size(); }
 
 std::vector<std::string> CVlmImageRaster::SpillPaths() const {
     std::vector<std::string> paths;
-    for (const auto& c : m_blocks) {
-        if (c.file) paths.push_back(c.file->path);
+    auto note = [&](const rst::CVlmBufferBase& b) {
+        if (b.GetBufferTypeID() == rst::FILEBUFFER)
+            paths.push_back(static_cast<const rst::CVlmFileBuffer&>(b).Path());
+    };
+    if (!m_buffer) return paths;
+    if (m_buffer->GetBufferTypeID() == rst::LISTBUFFER) {
+        const auto& list = static_cast<const rst::CVlmListBuffer&>(*m_buffer);
+        for (std::size_t i = 0; i < list.BlockCount(); ++i) note(list.Block(i));
+    } else {
+        note(*m_buffer);
     }
     return paths;
 }
 
-void CVlmImageRaster::PutContent(CVlmImageRaster& other) {
-    if (other.m_total == 0) {
-        if (m_total == 0 && m_info.width == 0) m_info = other.m_info;
-        other.Clear();
-        return;
+bool CVlmImageRaster::PutContent(CVlmImageRaster& piece) {
+    if (piece.GetSize() == 0) {
+        if (GetSize() == 0 && m_info.width == 0) m_info = piece.m_info;
+        piece.Clear();
+        return true;
     }
-    if (m_total == 0) {
-        const bool complete = m_complete;
-        Attach(other);
-        m_complete = complete;
-        return;
+    if (GetSize() == 0) {
+        m_info = piece.m_info;
+        m_info.height = 0;
     }
-    if (other.m_front != 0) other.MakeContiguous();
-    const bool spill = m_total > kSpillThreshold || other.m_total > kSpillThreshold;
-    if (spill) {
+    m_info.height += piece.m_info.height;
+    const bool large = GetSize() > kSpillThreshold || piece.GetSize() > kSpillThreshold;
+    if (large && GetBufferTypeID() == rst::LISTBUFFER &&
+        piece.GetBufferTypeID() != rst::LISTBUFFER) {
         Trace(
             "CVlmImageRaster::PutContent threshold over and GetBufferTypeID() == LISTBUFFER && "
             "Buffer.GetBufferTypeID()!=LISTBUFFER");
+        // A file that cannot be written leaves the piece in memory: nothing is lost.
+        piece.SetType(rst::FILEBUFFER);
     }
-    m_info.height += other.m_info.height;
-    for (auto& chunk : other.m_blocks) {
-        // A file that cannot be written leaves the block in memory: nothing is lost.
-        if (spill) Spill(chunk);
-        m_blocks.push_back(std::move(chunk));
+    rst::BufferPtr bytes = piece.DetachBuffer();
+    const bool appended = AppendBuffer(bytes);
+    if (!appended) {
+        m_info.height -= piece.m_info.height;
+        piece.SetBuffer(std::move(bytes));
+        return false;
     }
-    m_total += other.m_total;
-    other.m_blocks.clear();
-    other.Clear();
+    piece.Clear();
+    return true;
 }
 
-void CVlmImageRaster::Attach(CVlmImageRaster& other) {
-    if (this == &other) return;
-    m_info = other.m_info;
-    m_blocks = std::move(other.m_blocks);
-    m_front = other.m_front;
-    m_total = other.m_total;
-    m_complete = other.m_complete;
-    other.m_blocks.clear();
-    other.Clear();
-}
-
-void CVlmImageRaster::CopyFrom(const CVlmImageRaster& other) {
+bool CVlmImageRaster::CopyFrom(const CVlmImageRaster& other) {
     Clear();
     m_info = other.m_info;
-    if (other.m_total == 0) return;
-    Block all;
-    all.reserve(other.m_total);
-    bool first = true;
-    for (const auto& chunk : other.m_blocks) {
-        const Block bytes = Load(chunk);
-        all.insert(all.end(),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(first ? other.m_front : 0),
-                   bytes.end());
-        first = false;
+    const std::size_t size = other.GetSize();
+    if (size == 0) return true;
+    auto whole = std::make_unique<rst::CVlmVectorBuffer>();
+    if (!whole->SetSize(size)) return false;
+    if (const std::uint8_t* bytes = other.GetBuffer()) {
+        std::memcpy(whole->GetBuffer(), bytes, size);
+    } else {
+        // Blocks or a file: read through them without disturbing the other's own cursor use.
+        auto* source = const_cast<rst::CVlmBufferBase*>(other.Buffer());
+        if (!source->Seek(0, rst::FromStart) || source->Read(whole->GetBuffer(), size) != size)
+            return false;
+        source->Seek(0, rst::FromStart);
     }
-    m_total = all.size();
-    m_blocks.push_back(Chunk{std::move(all), nullptr});
-}
-
-std::size_t CVlmImageRaster::ReadAndRelease(std::uint8_t* destination, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n && !m_blocks.empty()) {
-        Chunk& chunk = m_blocks.front();
-        const std::size_t take = std::min(n - done, chunk.Size() - m_front);
-        if (chunk.file) {
-            std::FILE* f = std::fopen(chunk.file->path.c_str(), "rb");
-            if (f == nullptr) break;
-            const bool ok = std::fseek(f, static_cast<long>(m_front), SEEK_SET) == 0 &&
-                            std::fread(destination + done, 1, take, f) == take;
-            std::fclose(f);
-            if (!ok) break;
-        } else {
-            std::memcpy(destination + done, chunk.bytes.data() + m_front, take);
-        }
-        done += take;
-        m_front += take;
-        m_total -= take;
-        if (m_front == chunk.Size()) {
-            m_blocks.pop_front();
-            m_front = 0;
-        }
-    }
-    return done;
-}
-
-bool CVlmImageRaster::Resize(std::size_t bytes) {
-    if (!MakeContiguous()) return false;
-    if (m_blocks.empty()) return bytes == 0;
-    Block& block = m_blocks.front().bytes;
-    if (m_front != 0) {
-        block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(m_front));
-        m_front = 0;
-    }
-    block.resize(bytes);
-    m_total = bytes;
-    if (bytes == 0) m_blocks.clear();
-    const std::size_t line = m_info.LineBytes();
-    m_info.height = line == 0 ? 0 : static_cast<int>(bytes / line);
+    m_buffer = std::move(whole);
     return true;
 }
 
 bool CVlmImageRaster::CropLines(int first, int count) {
     if (first < 0 || count < 0 || first + count > m_info.height) return false;
     if (count == m_info.height) return true;
-    if (!MakeContiguous()) return false;
     const std::size_t line = m_info.LineBytes();
     if (count == 0 || line == 0) {
-        const ImageInfo keep = m_info;
-        Clear();
-        m_info = keep;
+        m_buffer.reset();
         m_info.height = 0;
         return true;
     }
-    Block& block = m_blocks.front().bytes;
-    std::memmove(block.data(), block.data() + m_front + first * line, count * line);
-    block.resize(count * line);
-    m_front = 0;
-    m_total = block.size();
+    std::uint8_t* bytes = GetBuffer();
+    if (bytes == nullptr) return false;
+    std::memmove(bytes, bytes + first * line, count * line);
     m_info.height = count;
-    return true;
+    return Resize();
 }
 
 bool CVlmImageRaster::CropColumns(int start, int width) {
@@ -215,16 +221,15 @@ bool CVlmImageRaster::CropColumns(int start, int width) {
     const std::size_t newSync = static_cast<std::size_t>(width) * pixelBytes;
     if (start == 0 && width == m_info.width && newSync == static_cast<std::size_t>(m_info.sync))
         return true;
-    if (m_total == 0) {
+    if (GetSize() == 0) {
         m_info.width = width;
         m_info.sync = static_cast<int>(newSync);
         return true;
     }
-    if (!MakeContiguous()) return false;
+    std::uint8_t* base = GetBuffer();
+    if (base == nullptr) return false;
     const std::size_t oldSync = m_info.sync;
     const int planes = m_info.Planes();
-    Block& block = m_blocks.front().bytes;
-    std::uint8_t* base = block.data() + m_front;
     std::size_t out = 0;
     for (int y = 0; y < m_info.height; ++y) {
         for (int p = 0; p < planes; ++p) {
@@ -233,49 +238,63 @@ bool CVlmImageRaster::CropColumns(int start, int width) {
             out += newSync;
         }
     }
-    block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(m_front));
-    block.resize(out);
-    m_front = 0;
-    m_total = out;
     m_info.width = width;
     m_info.sync = static_cast<int>(newSync);
-    return true;
+    return Resize();
 }
 
-bool CVlmImageRaster::TakeFirstBlock(CVlmImageRaster& other) {
-    if (other.m_total != 0 || m_blocks.empty()) return false;
-    Chunk chunk = std::move(m_blocks.front());
-    m_blocks.pop_front();
-    Block block = Load(chunk);
-    if (m_front != 0)
-        block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(m_front));
-    m_front = 0;
-    m_total -= block.size();
-    other.m_info = m_info;
-    const std::size_t line = m_info.LineBytes();
-    const int lines = line == 0 ? 0 : static_cast<int>(block.size() / line);
-    other.m_info.height = lines;
-    m_info.height -= lines;
-    other.m_total = block.size();
-    other.m_blocks.push_back(Chunk{std::move(block), nullptr});
-    return true;
+void MoveTo(CVlmImageRaster& source, CVlmImageRaster& destination) {
+    if (&source == &destination) return;
+    destination.Info() = source.Info();
+    destination.SetBuffer(source.DetachBuffer());
+    source.Clear();
 }
 
-bool CVlmImageRaster::MakeContiguous() {
-    if (m_blocks.empty() || (m_blocks.size() == 1 && !m_blocks.front().file)) return true;
-    Block all;
-    all.reserve(m_total);
-    bool first = true;
-    for (const auto& chunk : m_blocks) {
-        const Block bytes = Load(chunk);
-        all.insert(all.end(), bytes.begin() + static_cast<std::ptrdiff_t>(first ? m_front : 0),
-                   bytes.end());
-        first = false;
+bool Copy(CVlmImageRaster& destination, CVlmImageRaster& source) {
+    destination.Clear();
+    destination.Info() = source.Info();
+    if (!destination.SetType(rst::VECTORBUFFER)) {
+        Trace("CVlmImageRaster::Copy SetType Failed");
+        return false;
     }
-    m_blocks.clear();
-    m_total = all.size();
-    m_blocks.push_back(Chunk{std::move(all), nullptr});
-    m_front = 0;
+    const std::size_t size = source.GetSize();
+    if (size == 0) return true;
+    if (!destination.rst::CVlmRaster::SetSize(size)) {
+        Trace("CVlmImageRaster::Copy SetSize Failed (%d)", static_cast<int>(size));
+        return false;
+    }
+    if (!source.Seek(0, rst::FromStart)) {
+        Trace("CVlmImageRaster::Copy Seek Failed");
+        return false;
+    }
+    if (source.Read(destination.GetBuffer(), size) != size) {
+        Trace("CVlmImageRaster::Copy Read Failed");
+        return false;
+    }
+    if (!destination.Seek(0, rst::FromStart)) {
+        Trace("CVlmImageRaster::Copy Seek SEEK_SET Failed");
+        return false;
+    }
+    if (!source.Seek(0, rst::FromStart)) {
+        Trace("CVlmImageRaster::Copy src.Seek SEEK_SET Failed");
+        return false;
+    }
+    return true;
+}
+
+bool TakeFirstPiece(CVlmImageRaster& page, CVlmImageRaster& piece) {
+    if (piece.GetSize() != 0 || page.GetBufferTypeID() != rst::LISTBUFFER) return false;
+    const std::size_t line = page.Info().LineBytes();
+    if (line == 0) return false;
+    // The block becomes the piece's own buffer, so that a page taken apart and put together
+    // again keeps one level of blocks.
+    rst::BufferPtr block = (*page.BufferSlot())->DetachBlock();
+    if (!block) return false;
+    piece.Info() = page.Info();
+    piece.SetBuffer(std::move(block));
+    const int lines = static_cast<int>(piece.GetSize() / line);
+    piece.Info().height = lines;
+    page.Info().height -= lines;
     return true;
 }
 

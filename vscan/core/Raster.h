@@ -1,6 +1,6 @@
 #pragma once
-// Page images: a description and the bytes, held as a list of blocks of whole lines. A piece from
-// the scanner is one block; a page that the reader collects is many, handed over without copying.
+// Page images: a description and the bytes. A piece from the scanner is one block; a page that a
+// stage collects is a list of them, handed over without copying.
 
 #include <cstdint>
 #include <deque>
@@ -8,6 +8,8 @@
 #include <string>
 #include <span>
 #include <vector>
+
+#include "Buffers.h"
 
 namespace vscan {
 
@@ -30,34 +32,73 @@ struct ImageInfo {
     std::size_t LineBytes() const { return static_cast<std::size_t>(sync) * Planes(); }
 };
 
-using Block = std::vector<std::uint8_t>;
+namespace rst {
 
-/// A block kept in a temporary file: written in one call, read back in order, and deleted with the
-/// block.
-struct SpillFile {
-    std::string path;
-    std::size_t size = 0;
-    ~SpillFile();
-    SpillFile() = default;
-    SpillFile(const SpillFile&) = delete;
-    SpillFile& operator=(const SpillFile&) = delete;
+/// An owned buffer of any kind, with the operations every page, table and piece goes through.
+class CVlmRaster {
+public:
+    CVlmRaster() = default;
+    CVlmRaster(const CVlmRaster&) = delete;
+    CVlmRaster& operator=(const CVlmRaster&) = delete;
+    CVlmRaster(CVlmRaster&&) = default;
+    CVlmRaster& operator=(CVlmRaster&&) = default;
+    virtual ~CVlmRaster() = default;
+
+    /// Switches the buffer's kind, keeping its bytes; a failure keeps the old buffer.
+    virtual bool SetType(int type);
+    virtual int GetBufferTypeID() const { return m_buffer ? m_buffer->GetBufferTypeID() : 0; }
+    virtual void SetBuffer(BufferPtr buffer);
+    virtual void TakeBuffer(CVlmRaster& other) { SetBuffer(other.DetachBuffer()); }
+    virtual BufferPtr DetachBuffer() { return std::move(m_buffer); }
+    virtual bool Seek(std::int64_t offset, int origin) {
+        return m_buffer && m_buffer->Seek(offset, origin);
+    }
+    virtual std::size_t GetRest() const { return m_buffer ? m_buffer->GetRest() : 0; }
+    virtual std::size_t Read(void* destination, std::size_t n) {
+        return m_buffer ? m_buffer->Read(destination, n) : 0;
+    }
+    virtual std::size_t Write(const void* source, std::size_t n) {
+        return m_buffer ? m_buffer->Write(source, n) : 0;
+    }
+    virtual std::size_t ReadAndRelease(void* destination, std::size_t n) {
+        return m_buffer ? m_buffer->ReadAndRelease(destination, n) : 0;
+    }
+    /// Sizes the buffer, making one of the current kind (a vector) when there is none.
+    virtual bool SetSize(std::size_t n);
+    virtual std::size_t GetSize() const { return m_buffer ? m_buffer->GetSize() : 0; }
+    /// Hands a buffer to the own buffer's Append (the raster becomes a list when it has none).
+    virtual bool AppendBuffer(BufferPtr& buffer);
+    /// Appends the other raster's buffer (or takes it over) and deletes the other raster.
+    virtual bool AppendRaster(std::unique_ptr<CVlmRaster>& other);
+    virtual bool AppendRasterBuffer(CVlmRaster& other) {
+        BufferPtr detached = other.DetachBuffer();
+        return AppendBuffer(detached);
+    }
+    /// Moves the first block of this raster's list into an empty other raster.
+    virtual bool TakeFirstBlock(CVlmRaster& other);
+    virtual BufferPtr* BufferSlot() { return &m_buffer; }
+    /// The bytes in one piece of memory; a file buffer is read into memory first.
+    virtual std::uint8_t* GetBuffer();
+    const std::uint8_t* GetBuffer() const;
+
+    /// Pins the kind: SetType refuses others and SetBuffer ignores a buffer of another kind.
+    void FixType(int type);
+    const CVlmBufferBase* Buffer() const { return m_buffer.get(); }
+
+protected:
+    BufferPtr m_buffer;
+    bool m_fixedType = false;
 };
 
-/// One block of a raster: bytes in memory, or a file that holds them.
-struct Chunk {
-    Block bytes;
-    std::unique_ptr<SpillFile> file;
-    std::size_t Size() const { return file ? file->size : bytes.size(); }
-};
+}  // namespace rst
 
-/// Pages above this many bytes put further pieces into temporary files.
+/// Pieces above this many bytes, or pieces joining a page above it, go to temporary files.
 constexpr std::size_t kSpillThreshold = 0x4000000;
 
-class CVlmImageRaster {
+/// A page image: its description and its bytes.
+class CVlmImageRaster : public rst::CVlmRaster {
 public:
     CVlmImageRaster() = default;
-    CVlmImageRaster(const CVlmImageRaster&) = delete;
-    CVlmImageRaster& operator=(const CVlmImageRaster&) = delete;
     CVlmImageRaster(CVlmImageRaster&&) = default;
     CVlmImageRaster& operator=(CVlmImageRaster&&) = default;
 
@@ -70,50 +111,57 @@ public:
     int GetBps() const { return m_info.bps; }
     int GetSpp() const { return m_info.spp; }
 
-    std::size_t GetSize() const { return m_total; }
-    bool Empty() const { return m_total == 0; }
+    /// Sizing to 0 also clears the description.
+    bool SetSize(std::size_t n) override;
+    /// Sizes the bytes to the description's lines.
+    bool Resize();
+    bool Empty() const { return GetSize() == 0; }
     /// Empties the image and clears its description.
-    void Clear();
-    /// Bytes of a one-block image; null when there are none or several blocks.
-    std::uint8_t* Data();
-    const std::uint8_t* Data() const;
-    std::uint8_t* Line(int y) { return Data() + y * m_info.LineBytes(); }
-    const std::uint8_t* Line(int y) const { return Data() + y * m_info.LineBytes(); }
-    std::size_t BlockCount() const { return m_blocks.size(); }
+    virtual void Clear();
+    using rst::CVlmRaster::GetBuffer;
+    std::uint8_t* Line(int y) { return GetBuffer() + y * m_info.LineBytes(); }
+    const std::uint8_t* Line(int y) const { return GetBuffer() + y * m_info.LineBytes(); }
+    /// Blocks of a list buffer (1 for any other kind that holds bytes).
+    std::size_t BlockCount() const;
 
-    /// Appends the other image's blocks (moved); the description is taken when this one is empty,
-    /// else the heights add up. The other is left empty.
-    void PutContent(CVlmImageRaster& other);
-    /// Replaces this image by the other (moved).
-    void Attach(CVlmImageRaster& other);
-    /// Copies bytes and description (for dumps and re-sampling copies).
-    void CopyFrom(const CVlmImageRaster& other);
-    /// Consuming read from the front: blocks read to their end are dropped.
-    std::size_t ReadAndRelease(std::uint8_t* destination, std::size_t n);
-    /// Shortens a one-block image to `bytes` (the lines that were read).
-    bool Resize(std::size_t bytes);
+    /// Appends a piece: its lines join this page and its buffer becomes a block of this one's
+    /// list, in a temporary file once either side is above the spill threshold. The piece is
+    /// left empty.
+    bool PutContent(CVlmImageRaster& piece);
+    /// Copies bytes and description into this image, as one block.
+    bool CopyFrom(const CVlmImageRaster& other);
     /// Keeps `count` lines from line `first`.
     bool CropLines(int first, int count);
     /// Keeps `width` pixels from column `start` on every line and plane (8 or 16 bits per sample).
     bool CropColumns(int start, int width);
-    /// Takes the first block out as an image of its own lines.
-    bool TakeFirstBlock(CVlmImageRaster& other);
-    /// Gathers every block into one (used only where a step needs a whole page at once).
-    bool MakeContiguous();
     /// Blocks that lie in temporary files, and those files.
     std::size_t SpilledBlocks() const;
     std::vector<std::string> SpillPaths() const;
 
-    bool m_complete = false;  // the stage has the whole image (reader stores)
-
 private:
     ImageInfo m_info;
-    static Block Load(const Chunk& chunk);
-    static bool Spill(Chunk& chunk);
+};
 
-    std::deque<Chunk> m_blocks;
-    std::size_t m_front = 0;  // bytes already consumed from the first block
-    std::size_t m_total = 0;
+/// The destination takes the source's description and bytes; the source is left empty.
+void MoveTo(CVlmImageRaster& source, CVlmImageRaster& destination);
+/// A whole copy into one block, with a trace of the step that failed.
+bool Copy(CVlmImageRaster& destination, CVlmImageRaster& source);
+/// Moves the page's first block, with its lines, into an empty piece.
+bool TakeFirstPiece(CVlmImageRaster& page, CVlmImageRaster& piece);
+
+/// An image that a stage collects for the driver, with a flag for a whole image received.
+class CVlmStoreImage : public CVlmImageRaster {
+public:
+    CVlmStoreImage() { SetType(rst::LISTBUFFER); }
+    /// Consuming read: what was read is dropped from the list.
+    std::size_t Read(void* destination, std::size_t n) override {
+        return ReadAndRelease(destination, n);
+    }
+    void Clear() override {
+        CVlmImageRaster::Clear();
+        m_complete = false;
+    }
+    bool m_complete = false;
 };
 
 }  // namespace vscan

@@ -120,7 +120,7 @@ bool CVlmFilter::CutOut(CVlmImageRaster& image, int status, int from, int to, in
     return true;
 }
 
-int CVlmFilter::Resample(CVlmImageRaster& output, CVlmImageRaster& page) {
+int CVlmFilter::Resample(CVlmImageRaster& output, CVlmStoreImage& page) {
     Trace("CVlmFilter::Resample start width = %d, height=%d", page.GetWidth(), page.GetHeight());
     const int side = m_ResamplingSide & 1;
     PrepareResampling(page, true);
@@ -131,12 +131,16 @@ int CVlmFilter::Resample(CVlmImageRaster& output, CVlmImageRaster& page) {
     bool ok = true;
     while (ok && page.BlockCount() > 0) {
         CVlmImageRaster block;
-        if (!page.TakeFirstBlock(block)) {
+        if (!TakeFirstPiece(page, block)) {
             ok = false;
             break;
         }
         CVlmImageRaster work;
-        work.CopyFrom(block);
+        if (!Copy(work, block)) {
+            holding.PutContent(block);
+            ok = false;
+            break;
+        }
         holding.PutContent(block);
         ok = raw_NormalFilter(work, first ? FIRST_IMAGE : MIDLE_IMAGE, DRIVER, RESAMPLING, side);
         first = false;
@@ -152,7 +156,7 @@ int CVlmFilter::Resample(CVlmImageRaster& output, CVlmImageRaster& page) {
     // The page keeps every block in its order, also after a failure, so that the next RESCAN
     // finds it whole.
     holding.PutContent(page);
-    page.Attach(holding);
+    MoveTo(holding, page);
     page.Info().width = pageInfo.width;
     page.m_complete = complete;
     if (!ok) {

@@ -159,7 +159,7 @@ bool CVlmVSDessa::ReadImageProcess() {
 
 int CVlmVSDessa::ExecReadImage(CVlmImageRaster& image, CVlmRequestSenseData& sense) {
     const std::size_t size = image.GetSize();
-    if (size == 0 || image.Data() == nullptr) {
+    if (size == 0 || image.GetBuffer() == nullptr) {
         Trace("CVlmVS::ExecReadImage image.GetSize()==0");
         return -4996;
     }
@@ -170,7 +170,8 @@ int CVlmVSDessa::ExecReadImage(CVlmImageRaster& image, CVlmRequestSenseData& sen
         const std::uint32_t chunk = static_cast<std::uint32_t>(
             std::min<std::size_t>(size - done, m_driver.dwMaxTransferLength));
         read.SetField(CVlmReadCDB::TransferLength, chunk);
-        const int result = ExecDeviceRead(read.Data(), image.Data() + done, chunk, &sense);
+        const int result =
+            ExecDeviceRead(read.GetBuffer(), image.GetBuffer() + done, chunk, &sense);
         if (result != 0) {
             if (sense.IsILISet() && sense.Residue() > chunk) {
                 // More left over than this transfer asked for: the count cannot be trusted, and
@@ -228,7 +229,15 @@ bool CVlmVSDessa::ImageDataEnd(std::unique_ptr<CVlmImageRaster> block,
     if (residue < size) {
         const std::size_t line = block->Info().LineBytes();
         const std::size_t bytes = size - residue;
-        if (!block->Resize(line == 0 ? bytes : bytes / line * line)) return false;
+        // Only the whole lines that arrived stay.
+        bool sized = true;
+        if (line == 0) {
+            sized = block->rst::CVlmRaster::SetSize(bytes);
+        } else {
+            block->Info().height = static_cast<int>(bytes / line);
+            sized = block->Resize();
+        }
+        if (!sized) return false;
         if (m_rawDump && !block->Empty()) CVlmTraceLog::Instance()->DumpRawImage(*block);
         if (!block->Empty() &&
             !PushScan(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(block))))
@@ -372,7 +381,8 @@ int CVlmVSDessa::PushAutoSizeResult() {
     read.MakeReadCDB(kReadResults, 0);
     auto data = NewResult(read.GetTransferLength(), kTraces);
     if (!data) return -4996;
-    if (const int r = ExecDeviceRead(read.Data(), data->Data(), read.GetTransferLength()); r != 0)
+    if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength());
+        r != 0)
         return r;
     return PushResult(VLM_AUTO_SIZE_RESULT, std::move(data), kTraces);
 }
@@ -387,7 +397,8 @@ int CVlmVSDessa::PushMarginResult() {
     read.MakeReadCDB(kReadResults, 1);
     auto data = NewResult(read.GetTransferLength(), kTraces);
     if (!data) return -4996;
-    if (const int r = ExecDeviceRead(read.Data(), data->Data(), read.GetTransferLength()); r != 0)
+    if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength());
+        r != 0)
         return r;
     return PushResult(VLM_MARGIN_RESULT, std::move(data), kTraces);
 }

@@ -172,7 +172,7 @@ protected:
         return PassRead(cdb, d, n);
     }
     int OnDefinePage3A(const std::uint8_t* cdb, CVlmDefineScanModeData& page) {
-        return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+        return ExecDeviceWrite(cdb, page.GetBuffer(), static_cast<std::uint32_t>(page.GetSize()));
     }
 
     // Handlers that the emulation layer replaces; here each is a pass-through.
@@ -202,15 +202,15 @@ protected:
     virtual int OnDefineScanMode(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
     virtual int OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
                                     std::uint32_t) {
-        return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+        return ExecDeviceWrite(cdb, page.GetBuffer(), static_cast<std::uint32_t>(page.GetSize()));
     }
     virtual int OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
                                       std::uint32_t) {
-        return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+        return ExecDeviceWrite(cdb, page.GetBuffer(), static_cast<std::uint32_t>(page.GetSize()));
     }
     virtual int OnDefineAddon(const std::uint8_t* cdb, CVlmDefineScanModeData& page,
                               std::uint32_t) {
-        return ExecDeviceWrite(cdb, page.Data(), static_cast<std::uint32_t>(page.GetSize()));
+        return ExecDeviceWrite(cdb, page.GetBuffer(), static_cast<std::uint32_t>(page.GetSize()));
     }
     virtual int OnReadImage(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
         return PassRead(cdb, data, length);

@@ -40,7 +40,7 @@ int CVlmVSBase::GetSenseData(std::uint8_t* buffer, std::uint32_t length) {
     const CVlmRequestSenseData& sense = m_RequestSense[kSenseDriver];
     if (sense.Empty()) return 0;
     const std::size_t n = std::min<std::size_t>(length, sense.GetSize());
-    std::memcpy(buffer, sense.Data(), n);
+    std::memcpy(buffer, sense.GetBuffer(), n);
     return n == length ? 0 : 1;
 }
 
@@ -169,7 +169,7 @@ bool CVlmVS::BindDriver(const DriverInformation& record) {
     const std::uint8_t testUnitReady[6] = {};
     const CVlmObjectPositionCDB objectPosition(0);
     ExecDeviceNone(testUnitReady, 6);
-    ExecDeviceNone(objectPosition.Data(), 10);
+    ExecDeviceNone(objectPosition.GetBuffer(), 10);
     return PrepareDevice();
 }
 
