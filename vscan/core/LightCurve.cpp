@@ -63,12 +63,12 @@ bool CLightCurveAdjustData::Load(std::span<const std::uint8_t> file) {
             return false;
         CLightCurve curve;
         curve.header = h;
-        curve.values.resize(static_cast<std::size_t>(planes) * h.values);
+        if (!curve.values.SetCount(static_cast<std::size_t>(planes) * h.values)) return false;
         for (std::uint64_t p = 0; p < planes; ++p) {
             for (std::uint32_t i = 0; i < h.values; ++i) {
-                curve.values[p * h.values + i] =
-                    Le(data, static_cast<std::size_t>(p * stride + i * bytes),
-                       static_cast<int>(bytes));
+                curve.values.Set(p * h.values + i,
+                                 Le(data, static_cast<std::size_t>(p * stride + i * bytes),
+                                    static_cast<int>(bytes)));
             }
         }
         curve.header.bits = 32;
@@ -112,10 +112,11 @@ bool CLightCurveAdjustData::Adjust(const CVlmImageRaster& black, CVlmImageRaster
     const auto* b = reinterpret_cast<const std::uint16_t*>(black.GetBuffer());
     const std::size_t blackSamples = black.GetSize() / 2;
     const std::size_t whiteSamples = white.GetSize() / 2;
+    const std::uint32_t* values = curve->values.At(0);
+    const std::size_t count = curve->values.Count();
     auto factor = [&](int plane, int j) {
-        return h.layout == 1
-                   ? curve->values[plane * h.values + j]
-                   : curve->values[std::min<std::size_t>(3 * j + plane, curve->values.size() - 1)];
+        return h.layout == 1 ? values[plane * h.values + j]
+                             : values[std::min<std::size_t>(3 * j + plane, count - 1)];
     };
     auto correct = [&](std::size_t index, std::uint32_t c) {
         if (index >= whiteSamples) return;
@@ -137,7 +138,7 @@ bool CLightCurveAdjustData::Adjust(const CVlmImageRaster& black, CVlmImageRaster
         } else if (dropOut != 0) {
             correct(j, factor(std::clamp(dropOut - 1, 0, 2), j));
         } else {
-            correct(j, curve->values[j]);
+            correct(j, values[j]);
         }
     }
     return true;

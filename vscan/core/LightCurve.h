@@ -33,9 +33,24 @@ struct tagLCAINFOHEADER {
     std::uint8_t dEmphasis = 0;
 };
 
+/// Unsigned 32-bit values held in a raster's buffer.
+class CUIntRaster : public rst::CVlmRaster {
+public:
+    /// n values, all 0.
+    bool SetCount(std::size_t n) { return SetSize(n * sizeof(std::uint32_t)); }
+    std::size_t Count() const { return GetSize() / sizeof(std::uint32_t); }
+    /// The address of value i (the values lie in one array).
+    const std::uint32_t* At(std::size_t i) const {
+        return reinterpret_cast<const std::uint32_t*>(GetBuffer()) + i;
+    }
+    void Set(std::size_t i, std::uint32_t value) {
+        reinterpret_cast<std::uint32_t*>(GetBuffer())[i] = value;
+    }
+};
+
 struct CLightCurve {
     tagLCAINFOHEADER header;
-    std::vector<std::uint32_t> values;  // plane after plane, n per plane
+    CUIntRaster values;  // plane after plane, n per plane
 };
 
 class CLightCurveAdjustData {
