@@ -167,6 +167,50 @@ TEST(PageRoad, ModesAndResolutionsGiveTheirExactByteCounts) {
     EXPECT_EQ(widths.size(), 1u) << "the device always scans its full width";
 }
 
+TEST(PageRoad, ABackSideAboveTheThresholdWaitsInTemporaryFilesThatVanish) {
+    namespace fs = std::filesystem;
+    const fs::path temp = vscan::DefaultHost().TempFolder();
+    auto spillFiles = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("CA", 0) == 0) names.insert(name);
+        }
+        return names;
+    };
+    const auto before = spillFiles();
+    {
+        Driver driver;
+        driver.device.sheet = [](int x, int y, int side) {
+            return static_cast<std::uint8_t>(side == 0 ? (x + y) & 0xFF : (3 * x + y + 1) & 0xFF);
+        };
+        driver.Setup(2);
+        // 600 dpi colour, eight inches long: some 73 MB a side.
+        Window w;
+        w.composition = 5;
+        w.xres = w.yres = 600;
+        w.length = 9600;
+        ASSERT_EQ(driver.SetWindow(w), 0);
+        w.id = 1;
+        ASSERT_EQ(driver.SetWindow(w), 0);
+        ASSERT_EQ(driver.Scan({0, 1}), 0);
+        const int width = 5100, lines = 4800;
+        const std::size_t bytes = static_cast<std::size_t>(width) * lines * 3;
+        ASSERT_EQ(driver.ReadPage().size(), bytes);
+        EXPECT_GT(spillFiles().size(), before.size()) << "the back side waits in files";
+        const Bytes back = driver.ReadPage();
+        ASSERT_EQ(back.size(), bytes);
+        for (int y : {0, 2400, lines - 1}) {
+            for (int x : {0, 2549, width - 1}) {
+                EXPECT_EQ(back[(static_cast<std::size_t>(y) * width + x) * 3],
+                          driver.device.sheet(x, y, 1))
+                    << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(spillFiles(), before);
+}
+
 TEST(PageRoad, EdgeEmphasisKeepsTheLineCountAndSharpensOnlyEdges) {
     Bytes plain, edged;
     for (int edge : {0, 3}) {
