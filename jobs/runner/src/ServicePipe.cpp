@@ -26,7 +26,8 @@ CJobPipeClientBetweenServieAndJobRunner::CJobPipeClientBetweenServieAndJobRunner
 
 CJobPipeClientBetweenServieAndJobRunner::~CJobPipeClientBetweenServieAndJobRunner() {
     if (!m_pipe) return;
-    if (m_locked) Write(kUnlock);
+    // 4 also clears the button the service kept for this run, locked or not.
+    Write(kUnlock);
     Write(kDisconnect);
 }
 
@@ -48,9 +49,6 @@ std::optional<std::int32_t> CJobPipeClientBetweenServieAndJobRunner::GetJobNumbe
     return button;
 }
 
-bool CJobPipeClientBetweenServieAndJobRunner::Lock() {
-    m_locked = Write(kLock);
-    return m_locked;
-}
+bool CJobPipeClientBetweenServieAndJobRunner::Lock() { return Write(kLock); }
 
 }  // namespace runner

@@ -18,7 +18,7 @@ public:
     /// Connects, retrying for up to `waitMs`; Connected() tells whether it worked.
     explicit CJobPipeClientBetweenServieAndJobRunner(DWORD waitMs = 3000,
                                                      const char* name = kRunnerPipe);
-    /// Unlocks (4) when locked and disconnects (5): nothing else frees the buttons.
+    /// Unlocks (4) and disconnects (5) on every way out: nothing else frees the buttons.
     ~CJobPipeClientBetweenServieAndJobRunner();
     CJobPipeClientBetweenServieAndJobRunner(const CJobPipeClientBetweenServieAndJobRunner&) =
         delete;
@@ -35,7 +35,6 @@ private:
     bool Read(std::int32_t& value);
 
     qx::UniqueKernelHandle m_pipe;
-    bool m_locked = false;
 };
 
 }  // namespace runner

@@ -1,6 +1,7 @@
 // The scanner's TWAIN data source: TWAIN states 4 to 7 over the driver module's ISIS messages.
 // Every call runs on the calling thread; one open source per process.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,23 @@ constexpr std::uint16_t kTagEndOfJob = 1448;
 constexpr std::uint16_t kTagDuplex = 1300;
 constexpr std::int32_t kDuplexOn = 4;
 constexpr std::int32_t kPageWaiting = 2;
+constexpr std::uint32_t kMsgExtendedDialog = 293;
+
+/// The record that the driver's modeless settings sheet shares with its host: the sheet window
+/// (written by the driver), the settings-only flag, the dialog flags, and the functions run
+/// after OK and after Cancel.
+struct SheetRecord {
+    std::int32_t window = 0;
+    std::int32_t settingsOnly = 1;
+    std::int32_t flags = 0;
+    std::int32_t onOk = 0;
+    std::int32_t onCancel = 0;
+};
+static_assert(sizeof(SheetRecord) == 20);
+
+std::int32_t Address(const void* p) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
+}
 
 /// The driver module beside this source, else by its bare name.
 std::wstring DriverPath() {
@@ -55,6 +73,10 @@ struct Side {
 
 class Source {
 public:
+    /// The sheet's OK and Cancel: the next PROCESSEVENT tells the client, once per sheet.
+    static std::int32_t __stdcall SheetOk(std::int32_t* record);
+    static std::int32_t __stdcall SheetCancel(std::int32_t* record);
+
     TW_UINT16 Entry(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
         if (group == DG_CONTROL) return Control(dat, msg, data);
         switch (dat) {
@@ -98,7 +120,7 @@ private:
         case DAT_CAPABILITY:
             return m_caps->Handle(msg, *static_cast<TW_CAPABILITY*>(data), m_condition);
         case DAT_USERINTERFACE:
-            return UserInterface(msg);
+            return UserInterface(msg, *static_cast<TW_USERINTERFACE*>(data));
         case DAT_EVENT:
             return ProcessEvent(*static_cast<TW_EVENT*>(data));
         case DAT_PENDINGXFERS:
@@ -144,6 +166,7 @@ private:
             return Open();
         case MSG_CLOSEDS:
             if (!m_driver || m_state > 5) return Fail(TWCC_SEQERROR);
+            CloseSheet();
             Close();
             return TWRC_SUCCESS;
         default:
@@ -178,7 +201,7 @@ private:
 
     void Wake() { ::PostThreadMessageA(::GetCurrentThreadId(), kWakeMessage, 0, 0); }
 
-    TW_UINT16 UserInterface(TW_UINT16 msg) {
+    TW_UINT16 UserInterface(TW_UINT16 msg, const TW_USERINTERFACE& ui) {
         switch (msg) {
         case MSG_ENABLEDS: {
             if (m_state != 4) return Fail(TWCC_SEQERROR);
@@ -192,17 +215,74 @@ private:
             Wake();
             return TWRC_SUCCESS;
         }
+        case MSG_ENABLEDSUIONLY:
+            return ShowSettings(ui);
         case MSG_DISABLEDS:
+            if (m_sheetShown) {
+                CloseSheet();
+                return TWRC_SUCCESS;
+            }
             if (m_state != 5) return Fail(TWCC_SEQERROR);
             m_state = 4;
             return TWRC_SUCCESS;
         default:
-            return Fail(TWCC_BADPROTOCOL);  // the settings window needs the dialogs
+            return Fail(TWCC_BADPROTOCOL);
         }
+    }
+
+    /// The driver's settings sheet alone, modeless on this thread; the source stays in state 4
+    /// while it is shown.
+    TW_UINT16 ShowSettings(const TW_USERINTERFACE& ui) {
+        if (m_state != 4 || m_sheetShown) return Fail(TWCC_SEQERROR);
+        m_sheet = SheetRecord{};
+        m_sheet.onOk = Address(reinterpret_cast<const void*>(&Source::SheetOk));
+        m_sheet.onCancel = Address(reinterpret_cast<const void*>(&Source::SheetCancel));
+        m_closePending = MSG_NULL;
+        m_closeReported = false;
+        const std::int32_t result =
+            m_driver->Send(kMsgExtendedDialog, Address(ui.hParent), Address(&m_sheet));
+        if (result < 0) return DriverFailure(result);
+        m_sheetShown = true;
+        return TWRC_SUCCESS;
+    }
+
+    void SheetEnded(TW_UINT16 message) {
+        if (!m_sheetShown || m_closeReported || m_closePending != MSG_NULL) return;
+        m_closePending = message;
+        Wake();
+    }
+
+    /// Closes a sheet that is still open through its own Cancel, so that the driver puts the
+    /// settings back and forgets the sheet.
+    void CloseSheet() {
+        if (!m_sheetShown) return;
+        m_sheetShown = false;
+        HWND sheet = reinterpret_cast<HWND>(static_cast<std::intptr_t>(m_sheet.window));
+        if (sheet && ::IsWindow(sheet)) {
+            ::SendMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+            if (::IsWindow(sheet)) ::DestroyWindow(sheet);
+        }
+        m_sheet.window = 0;
+        m_closePending = MSG_NULL;
     }
 
     TW_UINT16 ProcessEvent(TW_EVENT& event) {
         event.TWMessage = MSG_NULL;
+        if (m_closePending != MSG_NULL) {
+            event.TWMessage = m_closePending;
+            m_closePending = MSG_NULL;
+            m_closeReported = true;
+            return TWRC_DSEVENT;
+        }
+        const auto* message = static_cast<const MSG*>(event.pEvent);
+        if (m_sheetShown && message && message->message >= WM_KEYFIRST &&
+            message->message <= WM_KEYLAST) {
+            // The sheet's keyboard: tabbing, access keys, Enter and Escape.
+            HWND sheet = reinterpret_cast<HWND>(static_cast<std::intptr_t>(m_sheet.window));
+            if (sheet && ::IsWindow(sheet) &&
+                ::SendMessageA(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(message)))
+                return TWRC_DSEVENT;
+        }
         if (m_xferPending && m_state == 5) {
             m_xferPending = false;
             m_state = 6;
@@ -210,7 +290,6 @@ private:
             event.TWMessage = MSG_XFERREADY;
             return TWRC_DSEVENT;
         }
-        const auto* message = static_cast<const MSG*>(event.pEvent);
         return message && message->message == kWakeMessage ? TWRC_DSEVENT : TWRC_NOTDSEVENT;
     }
 
@@ -415,6 +494,10 @@ private:
     int m_transfers = 0;
     bool m_xferPending = false;
     bool m_stopping = false;
+    SheetRecord m_sheet;
+    bool m_sheetShown = false;
+    bool m_closeReported = false;
+    TW_UINT16 m_closePending = MSG_NULL;
     TW_UINT16 m_condition = TWCC_SUCCESS;
     std::int32_t m_driverError = 0;
 };
@@ -422,6 +505,16 @@ private:
 Source& Instance() {
     static Source source;
     return source;
+}
+
+std::int32_t __stdcall Source::SheetOk(std::int32_t*) {
+    Instance().SheetEnded(MSG_CLOSEDSOK);
+    return 0;
+}
+
+std::int32_t __stdcall Source::SheetCancel(std::int32_t*) {
+    Instance().SheetEnded(MSG_CLOSEDSREQ);
+    return 0;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "SourceCaps.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,28 @@ constexpr std::uint16_t kTagPageSize = 1294;
 constexpr std::uint16_t kTagDuplex = 1300;
 constexpr std::uint16_t kTagJobControl = 1447;
 constexpr std::int32_t kTagNotFound = -4502;
+constexpr std::uint32_t kMsgGetLength = 788, kMsgGetTwainInfo = 789;
+constexpr std::uint32_t kMsgChoiceCount = 1040, kMsgChoiceLong = 1041, kMsgChoiceRational = 1042;
+constexpr std::uint32_t kMsgChoiceText = 1043, kMsgChoiceTextLength = 1044, kMsgChoiceFlags = 1045;
+constexpr std::int32_t kChoiceRange = 0x20000;
+constexpr std::uint16_t kItemFirst = 0xFFFF, kItemLast = 0xFFFE, kItemStep = 0xFFFD;
+constexpr std::size_t kMostChoices = 512;
+constexpr TW_UINT16 kFirstCustom = 0x8000;
+
+std::int32_t Ptr(void* p) { return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p)); }
+
+std::int32_t Param(std::uint16_t tag, std::uint16_t index) {
+    return static_cast<std::int32_t>(tag | static_cast<std::uint32_t>(index) << 16);
+}
+
+/// A whole number of dots or inches as the 32 bits of a FIX32.
+std::int32_t Fix32Bits(double value) {
+    const auto scaled = static_cast<std::int32_t>(value * 65536.0 + (value < 0 ? -0.5 : 0.5));
+    const auto whole = static_cast<std::int16_t>(scaled >> 16);
+    const auto frac = static_cast<std::uint16_t>(scaled & 0xFFFF);
+    return static_cast<std::int32_t>(static_cast<std::uint16_t>(whole) |
+                                     static_cast<std::uint32_t>(frac) << 16);
+}
 
 /// Capabilities that are only kept: the driver has no tag for them.
 bool OnlyStored(TW_UINT16 cap) {
@@ -60,6 +83,42 @@ HANDLE Enumeration(TW_UINT16 type, const std::vector<std::int32_t>& items, std::
     return handle;
 }
 
+HANDLE TextEnumeration(const std::vector<std::string>& names, std::uint32_t current) {
+    constexpr std::uint32_t kItem = sizeof(TW_STR32);
+    HANDLE handle =
+        ::GlobalAlloc(GHND, offsetof(TW_ENUMERATION, ItemList) + kItem * names.size() + 4);
+    if (!handle) return nullptr;
+    auto* list = static_cast<TW_ENUMERATION*>(::GlobalLock(handle));
+    list->ItemType = TWTY_STR32;
+    list->NumItems = static_cast<TW_UINT32>(names.size());
+    list->CurrentIndex = current < names.size() ? current : 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::memcpy(list->ItemList + i * kItem, names[i].c_str(),
+                    std::min<std::size_t>(names[i].size(), kItem - 1));
+    ::GlobalUnlock(handle);
+    return handle;
+}
+
+HANDLE Range(TW_UINT16 type, std::int32_t low, std::int32_t high, std::int32_t step,
+             std::int32_t current) {
+    HANDLE handle = ::GlobalAlloc(GHND, sizeof(TW_RANGE));
+    if (!handle) return nullptr;
+    auto* range = static_cast<TW_RANGE*>(::GlobalLock(handle));
+    range->ItemType = type;
+    range->MinValue = static_cast<TW_UINT32>(low);
+    range->MaxValue = static_cast<TW_UINT32>(high);
+    range->StepSize = static_cast<TW_UINT32>(step);
+    range->DefaultValue = static_cast<TW_UINT32>(current);
+    range->CurrentValue = static_cast<TW_UINT32>(current);
+    ::GlobalUnlock(handle);
+    return handle;
+}
+
+std::uint32_t PositionOf(const std::vector<std::int32_t>& items, std::int32_t value) {
+    const auto it = std::find(items.begin(), items.end(), value);
+    return it == items.end() ? 0 : static_cast<std::uint32_t>(it - items.begin());
+}
+
 std::int32_t ReadItem(const TW_ONEVALUE& one) {
     std::int32_t value = 0;
     std::memcpy(&value, &one.Item, 4);
@@ -74,6 +133,84 @@ std::int32_t ReadItem(const TW_ONEVALUE& one) {
 }
 
 }  // namespace
+
+SourceCaps::SourceCaps(host::IsisHost& driver) : m_driver(driver) { MapCustomTags(); }
+
+void SourceCaps::MapCustomTags() {
+    std::int32_t count = 0;
+    if (m_driver.Send(kMsgGetLength, 0, Ptr(&count)) < 0) return;
+    for (std::int32_t i = 0; i < count && i < 0xFFFF; ++i) {
+        std::int32_t tag = 0;
+        if (m_driver.GetLong(0, tag, static_cast<std::uint16_t>(i)) < 0 || tag <= 0) continue;
+        std::int32_t info = 0;
+        if (m_driver.Send(kMsgGetTwainInfo, tag & 0xFFFF, Ptr(&info)) < 0) continue;
+        const auto capability = static_cast<TW_UINT16>(info & 0xFFFF);
+        if (capability >= kFirstCustom) m_customTags[capability] = static_cast<std::uint16_t>(tag);
+    }
+}
+
+std::uint16_t SourceCaps::TagOf(TW_UINT16 capability) const {
+    const auto it = m_customTags.find(capability);
+    return it != m_customTags.end() ? it->second : capability;
+}
+
+bool SourceCaps::ReadChoices(std::uint16_t tag, bool rational, Choices& choices) {
+    choices = {};
+    std::int32_t flags = 0;
+    if (m_driver.Send(kMsgChoiceFlags, tag, Ptr(&flags)) < 0) return false;
+    auto item = [&](std::uint16_t index, std::int32_t& value) {
+        if (!rational) return m_driver.Send(kMsgChoiceLong, Param(tag, index), Ptr(&value)) >= 0;
+        std::int32_t pair[2] = {};
+        if (m_driver.Send(kMsgChoiceRational, Param(tag, index), Ptr(pair)) < 0 || !pair[1])
+            return false;
+        value = pair[0] / pair[1];
+        return true;
+    };
+    if (flags & kChoiceRange) {
+        choices.range = true;
+        choices.items.resize(3);
+        return item(kItemFirst, choices.items[0]) && item(kItemLast, choices.items[1]) &&
+               item(kItemStep, choices.items[2]);
+    }
+    std::uint16_t count = 0;
+    if (m_driver.Send(kMsgChoiceCount, tag, Ptr(&count)) < 0) return false;
+    for (std::uint16_t i = 0; i < count && choices.items.size() < kMostChoices; ++i) {
+        std::int32_t value = 0;
+        if (!item(i, value)) return false;
+        choices.items.push_back(value);
+    }
+    return !choices.items.empty();
+}
+
+std::vector<std::string> SourceCaps::HalftoneNames(const Choices& choices) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < choices.items.size(); ++i) {
+        // The driver writes the whole item text: ask its length first.
+        const std::int32_t param = Param(kTagHalftone, static_cast<std::uint16_t>(i));
+        std::uint16_t length = 0;
+        std::string name;
+        if (m_driver.Send(kMsgChoiceTextLength, param, Ptr(&length)) >= 0 && length > 0) {
+            std::vector<char> text(length + 2u, '\0');
+            if (m_driver.Send(kMsgChoiceText, param, Ptr(text.data())) >= 0) name = text.data();
+        }
+        if (name.empty()) name = std::to_string(choices.items[i]);
+        if (name.size() >= sizeof(TW_STR32)) name.resize(sizeof(TW_STR32) - 1);
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+TW_UINT16 SourceCaps::SetHalftone(const char* name, TW_UINT16& condition) {
+    Choices choices;
+    if (ReadChoices(kTagHalftone, false, choices) && !choices.range) {
+        const auto names = HalftoneNames(choices);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name && m_driver.SetLong(kTagHalftone, choices.items[i]) >= 0)
+                return TWRC_SUCCESS;
+    }
+    condition = TWCC_BADVALUE;
+    return TWRC_FAILURE;
+}
 
 bool SourceCaps::ReadTag(std::uint16_t tag, std::int32_t& value) {
     if (m_missingTags.count(tag)) return false;
@@ -108,8 +245,13 @@ TW_UINT16 SourceCaps::Handle(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16
                                    : ReadItem(*one);
     const bool text = one->ItemType == TWTY_STR32;
     ::GlobalUnlock(capability.hContainer);
-    if (text) return TWRC_SUCCESS;  // halftone names: the driver keeps its own
-    return Set(capability, value, condition);
+    if (!text) return Set(capability, value, condition);
+    char name[sizeof(TW_STR32)] = {};
+    if (const auto* one = static_cast<const TW_ONEVALUE*>(::GlobalLock(capability.hContainer))) {
+        std::memcpy(name, &one->Item, sizeof name - 1);
+        ::GlobalUnlock(capability.hContainer);
+    }
+    return capability.Cap == ICAP_HALFTONES ? SetHalftone(name, condition) : TWRC_SUCCESS;
 }
 
 TW_UINT16 SourceCaps::Get(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& condition) {
@@ -141,7 +283,19 @@ TW_UINT16 SourceCaps::Get(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& c
         m_driver.GetRational(capability.Cap == ICAP_XRESOLUTION ? kTagXResolution : kTagYResolution,
                              numerator, denominator);
         const std::int32_t dpi = denominator ? numerator / denominator : 0;
-        return answer(OneValue(TWTY_FIX32, dpi & 0xFFFF), TWON_ONEVALUE);
+        Choices choices;
+        if (list && ReadChoices(kTagXResolution, true, choices)) {
+            if (choices.range)
+                return answer(
+                    Range(TWTY_FIX32, Fix32Bits(choices.items[0]), Fix32Bits(choices.items[1]),
+                          Fix32Bits(choices.items[2]), Fix32Bits(dpi)),
+                    TWON_RANGE);
+            std::vector<std::int32_t> bits;
+            for (const std::int32_t value : choices.items) bits.push_back(Fix32Bits(value));
+            return answer(Enumeration(TWTY_FIX32, bits, PositionOf(choices.items, dpi)),
+                          TWON_ENUMERATION);
+        }
+        return answer(OneValue(TWTY_FIX32, Fix32Bits(dpi)), TWON_ONEVALUE);
     }
     case CAP_FEEDERENABLED:
         return answer(list ? Enumeration(TWTY_BOOL, {1}, 0) : OneValue(TWTY_BOOL, 1),
@@ -157,20 +311,46 @@ TW_UINT16 SourceCaps::Get(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& c
     case ICAP_COMPRESSION:
         return answer(list ? Enumeration(TWTY_UINT16, {0}, 0) : OneValue(TWTY_UINT16, 0),
                       list ? TWON_ENUMERATION : TWON_ONEVALUE);
-    case CAP_JOBCONTROL:
+    case CAP_JOBCONTROL: {
         if (m_driver.GetLong(kTagJobControl, value) < 0) break;
+        Choices choices;
+        if (list && ReadChoices(kTagJobControl, false, choices) && !choices.range)
+            return answer(Enumeration(TWTY_UINT16, choices.items, PositionOf(choices.items, value)),
+                          TWON_ENUMERATION);
         return answer(OneValue(TWTY_UINT16, value), TWON_ONEVALUE);
-    case ICAP_HALFTONES:
+    }
+    case ICAP_HALFTONES: {
         if (m_driver.GetLong(kTagHalftone, value) < 0) break;
+        Choices choices;
+        if (list && ReadChoices(kTagHalftone, false, choices) && !choices.range)
+            return answer(TextEnumeration(HalftoneNames(choices), PositionOf(choices.items, value)),
+                          TWON_ENUMERATION);
         return answer(OneValue(TWTY_UINT16, value), TWON_ONEVALUE);
+    }
+    case ICAP_PHYSICALWIDTH:
+    case ICAP_PHYSICALHEIGHT: {
+        // The feeder's largest sheet, which the driver gives in millimetres.
+        const TW_UINT16 limit = capability.Cap == ICAP_PHYSICALWIDTH ? vlmcap::kFeederMaxWidth
+                                                                     : vlmcap::kFeederMaxLength;
+        if (!ReadTag(TagOf(limit), value)) break;
+        return answer(OneValue(TWTY_FIX32, Fix32Bits(value / 25.4)), TWON_ONEVALUE);
+    }
     default:
         break;
     }
     if (OnlyStored(capability.Cap)) {
         const auto it = m_stored.find(capability.Cap);
         if (it != m_stored.end()) return answer(OneValue(TWTY_INT32, it->second), TWON_ONEVALUE);
-    } else if (capability.Cap >= 0x8000 && ReadTag(capability.Cap, value)) {
-        // The source's own capabilities are the driver's tags of the same number.
+    } else if (capability.Cap >= kFirstCustom && ReadTag(TagOf(capability.Cap), value)) {
+        Choices choices;
+        if (list && ReadChoices(TagOf(capability.Cap), false, choices)) {
+            if (choices.range)
+                return answer(
+                    Range(TWTY_INT32, choices.items[0], choices.items[1], choices.items[2], value),
+                    TWON_RANGE);
+            return answer(Enumeration(TWTY_INT32, choices.items, PositionOf(choices.items, value)),
+                          TWON_ENUMERATION);
+        }
         return answer(OneValue(TWTY_INT32, value), TWON_ONEVALUE);
     }
     condition = TWCC_CAPUNSUPPORTED;
@@ -217,8 +397,8 @@ TW_UINT16 SourceCaps::Set(TW_CAPABILITY& capability, std::int32_t value, TW_UINT
     default:
         if (OnlyStored(capability.Cap)) {
             m_stored[capability.Cap] = value;
-        } else if (capability.Cap >= 0x8000) {
-            result = m_driver.SetLong(capability.Cap, value);
+        } else if (capability.Cap >= kFirstCustom) {
+            result = m_driver.SetLong(TagOf(capability.Cap), value);
         } else {
             condition = TWCC_CAPUNSUPPORTED;
             return TWRC_FAILURE;

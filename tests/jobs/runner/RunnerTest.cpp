@@ -215,6 +215,27 @@ TEST_F(Runner, AJamKeepsThePagesSavedAndIsReportedAsAFailure) {
     ::FreeLibrary(source);
 }
 
+TEST_F(Runner, PagesThatCannotBeSavedStopTheScanAndAreReported) {
+    WriteJob(0, 0, "Z:\\no such folder\\for the runner");
+    HMODULE source = rig::InstallSource("ScriptedSource.ds", TwoPages());
+    PipeServer server(3);
+    testsupport::ExpectBox(L"could not be saved");
+    EXPECT_EQ(runner::RunJob(kCommandLine, {server.Name(), 3000}), 1);
+    EXPECT_EQ(server.Received(), (std::vector<std::int32_t>{2, 3, 4, 5}));
+    const auto boxes = testsupport::BoxesSeen();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(L"0 pages were kept"), std::wstring::npos);
+    ::FreeLibrary(source);
+}
+
+TEST_F(Runner, AnUnknownButtonStillFreesTheService) {
+    WriteJob(0, 0, TempFolder("runner-none"));
+    PipeServer server(0);
+    testsupport::ExpectBox(L"did not name a job button");
+    EXPECT_EQ(runner::RunJob(kCommandLine, {server.Name(), 3000}), 1);
+    EXPECT_EQ(server.Received(), (std::vector<std::int32_t>{2, 4, 5}));
+}
+
 TEST_F(Runner, WithoutTheServiceNothingRuns) {
     testsupport::ExpectBox(L"does not answer");
     EXPECT_EQ(runner::RunJob(kCommandLine, {"\\\\.\\pipe\\nobody serves this", 300}), 1);

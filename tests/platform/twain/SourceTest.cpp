@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ClientRig.h"
 
@@ -125,6 +126,34 @@ TEST_F(RealSource, ADriverErrorOfAPassThroughComesBackInItsResult) {
     EXPECT_TRUE(rig.Scan().SetResolution(200));
     rig.Scan().GetResolution(&resolution);
     EXPECT_EQ(resolution, 200);
+}
+
+TEST_F(RealSource, ProbingListsTheDriversResolutionsAndChangesNothing) {
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    std::vector<int> resolutions;
+    const int current = rig.Scan().CopyList(lmr::CScan::List::Resolutions, resolutions);
+    ASSERT_GT(resolutions.size(), 1u) << "the driver's choices, not the current value alone";
+    ASSERT_GE(current, 0);
+    ASSERT_LT(static_cast<std::size_t>(current), resolutions.size());
+    EXPECT_EQ(resolutions[current], 300);
+    int resolution = 0;
+    EXPECT_TRUE(rig.Scan().GetResolution(&resolution));
+    EXPECT_EQ(resolution, 300);
+}
+
+TEST_F(RealSource, ADriverWithoutASettingsSheetRefusesTheWindowAndScansOn) {
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    EXPECT_EQ(rig.Scan().ScannerSetting(rig.Window(), 0), 0);
+    EXPECT_FALSE(rig.Scan().Driver()->SettingOpened());
+    rig.Pump(100);
+    EXPECT_EQ(rig.CloseWParam(), -1);
+    rig.Scan().SetTagLong(kTagSheets, 0, 1);
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    rig.Scan().ScanStart(nullptr);
+    EXPECT_EQ(rig.WaitForBatchEnd(), 0);
+    EXPECT_EQ(rig.Pages().size(), 1u);
 }
 
 }  // namespace

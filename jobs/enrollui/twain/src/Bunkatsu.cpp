@@ -31,14 +31,25 @@ CBunkatsu::CBunkatsu(const IMGINFO* source, int columns, int rows, int orderOpti
       m_pieceCount(m_columns * m_rows),
       m_orderOption(orderOption),
       m_side(side),
-      m_pieces(m_pieceCount),
-      m_buffers(m_pieceCount),
-      m_source(source) {}
+      m_source(source) {
+    // Without room for the piece records the division answers -1 when asked.
+    try {
+        m_pieces.resize(m_pieceCount);
+        m_buffers.resize(m_pieceCount);
+    } catch (const std::bad_alloc&) {
+        m_pieces.clear();
+        m_buffers.clear();
+    }
+}
 
 CBunkatsu::~CBunkatsu() = default;
 
 int CBunkatsu::Divide() {
     Trace("Bunkatsu Start");
+    if (m_pieces.empty()) {
+        Trace("Bunkatsu Error m_pBunkatsuInfo == NULL");
+        return -1;
+    }
     const IMGINFO& source = *m_source;
     if (!source.lpImage || source.width <= 0 || source.height <= 0 || source.sync <= 0) return -1;
     const std::int32_t height = source.height / m_rows;
@@ -72,10 +83,10 @@ int CBunkatsu::Divide() {
     }
     for (int j = 0; j < m_rows; ++j) {
         const std::uint32_t offsetH = static_cast<std::uint32_t>(height) * source.sync * j;
-        Trace("\t\t dwOffSetH=%u", offsetH);
+        Trace("\t\t dwOffSetH=%d", static_cast<int>(offsetH));
         for (int k = 0; k < m_columns; ++k) {
             const std::uint32_t offsetW = ColumnOffset(source, m_columns, k);
-            Trace("\t\t dwOffSetW=%u", offsetW);
+            Trace("\t\t dwOffSetW=%d", static_cast<int>(offsetW));
             CopyPiece(m_pieces[k + j * m_columns], offsetH + offsetW);
         }
     }
