@@ -78,6 +78,33 @@ void Get(Object* object, const wchar_t* name, Value& out, const char* what) {
 
 }  // namespace
 
+/// The mail limit and the folder-warning slots; the sizes are stored in megabytes. A value the
+/// store does not hold keeps its default.
+void ReadCommonValues(IJobs* jobs, JobRecord& record) {
+    constexpr std::uint64_t kMegabyte = 1048576;
+    auto number = [&](const std::wstring& name, long& out) {
+        Value value;
+        if (FAILED(jobs->get_data(Name(name), &value.v))) return false;
+        out = AsNumber(value.v, "reading the common values");
+        return true;
+    };
+    long megabytes = 0;
+    if (number(L"MailSize", megabytes) && megabytes > 0)
+        record.mailLimitBytes = megabytes * kMegabyte;
+    for (int slot = 0; slot < 5; ++slot) {
+        FolderWarning& warning = record.warnings[slot];
+        long display = 0;
+        if (number(L"DisplayWarning" + std::to_wstring(slot), display))
+            warning.display = display != 0;
+        Value path;
+        if (SUCCEEDED(jobs->get_data(Name(L"MonitorPath" + std::to_wstring(slot)), &path.v)))
+            warning.path = AsText(path.v);
+        long size = 0;
+        if (number(L"WarningSize" + std::to_wstring(slot), size) && size > 0)
+            warning.bytes = static_cast<std::uint64_t>(size) * kMegabyte;
+    }
+}
+
 JobRecord ReadButtonJob(int button) {
     ComPtr<IUnknown> unknown;
     Check(::CoCreateInstance(CLSID_Jobs, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &unknown),
@@ -101,6 +128,7 @@ JobRecord ReadButtonJob(int button) {
         Get(jobs.Get(), L"MonitorOpen", monitor, "reading the common values");
         record.monitorOpen = AsNumber(monitor.v, "reading the common values") != 0;
     }
+    ReadCommonValues(jobs.Get(), record);
     if (record.number < 1 || record.number > kNumOfJob)
         throw StoreFailure{HRESULT_FROM_WIN32(ERROR_NOT_FOUND), "finding the button's job"};
 

@@ -20,6 +20,13 @@ enum Function : int {
 };
 enum FileType : int { kBmp = 0, kJpeg = 1, kPdf = 2, kTiff = 3 };
 
+/// One of the five folder-warning slots of the common values.
+struct FolderWarning {
+    bool display = false;
+    std::string path;
+    std::uint64_t bytes = 0;
+};
+
 struct JobRecord {
     long number = 0;
     int function = kScanToPc;
@@ -30,6 +37,9 @@ struct JobRecord {
     int fileType = kPdf;
     bool myPicture = false;
     bool monitorOpen = true;
+    // The rest of the common values, read at job start as the store holds them.
+    std::uint64_t mailLimitBytes = 0;
+    FolderWarning warnings[5];
 };
 
 /// A job store failure: its HRESULT, and what the runner was reading.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClientRig.h"
+#include "JobReader.h"
 #include "JobRun.h"
 #include "common/Format.h"
 #include "jobstore/JobCommon.h"
@@ -234,6 +235,38 @@ TEST_F(Runner, AnUnknownButtonStillFreesTheService) {
     testsupport::ExpectBox(L"did not name a job button");
     EXPECT_EQ(runner::RunJob(kCommandLine, {server.Name(), 3000}), 1);
     EXPECT_EQ(server.Received(), (std::vector<std::int32_t>{2, 4, 5}));
+}
+
+TEST_F(Runner, TheCommonValuesComeWithTheJobInBytes) {
+    WriteJob(0, 0, TempFolder("runner-common"));
+    {
+        ComPtr<IJobs> jobs;
+        ASSERT_EQ(::CoCreateInstance(CLSID_Jobs, nullptr, CLSCTX_INPROC_SERVER, IID_IJobs, &jobs),
+                  S_OK);
+        jobs->put_NumOfJob(10);
+        Bstr name(L"QX-410");
+        jobs->put_scanner_name(name);
+        ASSERT_EQ(jobs->read(), S_OK);
+        auto put = [&](const wchar_t* key, Variant value) {
+            Bstr k(key);
+            ASSERT_EQ(jobs->put_data(k, *value), S_OK) << testsupport::Narrow(key);
+        };
+        put(L"MailSize", Variant::I4(3));
+        put(L"DisplayWarning2", Variant::I2(1));
+        put(L"MonitorPath2", Variant::Text(L"C:\\watched"));
+        put(L"WarningSize2", Variant::I4(7));
+        put(L"MonitorOpen", Variant::I4(1));
+        ASSERT_EQ(jobs->write(), S_OK);
+    }
+    const runner::JobRecord job = runner::ReadButtonJob(3);
+    EXPECT_EQ(job.title, "Test job");
+    EXPECT_TRUE(job.monitorOpen);
+    EXPECT_EQ(job.mailLimitBytes, 3u * 1048576);
+    EXPECT_TRUE(job.warnings[2].display);
+    EXPECT_EQ(job.warnings[2].path, "C:\\watched");
+    EXPECT_EQ(job.warnings[2].bytes, 7u * 1048576);
+    EXPECT_FALSE(job.warnings[1].display);
+    EXPECT_EQ(job.warnings[1].bytes, 0u);
 }
 
 TEST_F(Runner, WithoutTheServiceNothingRuns) {
