@@ -202,19 +202,24 @@ private:
     DWORD m_saveError = 0;
 };
 
+/// How the messages name the job: its title, or its number when it has none.
+std::string JobName(const JobRecord& job) {
+    return job.title.empty() ? qx::Format("job %ld", job.number)
+                             : qx::Format("job \"%s\"", job.title.c_str());
+}
+
 int ScanJob(const JobRecord& job) {
     if (const char* refused = RefusedDelivery(job.function)) {
-        Tell(qx::Format("The job \"%s\" %s, which this system does not do. No sheet was fed.",
-                        job.title.c_str(), refused));
+        Tell(qx::Format("The %s %s, which this system does not do. No sheet was fed.",
+                        JobName(job).c_str(), refused));
         return 1;
     }
     PageSaver saver(job.myPicture ? std::string() : job.savePath, job.fileName);
     if (job.fileType != kBmp) {
         const char* type =
             job.fileType >= 0 && job.fileType < 4 ? kFileTypeNames[job.fileType] : "other";
-        Tell(qx::Format(
-                 "The job \"%s\" names %s files; this system keeps the pages as BMP files in %s.",
-                 job.title.c_str(), type, saver.Folder().c_str()),
+        Tell(qx::Format("The %s names %s files; this system keeps the pages as BMP files in %s.",
+                        JobName(job).c_str(), type, saver.Folder().c_str()),
              MB_OK | MB_ICONINFORMATION);
     }
     ScanSession session(job, saver);
