@@ -249,6 +249,82 @@ TEST(ScanLog, RotatesOnceItGrowsPastHalfAMegabyte) {
     EXPECT_LT(data.nFileSizeLow, 40000u);
 }
 
+std::string ScanLogPath(int generation) {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) +
+           (generation < 0 ? "LmrScan.log" : "LmrScan" + std::to_string(generation) + ".log");
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string all;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            all.append(chunk, n);
+        std::fclose(file);
+    }
+    return all;
+}
+
+bool Exists(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(ScanLog, ALineReachingTheLimitKeepsTheFileAndTheNextRotatesEveryGeneration) {
+    for (int g = -1; g < 5; ++g) ::DeleteFileA(ScanLogPath(g).c_str());
+    for (int g = 0; g < 5; ++g) {
+        std::FILE* file = std::fopen(ScanLogPath(g).c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fprintf(file, "generation %d", g);
+        std::fclose(file);
+    }
+    lmr::SetScanLogEnabled(true);
+    const std::string line(200, 'x');
+    while (ReadAll(ScanLogPath(-1)).size() + 236 + 236 < lmr::kScanLogRotateBytes)
+        lmr::ScanLogLine(line.c_str());
+    // A prefix of 34 characters and the line end: fill the file to the limit exactly.
+    const std::size_t left = lmr::kScanLogRotateBytes - ReadAll(ScanLogPath(-1)).size();
+    ASSERT_GT(left, 36u);
+    lmr::ScanLogLine(std::string(left - 36, 'y').c_str());
+    EXPECT_EQ(ReadAll(ScanLogPath(-1)).size(), lmr::kScanLogRotateBytes);
+    EXPECT_EQ(ReadAll(ScanLogPath(0)), "generation 0");
+
+    lmr::ScanLogLine(nullptr);
+    lmr::SetScanLogEnabled(false);
+    EXPECT_FALSE(Exists(ScanLogPath(-1))) << "the next line starts a new file";
+    EXPECT_EQ(ReadAll(ScanLogPath(0)).size(), lmr::kScanLogRotateBytes + 2);
+    EXPECT_EQ(ReadAll(ScanLogPath(1)), "generation 0");
+    EXPECT_EQ(ReadAll(ScanLogPath(2)), "generation 1");
+    EXPECT_EQ(ReadAll(ScanLogPath(4)), "generation 3") << "the oldest content is gone";
+}
+
+TEST(ScanLog, EveryTripletOfABatchIsTracedBeforeAndAfterItsCall) {
+    ::DeleteFileA(ScanLogPath(-1).c_str());
+    ScriptedScript script = ScannerScript();
+    script.pageCount = 1;
+    script.pages[0] = rig::MakePage(16, 8, TWPT_GRAY);
+    {
+        Rig rig(script);
+        ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+        rig.Scan().SetScanOptions(TRUE, TWSX_MEMORY);
+        rig.Scan().ScanStart(nullptr);
+        EXPECT_EQ(rig.WaitForBatchEnd(), 0);
+        rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    }
+    const std::string log = ReadAll(ScanLogPath(-1));
+    for (const char* text :
+         {"CTwain:DS in/ DAT_CAPABILITY/ MSG_SET// ---ICAP_XFERMECH",
+          "CTwain:DS OUT/ DAT_CAPABILITY/ MSG_SET// ---ICAP_XFERMECH  TW_ONEVALUE ItemType=4 "
+          "Item=2",
+          "CTwain:DS OUT/ DAT_USERINTERFACE/ MSG_ENABLEDS",
+          "CTwain:TwainMessageHook::MSG_XFERREADY",
+          "CTwain:DS OUT/ DAT_IMAGEINFO/ MSG_GET / --TW_IMAGEINFO\tBitsPerPixel=8",
+          "/ DAT_IMAGEMEMXFER/ MSG_GET / --TW_IMAGEMEMXFER  BytesPerRow=16",
+          "CTwain:DS OUT/ DAT_PENDINGXFERS/ MSG_ENDXFER// --TW_PENDINGXFERS Count=0"})
+        EXPECT_NE(log.find(text), std::string::npos) << text;
+}
+
 }  // namespace
 
 namespace {
