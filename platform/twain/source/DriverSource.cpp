@@ -242,6 +242,8 @@ private:
         const std::int32_t result =
             m_driver->Send(kMsgExtendedDialog, Address(ui.hParent), Address(&m_sheet));
         if (result < 0) return DriverFailure(result);
+        // The driver clears the record's window word when the sheet ends; keep it to make sure.
+        m_sheetWindow = reinterpret_cast<HWND>(static_cast<std::intptr_t>(m_sheet.window));
         m_sheetShown = true;
         return TWRC_SUCCESS;
     }
@@ -252,16 +254,17 @@ private:
         Wake();
     }
 
-    /// Closes a sheet that is still open through its own Cancel, so that the driver puts the
-    /// settings back and forgets the sheet.
+    /// Closes a sheet that is still open. One that was not ended with OK goes through its own
+    /// Cancel first, so that the driver puts the settings back.
     void CloseSheet() {
         if (!m_sheetShown) return;
         m_sheetShown = false;
-        HWND sheet = reinterpret_cast<HWND>(static_cast<std::intptr_t>(m_sheet.window));
-        if (sheet && ::IsWindow(sheet)) {
-            ::SendMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
-            if (::IsWindow(sheet)) ::DestroyWindow(sheet);
+        const bool endedWithOk = m_closeReported && m_lastClose == MSG_CLOSEDSOK;
+        if (m_sheetWindow && ::IsWindow(m_sheetWindow)) {
+            if (!endedWithOk) ::SendMessageA(m_sheetWindow, WM_COMMAND, IDCANCEL, 0);
+            if (::IsWindow(m_sheetWindow)) ::DestroyWindow(m_sheetWindow);
         }
+        m_sheetWindow = nullptr;
         m_sheet.window = 0;
         m_closePending = MSG_NULL;
     }
@@ -270,6 +273,7 @@ private:
         event.TWMessage = MSG_NULL;
         if (m_closePending != MSG_NULL) {
             event.TWMessage = m_closePending;
+            m_lastClose = m_closePending;
             m_closePending = MSG_NULL;
             m_closeReported = true;
             return TWRC_DSEVENT;
@@ -278,7 +282,7 @@ private:
         if (m_sheetShown && message && message->message >= WM_KEYFIRST &&
             message->message <= WM_KEYLAST) {
             // The sheet's keyboard: tabbing, access keys, Enter and Escape.
-            HWND sheet = reinterpret_cast<HWND>(static_cast<std::intptr_t>(m_sheet.window));
+            HWND sheet = m_sheetWindow;
             if (sheet && ::IsWindow(sheet) &&
                 ::SendMessageA(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(message)))
                 return TWRC_DSEVENT;
@@ -495,7 +499,9 @@ private:
     bool m_xferPending = false;
     bool m_stopping = false;
     SheetRecord m_sheet;
+    HWND m_sheetWindow = nullptr;
     bool m_sheetShown = false;
+    TW_UINT16 m_lastClose = MSG_NULL;
     bool m_closeReported = false;
     TW_UINT16 m_closePending = MSG_NULL;
     TW_UINT16 m_condition = TWCC_SUCCESS;
