@@ -20,8 +20,5 @@ void MirvaDriverC::CreateScanPanel(std::int32_t) {
 void MirvaDriverC::SetPanelState(std::int32_t, bool) {
     qx::NotYetBuilt("MirvaDriverC::SetPanelState");
 }
-void MirvaDriverC::Send3DGammaCells(std::int32_t, bool, bool, std::uint32_t, std::int32_t) {
-    qx::NotYetBuilt("MirvaDriverC::Send3DGammaCells");
-}
 
 }  // namespace mirva

@@ -65,6 +65,7 @@ SDKDriverC::SDKDriverC() {
     pM = new DriverMembersC;
     DriverList::Add(this);
     pM->m_hVlmCtrl = vlm::LoadSharedLibrary("vlmctrl.dll", nullptr, 0);
+    InstallExceptionHandler();
 }
 
 SDKDriverC::~SDKDriverC() {

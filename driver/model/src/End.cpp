@@ -61,6 +61,8 @@ void SDKDriverC::EndDriver() {
     if (pM->m_hEndDriverEvent) ::CloseHandle(pM->m_hEndDriverEvent);
     pM->m_hEndDriverEvent = nullptr;
     run([&] { StopKeepAliveTimer(); });
+    // A watched adjustment program runs on, but nothing watches it for an ended driver.
+    run([&] { FinishMaintenance(false); });
     CloseOpenDialogs();
     ::KillTimer(nullptr, 0);
     ReleaseScanner();

@@ -75,6 +75,8 @@ void SDKDriverC::NewDriver() {
     pM->m_szDriverPerms[0] = 0;
     pM->m_bUsedVirtualScanner = false;
     pM->m_bSingleWindow = false;
+    InitModelFeatureFlags();
+    RestoreBufferFromInfo();
     pM->m_dwBufferLimit = BufferLimitBytes(
         PixProfileC::GetPixProfileInt(section.c_str(), "BufferSize", kDefaultBufferMegabytes));
 

@@ -8,9 +8,6 @@
 
 namespace model {
 
-void SDKDriverC::SwapWindows(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SwapWindows");
-}
 void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
 void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
 void SDKDriverC::ScanCancelCommon() { qx::NotYetBuilt("SDKDriverC::ScanCancelCommon"); }
@@ -21,25 +18,9 @@ std::int32_t SDKDriverC::CheckBatchSeparation(std::uint32_t) {
 void SDKDriverC::CheckPanelStopKey(std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckPanelStopKey");
 }
-void SDKDriverC::OnSettingsRestored() { qx::NotYetBuilt("SDKDriverC::OnSettingsRestored"); }
 // ---- window selection and tags ----
-std::int32_t SDKDriverC::GetFrontWindowIndex(std::uint16_t) {
-    qx::NotYetBuilt("SDKDriverC::GetFrontWindowIndex");
-}
-std::int32_t SDKDriverC::GetBackWindowIndex(std::uint16_t) {
-    qx::NotYetBuilt("SDKDriverC::GetBackWindowIndex");
-}
-bool SDKDriverC::GetTagIdName(std::uint16_t, char*, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::GetTagIdName");
-}
 void SDKDriverC::SetPanelState(std::int32_t, bool) { qx::NotYetBuilt("SDKDriverC::SetPanelState"); }
 void SDKDriverC::UpdatePanelMode() { qx::NotYetBuilt("SDKDriverC::UpdatePanelMode"); }
-void SDKDriverC::TagSaveFileEx(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::TagSaveFileEx");
-}
-void SDKDriverC::TagRestoreFileEx(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::TagRestoreFileEx");
-}
 
 }  // namespace model
 
@@ -80,9 +61,7 @@ void SDKDriverC::SendImageParameters(FilterRun&) {
 }
 }  // namespace model
 
-namespace model {
-int SDKDriverC::GetFilterDefaults(void*, int) { qx::NotYetBuilt("SDKDriverC::GetFilterDefaults"); }
-}  // namespace model
+namespace model {}  // namespace model
 
 // The common commands still to be written.
 namespace model {}  // namespace model
@@ -173,9 +152,5 @@ void SDKDriverC::ReScanDeleteHole(vlm::DefaultParamBlock*, vlm::filter::CFilterP
 void SDKDriverC::ImageDataReceive(const ImageRequirement*, vlm::filter::CFilterParams*,
                                   PageImageBufferC*, std::int32_t, bool) {
     qx::NotYetBuilt("SDKDriverC::ImageDataReceive");
-}
-// The job store, which the driver asks about its job buttons.
-std::int32_t JobStoreClient::GetButtonFunction(std::int32_t) {
-    qx::NotYetBuilt("JobStoreClient::GetButtonFunction");
 }
 }  // namespace model

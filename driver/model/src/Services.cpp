@@ -1,5 +1,5 @@
 // Small services of the driver: the status check after a command, the transfer limit, the filter
-// thread's handle, the keep-alive timer and the host override file.
+// thread's handle, the keep-alive timer, the host override file and the defaults button.
 
 #include <windows.h>
 
@@ -16,6 +16,15 @@ namespace {
 constexpr std::uint32_t kSmallestTransfer = 65536;
 constexpr std::uint32_t kLargestTransfer = 16777216;
 constexpr DWORD kGetMaxTransferEscape = 0x8001;
+constexpr std::int32_t kSoftwareError = -4433;
+
+/// Reads a key of the host override file, whose path the restore carries as its data.
+std::int32_t __stdcall ReadOverrideFile(const char* section, const char* key, const char* def,
+                                        char* buffer, std::int32_t size, void* file) {
+    if (!buffer || size <= 0) return 0;
+    return static_cast<std::int32_t>(::GetPrivateProfileStringA(
+        section, key, def, buffer, static_cast<DWORD>(size), static_cast<const char*>(file)));
+}
 
 void CALLBACK KeepAliveTimerProc(HWND, UINT, UINT_PTR timer, DWORD) {
     if (SDKDriverC* driver = DriverList::FindByTimer(timer)) driver->OnKeepAliveTimer();
@@ -45,30 +54,55 @@ std::uint32_t SDKDriverC::GetMaxTransferBytes(std::int32_t) {
     return bytes;
 }
 
-void SDKDriverC::StartKeepAliveTimer(UINT period, std::int32_t) {
-    StopKeepAliveTimer();
+void SDKDriverC::StartKeepAliveTimer(UINT period, std::int32_t runNow) {
+    if (pM->m_uKeepAliveTimer) {
+        RestartKeepAliveTimer(period, runNow);
+        return;
+    }
+    if (runNow) OnKeepAliveTimer();
     pM->m_uKeepAliveTimer = ::SetTimer(nullptr, 0, period, &KeepAliveTimerProc);
 }
 
 void SDKDriverC::StopKeepAliveTimer() {
-    if (pM->m_uKeepAliveTimer) ::KillTimer(nullptr, pM->m_uKeepAliveTimer);
+    if (!pM->m_uKeepAliveTimer) return;
+    ::KillTimer(nullptr, pM->m_uKeepAliveTimer);
     pM->m_uKeepAliveTimer = 0;
 }
 
-void SDKDriverC::RestartKeepAliveTimer() { StartKeepAliveTimer(300000, 0); }
-
-void SDKDriverC::OnKeepAliveTimer() {
-    if (m_Scan.m_iScanState == sdk::kScanIdle) return;
-    TestUnitReady();
+void SDKDriverC::RestartKeepAliveTimer(UINT period, std::int32_t runNow) {
+    StopKeepAliveTimer();
+    StartKeepAliveTimer(period, runNow);
 }
 
-void SDKDriverC::ApplyHostOverrideFile() {
-    const char* host = pM->m_AppInfo.record.szPath;
-    if (host[0] == 0) return;
+void SDKDriverC::OnKeepAliveTimer() {
+    // A failed answer is of no interest here: the tick only keeps the device awake.
+    if (m_bStarted && IsScanActive()) TestUnitReady();
+}
+
+std::int32_t SDKDriverC::ApplyHostOverrideFile() {
+    char host[520] = {};
+    const DWORD length = ::GetModuleFileNameA(nullptr, host, sizeof host);
+    if (length == 0 || length >= sizeof host) return kSoftwareError;
     const std::string file = std::string(host) + "." + GetModuleBaseName() + ".ini";
-    if (file.size() >= MAX_PATH) return;  // a path that does not fit names no file
-    if (::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    TagRestoreFile(GetSettingsSection().c_str(), file.c_str());
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(file.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    ::FindClose(search);
+    // Through the driver's own restore, so that its skip rules and immediate settings apply.
+    try {
+        TagRestoreFileEx(
+            static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&ReadOverrideFile)),
+            static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(file.c_str())));
+    } catch (int code) {
+        WriteDriverLogF("ApplyHostOverrideFile: restore from %s ended with %d", file.c_str(), code);
+    }
+    return 0;
+}
+
+std::int32_t SDKDriverC::OnDefaults(HWND page, const char* templateName) {
+    const std::int32_t result = sdk::SDKDriverBaseC::OnDefaults(page, templateName);
+    ApplyHostOverrideFile();
+    return result;
 }
 
 }  // namespace model

@@ -193,6 +193,10 @@ public:
 
     bool m_bVertexColorReceived = false;
 
+    // ---- the adjustment program ----
+    /// "shading.exe" in the maker's folder of this module, with the connection and the language.
+    bool GetMaintenanceCommand(char* path, char* arguments) override;
+
 private:
     /// The brightness, threshold and contrast of a window, and its image form and compression.
     void SetWindowLevels(const model::ScanWindowParams& params, std::int32_t side,

@@ -121,8 +121,7 @@ std::int32_t PressedButton(bool ez1, bool ez2, bool ez3) { return ez1 ? 1 : ez2 
 }  // namespace
 
 std::int32_t MirvaDriverC::JobButtonFunction(std::int32_t button) {
-    if (button == 0) return 0;
-    qx::NotYetBuilt("JobStoreClient::GetButtonFunction");
+    return button == 0 ? 0 : GetButtonFunction(button);
 }
 
 std::uint32_t MirvaDriverC::ReadPanelKeys(std::uint32_t transfer) {

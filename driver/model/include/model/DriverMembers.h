@@ -404,6 +404,14 @@ struct WindowCommandState {
     std::int32_t m_lTextEnhancedContrast = 4;
 };
 
+/// The scanner adjustment program that the maintenance button started, while it runs.
+struct MaintenanceState {
+    PROCESS_INFORMATION m_MaintenanceProcess{};
+    HWND m_hMaintenanceFocus = nullptr;  // the window that had the focus at its start
+    bool m_bMaintenanceRunning = false;
+    UINT_PTR m_uMaintenanceTimer = 0;
+};
+
 struct DriverMembersC : DriverLocks,
                         TransferState,
                         LifeCycleState,
@@ -416,6 +424,7 @@ struct DriverMembersC : DriverLocks,
                         ScanBatchState,
                         PageFlowState,
                         WindowCommandState,
+                        MaintenanceState,
                         ModelCapabilities {
     DriverMembersC();
     ~DriverMembersC();

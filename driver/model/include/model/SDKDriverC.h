@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FilterProcess/FilterParams.h"
 #include "FilterProcess/FilterProcess.h"
@@ -172,7 +173,9 @@ public:
         (void)toHost;
         return value;
     }
-    virtual void ApplyHostOverrideFile();
+    /// Restores the tags from the host program's override file when it has one: 0, or -4433 when
+    /// the host program's path cannot be had.
+    virtual std::int32_t ApplyHostOverrideFile();
 
     // ---- sense data and errors (Sense) ----
     [[noreturn]] virtual void AnalyzeSenseKey(std::int32_t senseKey, std::uint16_t codeQualifier);
@@ -763,7 +766,10 @@ public:
     // ---- window selection and tags ----
     virtual std::int32_t GetFrontWindowIndex(std::uint16_t tag);
     virtual std::int32_t GetBackWindowIndex(std::uint16_t tag);
-    virtual bool GetTagIdName(std::uint16_t id, char* name, std::int32_t size, std::int32_t flags);
+    /// The length of the name of a maker's tag id, copied into `name` (at most `size` with its
+    /// terminator) when given; without a buffer the space it needs. Negative for an unknown id.
+    virtual std::int32_t GetTagIdName(std::uint32_t id, char* name, std::int32_t size,
+                                      std::int32_t extra);
 
     // ---- queues (Queues) ----
     virtual void PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message);
@@ -827,10 +833,79 @@ public:
     virtual const char* GetModelString(std::int32_t key, const char* def);
 
     // ---- the keep-alive timer ----
-    virtual void StartKeepAliveTimer(UINT period, std::int32_t flag);
+    /// A running timer is restarted; `runNow` ticks once before the timer starts.
+    virtual void StartKeepAliveTimer(UINT period, std::int32_t runNow);
     virtual void StopKeepAliveTimer();
-    virtual void RestartKeepAliveTimer();
+    virtual void RestartKeepAliveTimer(UINT period, std::int32_t runNow);
     virtual void OnKeepAliveTimer();
+
+    // ---- settings, per-model values and the maker's libraries (services/) ----
+    virtual std::int32_t GetTextEnhancedMode();
+    virtual std::int32_t GetTextEnhancedBack();
+    /// One entry of the driver's page-size table; the table ends with a null name.
+    struct PageSizeEntry {
+        const char* name;
+        const char* width;
+        const char* length;
+    };
+    /// One pair of the driver's name-pair table; the table ends with a null first name.
+    struct NamePairEntry {
+        const char* first;
+        const char* second;
+        std::uint32_t unused;
+    };
+    virtual const PageSizeEntry* GetPageSizeTable();
+    virtual const NamePairEntry* GetNamePairTable();
+    /// The size of a page of the page-size table (null name: the PageSize tag's); false when the
+    /// table has no such page or both its measures are 0.
+    virtual bool ComputePageSize(const char* name, sdk::SDKRatC* width, sdk::SDKRatC* length);
+    /// The partner of `name` in the name-pair table, or null.
+    virtual const char* LoadNamedSetting(const char* name);
+    virtual void InitModelFeatureFlags();
+    /// The maker's information library (koinfo.dll): saved state, exception handler.
+    virtual std::int32_t SaveBufferToInfo();
+    virtual std::int32_t RestoreBufferFromInfo();
+    virtual std::int32_t InstallExceptionHandler();
+    /// The framework's defaults, then the host override file.
+    std::int32_t OnDefaults(HWND page, const char* templateName) override;
+    /// The 8-byte saved-state block: its size, then the value the scan flow keeps in it.
+    struct SavedStateBlock {
+        std::uint32_t size = 8;
+        std::uint32_t value = 0;
+    } m_SavedState;
+
+    // ---- help and the scanner adjustment program (services/) ----
+    virtual std::int32_t GetHelpContextId(std::int32_t kind);
+    /// The adjustment program (260 characters) and its arguments (64); false when there is none.
+    virtual bool GetMaintenanceCommand(char* path, char* arguments);
+    /// The help of a dialog kind, owned by `owner`: -1 without a driver, else 0.
+    std::int32_t ShowHelpForKind(HWND owner, std::int32_t kind);
+    using sdk::SDKDriverBaseC::ShowHelpTopic;
+    /// Starts the adjustment program and watches it; 0, or -4433.
+    std::int32_t StartMaintenance(HWND window);
+    /// The adjustment program ended (or the driver ends): the device, the dialog and the timer
+    /// return to their idle state.
+    void FinishMaintenance(bool reopenDevice);
+    /// The open-dialog kind of a window, 0 when it is not in the table.
+    std::int32_t DialogKindOf(HWND window) const;
+
+    // ---- window values (services/) ----
+    /// One tag's value of element 0, of the tag's own type.
+    struct TagValueEntry {
+        sdk::SDKTagBaseC* tag = nullptr;
+        std::int32_t lValue = 0;
+        sdk::SDKRatC rValue;
+        std::string text;
+    };
+    using TagValueList = std::vector<TagValueEntry>;
+    std::int32_t GetTagValueList(TagValueList& list, bool onlyWindowIndexed);
+    /// Set while the scan panel's prescan runs; a save then reads no panel.
+    std::atomic<bool> m_bPanelPrescanRunning{false};
+    bool IsPanelPrescanRunning() const { return m_bPanelPrescanRunning.load(); }
+    /// After a restore: the settings whose side effects hang on other tags are applied again.
+    void ReapplyRestoredSettings();
+    std::int32_t SetTagValueList(const TagValueList& list, bool onlyWindowIndexed);
+    std::int32_t DumpTagValueList(const TagValueList& list);
 
     // ---- the dialogs' names ----
     virtual const char* GetAddonDialogName() { return "ADDONDIALOG"; }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "VlmClassLib/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/Profile.h"
+#include "model/DriverServices.h"
 #include "model/SDKDriverC.h"
 
 namespace model {
@@ -22,7 +22,6 @@ using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
 constexpr int kNoMemory = -4500;
-constexpr int kNoColorLibrary = -4538;
 constexpr int kAxis = 9;   // vertices along each axis
 constexpr int kCells = 8;  // cells along each axis
 constexpr std::uint32_t kLatticeBytes = SDKDriverC::kLatticeVertices * 4;
@@ -90,25 +89,13 @@ const EmphasisBounds& TheEmphasisBounds() {
     return bounds;
 }
 
-/// The maker's dialog library, bound on first use for the life of the process.
-HMODULE DialogLibrary() {
-    static HMODULE library = vlm::LoadSharedLibrary("vlmdlg.dll", nullptr, 0);
-    return library;
-}
-
 }  // namespace
 
 SDKDriverC::Hsv SDKDriverC::ColorToHsv(std::uint32_t colour) {
     // The library reads one 32-bit colour (red in the low byte) and writes hue, saturation and
     // value as three 32-bit numbers.
-    using ConvertFn = int(__stdcall*)(const void*, void*);
-    HMODULE library = DialogLibrary();
-    const auto convert = library ? reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(
-                                       ::GetProcAddress(library, "ColorRGBtoHSV")))
-                                 : nullptr;
-    if (!convert) MODEL_THROW(kNoColorLibrary);
     std::int32_t hsv[3] = {};
-    convert(&colour, hsv);
+    CallColorRGBtoHSV(&colour, hsv);
     return {hsv[0], hsv[1], hsv[2]};
 }
 

@@ -112,6 +112,12 @@ public:
         CacheStandardTags();
         if (!WindowTag()) SetWindowTag(FindTagByName("Window"));
         AllTagsScope bulk(*this);
+        // The configuration tags as the driver's open leaves them.
+        for (TagEntry& entry : m_Tags) {
+            if (!IsConfigurationTag(entry.tag->GetName()) || entry.tag->HasValues()) continue;
+            entry.tag->Initialize();
+            entry.tag->SetDefault();
+        }
         for (TagEntry& entry : m_Tags)
             if (!IsConfigurationTag(entry.tag->GetName())) entry.tag->Initialize();
         for (TagEntry& entry : m_Tags)

@@ -1,0 +1,175 @@
+// The driver's small services: per-model values, defaults of the feature flags and filters, the
+// host override file, the keep-alive timer, help ids, the maintenance button and text helpers.
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "Rig.h"
+#include "model/DriverServices.h"
+#include "testsupport/Watcher.h"
+
+namespace {
+
+using Services = rig::Commands;
+
+TEST_F(Services, ModelValuesAndPageSizesComeFromTheModelTable) {
+    EXPECT_EQ(driver.GetModelValue(11100, 0), 57268);
+    EXPECT_EQ(driver.GetModelValue(99999, -7), -7);
+    sdk::SDKRatC width, length;
+    ASSERT_TRUE(model::FindModelPageSize(driver, "A4 - 210 x 297 mm", &width, &length));
+    EXPECT_EQ(width, sdk::SDKRatC(2100, 254));
+    EXPECT_EQ(length, sdk::SDKRatC(2970, 254));
+    EXPECT_FALSE(model::FindModelPageSize(driver, "a4 - 210 x 297 mm", &width, &length));
+    // This system's driver has no page sizes and no name pairs of its own.
+    EXPECT_FALSE(driver.ComputePageSize("A4 - 210 x 297 mm", &width, &length));
+    EXPECT_FALSE(driver.ComputePageSize(nullptr, &width, &length));
+    EXPECT_EQ(driver.LoadNamedSetting("A4 - 210 x 297 mm"), nullptr);
+}
+
+TEST_F(Services, FeatureFlagsAndFilterDefaults) {
+    driver.InitModelFeatureFlags();
+    std::string on;
+    for (int i = 0; i < 31; ++i)
+        if (driver.pM->m_abModelFeature[i]) on += std::to_string(i) + " ";
+    EXPECT_EQ(on, "1 2 4 15 20 21 23 24 25 26 30 ");
+
+    struct {
+        std::int32_t words[6];
+        float factors[3];
+        std::int32_t levels[4];
+    } record{};
+    EXPECT_EQ(driver.GetFilterDefaults(&record, 2), 0);
+    EXPECT_EQ(driver.GetFilterDefaults(nullptr, 1), 0);
+    ASSERT_EQ(driver.GetFilterDefaults(&record, 1), 1);
+    EXPECT_EQ(record.words[0], 8);
+    EXPECT_EQ(record.words[4], 1);
+    EXPECT_EQ(record.words[5], 0);
+    EXPECT_FLOAT_EQ(record.factors[0], 0.1f);
+    EXPECT_FLOAT_EQ(record.factors[2], 21.0f);
+    EXPECT_EQ(record.levels[0], 245);
+    EXPECT_EQ(record.levels[3], 64);
+}
+
+TEST_F(Services, TheHostOverrideFileIsRestoredWhenPresent) {
+    driver.m_bStarted = true;
+    driver.Set("Window", 1);
+    driver.Set("BrightnessManual", 50);
+    EXPECT_EQ(driver.ApplyHostOverrideFile(), 0);  // no file next to the program
+    EXPECT_EQ(driver.Get("BrightnessManual"), 50);
+
+    char host[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, host, MAX_PATH);
+    const std::string file = std::string(host) + "." + driver.GetModuleBaseName() + ".ini";
+    ASSERT_TRUE(::WritePrivateProfileStringA(driver.GetSettingsSection().c_str(),
+                                             "BrightnessManual(1)", "77", file.c_str()));
+    EXPECT_EQ(driver.ApplyHostOverrideFile(), 0);
+    EXPECT_EQ(driver.Get("BrightnessManual"), 77);
+    // The defaults button ends with the override file too.
+    driver.Set("BrightnessManual", 50);
+    driver.OnDefaults(nullptr, "");
+    driver.Set("Window", 1);
+    EXPECT_EQ(driver.Get("BrightnessManual"), 77);
+    ::DeleteFileA(file.c_str());
+}
+
+TEST_F(Services, ASecondStartReplacesTheKeepAliveTimer) {
+    driver.StartKeepAliveTimer(300000, 0);
+    const UINT_PTR first = driver.pM->m_uKeepAliveTimer;
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(model::DriverList::FindByTimer(first), &driver);
+    driver.StartKeepAliveTimer(300000, 0);
+    const UINT_PTR second = driver.pM->m_uKeepAliveTimer;
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(model::DriverList::FindByTimer(second), &driver);
+    if (second != first) {
+        EXPECT_EQ(model::DriverList::FindByTimer(first), nullptr);
+    }
+    driver.StopKeepAliveTimer();
+    EXPECT_EQ(driver.pM->m_uKeepAliveTimer, 0u);
+    // A tick outside a scan sends nothing.
+    driver.m_bStarted = true;
+    driver.sent.clear();
+    driver.StartKeepAliveTimer(300000, 1);
+    EXPECT_TRUE(driver.sent.empty());
+    driver.StopKeepAliveTimer();
+}
+
+TEST_F(Services, HelpIdsByDialogKind) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {2, 102},  {10, 101}, {15, 108}, {22, 105}, {25, 109},
+        {35, 401}, {37, 404}, {34, 405}, {1, 0},    {38, 0},
+    };
+    for (const auto& [kind, id] : cases) EXPECT_EQ(driver.GetHelpContextId(kind), id) << kind;
+    // Without the scan panel there is no help file to open.
+    EXPECT_EQ(driver.ShowHelpForKind(nullptr, 10), 0);
+}
+
+/// A driver whose adjustment program is a command that waits a little.
+class AdjustableDriver : public rig::RecordingDriver {
+public:
+    bool GetMaintenanceCommand(char* path, char* arguments) override {
+        ::GetSystemDirectoryA(path, 200);
+        std::strcat(path, "\\cmd.exe");
+        std::strcpy(arguments, "/c exit 0");
+        return true;
+    }
+};
+
+TEST_F(Services, WithoutAnAdjustmentProgramTheButtonSaysSo) {
+    model::SDKDriverC& common = driver;
+    char path[260] = "x", arguments[64] = "x";
+    EXPECT_FALSE(common.model::SDKDriverC::GetMaintenanceCommand(path, arguments));
+    EXPECT_STREQ(path, "");
+    EXPECT_STREQ(arguments, "");
+
+    class Plain : public rig::RecordingDriver {
+    public:
+        bool GetMaintenanceCommand(char* p, char* a) override {
+            return model::SDKDriverC::GetMaintenanceCommand(p, a);
+        }
+    } plain;
+    plain.Init(0);
+    testsupport::ExpectBox(L"No scanner adjustment available.");
+    EXPECT_EQ(plain.StartMaintenance(nullptr), -4433);
+    plain.Term();
+}
+
+TEST_F(Services, TheAdjustmentProgramRunsOnceAndItsEndUnlocksTheDriver) {
+    AdjustableDriver adjustable;
+    adjustable.Init(0);
+    mirva::SetModelCapabilities(*adjustable.pM);
+    adjustable.PrepareTags();
+    ASSERT_EQ(adjustable.StartMaintenance(nullptr), 0);
+    EXPECT_TRUE(adjustable.pM->m_bMaintenanceRunning);
+    EXPECT_EQ(adjustable.Get("DisableTimer"), 1);
+    EXPECT_EQ(adjustable.StartMaintenance(nullptr), -4433);  // no box the second time
+    // The watch runs on this thread's timer messages.
+    const DWORD until = ::GetTickCount() + 20000;
+    MSG message;
+    while (adjustable.pM->m_bMaintenanceRunning && ::GetTickCount() < until) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+    }
+    EXPECT_FALSE(adjustable.pM->m_bMaintenanceRunning);
+    EXPECT_EQ(adjustable.Get("DisableTimer"), 0);
+    EXPECT_EQ(adjustable.pM->m_MaintenanceProcess.hProcess, nullptr);
+    adjustable.Term();
+}
+
+TEST(TextHelpers, TrimKeepsInnerBlanks) {
+    char text[] = " \t a b \t ";
+    model::TrimRightSpaces(text);
+    EXPECT_STREQ(text, " \t a b");
+    model::TrimLeftSpaces(text);
+    EXPECT_STREQ(text, "a b");
+    char blanks[] = "   ";
+    model::TrimRightSpaces(blanks);
+    EXPECT_STREQ(blanks, "");
+    const char path[] = "C:\\a\\b.c";
+    EXPECT_EQ(model::FindLastChar(path, '\\'), path + 4);
+    EXPECT_EQ(model::FindLastChar(path, '/'), nullptr);
+}
+
+}  // namespace
