@@ -115,13 +115,6 @@ std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 }
 namespace model {}  // namespace model
 namespace model {
-void SDKDriverC::GetHeavistImageScan(const HEAVYIMAGEINFO&, vlm::filter::CFilterParams*,
-                                     ImageRequirement&) {
-    qx::NotYetBuilt("SDKDriverC::GetHeavistImageScan");
-}
-void SDKDriverC::SizeNotice(std::int32_t, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SizeNotice");
-}
 void SDKDriverC::AutoColorProc() { qx::NotYetBuilt("SDKDriverC::AutoColorProc"); }
 bool SDKDriverC::IsAutoColorPageDone() { qx::NotYetBuilt("SDKDriverC::IsAutoColorPageDone"); }
 void SDKDriverC::SetAutoColorPageDone() { qx::NotYetBuilt("SDKDriverC::SetAutoColorPageDone"); }
@@ -138,9 +131,6 @@ void SDKDriverC::SplitPageBlock(sdk::SDKMsgDataBaseC&, bool) {
 }
 void SDKDriverC::FinishHeldPage(PageImageBufferC*) {
     qx::NotYetBuilt("SDKDriverC::FinishHeldPage");
-}
-void SDKDriverC::GetScanAreaLimitPixels(PagePixelRecord*, std::int32_t, bool) {
-    qx::NotYetBuilt("SDKDriverC::GetScanAreaLimitPixels");
 }
 POINT SDKDriverC::ReSamplingOffsetUnits() { qx::NotYetBuilt("SDKDriverC::ReSamplingOffsetUnits"); }
 }  // namespace model

@@ -1,7 +1,6 @@
 #include "tags/TagDriver.h"
 
 #include "VlmClassLib/VlmPanel.h"
-#include "common/NotYetBuilt.h"
 #include "common/ScopeGuard.h"
 #include "tags/ModelTags.h"
 
@@ -22,17 +21,13 @@ bool ModelTagDriverI::IsDialogKindOpen(std::int32_t) { return false; }
 
 bool ModelTagDriverI::IsModelDriver() { return false; }
 
-void ModelTagDriverI::SetNotSeparateFeed(std::int32_t) {
-    qx::NotYetBuilt("ModelTagDriverI::SetNotSeparateFeed");
-}
+// A driver without a scanner of its own has no panel, scan mode or paper to tell; the model
+// driver carries the device steps.
+void ModelTagDriverI::SetNotSeparateFeed(std::int32_t) {}
 
-void ModelTagDriverI::SendManualFeedMode(std::int32_t) {
-    qx::NotYetBuilt("ModelTagDriverI::SendManualFeedMode");
-}
+void ModelTagDriverI::SendManualFeedMode(std::int32_t) {}
 
-void ModelTagDriverI::ObjectPosition(std::int32_t) {
-    qx::NotYetBuilt("ModelTagDriverI::ObjectPosition");
-}
+void ModelTagDriverI::ObjectPosition(std::int32_t) {}
 
 sdk::SDKRatC ModelTagDriverI::GetMaxPageWidth() { return TagBase().m_Caps.m_Geometry.m_MaxWidth; }
 

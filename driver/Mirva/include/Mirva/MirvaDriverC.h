@@ -193,7 +193,14 @@ public:
 
     bool m_bVertexColorReceived = false;
 
-    // ---- the adjustment program ----
+    // ---- the adjustment program and the size notice ----
+    /// The page's size found once: the page is read, measured and shrunk to the detected area.
+    void SizeNotice(vlm::filter::CFilterParams* list, std::int32_t ignored,
+                    model::PageImageBufferC* reSamplingPage) override;
+    /// The size notice's area written back into the window's geometry tags; the current side's
+    /// size-notice mark when nothing is applied.
+    using model::SDKDriverC::ApplySizeNoticeArea;
+    std::int32_t ApplySizeNoticeArea(std::int32_t apply, vlm::filter::CFilterParams* list);
     /// "shading.exe" in the maker's folder of this module, with the connection and the language.
     bool GetMaintenanceCommand(char* path, char* arguments) override;
 

@@ -1,8 +1,8 @@
 #pragma once
-// The driver's trace log: a file with the extension ".LOG" in the temporary folder, named after the
-// driver module, written only while the "WriteLog" setting is on. Each line starts with the time
-// (or the seconds since the log began) and the writing thread's name and id. With logging off
-// nothing is formatted.
+// The driver's trace log: "Mirva_Driver.LOG" in the temporary folder, written only while the
+// "WriteLog" setting is on, with up to eleven older generations beside it. Each line starts with
+// the time (or the seconds since the log began) and the writing thread's name and id. With logging
+// off nothing is formatted.
 
 #include <cstdint>
 
@@ -11,6 +11,8 @@ namespace model {
 /// The log's switch ("WriteLog", low 16 bits) and prefix style ("LogTimeMode").
 void SetDriverLogMode(std::uint32_t writeLog, std::int32_t timeMode);
 bool DriverLogOn();
+/// With "LogTimeMode" on, elapsed times count from now (the scan flow calls it at each page).
+void ResetLogTimeBase();
 /// Names the calling thread for its log lines (eight characters); Clear forgets the name.
 void SetThreadLogName(const char* name);
 void ClearThreadLogName();

@@ -1,6 +1,6 @@
 #pragma once
-// The model's settings reader: keys of setscan.ini in the Windows folder. The maker's panel library
-// would serve them when present; this system has none, so the file is the only source.
+// The model's settings reader: the maker's panel library serves the keys when it has the profile
+// entries; without them they are keys of setscan.ini in the Windows folder.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +12,7 @@ public:
     static std::int32_t GetPixProfileInt(const char* section, const char* key, std::int32_t def);
     static std::string GetPixProfileString(const char* section, const char* key, const char* def,
                                            std::int32_t size = 260);
+    static bool WritePixProfileString(const char* section, const char* key, const char* value);
     /// Whether the key is present at all.
     static bool HasKey(const char* section, const char* key);
     /// The file: setscan.ini in the Windows folder.

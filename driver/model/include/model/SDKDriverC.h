@@ -524,9 +524,6 @@ public:
     virtual void SplitPageBlock(sdk::SDKMsgDataBaseC& block, bool last);
     /// Finishes a page read whole into a buffer.
     virtual void FinishHeldPage(PageImageBufferC* page);
-    /// The scan-area limits in pixels at `resolution` (0: the resolution tags').
-    virtual void GetScanAreaLimitPixels(PagePixelRecord* limits, std::int32_t resolution,
-                                        bool flag);
     /// The re-sampling offsets of the page in units of the size reports.
     virtual POINT ReSamplingOffsetUnits();
     // Helpers of the device limits and line sizes.
@@ -604,7 +601,9 @@ public:
     void ResetReSamplingState();
     /// The tags whose values the settings files store escaped; none here.
     TagPointerList m_TagPointerList;
-    virtual void GetHeavistImageScan(const HEAVYIMAGEINFO& heaviest,
+    /// The one image from which every window and detector of the page can be served, as the
+    /// requirement of the page's first scan; false without a list.
+    virtual bool GetHeavistImageScan(const HEAVYIMAGEINFO& heaviest,
                                      vlm::filter::CFilterParams* list,
                                      ImageRequirement& requirement);
     // What the scan flow asks of the page events, the model's scan-time answers and the filters.
@@ -614,7 +613,9 @@ public:
                                        std::int32_t samplesPerPixel);
     bool GetHeavistImageMulti(HEAVYIMAGEINFO& result);
     /// The model's size notice: the scanner's detected size for the side in work.
-    virtual void SizeNotice(std::int32_t a, std::int32_t b, std::int32_t c);
+    /// The size notice of a page; the common driver has none.
+    virtual void SizeNotice(vlm::filter::CFilterParams* list, std::int32_t ignored,
+                            PageImageBufferC* reSamplingPage);
     virtual void AutoColorProc();
     /// Whether the batch's page-type detector has scanned its page, and marking it so.
     virtual bool IsAutoColorPageDone();
@@ -888,6 +889,11 @@ public:
     void FinishMaintenance(bool reopenDevice);
     /// The open-dialog kind of a window, 0 when it is not in the table.
     std::int32_t DialogKindOf(HWND window) const;
+
+    // ---- feeding (services/) ----
+    /// Manual feeding to the panel's MF key and the scan mode; a failing device is ignored.
+    void SetNotSeparateFeed(std::int32_t value) override;
+    void SendManualFeedMode(std::int32_t mode) override;
 
     // ---- window values (services/) ----
     /// One tag's value of element 0, of the tag's own type.

@@ -191,7 +191,7 @@ void SDKDriverC::SetWindow(const ScanWindowParams& params) {
     Window window;
     const auto territory = [&](std::int32_t xForTerritory) {
         PagePixelRecord area;
-        GetScanAreaLimitPixels(&area, basic, false);
+        GetScanAreaLimit(&area, basic, false);
         ImageTerritory found;
         ImageTerritoryPLUS_Margin(&found, &area, deskewMargin, back, basic,
                                   static_cast<std::uint32_t>(xForTerritory), false);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "CFilter/Detectors.h"
+#include "FilterProcess/FilterParams.h"
 #include "Tags.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
@@ -213,6 +215,76 @@ bool SDKDriverC::GetHeavistImageMulti(HEAVYIMAGEINFO& result) {
     if (DriverLogOn()) {
         WriteDriverLog("GetHeavistImageMulti returns");
         Dump(result);
+    }
+    return true;
+}
+
+}  // namespace model
+
+namespace model {
+namespace {
+
+/// The image that a filter's parameter block asks for, as a record to merge.
+HEAVYIMAGEINFO FromBlock(vlm::DefaultParamBlock& block) {
+    HEAVYIMAGEINFO h;
+    h.lLeading = 1;
+    h.lBps = block.At(8);
+    h.lSpp = block.At(12);
+    h.lXResolution = block.At(20);
+    h.lYResolution = block.At(24);
+    h.lDither = block.At(28);
+    return h;
+}
+
+}  // namespace
+
+bool SDKDriverC::GetHeavistImageScan(const HEAVYIMAGEINFO& first, vlm::filter::CFilterParams* list,
+                                     ImageRequirement& requirement) {
+    if (!list) return false;
+    HEAVYIMAGEINFO r = first;
+    const auto merge = [&](const HEAVYIMAGEINFO& candidate) {
+        HEAVYIMAGEINFO merged;
+        if (GetHeavyImageInfo(candidate, r, merged)) r = merged;
+    };
+    const auto mergeFilter = [&](vlm::CFilterParamClient& filter) {
+        if (vlm::DefaultParamBlock* block = filter.DefaultParams()) merge(FromBlock(*block));
+    };
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (!list->HasPage(i))
+            if (vlm::DefaultParamBlock* block = list->GetAt(i)) merge(FromBlock(*block));
+    if (TagOn(*this, "TagAutoSize") && TagLong(*this, "TagAutoSizeMedthod") == 1) {
+        vlm::CDetectWidth detector(true);
+        mergeFilter(detector);
+    }
+    if (TagLong(*this, "TagReadPage") & 0x4) {
+        vlm::CIsBlankPage detector(20, 128, 0);
+        mergeFilter(detector);
+    }
+    if (TagOn(*this, "TagDeleteHole")) {
+        vlm::CDeleteHole holes(GetTagByName("XResolution").GetRationalAsLong(),
+                               GetTagByName("YResolution").GetRationalAsLong());
+        mergeFilter(holes);
+    }
+    if (TagOn(*this, "RecognizeDirection")) {
+        vlm::CRecognizeDirection direction;
+        mergeFilter(direction);
+    }
+    HEAVYIMAGEINFO page;
+    page.lLeading = 1;
+    const bool textEnhanced = TagOn(*this, "FilterTextEnhanced");
+    page.lBps = textEnhanced ? 8 : TagLong(*this, "BitsPerSample");
+    page.lSpp = textEnhanced ? 1 : TagLong(*this, "SamplesPerPixel");
+    page.lXResolution = GetTagByName("XResolution").GetRationalAsLong();
+    page.lYResolution = GetTagByName("YResolution").GetRationalAsLong();
+    merge(page);
+
+    requirement.lXResolution = r.lXResolution;
+    requirement.lYResolution = r.lYResolution;
+    requirement.lSamplesPerPixel = r.lSpp;
+    requirement.lBitsPerSample = 8;  // the one scan is always read at 8 bits
+    if (DriverLogOn()) {
+        WriteDriverLog("GetHeavistImageScan returns");
+        Dump(r);
     }
     return true;
 }

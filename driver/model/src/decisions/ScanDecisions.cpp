@@ -139,4 +139,6 @@ std::int32_t SDKDriverC::GetTextEnhanceLevel(const char* tag) {
     return 50 - (v - 1) * 101 / 255;
 }
 
+void SDKDriverC::SizeNotice(vlm::filter::CFilterParams*, std::int32_t, PageImageBufferC*) {}
+
 }  // namespace model

@@ -172,7 +172,7 @@ void SDKDriverC::CheckArea() {
 
 PagePixelRecord SDKDriverC::ScanAreaLimitPixels(std::int32_t resolution, bool flag) {
     PagePixelRecord pixels;
-    GetScanAreaLimitPixels(&pixels, resolution, flag);
+    GetScanAreaLimit(&pixels, resolution, flag);
     return pixels;
 }
 

@@ -118,7 +118,7 @@ void SDKDriverC::WriteJpegPageSize(sdk::SDKMsgDataBaseC& block) {
     const std::int32_t margin = On(m_pTags->m_VlmDeskew) ? kJpegDeskewMargin : 0;
     ImageTerritory territory;
     PagePixelRecord limit;
-    GetScanAreaLimitPixels(&limit, 0, false);
+    GetScanAreaLimit(&limit, 0, false);
     ImageTerritoryPLUS_Margin(&territory, &limit, margin, !pM->m_bVlm_Front, 0, 0, false);
     vlm::filter::JpegSetImageSize(block.GetData(), block.GetSize(), territory.ImageWidthPLUS,
                                   territory.ImageLengthPLUS, false);

@@ -55,6 +55,15 @@ std::int32_t TrimLeftSpaces(char* text) {
     return 0;
 }
 
+std::int32_t GetLocaleDecimalChar() {
+    const LCID locale = MAKELCID(static_cast<LANGID>(QdGetLanguage()), SORT_DEFAULT);
+    char separator[8] = {};
+    if (::GetLocaleInfoA(locale, LOCALE_SDECIMAL, separator, sizeof separator) == 0 ||
+        separator[0] == 0)
+        return -1;
+    return static_cast<signed char>(separator[0]);
+}
+
 const char* FindLastChar(const char* text, char c) {
     if (!text) return nullptr;
     return reinterpret_cast<const char*>(

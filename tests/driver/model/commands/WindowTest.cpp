@@ -57,7 +57,7 @@ public:
         Set("FilterTextEnhancedEx", 1);
         Set("FilterTextEnhancedMode", 0);
     }
-    void GetScanAreaLimitPixels(model::PagePixelRecord* limits, std::int32_t, bool) override {
+    void GetScanAreaLimit(model::PagePixelRecord* limits, std::int32_t, bool) override {
         *limits = {};
     }
     void ImageTerritoryPLUS_Margin(model::ImageTerritory* out, model::PagePixelRecord*,
