@@ -10,7 +10,6 @@ namespace model {
 
 void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
 void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
-void SDKDriverC::ScanCancelCommon() { qx::NotYetBuilt("SDKDriverC::ScanCancelCommon"); }
 void SDKDriverC::PageProcessingFinish(bool) { qx::NotYetBuilt("SDKDriverC::PageProcessingFinish"); }
 std::int32_t SDKDriverC::CheckBatchSeparation(std::uint32_t) {
     qx::NotYetBuilt("SDKDriverC::CheckBatchSeparation");

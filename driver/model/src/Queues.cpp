@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "VlmClassLib/VlmPanel.h"
 #include "model/DriverLog.h"
 #include "model/FilterThread.h"
+#include "model/PageRecords.h"
 #include "model/SDKDriverC.h"
 
 namespace model {
@@ -17,11 +19,11 @@ constexpr int kCancel = -4526;
 
 /// The queue's name as the trace calls it.
 const char* QueueName(const SDKDriverC& driver, const sdk::SDKQueueC& queue) {
-    if (&queue == &driver.m_DriverQueue) return "m_qScan.";
-    if (&queue == &driver.m_CustomOutQueue) return "m_qExtra.";
-    if (&queue == &driver.m_FilterOutQueue) return "m_qDriver.";
-    if (&queue == &driver.m_ExtraQueue) return "m_qNextPage.";
-    if (&queue == &driver.m_qExtInfo) return "m_qExtInfo.";
+    if (&queue == &driver.m_DriverQueue) return "pM->m_qScan.";
+    if (&queue == &driver.m_CustomOutQueue) return "pM->m_qExtra.";
+    if (&queue == &driver.m_FilterOutQueue) return "pM->m_qDriver.";
+    if (&queue == &driver.m_ExtraQueue) return "pM->m_qNextPage.";
+    if (&queue == &driver.m_qExtInfo) return "pM->m_qExtInfo.";
     return "";
 }
 
@@ -46,6 +48,66 @@ std::string DataDump(sdk::SDKMsgC* message) {
         put(size - 10, size);
     }
     return text;
+}
+
+void DumpMember(const char* pointer, const char* member, std::int32_t value) {
+    WriteDriverLogF("%s->%s = %d (0x%08x)", pointer, member, value, static_cast<unsigned>(value));
+}
+
+void DumpForwardTags(const ForwardTags& r) {
+    const char* p = "lpForwardTags";
+#define QX_DUMP(member) DumpMember(p, #member, r.member)
+    QX_DUMP(lImageWidth), QX_DUMP(lImageLength), QX_DUMP(lBitsPerSample), QX_DUMP(lSamplesPerPixel),
+        QX_DUMP(lDetectBarcodeInfo), QX_DUMP(lOcrStrPointer), QX_DUMP(lImaneNegaPosiPolarity),
+        QX_DUMP(lScannerState), QX_DUMP(lScannerState2), QX_DUMP(lBrightness), QX_DUMP(lContrast),
+        QX_DUMP(lTrueImageWidth), QX_DUMP(lTrueImageLength), QX_DUMP(lTrueBitsPerSample),
+        QX_DUMP(lTrueSamplesPerPixel), QX_DUMP(lMargin), QX_DUMP(lFilterEdgeEmphasisIntensity),
+        QX_DUMP(lFilterCropDetect), QX_DUMP(lFilterCropMethod), QX_DUMP(lPhotometricInterpretation),
+        QX_DUMP(lPlanarConfiguration), QX_DUMP(lTransferWidthSync), QX_DUMP(lScanPageWidth),
+        QX_DUMP(lScanPageLength), QX_DUMP(lXPosition), QX_DUMP(lAbsoluteXPosition),
+        QX_DUMP(lYPosition), QX_DUMP(lAbsoluteYPosition), QX_DUMP(lDpiImageSensorValidWidth),
+        QX_DUMP(lUpperOffset), QX_DUMP(lLowerOffset), QX_DUMP(lFrontDropOut), QX_DUMP(lBackDropOut),
+        QX_DUMP(lColorEnhance), QX_DUMP(lFrontBackShadingPointer), QX_DUMP(lGammaDataPointer),
+        QX_DUMP(lAEFaintAdjustment), QX_DUMP(lCondenserLensPosition), QX_DUMP(lBorderMode),
+        QX_DUMP(lTransparencyType), QX_DUMP(lUsedBitsPerSample), QX_DUMP(lAddScaleWidth),
+        QX_DUMP(lAddScaleLength);
+    WriteDriverLogF("%s->ratImageWidthPercentage = %d/%d", p, r.ratImageWidthPercentage[0],
+                    r.ratImageWidthPercentage[1]);
+    WriteDriverLogF("%s->ratImageLengthPercentage = %d/%d", p, r.ratImageLengthPercentage[0],
+                    r.ratImageLengthPercentage[1]);
+    // The member after lTextEnhancedBrightness is not shown.
+    QX_DUMP(lBorderMaginMM), QX_DUMP(lTextEnhancedMode), QX_DUMP(lTextEnhancedBrightness),
+        QX_DUMP(lPagePackingMode), QX_DUMP(lCompression), QX_DUMP(lImageRotate), QX_DUMP(lTrueComp);
+#undef QX_DUMP
+}
+
+void DumpDeskewParameters(const vlm::filter::DeskewInfo& r) {
+    const char* p = "lpDeskewParam";
+    const std::pair<const char*, std::int32_t> members[] = {
+        {"leftTop.x", r.leftTop.x},         {"leftTop.y", r.leftTop.y},
+        {"rightTop.x", r.rightTop.x},       {"rightTop.y", r.rightTop.y},
+        {"leftBottom.x", r.leftBottom.x},   {"leftBottom.y", r.leftBottom.y},
+        {"rightBottom.x", r.rightBottom.x}, {"rightBottom.y", r.rightBottom.y},
+        {"slantVector.x", r.slantVector.x}, {"slantVector.y", r.slantVector.y},
+    };
+    for (const auto& [name, value] : members) DumpMember(p, name, value);
+}
+
+/// The members of the record that a parameter-record message carries, one line each.
+void DumpParameterRecord(const sdk::SDKMsgC* message) {
+    if (!IsTagLong(message, kTagParameterRecord)) return;
+    const auto* record = dynamic_cast<const ParameterRecordMessage*>(message);
+    if (!record || !record->m_pRecord) return;
+    switch (record->lValue) {
+    case ParameterRecordMessage::kForwardTags:
+        DumpForwardTags(*static_cast<const ForwardTags*>(record->m_pRecord));
+        break;
+    case ParameterRecordMessage::kDeskewParameters:
+        DumpDeskewParameters(*static_cast<const vlm::filter::DeskewInfo*>(record->m_pRecord));
+        break;
+    default:
+        break;  // the add-on record's members are the add-on's own
+    }
 }
 
 }  // namespace
@@ -74,7 +136,11 @@ std::string SDKDriverC::DescribeMessage(sdk::SDKMsgC* message) {
         return "SDKMsgWindowDoneC";
     case sdk::SDK_MSG_TAG_LONG: {
         auto* tag = static_cast<sdk::SDKMsgTagLongC*>(message);
-        if (tag->wTag == kTagMessagePointer) return "VlmMsgPointerC";
+        if (tag->wTag == kTagMessagePointer) {
+            auto* pointed =
+                reinterpret_cast<sdk::SDKMsgC*>(static_cast<std::intptr_t>(tag->lValue));
+            return "VlmMsgPointerC(" + DescribeMessage(pointed) + ")";
+        }
         name = "SDKMsgTagLongC";
         std::snprintf(details, sizeof details, "%s(%#x), %d", TagName(tag->wTag).c_str(), tag->wTag,
                       tag->lValue);
@@ -85,11 +151,15 @@ std::string SDKDriverC::DescribeMessage(sdk::SDKMsgC* message) {
         std::snprintf(details, sizeof details, "Size = %d",
                       static_cast<sdk::SDKMsgDataBaseC*>(message)->GetSize());
         break;
-    case sdk::SDK_MSG_ERROR:
+    case sdk::SDK_MSG_ERROR: {
         name = "SDKMsgErrorC";
-        std::snprintf(details, sizeof details, "(%d)",
-                      static_cast<sdk::SDKMsgErrorC*>(message)->m_lError);
+        const std::int32_t code = static_cast<sdk::SDKMsgErrorC*>(message)->m_lError;
+        char constant[100] = {};
+        if (pM->m_pMessageLog)
+            pM->m_pMessageLog->GetConstantString(code, constant, sizeof constant);
+        std::snprintf(details, sizeof details, "%s(%d)", constant, code);
         break;
+    }
     case sdk::SDK_MSG_SCAN_DONE:
         return "SDKMsgScanDoneC";
     case sdk::SDK_MSG_TAG_ASCII: {
@@ -119,6 +189,8 @@ std::string SDKDriverC::DescribeMessage(sdk::SDKMsgC* message) {
 
 std::string SDKDriverC::TagName(std::uint16_t id) {
     if (sdk::SDKTagBaseC* tag = FindTagByID(id)) return tag->GetName();
+    char name[100];
+    if (GetTagIdName(id, name, sizeof name, 0) > 0) return name;
     char number[8];
     std::snprintf(number, sizeof number, "%X", id);
     return number;
@@ -130,6 +202,7 @@ void SDKDriverC::PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message) {
                            DescribeMessage(message) + ")";
         if (message && message->GetType() == sdk::SDK_MSG_DATA) line += DataDump(message);
         WriteDriverLog(line.c_str());
+        DumpParameterRecord(message);
     }
     if (&queue == &m_DriverQueue && (m_bFilterEnded || pM->m_bEndingDriver)) {
         WriteDriverLog(m_bFilterEnded
@@ -146,10 +219,13 @@ sdk::SDKMsgC* SDKDriverC::TracedGet(sdk::SDKQueueC& queue, std::int32_t timeout,
                                     std::int32_t level) {
     sdk::SDKMsgC* message = queue.GetBuffer(timeout, nullptr, level);
     if (DriverLogOn() && message) {
-        std::string line =
-            std::string(QueueName(*this, queue)) + "GetBuffer return " + DescribeMessage(message);
+        char call[64];
+        std::snprintf(call, sizeof call, "%sGetBuffer(%d, %08x, %08x) return ",
+                      QueueName(*this, queue), timeout, 0u, static_cast<unsigned>(level));
+        std::string line = call + DescribeMessage(message);
         if (message->GetType() == sdk::SDK_MSG_DATA) line += DataDump(message);
         WriteDriverLog(line.c_str());
+        DumpParameterRecord(message);
     }
     return message;
 }

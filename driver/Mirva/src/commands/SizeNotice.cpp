@@ -39,7 +39,7 @@ bool BothSetAndDiffer(std::int32_t a, std::int32_t b) { return a != 0 && b != 0 
 
 void MirvaDriverC::SizeNotice(vlm::filter::CFilterParams* list, std::int32_t,
                               model::PageImageBufferC* reSamplingPage) {
-    const bool reSampling = pM->m_ReSamplingSwitch.decided && pM->m_ReSamplingSwitch.on;
+    const bool reSampling = pM->m_ReSamplingSwitch.IsOn();
     if ((!reSampling && TagOn(*this, "TagSpreadSize")) || !TagOn(*this, "TagAutoSize")) {
         model::WriteDriverLog("ReScan SizeNotice Not AutoSize");
         return;

@@ -194,6 +194,9 @@ struct ReSamplingSwitch {
     bool decided = false;
     bool on = false;
     void Clear() { side = 0, decided = false, on = false; }
+    void SetOn() { decided = true, on = true; }
+    void SetOff() { decided = true, on = false; }
+    bool IsOn() const { return decided && on; }
 };
 
 /// The scan flow's per-batch state; StartDriver resets it.

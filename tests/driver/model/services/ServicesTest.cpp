@@ -4,10 +4,15 @@
 #include <windows.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Rig.h"
+#include "model/DriverLog.h"
 #include "model/DriverServices.h"
+#include "model/FilterThread.h"
+#include "model/ReSamplingLibrary.h"
 #include "testsupport/Watcher.h"
 
 namespace {
@@ -156,6 +161,39 @@ TEST_F(Services, TheAdjustmentProgramRunsOnceAndItsEndUnlocksTheDriver) {
     EXPECT_EQ(adjustable.Get("DisableTimer"), 0);
     EXPECT_EQ(adjustable.pM->m_MaintenanceProcess.hProcess, nullptr);
     adjustable.Term();
+}
+
+TEST_F(Services, ACancelledScanSurvivesAScannerThatCannotBeSetUp) {
+    driver.failAt = 0;
+    EXPECT_NO_THROW(driver.ScanCancelCommon());
+}
+
+TEST_F(Services, AParameterRecordIsTracedMemberByMember) {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string log = std::string(folder) + "Mirva_Driver.LOG";
+    ::DeleteFileA(log.c_str());
+    model::SetDriverLogMode(1, 0);
+    auto* record = new model::ForwardTags;
+    record->lImageWidth = 5;
+    driver.PutBuffer(driver.m_qExtInfo,
+                     new model::ParameterRecordMessage(
+                         model::ParameterRecordMessage::kForwardTags, record,
+                         [](void* r) { delete static_cast<model::ForwardTags*>(r); }));
+    delete driver.TracedGet(driver.m_qExtInfo, 0, 0);
+    model::SetDriverLogMode(0, 0);
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("pM->m_qExtInfo.PutBuffer(new SDKMsgTagLongC("), std::string::npos);
+    EXPECT_NE(text.find("pM->m_qExtInfo.GetBuffer(0, 00000000, 00000000) return "),
+              std::string::npos);
+    EXPECT_NE(text.find("lpForwardTags->lImageWidth = 5 (0x00000005)"), std::string::npos);
+    EXPECT_EQ(text.find("lpForwardTags->lTextEnhancedContrast"), std::string::npos);
+}
+
+TEST(TextHelpers, NamesCompareWithoutCase) {
+    EXPECT_EQ(model::MbsICmp("drvrtest.exe", "DRVRTEST.EXE"), 0);
+    EXPECT_NE(model::MbsICmp("drvrtest.exe", "drvrtest.ex"), 0);
 }
 
 TEST(TextHelpers, TrimKeepsInnerBlanks) {
