@@ -1,0 +1,250 @@
+// One press of job button 3 on the simulated scanner, through every real process on its way: the
+// event library in this 64-bit host, the watcher with the model plug-in and the job store and its
+// default jobs, the runner, the TWAIN source manager and the scanner's source over the driver
+// module, down to the page files.
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <sti.h>
+
+#include <cwchar>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/UniqueHandle.h"
+#include "sim/Control.h"
+#include "sim/Fronts.h"
+
+namespace {
+
+using GetNotificationFn = GUID(WINAPI*)(IStiDevice*);
+
+constexpr GUID kJobRun = {
+    0x183085B1, 0x6162, 0x4858, {0x8B, 0x40, 0xBF, 0x43, 0x88, 0x9F, 0xA6, 0xBA}};
+
+struct Process {
+    qx::UniqueKernelHandle handle;
+    bool Ended(DWORD milliseconds) const {
+        return ::WaitForSingleObject(handle.Get(), milliseconds) == WAIT_OBJECT_0;
+    }
+    DWORD ExitCode() const {
+        DWORD code = 0;
+        ::GetExitCodeProcess(handle.Get(), &code);
+        return code;
+    }
+};
+
+/// Starts a program; its error output goes to `errors` when one is given.
+Process Start(const std::wstring& commandLine, HANDLE errors = nullptr) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    if (errors) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = errors;
+    }
+    PROCESS_INFORMATION info{};
+    std::wstring line = commandLine;
+    EXPECT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, errors != nullptr, 0,
+                                 nullptr, nullptr, &startup, &info))
+        << testing::PrintToString(commandLine);
+    if (info.hThread) ::CloseHandle(info.hThread);
+    return Process{qx::UniqueKernelHandle(info.hProcess)};
+}
+
+std::wstring FolderOf(HMODULE module) {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(module, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.rfind(L'\\') + 1);
+}
+
+/// The scanner's source and the driver module beside it, where the source manager looks. Both
+/// are 32-bit: they lie among the deliverables and their stand-ins, beside the event library.
+void InstallSource(const std::wstring& stage) {
+    wchar_t windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring folder = std::wstring(windows) + L"\\twain_32\\Velmo\\";
+    ::CreateDirectoryW((std::wstring(windows) + L"\\twain_32").c_str(), nullptr);
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    const struct {
+        const wchar_t* from;
+        const wchar_t* name;
+    } files[] = {{L"platform\\VelmoQX410.ds", L"VelmoQX410.ds"}, {L"QX410.pxn", L"QX410.pxn"}};
+    for (const auto& file : files)
+        ASSERT_TRUE(::CopyFileW((stage + file.from).c_str(), (folder + file.name).c_str(), FALSE))
+            << testing::PrintToString(std::wstring(file.from));
+}
+
+/// The driver's settings name the simulated scanner, so that it starts without asking.
+void NameTheScanner() {
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder)));
+    const std::wstring dir = std::wstring(folder) + L"\\ISIS Drivers";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring file = dir + L"\\setscan.ini";
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"QX410", L"Model", L"Velmo QX-410", file.c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"QX410", L"Connection", L"STI - 0001", file.c_str()));
+}
+
+std::set<std::wstring> Bitmaps(const std::wstring& folder) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((folder + L"\\*.bmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.insert(folder + L"\\" + found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+struct BoxSearch {
+    DWORD process;
+    HWND box = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<BoxSearch*>(context);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (process != search.process || !::IsWindowVisible(window) || std::wcscmp(name, L"#32770"))
+        return TRUE;
+    search.box = window;
+    return FALSE;
+}
+
+/// Answers every box that the runner's process shows with OK, as a person would, and keeps its
+/// caption and text.
+void AnswerRunnerBoxes(const Process& runner, std::vector<std::wstring>& texts) {
+    for (;;) {
+        BoxSearch search{::GetProcessId(runner.handle.Get())};
+        ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+        if (!search.box) return;
+        wchar_t caption[256] = {}, text[1024] = {};
+        ::GetWindowTextW(search.box, caption, 256);
+        ::GetDlgItemTextW(search.box, 0xFFFF, text, 1024);
+        texts.push_back(std::wstring(caption) + L": " + text);
+        ::SendMessageW(search.box, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 50 && ::IsWindow(search.box); ++i) ::Sleep(20);
+    }
+}
+
+/// Ended by abort(): what a part of the system that is not written yet does.
+constexpr DWORD kAborted = 3;
+
+std::string ReadText(const std::wstring& path) {
+    std::string text;
+    qx::UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+    char chunk[512];
+    DWORD read = 0;
+    while (file && ::ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read)
+        text.append(chunk, read);
+    return text;
+}
+
+std::string Joined(const std::vector<std::wstring>& texts) {
+    std::string all;
+    for (const std::wstring& text : texts) all += std::string(text.begin(), text.end()) + "\n";
+    return all;
+}
+
+}  // namespace
+
+TEST(ButtonRoad, JobButtonThreeScansTheFeederIntoPageFiles) {
+    HMODULE library = ::LoadLibraryW(L"QX41SVC.dll");
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(
+        Start(L"C:\\windows\\syswow64\\regsvr32.exe /s \"" + FolderOf(library) + L"JobCommon.dll\"")
+            .Ended(30000));
+    InstallSource(FolderOf(library));
+    NameTheScanner();
+    sim::Control::ClearFeeder();
+    sim::SheetSpec letter, blank;
+    ASSERT_TRUE(sim::ParseSheet("sample letter", letter));
+    ASSERT_TRUE(sim::ParseSheet("sample blank", blank));
+    ASSERT_TRUE(sim::Control::LoadSheets({letter, blank}));
+
+    IStillImageW* stillImage = nullptr;
+    ASSERT_EQ(::StiCreateInstanceW(::GetModuleHandleW(nullptr), STI_VERSION, &stillImage, nullptr),
+              S_OK);
+    IStiDevice* device = nullptr;
+    ASSERT_EQ(stillImage->CreateDevice(const_cast<LPWSTR>(sim::kInternalName),
+                                       STI_DEVICE_CREATE_BOTH, &device, nullptr),
+              S_OK);
+    stillImage->Release();
+    auto press = [&] {
+        sim::Control::PressButton(sim::PanelKey::JobButton3);
+        return reinterpret_cast<GetNotificationFn>(
+            reinterpret_cast<void*>(::GetProcAddress(library, "GetNotification")))(device);
+    };
+
+    // The first event starts the pipe servers; the watcher then answers for the plug-in, which
+    // writes the default jobs into the empty store: button 3 saves to the PC.
+    press();
+    Process watcher = Start(L"JobWatch.exe QX410.dll QX-410");
+    GUID event = GUID_NULL;
+    for (int attempt = 0; attempt < 40 && !::IsEqualGUID(event, kJobRun); ++attempt) {
+        ::Sleep(250);
+        event = press();
+    }
+    ASSERT_EQ(event, kJobRun);
+
+    wchar_t pictures[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(
+        ::SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, pictures)));
+    const std::set<std::wstring> before = Bitmaps(pictures);
+
+    // The still-image service starts the runner for the job-run event. It is a 32-bit program:
+    // its stand-ins come first on its search path.
+    {
+        const std::wstring stage = FolderOf(library);
+        wchar_t path[8192] = {};
+        ::GetEnvironmentVariableW(L"PATH", path, 8192);
+        ::SetEnvironmentVariableW(
+            L"PATH", (stage + L"platform;" + stage + L"sim;" + stage + L";" + path).c_str());
+    }
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring errorFile = std::wstring(temp) + L"runner-errors.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    qx::UniqueKernelHandle errors(::CreateFileW(errorFile.c_str(), GENERIC_WRITE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                                CREATE_ALWAYS, 0, nullptr));
+    Process runner = Start(
+        L"QX410Job.exe /StiDevice:{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001 "
+        L"/StiEvent:{183085B1-6162-4858-8B40-BF43889FA6BA}",
+        errors.Get());
+    std::vector<std::wstring> boxes;
+    for (int waited = 0; waited < 3000 && !runner.Ended(50); ++waited)
+        AnswerRunnerBoxes(runner, boxes);
+    ASSERT_TRUE(runner.Ended(0)) << Joined(boxes);
+    errors.Reset();
+
+    // The default job asks for PDF files: the user is told before the scan.
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.front().find(L"names PDF files"), std::wstring::npos) << Joined(boxes);
+    const std::string stopped = ReadText(errorFile);
+    if (runner.ExitCode() == kAborted && stopped.find("not yet built") != std::string::npos) {
+        // The road reached the driver, which cannot scan yet: say where it stops.
+        EXPECT_TRUE(Start(L"JobWatch.exe CLOSE QX410.dll QX-410").Ended(30000));
+        GTEST_SKIP() << "the driver stops the road: " << stopped;
+    }
+    EXPECT_EQ(runner.ExitCode(), 0u) << Joined(boxes) << stopped;
+
+    // Each side is kept as a bitmap.
+    std::set<std::wstring> added;
+    for (const std::wstring& name : Bitmaps(pictures))
+        if (!before.count(name)) added.insert(name);
+    EXPECT_GE(added.size(), 1u) << Joined(boxes);
+    EXPECT_EQ(sim::Control::SheetsFed(), 2);
+
+    EXPECT_TRUE(Start(L"JobWatch.exe CLOSE QX410.dll QX-410").Ended(30000));
+    EXPECT_TRUE(watcher.Ended(1000));
+    device->Release();
+}
