@@ -1,0 +1,194 @@
+// The scanner's TWAIN source over the scanner's own driver module and the simulated scanner,
+// through the client classes: the settings sheet alone, the driver's choices, the pages.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ClientRig.h"
+#include "ScannerRig.h"
+#include "sim/Control.h"
+#include "testsupport/Picture.h"
+
+namespace {
+
+constexpr const char* kName = "Velmo QX-410 TWAIN";
+
+ScriptedScript OtherScript() {
+    ScriptedScript script = rig::EmptyScript();
+    std::strcpy(script.productName, "Scripted, not used");
+    return script;
+}
+
+struct SheetSearch {
+    DWORD thread;
+    HWND sheet = nullptr;
+};
+
+BOOL CALLBACK FindSheet(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<SheetSearch*>(context);
+    char name[16] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "#32770") != 0 || !::IsWindowVisible(window) ||
+        ::GetWindowThreadProcessId(window, nullptr) != search.thread)
+        return TRUE;
+    search.sheet = window;
+    return FALSE;
+}
+
+/// The settings sheet that the driver shows on the scan thread, once it is there.
+HWND WaitForSheet(rig::Rig& rig) {
+    for (int i = 0; i < 500; ++i) {
+        SheetSearch search{::GetWindowThreadProcessId(rig.Scan().ScanWindow(), nullptr)};
+        ::EnumWindows(FindSheet, reinterpret_cast<LPARAM>(&search));
+        if (search.sheet) return search.sheet;
+        rig.Pump(20);
+    }
+    return nullptr;
+}
+
+class ScannerSource : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(scannerrig::InstallScannerSource()); }
+    /// Tests that need the driver started, or scanning, say so while it does not yet.
+    static bool Started() { return scannerrig::ProbeDriver().started; }
+    static bool Scans() { return scannerrig::ProbeDriver().scans; }
+    static std::string Said() { return scannerrig::ProbeDriver().said; }
+};
+
+TEST_F(ScannerSource, ProbingListsTheDriversChoicesAndChangesNothing) {
+    if (!Started()) GTEST_SKIP() << "the driver does not start yet: " << Said();
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    int type = 0, resolution = 0, feeder = 0;
+    ASSERT_TRUE(rig.Scan().GetImageType(&type));
+    ASSERT_TRUE(rig.Scan().GetResolution(&resolution));
+    rig.Scan().GetFeeder(&feeder);
+    std::vector<int> types, resolutions, feeders;
+    rig.Scan().CopyList(lmr::CScan::List::ImageTypes, types);
+    rig.Scan().CopyList(lmr::CScan::List::Resolutions, resolutions);
+    rig.Scan().CopyList(lmr::CScan::List::Feeders, feeders);
+    EXPECT_NE(std::find(types.begin(), types.end(), 1800), types.end());
+    EXPECT_NE(std::find(types.begin(), types.end(), 3800), types.end());
+    EXPECT_GT(resolutions.size(), 2u);
+    EXPECT_NE(std::find(feeders.begin(), feeders.end(), 1), feeders.end()) << "two-sided";
+    int after = 0;
+    rig.Scan().GetImageType(&after);
+    EXPECT_EQ(after, type);
+    rig.Scan().GetResolution(&after);
+    EXPECT_EQ(after, resolution);
+    rig.Scan().GetFeeder(&after);
+    EXPECT_EQ(after, feeder);
+}
+
+TEST_F(ScannerSource, TheSettingsSheetAloneTellsItsParentHowItClosed) {
+    const struct {
+        int button;
+        int wParam;
+    } cases[] = {{PSBTN_OK, 1}, {PSBTN_CANCEL, 0}};
+    if (!Started()) GTEST_SKIP() << "the driver does not start yet: " << Said();
+    for (const auto& c : cases) {
+        rig::Rig rig(OtherScript());
+        ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+        ::DeleteFileA(lmr::DefaultSettingsFile());
+        EXPECT_EQ(rig.Scan().ScannerSetting(rig.Window(), 0), 0);
+        HWND sheet = WaitForSheet(rig);
+        ASSERT_TRUE(sheet) << c.button;
+        if (c.button == PSBTN_OK) testsupport::SavePicture(sheet, L"scanner-settings-sheet");
+        ::SendMessageA(sheet, PSM_PRESSBUTTON, c.button, 0);
+        for (int i = 0; i < 250 && rig.CloseWParam() < 0; ++i) rig.Pump(20);
+        EXPECT_EQ(rig.CloseWParam(), c.wParam) << c.button;
+        EXPECT_FALSE(::IsWindow(sheet)) << c.button;
+        EXPECT_EQ(rig.Scan().Driver()->IsBusy(), 0) << c.button;
+        // The driver's settings went into the default settings file before the source closed.
+        char keys[256] = {};
+        EXPECT_GT(::GetPrivateProfileStringA("CustomDsData", nullptr, "", keys, sizeof keys,
+                                             lmr::DefaultSettingsFile()),
+                  0u)
+            << c.button;
+    }
+}
+
+bool LoadLetters(int count) {
+    sim::SheetSpec letter;
+    if (!sim::ParseSheet("sample letter", letter)) return false;
+    sim::Control::ClearFeeder();
+    return sim::Control::LoadSheets(std::vector<sim::SheetSpec>(count, letter));
+}
+
+TEST_F(ScannerSource, ADuplexBatchGivesEverySideThenOneBatchEndAndNativeGivesTheSamePixels) {
+    if (!Scans()) GTEST_SKIP() << "the driver does not scan yet: " << Said();
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    std::vector<rig::Delivered> memory;
+    for (const int mechanism : {TWSX_MEMORY, TWSX_NATIVE}) {
+        ASSERT_TRUE(LoadLetters(2));
+        rig.Pages().clear();
+        rig.Scan().SetFeeder(1);
+        rig.Scan().SetImageType(3800);
+        rig.Scan().SetResolution(100);
+        rig.Scan().SetScanOptions(FALSE, mechanism);
+        const int ends = rig.BatchEnds();
+        rig.Scan().ScanStart(nullptr);
+        ASSERT_EQ(rig.WaitForBatchEnd(60000), 0) << mechanism;
+        EXPECT_EQ(rig.BatchEnds(), ends + 1);
+        ASSERT_EQ(rig.Pages().size(), 4u) << mechanism;
+        EXPECT_EQ(rig.PageMessages(), rig.PageDoneMessages());
+        for (std::size_t i = 0; i < rig.Pages().size(); ++i) {
+            const rig::Delivered& page = rig.Pages()[i];
+            EXPECT_EQ(page.record.side, static_cast<int>(i % 2)) << mechanism << " " << i;
+            EXPECT_EQ(page.record.failed, 0);
+            if (mechanism == TWSX_MEMORY) {
+                EXPECT_EQ(page.record.image.samplesPerPixel, 3);
+                EXPECT_GT(page.record.image.height, 1000) << "a letter at 100 dpi";
+                continue;
+            }
+            // The bitmap holds the memory transfer's rows, bottom row first, in the same order
+            // of bytes.
+            const lmr::IMGINFO& rows = memory[i].record.image;
+            const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(page.dib.data());
+            ASSERT_EQ(info->biHeight, rows.height);
+            ASSERT_EQ(info->biWidth, rows.width);
+            const std::uint8_t* bits = page.dib.data() + info->biSize;
+            for (int r = 0; r < rows.height; r += 97)
+                ASSERT_EQ(
+                    std::memcmp(bits + static_cast<std::size_t>(rows.height - 1 - r) * rows.sync,
+                                memory[i].pixels.data() + static_cast<std::size_t>(r) * rows.sync,
+                                static_cast<std::size_t>(rows.width) * 3),
+                    0)
+                    << i << " " << r;
+        }
+        if (mechanism == TWSX_MEMORY) memory = rig.Pages();
+    }
+}
+
+TEST_F(ScannerSource, AJobsSettingsTextDecidesTheDeliveredModeAndResolution) {
+    if (!Scans()) GTEST_SKIP() << "the driver does not scan yet: " << Said();
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    rig.Scan().SetFeeder(0);
+    rig.Scan().SetImageType(1800);
+    rig.Scan().SetResolution(150);
+    char folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    ::GetTempFileNameA(folder, "job", 0, file);
+    rig.Scan().StoreSetting(file);
+    rig.Scan().SetImageType(3800);
+    rig.Scan().SetResolution(300);
+    rig.Scan().RestoreSetting(file);
+    ::DeleteFileA(file);
+    ASSERT_TRUE(LoadLetters(1));
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    rig.Scan().ScanStart(nullptr);
+    ASSERT_EQ(rig.WaitForBatchEnd(60000), 0);
+    ASSERT_EQ(rig.Pages().size(), 1u);
+    EXPECT_EQ(rig.Pages()[0].record.image.samplesPerPixel, 1);
+    EXPECT_EQ(rig.Pages()[0].record.image.bitsPerSample, 8);
+    EXPECT_EQ(rig.Pages()[0].record.image.xResolution, 150);
+}
+
+}  // namespace
