@@ -9,6 +9,7 @@
 #include "dialogs/Lists.h"
 #include "dialogs/Numeric.h"
 #include "dialogs/Panels.h"
+#include "dialogs/Preview.h"
 #include "dialogs/ValueButtons.h"
 
 namespace sdk {
@@ -22,7 +23,8 @@ const SDKControlClass* const kClasses[] = {
     &kPushFuncClass,      &kRadioClass,      &kStaticClass,      &kTimerClass,
     &kPreviewButtonClass, &kIconClass,       &kCertifiedClass,   &kAnimateClass,
     &kHotLinkClass,       &kOwnerDrawClass,  &kDialogPanelClass, &kStaticPushFuncClass,
-    &kPixAnimateClass,
+    &kPixAnimateClass,    &kPreviewClass,    &kRulerClass,       &kPrevImgClass,
+    &kUpdateClass,        &kUpdateImgClass,
 };
 
 }  // namespace
@@ -43,7 +45,9 @@ void SDKRegisterControlClasses(bool on) {
             window.hInstance = module;
             window.hCursor = entry->cursor ? ::LoadCursorA(nullptr, entry->cursor) : nullptr;
             window.hbrBackground =
-                reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(entry->background));
+                entry->stockBrush >= 0
+                    ? static_cast<HBRUSH>(::GetStockObject(entry->stockBrush))
+                    : reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(entry->background));
             window.lpszClassName = entry->name;
             ::RegisterClassA(&window);
         }

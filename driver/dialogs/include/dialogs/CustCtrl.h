@@ -128,6 +128,7 @@ struct SDKControlClass {
     UINT style = 0;
     int windowExtra = 0;
     LPCSTR cursor = nullptr;  // a system cursor, or none
+    int stockBrush = -1;      // a stock brush as the background instead, or none
 };
 
 }  // namespace sdk

@@ -1,0 +1,1098 @@
+// The preview image window "SDKPrevImg": the page at the client's scale, every scan area drawn on
+// it, and the mouse and key edits that write the areas straight into the geometry tags.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/Interaction.h"
+#include "dialogs/Preview.h"
+#include "dialogs/Ratio.h"
+#include "sdk/Errors.h"
+
+namespace sdk {
+namespace {
+
+constexpr int kResizeLeast = 8;
+constexpr int kShrink = 20;
+
+LRESULT CALLBACK SDKPrevImgWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        if (auto* image = static_cast<SDKPrevImgC*>(create->lpCreateParams)) image->m_hWnd = window;
+    }
+    auto* image = reinterpret_cast<SDKPrevImgC*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!image) return ::DefWindowProcA(window, message, w, l);
+    if (message == WM_NCDESTROY) {
+        image->m_hWnd = nullptr;
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        return ::DefWindowProcA(window, message, w, l);
+    }
+    return image->OnMessage(message, w, l);
+}
+
+void ShowPixError(std::int32_t code, const char* operation) {
+    char text[64];
+    std::snprintf(text, sizeof text, "PixErr: Error %x", static_cast<unsigned>(code));
+    std::wstring wide(text, text + std::char_traits<char>::length(text));
+    std::wstring caption(operation, operation + std::char_traits<char>::length(operation));
+    qx::ShowMessageBox(nullptr, wide.c_str(), caption.c_str(), MB_OK);
+}
+
+RECT ToRect(const PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+PixelRect Offset(PixelRect r, std::int32_t dx, std::int32_t dy) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+    return r;
+}
+
+/// The code, parameter and data word of the host's paint callback.
+std::int32_t CallPaint(SDKDriverBaseC& driver, std::int32_t code, std::int32_t parameter) {
+    return driver.m_lpfnPaint ? driver.m_lpfnPaint(code, parameter, driver.m_lPaintData) : 0;
+}
+
+std::int32_t Pointer(const void* pointer) {
+    return static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(pointer));
+}
+
+}  // namespace
+
+const SDKControlClass kPrevImgClass = {"SDKPrevImg", SDKPrevImgWndProc, COLOR_APPWORKSPACE + 1,
+                                       CS_DBLCLKS};
+
+SDKPrevImgC::~SDKPrevImgC() {
+    if (m_hLabelFont) ::DeleteObject(m_hLabelFont);
+    if (m_hOutlinePen) ::DeleteObject(m_hOutlinePen);
+    if (SDKDriverBaseC* driver = Driver();
+        driver && driver->m_lpfnPaint && dynamic_cast<SDKUpdateImgC*>(this) == nullptr)
+        CallPaint(*driver, 2, 0);
+    if (m_hWnd) ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
+}
+
+SDKDriverBaseC* SDKPrevImgC::Driver() const { return m_host.m_pDriver; }
+bool SDKPrevImgC::Single() const { return m_host.m_bSingle; }
+
+std::int32_t SDKPrevImgC::Count(const char* name) const {
+    SDKTagBaseC* tag = Driver() ? Driver()->FindTagByName(name) : nullptr;
+    return tag ? tag->GetLong(0) : 0;
+}
+
+PreviewScale SDKPrevImgC::Scale() const {
+    PreviewScale scale = m_host.Scale();
+    if (m_hWnd) {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        scale.clientWidth = client.right;
+        scale.clientHeight = client.bottom;
+    }
+    return scale;
+}
+
+std::optional<PixelRect> SDKPrevImgC::ToClient(const PixelRect& image) const {
+    return ImageToClient(image, Scale());
+}
+
+// ---- geometry through the tags ----
+
+PixelRect SDKPrevImgC::GetAreaRect(std::int32_t window, std::int32_t sub) {
+    SDKDriverBaseC& driver = *Driver();
+    auto read = [&] {
+        const InchArea area{driver.GetTagByName("XPositionInch").GetRational(0),
+                            driver.GetTagByName("YPositionInch").GetRational(0),
+                            driver.GetTagByName("ImageWidthInch").GetRational(0),
+                            driver.GetTagByName("ImageLengthInch").GetRational(0)};
+        return AreaToPixels(area, driver.GetTagByName("XResolution").GetRational(0),
+                            driver.GetTagByName("YResolution").GetRational(0));
+    };
+    if (Single()) return read();
+    SDKSelectionScope selection(driver);
+    selection.Select(window, sub);
+    return read();
+}
+
+void SDKPrevImgC::SetAreaRect(PixelRect rect, std::int32_t window, std::int32_t sub,
+                              bool keepLeftRounding) {
+    SDKDriverBaseC& driver = *Driver();
+    std::optional<SDKSelectionScope> selection;
+    if (!Single()) selection.emplace(driver);
+    const std::int32_t snap = driver.GetTagByName("SnapCoords").GetLong(0);
+    if (selection) selection->Select(window, sub);
+    const std::int32_t subCount = Count("SubWindowCount");
+    const std::int32_t units = driver.GetTagByName("Units").GetLong(0);
+    SDKTagBaseC& x = driver.GetTagByName("XPositionInch");
+    SDKTagBaseC& y = driver.GetTagByName("YPositionInch");
+    SDKTagBaseC& width = driver.GetTagByName("ImageWidthInch");
+    SDKTagBaseC& length = driver.GetTagByName("ImageLengthInch");
+    SDKTagBaseC& subTag = driver.GetTagByName("SubWindow");
+    auto resolutions = [&] {
+        return std::pair{driver.GetTagByName("XResolution").GetRational(0),
+                         driver.GetTagByName("YResolution").GetRational(0)};
+    };
+    auto write = [&](const InchArea& area) {
+        x.SetRational(0, area.x);
+        y.SetRational(0, area.y);
+        width.SetRational(0, area.width);
+        length.SetRational(0, area.length);
+    };
+    auto [xr, yr] = resolutions();
+    const bool subs = !Single() && sub == 0 && subCount > 1;
+    if (units != 0 && snap != 0) {
+        write(SnapToUnits(rect, xr, yr, units));
+        for (std::int32_t i = 1; subs && i <= subCount; ++i) {
+            std::tie(xr, yr) = resolutions();
+            subTag.SetLong(0, i);
+            const InchArea area{x.GetRational(0), y.GetRational(0), width.GetRational(0),
+                                length.GetRational(0)};
+            PixelRect inner = Offset(AreaToPixelsTruncated(area, xr, yr), rect.left, rect.top);
+            inner = Offset(ClipSubArea(rect, inner), -rect.left, -rect.top);
+            write(SnapToUnits(inner, xr, yr, units));
+        }
+        return;
+    }
+    InchArea area = ToInches(rect, xr, yr);
+    x.SetRational(0, area.x);
+    const std::int32_t readBack = (xr * x.GetRational(0)).ToLong();
+    if (readBack != rect.left && !keepLeftRounding) {
+        // The left edge cannot be stored exactly: the right edge stays where it was.
+        rect.right += rect.left - readBack;
+        area = ToInches(rect, xr, yr);
+    }
+    y.SetRational(0, area.y);
+    width.SetRational(0, area.width);
+    length.SetRational(0, area.length);
+    if (!subs) return;
+    subTag.SaveValue();
+    struct RestoreSub {
+        SDKTagBaseC& tag;
+        ~RestoreSub() {
+            try {
+                tag.RestoreValue();
+            } catch (...) {
+                // Nothing more to put back.
+            }
+        }
+    } restoreSub{subTag};
+    for (std::int32_t i = 1; i <= subCount; ++i) {
+        subTag.SetLong(0, i);
+        const InchArea clamped = ClampSubArea(
+            area.width, area.length,
+            {x.GetRational(0), y.GetRational(0), width.GetRational(0), length.GetRational(0)});
+        write(clamped);
+    }
+}
+
+// ---- the window's life ----
+
+void SDKPrevImgC::CreateLabelFont() {
+    SDKDriverBaseC* driver = Driver();
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+    if (!font) font = reinterpret_cast<HFONT>(::SendMessageA(m_host.m_hControl, WM_GETFONT, 0, 0));
+    if (!font)
+        font = reinterpret_cast<HFONT>(
+            ::SendMessageA(::GetParent(m_host.m_hControl), WM_GETFONT, 0, 0));
+    std::string description = "MS Sans Serif/8";
+    if (font) {
+        LOGFONTA log{};
+        ::GetObjectA(font, sizeof log, &log);
+        int size = log.lfHeight;
+        if (size < 0) {
+            HDC desktop = ::GetDC(nullptr);
+            size = -::MulDiv(log.lfHeight, 72, ::GetDeviceCaps(desktop, LOGPIXELSY));
+            ::ReleaseDC(nullptr, desktop);
+        }
+        description = std::string(log.lfFaceName) + "/" + std::to_string(size);
+    }
+    const std::string translated = driver ? SDKLocalizeText(*driver, description) : description;
+    if (font && translated == description) {
+        LOGFONTA log{};
+        ::GetObjectA(font, sizeof log, &log);
+        m_hLabelFont = ::CreateFontIndirectA(&log);
+        return;
+    }
+    const std::size_t slash = translated.find('/');
+    if (slash == std::string::npos) return;
+    int size = std::atoi(translated.c_str() + slash + 1);
+    if (size > 0) {
+        HDC desktop = ::GetDC(nullptr);
+        size = -::MulDiv(size, ::GetDeviceCaps(desktop, LOGPIXELSY), 72);
+        ::ReleaseDC(nullptr, desktop);
+    }
+    m_hLabelFont = ::CreateFontA(size, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                 translated.substr(0, slash).c_str());
+}
+
+void SDKPrevImgC::OnCreate() {
+    CreateLabelFont();
+    m_hOutlinePen = ::CreatePen(PS_SOLID, 3, RGB(192, 192, 192));
+    SDKDriverBaseC* driver = Driver();
+    if (!driver) return;
+    if (driver->m_lpfnPaint && dynamic_cast<SDKUpdateImgC*>(this) == nullptr &&
+        CallPaint(*driver, 1, 0) < 0)
+        driver->m_lpfnPaint = nullptr;
+    UpdateZoom();
+    m_nWindow = driver->GetTagByName("Window").GetLong(0);
+    m_nSubWindow = driver->GetTagByName("SubWindow").GetLong(0);
+    m_nMode = 0;
+}
+
+void SDKPrevImgC::Refresh() {
+    if (m_nMode != 0 || !m_hWnd || !Driver()) return;
+    try {
+        if (!Single()) {
+            m_nWindow = Driver()->GetTagByName("Window").GetLong(0);
+            m_nSubWindow = Driver()->GetTagByName("SubWindow").GetLong(0);
+        }
+        UpdateZoom();
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    } catch (int code) {
+        SDKShowError(Driver(), code);
+    }
+}
+
+void SDKPrevImgC::UpdateZoom() {
+    SDKDriverBaseC* driver = Driver();
+    if (!driver || !driver->m_lpfnPaint || !m_hWnd) return;
+    RATIONAL xr{}, yr{};
+    std::int32_t width = 0, length = 0;
+    CallPaint(*driver, (282 << 16) | 3, Pointer(&xr));
+    CallPaint(*driver, (283 << 16) | 3, Pointer(&yr));
+    CallPaint(*driver, (256 << 16) | 3, Pointer(&width));
+    CallPaint(*driver, (257 << 16) | 3, Pointer(&length));
+    const PreviewScale scale = Scale();
+    const SDKRatC& hr = m_host.m_XRes;
+    std::int64_t a = std::int64_t{hr.Denominator()} * xr.numerator;
+    if (a == 0) a = 1;
+    const std::int64_t zoom =
+        (std::int64_t{scale.clientWidth} * hr.Numerator() * xr.denominator + a / 2) / a;
+    const std::uint32_t reference = scale.referenceWidth ? scale.referenceWidth : 1;
+    CallPaint(*driver, (4096 << 16) | 4,
+              PackRational(static_cast<std::uint32_t>(zoom) % 65536, reference % 65536));
+    CallPaint(*driver, (4098 << 16) | 4, 4);
+    CallPaint(*driver, (4099 << 16) | 4, 1);
+}
+
+LRESULT SDKPrevImgC::OnMessage(UINT message, WPARAM w, LPARAM l) {
+    const auto x = static_cast<std::int16_t>(LOWORD(l));
+    const auto y = static_cast<std::int16_t>(HIWORD(l));
+    try {
+        switch (message) {
+        case WM_CREATE:
+            OnCreate();
+            return 0;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_LBUTTONDOWN:
+            OnButtonDown(x, y);
+            return 0;
+        case WM_MOUSEMOVE:
+            OnMouseMove(x, y, (w & MK_LBUTTON) != 0);
+            return 0;
+        case WM_LBUTTONUP:
+            OnButtonUp(x, y);
+            return 0;
+        case WM_KILLFOCUS:
+            if (m_host.m_pTopRuler) m_host.m_pTopRuler->ShowPointer(0, 0);
+            if (m_host.m_pLeftRuler) m_host.m_pLeftRuler->ShowPointer(0, 0);
+            break;
+        default:
+            break;
+        }
+    } catch (int code) {
+        SDKShowError(Driver(), code);
+        return 0;
+    }
+    return ::DefWindowProcA(m_hWnd, message, w, l);
+}
+
+// ---- painting ----
+
+void SDKPrevImgC::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    SDKDriverBaseC* driver = Driver();
+    if (driver && driver->m_lpfnPaint) {
+        struct Block {
+            std::uint32_t size;
+            HDC dc;
+            RECT client;
+            RECT clip;
+        } block{40, dc, client, {}};
+        static_assert(sizeof(Block) == 40 || sizeof(void*) != 4);
+        ::GetClipBox(dc, &block.clip);
+        if (CallPaint(*driver, 5, Pointer(&block)) != 0)
+            ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
+    } else {
+        HBRUSH brush = ::CreateSolidBrush(::GetSysColor(COLOR_APPWORKSPACE));
+        ::FillRect(dc, &client, brush);
+        ::DeleteObject(brush);
+    }
+    if (driver) PaintWindows(dc);
+    ::EndPaint(m_hWnd, &paint);
+}
+
+void SDKPrevImgC::PaintWindows(HDC dc) {
+    SDKDriverBaseC& driver = *Driver();
+    try {
+        if (Single()) {
+            PaintWindow(dc, m_nWindow);
+            return;
+        }
+        SDKSelectionScope selection(driver, false);
+        const std::int32_t n = Count("WindowCountFront"), m = Count("WindowCountBack");
+        for (std::int32_t i = 1; i <= n; ++i)
+            if (i != m_nWindow) PaintWindow(dc, i);
+        for (std::int32_t i = 1; i <= m; ++i)
+            if (-i != m_nWindow) PaintWindow(dc, -i);
+        PaintWindow(dc, m_nWindow);
+        if (m_nMode == 3) CreateWindowStep(dc);
+    } catch (int code) {
+        ShowPixError(code, "paintWindows");
+    }
+}
+
+void SDKPrevImgC::PaintWindow(HDC dc, std::int32_t window) {
+    const PixelRect area = GetAreaRect(window, 0);
+    m_rcLastArea = area;
+    if (m_nWindow == 0 && window == 1) return;
+    if (m_nWindow == 0 && window == -1 && area == GetAreaRect(0, 0)) return;
+    const std::optional<PixelRect> client = ToClient(area);
+    if (!client) return;  // no page to scale to: nothing to draw
+    const int oldRop = ::SetROP2(dc, R2_COPYPEN);
+    HGDIOBJ oldPen = ::SelectObject(dc, m_hOutlinePen);
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(dc, client->left, client->top, client->right, client->bottom);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::SetROP2(dc, oldRop);
+    const bool current = window == m_nWindow;
+    if (current) {
+        DrawHandles(dc, *client, m_nSubWindow <= 0);
+        if ((m_nMode == 1 || m_nMode == 2) && m_nDragWindow == window && m_bReleased) FinishDrag();
+    }
+    if (m_hLabelFont && !Single()) DrawLabel(dc, *client, window, 0);
+    if (current && !Single()) PaintSubWindows(dc, *client, window);
+}
+
+void SDKPrevImgC::FinishDrag() {
+    m_nMode = 0;
+    ::ReleaseCapture();
+    Driver()->UpdateControls(1);
+}
+
+void SDKPrevImgC::DrawLabel(HDC dc, const PixelRect& outline, std::int32_t window,
+                            std::int32_t sub) {
+    SDKDriverBaseC& driver = *Driver();
+    HGDIOBJ oldFont = ::SelectObject(dc, m_hLabelFont);
+    TEXTMETRICA metrics{};
+    ::GetTextMetricsA(dc, &metrics);
+    int x = outline.left + metrics.tmAveCharWidth / 2 + 2;
+    int y = outline.top + metrics.tmExternalLeading;
+    const bool sameAsFirst = window == -1 && sub == 0 &&
+                             GetAreaRect(1, 0).left == GetAreaRect(-1, 0).left &&
+                             GetAreaRect(1, 0).top == GetAreaRect(-1, 0).top;
+    if ((window < -1 || sameAsFirst) && sub == 0) y += metrics.tmHeight + metrics.tmExternalLeading;
+    if (sub == 0 && window != 0) {
+        const PixelRect own = GetAreaRect(window, 0);
+        const std::int32_t step = window > 0 ? 1 : -1;
+        for (std::int32_t earlier = step; earlier != window; earlier += step) {
+            const PixelRect other = GetAreaRect(earlier, 0);
+            if (other.left == own.left && other.top == own.top) x += 4 * metrics.tmAveCharWidth;
+        }
+    }
+    std::string text;
+    {
+        SDKSelectionScope selection(driver);
+        selection.Select(window, 0);
+        text = driver.GetTagByName("Window").GetValueString(0, 0);
+        if (sub != 0) {
+            selection.Select(window, sub);
+            std::string subText = driver.GetTagByName("SubWindow").GetValueString(0, 0);
+            if (subText.empty()) subText = std::to_string(sub);
+            text += ", " + subText;
+        }
+    }
+    if (sub == 0 && text.empty()) {
+        char made[32];
+        std::snprintf(made, sizeof made, window > 0 ? "F %d" : "B %d",
+                      window > 0 ? window - 1 : -window - 1);
+        text = made;
+        SIZE extent{};
+        ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        if (window == m_nWindow && m_nMode == 1)
+            m_nLabelWidth = extent.cx + 2 * metrics.tmAveCharWidth;
+    } else {
+        SIZE extent{};
+        ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        m_nLabelWidth =
+            std::max<std::int32_t>(m_nLabelWidth, extent.cx + 2 * metrics.tmAveCharWidth);
+    }
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColor = sub != 0 ? ::SetTextColor(dc, RGB(0, 0, 255)) : ::GetTextColor(dc);
+    ::TextOutA(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+    ::SetTextColor(dc, oldColor);
+    ::SetBkMode(dc, oldMode);
+    ::SelectObject(dc, oldFont);
+}
+
+void SDKPrevImgC::PaintSubWindows(HDC dc, const PixelRect& windowClient, std::int32_t window) {
+    SDKDriverBaseC& driver = *Driver();
+    try {
+        SDKSelectionScope selection(driver, false);
+        driver.GetTagByName("Window").SetLong(0, window);
+        const std::int32_t count = Count("SubWindowCount");
+        for (std::int32_t sub = 1; sub <= count; ++sub) {
+            m_rcLastArea = GetAreaRect(window, sub);
+            std::optional<PixelRect> client = ToClient(m_rcLastArea);
+            if (!client) continue;
+            if (m_nMode == 4 && window == m_nDragWindow && sub == m_nDragSubWindow) {
+                MoveSubWindowStep(window, sub);
+                client = ToClient(GetAreaRect(window, sub));
+                if (!client) continue;
+            }
+            const PixelRect placed = Offset(*client, windowClient.left, windowClient.top);
+            HPEN pen = ::CreatePen(PS_SOLID, 3, RGB(0, 128, 255));
+            HGDIOBJ oldPen = ::SelectObject(dc, pen);
+            HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+            ::Rectangle(dc, placed.left, placed.top, placed.right, placed.bottom);
+            ::SelectObject(dc, oldBrush);
+            ::SelectObject(dc, oldPen);
+            ::DeleteObject(pen);
+            if (window == m_nWindow && sub == m_nSubWindow) DrawHandles(dc, placed, true);
+            if (m_hLabelFont) DrawLabel(dc, placed, window, sub);
+        }
+    } catch (int code) {
+        ShowPixError(code, "paintSubWindows");
+    }
+}
+
+void SDKPrevImgC::DrawHandles(HDC dc, const PixelRect& rect, bool showOnRulers) {
+    const int oldRop = ::SetROP2(dc, R2_COPYPEN);
+    HPEN pen = ::CreatePen(PS_SOLID, 0, RGB(64, 64, 64));
+    HBRUSH brush = ::CreateSolidBrush(RGB(64, 64, 64));
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+    for (const PixelRect& handle : HandleRects(rect))
+        ::Rectangle(dc, handle.left, handle.top, handle.right, handle.bottom);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(brush);
+    ::DeleteObject(pen);
+    ::SetROP2(dc, oldRop);
+    if (showOnRulers) ShowRangeOnRulers(&rect);
+}
+
+void SDKPrevImgC::ShowRangeOnRulers(const PixelRect* rect) {
+    if (!m_host.m_bRulers) return;
+    if (m_host.m_pTopRuler) m_host.m_pTopRuler->ShowRange(rect);
+    if (m_host.m_pLeftRuler) m_host.m_pLeftRuler->ShowRange(rect);
+}
+
+void SDKPrevImgC::ShowPointerOnRulers(std::int32_t x, std::int32_t y) {
+    if (m_host.m_pTopRuler) m_host.m_pTopRuler->ShowPointer(x, y);
+    if (m_host.m_pLeftRuler) m_host.m_pLeftRuler->ShowPointer(x, y);
+}
+
+// ---- hit tests ----
+
+SDKPrevImgC::Hit SDKPrevImgC::HitTest(std::int32_t x, std::int32_t y) {
+    Hit hit;
+    SDKDriverBaseC& driver = *Driver();
+    try {
+        std::optional<SDKSelectionScope> selection;
+        std::int32_t n = 0, m = 0;
+        if (!Single()) {
+            selection.emplace(driver, false);
+            n = Count("WindowCountFront");
+            m = Count("WindowCountBack");
+        }
+        const std::int32_t current = Single() ? 0 : m_nWindow;
+        const std::optional<PixelRect> mine = ToClient(GetAreaRect(current, 0));
+        if (!mine) return hit;
+        if (const std::int32_t handle = HitHandle(*mine, x, y))
+            return {current, handle | 0x3, *mine};
+        if (const std::int32_t border = HitBorder(*mine, x, y))
+            return {current, border | 0x3, *mine};
+        auto each = [&](auto&& visit) {
+            for (std::int32_t i = 1; i <= n; ++i) visit(i);
+            for (std::int32_t i = 1; i <= m; ++i) visit(-i);
+        };
+        if (!Single()) {
+            bool found = false;
+            each([&](std::int32_t window) {
+                if (found) return;
+                const std::optional<PixelRect> r = ToClient(GetAreaRect(window, 0));
+                if (!r) return;
+                if (const std::int32_t border = HitBorder(*r, x, y)) {
+                    hit = {window, border | 0x1 | (window == m_nWindow ? 0x2 : 0), *r};
+                    found = true;
+                }
+            });
+            if (found) return hit;
+            const Hit sub = HitTestSubWindows(x, y);
+            if (sub.sub > 0 && (sub.flags & kHitBorders)) return sub;
+        }
+        PixelRect inflated{mine->left - 1, mine->top - 1, mine->right + 1, mine->bottom + 1};
+        if (Contains(inflated, x, y)) return {current, 0x3 | HitHandle(*mine, x, y), *mine};
+        if (!Single()) {
+            std::int32_t best = INT32_MAX;
+            each([&](std::int32_t window) {
+                const std::optional<PixelRect> r = ToClient(GetAreaRect(window, 0));
+                if (!r || !Contains(*r, x, y)) return;
+                const std::int32_t size = r->Width() + r->Height();
+                if (size <= best) {
+                    best = size;
+                    hit = {window, 0x1 | (window == m_nWindow ? 0x2 : 0), *r};
+                }
+            });
+        }
+    } catch (int code) {
+        ShowPixError(code, "hitTest");
+    }
+    return hit;
+}
+
+SDKPrevImgC::Hit SDKPrevImgC::HitTestSubWindows(std::int32_t x, std::int32_t y) {
+    Hit hit;
+    if (Single()) return hit;
+    SDKDriverBaseC& driver = *Driver();
+    try {
+        SDKSelectionScope selection(driver, false);
+        const std::optional<PixelRect> window = ToClient(GetAreaRect(m_nWindow, 0));
+        if (!window) return hit;
+        driver.GetTagByName("Window").SetLong(0, m_nWindow);
+        const std::int32_t count = Count("SubWindowCount");
+        if (count < 1) return hit;
+        std::int32_t best = INT32_MAX;
+        for (std::int32_t sub = 1; sub <= count; ++sub) {
+            const std::optional<PixelRect> r = ToClient(GetAreaRect(m_nWindow, sub));
+            if (!r) continue;
+            const PixelRect placed = Offset(*r, window->left, window->top);
+            const bool currentSub = sub == m_nSubWindow;
+            if (const std::int32_t border = HitBorder(placed, x, y)) {
+                return {m_nWindow, border | (currentSub ? 0x1A : 0xA), placed, sub};
+            }
+            if (Contains(placed, x, y) && placed.Width() + placed.Height() < best) {
+                best = placed.Width() + placed.Height();
+                hit = {m_nWindow, currentSub ? 0x1A | HitHandle(placed, x, y) : 0x8, placed, sub};
+            }
+        }
+    } catch (int code) {
+        ShowPixError(code, "hitTest");
+    }
+    return hit;
+}
+
+void SDKPrevImgC::SetHitCursor(std::int32_t flags) {
+    LPCWSTR cursor = IDC_ARROW;
+    if (flags & (kHitTopLeft | kHitBottomRight))
+        cursor = IDC_SIZENWSE;
+    else if (flags & (kHitTopRight | kHitBottomLeft))
+        cursor = IDC_SIZENESW;
+    else if (flags & (kHitLeft | kHitRight))
+        cursor = IDC_SIZEWE;
+    else if (flags & (kHitTop | kHitBottom))
+        cursor = IDC_SIZENS;
+    else if (flags & kHitBorders) {
+        if ((flags & kHitCurrentSub) && (flags & kHitCurrent)) return;
+        cursor = IDC_UPARROW;
+    } else if (flags & kHitCurrent)
+        cursor = IDC_SIZEALL;
+    ::SetCursor(::LoadCursorW(nullptr, cursor));
+}
+
+// ---- the mouse ----
+
+void SDKPrevImgC::BeginDrag(const Hit& hit, std::int32_t x, std::int32_t y, std::int32_t mode) {
+    ::SetCapture(m_hWnd);
+    m_rcDrag = hit.rect;
+    m_nMode = mode;
+    m_nDragFlags = mode == 2 ? (hit.flags & kHitHandles) : hit.flags;
+    m_nDragWindow = m_nWindow;
+    m_ptPrevious = {-1, -1};
+    m_ptCurrent = {x, y};
+    m_bReleased = false;
+}
+
+void SDKPrevImgC::OnButtonDown(std::int32_t x, std::int32_t y) {
+    ::SetFocus(m_host.m_hControl);
+    SDKDriverBaseC& driver = *Driver();
+    const Hit hit = HitTest(x, y);
+    SetHitCursor(hit.flags);
+    if ((qx::KeyState(VK_CONTROL) & 0x8000) && !Single()) {
+        if ((m_nWindow == 1 || m_nWindow == -1) && m_nSubWindow == 0 && hit.window == -m_nWindow &&
+            hit.sub <= 0 && !(hit.flags & kHitHandles)) {
+            m_nWindow = 0;
+            m_nSubWindow = 0;
+            driver.GetTagByName("Window").SetLong(0, 0);
+            driver.UpdateControls(1);
+        }
+        return;
+    }
+    if (m_nMode != 0) return;
+    if ((qx::KeyState(VK_SHIFT) & 0x8000) && !Single()) {
+        if (NewWindowIndex(true) == 0) {
+            ::MessageBeep(MB_OK);
+            return;
+        }
+        BeginDrag(hit, x, y, 3);
+        m_rcDrag = {x, y, x, y};
+        m_nDragWindow = 0;
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        return;
+    }
+    if (hit.flags & kHitHandles) {
+        BeginDrag(hit, x, y, 2);
+        SnapshotWindows();
+        ResizeWindowStep(m_nWindow);
+    } else if (hit.window != 999 && hit.window != m_nWindow) {
+        m_nWindow = hit.window;
+        driver.GetTagByName("Window").SetLong(0, hit.window);
+        m_nSubWindow = driver.GetTagByName("SubWindow").GetLong(0);
+        driver.UpdateControls(1);
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    } else if (hit.flags & kHitCurrent) {
+        BeginDrag(hit, x, y, 1);
+        SnapshotWindows();
+        MoveWindowStep(m_nWindow);
+    }
+}
+
+void SDKPrevImgC::OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown) {
+    ShowPointerOnRulers(x, y);
+    if (!buttonDown) {
+        Hit hit = HitTest(x, y);
+        if (!(hit.flags & (kHitHandles | kHitBorders)) && !Single()) {
+            const Hit sub = HitTestSubWindows(x, y);
+            if (sub.sub > 0) hit = sub;
+        }
+        SetHitCursor(hit.flags);
+        m_nMode = 0;
+        if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+        return;
+    }
+    switch (m_nMode) {
+    case 0: {
+        Hit hit = HitTest(x, y);
+        if (!(hit.flags & (kHitHandles | kHitBorders))) {
+            const Hit sub = HitTestSubWindows(x, y);
+            if (sub.sub > 0) hit = sub;
+        }
+        if ((qx::KeyState(VK_CONTROL) & 0x8000) || (qx::KeyState(VK_SHIFT) & 0x8000)) return;
+        if (hit.window != 999) ShowRangeOnRulers(&hit.rect);
+        if ((hit.flags & kHitCurrent) && !(hit.flags & kHitHandles)) {
+            if (hit.flags & kHitCurrentSub) {
+                BeginDrag(hit, x, y, 4);
+                m_nDragSubWindow = hit.sub;
+                InvalidateArea(m_nWindow, hit.sub);
+            } else {
+                BeginDrag(hit, x, y, 1);
+                m_nDragSubWindow = m_nSubWindow;
+                SnapshotWindows();
+                MoveWindowStep(m_nWindow);
+            }
+        }
+        break;
+    }
+    case 1:
+    case 2:
+    case 4:
+        m_ptPrevious = m_ptCurrent;
+        m_ptCurrent = {x, y};
+        if (m_nMode == 4) {
+            InvalidateArea(m_nWindow, m_nDragSubWindow);
+            return;
+        }
+        m_nMode == 1 ? MoveWindowStep(m_nWindow) : ResizeWindowStep(m_nWindow);
+        InvalidateMovedWindows();
+        SnapshotWindows();
+        break;
+    case 3:
+        m_ptPrevious = m_ptCurrent;
+        m_ptCurrent = {x, y};
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        break;
+    default:
+        break;
+    }
+}
+
+void SDKPrevImgC::OnButtonUp(std::int32_t x, std::int32_t y) {
+    if (m_nMode < 1 || m_nMode > 3) return;
+    m_bReleased = true;
+    m_ptPrevious = m_ptCurrent;
+    m_ptCurrent = {x, y};
+    if (m_nMode != 3)
+        InvalidateArea(m_nWindow, 0);
+    else
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Driver()->UpdateControls(1);
+}
+
+void SDKPrevImgC::MoveWindowStep(std::int32_t window) {
+    if (window != m_nDragWindow) return;
+    SDKDriverBaseC& driver = *Driver();
+    std::optional<SDKSelectionScope> selection;
+    if (!Single()) selection.emplace(driver, false);
+    const PixelRect last = GetAreaRect(window, 0);
+    m_rcLastArea = last;
+    const PreviewScale scale = Scale();
+    std::optional<PixelRect> client = ImageToClient(last, scale);
+    if (!client) return;
+    if (m_ptPrevious.x == -1 && m_ptPrevious.y == -1) {
+        m_ptGrab = {m_ptCurrent.x - client->left, m_ptCurrent.y - client->top};
+        return;
+    }
+    const std::int32_t w = client->Width(), h = client->Height();
+    const std::int32_t left =
+        std::clamp<std::int32_t>(m_ptCurrent.x - m_ptGrab.x, 0, std::max(scale.clientWidth - w, 0));
+    const std::int32_t top = std::clamp<std::int32_t>(m_ptCurrent.y - m_ptGrab.y, 0,
+                                                      std::max(scale.clientHeight - h, 0));
+    client = PixelRect{left, top, left + w, top + h};
+    if (selection)
+        driver.GetTagByName("SubWindow").SetLong(0, 0),
+            driver.GetTagByName("Window").SetLong(0, window);
+    const std::optional<PixelRect> image = ClientToImage(*client, scale, &last);
+    if (!image) return;
+    SetAreaRect(*image, window, 0, true);
+    if (driver.GetTagByName("SnapCoords").GetLong(0) != 0)
+        client = ToClient(GetAreaRect(window, 0));
+    if (client) ShowRangeOnRulers(&*client);
+    if (!(*image == last)) {
+        InvalidateArea(window, 0);
+        driver.UpdateControls(1);
+    }
+}
+
+void SDKPrevImgC::ResizeWindowStep(std::int32_t window) {
+    if (window != m_nDragWindow) return;
+    SDKDriverBaseC& driver = *Driver();
+    std::optional<SDKSelectionScope> selection;
+    if (!Single()) selection.emplace(driver, false);
+    const PixelRect last = GetAreaRect(window, 0);
+    m_rcLastArea = last;
+    const PreviewScale scale = Scale();
+    std::optional<PixelRect> client = ImageToClient(last, scale);
+    if (!client) return;
+    PixelRect r = *client;
+    const std::int32_t px = std::clamp<std::int32_t>(m_ptCurrent.x, 0, scale.clientWidth);
+    const std::int32_t py = std::clamp<std::int32_t>(m_ptCurrent.y, 0, scale.clientHeight);
+    const std::int32_t handle = m_nDragFlags;
+    if (handle & (kHitTopLeft | kHitLeft | kHitBottomLeft))
+        r.left = std::min(px, r.right - kResizeLeast);
+    if (handle & (kHitTopRight | kHitRight | kHitBottomRight))
+        r.right = std::max(px, r.left + kResizeLeast);
+    if (handle & (kHitTopLeft | kHitTop | kHitTopRight))
+        r.top = std::min(py, r.bottom - kResizeLeast);
+    if (handle & (kHitBottomLeft | kHitBottom | kHitBottomRight))
+        r.bottom = std::max(py, r.top + kResizeLeast);
+    const std::optional<PixelRect> image = ClientToImage(r, scale, nullptr);
+    if (!image) return;
+    SetAreaRect(*image, window, 0, !(handle & (kHitTopLeft | kHitLeft | kHitBottomLeft)));
+    if (driver.GetTagByName("SnapCoords").GetLong(0) != 0)
+        client = ToClient(GetAreaRect(window, 0));
+    else
+        client = r;
+    if (client) ShowRangeOnRulers(&*client);
+    if (!(*image == last)) {
+        InvalidateArea(window, 0);
+        driver.UpdateControls(1);
+    }
+}
+
+void SDKPrevImgC::MoveSubWindowStep(std::int32_t window, std::int32_t sub) {
+    SDKDriverBaseC& driver = *Driver();
+    const std::optional<PixelRect> windowClient = ToClient(GetAreaRect(window, 0));
+    const PixelRect last = GetAreaRect(window, sub);
+    const std::optional<PixelRect> subClient = ToClient(last);
+    if (!windowClient || !subClient) return;
+    const PixelRect placed = Offset(*subClient, windowClient->left, windowClient->top);
+    if (m_ptPrevious.x == -1 && m_ptPrevious.y == -1) {
+        m_ptGrab = {m_ptCurrent.x - placed.left, m_ptCurrent.y - placed.top};
+        m_ptPrevious = m_ptCurrent;
+    }
+    const std::int32_t w = subClient->Width(), h = subClient->Height();
+    const std::int32_t left = std::clamp<std::int32_t>(
+        m_ptCurrent.x - windowClient->left - m_ptGrab.x, 0, std::max(windowClient->Width() - w, 0));
+    const std::int32_t top = std::clamp<std::int32_t>(
+        m_ptCurrent.y - windowClient->top - m_ptGrab.y, 0, std::max(windowClient->Height() - h, 0));
+    const std::optional<PixelRect> image =
+        ClientToImage({left, top, left + w, top + h}, Scale(), &last);
+    if (image && !(*image == last)) {
+        SetAreaRect(*image, window, sub, true);
+        driver.UpdateControls(1);
+    }
+}
+
+void SDKPrevImgC::CreateWindowStep(HDC dc) {
+    const PreviewScale scale = Scale();
+    const std::int32_t cx = std::clamp<std::int32_t>(m_ptCurrent.x, 0, scale.clientWidth);
+    const std::int32_t cy = std::clamp<std::int32_t>(m_ptCurrent.y, 0, scale.clientHeight);
+    const PixelRect band{std::min(m_rcDrag.left, cx), std::min(m_rcDrag.top, cy),
+                         std::max(m_rcDrag.left, cx), std::max(m_rcDrag.top, cy)};
+    const RECT frame = ToRect(band);
+    ::FrameRect(dc, &frame, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ShowRangeOnRulers(&band);
+    if (!m_bReleased) return;
+    m_nMode = 0;
+    ::ReleaseCapture();
+    const std::int32_t index = NewWindowIndex(true);
+    const std::optional<PixelRect> image = ClientToImage(band, scale, nullptr);
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    if (index == 0 || !image) return;
+    SDKDriverBaseC& driver = *Driver();
+    driver.GetTagByName(index < 0 ? "WindowCountBack" : "WindowCountFront")
+        .SetLong(0, index < 0 ? -index : index);
+    driver.GetTagByName("Window").SetLong(0, index);
+    driver.GetTagByName("SubWindow").SetLong(0, 0);
+    if (SDKTagBaseC* count = driver.FindTagByName("SubWindowCount")) count->SetLong(0, 0);
+    SetAreaRect(*image, index, 0, true);
+    driver.UpdateControls(1);
+}
+
+std::vector<PixelRect> SDKPrevImgC::ReadPixelAreas(std::int32_t front, std::int32_t back) {
+    SDKDriverBaseC& driver = *Driver();
+    std::vector<PixelRect> areas;
+    auto read = [&] {
+        PixelRect r;
+        r.left = driver.GetTagByName("XPosition").GetLong(0);
+        r.top = driver.GetTagByName("YPosition").GetLong(0);
+        r.right = r.left + driver.GetTagByName("ImageWidth").GetLong(0);
+        r.bottom = r.top + driver.GetTagByName("ImageLength").GetLong(0);
+        return r;
+    };
+    if (Single()) return {read()};
+    SDKSelectionScope selection(driver);
+    for (std::int32_t i = 1; i <= front; ++i) {
+        selection.Select(i, 0);
+        areas.push_back(read());
+    }
+    for (std::int32_t i = 1; i <= back; ++i) {
+        selection.Select(-i, 0);
+        areas.push_back(read());
+    }
+    return areas;
+}
+
+void SDKPrevImgC::SnapshotWindows() {
+    m_nSnapshotFront = Single() ? 0 : Count("WindowCountFront");
+    m_nSnapshotBack = Single() ? 0 : Count("WindowCountBack");
+    m_Snapshot = ReadPixelAreas(m_nSnapshotFront, m_nSnapshotBack);
+}
+
+void SDKPrevImgC::InvalidateMovedWindows() {
+    const std::vector<PixelRect> now = ReadPixelAreas(m_nSnapshotFront, m_nSnapshotBack);
+    for (std::size_t i = 0; i < now.size() && i < m_Snapshot.size(); ++i) {
+        if (now[i] == m_Snapshot[i]) continue;
+        if (Single()) {
+            InvalidateArea(0, 0);
+            continue;
+        }
+        const auto index = static_cast<std::int32_t>(i);
+        const std::int32_t window =
+            index < m_nSnapshotFront ? index + 1 : -(index - m_nSnapshotFront + 1);
+        if (window != m_nWindow) InvalidateArea(window, 0);
+    }
+}
+
+void SDKPrevImgC::InvalidateArea(std::int32_t window, std::int32_t sub) {
+    SDKDriverBaseC& driver = *Driver();
+    const PreviewScale scale = Scale();
+    std::optional<PixelRect> client = ToClient(GetAreaRect(window, sub));
+    if (!client) return;
+    if (sub != 0) {
+        if (const std::optional<PixelRect> outer = ToClient(GetAreaRect(window, 0)))
+            client = Offset(*client, outer->left, outer->top);
+    }
+    std::int32_t sx = 0, sy = 0;
+    const std::int32_t units = driver.GetTagByName("Units").GetLong(0);
+    if (driver.GetTagByName("SnapCoords").GetLong(0) != 0 && (units == 1 || units == 2)) {
+        const SDKRatC xr = driver.GetTagByName("XResolution").GetRational(0);
+        const SDKRatC yr = driver.GetTagByName("YResolution").GetRational(0);
+        std::int64_t iw = driver.GetTagByName("ImageWidth").GetLong(0);
+        std::int64_t il = driver.GetTagByName("ImageLength").GetLong(0);
+        if (iw == 0) iw = 100;
+        if (il == 0) il = 100;
+        const std::int64_t perStepX = units == 1 ? 8 : 1000, perStepY = perStepX;
+        const std::int64_t factor = units == 1 ? 1 : 254;
+        const std::int64_t dx = std::int64_t{xr.Denominator()} * perStepX * iw;
+        const std::int64_t dy = std::int64_t{yr.Denominator()} * perStepY * il;
+        if (dx)
+            sx = static_cast<std::int32_t>(std::int64_t{scale.clientWidth} * xr.Numerator() *
+                                           factor / dx);
+        if (dy)
+            sy = static_cast<std::int32_t>(std::int64_t{scale.clientHeight} * yr.Numerator() *
+                                           factor / dy);
+    }
+    const std::int32_t dx = std::abs(m_ptCurrent.x - m_ptPrevious.x) + m_nLabelWidth + sx + 5;
+    const std::int32_t dy = std::abs(m_ptCurrent.y - m_ptPrevious.y) + sy + 5;
+    RECT r = ToRect(*client);
+    ::InflateRect(&r, dx, dy);
+    ::InvalidateRect(m_hWnd, &r, FALSE);
+}
+
+// ---- adding, deleting and selecting areas ----
+
+std::int32_t SDKPrevImgC::NewWindowIndex(bool drawing) {
+    if (m_nWindow == 0) return 0;
+    SDKDriverBaseC& driver = *Driver();
+    const std::int32_t n = Count("WindowCountFront"), m = Count("WindowCountBack");
+    bool back = false;
+    if (!drawing)
+        back = m_nWindow < 0;
+    else
+        back = n > m && !(n > 1 && m < 1);
+    const char* name = back ? "WindowCountBack" : "WindowCountFront";
+    SDKTagBaseC* tag = driver.FindTagByName(name);
+    if (!tag) return 0;
+    const std::int32_t index = std::max((back ? m : n) + 1, 1);
+    SDKChoicePtrC choice = tag->GetChoice();
+    if (!choice || index > static_cast<std::int32_t>(choice->GetLong(kItemLast))) return 0;
+    return back ? -index : index;
+}
+
+void SDKPrevImgC::AddWindow() {
+    const std::int32_t index = NewWindowIndex(false);
+    if (index == 0) return;
+    SDKDriverBaseC& driver = *Driver();
+    PixelRect rect = GetAreaRect(m_nWindow, 0);
+    rect = {rect.left + kShrink, rect.top + kShrink, rect.right - kShrink, rect.bottom - kShrink};
+    driver.GetTagByName(index < 0 ? "WindowCountBack" : "WindowCountFront")
+        .SetLong(0, std::abs(index));
+    driver.GetTagByName("Window").SetLong(0, index);
+    driver.GetTagByName("SubWindow").SetLong(0, 0);
+    if (SDKTagBaseC* count = driver.FindTagByName("SubWindowCount")) count->SetLong(0, 0);
+    SetAreaRect(rect, index, 0, true);
+    m_nWindow = index;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    driver.UpdateControls(1);
+}
+
+void SDKPrevImgC::AddSubWindow() {
+    SDKDriverBaseC& driver = *Driver();
+    SDKTagBaseC* count = driver.FindTagByName("SubWindowCount");
+    if (!count || m_nWindow == 0) return;
+    const std::int32_t index = std::max(count->GetLong(0), 1);
+    SDKChoicePtrC choice = driver.GetTagByName("SubWindow").GetChoice();
+    if (!choice || index > static_cast<std::int32_t>(choice->GetLong(kItemLast))) return;
+    PixelRect rect = GetAreaRect(m_nWindow, 0);
+    rect = {kShrink, kShrink, rect.Width() - kShrink, rect.Height() - kShrink};
+    count->SetLong(0, index + 1);
+    driver.GetTagByName("SubWindow").SetLong(0, index);
+    SetAreaRect(rect, m_nWindow, index, true);
+    m_nSubWindow = index;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    driver.UpdateControls(1);
+}
+
+void SDKPrevImgC::ResetWindow(std::int32_t window) {
+    SDKDriverBaseC& driver = *Driver();
+    driver.GetTagByName("Window").SetLong(0, window);
+    driver.GetTagByName("SubWindow").SetLong(0, 0);
+    driver.GetTagByName("XPositionInch").SetRational(0, SDKRatC(0));
+    driver.GetTagByName("YPositionInch").SetRational(0, SDKRatC(0));
+    for (const char* name : {"ImageWidthInch", "ImageLengthInch"}) {
+        SDKTagBaseC& tag = driver.GetTagByName(name);
+        SDKChoicePtrC choice = tag.GetChoice();
+        if (choice) tag.SetRational(0, choice->GetRational(kItemLast));
+    }
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    driver.UpdateControls(1);
+}
+
+void SDKPrevImgC::DeleteArea(std::int32_t window, bool useCurrent) {
+    SDKDriverBaseC& driver = *Driver();
+    try {
+        if (useCurrent) window = m_nWindow;
+        if (useCurrent && m_nSubWindow != 0) {
+            driver.GetTagByName("Window").SetLong(0, window);
+            SDKTagBaseC* count = driver.FindTagByName("SubWindowCount");
+            if (count && m_nSubWindow == count->GetLong(0)) {
+                count->SetLong(0, count->GetLong(0) - 1);
+                driver.GetTagByName("SubWindow").SetLong(0, 0);
+                m_nSubWindow = -1;
+                ::InvalidateRect(m_hWnd, nullptr, FALSE);
+            } else {
+                ::MessageBeep(MB_OK);
+            }
+            driver.UpdateControls(1);
+            return;
+        }
+        const std::int32_t n = Count("WindowCountFront"), m = Count("WindowCountBack");
+        auto select = [&](std::int32_t next) {
+            m_nWindow = next;
+            m_nSubWindow = 0;
+            driver.GetTagByName("Window").SetLong(0, next);
+            driver.GetTagByName("SubWindow").SetLong(0, 0);
+            driver.UpdateControls(1);
+        };
+        if (window > 0 && window == n && n > 1) {
+            driver.GetTagByName("WindowCountFront").SetLong(0, n - 1);
+            select(n - 1);
+        } else if (window < 0 && window == -m && m > 1) {
+            driver.GetTagByName("WindowCountBack").SetLong(0, m - 1);
+            select(-m + 1);
+        } else if ((window > 0 && n <= 1) || (window < 0 && m <= 1) || window == 0) {
+            ResetWindow(window);
+        } else {
+            ::MessageBeep(MB_OK);
+        }
+    } catch (int code) {
+        SDKShowError(&driver, code);
+    }
+}
+
+void SDKPrevImgC::SelectNeighbour(bool forward, int kind) {
+    if (m_nWindow == 0 || !Driver()) return;
+    SDKDriverBaseC& driver = *Driver();
+    driver.GetTagByName("Window").SetLong(0, m_nWindow);
+    driver.GetTagByName("SubWindow").SetLong(0, std::max(m_nSubWindow, 0));
+    const std::int32_t k = Count("SubWindowCount");
+    if (kind == 1 && k == 0) kind = 2;
+    std::optional<std::int32_t> sub;
+    if (kind == 0) {
+        if (forward && m_nSubWindow + 1 <= k) sub = m_nSubWindow + 1;
+        if (!forward && m_nSubWindow - 1 > 0) sub = m_nSubWindow - 1;
+    } else if (kind == 1) {
+        sub = forward ? (m_nSubWindow + 1 > k ? 1 : m_nSubWindow + 1)
+                      : (m_nSubWindow - 1 < 1 ? k - 1 : m_nSubWindow - 1);
+    }
+    if (sub) {
+        m_nSubWindow = *sub;
+        driver.GetTagByName("SubWindow").SetLong(0, *sub);
+        driver.UpdateControls(1);
+        return;
+    }
+    const std::int32_t n = Count("WindowCountFront"), m = Count("WindowCountBack");
+    std::int32_t next = m_nWindow;
+    if (forward) {
+        if (m_nWindow > 0)
+            next = m_nWindow < n ? m_nWindow + 1 : (m > 0 ? -1 : 1);
+        else
+            next = -m_nWindow < m ? m_nWindow - 1 : 1;
+    } else {
+        if (m_nWindow > 1)
+            next = m_nWindow - 1;
+        else if (m_nWindow == 1)
+            next = m > 0 ? -m : n;
+        else if (m_nWindow < -1)
+            next = m_nWindow + 1;
+        else
+            next = n;
+    }
+    m_nWindow = next;
+    m_nSubWindow = 0;
+    driver.GetTagByName("Window").SetLong(0, next);
+    driver.GetTagByName("SubWindow").SetLong(0, 0);
+    driver.UpdateControls(1);
+}
+
+}  // namespace sdk

@@ -1,0 +1,283 @@
+// The scan-area preview in a dialog of the test driver: sizing, drags, handles, snapping, the
+// Delete key, the rulers and the host's paint callback.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "DriverRig.h"
+#include "dialogs/Preview.h"
+#include "testsupport/Picture.h"
+
+using sdk::PixelRect;
+using sdk::SDKRatC;
+
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new sdktest::SDKTestDriverC; }
+
+namespace {
+
+constexpr std::uint32_t kPreviewFlag = 0x8;
+
+/// Runs `action` once the dialog captioned `caption` is up, then closes it with Cancel.
+class InDialog {
+public:
+    InDialog(const char* caption, std::function<void(HWND)> action)
+        : m_caption(caption), m_action(std::move(action)) {
+        s_current = this;
+        m_timer = ::SetTimer(nullptr, 0, 50, Tick);
+    }
+    ~InDialog() {
+        ::KillTimer(nullptr, m_timer);
+        s_current = nullptr;
+    }
+    bool ran = false;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        InDialog* self = s_current;
+        if (!self || self->ran) return;
+        HWND dialog = ::FindWindowA(nullptr, self->m_caption);
+        if (!dialog) return;
+        self->ran = true;
+        // The dialog shows itself once its loop is idle; the test looks at it at once.
+        ::ShowWindow(dialog, SW_SHOWNORMAL);
+        ::RedrawWindow(dialog, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        self->m_action(dialog);
+        ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    static inline InDialog* s_current = nullptr;
+    const char* m_caption;
+    std::function<void(HWND)> m_action;
+    UINT_PTR m_timer = 0;
+};
+
+HWND ChildOfClass(HWND parent, const char* name) {
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char text[64] = {};
+        ::GetClassNameA(child, text, sizeof text);
+        if (std::string(text) == name) return child;
+    }
+    return nullptr;
+}
+
+struct PaintCall {
+    std::int32_t code, parameter;
+};
+std::vector<PaintCall> g_paintCalls;
+
+std::int32_t __stdcall HostPaint(std::int32_t code, std::int32_t parameter, std::int32_t) {
+    g_paintCalls.push_back({code, parameter});
+    const std::int32_t tag = code >> 16;
+    if ((code & 0xFFFF) == 3) {
+        if (tag == 282 || tag == 283)
+            *reinterpret_cast<sdk::RATIONAL*>(static_cast<INT_PTR>(parameter)) = {100, 1};
+        if (tag == 256) *reinterpret_cast<std::int32_t*>(static_cast<INT_PTR>(parameter)) = 850;
+        if (tag == 257) *reinterpret_cast<std::int32_t*>(static_cast<INT_PTR>(parameter)) = 1100;
+    }
+    return 0;
+}
+
+class PreviewWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(m_rig.started, 0);
+        Tag("PageSize").SetAscii("Letter - 8.5 x 11 in");
+        Tag("XResolution").SetRational(0, SDKRatC(100));
+        Tag("YResolution").SetRational(0, SDKRatC(100));
+    }
+    sdk::SDKTagBaseC& Tag(const char* name) { return m_rig.Driver().GetTagByName(name); }
+    SDKRatC Inch(const char* name) { return Tag(name).GetRational(0); }
+    void SetArea(SDKRatC x, SDKRatC y, SDKRatC w, SDKRatC l) {
+        Tag("XPositionInch").SetRational(0, x);
+        Tag("YPositionInch").SetRational(0, y);
+        Tag("ImageWidthInch").SetRational(0, w);
+        Tag("ImageLengthInch").SetRational(0, l);
+        m_rig.Driver().UpdateControls(1);
+    }
+    std::int32_t Show(std::uint32_t flags) {
+        return m_rig.Driver().ShowDialog(nullptr, "PREVIEWDLG", flags | 0x20);
+    }
+    static sdk::SDKPreviewC& Preview(HWND dialog) {
+        return *static_cast<sdk::SDKPreviewC*>(
+            sdk::SDKCustCtrlC::FromWindow(::GetDlgItem(dialog, 1000)));
+    }
+    /// The current area's outline in the image window's client pixels.
+    static PixelRect Outline(sdk::SDKPreviewC& preview) {
+        sdk::SDKPrevImgC& image = *preview.m_pImage;
+        return image.ToClient(image.GetAreaRect(image.m_nWindow, 0)).value_or(PixelRect{});
+    }
+    static void Drag(HWND image, POINT from, POINT to) {
+        ::SendMessageA(image, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        ::SendMessageA(image, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        ::SendMessageA(image, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        ::UpdateWindow(image);
+    }
+
+    sdktest::Rig m_rig;
+};
+
+TEST_F(PreviewWindow, SizesTheDialogToThePageOrCutsItShortWithoutThePreviewFlag) {
+    RECT withPreview{}, without{};
+    {
+        InDialog look("Preview", [&](HWND dialog) {
+            ::GetWindowRect(dialog, &withPreview);
+            sdk::SDKPreviewC& preview = Preview(dialog);
+            ASSERT_NE(ChildOfClass(preview.m_hControl, "SDKPrevImg"), nullptr);
+            ASSERT_NE(ChildOfClass(preview.m_hControl, "SDKRuler"), nullptr);
+            // A Letter page at equal resolutions: the image is about 8.5 : 11.
+            RECT image{};
+            ::GetClientRect(preview.m_hImage, &image);
+            EXPECT_NEAR(static_cast<double>(image.right) / image.bottom, 8.5 / 11, 0.02);
+            EXPECT_EQ(preview.m_uPageWidth, 850u);
+            EXPECT_EQ(preview.m_uPageLength, 1100u);
+            testsupport::SavePicture(dialog, L"preview-letter");
+        });
+        Show(kPreviewFlag);
+        EXPECT_TRUE(look.ran);
+    }
+    {
+        InDialog look("Preview", [&](HWND dialog) {
+            ::GetWindowRect(dialog, &without);
+            EXPECT_EQ(Preview(dialog).m_hImage, nullptr);
+        });
+        Show(0);
+        EXPECT_TRUE(look.ran);
+    }
+    EXPECT_LT(without.right - without.left, withPreview.right - withPreview.left);
+    // The dialog ends at the preview's left edge.
+    EXPECT_GT(without.right - without.left, 100);
+}
+
+TEST_F(PreviewWindow, DraggingMovesTheAreaAndKeepsItsPixelSize) {
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        HWND image = preview.m_hImage;
+        const PixelRect before = Outline(preview);
+        const std::int32_t width = Tag("ImageWidth").GetLong(0);
+        const std::int32_t length = Tag("ImageLength").GetLong(0);
+        const POINT middle{(before.left + before.right) / 2, (before.top + before.bottom) / 2};
+        Drag(image, middle, {middle.x + 20, middle.y + 10});
+        EXPECT_GT(Inch("XPositionInch"), SDKRatC(1));
+        EXPECT_GT(Inch("YPositionInch"), SDKRatC(1));
+        EXPECT_EQ(Tag("ImageWidth").GetLong(0), width);
+        EXPECT_EQ(Tag("ImageLength").GetLong(0), length);
+        EXPECT_EQ(preview.m_pImage->m_nMode, 0);
+        // Far beyond the top-left corner it stops at the edges.
+        const PixelRect moved = Outline(preview);
+        const POINT grab{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2};
+        Drag(image, grab, {grab.x - 500, grab.y - 500});
+        EXPECT_EQ(Inch("XPositionInch"), SDKRatC(0));
+        EXPECT_EQ(Inch("YPositionInch"), SDKRatC(0));
+        EXPECT_EQ(Tag("ImageWidth").GetLong(0), width);
+        testsupport::SavePicture(dialog, L"preview-dragged");
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+TEST_F(PreviewWindow, HandlesResizeAndSnappingLandsOnTheUnitsGrid) {
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        HWND image = preview.m_hImage;
+        PixelRect r = Outline(preview);
+        Drag(image, {r.right - 1, r.bottom - 1}, {r.right + 15, r.bottom + 25});
+        EXPECT_GT(Inch("ImageWidthInch"), SDKRatC(2));
+        EXPECT_GT(Inch("ImageLengthInch"), SDKRatC(3));
+        EXPECT_EQ(Inch("XPositionInch"), SDKRatC(1));
+
+        struct Case {
+            std::int32_t units, grid;  // the denominator every snapped value divides into
+        } cases[] = {{1, 8}, {2, 254}};
+        for (const Case& c : cases) {
+            Tag("Units").SetLong(0, c.units);
+            Tag("SnapCoords").SetLong(0, 1);
+            r = Outline(preview);
+            const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            Drag(image, middle, {middle.x + 7, middle.y + 3});
+            for (const char* name : {"XPositionInch", "ImageWidthInch"}) {
+                const SDKRatC value = Inch(name);
+                EXPECT_EQ(c.grid % value.Denominator(), 0) << name << " " << value.ToDisplayText();
+                if (c.units == 2) {  // whole millimetres: tenths of the 254ths
+                    EXPECT_EQ((value * SDKRatC(254)).ToLong() % 10, 0) << value.ToDisplayText();
+                }
+            }
+        }
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+TEST_F(PreviewWindow, DeleteOnTheOnlyWindowResetsItToTheWholePage) {
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        ::SendMessageA(preview.m_hControl, WM_KEYDOWN, VK_DELETE, 0);
+        EXPECT_EQ(Inch("XPositionInch"), SDKRatC(0));
+        EXPECT_EQ(Inch("YPositionInch"), SDKRatC(0));
+        sdk::SDKChoicePtrC width = Tag("ImageWidthInch").GetChoice();
+        EXPECT_EQ(Inch("ImageWidthInch"), width->GetRational(sdk::kItemLast));
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+TEST_F(PreviewWindow, TheHostsPaintCallbackIsAttachedAskedToldPaintedAndDetached) {
+    g_paintCalls.clear();
+    m_rig.Driver().m_lpfnPaint = HostPaint;
+    InDialog look("Preview", [&](HWND dialog) {
+        ::UpdateWindow(Preview(dialog).m_hImage);
+        ::RedrawWindow(Preview(dialog).m_hImage, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    });
+    Show(kPreviewFlag);
+    ASSERT_TRUE(look.ran);
+    auto seen = [&](std::int32_t code) {
+        for (const PaintCall& call : g_paintCalls)
+            if (call.code == code) return true;
+        return false;
+    };
+    ASSERT_FALSE(g_paintCalls.empty());
+    EXPECT_EQ(g_paintCalls.front().code, 1);
+    for (const std::int32_t asked : {282, 283, 256, 257})
+        EXPECT_TRUE(seen((asked << 16) | 3)) << asked;
+    EXPECT_TRUE(seen((4096 << 16) | 4));
+    EXPECT_TRUE(seen(5));
+    EXPECT_EQ(g_paintCalls.back().code, 2);
+    m_rig.Driver().m_lpfnPaint = nullptr;
+}
+
+TEST_F(PreviewWindow, RulerMarkersLeaveNoTrace) {
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        ASSERT_TRUE(preview.m_pTopRuler);
+        HWND ruler = preview.m_hTopRuler;
+        ::UpdateWindow(ruler);
+        auto column = [&](int x) {
+            HDC dc = ::GetDC(ruler);
+            std::vector<COLORREF> pixels;
+            for (int y = 0; y < 20; ++y) pixels.push_back(::GetPixel(dc, x, y));
+            ::ReleaseDC(ruler, dc);
+            return pixels;
+        };
+        const auto before = column(41);
+        preview.m_pTopRuler->ShowPointer(42, 10);
+        EXPECT_NE(column(41), before);
+        preview.m_pTopRuler->ShowPointer(0, 0);  // the image lost the focus
+        EXPECT_EQ(column(41), before);
+        // Units changes redraw the scale.
+        Tag("Units").SetLong(0, 2);
+        m_rig.Driver().UpdateControls(1);
+        ::UpdateWindow(ruler);
+        EXPECT_EQ(preview.m_pTopRuler->m_nUnits, 2);
+        testsupport::SavePicture(dialog, L"preview-centimetres");
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+}  // namespace
