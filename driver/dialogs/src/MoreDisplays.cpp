@@ -1,5 +1,6 @@
 // The picture, link, certification badge, animation and owner-draw controls.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -364,6 +365,8 @@ LRESULT CALLBACK SDKCertifiedWndProc(HWND window, UINT message, WPARAM w, LPARAM
     const DWORD bits = static_cast<DWORD>(create->style) & (WS_CHILD | WS_VISIBLE | WS_GROUP);
     if (IsCertifiedModule(module)) {
         if (SDKCreateControl(window, l, badge, "PixAnimateCtrlNew", bits, false) < 0) return -1;
+        const BITMAPINFOHEADER* const* frames = SDKBadgeFrames();
+        std::copy(frames, frames + 4, badge->m_pFrames);
         ::SendMessageA(badge->m_hWnd, kSetFrames, 4, reinterpret_cast<LPARAM>(badge->m_pFrames));
     } else {
         HDC dc = ::GetDC(window);

@@ -53,7 +53,8 @@ LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM w, LPARAM l, b
     try {
         switch (message) {
         case WM_CREATE: {
-            auto* object = new (std::nothrow) SDKPreviewC(update);
+            SDKPreviewC* object =
+                update ? new (std::nothrow) SDKUpdateC : new (std::nothrow) SDKPreviewC(false);
             if (!object) return -1;
             return object->OnCreate(window, l);
         }

@@ -335,31 +335,31 @@ void SDKPrevImgC::Paint() {
         ::FillRect(dc, &client, brush);
         ::DeleteObject(brush);
     }
-    if (driver) PaintWindows(dc);
+    if (driver) paintWindows(dc);
     ::EndPaint(m_hWnd, &paint);
 }
 
-void SDKPrevImgC::PaintWindows(HDC dc) {
+void SDKPrevImgC::paintWindows(HDC dc) {
     SDKDriverBaseC& driver = *Driver();
     try {
         if (Single()) {
-            PaintWindow(dc, m_nWindow);
+            paintWindow(dc, m_nWindow);
             return;
         }
         SDKSelectionScope selection(driver, false);
         const std::int32_t n = Count("WindowCountFront"), m = Count("WindowCountBack");
         for (std::int32_t i = 1; i <= n; ++i)
-            if (i != m_nWindow) PaintWindow(dc, i);
+            if (i != m_nWindow) paintWindow(dc, i);
         for (std::int32_t i = 1; i <= m; ++i)
-            if (-i != m_nWindow) PaintWindow(dc, -i);
-        PaintWindow(dc, m_nWindow);
+            if (-i != m_nWindow) paintWindow(dc, -i);
+        paintWindow(dc, m_nWindow);
         if (m_nMode == 3) CreateWindowStep(dc);
     } catch (int code) {
         ShowPixError(code, "paintWindows");
     }
 }
 
-void SDKPrevImgC::PaintWindow(HDC dc, std::int32_t window) {
+void SDKPrevImgC::paintWindow(HDC dc, std::int32_t window) {
     const PixelRect area = GetAreaRect(window, 0);
     m_rcLastArea = area;
     if (m_nWindow == 0 && window == 1) return;
@@ -376,17 +376,21 @@ void SDKPrevImgC::PaintWindow(HDC dc, std::int32_t window) {
     const bool current = window == m_nWindow;
     if (current) {
         DrawHandles(dc, *client, m_nSubWindow <= 0);
-        if ((m_nMode == 1 || m_nMode == 2) && m_nDragWindow == window && m_bReleased) FinishDrag();
+        if (m_nMode == 1) FinishMove(window);
+        if (m_nMode == 2) FinishResize(window);
     }
     if (m_hLabelFont && !Single()) DrawLabel(dc, *client, window, 0);
-    if (current && !Single()) PaintSubWindows(dc, *client, window);
+    if (current && !Single()) paintSubWindows(dc, *client, window);
 }
 
-void SDKPrevImgC::FinishDrag() {
+void SDKPrevImgC::FinishMove(std::int32_t window) {
+    if (m_nDragWindow != window || !m_bReleased) return;
     m_nMode = 0;
     ::ReleaseCapture();
     Driver()->UpdateControls(1);
 }
+
+void SDKPrevImgC::FinishResize(std::int32_t window) { FinishMove(window); }
 
 void SDKPrevImgC::DrawLabel(HDC dc, const PixelRect& outline, std::int32_t window,
                             std::int32_t sub) {
@@ -443,35 +447,39 @@ void SDKPrevImgC::DrawLabel(HDC dc, const PixelRect& outline, std::int32_t windo
     ::SelectObject(dc, oldFont);
 }
 
-void SDKPrevImgC::PaintSubWindows(HDC dc, const PixelRect& windowClient, std::int32_t window) {
+void SDKPrevImgC::paintSubWindows(HDC dc, const PixelRect& windowClient, std::int32_t window) {
     SDKDriverBaseC& driver = *Driver();
     try {
         SDKSelectionScope selection(driver, false);
         driver.GetTagByName("Window").SetLong(0, window);
         const std::int32_t count = Count("SubWindowCount");
-        for (std::int32_t sub = 1; sub <= count; ++sub) {
-            m_rcLastArea = GetAreaRect(window, sub);
-            std::optional<PixelRect> client = ToClient(m_rcLastArea);
-            if (!client) continue;
-            if (m_nMode == 4 && window == m_nDragWindow && sub == m_nDragSubWindow) {
-                MoveSubWindowStep(window, sub);
-                client = ToClient(GetAreaRect(window, sub));
-                if (!client) continue;
-            }
-            const PixelRect placed = Offset(*client, windowClient.left, windowClient.top);
-            HPEN pen = ::CreatePen(PS_SOLID, 3, RGB(0, 128, 255));
-            HGDIOBJ oldPen = ::SelectObject(dc, pen);
-            HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-            ::Rectangle(dc, placed.left, placed.top, placed.right, placed.bottom);
-            ::SelectObject(dc, oldBrush);
-            ::SelectObject(dc, oldPen);
-            ::DeleteObject(pen);
-            if (window == m_nWindow && sub == m_nSubWindow) DrawHandles(dc, placed, true);
-            if (m_hLabelFont) DrawLabel(dc, placed, window, sub);
-        }
+        for (std::int32_t sub = 1; sub <= count; ++sub)
+            paintSubWindow(dc, windowClient, window, sub);
     } catch (int code) {
         ShowPixError(code, "paintSubWindows");
     }
+}
+
+void SDKPrevImgC::paintSubWindow(HDC dc, const PixelRect& windowClient, std::int32_t window,
+                                 std::int32_t sub) {
+    m_rcLastArea = GetAreaRect(window, sub);
+    std::optional<PixelRect> client = ToClient(m_rcLastArea);
+    if (!client) return;
+    if (m_nMode == 4 && window == m_nDragWindow && sub == m_nDragSubWindow) {
+        MoveSubWindowStep(window, sub);
+        client = ToClient(GetAreaRect(window, sub));
+        if (!client) return;
+    }
+    const PixelRect placed = Offset(*client, windowClient.left, windowClient.top);
+    HPEN pen = ::CreatePen(PS_SOLID, 3, RGB(0, 128, 255));
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(dc, placed.left, placed.top, placed.right, placed.bottom);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+    if (window == m_nWindow && sub == m_nSubWindow) DrawHandles(dc, placed, true);
+    if (m_hLabelFont) DrawLabel(dc, placed, window, sub);
 }
 
 void SDKPrevImgC::DrawHandles(HDC dc, const PixelRect& rect, bool showOnRulers) {
@@ -503,7 +511,59 @@ void SDKPrevImgC::ShowPointerOnRulers(std::int32_t x, std::int32_t y) {
 
 // ---- hit tests ----
 
-SDKPrevImgC::Hit SDKPrevImgC::HitTest(std::int32_t x, std::int32_t y) {
+SDKPrevImgC::Hit SDKPrevImgC::HitWindow(std::int32_t x, std::int32_t y, std::int32_t window) {
+    const std::optional<PixelRect> r = ToClient(GetAreaRect(window, 0));
+    if (!r) return {};
+    if (window == m_nWindow || Single()) {
+        const PixelRect inflated{r->left - 1, r->top - 1, r->right + 1, r->bottom + 1};
+        if (Contains(inflated, x, y)) return {window, 0x3 | HitHandle(*r, x, y), *r};
+    } else if (Contains(*r, x, y)) {
+        return {window, 0x1, *r};
+    }
+    return {};
+}
+
+SDKPrevImgC::Hit SDKPrevImgC::HitSubWindow(std::int32_t x, std::int32_t y, std::int32_t window,
+                                           std::int32_t sub) {
+    const std::optional<PixelRect> outer = ToClient(GetAreaRect(window, 0));
+    const std::optional<PixelRect> inner = ToClient(GetAreaRect(window, sub));
+    if (!outer || !inner) return {};
+    const PixelRect placed = Offset(*inner, outer->left, outer->top);
+    if (sub == m_nSubWindow) {
+        const PixelRect inflated{placed.left - 1, placed.top - 1, placed.right + 1,
+                                 placed.bottom + 1};
+        if (Contains(inflated, x, y)) return {window, 0x1A | HitHandle(placed, x, y), placed, sub};
+    } else if (Contains(placed, x, y)) {
+        return {window, 0x8, placed, sub};
+    }
+    return {};
+}
+
+SDKPrevImgC::Hit SDKPrevImgC::hitTestSubWindowBorder(std::int32_t x, std::int32_t y) {
+    Hit hit;
+    if (Single()) return hit;
+    SDKDriverBaseC& driver = *Driver();
+    try {
+        SDKSelectionScope selection(driver, false);
+        driver.GetTagByName("Window").SetLong(0, m_nWindow);
+        const std::int32_t count = Count("SubWindowCount");
+        if (count <= 1) return hit;
+        const std::optional<PixelRect> outer = ToClient(GetAreaRect(m_nWindow, 0));
+        if (!outer) return hit;
+        for (std::int32_t sub = 1; sub <= count; ++sub) {
+            const std::optional<PixelRect> inner = ToClient(GetAreaRect(m_nWindow, sub));
+            if (!inner) continue;
+            const PixelRect placed = Offset(*inner, outer->left, outer->top);
+            if (const std::int32_t border = HitBorder(placed, x, y))
+                return {m_nWindow, border | (sub == m_nSubWindow ? 0x1A : 0xA), placed, sub};
+        }
+    } catch (int code) {
+        ShowPixError(code, "hitTestSubWindowBorder");
+    }
+    return hit;
+}
+
+SDKPrevImgC::Hit SDKPrevImgC::hitTest(std::int32_t x, std::int32_t y) {
     Hit hit;
     SDKDriverBaseC& driver = *Driver();
     try {
@@ -537,20 +597,19 @@ SDKPrevImgC::Hit SDKPrevImgC::HitTest(std::int32_t x, std::int32_t y) {
                 }
             });
             if (found) return hit;
-            const Hit sub = HitTestSubWindows(x, y);
-            if (sub.sub > 0 && (sub.flags & kHitBorders)) return sub;
+            const Hit border = hitTestSubWindowBorder(x, y);
+            if (border.sub > 0) return border;
         }
-        PixelRect inflated{mine->left - 1, mine->top - 1, mine->right + 1, mine->bottom + 1};
-        if (Contains(inflated, x, y)) return {current, 0x3 | HitHandle(*mine, x, y), *mine};
+        if (const Hit own = HitWindow(x, y, current); own.window != 999) return own;
         if (!Single()) {
             std::int32_t best = INT32_MAX;
             each([&](std::int32_t window) {
-                const std::optional<PixelRect> r = ToClient(GetAreaRect(window, 0));
-                if (!r || !Contains(*r, x, y)) return;
-                const std::int32_t size = r->Width() + r->Height();
+                const Hit other = HitWindow(x, y, window);
+                if (other.window == 999) return;
+                const std::int32_t size = other.rect.Width() + other.rect.Height();
                 if (size <= best) {
                     best = size;
-                    hit = {window, 0x1 | (window == m_nWindow ? 0x2 : 0), *r};
+                    hit = other;
                 }
             });
         }
@@ -566,23 +625,28 @@ SDKPrevImgC::Hit SDKPrevImgC::HitTestSubWindows(std::int32_t x, std::int32_t y) 
     SDKDriverBaseC& driver = *Driver();
     try {
         SDKSelectionScope selection(driver, false);
-        const std::optional<PixelRect> window = ToClient(GetAreaRect(m_nWindow, 0));
-        if (!window) return hit;
+        if (m_nSubWindow > 0) {
+            const Hit own = HitSubWindow(x, y, m_nWindow, m_nSubWindow);
+            if (own.sub > 0) {
+                if (!(own.flags & kHitHandles)) {
+                    if (const Hit border = hitTestSubWindowBorder(x, y); border.sub > 0)
+                        return border;
+                }
+                return own;
+            }
+        }
+        if (const Hit border = hitTestSubWindowBorder(x, y); border.sub > 0) return border;
         driver.GetTagByName("Window").SetLong(0, m_nWindow);
         const std::int32_t count = Count("SubWindowCount");
-        if (count < 1) return hit;
+        if (count <= 1) return hit;
         std::int32_t best = INT32_MAX;
         for (std::int32_t sub = 1; sub <= count; ++sub) {
-            const std::optional<PixelRect> r = ToClient(GetAreaRect(m_nWindow, sub));
-            if (!r) continue;
-            const PixelRect placed = Offset(*r, window->left, window->top);
-            const bool currentSub = sub == m_nSubWindow;
-            if (const std::int32_t border = HitBorder(placed, x, y)) {
-                return {m_nWindow, border | (currentSub ? 0x1A : 0xA), placed, sub};
-            }
-            if (Contains(placed, x, y) && placed.Width() + placed.Height() < best) {
-                best = placed.Width() + placed.Height();
-                hit = {m_nWindow, currentSub ? 0x1A | HitHandle(placed, x, y) : 0x8, placed, sub};
+            const Hit inner = HitSubWindow(x, y, m_nWindow, sub);
+            if (inner.sub <= 0) continue;
+            const std::int32_t size = inner.rect.Width() + inner.rect.Height();
+            if (size < best) {
+                best = size;
+                hit = inner;
             }
         }
     } catch (int code) {
@@ -625,7 +689,7 @@ void SDKPrevImgC::BeginDrag(const Hit& hit, std::int32_t x, std::int32_t y, std:
 void SDKPrevImgC::OnButtonDown(std::int32_t x, std::int32_t y) {
     ::SetFocus(m_host.m_hControl);
     SDKDriverBaseC& driver = *Driver();
-    const Hit hit = HitTest(x, y);
+    const Hit hit = hitTest(x, y);
     SetHitCursor(hit.flags);
     if ((qx::KeyState(VK_CONTROL) & 0x8000) && !Single()) {
         if ((m_nWindow == 1 || m_nWindow == -1) && m_nSubWindow == 0 && hit.window == -m_nWindow &&
@@ -669,7 +733,7 @@ void SDKPrevImgC::OnButtonDown(std::int32_t x, std::int32_t y) {
 void SDKPrevImgC::OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown) {
     ShowPointerOnRulers(x, y);
     if (!buttonDown) {
-        Hit hit = HitTest(x, y);
+        Hit hit = hitTest(x, y);
         if (!(hit.flags & (kHitHandles | kHitBorders)) && !Single()) {
             const Hit sub = HitTestSubWindows(x, y);
             if (sub.sub > 0) hit = sub;
@@ -681,7 +745,7 @@ void SDKPrevImgC::OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown) {
     }
     switch (m_nMode) {
     case 0: {
-        Hit hit = HitTest(x, y);
+        Hit hit = hitTest(x, y);
         if (!(hit.flags & (kHitHandles | kHitBorders))) {
             const Hit sub = HitTestSubWindows(x, y);
             if (sub.sub > 0) hit = sub;
@@ -976,13 +1040,21 @@ void SDKPrevImgC::AddWindow() {
     driver.UpdateControls(1);
 }
 
+std::int32_t SDKPrevImgC::NewSubWindowIndex() {
+    SDKDriverBaseC& driver = *Driver();
+    SDKTagBaseC* count = driver.FindTagByName("SubWindowCount");
+    const std::int32_t index = std::max(count ? count->GetLong(0) : 0, 1);
+    SDKChoicePtrC choice = driver.GetTagByName("SubWindow").GetChoice();
+    if (!choice || index > static_cast<std::int32_t>(choice->GetLong(kItemLast))) return 0;
+    return index;
+}
+
 void SDKPrevImgC::AddSubWindow() {
     SDKDriverBaseC& driver = *Driver();
     SDKTagBaseC* count = driver.FindTagByName("SubWindowCount");
     if (!count || m_nWindow == 0) return;
-    const std::int32_t index = std::max(count->GetLong(0), 1);
-    SDKChoicePtrC choice = driver.GetTagByName("SubWindow").GetChoice();
-    if (!choice || index > static_cast<std::int32_t>(choice->GetLong(kItemLast))) return;
+    const std::int32_t index = NewSubWindowIndex();
+    if (index == 0) return;
     PixelRect rect = GetAreaRect(m_nWindow, 0);
     rect = {kShrink, kShrink, rect.Width() - kShrink, rect.Height() - kShrink};
     count->SetLong(0, index + 1);
@@ -1008,22 +1080,31 @@ void SDKPrevImgC::ResetWindow(std::int32_t window) {
     driver.UpdateControls(1);
 }
 
+void SDKPrevImgC::DeleteSubWindow(std::int32_t window, std::int32_t sub) {
+    SDKDriverBaseC& driver = *Driver();
+    try {
+        driver.GetTagByName("Window").SetLong(0, window);
+        SDKTagBaseC* count = driver.FindTagByName("SubWindowCount");
+        if (count && sub == count->GetLong(0)) {
+            count->SetLong(0, count->GetLong(0) - 1);
+            driver.GetTagByName("SubWindow").SetLong(0, 0);
+            m_nSubWindow = -1;
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        } else {
+            ::MessageBeep(MB_OK);  // only the last sub-window can go
+        }
+        driver.UpdateControls(1);
+    } catch (int code) {
+        SDKShowError(&driver, code);
+    }
+}
+
 void SDKPrevImgC::DeleteArea(std::int32_t window, bool useCurrent) {
     SDKDriverBaseC& driver = *Driver();
     try {
         if (useCurrent) window = m_nWindow;
         if (useCurrent && m_nSubWindow != 0) {
-            driver.GetTagByName("Window").SetLong(0, window);
-            SDKTagBaseC* count = driver.FindTagByName("SubWindowCount");
-            if (count && m_nSubWindow == count->GetLong(0)) {
-                count->SetLong(0, count->GetLong(0) - 1);
-                driver.GetTagByName("SubWindow").SetLong(0, 0);
-                m_nSubWindow = -1;
-                ::InvalidateRect(m_hWnd, nullptr, FALSE);
-            } else {
-                ::MessageBeep(MB_OK);
-            }
-            driver.UpdateControls(1);
+            DeleteSubWindow(window, m_nSubWindow);
             return;
         }
         const std::int32_t n = Count("WindowCountFront"), m = Count("WindowCountBack");

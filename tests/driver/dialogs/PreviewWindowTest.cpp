@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "DriverRig.h"
+#include "dialogs/Displays.h"
 #include "dialogs/Preview.h"
 #include "testsupport/Picture.h"
 
@@ -278,6 +280,28 @@ TEST_F(PreviewWindow, RulerMarkersLeaveNoTrace) {
     });
     Show(kPreviewFlag);
     EXPECT_TRUE(look.ran);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BadgeFrames, FourPicturesOfTheSealThatDiffer) {
+    const BITMAPINFOHEADER* const* frames = sdk::SDKBadgeFrames();
+    for (int i = 0; i < 4; ++i) {
+        const BITMAPINFOHEADER& h = *frames[i];
+        EXPECT_EQ(h.biWidth, 130);
+        EXPECT_EQ(h.biHeight, 79);
+        EXPECT_EQ(h.biBitCount, 8);
+        EXPECT_EQ(h.biCompression, static_cast<DWORD>(BI_RGB));
+    }
+    // The gleam moves: each frame's pixels differ from the next one's.
+    const std::size_t bytes = 132 * 79;
+    auto pixels = [](const BITMAPINFOHEADER* h) {
+        return reinterpret_cast<const std::uint8_t*>(h) + sizeof(BITMAPINFOHEADER) + 256 * 4;
+    };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(std::memcmp(pixels(frames[i]), pixels(frames[(i + 1) % 4]), bytes), 0) << i;
 }
 
 }  // namespace

@@ -15,4 +15,7 @@ extern const SDKControlClass kOwnerDrawClass;
 /// The animation window that the badge and the animation control show frames in.
 extern const SDKControlClass kPixAnimateClass;
 
+/// The four frames of the certification badge, each a packed 8-bit bitmap of 130 x 79 pixels.
+const BITMAPINFOHEADER* const* SDKBadgeFrames();
+
 }  // namespace sdk

@@ -68,7 +68,7 @@ public:
         PixelRect rect;
         std::int32_t sub = -1;
     };
-    Hit HitTest(std::int32_t x, std::int32_t y);
+    Hit hitTest(std::int32_t x, std::int32_t y);
     Hit HitTestSubWindows(std::int32_t x, std::int32_t y);
 
     virtual LRESULT OnMessage(UINT message, WPARAM w, LPARAM l);
@@ -84,9 +84,16 @@ protected:
     std::int32_t Count(const char* name) const;
     void OnCreate();
     void Paint();
-    void PaintWindows(HDC dc);
-    void PaintWindow(HDC dc, std::int32_t window);
-    void PaintSubWindows(HDC dc, const PixelRect& windowClient, std::int32_t window);
+    void paintWindows(HDC dc);
+    void paintWindow(HDC dc, std::int32_t window);
+    void paintSubWindows(HDC dc, const PixelRect& windowClient, std::int32_t window);
+    void paintSubWindow(HDC dc, const PixelRect& windowClient, std::int32_t window,
+                        std::int32_t sub);
+    Hit HitWindow(std::int32_t x, std::int32_t y, std::int32_t window);
+    Hit HitSubWindow(std::int32_t x, std::int32_t y, std::int32_t window, std::int32_t sub);
+    Hit hitTestSubWindowBorder(std::int32_t x, std::int32_t y);
+    void DeleteSubWindow(std::int32_t window, std::int32_t sub);
+    std::int32_t NewSubWindowIndex();
     void DrawHandles(HDC dc, const PixelRect& rect, bool showOnRulers);
     void DrawLabel(HDC dc, const PixelRect& outline, std::int32_t window, std::int32_t sub);
     void ShowRangeOnRulers(const PixelRect* rect);
@@ -99,7 +106,8 @@ protected:
     void ResizeWindowStep(std::int32_t window);
     void MoveSubWindowStep(std::int32_t window, std::int32_t sub);
     void CreateWindowStep(HDC dc);
-    void FinishDrag();
+    void FinishMove(std::int32_t window);
+    void FinishResize(std::int32_t window);
     std::int32_t NewWindowIndex(bool drawing);
     void ResetWindow(std::int32_t window);
     void InvalidateArea(std::int32_t window, std::int32_t sub);
@@ -214,6 +222,12 @@ private:
     PreviewView ReadView();
     bool m_bViewTaken = false;
     PreviewView m_View;
+};
+
+/// The update control: the preview host of the zoomable image, without rulers or docking.
+class SDKUpdateC : public SDKPreviewC {
+public:
+    SDKUpdateC() : SDKPreviewC(true) {}
 };
 
 /// Saves the selection tags ("Window" and "SubWindow" when present) and puts them back on every
