@@ -229,6 +229,25 @@ TEST_F(PreviewWindow, DeleteOnTheOnlyWindowResetsItToTheWholePage) {
     EXPECT_TRUE(look.ran);
 }
 
+TEST_F(PreviewWindow, SingleAreaModeTakesNoKeysButStillDrags) {
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    InDialog look("Single area", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        EXPECT_TRUE(preview.m_bSingle);
+        for (const WPARAM key : {VK_DELETE, VK_INSERT, VK_RIGHT, VK_DOWN})
+            ::SendMessageA(preview.m_hControl, WM_KEYDOWN, key, 0);
+        EXPECT_EQ(Inch("XPositionInch"), SDKRatC(1));
+        EXPECT_EQ(Inch("ImageWidthInch"), SDKRatC(2));
+        const PixelRect r = Outline(preview);
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        Drag(preview.m_hImage, middle, {middle.x + 10, middle.y});
+        EXPECT_GT(Inch("XPositionInch"), SDKRatC(1));
+        EXPECT_EQ(Inch("ImageWidthInch"), SDKRatC(2));
+    });
+    m_rig.Driver().ShowDialog(nullptr, "PREVIEWSINGLE", kPreviewFlag | 0x20);
+    EXPECT_TRUE(look.ran);
+}
+
 TEST_F(PreviewWindow, TheHostsPaintCallbackIsAttachedAskedToldPaintedAndDetached) {
     g_paintCalls.clear();
     m_rig.Driver().m_lpfnPaint = HostPaint;
