@@ -12,6 +12,7 @@
 #include "model/DriverLog.h"
 #include "model/FilterThread.h"
 #include "model/SDKDriverC.h"
+#include "filter/FilterRun.h"
 
 namespace model {
 namespace {
@@ -21,18 +22,6 @@ constexpr int kNoMemory = -4500;
 constexpr std::int32_t kFilterTrace = 0x40;
 
 }  // namespace
-
-/// The filter thread's state for one run.
-struct FilterRun {
-    vlm::filter::CFltParam page;
-    bool processPage = false;
-    bool windowStarted = false;
-    bool pageStarted = false;
-    bool filterBegun = false;
-    bool holdJobSep = false;
-    bool pageMode = false;  // belongs to this run, so that an error cannot leave it for the next
-    std::unique_ptr<FilterSetMessage> pageSets;  // the page's parameter sets, owned here
-};
 
 sdk::SDKQueueC& SDKDriverC::FilterInput() {
     return m_Scan.m_pCustomIn ? *m_Scan.m_pCustomIn : m_DriverQueue;
@@ -56,20 +45,40 @@ HANDLE SDKDriverC::DuplicateFilterThread() {
 void SDKDriverC::ThreadProcessInitialize(FilterRun& run) {
     WriteDriverLog("ThreadProcessInitialize");
     run.page.Clear();
+    // Whole-page processing is asked for page by page; nothing of it outlives the page or the run.
+    run.pageMode = false;
+    SetFilterPageMode(false);
     FlushExtInfoQueue();
 }
 
+namespace {
+
+void TraceRelease(const char* name, const void* pointer) {
+    WriteDriverLogF("delete %s 0x%08x", name,
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)));
+}
+
+}  // namespace
+
 void SDKDriverC::FreeFilterParamPointers(vlm::filter::FLTPARAM& block) {
-    if (block.pFrontBackShadingData) {
-        FreeShadingData();
+    // The page's shading and gamma data are copies that the forward tags handed to this thread.
+    if (auto* shading = static_cast<ShadingRecord*>(block.pFrontBackShadingData)) {
+        FreeShadingData(shading);
+        TraceRelease("FltParam.pFrontBackShadingData", shading);
+        delete shading;
         block.pFrontBackShadingData = nullptr;
     }
-    if (block.pbGammaData) {
-        FreeGammaColorData(0);
+    if (GammaRecord* gamma = block.pbGammaData) {
+        FreeGammaColorData(gamma);
+        TraceRelease("FltParam.pbGammaData", gamma);
+        delete gamma;
         block.pbGammaData = nullptr;
     }
-    delete block.lpDeskewInfo;
-    block.lpDeskewInfo = nullptr;
+    if (block.lpDeskewInfo) {
+        TraceRelease("FltParam.lpDeskewInfo", block.lpDeskewInfo);
+        delete block.lpDeskewInfo;
+        block.lpDeskewInfo = nullptr;
+    }
 }
 
 bool SDKDriverC::ParkPointerMessage(std::unique_ptr<sdk::SDKMsgC>& message) {
@@ -144,6 +153,7 @@ void SDKDriverC::CustomFilterPages() {
     std::unique_ptr<sdk::SDKMsgC> message;
     try {
         ThreadProcessInitialize(run);
+        run.library = std::make_unique<vlm::CFilter>();
         for (;;) {
             message.reset(TracedGet(input, sdk::kWaitForever, kFilterTrace));
             if (!message) continue;
@@ -208,9 +218,15 @@ void SDKDriverC::CustomFilterPages() {
         ThreadProcessInitialize(run);
     }
     if (run.filterBegun) {
-        EndFilterProcess();
+        try {
+            EndFilterProcess();
+        } catch (...) {
+            // The pass's objects are gone either way; the thread ends as it must.
+        }
         run.filterBegun = false;
     }
+    run.library.reset();
+    run.DropPageImages();
     m_dwFilterThreadId = 0;
     {
         qx::CriticalSectionLock guard(m_FilterThreadLock);

@@ -8,15 +8,7 @@
 
 namespace model {
 
-void SDKDriverC::SendGammaForScan() { qx::NotYetBuilt("SDKDriverC::SendGammaForScan"); }
-void SDKDriverC::SendDefaultGamma() { qx::NotYetBuilt("SDKDriverC::SendDefaultGamma"); }
 void SDKDriverC::PageProcessingFinish(bool) { qx::NotYetBuilt("SDKDriverC::PageProcessingFinish"); }
-std::int32_t SDKDriverC::CheckBatchSeparation(std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverC::CheckBatchSeparation");
-}
-void SDKDriverC::CheckPanelStopKey(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::CheckPanelStopKey");
-}
 // ---- window selection and tags ----
 void SDKDriverC::SetPanelState(std::int32_t, bool) { qx::NotYetBuilt("SDKDriverC::SetPanelState"); }
 void SDKDriverC::UpdatePanelMode() { qx::NotYetBuilt("SDKDriverC::UpdatePanelMode"); }
@@ -41,26 +33,8 @@ void SDKDriverC::CheckPageSizeLimits() { qx::NotYetBuilt("SDKDriverC::CheckPageS
 void SDKDriverC::SetReSamplingArea(const void*, std::int32_t, std::int32_t) {
     qx::NotYetBuilt("SDKDriverC::SetReSamplingArea");
 }
-void SDKDriverC::FreeShadingData() { qx::NotYetBuilt("SDKDriverC::FreeShadingData"); }
-void SDKDriverC::FreeGammaColorData(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::FreeGammaColorData");
-}
 void SDKDriverC::CreateScanPanel(std::int32_t) { qx::NotYetBuilt("SDKDriverC::CreateScanPanel"); }
 }  // namespace model
-
-namespace model {
-void SDKDriverC::FilterBandStep(FilterRun&, sdk::SDKMsgC*) {
-    qx::NotYetBuilt("SDKDriverC::FilterBandStep (processed pages)");
-}
-void SDKDriverC::FilterPageCompletion(FilterRun&) {
-    qx::NotYetBuilt("SDKDriverC::FilterPageCompletion (processed pages)");
-}
-void SDKDriverC::SendImageParameters(FilterRun&) {
-    qx::NotYetBuilt("SDKDriverC::SendImageParameters");
-}
-}  // namespace model
-
-namespace model {}  // namespace model
 
 // The common commands still to be written.
 namespace model {}  // namespace model
@@ -134,7 +108,6 @@ void SDKDriverC::FinishHeldPage(PageImageBufferC*) {
 POINT SDKDriverC::ReSamplingOffsetUnits() { qx::NotYetBuilt("SDKDriverC::ReSamplingOffsetUnits"); }
 }  // namespace model
 namespace model {
-void SDKDriverC::SetStopRequest(std::int32_t) { qx::NotYetBuilt("SDKDriverC::SetStopRequest"); }
 void SDKDriverC::ReScanDeleteHole(vlm::DefaultParamBlock*, vlm::filter::CFilterParams*) {
     qx::NotYetBuilt("SDKDriverC::ReScanDeleteHole");
 }

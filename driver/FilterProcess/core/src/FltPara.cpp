@@ -54,16 +54,16 @@ std::int32_t CFltParam::GetTextEnhancedContrast() const {
 }
 
 const std::uint8_t* CFltParam::GetGammaGrey() const {
-    return block.pbGammaData ? block.pbGammaData->grey : nullptr;
+    return block.pbGammaData ? block.pbGammaData->pbGammaColorGray : nullptr;
 }
 const std::uint8_t* CFltParam::GetGammaFirst() const {
-    return block.pbGammaData ? block.pbGammaData->red : nullptr;
+    return block.pbGammaData ? block.pbGammaData->pbGammaColorRed : nullptr;
 }
 const std::uint8_t* CFltParam::GetGammaSecond() const {
-    return block.pbGammaData ? block.pbGammaData->green : nullptr;
+    return block.pbGammaData ? block.pbGammaData->pbGammaColorGreen : nullptr;
 }
 const std::uint8_t* CFltParam::GetGammaThird() const {
-    return block.pbGammaData ? block.pbGammaData->blue : nullptr;
+    return block.pbGammaData ? block.pbGammaData->pbGammaColorBlue : nullptr;
 }
 
 std::int32_t CFltParam::GetEffectiveNegaPosi() const {

@@ -20,6 +20,7 @@
 #include "model/ScanAreas.h"
 #include "model/ScanRecords.h"
 #include "FilterProcess/FltPara.h"
+#include "FilterProcess/Shading.h"
 #include "sdk/Values.h"
 
 namespace vlm {
@@ -415,6 +416,20 @@ struct MaintenanceState {
     UINT_PTR m_uMaintenanceTimer = 0;
 };
 
+/// The shading references and the two sides' gamma tables that the driver keeps; each page's
+/// filter thread gets copies of its own.
+struct ShadingGammaState {
+    vlm::filter::ShadingDataBlock m_ShadingData{};
+    vlm::filter::GammaRecord m_GammaColorData[2]{};  // front, back
+};
+
+/// What the panel-key checks keep between pages.
+struct PanelKeyCheckState {
+    std::uint32_t m_dwSeparationTime = 0;  // tick count of the last separation request
+    /// Bilevel windows announced with black as zero: bit 0 odd windows, bit 1 even ones.
+    std::uint32_t m_dwPageTypePolarity = 0;
+};
+
 struct DriverMembersC : DriverLocks,
                         TransferState,
                         LifeCycleState,
@@ -428,7 +443,9 @@ struct DriverMembersC : DriverLocks,
                         PageFlowState,
                         WindowCommandState,
                         MaintenanceState,
-                        ModelCapabilities {
+                        ModelCapabilities,
+                        ShadingGammaState,
+                        PanelKeyCheckState {
     DriverMembersC();
     ~DriverMembersC();
     DriverMembersC(const DriverMembersC&) = delete;

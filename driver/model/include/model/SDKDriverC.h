@@ -371,7 +371,9 @@ public:
     virtual void CheckPageSizeLimits();
     virtual void SetReSamplingArea(const void* area, std::int32_t side, std::int32_t flag);
     virtual void PageProcessingFinish(bool run = true);
-    virtual std::int32_t CheckBatchSeparation(std::uint32_t flags);
+    /// True when a job separation was asked for; `keys` (may be null) gives the panel's keys and
+    /// takes them back combined with the scan panel's.
+    virtual bool CheckBatchSeparation(std::uint32_t* keys);
     virtual void CheckPanelStopKey(std::int32_t eventCode);
     virtual bool IsScanLocked(std::int32_t flag);
     virtual bool IsSameFrontBackSetting();
@@ -792,6 +794,20 @@ public:
     /// Takes the values of a page's tag message into the block; true when the message is spent.
     virtual bool ProcessFilterTag(sdk::SDKMsgC* message, vlm::filter::FLTPARAM& block);
     virtual void SendImageParameters(FilterRun& run);
+    /// The image's pixels onto the thread's output as data messages of at most 1 MiB; the image
+    /// is taken, and deleted with `deleteImage` (null is answered then). -4433 when the driver is
+    /// ending, -4500 without a message, -4523 for samples per pixel other than 1 or 3.
+    virtual vlm::CImageInfo* SendImageToApplication(vlm::CImageInfo* image,
+                                                    vlm::filter::FLTPARAM* block, bool deleteImage);
+    /// A bilevel page of this window is announced with black as zero (automatic colour detection).
+    bool IsPageTypeInverted(const vlm::filter::FLTPARAM& block);
+    /// A message of the processed page onto the output; -4433 (and the message freed) when the
+    /// driver is ending.
+    void PutFilterImageMessage(sdk::SDKMsgC* message);
+    /// The first data (or the window end) of a processed page: its filter pass begins.
+    void StartProcessedPage(FilterRun& run);
+    /// The window end of a page that is not delivered as JPEG: the whole page, the fill, the send.
+    void CompleteImagePage(FilterRun& run);
     void ThreadProcessInitialize(FilterRun& run);
     void FreeFilterParamPointers(vlm::filter::FLTPARAM& block);
     /// Parks the message that a pointer message carries; true when it was one.
@@ -934,6 +950,46 @@ public:
     /// The model flags (key 11100): feeder bit 0x4, flatbed bit 0x1, the flatbed not offered
     /// while spread-size scanning is on in a started driver with its device open.
     std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) override;
+
+    // ---- shading and gamma data of the driver (shading/) ----
+    using ShadingRecord = vlm::filter::ShadingDataBlock;
+    using GammaRecord = vlm::filter::GammaRecord;
+    /// A resolution of the shading list; the list ends at a zero denominator.
+    struct ShadingResolution {
+        std::int32_t numerator, denominator;
+    };
+    /// The resolutions at which shading data is held; none in the common driver.
+    virtual const ShadingResolution* GetShadingCache();
+    /// True on the first call of the process in the common driver.
+    virtual bool HasShadingChanged();
+    virtual bool IsFirstShadingRead() { return false; }
+    /// Refreshes the model data block's shading record from the file or the device.
+    virtual bool UpdateShadingData();
+    /// Reads every plane of `record` at `resolution`; a failed read throws on.
+    virtual std::int32_t ReadShadingSide(ShadingRecord* record, const sdk::SDKRatC& resolution,
+                                         bool fromDevice);
+    /// The bytes that one shading read at `resolution` delivers.
+    virtual std::uint32_t ShadingReadBytes(const sdk::SDKRatC& resolution);
+    /// A new deep copy, or null when the record itself cannot be had (-4500 for a plane).
+    virtual ShadingRecord* CopyShadingData(const ShadingRecord* record);
+    /// Frees and clears the planes (not the record); -4523 for a null record.
+    virtual std::int32_t FreeShadingData(ShadingRecord* record);
+    /// A new table of gamma table type 0 to 9 (-4408 otherwise), from the gamma tags.
+    virtual std::uint8_t* GetGammaTable(std::int32_t type);
+    /// The five gamma tables of the current side in the model data block, made anew.
+    virtual void BuildSideGammaTables();
+    /// A new deep copy, or null when every plane is null.
+    virtual GammaRecord* CopyGammaData(const GammaRecord* record);
+    /// Frees and clears the five planes (not the record); -4523 for a null record.
+    virtual std::int32_t FreeGammaColorData(GammaRecord* record);
+    /// The model's shading read splits the samples into byte planes; the common one does not.
+    virtual void SplitShadingBytes(std::uint8_t* data, std::uint32_t length) {
+        (void)data, (void)length;
+    }
+
+    // ---- operation-panel keys (filter/PanelKeys) ----
+    /// The separation state becomes "separate at the next page".
+    void SetNextPageSeparation();
 
     // ---- state ----
     /// The 293 tag members, made with the driver and registered in the order of its tag array.

@@ -32,13 +32,14 @@ struct FltRational {
     std::int32_t ToLong() const { return denominator ? numerator / denominator : 0; }
 };
 
-/// The five tables of a side's gamma record; the pipeline reads the grey and the colour tables.
+/// The five tables of a side's gamma record, each a heap buffer or null; the pipeline reads the
+/// grey and the colour tables.
 struct GammaRecord {
-    void* first;
-    const std::uint8_t* grey;
-    const std::uint8_t* red;
-    const std::uint8_t* green;
-    const std::uint8_t* blue;
+    std::uint8_t* pbGammaColorBinary;
+    std::uint8_t* pbGammaColorGray;
+    std::uint8_t* pbGammaColorRed;
+    std::uint8_t* pbGammaColorGreen;
+    std::uint8_t* pbGammaColorBlue;
 };
 
 /// A corner point of the sheet, at the coordinate resolution of its record.

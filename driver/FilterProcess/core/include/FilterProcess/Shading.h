@@ -13,28 +13,31 @@ namespace vlm::filter {
 /// The references of both sides: each buffer holds the front's `count` bytes, then the back's.
 /// A missing reference is null. Owned by the model data block.
 struct ShadingDataBlock {
-    const std::uint8_t* pbShadingDataColorB;
-    const std::uint8_t* pbShadingDataColorR;
-    const std::uint8_t* pbShadingDataColorG;
-    const std::uint8_t* pbShadingDataDropOutB;
-    const std::uint8_t* pbShadingDataDropOutR;
-    const std::uint8_t* pbShadingDataDropOutG;
-    const std::uint8_t* pbShadingDataGray;
-    const std::uint8_t* pbShadingDataBlack;
-    const std::uint8_t* pbShadingDataEmphasisR;
-    const std::uint8_t* pbShadingDataEmphasisG;
-    const std::uint8_t* pbShadingDataEmphasisB;
-    const std::uint8_t* pbShadingDataEnhancedBlack;
-    const std::uint8_t* pbShadingDataEnhancedGray;
-    const std::uint8_t* pbShadingDataEnhancedR;
-    const std::uint8_t* pbShadingDataEnhancedG;
-    const std::uint8_t* pbShadingDataEnhancedB;
-    const std::uint8_t* pbShadingDataEmphasisAndEnhancedR;
-    const std::uint8_t* pbShadingDataEmphasisAndEnhancedG;
-    const std::uint8_t* pbShadingDataEmphasisAndEnhancedB;
+    std::uint8_t* pbShadingDataColorB;
+    std::uint8_t* pbShadingDataColorR;
+    std::uint8_t* pbShadingDataColorG;
+    std::uint8_t* pbShadingDataDropOutB;
+    std::uint8_t* pbShadingDataDropOutR;
+    std::uint8_t* pbShadingDataDropOutG;
+    std::uint8_t* pbShadingDataGray;
+    std::uint8_t* pbShadingDataBlack;
+    std::uint8_t* pbShadingDataEmphasisR;
+    std::uint8_t* pbShadingDataEmphasisG;
+    std::uint8_t* pbShadingDataEmphasisB;
+    std::uint8_t* pbShadingDataEnhancedBlack;
+    std::uint8_t* pbShadingDataEnhancedGray;
+    std::uint8_t* pbShadingDataEnhancedR;
+    std::uint8_t* pbShadingDataEnhancedG;
+    std::uint8_t* pbShadingDataEnhancedB;
+    std::uint8_t* pbShadingDataEmphasisAndEnhancedR;
+    std::uint8_t* pbShadingDataEmphasisAndEnhancedG;
+    std::uint8_t* pbShadingDataEmphasisAndEnhancedB;
     std::uint32_t count;  // bytes of one side in each reference
     std::int32_t resolutionNumerator;
     std::int32_t resolutionDenominator;
+    /// Bytes that each plane holds, by plane number (the shading type that reads it); the driver
+    /// copies no more than this.
+    std::uint32_t planeBytes[19];
 };
 
 /// One reference line, its optional sub light curve, and the gain table of a white reference.
