@@ -5,15 +5,6 @@
 
 namespace mirva {
 
-void* MirvaDriverC::ShadingRead(std::int32_t, const sdk::SDKRatC&, bool) {
-    qx::NotYetBuilt("MirvaDriverC::ShadingRead");
-}
-void* MirvaDriverC::ShadingReadFile(std::int32_t, const sdk::SDKRatC&, bool) {
-    qx::NotYetBuilt("MirvaDriverC::ShadingReadFile");
-}
-const char* MirvaDriverC::GetShadingFileName() {
-    qx::NotYetBuilt("MirvaDriverC::GetShadingFileName");
-}
 void MirvaDriverC::CreateScanPanel(std::int32_t) {
     qx::NotYetBuilt("MirvaDriverC::CreateScanPanel");
 }

@@ -8,7 +8,6 @@
 
 namespace model {
 
-void SDKDriverC::PageProcessingFinish(bool) { qx::NotYetBuilt("SDKDriverC::PageProcessingFinish"); }
 // ---- window selection and tags ----
 void SDKDriverC::SetPanelState(std::int32_t, bool) { qx::NotYetBuilt("SDKDriverC::SetPanelState"); }
 void SDKDriverC::UpdatePanelMode() { qx::NotYetBuilt("SDKDriverC::UpdatePanelMode"); }
@@ -78,7 +77,6 @@ void SDKDriverC::ReSamplingEnd(bool) { qx::NotYetBuilt("SDKDriverC::ReSamplingEn
 void SDKDriverC::ReSamplingPageSetup() { qx::NotYetBuilt("SDKDriverC::ReSamplingPageSetup"); }
 void SDKDriverC::ReScanStart(bool) { qx::NotYetBuilt("SDKDriverC::ReScanStart"); }
 void SDKDriverC::ResetReSamplingState() { qx::NotYetBuilt("SDKDriverC::ResetReSamplingState"); }
-void SDKDriverC::DeleteAutoColor() { qx::NotYetBuilt("SDKDriverC::DeleteAutoColor"); }
 std::uint32_t SDKDriverC::GetPanelOptionFlags() {
     qx::NotYetBuilt("SDKDriverC::GetPanelOptionFlags");
 }
@@ -88,9 +86,6 @@ std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 }
 namespace model {}  // namespace model
 namespace model {
-void SDKDriverC::AutoColorProc() { qx::NotYetBuilt("SDKDriverC::AutoColorProc"); }
-bool SDKDriverC::IsAutoColorPageDone() { qx::NotYetBuilt("SDKDriverC::IsAutoColorPageDone"); }
-void SDKDriverC::SetAutoColorPageDone() { qx::NotYetBuilt("SDKDriverC::SetAutoColorPageDone"); }
 void SDKDriverC::SpreadSizeProc(std::int32_t, vlm::filter::CFilterParams*, bool) {
     qx::NotYetBuilt("SDKDriverC::SpreadSizeProc");
 }

@@ -351,4 +351,92 @@ bool CShadingFile::ReadData(std::uint8_t* buffer, std::uint32_t size) {
     return true;
 }
 
+// ---- writing the record file ------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kRecordHeader = 13;
+
+void PutDword(std::uint8_t* p, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+bool CShadingFile::OpenForWrite(const char* name) {
+    m_name = name ? name : "";
+    m_bytes.clear();
+    m_position = 0;
+    m_stamp = 0;
+    if (m_name.empty()) return false;
+    if (std::FILE* file = std::fopen(m_name.c_str(), "rb")) {
+        std::fclose(file);
+        if (!ReadWholeFile(m_name.c_str(), m_bytes)) return false;
+    } else if (!Flush()) {
+        return false;  // neither there nor creatable
+    }
+    if (m_bytes.size() >= 4) m_stamp = Dword(m_bytes.data());
+    return true;
+}
+
+bool CShadingFile::Flush() {
+    std::FILE* file = std::fopen(m_name.c_str(), "wb");
+    if (!file) return false;
+    const bool written =
+        m_bytes.empty() || std::fwrite(m_bytes.data(), 1, m_bytes.size(), file) == m_bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool CShadingFile::WriteStamp(std::uint32_t stamp) {
+    m_stamp = stamp;
+    if (m_bytes.size() < 4) m_bytes.resize(4);
+    PutDword(m_bytes.data(), stamp);
+    return Flush();
+}
+
+bool CShadingFile::DeleteRecord(int kind, std::int32_t numerator, std::int32_t denominator) {
+    std::uint32_t length = 0;
+    if (!FindRecord(kind, numerator, denominator, &length)) return false;
+    const std::size_t start = m_position - kRecordHeader;
+    const std::size_t end = std::min(m_bytes.size(), m_position + length);
+    m_bytes.erase(m_bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                  m_bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    m_position = 0;
+    return Flush();
+}
+
+bool CShadingFile::AppendRecord(const std::uint8_t* data, int kind, std::int32_t numerator,
+                                std::int32_t denominator, std::uint32_t length) {
+    if (!data && length) return false;
+    if (m_bytes.empty()) {
+        m_bytes.resize(4);
+        PutDword(m_bytes.data(), m_stamp);
+    }
+    std::uint8_t header[kRecordHeader];
+    header[0] = static_cast<std::uint8_t>(kind);
+    PutDword(header + 1, static_cast<std::uint32_t>(numerator));
+    PutDword(header + 5, static_cast<std::uint32_t>(denominator));
+    PutDword(header + 9, length);
+    m_bytes.insert(m_bytes.end(), header, header + kRecordHeader);
+    if (length) m_bytes.insert(m_bytes.end(), data, data + length);
+    m_position = 0;
+    return Flush();
+}
+
+bool CShadingFile::WriteRecord(const std::uint8_t* data, int kind, std::int32_t numerator,
+                               std::int32_t denominator, std::uint32_t length) {
+    while (DeleteRecord(kind, numerator, denominator)) {
+    }
+    return AppendRecord(data, kind, numerator, denominator, length);
+}
+
+std::uint8_t* CShadingFile::ReadRecord(std::uint8_t* buffer, int kind, std::int32_t numerator,
+                                       std::int32_t denominator, std::uint32_t bufferSize) {
+    std::uint32_t length = 0;
+    if (!buffer || !FindRecord(kind, numerator, denominator, &length)) return nullptr;
+    // A record of another length was written for other window settings: it counts as missing.
+    if (length != bufferSize) return nullptr;
+    return ReadData(buffer, bufferSize) ? buffer : nullptr;
+}
+
 }  // namespace vlm::filter

@@ -86,6 +86,14 @@ public:
     void* ShadingRead(std::int32_t type, const sdk::SDKRatC& resolution, bool back) override;
     void* ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resolution, bool back) override;
     const char* GetShadingFileName() override;
+
+    // ---- shading data and the shading file (shading/) ----
+    const ShadingResolution* GetShadingCache() override;
+    bool HasShadingChanged() override;
+    bool IsFirstShadingRead() override;
+    std::uint32_t ShadingReadBytes(const sdk::SDKRatC& resolution) override;
+    void SplitShadingBytes(std::uint8_t* data, std::uint32_t length) override;
+    char m_szShadingFileName[MAX_PATH] = {};
     void ReadOperationPanel(void* record) override;
     void SendPanelData(const void* record) override;
     void _ScanForwardTags(std::uint32_t flags) override;

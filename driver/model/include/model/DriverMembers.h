@@ -421,6 +421,15 @@ struct MaintenanceState {
 struct ShadingGammaState {
     vlm::filter::ShadingDataBlock m_ShadingData{};
     vlm::filter::GammaRecord m_GammaColorData[2]{};  // front, back
+    std::uint32_t m_dwLastShadingStamp = 0;          // the stamp the shading data belong to
+};
+
+/// What the end of a page's processing reads and clears.
+struct PageFinishState {
+    bool m_bPageHeld = false;           // the device keeps the page for a re-scan
+    bool m_bSecondSideDiscard = false;  // the kept second side is released with the first
+    bool m_bPageScanMark = false;       // set by the page-scan step for the page
+    std::uint8_t m_MultiWindowDetection[168] = {};
 };
 
 /// What the panel-key checks keep between pages.
@@ -445,7 +454,8 @@ struct DriverMembersC : DriverLocks,
                         MaintenanceState,
                         ModelCapabilities,
                         ShadingGammaState,
-                        PanelKeyCheckState {
+                        PanelKeyCheckState,
+                        PageFinishState {
     DriverMembersC();
     ~DriverMembersC();
     DriverMembersC(const DriverMembersC&) = delete;

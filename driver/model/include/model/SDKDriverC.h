@@ -987,6 +987,28 @@ public:
         (void)data, (void)length;
     }
 
+    // ---- the end of a page's processing (filter/PageProcessingFinish) ----
+    /// A tag message for the filter thread, carried through the scan queue.
+    void PutPageSideTag(std::uint16_t tag, std::int32_t value);
+    /// Releases the page that the device keeps of the first or the second side.
+    void ReleaseKeptSide(bool first);
+    void ResetAfterAutoSize();
+    void SettleAutoSizeResult();
+    void SettleDirection();
+    void FinishDeskewRecords();
+    /// The page-finish steps of a page that is not a separator sheet.
+    void FinishUnseparatedPage(bool second);
+    void FinishPageType();
+    void ClearMultiWindowDetection();
+
+    // ---- automatic colour detection (filter/AutoColor) ----
+    /// Makes the batch's page-type detector, once.
+    void CreateAutoColor();
+    /// Whether the detector lets the current window's image reach the host; true without one.
+    bool IsPageTypeWindowDelivered();
+    /// The sheet is done: the detector forgets its answer.
+    void FinishAutoColorPage();
+
     // ---- operation-panel keys (filter/PanelKeys) ----
     /// The separation state becomes "separate at the next page".
     void SetNextPageSeparation();

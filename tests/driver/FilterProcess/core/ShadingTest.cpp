@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace vlm::filter {
@@ -114,6 +116,45 @@ TEST(ShadingFile, FindsRecordsByKindAndEqualResolution) {
     file.Assign(cut);
     ASSERT_EQ(file.FindRecord(0x11, 600, 1, &length), 1);
     EXPECT_FALSE(file.ReadData(data, sizeof data));
+}
+
+TEST(ShadingFile, WritesRecordsThroughAndKeepsOnePerKey) {
+    const std::string name = testing::TempDir() + "qx_shading_records.dat";
+    std::remove(name.c_str());
+    {
+        CShadingFile file;
+        ASSERT_TRUE(file.OpenForWrite(name.c_str()));
+        EXPECT_EQ(file.GetStamp(), 0u);  // a new file
+        const std::uint8_t first[4] = {1, 2, 3, 4}, second[4] = {5, 6, 7, 8};
+        // The first record of an empty file comes behind the stamp.
+        ASSERT_TRUE(file.AppendRecord(first, 12, 600, 1, 4));
+        // The same kind at an equal resolution replaces it.
+        ASSERT_TRUE(file.WriteRecord(second, 12, 1200, 2, 4));
+        ASSERT_TRUE(file.WriteRecord(first, 7, 300, 1, 4));
+        ASSERT_TRUE(file.WriteStamp(0x11223344));
+    }
+    CShadingFile file;
+    ASSERT_TRUE(file.OpenForWrite(name.c_str()));
+    EXPECT_EQ(file.GetStamp(), 0x11223344u);
+    std::uint8_t buffer[4] = {};
+    ASSERT_EQ(file.ReadRecord(buffer, 12, 600, 1, 4), buffer);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 4),
+              (std::vector<std::uint8_t>{5, 6, 7, 8}));
+    // Written for other window settings: another length counts as missing.
+    std::uint8_t longer[8] = {};
+    EXPECT_EQ(file.ReadRecord(longer, 12, 600, 1, 8), nullptr);
+    std::uint8_t shorter[2] = {};
+    EXPECT_EQ(file.ReadRecord(shorter, 12, 600, 1, 2), nullptr);
+    EXPECT_EQ(file.ReadRecord(buffer, 12, 400, 1, 4), nullptr);
+    // 4 stamp bytes and two records of 13 + 4 bytes.
+    std::FILE* raw = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(raw, nullptr);
+    std::fseek(raw, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(raw), 4 + 2 * 17);
+    std::fclose(raw);
+    EXPECT_TRUE(file.DeleteRecord(7, 300, 1));
+    EXPECT_FALSE(file.DeleteRecord(7, 300, 1));
+    std::remove(name.c_str());
 }
 
 }  // namespace

@@ -150,8 +150,27 @@ public:
     bool ReadData(std::uint8_t* buffer, std::uint32_t size);
     std::uint32_t Header() const { return m_header; }
 
+    // Writing, for the driver's shading file: every change is written through at once.
+    /// Opens `name` for reading and writing, creating an empty file when there is none.
+    bool OpenForWrite(const char* name);
+    /// The stamp read when the file was opened (0 for a new or empty file), or the last written.
+    std::uint32_t GetStamp() const { return m_stamp; }
+    bool WriteStamp(std::uint32_t stamp);
+    /// Removes the record of this kind and resolution; false when there is none.
+    bool DeleteRecord(int kind, std::int32_t numerator, std::int32_t denominator);
+    /// Appends a record; an empty file gets the stamp in front of it.
+    bool AppendRecord(const std::uint8_t* data, int kind, std::int32_t numerator,
+                      std::int32_t denominator, std::uint32_t length);
+    /// Replaces every record of the key with this one.
+    bool WriteRecord(const std::uint8_t* data, int kind, std::int32_t numerator,
+                     std::int32_t denominator, std::uint32_t length);
+    /// The record's data in `buffer`; null when there is no record of exactly `bufferSize` bytes.
+    std::uint8_t* ReadRecord(std::uint8_t* buffer, int kind, std::int32_t numerator,
+                             std::int32_t denominator, std::uint32_t bufferSize);
+
 private:
     int ReadRecordHeader();
+    bool Flush();
 
     std::string m_name;
     std::vector<std::uint8_t> m_bytes;
@@ -160,6 +179,7 @@ private:
     std::int32_t m_numerator = 0, m_denominator = 0;
     std::uint32_t m_length = 0;
     std::size_t m_position = 0;  // just behind the current record's header
+    std::uint32_t m_stamp = 0;
 };
 
 }  // namespace vlm::filter
