@@ -86,9 +86,6 @@ std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 }
 namespace model {}  // namespace model
 namespace model {
-void SDKDriverC::SpreadSizeProc(std::int32_t, vlm::filter::CFilterParams*, bool) {
-    qx::NotYetBuilt("SDKDriverC::SpreadSizeProc");
-}
 void SDKDriverC::CheckWindowFits(const SideScanArea&, const SideScanArea&) {
     qx::NotYetBuilt("SDKDriverC::CheckWindowFits");
 }
@@ -103,9 +100,6 @@ void SDKDriverC::FinishHeldPage(PageImageBufferC*) {
 POINT SDKDriverC::ReSamplingOffsetUnits() { qx::NotYetBuilt("SDKDriverC::ReSamplingOffsetUnits"); }
 }  // namespace model
 namespace model {
-void SDKDriverC::ReScanDeleteHole(vlm::DefaultParamBlock*, vlm::filter::CFilterParams*) {
-    qx::NotYetBuilt("SDKDriverC::ReScanDeleteHole");
-}
 void SDKDriverC::ImageDataReceive(const ImageRequirement*, vlm::filter::CFilterParams*,
                                   PageImageBufferC*, std::int32_t, bool) {
     qx::NotYetBuilt("SDKDriverC::ImageDataReceive");

@@ -46,21 +46,24 @@ struct ShadingReadCDB : sdk::SDKCmdC {
     }
 };
 
+constexpr std::uint8_t DTC_SHADING_BLACK = 0x90;
+constexpr std::uint8_t DTC_SHADING = 0x91;
+
 /// The data type code and nibble of a shading type 0 to 7; the nibble is the file's record kind.
 struct ShadingKind {
     std::uint8_t code, nibble;
 };
-constexpr ShadingKind kKinds[8] = {{0x90, 0x0}, {0x91, 0x7}, {0x91, 0xC}, {0x91, 0xA},
-                                   {0x91, 0x9}, {0x91, 0xC}, {0x91, 0xA}, {0x91, 0x9}};
+constexpr ShadingKind kKinds[8] = {{DTC_SHADING_BLACK, 0x0}, {DTC_SHADING, 0x7}, {DTC_SHADING, 0xC},
+                                   {DTC_SHADING, 0xA},       {DTC_SHADING, 0x9}, {DTC_SHADING, 0xC},
+                                   {DTC_SHADING, 0xA},       {DTC_SHADING, 0x9}};
 
 [[noreturn]] void ThrowTraced(int line, int code) {
     model::TraceThrow("MirvaNative", line, code);
     throw code;
 }
 
-void TraceBufferDelete(const char* name, const void* buffer) {
-    model::WriteDriverLogF("delete [] %s 0x%08x", name,
-                           static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)));
+unsigned Address(const void* pointer) {
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
 std::uint32_t BigEndian32(const std::uint8_t* bytes) {
@@ -116,7 +119,7 @@ void MirvaDriverC::SplitShadingBytes(std::uint8_t* data, std::uint32_t length) {
         data[k] = data[2 * k];
     }
     std::memcpy(data + half, lpTempBuf.get(), half);
-    TraceBufferDelete("lpTempBuf", lpTempBuf.get());
+    model::WriteDriverLogF("delete [] lpTempBuf 0x%08x", Address(lpTempBuf.get()));
 }
 
 const char* MirvaDriverC::GetShadingFileName() {
@@ -164,7 +167,8 @@ void* MirvaDriverC::ShadingRead(std::int32_t type, const sdk::SDKRatC& resolutio
         model::WriteDriverLog("ShadingRead");
         return pbShadingData.release();
     } catch (int) {
-        if (pbShadingData) TraceBufferDelete("pbShadingData", pbShadingData.get());
+        if (pbShadingData)
+            model::WriteDriverLogF("delete [] pbShadingData 0x%08x", Address(pbShadingData.get()));
         return nullptr;
     }
 }
@@ -188,14 +192,15 @@ void* MirvaDriverC::ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resol
                                 resolution.Denominator(), length) != nullptr;
         }
         if (!found) {
-            TraceBufferDelete("pbShadingData", pbShadingData.get());
+            model::WriteDriverLogF("delete [] pbShadingData 0x%08x", Address(pbShadingData.get()));
             pbShadingData.reset();
             return ShadingRead(type, resolution, back);
         }
         model::WriteDriverLog("ShadingRead");
         return pbShadingData.release();
     } catch (int) {
-        if (pbShadingData) TraceBufferDelete("pbShadingData", pbShadingData.get());
+        if (pbShadingData)
+            model::WriteDriverLogF("delete [] pbShadingData 0x%08x", Address(pbShadingData.get()));
         return nullptr;
     }
 }

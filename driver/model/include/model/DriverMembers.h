@@ -432,6 +432,13 @@ struct PageFinishState {
     std::uint8_t m_MultiWindowDetection[168] = {};
 };
 
+/// A spread's sheet: the scanner's page size and whether the two sides are joined yet.
+struct SpreadState {
+    std::int32_t m_lHardPageWidth = 0;   // basic-resolution units
+    std::int32_t m_lHardPageLength = 0;  // basic-resolution units
+    bool m_bFrontJoined = false;
+};
+
 /// What the panel-key checks keep between pages.
 struct PanelKeyCheckState {
     std::uint32_t m_dwSeparationTime = 0;  // tick count of the last separation request
@@ -455,7 +462,8 @@ struct DriverMembersC : DriverLocks,
                         ModelCapabilities,
                         ShadingGammaState,
                         PanelKeyCheckState,
-                        PageFinishState {
+                        PageFinishState,
+                        SpreadState {
     DriverMembersC();
     ~DriverMembersC();
     DriverMembersC(const DriverMembersC&) = delete;

@@ -1001,6 +1001,30 @@ public:
     void FinishPageType();
     void ClearMultiWindowDetection();
 
+    // ---- spread size and the kept sheet (filter/SpreadSize) ----
+    /// Reads the kept sheet into the page buffers; 1 when pages came from a re-read.
+    virtual std::int32_t ReceiveKeptPages(std::int32_t mode, const vlm::DefaultParamBlock* reread,
+                                          vlm::filter::CFilterParams* list);
+    /// One buffer's data (the current side's, or in mode 9 the other side's) as a filtered page.
+    virtual void FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlock* reread,
+                                   PageImageBufferC* buffer, vlm::filter::CFilterParams* list,
+                                   bool final);
+    virtual void FilterBothSides(std::int32_t mode, const vlm::DefaultParamBlock* reread);
+    /// The front's and the back's images side by side in the front buffer.
+    virtual void JoinFrontAndBack(std::int32_t code);
+    virtual void FilterPageAtDeviceWidth(vlm::filter::CFltParam block, PageImageBufferC* buffer);
+    virtual void FilterPageAtScanArea(vlm::filter::CFltParam block, PageImageBufferC* buffer);
+    /// The Dither tag's third entry, or text enhancement of mode 2: two images are binarised.
+    bool IsTwoImageBinarization();
+    PageImageBufferC* SideBuffer(bool front);
+    /// Reads one side's page whole into its buffer unless it holds one.
+    void ReceiveSide(bool front);
+    void FilterKeptPageAt(vlm::filter::CFltParam block, PageImageBufferC* buffer, bool deviceWidth);
+    void SpreadSideWithAutoSize(bool front, std::int32_t code, vlm::filter::CFilterParams* list);
+    void SpreadResampledWithAutoSize(vlm::filter::CFilterParams* list);
+    /// The joined page once more through the page pipeline, which turns it.
+    void TurnJoinedPage(PageImageBufferC& front);
+
     // ---- automatic colour detection (filter/AutoColor) ----
     /// Makes the batch's page-type detector, once.
     void CreateAutoColor();

@@ -1,0 +1,439 @@
+// Spread size and the kept sheet: the front and the back of a folded sheet delivered as one image,
+// side by side and turned as a whole, and the re-reads of the sheet that the scanner keeps, each
+// filtered into its page buffer.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "FilterProcess/FilterParams.h"
+#include "FilterProcess/PageImages.h"
+#include "model/DriverLog.h"
+#include "model/SDKDriverC.h"
+#include "tags/TagRows.h"
+
+namespace model {
+namespace {
+
+constexpr int kNoMemory = -4500;
+constexpr int kEndOfPage = -4522;
+constexpr std::int32_t kReRead = 9;
+constexpr std::int32_t kPrescanRead = 5;
+constexpr std::int32_t kDeleteHoleKey = 1891;
+
+/// Puts the current side back when it goes, also on an error.
+class SideScope {
+public:
+    explicit SideScope(DriverMembersC& m) : m_m(m), m_front(m.m_bVlm_Front) {}
+    ~SideScope() { m_m.m_bVlm_Front = m_front; }
+    SideScope(const SideScope&) = delete;
+    SideScope& operator=(const SideScope&) = delete;
+    bool Saved() const { return m_front; }
+
+private:
+    DriverMembersC& m_m;
+    bool m_front;
+};
+
+std::int32_t TagLong(SDKDriverC& d, tags::TagId id) {
+    sdk::SDKTagBaseC* tag = d.FindTagByID(tags::RowOf(id).id);
+    if (!tag) tag = d.FindTagByName(tags::RowOf(id).name);
+    return tag ? tag->GetLong(0) : 0;
+}
+
+sdk::SDKRatC TagRat(SDKDriverC& d, tags::TagId id) {
+    sdk::SDKTagBaseC* tag = d.FindTagByID(tags::RowOf(id).id);
+    if (!tag) tag = d.FindTagByName(tags::RowOf(id).name);
+    return tag ? tag->GetRational(0) : sdk::SDKRatC(0, 1);
+}
+
+/// The re-read conditions of a parameter set's block.
+ImageRequirement RequirementOf(const vlm::DefaultParamBlock& block) {
+    auto& b = const_cast<vlm::DefaultParamBlock&>(block);
+    ImageRequirement r;
+    r.lBitsPerSample = b.At(8);
+    r.lSamplesPerPixel = b.At(12);
+    r.lXResolution = b.At(20);
+    r.lYResolution = b.At(24);
+    r.lDither = b.At(28);
+    r.lBrightness = b.At(32);
+    return r;
+}
+
+std::int32_t LineBytes(std::int32_t width, std::int32_t bits, std::int32_t samples) {
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(width) * bits * samples + 7) / 8);
+}
+
+/// An inch value as pixels at `dpi`.
+std::int32_t Pixels(const sdk::SDKRatC& inches, std::int32_t dpi) {
+    return (inches * sdk::SDKRatC(dpi)).ToLong();
+}
+
+}  // namespace
+
+bool SDKDriverC::IsTwoImageBinarization() {
+    if (TagLong(*this, tags::TagId::FilterTextEnhancedEx) != 0 &&
+        TagLong(*this, tags::TagId::FilterTextEnhancedMode) == 2)
+        return true;
+    sdk::SDKTagBaseC* dither = FindTagByID(tags::RowOf(tags::TagId::Dither).id);
+    if (!dither) return false;
+    sdk::SDKChoicePtrC choice = dither->GetChoice();
+    return choice && choice->GetCount() > 2 && dither->GetAscii() == choice->GetAscii(2);
+}
+
+PageImageBufferC* SDKDriverC::SideBuffer(bool front) {
+    return front ? pM->m_pPageFrontImageBuffer : pM->m_pPageBackImageBuffer;
+}
+
+void SDKDriverC::ReceiveSide(bool front) {
+    pM->m_bVlm_Front = front;
+    PageImageBufferC* buffer = SideBuffer(front);
+    if (!buffer || buffer->HoldsPage()) return;
+    try {
+        ReadPageImage(kPrescanRead, buffer);
+    } catch (int code) {
+        if (code != kEndOfPage) throw;
+    }
+}
+
+std::int32_t SDKDriverC::ReceiveKeptPages(std::int32_t mode, const vlm::DefaultParamBlock* reread,
+                                          vlm::filter::CFilterParams* list) {
+    if (PageImageBufferC* front = pM->m_pPageFrontImageBuffer)
+        front->SetMemoryLimit(MultiScanBufferLimit());
+    const bool resampling = pM->m_ReSamplingSwitch.on;
+    if (resampling && mode == kReRead && reread) {
+        pM->m_bVlm_Front = !pM->m_bVlm_Front;
+        const ImageRequirement requirement = RequirementOf(*reread);
+        ReScanConditionSetup(&requirement, 0, 0, -1, 0);
+        ImageDataReceive(&requirement, list, SideBuffer(pM->m_bVlm_Front), requirement.lXResolution,
+                         false);
+        if (IsTwoImageBinarization()) {
+            pM->m_bVlm_Front = !pM->m_bVlm_Front;
+            ImageRequirement page = requirement;
+            page.lXResolution = TagRat(*this, tags::TagId::XResolution).ToLong();
+            page.lYResolution = TagRat(*this, tags::TagId::YResolution).ToLong();
+            ReScanConditionSetup(&page, 0, 0, -1, 0);
+            ImageDataReceive(&page, list, SideBuffer(pM->m_bVlm_Front), page.lXResolution, false);
+        }
+        return 1;
+    }
+    if (resampling) {
+        const bool reverse = TagLong(*this, tags::TagId::ReverseScanType) != 0;
+        for (const bool front : {true, false}) {
+            pM->m_bVlm_Front = front != reverse;
+            ReScanConditionSetup(nullptr, 0, 0, -1, 0);
+            ImageDataReceive(nullptr, list, SideBuffer(front), 0, false);
+        }
+        return 1;
+    }
+    if (!pM->m_ReSamplingSwitch.decided) SetScanAhead();
+    const PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
+    const PageImageBufferC* back = pM->m_pPageBackImageBuffer;
+    if ((front && !front->HoldsPage()) || (back && !back->HoldsPage())) {
+        ReceiveSide(true);
+        if (TagLong(*this, tags::TagId::TagBlankSkip) == 0) ReceiveSide(false);
+    }
+    return 0;
+}
+
+void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlock* reread,
+                                   PageImageBufferC* buffer, vlm::filter::CFilterParams* list,
+                                   bool final) {
+    const bool reverse = TagLong(*this, tags::TagId::ReverseScanType) != 0;
+    const bool front = pM->m_bVlm_Front != reverse;
+    SetPageReadSides(false, front);
+    vlm::filter::CFltParam page;
+    vlm::filter::FLTPARAM& b = page.block;
+    if (mode == kReRead && reread) {
+        auto& r = const_cast<vlm::DefaultParamBlock&>(*reread);
+        MakeForwardTags(b, true, r.At(20), false, 0, 0);
+        b.ScanPageWidth = b.TrueWidth = b.ImageSensorValidWidth = b.AddScaleWidth = b.Width;
+        b.ScanPageLength = b.TrueLength = b.AddScaleLength = b.Length;
+        b.XPosition = b.YPosition = 0;
+        b.TransferWidthSync = LineBytes(b.Width, b.BitsPerSample, b.SamplesPerPixel);
+        b.TrueBitsPerSample = r.At(8);
+        b.TrueSamplesPerPixel = r.At(12);
+        if (r.At(32) == -1) b.Brightness = 128;
+        b.Contrast = r.At(36) == -1 ? 4 : r.At(36);
+        b.XRes = {r.At(20), 1};
+        b.YRes = {r.At(24), 1};
+        if (final && b.TrueBitsPerSample == 1) b.Photo = 0;
+        b.ScannerState &= ~std::uint32_t{vlm::filter::kStateDeskew | vlm::filter::kStateAutoSize};
+        b.ScannerState2 &= ~std::uint32_t{vlm::filter::kState2DeleteHole};
+        b.CropDetect = 0;
+        if (!buffer) buffer = SideBuffer(!pM->m_bVlm_Front);
+    } else {
+        MakeForwardTags(b, true, 0, false, 0, 0);
+        if (!buffer) buffer = SideBuffer(pM->m_bVlm_Front);
+        const DetectedArea& area = pM->m_SpreadDetectedArea[front ? 0 : 1];
+        if (TagLong(*this, tags::TagId::TagAutoSize) != 0 &&
+            TagLong(*this, tags::TagId::TagAutoSizeMedthod) == 1 && !area.bValid)
+            b.ScannerState |= vlm::filter::kStateAutoSize;
+        b.Brightness = TagLong(*this, tags::TagId::Brightness);
+        b.Contrast = TagLong(*this, tags::TagId::Contrast);
+    }
+    if (front)
+        b.ScannerState |= vlm::filter::kStateFront;
+    else
+        b.ScannerState &= ~std::uint32_t{vlm::filter::kStateFront};
+    if (!buffer) MODEL_THROW(kNoMemory);
+    vlm::filter::FilterPassScope pass(*this, &b);
+    std::unique_ptr<vlm::CImageInfo> image;
+    std::uint8_t head[2] = {};
+    const DWORD held = buffer->GetSize();
+    if (held >= 2) {
+        buffer->SetPointer(0, nullptr, FILE_BEGIN);
+        buffer->Read(head, 2);
+    }
+    if (buffer->bJpegPage || (head[0] == 0xFF && head[1] == 0xFF)) {
+        std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[held ? held : 1]);
+        if (!data) MODEL_THROW(kNoMemory);
+        buffer->SetPointer(0, nullptr, FILE_BEGIN);
+        buffer->Read(data.get(), held);
+        image.reset(ImageFromRawPage(data.get(), held, &b));
+        buffer->bJpegPage = false;
+    } else {
+        image.reset(vlm::filter::CreateImageInfoFromPage(*buffer, b, *this));
+    }
+    if (!image) MODEL_THROW(kNoMemory);
+    vlm::CImageInfo* result = PageFilterProcess(image.release(), &b, 0, list);
+    FreeFilterParamPointers(b);
+    buffer->DeletePage();
+    buffer->pPage = result;
+    buffer->bImageFilterDone = true;
+    WriteDebugImage(result, "AfterFilterImage.bmp");
+}
+
+void SDKDriverC::FilterBothSides(std::int32_t mode, const vlm::DefaultParamBlock* reread) {
+    SideScope side(*pM);
+    for (const bool front : {true, false}) {
+        pM->m_bVlm_Front = front;
+        FilterScannedPage(mode, reread, nullptr, nullptr, false);
+    }
+    if (pM->m_pPageFrontImageBuffer)
+        WriteDebugImage(pM->m_pPageFrontImageBuffer->pPage, "BothImageFilterFront.bmp");
+    if (pM->m_pPageBackImageBuffer)
+        WriteDebugImage(pM->m_pPageBackImageBuffer->pPage, "BothImageFilterBack.bmp");
+}
+
+void SDKDriverC::JoinFrontAndBack(std::int32_t) {
+    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
+    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
+    if (!front || !back || !front->pPage || !back->pPage || pM->m_bFrontJoined) return;
+    vlm::CImageInfo* left = front->pPage;
+    vlm::CImageInfo* right = back->pPage;
+    front->pPage = back->pPage = nullptr;  // the join takes both images
+    try {
+        front->pPage = PutImageOnSide(left, right, 1, TagLong(*this, tags::TagId::BackgroundColor));
+    } catch (int) {
+        DataErase(0, true, true);
+        throw;
+    }
+    pM->m_bFrontJoined = true;
+    DataErase(0, false, true);
+}
+
+void SDKDriverC::FilterKeptPageAt(vlm::filter::CFltParam block, PageImageBufferC* buffer,
+                                  bool deviceWidth) {
+    if (!buffer) return;
+    vlm::filter::FLTPARAM& b = block.block;
+    const std::int32_t xdpi = TagRat(*this, tags::TagId::XResolution).ToLong();
+    const std::int32_t ydpi = TagRat(*this, tags::TagId::YResolution).ToLong();
+    const bool turned = pM->m_lLastRotation == 90 || pM->m_lLastRotation == 270;
+    const DetectedArea& current = pM->CurrentDetectedArea;
+    const DetectedArea& frontArea = pM->m_SpreadDetectedArea[0];
+    std::int32_t w = 0, l = 0;
+    if (turned) {
+        const DetectedArea& area = pM->m_ReSamplingSwitch.on ? frontArea : current;
+        w = Pixels(area.length, xdpi);
+        l = Pixels(area.width, xdpi);
+    } else if (deviceWidth) {
+        w = Pixels(current.width, xdpi);
+        l = Pixels(current.length, xdpi);
+    } else {
+        const std::int32_t basic = std::max<std::int32_t>(pM->m_wBasicResolution, 1);
+        w = static_cast<std::int32_t>(static_cast<std::int64_t>(pM->m_lHardPageWidth) * xdpi /
+                                      basic);
+        l = static_cast<std::int32_t>(static_cast<std::int64_t>(pM->m_lHardPageLength) * ydpi /
+                                      basic);
+    }
+    SetPageReadSides(false, pM->m_bVlm_Front);
+    MakeForwardTags(b, true, 0, false, 0, 0);
+    if (TagLong(*this, tags::TagId::VlmDeskew) != 0)
+        b.ScannerState |= vlm::filter::kStateAutoSize;
+    else
+        b.ScannerState &= ~std::uint32_t{vlm::filter::kStateAutoSize};
+    b.ImageRotateAngle = 0;
+    std::int32_t width = w;
+    if (deviceWidth) {
+        b.XPosition = b.AbsoluteXPosition = Pixels(current.x, xdpi);
+        b.YPosition = b.AbsoluteYPosition = ydpi * 100 / 254 + Pixels(current.y, ydpi);
+        b.AddScaleWidth = w;
+        b.AddScaleLength = l;
+        const InquiryInfo& caps = *Inquiry();
+        const std::int32_t basicX = std::max<std::int32_t>(caps.basicXResolution, 1);
+        width =
+            static_cast<std::int32_t>(static_cast<std::int64_t>(caps.windowWidth) * xdpi / basicX);
+        b.ImageSensorValidWidth = b.TrueWidth = b.ScanPageWidth = b.Width = width;
+        const std::int32_t lines =
+            b.YPosition + pM->m_PageGeometry[pM->m_bVlm_Front ? 0 : 1].length;
+        b.Length = b.TrueLength = b.ScanPageLength = lines;
+    } else {
+        b.XPosition = b.AbsoluteXPosition = b.YPosition = b.AbsoluteYPosition = 0;
+        b.ImageSensorValidWidth = b.TrueWidth = b.ScanPageWidth = b.Width = b.AddScaleWidth = w;
+        b.Length = b.TrueLength = b.ScanPageLength = b.AddScaleLength = l;
+    }
+    b.TransferWidthSync = LineBytes(width, b.BitsPerSample, b.SamplesPerPixel);
+    FilterProcessPage(buffer, &block, false);
+    WriteDebugImage(buffer->pPage, deviceWidth ? "ImageFilter2.bmp" : "ImageFilter3.bmp");
+    buffer->bImageFilterDone = true;
+}
+
+void SDKDriverC::FilterPageAtDeviceWidth(vlm::filter::CFltParam block, PageImageBufferC* buffer) {
+    FilterKeptPageAt(block, buffer, true);
+}
+
+void SDKDriverC::FilterPageAtScanArea(vlm::filter::CFltParam block, PageImageBufferC* buffer) {
+    FilterKeptPageAt(block, buffer, false);
+}
+
+void SDKDriverC::SpreadSideWithAutoSize(bool front, std::int32_t code,
+                                        vlm::filter::CFilterParams* list) {
+    pM->m_bVlm_Front = front;
+    const std::int32_t window = TagLong(*this, tags::TagId::Window);
+    const std::int32_t xdpi = TagRat(*this, tags::TagId::XResolution).ToLong();
+    const std::int32_t ydpi = TagRat(*this, tags::TagId::YResolution).ToLong();
+    (void)code;
+    ReceiveSide(front);
+    SizeDetect(list, xdpi, ydpi);
+    RestoreScanArea(window, list, xdpi, ydpi);
+    if (PageImageBufferC* buffer = SideBuffer(front))
+        FilterPageAtDeviceWidth(buffer->FilterParam, buffer);
+}
+
+void SDKDriverC::SpreadSizeProc(std::int32_t code, vlm::filter::CFilterParams* list, bool keep) {
+    std::unique_ptr<vlm::filter::CFilterParams> owned(keep ? nullptr : list);
+    if (TagLong(*this, tags::TagId::TagSpreadSize) == 0) return;
+    SideScope side(*pM);
+    ReScanDirectionNotice(0);
+    pM->m_bFrontJoined = false;
+    if (TagLong(*this, tags::TagId::TagAutoSize) != 0) {
+        if (pM->m_ReSamplingSwitch.on) {
+            SpreadResampledWithAutoSize(list);
+        } else {
+            SpreadSideWithAutoSize(true, code, list);
+            SpreadSideWithAutoSize(false, code, list);
+        }
+    } else {
+        ReceiveKeptPages(code, nullptr, list);
+        FilterBothSides(code, nullptr);
+    }
+    JoinFrontAndBack(code);
+    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
+    if (front) WriteDebugImage(front->pPage, "SpreadSize222.bmp");
+    std::int32_t angle = 0;
+    if (TagLong(*this, tags::TagId::RecognizeDirection) != 0)
+        GetRotationAngle(&angle, true);
+    else
+        angle = TagLong(*this, tags::TagId::VlmScanOrientation) * 90 - 90;
+    if (angle != 0 && front && front->pPage) TurnJoinedPage(*front);
+    if (!pM->m_bScanBatchFinish) CheckPanelStopKey(code);
+    if (owned)
+        WriteDriverLogF("delete pFilterParams 0x%08x",
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(owned.get())));
+}
+
+void SDKDriverC::SpreadResampledWithAutoSize(vlm::filter::CFilterParams* list) {
+    const DetectedArea saved = pM->CurrentDetectedArea;
+    struct Restore {
+        DriverMembersC& m;
+        DetectedArea area;
+        ~Restore() { m.CurrentDetectedArea = area; }
+    } restore{*pM, saved};
+    const std::int32_t window = TagLong(*this, tags::TagId::Window);
+    const std::int32_t xdpi = TagRat(*this, tags::TagId::XResolution).ToLong();
+    const std::int32_t ydpi = TagRat(*this, tags::TagId::YResolution).ToLong();
+    pM->m_bVlm_Front = true;
+    if (pM->m_SpreadDetectedArea[0].bValid) pM->CurrentDetectedArea = pM->m_SpreadDetectedArea[0];
+    ReScanConditionSetup(nullptr, 0, 0, -1, 0);
+    if (!pM->m_SideScanArea[0].bSizeNotice) {
+        SizeDetect(list, xdpi, ydpi);
+        RestoreScanArea(window, list, xdpi, ydpi);
+    }
+    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
+    if (front && !front->HoldsPage()) ImageDataReceive(nullptr, list, front, xdpi, false);
+    if (front) FilterPageAtScanArea(front->FilterParam, front);
+    pM->m_bVlm_Front = false;
+    if (pM->m_SpreadDetectedArea[1].bValid)
+        pM->CurrentDetectedArea = pM->m_SpreadDetectedArea[1];
+    else
+        pM->CurrentDetectedArea.Clear();
+    ReScanConditionSetup(nullptr, 0, 0, -1, 0);
+    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
+    if (back && !back->HoldsPage()) ImageDataReceive(nullptr, list, back, xdpi, false);
+    if (!pM->m_SideScanArea[1].bSizeNotice) {
+        SizeDetect(list, xdpi, ydpi);
+        RestoreScanArea(window, list, xdpi, ydpi);
+    }
+    if (back && back->HoldsPage()) {
+        if (!pM->m_SpreadDetectedArea[1].bValid)
+            FilterPageAtDeviceWidth(back->FilterParam, back);
+        else if (front)
+            FilterPageAtScanArea(front->FilterParam, back);
+    }
+}
+
+void SDKDriverC::TurnJoinedPage(PageImageBufferC& front) {
+    vlm::CImageInfo* joined = front.pPage;
+    vlm::filter::CFltParam page;
+    vlm::filter::FLTPARAM& b = page.block;
+    SetPageReadSides(false, true);
+    MakeForwardTags(b, true, 0, false, 0, 0);
+    b.Width = b.TrueWidth = b.ScanPageWidth = b.AddScaleWidth = joined->Width();
+    b.Length = b.TrueLength = b.ScanPageLength = b.AddScaleLength = joined->Height();
+    b.TransferWidthSync = joined->Sync();
+    b.XPosition = b.YPosition = b.AbsoluteXPosition = b.AbsoluteYPosition = 0;
+    b.ScannerState2 &= ~std::uint32_t{vlm::filter::kState2DeleteHole};
+    b.ScannerState |= vlm::filter::kStateFront;
+    b.ScannerState &= ~std::uint32_t{vlm::filter::kStateDeskew | vlm::filter::kStateAutoSize};
+    b.CropDetect = 0;
+    vlm::filter::FilterPassScope pass(*this, &b);
+    front.pPage = nullptr;  // the steps own the image from here
+    vlm::CImageInfo* image = FilterImageInfo(joined, &b, &pM->m_ShadingData);
+    if (!image) MODEL_THROW(kNoMemory);
+    front.pPage = PageFilterProcess(image, &b, 0, nullptr);
+    front.bImageFilterDone = true;
+    WriteDebugImage(front.pPage, "SpreadSize.bmp");
+}
+
+void SDKDriverC::ReScanDeleteHole(vlm::DefaultParamBlock* record,
+                                  vlm::filter::CFilterParams* list) {
+    if (!record || TagLong(*this, tags::TagId::TagDeleteHole) == 0) return;
+    if (TagLong(*this, tags::TagId::TagBlankSkipMode) == 1 &&
+        TagLong(*this, tags::TagId::TagBlankSkip) != 0)
+        return;
+    SideScope side(*pM);
+    WriteDriverLog("ReScanDeleteHole Proc Start");
+    vlm::DefaultParamBlock reread{};
+    const bool noBits = record->At(8) == -1;
+    reread.At(8) = noBits ? 1 : record->At(8);
+    reread.At(12) = noBits ? 1 : record->At(12);
+    reread.At(20) = record->At(20);
+    reread.At(24) = record->At(24);
+    reread.At(32) = 128;
+    reread.At(36) = 128;
+    reread.At(40) = 0;
+    if (!ReceiveKeptPages(kReRead, &reread, list)) return;
+    FilterScannedPage(kReRead, record, SideBuffer(!pM->m_bVlm_Front), list, true);
+    WriteDebugImage(SideBuffer(!pM->m_bVlm_Front)->pPage, "DeleteHoleAppBack.bmp");
+    if (IsTwoImageBinarization()) {
+        pM->m_bVlm_Front = !pM->m_bVlm_Front;
+        record->At(20) = TagRat(*this, tags::TagId::XResolution).ToLong();
+        record->At(24) = TagRat(*this, tags::TagId::YResolution).ToLong();
+        FilterScannedPage(kReRead, record, SideBuffer(!pM->m_bVlm_Front), list, false);
+        WriteDebugImage(SideBuffer(!pM->m_bVlm_Front)->pPage, "DeleteHoleAppFront.bmp");
+    }
+    (void)kDeleteHoleKey;
+}
+
+}  // namespace model
