@@ -205,5 +205,4 @@ void* MirvaDriverC::ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resol
     }
 }
 
-
 }  // namespace mirva

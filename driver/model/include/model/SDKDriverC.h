@@ -1024,6 +1024,9 @@ public:
     void SpreadResampledWithAutoSize(vlm::filter::CFilterParams* list);
     /// The joined page once more through the page pipeline, which turns it.
     void TurnJoinedPage(PageImageBufferC& front);
+    /// Before a prescan: a new parameter-set list with the hole-removal set, re-read by the
+    /// multi-scan; `list` is what is left of it (null when the multi-scan consumed it).
+    virtual void DeleteHoleProc(vlm::filter::CFilterParams*& list);
 
     // ---- automatic colour detection (filter/AutoColor) ----
     /// Makes the batch's page-type detector, once.

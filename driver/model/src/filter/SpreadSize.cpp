@@ -436,4 +436,22 @@ void SDKDriverC::ReScanDeleteHole(vlm::DefaultParamBlock* record,
     (void)kDeleteHoleKey;
 }
 
+void SDKDriverC::DeleteHoleProc(vlm::filter::CFilterParams*& list) {
+    auto sets = std::make_unique<vlm::filter::CFilterParams>();
+    vlm::filter::CFltParam page;
+    SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
+    MakeForwardTags(page.block, true, 0, false, 0, 0);
+    // The deskew copy of the block is ours; hole removal needs only the page's resolutions.
+    std::unique_ptr<vlm::filter::DeskewInfo> deskew(page.block.lpDeskewInfo);
+    page.block.lpDeskewInfo = nullptr;
+    vlm::filter::PrepareDeleteHole(page, sets.get(), nullptr);
+    HEAVYIMAGEINFO heaviest{};
+    GetHeavistImageMulti(heaviest);
+    ImageRequirement requirement;
+    requirement = ImageRequirement{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    list = sets.release();
+    GetHeavistImageScan(heaviest, list, requirement);
+    MultiScanMain(list, false);
+}
+
 }  // namespace model
