@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kPages = 8;
-constexpr int kRuns = 3;
+constexpr int kPages = 32;
+constexpr int kRuns = 5;
 constexpr std::int32_t kWidth = 1700;  // A4 at 200 dpi, gray
 constexpr std::int32_t kLength = 2338;
 constexpr std::uint16_t kTagWidth = 256, kTagLength = 257, kTagSheets = 1800;
