@@ -26,7 +26,8 @@ std::string TempFolder() {
 }
 
 std::string Generation(const std::string& folder, int n) {
-    return n < 0 ? folder + "LmrScan.log" : qx::Format("%sLmrScan%d.log", folder.c_str(), n);
+    return n < 0 ? qx::Format("%sLmrScan.log", folder.c_str())
+                 : qx::Format("%sLmrScan%d.log", folder.c_str(), n);
 }
 
 void Rotate(const std::string& folder) {
@@ -46,9 +47,10 @@ void WriteLine(const char* text) {
         if (!file) return;  // another thread has it open: the line is dropped
         SYSTEMTIME now;
         ::GetLocalTime(&now);
-        std::string line = qx::Format("%04d/%02d/%02d-%02d:%02d:%02d.%03d-%08lX  ", now.wYear,
-                                      now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
-                                      now.wMilliseconds, ::GetCurrentThreadId());
+        std::string line =
+            qx::Format("%04d/%02d/%02d-%02d:%02d:%02d.%03d-%08X  ", now.wYear, now.wMonth, now.wDay,
+                       now.wHour, now.wMinute, now.wSecond, now.wMilliseconds,
+                       static_cast<unsigned>(::GetCurrentThreadId()));
         if (!text) line.clear();
         if (text) line += text;
         line += "\r\n";
