@@ -23,6 +23,16 @@ HWND WaitForWindow(const wchar_t* className, const wchar_t* caption) {
     return nullptr;
 }
 
+/// The program's window exists before its children: wait for the job list with its rows too.
+HWND WaitForJobList(HWND window) {
+    for (int i = 0; i < 200; ++i) {
+        HWND list = ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr);
+        if (list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) return list;
+        ::Sleep(50);
+    }
+    return ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr);
+}
+
 std::wstring CellText(HWND list, int row, int column) {
     // The list lives in another process: read the text through its own memory.
     DWORD process = 0;
@@ -56,7 +66,7 @@ TEST(RegistrationProgram, ListsTheJobsAndOpensTheLibrarysDialogs) {
                                  &startup, &process));
     HWND window = WaitForWindow(kWindowClass, nullptr);
     ASSERT_TRUE(window);
-    HWND list = ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr);
+    HWND list = WaitForJobList(window);
     ASSERT_TRUE(list);
     EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 10);
 
