@@ -4,30 +4,23 @@
 
 #include "Mirva/MirvaDriverC.h"
 #include "model/DriverLog.h"
+#include "model/Layouts.h"
 
 namespace mirva {
 namespace {
 
+using model::layout::ModeSelectCDB;
+using model::layout::ModeSelectUnitsPage;
+using model::layout::VendorInquiryCDB;
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
+/// The QX-410's capability page is the family's, with the options and memory of the model behind
+/// it: 40 bytes.
+constexpr std::uint32_t kCapabilityPageBytes = 40;
+
 constexpr int kBadInquiry = -4463;
 constexpr std::uint32_t kWindowWidth = 5104;
-
-struct InquiryCDB : sdk::SDKCmdC {
-    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x12};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC EVPD{CMDType::Bits, "EVPD", 1, 0x01};
-    SDKCmdFieldC Lun{CMDType::Bits, "Lun", 0, 0xE0};
-    SDKCmdFieldC PageCode{CMDType::Byte, "PageCode", 0xF0};
-    SDKCmdFieldC reserved_735{CMDType::Reserved, "reserved_735", 1, nullptr};
-    SDKCmdFieldC AllocationLength{CMDType::Byte, "AllocationLength", 40};
-    SDKCmdFieldC reserved_737{CMDType::Reserved, "reserved_737", 1, nullptr};
-    InquiryCDB() {
-        Init("InquiryCDB", {&OperationCode, &byte1, &EVPD, &Lun, &PageCode, &reserved_735,
-                            &AllocationLength, &reserved_737});
-    }
-};
 
 struct InquiryData : sdk::SDKCmdC {
     SDKCmdFieldC PeripheralDeviceType{CMDType::Byte, "PeripheralDeviceType"};
@@ -95,38 +88,6 @@ struct InquiryData : sdk::SDKCmdC {
 };
 static_assert(sizeof(model::InquiryInfo) > 0);
 
-struct ModeSelectCDB : sdk::SDKCmdC {
-    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x15};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC PF{CMDType::Bits, "PF", 1, 0x10};
-    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
-    SDKCmdFieldC reserved_995{CMDType::Reserved, "reserved_995", 2, nullptr};
-    SDKCmdFieldC AllocationLength{CMDType::Byte, "AllocationLength", 12};
-    SDKCmdFieldC reserved_997{CMDType::Reserved, "reserved_997", 1, nullptr};
-    ModeSelectCDB() {
-        Init("ModeSelectCDB",
-             {&OperationCode, &byte1, &PF, &LUN, &reserved_995, &AllocationLength, &reserved_997});
-    }
-};
-
-struct ModeSelectUnitsPage : sdk::SDKCmdC {
-    SDKCmdFieldC reserved_1001{CMDType::Reserved, "reserved_1001", 4, nullptr};
-    SDKCmdFieldC byte4{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC PageCode{CMDType::Bits, "PageCode", 3, 0x3F};
-    SDKCmdFieldC PS{CMDType::Bits, "PS", 0, 0x80};
-    SDKCmdFieldC ParameterLength{CMDType::Byte, "ParameterLength", 6};
-    SDKCmdFieldC BasicMeasurementUnit{CMDType::Byte, "BasicMeasurementUnit", 0};
-    SDKCmdFieldC reserved_1008{CMDType::Reserved, "reserved_1008", 1, nullptr};
-    SDKCmdFieldC MeasurementUnitDivisor{CMDType::Word, "MeasurementUnitDivisor", 1200};
-    SDKCmdFieldC reserved_1010{CMDType::Reserved, "reserved_1010", 1, nullptr};
-    SDKCmdFieldC reserved_1011{CMDType::Reserved, "reserved_1011", 1, nullptr};
-    ModeSelectUnitsPage() {
-        Init("ModeSelectUnitsPage",
-             {&reserved_1001, &byte4, &PageCode, &PS, &ParameterLength, &BasicMeasurementUnit,
-              &reserved_1008, &MeasurementUnitDivisor, &reserved_1010, &reserved_1011});
-    }
-};
-
 struct CapabilityCache {
     model::InquiryInfo record;
     bool valid = false;
@@ -142,7 +103,8 @@ CapabilityCache& TheCapabilities() {
 const model::InquiryInfo* MirvaDriverC::Inquiry(model::InquiryInfo* out, bool refresh) {
     CapabilityCache& cache = TheCapabilities();
     if (!cache.valid || refresh) {
-        InquiryCDB command;
+        VendorInquiryCDB command;
+        command.AllocationLength.SetByte(kCapabilityPageBytes);
         InquiryData page;
         ExecRead(command, page);
         model::WriteDriverLog("Inquiry");

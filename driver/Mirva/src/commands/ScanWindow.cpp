@@ -7,11 +7,13 @@
 #include "Mirva/MirvaDriverC.h"
 #include "TagValues.h"
 #include "model/DriverLog.h"
+#include "model/Layouts.h"
 #include "model/WindowSelector.h"
 
 namespace mirva {
 namespace {
 
+using model::layout::SetWindowCDB;
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
@@ -20,40 +22,8 @@ constexpr std::uint8_t kJpeg = 0x80;
 constexpr std::int32_t kCompressionJpeg = 6;  // the Compression tag's JPEG value
 constexpr std::int32_t kDeskewMarginMM = 10;
 
-struct SetWindowCDB : sdk::SDKCmdC {
-    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x24};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
-    SDKCmdFieldC reserved{CMDType::Reserved, "reserved", 4, nullptr};
-    SDKCmdFieldC TransferLength{CMDType::Bytes3, "TransferLength", 52};
-    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
-    SetWindowCDB() {
-        Init("SetWindowCDB", {&OperationCode, &byte1, &LUN, &reserved, &TransferLength, &Control});
-    }
-};
-
-/// The fields that the scan window and the default window share, in wire order up to byte 37.
-#define MIRVA_WINDOW_HEAD(xres, yres, width, length)                                  \
-    SDKCmdFieldC header{CMDType::Reserved, "reserved", 6, nullptr};                   \
-    SDKCmdFieldC WindowDescripterLength{CMDType::Word, "WindowDescripterLength", 44}; \
-    SDKCmdFieldC WindowIdentifier{CMDType::Byte, "WindowIdentifier", 0};              \
-    SDKCmdFieldC byte9{CMDType::Bitfield, "bitfield"};                                \
-    SDKCmdFieldC Auto{CMDType::Bits, "Auto", 0, 0x01};                                \
-    SDKCmdFieldC XAxisResolution{CMDType::Word, "XAxisResolution", xres};             \
-    SDKCmdFieldC YAxisResolution{CMDType::Word, "YAxisResolution", yres};             \
-    SDKCmdFieldC XAxisUpperLeft{CMDType::Dword, "XAxisUpperLeft", 0};                 \
-    SDKCmdFieldC YAxisUpperLeft{CMDType::Dword, "YAxisUpperLeft", 0};                 \
-    SDKCmdFieldC WindowWidth{CMDType::Dword, "WindowWidth", width};                   \
-    SDKCmdFieldC WindowLength{CMDType::Dword, "WindowLength", length};                \
-    SDKCmdFieldC Brightness{CMDType::Byte, "Brightness", 0};                          \
-    SDKCmdFieldC Threshold{CMDType::Byte, "Threshold", 0};                            \
-    SDKCmdFieldC Contrast{CMDType::Byte, "Contrast", 0};                              \
-    SDKCmdFieldC ImageComposition{CMDType::Byte, "ImageComposition", 2};              \
-    SDKCmdFieldC BitsPerPixel{CMDType::Byte, "BitsPerPixel", 8};                      \
-    SDKCmdFieldC HalftonePattern { CMDType::Word, "HalftonePattern", 0 }
-
 struct SetWindowData : sdk::SDKCmdC {
-    MIRVA_WINDOW_HEAD(300, 300, 2544, 3300);
+    MODEL_WINDOW_HEAD(300, 300, 2544, 3300);
     SDKCmdFieldC byte37{CMDType::Bitfield, "bitfield"};
     SDKCmdFieldC PaddingType{CMDType::Bits, "PaddingType", 0, 0x07};
     SDKCmdFieldC RGBFormat{CMDType::Bits, "RGBFormat", 2, 0x70};
@@ -69,44 +39,16 @@ struct SetWindowData : sdk::SDKCmdC {
     SDKCmdFieldC AEmode{CMDType::Bits, "AEmode", 0, 0x03};
     SDKCmdFieldC reserved51{CMDType::Reserved, "reserved", 1, nullptr};
     SetWindowData() {
-        Init("SetWindowData", {&header,
-                               &WindowDescripterLength,
-                               &WindowIdentifier,
-                               &byte9,
-                               &Auto,
-                               &XAxisResolution,
-                               &YAxisResolution,
-                               &XAxisUpperLeft,
-                               &YAxisUpperLeft,
-                               &WindowWidth,
-                               &WindowLength,
-                               &Brightness,
-                               &Threshold,
-                               &Contrast,
-                               &ImageComposition,
-                               &BitsPerPixel,
-                               &HalftonePattern,
-                               &byte37,
-                               &PaddingType,
-                               &RGBFormat,
-                               &RIF,
-                               &BitOrdering,
-                               &CompressionType,
-                               &CompressionArgument,
-                               &reserved42,
-                               &Rotation,
-                               &byte50,
-                               &HighSpeed,
-                               &GRC,
-                               &AEmode,
-                               &reserved51});
+        Init("SetWindowData", {MODEL_WINDOW_HEAD_FIELDS, &byte37, &PaddingType, &RGBFormat, &RIF,
+                               &BitOrdering, &CompressionType, &CompressionArgument, &reserved42,
+                               &Rotation, &byte50, &HighSpeed, &GRC, &AEmode, &reserved51});
     }
 };
 
 /// The window sent before a sheet is fed: 100 dpi over the whole scanner, no rotation, speed or
 /// exposure fields.
 struct DefaultWindowData : sdk::SDKCmdC {
-    MIRVA_WINDOW_HEAD(100, 100, 10221, 14028);
+    MODEL_WINDOW_HEAD(100, 100, 10221, 14028);
     SDKCmdFieldC byte37{CMDType::Bitfield, "bitfield"};
     SDKCmdFieldC PaddingType{CMDType::Bits, "PaddingType", 0, 0x07};
     SDKCmdFieldC RIF{CMDType::Bits, "RIF", 0, 0x80};
@@ -118,37 +60,11 @@ struct DefaultWindowData : sdk::SDKCmdC {
     SDKCmdFieldC GRC{CMDType::Bits, "GRC", 0, 0x08};
     SDKCmdFieldC reserved51{CMDType::Reserved, "reserved", 1, nullptr};
     DefaultWindowData() {
-        Init("SetWindowData", {&header,
-                               &WindowDescripterLength,
-                               &WindowIdentifier,
-                               &byte9,
-                               &Auto,
-                               &XAxisResolution,
-                               &YAxisResolution,
-                               &XAxisUpperLeft,
-                               &YAxisUpperLeft,
-                               &WindowWidth,
-                               &WindowLength,
-                               &Brightness,
-                               &Threshold,
-                               &Contrast,
-                               &ImageComposition,
-                               &BitsPerPixel,
-                               &HalftonePattern,
-                               &byte37,
-                               &PaddingType,
-                               &RIF,
-                               &BitOrdering,
-                               &CompressionType,
-                               &CompressionArgument,
-                               &reserved42,
-                               &byte50,
-                               &GRC,
-                               &reserved51});
+        Init("SetWindowData",
+             {MODEL_WINDOW_HEAD_FIELDS, &byte37, &PaddingType, &RIF, &BitOrdering, &CompressionType,
+              &CompressionArgument, &reserved42, &byte50, &GRC, &reserved51});
     }
 };
-
-#undef MIRVA_WINDOW_HEAD
 
 struct Area {
     std::int32_t left = 0, top = 0, width = 0, length = 0;

@@ -260,4 +260,43 @@ struct VendorInquiryData : sdk::SDKCmdC {
 
 #undef MODEL_CONTROL_BYTE
 
+/// SET WINDOW: one window of 52 bytes follows.
+struct SetWindowCDB : sdk::SDKCmdC {
+    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x24};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
+    SDKCmdFieldC reserved{CMDType::Reserved, "reserved", 4, nullptr};
+    SDKCmdFieldC TransferLength{CMDType::Bytes3, "TransferLength", 52};
+    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
+    SetWindowCDB() {
+        Init("SetWindowCDB", {&OperationCode, &byte1, &LUN, &reserved, &TransferLength, &Control});
+    }
+};
+
 }  // namespace model::layout
+
+/// The 8-byte header and the part of a window descriptor that every window of the family shares,
+/// in wire order up to byte 37; MODEL_WINDOW_HEAD_FIELDS lists them for Init.
+#define MODEL_WINDOW_HEAD(xres, yres, width, length)                                            \
+    sdk::SDKCmdFieldC header{sdk::CMDType::Reserved, "reserved", 6, nullptr};                   \
+    sdk::SDKCmdFieldC WindowDescripterLength{sdk::CMDType::Word, "WindowDescripterLength", 44}; \
+    sdk::SDKCmdFieldC WindowIdentifier{sdk::CMDType::Byte, "WindowIdentifier", 0};              \
+    sdk::SDKCmdFieldC byte9{sdk::CMDType::Bitfield, "bitfield"};                                \
+    sdk::SDKCmdFieldC Auto{sdk::CMDType::Bits, "Auto", 0, 0x01};                                \
+    sdk::SDKCmdFieldC XAxisResolution{sdk::CMDType::Word, "XAxisResolution", xres};             \
+    sdk::SDKCmdFieldC YAxisResolution{sdk::CMDType::Word, "YAxisResolution", yres};             \
+    sdk::SDKCmdFieldC XAxisUpperLeft{sdk::CMDType::Dword, "XAxisUpperLeft", 0};                 \
+    sdk::SDKCmdFieldC YAxisUpperLeft{sdk::CMDType::Dword, "YAxisUpperLeft", 0};                 \
+    sdk::SDKCmdFieldC WindowWidth{sdk::CMDType::Dword, "WindowWidth", width};                   \
+    sdk::SDKCmdFieldC WindowLength{sdk::CMDType::Dword, "WindowLength", length};                \
+    sdk::SDKCmdFieldC Brightness{sdk::CMDType::Byte, "Brightness", 0};                          \
+    sdk::SDKCmdFieldC Threshold{sdk::CMDType::Byte, "Threshold", 0};                            \
+    sdk::SDKCmdFieldC Contrast{sdk::CMDType::Byte, "Contrast", 0};                              \
+    sdk::SDKCmdFieldC ImageComposition{sdk::CMDType::Byte, "ImageComposition", 2};              \
+    sdk::SDKCmdFieldC BitsPerPixel{sdk::CMDType::Byte, "BitsPerPixel", 8};                      \
+    sdk::SDKCmdFieldC HalftonePattern { sdk::CMDType::Word, "HalftonePattern", 0 }
+
+#define MODEL_WINDOW_HEAD_FIELDS                                                          \
+    &header, &WindowDescripterLength, &WindowIdentifier, &byte9, &Auto, &XAxisResolution, \
+        &YAxisResolution, &XAxisUpperLeft, &YAxisUpperLeft, &WindowWidth, &WindowLength,  \
+        &Brightness, &Threshold, &Contrast, &ImageComposition, &BitsPerPixel, &HalftonePattern

@@ -13,47 +13,16 @@
 namespace model {
 namespace {
 
+using model::layout::SetWindowCDB;
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
 constexpr std::int32_t kDeskewMarginMm = 10;
 constexpr std::uint32_t kKeepWindowSelection = 0x4;  // TagReadPage: the caller chose the window
 
-struct SetWindowCDB : sdk::SDKCmdC {
-    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x24};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
-    SDKCmdFieldC reserved_497{CMDType::Reserved, "reserved_497", 1, nullptr};
-    SDKCmdFieldC reserved_498{CMDType::Reserved, "reserved_498", 1, nullptr};
-    SDKCmdFieldC reserved_499{CMDType::Reserved, "reserved_499", 1, nullptr};
-    SDKCmdFieldC reserved_500{CMDType::Reserved, "reserved_500", 1, nullptr};
-    SDKCmdFieldC TransferLength{CMDType::Bytes3, "TransferLength", 52};
-    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
-    SetWindowCDB() {
-        Init("SetWindowCDB", {&OperationCode, &byte1, &LUN, &reserved_497, &reserved_498,
-                              &reserved_499, &reserved_500, &TransferLength, &Control});
-    }
-};
-
 /// An 8-byte header and one 44-byte window descriptor.
 struct SetWindowData : sdk::SDKCmdC {
-    SDKCmdFieldC reserved_506{CMDType::Reserved, "reserved_506", 6, nullptr};
-    SDKCmdFieldC WindowDescripterLength{CMDType::Word, "WindowDescripterLength", 44};
-    SDKCmdFieldC WindowIdentifier{CMDType::Byte, "WindowIdentifier", 0};
-    SDKCmdFieldC byte9{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC Auto{CMDType::Bits, "Auto", 0, 0x01};
-    SDKCmdFieldC XAxisResolution{CMDType::Word, "XAxisResolution", 300};
-    SDKCmdFieldC YAxisResolution{CMDType::Word, "YAxisResolution", 300};
-    SDKCmdFieldC XAxisUpperLeft{CMDType::Dword, "XAxisUpperLeft", 0};
-    SDKCmdFieldC YAxisUpperLeft{CMDType::Dword, "YAxisUpperLeft", 0};
-    SDKCmdFieldC WindowWidth{CMDType::Dword, "WindowWidth", 2544};
-    SDKCmdFieldC WindowLength{CMDType::Dword, "WindowLength", 3300};
-    SDKCmdFieldC Brightness{CMDType::Byte, "Brightness", 0};
-    SDKCmdFieldC Threshold{CMDType::Byte, "Threshold", 0};
-    SDKCmdFieldC Contrast{CMDType::Byte, "Contrast", 0};
-    SDKCmdFieldC ImageComposition{CMDType::Byte, "ImageComposition", 2};
-    SDKCmdFieldC BitsPerPixel{CMDType::Byte, "BitsPerPixel", 8};
-    SDKCmdFieldC HalftonePattern{CMDType::Word, "HalftonePattern", 0};
+    MODEL_WINDOW_HEAD(300, 300, 2544, 3300);
     SDKCmdFieldC byte37{CMDType::Bitfield, "bitfield"};
     SDKCmdFieldC PaddingType{CMDType::Bits, "PaddingType", 0, 0x07};
     SDKCmdFieldC RGBFormat{CMDType::Bits, "RGBFormat", 2, 0x70};
@@ -68,36 +37,9 @@ struct SetWindowData : sdk::SDKCmdC {
     SDKCmdFieldC AEmode{CMDType::Bits, "AEmode", 0, 0x03};
     SDKCmdFieldC reserved_538{CMDType::Reserved, "reserved_538", 1, nullptr};
     SetWindowData() {
-        Init("SetWindowData", {&reserved_506,
-                               &WindowDescripterLength,
-                               &WindowIdentifier,
-                               &byte9,
-                               &Auto,
-                               &XAxisResolution,
-                               &YAxisResolution,
-                               &XAxisUpperLeft,
-                               &YAxisUpperLeft,
-                               &WindowWidth,
-                               &WindowLength,
-                               &Brightness,
-                               &Threshold,
-                               &Contrast,
-                               &ImageComposition,
-                               &BitsPerPixel,
-                               &HalftonePattern,
-                               &byte37,
-                               &PaddingType,
-                               &RGBFormat,
-                               &RIF,
-                               &BitOrdering,
-                               &CompressionType,
-                               &CompressionArgument,
-                               &reserved_532,
-                               &Rotation,
-                               &byte50,
-                               &GRC,
-                               &AEmode,
-                               &reserved_538});
+        Init("SetWindowData", {MODEL_WINDOW_HEAD_FIELDS, &byte37, &PaddingType, &RGBFormat, &RIF,
+                               &BitOrdering, &CompressionType, &CompressionArgument, &reserved_532,
+                               &Rotation, &byte50, &GRC, &AEmode, &reserved_538});
     }
 };
 
