@@ -25,6 +25,11 @@ constexpr std::int32_t kJobSeparationByPartition = 2;
 constexpr int kPanelRecordFields = 7;  // the model's operation panel record
 constexpr int kPanelSeparationKey = 4;
 
+/// A page field takes the tag's value.
+void SetByteFromTag(SDKCmdFieldC& field, MirvaDriverC& d, const char* tag) {
+    field.SetByte(static_cast<std::uint32_t>(TagLong(d, tag)));
+}
+
 struct GetScanModeCDB : sdk::SDKCmdC {
     SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0xD5};
     SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
@@ -311,8 +316,7 @@ void SendDropOutPage(MirvaDriverC& d, DefineScanModeCDB& command, bool renewal,
     model::DriverMembersC& m = *d.pM;
     DefineScanModeDataDropOut page;
     page.Renewal.SetBits(renewal ? 1 : 0);
-    page.EdgeEmphasisIntensity.SetByte(
-        static_cast<std::uint32_t>(TagLong(d, "EdgeEmphasisIntensity")));
+    SetByteFromTag(page.EdgeEmphasisIntensity, d, "EdgeEmphasisIntensity");
 
     if (samplesPerPixel == 1) {
         const std::int32_t w = WindowValue(d);
@@ -367,21 +371,17 @@ void SendAddOnPage(MirvaDriverC& d, DefineScanModeCDB& command) {
     page.HighQtyReduceMoire.SetBits(moire == 3 ? 1 : 0);
     if (IsOn(d, "TransparentAndGroundColorRemoveEnable")) {
         page.RemoveBackPage.SetBits(1);
-        page.RemoveBackPageSetting.SetByte(
-            static_cast<std::uint32_t>(TagLong(d, "TransparentAndGroundColorRemoveManual")));
+        SetByteFromTag(page.RemoveBackPageSetting, d, "TransparentAndGroundColorRemoveManual");
     }
     if (IsOn(d, "DetectPageType")) {
         page.DetectColorOrGray.SetBits(1);
-        page.DetectColorOrGray1.SetByte(
-            static_cast<std::uint32_t>(TagLong(d, "DetectPageTypeThreshold")));
-        page.DetectColorOrGray2.SetByte(
-            static_cast<std::uint32_t>(TagLong(d, "DetectPageTypeAmount")));
+        SetByteFromTag(page.DetectColorOrGray1, d, "DetectPageTypeThreshold");
+        SetByteFromTag(page.DetectColorOrGray2, d, "DetectPageTypeAmount");
         page.DetectColorOrGray3.SetByte(16);
         page.DetectColorOrGray4.SetByte(2);
     }
     page.DeskewDetect.SetBits(IsOn(d, "VlmDeskew") && d.GetDropOutFlag() ? 1 : 0);
-    const model::ReSamplingSwitch& resampling = d.pM->m_ReSamplingSwitch;
-    page.ReSampling.SetBits(resampling.decided && resampling.on ? 1 : 0);
+    page.ReSampling.SetBits(d.pM->m_ReSamplingSwitch.IsOn() ? 1 : 0);
     page.ContinueScan.SetBits(IsOn(d, "FeederJamless") ? 1 : 0);
     const auto lowBit = [&](const char* tag) {
         return static_cast<std::uint32_t>(TagLong(d, tag)) & 1u;
