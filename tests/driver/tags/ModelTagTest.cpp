@@ -74,11 +74,11 @@ TEST(WindowFanOut, ASetAtWindowZeroReachesEveryWindowOfBothSides) {
     for (std::int32_t w : {-2, -1, 1, 2}) EXPECT_EQ(StoredAt(tag, w), 3) << w;
 
     t.m_Window.SetLong(0, 1);
-    tag.SetLong(0, 5);
+    tag.SetLong(0, 2);
     t.m_Window.SetLong(0, 0);
-    EXPECT_EQ(StoredAt(tag, 1), 5);
+    EXPECT_EQ(StoredAt(tag, 1), 2);
     EXPECT_EQ(StoredAt(tag, 2), 3);
-    EXPECT_EQ(tag.GetLong(0), 5);  // at 0 a read shows window 1
+    EXPECT_EQ(tag.GetLong(0), 2);  // at 0 a read shows window 1
 }
 
 TEST(WindowFanOut, AFailedSetLeavesWindowAtZero) {

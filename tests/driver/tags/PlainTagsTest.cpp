@@ -45,9 +45,6 @@ TEST(PlainTags, OfferTheirListsAndRangesWithDefaults) {
         {1295, 0, 2, 0, 1},                    // Gamma
         {1841, 1, 5, 0, 4},                    // RecognizedAngle
         {1821, 0, 2, 0, 2},                    // CropDetect
-        {1850, 128, 255, 1, 255},              // TextEnhanceBrightness
-        {1893, 40, 177, 6, 358},               // DropOutRange, step 2
-        {1919, 4, 7, 1, 7},                    // TransparentAndGroundColorRemoveManual
         {1711, 0, 1, 0, 0},                    // SubWindowCount
         {1829, 0, 0x7FFFFFFF, 0, 0x7FFFFFFF},  // TagScannedPageCount
     };
@@ -73,9 +70,9 @@ TEST(PlainTags, ReadBackValidatedAndShowTheirItemTexts) {
         std::int32_t set, read;
     };
     const Case cases[] = {
-        {1881, 2, 2},      {1881, 5, 0}, {1893, 41, 42},
-        {1893, 1000, 358}, {1893, 0, 6}, {1829, 0x7FFFFFFF, 0x7FFFFFFF},
-        {1850, 0, 1},
+        {1881, 2, 2},
+        {1881, 5, 0},
+        {1829, 0x7FFFFFFF, 0x7FFFFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

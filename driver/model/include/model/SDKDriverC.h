@@ -1040,6 +1040,12 @@ public:
     /// The separation state becomes "separate at the next page".
     void SetNextPageSeparation();
 
+    // ---- what the image-processing tags ask of the driver ----
+    std::int32_t ExchangePanelNotify(std::int32_t on) override {
+        return m_lPanelNotify.exchange(on);
+    }
+    void RecomputeScanLock() override { GetScanLockState(true); }
+
     // ---- state ----
     /// The 293 tag members, made with the driver and registered in the order of its tag array.
     std::unique_ptr<tags::DriverTags> m_pTags;

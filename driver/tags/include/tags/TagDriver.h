@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "sdk/Driver.h"
 #include "model/DriverMembers.h"
@@ -77,6 +78,27 @@ public:
     virtual std::int32_t GetOrientationCode(std::int32_t code);
     /// DataOrientation's value as a VlmScanOrientation code.
     virtual std::int32_t GetDataOrientationCode();
+
+    // ---- what the image-processing tags ask of the driver ----
+    /// A main settings dialog is open: the settings mode of the dialog state, or a settings,
+    /// extended or basic settings page.
+    bool IsMainDialogOpen();
+    /// The host is the scanner's TWAIN source.
+    bool IsTwainHost();
+    /// The settings value "TextEnhancedMode" of the product section (1 by default).
+    std::int32_t GetTextEnhancedMode();
+    /// Both sides of a duplex scan use one setting; the answer is kept for the scan flow.
+    virtual bool CheckDuplexSameSetting();
+    /// The settings cannot be scanned as they stand.
+    virtual bool IsScanLocked(std::int32_t flag);
+    /// Switches the scan panel's notices on (1) or off (0) and answers the switch as it was.
+    virtual std::int32_t ExchangePanelNotify(std::int32_t on);
+    /// The scan mode changed: the driver works out again whether it can scan.
+    virtual void RecomputeScanLock();
+    /// The largest XResolution and YResolution over every window, Window left as it was.
+    std::pair<std::int32_t, std::int32_t> GetMaxWindowResolution();
+    /// Text enhancement's hi-speed mode is on in some window of the scan.
+    bool IsHiSpeedInAnyWindow();
 
 protected:
     /// Runs `set` once at Window 0 and once at each window, as above.

@@ -1,0 +1,142 @@
+#include "tags/DialogLibrary.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "VlmClassLib/SharedFiles.h"
+#include "VlmClassLib/VlmPanel.h"
+#include "isis/Qd1.h"
+#include "model/DriverLog.h"
+#include "sdk/Errors.h"
+
+namespace tags {
+namespace {
+
+constexpr std::int32_t kGammaHelpId = 108;
+constexpr std::int32_t kColorHelpId = 109;
+
+/// The maker's help library, held for the life of the process.
+class VlmHelpC {
+public:
+    VlmHelpC() : m_module(vlm::LoadSharedLibrary("vlmhelp.dll", nullptr, 0)) {}
+    ~VlmHelpC() {
+        if (m_module) ::FreeLibrary(m_module);
+    }
+    VlmHelpC(const VlmHelpC&) = delete;
+    VlmHelpC& operator=(const VlmHelpC&) = delete;
+
+    /// Shows help through the library's VlmHelpA, or WinHelpA without it.
+    BOOL Help(HWND owner, const char* file, UINT command, ULONG_PTR data) {
+        using HelpFn = BOOL(__stdcall*)(HWND, const char*, UINT, ULONG_PTR);
+        if (m_module) {
+            if (auto help = reinterpret_cast<HelpFn>(
+                    reinterpret_cast<void*>(::GetProcAddress(m_module, "VlmHelpA"))))
+                return help(owner, file, command, data);
+        }
+        return ::WinHelpA(owner, file, command, data);
+    }
+
+private:
+    HMODULE m_module;
+};
+
+VlmHelpC& TheHelp() {
+    static VlmHelpC help;
+    return help;
+}
+
+}  // namespace
+
+LRESULT __stdcall DialogLibraryInitProc(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) QdTranslateWindow(window);
+    return 0;
+}
+
+std::int32_t __stdcall DialogLibraryTextProc(const char* text, char* buffer, std::int32_t size,
+                                             void* context) {
+    if (!text) return 0;
+    auto* help = static_cast<DialogHelpContext*>(context);
+    const std::string translated =
+        help && help->driver ? help->driver->TagBase().Localize(text) : std::string(text);
+    const auto length = static_cast<std::int32_t>(translated.size());
+    if (!buffer) return length + 1;
+    if (size <= 0) return length;
+    const std::size_t copied = std::min<std::size_t>(translated.size(), size - 1);
+    std::memcpy(buffer, translated.data(), copied);
+    buffer[copied] = '\0';
+    return length;
+}
+
+std::int32_t GetHelpContextId(std::int32_t kind) {
+    switch (kind) {
+    case kGammaDialogKind:
+        return kGammaHelpId;
+    case kColorDialogKind:
+        return kColorHelpId;
+    default:
+        return 0;
+    }
+}
+
+std::int32_t __stdcall ShowHelpTopic(HWND owner, void* context) {
+    auto* help = static_cast<DialogHelpContext*>(context);
+    if (!help || !help->driver) return -1;
+    const std::int32_t id = GetHelpContextId(help->kind);
+    vlm::VlmPanelC* panel = help->driver->Members().m_pVlmPanel;
+    if (!panel) return 0;
+    const std::string path = panel->GetHelpPath();
+    if (id != 0)
+        TheHelp().Help(owner, path.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(id));
+    else
+        TheHelp().Help(owner, path.c_str(), HELP_FINDER, 0);
+    return 0;
+}
+
+std::int32_t ParseFontSpec(const std::string& spec, std::string& face) {
+    const std::size_t slash = spec.rfind('/');
+    if (slash == std::string::npos) return 0;
+    face = spec.substr(0, slash);
+    return std::atoi(spec.c_str() + slash + 1);
+}
+
+void FillDialogHeader(vlmdlg::DialogLibraryHeader& header, DialogHelpContext& context,
+                      std::uint32_t flags, const char* title) {
+    header = {};
+    header.size = sizeof(vlmdlg::DialogLibraryHeader);
+    header.init = DialogLibraryInitProc;
+    header.text = DialogLibraryTextProc;
+    header.help = ShowHelpTopic;
+    header.context = &context;
+    header.flags = flags;
+    header.language = static_cast<std::uint32_t>(QdGetLanguage()) & 0xFFFF;
+    header.title = title;
+}
+
+DialogLibrary::DialogLibrary() {
+    if (model::DriverLogOn()) vlm::SetLoadErrorCallback(model::WriteDriverLog);
+    m_module = vlm::LoadSharedLibrary("vlmdlg.dll", nullptr, 0);
+}
+
+DialogLibrary::~DialogLibrary() {
+    if (m_module) ::FreeLibrary(m_module);
+}
+
+FARPROC DialogLibrary::Entry(const char* name) const {
+    return m_module ? ::GetProcAddress(m_module, name) : nullptr;
+}
+
+std::int32_t DialogResult(std::uint32_t code) {
+    switch (code) {
+    case 0:
+        return 0;
+    case ERROR_CANCELLED:
+        return sdk::PIX_ERR_CANCEL;
+    case ERROR_INVALID_PARAMETER:
+        return sdk::PIX_ERR_PARAM;
+    default:
+        return sdk::PIX_ERR_SOFTWARE;
+    }
+}
+
+}  // namespace tags

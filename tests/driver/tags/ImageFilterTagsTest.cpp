@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TagRig.h"
+
+using namespace tagtest;
+
+namespace {
+
+using List = std::vector<std::int32_t>;
+
+List Items(const sdk::SDKTagBaseC& tag) {
+    sdk::SDKChoicePtrC choice = tag.GetChoice();
+    List items;
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
+    return items;
+}
+
+/// Black and white with text enhancement in `mode`; the model is given the hi-speed mode.
+void TextEnhancement(Rig& rig, std::int32_t mode) {
+    tags::DriverTags& t = rig.Tags();
+    rig.Driver().m_members.m_bHiSpeedTextEnhance = true;
+    t.m_Mode.SetLong(0, 257);
+    t.m_FilterTextEnhancedMode.SetLong(0, mode);
+    t.m_FilterTextEnhancedEx.SetLong(0, 1);
+}
+
+constexpr std::int32_t kMoreDialogMode = 2;
+
+}  // namespace
+
+TEST(ImageFilters, HiSpeedTextEnhancementTakesDeskewAndCropAwayOutsideTheMoreDialog) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    t.m_VlmDeskew.SetLong(0, 1);
+    t.m_CropDetect.SetLong(0, 0);
+    TextEnhancement(rig, 2);
+    ASSERT_EQ(t.m_FilterTextEnhancedMode.GetLong(0), 2);
+    EXPECT_FALSE(t.m_VlmDeskew.IsEnabled());
+    EXPECT_EQ(t.m_VlmDeskew.GetLong(0), 0);
+    EXPECT_FALSE(t.m_CropDetect.IsEnabled());
+    EXPECT_EQ(t.m_CropDetect.GetLong(0), 2);
+    EXPECT_TRUE(t.m_EdgeEmphasis.IsEnabled() == false);
+
+    rig.Driver().m_members.m_lDialogMode = kMoreDialogMode;
+    EXPECT_EQ(t.m_VlmDeskew.GetLong(0), 1);
+    EXPECT_EQ(t.m_CropDetect.GetLong(0), 0);
+    EXPECT_TRUE(t.m_EdgeEmphasis.IsEnabled());
+    rig.Driver().m_members.m_lDialogMode = 0;
+
+    // The advanced II mode keeps deskew and crop but still takes edge emphasis away.
+    t.m_FilterTextEnhancedMode.SetLong(0, 3);
+    EXPECT_TRUE(t.m_VlmDeskew.IsEnabled());
+    EXPECT_TRUE(t.m_CropDetect.IsEnabled());
+    EXPECT_FALSE(t.m_EdgeEmphasis.IsEnabled());
+    EXPECT_EQ(t.m_EdgeEmphasisEx.GetLong(0), 3);
+}
+
+TEST(ImageFilters, TheViewsFollowTheirTags) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_DeskewCompatible.SetLong(0, 1);
+    EXPECT_EQ(t.m_VlmDeskew.GetLong(0), 1);
+    EXPECT_FALSE(t.m_DeskewCompatible.IsSaved());
+
+    t.m_EdgeEmphasis.SetLong(0, 0);
+    EXPECT_FALSE(t.m_EdgeEmphasisIntensity.IsEnabled());
+    EXPECT_EQ(t.m_EdgeEmphasisIntensity.GetLong(0), 3);
+    EXPECT_EQ(t.m_EdgeEmphasisEx.GetLong(0), 3);
+    t.m_EdgeEmphasisEx.SetLong(0, 4);
+    EXPECT_EQ(t.m_EdgeEmphasis.GetLong(0), 1);
+    EXPECT_EQ(t.m_EdgeEmphasisIntensity.GetLong(0), 4);
+    EXPECT_EQ(t.m_EdgeEmphasisEx.GetLong(0), 4);
+    EXPECT_EQ(Items(t.m_EdgeEmphasisEx), (List{1, 2, 3, 4, 5}));
+}
+
+TEST(ImageFilters, ThisModelsChoicesAndTheFiltersItLacks) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_CropDetect.SetLong(0, 1);  // not an item: reads as the default
+    EXPECT_EQ(t.m_CropDetect.GetLong(0), 0);
+    EXPECT_EQ(Items(t.m_CropMethod), List{0});
+    EXPECT_EQ(t.m_EdgeEmphasis.GetChoice()->GetLongDefault(0), 1);
+    for (std::int32_t mode : {257, 264, 776}) {
+        t.m_Mode.SetLong(0, mode);
+        t.m_TagGomiErase.SetLong(0, 1);
+        t.m_TagNotchErase.SetLong(0, 1);
+        EXPECT_FALSE(t.m_TagGomiErase.IsEnabled());
+        EXPECT_EQ(t.m_TagGomiErase.GetLong(0), 0);
+        EXPECT_EQ(t.m_TagNotchErase.GetLong(0), 0);
+    }
+    rig.Driver().m_members.m_bGomiEraseAvailable = true;
+    EXPECT_TRUE(t.m_TagGomiErase.IsEnabled());
+    rig.Driver().m_members.m_lDialogMode = 1;  // a grey page in the settings dialog
+    t.m_Mode.SetLong(0, 264);
+    EXPECT_FALSE(t.m_TagGomiErase.IsEnabled());
+}
+
+TEST(ImageQuality, MoireReductionFollowsTheResolution) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    rig.ScanInColour();
+    struct Case {
+        std::int32_t x, y;
+        bool enabled;
+        List items;
+    };
+    const Case cases[] = {
+        {300, 300, true, {1, 3}},
+        {200, 200, true, {1, 2, 3}},
+        {400, 400, false, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x * 1000 + c.y);
+        t.m_XResolution.SetRational(0, sdk::SDKRatC(c.x));
+        t.m_YResolution.SetRational(0, sdk::SDKRatC(c.y));
+        t.m_TagMoireRemove.SetLong(0, 3);
+        EXPECT_EQ(t.m_TagMoireRemove.IsEnabled(), c.enabled);
+        EXPECT_EQ(Items(t.m_TagMoireRemove), c.items);
+        EXPECT_EQ(t.m_TagMoireRemove.GetLong(0), c.enabled ? 3 : 1);
+    }
+    t.m_XResolution.SetRational(0, sdk::SDKRatC(200));
+    EXPECT_EQ(t.m_TagMoireRemove.GetChoiceString(1, 0), "High Speed Moire Reduction");
+
+    // Not offered by this model: speed or quality reads 0.
+    EXPECT_FALSE(t.m_TagImageQuality.IsEnabled());
+    EXPECT_EQ(t.m_TagImageQuality.GetLong(0), 0);
+    rig.Driver().m_members.m_bImageQuality = true;
+    t.m_TagMoireRemove.SetLong(0, 3);
+    EXPECT_EQ(t.m_TagImageQuality.GetDisabledValue(), 1);
+}
+
+TEST(ImageQuality, TransparencyRemovalAndTheWarningText) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    rig.ScanInColour();
+    t.m_TransparentAndGroundColorRemoveEnable.SetLong(0, 0);
+    t.m_TransparentAndGroundColorRemoveManual.SetLong(0, 6);
+    EXPECT_EQ(t.m_TransparentAndGroundColorRemoveManual.GetLong(0), 4);
+    t.m_TransparentAndGroundColorRemoveEnable.SetLong(0, 1);
+    t.m_TransparentAndGroundColorRemoveManual.SetLong(0, 6);
+    EXPECT_EQ(t.m_TransparentAndGroundColorRemoveManual.GetLong(0), 6);
+    EXPECT_EQ(t.m_TransparentAndGroundColorRemoveManual.GetChoiceString(6, 0), "7");
+
+    t.m_Window.SetLong(0, 1);
+    t.m_DetectPageType.SetLong(0, 1);
+    t.m_Window.SetLong(0, 0);
+    EXPECT_FALSE(t.m_TransparentAndGroundColorRemoveEnable.IsEnabled());
+    EXPECT_EQ(t.m_TransparentAndGroundColorRemoveManual.GetLong(0), 4);
+    t.m_DetectPageType.SetLong(0, 0);
+
+    t.m_ScannerMemoryCheckComment.SetAscii("anything");
+    EXPECT_EQ(t.m_ScannerMemoryCheckComment.GetAscii(), "");
+    EXPECT_FALSE(t.m_FilterEnhancedColor.IsEnabled());
+    EXPECT_EQ(t.m_FilterEnhancedColorInternal.GetLong(0), 0);
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TagRig.h"
+
+using namespace tagtest;
+
+namespace {
+
+using List = std::vector<std::int32_t>;
+
+List Items(const sdk::SDKTagBaseC& tag) {
+    sdk::SDKChoicePtrC choice = tag.GetChoice();
+    List items;
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
+    return items;
+}
+
+}  // namespace
+
+TEST(TextEnhancement, TheSwitchIsAutomaticBrightnessInThisModel) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    t.m_Mode.SetLong(0, 257);
+    EXPECT_FALSE(t.m_FilterTextEnhancedEx.IsSaved());
+    rig.Driver().m_panelNotices.clear();
+    t.m_FilterTextEnhancedEx.SetLong(0, 1);
+    EXPECT_EQ(t.m_BrightnessAuto.GetLong(0), 1);
+    t.m_BrightnessAuto.SetLong(0, 0);
+    EXPECT_EQ(t.m_FilterTextEnhancedEx.GetLong(0), 0);
+    const auto& notices = rig.Driver().m_panelNotices;
+    EXPECT_NE(std::find(notices.begin(), notices.end(),
+                        std::make_pair<std::uint16_t, std::int32_t>(1281, 23)),
+              notices.end());
+    EXPECT_FALSE(t.m_AEAdjustment.IsEnabled());
+    EXPECT_EQ(Items(t.m_AEAdjustment), List{0});
+}
+
+TEST(TextEnhancement, ModesAndTheirForms) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Mode.SetLong(0, 257);
+    EXPECT_EQ(Items(t.m_FilterTextEnhancedMode), (List{1, 3}));
+    EXPECT_EQ(t.m_FilterTextEnhancedMode.GetChoiceString(1, 0), "Advanced Text Enhancement II");
+    EXPECT_EQ(tags::TextEnhancedModeText(t.m_FilterTextEnhancedMode, 7), "unknown");
+    EXPECT_EQ(Items(t.m_FilterTextEnhancedModeDlg), (List{-1, 1, 3}));
+    EXPECT_EQ(t.m_FilterTextEnhancedModeDlg.GetChoiceString(0, 0), "None");
+
+    t.m_FilterTextEnhancedEx.SetLong(0, 0);
+    EXPECT_EQ(t.m_FilterTextEnhancedModeDlg.GetLong(0), -1);
+    t.m_FilterTextEnhancedModeDlg.SetLong(0, 3);
+    EXPECT_EQ(t.m_FilterTextEnhancedEx.GetLong(0), 1);
+    EXPECT_EQ(t.m_FilterTextEnhancedMode.GetLong(0), 3);
+    EXPECT_EQ(t.m_FilterTextEnhanced.GetLong(0), 1);
+    t.m_FilterTextEnhancedModeDlg.SetLong(0, -1);
+    EXPECT_EQ(t.m_FilterTextEnhancedEx.GetLong(0), 0);
+    EXPECT_EQ(t.m_FilterTextEnhancedMode.GetLong(0), 3);
+
+    // The older switch starts in the configured mode only when it was off.
+    t.m_FilterTextEnhanced.SetLong(0, 1);
+    EXPECT_EQ(t.m_FilterTextEnhancedMode.GetLong(0), 1);
+    t.m_FilterTextEnhancedMode.SetLong(0, 3);
+    t.m_FilterTextEnhanced.SetLong(0, 1);
+    EXPECT_EQ(t.m_FilterTextEnhancedMode.GetLong(0), 3);
+
+    // The hard mode is never offered: a stored 4 reads as advanced II.
+    rig.Driver().m_members.m_bLowResolution = rig.Driver().m_members.m_bHardTextEnhanceFlag3 = true;
+    EXPECT_EQ(Items(t.m_FilterTextEnhancedMode), (List{1, 3, 4}));
+    t.m_FilterTextEnhancedMode.SetLong(0, 4);
+    EXPECT_EQ(t.m_FilterTextEnhancedMode.GetLong(0), 3);
+
+    rig.Driver().m_members.m_bHiSpeedTextEnhance = true;
+    t.m_FilterTextEnhancedMode.SetLong(0, 2);
+    EXPECT_EQ(t.m_FilterTextEnhancedEx.GetLong(0), 1);
+    EXPECT_EQ(t.m_FilterTextEnhanced.GetLong(0), 0);
+}
+
+TEST(TextEnhancement, TheLevelsAreOfferedByModeAndGamma) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Mode.SetLong(0, 257);
+    rig.Driver().m_members.m_bHiSpeedTextEnhance = true;
+    t.m_FilterTextEnhancedEx.SetLong(0, 1);
+    struct Case {
+        std::int32_t mode, gamma;
+        bool brightness, contrast;
+    };
+    const Case cases[] = {
+        {1, 0, true, false},  {2, 0, true, true},   {3, 0, true, true},
+        {1, 1, false, false}, {2, 1, false, false}, {3, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.gamma);
+        t.m_FilterTextEnhancedMode.SetLong(0, c.mode);
+        t.m_Gamma.SetLong(0, c.gamma);
+        EXPECT_EQ(t.m_TextEnhanceBrightness.IsEnabled(), c.brightness);
+        EXPECT_EQ(t.m_TextEnhanceContrast.IsEnabled(), c.contrast);
+        EXPECT_EQ(t.m_TextEnhanceContrastExtended.IsEnabled(), c.contrast);
+    }
+    t.m_Gamma.SetLong(0, 0);
+    t.m_FilterTextEnhancedMode.SetLong(0, 3);
+    rig.Driver().m_panelNotices.clear();
+    t.m_TextEnhanceContrastExtended.SetLong(0, 0);  // clamped to the range
+    EXPECT_EQ(t.m_TextEnhanceContrast.GetLong(0), 1);
+    ASSERT_FALSE(rig.Driver().m_panelNotices.empty());
+    EXPECT_EQ(rig.Driver().m_panelNotices.back().first, 1281);
+
+    // ContrastEx is the text-enhancement contrast in the extended modes.
+    t.m_ContrastEx.SetLong(0, 200);
+    EXPECT_EQ(t.m_TextEnhanceContrast.GetLong(0), 200);
+    EXPECT_EQ(t.m_ContrastEx.GetLong(0), 200);
+    t.m_FilterTextEnhancedEx.SetLong(0, 0);
+    EXPECT_FALSE(t.m_TextEnhanceContrast.IsEnabled());
+    EXPECT_EQ(t.m_TextEnhanceContrast.GetLong(0), 128);
+    EXPECT_FALSE(t.m_FilterAsc.IsEnabled());
+}
