@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "model/Profile.h"
+#include "sdk/ModelTable.h"
 #include "model/WindowSelector.h"
 #include "tags/ModelTags.h"
 
@@ -51,6 +52,11 @@ bool ModelTagDriverI::CheckDuplexSameSetting() {
     }
     Members().m_bDuplexSameSetting = same;
     return same;
+}
+
+const char* ModelTagDriverI::GetModelText(std::int32_t key) {
+    sdk::SDKDriverBaseC& base = TagBase();
+    return sdk::SDKModelTableC(base.GetModelTable(), base.m_iModel).GetString(key, nullptr);
 }
 
 bool ModelTagDriverI::IsScanLocked(std::int32_t) { return false; }

@@ -33,6 +33,7 @@ public:
     model::DriverMembersC& Members() override { return m_members; }
     std::optional<std::uint32_t> PanelState() override { return m_panelState; }
     void SendSettingsToPanel(std::uint16_t id, std::int32_t code) override {
+        if (m_lPanelNotify == 0) return;
         m_panelNotices.push_back({id, code});
         if (m_onPanelNotice) m_onPanelNotice();
     }
@@ -64,6 +65,11 @@ public:
     /// A scan's frozen copy, as the scan start makes it.
     void SetScanCopyActive(bool on) { m_bScanActive = on; }
 
+    /// The panel hears nothing while the driver has switched its notices off.
+    std::int32_t ExchangePanelNotify(std::int32_t on) override {
+        return std::exchange(m_lPanelNotify, on);
+    }
+    std::int32_t m_lPanelNotify = 1;
     std::vector<std::pair<std::uint16_t, std::int32_t>> m_panelNotices;
     bool m_bMemoryShort = false;
     std::function<void()> m_onPanelNotice;

@@ -236,6 +236,10 @@ struct ModelCapabilities {
     bool m_bBatchSepDialogAvailable = false;
     bool m_bMultistreamAvailable = false;
 
+    // ---- scan modes of the ModeEx list ----
+    /// The smoothing variants of grey and colour may be offered at all.
+    bool m_bSmoothing = true;
+
     // ---- memory ----
     std::int32_t m_lScanAheadMemoryFactor = 0;
 };

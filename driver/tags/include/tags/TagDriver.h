@@ -97,6 +97,8 @@ public:
     virtual void RecomputeScanLock();
     /// The largest XResolution and YResolution over every window, Window left as it was.
     std::pair<std::int32_t, std::int32_t> GetMaxWindowResolution();
+    /// A text of the model definition table, or null without the key.
+    virtual const char* GetModelText(std::int32_t key);
     /// Text enhancement's hi-speed mode is on in some window of the scan.
     bool IsHiSpeedInAnyWindow();
 
