@@ -207,16 +207,25 @@ void ColorEffectC::SetLong(std::int32_t, std::int32_t value) {
         emboss = 1;
     }
     const std::int32_t window = CurrentWindow(Model());
-    const bool askColour = (dropOut == kCustomColor || emphasis == kCustomColor) &&
-                           Driver().m_Dialog.m_bDialogOpen && !Caps().m_bCustomColorByButton &&
-                           window >= -1 && window <= 1;
+    const bool custom = (dropOut == kCustomColor || emphasis == kCustomColor) &&
+                        Driver().m_Dialog.m_bDialogOpen && !Caps().m_bCustomColorByButton;
+    const bool askColour = custom && window >= -1 && window <= 1;
+    // The further windows of a set whose colour dialog just failed keep their values too.
+    if (custom && !askColour && m_bRefused && value == m_lRefused &&
+        ::GetTickCount() - m_dwRefused < kColorDialogPause)
+        return;
     std::int32_t colour = 0, range = 0;
     if (askColour) {
         colour = t.m_DropOutRGB.GetLong(0);
         range = t.m_DropOutRange.GetLong(0);
         // A cancelled or failed dialog leaves every setting as it was.
-        if (ShowCustomColorDialog(Model(), ::GetActiveWindow(), nullptr, colour, range) != 0)
+        if (ShowCustomColorDialog(Model(), ::GetActiveWindow(), nullptr, colour, range) != 0) {
+            m_bRefused = true;
+            m_lRefused = value;
+            m_dwRefused = ::GetTickCount();
             return;
+        }
+        m_bRefused = false;
     }
     t.m_DropOut.SetLongAll(dropOut);
     t.m_ColorEmphasis.SetLongAll(emphasis);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/NotYetBuilt.h"
 #include "common/Format.h"
 #include "sdk/Errors.h"
 #include "tags/LevelTags.h"
@@ -15,11 +14,6 @@
 #include "tags/TagText.h"
 
 namespace tags {
-
-void RedrawGammaCurves(ModelTagDriverI& driver) {
-    // Only an open dialog shows the curves.
-    if (driver.TagBase().m_Dialog.m_bDialogOpen) qx::NotYetBuilt("RedrawGammaCurves");
-}
 
 std::int32_t GeneratedPoint(std::int32_t index, sdk::SDKRatC factor) {
     const double f = factor.ToDouble();

@@ -1,4 +1,9 @@
 #include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/Interaction.h"
+#include "common/NotYetBuilt.h"
 
 #include "model/Profile.h"
 #include "sdk/ModelTable.h"
@@ -57,6 +62,30 @@ bool ModelTagDriverI::CheckDuplexSameSetting() {
 const char* ModelTagDriverI::GetModelText(std::int32_t key) {
     sdk::SDKDriverBaseC& base = TagBase();
     return sdk::SDKModelTableC(base.GetModelTable(), base.m_iModel).GetString(key, nullptr);
+}
+
+std::vector<HWND> ModelTagDriverI::OpenDialogWindows() { return {}; }
+
+std::int32_t ModelTagDriverI::GetOpenDialogKind(HWND) { return 0; }
+
+bool ModelTagDriverI::IsDialogCloseBlocked() { return false; }
+
+bool ModelTagDriverI::IsMaintenanceRunning() { return false; }
+
+void ModelTagDriverI::SyncBrightnessSettings() {
+    qx::NotYetBuilt("ModelTagDriverI::SyncBrightnessSettings");
+}
+
+std::uint32_t ModelTagDriverI::GetModelOptions() { return 0; }
+
+std::int32_t ModelTagDriverI::ShowErrorBox(HWND parent, std::int32_t code, const char* caption,
+                                           UINT type) {
+    char text[512] = {};
+    sdk::SDKGetErrorText(&TagBase(), code, text);
+    const std::wstring wide(text, text + std::strlen(text));
+    const std::wstring title =
+        caption ? std::wstring(caption, caption + std::strlen(caption)) : std::wstring(L"QX-410");
+    return qx::ShowMessageBox(parent, wide.c_str(), title.c_str(), type);
 }
 
 bool ModelTagDriverI::IsScanLocked(std::int32_t) { return false; }

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "Common.h"
-#include "Resource.h"
+#include "vlmdlg/Controls.h"
 
 namespace vlmdlg {
 namespace {

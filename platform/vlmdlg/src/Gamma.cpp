@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Common.h"
-#include "Resource.h"
+#include "vlmdlg/Controls.h"
 
 namespace vlmdlg {
 namespace {

@@ -51,6 +51,8 @@ public:
                m_openDialogKinds.end();
     }
     std::vector<std::int32_t> m_openDialogKinds;
+    std::vector<HWND> OpenDialogWindows() override { return m_openDialogWindows; }
+    std::vector<HWND> m_openDialogWindows;
     void SetNotSeparateFeed(std::int32_t value) override { m_notSeparateSent.push_back(value); }
     std::vector<std::int32_t> m_notSeparateSent;
     void SendManualFeedMode(std::int32_t mode) override { m_feedModesSent.push_back(mode); }

@@ -32,6 +32,8 @@ public:
     std::int32_t GetSideCount() override { return 1; }
     bool IsManualFeedWait() override;
     bool IsScanLocked(std::int32_t) override { return false; }
+    /// The QX-410's model options: its gamma dialog offers the document setting.
+    std::uint32_t GetModelOptions() override { return 1; }
     std::uint32_t GetMaxTransferBytes(std::int32_t adapter) override;
 
     // ---- the virtual scanner ----

@@ -1045,6 +1045,17 @@ public:
         return m_lPanelNotify.exchange(on);
     }
     void RecomputeScanLock() override { GetScanLockState(true); }
+    std::vector<HWND> OpenDialogWindows() override {
+        std::vector<HWND> windows;
+        for (const OpenDialogTable::Entry& e : m_OpenDialogs.entries)
+            if (e.hWnd) windows.push_back(e.hWnd);
+        return windows;
+    }
+    std::int32_t GetOpenDialogKind(HWND dialog) override {
+        for (const OpenDialogTable::Entry& e : m_OpenDialogs.entries)
+            if (e.hWnd && e.hWnd == dialog) return e.kind;
+        return 0;
+    }
 
     // ---- state ----
     /// The 293 tag members, made with the driver and registered in the order of its tag array.

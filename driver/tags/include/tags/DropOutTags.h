@@ -89,6 +89,13 @@ public:
     /// colour dialog changes nothing.
     void SetLong(std::int32_t element, std::int32_t value) override;
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+
+private:
+    /// A set whose colour dialog failed: the same set at the windows that ask no colour, in the
+    /// same fan-out, is dropped too, so that a cancel changes no window.
+    bool m_bRefused = false;
+    std::int32_t m_lRefused = 0;
+    DWORD m_dwRefused = 0;
 };
 
 using ColorEffectFrontC = SideViewC<TagId::ColorEffectFront, TagId::ColorEffect, Side::Front>;
@@ -151,3 +158,9 @@ std::int32_t ShowCustomColorDialog(ModelTagDriverI& driver, HWND owner, const ch
 std::int32_t EditCustomDropout(ModelTagDriverI& driver, std::int32_t window);
 
 }  // namespace tags
+
+/// The Setting buttons of the drop-out dialog: the custom colour of window 1 or of window -1.
+extern "C" std::int32_t __stdcall SDKCustomDropoutFrontFunc(sdk::SDKDriverBaseC* driver,
+                                                            HWND window);
+extern "C" std::int32_t __stdcall SDKCustomDropoutBackFunc(sdk::SDKDriverBaseC* driver,
+                                                           HWND window);

@@ -177,6 +177,19 @@ public:
     bool IsEnabled() const override;
 };
 
+/// Paints the selected curve over the curve control `control` of `dialog`.
+void PaintGammaCurve(ModelTagDriverI& driver, HWND dialog, HWND control);
+/// The driver whose curves the window procedure of the driver dialogs edits (set by a dialog's
+/// start).
+void SetDialogProcDriver(ModelTagDriverI* driver);
+/// The window procedure of every driver dialog: it draws and edits the curve control, makes the
+/// Close box a Cancel, and passes everything on to the procedure kept in "VlmPrevWndProc".
+LRESULT CALLBACK DriverDialogSubclassProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+/// The gamma dialog of the maker's dialog library over every curve; a confirmed dialog writes the
+/// curves, factors, modes and the gamma switch back. Answers 0, -4526 when cancelled, -4501,
+/// -4433, or -4594 without the library or its entry.
+std::int32_t ShowGammaDialog(ModelTagDriverI& driver, HWND owner);
+
 /// Loads a gamma table file into the selected curve; a failed read leaves the curve as it was
 /// and answers the error. -4501 while no curve is selected.
 std::int32_t OpenGammaCurve(ModelTagDriverI& driver, HWND owner);
@@ -185,6 +198,8 @@ std::int32_t OpenGammaCurve(ModelTagDriverI& driver, HWND owner);
 
 /// The push function of the gamma dialog's file button, for a driver that holds the model's tags.
 extern "C" std::int32_t __stdcall SDKOpenGammaFunc(sdk::SDKDriverBaseC* driver, HWND window);
+/// The push function of the "Gamma..." buttons: the gamma dialog, and a box for its failures.
+extern "C" std::int32_t __stdcall SDKGammaDlgFunc(sdk::SDKDriverBaseC* driver, HWND window);
 
 namespace tags {
 

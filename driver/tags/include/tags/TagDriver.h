@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "sdk/Driver.h"
 #include "model/DriverMembers.h"
@@ -99,6 +100,21 @@ public:
     std::pair<std::int32_t, std::int32_t> GetMaxWindowResolution();
     /// A text of the model definition table, or null without the key.
     virtual const char* GetModelText(std::int32_t key);
+    /// The windows of the driver's open dialogs, and the kind under which one is registered (0
+    /// when it is not).
+    virtual std::vector<HWND> OpenDialogWindows();
+    virtual std::int32_t GetOpenDialogKind(HWND dialog);
+    /// The open dialog has no Close: the Close box does nothing.
+    virtual bool IsDialogCloseBlocked();
+    /// The maintenance program started from a dialog still runs.
+    virtual bool IsMaintenanceRunning();
+    /// The extended dialog's brightness settings agree with the plain ones before it closes.
+    virtual void SyncBrightnessSettings();
+    /// The model's option bits; bit 0 asks the gamma dialog for its document setting.
+    virtual std::uint32_t GetModelOptions();
+    /// The user text of `code` in a box over `parent`; a null caption is the product's.
+    virtual std::int32_t ShowErrorBox(HWND parent, std::int32_t code, const char* caption,
+                                      UINT type);
     /// Text enhancement's hi-speed mode is on in some window of the scan.
     bool IsHiSpeedInAnyWindow();
 

@@ -1,5 +1,6 @@
 #pragma once
-// Dialog and control numbers of the library's two dialogs.
+// The dialog and control numbers of the two dialogs, for the library and for tests that fill them
+// in.
 
 #define IDD_GAMMA 100
 #define IDD_COLOR 101
