@@ -259,7 +259,7 @@ std::int32_t ShowCustomColorDialog(ModelTagDriverI& driver, HWND owner, const ch
     DialogLibrary library;
     const auto show = reinterpret_cast<vlmdlg::ShowColorDialogFn>(
         reinterpret_cast<void*>(library.Entry("ShowColorDialogA")));
-    if (!show) return kNoDialogLibrary;
+    if (!show) return PIX_ERR_NODIALOGLIBRARY;
 
     sdk::SDKDriverBaseC& base = driver.TagBase();
     const std::string caption = title ? std::string(title) : base.Localize("Color Settings");

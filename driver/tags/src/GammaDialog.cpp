@@ -319,10 +319,10 @@ COLORREF CurveColour(std::int32_t code) {
 
 /// The curves as the dialog library gets them; the driver owns every array.
 struct GammaRecord {
-    std::vector<std::string> names;
+    std::vector<std::string> pCurveName;
     std::vector<const char*> namePointers;
     std::vector<std::vector<std::int32_t>> tables;
-    std::vector<std::vector<std::int32_t>> backup;
+    std::vector<std::vector<std::int32_t>> lpGammaBackup;
     std::vector<std::int32_t*> tablePointers;
     std::vector<float> factors;
     std::vector<std::int32_t> modes;
@@ -339,7 +339,7 @@ void ReadCurves(ModelTagDriverI& driver, GammaRecord& record) {
         const std::int32_t code = channels->GetLong(i);
         t.m_GammaColor.SetLongAll(code);
         record.codes.push_back(code);
-        record.names.push_back(t.m_GammaColor.GetChoiceString(i, 0));
+        record.pCurveName.push_back(t.m_GammaColor.GetChoiceString(i, 0));
         std::vector<std::int32_t> table(kCurvePoints, 0);
         const GammaChannel channel = SelectGammaCurve(driver);
         if (channel.curve) {
@@ -349,14 +349,14 @@ void ReadCurves(ModelTagDriverI& driver, GammaRecord& record) {
             for (std::int32_t j = 0; j < n; ++j) table[j] = channel.curve->GetLong(j);
             t.m_GammaMode.SetLongAll(mode);
         }
-        record.backup.push_back(table);
+        record.lpGammaBackup.push_back(table);
         record.tables.push_back(std::move(table));
         const sdk::SDKRatC f = t.m_GammaFactor.GetRational(0);
         record.factors.push_back(f.Denominator() == 0 ? 0.0f : static_cast<float>(f.ToDouble()));
         record.modes.push_back(t.m_GammaMode.GetLong(0) == 0 ? 1 : 0);
         record.colours.push_back(CurveColour(code));
     }
-    for (const std::string& name : record.names) record.namePointers.push_back(name.c_str());
+    for (const std::string& name : record.pCurveName) record.namePointers.push_back(name.c_str());
     for (auto& table : record.tables) record.tablePointers.push_back(table.data());
 }
 
@@ -385,7 +385,7 @@ std::int32_t ShowGammaDialog(ModelTagDriverI& driver, HWND owner) {
     DialogLibrary library;
     const auto show = reinterpret_cast<vlmdlg::ShowGammaDialogFn>(
         reinterpret_cast<void*>(library.Entry("ShowGammaDialogA")));
-    if (!show) return kNoDialogLibrary;
+    if (!show) return PIX_ERR_NODIALOGLIBRARY;
 
     DriverTags& t = driver.ModelTags();
     sdk::SDKDriverBaseC& base = driver.TagBase();

@@ -22,7 +22,7 @@ struct DialogHelpContext {
 inline constexpr std::int32_t kGammaDialogKind = 15;
 inline constexpr std::int32_t kColorDialogKind = 25;
 /// No dialog library, or no entry of the dialog in it.
-inline constexpr std::int32_t kNoDialogLibrary = -4594;
+inline constexpr std::int32_t PIX_ERR_NODIALOGLIBRARY = -4594;
 
 /// On WM_INITDIALOG puts the dialog's texts through the run time's translation; answers 0.
 LRESULT __stdcall DialogLibraryInitProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

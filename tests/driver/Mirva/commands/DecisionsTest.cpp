@@ -95,6 +95,8 @@ TEST_F(Commands, SizesAndSidesOfTheScan) {
 }
 
 TEST_F(Commands, TextEnhanceLevelsMapToPlusMinusFiftyInModeOne) {
+    driver.Set("Mode", 257);  // the levels are offered with text enhancement on a bitonal page
+    driver.Set("FilterTextEnhancedEx", 1);
     driver.Set("FilterTextEnhancedMode", 1);
     const struct {
         std::int32_t level, mapped;

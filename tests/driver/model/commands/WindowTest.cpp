@@ -54,6 +54,8 @@ public:
 
     WindowDriver() {
         Set("TagAutoSize", 0);
+        pM->m_bTextEnhanced = true;  // text enhancement, a bitonal setting of the model
+        Set("Mode", 257);
         Set("FilterTextEnhancedEx", 1);
         Set("FilterTextEnhancedMode", 0);
     }
@@ -138,6 +140,11 @@ TEST(SetWindow, TheFilterLevelIsSpreadOverTheBrightness) {
     WindowDriver filter;
     filter.pM->m_lFilterAscBrightnessMin = 1;
     filter.pM->m_lFilterAscBrightnessMax = 9;
+    filter.pM->m_bFilterAsc = true;
+    // This driver's halftone list cannot be read, so the filter would not be offered: the window
+    // is set with every tag available, as a settings file restores it.
+    sdk::SDKTagModelC::AllTagsScope all(filter);
+    filter.Set("FilterTextEnhancedEx", 0);
     filter.Set("FilterAsc", 1);
     filter.Set("FilterAscBrightness", 5);
     filter.Send({});
