@@ -5,48 +5,12 @@
 #include <cstring>
 
 #include "VlmClassLib/SharedFiles.h"
-#include "VlmClassLib/VlmPanel.h"
 #include "isis/Qd1.h"
 #include "model/DriverLog.h"
 #include "sdk/Errors.h"
 
 namespace tags {
-namespace {
-
-constexpr std::int32_t kGammaHelpId = 108;
-constexpr std::int32_t kColorHelpId = 109;
-
-/// The maker's help library, held for the life of the process.
-class VlmHelpC {
-public:
-    VlmHelpC() : m_module(vlm::LoadSharedLibrary("vlmhelp.dll", nullptr, 0)) {}
-    ~VlmHelpC() {
-        if (m_module) ::FreeLibrary(m_module);
-    }
-    VlmHelpC(const VlmHelpC&) = delete;
-    VlmHelpC& operator=(const VlmHelpC&) = delete;
-
-    /// Shows help through the library's VlmHelpA, or WinHelpA without it.
-    BOOL Help(HWND owner, const char* file, UINT command, ULONG_PTR data) {
-        using HelpFn = BOOL(__stdcall*)(HWND, const char*, UINT, ULONG_PTR);
-        if (m_module) {
-            if (auto help = reinterpret_cast<HelpFn>(
-                    reinterpret_cast<void*>(::GetProcAddress(m_module, "VlmHelpA"))))
-                return help(owner, file, command, data);
-        }
-        return ::WinHelpA(owner, file, command, data);
-    }
-
-private:
-    HMODULE m_module;
-};
-
-VlmHelpC& TheHelp() {
-    static VlmHelpC help;
-    return help;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 LRESULT __stdcall DialogLibraryInitProc(HWND window, UINT message, WPARAM, LPARAM) {
     if (message == WM_INITDIALOG) QdTranslateWindow(window);
@@ -68,29 +32,10 @@ std::int32_t __stdcall DialogLibraryTextProc(const char* text, char* buffer, std
     return length;
 }
 
-std::int32_t GetHelpContextId(std::int32_t kind) {
-    switch (kind) {
-    case kGammaDialogKind:
-        return kGammaHelpId;
-    case kColorDialogKind:
-        return kColorHelpId;
-    default:
-        return 0;
-    }
-}
-
 std::int32_t __stdcall ShowHelpTopic(HWND owner, void* context) {
     auto* help = static_cast<DialogHelpContext*>(context);
     if (!help || !help->driver) return -1;
-    const std::int32_t id = GetHelpContextId(help->kind);
-    vlm::VlmPanelC* panel = help->driver->Members().m_pVlmPanel;
-    if (!panel) return 0;
-    const std::string path = panel->GetHelpPath();
-    if (id != 0)
-        TheHelp().Help(owner, path.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(id));
-    else
-        TheHelp().Help(owner, path.c_str(), HELP_FINDER, 0);
-    return 0;
+    return help->driver->ShowHelpForKind(owner, help->kind);
 }
 
 std::int32_t ParseFontSpec(const std::string& spec, std::string& face) {

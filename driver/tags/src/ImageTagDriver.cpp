@@ -5,6 +5,7 @@
 #include "common/Interaction.h"
 #include "common/NotYetBuilt.h"
 
+#include "VlmClassLib/VlmPanel.h"
 #include "model/Profile.h"
 #include "sdk/ModelTable.h"
 #include "model/WindowSelector.h"
@@ -70,7 +71,15 @@ std::int32_t ModelTagDriverI::GetOpenDialogKind(HWND) { return 0; }
 
 bool ModelTagDriverI::IsDialogCloseBlocked() { return false; }
 
-bool ModelTagDriverI::IsMaintenanceRunning() { return false; }
+bool ModelTagDriverI::IsMaintenanceRunning() { return Members().m_bMaintenanceRunning; }
+
+std::int32_t ModelTagDriverI::ShowHelpForKind(HWND owner, std::int32_t) {
+    vlm::VlmPanelC* panel = Members().m_pVlmPanel;
+    const char* path = panel ? panel->GetHelpPath() : nullptr;
+    if (!path || !path[0]) return 0;
+    ::WinHelpA(owner, path, HELP_FINDER, 0);
+    return 0;
+}
 
 void ModelTagDriverI::SyncBrightnessSettings() {
     qx::NotYetBuilt("ModelTagDriverI::SyncBrightnessSettings");

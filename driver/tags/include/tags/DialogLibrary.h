@@ -36,9 +36,6 @@ std::int32_t __stdcall ShowHelpTopic(HWND owner, void* context);
 /// `face` unchanged without '/'.
 std::int32_t ParseFontSpec(const std::string& spec, std::string& face);
 
-/// The help context id of a library dialog's kind, 0 when it has none.
-std::int32_t GetHelpContextId(std::int32_t kind);
-
 /// Fills a header for a library dialog of `kind` with the driver's callbacks and language.
 void FillDialogHeader(vlmdlg::DialogLibraryHeader& header, DialogHelpContext& context,
                       std::uint32_t flags, const char* title);

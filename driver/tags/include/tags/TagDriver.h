@@ -110,6 +110,8 @@ public:
     virtual bool IsMaintenanceRunning();
     /// The extended dialog's brightness settings agree with the plain ones before it closes.
     virtual void SyncBrightnessSettings();
+    /// The help of a dialog kind over `owner`; 0 also when there is no help file.
+    virtual std::int32_t ShowHelpForKind(HWND owner, std::int32_t kind);
     /// The model's option bits; bit 0 asks the gamma dialog for its document setting.
     virtual std::uint32_t GetModelOptions();
     /// The user text of `code` in a box over `parent`; a null caption is the product's.
