@@ -129,3 +129,19 @@ TEST(LastError, KeepsTheLastCodeForEveryIndex) {
     EXPECT_EQ(t.m_LastError.GetLong(3), -4526);
     EXPECT_TRUE(t.m_LastError.IsEnabled());
 }
+
+TEST(ModeEx, DisableTagsGreysTheModeAndTheColourEffectOnlyInADialog) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Mode.SetLong(0, 264);
+    t.m_DisableTags.SetLong(0, 0x5);
+    EXPECT_TRUE(t.m_ModeEx.IsEnabled());
+    EXPECT_TRUE(t.m_ColorEffect.IsEnabled());
+    rig.Driver().m_Dialog.m_bDialogOpen = true;
+    EXPECT_FALSE(t.m_ModeEx.IsEnabled());
+    EXPECT_FALSE(t.m_ColorEffect.IsEnabled());
+    t.m_DisableTags.SetLong(0, 0x2);
+    EXPECT_TRUE(t.m_ModeEx.IsEnabled());
+    EXPECT_TRUE(t.m_ColorEffect.IsEnabled());
+    rig.Driver().m_Dialog.m_bDialogOpen = false;
+}
