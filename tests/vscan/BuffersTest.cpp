@@ -105,6 +105,29 @@ TEST(Buffers, ListGathersIntoOneBlockOnlyWhenAsked) {
     EXPECT_EQ(list.DetachBlock(), nullptr);
 }
 
+// The driver drains a page with consuming reads, in requests that end inside blocks or just at
+// their ends; a plain read before it, or gathering what is left, must see only the unread bytes.
+TEST(Buffers, ConsumingReadsLeaveOnlyTheUnreadBytes) {
+    CVlmListBuffer list;
+    BufferPtr a = Bytes({1, 2}), b = Bytes({3, 4, 5}), c = Bytes({6, 7});
+    list.Append(a);
+    list.Append(b);
+    list.Append(c);
+    std::uint8_t got[8] = {};
+    ASSERT_EQ(list.Read(got, 2), 2u);  // the cursor stays at the end of the first block
+    ASSERT_EQ(list.ReadAndRelease(got, 1), 1u);
+    EXPECT_EQ(got[0], 3);
+    EXPECT_EQ(list.GetSize(), 4u);
+    std::uint8_t* rest = list.GetBuffer();
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(rest, rest + list.GetSize()),
+              (std::vector<std::uint8_t>{4, 5, 6, 7}));
+    EXPECT_EQ(list.ReadAndRelease(got, 8), 4u);
+    EXPECT_EQ(got[3], 7);
+    EXPECT_EQ(list.GetSize(), 0u);
+    EXPECT_EQ(list.BlockCount(), 0u);
+}
+
 TEST(Buffers, FileBufferHoldsWhatMemoryWouldAndGoesWithIt) {
     std::string path;
     {

@@ -205,14 +205,16 @@ std::size_t CVlmListBuffer::ReadAndRelease(void* destination, std::size_t n) {
     std::size_t done = 0;
     while (done < n && !m_blocks.empty()) {
         CVlmBufferBase& block = *m_blocks.front();
+        const std::size_t want = std::min(n - done, block.GetRest());
         const std::size_t got = block.Read(out + done, n - done);
         done += got;
-        m_total -= got;
-        if (block.GetRest() != 0) break;  // the read ended inside this block
+        // A block that gave less than it holds failed: it stays, with what it still has.
+        if (got < want || block.GetRest() != 0) break;
         m_blocks.pop_front();
         if (!m_blocks.empty()) m_blocks.front()->Seek(0, FromStart);
-        if (got == 0 && block.GetSize() != 0) break;
     }
+    // What is left is what lies after the first block's cursor, whatever plain reads came before.
+    m_total = GetRest();
     return done;
 }
 
@@ -250,11 +252,20 @@ std::uint8_t* CVlmListBuffer::GetBuffer() {
         return m_blocks.front()->GetBuffer();
     auto whole = std::make_unique<CVlmVectorBuffer>();
     if (!whole->SetSize(m_total)) return nullptr;
+    // A consuming read may have released the head of the first block: those bytes are gone.
+    std::size_t held = 0;
+    for (const auto& block : m_blocks) held += block->GetSize();
+    const std::size_t released = held > m_total ? held - m_total : 0;
+    if (released > m_blocks.front()->GetSize()) return nullptr;
     std::size_t at = 0;
-    for (auto& block : m_blocks) {
-        if (!block->Seek(0, FromStart) && block->GetSize() != 0) return nullptr;
-        const std::size_t size = block->GetSize();
-        if (block->Read(whole->GetBuffer() + at, size) != size) return nullptr;
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        CVlmBufferBase& block = *m_blocks[i];
+        const std::size_t skip = i == 0 ? released : 0;
+        const std::size_t size = block.GetSize() - skip;
+        if (!block.Seek(static_cast<std::int64_t>(skip), FromStart) && block.GetSize() != 0)
+            return nullptr;
+        if (size > m_total - at || block.Read(whole->GetBuffer() + at, size) != size)
+            return nullptr;
         at += size;
     }
     m_blocks.clear();
