@@ -8,6 +8,7 @@
 #include "Setting.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace vscan {
 namespace {
@@ -115,6 +116,39 @@ TEST(Steps, ShadingSrgbAndToneValues) {
     EXPECT_EQ(BrightnessToThreshold(0), 245);
     EXPECT_EQ(BrightnessToThreshold(132), 128);
     EXPECT_EQ(BrightnessToThreshold(255), 35);
+}
+
+// Lines long enough for the eight-at-a-time path, with a remainder, black above the sample and
+// above 255, the largest gain, in place, and line-ordered planes: every sample as the rule says.
+TEST(Steps, ShadingOfLongLinesFollowsTheRuleAtEverySample) {
+    constexpr std::size_t n = 1037;
+    std::vector<std::uint8_t> in(n), r(n), g(n), b(n);
+    std::vector<std::uint16_t> black(n), gain(n), gainG(n), gainB(n);
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (std::size_t i = 0; i < n; ++i) {
+        in[i] = static_cast<std::uint8_t>(next());
+        r[i] = static_cast<std::uint8_t>(next());
+        g[i] = static_cast<std::uint8_t>(next());
+        b[i] = static_cast<std::uint8_t>(next());
+        black[i] = static_cast<std::uint16_t>(i % 97 == 0 ? 300 + i : next() % 64);
+        gain[i] = static_cast<std::uint16_t>(i % 13 == 0 ? 0xFFFF : next() % 20000);
+        gainG[i] = static_cast<std::uint16_t>(next() % 20000);
+        gainB[i] = static_cast<std::uint16_t>(next());
+    }
+    auto rule = [](int s, int k, std::uint32_t gi) {
+        return s > k ? static_cast<int>(std::min<std::uint32_t>(255, ((s - k) * gi) >> 12)) : 0;
+    };
+    std::vector<std::uint8_t> line = in;
+    ShadeLine8(line, black, gain, line);
+    std::vector<std::uint8_t> planes(3 * n);
+    ShadePlanes8(r, g, b, black, {gain, gainG, gainB}, planes);
+    for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(line[i], rule(in[i], black[i], gain[i])) << i;
+        ASSERT_EQ(planes[3 * i], rule(r[i], black[i], gain[i])) << i;
+        ASSERT_EQ(planes[3 * i + 1], rule(g[i], black[i], gainG[i])) << i;
+        ASSERT_EQ(planes[3 * i + 2], rule(b[i], black[i], gainB[i])) << i;
+    }
 }
 
 /// Doubles a power, up to a lamp limit.

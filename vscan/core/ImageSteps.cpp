@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vscan {
 
 SensorLayout LayoutFor(int xres, int groups) {
@@ -61,10 +65,48 @@ void Unpack12(std::span<const std::uint8_t> packed, std::span<std::uint16_t> out
     }
 }
 
+namespace {
+
+// Whether eight 8-bit samples can be shaded at a time; asked of the processor once.
+bool UseSse2() {
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool available = __builtin_cpu_supports("sse2");
+    return available;
+#else
+    return false;
+#endif
+}
+
+// ((s - k) x 16 x g) >> 16 equals ((s - k) x g) >> 12; with s - k below 256 the product's high
+// half never exceeds 4079, so packing it with unsigned saturation clamps to 255 as the scalar rule
+// does, and a saturating subtraction gives 0 where s is not above k.
+std::size_t ShadeEights(const std::uint8_t* in, const std::uint16_t* black,
+                        const std::uint16_t* gain, std::uint8_t* out, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i s =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)), zero);
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(black + i));
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + i));
+        const __m128i v = _mm_mulhi_epu16(_mm_slli_epi16(_mm_subs_epu16(s, k), 4), g);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, zero));
+    }
+#else
+    (void)in, (void)black, (void)gain, (void)out, (void)n;
+#endif
+    return i;
+}
+
+}  // namespace
+
 void ShadeLine8(std::span<const std::uint8_t> in, std::span<const std::uint16_t> black,
                 std::span<const std::uint16_t> gain, std::span<std::uint8_t> out) {
     const std::size_t n = std::min({in.size(), black.size(), gain.size(), out.size()});
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i =
+        UseSse2() ? ShadeEights(in.data(), black.data(), gain.data(), out.data(), n) : 0;
+    for (; i < n; ++i) {
         const int s = in[i];
         const int k = black[i];
         out[i] = s > k ? static_cast<std::uint8_t>(std::min<std::uint32_t>(
@@ -91,16 +133,22 @@ void ShadePlanes8(std::span<const std::uint8_t> r, std::span<const std::uint8_t>
                   const PlaneGains& gains, std::span<std::uint8_t> out) {
     const std::size_t n = std::min({r.size(), g.size(), b.size(), black.size(), gains.r.size(),
                                     gains.g.size(), gains.b.size(), out.size() / 3});
-    auto shade = [](int s, int k, std::uint32_t gain) -> std::uint8_t {
-        return s > k ? static_cast<std::uint8_t>(std::min<std::uint32_t>(
-                           255, (static_cast<std::uint32_t>(s - k) * gain) >> 12))
-                     : 0;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        const int k = black[i];
-        out[3 * i] = shade(r[i], k, gains.r[i]);
-        out[3 * i + 1] = shade(g[i], k, gains.g[i]);
-        out[3 * i + 2] = shade(b[i], k, gains.b[i]);
+    // Each plane is shaded a stretch at a time into a small buffer, then the three are
+    // interleaved.
+    constexpr std::size_t kStretch = 512;
+    std::uint8_t shaded[3][kStretch];
+    for (std::size_t at = 0; at < n; at += kStretch) {
+        const std::size_t len = std::min(kStretch, n - at);
+        const auto k = black.subspan(at, len);
+        ShadeLine8(r.subspan(at, len), k, gains.r.subspan(at, len), {shaded[0], len});
+        ShadeLine8(g.subspan(at, len), k, gains.g.subspan(at, len), {shaded[1], len});
+        ShadeLine8(b.subspan(at, len), k, gains.b.subspan(at, len), {shaded[2], len});
+        std::uint8_t* dst = out.data() + 3 * at;
+        for (std::size_t i = 0; i < len; ++i) {
+            dst[3 * i] = shaded[0][i];
+            dst[3 * i + 1] = shaded[1][i];
+            dst[3 * i + 2] = shaded[2][i];
+        }
     }
 }
 
