@@ -576,9 +576,8 @@ bool CVlmFilter::GrayToBinary(CVlmImageRaster& image, int status, int from, int 
 }
 
 bool CVlmFilter::End(CVlmImageRaster& image, int, int, int, int) {
-    if (image.GetBps() * image.GetSpp() != 1 || image.GetBuffer() == nullptr) return true;
-    std::uint8_t* data = image.GetBuffer();
-    for (std::size_t i = 0; i < image.GetSize(); ++i) data[i] = static_cast<std::uint8_t>(~data[i]);
+    if (image.GetBps() * image.GetSpp() != 1) return true;
+    InvertAll(image);
     return true;
 }
 

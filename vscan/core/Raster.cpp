@@ -298,4 +298,13 @@ bool TakeFirstPiece(CVlmImageRaster& page, CVlmImageRaster& piece) {
     return true;
 }
 
+bool InvertAll(CVlmImageRaster& raster) {
+    if (raster.Empty()) return true;
+    std::uint8_t* data = raster.GetBuffer();
+    if (data == nullptr) return false;
+    for (std::size_t i = 0, n = raster.GetSize(); i < n; ++i)
+        data[i] = static_cast<std::uint8_t>(~data[i]);
+    return true;
+}
+
 }  // namespace vscan

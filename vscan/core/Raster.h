@@ -148,6 +148,8 @@ void MoveTo(CVlmImageRaster& source, CVlmImageRaster& destination);
 bool Copy(CVlmImageRaster& destination, CVlmImageRaster& source);
 /// Moves the page's first block, with its lines, into an empty piece.
 bool TakeFirstPiece(CVlmImageRaster& page, CVlmImageRaster& piece);
+/// Inverts every byte of the image; false when its bytes cannot be had in one piece.
+bool InvertAll(CVlmImageRaster& raster);
 
 /// An image that a stage collects for the driver, with a flag for a whole image received.
 class CVlmStoreImage : public CVlmImageRaster {
