@@ -28,10 +28,6 @@ void SDKDriverC::Open(const char* connection) {
 }  // namespace model
 
 namespace model {
-void SDKDriverC::CheckPageSizeLimits() { qx::NotYetBuilt("SDKDriverC::CheckPageSizeLimits"); }
-void SDKDriverC::SetReSamplingArea(const void*, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::SetReSamplingArea");
-}
 void SDKDriverC::CreateScanPanel(std::int32_t) { qx::NotYetBuilt("SDKDriverC::CreateScanPanel"); }
 }  // namespace model
 
@@ -60,23 +56,6 @@ std::uint32_t SDKDriverC::PanelWaitForPaper(std::int32_t, std::uint32_t) {
 }
 HWND SDKDriverC::GetPanelWindowHandle() { qx::NotYetBuilt("SDKDriverC::GetPanelWindowHandle"); }
 void SDKDriverC::PanelPrescan() { qx::NotYetBuilt("SDKDriverC::PanelPrescan"); }
-bool SDKDriverC::ReSamplingDecision(vlm::filter::CFilterParams*) {
-    qx::NotYetBuilt("SDKDriverC::ReSamplingDecision");
-}
-void SDKDriverC::ReScanConditionSetup(const ImageRequirement*, std::int32_t, std::int32_t,
-                                      std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ReScanConditionSetup");
-}
-void SDKDriverC::ReScanDispatch(vlm::filter::CFilterParams*, std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ReScanDispatch");
-}
-void SDKDriverC::ReScanDirectionNotice(std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ReScanDirectionNotice");
-}
-void SDKDriverC::ReSamplingEnd(bool) { qx::NotYetBuilt("SDKDriverC::ReSamplingEnd"); }
-void SDKDriverC::ReSamplingPageSetup() { qx::NotYetBuilt("SDKDriverC::ReSamplingPageSetup"); }
-void SDKDriverC::ReScanStart(bool) { qx::NotYetBuilt("SDKDriverC::ReScanStart"); }
-void SDKDriverC::ResetReSamplingState() { qx::NotYetBuilt("SDKDriverC::ResetReSamplingState"); }
 std::uint32_t SDKDriverC::GetPanelOptionFlags() {
     qx::NotYetBuilt("SDKDriverC::GetPanelOptionFlags");
 }
@@ -86,22 +65,8 @@ std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 }
 namespace model {}  // namespace model
 namespace model {
-void SDKDriverC::CheckWindowFits(const SideScanArea&, const SideScanArea&) {
-    qx::NotYetBuilt("SDKDriverC::CheckWindowFits");
-}
 }  // namespace model
 namespace model {
-void SDKDriverC::SplitPageBlock(sdk::SDKMsgDataBaseC&, bool) {
-    qx::NotYetBuilt("SDKDriverC::SplitPageBlock");
-}
-void SDKDriverC::FinishHeldPage(PageImageBufferC*) {
-    qx::NotYetBuilt("SDKDriverC::FinishHeldPage");
-}
-POINT SDKDriverC::ReSamplingOffsetUnits() { qx::NotYetBuilt("SDKDriverC::ReSamplingOffsetUnits"); }
 }  // namespace model
 namespace model {
-void SDKDriverC::ImageDataReceive(const ImageRequirement*, vlm::filter::CFilterParams*,
-                                  PageImageBufferC*, std::int32_t, bool) {
-    qx::NotYetBuilt("SDKDriverC::ImageDataReceive");
-}
 }  // namespace model

@@ -22,7 +22,7 @@ public:
     void CreateImageProcessing() override {}
     void SendSettingsToPanel(std::uint16_t, std::int32_t) override {}
     void CheckPageSizeLimits() override {}
-    void SetReSamplingArea(const void*, std::int32_t, std::int32_t) override {}
+    void SetReSamplingArea(const model::RatArea*, std::int32_t, std::int32_t) override {}
     void InitializeVariable() override {}
     std::int32_t ReadServiceData(model::ServiceDataValues*) override { return 0; }
     void FreeShadingData() override {}

@@ -200,6 +200,17 @@ struct ReSamplingSwitch {
     bool IsOn() const { return decided && on; }
 };
 
+/// Where the reads of a re-sampled page stand: two indices and three counts.
+struct ReadStateRecord {
+    std::int32_t lFirst = -1, lSecond = -1;
+    std::int32_t lCounts[3] = {};
+    void Reset(bool both) {
+        lFirst = -1;
+        if (both) lSecond = -1;
+        lCounts[0] = lCounts[1] = lCounts[2] = 0;
+    }
+};
+
 /// The scan flow's per-batch state; StartDriver resets it.
 struct ScanFlowState {
     ScannerStateFlags m_ScannerState;
@@ -224,6 +235,14 @@ struct ScanFlowState {
     bool m_bReScanSetup = false;
     std::uint8_t m_ScanRecord152[152] = {};
     ReSamplingSwitch m_ReSamplingSwitch;
+    // re-sampling
+    RatArea m_ReSamplingArea[2];                              // front, back: x, y, width, length
+    const ImageRequirement* m_pCurrentRequirement = nullptr;  // the pass in progress
+    bool m_bPageScanAhead = false;      // the page was scanned with scan ahead on
+    std::int32_t m_lImageReceived = 0;  // a notice's image has arrived
+    bool m_bSidesDiffer = false;        // the two sides' windows differ while both are set
+    qx::CriticalSection m_WindowLock;   // held while the windows of one pass are set
+    ReadStateRecord m_ReadState;
 };
 
 // ---- the scan flow's batch events, conditions, reads and size detection ----
@@ -322,6 +341,8 @@ struct ScanBatchState {
     sdk::SDKRatC m_ScanAreaOrigin[2];              // x, y of the stored scan area
     std::int32_t m_lSizeDetectUnits = 1200;        // units per inch of the size reports
     sdk::SDKRatC m_MaxPageWidth, m_MaxPageLength;  // inches, answered while not started
+    std::int32_t m_lPageLimitWidthPixels = 0;      // the largest page at the highest resolution,
+    std::int32_t m_lPageLimitLengthPixels = 0;     // plus one
     /// The text direction that re-sampling recognised on the page.
     struct {
         bool bDone = false;        // the recognition ran

@@ -368,8 +368,21 @@ public:
     virtual std::int32_t DataErase(std::int32_t compare, bool front, bool back);
     /// Positions the paper of the next page.
     virtual void LoadPaper(std::int32_t a, std::int32_t b, std::int32_t c);
+    /// Keeps the device's largest page as the driver's page limits and its list's maximum item.
     virtual void CheckPageSizeLimits();
-    virtual void SetReSamplingArea(const void* area, std::int32_t side, std::int32_t flag);
+    // ---- the device's page limits (scan/PageLimits) ----
+    std::int32_t HighestXResolution();
+    /// The x offset that centres a window in the device's width at `resolution`.
+    std::int32_t CenteredXOffset(std::int32_t xOffset, std::int32_t resolution,
+                                 std::int32_t windowWidth);
+    /// Cuts every line of the block to ImageWidth, rounded up to 4 bytes; -4523 without either.
+    void CropLinesToImageWidth(sdk::SDKMsgDataBaseC* block, const TransferPlan* plan);
+    /// Sets the re-scan's conditions as for the page and asks the scanner to check the size.
+    bool CheckSizePass();
+    static std::int32_t GreatestCommonDivisor(std::int32_t a, std::int32_t b);
+    static std::int32_t LeastCommonMultiple(std::int32_t a, std::int32_t b);
+    /// Sets or, without an area, clears a side's re-sampling area (side 1 or -1 front, 0 back).
+    virtual void SetReSamplingArea(const RatArea* area, std::int32_t side, std::int32_t resolution);
     virtual void PageProcessingFinish(bool run = true);
     /// True when a job separation was asked for; `keys` (may be null) gives the panel's keys and
     /// takes them back combined with the scan panel's.
@@ -486,9 +499,18 @@ public:
     /// Re-scans the kept page for hole removal into the page buffers.
     virtual void ReScanDeleteHole(vlm::DefaultParamBlock* record, vlm::filter::CFilterParams* list);
     /// Receives a re-scanned page into `destination`; ends with -4522.
-    virtual void ImageDataReceive(const ImageRequirement* requirement,
-                                  vlm::filter::CFilterParams* list, PageImageBufferC* destination,
-                                  std::int32_t xResolution, bool sizePending);
+    virtual std::int32_t ImageDataReceive(const ImageRequirement* requirement,
+                                          vlm::filter::CFilterParams* list,
+                                          PageImageBufferC* destination, std::int32_t xResolution,
+                                          bool withSize, bool second = false,
+                                          std::int32_t samples = 0, std::int32_t bits = 0);
+    /// The same for one side, for the spread-size pass; it skips the size detection.
+    virtual std::int32_t ImageDataReceiveSide(const ImageRequirement* requirement,
+                                              vlm::filter::CFilterParams* list,
+                                              PageImageBufferC* destination,
+                                              std::int32_t xResolution, bool withSize,
+                                              bool second = false, std::int32_t samples = 0,
+                                              std::int32_t bits = 0);
     // Batch separation.
     virtual std::int32_t HandleBatchSepAtPage(std::int32_t value);
     virtual bool TwainExecBatchSep(bool first);
@@ -588,19 +610,62 @@ public:
     virtual std::uint32_t PanelWaitForPaper(std::int32_t mode, std::uint32_t milliseconds);
     virtual HWND GetPanelWindowHandle();
     virtual void PanelPrescan();
-    // What the scan flow asks of re-sampling.
-    virtual bool ReSamplingDecision(vlm::filter::CFilterParams* list);
-    virtual void ReScanConditionSetup(const ImageRequirement* requirement, std::int32_t a,
-                                      std::int32_t b, std::int32_t side, std::int32_t flag);
-    virtual void ReScanDispatch(vlm::filter::CFilterParams* list, std::int32_t step,
-                                std::int32_t flag);
-    virtual void ReScanDirectionNotice(std::int32_t flag);
-    virtual void ReSamplingEnd(bool front);
+    // ---- re-sampling: reading the page the scanner keeps again (resample/) ----
+    /// Decides once per page whether it is re-sampled; without a list it decides again.
+    virtual bool DecideReSampling(vlm::filter::CFilterParams* list);
+    /// Whether windows 1 and -1 differ in mode, compression or resolution.
+    bool SidesDifferInSettings();
+    /// Marks, per window, whether re-sampling serves the page size and nothing else.
+    virtual void SetReSamplingAutoSizeOnly();
+    /// Sets the windows of a pass and issues its SCAN or RESCAN (not with `conditionsOnly`).
+    virtual void ReScanConditionSetup(const ImageRequirement* requirement,
+                                      std::int32_t binarization, PageImageBufferC* page,
+                                      std::int32_t mode, bool conditionsOnly);
+    /// Runs the notice of `code` (200, 400, 600, 800); false when the page is not re-sampled.
+    virtual bool ReScanDispatch(vlm::filter::CFilterParams* list, std::int32_t code, bool flag);
+    virtual void ReScanSizeNotice(vlm::filter::CFilterParams* list, bool flag);
+    virtual bool ReScanCode400Notice(vlm::filter::CFilterParams*) { return false; }
+    virtual void ReScanBlankSkipCodeNotice(vlm::filter::CFilterParams* list);
+    virtual void ReScanCode800Notice() {}
+    /// Called after each notice's image has arrived; does nothing here.
+    virtual void ReScanNotice(vlm::filter::CFltParam*, std::int32_t) {}
+    virtual void ReScanDirectionNotice(vlm::filter::CFilterParams* list);
+    virtual void ReScanAutoColorImageReceive(vlm::filter::CFilterParams* list,
+                                             const ImageRequirement& requirement,
+                                             PageImageBufferC* page);
+    /// DISCARD of the kept page of a side; 0.
+    virtual std::int32_t ReSamplingEnd(bool front);
+    /// RESCAN of the kept page of a side; 0.
+    virtual std::int32_t ReScanSCSI_Scan(bool front, std::int32_t* rescannedSide);
+    /// Decides the page and issues its first scan with the heaviest image of all.
     virtual void ReSamplingPageSetup();
     virtual bool GetReSamplingAutoSizeOnly(std::int32_t flag);
-    virtual void ReScanStart(bool front);
+    /// Whether the model can do without a second pass for the page size.
+    virtual bool CanSkipReSampling() { return false; }
+    /// The model's size detection on a received pass.
+    virtual void SizeNoticeDetect(vlm::filter::CFilterParams* list,
+                                  const ImageRequirement* requirement, PageImageBufferC* page,
+                                  bool flag);
     /// Clears the per-batch re-sampling state with both sides' size records.
     void ResetReSamplingState();
+    /// A pass's with-size flag: the page size or the text direction is still to be found.
+    bool ReSamplingWithSize();
+    /// Re-scans, sizes the buffer and receives a notice's image into `page`.
+    void ReceiveNoticeImage(const ImageRequirement* requirement, PageImageBufferC* page,
+                            vlm::filter::CFilterParams* list, bool withSize, bool second);
+    /// The forward tags of a received notice image, then the hook.
+    void NoticeForwardTags(PageImageBufferC* page, bool withSize, bool clearDeskew);
+    /// A detected page area in pixels.
+    struct DetectedPixels {
+        std::int32_t x, y, width, length;
+    };
+    /// The area grown by `margin` on every edge and cut to the image it was found in.
+    static DetectedPixels WidenDetectedArea(DetectedPixels area, std::int32_t margin,
+                                            std::int32_t imageWidth, std::int32_t imageLength);
+    /// The page buffer of the side in work.
+    PageImageBufferC* CurrentPageBuffer();
+    /// A cancel check of the re-scan's conditions: -4526 when the scan is cancelled.
+    void ReScanCancelCheck(bool readPanel);
     /// The tags whose values the settings files store escaped; none here.
     TagPointerList m_TagPointerList;
     /// The one image from which every window and detector of the page can be served, as the
@@ -712,6 +777,8 @@ protected:
     void DumpHeldPageImage();
     void ShareTransferPlan();
     void SaveTwainSeparationState();
+    /// Hands an 8-byte record {size, value} to a loaded koinfo.dll; 0 without one.
+    virtual std::int32_t SaveBufferToInfo(const void* record);
     void SkipImageWhenDetected();
     void ServeHeldPage(PageImageBufferC* held);
     void MoveImageIntoStore(PageImageBufferC& held);

@@ -55,8 +55,9 @@ void SDKDriverC::JamLessScan(std::int32_t type) {
     bool preRead = pM->m_lPagesSinceLoad != 0;
     if (!preRead && beforePage) {
         const bool scanning = pM->m_ScannerState.flags[0] != 0;
-        preRead = TagLong(*this, "ScanAhead") != 1 || (!resamplingOn && !scanning) ||
-                  (resamplingOn && pM->m_lHeldPages[0] + pM->m_lHeldPages[1] < 1);
+        preRead =
+            TagLong(*this, "ScanAhead") != 1 || (!resamplingOn && !scanning) ||
+            (resamplingOn && pM->m_lReSamplingCounterFront + pM->m_lReSamplingCounterBack < 1);
     }
     if (preRead) {
         WriteDriverLog("JamLessScan START");

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "model/PageTags.h"
@@ -252,8 +251,30 @@ void SDKDriverC::ResetDeskewInfo(vlm::filter::DeskewInfo& info) {
     info.coordinateDpi = 1200;
 }
 
-void SDKDriverC::ResetSideCountersAfterPrescan(bool) {
-    qx::NotYetBuilt("SDKDriverC::ResetSideCountersAfterPrescan (the panel prescan's counters)");
+void SDKDriverC::ResetSideCountersAfterPrescan(bool front) {
+    // The prescan read the kept page: its RESCAN counts start again, and no side is re-scanned.
+    const auto resetSide = [this](bool side) {
+        (side ? pM->m_lReSamplingCounterFront : pM->m_lReSamplingCounterBack) = 0;
+    };
+    ReSamplingSwitch& resampling = pM->m_ReSamplingSwitch;
+    if (LongOf(*this, "TagAutoSize") == 0) {
+        resetSide(front);
+        resampling.side = 0;
+    } else if (LongOf(*this, "TagAutoSizeOption") == 0) {
+        if (LongOf(*this, "TagDeleteHole") == 0 || LongOf(*this, "DocumentPlace") == 1) {
+            resetSide(front);
+            resampling.side = 0;
+        } else if (pM->m_PageSidesPending.Neither()) {
+            resetSide(true);
+            resetSide(false);
+            resampling.side = 0;
+        }
+    } else if (!pM->m_bScanAheadOn) {
+        ResetReSamplingState();
+        resetSide(true);
+        resetSide(false);
+        resampling.side = 0;
+    }
 }
 
 void SDKDriverC::PatchCodeBatchPartitionProc() {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "ImageDump.h"
@@ -104,7 +103,18 @@ void SDKDriverC::ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags) {
 }
 
 void SDKDriverC::SaveTwainSeparationState() {
-    qx::NotYetBuilt("SDKDriverC::SaveBufferToInfo (the KoSaveBuffer record)");
+    const DWORD record[2] = {8, pM->m_bTwainExecBatchSep ? 1u : 0u};
+    SaveBufferToInfo(record);
+}
+
+std::int32_t SDKDriverC::SaveBufferToInfo(const void* record) {
+    // Only a library that the host loaded keeps the record; the driver never loads it.
+    HMODULE koinfo = ::GetModuleHandleA("koinfo.dll");
+    if (!koinfo) return 0;
+    using SaveBuffer = std::int32_t(__stdcall*)(const void*, std::int32_t);
+    auto save = reinterpret_cast<SaveBuffer>(
+        reinterpret_cast<void*>(::GetProcAddress(koinfo, "KoSaveBuffer")));
+    return save ? save(record, 8) : 0;
 }
 
 void SDKDriverC::_ScanReadData(sdk::SDKMsgC**, std::uint32_t flags) {

@@ -135,7 +135,7 @@ bool SDKDriverC::PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilt
     SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
     MakeForwardTags(*block.operator->(), false, 0, true, 0, 0);
     vlm::filter::PrepareDeleteHole(block, list, this);
-    if (!ReSamplingDecision(list)) return true;
+    if (!DecideReSampling(list)) return true;
     if (ScannerState(scan::state::bScan)) return true;
     const bool prescan = On(m_pTags->m_TagPreScan) &&
                          (Long(m_pTags->m_ScanType) != 0 || (Long(m_pTags->m_Feeder) & 3) != 3);
@@ -192,7 +192,7 @@ bool SDKDriverC::IndispensablePictureProc(std::int32_t code, vlm::filter::CFilte
             list = nullptr;
         }
     } else if (code == 3) {
-        ReScanDirectionNotice(0);
+        ReScanDirectionNotice(list);
         MultiScanMain(list, false);
     }
     const bool resampledScan = pM->m_ReSamplingSwitch.on && ScannerState(scan::state::bScan);
@@ -301,7 +301,7 @@ void SDKDriverC::SetScanAhead() {
     if (!ScannerState(scan::state::bParameterSet)) ScanConditionSetup();
     WriteDriverLog(Long(m_pTags->m_ScanAhead) == 1 ? "Scan Ahead ON" : "Scan Ahead OFF");
     if (resampling)
-        ReScanStart(pM->m_bVlm_Front);
+        ReScanSCSI_Scan(pM->m_bVlm_Front, &pM->m_ReSamplingSwitch.side);
     else
         PageProcessingSet(pM->m_bDuplexPage, pM->m_bVlm_Front);
 }

@@ -254,6 +254,8 @@ public:
     void SetAscii(const char* text) override { Element(0) = text; }
     std::string GetAsciiCheck(bool driverRead) override;
     void SetAsciiCheck(const char* text) override;
+    /// The scan thread's read: checked once, never handed back to GetAscii.
+    std::string DriverGetAscii() override { return GetAsciiCheck(true); }
     std::string GetDisabledAscii() const override { return GetDisabledValue(); }
     std::int32_t GetLength() const override {
         return static_cast<std::int32_t>(GetAscii().size()) + 1;
