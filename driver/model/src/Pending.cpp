@@ -15,9 +15,6 @@ void SDKDriverC::UpdatePanelMode() { qx::NotYetBuilt("SDKDriverC::UpdatePanelMod
 }  // namespace model
 
 namespace model {
-std::int32_t SDKDriverC::ComputedImageSize(bool, std::uint16_t) {
-    qx::NotYetBuilt("SDKDriverC::ComputedImageSize");
-}
 void SDKDriverC::ClosePanelWindows() {
     qx::NotYetBuilt("SDKDriverC::ClosePanelWindows (scan panel)");
 }

@@ -243,6 +243,7 @@ struct ScanFlowState {
     bool m_bSidesDiffer = false;        // the two sides' windows differ while both are set
     qx::CriticalSection m_WindowLock;   // held while the windows of one pass are set
     ReadStateRecord m_ReadState;
+    PageImageBufferC* m_pPreScanImageData = nullptr;  // while the panel's prescan runs
 };
 
 // ---- the scan flow's batch events, conditions, reads and size detection ----

@@ -38,6 +38,8 @@ public:
     bool bTested = false;                // the blank test has seen it
     vlm::filter::CFltParam FilterParam;  // the block the filter chain runs the page with
     std::int32_t lResolution = 0;
+    std::int32_t lLines = 0;    // lines of the image written back after the image-info step
+    std::uint32_t dwBytes = 0;  // and its bytes
 };
 
 }  // namespace model

@@ -147,7 +147,11 @@ public:
     /// apply and the message goes on.
     bool SpreadSizeAnswer(std::uint16_t tag, std::int32_t* value, std::int32_t& answer);
     /// The computed image width or length of the host's window, in pixels.
+    /// The image width (or length) the host is told for the page to come.
     virtual std::int32_t ComputedImageSize(bool width, std::uint16_t index);
+    /// The area an automatic size may take within the limits; the window's area otherwise.
+    virtual void IsAutoSizeArea(PagePixelRecord* result, const PagePixelRecord& limits,
+                                std::int32_t, bool direction, std::int32_t);
     /// The rest of the set-long handler: the tags whose value the model adjusts.
     virtual bool HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, std::int32_t& value,
                                       std::int32_t& answer);
@@ -471,6 +475,10 @@ public:
     virtual void FeedAndSetupPage(std::int32_t code);
     virtual void FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltParam* block,
                                    bool swapResolution);
+    /// The held page's image; built from the bytes the buffer holds when it has none yet.
+    vlm::CImageInfo* HeldPageImage(PageImageBufferC& page, const vlm::filter::FLTPARAM& params);
+    /// The image becomes the page's, its bytes the buffer's contents.
+    void WriteImageBack(PageImageBufferC& page, const vlm::CImageInfo& image);
     static std::int32_t BlankThreshold(std::int32_t level, std::int32_t maximum);
     /// Reads or takes the page that the blank test looks at.
     void ObtainBlankTestPage(std::int32_t code, vlm::filter::CFilterParams*& list,

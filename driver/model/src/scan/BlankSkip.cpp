@@ -66,7 +66,19 @@ void SDKDriverC::PreScanFunction(std::int32_t code) {
     if (held(pM->m_pPageBackImageBuffer, "m_pPageBackImageBuffer")) return;
     SetPanelState(2, true);
     m_pTags->m_FrontBack.GetLong(0);
-    PanelPrescan();
+    {
+        // The preview's page lives while the panel's prescan runs.
+        struct PrescanRecord {
+            PageImageBufferC*& slot;
+            explicit PrescanRecord(PageImageBufferC*& s) : slot(s) { slot = new PageImageBufferC; }
+            ~PrescanRecord() {
+                scan::TraceDelete("PreScanFunction", "pM->m_pPreScanImageData", slot);
+                delete slot;
+                slot = nullptr;
+            }
+        } record(pM->m_pPreScanImageData);
+        PanelPrescan();
+    }
     if (Long(m_pTags->m_PrescanMode) == 1)
         m_pTags->m_TagPreScan.SetLong(0, 0);
     else
@@ -254,33 +266,6 @@ void SDKDriverC::FeedAndSetupPage(std::int32_t code) {
         ReScanConditionSetup(nullptr, 0, 0, -1, 0);
         pM->m_lPreScanMode = 0;
     }
-}
-
-void SDKDriverC::FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltParam* block,
-                                   bool swapResolution) {
-    if (!page || !block || page->bImageFilterDone) return;
-    vlm::filter::FLTPARAM& params = *block->operator->();
-    (void)swapResolution;  // the page's image is fetched as it is held
-    BeginFilterProcess(&params);
-    struct EndScope {
-        SDKDriverC& driver;
-        ~EndScope() { driver.EndFilterProcess(); }
-    } end{*this};
-    vlm::CImageInfo* image = page->pPage;
-    if (!image) MODEL_THROW(scan::kNoMemory);
-    WriteDebugImage(image, "filterproc.bmp");
-    if ((params.ScannerState2 & 0x20) == 0) params.ScannerState2 &= ~0x10u;
-    vlm::CImageInfo* result = PageFilterProcess(image, &params, 0, nullptr);
-    if (params.lpDeskewInfo) {
-        scan::TraceDelete("FilterProcessPage", "pFltParam->lpDeskewInfo", params.lpDeskewInfo);
-        delete params.lpDeskewInfo;
-        params.lpDeskewInfo = nullptr;
-    }
-    if (result && result != image) {
-        delete page->pPage;
-        page->pPage = result;
-    }
-    page->bImageFilterDone = true;
 }
 
 }  // namespace model
