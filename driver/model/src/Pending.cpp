@@ -63,7 +63,6 @@ std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 namespace model {}  // namespace model
 namespace model {
 }  // namespace model
-namespace model {
-}  // namespace model
+namespace model {}  // namespace model
 namespace model {
 }  // namespace model

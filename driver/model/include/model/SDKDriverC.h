@@ -672,6 +672,9 @@ public:
                                             std::int32_t imageWidth, std::int32_t imageLength);
     /// The page buffer of the side in work.
     PageImageBufferC* CurrentPageBuffer();
+    /// The jam-less scan's read of the page to come into the page buffers.
+    void JamLessPreRead(std::int32_t type);
+    static bool HoldsData(const PageImageBufferC* buffer);
     /// A cancel check of the re-scan's conditions: -4526 when the scan is cancelled.
     void ReScanCancelCheck(bool readPanel);
     /// The tags whose values the settings files store escaped; none here.

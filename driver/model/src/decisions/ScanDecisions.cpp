@@ -18,7 +18,7 @@ using decisions::TagLong;
 using decisions::TagOn;
 
 constexpr int kNoPage = -4401;
-constexpr int kAfterPage = 0;  // any pre-read type other than 1 and 2
+constexpr int kEndZone = -4522;
 
 bool IsJamlessPaperError(std::int32_t code) {
     switch (code) {
@@ -47,7 +47,6 @@ std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t code) {
 }
 
 void SDKDriverC::JamLessScan(std::int32_t type) {
-    (void)kAfterPage;
     if (TagLong(*this, "FeederJamless") != 1) return;
     const bool beforePage = type == 1 || type == 2;
     const ReSamplingSwitch& resampling = pM->m_ReSamplingSwitch;
@@ -59,12 +58,38 @@ void SDKDriverC::JamLessScan(std::int32_t type) {
             TagLong(*this, "ScanAhead") != 1 || (!resamplingOn && !scanning) ||
             (resamplingOn && pM->m_lReSamplingCounterFront + pM->m_lReSamplingCounterBack < 1);
     }
-    if (preRead) {
-        WriteDriverLog("JamLessScan START");
-        qx::NotYetBuilt("SDKDriverC::JamLessScan (the pre-read of the next page)");
+    if (preRead) JamLessPreRead(type);
+    if (!beforePage && resamplingOn) {
+        // The page that the scanner keeps for the next one is given up.
+        if (HoldsData(pM->m_pPageFrontImageBuffer))
+            DataErase(0, true, false);
+        else if (HoldsData(pM->m_pPageBackImageBuffer))
+            DataErase(0, false, true);
     }
-    if (!beforePage && resamplingOn)
-        qx::NotYetBuilt("SDKDriverC::JamLessScan (erasing the held page)");
+}
+
+bool SDKDriverC::HoldsData(const PageImageBufferC* buffer) {
+    return buffer && (buffer->GetSize() > 0 || buffer->pPage);
+}
+
+void SDKDriverC::JamLessPreRead(std::int32_t type) {
+    WriteDriverLog("JamLessScan START");
+    if (!HoldsData(pM->m_pPageFrontImageBuffer) && !HoldsData(pM->m_pPageBackImageBuffer)) {
+        ReScanConditionSetup(nullptr, 0, nullptr, -1, false);
+        try {
+            ReadPageImage(5, nullptr);
+        } catch (int code) {
+            if (code != kEndZone) {
+                WriteDriverLog("JamLessScan Error");
+                TraceThrow(__FILE_NAME__, __LINE__, code);
+                throw;
+            }
+        }
+    }
+    pM->m_ManualFeedPanelWait.m_lDocumentPlace = TagLong(*this, "DocumentPlace");
+    pM->m_ManualFeedPanelWait.m_lEventCode = type;
+    pM->m_ManualFeedPanelWait.Start();
+    WriteDriverLog("JamLessScan END");
 }
 
 std::int32_t SDKDriverC::GetDuplexReadMode() { return 1; }

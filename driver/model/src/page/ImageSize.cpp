@@ -3,6 +3,7 @@
 
 #include "model/DriverLog.h"
 #include "model/PageTags.h"
+#include "sdk/Errors.h"
 #include "model/SDKDriverC.h"
 
 namespace model {

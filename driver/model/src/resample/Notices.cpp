@@ -285,9 +285,9 @@ std::int32_t SDKDriverC::ImageDataReceive(const ImageRequirement* requirement,
     return 0;
 }
 
-void SDKDriverC::SizeNoticeDetect(vlm::filter::CFilterParams*, const ImageRequirement*,
-                                  PageImageBufferC*, bool) {
-    SizeNotice(0, 0, 0);
+void SDKDriverC::SizeNoticeDetect(vlm::filter::CFilterParams* list, const ImageRequirement*,
+                                  PageImageBufferC* page, bool) {
+    SizeNotice(list, 0, page);
 }
 
 }  // namespace model
