@@ -5,6 +5,7 @@
 
 #include "../scan/ScanSupport.h"
 #include "model/ReSamplingLayouts.h"
+#include "model/ReSamplingLibrary.h"
 
 namespace model {
 
@@ -28,6 +29,8 @@ void SDKDriverC::ReScanCancelCheck(bool readPanel) {
 void SDKDriverC::ReScanConditionSetup(const ImageRequirement* requirement,
                                       std::int32_t binarization, PageImageBufferC* page,
                                       std::int32_t mode, bool conditionsOnly) {
+    // The image library stays loaded while the pass's conditions are set; -4702 without it.
+    CReSamplingIpLibrary library;
     const bool scanAhead = Long(m_pTags->m_ScanAhead) == 1;
     WriteDriverLog(scanAhead ? "Scan Ahead ON" : "Scan Ahead OFF");
     const auto empty = [](const PageImageBufferC* buffer) { return !buffer || !buffer->pPage; };
