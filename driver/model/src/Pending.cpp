@@ -61,8 +61,6 @@ namespace model {
 std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 }
 namespace model {}  // namespace model
-namespace model {
-}  // namespace model
 namespace model {}  // namespace model
-namespace model {
-}  // namespace model
+namespace model {}  // namespace model
+namespace model {}  // namespace model

@@ -18,7 +18,10 @@ using testing_commands::RecordingDriver;
 class FinishDriver : public RecordingDriver {
 public:
     std::vector<bool> released;  // true: the front
-    void ReSamplingEnd(bool front) override { released.push_back(front); }
+    std::int32_t ReSamplingEnd(bool front) override {
+        released.push_back(front);
+        return 0;
+    }
     void Set(std::uint16_t id, std::int32_t value) {
         auto* tag = dynamic_cast<sdk::SDKTagLongC*>(FindTagByID(id));
         ASSERT_NE(tag, nullptr) << id;
