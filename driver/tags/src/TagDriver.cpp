@@ -119,3 +119,98 @@ bool PanelAllows(Panel rule, bool enabled, std::optional<std::uint32_t> panelSta
 }
 
 }  // namespace tags
+
+namespace tags {
+
+// The device and panel operations belong to the model driver; a driver without them has none.
+
+void ModelTagDriverI::RecomputeScanLock() {}
+
+std::int32_t ModelTagDriverI::SwapPanelCounter(std::int32_t) {
+    qx::NotYetBuilt("ModelTagDriverI::SwapPanelCounter");
+}
+
+std::uint32_t ModelTagDriverI::ReadPanelKeys(std::uint32_t) {
+    qx::NotYetBuilt("ModelTagDriverI::ReadPanelKeys");
+}
+
+model::PanelKeyState* ModelTagDriverI::GetReadPanel(model::PanelKeyState*) {
+    qx::NotYetBuilt("ModelTagDriverI::GetReadPanel");
+}
+
+void ModelTagDriverI::SendPanelSettings(std::uint32_t, std::uint8_t, std::int32_t) {
+    qx::NotYetBuilt("ModelTagDriverI::SendPanelSettings");
+}
+
+std::int32_t ModelTagDriverI::ReadServiceData(model::ServiceDataValues*) {
+    qx::NotYetBuilt("ModelTagDriverI::ReadServiceData");
+}
+
+std::int32_t ModelTagDriverI::SendServiceData(const model::ServiceDataValues*) {
+    qx::NotYetBuilt("ModelTagDriverI::SendServiceData");
+}
+
+std::int32_t ModelTagDriverI::GetPanelModeState() { return 0; }
+
+void ModelTagDriverI::SetPanelStateForType(std::int32_t) {}
+
+void ModelTagDriverI::ShowScanPanel(std::int32_t, std::int32_t) {}
+
+HWND ModelTagDriverI::GetPanelWindowHandle() { return nullptr; }
+
+void ModelTagDriverI::GetInquiryStrings(char* vendor, char* product, char* revision) {
+    for (char* text : {vendor, product, revision})
+        if (text) *text = '\0';
+}
+
+const model::InquiryInfo* ModelTagDriverI::Inquiry(model::InquiryInfo*, bool) {
+    qx::NotYetBuilt("ModelTagDriverI::Inquiry");
+}
+
+std::int32_t ModelTagDriverI::GetCardNumber() { return 0; }
+
+}  // namespace tags
+
+namespace tags {
+
+void ModelTagDriverI::SyncBrightnessSettings() {
+    DriverTags& t = ModelTags();
+    const std::int32_t frontManual = t.m_BrightnessManualFront.UserGetLong(0);
+    const std::int32_t frontAuto = t.m_BrightnessAutoFront.UserGetLong(0);
+    const bool back = t.m_BrightnessBackEnabled.UserGetLong(0) != 0;
+    const std::int32_t backManual = back ? t.m_BrightnessManualBack.UserGetLong(0) : frontManual;
+    const std::int32_t backAuto = back ? t.m_BrightnessAutoBack.UserGetLong(0) : frontAuto;
+    const std::int32_t contrastManual = t.m_ContrastManualUser.UserGetLong(0);
+    const std::int32_t contrastAuto = t.m_ContrastAutoUser.UserGetLong(0);
+    sdk::SDKTagBaseC& window = t.m_Window;
+    const std::int32_t old = window.GetLong(0);
+    auto restore = qx::ScopeExit([&] { window.SetLong(0, old); });
+    const sdk::SDKChoicePtrC backs = t.m_WindowCountBack.GetChoice();
+    const sdk::SDKChoicePtrC fronts = t.m_WindowCountFront.GetChoice();
+    const std::int32_t first = -backs->GetLong(backs->GetCount() - 1);
+    const std::int32_t last = fronts->GetLong(fronts->GetCount() - 1);
+    const bool autoBrightness = Caps().m_abAutoBrightness[0] || Caps().m_abAutoBrightness[1] ||
+                                Caps().m_abAutoBrightness[2];
+    for (std::int32_t w = first; w <= last; ++w) {
+        window.SetLong(0, w);
+        t.m_BrightnessManual.UserSetLong(0, w < 0 ? backManual : frontManual);
+        if (autoBrightness) t.m_BrightnessAuto.UserSetLong(0, w < 0 ? backAuto : frontAuto);
+        t.m_ContrastManual.UserSetLong(0, contrastManual);
+        t.m_ContrastAuto.UserSetLong(0, contrastAuto);
+    }
+}
+
+void ModelTagDriverI::PullFrontBrightnessContrast() {
+    DriverTags& t = ModelTags();
+    sdk::SDKTagBaseC& window = t.m_Window;
+    const std::int32_t old = window.GetLong(0);
+    auto restore = qx::ScopeExit([&] { window.SetLong(0, old); });
+    window.SetLong(0, 1);
+    const std::int32_t brightness = t.m_BrightnessManual.UserGetLong(0);
+    const std::int32_t contrast = t.m_ContrastManual.UserGetLong(0);
+    window.SetLong(0, old);
+    t.m_BrightnessManualFront.UserSetLong(0, brightness);
+    t.m_ContrastManualUser.UserSetLong(0, contrast);
+}
+
+}  // namespace tags

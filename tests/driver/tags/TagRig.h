@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -72,6 +73,79 @@ public:
         return std::exchange(m_lPanelNotify, on);
     }
     std::int32_t m_lPanelNotify = 1;
+
+    // ---- the device and panel as the page-size, panel and counter tags reach them ----
+    /// A device operation fails with this code while it is not 0.
+    std::int32_t m_lDeviceError = 0;
+    void FailIfAsked() const {
+        if (m_lDeviceError != 0) throw m_lDeviceError;
+    }
+    std::int32_t SwapPanelCounter(std::int32_t value) override {
+        FailIfAsked();
+        m_panelSwaps.push_back(value);
+        return 0;
+    }
+    std::vector<std::int32_t> m_panelSwaps;
+    std::uint32_t ReadPanelKeys(std::uint32_t) override {
+        FailIfAsked();
+        ++m_keyReads;
+        return m_dwPanelKeys;
+    }
+    std::uint32_t m_dwPanelKeys = 0;
+    int m_keyReads = 0;
+    model::PanelKeyState* GetReadPanel(model::PanelKeyState* out) override {
+        FailIfAsked();
+        *out = m_panelRecord;
+        return out;
+    }
+    model::PanelKeyState m_panelRecord;
+    void SendPanelSettings(std::uint32_t code, std::uint8_t, std::int32_t counter) override {
+        FailIfAsked();
+        m_panelSettingsSent.push_back({code, counter});
+    }
+    std::vector<std::pair<std::uint32_t, std::int32_t>> m_panelSettingsSent;
+    std::int32_t ReadServiceData(model::ServiceDataValues* record) override {
+        if (!m_bServiceReadWorks) return 0;
+        *record = m_serviceData;
+        return 1;
+    }
+    std::int32_t SendServiceData(const model::ServiceDataValues* record) override {
+        ++m_serviceWrites;
+        if (!m_bServiceWriteWorks) return 0;
+        m_serviceData = *record;
+        return 1;
+    }
+    model::ServiceDataValues m_serviceData;
+    bool m_bServiceReadWorks = true, m_bServiceWriteWorks = true;
+    int m_serviceWrites = 0;
+    void ShowScanPanel(std::int32_t state, std::int32_t) override { m_panelShows.push_back(state); }
+    std::vector<std::int32_t> m_panelShows;
+    HWND GetPanelWindowHandle() override { return m_hPanelWindow; }
+    HWND m_hPanelWindow = nullptr;
+    std::int32_t GetPanelModeState() override {
+        FailIfAsked();
+        if (m_tags.m_PanelMode.GetLong(0) == 0 || !m_panelState) return 0;
+        return (*m_panelState & 0x4) ? 2 : 1;
+    }
+    void SetPanelStateForType(std::int32_t type) override {
+        FailIfAsked();
+        if (m_tags.m_PanelMode.GetLong(0) == 0 || !m_panelState) return;
+        if (type == 1) m_panelState = 1;
+        if (type == 2) m_panelState = 4;
+    }
+    void GetInquiryStrings(char* vendor, char* product, char* revision) override {
+        std::strcpy(vendor, "VELMO");
+        std::strcpy(product, "QX-TEST");
+        std::strcpy(revision, "0600");
+    }
+    const model::InquiryInfo* Inquiry(model::InquiryInfo*, bool) override {
+        FailIfAsked();
+        return &m_inquiry;
+    }
+    model::InquiryInfo m_inquiry;
+    void RecomputeScanLock() override { ++m_scanLockRecomputes; }
+    int m_scanLockRecomputes = 0;
+
     std::vector<std::pair<std::uint16_t, std::int32_t>> m_panelNotices;
     bool m_bMemoryShort = false;
     std::function<void()> m_onPanelNotice;

@@ -120,6 +120,41 @@ public:
     /// Text enhancement's hi-speed mode is on in some window of the scan.
     bool IsHiSpeedInAnyWindow();
 
+    // ---- what the page-size, panel, counter and internal tags ask of the driver ----
+    /// Works the scan-lock state out again after a setting that it depends on.
+    virtual void RecomputeScanLock();
+    /// Exchanges the panel record's second field and answers the old one; reading the panel
+    /// latches its keys. Throws the device's error.
+    virtual std::int32_t SwapPanelCounter(std::int32_t value);
+    /// The operation panel's keys: 0x10000 start, 0x20000 stop. Throws the device's error.
+    virtual std::uint32_t ReadPanelKeys(std::uint32_t qualifier);
+    /// The operation panel's record. Throws the device's error.
+    virtual model::PanelKeyState* GetReadPanel(model::PanelKeyState* out);
+    /// Changes one panel setting. Throws the device's error.
+    virtual void SendPanelSettings(std::uint32_t code, std::uint8_t value, std::int32_t counter);
+    /// The device's service values: 1 read or written, 0 failed.
+    virtual std::int32_t ReadServiceData(model::ServiceDataValues* record);
+    virtual std::int32_t SendServiceData(const model::ServiceDataValues* record);
+    /// 0 without a shown panel mode or panel, 2 while the panel waits for its start key, else 1.
+    virtual std::int32_t GetPanelModeState();
+    /// 1 puts the scan panel into its waiting state, 2 into waiting for the start key.
+    virtual void SetPanelStateForType(std::int32_t type);
+    /// Shows (8) or hides (0) the scan panel.
+    virtual void ShowScanPanel(std::int32_t state, std::int32_t flag);
+    /// The scan panel's window, or null.
+    virtual HWND GetPanelWindowHandle();
+    /// Vendor, product and revision of the standard inquiry; each buffer holds 32 characters.
+    virtual void GetInquiryStrings(char* vendor, char* product, char* revision);
+    /// The capability record of the vendor inquiry. Throws the device's error.
+    virtual const model::InquiryInfo* Inquiry(model::InquiryInfo* out, bool refresh);
+    /// The number of the attached device, 0 when none is.
+    virtual std::int32_t GetCardNumber();
+    /// Copies the front and back brightness and contrast tags into every window's levels; Window
+    /// is back where it was on every way out.
+    void SyncBrightnessSettings();
+    /// The manual levels of the first front window back into the front tags.
+    void PullFrontBrightnessContrast();
+
 protected:
     /// Runs `set` once at Window 0 and once at each window, as above.
     template <typename F>

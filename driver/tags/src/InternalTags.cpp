@@ -1,0 +1,256 @@
+#include "tags/InternalTags.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/NotYetBuilt.h"
+#include "sdk/Errors.h"
+#include "sdk/Isis.h"
+#include "tags/ModelTags.h"
+
+namespace tags {
+namespace {
+
+constexpr std::uint16_t kTextEnhanceContrastExtendedId = 259;
+
+bool Accessible(const void* address, std::size_t size, DWORD rights) {
+    if (!address) return false;
+    auto p = static_cast<const char*>(address);
+    const char* end = p + size;
+    while (p < end) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (::VirtualQuery(p, &info, sizeof info) == 0) return false;
+        if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) ||
+            !(info.Protect & rights))
+            return false;
+        p = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+    }
+    return true;
+}
+
+constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                            PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+constexpr DWORD kWritable =
+    PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+/// The caller's buffer of a request, checked for `size` bytes; -4501 when it cannot take them.
+template <typename T>
+T* Buffer(std::uint32_t data, std::size_t size = sizeof(T)) {
+    void* address = AddressOf(static_cast<std::int32_t>(data));
+    if (!WritableBytes(address, size)) throw sdk::PIX_ERR_PARAM;
+    return static_cast<T*>(address);
+}
+
+template <typename T>
+void Answer(std::uint32_t data, T value) {
+    std::memcpy(Buffer<T>(data), &value, sizeof value);
+}
+
+void AnswerRational(std::uint32_t data, sdk::SDKRatC value) {
+    const std::int32_t pair[2] = {value.Numerator(), value.Denominator()};
+    std::memcpy(Buffer<std::int32_t>(data, sizeof pair), pair, sizeof pair);
+}
+
+void AnswerText(std::uint32_t data, const std::string& text, std::size_t room) {
+    if (room == 0) return;
+    char* out = Buffer<char>(data, room);
+    const std::size_t n = std::min(text.size(), room - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+/// The caller's text of a set: read up to its terminator, within readable memory.
+std::string ReadCallerText(std::uint32_t data) {
+    const char* p = static_cast<const char*>(AddressOf(static_cast<std::int32_t>(data)));
+    std::string text;
+    for (;; ++p) {
+        if (!ReadableBytes(p, 1)) throw sdk::PIX_ERR_PARAM;
+        if (*p == '\0') return text;
+        text += *p;
+    }
+}
+
+}  // namespace
+
+bool ReadableBytes(const void* address, std::size_t size) {
+    return Accessible(address, size, kReadable);
+}
+
+bool WritableBytes(void* address, std::size_t size) {
+    return Accessible(address, size, kWritable);
+}
+
+// ---------------------------------------------------------------- WindowIndexedTags
+
+void WindowIndexedTagsC::CollectWindowIndexedTags() {
+    if (m_bFilled) return;
+    std::vector<std::int32_t> ids;
+    for (const auto& entry : Driver().Tags())
+        if (entry.tag->GetTagID() != 0 && entry.tag->IsWindowIndexed())
+            ids.push_back(entry.tag->GetTagID());
+    if (ids.empty()) ids.push_back(0);
+    SDKTagLongC::SetLength(static_cast<std::int32_t>(ids.size()));
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        SDKTagLongC::SetLong(static_cast<std::int32_t>(i), ids[i]);
+    m_bFilled = true;
+}
+
+// ---------------------------------------------------------------- DisableTags
+
+bool DisableTagsC::IsEnabledBit(std::int32_t mask) const {
+    if (!Driver().m_Dialog.m_bDialogOpen) return true;
+    return (GetLong(0) & mask) == 0;
+}
+
+// ---------------------------------------------------------------- CustomDialog
+
+void CustomDialogC::SetLong(std::int32_t, std::int32_t value) {
+    if (value == 0) {
+        m_lDialogResult = 0;
+        return;
+    }
+    const auto* request = static_cast<const Request*>(AddressOf(value));
+    if (!ReadableBytes(request, sizeof(Request)) || request->size != sizeof(Request) ||
+        request->command != kDropOutColor) {
+        m_lDialogResult = kBadRequest;
+        return;
+    }
+    if (!Tag(TagId::DropOutRGB).IsEnabled()) return;
+    qx::NotYetBuilt("CustomDialogC: the custom drop-out colour dialog");
+}
+
+// ---------------------------------------------------------------- ExtendedTag
+
+std::vector<ExtendedTagC::Entry>& ExtendedTagC::Table() {
+    if (!m_bTableFilled) {
+        m_bTableFilled = true;
+        AddExtendedTag(Tag(TagId::TextEnhanceContrastExtended), kTextEnhanceContrastExtendedId);
+    }
+    return m_Table;
+}
+
+void ExtendedTagC::AddExtendedTag(sdk::SDKTagBaseC& tag, std::uint16_t id) {
+    if (id == 0) return;
+    m_Table.push_back({&tag, id});
+}
+
+sdk::SDKTagBaseC& ExtendedTagC::GetExtendedTag(std::uint16_t id) {
+    for (const Entry& entry : Table())
+        if (entry.id == id) return *entry.tag;
+    throw sdk::PIX_ERR_NOTAG;
+}
+
+void ExtendedTagC::SetLong(std::int32_t, std::int32_t value) {
+    auto* request = static_cast<Request*>(AddressOf(value));
+    // The answer goes into the record, so it must take one.
+    if (!WritableBytes(request, sizeof(Request))) return;
+    request->result = 0;
+    try {
+        Serve(*request);
+    } catch (int code) {
+        request->result = static_cast<std::uint32_t>(code & 0xFFFF) << 16 | Driver().m_wSetError;
+    }
+}
+
+void ExtendedTagC::Serve(Request& request) {
+    using namespace sdk;
+    const std::uint32_t message = request.message & 0xFFFF;
+    const std::int32_t index = request.index;
+    const std::uint32_t data = request.data;
+    if (request.id == 0) {
+        const std::vector<Entry>& table = Table();
+        if (message == PIX_DRV_GET_LONG) {
+            if (index >= static_cast<std::int32_t>(table.size())) throw PIX_ERR_PARAM;
+            Answer<std::int32_t>(data, table[static_cast<std::size_t>(index)].id);
+        } else if (message == PIX_DRV_GET_LENGTH) {
+            Answer<std::int32_t>(data, static_cast<std::int32_t>(table.size()));
+        }
+        return;
+    }
+    SDKTagBaseC& tag = GetExtendedTag(request.id);
+    switch (message) {
+    case PIX_DRV_GET_LONG:
+        Answer<std::int32_t>(data, tag.GetLong(index));
+        break;
+    case PIX_DRV_GET_RATIONAL:
+        AnswerRational(data, tag.GetRational(index));
+        break;
+    case PIX_DRV_GET_ASCII:
+        AnswerText(data, tag.GetAscii(), static_cast<std::size_t>(index));
+        break;
+    case PIX_DRV_GET_LENGTH:
+        Answer<std::int32_t>(data, tag.GetLength());
+        break;
+    case PIX_DRV_SET_ASCII:
+        tag.SetAscii(ReadCallerText(data).c_str());
+        break;
+    case PIX_DRV_SET_LONG:
+        tag.SetLong(index, static_cast<std::int32_t>(data));
+        break;
+    case PIX_DRV_SET_RATIONAL: {
+        const auto* pair = static_cast<const std::int32_t*>(AddressOf(static_cast<std::int32_t>(data)));
+        if (!ReadableBytes(pair, 2 * sizeof(std::int32_t))) throw PIX_ERR_PARAM;
+        tag.SetRational(index, SDKRatC(pair[0], pair[1]));
+        break;
+    }
+    case PIX_DRV_SET_LENGTH:
+        tag.SetLength(static_cast<std::int32_t>(data));
+        break;
+    case PIX_DRV_GET_LONG_DEFAULT:
+        Answer<std::int32_t>(data, tag.GetLongDefault(index));
+        break;
+    case PIX_DRV_GET_RATIONAL_DEFAULT:
+        AnswerRational(data, tag.GetRationalDefault(index));
+        break;
+    case PIX_DRV_GET_ASCII_DEFAULT: {
+        if (index <= 0) break;
+        std::string text(static_cast<std::size_t>(index), '\0');
+        tag.GetAsciiDefault(index, text.data());
+        AnswerText(data, text.c_str(), static_cast<std::size_t>(index));
+        break;
+    }
+    case PIX_DRV_GET_LENGTH_DEFAULT:
+        Answer<std::int32_t>(data, tag.GetLengthDefault());
+        break;
+    case PIX_DRV_SET_DEFAULT:
+        tag.SetDefault();
+        break;
+    case PIX_DRV_GET_TYPE:
+        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetType()));
+        break;
+    case PIX_DRV_SAVE_VALUE:
+        tag.SaveValue();
+        break;
+    case PIX_DRV_FLUSH_VALUE:
+        tag.FlushValue();
+        break;
+    case PIX_DRV_RESTORE_VALUE:
+        tag.RestoreValue();
+        break;
+    case PIX_DRV_GET_CHOICE_COUNT:
+        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetChoice()->GetCount()));
+        break;
+    case PIX_DRV_GET_CHOICE_LONG:
+        Answer<std::int32_t>(data, tag.GetChoice()->GetLong(index));
+        break;
+    case PIX_DRV_GET_CHOICE_RATIONAL:
+        AnswerRational(data, tag.GetChoice()->GetRational(index));
+        break;
+    case PIX_DRV_GET_CHOICE_ASCII: {
+        // The item text goes whole, as the host's own message gives it.
+        const std::string text = tag.GetChoice()->GetAscii(index);
+        AnswerText(data, text, text.size() + 1);
+        break;
+    }
+    case PIX_DRV_GET_CHOICE_ASCII_LEN:
+        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetChoice()->GetAsciiLen(index)));
+        break;
+    case PIX_DRV_GET_CHOICE_FLAGS:
+        Answer<std::int32_t>(data, tag.GetChoice()->GetFlags());
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace tags
