@@ -12,6 +12,7 @@
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "model/SharedFolder.h"
+#include "tags/ModelTags.h"
 
 namespace model {
 namespace {
@@ -282,6 +283,19 @@ bool SDKDriverC::HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, st
         answer = 0;
         return false;
     }
+    case 1846:
+    case 1847:  // a counter goes to the device first; a failed write answers the device's code
+        try {
+            tags::DriverTags& t = ModelTags();
+            if (tag == 1846 && t.m_ScannerPanelCounter.IsEnabled())
+                t.m_ScannerPanelCounter.WriteCounterToDevice(value);
+            if (tag == 1847 && t.m_ScannerTotalCounter.IsEnabled())
+                t.m_ScannerTotalCounter.WriteCounterToDevice(value);
+        } catch (int code) {
+            answer = PackError(code, m_wSetError);
+            return false;
+        }
+        return true;
     case 5792:
         if (value != 0 && PixProfileC::GetPixProfileInt("Options", "GrayACD", 0) != 0) {
             const bool gray = ShowMessageBoxText("Will you scan ACD with gray and color?", "ACD",

@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "common/ScopeGuard.h"
 #include "model/DriverLog.h"
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "model/Sizes.h"
+#include "tags/ModelTags.h"
 #include "sdk/Errors.h"
 
 namespace model {
@@ -124,6 +126,8 @@ void SDKDriverC::StartDriver() {
         static_cast<DWORD>(PixProfileC::GetPixProfileInt(section.c_str(), "LockTimeout", 10000)));
     sdk::SDKDriverBaseC::StartDriver();
     ApplyHostOverrideFile();
+    ModelTags().m_UserPreference.InitKey();
+    ModelTags().m_WindowIndexedTags.CollectWindowIndexedTags();
     m_lPanelNotify.store(panelNotify);
     SendSettingsToPanel(0, 7);
 
@@ -185,7 +189,12 @@ void SDKDriverC::RestoreSettingsFile() {
     if (PixProfileC::GetPixProfileInt(section.c_str(), "RestoreSettings", 0) == 0) return;
     const std::string file =
         PixProfileC::GetPixProfileString(section.c_str(), "SettingFileName", "", 260);
-    if (!file.empty()) TagRestoreFile(section.c_str(), file.c_str());
+    if (file.empty()) return;
+    // A restored preference name is only stored, not loaded.
+    tags::UserPreferenceC& preference = ModelTags().m_UserPreference;
+    preference.EnableLoad(false);
+    auto back = qx::ScopeExit([&preference] { preference.EnableLoad(true); });
+    TagRestoreFile(section.c_str(), file.c_str());
 }
 
 void SDKDriverC::OpenGeneralKey() {

@@ -232,6 +232,7 @@ void ResolutionTagC<Base, kId>::SetRational(std::int32_t element, sdk::SDKRatC v
         SettingChanged(this->Model(), kPanelXResolution);
     }
     this->Members().m_bLowResolution = value.ToLong() < 400;
+    if constexpr (kId == TagId::XResolution) this->Model().RecomputeScanLock();
 }
 
 template <typename Base, TagId kId>

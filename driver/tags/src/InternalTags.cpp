@@ -76,9 +76,7 @@ bool ReadableBytes(const void* address, std::size_t size) {
     return Accessible(address, size, kReadable);
 }
 
-bool WritableBytes(void* address, std::size_t size) {
-    return Accessible(address, size, kWritable);
-}
+bool WritableBytes(void* address, std::size_t size) { return Accessible(address, size, kWritable); }
 
 // ---------------------------------------------------------------- WindowIndexedTags
 
@@ -188,7 +186,8 @@ void ExtendedTagC::Serve(Request& request) {
         tag.SetLong(index, static_cast<std::int32_t>(data));
         break;
     case PIX_DRV_SET_RATIONAL: {
-        const auto* pair = static_cast<const std::int32_t*>(AddressOf(static_cast<std::int32_t>(data)));
+        const auto* pair =
+            static_cast<const std::int32_t*>(AddressOf(static_cast<std::int32_t>(data)));
         if (!ReadableBytes(pair, 2 * sizeof(std::int32_t))) throw PIX_ERR_PARAM;
         tag.SetRational(index, SDKRatC(pair[0], pair[1]));
         break;

@@ -156,8 +156,8 @@ void PageSizeExC::SetAscii(const char* text) {
     SDKTagAsciiC::SetAscii(value.c_str());
     if (!m_Items.empty()) {
         DriverTags& t = ModelTags();
-        const Item item = m_Items[static_cast<std::size_t>(std::min<std::size_t>(
-            static_cast<std::size_t>(position), m_Items.size() - 1))];
+        const Item item = m_Items[static_cast<std::size_t>(
+            std::min<std::size_t>(static_cast<std::size_t>(position), m_Items.size() - 1))];
         if (item.index < 0) {
             t.m_TagAutoSize.SetLongAll(1);
         } else {

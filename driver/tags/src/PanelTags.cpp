@@ -40,8 +40,8 @@ sdk::SDKChoicePtrC PanelListTagC<kId, kItems, kTexts>::GetChoice() const {
             m_lDefault = 0;
         }
     }
-    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(
-        std::span<const sdk::SDKLongC>(m_Values), m_lDefault));
+    return sdk::SDKChoicePtrC(
+        new sdk::SDKChoiceListLongC(std::span<const sdk::SDKLongC>(m_Values), m_lDefault));
 }
 
 template <TagId kId, const auto& kItems, const auto& kTexts>

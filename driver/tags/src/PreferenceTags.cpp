@@ -14,10 +14,10 @@
 namespace tags {
 namespace {
 
-constexpr std::size_t kNameChars = 33;       // a preference name and its terminator
-constexpr std::size_t kTextBytes = 256;      // an ASCII value
-constexpr std::size_t kElementBytes = 12;    // room for one element of a number list
-constexpr DWORD kMaxElements = 65536;        // the most elements a stored value may claim
+constexpr std::size_t kNameChars = 33;     // a preference name and its terminator
+constexpr std::size_t kTextBytes = 256;    // an ASCII value
+constexpr std::size_t kElementBytes = 12;  // room for one element of a number list
+constexpr DWORD kMaxElements = 65536;      // the most elements a stored value may claim
 constexpr std::uint32_t kWithholdPreferences = 0x1000;  // dialog flag
 
 class Key {
@@ -32,8 +32,8 @@ public:
         return ::RegOpenKeyExA(root, path.c_str(), 0, access, &m_key);
     }
     LONG Create(HKEY root, const std::string& path) {
-        return ::RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 KEY_WRITE, nullptr, &m_key, nullptr);
+        return ::RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                 nullptr, &m_key, nullptr);
     }
     HKEY get() const { return m_key; }
 
@@ -159,8 +159,8 @@ bool PreferencesWithheld(ModelTagDriverI& driver) {
 bool UserPreferenceC::IsEnabled() const { return !PreferencesWithheld(Model()); }
 
 void UserPreferenceC::InitKey() {
-    m_szKeyPath = "Software\\Velmo Electronics Inc.\\" + Driver().GetSettingsSection() +
-                  "\\UserPreference";
+    m_szKeyPath =
+        "Software\\Velmo Electronics Inc.\\" + Driver().GetSettingsSection() + "\\UserPreference";
     m_bLoadOn = true;
     m_bClearOn = true;
 }
@@ -178,8 +178,8 @@ void UserPreferenceC::LoadList() const {
     for (DWORD index = 0; m_Items.size() < count + 1; ++index) {
         char name[kNameChars] = {};
         DWORD size = sizeof name;
-        const LONG result = ::RegEnumKeyExA(key.get(), index, name, &size, nullptr, nullptr,
-                                            nullptr, nullptr);
+        const LONG result =
+            ::RegEnumKeyExA(key.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_MORE_DATA) continue;
         if (result != ERROR_SUCCESS) break;
         m_Items.emplace_back(name);
@@ -320,8 +320,8 @@ std::int32_t UserPreferenceC::LoadTags(HKEY root, const std::string& subkey, boo
 
 std::int32_t UserPreferenceC::ApplyPreference(const char* name) {
     if (!name) return ERROR_INVALID_NAME;
-    if (const std::int32_t result = LoadTags(HKEY_CURRENT_USER, SubkeyOf(name), true, false,
-                                             nullptr, 0);
+    if (const std::int32_t result =
+            LoadTags(HKEY_CURRENT_USER, SubkeyOf(name), true, false, nullptr, 0);
         result != 0)
         return result;
     ApplyLoadedValues();

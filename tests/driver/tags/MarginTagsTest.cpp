@@ -51,9 +51,10 @@ TEST(Margin, ItemTextsFollowTheUnit) {
         std::int32_t units;
         std::int32_t millimetres;
         const char* text;
-    } cases[] = {
-        {0, 10, "118 "}, {1, 10, "0.39\""}, {2, -5, "-0.5cm"},
-        {3, 10, "0.39\""}};  // Units reads 3 as its default, inches
+    } cases[] = {{0, 10, "118 "},
+                 {1, 10, "0.39\""},
+                 {2, -5, "-0.5cm"},
+                 {3, 10, "0.39\""}};  // Units reads 3 as its default, inches
     for (const auto& c : cases) {
         t.m_Units.SDKTagLongC::SetLong(0, c.units);
         EXPECT_EQ(tags::MillimetreText(t.m_Marginmm, rig.Driver(), c.millimetres), c.text)
@@ -76,9 +77,7 @@ TEST(CustomPageSize, TheSizeIsHeldWithinTheDialogsLimits) {
     EXPECT_EQ(t.m_CustomPageWidthInch.GetRational(0), sdk::SDKRatC(7));
 
     t.m_CustomPageWidthInch.SetLimits(sdk::SDKRatC(2), sdk::SDKRatC(17, 2));
-    const struct {
-        sdk::SDKRatC in, out;
-    } cases[] = {{{5}, {5}}, {{9}, {17, 2}}, {{1}, {2}}};
+    const struct { sdk::SDKRatC in, out; } cases[] = {{{5}, {5}}, {{9}, {17, 2}}, {{1}, {2}}};
     for (const auto& c : cases) {
         t.m_CustomPageWidthInch.SetRational(0, c.in);
         EXPECT_EQ(t.m_CustomPageWidthInch.GetRational(0), c.out) << c.in.Numerator();

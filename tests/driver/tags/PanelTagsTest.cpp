@@ -17,8 +17,9 @@ std::vector<std::int32_t> Values(const sdk::SDKTagBaseC& tag) {
 
 /// A window standing in for the scan panel's.
 struct PanelWindow {
-    PanelWindow() : handle(::CreateWindowA("STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                                           nullptr)) {}
+    PanelWindow()
+        : handle(::CreateWindowA("STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) {
+    }
     ~PanelWindow() { ::DestroyWindow(handle); }
     HWND handle;
 };

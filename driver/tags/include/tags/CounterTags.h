@@ -24,8 +24,8 @@ public:
     std::int32_t GetDisabledValue() const override { return (this->Caps().*kRange).lDisabled; }
 };
 
-class ScannerPanelCounterC
-    : public CounterTagC<TagId::ScannerPanelCounter, &model::ModelCapabilities::m_PanelCounterRange> {
+class ScannerPanelCounterC : public CounterTagC<TagId::ScannerPanelCounter,
+                                                &model::ModelCapabilities::m_PanelCounterRange> {
 public:
     using CounterTagC::CounterTagC;
     std::int32_t GetLong(std::int32_t element) const override;
@@ -33,8 +33,8 @@ public:
     void WriteCounterToDevice(std::int32_t value);
 };
 
-class ScannerTotalCounterC
-    : public CounterTagC<TagId::ScannerTotalCounter, &model::ModelCapabilities::m_TotalCounterRange> {
+class ScannerTotalCounterC : public CounterTagC<TagId::ScannerTotalCounter,
+                                                &model::ModelCapabilities::m_TotalCounterRange> {
 public:
     using CounterTagC::CounterTagC;
     std::int32_t GetLong(std::int32_t element) const override;
@@ -124,8 +124,7 @@ public:
     using ModelTagC::ModelTagC;
     bool IsEnabled() const override { return Caps().m_bMultistreamAvailable; }
     sdk::SDKChoicePtrC GetChoice() const override {
-        return sdk::SDKChoicePtrC(
-            new sdk::SDKChoiceOneLongC(Model().HasMultipleWindows() ? 1 : 0));
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(Model().HasMultipleWindows() ? 1 : 0));
     }
 };
 

@@ -133,8 +133,7 @@ public:
 };
 
 using CustomPageWidthInchC = CustomPageInchTagC<TagId::CustomPageWidthInch, TagId::XResolution>;
-using CustomPageLengthInchC =
-    CustomPageInchTagC<TagId::CustomPageLengthInch, TagId::YResolution>;
+using CustomPageLengthInchC = CustomPageInchTagC<TagId::CustomPageLengthInch, TagId::YResolution>;
 
 /// AddPageSizeEnabled: available while the page-size list has room for another size.
 class AddPageSizeEnabledC : public ListTagC<TagId::AddPageSizeEnabled, kOffOn, 0, 0> {

@@ -78,11 +78,10 @@ using TagAutoSizeMedthodC =
                        &model::ModelCapabilities::m_bAutoSizeMethodAvailable,
                        &model::ModelCapabilities::m_lAutoSizeMethodDefault,
                        &model::ModelCapabilities::m_lAutoSizeMethodDisabled>;
-using TagAutoSizeOptionC =
-    AutoSizeDetailTagC<TagId::TagAutoSizeOption, kOffOn,
-                       &model::ModelCapabilities::m_bAutoSizeOptionAvailable,
-                       &model::ModelCapabilities::m_lAutoSizeOptionDefault,
-                       &model::ModelCapabilities::m_lAutoSizeOptionDisabled>;
+using TagAutoSizeOptionC = AutoSizeDetailTagC<TagId::TagAutoSizeOption, kOffOn,
+                                              &model::ModelCapabilities::m_bAutoSizeOptionAvailable,
+                                              &model::ModelCapabilities::m_lAutoSizeOptionDefault,
+                                              &model::ModelCapabilities::m_lAutoSizeOptionDisabled>;
 
 /// TagAutoSizeMedthodEx: 0 without automatic detection, else its method; a view.
 class TagAutoSizeMedthodExC : public ModelTagC<sdk::SDKTagLongC, TagId::TagAutoSizeMedthodEx> {

@@ -54,8 +54,7 @@ inline constexpr OfferedItem kPanelModes[] = {
     {0, &model::ModelCapabilities::m_bPanelModeNever, false},
     {1, &model::ModelCapabilities::m_bPanelModeAuto, true},
     {2, &model::ModelCapabilities::m_bPanelModeAlways, true}};
-inline constexpr LongItem kPanelModeTexts[] = {
-    {0, "Never show"}, {1, "Auto"}, {2, "Always show"}};
+inline constexpr LongItem kPanelModeTexts[] = {{0, "Never show"}, {1, "Auto"}, {2, "Always show"}};
 
 /// PanelType: the variant of the scan panel.
 class PanelTypeC : public PanelListTagC<TagId::PanelType, kPanelTypes, kPanelTypeTexts> {
@@ -73,8 +72,7 @@ public:
     void ApplyPanelMode() { Apply(); }
 };
 
-inline constexpr LongItem kPrescanModes[] = {
-    {0, "Off"}, {1, "Auto"}, {2, "Manual"}, {3, "All"}};
+inline constexpr LongItem kPrescanModes[] = {{0, "Off"}, {1, "Auto"}, {2, "Manual"}, {3, "All"}};
 
 /// PrescanMode: whether and how a prescan runs before the batch; every set tells the panel of
 /// TagPreScan.
