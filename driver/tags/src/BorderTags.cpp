@@ -74,8 +74,7 @@ std::int32_t TagSpreadSizeC::GetLong(std::int32_t element) const {
 void TagSpreadSizeC::SetLong(std::int32_t element, std::int32_t value) {
     if (value == 1) {
         DriverTags& t = ModelTags();
-        const std::string size = t.m_PageSize.GetAscii().substr(0, 255);
-        t.m_PageSize.SetAscii(size.c_str());
+        if (Driver().m_bStarted) ReapplyPageSize(Model());  // else the start applies it
         t.m_TagBlankSkip.SetLong(element, 0);
     }
     SetWithNotice(element, value);

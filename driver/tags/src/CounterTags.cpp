@@ -1,5 +1,8 @@
 #include "tags/CounterTags.h"
 
+#include <optional>
+#include <string>
+
 #include "common/ScopeGuard.h"
 #include "tags/InternalTags.h"
 #include "tags/ModelTags.h"
@@ -78,6 +81,17 @@ void TwainBatchsepDlgC::SetLong(std::int32_t, std::int32_t value) {
     Driver().ShowDialog(parent, "EXTENDEDBATCHSEPDIALOG", Driver().m_Dialog.m_dwDialogFlags);
 }
 
+std::int32_t BatchSepDialogStart(ModelTagDriverI& model, HWND dialog) {
+    constexpr std::size_t kCaptionLimit = 1024;
+    const TwainBatchsepDlgC::Request* request =
+        model.ModelTags().m_TwainBatchsepDlg.CurrentRequest();
+    if (!request) return 0;
+    if (const std::optional<std::string> caption =
+            ReadableText(AddressOf(static_cast<std::int32_t>(request->caption)), kCaptionLimit))
+        ::SetWindowTextA(dialog, caption->c_str());
+    return 0;
+}
+
 bool TwainBrightnessC::IsEnabled() const {
     return Tag(TagId::Brightness).IsEnabled() && Driver().GetImageType() == 0;
 }
@@ -110,3 +124,8 @@ bool TwainYieldProcC::YieldSaysStop() const {
 }
 
 }  // namespace tags
+
+extern "C" std::int32_t __stdcall EXTENDEDBATCHSEPDIALOG_start(sdk::SDKDriverBaseC* driver,
+                                                               HWND dialog) {
+    return tags::BatchSepDialogStart(dynamic_cast<tags::ModelTagDriverI&>(*driver), dialog);
+}

@@ -59,15 +59,13 @@ void AnswerText(std::uint32_t data, const std::string& text, std::size_t room) {
     out[n] = '\0';
 }
 
-/// The caller's text of a set: read up to its terminator, within readable memory.
+/// The caller's text of a set, within readable memory.
 std::string ReadCallerText(std::uint32_t data) {
-    const char* p = static_cast<const char*>(AddressOf(static_cast<std::int32_t>(data)));
-    std::string text;
-    for (;; ++p) {
-        if (!ReadableBytes(p, 1)) throw sdk::PIX_ERR_PARAM;
-        if (*p == '\0') return text;
-        text += *p;
-    }
+    constexpr std::size_t kTextLimit = 65536;
+    std::optional<std::string> text =
+        ReadableText(AddressOf(static_cast<std::int32_t>(data)), kTextLimit);
+    if (!text) throw sdk::PIX_ERR_PARAM;
+    return *text;
 }
 
 }  // namespace
@@ -77,6 +75,17 @@ bool ReadableBytes(const void* address, std::size_t size) {
 }
 
 bool WritableBytes(void* address, std::size_t size) { return Accessible(address, size, kWritable); }
+
+std::optional<std::string> ReadableText(const void* address, std::size_t limit) {
+    const char* p = static_cast<const char*>(address);
+    std::string text;
+    for (std::size_t n = 0; n <= limit; ++n, ++p) {
+        if (!ReadableBytes(p, 1)) return std::nullopt;
+        if (*p == '\0') return text;
+        text += *p;
+    }
+    return std::nullopt;
+}
 
 // ---------------------------------------------------------------- WindowIndexedTags
 

@@ -254,7 +254,9 @@ sdk::SDKChoicePtrC PageSizeC::GetChoice() const {
         def = (language == 0x409 || language == 0x1009) ? "Letter - 8.5 x 11 in"
                                                         : "A4 - 210 x 297 mm";
     } else {
-        def = Tag(TagId::DefaultPageSize).GetAscii();
+        // A driver whose configuration is not read yet has no default size.
+        if (sdk::SDKTagBaseC& configured = Tag(TagId::DefaultPageSize); configured.HasValues())
+            def = configured.GetAscii();
     }
     sdk::SDKAsciiChoiceItemC first = m_Items.front();
     for (const sdk::SDKAsciiChoiceItemC& item : m_Items) {

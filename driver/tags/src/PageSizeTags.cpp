@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/ScopeGuard.h"
+#include "model/DriverLog.h"
 #include "tags/ModelTags.h"
 
 namespace tags {
@@ -16,6 +17,17 @@ constexpr std::int32_t ExtraIndex(std::uint32_t high, std::uint32_t low) {
 }
 
 }  // namespace
+
+void ReapplyPageSize(ModelTagDriverI& driver) {
+    PageSizeC& size = driver.ModelTags().m_PageSize;
+    try {
+        const std::string text = size.GetAscii().substr(0, 255);
+        size.SetAscii(text.c_str());
+    } catch (int code) {
+        // The setting that asked for it stands; the page size keeps what it had.
+        model::WriteDriverLogF("PageSize not applied again: %d", code);
+    }
+}
 
 bool AutoDetectionForbidden(ModelTagDriverI& driver) {
     return driver.Members().m_AppInfo.record.lAutoDetectionSwitch != 0;
@@ -37,10 +49,9 @@ template class PageInchTagC<TagId::PageLengthInch, true>;
 
 void TagAutoSizeC::SetLong(std::int32_t element, std::int32_t value) {
     SetWithNotice(element, value, kPanelPageSize);
-    // The page size is validated and applied again under the new detection state.
-    DriverTags& t = ModelTags();
-    const std::string size = t.m_PageSize.GetAscii().substr(0, 255);
-    t.m_PageSize.SetAscii(size.c_str());
+    // The page size is validated and applied again under the new detection state; before the
+    // start there is no list to hold it against, and the start applies it.
+    if (Driver().m_bStarted) ReapplyPageSize(Model());
 }
 
 // ---------------------------------------------------------------- TagAutoSizeMedthodEx

@@ -12,9 +12,8 @@ namespace {
 constexpr std::uint16_t kPanelModeId = 1805;
 constexpr int kFirstIconId = 150;
 constexpr std::uint32_t kStartKey = 0x10000, kStopKey = 0x20000;
-constexpr std::int32_t kShowPanel = 8, kHidePanel = 0;
 
-bool HasPanelWindow(ModelTagDriverI& driver) { return driver.GetPanelWindowHandle() != nullptr; }
+bool HasPanelWindow(ModelTagDriverI& driver) { return driver.ScanPanelWindow() != nullptr; }
 
 }  // namespace
 
@@ -62,11 +61,11 @@ void PanelModeC::SetLong(std::int32_t element, std::int32_t value) {
 void PanelModeC::Apply() {
     switch (GetLong(0)) {
     case 0:
-        Model().ShowScanPanel(kHidePanel, 0);
+        Model().ShowPanel(false);
         break;
     case 2:
-        if (HWND panel = Model().GetPanelWindowHandle(); !panel || !::IsWindowVisible(panel))
-            Model().ShowScanPanel(kShowPanel, 0);
+        if (HWND panel = Model().ScanPanelWindow(); !panel || !::IsWindowVisible(panel))
+            Model().ShowPanel(true);
         break;
     default:
         break;
@@ -189,8 +188,7 @@ std::int32_t ScannerButtonC::GetLong(std::int32_t) const {
 
 template <TagId kId, int kPixels>
 sdk::SDKChoicePtrC DriverIconTagC<kId, kPixels>::GetChoice() const {
-    if (!m_bLoaded) {
-        m_bLoaded = true;
+    if (!m_hIcon) {  // a module without the icon is asked again next time
         const int id = kFirstIconId + this->Model().GetCardNumber();
         m_hIcon = static_cast<HICON>(::LoadImageA(sdk::g_hModule, MAKEINTRESOURCEA(id), IMAGE_ICON,
                                                   kPixels, kPixels, LR_DEFAULTCOLOR));

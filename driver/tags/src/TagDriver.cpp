@@ -154,9 +154,15 @@ std::int32_t ModelTagDriverI::GetPanelModeState() { return 0; }
 
 void ModelTagDriverI::SetPanelStateForType(std::int32_t) {}
 
-void ModelTagDriverI::ShowScanPanel(std::int32_t, std::int32_t) {}
+void ModelTagDriverI::ShowPanel(bool show) {
+    if (vlm::VlmPanelC* panel = Members().m_pVlmPanel) panel->Show(show);
+}
 
-HWND ModelTagDriverI::GetPanelWindowHandle() { return nullptr; }
+HWND ModelTagDriverI::ScanPanelWindow() {
+    constexpr int kPanelWindow = 1;
+    vlm::VlmPanelC* panel = Members().m_pVlmPanel;
+    return panel ? panel->GetWindowHandle(kPanelWindow) : nullptr;
+}
 
 void ModelTagDriverI::GetInquiryStrings(char* vendor, char* product, char* revision) {
     for (char* text : {vendor, product, revision})

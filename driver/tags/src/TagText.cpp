@@ -60,4 +60,16 @@ std::string LocaleDecimalToDot(std::string text) {
     return text;
 }
 
+std::string TrimBlanks(std::string text) {
+    auto blank = [](char c) {
+        WORD type = 0;
+        ::GetStringTypeExA(LOCALE_SYSTEM_DEFAULT, CT_CTYPE1, &c, 1, &type);
+        return (type & (C1_SPACE | C1_BLANK)) != 0;
+    };
+    while (!text.empty() && blank(text.back())) text.pop_back();
+    std::size_t first = 0;
+    while (first < text.size() && blank(text[first])) ++first;
+    return text.substr(first);
+}
+
 }  // namespace tags

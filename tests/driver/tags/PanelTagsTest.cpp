@@ -49,7 +49,7 @@ TEST(PanelTags, PanelModeHidesThePanelOnAChangeAndAlwaysTellsIt) {
     EXPECT_TRUE(d.m_panelShows.empty());
     EXPECT_EQ(d.m_panelNotices.size(), 1u);
     t.m_PanelMode.SetLong(0, 0);
-    EXPECT_EQ(d.m_panelShows, (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(d.m_panelShows, (std::vector<bool>{false}));
 }
 
 TEST(PreScan, FollowsThePrescanModeAndNeedsThePanelsWindow) {

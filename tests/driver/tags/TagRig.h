@@ -118,9 +118,9 @@ public:
     model::ServiceDataValues m_serviceData;
     bool m_bServiceReadWorks = true, m_bServiceWriteWorks = true;
     int m_serviceWrites = 0;
-    void ShowScanPanel(std::int32_t state, std::int32_t) override { m_panelShows.push_back(state); }
-    std::vector<std::int32_t> m_panelShows;
-    HWND GetPanelWindowHandle() override { return m_hPanelWindow; }
+    void ShowPanel(bool show) override { m_panelShows.push_back(show); }
+    std::vector<bool> m_panelShows;
+    HWND ScanPanelWindow() override { return m_hPanelWindow; }
     HWND m_hPanelWindow = nullptr;
     std::int32_t GetPanelModeState() override {
         FailIfAsked();
@@ -143,6 +143,11 @@ public:
         return &m_inquiry;
     }
     model::InquiryInfo m_inquiry;
+    void GetPageSizeLimits(tags::PageSizeLimits& width, tags::PageSizeLimits& length) override {
+        width = m_pageSizeLimits[0];
+        length = m_pageSizeLimits[1];
+    }
+    tags::PageSizeLimits m_pageSizeLimits[2];
     void RecomputeScanLock() override { ++m_scanLockRecomputes; }
     int m_scanLockRecomputes = 0;
 

@@ -229,6 +229,13 @@ private:
     void ReadHardwareDiagnostic(bool& guard);
 
 public:
+    // ---- the custom page size: at least 50 mm wide and 53.9 mm long ----
+    void GetPageSizeLimits(tags::PageSizeLimits& width, tags::PageSizeLimits& length) override {
+        model::SDKDriverC::GetPageSizeLimits(width, length);
+        width.minimum = sdk::SDKRatC(500, 254);
+        length.minimum = sdk::SDKRatC(539, 254);
+    }
+
 private:
     CVirtualScanLibrary m_VirtualScan;
 };

@@ -2,6 +2,8 @@
 // Counter, JPEG and TWAIN-side tags: the device's panel and total counters, the JPEG qualities,
 // and the tags that the TWAIN data source on top of the driver uses.
 
+#include <windows.h>
+
 #include "sdk/StandardTags.h"
 #include "tags/PlainTags.h"
 
@@ -104,6 +106,9 @@ public:
 private:
     const Request* m_pBatchSepRequest = nullptr;
 };
+
+/// The start of "EXTENDEDBATCHSEPDIALOG": the caller's caption, when it can be read.
+std::int32_t BatchSepDialogStart(ModelTagDriverI& model, HWND dialog);
 
 /// TwainBrightness: the black-and-white threshold through BrightnessManual.
 class TwainBrightnessC : public ModelTagC<sdk::SDKTagRatC, TagId::TwainBrightness> {

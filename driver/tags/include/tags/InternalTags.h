@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sdk/StandardTags.h"
@@ -20,6 +22,9 @@ inline void* AddressOf(std::int32_t value) {
 /// Whether `size` bytes at `address` can be read (or also written).
 bool ReadableBytes(const void* address, std::size_t size);
 bool WritableBytes(void* address, std::size_t size);
+/// The terminated text at `address`, read no further than readable memory and `limit` characters;
+/// none when it is not there.
+std::optional<std::string> ReadableText(const void* address, std::size_t limit);
 
 /// WindowIndexedTags: the identifiers of the tags indexed by Window, collected once at the start.
 class WindowIndexedTagsC : public ModelTagC<sdk::SDKTagLongC, TagId::WindowIndexedTags> {

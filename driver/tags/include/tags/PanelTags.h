@@ -106,6 +106,10 @@ public:
     using ModelTagC::ModelTagC;
     std::string GetAscii() const override;
     std::string GetDisabledValue() const override { return ""; }
+    /// Any text; the default walk asks no device for it.
+    sdk::SDKChoicePtrC GetChoice() const override {
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceAnyAsciiC(this, sdk::SDKAsciiC(""), 1));
+    }
 };
 
 inline constexpr LongItem kScannerButtons[] = {{0}, {1}, {2}, {3}};
@@ -131,7 +135,6 @@ public:
 
 private:
     mutable HICON m_hIcon = nullptr;
-    mutable bool m_bLoaded = false;
 };
 
 using DriverIcon16C = DriverIconTagC<TagId::DriverIcon16, 16>;

@@ -14,6 +14,12 @@ namespace tags {
 
 struct DriverTags;
 
+/// The smallest and largest page side that the page-size dialog accepts, in inches.
+struct PageSizeLimits {
+    sdk::SDKRatC minimum;
+    sdk::SDKRatC maximum;
+};
+
 class ModelTagDriverI {
 public:
     virtual ~ModelTagDriverI() = default;
@@ -139,10 +145,10 @@ public:
     virtual std::int32_t GetPanelModeState();
     /// 1 puts the scan panel into its waiting state, 2 into waiting for the start key.
     virtual void SetPanelStateForType(std::int32_t type);
-    /// Shows (8) or hides (0) the scan panel.
-    virtual void ShowScanPanel(std::int32_t state, std::int32_t flag);
-    /// The scan panel's window, or null.
-    virtual HWND GetPanelWindowHandle();
+    /// Shows or hides the scan panel, where there is one.
+    virtual void ShowPanel(bool show);
+    /// The scan panel's window, or null without a panel.
+    virtual HWND ScanPanelWindow();
     /// Vendor, product and revision of the standard inquiry; each buffer holds 32 characters.
     virtual void GetInquiryStrings(char* vendor, char* product, char* revision);
     /// The capability record of the vendor inquiry. Throws the device's error.
@@ -154,6 +160,13 @@ public:
     void SyncBrightnessSettings();
     /// The manual levels of the first front window back into the front tags.
     void PullFrontBrightnessContrast();
+    /// The limits of a custom page size: the driver's smallest and largest page.
+    virtual void GetPageSizeLimits(PageSizeLimits& width, PageSizeLimits& length);
+    /// The model's last word on a custom size before it is saved; the common driver keeps it.
+    virtual void AdjustCustomPageSize(sdk::SDKRatC&, sdk::SDKRatC&) {}
+    /// A driver dialog starts or ends; the model driver keeps its table of open dialogs.
+    virtual void OnDialogStart(HWND, std::int32_t) {}
+    virtual void OnDialogExit(HWND) {}
 
 protected:
     /// Runs `set` once at Window 0 and once at each window, as above.

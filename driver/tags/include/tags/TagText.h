@@ -20,4 +20,7 @@ bool SameConversions(const char* a, const char* b);
 std::string DotToLocaleDecimal(std::string text);
 std::string LocaleDecimalToDot(std::string text);
 
+/// The text without the blanks and spaces at its ends, as the system's default locale sees them.
+std::string TrimBlanks(std::string text);
+
 }  // namespace tags

@@ -101,6 +101,9 @@ public:
         }
     }
     std::int32_t Get(const char* tag) { return GetTagByName(tag).GetLong(0); }
+    /// The scan panel's window; a prescan is asked for only where the panel has one.
+    HWND ScanPanelWindow() override { return panelWindow; }
+    HWND panelWindow = nullptr;
     void Scanning(bool on) { pM->m_ScannerState.flags[0] = on ? 1 : 0; }
 
     /// The tags as a started driver has them: the model table read, values at their defaults.

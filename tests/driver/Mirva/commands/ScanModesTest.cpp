@@ -72,8 +72,12 @@ TEST_F(ScanModes, ABatchSendsThreePagesAndAPrescanOneSheetWithoutBatchMode) {
     EXPECT_EQ(pages[0][kDocuments], 5);
     EXPECT_EQ(pages[0][kScanSide], 0);
 
+    HWND panel = ::CreateWindowA("STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    driver.panelWindow = panel;
     driver.Set("TagPreScan", 1);
     const std::vector<Bytes> prescan = Define(1);
+    driver.panelWindow = nullptr;
+    ::DestroyWindow(panel);
     EXPECT_EQ(prescan[0][kModes] & kBatch, 0);
     EXPECT_EQ(prescan[0][kDocuments], 1);
     EXPECT_FALSE(driver.pM->m_bBatchMode);

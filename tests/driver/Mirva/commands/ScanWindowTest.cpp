@@ -86,8 +86,12 @@ TEST_F(Window, JpegBatchesCompressGreyAndColourButNotAPrescan) {
     const Bytes& grey = Send();
     EXPECT_EQ(grey[kCompression], 0x80);
     EXPECT_EQ(grey[kQuality], factor);
+    HWND panel = ::CreateWindowA("STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    driver.panelWindow = panel;  // a prescan is asked for where the scan panel has a window
     driver.Set("TagPreScan", 1);
     EXPECT_EQ(Send()[kCompression], 0);
+    driver.panelWindow = nullptr;
+    ::DestroyWindow(panel);
 }
 
 TEST_F(Window, DuringAScanTheBackIsWindowThreeAndStaysInsideTheBatchRectangle) {

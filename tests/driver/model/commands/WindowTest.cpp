@@ -126,6 +126,8 @@ TEST(SetWindow, AnUnmeasuredAutomaticSizeStartsAboveThePage) {
     driver.Set("TagAutoSize", 1);
     driver.Set("VlmDeskew", 0);
     driver.Set("TagAutoSizeMedthod", 0);
+    driver.pM->m_bMarginAvailable = true;  // the common driver offers no margin of its own
+    driver.Set("Margin", 1);
     driver.Set("Marginmm", 5);
     model::ScanWindowParams params;
     params.side = 1;

@@ -306,8 +306,10 @@ TEST(TransferPlan, JpegStreamsInEvenPassesOfTheSmallerMaximum) {
 TEST(SizeDetect, WaitsForTheReportAndGrowsItByTheMargin) {
     ScriptedDriver driver;
     CountedPauses pauses;
-    Set(driver.T().m_Marginmm, 2);  // 94 units at 1200 per inch
     Set(driver.T().m_VlmDeskew, 0);
+    driver.pM->m_bMarginAvailable = true;  // the common driver offers no margin of its own
+    Set(driver.T().m_Margin, 1);
+    Set(driver.T().m_Marginmm, 2);  // 94 units at 1200 per inch
     Set(driver.T().m_TagAutoSize, 0);
     driver.sizeReports = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {10, 200, 1300, 2400}};
     model::DetectedArea area;

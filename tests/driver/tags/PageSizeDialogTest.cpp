@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "TagRig.h"
+#include "tags/PageSizeDialog.h"
+#include "testsupport/Watcher.h"
+
+using namespace tagtest;
+
+namespace {
+
+/// A started driver whose dialog limits are 2 to 8.5 inches wide and 2 to 14 inches long.
+struct DialogRig : Rig {
+    DialogRig() {
+        Driver().m_pageSizeLimits[0] = {sdk::SDKRatC(2), sdk::SDKRatC(17, 2)};
+        Driver().m_pageSizeLimits[1] = {sdk::SDKRatC(2), sdk::SDKRatC(14)};
+        EXPECT_EQ(Tags().m_PageSize.ResetPageSizes(), 0);
+    }
+    std::int32_t SaveAs(const char* name, sdk::SDKRatC width, sdk::SDKRatC length) {
+        tags::DriverTags& t = Tags();
+        EXPECT_EQ(tags::PageSizeDialogStart(Driver(), nullptr), 0);
+        t.m_CustomPageSize.SetAscii(name);
+        t.m_CustomPageWidthInch.SetRational(0, width);
+        t.m_CustomPageLengthInch.SetRational(0, length);
+        return tags::PageSizeDialogExit(Driver(), nullptr);
+    }
+};
+
+std::vector<std::string> Texts(const sdk::SDKTagBaseC& tag) {
+    sdk::SDKChoicePtrC choice = tag.GetChoice();
+    std::vector<std::string> texts;
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i) texts.push_back(choice->GetAscii(i));
+    return texts;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+}  // namespace
+
+TEST(PageSizeDialog, TheStartOffersTheCurrentSizeWithinTheLimits) {
+    DialogRig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_ImageWidthInch.SetRational(0, sdk::SDKRatC(1));
+    t.m_ImageLengthInch.SetRational(0, sdk::SDKRatC(5));
+    ASSERT_EQ(tags::PageSizeDialogStart(rig.Driver(), nullptr), 0);
+    EXPECT_EQ(t.m_CustomPageWidthInch.GetRational(0), sdk::SDKRatC(2));  // held at the minimum
+    EXPECT_EQ(t.m_CustomPageLengthInch.GetRational(0), t.m_ImageLengthInch.GetRational(0));
+    t.m_CustomPageWidthInch.SetRational(0, sdk::SDKRatC(20));
+    EXPECT_EQ(t.m_CustomPageWidthInch.GetRational(0), sdk::SDKRatC(17, 2));
+    // A cancel puts every tag back.
+    const std::int32_t units = t.m_Units.GetLong(0);
+    t.m_Units.SetLong(0, units == 1 ? 2 : 1);
+    ASSERT_EQ(tags::PageSizeDialogCancel(rig.Driver(), nullptr), 0);
+    EXPECT_EQ(t.m_Units.GetLong(0), units);
+}
+
+TEST(PageSizeDialog, ASavedSizeIsStoredSelectedAndListed) {
+    DialogRig rig;
+    tags::DriverTags& t = rig.Tags();
+    ASSERT_EQ(rig.SaveAs("  My size ", sdk::SDKRatC(4), sdk::SDKRatC(6)), 0);
+    EXPECT_EQ(t.m_PageSize.GetAscii(), "My size");
+    EXPECT_TRUE(Has(Texts(t.m_PageSizeEx), "My size"));
+    EXPECT_TRUE(t.m_PageSize.QueryPageSize("My size", nullptr, nullptr));
+    EXPECT_TRUE(t.m_DeletePageSizeEnabled.IsEnabled());
+
+    // An existing name asks first; Yes replaces the entry.
+    testsupport::ExpectBox(L"already exists", IDYES);
+    EXPECT_EQ(rig.SaveAs("My size", sdk::SDKRatC(3), sdk::SDKRatC(3)), 0);
+    EXPECT_EQ(testsupport::BoxesSeen().size(), 1u);
+
+    // Deleting it asks and takes it off both lists.
+    testsupport::ExpectBox(L"Are you sure you want to delete 'My size'?", IDYES);
+    ASSERT_EQ(tags::DeletePageSize(rig.Driver(), nullptr), 0);
+    EXPECT_FALSE(t.m_PageSize.QueryPageSize("My size", nullptr, nullptr));
+    EXPECT_FALSE(Has(Texts(t.m_PageSizeEx), "My size"));
+}
+
+TEST(PageSizeDialog, DecliningToOverwriteKeepsTheDialogOpenAndTheOldEntry) {
+    DialogRig rig;
+    tags::DriverTags& t = rig.Tags();
+    ASSERT_EQ(rig.SaveAs("My size", sdk::SDKRatC(4), sdk::SDKRatC(6)), 0);
+    testsupport::ExpectBox(L"already exists", IDNO);
+    EXPECT_EQ(rig.SaveAs("My size", sdk::SDKRatC(3), sdk::SDKRatC(3)), -4526);
+    EXPECT_TRUE(t.m_PageSize.QueryPageSize("My size", nullptr, nullptr));
+    ASSERT_EQ(t.m_PageSize.DeletePageSize("My size"), 0);
+}
+
+TEST(PageSizeDialog, RefusesAnEmptyOrReservedNameOrOneWithABackslash) {
+    DialogRig rig;
+    const char* names[] = {"   ", "Scanner's Maximum", "auto-detection", "a\\b"};
+    testsupport::ExpectBox(L"Invalid name.");
+    for (const char* name : names)
+        EXPECT_EQ(rig.SaveAs(name, sdk::SDKRatC(4), sdk::SDKRatC(4)), -4526) << name;
+    EXPECT_EQ(testsupport::BoxesSeen().size(), std::size(names));
+}
