@@ -1,6 +1,7 @@
 #include "tags/TagDriver.h"
 
 #include "VlmClassLib/VlmPanel.h"
+#include "common/NotYetBuilt.h"
 #include "common/ScopeGuard.h"
 #include "tags/ModelTags.h"
 
