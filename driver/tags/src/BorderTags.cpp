@@ -1,6 +1,7 @@
 #include "tags/BorderTags.h"
 
 #include "common/ScopeGuard.h"
+#include "model/DriverLog.h"
 #include "tags/ModelTags.h"
 
 namespace tags {
@@ -114,12 +115,24 @@ template class RotationTagC<TagId::PageSizeRotated, false>;
 
 bool RecognizeDirectionC::IsEnabled() const { return !AutoDetectionForbidden(Model()); }
 
+namespace {
+
+/// Turns DataOrientation as an orientation code says; a failure is logged and leaves it.
+void TurnData(ModelTagDriverI& driver, std::int32_t code) {
+    try {
+        driver.GetOrientationCode(code);
+    } catch (int error) {
+        model::WriteDriverLogF("DataOrientation not turned: %d", error);
+    }
+}
+
+}  // namespace
+
 void RecognizeDirectionC::SetLong(std::int32_t element, std::int32_t value) {
     const std::int32_t old = GetLong(element);
-    if (old == 0 && value == 1) Model().GetOrientationCode(Caps().m_lVlmScanOrientationDefault);
+    if (old == 0 && value == 1) TurnData(Model(), Caps().m_lVlmScanOrientationDefault);
     SDKTagLongC::SetLong(element, value);
-    if (old == 1 && value == 0)
-        Model().GetOrientationCode(Tag(TagId::VlmScanOrientation).GetLong(0));
+    if (old == 1 && value == 0) TurnData(Model(), Tag(TagId::VlmScanOrientation).GetLong(0));
     if (GetLong(element) != old) SettingChanged(Model());
 }
 
