@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "tags/InternalTags.h"
 #include "common/ScopeGuard.h"
 #include "model/WindowSelector.h"
 #include "sdk/Errors.h"
@@ -22,8 +23,6 @@ constexpr std::int32_t kHardAdvancedII = 0x400;
 constexpr std::int32_t kHiSpeed = 0x800;
 constexpr std::int32_t kGraySmoothing = 0x1;
 constexpr std::int32_t kColourSmoothing = 0x2;
-/// The DisableTags bit that greys the scan mode.
-constexpr std::int32_t kDisableMode = 0x1;
 constexpr std::int32_t kVariantKey = 1050;
 constexpr std::int32_t kMaxVariants = 50;
 constexpr std::int32_t kMissing = std::numeric_limits<std::int32_t>::min();
@@ -127,7 +126,7 @@ std::string ModeText(DriverTags& t, const ModeExFields& f) {
 
 // ---------------------------------------------------------------- ModeEx
 
-bool ModeExC::IsEnabled() const { return !DisabledInDialog(Model(), kDisableMode); }
+bool ModeExC::IsEnabled() const { return !DisabledInDialog(Model(), kDisableModeEx); }
 
 sdk::SDKChoicePtrC ModeExC::GetChoice() const {
     ModelTagDriverI& d = Model();

@@ -16,8 +16,6 @@ constexpr std::int32_t kDropOutId = 1410;
 constexpr std::int32_t kEmphasisId = 1823;
 constexpr std::int32_t kEmbossId = 1886;
 constexpr std::int32_t kCustomColor = 4;
-/// The DisableTags bit that greys the colour effect.
-constexpr std::int32_t kDisableColorEffect = 0x4;
 /// A second colour dialog within this time of the last one is refused.
 constexpr DWORD kColorDialogPause = 1000;
 

@@ -81,10 +81,6 @@ std::int32_t ModelTagDriverI::ShowHelpForKind(HWND owner, std::int32_t) {
     return 0;
 }
 
-void ModelTagDriverI::SyncBrightnessSettings() {
-    qx::NotYetBuilt("ModelTagDriverI::SyncBrightnessSettings");
-}
-
 std::uint32_t ModelTagDriverI::GetModelOptions() { return 0; }
 
 std::int32_t ModelTagDriverI::ShowErrorBox(HWND parent, std::int32_t code, const char* caption,

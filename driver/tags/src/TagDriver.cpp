@@ -125,8 +125,6 @@ namespace tags {
 
 // The device and panel operations belong to the model driver; a driver without them has none.
 
-void ModelTagDriverI::RecomputeScanLock() {}
-
 std::int32_t ModelTagDriverI::SwapPanelCounter(std::int32_t) {
     qx::NotYetBuilt("ModelTagDriverI::SwapPanelCounter");
 }

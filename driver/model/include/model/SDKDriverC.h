@@ -1028,8 +1028,6 @@ public:
     /// The model flags (key 11100): feeder bit 0x4, flatbed bit 0x1, the flatbed not offered
     /// while spread-size scanning is on in a started driver with its device open.
     std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) override;
-    // ---- the scan lock as the page-size and resolution tags ask for it ----
-    void RecomputeScanLock() override { GetScanLockState(true); }
 
     // ---- shading and gamma data of the driver (shading/) ----
     using ShadingRecord = vlm::filter::ShadingDataBlock;

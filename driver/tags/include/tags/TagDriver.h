@@ -114,7 +114,9 @@ public:
     virtual bool IsDialogCloseBlocked();
     /// The maintenance program started from a dialog still runs.
     virtual bool IsMaintenanceRunning();
-    /// The extended dialog's brightness settings agree with the plain ones before it closes.
+    /// The extended dialog's brightness settings agree with the plain ones before it closes:
+    /// the front and back brightness and contrast tags go into every window's levels, and Window
+    /// is back where it was on every way out.
     virtual void SyncBrightnessSettings();
     /// The help of a dialog kind over `owner`; 0 also when there is no help file.
     virtual std::int32_t ShowHelpForKind(HWND owner, std::int32_t kind);
@@ -127,8 +129,6 @@ public:
     bool IsHiSpeedInAnyWindow();
 
     // ---- what the page-size, panel, counter and internal tags ask of the driver ----
-    /// Works the scan-lock state out again after a setting that it depends on.
-    virtual void RecomputeScanLock();
     /// Exchanges the panel record's second field and answers the old one; reading the panel
     /// latches its keys. Throws the device's error.
     virtual std::int32_t SwapPanelCounter(std::int32_t value);
@@ -155,9 +155,6 @@ public:
     virtual const model::InquiryInfo* Inquiry(model::InquiryInfo* out, bool refresh);
     /// The number of the attached device, 0 when none is.
     virtual std::int32_t GetCardNumber();
-    /// Copies the front and back brightness and contrast tags into every window's levels; Window
-    /// is back where it was on every way out.
-    void SyncBrightnessSettings();
     /// The manual levels of the first front window back into the front tags.
     void PullFrontBrightnessContrast();
     /// The limits of a custom page size: the driver's smallest and largest page.
