@@ -140,7 +140,12 @@ TEST(ModeEx, DisableTagsGreysTheModeAndTheColourEffectOnlyInADialog) {
     rig.Driver().m_Dialog.m_bDialogOpen = true;
     EXPECT_FALSE(t.m_ModeEx.IsEnabled());
     EXPECT_FALSE(t.m_ColorEffect.IsEnabled());
+    // An open dialog keeps the bits as they are; other bits, set before it opens, grey neither.
     t.m_DisableTags.SetLong(0, 0x2);
+    EXPECT_FALSE(t.m_ModeEx.IsEnabled());
+    rig.Driver().m_Dialog.m_bDialogOpen = false;
+    t.m_DisableTags.SetLong(0, 0x2);
+    rig.Driver().m_Dialog.m_bDialogOpen = true;
     EXPECT_TRUE(t.m_ModeEx.IsEnabled());
     EXPECT_TRUE(t.m_ColorEffect.IsEnabled());
     rig.Driver().m_Dialog.m_bDialogOpen = false;

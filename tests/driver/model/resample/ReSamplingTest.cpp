@@ -58,6 +58,8 @@ public:
     }
     void ScanReadPanel() override { log.push_back("ReadPanel"); }
     bool CanSkipReSampling() override { return canSkip; }
+    // The prescan is offered only where a scan panel has a window.
+    HWND ScanPanelWindow() override { return ::GetDesktopWindow(); }
     std::int32_t GetTagValue(const char* name) override { return GetTagByName(name).GetLong(0); }
     const model::InquiryInfo* Inquiry(model::InquiryInfo* out, bool) override {
         if (out) *out = caps;
@@ -87,7 +89,12 @@ TEST(DecideReSampling, TheRulesThatSwitchAPageOnOrLeaveItOff) {
     const Case cases[] = {
         {"nothing asks for it", [](RecordingDriver&) {}, false},
         {"text direction", [](RecordingDriver& d) { Set(d.T().m_RecognizeDirection, 1); }, true},
-        {"prescan", [](RecordingDriver& d) { Set(d.T().m_TagPreScan, 1); }, true},
+        {"prescan",
+         [](RecordingDriver& d) {
+             Set(d.T().m_PrescanMode, 1);
+             Set(d.T().m_TagPreScan, 1);
+         },
+         true},
         {"automatic size the model cannot do without",
          [](RecordingDriver& d) {
              Set(d.T().m_TagAutoSize, 1);
@@ -98,6 +105,7 @@ TEST(DecideReSampling, TheRulesThatSwitchAPageOnOrLeaveItOff) {
          [](RecordingDriver& d) { Set(d.T().m_TagAutoSize, 1); }, false},
         {"automatic size by option with one side's size known",
          [](RecordingDriver& d) {
+             d.pM->m_bAutoSizeOptionAvailable = true;
              Set(d.T().m_TagAutoSize, 1);
              Set(d.T().m_TagAutoSizeOption, 1);
              d.canSkip = false;
