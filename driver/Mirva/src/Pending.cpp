@@ -5,11 +5,5 @@
 
 namespace mirva {
 
-void MirvaDriverC::CreateScanPanel(std::int32_t) {
-    qx::NotYetBuilt("MirvaDriverC::CreateScanPanel");
-}
-void MirvaDriverC::SetPanelState(std::int32_t, bool) {
-    qx::NotYetBuilt("MirvaDriverC::SetPanelState");
-}
 
 }  // namespace mirva

@@ -70,6 +70,10 @@ public:
         return record.id;
     }
     void SetDialogDriver(SDKDriverBaseC* driver) override { SDKSetCurrentDialogDriver(driver); }
+    SDKTagBaseC* BoundTag(HWND control) override {
+        SDKCustCtrlC* object = SDKCustCtrlC::FromWindow(control);
+        return object ? object->m_pTag : nullptr;
+    }
 
 private:
     std::unique_ptr<SDKWindowClassSetC> m_pClasses;

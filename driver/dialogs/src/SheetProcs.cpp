@@ -5,7 +5,6 @@
 #include <prsht.h>
 
 #include "common/Interaction.h"
-#include "common/NotYetBuilt.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Localize.h"
 #include "dialogs/Panels.h"
@@ -195,7 +194,7 @@ void RunModelessApply(SheetSession& session, SDKModelessDlgParamsC& record) {
     if (host && host[3]) {
         auto apply = reinterpret_cast<SDKModelessHostFn>(static_cast<INT_PTR>(host[3]));
         // A host that refuses the values hands them to the framework's modeless clean-up.
-        if (apply(host) < 0) qx::NotYetBuilt("SDKDriverBaseC::AbandonModelessDialog");
+        if (apply(host) < 0) SDKDriverBaseC::AbandonModelessDialog(&driver, record, true);
     }
     driver.UpdateControls(1);
 }
@@ -220,7 +219,7 @@ void RunModelessCancel(SheetSession& session, SDKModelessDlgParamsC& record, HWN
     std::int32_t* host = record.m_pRecord;
     if (host && host[4]) {
         auto cancel = reinterpret_cast<SDKModelessHostFn>(static_cast<INT_PTR>(host[4]));
-        if (cancel(host) < 0) qx::NotYetBuilt("SDKDriverBaseC::AbandonModelessDialog");
+        if (cancel(host) < 0) SDKDriverBaseC::AbandonModelessDialog(&driver, record, true);
     }
     ::DestroyWindow(sheet);
     if (host) host[0] = 0;
@@ -356,6 +355,25 @@ bool OnFrameCommand(HWND sheet, int id) {
     }
 }
 
+// A modeless sheet's window can go while one of its handlers still runs (Cancel destroys it from
+// inside a page notification), so its session is deleted only when the outermost handler of the
+// sheet or its pages has returned.
+int g_handlerDepth = 0;
+SheetSession* g_endedSession = nullptr;
+
+class HandlerScope {
+public:
+    HandlerScope() { ++g_handlerDepth; }
+    ~HandlerScope() {
+        if (--g_handlerDepth > 0 || !g_endedSession) return;
+        SheetSession* ended = g_endedSession;
+        g_endedSession = nullptr;
+        delete ended;
+    }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
 /// A modeless sheet's session goes once its window is gone.
 void EndModelessSession(HWND sheet) {
     SheetEngineState& engine = SheetEngine();
@@ -365,7 +383,8 @@ void EndModelessSession(HWND sheet) {
     EndOpenNotification(*session->driver, sheet);
     if (std::int32_t* host = static_cast<SDKModelessDlgParamsC&>(*session->params).m_pRecord)
         host[0] = 0;
-    delete session;
+    delete g_endedSession;
+    g_endedSession = session;
 }
 
 LRESULT PassOn(HWND sheet, UINT message, WPARAM w, LPARAM l) {
@@ -410,6 +429,7 @@ int CALLBACK SDKSheetCallback(HWND sheet, UINT message, LPARAM) {
 }
 
 INT_PTR CALLBACK SDKPageDlgProc(HWND page, UINT message, WPARAM, LPARAM l) {
+    HandlerScope scope;
     SDKDriverBaseC* driver = Driver();
     try {
         switch (message) {
@@ -442,6 +462,7 @@ INT_PTR CALLBACK SDKPageDlgProc(HWND page, UINT message, WPARAM, LPARAM l) {
 }
 
 LRESULT CALLBACK SDKSheetFrameProc(HWND sheet, UINT message, WPARAM w, LPARAM l) {
+    HandlerScope scope;
     SheetEngineState& engine = SheetEngine();
     try {
         switch (message) {

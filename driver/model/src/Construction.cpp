@@ -84,11 +84,6 @@ SDKDriverC::~SDKDriverC() {
     m_pTags.reset();
 }
 
-void SDKDriverC::SendSettingsToPanel(std::uint16_t, std::int32_t) {
-    if (!pM->m_pVlmPanel) return;
-    qx::NotYetBuilt("SendSettingsToPanel");
-}
-
 std::uint32_t SDKDriverC::GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) {
     const std::uint32_t bits = m_Caps.m_dwFeederCaps;
     feeder = (bits & 0x4) != 0;

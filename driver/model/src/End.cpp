@@ -64,6 +64,7 @@ void SDKDriverC::EndDriver() {
     // A watched adjustment program runs on, but nothing watches it for an ended driver.
     run([&] { FinishMaintenance(false); });
     CloseOpenDialogs();
+    ReleasePanelObject();
     ::KillTimer(nullptr, 0);
     ReleaseScanner();
     if (QdGetLanguage() != pM->m_wSavedLanguage) QdSetLanguage(pM->m_wSavedLanguage);

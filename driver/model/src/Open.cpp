@@ -84,6 +84,7 @@ void SDKDriverC::NewDriver() {
     pM->m_wSavedLanguage = static_cast<std::uint16_t>(QdGetLanguage());
     if (!IsLanguageSupported(pM->m_wSavedLanguage)) QdSetLanguage(kEnglish);
     pM->m_wBasicResolution = GetBasicResolution();
+    CreatePanelObject();  // only when the panel library is there
     WriteDriverLog("NewDriver End");
 }
 

@@ -9,15 +9,10 @@
 namespace model {
 
 // ---- window selection and tags ----
-void SDKDriverC::SetPanelState(std::int32_t, bool) { qx::NotYetBuilt("SDKDriverC::SetPanelState"); }
-void SDKDriverC::UpdatePanelMode() { qx::NotYetBuilt("SDKDriverC::UpdatePanelMode"); }
 
 }  // namespace model
 
 namespace model {
-void SDKDriverC::ClosePanelWindows() {
-    qx::NotYetBuilt("SDKDriverC::ClosePanelWindows (scan panel)");
-}
 void SDKDriverC::Open(const char* connection) {
     transport::SDKSTIPassthroughC::Open(connection);
     m_bStiConnection = connection && std::strncmp(connection, "STI - ", 6) == 0;
@@ -25,7 +20,6 @@ void SDKDriverC::Open(const char* connection) {
 }  // namespace model
 
 namespace model {
-void SDKDriverC::CreateScanPanel(std::int32_t) { qx::NotYetBuilt("SDKDriverC::CreateScanPanel"); }
 }  // namespace model
 
 // The common commands still to be written.
@@ -43,19 +37,7 @@ std::int32_t SDKDriverC::ComputeTerritoryY(ImageTerritory*, PagePixelRecord*, co
                                            std::uint32_t) {
     qx::NotYetBuilt("SDKDriverC::ComputeTerritoryY");
 }
-void SDKDriverC::ShowScanPanel(std::int32_t, std::int32_t) {
-    qx::NotYetBuilt("SDKDriverC::ShowScanPanel");
-}
-void SDKDriverC::NotifyPanelIdle(std::int32_t) { qx::NotYetBuilt("SDKDriverC::NotifyPanelIdle"); }
-void SDKDriverC::NotifyPanelReady(std::int32_t) { qx::NotYetBuilt("SDKDriverC::NotifyPanelReady"); }
-std::uint32_t SDKDriverC::PanelWaitForPaper(std::int32_t, std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverC::PanelWaitForPaper");
-}
-HWND SDKDriverC::GetPanelWindowHandle() { qx::NotYetBuilt("SDKDriverC::GetPanelWindowHandle"); }
 void SDKDriverC::PanelPrescan() { qx::NotYetBuilt("SDKDriverC::PanelPrescan"); }
-std::uint32_t SDKDriverC::GetPanelOptionFlags() {
-    qx::NotYetBuilt("SDKDriverC::GetPanelOptionFlags");
-}
 }  // namespace model
 namespace model {
 std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "VlmClassLib/VlmPanel.h"
 #include "common/ScopeGuard.h"
 #include "model/DriverLog.h"
 #include "model/Profile.h"
@@ -129,6 +130,7 @@ void SDKDriverC::StartDriver() {
     ModelTags().m_UserPreference.InitKey();
     ModelTags().m_WindowIndexedTags.CollectWindowIndexedTags();
     m_lPanelNotify.store(panelNotify);
+    if (pM->m_pVlmPanel) pM->m_pVlmPanel->UnlockNotifications();
     SendSettingsToPanel(0, 7);
 
     ClaimScanner();

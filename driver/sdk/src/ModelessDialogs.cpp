@@ -53,20 +53,22 @@ SDKModelessDlgParamsC* ParamsOf(HWND window) {
 
 }  // namespace
 
-void SDKDriverBaseC::EndModelessValues(SDKModelessDlgParamsC& params, bool restore) {
+void SDKDriverBaseC::AbandonModelessDialog(SDKDriverBaseC* driver, SDKModelessDlgParamsC& params,
+                                           bool restore) {
+    if (!driver) return;
     for (; params.m_nWindowSaves > 0; --params.m_nWindowSaves)
-        ForWindowTags(*this, &SDKTagBaseC::RestoreValue);
+        ForWindowTags(*driver, &SDKTagBaseC::RestoreValue);
     if (params.m_nValueSaves > 0) {
         params.m_nValueSaves = 0;
         if (restore) {
-            TagRestoreValue(0);
+            driver->TagRestoreValue(0);
         } else {
-            TagFlushValue(0);
+            driver->TagFlushValue(0);
         }
     }
-    UpdateControls(1);
-    m_pModelessScope.reset();
-    CallExitCancel(params.m_szTemplate.c_str());
+    driver->UpdateControls(1);
+    driver->m_pModelessScope.reset();
+    driver->CallExitCancel(params.m_szTemplate.c_str());
 }
 
 void SDKDriverBaseC::CloseModeless(HWND window, SDKModelessDlgParamsC& params) {
@@ -129,7 +131,7 @@ INT_PTR CALLBACK SDKDriverBaseC::ModelessDialogProc(HWND window, UINT message, W
     } catch (int code) {
         SDKShowError(&driver, code);
         if (params->m_nValueSaves > 0 || params->m_nWindowSaves > 0)
-            driver.EndModelessValues(*params, false);
+            AbandonModelessDialog(&driver, *params, false);
         driver.CloseModeless(window, *params);
         return TRUE;
     }
@@ -166,13 +168,14 @@ INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, L
                 params.m_nValueSaves = 0;
                 TagFlushValue(0);
             }
-            if (CallHost(params.m_pRecord, kRecordOk) < 0) EndModelessValues(params, true);
+            if (CallHost(params.m_pRecord, kRecordOk) < 0)
+                AbandonModelessDialog(this, params, true);
             UpdateControls(1);
             return TRUE;
         }
         if (LOWORD(w) == IDCANCEL) {
             const std::int32_t answer = CallHost(params.m_pRecord, kRecordCancel);
-            EndModelessValues(params, true);
+            AbandonModelessDialog(this, params, true);
             if (answer != 0) {
                 if (answer != PIX_ERR_CANCEL) {
                     char* text = nullptr;
@@ -195,7 +198,8 @@ INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, L
     case WM_CLOSE:
     case WM_DESTROY:
     case WM_QUIT:
-        if (params.m_nValueSaves > 0 || params.m_nWindowSaves > 0) EndModelessValues(params, false);
+        if (params.m_nValueSaves > 0 || params.m_nWindowSaves > 0)
+            AbandonModelessDialog(this, params, false);
         return FALSE;
     case WM_SIZE:
         UpdateControls(1);

@@ -99,8 +99,8 @@ public:
     void ReadOperationPanel(void* record) override;
     void SendPanelData(const void* record) override;
     void _ScanForwardTags(std::uint32_t flags) override;
-    void CreateScanPanel(std::int32_t state) override;
-    void SetPanelState(std::int32_t state, bool refresh) override;
+    bool CreateScanPanel(std::int32_t state) override;
+    std::int32_t SetPanelState(std::int32_t state, bool refresh) override;
     bool GetHeavyImageInfo(const model::HEAVYIMAGEINFO& candidate,
                            const model::HEAVYIMAGEINFO& current,
                            model::HEAVYIMAGEINFO& result) override;
@@ -114,12 +114,13 @@ public:
     /// process. `transfer` is the transfer identification, 0 or 256.
     std::uint32_t ReadPanelKeys(std::uint32_t transfer) override;
     /// One step of the wait for the start, polled by the scan panel; answers the key word.
-    std::uint32_t WaitForStart();
+    std::uint32_t WaitForStart() override;
     /// The scan panel's prescan-timer step with the panel's keys; an error code, never a throw.
     std::int32_t PrescanTimer(std::uint32_t* keys) override;
     /// The panel read when no driver dialog is open; 0.
-    std::int32_t ScanReadPanelStep();
-    void UpdatePanelMode() override;
+    std::int32_t ScanReadPanelStep() override;
+    std::uint32_t UpdatePanelMode(PanelStepFn step, std::int32_t stateAfterStart,
+                                  std::uint32_t sleepMs) override;
     void PanelPrescan() override;
     /// The true-image half of the territory: where the area lies in the device window.
     std::int32_t ComputeTerritoryX(model::ImageTerritory* territory, model::PagePixelRecord* area,

@@ -323,9 +323,10 @@ std::int32_t MirvaDriverC::PrescanTimer(std::uint32_t* keys) {
     }
 }
 
-void MirvaDriverC::UpdatePanelMode() {
+std::uint32_t MirvaDriverC::UpdatePanelMode(PanelStepFn step, std::int32_t stateAfterStart,
+                                            std::uint32_t sleepMs) {
     StartLedHold led(*this);
-    model::SDKDriverC::UpdatePanelMode();
+    return model::SDKDriverC::UpdatePanelMode(step, stateAfterStart, sleepMs);
 }
 
 void MirvaDriverC::PanelPrescan() {

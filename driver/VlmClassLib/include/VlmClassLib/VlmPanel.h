@@ -129,6 +129,8 @@ public:
     void SetStartQuery(int (*query)(void* driver)) { m_lpfnStartQuery = query; }
     void SetLanguage(int id) { m_language = id; }
     bool IsLocked() const { return m_locked.load() != 0; }
+    /// Settings from the panel are being delivered (ReceiveSettings runs).
+    bool IsReceiving() const { return m_bReceiving; }
     int GetMode() const { return m_bMode1 ? 1 : m_bMode2 ? 2 : 0; }
 
     /// The panel of `driver`, searched from the oldest.

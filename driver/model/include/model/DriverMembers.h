@@ -468,7 +468,26 @@ struct PanelKeyCheckState {
     std::uint32_t m_dwPageTypePolarity = 0;
 };
 
+/// The on-screen scan panel's side of the block and the prescan run through it (src/panel).
+struct ScanPanelFlow {
+    bool m_bPrescanRunning = false;       // the panel library's prescan runs
+    DWORD m_dwPrescanThread = 0;          // the thread that runs its phases; 0 outside one
+    bool m_bPanelSendAllowed = false;     // NewDriver allows sending settings to the panel
+    bool m_bSendingToPanel = false;       // SendSettingsToPanel runs
+    DWORD m_dwPanelVisibleAtDestroy = 0;  // tick count when a visible panel was destroyed
+    bool m_bSettingsChangedByPanel = false;
+    bool m_bDeviceIdSelection = false;      // the device identifier is being chosen: no panel
+    bool m_bExtendedBrightness = false;     // one BrightnessEx instead of the manual tags
+    bool m_bExtendedContrast = false;       // one ContrastEx instead of the manual tags
+    std::uint32_t m_dwPanelOptionFlag = 0;  // the model's own panel option (0 for the QX-410)
+    bool m_bPrescanPreviewReady = false;
+    bool m_bPreviewAvailable = false;
+    std::int32_t m_lPreviewBrightness = 0;
+    std::int32_t m_lPreviewContrast = 0;
+};
+
 struct DriverMembersC : DriverLocks,
+                        ScanPanelFlow,
                         TransferState,
                         LifeCycleState,
                         DispatchState,

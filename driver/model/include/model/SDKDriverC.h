@@ -611,12 +611,18 @@ public:
     /// The key bits of the operation panel (0x10000 start, 0x20000 stop, 0x40000 separation);
     /// the common driver has no panel keys.
     virtual std::uint32_t ReadPanelKeys(std::uint32_t qualifier);
+    /// The panel flags that the panel object was given (0x20: hidden again after a wait).
     virtual std::uint32_t GetPanelOptionFlags();
-    virtual void ShowScanPanel(std::int32_t state, std::int32_t flag);
-    virtual void NotifyPanelIdle(std::int32_t flag);
-    virtual void NotifyPanelReady(std::int32_t separation);
-    virtual std::uint32_t PanelWaitForPaper(std::int32_t mode, std::uint32_t milliseconds);
+    /// Show mode 0, 1, 5 or 8; with `move`, modes 1, 5 and 8 place the panel off the cursor
+    /// under a TWAIN host. The library's answer, 0 without a panel.
+    virtual std::int32_t ShowScanPanel(std::int32_t mode, std::int32_t move);
+    virtual void NotifyPanelIdle(std::int32_t value);
+    virtual void NotifyPanelReady(std::int32_t value);
+    /// Waits at the panel for Start or Stop while pages are fed by hand: the key bits.
+    virtual std::uint32_t PanelWaitForPaper(std::int32_t stateAfterStart, std::uint32_t sleepMs);
+    /// The panel's main window, none without a panel.
     virtual HWND GetPanelWindowHandle();
+    /// The panel library's prescan of one page; throws -4701 when it was cancelled.
     virtual void PanelPrescan();
     // ---- re-sampling: reading the page the scanner keeps again (resample/) ----
     /// Decides once per page whether it is re-sampled; without a list it decides again.
@@ -912,10 +918,48 @@ public:
     int GetFilterDefaults(void* record, int type) override;
     std::string GetModelDataFolder() override;
 
-    // ---- the scan panel ----
-    virtual void CreateScanPanel(std::int32_t state);
-    virtual void SetPanelState(std::int32_t state, bool refresh);
-    virtual void UpdatePanelMode();
+    // ---- the scan panel (src/panel) ----
+    /// One step of the wait at the panel: key bits, 0 to go on waiting.
+    using PanelStepFn = std::uint32_t (*)(vlm::VlmPanelC* panel, SDKDriverC* driver);
+    /// The panel object, made at NewDriver when the panel library is there, and its end.
+    void CreatePanelObject();
+    void ReleasePanelObject();
+    /// Creates the panel window once; false without a panel object or when it exists already.
+    virtual bool CreateScanPanel(std::int32_t state);
+    bool DestroyScanPanel();
+    std::int32_t GetScanPanelState(std::int32_t query);
+    virtual std::int32_t SetPanelState(std::int32_t state, bool refresh);
+    /// Waits at the panel until Start (0x10000) or Stop (0x20000); the key bits.
+    virtual std::uint32_t UpdatePanelMode(PanelStepFn step, std::int32_t stateAfterStart,
+                                          std::uint32_t sleepMs);
+    static std::uint32_t PanelWaitStep(vlm::VlmPanelC* panel, SDKDriverC* driver);
+    /// One poll of the wait for the start: the operation panel's keys.
+    virtual std::uint32_t WaitForStart() { return ReadPanelKeys(0); }
+    /// The panel's read request: the operation panel is read while no dialog of the driver is
+    /// open; 0.
+    virtual std::int32_t ScanReadPanelStep();
+    /// A change made on the panel reaches the next page.
+    virtual void PutSettingToNextPage();
+    /// The scan-time copy and the current values of `tag` made one, and its setter run again.
+    void SyncTagVersions(sdk::SDKTagBaseC& tag);
+
+    // ---- the settings dialogs' callbacks (src/dialogs) ----
+    /// What every dialog start does: placed on top and on the screen, registered under `kind`
+    /// (0 registers nothing), the panel told, the driver's own window procedure installed.
+    void OnDialogStart(HWND window, std::int32_t kind);
+    /// With a window: its entries of `kind` and those of destroyed windows go; with window 0 every
+    /// entry of `kind` goes.
+    void OnDialogExit(HWND window, std::int32_t kind);
+    std::int32_t GetOpenDialogKind(HWND window) const;
+    bool IsAnyDialogOpen() const;
+    HWND FindDialogOfKind(std::int32_t kind) const;
+    void SendToAllDialogs(UINT message, WPARAM wParam, LPARAM lParam);
+    void SendToDialogsOfKind(std::int32_t kind, UINT message, WPARAM wParam, LPARAM lParam);
+    bool IsMainDialogOpen();
+    /// The user-facing front/back brightness and contrast copied into every window.
+    virtual void SyncBrightnessSettings();
+    /// True when the settings forbid a scan and the warning naming them was shown.
+    bool CheckSettingsConflict();
 
     // ---- settings (Settings) ----
     void TagSaveFileEx(std::int32_t l1, std::int32_t l2) override;

@@ -14,6 +14,7 @@ namespace sdk {
 
 class SDKDriverBaseC;
 class SDKCustCtrlC;  // a live control of an open dialog; defined by the dialog library
+class SDKTagBaseC;
 
 /// The parameters of a driver dialog or sheet, handed to its procedure as creation parameter.
 class SDKDlgParamsC {
@@ -83,6 +84,9 @@ public:
     virtual std::int32_t AddPanel(SDKPanelRecord& record) = 0;
     /// Makes `driver` the one that is opening the current dialog (none: no dialog).
     virtual void SetDialogDriver(SDKDriverBaseC* driver) = 0;
+    /// The tag bound to the control whose control window is `control`; none for a window that
+    /// holds no control or a control without tag.
+    virtual SDKTagBaseC* BoundTag(HWND control) = 0;
 };
 
 /// The engine that the module installed, or none.

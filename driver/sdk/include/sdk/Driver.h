@@ -406,8 +406,11 @@ public:
     std::int32_t ShowModelessDialog(HWND owner, const char* name, std::int32_t* record,
                                     std::uint32_t flags);
     static INT_PTR CALLBACK ModelessDialogProc(HWND window, UINT message, WPARAM w, LPARAM l);
-    /// Ends a modeless dialog's pending saves: restored with `restore`, else discarded.
-    void EndModelessValues(SDKModelessDlgParamsC& params, bool restore);
+    /// The modeless clean-up: a modeless dialog's or sheet's pending saves end (the values
+    /// restored with `restore`, else committed), the controls are refreshed, the modeless
+    /// translation scope closes and the template's exitcancel runs. Nothing without a driver.
+    static void AbandonModelessDialog(SDKDriverBaseC* driver, SDKModelessDlgParamsC& params,
+                                      bool restore);
     // ---- the dialog engine's side of the driver (DialogHooks.cpp) ----
     /// Shows a property sheet through the installed dialog engine (see SDKDialogEngineC).
     std::int32_t ShowPropertySheet(HWND owner, const char* caption, const char* pages,

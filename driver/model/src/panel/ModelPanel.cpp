@@ -1,0 +1,454 @@
+// What the driver does when the scan panel asks or reports something: the items it sends, the
+// settings it takes back, the captions, and a panel change reaching the next page.
+
+#include "ModelPanel.h"
+
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "common/ScopeGuard.h"
+#include "model/DriverLog.h"
+#include "model/PageTags.h"
+#include "model/SDKDriverC.h"
+#include "model/WindowSelector.h"
+#include "sdk/Errors.h"
+#include "tags/ModelTags.h"
+
+namespace model {
+using page::LongOf;
+namespace {
+
+constexpr int kPanelWindow = 1;
+constexpr int kErrNotReady = -4519;
+constexpr int kErrBusy = -4539;
+constexpr std::uint32_t kIgnoreFromPanel = 0x2 | 0x8;
+constexpr std::uint32_t kSuspendSending = 0x4 | 0x8;
+
+/// Labels of the items, translated once at the first sending.
+const std::string& ItemName(SDKDriverC& driver, int index) {
+    static const char* const kKeys[] = {"Brightness",   "Contrast",  "Manual",        "Automatic",
+                                        "Paper source", "Page Size", "Dots per inch", "Prescan"};
+    static std::string names[std::size(kKeys)];
+    static std::once_flag built;
+    std::call_once(built, [&] {
+        sdk::SDKDriverBaseC::SDKLocaleScopeC scope(driver);
+        for (std::size_t i = 0; i < std::size(kKeys); ++i) names[i] = driver.Localize(kKeys[i]);
+    });
+    static const std::string none;
+    return index >= 0 && index < static_cast<int>(std::size(kKeys)) ? names[index] : none;
+}
+
+/// Captions of the panel's buttons by item identifier minus 1000.
+const char* CaptionKey(int offset) {
+    switch (offset) {
+    case 0:
+        return "Start~button";
+    case 1:
+        return "Stop~button";
+    case 2:
+        return "Ba&tch Separation";
+    case 4:
+        return "&Brightness :";
+    case 5:
+        return "Brightness";
+    case 6:
+        return "&Scanning Side :";
+    case 11:
+        return "&Contrast :";
+    case 12:
+        return "Contrast";
+    case 15:
+        return "Presca&n";
+    default:
+        return nullptr;
+    }
+}
+
+bool Ready(SDKDriverC& driver) { return driver.m_bStarted && driver.m_bDeviceInit; }
+
+/// A window-indexed tag's user value at Window 0 and then at every window of both sides.
+void UserSetAllWindows(SDKDriverC& driver, sdk::SDKTagBaseC& tag, std::int32_t value) {
+    WindowSelector selector(driver, 0);
+    tag.UserSetLong(0, value);
+    const std::int32_t back = LongOf(driver, "WindowCountBack");
+    const std::int32_t front = LongOf(driver, "WindowCountFront");
+    for (std::int32_t w = -back; w <= front; ++w) {
+        if (w == 0) continue;
+        selector.Select(w);
+        tag.UserSetLong(0, value);
+    }
+}
+
+/// A second receive while one runs is ignored, whichever driver it is for.
+std::atomic<bool> g_receiving{false};
+
+}  // namespace
+
+ModelPanelC::ModelPanelC(SDKDriverC& driver) : VlmPanelC(&driver), m_driver(driver) {}
+
+void ModelPanelC::RefreshSettings(int code) { SendPanelItems(0, code); }
+
+int ModelPanelC::SendPanelItems(std::uint16_t tagId, int flags) {
+    SDKDriverC& d = m_driver;
+    const auto lock = d.pM->m_PreScanLock.Lock();
+    if (IsReceiving()) return kErrBusy;
+    if (!Ready(d)) return kErrNotReady;
+    tags::DriverTags& t = d.ModelTags();
+    const bool extended = d.pM->m_bExtendedBrightness;
+    const bool perSide = d.pM->m_bBrightnessPerSide;
+    const bool contrastEx = d.pM->m_bExtendedContrast;
+    const auto flagsOf = [&](std::uint32_t extra) {
+        return static_cast<std::uint32_t>(flags) | extra;
+    };
+    const auto value = [&](sdk::SDKTagBaseC& tag, int item, bool available) {
+        SendSetting(tag, item, flagsOf(0), 0, available);
+    };
+    const auto choice = [&](sdk::SDKTagBaseC& tag, int item, int stands, bool available) {
+        SendSetting(tag, item, flagsOf(0), stands, available);
+    };
+    const auto list = [&](sdk::SDKTagBaseC& tag, int item, bool available) {
+        SendSetting(tag, item, flagsOf(0x10), 0, available);
+    };
+    (void)ItemName(d, 0);
+    if (tagId == 0 || tagId == 1282) {
+        sdk::SDKTagBaseC& level = extended ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessEx)
+                                  : perSide
+                                      ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessManualFront)
+                                      : t.m_BrightnessManual;
+        const bool levelAvailable = extended  ? t.m_BrightnessEx.IsAvailableOnPanel()
+                                    : perSide ? t.m_BrightnessManualFront.IsAvailableOnPanel()
+                                              : t.m_BrightnessManual.IsAvailableOnPanel();
+        value(level, kItemBrightness, levelAvailable);
+        sdk::SDKTagBaseC& shown = extended  ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessEx)
+                                  : perSide ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessFront)
+                                            : t.m_Brightness;
+        const bool shownAvailable =
+            level.IsEnabled() && (extended && !perSide ? t.m_BrightnessEx.IsAvailableOnPanel()
+                                                       : t.m_Brightness.IsAvailableOnPanel());
+        value(shown, kItemBrightnessShown, shownAvailable);
+        sdk::SDKTagBaseC& automatic =
+            perSide ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessAutoFront) : t.m_BrightnessAuto;
+        const bool autoAvailable = perSide ? t.m_BrightnessAutoFront.IsAvailableOnPanel()
+                                           : t.m_BrightnessAuto.IsAvailableOnPanel();
+        choice(automatic, kItemBrightnessManual, 0, autoAvailable);
+        choice(automatic, kItemBrightnessAuto, 1, autoAvailable);
+    }
+    if (tagId == 0 || tagId == 1281) {
+        sdk::SDKTagBaseC& level =
+            contrastEx ? static_cast<sdk::SDKTagBaseC&>(t.m_ContrastEx) : t.m_ContrastManual;
+        value(level, kItemContrast,
+              contrastEx ? t.m_ContrastEx.IsAvailableOnPanel()
+                         : t.m_ContrastManual.IsAvailableOnPanel());
+        sdk::SDKTagBaseC& shown =
+            contrastEx ? static_cast<sdk::SDKTagBaseC&>(t.m_ContrastEx) : t.m_Contrast;
+        value(shown, kItemContrastShown,
+              level.IsEnabled() && (contrastEx ? t.m_ContrastEx.IsAvailableOnPanel()
+                                               : t.m_Contrast.IsAvailableOnPanel()));
+        choice(t.m_ContrastAuto, kItemContrastManual, 0, t.m_ContrastAuto.IsAvailableOnPanel());
+        choice(t.m_ContrastAuto, kItemContrastAuto, 1, t.m_ContrastAuto.IsAvailableOnPanel());
+    }
+    if (tagId == 0 || tagId == 2122)
+        list(t.m_ScanSide, kItemPaperSource, t.m_ScanSide.IsAvailableOnPanel());
+    if (tagId == 0 || tagId == 1294)
+        list(t.m_PageSizeEx, kItemPageSize, t.m_PageSizeEx.IsAvailableOnPanel());
+    if (tagId == 0 || tagId == 282)
+        list(t.m_XResolution, kItemResolution, t.m_XResolution.IsAvailableOnPanel());
+    if (tagId == 0 || tagId == 1807)
+        choice(t.m_TagPreScan, kItemPrescan, 1, t.m_TagPreScan.IsAvailableOnPanel());
+    return 0;
+}
+
+int ModelPanelC::ApplySetting(const PanelSetting& setting) {
+    static_assert(sizeof(PanelReceivedSetting) <= sizeof(PanelSetting));
+    PanelReceivedSetting record{};
+    record.size = setting.size;
+    record.item = setting.controlId;
+    record.value = setting.value;
+    record.text = setting.text;
+    return ReceiveSetting(&record);
+}
+
+int ModelPanelC::ReceiveSetting(const PanelReceivedSetting* record) {
+    SDKDriverC& d = m_driver;
+    const auto prescan = d.pM->m_PreScanLock.Lock();
+    if (!record || record->size < 32) return sdk::PIX_ERR_PARAM;
+    if (!GetWindowHandle(kPanelWindow)) return 0;
+    if (!Ready(d)) return kErrNotReady;
+    if (!d.pM->m_bPrescanRunning && (d.pM->m_dwPanelFlags & kIgnoreFromPanel)) return 0;
+    if (d.pM->m_bSendingToPanel) return 0;  // the panel answers our own sending
+    const auto conditions = d.pM->m_PanelSettingsLock.Lock();
+    if (g_receiving.exchange(true)) return 0;
+    const auto done = qx::ScopeExit([&] {
+        g_receiving = false;
+        d.pM->m_bSettingsChangedByPanel = true;
+        WriteDriverLog("_ReceiveSettings end");
+    });
+    WriteDriverLog("_ReceiveSettings start");
+    tags::DriverTags& t = d.ModelTags();
+    WindowSelector selector(d, d.pM->m_bPrescanRunning ? 1 : 0);
+    const auto setAll = [&](sdk::SDKTagBaseC& tag, std::int32_t value) {
+        d.SetLongCheckAllWindows(tag, 0, value, 0);
+    };
+    const auto userAll = [&](sdk::SDKTagBaseC& tag, std::int32_t value) {
+        UserSetAllWindows(d, tag, value);
+    };
+    const auto level = [&](bool contrast, std::int32_t value) {
+        const bool extended = contrast ? d.pM->m_bExtendedContrast : d.pM->m_bExtendedBrightness;
+        if (extended) {
+            setAll(contrast ? static_cast<sdk::SDKTagBaseC&>(t.m_ContrastEx) : t.m_BrightnessEx,
+                   value);
+        } else if (contrast) {
+            userAll(t.m_ContrastManual, value);
+            userAll(t.m_ContrastManualFront, value);
+            userAll(t.m_ContrastManualBack, value);
+        } else {
+            userAll(t.m_BrightnessManual, value);
+            userAll(t.m_BrightnessManualFront, value);
+            userAll(t.m_BrightnessManualBack, value);
+        }
+    };
+    /// The level at Window 0, then at every window of both sides, Window put back after.
+    const auto levelEverywhere = [&](bool contrast, std::int32_t value) {
+        level(contrast, value);
+        const std::int32_t before = LongOf(d, "Window");
+        const std::int32_t back = LongOf(d, "WindowCountBack");
+        const std::int32_t front = LongOf(d, "WindowCountFront");
+        for (std::int32_t w = -back; w <= front; ++w) {
+            selector.Select(w);
+            level(contrast, value);
+        }
+        selector.Select(before);
+    };
+    switch (record->item) {
+    case kItemBrightness:
+    case kItemBrightnessShown:
+        levelEverywhere(false, record->value);
+        break;
+    case kItemContrast:
+    case kItemContrastShown:
+        levelEverywhere(true, record->value);
+        break;
+    case kItemPaperSource:
+        setAll(t.m_ScanSide, record->value);
+        break;
+    case kItemPageSize:
+        if (!record->text) return sdk::PIX_ERR_PARAM;  // a page size comes as a text
+        d.SetAsciiCheckAllWindows(t.m_PageSizeEx, record->text, 0);
+        break;
+    case kItemResolution:
+        d.SetRationalCheckAllWindows(t.m_XResolution, 0, sdk::SDKRatC(record->value), 0);
+        break;
+    case kItemBrightnessManual:
+        setAll(t.m_BrightnessAuto, record->value == 0 ? 1 : 0);
+        break;
+    case kItemBrightnessAuto:
+        setAll(t.m_BrightnessAuto, record->value != 0 ? 1 : 0);
+        break;
+    case kItemContrastManual:
+        setAll(t.m_ContrastAuto, record->value == 0 ? 1 : 0);
+        break;
+    case kItemContrastAuto:
+        setAll(t.m_ContrastAuto, record->value != 0 ? 1 : 0);
+        break;
+    case kItemPrescan:
+        setAll(t.m_TagPreScan, record->value != 0 ? 1 : 0);
+        break;
+    default:
+        return sdk::PIX_ERR_PARAM;
+    }
+    return 0;
+}
+
+int ModelPanelC::PrepareScan() {
+    m_driver.PutSettingToNextPage();
+    return 0;
+}
+
+int ModelPanelC::OnFurtherCode(int code, void* data, int value, const char* text) {
+    (void)text;
+    switch (code) {
+    case 21:
+        return OnPanelReadRequest();
+    case 22:
+        return GetPanelCaption(value, static_cast<char*>(data), 260);
+    case 33:
+        return OnDeviceChange();
+    default:
+        return 0;
+    }
+}
+
+int ModelPanelC::OnPanelReadRequest() {
+    SDKDriverC& d = m_driver;
+    if (!Ready(d)) return kErrNotReady;
+    if (d.pM->m_bEndingDriver) return 0;
+    if (d.IsTwainHost() && d.pM->m_lSaveDepth > 0) return 0;
+    return d.ScanReadPanelStep();
+}
+
+int ModelPanelC::OnDeviceChange() { return Ready(m_driver) ? 1 : kErrNotReady; }
+
+std::string ComposePanelCaption(const std::string& caption, const std::string& accelerator) {
+    std::size_t amp = std::string::npos;
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        amp = i;
+    }
+    if (amp == std::string::npos) return caption;
+    std::string text;
+    if (amp > 0 && caption[amp - 1] == '(' && amp + 2 < caption.size() && caption[amp + 2] == ')')
+        text = caption.substr(0, amp - 1) + caption.substr(amp + 3);
+    else
+        text = caption.substr(0, amp) + caption.substr(amp + 1);
+    if (!text.empty() && text.back() == ':') text.pop_back();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::string key = caption.substr(amp + 1, 1);
+    if (::IsDBCSLeadByte(static_cast<BYTE>(key[0])) && amp + 2 < caption.size())
+        key = caption.substr(amp + 1, 2);
+    else
+        key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    char shown[64] = {};
+    std::snprintf(shown, sizeof shown, "%s", accelerator.c_str());
+    const std::size_t mark = accelerator.find("%s");
+    const std::string form = mark == std::string::npos
+                                 ? accelerator
+                                 : accelerator.substr(0, mark) + key + accelerator.substr(mark + 2);
+    return text + " " + form;
+}
+
+int ModelPanelC::GetPanelCaption(int item, char* buffer, int size) {
+    const char* key = CaptionKey(item - 1000);
+    if (!key) return sdk::PIX_ERR_SOFTWARE;
+    if (!Ready(m_driver)) return kErrNotReady;
+    sdk::SDKDriverBaseC::SDKLocaleScopeC scope(m_driver);
+    const std::string text =
+        ComposePanelCaption(m_driver.Localize(key), m_driver.Localize("(Alt+%s)"));
+    if (buffer && size > 0) lstrcpynA(buffer, text.c_str(), size);
+    return 0;
+}
+
+bool ModelPanelC::StopRequested() { return m_driver.pM->m_bStopKey || m_driver.m_bStop; }
+
+void ModelPanelC::ClearStopRequests() { m_driver.pM->m_bStopKey = m_driver.m_bStop = false; }
+
+void ModelPanelC::UpdateDriverControls() { m_driver.UpdateControls(1); }
+
+std::uint32_t ModelPanelC::FeederWord() {
+    return static_cast<std::uint32_t>(LongOf(m_driver, "Feeder"));
+}
+
+// ---- the driver's operations behind the panel ----
+
+void SDKDriverC::SendSettingsToPanel(std::uint16_t id, std::int32_t code) {
+    auto* panel = static_cast<ModelPanelC*>(pM->m_pVlmPanel);
+    if (!panel || !m_bStarted || !m_bDeviceInit || !pM->m_bPanelSendAllowed) return;
+    if ((pM->m_dwPanelFlags & kSuspendSending) && !pM->m_bPrescanRunning) return;
+    const std::int32_t window = LongOf(*this, "Window");
+    if (window != 0 && window != 1) return;
+    pM->m_bSendingToPanel = true;
+    const auto sent = qx::ScopeExit([&] { pM->m_bSendingToPanel = false; });
+    if (DriverLogOn()) {
+        sdk::SDKTagBaseC* tag = id ? FindTagByID(id) : nullptr;
+        char name[101] = {};
+        if (id == 0)
+            std::snprintf(name, sizeof name, "All Tags");
+        else if (tag)
+            std::snprintf(name, sizeof name, "%s", tag->GetName());
+        else
+            std::snprintf(name, sizeof name, "%08x", static_cast<unsigned>(id));
+        WriteDriverLogF("SendSettingsToPanel %s", name);
+    }
+    const int result = panel->SendPanelItems(id, code);
+    WriteDriverLogF("SendSettingsToPanel return %d", result);
+}
+
+void SDKDriverC::SyncTagVersions(sdk::SDKTagBaseC& tag) {
+    if (!tag.HasValues()) return;
+    const auto reapply = [&] {
+        switch (tag.GetType()) {
+        case 2: {
+            const std::string text = tag.GetAscii();
+            tag.SetAscii(text.c_str());
+            break;
+        }
+        case 5:
+            tag.SetRational(0, tag.GetRational(0));
+            break;
+        case 4:
+            tag.SetLong(0, tag.GetLong(0));
+            break;
+        default:
+            break;
+        }
+    };
+    if (UseScanCopy()) {
+        // On the scan thread the scan-time values are what the panel changed: they go to the
+        // current values, which this thread reaches while it does not count as the scan thread.
+        const std::int32_t value = tag.GetType() == 4 ? tag.GetLong(0) : 0;
+        const std::uint32_t id = ExchangeScanThreadId(0);
+        const auto back = qx::ScopeExit([&] { ExchangeScanThreadId(id); });
+        if (tag.GetType() == 4) tag.SetLong(0, value);
+        return;
+    }
+    if (ScanCopyActive()) tag.CopyValues();
+    reapply();
+}
+
+void SDKDriverC::PutSettingToNextPage() {
+    if (!m_bScanActive && !pM->m_bPrescanRunning) return;
+    WriteDriverLog("PutSettingToNextPage");
+    tags::DriverTags& t = ModelTags();
+    if (pM->m_bPrescanRunning) {
+        {
+            WindowSelector at1(*this, 1);
+            const std::int32_t brightness = t.m_BrightnessManual.GetLong(0);
+            const std::int32_t contrast = t.m_ContrastManual.GetLong(0);
+            t.m_BrightnessManualFront.SetLong(0, brightness);
+            t.m_BrightnessManualBack.SetLong(0, brightness);
+            t.m_ContrastManualFront.SetLong(0, contrast);
+            t.m_ContrastManualBack.SetLong(0, contrast);
+        }
+        struct Value {
+            sdk::SDKTagBaseC* tag;
+            bool user;
+            std::int32_t value;
+        } values[] = {{&t.m_BrightnessManual, true, 0},     {&t.m_BrightnessManualFront, true, 0},
+                      {&t.m_BrightnessManualBack, true, 0}, {&t.m_BrightnessAuto, false, 0},
+                      {&t.m_ContrastManual, true, 0},       {&t.m_ContrastAuto, false, 0},
+                      {&t.m_ContrastManualFront, false, 0}, {&t.m_ContrastManualBack, false, 0}};
+        {
+            WindowSelector at1(*this, 1);
+            for (Value& v : values) v.value = v.tag->GetLong(0);
+        }
+        WindowSelector at0(*this, 0);
+        for (const Value& v : values) {
+            if (v.user)
+                UserSetAllWindows(*this, *v.tag, v.value);
+            else
+                SetLongCheckAllWindows(*v.tag, 0, v.value, 0);
+        }
+    }
+    for (sdk::SDKTagBaseC* tag : {static_cast<sdk::SDKTagBaseC*>(&t.m_AEAdjustment),
+                                  static_cast<sdk::SDKTagBaseC*>(&t.m_TextEnhanceBrightness),
+                                  static_cast<sdk::SDKTagBaseC*>(&t.m_TextEnhanceContrast),
+                                  static_cast<sdk::SDKTagBaseC*>(&t.m_FilterAscBrightness),
+                                  static_cast<sdk::SDKTagBaseC*>(&t.m_BrightnessManual),
+                                  static_cast<sdk::SDKTagBaseC*>(&t.m_BrightnessManualFront),
+                                  static_cast<sdk::SDKTagBaseC*>(&t.m_BrightnessManualBack),
+                                  static_cast<sdk::SDKTagBaseC*>(&t.m_ContrastManual),
+                                  static_cast<sdk::SDKTagBaseC*>(&t.m_ContrastManualFront),
+                                  static_cast<sdk::SDKTagBaseC*>(&t.m_ContrastManualBack)})
+        SyncTagVersions(*tag);
+    if (!pM->m_bPrescanRunning) {
+        SyncTagVersions(t.m_DocumentPlace);
+        SyncTagVersions(t.m_ScanningSide);
+    }
+}
+
+}  // namespace model

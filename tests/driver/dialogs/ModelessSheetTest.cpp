@@ -1,0 +1,170 @@
+// A modeless sheet's Apply, OK, Cancel and close box, with the host's record of five words and
+// its two functions, driven by clicks while this thread pumps the sheet's messages.
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include "DialogRig.h"
+#include "dialogs/SheetState.h"
+#include "common/Interaction.h"
+#include "testsupport/Watcher.h"
+
+using namespace dialogtest;
+
+namespace {
+
+int g_applied = 0;
+int g_cancelled = 0;
+int g_exitCancels = 0;
+std::int32_t g_cancelAnswer = 0;
+
+}  // namespace
+
+extern "C" std::int32_t __stdcall PageBExitCancel(sdk::SDKDriverBaseC*, HWND) {
+    return ++g_exitCancels, 0;
+}
+
+namespace {
+
+constexpr std::uint32_t kApplyButton = 0x4000;
+constexpr int kApplyId = 0x3021;
+
+std::int32_t __stdcall HostApply(std::int32_t*) { return ++g_applied, 0; }
+std::int32_t __stdcall HostCancel(std::int32_t*) { return ++g_cancelled, g_cancelAnswer; }
+
+/// The host's record: window, close-on-OK, flags, Apply and Cancel functions.
+struct HostRecord {
+    std::int32_t words[5] = {};
+    HostRecord(bool closeOnOk) {
+        words[1] = closeOnOk ? 1 : 0;
+        words[3] = static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(&HostApply));
+        words[4] = static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(&HostCancel));
+    }
+    HWND Window() const { return reinterpret_cast<HWND>(static_cast<INT_PTR>(words[0])); }
+};
+
+void Pump() {
+    MSG message;
+    for (int round = 0; round < 5; ++round) {
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        }
+        ::Sleep(0);
+    }
+}
+
+class ModelessSheets : public testing::Test {
+protected:
+    void SetUp() override {
+        g_applied = g_cancelled = g_exitCancels = 0;
+        g_cancelAnswer = 0;
+        qx::SetKeyStateFn([](int) -> SHORT { return 0; });
+    }
+    void TearDown() override {
+        if (m_sheet && ::IsWindow(m_sheet)) ::DestroyWindow(m_sheet);
+        Pump();
+        qx::SetKeyStateFn({});
+    }
+    HWND Open(std::int32_t* record, std::uint32_t flags = kApplyButton) {
+        EXPECT_EQ(
+            driver.ShowPropertySheet(nullptr, "Modeless", "PAGE_A|PAGE_B", flags, true, record), 0);
+        Pump();
+        m_sheet = FindDialog("Modeless");
+        return m_sheet;
+    }
+
+    DialogDriver driver;
+    HWND m_sheet = nullptr;
+};
+
+TEST_F(ModelessSheets, ApplyCommitsOnceAndKeepsTheSheetOpen) {
+    HostRecord host(false);
+    HWND sheet = Open(host.words);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(host.Window(), sheet);
+    driver.check.SetLong(0, 1);
+    ::SendMessageA(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(::GetWindow(sheet, GW_CHILD)), 0);
+    Click(sheet, kApplyId);
+    Pump();
+    EXPECT_EQ(g_applied, 1);
+    EXPECT_TRUE(::IsWindow(sheet));
+    EXPECT_EQ(driver.check.GetLong(0), 1);
+
+    // The host keeps a copy of its own; the sheet has nothing of its own left to restore.
+    driver.TagSaveValue(0);
+    driver.check.SetLong(0, 0);
+    Click(sheet, IDCANCEL);
+    Pump();
+    EXPECT_FALSE(::IsWindow(sheet));
+    EXPECT_EQ(host.Window(), nullptr);
+    EXPECT_EQ(driver.check.GetLong(0), 0);
+    driver.TagRestoreValue(0);
+    EXPECT_EQ(driver.check.GetLong(0), 1) << "the host's saved copy was taken by the sheet";
+}
+
+TEST_F(ModelessSheets, OkClosesWhenTheHostAsksAndGivesEverythingBack) {
+    HostRecord host(true);
+    HWND sheet = Open(host.words);
+    ASSERT_NE(sheet, nullptr);
+    driver.check.SetLong(0, 1);
+    Click(sheet, IDOK);
+    Pump();
+    EXPECT_FALSE(::IsWindow(sheet));
+    EXPECT_EQ(host.Window(), nullptr);
+    EXPECT_EQ(g_applied, 1);
+    EXPECT_EQ(driver.check.GetLong(0), 1);
+    EXPECT_EQ(driver.m_Dialog.m_nDialogClassUses, 0);
+    EXPECT_EQ(driver.m_pControls, nullptr);
+}
+
+TEST_F(ModelessSheets, CancelRestoresAndAHostRefusalRunsTheCleanUp) {
+    for (std::int32_t answer : {0, -1}) {
+        g_cancelAnswer = answer;
+        g_exitCancels = 0;
+        HostRecord host(false);
+        driver.check.SetLong(0, 0);
+        HWND sheet = Open(host.words);
+        ASSERT_NE(sheet, nullptr);
+        driver.check.SetLong(0, 1);
+        Click(sheet, IDCANCEL);
+        Pump();
+        EXPECT_FALSE(::IsWindow(sheet)) << answer;
+        EXPECT_EQ(host.Window(), nullptr);
+        EXPECT_EQ(driver.check.GetLong(0), 0) << answer;
+        EXPECT_EQ(g_exitCancels, 1) << answer;  // every page's exitcancel, once
+        EXPECT_EQ(driver.m_pModelessScope, nullptr);
+        EXPECT_EQ(driver.m_Dialog.m_nDialogClassUses, 0);
+    }
+}
+
+TEST_F(ModelessSheets, TheCloseBoxCancelsAndEndsTheOpenNotice) {
+    HostRecord host(false);
+    HWND sheet = Open(host.words);
+    ASSERT_NE(sheet, nullptr);
+    driver.check.SetLong(0, 1);
+    ::SendMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_FALSE(::IsWindow(sheet));
+    EXPECT_EQ(host.Window(), nullptr);
+    EXPECT_EQ(driver.check.GetLong(0), 0);
+    EXPECT_EQ(g_cancelled, 1);
+    EXPECT_FALSE(sdk::SheetEngine().openNotified);
+}
+
+TEST_F(ModelessSheets, WorkWithoutAHostRecord) {
+    HWND sheet = Open(nullptr);
+    ASSERT_NE(sheet, nullptr);
+    driver.check.SetLong(0, 1);
+    Click(sheet, kApplyId);
+    Pump();
+    EXPECT_TRUE(::IsWindow(sheet));
+    Click(sheet, IDCANCEL);
+    Pump();
+    EXPECT_FALSE(::IsWindow(sheet));
+    EXPECT_EQ(driver.m_Dialog.m_nDialogClassUses, 0);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// The model's dialog callbacks on real windows: the open-dialog table, the sheet's buttons, the
+// slider ticks, the configuration dialog's cancel, the conflict warning and the About texts.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include <shlobj.h>
+
+#include "DialogFinish.h"
+#include "host/IsisHost.h"
+#include "model/SharedFolder.h"
+#include "sdk/Entry.h"
+#include "Mirva/MirvaDriverC.h"
+#include "dialogs/Engine.h"
+#include "testsupport/Watcher.h"
+
+using sdk::SDKDriverBaseC;
+
+extern "C" {
+std::int32_t __stdcall AREADIALOG_start(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall AREADIALOG_exit(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall TAB_BASIC_SETTING_start(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall TAB_BASIC_SETTING_exit(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall TAB_BASIC_SETTING_exitcancel(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall TAB_BLACKRATIO_SETTING_start(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall CONFIGUREDIALOG_start(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall CONFIGUREDIALOG_exitcancel(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall ABOUTDIALOG_start(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall OnSDKDialogClose(SDKDriverBaseC*, HWND);
+}
+
+namespace {
+
+constexpr int kSheetVeto = -4526;
+
+/// A model driver whose scan lock the test decides.
+class Driver : public mirva::MirvaDriverC {
+public:
+    bool locked = false;
+    bool IsScanLocked(std::int32_t) override { return locked; }
+    // Subjects not written yet, answered as a scanner without a page would.
+    void CreateImageProcessing() override {}
+    void CheckPageSizeLimits() override {}
+    void SetReSamplingArea(const void*, std::int32_t, std::int32_t) override {}
+    void InitializeVariable() override {}
+    std::int32_t ReadServiceData(model::ServiceDataValues*) override { return 0; }
+    void FreeShadingData() override {}
+    void FreeGammaColorData(std::int32_t) override {}
+    void ClearPageBuffers(bool, bool) override {}
+    std::int32_t SwapPanelCounter(std::int32_t) override { return 0; }
+    void _ScanReadPanel() override {}
+    Driver() {
+        for (auto* tag : AllTags()) tag->Initialize();
+    }
+    std::vector<sdk::SDKTagBaseC*> AllTags() {
+        std::vector<sdk::SDKTagBaseC*> tags;
+        for (auto& entry : m_Tags) tags.push_back(entry.tag);
+        return tags;
+    }
+    void Set(const char* name, std::int32_t value) {
+        try {
+            FindTagByName(name)->SetLong(0, value);
+        } catch (int code) {
+            ADD_FAILURE() << name << " " << code;
+        }
+    }
+};
+
+/// A plain window that ends itself on IDCANCEL, as a dialog would.
+LRESULT CALLBACK Closing(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_COMMAND && LOWORD(w) == IDCANCEL) {
+        ::DestroyWindow(window);
+        return 0;
+    }
+    return ::DefWindowProcA(window, message, w, l);
+}
+
+}  // namespace
+
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new Driver; }
+
+namespace {
+
+std::int32_t __stdcall InProcessVidOdez(void* block, std::uint32_t message, std::int32_t l1,
+                                        std::int32_t l2) {
+    return sdk::VidOdezEntry(block, message, l1, l2);
+}
+
+/// A driver opened and started through VidOdez with the connection "None".
+class Started : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[MAX_PATH] = {};
+        ::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+        const std::string dir = std::string(folder) + "\\ISIS Drivers";
+        ::CreateDirectoryA(dir.c_str(), nullptr);
+        const std::string file = dir + "\\setscan.ini";
+        const std::string section = sdk::SDKDriverBaseC::GetModuleBaseName();
+        ::WritePrivateProfileStringA(section.c_str(), "Model", "Velmo QX-410", file.c_str());
+        ::WritePrivateProfileStringA(section.c_str(), "Connection", "None", file.c_str());
+        ASSERT_TRUE(InstallVirtualScanner());
+        ASSERT_EQ(host.Open(7), 0);
+        ASSERT_EQ(host.Start(), 0);
+        driver = static_cast<Driver*>(static_cast<sdk::InstanceBlock*>(host.Block())->driver);
+    }
+    void TearDown() override { host.End(); }
+    static bool InstallVirtualScanner() {
+        char staged[MAX_PATH] = {};
+        if (!::SearchPathA(nullptr, "VlmVSMirva.dll", nullptr, MAX_PATH, staged, nullptr))
+            return false;
+        std::string folder;
+        if (!model::GetSharedFolder(model::SharedFolder::Maker, folder)) return false;
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        folder += sdk::SDKDriverBaseC::GetModuleBaseName();
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        return ::CopyFileA(staged, (folder + "\\VlmVSMirva.dll").c_str(), FALSE) != 0;
+    }
+
+    host::IsisHost host{InProcessVidOdez};
+    Driver* driver = nullptr;
+};
+
+HWND Window(const char* title = "dialog") {
+    static const bool registered = [] {
+        WNDCLASSA c{};
+        c.lpfnWndProc = Closing;
+        c.hInstance = ::GetModuleHandleA(nullptr);
+        c.lpszClassName = "QxTestDialog";
+        return ::RegisterClassA(&c) != 0;
+    }();
+    (void)registered;
+    return ::CreateWindowA("QxTestDialog", title, WS_OVERLAPPEDWINDOW, 10, 10, 200, 120, nullptr,
+                           nullptr, ::GetModuleHandleA(nullptr), nullptr);
+}
+
+HWND Child(HWND parent, const char* type, int id, const char* text = "") {
+    return ::CreateWindowA(type, text, WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleA(nullptr), nullptr);
+}
+
+std::string Text(HWND window) {
+    char text[512] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+TEST(OpenDialogTable, EachExitRemovesItsOwnEntryAndASheetExitRemovesTheKind) {
+    Driver driver;
+    HWND first = Window(), second = Window();
+    AREADIALOG_start(&driver, first);
+    AREADIALOG_start(&driver, second);
+    EXPECT_EQ(driver.GetOpenDialogKind(first), 2);
+    EXPECT_EQ(driver.GetOpenDialogKind(second), 2);
+
+    AREADIALOG_exit(&driver, first);
+    EXPECT_EQ(driver.GetOpenDialogKind(first), 0);
+    EXPECT_EQ(driver.FindDialogOfKind(2), second);
+
+    driver.OnDialogExit(nullptr, 2);  // a sheet page's exit comes with window 0
+    EXPECT_FALSE(driver.IsAnyDialogOpen());
+
+    HWND page = Window();
+    TAB_BLACKRATIO_SETTING_start(&driver, page);  // kind 0 registers nothing
+    EXPECT_FALSE(driver.IsAnyDialogOpen());
+
+    // An exit with a window also clears the entries whose windows are gone, of any kind.
+    HWND gone = Window();
+    driver.OnDialogStart(gone, 30);
+    ::DestroyWindow(gone);
+    AREADIALOG_start(&driver, first);
+    AREADIALOG_exit(&driver, first);
+    EXPECT_FALSE(driver.IsAnyDialogOpen());
+    for (HWND w : {first, second, page}) ::DestroyWindow(w);
+}
+
+TEST(OpenDialogTable, HoldsThirtyNineAndDropsTheFortieth) {
+    Driver driver;
+    std::vector<HWND> windows;
+    for (int i = 0; i < 39; ++i) {
+        windows.push_back(Window());
+        driver.OnDialogStart(windows.back(), 7);
+    }
+    HWND last = Window();
+    driver.OnDialogStart(last, 35);
+    EXPECT_FALSE(driver.IsDialogKindOpen(35));
+    EXPECT_EQ(driver.GetOpenDialogKind(windows.back()), 7);
+    EXPECT_TRUE(driver.IsMoreDialogOpen());
+    for (HWND w : windows) ::DestroyWindow(w);
+    ::DestroyWindow(last);
+}
+
+TEST(OpenDialogTable, EndingTheDriverCancelsEveryOpenDialog) {
+    Driver driver;
+    HWND area = Window(), other = Window();
+    AREADIALOG_start(&driver, area);
+    driver.OnDialogStart(other, 10);
+    EXPECT_TRUE(driver.IsMainDialogOpen());
+    driver.CloseOpenDialogs();
+    EXPECT_FALSE(::IsWindow(area));
+    EXPECT_FALSE(::IsWindow(other));
+}
+
+TEST(SheetButtons, TheOkButtonSaysScanOnlyUnderTwainWithoutTheSettingsOnlyFlag) {
+    const struct {
+        bool twain, settingsOnly;
+        const char* ok;
+    } cases[] = {
+        {false, false, "OK"}, {false, true, "OK"}, {true, true, "OK"}, {true, false, "Scan"}};
+    for (const auto& c : cases) {
+        Driver driver;
+        driver.pM->m_bTwainHost = c.twain;
+        driver.pM->m_bDialogFlag = c.settingsOnly;
+        HWND sheet = Window();
+        HWND ok = Child(sheet, "BUTTON", IDOK, "?");
+        HWND apply = Child(sheet, "BUTTON", 12321, "Apply");
+        Child(sheet, "BUTTON", 6, "?");
+        model::SetupSheetButtons(driver, sheet);
+        EXPECT_EQ(Text(ok), c.ok) << c.twain << c.settingsOnly;
+        EXPECT_EQ(Text(::GetDlgItem(sheet, 6)), "&Default");
+        EXPECT_FALSE(::IsWindow(apply));
+        ::DestroyWindow(sheet);
+    }
+}
+
+TEST_F(Started, TheConflictWarningNamesOnlyTheSettingsThatForbidTheScan) {
+    driver->Set("SamplesPerPixel", 3);
+    driver->Set("ScanSide", 1);
+    driver->Set("TagDeleteHole", 0);
+    driver->Set("TransparentAndGroundColorRemoveEnable", 0);
+    driver->Set("TagImageQuality", 0);
+    driver->FindTagByName("XResolution")->SetRational(0, sdk::SDKRatC(200));
+    driver->Set("ImageWidth", 64);
+    driver->Set("ImageLength", 64);
+    std::string text;
+    model::BuildSettingsConflictText(text, *driver);
+    EXPECT_EQ(text,
+              "With the present setting, it is not possible to scan.\r\nPlease change the "
+              "following item.\r\n\r\nPlease change the mode.\r\nPlease reduce the dots per "
+              "inch.\r\n");
+}
+
+TEST_F(Started, TheBasicPageIsRefusedOnlyWhileTheScanIsLocked) {
+    HWND sheet = Window();
+    HWND page =
+        ::CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, sheet, nullptr, nullptr, nullptr);
+    TAB_BASIC_SETTING_start(driver, page);
+    EXPECT_EQ(TAB_BASIC_SETTING_exit(driver, nullptr), 0);  // the model never locks the scan
+    EXPECT_FALSE(driver->IsAnyDialogOpen());
+
+    TAB_BASIC_SETTING_start(driver, page);
+    driver->locked = true;
+    testsupport::ExpectBox(L"Please change the following item.");
+    EXPECT_EQ(TAB_BASIC_SETTING_exit(driver, nullptr), kSheetVeto);
+    EXPECT_EQ(driver->GetOpenDialogKind(page), 30);
+    TAB_BASIC_SETTING_exitcancel(driver, nullptr);
+    EXPECT_FALSE(driver->IsAnyDialogOpen());
+    ::DestroyWindow(sheet);
+}
+
+TEST_F(Started, AboutWithoutAScannerSaysSimulationMode) {
+    HWND dialog = Window();
+    HWND count = Child(dialog, "STATIC", 1113, "TotalCount");
+    HWND product = Child(dialog, "STATIC", 1242, "Product Information");
+    ABOUTDIALOG_start(driver, dialog);
+    EXPECT_EQ(Text(count), "Simulation Mode");
+    EXPECT_NE(Text(product), "Unknown");
+    ::DestroyWindow(dialog);
+}
+
+TEST_F(Started, CancelOfTheConfigurationPutsThePageSizeBack) {
+    Driver& d = *driver;
+    sdk::SDKTagBaseC* size = d.FindTagByName("DefaultPageSize");
+    ASSERT_NE(size, nullptr);
+    const std::string before = size->GetAscii();
+    HWND dialog = Window();
+    CONFIGUREDIALOG_start(&d, dialog);
+    const std::string other = before == "Letter" ? "A4" : "Letter";
+    size->SetAscii(other.c_str());
+    ASSERT_EQ(size->GetAscii(), other);
+    CONFIGUREDIALOG_exitcancel(&d, nullptr);
+    EXPECT_EQ(size->GetAscii(), before);
+
+    d.pM->m_lDialogMode = 1;
+    OnSDKDialogClose(&d, nullptr);
+    EXPECT_EQ(d.pM->m_lDialogMode, 0);
+    ::DestroyWindow(dialog);
+}
+
+TEST(AboutDialog, BeforeTheStartShowsTheModuleNameAndHidesTheCertification) {
+    Driver driver;
+    HWND dialog = Window();
+    HWND product = Child(dialog, "STATIC", 1242, "Product Information");
+    HWND revision = Child(dialog, "STATIC", 1110, "Revision");
+    HWND count = Child(dialog, "STATIC", 1113, "TotalCount");
+    HWND certified = Child(dialog, "STATIC", 1274, "IsCertified");
+    HWND notice = Child(dialog, "EDIT", 1276);
+    ABOUTDIALOG_start(&driver, dialog);
+    EXPECT_EQ(Text(product), sdk::SDKDriverBaseC::GetModuleBaseName());
+    EXPECT_EQ(Text(revision), "Unknown");
+    EXPECT_EQ(Text(count), "Unknown");
+    ASSERT_TRUE(::IsWindow(certified));  // the host is not "drvrtest.exe"
+    EXPECT_FALSE(::IsWindowVisible(certified));
+    EXPECT_EQ(Text(certified), "This driver has been certified by ZuvudUzidir.");
+    EXPECT_NE(Text(notice).find("\r\n\r\n"), std::string::npos);
+    ::DestroyWindow(dialog);
+}
+
+}  // namespace
