@@ -37,7 +37,6 @@ std::int32_t SDKDriverC::ComputeTerritoryY(ImageTerritory*, PagePixelRecord*, co
                                            std::uint32_t) {
     qx::NotYetBuilt("SDKDriverC::ComputeTerritoryY");
 }
-void SDKDriverC::PanelPrescan() { qx::NotYetBuilt("SDKDriverC::PanelPrescan"); }
 }  // namespace model
 namespace model {
 std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};

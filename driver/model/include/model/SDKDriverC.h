@@ -942,6 +942,15 @@ public:
     virtual void PutSettingToNextPage();
     /// The scan-time copy and the current values of `tag` made one, and its setter run again.
     void SyncTagVersions(sdk::SDKTagBaseC& tag);
+    /// The panel library's prescan phases, called on its own thread (src/panel/Prescan.cpp).
+    static int WINAPI DriverPrescanProc(void* driver, void* image, int phase, void* argument,
+                                        void* output);
+    std::int32_t PrescanFilterPhase(void* image, std::uint32_t* word, void* output);
+    /// Reads the prescanned page unless one is held: 0 or an error.
+    virtual std::int32_t PrescanFilterImage(void* image, void* output);
+    /// The preview of the held page into the 52-byte image record `output`, reused while
+    /// brightness, contrast and the AE adjustment are unchanged: 0 or an error.
+    virtual std::int32_t PrescanPreviewImage(void* output, vlm::filter::CFilterParamSet* holes);
 
     // ---- the settings dialogs' callbacks (src/dialogs) ----
     /// What every dialog start does: placed on top and on the screen, registered under `kind`

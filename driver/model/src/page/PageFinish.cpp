@@ -125,8 +125,4 @@ void SDKDriverC::_ScanReadPanel() {
     WriteDriverLog("ScanReadPanel End");
 }
 
-std::int32_t SDKDriverC::PrescanTimer(std::uint32_t*) {
-    qx::NotYetBuilt("SDKDriverC::PrescanTimer (the scan panel's prescan timer)");
-}
-
 }  // namespace model

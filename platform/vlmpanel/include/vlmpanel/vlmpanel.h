@@ -95,7 +95,36 @@ struct PanelList {
     PanelListItem items[1];  ///< `count` of them
 };
 
-using PanelPrescanProc = int(WINAPI*)(void* context);
+/// The 52-byte image record of the preview that phase 1002 fills (the image library's layout).
+struct PanelImage {
+    std::uint32_t size;  ///< 52
+    std::uint8_t* buffer;
+    std::uint32_t x, y, width, height;
+    std::uint32_t sync;  ///< bytes from one line to the next
+    std::uint32_t bufferSize;
+    std::uint32_t bitsPerSample;    ///< 1 or 8
+    std::uint32_t samplesPerPixel;  ///< 1 or 3
+    std::uint32_t rgbOrder;         ///< 0: the samples of a pixel follow each other
+    std::uint32_t xResolution, yResolution;
+};
+static_assert(sizeof(void*) != 4 || sizeof(PanelImage) == 52);
+
+namespace vlmpanel {
+/// Phases of the prescan callback.
+inline constexpr int kPrescanReadImage = 1001;
+inline constexpr int kPrescanFilterImage = 1002;
+inline constexpr int kPrescanTimer = 1003;
+inline constexpr int kPrescanViewFinish = 1004;
+/// The prescan's answer when the settings are to be taken back.
+inline constexpr int kPrescanRestore = -4704;
+}  // namespace vlmpanel
+
+/// The prescan's callback into the driver: (driver, image argument, phase, phase argument,
+/// output). Phase 1002: the argument points to a word the driver clears, the output to the
+/// PanelImage of the preview; phase 1003: the output points to the stop word; phase 1004: the
+/// argument is a flags word.
+using PanelPrescanProc = int(WINAPI*)(void* driver, void* image, int phase, void* argument,
+                                      void* output);
 using VMMapProc = int(WINAPI*)(const char* line);
 
 extern "C" {

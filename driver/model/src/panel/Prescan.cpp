@@ -1,0 +1,289 @@
+// The prescan through the scan panel: the panel library shows one page filtered with the present
+// settings, lets the user change brightness and contrast while watching, and ends with the
+// user's choice. It drives the work in phases on a thread of its own while the scan thread waits
+// here; the phases share the prescan lock with the panel's setting traffic.
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "FilterProcess/FilterParams.h"
+#include "FilterProcess/PageImages.h"
+#include "ModelPanel.h"
+#include "common/ScopeGuard.h"
+#include "model/DriverLog.h"
+#include "model/PageTags.h"
+#include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
+
+namespace model {
+using page::LongOf;
+namespace {
+
+constexpr std::int32_t kPrescanCancelled = -4701;
+constexpr std::int32_t kRestoreSettings = -4704;
+constexpr std::int32_t kBadPhase = -4403;
+constexpr std::int32_t kBadPreview = -4463;
+constexpr std::int32_t kEndZone = -4522;
+constexpr std::uint32_t kStop = 0x20000;
+constexpr std::uint32_t kViewRefresh = 0x2;
+constexpr std::uint32_t kInterleaved = 0x8000;
+constexpr std::uint32_t kPreviewRecordSize = 52;
+
+const char* PhaseName(int phase) {
+    switch (phase) {
+    case vlmpanel::kPrescanReadImage:
+        return "VLM_PRESCAN_READIMAGE";
+    case vlmpanel::kPrescanFilterImage:
+        return "VLM_PRESCAN_FILTERIMAGE";
+    case vlmpanel::kPrescanTimer:
+        return "VLM_PRESCAN_TIMER";
+    case vlmpanel::kPrescanViewFinish:
+        return "VLM_PRESCAN_VIEWFINISH";
+    default:
+        return "VLM_PRESCAN_UNKNOWN";
+    }
+}
+
+/// The filter block of the last preview: an unchanged brightness and contrast reuse its image.
+struct LastPreview {
+    bool valid = false;
+    std::int32_t brightness = 0, contrast = 0, faint = 0;
+};
+LastPreview g_lastPreview;
+
+/// What a preview written back into its page buffer keeps beside it.
+struct Rewritten {
+    bool front = false, back = false;
+    std::int32_t sync = 0, bps = 0;
+};
+Rewritten g_rewritten;
+
+/// While it lives the calling thread counts as the driver's scan thread.
+class ScanThreadScope {
+public:
+    explicit ScanThreadScope(SDKDriverC& driver) : m_driver(driver) {
+        m_previous = m_driver.ExchangeScanThreadId(::GetCurrentThreadId());
+    }
+    ~ScanThreadScope() { m_driver.ExchangeScanThreadId(m_previous); }
+    ScanThreadScope(const ScanThreadScope&) = delete;
+    ScanThreadScope& operator=(const ScanThreadScope&) = delete;
+
+private:
+    SDKDriverC& m_driver;
+    std::uint32_t m_previous;
+};
+
+void ClearDetection(SDKDriverC& driver) {
+    driver.pM->m_ReSamplingSwitch.Clear();
+    driver.pM->m_TextDirection.Clear();
+    driver.pM->m_ScannerSeparation = 0;
+}
+
+/// The page's buffers back at their beginning.
+void RewindBuffers(SDKDriverC& driver) {
+    for (PageImageBufferC* buffer :
+         {driver.pM->m_pPageFrontImageBuffer, driver.pM->m_pPageBackImageBuffer})
+        if (buffer) buffer->SetPointer(0, nullptr, FILE_BEGIN);
+}
+
+void EraseHeldPages(SDKDriverC& driver, bool reset) {
+    if (PageImageBufferC* front = driver.pM->m_pPageFrontImageBuffer; front && front->bPageReady) {
+        driver.DataErase(0, true, false);
+        if (reset) driver.AllReset(0, 256);
+    }
+    if (PageImageBufferC* back = driver.pM->m_pPageBackImageBuffer; back && back->bPageReady) {
+        driver.DataErase(0, false, true);
+        if (reset) driver.AllReset(0, 256);
+    }
+}
+
+}  // namespace
+
+void SDKDriverC::PanelPrescan() {
+    if (IsNoDevice()) PrepareSimulationImage();
+    m_bStop = false;
+    std::int32_t result = 0;
+    if (vlm::VlmPanelC* panel = pM->m_pVlmPanel) {
+        pM->m_bPrescanRunning = true;
+        WriteDriverLog("m_pVlmPanel->Prescan start");
+        result = panel->Prescan(&SDKDriverC::DriverPrescanProc, true);
+        WriteDriverLog("m_pVlmPanel->Prescan finish");
+        pM->m_bPrescanRunning = false;
+        pM->m_dwPrescanThread = 0;
+    }
+    RewindBuffers(*this);
+    if (result == kRestoreSettings) {
+        TagRestoreFile(GetSettingsSection().c_str(), pM->m_szPrescanFile);
+        return;
+    }
+    if (result == sdk::PIX_ERR_CANCEL) {
+        ObjectPosition(0);
+        ClearDetection(*this);
+        EraseHeldPages(*this, false);
+        pM->m_ScannerState.flags[6] = 0;  // bParameterSet
+        MODEL_THROW(kPrescanCancelled);
+    }
+    if (result != 0) {
+        ClearDetection(*this);
+        MODEL_THROW(result);
+    }
+    EraseHeldPages(*this, true);
+}
+
+int WINAPI SDKDriverC::DriverPrescanProc(void* context, void* image, int phase, void* argument,
+                                         void* output) {
+    auto* driver = static_cast<SDKDriverC*>(static_cast<sdk::SDKDriverBaseC*>(context));
+    if (!driver) return sdk::PIX_ERR_PARAM;
+    const auto locked = driver->pM->m_PreScanLock.Lock();
+    WriteDriverLogF("DriverPrescanProc(%s) Start", PhaseName(phase));
+    std::int32_t result = 0;
+    try {
+        switch (phase) {
+        case vlmpanel::kPrescanReadImage:
+            driver->pM->m_dwPrescanThread = ::GetCurrentThreadId();
+            break;
+        case vlmpanel::kPrescanFilterImage:
+            result =
+                driver->PrescanFilterPhase(image, static_cast<std::uint32_t*>(argument), output);
+            break;
+        case vlmpanel::kPrescanTimer:
+            result = driver->PrescanTimer(static_cast<std::uint32_t*>(output));
+            break;
+        case vlmpanel::kPrescanViewFinish:
+            if (reinterpret_cast<std::uintptr_t>(argument) & kViewRefresh)
+                driver->SetPanelState(4, true);
+            break;
+        default:
+            result = kBadPhase;
+            break;
+        }
+    } catch (int code) {
+        result = code;
+    } catch (const std::bad_alloc&) {
+        result = sdk::PIX_ERR_NOMEM;
+    }
+    WriteDriverLogF("DriverPrescanProc(%s) End", PhaseName(phase));
+    return result;
+}
+
+std::int32_t SDKDriverC::PrescanFilterPhase(void* image, std::uint32_t* word, void* output) {
+    pM->m_dwPrescanThread = ::GetCurrentThreadId();
+    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
+    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
+    if (front && front->bPageReady && !front->bPrescanned) {
+        DataErase(0, true, false);
+        AllReset(0, 256);
+    } else if (back && back->bPageReady && !back->bPrescanned) {
+        DataErase(0, false, true);
+        AllReset(0, 256);
+    }
+    std::unique_ptr<vlm::filter::CFilterParamSet> holes;  // the punch-hole set, none here
+    const std::int32_t read = PrescanFilterImage(image, output);
+    if (read != 0) return read;  // a failed read marks nothing
+    if (front) front->bPrescanned = true;
+    if (word) *word = 0;
+    return PrescanPreviewImage(output, holes.get());
+}
+
+std::int32_t SDKDriverC::PrescanFilterImage(void*, void*) {
+    for (PageImageBufferC* buffer : {pM->m_pPageFrontImageBuffer, pM->m_pPageBackImageBuffer})
+        if (buffer && buffer->bPageReady) return 0;  // the page was read already
+    pM->m_lRotation[0] = LongOf(*this, "TagRotationPage");
+    pM->m_lPreScanMode = 1;
+    try {
+        ReadPageImage(5, pM->m_pPageFrontImageBuffer);
+    } catch (int code) {
+        if (code != kEndZone) return code;
+    }
+    return 0;
+}
+
+std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterParamSet* holes) {
+    (void)holes;
+    {
+        const auto conditions = pM->m_PanelSettingsLock.Lock();
+        TagSaveFile(GetSettingsSection().c_str(), pM->m_szPrescanFile);
+    }
+    auto* output = static_cast<IMGINFO*>(out);
+    if (!output || output->lSize < kPreviewRecordSize) return sdk::PIX_ERR_PARAM;
+    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
+    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
+    PageImageBufferC* buffer = front && front->bPageReady ? front
+                               : back && back->bPageReady ? back
+                                                          : nullptr;
+    if (!buffer) return sdk::PIX_ERR_PARAM;
+    const bool isFront = buffer == front;
+    bool& rewritten = isFront ? g_rewritten.front : g_rewritten.back;
+
+    vlm::filter::FLTPARAM block{};
+    MakeForwardTags(block, true, 0, false, 0, 0);
+    const bool aeAllowed = pM->m_bAEAdjustment;
+    if (buffer->pPage && g_lastPreview.valid && block.Brightness == g_lastPreview.brightness &&
+        block.Contrast == g_lastPreview.contrast &&
+        (!aeAllowed || block.AEFaintAdjustment == g_lastPreview.faint)) {
+        buffer->pPage->CopyInfo(output);  // unchanged settings: the same preview
+        return 0;
+    }
+    buffer->DeletePage();
+    pM->m_lPreScanMode = 1;
+    block.Comp = pM->m_lLastCompressionType == 128 ? 6 : 1;
+    if (rewritten) {
+        block.BitsPerSample = g_rewritten.bps;
+        block.TransferWidthSync = g_rewritten.sync;
+        block.ScannerState &= ~kInterleaved;
+        block.UsedBitsPerSample = 8;
+    }
+    if (block.TransferWidthSync == 0 || block.TrueSamplesPerPixel == 0) return kBadPreview;
+    buffer->SetPointer(0, nullptr, FILE_BEGIN);
+    vlm::CImageInfo* image = vlm::filter::CreateImageInfoFromPage(*buffer, block, *this);
+    if (!image) return sdk::PIX_ERR_NOMEM;
+    std::unique_ptr<vlm::CImageInfo> owned(image);
+    if (pM->m_bWriteImage) image->WriteBitmapFile((GetTempFolder() + "prescan.bmp").c_str());
+    BeginFilterProcess(&block);
+    const auto ended = qx::ScopeExit([&] { EndFilterProcess(); });
+    if (!rewritten) {
+        image->SetLineAlignment(4, 0);
+        owned.release();
+        image = FilterImageInfo(image, &block, nullptr);
+        owned.reset(image);
+        if (!image) return sdk::PIX_ERR_SOFTWARE;
+        buffer->SetPointer(0, nullptr, FILE_BEGIN);
+        const IMGINFO* info = image->GetInfo();
+        buffer->Write(info->lpBuffer, info->lBufferSize, true);
+        g_rewritten.sync = image->Sync();
+        g_rewritten.bps = image->Bps();
+    }
+    block.UsedBitsPerSample = 8;
+    block.ScannerState &= ~kInterleaved;
+    KeepScanSide();
+    g_lastPreview = {true, block.Brightness, block.Contrast, block.AEFaintAdjustment};
+    pM->m_bPreviewAvailable = true;
+    pM->m_lPreviewBrightness = block.Brightness;
+    pM->m_lPreviewContrast = block.Contrast;
+    if (LongOf(*this, "Margin") != 0 && block.Margin >= 0) {
+        const std::int32_t dpi = FindTagByName("XResolution")->GetRational(0).ToLong();
+        block.BorderMode = 3;
+        if (dpi > 0) block.BoderMaginMM = block.Margin * 1000 / dpi * 255 / 10000;
+    }
+    owned.release();
+    vlm::CImageInfo* preview = PageFilterProcess(image, &block, 0, nullptr);
+    rewritten = true;
+    if (!preview) return sdk::PIX_ERR_SOFTWARE;
+    if (preview->BitsPerPixel() == 1 && !preview->IsInverted()) preview->InvertBuffer();
+    preview->CopyInfo(output);
+    buffer->pPage = preview;
+    buffer->bImageFilterDone = true;
+    pM->m_bPrescanPreviewReady = true;
+    return 0;
+}
+
+std::int32_t SDKDriverC::PrescanTimer(std::uint32_t* keys) {
+    if (pM->m_bEndingDriver || pM->m_bFilterThreadError) {
+        if (keys) *keys = kStop;
+        return sdk::PIX_ERR_CANCEL;
+    }
+    return 0;
+}
+
+}  // namespace model

@@ -1,0 +1,469 @@
+// A stand-in of the maker's panel library: a plain small window with Start and Stop, the values
+// the driver sends, a status line and the prescan picture. Its prescan runs the driver's phases
+// on a thread of its own. Tests script it through the entries of PanelScript.h.
+
+#include "vlmpanel/vlmpanel.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vlmpanel/PanelScript.h"
+
+namespace {
+
+constexpr int kPanelHandle = 1;
+constexpr int kStartButton = 1000;
+constexpr int kStopButton = 1001;
+constexpr int kFirstItem = 1004;
+constexpr int kLastItem = 1015;
+constexpr int kStatusLine = 1026;
+constexpr int kJobButtons[] = {1025, 1024, 1023};
+constexpr int kPicture = 1100;
+constexpr UINT kShowPreview = WM_APP + 1;
+constexpr int kTimerMs = 50;
+
+struct Item {
+    bool sent = false;
+    int value = 0;
+    std::string text;
+    int enabled = 0;
+};
+
+/// Everything the panel holds. The window lives on the thread that created it; the prescan
+/// thread reaches it only by posted messages.
+struct Panel {
+    std::mutex lock;
+    HWND window = nullptr;
+    HWND picture = nullptr;
+    PanelScannerInfo info{};
+    bool hasInfo = false;
+    int state = 0;
+    std::uint32_t keys = 0;
+    std::map<int, Item> items;
+    std::map<int, int> codes;
+    std::atomic<int> prescanEnd{1};  // 1: not decided yet
+    std::atomic<int> previews{0};
+    int previewWidth = 0, previewHeight = 0;
+};
+
+Panel& State() {
+    static Panel panel;
+    return panel;
+}
+
+HINSTANCE g_module = nullptr;
+
+const char* ItemLabel(int item) {
+    switch (item) {
+    case 1004:
+        return "Brightness";
+    case 1006:
+        return "Paper source";
+    case 1007:
+        return "Page size";
+    case 1008:
+        return "Dots per inch";
+    case 1011:
+        return "Contrast";
+    case 1015:
+        return "Prescan";
+    default:
+        return nullptr;
+    }
+}
+
+void ShowItem(Panel& p, int item) {
+    const char* label = ItemLabel(item);
+    HWND control = p.window ? ::GetDlgItem(p.window, item) : nullptr;
+    if (!label || !control) return;
+    const Item& it = p.items[item];
+    char text[160];
+    if (!it.text.empty())
+        std::snprintf(text, sizeof text, "%s: %s", label, it.text.c_str());
+    else
+        std::snprintf(text, sizeof text, "%s: %d", label, it.value);
+    ::SetWindowTextA(control, text);
+    ::EnableWindow(control, it.enabled != 0);
+}
+
+LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    Panel& p = State();
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(w) == kStartButton) QxPanelPress(1);
+        if (LOWORD(w) == kStopButton) QxPanelPress(2);
+        return 0;
+    case kShowPreview: {
+        auto bitmap = reinterpret_cast<HBITMAP>(l);
+        HBITMAP old = reinterpret_cast<HBITMAP>(::SendMessageA(
+            p.picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+        if (old) ::DeleteObject(old);
+        return 0;
+    }
+    case WM_CLOSE:
+        ::ShowWindow(window, SW_HIDE);  // the driver destroys it
+        return 0;
+    default:
+        return ::DefWindowProcA(window, message, w, l);
+    }
+}
+
+HWND Control(HWND parent, const char* type, const char* text, DWORD style, int x, int y, int cx,
+             int cy, int id) {
+    HWND control =
+        ::CreateWindowExA(0, type, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_module, nullptr);
+    ::SendMessageA(control, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return control;
+}
+
+/// The panel's layout: two buttons on top, the values, the status line and the picture.
+HWND MakeWindow(const char* name) {
+    static const bool registered = [] {
+        WNDCLASSA c{};
+        c.lpfnWndProc = PanelProc;
+        c.hInstance = g_module;
+        c.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+        c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        c.lpszClassName = "QxScanPanel";
+        return ::RegisterClassA(&c) != 0;
+    }();
+    (void)registered;
+    RECT frame{0, 0, 300, 300};
+    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_POPUP;
+    ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_TOOLWINDOW);
+    HWND window = ::CreateWindowExA(WS_EX_TOOLWINDOW, "QxScanPanel", "Scan panel", style,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                                    frame.bottom - frame.top, nullptr, nullptr, g_module, nullptr);
+    if (!window) return nullptr;
+    (void)name;
+    constexpr int kMargin = 10, kRow = 18;
+    Control(window, "BUTTON", "Start", BS_DEFPUSHBUTTON | WS_TABSTOP, kMargin, kMargin, 88, 26,
+            kStartButton);
+    Control(window, "BUTTON", "Stop", BS_PUSHBUTTON | WS_TABSTOP, kMargin + 96, kMargin, 88, 26,
+            kStopButton);
+    int y = kMargin + 34;
+    for (int item : {1004, 1011, 1006, 1007, 1008, 1015}) {
+        Control(window, "STATIC", ItemLabel(item), SS_LEFT, kMargin, y, 140, kRow - 2, item);
+        y += kRow;
+    }
+    // The captions of the scanner's three job buttons, which the driver fills.
+    Control(window, "STATIC", "Scanner buttons", SS_LEFT, 160, kMargin + 34, 130, kRow - 2, -1);
+    for (int i = 0; i < 3; ++i) {
+        const char number[] = {static_cast<char>('1' + i), ':', 0};
+        Control(window, "STATIC", number, SS_LEFT, 160, kMargin + 34 + (i + 1) * kRow, 16, kRow - 2,
+                -1);
+        Control(window, "STATIC", "", SS_LEFT, 178, kMargin + 34 + (i + 1) * kRow, 112, kRow - 2,
+                kJobButtons[i]);
+    }
+    Control(window, "STATIC", "", SS_LEFT | SS_SUNKEN, kMargin, y + 2, 280, kRow, kStatusLine);
+    y += kRow + 8;
+    State().picture = Control(window, "STATIC", "", SS_BITMAP | SS_CENTERIMAGE | WS_BORDER, kMargin,
+                              y, 280, 300 - y - kMargin, kPicture);
+    return window;
+}
+
+int Notify(Panel& p, void* data, int code, int value, const char* text) {
+    PanelScannerInfo info;
+    {
+        std::lock_guard hold(p.lock);
+        if (!p.hasInfo || !p.info.notifyCallback) return -1;
+        info = p.info;
+    }
+    return info.notifyCallback(info.driver, data, code, value, text);
+}
+
+/// A picture of the preview, scaled to the picture's box, for the window's thread to show.
+HBITMAP PreviewBitmap(const PanelImage& image, int boxWidth, int boxHeight) {
+    if (image.size < sizeof(PanelImage) || !image.buffer || image.width == 0 || image.height == 0)
+        return nullptr;
+    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* line = image.buffer + static_cast<std::size_t>(row) * image.sync;
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t r, g, b;
+            if (image.bitsPerSample == 1) {
+                const bool set = (line[x / 8] >> (7 - x % 8)) & 1;
+                r = g = b = set ? 0 : 255;  // a set bit is black
+            } else if (image.samplesPerPixel == 3) {
+                r = line[3 * x], g = line[3 * x + 1], b = line[3 * x + 2];
+            } else {
+                r = g = b = line[x];
+            }
+            pixels[static_cast<std::size_t>(row) * w + x] = (r << 16) | (g << 8) | b;
+        }
+    }
+    const double scale = std::min(
+        1.0, std::min(static_cast<double>(boxWidth) / w, static_cast<double>(boxHeight) / h));
+    const int sw = std::max(1, static_cast<int>(w * scale)),
+              sh = std::max(1, static_cast<int>(h * scale));
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, sw, sh);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::SetStretchBltMode(dc, HALFTONE);
+    ::StretchDIBits(dc, 0, 0, sw, sh, 0, 0, w, h, pixels.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+struct PrescanRun {
+    HWND window;
+    PanelPrescanProc callback;
+    void* driver;
+    int result;
+};
+
+/// The phases, on the library's own thread: read, filter into a preview, poll until the user
+/// decides (or the driver asks to stop), finish the view.
+DWORD WINAPI PrescanThread(void* argument) {
+    auto* run = static_cast<PrescanRun*>(argument);
+    Panel& p = State();
+    int result = run->callback(run->driver, nullptr, vlmpanel::kPrescanReadImage, nullptr, nullptr);
+    if (result == 0) {
+        std::uint32_t cleared = 1;
+        PanelImage image{};
+        image.size = sizeof image;
+        result =
+            run->callback(run->driver, nullptr, vlmpanel::kPrescanFilterImage, &cleared, &image);
+        if (result == 0) {
+            RECT box{};
+            if (p.picture) ::GetClientRect(p.picture, &box);
+            ++p.previews;
+            {
+                std::lock_guard hold(p.lock);
+                p.previewWidth = static_cast<int>(image.width);
+                p.previewHeight = static_cast<int>(image.height);
+            }
+            if (HBITMAP bitmap = PreviewBitmap(image, box.right, box.bottom))
+                ::PostMessageA(run->window, kShowPreview, 0, reinterpret_cast<LPARAM>(bitmap));
+        }
+    }
+    while (result == 0 && p.prescanEnd.load() == 1) {
+        std::uint32_t stop = 0;
+        result = run->callback(run->driver, nullptr, vlmpanel::kPrescanTimer, nullptr, &stop);
+        if (stop & vlmpanel::kStopKey) result = -4526;
+        if (result == 0) ::Sleep(kTimerMs);
+    }
+    if (result == 0) result = p.prescanEnd.exchange(1);
+    std::uint32_t flags = 0x2;
+    run->callback(run->driver, nullptr, vlmpanel::kPrescanViewFinish,
+                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(flags)), nullptr);
+    run->result = result;
+    return 0;
+}
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {
+    if (reason == DLL_PROCESS_ATTACH) g_module = module;
+    return TRUE;
+}
+
+extern "C" {
+
+DWORD WINAPI GetLogMaxSize() { return 0x80000; }
+DWORD WINAPI SetLogMaxSize(DWORD) { return 1; }
+int WINAPI GetLogFileA(char* buffer, int size) {
+    if (buffer && size > 0) buffer[0] = 0;
+    return 0;
+}
+int WINAPI SetLogFileA(const char*) { return 1; }
+int WINAPI WriteLogA(const char*) { return 0; }
+int WINAPI WriteMemoryLog(const void*, DWORD, const char*) { return 0; }
+int WINAPI GetConstantStringA(int, char* buffer, int size) {
+    if (buffer && size > 0) buffer[0] = 0;
+    return 0;
+}
+int WINAPI WriteHandleMessageLog(HWND, UINT, WPARAM, LPARAM) { return 0; }
+int WINAPI VMMap(VMMapProc, DWORD, DWORD) { return 0; }
+
+int WINAPI CreatePanelExA(const char* name, DWORD) {
+    Panel& p = State();
+    if (!p.window) p.window = MakeWindow(name);
+    if (!p.window) return 0;
+    // The buttons' captions come from the driver.
+    for (int id : {kStartButton, kStopButton}) {
+        char caption[260] = {};
+        if (Notify(p, caption, 22, id, caption) == 0 && caption[0])
+            ::SetDlgItemTextA(p.window, id, caption);
+    }
+    return kPanelHandle;
+}
+int WINAPI CreatePanelA(const char* name) { return CreatePanelExA(name, 0); }
+
+int WINAPI SetScannerInfoW(int, const PanelScannerInfo* info) {
+    if (!info || info->size != sizeof(PanelScannerInfo)) return 0;
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    p.info = *info;
+    p.hasInfo = true;
+    return 1;
+}
+int WINAPI DeleteScannerInfo(int) {
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    p.hasInfo = false;
+    return 1;
+}
+int WINAPI DestroyPanel(int panel) {
+    Panel& p = State();
+    if (panel != kPanelHandle || !p.window) return 0;
+    ::DestroyWindow(p.window);
+    p.window = p.picture = nullptr;
+    return 1;
+}
+int WINAPI ShowPanel(BOOL show, HWND window) {
+    if (!window || window != State().window) return 0;
+    ::ShowWindow(window, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    return 1;
+}
+int WINAPI CancelPrescan(HWND) {
+    State().prescanEnd = -4526;
+    return 1;
+}
+int WINAPI SetPanelState(HWND window, int state) {
+    Panel& p = State();
+    if (!window || window != p.window) return 0;
+    std::lock_guard hold(p.lock);
+    p.state = state;
+    return 1;
+}
+int WINAPI GetPanelState(HWND window, int query) {
+    Panel& p = State();
+    if (!window || window != p.window) return 0;
+    std::lock_guard hold(p.lock);
+    if (query != 1) return p.state;
+    const std::uint32_t keys = p.keys;  // a press is answered once
+    p.keys = 0;
+    return static_cast<int>(keys);
+}
+void* WINAPI VlmMemoryAlloc(DWORD bytes) { return ::HeapAlloc(::GetProcessHeap(), 0, bytes); }
+void WINAPI VlmMemoryFree(void* block) {
+    if (block) ::HeapFree(::GetProcessHeap(), 0, block);
+}
+
+int WINAPI NotifyPanel(int, void* data, int code, int, void*) {
+    Panel& p = State();
+    {
+        std::lock_guard hold(p.lock);
+        ++p.codes[code];
+    }
+    if (code == vlmpanel::kSendSetting && data) {
+        const auto* setting = static_cast<const PanelSetting*>(data);
+        if (setting->size < sizeof(PanelSetting)) return -4501;
+        if (setting->controlId < kFirstItem || setting->controlId > kLastItem) return 0;
+        std::lock_guard hold(p.lock);
+        Item& item = p.items[setting->controlId];
+        item.sent = true;
+        item.value = setting->value;
+        item.text = setting->text ? setting->text : "";
+        item.enabled = setting->enabled;
+        if (p.window && ::GetWindowThreadProcessId(p.window, nullptr) == ::GetCurrentThreadId())
+            ShowItem(p, setting->controlId);
+        return 0;
+    }
+    if (code == vlmpanel::kReceiveSettings) return vlmpanel::kNoMoreSettings;  // changes go at once
+    return 0;
+}
+
+int WINAPI PrescanA(HWND window, PanelPrescanProc callback) {
+    Panel& p = State();
+    if (!callback || !window || window != p.window) return -4501;
+    PrescanRun run{window, callback, nullptr, 0};
+    {
+        std::lock_guard hold(p.lock);
+        if (!p.hasInfo) return -4501;
+        run.driver = p.info.driver;
+    }
+    HANDLE thread = ::CreateThread(nullptr, 0, PrescanThread, &run, 0, nullptr);
+    if (!thread) return -4500;
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+    return run.result;
+}
+
+int WINAPI GetVersionA(char* buffer, int size) {
+    if (buffer && size > 0) lstrcpynA(buffer, "1.0 (stand-in)", size);
+    return 1;
+}
+int WINAPI GetWindowType(HWND window) { return window && window == State().window ? 1 : 0; }
+HWND WINAPI GetWindowHandle(int panel, int kind) {
+    return panel == kPanelHandle && kind == vlmpanel::kPanelWindow ? State().window : nullptr;
+}
+int WINAPI SetScrollMode(HWND, int) { return 1; }
+
+// ---- the test's side ----
+
+void WINAPI QxPanelPress(int key) {
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    p.keys |= key == 1 ? vlmpanel::kStartKey : key == 2 ? vlmpanel::kStopKey : 0x40000;
+}
+
+int WINAPI QxPanelChange(int item, int value, const char* text) {
+    PanelSetting setting{};
+    setting.size = sizeof setting;
+    setting.controlId = item;
+    setting.value = value;
+    setting.text = text;
+    setting.enabled = 1;
+    return Notify(State(), &setting, vlmpanel::kSendSetting, value, text);
+}
+
+int WINAPI QxPanelItem(int item, int* value, char* text, int size, int* enabled) {
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    const auto found = p.items.find(item);
+    if (found == p.items.end() || !found->second.sent) return 0;
+    if (value) *value = found->second.value;
+    if (text && size > 0) lstrcpynA(text, found->second.text.c_str(), size);
+    if (enabled) *enabled = found->second.enabled;
+    return 1;
+}
+
+int WINAPI QxPanelNotifyDriver(int code, int value, char* text) {
+    return Notify(State(), text, code, value, text);
+}
+
+void WINAPI QxPanelEndPrescan(int answer) { State().prescanEnd = answer; }
+
+int WINAPI QxPanelPreviews(int* width, int* height) {
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    if (width) *width = p.previewWidth;
+    if (height) *height = p.previewHeight;
+    return p.previews.load();
+}
+
+int WINAPI QxPanelState() {
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    return p.window ? p.state : -1;
+}
+
+int WINAPI QxPanelCodeCount(int code) {
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    return p.codes[code];
+}
+
+}  // extern "C"

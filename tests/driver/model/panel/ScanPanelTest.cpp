@@ -1,0 +1,272 @@
+// The scan panel with the stand-in panel library: the items that travel both ways, the captions,
+// the status line, the wait for Start or Stop; and the same driver without the library.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "../../../../driver/model/src/panel/ModelPanel.h"
+#include "Mirva/MirvaDriverC.h"
+#include "VlmClassLib/RegistryKey.h"
+#include "host/IsisHost.h"
+#include "model/SharedFolder.h"
+#include "sdk/Entry.h"
+#include "testsupport/Picture.h"
+#include "vlmpanel/PanelScript.h"
+
+namespace {
+
+constexpr const char* kSharedFiles = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
+constexpr std::uint32_t kStart = 0x10000;
+constexpr std::uint32_t kStop = 0x20000;
+
+class Driver : public mirva::MirvaDriverC {
+public:
+    // Subjects not written yet, answered as a scanner without a page would.
+    void CreateImageProcessing() override {}
+    void CheckPageSizeLimits() override {}
+    void SetReSamplingArea(const void*, std::int32_t, std::int32_t) override {}
+    void InitializeVariable() override {}
+    std::int32_t ReadServiceData(model::ServiceDataValues*) override { return 0; }
+    void FreeShadingData() override {}
+    void FreeGammaColorData(std::int32_t) override {}
+    void ClearPageBuffers(bool, bool) override {}
+    std::int32_t SwapPanelCounter(std::int32_t) override { return 0; }
+    void _ScanReadPanel() override {}
+    /// Job button 1 holds a start job, the others ordinary jobs.
+    std::int32_t GetButtonFunction(std::int32_t button) override { return button == 1 ? 5 : 0; }
+    std::uint32_t WaitForStart() override { return 0; }
+};
+
+}  // namespace
+
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new Driver; }
+
+namespace {
+
+/// An entry of the stand-in that the driver loaded; the test does not link the library, so that
+/// only the driver decides whether it is there.
+template <typename Fn>
+Fn Script(const char* name) {
+    HMODULE library = ::GetModuleHandleA("vlmpanel.dll");
+    auto entry =
+        library ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(library, name)))
+                : nullptr;
+    if (!entry) ADD_FAILURE() << "the panel library has no " << name;
+    return entry;
+}
+#define QX_SCRIPT(NAME) Script<decltype(&::NAME)>(#NAME)
+
+std::int32_t __stdcall InProcessVidOdez(void* block, std::uint32_t message, std::int32_t l1,
+                                        std::int32_t l2) {
+    return sdk::VidOdezEntry(block, message, l1, l2);
+}
+
+std::string ProgramFolder() {
+    char path[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    return folder.substr(0, folder.rfind('\\'));
+}
+
+void Configure() {
+    char folder[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    const std::string dir = std::string(folder) + "\\ISIS Drivers";
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string file = dir + "\\setscan.ini";
+    const std::string section = sdk::SDKDriverBaseC::GetModuleBaseName();
+    ::WritePrivateProfileStringA(section.c_str(), "Model", "Velmo QX-410", file.c_str());
+    ::WritePrivateProfileStringA(section.c_str(), "Connection", "None", file.c_str());
+    char staged[MAX_PATH] = {};
+    ASSERT_TRUE(::SearchPathA(nullptr, "VlmVSMirva.dll", nullptr, MAX_PATH, staged, nullptr));
+    std::string maker;
+    ASSERT_TRUE(model::GetSharedFolder(model::SharedFolder::Maker, maker));
+    ::CreateDirectoryA(maker.c_str(), nullptr);
+    maker += section;
+    ::CreateDirectoryA(maker.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileA(staged, (maker + "\\VlmVSMirva.dll").c_str(), FALSE));
+}
+
+void Pump() {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+}
+
+std::string Text(HWND window, int id) {
+    char text[260] = {};
+    ::GetDlgItemTextA(window, id, text, sizeof text);
+    return text;
+}
+
+/// A started driver, with the stand-in registered as the panel library when `withPanel`.
+class PanelRig {
+public:
+    explicit PanelRig(bool withPanel) : m_withPanel(withPanel) {
+        if (withPanel) {
+            vlm::CRegistryKey key;
+            key.CreateLocalMachine(kSharedFiles);
+            key.SetString((ProgramFolder() + "\\vlmpanel\\vlmpanel.dll").c_str(), "vlmpanel.dll");
+        }
+        Configure();
+        EXPECT_EQ(host.Open(7), 0);
+        EXPECT_EQ(host.Start(), 0);
+        driver = static_cast<Driver*>(static_cast<sdk::InstanceBlock*>(host.Block())->driver);
+    }
+    ~PanelRig() {
+        host.End();
+        if (m_withPanel) {
+            vlm::CRegistryKey key;
+            key.CreateLocalMachine(kSharedFiles);
+            key.DeleteValue("vlmpanel.dll");
+        }
+    }
+    model::ModelPanelC* Panel() {
+        return static_cast<model::ModelPanelC*>(driver->pM->m_pVlmPanel);
+    }
+
+    host::IsisHost host{InProcessVidOdez};
+    Driver* driver = nullptr;
+
+private:
+    bool m_withPanel;
+};
+
+TEST(ScanPanel, WithoutTheLibraryEverythingIsSkipped) {
+    PanelRig rig(false);
+    Driver& d = *rig.driver;
+    EXPECT_EQ(d.pM->m_pVlmPanel, nullptr);
+    EXPECT_FALSE(d.CreateScanPanel(0));
+    EXPECT_EQ(d.GetPanelWindowHandle(), nullptr);
+    EXPECT_EQ(d.ShowScanPanel(8, 1), 0);
+    EXPECT_EQ(d.SetPanelState(1, true), 0);
+    d.SendSettingsToPanel(0, 23);
+    EXPECT_EQ(d.PanelWaitForPaper(2, 10), kStop);
+    EXPECT_FALSE(d.DestroyScanPanel());
+}
+
+TEST(ScanPanel, ShowsTheSettingsAndTakesTheUsersChangesBack) {
+    PanelRig rig(true);
+    Driver& d = *rig.driver;
+    ASSERT_NE(rig.Panel(), nullptr);
+    HWND panel = d.GetPanelWindowHandle();
+    ASSERT_NE(panel, nullptr) << "the start creates the panel window";
+    d.ShowScanPanel(1, 0);
+    d.SetPanelState(1, false);
+    Pump();
+
+    // The driver's values reach the panel.
+    d.SendSettingsToPanel(0, 23);
+    int value = -1;
+    ASSERT_EQ(QX_SCRIPT(QxPanelItem)(1008, &value, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(value, d.FindTagByName("XResolution")->GetRational(0).ToLong());
+    ASSERT_EQ(QX_SCRIPT(QxPanelItem)(1006, &value, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(value, d.FindTagByName("ScanSide")->GetLong(0));
+    for (int item = 1004; item <= 1015; ++item) {
+        if (item == 1005 || item == 1012) continue;
+        EXPECT_EQ(QX_SCRIPT(QxPanelItem)(item, nullptr, nullptr, 0, nullptr), 1) << item;
+    }
+
+    // The user's choices on the panel reach the tags.
+    sdk::SDKTagBaseC* automatic = d.FindTagByName("BrightnessAuto");
+    EXPECT_EQ(QX_SCRIPT(QxPanelChange)(1009, 1, nullptr), 0);
+    EXPECT_EQ(automatic->GetLong(0), 0);  // "manual" chosen
+    EXPECT_EQ(QX_SCRIPT(QxPanelChange)(1010, 1, nullptr), 0);
+    EXPECT_EQ(automatic->GetLong(0), 1);
+    EXPECT_EQ(QX_SCRIPT(QxPanelChange)(1015, 1, nullptr), 0);
+    EXPECT_EQ(d.FindTagByName("TagPreScan")->GetLong(0), 1);
+    EXPECT_TRUE(d.pM->m_bSettingsChangedByPanel);
+
+    model::PanelReceivedSetting shortRecord{28, 1004, 0, 10, nullptr};
+    EXPECT_EQ(rig.Panel()->ReceiveSetting(&shortRecord), -4501);
+    model::PanelReceivedSetting unknown{32, 1016, 0, 1, nullptr};
+    EXPECT_EQ(rig.Panel()->ReceiveSetting(&unknown), -4501);
+    model::PanelReceivedSetting noText{32, 1007, 0, 0, nullptr};
+    EXPECT_EQ(rig.Panel()->ReceiveSetting(&noText), -4501);
+
+    // Captions and the status line.
+    EXPECT_EQ(Text(panel, 1025), "Start");  // job button 1 holds a start job
+    EXPECT_EQ(Text(panel, 1024), "");
+    EXPECT_EQ(Text(panel, 1026), "Waiting for user operation...");
+    d.SetPanelState(2, false);
+    EXPECT_EQ(Text(panel, 1026), "Scanning...");
+    d.SetPanelState(3, false);
+    EXPECT_EQ(Text(panel, 1026), "Waiting for user operation...");
+    Pump();
+    testsupport::SavePicture(panel, L"scan-panel");
+}
+
+TEST(ScanPanel, CaptionsCarryTheirAccessKey) {
+    PanelRig rig(true);
+    const struct {
+        int item;
+        int answer;
+        const char* caption;
+    } cases[] = {{1000, 0, "Start"},
+                 {1015, 0, "Prescan (Alt+N)"},
+                 {1006, 0, "Scanning Side (Alt+S)"},
+                 {1002, 0, "Batch Separation (Alt+T)"},
+                 {1003, -4433, ""}};
+    for (const auto& c : cases) {
+        char caption[260] = {};
+        EXPECT_EQ(QX_SCRIPT(QxPanelNotifyDriver)(22, c.item, caption), c.answer) << c.item;
+        EXPECT_STREQ(caption, c.caption) << c.item;
+    }
+    EXPECT_EQ(model::ComposePanelCaption("Presca(&N)", "(Alt+%s)"), "Presca (Alt+N)");
+    EXPECT_EQ(Text(rig.driver->GetPanelWindowHandle(), 1000), "Start");
+}
+
+TEST(ScanPanel, TheWaitEndsWithTheKeyPressedOnThePanel) {
+    PanelRig rig(true);
+    Driver& d = *rig.driver;
+    QX_SCRIPT(QxPanelPress)(1);
+    EXPECT_EQ(d.PanelWaitForPaper(2, 10) & (kStart | kStop), kStart);
+    EXPECT_EQ(QX_SCRIPT(QxPanelState)(), 2);  // the state asked for after Start
+    QX_SCRIPT(QxPanelPress)(2);
+    EXPECT_EQ(d.PanelWaitForPaper(2, 10) & (kStart | kStop), kStop);
+    d.m_bStop = true;
+    EXPECT_EQ(d.PanelWaitForPaper(2, 10), kStop);  // at once
+    EXPECT_FALSE(d.m_bStop);
+}
+
+TEST(ScanPanel, EndingTheDriverDestroysThePanel) {
+    HWND panel = nullptr;
+    {
+        PanelRig rig(true);
+        panel = rig.driver->GetPanelWindowHandle();
+        ASSERT_NE(panel, nullptr);
+        rig.driver->ShowScanPanel(1, 0);
+    }
+    EXPECT_FALSE(::IsWindow(panel));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PanelPrescan, PhasesAnswerTheirErrors) {
+    PanelRig rig(false);
+    Driver& d = *rig.driver;
+    EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1005, nullptr, nullptr), -4403);
+    EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1001, nullptr, nullptr), 0);
+    EXPECT_EQ(d.pM->m_dwPrescanThread, ::GetCurrentThreadId());
+
+    PanelImage shortRecord{};
+    shortRecord.size = 48;
+    EXPECT_EQ(d.PrescanPreviewImage(&shortRecord, nullptr), -4501);
+    EXPECT_EQ(d.PrescanPreviewImage(nullptr, nullptr), -4501);
+    PanelImage record{};
+    record.size = sizeof record;
+    EXPECT_EQ(d.PrescanPreviewImage(&record, nullptr), -4501);  // no page is held
+
+    std::uint32_t stop = 0;
+    EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1003, nullptr, &stop), 0);
+    d.pM->m_bFilterThreadError = true;
+    EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1003, nullptr, &stop), -4526);
+    EXPECT_EQ(stop & kStop, kStop);
+    d.pM->m_bFilterThreadError = false;
+}
+
+}  // namespace
