@@ -233,8 +233,9 @@ void SetSliderTicks(HWND slider) {
         ::SendMessageA(track, TBM_SETTIC, 0, static_cast<LPARAM>(static_cast<std::int32_t>(x)));
 }
 
-void FixSliderTicks(SDKDriverC&, HWND dialog) {
+void FixSliderTicks(SDKDriverC& driver, HWND dialog) {
     if (!dialog) return;
+    sdk::SDKTagModelC::AllTagsScope unchecked(driver);  // a disabled tag still has its range
     ForEachChild(dialog, [&](HWND child) {
         if (ClassOf(child) == "SDKHSlider") {
             Subclass(::GetWindow(child, GW_CHILD), "SliderOriginalProc", SliderTrackProc);

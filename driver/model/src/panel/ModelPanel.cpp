@@ -13,6 +13,7 @@
 #include "model/PageTags.h"
 #include "model/SDKDriverC.h"
 #include "model/WindowSelector.h"
+#include "../dialogs/DialogFinish.h"
 #include "sdk/Errors.h"
 #include "tags/ModelTags.h"
 
@@ -261,8 +262,21 @@ int ModelPanelC::ReceiveSetting(const PanelReceivedSetting* record) {
     return 0;
 }
 
-int ModelPanelC::PrepareScan() {
+int ModelPanelC::PrepareScan() { return ApplyToNextPage(); }
+
+int ModelPanelC::ApplyToNextPage() {
     m_driver.PutSettingToNextPage();
+    return 0;
+}
+
+int ModelPanelC::AttachPanelPictograms(HWND panel) {
+    static const struct {
+        int control, kind;
+    } kPictograms[] = {{1017, 0}, {1016, 1}, {1019, 2}, {1018, 3}};
+    for (const auto& p : kPictograms) {
+        if (panel && ::GetDlgItem(panel, p.control))
+            AttachPictogram(m_driver, panel, p.control, p.kind);
+    }
     return 0;
 }
 

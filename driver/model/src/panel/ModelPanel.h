@@ -47,6 +47,10 @@ public:
     /// The caption of an item for the library (code 22): 0, -4433 or -4519.
     int GetPanelCaption(int item, char* buffer, int size);
     int OnPanelReadRequest();
+    /// What the panel's Start hands over: the panel's settings reach the next page.
+    int ApplyToNextPage();
+    /// The brightness and contrast pictograms beside the panel's sliders (1016 to 1019).
+    int AttachPanelPictograms(HWND panel);
     int OnDeviceChange();
 
     // The wrapper's operations.

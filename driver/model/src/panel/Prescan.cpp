@@ -209,6 +209,17 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
     if (!output || output->lSize < kPreviewRecordSize) return sdk::PIX_ERR_PARAM;
     PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
     PageImageBufferC* back = pM->m_pPageBackImageBuffer;
+    if (LongOf(*this, "TagSpreadSize") != 0) {
+        // The two sides joined into one spread: its front page is the preview.
+        for (PageImageBufferC* side : {front, back})
+            if (side) side->DeletePage();
+        SpreadSizeProc(1, nullptr, true);
+        if (!front || !front->pPage) return sdk::PIX_ERR_SOFTWARE;
+        front->pPage->CopyInfo(output);
+        front->bImageFilterDone = true;
+        pM->m_bPrescanPreviewReady = true;
+        return 0;
+    }
     PageImageBufferC* buffer = front && front->bPageReady ? front
                                : back && back->bPageReady ? back
                                                           : nullptr;
@@ -250,7 +261,13 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
         if (!image) return sdk::PIX_ERR_SOFTWARE;
         buffer->SetPointer(0, nullptr, FILE_BEGIN);
         const IMGINFO* info = image->GetInfo();
-        buffer->Write(info->lpBuffer, info->lBufferSize, true);
+        try {
+            buffer->Write(info->lpBuffer, info->lBufferSize, true);
+        } catch (int code) {
+            WriteDriverLogF("%s(%d) : lpScanDataPointer->Write throw %d (LastError = %d)", __FILE__,
+                            __LINE__, code, static_cast<int>(::GetLastError()));
+            throw;
+        }
         g_rewritten.sync = image->Sync();
         g_rewritten.bps = image->Bps();
     }

@@ -200,9 +200,15 @@ TEST(OpenDialogTable, EndingTheDriverCancelsEveryOpenDialog) {
     AREADIALOG_start(&driver, area);
     driver.OnDialogStart(other, 10);
     EXPECT_TRUE(driver.IsMainDialogOpen());
+    // A sheet's pages are registered, and its tab control is the settings window whose parent,
+    // the sheet, is cancelled.
+    HWND sheet = Window();
+    HWND tab = Child(sheet, "STATIC", 100);
+    driver.m_Dialog.m_hDialogWnd = tab;
     driver.CloseOpenDialogs();
     EXPECT_FALSE(::IsWindow(area));
     EXPECT_FALSE(::IsWindow(other));
+    EXPECT_FALSE(::IsWindow(sheet));
 }
 
 TEST(SheetButtons, TheOkButtonSaysScanOnlyUnderTwainWithoutTheSettingsOnlyFlag) {
