@@ -5,55 +5,17 @@
 #include "TagValues.h"
 #include "model/DriverLog.h"
 #include "model/JobStoreClient.h"
+#include "../panel/PanelReadBlock.h"
 
 namespace mirva {
 namespace {
 
 using model::PanelKeyState;
-using sdk::CMDType;
-using sdk::SDKCmdFieldC;
 
-constexpr std::uint8_t kPanelDataType = 0x84;
 constexpr std::int32_t kScannerStart = 5, kScannerStop = 6;
 
-struct ReadCDB : sdk::SDKCmdC {
-    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x28};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
-    SDKCmdFieldC DataTypeCode{CMDType::Byte, "DataTypeCode", kPanelDataType};
-    SDKCmdFieldC reserved_2560{CMDType::Reserved, "reserved_2560", 1, nullptr};
-    SDKCmdFieldC DataTypeQualifier{CMDType::Word, "DataTypeQualifier", 0};
-    SDKCmdFieldC TransferLength{CMDType::Bytes3, "TransferLength", 0};
-    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
-    ReadCDB() {
-        Init("ReadCDB", {&OperationCode, &byte1, &LUN, &DataTypeCode, &reserved_2560,
-                         &DataTypeQualifier, &TransferLength, &Control});
-    }
-};
-
-/// The panel page as the scanner returns it. Job button 3 is bit 2 of the first byte.
-struct ReadCDBData : sdk::SDKCmdC {
-    SDKCmdFieldC byte0{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC Ez1Button{CMDType::Bits, "Ez1Button", 0, 0x80};
-    SDKCmdFieldC Ez2Button{CMDType::Bits, "Ez2Button", 0, 0x40};
-    SDKCmdFieldC Ez3Button{CMDType::Bits, "Ez3Button", 0, 0x04};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC MFKey{CMDType::Bits, "MFKey", 0, 0x04};
-    SDKCmdFieldC CountOnlyKey{CMDType::Bits, "CountOnlyKey", 0, 0x02};
-    SDKCmdFieldC NewFileKey{CMDType::Bits, "NewFileKey", 0, 0x01};
-    SDKCmdFieldC byte2{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC StartLED{CMDType::Bits, "StartLED", 0, 0x01};
-    SDKCmdFieldC reserved_2580{CMDType::Reserved, "reserved_2580", 1, nullptr};
-    SDKCmdFieldC PanelCounter{CMDType::Dword, "PanelCounter", 0};
-    ReadCDBData() {
-        Init("ReadCDBData",
-             {&byte0, &Ez1Button, &Ez2Button, &Ez3Button, &byte1, &MFKey, &CountOnlyKey,
-              &NewFileKey, &byte2, &StartLED, &reserved_2580, &PanelCounter});
-    }
-};
-
 /// The first pressed job button, 1 to 3; 0 for none.
-std::int32_t PressedButton(const ReadCDBData& page) {
+std::int32_t PressedButton(const PanelPageData& page) {
     if (page.Ez1Button.GetBits()) return 1;
     if (page.Ez2Button.GetBits()) return 2;
     if (page.Ez3Button.GetBits()) return 3;
@@ -72,8 +34,8 @@ PanelKeyState* MirvaDriverC::GetReadPanel(PanelKeyState* record) {
     *record = PanelKeyState{};
     if (!m_bStarted) return record;
 
-    ReadCDB command;
-    ReadCDBData page;
+    PanelReadCDB command;
+    PanelPageData page;
     command.TransferLength.Set3Bytes(static_cast<std::uint32_t>(page.GetSize()));
     ExecRead(command, page);
 

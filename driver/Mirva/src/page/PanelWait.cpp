@@ -10,6 +10,7 @@
 #include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/PageTags.h"
+#include "../panel/PanelReadBlock.h"
 
 namespace mirva {
 namespace {
@@ -21,25 +22,8 @@ using sdk::SDKCmdFieldC;
 
 constexpr int kNoPage = -4401;
 constexpr DWORD kReadHoldMs = 1000;
-constexpr std::uint8_t kPanelDataType = 0x84;
 constexpr std::int32_t kScannerStart = 5;
 constexpr std::int32_t kScannerStop = 6;
-
-/// READ(10) of the panel block for the key poll.
-struct ReadPanelCDB : sdk::SDKCmdC {
-    SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x28};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
-    SDKCmdFieldC DataTypeCode{CMDType::Byte, "DataTypeCode", kPanelDataType};
-    SDKCmdFieldC reserved_1{CMDType::Reserved, "reserved", 1, nullptr};
-    SDKCmdFieldC TransferIdentification{CMDType::Word, "TransferIdentification", 0};
-    SDKCmdFieldC TransferLength{CMDType::Bytes3, "TransferLength", 8};
-    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
-    ReadPanelCDB() {
-        Init("ReadCDB", {&OperationCode, &byte1, &LUN, &DataTypeCode, &reserved_1,
-                         &TransferIdentification, &TransferLength, &Control});
-    }
-};
 
 /// READ(10) or SEND(10) of the whole panel record.
 struct PanelRecordCDB : sdk::SDKCmdC {
@@ -59,26 +43,6 @@ struct PanelRecordCDB : sdk::SDKCmdC {
         Init(name,
              {&OperationCode, &byte1, &LUN, &DataTypeCode, &reserved_1, &TransferIdentification,
               &TransferLength, &control, &VenderUnique, &Flag, &Link});
-    }
-};
-
-/// The 8-byte panel block as the key poll reads it.
-struct ReadPanelData : sdk::SDKCmdC {
-    SDKCmdFieldC byte0{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC Ez1Button{CMDType::Bits, "Ez1Button", 0, 0x80};
-    SDKCmdFieldC Ez2Button{CMDType::Bits, "Ez2Button", 0, 0x40};
-    SDKCmdFieldC Ez3Button{CMDType::Bits, "Ez3Button", 0, 0x04};
-    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC MF{CMDType::Bits, "MF", 0, 0x04};
-    SDKCmdFieldC CountOnly{CMDType::Bits, "CountOnly", 0, 0x02};
-    SDKCmdFieldC NewFile{CMDType::Bits, "NewFile", 0, 0x01};
-    SDKCmdFieldC byte2{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC StartLED{CMDType::Bits, "StartLED", 0, 0x01};
-    SDKCmdFieldC reserved_3{CMDType::Reserved, "reserved", 1, nullptr};
-    SDKCmdFieldC PanelCounter{CMDType::Dword, "PanelCounter", 0};
-    ReadPanelData() {
-        Init("ReadPanelData", {&byte0, &Ez1Button, &Ez2Button, &Ez3Button, &byte1, &MF, &CountOnly,
-                               &NewFile, &byte2, &StartLED, &reserved_3, &PanelCounter});
     }
 };
 
@@ -129,9 +93,9 @@ std::uint32_t MirvaDriverC::ReadPanelKeys(std::uint32_t transfer) {
     const DWORD now = ::GetTickCount();
     if (hold.valid && now - hold.tick < kReadHoldMs) return 0;
     hold.valid = false;
-    ReadPanelCDB command;
-    ReadPanelData data;
-    command.TransferIdentification.SetWord(transfer == 256 ? 256 : 0);
+    PanelReadCDB command;
+    PanelPageData data;
+    command.DataTypeQualifier.SetWord(transfer == 256 ? 256 : 0);
     try {
         ExecRead(command, data, 0);
     } catch (int code) {
@@ -152,8 +116,8 @@ std::uint32_t MirvaDriverC::ReadPanelKeys(std::uint32_t transfer) {
         keys |= model::kPanelKeyStop;
         pM->m_bStopKey = false;
     }
-    if (data.NewFile.GetBits() != 0) keys |= model::kPanelKeySeparation;
-    SetEvery(*this, "NotSeparateButton", data.MF.GetBits() != 0 ? 1 : 0);
+    if (data.NewFileKey.GetBits() != 0) keys |= model::kPanelKeySeparation;
+    SetEvery(*this, "NotSeparateButton", data.MFKey.GetBits() != 0 ? 1 : 0);
     hold.keys = keys;
     hold.tick = ::GetTickCount();
     hold.valid = true;
