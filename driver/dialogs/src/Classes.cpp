@@ -6,6 +6,7 @@
 
 #include "dialogs/Buttons.h"
 #include "dialogs/Displays.h"
+#include "dialogs/ImageList.h"
 #include "dialogs/Lists.h"
 #include "dialogs/Numeric.h"
 #include "dialogs/Panels.h"
@@ -24,7 +25,7 @@ const SDKControlClass* const kClasses[] = {
     &kPreviewButtonClass, &kIconClass,       &kCertifiedClass,   &kAnimateClass,
     &kHotLinkClass,       &kOwnerDrawClass,  &kDialogPanelClass, &kStaticPushFuncClass,
     &kPixAnimateClass,    &kPreviewClass,    &kRulerClass,       &kPrevImgClass,
-    &kUpdateClass,        &kUpdateImgClass,
+    &kUpdateClass,        &kUpdateImgClass,  &kImageListClass,
 };
 
 }  // namespace

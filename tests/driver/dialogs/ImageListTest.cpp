@@ -50,13 +50,6 @@ TEST(ImageList, ShowsThePictureOfTheValueAndStepsThroughTheChoices) {
     record.m_szTemplate = "IMAGELISTDLG";
     sdk::SDKSetCurrentDialogDriver(&driver);
     driver.AcquireDialogClasses();
-    // The class list of the engine does not hold this control yet; the test registers it.
-    WNDCLASSA type = {};
-    type.lpfnWndProc = sdk::kImageListClass.procedure;
-    type.hInstance = sdk::SDKDialogModule();
-    type.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(16));
-    type.lpszClassName = sdk::kImageListClass.name;
-    const bool own = ::RegisterClassA(&type) != 0;
     std::int32_t afterClick = 0, afterWrap = 0;
     {
         Script script("Pictures", {[&] {
@@ -72,7 +65,6 @@ TEST(ImageList, ShowsThePictureOfTheValueAndStepsThroughTheChoices) {
         ::DialogBoxParamA(sdk::SDKDialogModule(), "IMAGELISTDLG", nullptr, sdk::SDKDialogFunc,
                           reinterpret_cast<LPARAM>(&record));
     }
-    if (own) ::UnregisterClassA(sdk::kImageListClass.name, sdk::SDKDialogModule());
     driver.ReleaseDialogClasses();
     sdk::SDKSetCurrentDialogDriver(nullptr);
     EXPECT_EQ(afterClick, 3);
