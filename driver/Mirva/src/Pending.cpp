@@ -3,7 +3,4 @@
 #include "Mirva/MirvaDriverC.h"
 #include "common/NotYetBuilt.h"
 
-namespace mirva {
-
-
-}  // namespace mirva
+namespace mirva {}  // namespace mirva

@@ -950,7 +950,7 @@ public:
     virtual std::int32_t PrescanFilterImage(void* image, void* output);
     /// The preview of the held page into the 52-byte image record `output`, reused while
     /// brightness, contrast and the AE adjustment are unchanged: 0 or an error.
-    virtual std::int32_t PrescanPreviewImage(void* output, vlm::filter::CFilterParamSet* holes);
+    virtual std::int32_t PrescanPreviewImage(void* output, vlm::filter::CFilterParams* list);
 
     // ---- the settings dialogs' callbacks (src/dialogs) ----
     /// What every dialog start does: placed on top and on the screen, registered under `kind`

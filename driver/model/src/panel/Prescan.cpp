@@ -106,10 +106,12 @@ void SDKDriverC::PanelPrescan() {
     std::int32_t result = 0;
     if (vlm::VlmPanelC* panel = pM->m_pVlmPanel) {
         pM->m_bPrescanRunning = true;
+        m_bPanelPrescanRunning = true;
         WriteDriverLog("m_pVlmPanel->Prescan start");
         result = panel->Prescan(&SDKDriverC::DriverPrescanProc, true);
         WriteDriverLog("m_pVlmPanel->Prescan finish");
         pM->m_bPrescanRunning = false;
+        m_bPanelPrescanRunning = false;
         pM->m_dwPrescanThread = 0;
     }
     RewindBuffers(*this);
@@ -178,12 +180,23 @@ std::int32_t SDKDriverC::PrescanFilterPhase(void* image, std::uint32_t* word, vo
         DataErase(0, false, true);
         AllReset(0, 256);
     }
-    std::unique_ptr<vlm::filter::CFilterParamSet> holes;  // the punch-hole set, none here
+    ReScanDirectionNotice(0);
+    // The hole-removal and spread re-reads register their sets in a list of their own.
+    vlm::filter::CFilterParams* made = nullptr;
+    if (LongOf(*this, "TagDeleteHole") != 0 || LongOf(*this, "TagSpreadSize") != 0) {
+        ScanThreadScope scanThread(*this);
+        DeleteHoleProc(made);
+    }
+    std::unique_ptr<vlm::filter::CFilterParams> list(made);
     const std::int32_t read = PrescanFilterImage(image, output);
-    if (read != 0) return read;  // a failed read marks nothing
+    if (read != 0) return read;  // a failed read marks nothing; the list goes with it
     if (front) front->bPrescanned = true;
     if (word) *word = 0;
-    return PrescanPreviewImage(output, holes.get());
+    // A spread takes the list over.
+    const bool spread = LongOf(*this, "TagSpreadSize") != 0;
+    const std::int32_t result = PrescanPreviewImage(output, list.get());
+    if (spread) list.release();
+    return result;
 }
 
 std::int32_t SDKDriverC::PrescanFilterImage(void*, void*) {
@@ -199,8 +212,7 @@ std::int32_t SDKDriverC::PrescanFilterImage(void*, void*) {
     return 0;
 }
 
-std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterParamSet* holes) {
-    (void)holes;
+std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterParams* list) {
     {
         const auto conditions = pM->m_PanelSettingsLock.Lock();
         TagSaveFile(GetSettingsSection().c_str(), pM->m_szPrescanFile);
@@ -213,7 +225,7 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
         // The two sides joined into one spread: its front page is the preview.
         for (PageImageBufferC* side : {front, back})
             if (side) side->DeletePage();
-        SpreadSizeProc(1, nullptr, true);
+        SpreadSizeProc(1, list, true);
         if (!front || !front->pPage) return sdk::PIX_ERR_SOFTWARE;
         front->pPage->CopyInfo(output);
         front->bImageFilterDone = true;
@@ -284,7 +296,7 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
         if (dpi > 0) block.BoderMaginMM = block.Margin * 1000 / dpi * 255 / 10000;
     }
     owned.release();
-    vlm::CImageInfo* preview = PageFilterProcess(image, &block, 0, nullptr);
+    vlm::CImageInfo* preview = PageFilterProcess(image, &block, 0, list);
     rewritten = true;
     if (!preview) return sdk::PIX_ERR_SOFTWARE;
     if (preview->BitsPerPixel() == 1 && !preview->IsInverted()) preview->InvertBuffer();

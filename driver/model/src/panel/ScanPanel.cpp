@@ -184,13 +184,13 @@ std::uint32_t SDKDriverC::UpdatePanelMode(PanelStepFn step, std::int32_t stateAf
     };
     const int answer =
         panel->WaitForButton(step ? +poll : nullptr, stateAfterStart, sleepMs, &context);
-    const std::uint32_t flags = answer < 0 ? kStop : static_cast<std::uint32_t>(answer);
+    std::uint32_t flags = answer < 0 ? kStop : static_cast<std::uint32_t>(answer);
     pM->m_bPanelModeUpdate = false;
     if (pM->m_dwPanelFlags & kHideAfterWait) ShowScanPanel(0, 0);
     if (flags & kStart) {
         SetPanelState(stateAfterStart, false);
         if (LongOf(*this, "TagBatchPartition") != 0 && LongOf(*this, "DetectJobSep") != 0) {
-            if (CheckBatchSeparation(flags)) pM->m_bSeparationRequested = true;
+            if (CheckBatchSeparation(&flags)) pM->m_bSeparationRequested = true;
         } else if (flags & kSeparationKey) {
             pM->m_ScannerSeparation = 2;  // this page
         }
