@@ -19,8 +19,7 @@ void SDKDriverC::Open(const char* connection) {
 }
 }  // namespace model
 
-namespace model {
-}  // namespace model
+namespace model {}  // namespace model
 
 // The common commands still to be written.
 namespace model {}  // namespace model

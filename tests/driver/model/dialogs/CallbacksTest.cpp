@@ -45,7 +45,7 @@ public:
     // Subjects not written yet, answered as a scanner without a page would.
     void CreateImageProcessing() override {}
     void CheckPageSizeLimits() override {}
-    void SetReSamplingArea(const void*, std::int32_t, std::int32_t) override {}
+    void SetReSamplingArea(const model::RatArea*, std::int32_t, std::int32_t) override {}
     void InitializeVariable() override {}
     std::int32_t ReadServiceData(model::ServiceDataValues*) override { return 0; }
     void FreeShadingData() override {}
