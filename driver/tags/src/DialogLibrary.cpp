@@ -38,11 +38,11 @@ std::int32_t __stdcall ShowHelpTopic(HWND owner, void* context) {
     return help->driver->ShowHelpForKind(owner, help->kind);
 }
 
-std::int32_t ParseFontSpec(const std::string& spec, std::string& face) {
-    const std::size_t slash = spec.rfind('/');
+std::int32_t ParseFontSpec(const std::string& fontText, std::string& face) {
+    const std::size_t slash = fontText.rfind('/');
     if (slash == std::string::npos) return 0;
-    face = spec.substr(0, slash);
-    return std::atoi(spec.c_str() + slash + 1);
+    face = fontText.substr(0, slash);
+    return std::atoi(fontText.c_str() + slash + 1);
 }
 
 void FillDialogHeader(vlmdlg::DialogLibraryHeader& header, DialogHelpContext& context,

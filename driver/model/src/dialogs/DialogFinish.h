@@ -68,6 +68,6 @@ INT_PTR CALLBACK LocalizeDialogHook(HWND window, UINT message, WPARAM wParam, LP
 int WINAPI LookupLocalizedText(const char* key, char* buffer, int length, void* driver);
 /// "MS Sans Serif/8": the face (cut to `faceSize`) and the point size; 0 and the face untouched
 /// without a "/".
-int ParseFontSpec(const char* spec, char* face, std::size_t faceSize);
+int ParseFontSpec(const char* fontText, char* face, std::size_t faceSize);
 
 }  // namespace model

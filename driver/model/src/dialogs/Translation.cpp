@@ -9,6 +9,7 @@
 #include "DialogFinish.h"
 #include "isis/Qd1.h"
 #include "model/SDKDriverC.h"
+#include "tags/DialogLibrary.h"
 
 namespace model {
 
@@ -27,17 +28,17 @@ int WINAPI LookupLocalizedText(const char* key, char* buffer, int length, void* 
     return size;
 }
 
-int ParseFontSpec(const char* spec, char* face, std::size_t faceSize) {
-    if (!spec) return 0;
-    const char* slash = std::strrchr(spec, '/');
-    if (!slash) return 0;
+int ParseFontSpec(const char* fontText, char* face, std::size_t faceSize) {
+    if (!fontText || !std::strchr(fontText, '/')) return 0;
+    std::string parsedFace;
+    const std::int32_t points = tags::ParseFontSpec(fontText, parsedFace);
     if (face && faceSize > 0) {
         // The face is cut to the room the caller has.
-        const std::size_t length = std::min(static_cast<std::size_t>(slash - spec), faceSize - 1);
-        std::memcpy(face, spec, length);
+        const std::size_t length = std::min(parsedFace.size(), faceSize - 1);
+        std::memcpy(face, parsedFace.data(), length);
         face[length] = '\0';
     }
-    return static_cast<int>(std::strtol(slash + 1, nullptr, 10));
+    return points;
 }
 
 }  // namespace model

@@ -34,7 +34,7 @@ std::int32_t __stdcall ShowHelpTopic(HWND owner, void* context);
 
 /// Splits "face/size" at the last '/': the face into `face`, the size as the answer; 0 and
 /// `face` unchanged without '/'.
-std::int32_t ParseFontSpec(const std::string& spec, std::string& face);
+std::int32_t ParseFontSpec(const std::string& fontText, std::string& face);
 
 /// Fills a header for a library dialog of `kind` with the driver's callbacks and language.
 void FillDialogHeader(vlmdlg::DialogLibraryHeader& header, DialogHelpContext& context,
