@@ -5,6 +5,7 @@
 
 #include "VlmClassLib/VlmPanel.h"
 #include "model/DriverLog.h"
+#include "sdk/Errors.h"
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "model/SharedFolder.h"
@@ -44,6 +45,13 @@ void SDKDriverC::WriteMemoryMap() {
 int SDKDriverC::GetGomiEraseMode() {
     return PixProfileC::GetPixProfileInt(GetModuleBaseName().c_str(), "GomiEraseMode",
                                          pM->m_lGomiEraseModeDefault);
+}
+
+std::int32_t SDKDriverC::GetTagValue(const char* name) {
+    // The filter steps ask only for tags this driver has; another name is a fault in the caller.
+    sdk::SDKTagBaseC* tag = name ? FindTagByName(name) : nullptr;
+    if (!tag) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
+    return tag->GetLong(0);
 }
 
 std::string SDKDriverC::GetModelDataFolder() {

@@ -170,6 +170,10 @@ public:
     std::int32_t GetByteSync(std::int32_t resolution, bool flagB, bool flagC,
                              std::int32_t samplesPerPixel, std::int32_t bitsPerSample) override;
     /// Bytes of a line of `width` pixels; sample values below 1 take the tags.
+    /// Bytes of a line `width` pixels wide in the device's own line form; a width of 0 is the
+    /// current side's line.
+    std::int32_t GetByteSyncFor(std::int32_t width, std::int32_t flags, std::int32_t bits,
+                                std::int32_t samples) override;
     virtual std::int32_t GetSyncFromWidth(std::int32_t width, bool plain,
                                           std::int32_t samplesPerPixel, std::int32_t bitsPerSample);
     model::ReadTransferRecord* ReadTransferByteCalc(model::ReadTransferRecord* record,

@@ -79,6 +79,12 @@ std::int32_t MirvaDriverC::GetByteSync(std::int32_t resolution, bool flagB, bool
     return GetSyncFromWidth(width, flagC, samplesPerPixel, bitsPerSample);
 }
 
+std::int32_t MirvaDriverC::GetByteSyncFor(std::int32_t width, std::int32_t, std::int32_t bits,
+                                          std::int32_t samples) {
+    if (width == 0) return GetByteSync(0, false, false, samples, bits);
+    return GetSyncFromWidth(width, false, samples, bits);
+}
+
 std::int32_t MirvaDriverC::GetSyncFromWidth(std::int32_t width, bool plain,
                                             std::int32_t samplesPerPixel,
                                             std::int32_t bitsPerSample) {

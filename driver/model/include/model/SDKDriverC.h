@@ -408,6 +408,7 @@ public:
                                    HEAVYIMAGEINFO& result);
     virtual bool WillBeMemoryNotEnough(std::int32_t mode);
     int GetGomiEraseMode() override;
+    std::int32_t GetTagValue(const char* name) override;
     virtual std::int32_t GetTextEnhancedFront();
     virtual std::int32_t GetTextEnhancedBrightness();
     virtual std::int32_t GetTextEnhancedContrast();
@@ -548,6 +549,8 @@ public:
                                std::int32_t samples = 0, std::int32_t bits = 0);
     /// The side's plan: front when m_bVlm_Front.
     TransferPlan& CurrentPlan();
+    /// The plan's line and page bytes from the current side's area.
+    void MeasureTransferPlan(TransferPlan& plan);
     /// A JPEG page's header gets the size of the area the page covers, once a page.
     void WriteJpegPageSize(sdk::SDKMsgDataBaseC& block);
     /// The end of a read round: counts the page unless it is re-sampled.

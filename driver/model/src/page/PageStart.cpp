@@ -175,10 +175,14 @@ bool SDKDriverC::PrepareReSampling() {
 bool SDKDriverC::IsSecondBinarization() {
     sdk::SDKTagBaseC* dither = FindTagByName("Dither");
     if (!dither) return false;
-    const std::string text = dither->GetAscii();
-    sdk::SDKChoicePtrC choice = dither->GetChoice();
-    const std::int32_t item = choice ? choice->FindAscii(text.c_str(), nullptr) : -1;
-    return item >= 0 && choice->GetLong(item) == 2;
+    // The choice finds a text's value; a choice without texts (a disabled tag) finds none.
+    try {
+        const std::string text = dither->GetAscii();
+        sdk::SDKChoicePtrC choice = dither->GetChoice();
+        return choice && choice->FindAscii(text.c_str(), nullptr) == 2;
+    } catch (int) {
+        return false;
+    }
 }
 
 void SDKDriverC::PreScanPageStart(std::uint32_t flags) {

@@ -197,6 +197,7 @@ void SDKDriverC::MoveImageIntoStore(PageImageBufferC& held) {
 void SDKDriverC::ReadFromDevice() {
     TransferPlan& plan = CurrentPlan();
     if (!pM->m_bTransferInfoSet && !plan.bStarted) {
+        MeasureTransferPlan(plan);
         PrepareTransferPlan(plan);
         plan.bStarted = true;
     }

@@ -125,6 +125,20 @@ void SDKDriverC::WriteJpegPageSize(sdk::SDKMsgDataBaseC& block) {
     AllReset(scan::state::bStartSCSIReadDataSendDoneYes, 0);
 }
 
+void SDKDriverC::MeasureTransferPlan(TransferPlan& plan) {
+    // The device sends the side's area with the margin that deskew needs, line by line.
+    const std::int32_t margin = On(m_pTags->m_VlmDeskew) ? kJpegDeskewMargin : 0;
+    ImageTerritory territory;
+    PagePixelRecord limit;
+    GetScanAreaLimit(&limit, 0, false);
+    ImageTerritoryPLUS_Margin(&territory, &limit, margin, pM->m_bVlm_Front, 0, 0, false);
+    plan.lLineBytes = GetByteSync(0, false, false, 0, 0);
+    const std::int64_t total =
+        static_cast<std::int64_t>(plan.lLineBytes) * std::max(0, territory.ImageLengthPLUS);
+    // A page that cannot be planned keeps 0, which the plan's set-up refuses.
+    plan.lTotalBytes = total > INT32_MAX ? 0 : static_cast<std::int32_t>(total);
+}
+
 void SDKDriverC::PrepareTransferPlan(TransferPlan& plan) {
     const bool jpeg = pM->m_lLastCompressionType == kJpegCompression;
     const bool sizeUnknown = On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice;
@@ -275,6 +289,7 @@ std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_
     }
     TransferPlan& plan = CurrentPlan();
     if (!pM->m_bReadDataMark && !plan.bStarted) {
+        MeasureTransferPlan(plan);
         PrepareTransferPlan(plan);
         plan.bStarted = true;
     }
