@@ -167,7 +167,9 @@ void MirvaDriverC::FillForwardTags(model::ForwardTags& r) {
     r.lTrueImageWidth = image.ImageWidthPLUS;
     r.lTrueImageLength = image.ImageLengthPLUS;
     r.lImageLength = marginArea.ImageLengthPLUS;
-    pM->m_lLineBytes = GetByteSyncFor(marginArea.ImageWidthPLUS, 0, 0, 0);
+    // The filter thread counts a line as this many bytes times the true samples per pixel: the
+    // device sends colour line by line, one plane after the other, so this is one plane's line.
+    pM->m_lLineBytes = GetByteSyncFor(marginArea.ImageWidthPLUS, 0, 0, 1);
     r.lTransferWidthSync = pM->m_lLineBytes;
     r.lDpiImageSensorValidWidth = 0;
     r.lImageWidth = (marginArea.ImageWidthPLUS + 3) / 4 * 4;
@@ -302,8 +304,8 @@ void MirvaDriverC::MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry,
     area = limit;
     ImageTerritoryPLUS_Margin(&margin, &area, deskew ? 10 : 0, pM->m_bVlm_Front, resolution, 0,
                               geometry);
-    pM->m_lLineBytes =
-        GetByteSyncFor(margin.ImageWidthPLUS, 0, deskew ? 8 : bitsPerSample, samplesPerPixel);
+    // One plane's line, as in the forward tags.
+    pM->m_lLineBytes = GetByteSyncFor(margin.ImageWidthPLUS, 0, deskew ? 8 : bitsPerSample, 1);
     FillParameterBlock(block, image, margin, resolution, noTextEnhancement, samplesPerPixel,
                        bitsPerSample);
     block.TransferWidthSync = pM->m_lLineBytes;
