@@ -1,6 +1,7 @@
 // The image format tags: Mode and the tags it packs, the palette tags, Dither and FillOrder, and
 // the format capabilities that the model table gives them.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "sdk/StandardTags.h"
@@ -53,8 +54,9 @@ std::int32_t Stored(SDKTagBaseC* tag, std::int32_t def) {
 }
 
 std::uint32_t ModeMaskBit(std::int32_t mode) {
+    // A palette mode of the list carries its scan depth in the top byte; its bit goes by the rest.
     for (const PaletteModeBit& p : kPaletteModeBits) {
-        if (p.mode == mode) return p.bit;
+        if (p.mode == (mode & 0xFFFFFF)) return p.bit;
     }
     const std::int32_t bits = mode & 0xFF;
     const std::int32_t samples = (mode >> 8) & 0xFF;
@@ -71,6 +73,23 @@ Format CurrentFormat(SDKDriverBaseC& driver) {
     const SDKStandardTags& s = driver.m_Std;
     return {Stored(s.pSamplesPerPixel, 1), Stored(s.pBitsPerSample, 1), Stored(s.pPhotoMetric, 0),
             Stored(s.pCompression, 1)};
+}
+
+/// The palette modes that only a dialog showing the whole mode list offers: they close the mode
+/// list, and the count of them lets the other choices leave them out.
+void AddDialogOnlyPaletteModes(std::uint32_t paletteOutput, SDKFormatCapabilities& f) {
+    f.m_nDialogOnlyModes = 0;
+    if (!(paletteOutput & 0x1)) return;
+    const auto fourBitColour = std::count(f.m_Modes.begin(), f.m_Modes.end(), 0x304);
+    const auto add = [&f](std::int32_t mode) {
+        f.m_Modes.push_back(mode);
+        ++f.m_nDialogOnlyModes;
+    };
+    if (f.m_bPalette4) add(0x3030104);
+    if (!f.m_bPalette8) return;
+    if (f.m_bColor6) add(0x6030108);
+    for (std::ptrdiff_t i = 0; i < fourBitColour; ++i) add(0xC030108);
+    if (paletteOutput & 0x2) add(0x20108);
 }
 
 }  // namespace
@@ -155,6 +174,7 @@ void ReadFormatCapabilities(const SDKModelTableC& table, SDKFormatCapabilities& 
     for (std::int32_t mode : f.m_Modes) {
         if (IsStandardMode(mode)) f.m_DialogModes.push_back(mode);
     }
+    AddDialogOnlyPaletteModes(static_cast<std::uint32_t>(table.GetLong(13300, 0)), f);
 }
 
 std::optional<std::uint32_t> SDKDriverBaseC::ModeRestriction() {

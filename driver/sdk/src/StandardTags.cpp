@@ -259,7 +259,13 @@ std::int32_t LevelImageKind(SDKDriverBaseC& driver) {
     const std::int32_t packed = s * 256 + b;
     if (packed == 257) return 0;
     if (packed >= 768) return 2;
-    return 1;  // this framework carries no palette modes
+    // A palette image is scanned in colour, so it takes colour's switches.
+    const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
+    SDKTagBaseC* photometric = driver.m_Std.pPhotoMetric;
+    if ((f.m_bPalette4 || f.m_bPalette8) && photometric && photometric->HasValues() &&
+        photometric->GetLong(0) == 3)
+        return 2;
+    return 1;
 }
 
 SDKTagBaseC& SDKTagLevelC::Auto() const {
@@ -301,9 +307,9 @@ SDKChoicePtrC SDKTagLevelC::GetChoice() const {
     return Range(min, DriverOf(*this).m_Caps.*m_pair.maximum, def);
 }
 
-std::string SDKTagLevelC::GetValueString(std::int32_t element, std::uint32_t mask) {
+std::string SDKTagLevelC::GetValueString(std::int32_t element, std::uint32_t) {
     if (GetLong(element) == m_pair.autoValue) return m_pDriver->Localize("Auto");
-    return SDKTagLongC::GetValueString(element, mask);
+    return SDKTagLongC::GetValueString(element, 0);  // the whole number, never a bit field of it
 }
 
 void SDKTagLevelC::SetValueOrAuto(std::int32_t element, const char* text, std::uint32_t mask) {

@@ -114,15 +114,24 @@ std::int32_t SDKDriverBaseC::LoadDitherFile(SDKTagBaseC* pattern, SDKTagBaseC* r
     const std::int32_t c = dither.columns;
     const std::int32_t r = dither.rows;
     if (rows && columns) {
-        // One order, then the other: a count tag's choice may follow the other's value.
+        // One order, then the other: a count tag's choice may follow the other's value. A pattern
+        // that neither order takes leaves both counts as they were.
+        const std::int32_t oldColumns = columns->GetLong(0);
+        const std::int32_t oldRows = rows->GetLong(0);
         try {
             ValidateLongChoice(columns, c);
             columns->SetLong(0, c);
             ValidateLongChoice(rows, r);
         } catch (int) {
-            ValidateLongChoice(rows, r);
-            rows->SetLong(0, r);
-            ValidateLongChoice(columns, c);
+            try {
+                ValidateLongChoice(rows, r);
+                rows->SetLong(0, r);
+                ValidateLongChoice(columns, c);
+            } catch (int) {
+                columns->SetLong(0, oldColumns);
+                rows->SetLong(0, oldRows);
+                throw;
+            }
         }
     } else {
         if (c != r) throw PIX_ERR_PARAM;

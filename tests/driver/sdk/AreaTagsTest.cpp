@@ -433,3 +433,22 @@ TEST(Preview, FastPreviewFollowsTheImageKind) {
     }
     EXPECT_EQ(speed.GetChoiceString(0, 0), "Normal");
 }
+
+TEST(ScanControl, SettingsKeepPreviewSpeedAndManualTimeoutThoughTheyHaveNoId) {
+    Rig rig;
+    Tag(rig, "PreviewSpeed").SetLong(0, 0);
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string file = std::string(folder) + "qx-standard-settings.ini";
+    ::DeleteFileA(file.c_str());
+    rig.Driver().TagSaveFile("Saved", file.c_str());
+    const auto read = [&file](const char* key) {
+        char text[64] = {};
+        ::GetPrivateProfileStringA("Saved", key, "none", text, sizeof text, file.c_str());
+        return std::string(text);
+    };
+    EXPECT_EQ(read("PreviewSpeed"), "0");
+    EXPECT_EQ(read("ManualTimeout"), "0");  // this feeder has no manual feed
+    EXPECT_EQ(read("PageOrientation"), "none");
+    ::DeleteFileA(file.c_str());
+}

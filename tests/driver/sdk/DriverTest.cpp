@@ -435,6 +435,41 @@ TEST(GammaFile, APickedFileFillsTheCurveAndADamagedOneChangesNothing) {
     qx::SetOpenFileFn(nullptr);
 }
 
+TEST(DitherFile, CountsThatNeitherOrderTakesStayAsTheyWere) {
+    Rig rig;
+    auto& driver = rig.Driver();
+    std::wstring chosen = WriteTemp(L"three.pxh", "pattern\r\n3,2\r\n1,2,3,\r\n4,,6,\r\n");
+    qx::SetOpenFileFn([&](HWND, const wchar_t*, std::wstring& path) {
+        path = chosen;
+        return true;
+    });
+    const auto load = [&](sdk::SDKTagBaseC& rows, sdk::SDKTagBaseC& columns) {
+        try {
+            return driver.LoadDitherFile(&driver.GetTagByID(4200), &rows, &columns, nullptr);
+        } catch (int code) {
+            return code;
+        }
+    };
+    // Stand-in count tags: two that take any count, and one that takes multiples of 256 only.
+    sdk::SDKTagBaseC& columns = driver.GetTagByName("TestStopPage");
+    sdk::SDKTagBaseC& rows = driver.GetTagByName("TestFaultPage");
+    sdk::SDKTagBaseC& coarse = driver.GetTagByID(4184);
+    ASSERT_EQ(load(rows, columns), 0);
+    EXPECT_EQ(columns.GetLong(0), 3);
+    EXPECT_EQ(rows.GetLong(0), 2);
+    std::int32_t length = 0;
+    rig.host.Send(sdk::PIX_DRV_GET_LENGTH, 4200, reinterpret_cast<std::intptr_t>(&length));
+    EXPECT_EQ(length, 6);
+    EXPECT_EQ(driver.GetTagByID(4200).GetLong(4), 0);  // a value without digits
+    EXPECT_EQ(driver.GetTagByID(4200).GetLong(5), 6);
+
+    columns.SetLong(0, 7);
+    EXPECT_EQ(load(coarse, columns), sdk::PIX_ERR_PARAM);
+    EXPECT_EQ(columns.GetLong(0), 7);
+    EXPECT_EQ(coarse.GetLong(0), 256);
+    qx::SetOpenFileFn(nullptr);
+}
+
 TEST(Start, AnotherProductShowsTheConfigurationOnceThenFails) {
     Configure("Velmo QX-TEST", "SCSI 0-1:0");
     IsisHost host(InProcessVidOdez);

@@ -193,3 +193,61 @@ TEST(FormatTags, PaletteEntries) {
     for (const auto& c : cases)
         EXPECT_EQ(sdk::PaletteEntry(c.bits, c.entry), c.value) << c.bits << " " << c.entry;
 }
+
+namespace {
+
+// Colour of 1, 2, 4 and 8 bits with palette output, the optimised palette included.
+sdk::SDKModelEntry g_paletteTable[] = {
+    {sdk::kModelStart, 150}, {1000, 1}, {1200, 1}, {1205, 0x8B}, {13300, 3}, {0, 0}};
+
+}  // namespace
+
+TEST(FormatTags, PaletteModesCloseTheModeListAndKeepTheirOwnLimitBits) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    driver.m_pModelTable = g_paletteTable;
+    driver.SetupFromModelTable();
+    const sdk::SDKFormatCapabilities& f = driver.m_Caps.m_Format;
+    EXPECT_EQ(f.m_Modes,
+              (Items{0x101, 0x301, 0x304, 0x308, 0x3030104, 0x6030108, 0xC030108, 0x20108}));
+    EXPECT_EQ(f.m_nDialogOnlyModes, 4);
+    EXPECT_EQ(f.m_DialogModes, (Items{0x101, 0x308}));
+
+    // The host sees every mode; a dialog leaves the palette modes out unless its flags hold 0x40.
+    sdk::SDKTagBaseC& mode = driver.GetTagByName("Mode");
+    EXPECT_EQ(LongChoice(mode).size(), 8u);
+    driver.m_Dialog.m_bDialogOpen = true;
+    EXPECT_EQ(LongChoice(mode), (Items{0x101, 0x301, 0x304, 0x308}));
+    driver.m_Dialog.m_dwDialogFlags = 0x40;
+    EXPECT_EQ(LongChoice(mode).size(), 8u);
+    driver.m_Dialog.m_bDialogOpen = false;
+    driver.m_Dialog.m_dwDialogFlags = 0;
+
+    // A limit to palettes made from colour scanning offers just those.
+    ASSERT_EQ(rig.host.SetLong(5371, 1 << 30), 0);
+    EXPECT_EQ(LongChoice(mode), (Items{0x6030108, 0xC030108}));
+    ASSERT_EQ(rig.host.SetLong(5371, 0), 0);
+}
+
+TEST(Levels, AutoSwitchesTakeAPaletteImageAsColourAndTextsShowTheWholeNumber) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    sdk::SDKCapabilities& caps = driver.m_Caps;
+    caps.m_bAutoContrastFor[0] = false;
+    caps.m_bAutoContrastFor[1] = false;
+    caps.m_bAutoContrastFor[2] = true;
+    caps.m_Format.m_bPalette8 = true;
+    sdk::SDKTagBaseC& automatic = driver.GetTagByName("ContrastAuto");
+    driver.GetTagByID(277).SetLong(0, 1);
+    driver.GetTagByID(258).SetLong(0, 8);
+    driver.GetTagByID(262).SetLong(0, 0);
+    EXPECT_FALSE(automatic.IsEnabled());  // gray
+    driver.GetTagByID(262).SetLong(0, 3);
+    EXPECT_TRUE(automatic.IsEnabled());  // a palette made from colour scanning
+    caps.m_Format.m_bPalette8 = false;
+    EXPECT_FALSE(automatic.IsEnabled());  // no palettes: gray again
+
+    sdk::SDKTagBaseC& brightness = driver.GetTagByID(1282);
+    brightness.SetLong(0, 200);
+    EXPECT_EQ(brightness.GetValueString(0, 0xF0), "200");
+}

@@ -51,6 +51,7 @@ public:
 class SDKTagPreviewSpeedC : public SDKTagLongC {
 public:
     using SDKTagLongC::SDKTagLongC;
+    bool IsSaved() const override { return true; }  // kept with the settings, though it has no id
     SDKChoicePtrC GetChoice() const override;
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
 };
@@ -201,6 +202,7 @@ class SDKTagManualTimeoutC : public SDKTagLongC {
 public:
     using SDKTagLongC::SDKTagLongC;
     std::uint16_t GetTagID() const override;
+    bool IsSaved() const override { return true; }  // also where the scanner gives it no id
     bool IsEnabled() const override;
     SDKChoicePtrC GetChoice() const override;
     std::int32_t GetDisabledValue() const override;
