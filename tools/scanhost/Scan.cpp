@@ -20,22 +20,18 @@ constexpr std::uint16_t kXResolution = 282;
 constexpr std::uint16_t kYResolution = 283;
 constexpr std::uint16_t kScanType = 1300;
 constexpr std::int32_t kScanTypeDuplex = 4;
+constexpr std::uint16_t kAutoSize = 1403;              // the page's size found on the sheet
+constexpr std::uint16_t kDeskew = 4176;                // the page straightened on the host
+constexpr std::uint16_t kBlankSkip = 5440;             // blank pages dropped
+constexpr std::uint16_t kModeEx = 1880;                // the one-value image mode
+constexpr std::int32_t kModeExText = 0x110100;         // black and white with text enhancement
+constexpr std::int32_t kModeExAutoColor = 0x10000000;  // colour or black and white by page
 constexpr std::int32_t kRequestSize = 65535;
 
 std::string Narrow(const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
     return out;
-}
-
-/// Options whose work lies in parts of the system that are not built yet; empty when none is used.
-std::string Unavailable(const Options& o) {
-    if (o.autoSize || o.deskew || o.skipBlank ||
-        (o.mode && (*o.mode == "text" || *o.mode == "auto"))) {
-        return "--auto-size, --deskew, --skip-blank and the modes text and auto need the "
-               "driver's image processing";
-    }
-    return {};
 }
 
 class Run {
@@ -72,7 +68,10 @@ private:
     }
 
     bool ApplySettings() {
-        if (m_o.mode) {
+        if (m_o.mode && (*m_o.mode == "text" || *m_o.mode == "auto")) {
+            const std::int32_t mode = *m_o.mode == "text" ? kModeExText : kModeExAutoColor;
+            if (!Check(m_host.SetLong(kModeEx, mode), "setting the mode")) return false;
+        } else if (m_o.mode) {
             const bool color = *m_o.mode == "color";
             const bool bitonal = *m_o.mode == "bw";
             if (!Check(m_host.SetLong(kSamplesPerPixel, color ? 3 : 1), "setting the mode") ||
@@ -86,6 +85,10 @@ private:
                 return false;
             }
         }
+        if (m_o.autoSize && !Check(m_host.SetLong(kAutoSize, 1), "setting auto size")) return false;
+        if (m_o.deskew && !Check(m_host.SetLong(kDeskew, 1), "setting deskew")) return false;
+        if (m_o.skipBlank && !Check(m_host.SetLong(kBlankSkip, 1), "setting blank skip"))
+            return false;
         if (m_o.duplex && !Check(m_host.SetLong(kScanType, kScanTypeDuplex), "setting duplex"))
             return false;
         for (const auto& [tag, value] : m_o.sets) {
@@ -160,10 +163,6 @@ int RunScan(const Options& options, std::FILE* out, std::FILE* err) {
     if (options.help) {
         std::fputs(kUsage, out);
         return 0;
-    }
-    if (const std::string missing = Unavailable(options); !missing.empty()) {
-        std::fprintf(err, "scanhost: %s, which this build does not have yet\n", missing.c_str());
-        return 2;
     }
     return Run(options, out, err).Go();
 }

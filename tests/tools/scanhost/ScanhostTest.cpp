@@ -83,10 +83,3 @@ TEST(Scan, FailsWithTheDriversTextWhenTheFeederIsEmpty) {
     EXPECT_NE(std::string(text).find("-4401"), std::string::npos) << text;
     std::fclose(err);
 }
-
-TEST(Scan, SaysWhatIsNotBuiltYet) {
-    Options o;
-    o.driver = L"SDKTest.pxn";
-    o.autoSize = true;
-    EXPECT_EQ(scanhost::RunScan(o, stdout, stderr), 2);
-}
