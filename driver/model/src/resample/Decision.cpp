@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "../scan/ScanSupport.h"
-#include "common/NotYetBuilt.h"
 
 namespace model {
 
@@ -39,8 +38,7 @@ bool SDKDriverC::DecideReSampling(vlm::filter::CFilterParams* list) {
         const std::int32_t sides = pM->m_bDuplexPage ? 2 : 1;
         imageCount = sides < sets;
     }
-    if (On(m_pTags->m_DetectPageType) && !pM->m_pcAutoColor)
-        qx::NotYetBuilt("SDKDriverC::DecideReSampling (making the page-type detector)");
+    if (On(m_pTags->m_DetectPageType) && !pM->m_pcAutoColor) CreateAutoColor();
 
     const auto switchOn = [&resampling] { resampling.decided = true, resampling.on = true; };
     const bool blankSkip = (Long(m_pTags->m_TagReadPage) & 0x4) != 0;
