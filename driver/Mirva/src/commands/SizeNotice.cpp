@@ -49,10 +49,20 @@ void MirvaDriverC::SizeNotice(vlm::filter::CFilterParams* list, std::int32_t,
         model::WriteDriverLog("SizeNotice skip (lpScan->bSizeNotice)");
         return;
     }
-    const std::int32_t xRes = TagWhole(*this, "XResolution");
-    const std::int32_t yRes = TagWhole(*this, "YResolution");
-    const std::int32_t spp = TagLong(*this, "SamplesPerPixel");
-    const std::int32_t bps = TagLong(*this, "BitsPerSample");
+    // With a list the page is the pass in progress, read at that pass's conditions.
+    // A value the pass leaves open (-1) is the tag's.
+    const model::ImageRequirement* pass = list ? pM->m_pCurrentRequirement : nullptr;
+    const auto of = [pass](std::int32_t model::ImageRequirement::*field, std::int32_t tag) {
+        return pass && pass->*field > 0 ? pass->*field : tag;
+    };
+    const std::int32_t xRes =
+        of(&model::ImageRequirement::lXResolution, TagWhole(*this, "XResolution"));
+    const std::int32_t yRes =
+        of(&model::ImageRequirement::lYResolution, TagWhole(*this, "YResolution"));
+    const std::int32_t spp =
+        of(&model::ImageRequirement::lSamplesPerPixel, TagLong(*this, "SamplesPerPixel"));
+    const std::int32_t bps =
+        of(&model::ImageRequirement::lBitsPerSample, TagLong(*this, "BitsPerSample"));
     model::WriteDriverLog("SizeNotice START");
 
     model::PageImageBufferC* page = reSampling ? reSamplingPage : pM->m_pPageFrontImageBuffer;
@@ -95,10 +105,12 @@ void MirvaDriverC::SizeNotice(vlm::filter::CFilterParams* list, std::int32_t,
                                         inquiry->basicXResolution)
             : width;
 
+    pM->m_lImageReceived = 1;
     SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
     if (!page) return;
     vlm::filter::FLTPARAM& tags = page->FilterParam.block;
     MakeForwardTags(tags, false, xRes, true, spp, bps);
+    ReScanNotice(&page->FilterParam, xRes);
     if (TagOn(*this, "VlmDeskew"))
         tags.ScannerState |= kPageDeskewBit;
     else

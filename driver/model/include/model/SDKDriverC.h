@@ -1161,6 +1161,19 @@ public:
     /// Before a prescan: a new parameter-set list with the hole-removal set, re-read by the
     /// multi-scan; `list` is what is left of it (null when the multi-scan consumed it).
     virtual void DeleteHoleProc(vlm::filter::CFilterParams*& list);
+    /// Re-reads the kept sheet for every hole-removal set and filters the side with the list.
+    /// Not called by this driver.
+    virtual void SpreadSizeAndDeleteHole(std::int32_t mode, std::int32_t context,
+                                         vlm::filter::CFilterParams* list, bool front);
+    /// The kept page read again through the buffer's file and filtered with hole removal into
+    /// the current side's buffer. Not called by this driver.
+    virtual void ReadAndFilterKeptPage(vlm::filter::CFilterParams* list);
+    /// Whether the device's own blank skip can serve the page, with the page's parameter sets.
+    /// Not called by this driver.
+    virtual bool CanUseDeviceBlankSkip(const vlm::filter::CFilterParams* list = nullptr);
+    /// Re-scans the kept sheet at `requirement` into `buffer`; a complete page is no error.
+    void ReadKeptSheet(const ImageRequirement& requirement, PageImageBufferC& buffer,
+                       vlm::filter::CFilterParams* list);
 
     // ---- automatic colour detection (filter/AutoColor) ----
     /// Makes the batch's page-type detector, once.
@@ -1169,6 +1182,14 @@ public:
     bool IsPageTypeWindowDelivered();
     /// The sheet is done: the detector forgets its answer.
     void FinishAutoColorPage();
+    /// The detector's software decision: the sheet's image, re-scanned or read whole and filtered,
+    /// into a page buffer; and the held page filtered once more with the other window's place.
+    /// This model decides by the scanner's answer and never calls them.
+    bool GetAutoColorImage();
+    bool FilterAutoColorOtherWindow();
+    /// The page buffer that holds a page, the front one first; null when neither does.
+    PageImageBufferC* HeldAutoColorBuffer();
+    void MakeAutoColorParams(vlm::filter::CFltParam& page);
 
     // ---- operation-panel keys (filter/PanelKeys) ----
     /// The separation state becomes "separate at the next page".

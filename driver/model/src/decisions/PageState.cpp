@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Tags.h"
-#include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 
@@ -103,7 +102,7 @@ bool SDKDriverC::GetReSamplingAutoSizeOnly(std::int32_t window) {
 
 bool SDKDriverC::NeedsPageTypeDetection() {
     if (!TagOn(*this, "DetectPageType") || !pM->m_pcAutoColor) return false;
-    qx::NotYetBuilt("SDKDriverC::NeedsPageTypeDetection (the page-type detector's own test)");
+    return !IsPageTypeWindowDelivered();
 }
 
 }  // namespace model

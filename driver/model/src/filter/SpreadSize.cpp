@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "FilterProcess/FilterParams.h"
 #include "FilterProcess/PageImages.h"
 #include "model/DriverLog.h"
+#include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "tags/TagRows.h"
 
@@ -20,6 +22,9 @@ constexpr int kEndOfPage = -4522;
 constexpr std::int32_t kReRead = 9;
 constexpr std::int32_t kPrescanRead = 5;
 constexpr std::int32_t kDeleteHoleKey = 1891;
+constexpr std::int32_t kAutoSizeKey = 1403;
+constexpr std::int32_t kKeptPagesMode = 10;
+constexpr std::int32_t kSpreadBufferMegabytes = 8;
 
 /// Puts the current side back when it goes, also on an error.
 class SideScope {
@@ -452,6 +457,138 @@ void SDKDriverC::DeleteHoleProc(vlm::filter::CFilterParams*& list) {
     list = sets.release();
     GetHeavistImageScan(heaviest, list, requirement);
     MultiScanMain(list, false);
+}
+
+void SDKDriverC::SpreadSizeAndDeleteHole(std::int32_t, std::int32_t,
+                                         vlm::filter::CFilterParams* list, bool front) {
+    if (!list) return;
+    SideScope side(*pM);
+    if (PageImageBufferC* buffer = pM->m_pPageFrontImageBuffer)
+        buffer->SetMemoryLimit(BufferLimitBytes(PixProfileC::GetPixProfileInt(
+            GetModuleBaseName().c_str(), "BufferSize", kSpreadBufferMegabytes)));
+    const bool reverse = TagLong(*this, tags::TagId::ReverseScanType) != 0;
+    const ImageRequirement* was = pM->m_pCurrentRequirement;
+    struct Restore {
+        DriverMembersC& m;
+        const ImageRequirement* requirement;
+        ~Restore() { m.m_pCurrentRequirement = requirement; }
+    } restore{*pM, was};
+    for (int i = 0; i < list->GetCount(); ++i) {
+        if (!list->HasKeyAt(i, kDeleteHoleKey)) continue;
+        vlm::DefaultParamBlock* record = list->GetAt(i);
+        if (!record) continue;
+        const ImageRequirement requirement = RequirementOf(*record);
+        pM->m_pCurrentRequirement = &requirement;
+        PageImageBufferC positive;
+        if (IsTwoImageBinarization()) {
+            ImageRequirement page = requirement;
+            page.lXResolution = TagRat(*this, tags::TagId::XResolution).ToLong();
+            page.lYResolution = TagRat(*this, tags::TagId::YResolution).ToLong();
+            ReadKeptSheet(page, positive, list);
+            vlm::DefaultParamBlock block = *record;
+            block.At(20) = page.lXResolution;
+            block.At(24) = page.lYResolution;
+            FilterScannedPage(kReRead, &block, &positive, list, false);
+        }
+        PageImageBufferC negative;
+        ReadKeptSheet(requirement, negative, list);
+        FilterScannedPage(kReRead, record, &negative, list, true);
+        WriteDebugImage(positive.pPage, "DeleteHoleImagePositive.bmp");
+        WriteDebugImage(negative.pPage, "DeleteHoleImageNegative.bmp");
+        // The set keeps the low-resolution reference on the side it was read for.
+        vlm::CImageInfo* reference = std::exchange(negative.pPage, nullptr);
+        vlm::CImageInfo* same = std::exchange(positive.pPage, nullptr);
+        if (front != reverse)
+            list->SetPagesAt(i, reference, same);
+        else
+            list->SetPagesAt(i, same, reference);
+    }
+    pM->m_bVlm_Front = front;
+    FilterScannedPage(kKeptPagesMode, nullptr, nullptr, list, false);
+    WriteDebugImage(SideBuffer(front) ? SideBuffer(front)->pPage : nullptr,
+                    front ? "SpreadSizeANDDeleteHoleFront.bmp" : "SpreadSizeANDDeleteHoleBack.bmp");
+}
+
+void SDKDriverC::ReadKeptSheet(const ImageRequirement& requirement, PageImageBufferC& buffer,
+                               vlm::filter::CFilterParams* list) {
+    ReScanConditionSetup(&requirement, 0, 0, -1, 0);
+    try {
+        ImageDataReceive(&requirement, list, &buffer, requirement.lXResolution, false);
+    } catch (int code) {
+        if (code != kEndOfPage) {
+            TraceThrow("SpreadSizeProc.cpp", __LINE__, code);
+            throw;
+        }
+    }
+}
+
+void SDKDriverC::ReadAndFilterKeptPage(vlm::filter::CFilterParams* list) {
+    SideScope side(*pM);
+    // A limit of one byte sends the re-read straight to the buffer's file.
+    PageImageBufferC kept;
+    kept.SetMemoryLimit(1);
+    AllReset(0, 256);
+    ReScanConditionSetup(nullptr, 0, 0, -1, 0);
+    try {
+        ImageDataReceive(nullptr, list, &kept, 0, false);
+    } catch (int code) {
+        if (code != kEndOfPage) {
+            WriteDriverLogF(
+                "DeleteHole.cpp(32) : lpScanDataPointer->Write throw %d (LastError = %d)", code,
+                static_cast<int>(::GetLastError()));
+            throw;
+        }
+    }
+    vlm::filter::CFltParam page;
+    vlm::filter::FLTPARAM& b = page.block;
+    SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
+    MakeForwardTags(b, true, 0, false, 0, 0);
+    vlm::CImageInfo* result = nullptr;
+    {
+        vlm::filter::FilterPassScope pass(*this, &b);
+        std::unique_ptr<vlm::CImageInfo> image(
+            vlm::filter::CreateImageInfoFromPage(kept, b, *this));
+        if (!image) {
+            FreeFilterParamPointers(b);
+            MODEL_THROW(kNoMemory);
+        }
+        b.ScannerState2 |= vlm::filter::kState2DeleteHole;
+        result = PageFilterProcess(image.release(), &b, 0, list);
+    }
+    FreeFilterParamPointers(b);
+    PageImageBufferC* buffer = SideBuffer(pM->m_bVlm_Front);
+    if (!buffer) {
+        delete result;
+        MODEL_THROW(kNoMemory);
+    }
+    buffer->DeletePage();
+    buffer->pPage = result;
+    buffer->bPageReady = true;
+    buffer->bImageFilterDone = true;
+    buffer->FilterParam = page;
+}
+
+bool SDKDriverC::CanUseDeviceBlankSkip(const vlm::filter::CFilterParams* list) {
+    if (!pM->m_ReSamplingSwitch.on) return false;
+    std::int32_t sets = list ? list->GetCount() : 0;
+    if (TagLong(*this, tags::TagId::TagDeleteHole) != 0) --sets;
+    if (list && const_cast<vlm::filter::CFilterParams*>(list)->HasKey(kAutoSizeKey)) --sets;
+    sets += TagLong(*this, tags::TagId::WindowCountFront);
+    if (pM->m_bDuplexPage) sets += TagLong(*this, tags::TagId::WindowCountBack);
+    const std::int32_t sides = pM->m_bDuplexPage ? 2 : 1;
+    if (sets > sides) return false;
+    if (TagLong(*this, tags::TagId::RecognizeDirection) != 0) return false;
+    if (sdk::SDKTagBaseC* colour = FindTagByID(tags::RowOf(tags::TagId::FilterEnhancedColor).id);
+        colour && colour->IsEnabled() && colour->GetLong(0) != 0)
+        return false;
+    if (TagLong(*this, tags::TagId::TagPreScan) != 0) return false;
+    const bool readPage = (TagLong(*this, tags::TagId::TagReadPage) & 0x4) != 0;
+    if ((TagLong(*this, tags::TagId::TagAutoSize) != 0 || readPage) && !CanSkipReSampling()) {
+        if (readPage) WriteDriverLog("BlankSkip On");
+        return false;
+    }
+    if (TagLong(*this, tags::TagId::ScanType) == 4 && SidesDifferInSettings()) return false;
+    return true;
 }
 
 }  // namespace model

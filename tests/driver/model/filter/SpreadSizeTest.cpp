@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
+
+#include "FilterProcess/FilterParams.h"
 
 #include "../commands/RecordingDriver.h"
 
@@ -49,6 +53,120 @@ TEST(SpreadSize, DoesNothingWhileTheSettingIsOff) {
     driver.SpreadSizeProc(3, nullptr, true);
     EXPECT_EQ(front.pPage, before);
     EXPECT_TRUE(driver.sent.empty());
+}
+
+/// A driver whose re-reads of the kept sheet fill the buffer asked for with a small grey page and
+/// are recorded with the side in work.
+class KeptDriver : public RecordingDriver {
+public:
+    struct Read {
+        bool front;
+        std::int32_t resolution;
+        model::PageImageBufferC* destination;
+        DWORD limit;
+    };
+    std::vector<Read> reads;
+    std::vector<bool> sides;  // the front flag of every page block made
+
+    /// The filtering of a kept buffer, as (mode, buffer, final); the buffer gets a page.
+    struct Filtered {
+        std::int32_t mode;
+        model::PageImageBufferC* buffer;
+        bool final;
+    };
+    std::vector<Filtered> filtered;
+    bool recordFilter = false;
+    void FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlock* reread,
+                           model::PageImageBufferC* buffer, vlm::filter::CFilterParams* list,
+                           bool final) override {
+        if (!recordFilter) {
+            RecordingDriver::FilterScannedPage(mode, reread, buffer, list, final);
+            return;
+        }
+        filtered.push_back({mode, buffer, final});
+        if (buffer) {
+            buffer->DeletePage();
+            buffer->pPage = Filled(8, 4, 0x40);
+        }
+    }
+
+    void ReScanConditionSetup(const model::ImageRequirement*, std::int32_t,
+                              model::PageImageBufferC*, std::int32_t, bool) override {}
+    std::int32_t ImageDataReceive(const model::ImageRequirement* requirement,
+                                  vlm::filter::CFilterParams*, model::PageImageBufferC* destination,
+                                  std::int32_t, bool, bool, std::int32_t, std::int32_t) override {
+        reads.push_back({pM->m_bVlm_Front, requirement ? requirement->lXResolution : 0, destination,
+                         destination->GetMemoryLimit()});
+        Fill(*destination);
+        return 0;
+    }
+    void SetPageReadSides(bool, bool front) override { sides.push_back(front); }
+    void MakeForwardTags(vlm::filter::FLTPARAM& b, bool, std::int32_t, bool, std::int32_t,
+                         std::int32_t) override {
+        b = vlm::filter::FLTPARAM{};
+        b.Width = b.TrueWidth = b.ScanPageWidth = b.AddScaleWidth = 8;
+        b.Length = b.TrueLength = b.ScanPageLength = b.AddScaleLength = 4;
+        b.BitsPerSample = b.TrueBitsPerSample = 8;
+        b.SamplesPerPixel = b.TrueSamplesPerPixel = 1;
+        b.TransferWidthSync = 8;
+        b.Photo = 1;
+        b.XRes = b.YRes = {300, 1};
+        b.ImageWidthRatio = b.ImageLengthRatio = {1, 1};
+    }
+    static void Fill(model::PageImageBufferC& buffer) {
+        const std::vector<std::uint8_t> lines(32, 0x80);
+        buffer.Write(lines.data(), static_cast<DWORD>(lines.size()));
+        buffer.bPageReady = true;
+    }
+};
+
+int Thrown(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (int code) {
+        return code;
+    }
+    return 0;
+}
+
+TEST(KeptSheet, HoleRemovalSetsGetTheirReReadAndTheSideIsFilteredWithThem) {
+    KeptDriver driver;
+    driver.recordFilter = true;
+    driver.pM->m_ReSamplingSwitch.SetOn();
+    driver.pM->m_bVlm_Front = false;
+    vlm::filter::CFilterParams list;
+    vlm::DefaultParamBlock block{};
+    block.At(8) = block.At(12) = 1;
+    block.At(20) = block.At(24) = 100;
+    list.AddKey(&block, 1891);
+    EXPECT_EQ(Thrown([&] { driver.SpreadSizeAndDeleteHole(3, 0, &list, true); }), 0);
+    ASSERT_EQ(driver.reads.size(), 1u);  // one image: no two-image binarization
+    EXPECT_EQ(driver.reads[0].resolution, 100);
+    // The re-read is filtered as the final one-bit image, then the side with the list.
+    ASSERT_EQ(driver.filtered.size(), 2u);
+    EXPECT_EQ(driver.filtered[0].mode, 9);
+    EXPECT_TRUE(driver.filtered[0].final);
+    EXPECT_EQ(driver.filtered[1].mode, 10);
+    EXPECT_EQ(driver.filtered[1].buffer, nullptr);
+    // The low-resolution reference is the front's, read for the front side.
+    EXPECT_NE(list.GetPageAt(0, false), nullptr);
+    EXPECT_EQ(list.GetPageAt(0, true), nullptr);
+    EXPECT_FALSE(driver.pM->m_bVlm_Front);  // the side in work is put back
+}
+
+TEST(KeptSheet, AKeptPageIsReadThroughTheFileAndFilteredIntoTheSidesBuffer) {
+    KeptDriver driver;
+    driver.pM->m_bVlm_Front = false;
+    EXPECT_EQ(Thrown([&] { driver.ReadAndFilterKeptPage(nullptr); }), 0);
+    ASSERT_EQ(driver.reads.size(), 1u);
+    EXPECT_EQ(driver.reads[0].limit, 1u);
+    const model::PageImageBufferC& back = *driver.pM->m_pPageBackImageBuffer;
+    ASSERT_NE(back.pPage, nullptr);
+    EXPECT_EQ(back.pPage->Width(), 8);
+    EXPECT_TRUE(back.bPageReady);
+    EXPECT_TRUE(back.bImageFilterDone);
+    EXPECT_TRUE(back.FilterParam.block.ScannerState2 & vlm::filter::kState2DeleteHole);
+    EXPECT_EQ(driver.pM->m_pPageFrontImageBuffer->pPage, nullptr);
 }
 
 }  // namespace
