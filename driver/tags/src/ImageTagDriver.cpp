@@ -69,7 +69,11 @@ std::vector<HWND> ModelTagDriverI::OpenDialogWindows() { return {}; }
 
 std::int32_t ModelTagDriverI::GetOpenDialogKind(HWND) { return 0; }
 
-bool ModelTagDriverI::IsDialogCloseBlocked() { return false; }
+// The host program's record asks for dialogs without Close; the dialog start then takes it off
+// the system menu as well.
+bool ModelTagDriverI::IsDialogCloseBlocked() {
+    return Members().m_AppInfo.record.lGammaWindowSwitch != 0;
+}
 
 bool ModelTagDriverI::IsMaintenanceRunning() { return Members().m_bMaintenanceRunning; }
 

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/NotYetBuilt.h"
 #include "sdk/Errors.h"
 #include "sdk/Isis.h"
+#include "tags/DropOutTags.h"
 #include "tags/ModelTags.h"
 
 namespace tags {
 namespace {
 
 constexpr std::uint16_t kTextEnhanceContrastExtendedId = 259;
+/// The longest caption that a host's dialog request may give.
+constexpr std::size_t kTitleLimit = 1024;
 
 bool Accessible(const void* address, std::size_t size, DWORD rights) {
     if (!address) return false;
@@ -122,8 +124,20 @@ void CustomDialogC::SetLong(std::int32_t, std::int32_t value) {
         m_lDialogResult = kBadRequest;
         return;
     }
-    if (!Tag(TagId::DropOutRGB).IsEnabled()) return;
-    qx::NotYetBuilt("CustomDialogC: the custom drop-out colour dialog");
+    HWND owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(request->window));
+    if (!owner || !::IsWindow(owner)) owner = ::GetActiveWindow();
+    DriverTags& t = ModelTags();
+    if (!t.m_DropOutRGB.IsEnabled()) return;
+    // The caption is the host's text: taken only where it can be read.
+    const std::optional<std::string> title =
+        ReadableText(AddressOf(static_cast<std::int32_t>(request->caption)), kTitleLimit);
+    std::int32_t colour = t.m_DropOutRGB.GetLong(0);
+    std::int32_t range = t.m_DropOutRange.GetLong(0);
+    m_lDialogResult =
+        ShowCustomColorDialog(Model(), owner, title ? title->c_str() : nullptr, colour, range);
+    if (m_lDialogResult != 0) return;
+    t.m_DropOutRGB.SetLongAll(colour);
+    t.m_DropOutRange.SetLongAll(range);
 }
 
 // ---------------------------------------------------------------- ExtendedTag

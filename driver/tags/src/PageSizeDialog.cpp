@@ -2,9 +2,11 @@
 
 #include "tags/PageSizeDialog.h"
 
+#include <new>
 #include <string>
 #include <utility>
 
+#include "common/ScopeGuard.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
 #include "tags/ModelTags.h"
@@ -179,6 +181,68 @@ std::int32_t DeletePageSize(ModelTagDriverI& model, HWND button) {
     return 0;
 }
 
+namespace {
+
+/// The smallest value that a resolution tag offers.
+sdk::SDKRatC SmallestRational(const sdk::SDKTagBaseC& tag) {
+    const sdk::SDKChoicePtrC choice = tag.GetChoice();
+    const std::int32_t count = choice->GetCount();
+    sdk::SDKRatC smallest = choice->GetRational(0);
+    // A range rises from its first item; only a list needs the search.
+    constexpr std::int32_t kListLimit = 4096;
+    for (std::int32_t i = 1; i < count && count <= kListLimit; ++i)
+        if (choice->GetRational(i) < smallest) smallest = choice->GetRational(i);
+    return smallest;
+}
+
+/// Settings for a quick look at the document: the first sample layout, the lowest resolution,
+/// one side, no scanning ahead, its size detected.
+void SetMeasuringScan(DriverTags& t) {
+    t.m_SamplesPerPixel.SetLongAll(t.m_SamplesPerPixel.GetChoice()->GetLong(0));
+    t.m_BitsPerSample.SetLongAll(t.m_BitsPerSample.GetChoice()->GetLong(0));
+    t.m_XResolution.SetRationalAll(SmallestRational(t.m_XResolution));
+    t.m_YResolution.SetRationalAll(SmallestRational(t.m_YResolution));
+    t.m_ScanAhead.SetLongAll(0);
+    t.m_TagAutoSize.SetLongAll(1);
+    t.m_ScanType.SetLongAll(0);
+}
+
+sdk::SDKRatC PixelsToInches(std::int32_t pixels, const sdk::SDKTagBaseC& resolution) {
+    const std::int32_t dpi = resolution.GetRational(0).ToLong();
+    if (dpi <= 0) throw sdk::PIX_ERR_PARAM;
+    return sdk::SDKRatC(pixels, dpi);
+}
+
+}  // namespace
+
+std::int32_t MeasureCustomPageSize(ModelTagDriverI& model) {
+    sdk::SDKDriverBaseC& driver = model.TagBase();
+    DriverTags& t = model.ModelTags();
+    std::int32_t result = 0;
+    sdk::SDKRatC width, length;
+    driver.TagSaveValue(0);
+    {
+        auto restore = qx::ScopeExit([&driver] { driver.TagRestoreValue(0); });
+        try {
+            SetMeasuringScan(t);
+            std::int32_t pixelsWide = 0, pixelsLong = 0;
+            result = model.MeasureDocumentPixels(pixelsWide, pixelsLong);
+            if (result == 0) {
+                width = PixelsToInches(pixelsWide, t.m_XResolution);
+                length = PixelsToInches(pixelsLong, t.m_YResolution);
+            }
+        } catch (int code) {
+            result = code;
+        } catch (const std::bad_alloc&) {
+            result = sdk::PIX_ERR_NOMEM;
+        }
+    }
+    if (result != 0) return result;
+    t.m_CustomPageWidthInch.SetRationalAll(width);
+    t.m_CustomPageLengthInch.SetRationalAll(length);
+    return 0;
+}
+
 }  // namespace tags
 
 namespace {
@@ -209,6 +273,14 @@ std::int32_t __stdcall SDKAddPageSize(sdk::SDKDriverBaseC* driver, HWND button) 
 
 std::int32_t __stdcall SDKDeletePageSize(sdk::SDKDriverBaseC* driver, HWND button) {
     return tags::DeletePageSize(ModelOf(driver), button);
+}
+
+std::int32_t __stdcall SDKCustomAutoSize(sdk::SDKDriverBaseC* driver, HWND) {
+    try {
+        return tags::MeasureCustomPageSize(ModelOf(driver));
+    } catch (int code) {
+        return code;
+    }
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/ScopeGuard.h"
+#include "VlmClassLib/VlmPanel.h"
 #include "model/DriverLog.h"
 #include "tags/ModelTags.h"
 
@@ -94,6 +95,12 @@ const char* PageSizeExC::ExtraText(std::int32_t entry) {
 }
 
 void PageSizeExC::RebuildPageSizeExList() const {
+    // The panel is sent nothing while the list is half made, whatever way the rebuild ends.
+    vlm::VlmPanelC* panel = Members().m_pVlmPanel;
+    const bool wasBusy = panel && panel->ExchangeBusy(true);
+    auto idle = qx::ScopeExit([panel, wasBusy] {
+        if (panel) panel->ExchangeBusy(wasBusy);
+    });
     m_Items.clear();
     DriverTags& t = ModelTags();
     // Building the PageSize list may move its value: keep it.

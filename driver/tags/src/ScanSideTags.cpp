@@ -214,39 +214,41 @@ std::int32_t ScanSideC::GetLong(std::int32_t) const {
     return code;
 }
 
+namespace {
+
+/// What each side choice sets: ScanType, TagSpreadSize and TagBlankSkip.
+struct SideSetting {
+    std::int32_t side, scanType, spread, blankSkip;
+};
+constexpr SideSetting kSideSettings[] = {
+    {32, 0, 0, 0}, {16, 2, 0, 0}, {0, 3, 0, 0}, {2, 4, 0, 0},
+    {4, 3, 0, 1},  {6, 3, 0, 1},  {8, 3, 1, 0},
+};
+
+}  // namespace
+
 void ScanSideC::SetLong(std::int32_t element, std::int32_t value) {
     const std::int32_t old = GetLong(element);
     DriverTags& t = ModelTags();
-    switch (value) {
-    case 0:
-        t.m_ScanType.SetLong(0, 3);
-        t.m_TagSpreadSize.SetLong(0, 0);
-        t.m_TagBlankSkip.SetLong(0, 0);
-        break;
-    case 2:
-        t.m_ScanType.SetLong(0, 4);
-        break;
-    case 4:
-    case 6:
-        t.m_ScanType.SetLong(0, 3);
-        t.m_TagSpreadSize.SetLong(0, 0);
-        t.m_TagBlankSkip.SetLong(0, 1);
-        break;
-    case 8:
-        t.m_ScanType.SetLong(0, 3);
-        t.m_TagBlankSkip.SetLong(0, 0);
-        t.m_TagSpreadSize.SetLong(0, 1);
-        break;
-    case 16:
-        t.m_ScanType.SetLong(0, 2);
-        break;
-    case 32:
-        t.m_ScanType.SetLong(0, 0);
-        break;
-    default:
+    const SideSetting* row = nullptr;
+    for (const SideSetting& s : kSideSettings)
+        if (s.side == value) row = &s;
+    if (!row) {
+        model::WriteDriverLog("ScanSide is set to invalid value");
+        Model().RecomputeScanLock();
         return;
     }
+    t.m_ScanType.SetLong(0, row->scanType);
+    // A folio turns blank skipping off before it asks for the spread.
+    if (row->spread != 0) {
+        t.m_TagBlankSkip.SetLong(0, row->blankSkip);
+        t.m_TagSpreadSize.SetLong(0, row->spread);
+    } else {
+        t.m_TagSpreadSize.SetLong(0, row->spread);
+        t.m_TagBlankSkip.SetLong(0, row->blankSkip);
+    }
     if (GetLong(element) != old) Model().SendSettingsToPanel(kPanelReadPage, kPanelSettingChanged);
+    Model().RecomputeScanLock();
 }
 
 void ScanSideC::RestoreValue() {

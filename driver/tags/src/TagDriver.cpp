@@ -1,7 +1,6 @@
 #include "tags/TagDriver.h"
 
 #include "VlmClassLib/VlmPanel.h"
-#include "common/NotYetBuilt.h"
 #include "common/ScopeGuard.h"
 #include "tags/ModelTags.h"
 
@@ -123,32 +122,6 @@ bool PanelAllows(Panel rule, bool enabled, std::optional<std::uint32_t> panelSta
 
 namespace tags {
 
-// The device and panel operations belong to the model driver; a driver without them has none.
-
-std::int32_t ModelTagDriverI::SwapPanelCounter(std::int32_t) {
-    qx::NotYetBuilt("ModelTagDriverI::SwapPanelCounter");
-}
-
-std::uint32_t ModelTagDriverI::ReadPanelKeys(std::uint32_t) {
-    qx::NotYetBuilt("ModelTagDriverI::ReadPanelKeys");
-}
-
-model::PanelKeyState* ModelTagDriverI::GetReadPanel(model::PanelKeyState*) {
-    qx::NotYetBuilt("ModelTagDriverI::GetReadPanel");
-}
-
-void ModelTagDriverI::SendPanelSettings(std::uint32_t, std::uint8_t, std::int32_t) {
-    qx::NotYetBuilt("ModelTagDriverI::SendPanelSettings");
-}
-
-std::int32_t ModelTagDriverI::ReadServiceData(model::ServiceDataValues*) {
-    qx::NotYetBuilt("ModelTagDriverI::ReadServiceData");
-}
-
-std::int32_t ModelTagDriverI::SendServiceData(const model::ServiceDataValues*) {
-    qx::NotYetBuilt("ModelTagDriverI::SendServiceData");
-}
-
 std::int32_t ModelTagDriverI::GetPanelModeState() { return 0; }
 
 void ModelTagDriverI::SetPanelStateForType(std::int32_t) {}
@@ -166,10 +139,6 @@ HWND ModelTagDriverI::ScanPanelWindow() {
 void ModelTagDriverI::GetInquiryStrings(char* vendor, char* product, char* revision) {
     for (char* text : {vendor, product, revision})
         if (text) *text = '\0';
-}
-
-const model::InquiryInfo* ModelTagDriverI::Inquiry(model::InquiryInfo*, bool) {
-    qx::NotYetBuilt("ModelTagDriverI::Inquiry");
 }
 
 std::int32_t ModelTagDriverI::GetCardNumber() { return 0; }

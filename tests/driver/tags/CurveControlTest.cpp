@@ -65,7 +65,16 @@ public:
     }
 
 private:
-    static INT_PTR CALLBACK Proc(HWND, UINT message, WPARAM, LPARAM) {
+public:
+    /// The Cancel commands that reached the dialog's own procedure.
+    static inline int s_cancels = 0;
+
+private:
+    static INT_PTR CALLBACK Proc(HWND, UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+            ++s_cancels;
+            return TRUE;
+        }
         return message == WM_INITDIALOG ? TRUE : FALSE;
     }
     HWND m_window = nullptr;
@@ -125,4 +134,18 @@ TEST(CurveControl, InFactorModeTheCentreIsTheIdentity) {
     dialog.Press(10, 10);
     EXPECT_EQ(t.m_GammaFactor.GetRational(0), sdk::SDKRatC(1));
     rig.Driver().SetScanCopyActive(false);
+}
+
+TEST(CurveControl, TheCloseBoxCancelsUnlessTheHostAsksForDialogsWithoutClose) {
+    Rig rig;
+    CurveDialog dialog(rig.Driver());
+    model::DriverMembersC& m = rig.Driver().m_members;
+    CurveDialog::s_cancels = 0;
+    ::SendMessageA(dialog.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(CurveDialog::s_cancels, 1);
+    m.m_AppInfo.record.lGammaWindowSwitch = 1;
+    ::SendMessageA(dialog.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(CurveDialog::s_cancels, 1);
+    EXPECT_TRUE(::IsWindow(dialog.Window()));
+    m.m_AppInfo.record.lGammaWindowSwitch = 0;
 }

@@ -122,3 +122,45 @@ TEST(ColorDialog, TheCustomColourOfASideAndTheRepeatGuard) {
     EXPECT_EQ(SDKCustomDropoutFrontFunc(&rig.Driver(), nullptr), sdk::PIX_ERR_CANCEL);
     EXPECT_EQ(none.Runs(), 0);
 }
+
+TEST(ColorDialog, AHostsRequestOpensItUnderTheRequestsCaptionAndOkSetsEveryWindow) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    model::DriverMembersC& m = rig.Driver().m_members;
+    m.m_bCustomDropOut = true;
+    m.m_bCustomColorByButton = true;  // no repeat guard between the two requests
+    static const char title[] = "Drop-out colour";
+    static tags::CustomDialogC::Request request{20, 0, 0, tags::CustomDialogC::kDropOutColor, 0};
+    const auto address = reinterpret_cast<std::uintptr_t>(&request);
+    if (address > 0xFFFFFFFFu || reinterpret_cast<std::uintptr_t>(title) > 0xFFFFFFFFu)
+        GTEST_SKIP() << "the records lie above 4 GiB";
+    request.caption = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(title));
+    {
+        DialogScript script([](HWND dialog) { Press(dialog, IDCANCEL); });
+        t.m_CustomDialog.SetLong(0, static_cast<std::int32_t>(address));
+        EXPECT_EQ(script.Runs(), 1);
+    }
+    EXPECT_EQ(t.m_CustomDialog.GetLong(0), sdk::PIX_ERR_CANCEL);
+    EXPECT_EQ(t.m_DropOutRGB.GetLong(0), 0);
+
+    char caption[64] = {};
+    {
+        DialogScript script([&](HWND dialog) {
+            ::GetWindowTextA(dialog, caption, sizeof caption);
+            ::SetDlgItemInt(dialog, IDC_RED, 10, FALSE);
+            ::SetDlgItemInt(dialog, IDC_GREEN, 20, FALSE);
+            ::SetDlgItemInt(dialog, IDC_BLUE, 30, FALSE);
+            ::SetDlgItemInt(dialog, IDC_RANGE, 100, FALSE);
+            Press(dialog, IDOK);
+        });
+        t.m_CustomDialog.SetLong(0, static_cast<std::int32_t>(address));
+        EXPECT_EQ(script.Runs(), 1);
+    }
+    EXPECT_EQ(t.m_CustomDialog.GetLong(0), 0);
+    EXPECT_STREQ(caption, title);
+    for (std::int32_t w : {-2, -1, 1, 2}) {
+        t.m_Window.SetLong(0, w);
+        EXPECT_EQ(t.m_DropOutRGB.GetLong(0), 0x1E140A) << w;
+        EXPECT_EQ(t.m_DropOutRange.GetLong(0), 100) << w;
+    }
+}

@@ -94,3 +94,44 @@ TEST(PageSizeDialog, RefusesAnEmptyOrReservedNameOrOneWithABackslash) {
         EXPECT_EQ(rig.SaveAs(name, sdk::SDKRatC(4), sdk::SDKRatC(4)), -4526) << name;
     EXPECT_EQ(testsupport::BoxesSeen().size(), std::size(names));
 }
+
+TEST(PageSizeDialog, MeasuringADocumentScansItsSizeQuicklyAndKeepsEveryOtherSetting) {
+    DialogRig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    ASSERT_EQ(tags::PageSizeDialogStart(d, nullptr), 0);  // the limits are the dialog's
+    t.m_XResolution.SetRationalAll(sdk::SDKRatC(300));
+    t.m_ScanType.SetLongAll(4);
+    t.m_TagAutoSize.SetLongAll(0);
+    const sdk::SDKRatC widthBefore = t.m_CustomPageWidthInch.GetRational(0);
+
+    // A failed scan changes nothing.
+    d.m_lMeasureError = -4426;
+    EXPECT_EQ(tags::MeasureCustomPageSize(d), -4426);
+    EXPECT_EQ(t.m_CustomPageWidthInch.GetRational(0), widthBefore);
+    d.m_lMeasureError = 0;
+
+    d.m_measuredUnder.clear();
+    d.m_measuredPixels = {0, 0};
+    ASSERT_EQ(tags::MeasureCustomPageSize(d), 0);
+    ASSERT_EQ(d.m_measuredUnder.size(), 1u);
+    const TagTestDriverC::MeasuringSettings& under = d.m_measuredUnder[0];
+    EXPECT_EQ(under.autoSize, 1);
+    EXPECT_EQ(under.scanType, 0);
+    EXPECT_EQ(under.scanAhead, 0);
+    const std::int32_t lowest = under.xResolution;
+    ASSERT_GT(lowest, 0);
+    EXPECT_LT(lowest, 300);
+    // Nothing found is held to the smallest size; the settings are back as they were.
+    EXPECT_EQ(t.m_CustomPageWidthInch.GetRational(0), sdk::SDKRatC(2));
+    EXPECT_EQ(t.m_XResolution.GetRational(0), sdk::SDKRatC(300));
+    EXPECT_EQ(t.m_ScanType.GetLong(0), 4);
+    EXPECT_EQ(t.m_TagAutoSize.GetLong(0), 0);
+
+    // A card 3 by 5 inches at the measuring resolution.
+    d.m_measuredPixels = {3 * lowest, 5 * lowest};
+    ASSERT_EQ(tags::MeasureCustomPageSize(d), 0);
+    EXPECT_EQ(t.m_CustomPageWidthInch.GetRational(0), sdk::SDKRatC(3));
+    EXPECT_EQ(t.m_CustomPageLengthInch.GetRational(0), sdk::SDKRatC(5));
+    tags::PageSizeDialogCancel(d, nullptr);
+}

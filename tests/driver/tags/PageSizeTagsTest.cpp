@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TagRig.h"
+#include "VlmClassLib/VlmPanel.h"
 
 using namespace tagtest;
 
@@ -128,4 +129,43 @@ TEST(PageSizeEx, ListsThePageSizesAndAutoDetectionAndSetsOneOrTheOther) {
     EXPECT_EQ(list.size(), sizes.size());
     rig.Driver().m_members.m_AppInfo.record.lAutoDetectionSwitch = 0;
     ASSERT_EQ(t.m_PageSize.DeletePageSize("My card"), 0);
+}
+
+namespace {
+
+/// A scan panel without its library: only its busy mark matters here.
+class QuietPanel : public vlm::VlmPanelC {
+public:
+    QuietPanel() : VlmPanelC(nullptr) {}
+    void RefreshSettings(int) override {}
+    int ApplySetting(const PanelSetting&) override { return 0; }
+    int PrepareScan() override { return 0; }
+    bool BeforeNotification(int) override { return true; }
+    void AfterNotification(int) override {}
+    void OnSaved() override {}
+    void OnLoaded(bool) override {}
+    int CustomOperation(void*, int, const char*) override { return 0; }
+    int OnCode20(void*, int, const char*) override { return 0; }
+    int OnFurtherCode(int, void*, int, const char*) override { return 0; }
+    bool StopRequested() override { return false; }
+    void ClearStopRequests() override {}
+    void UpdateDriverControls() override {}
+    std::uint32_t FeederWord() override { return 0; }
+};
+
+}  // namespace
+
+TEST(PageSizeEx, ThePanelIsBusyWhileTheListIsRebuiltAndFreeAfter) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    QuietPanel panel;
+    rig.Driver().m_members.m_pVlmPanel = &panel;
+    std::vector<bool> busy;
+    rig.Driver().m_onAllWindowsRational = [&] { busy.push_back(panel.IsReceiving()); };
+    t.m_PageSizeEx.RebuildPageSizeExList();
+    rig.Driver().m_onAllWindowsRational = nullptr;
+    rig.Driver().m_members.m_pVlmPanel = nullptr;
+    ASSERT_FALSE(busy.empty());  // the kept page size goes back inside the rebuild
+    EXPECT_EQ(busy, std::vector<bool>(busy.size(), true));
+    EXPECT_FALSE(panel.IsReceiving());
 }

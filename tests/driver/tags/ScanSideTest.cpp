@@ -28,12 +28,15 @@ TEST(ScanSide, OffersThisModelsSidesAndSetsTheTagsBehindThem) {
         std::int32_t set, scanType, blankSkip, spread, reads;
     };
     const Step steps[] = {
-        {6, 3, 1, 0, 6}, {2, 4, 1, 0, 2},                   // duplex keeps blank skipping as it was
-        {8, 3, 0, 1, 8}, {0, 3, 0, 0, 0}, {1, 3, 0, 0, 0},  // not offered: nothing changes
+        {6, 3, 1, 0, 6}, {2, 4, 0, 0, 2},                   // duplex ends blank skipping
+        {8, 3, 0, 1, 8}, {2, 4, 0, 0, 2},                   // and the spread
+        {0, 3, 0, 0, 0}, {1, 3, 0, 0, 0}, {5, 3, 0, 0, 0},  // not offered: nothing changes
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.set);
+        const int recomputes = rig.Driver().m_scanLockRecomputes;
         t.m_ScanSide.SetLong(0, s.set);
+        EXPECT_EQ(rig.Driver().m_scanLockRecomputes, recomputes + 1);
         EXPECT_EQ(t.m_ScanType.GetLong(0), s.scanType);
         EXPECT_EQ(t.m_TagBlankSkip.GetLong(0), s.blankSkip);
         EXPECT_EQ(t.m_TagSpreadSize.GetLong(0), s.spread);

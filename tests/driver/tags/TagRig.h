@@ -148,6 +148,29 @@ public:
         length = m_pageSizeLimits[1];
     }
     tags::PageSizeLimits m_pageSizeLimits[2];
+    /// The all-windows set of a rational tag, seen by a test before it runs.
+    void SetRationalCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element, sdk::SDKRatC value,
+                                    std::int32_t mode) override {
+        if (m_onAllWindowsRational) m_onAllWindowsRational();
+        ModelTagDriverI::SetRationalCheckAllWindows(tag, element, value, mode);
+    }
+    std::function<void()> m_onAllWindowsRational;
+    /// The measuring scan of a custom size: the settings it ran under, and what it answers.
+    std::int32_t MeasureDocumentPixels(std::int32_t& width, std::int32_t& length) override {
+        m_measuredUnder.push_back({m_tags.m_TagAutoSize.GetLong(0), m_tags.m_ScanType.GetLong(0),
+                                   m_tags.m_ScanAhead.GetLong(0),
+                                   m_tags.m_XResolution.GetRational(0).ToLong()});
+        width = m_measuredPixels.first;
+        length = m_measuredPixels.second;
+        if (m_lMeasureError != 0) throw m_lMeasureError;
+        return 0;
+    }
+    struct MeasuringSettings {
+        std::int32_t autoSize, scanType, scanAhead, xResolution;
+    };
+    std::vector<MeasuringSettings> m_measuredUnder;
+    std::pair<std::int32_t, std::int32_t> m_measuredPixels{0, 0};
+    std::int32_t m_lMeasureError = 0;
     void RecomputeScanLock() override { ++m_scanLockRecomputes; }
     int m_scanLockRecomputes = 0;
 

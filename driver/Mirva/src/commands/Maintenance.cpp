@@ -24,8 +24,7 @@ bool MirvaDriverC::GetMaintenanceCommand(char* path, char* arguments) {
     }
     std::snprintf(arguments, 64, "-card %d -target %d -lang %d -ignore_multiple",
                   static_cast<int>(transport::SDKScsiC::GetAdapter()),
-                  static_cast<int>(transport::SDKScsiC::GetTarget()),
-                  static_cast<int>(QdGetLanguage()));
+                  static_cast<int>(GetCardNumber()), static_cast<int>(QdGetLanguage()));
     return true;
 }
 

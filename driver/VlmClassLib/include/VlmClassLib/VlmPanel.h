@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace sdk {
 class SDKDriverBaseC;
@@ -131,6 +132,11 @@ public:
     bool IsLocked() const { return m_locked.load() != 0; }
     /// Settings from the panel are being delivered (ReceiveSettings runs).
     bool IsReceiving() const { return m_bReceiving; }
+
+    // ---- the busy mark that a rebuild of a settings list holds ----
+    /// Marks the panel busy as while it delivers settings, so that nothing is sent to it;
+    /// answers the mark as it was.
+    bool ExchangeBusy(bool busy) { return std::exchange(m_bReceiving, busy); }
     int GetMode() const { return m_bMode1 ? 1 : m_bMode2 ? 2 : 0; }
 
     /// The panel of `driver`, searched from the oldest.

@@ -515,6 +515,9 @@ struct DriverMembersC : DriverLocks,
     /// The message log through the panel library, named after the host program.
     std::unique_ptr<vlm::VlmLogC> m_pMessageLog;
     PropertyTabList m_PropertyTabs;
+
+    // ---- the document mode of E_DocumentTag, which this model never offers ----
+    bool m_bEDocumentAvailable = false;
 };
 
 }  // namespace model

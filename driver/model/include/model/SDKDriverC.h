@@ -1085,6 +1085,9 @@ public:
     /// while spread-size scanning is on in a started driver with its device open.
     std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) override;
 
+    // ---- measuring a document for a custom page size ----
+    std::int32_t MeasureDocumentPixels(std::int32_t& width, std::int32_t& length) override;
+
     // ---- shading and gamma data of the driver (shading/) ----
     using ShadingRecord = vlm::filter::ShadingDataBlock;
     using GammaRecord = vlm::filter::GammaRecord;

@@ -88,11 +88,12 @@ private:
     std::int32_t m_lDialogResult = 0;
 };
 
-/// E_DocumentTag: a document mode that this model never offers.
+/// E_DocumentTag: a document mode, available only while the model data offers it (this model
+/// never does).
 class E_DocumentTagC : public ListTagC<TagId::E_DocumentTag, kOffOn, 0, 0> {
 public:
     using ListTagC::ListTagC;
-    bool IsEnabled() const override { return false; }
+    bool IsEnabled() const override { return Members().m_bEDocumentAvailable; }
 };
 
 /// ExtendedTag: a set with the address of a tag request carries out one tag message on a tag of

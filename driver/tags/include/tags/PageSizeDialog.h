@@ -21,5 +21,8 @@ std::int32_t PageSizeDialogCancel(ModelTagDriverI& model, HWND dialog);
 std::int32_t AddPageSize(ModelTagDriverI& model, HWND button);
 /// Deletes the selected size of the user's own, or with Shift held resets the store.
 std::int32_t DeletePageSize(ModelTagDriverI& model, HWND button);
+/// Scans a document with its size detected and makes that size the custom width and length;
+/// every other setting is as before. 0 or the error of the scan.
+std::int32_t MeasureCustomPageSize(ModelTagDriverI& model);
 
 }  // namespace tags

@@ -129,18 +129,21 @@ public:
     bool IsHiSpeedInAnyWindow();
 
     // ---- what the page-size, panel, counter and internal tags ask of the driver ----
+    // The device operations are the model driver's own; every driver that holds the tags gives
+    // them.
     /// Exchanges the panel record's second field and answers the old one; reading the panel
     /// latches its keys. Throws the device's error.
-    virtual std::int32_t SwapPanelCounter(std::int32_t value);
+    virtual std::int32_t SwapPanelCounter(std::int32_t value) = 0;
     /// The operation panel's keys: 0x10000 start, 0x20000 stop. Throws the device's error.
-    virtual std::uint32_t ReadPanelKeys(std::uint32_t qualifier);
+    virtual std::uint32_t ReadPanelKeys(std::uint32_t qualifier) = 0;
     /// The operation panel's record. Throws the device's error.
-    virtual model::PanelKeyState* GetReadPanel(model::PanelKeyState* out);
+    virtual model::PanelKeyState* GetReadPanel(model::PanelKeyState* out) = 0;
     /// Changes one panel setting. Throws the device's error.
-    virtual void SendPanelSettings(std::uint32_t code, std::uint8_t value, std::int32_t counter);
+    virtual void SendPanelSettings(std::uint32_t code, std::uint8_t value,
+                                   std::int32_t counter) = 0;
     /// The device's service values: 1 read or written, 0 failed.
-    virtual std::int32_t ReadServiceData(model::ServiceDataValues* record);
-    virtual std::int32_t SendServiceData(const model::ServiceDataValues* record);
+    virtual std::int32_t ReadServiceData(model::ServiceDataValues* record) = 0;
+    virtual std::int32_t SendServiceData(const model::ServiceDataValues* record) = 0;
     /// 0 without a shown panel mode or panel, 2 while the panel waits for its start key, else 1.
     virtual std::int32_t GetPanelModeState();
     /// 1 puts the scan panel into its waiting state, 2 into waiting for the start key.
@@ -152,13 +155,17 @@ public:
     /// Vendor, product and revision of the standard inquiry; each buffer holds 32 characters.
     virtual void GetInquiryStrings(char* vendor, char* product, char* revision);
     /// The capability record of the vendor inquiry. Throws the device's error.
-    virtual const model::InquiryInfo* Inquiry(model::InquiryInfo* out, bool refresh);
+    virtual const model::InquiryInfo* Inquiry(model::InquiryInfo* out, bool refresh) = 0;
     /// The number of the attached device, 0 when none is.
     virtual std::int32_t GetCardNumber();
     /// The manual levels of the first front window back into the front tags.
     void PullFrontBrightnessContrast();
     /// The limits of a custom page size: the driver's smallest and largest page.
     virtual void GetPageSizeLimits(PageSizeLimits& width, PageSizeLimits& length);
+    /// Reads one page as the scan panel's prescan reads it and lets the filter processing find
+    /// its size: 0 with the detected width and length in pixels at the present resolutions, or
+    /// the error. The page buffers are empty afterwards.
+    virtual std::int32_t MeasureDocumentPixels(std::int32_t& width, std::int32_t& length) = 0;
     /// The model's last word on a custom size before it is saved; the common driver keeps it.
     virtual void AdjustCustomPageSize(sdk::SDKRatC&, sdk::SDKRatC&) {}
     /// A driver dialog starts or ends; the model driver keeps its table of open dialogs.
