@@ -968,8 +968,6 @@ public:
     void SendToAllDialogs(UINT message, WPARAM wParam, LPARAM lParam);
     void SendToDialogsOfKind(std::int32_t kind, UINT message, WPARAM wParam, LPARAM lParam);
     bool IsMainDialogOpen();
-    /// The user-facing front/back brightness and contrast copied into every window.
-    virtual void SyncBrightnessSettings();
     /// True when the settings forbid a scan and the warning naming them was shown.
     bool CheckSettingsConflict();
 

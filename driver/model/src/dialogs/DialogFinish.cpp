@@ -29,8 +29,6 @@ constexpr int kAreaButtonId = 1243;
 constexpr std::uint32_t kFlagAreaButton = 0x2;
 constexpr LONG_PTR kEtchedHorizontal = 0x10;
 
-SDKDriverC* g_pDialogDriver = nullptr;
-
 std::string ClassOf(HWND window) {
     char name[64] = {};
     ::GetClassNameA(window, name, sizeof name);
@@ -128,9 +126,6 @@ int TextWidth(HWND window) {
 }
 
 }  // namespace
-
-SDKDriverC* CurrentDialogDriver() { return g_pDialogDriver; }
-void SetCurrentDialogDriver(SDKDriverC* driver) { g_pDialogDriver = driver; }
 
 SDKDriverC* ModelOf(void* driver) {
     return dynamic_cast<SDKDriverC*>(static_cast<sdk::SDKDriverBaseC*>(driver));
@@ -405,24 +400,6 @@ LRESULT CALLBACK SheetHelpProc(HWND sheet, UINT message, WPARAM w, LPARAM l) {
     }
     auto previous = reinterpret_cast<WNDPROC>(::GetPropA(sheet, "VlmWindowProc"));
     return previous ? ::CallWindowProcA(previous, sheet, message, w, l) : 0;
-}
-
-LRESULT CALLBACK DriverDialogSubclassProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    constexpr std::int32_t kExtendedDialog = 4;
-    SDKDriverC* driver = CurrentDialogDriver();
-    try {
-        if (message == WM_CLOSE && driver) {
-            if (driver->pM->m_AppInfo.record.lGammaWindowSwitch != 0) return 0;
-            ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
-            return 0;
-        }
-        if (message == WM_COMMAND && LOWORD(w) == IDOK && driver &&
-            driver->GetOpenDialogKind(window) == kExtendedDialog)
-            driver->SyncBrightnessSettings();
-    } catch (int code) {
-        sdk::SDKShowError(driver, code);
-    }
-    return PassOn("VlmPrevWndProc", window, message, w, l);
 }
 
 }  // namespace model

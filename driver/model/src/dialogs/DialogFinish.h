@@ -39,14 +39,6 @@ void SetScanOrOkCaption(SDKDriverC& driver, HWND window);
 
 /// The sheet's procedure while the model's Help button is there.
 LRESULT CALLBACK SheetHelpProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);
-/// The window procedure that the dialog start installs on every driver dialog; it chains to the
-/// procedure kept in "VlmPrevWndProc".
-LRESULT CALLBACK DriverDialogSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-/// The driver of the last dialog started, for the dialog procedure above.
-SDKDriverC* CurrentDialogDriver();
-void SetCurrentDialogDriver(SDKDriverC* driver);
-
 /// The driver behind the engine's pointer, or none.
 SDKDriverC* ModelOf(void* driver);
 

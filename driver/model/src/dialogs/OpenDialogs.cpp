@@ -6,6 +6,7 @@
 #include "model/DriverLog.h"
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
+#include "tags/GammaTags.h"
 
 namespace model {
 namespace {
@@ -58,7 +59,7 @@ void InstallDriverProcedure(HWND window) {
     // Once per window: a second start would chain the procedure to itself.
     if (::GetPropA(window, "VlmPrevWndProc")) return;
     const auto previous = ::SetWindowLongPtrA(
-        window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DriverDialogSubclassProc));
+        window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&tags::DriverDialogSubclassProc));
     ::SetPropA(window, "VlmPrevWndProc", reinterpret_cast<HANDLE>(previous));
     WriteDriverLogF("hwnd=0x%08x, PrevWndProc=0x%08x",
                     static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(window)),
@@ -76,7 +77,7 @@ void SDKDriverC::OnDialogStart(HWND window, std::int32_t kind) {
     TellPanel(*this);
     if (kind != 0) Register(m_OpenDialogs, window, kind);
     if (window) MakeSquare(window);
-    SetCurrentDialogDriver(this);
+    tags::SetDialogProcDriver(this);
     if (window && pM->m_AppInfo.record.lGammaWindowSwitch != 0) RemoveCloseCommand(window);
     if (window && ::IsWindow(window)) InstallDriverProcedure(window);
     AttachPictograms(*this, window);
