@@ -8,6 +8,7 @@
 #include <shlobj.h>
 #include <sti.h>
 
+#include <cstring>
 #include <cwchar>
 #include <set>
 #include <string>
@@ -133,9 +134,6 @@ void AnswerRunnerBoxes(const Process& runner, std::vector<std::wstring>& texts) 
     }
 }
 
-/// Ended by abort(): what a part of the system that is not written yet does.
-constexpr DWORD kAborted = 3;
-
 std::string ReadText(const std::wstring& path) {
     std::string text;
     qx::UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
@@ -230,23 +228,24 @@ TEST(ButtonRoad, JobButtonThreeScansTheFeederIntoPageFiles) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.front().find(L"names PDF files"), std::wstring::npos) << Joined(boxes);
     const std::string stopped = ReadText(errorFile);
-    if (runner.ExitCode() == kAborted && stopped.find("not yet built") != std::string::npos) {
-        // The road reached the driver, which cannot scan yet: say where it stops.
-        EXPECT_TRUE(Start(L"JobWatch.exe CLOSE QX410.dll QX-410").Ended(30000));
-        GTEST_SKIP() << "the driver stops the road: " << stopped;
-    }
-    if (runner.ExitCode() != 0 && sim::Control::SheetsFed() == 0) {
-        // The driver started but failed before its first sheet: the road stops there.
-        EXPECT_TRUE(Start(L"JobWatch.exe CLOSE QX410.dll QX-410").Ended(30000));
-        GTEST_SKIP() << "the driver fails before the first sheet: " << Joined(boxes) << stopped;
-    }
     EXPECT_EQ(runner.ExitCode(), 0u) << Joined(boxes) << stopped;
+    EXPECT_EQ(boxes.size(), 1u) << Joined(boxes);
 
-    // Each side is kept as a bitmap.
-    std::set<std::wstring> added;
+    // Each side is kept as a bitmap in the job's mode: its settings text asks for black and
+    // white.
+    std::vector<std::wstring> added;
     for (const std::wstring& name : Bitmaps(pictures))
-        if (!before.count(name)) added.insert(name);
-    EXPECT_GE(added.size(), 1u) << Joined(boxes);
+        if (!before.count(name)) added.push_back(name);
+    EXPECT_EQ(added.size(), 2u) << Joined(boxes);
+    for (const std::wstring& name : added) {
+        const std::string file = ReadText(name);
+        ASSERT_GE(file.size(), 54u);
+        BITMAPINFOHEADER header{};
+        std::memcpy(&header, file.data() + 14, sizeof header);
+        EXPECT_EQ(header.biBitCount, 1) << testing::PrintToString(name);
+        EXPECT_GT(header.biWidth, 1000) << testing::PrintToString(name);
+        EXPECT_GT(header.biHeight, 1000) << testing::PrintToString(name);
+    }
     EXPECT_EQ(sim::Control::SheetsFed(), 2);
 
     EXPECT_TRUE(Start(L"JobWatch.exe CLOSE QX410.dll QX-410").Ended(30000));
