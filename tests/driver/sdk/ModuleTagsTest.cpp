@@ -1,12 +1,13 @@
 // The standard tags as a host meets them in the driver module itself, over the simulated scanner:
 // the choices that its model table gives, the scan area held in inches, the levels and the
-// configuration list.
+// configuration list, and a gamma file picked in the file dialog.
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/IsisHost.h"
@@ -18,6 +19,7 @@ constexpr std::uint32_t kGetChoiceCount = 1040;
 constexpr std::uint32_t kGetChoiceLong = 1041;
 constexpr std::uint32_t kGetChoiceRational = 1042;
 constexpr std::uint32_t kGetChoiceAscii = 1043;
+constexpr std::uint32_t kReadGammaFile = 1545;
 
 constexpr std::uint16_t kImageWidth = 256;
 constexpr std::uint16_t kBitsPerSample = 258;
@@ -29,6 +31,7 @@ constexpr std::uint16_t kBrightness = 1282;
 constexpr std::uint16_t kPageSize = 1294;
 constexpr std::uint16_t kConfig = 1537;
 constexpr std::uint16_t kUseOldAffects = 5374;
+constexpr std::uint16_t kGammaGray = 1387;
 
 std::string UserSetscan() {
     char folder[MAX_PATH] = {};
@@ -42,6 +45,68 @@ std::string Remembered(const char* key) {
     char text[128] = {};
     ::GetPrivateProfileStringA("QX410", key, "", text, sizeof text, UserSetscan().c_str());
     return text;
+}
+
+/// Answers the file dialog that the driver opens on this thread with `path`; one that never comes
+/// leaves the answer unset, and after 20 seconds whatever is open is cancelled.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(std::wstring path) : m_path(std::move(path)) {
+        s_self = this;
+        m_start = ::GetTickCount();
+        m_timer = ::SetTimer(nullptr, 0, 50, Tick);
+    }
+    ~FileDialogAnswer() {
+        ::KillTimer(nullptr, m_timer);
+        s_self = nullptr;
+    }
+    bool Answered() const { return m_answered; }
+
+private:
+    static BOOL CALLBACK Find(HWND window, LPARAM l) {
+        char name[64] = {};
+        ::GetClassNameA(window, name, sizeof name);
+        if (::IsWindowVisible(window) && std::string(name) == "#32770") {
+            *reinterpret_cast<HWND*>(l) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        FileDialogAnswer* self = s_self;
+        if (!self || self->m_answered) return;
+        HWND dialog = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), Find, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) {
+            if (::GetTickCount() - self->m_start > 20000) {
+                if (HWND active = ::GetActiveWindow())
+                    ::PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
+            }
+            return;
+        }
+        // The name box of the dialog: a combo box in the newer form, an edit in the older.
+        if (!::SetDlgItemTextW(dialog, 0x47C, self->m_path.c_str()))
+            ::SetDlgItemTextW(dialog, 0x480, self->m_path.c_str());
+        self->m_answered = true;
+        ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    }
+
+    static inline FileDialogAnswer* s_self = nullptr;
+    std::wstring m_path;
+    UINT_PTR m_timer = 0;
+    DWORD m_start = 0;
+    bool m_answered = false;
+};
+
+std::wstring WriteTemp(const wchar_t* name, const std::string& bytes) {
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + name;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    return path;
 }
 
 class ModuleTags : public ::testing::Test {
@@ -182,6 +247,21 @@ TEST_F(ModuleTags, TheConfigurationListsTheAttachedScannerAndKeepsTheChoice) {
     EXPECT_EQ(text, item);
     EXPECT_EQ(Remembered("Model"), "Velmo QX-410");
     EXPECT_EQ(Remembered("Connection"), "STI - 0001");
+}
+
+TEST_F(ModuleTags, APickedGammaFileIsReadAndADamagedOneRefused) {
+    std::string good = "curve\r\n256\r\n";
+    for (int i = 0; i < 256; ++i) good += std::to_string(255 - i) + "\r\n";
+    {
+        FileDialogAnswer answer(WriteTemp(L"module-good.pxg", good));
+        EXPECT_EQ(m_host.Send(kReadGammaFile, kGammaGray, 0), 0);
+        EXPECT_TRUE(answer.Answered());
+    }
+    {
+        FileDialogAnswer answer(WriteTemp(L"module-bad.pxg", "curve\r\n256\r\n1\r\n x\r\n"));
+        EXPECT_EQ(host::IsisHost::Code(m_host.Send(kReadGammaFile, kGammaGray, 0)), -4501);
+        EXPECT_TRUE(answer.Answered());
+    }
 }
 
 }  // namespace
