@@ -279,6 +279,24 @@ TEST(Resolution, XSetsYAndResetsTheAreaWhenAsked) {
     EXPECT_EQ(flags, sdk::kChoiceList);
 }
 
+TEST(Resolution, ASetThatFailsLeavesLaterSetsWorking) {
+    Rig rig;
+    sdk::SDKTagBaseC& x = rig.Driver().GetTagByID(282);
+    std::int32_t code = 0;
+    try {
+        x.SetRational(99, sdk::SDKRatC(200));  // no such element
+    } catch (int thrown) {
+        code = thrown;
+    }
+    EXPECT_EQ(code, sdk::PIX_ERR_PARAM);
+    ASSERT_EQ(rig.host.SetRational(282, 150, 1), 0);
+    std::int32_t n = 0, d = 0;
+    rig.host.GetRational(282, n, d);
+    EXPECT_EQ(n, 150);
+    rig.host.GetRational(283, n, d);
+    EXPECT_EQ(n, 150);
+}
+
 namespace {
 
 std::map<std::string, std::string> g_saved;
