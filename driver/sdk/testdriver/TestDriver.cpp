@@ -310,8 +310,11 @@ bool SDKTestDriverC::Match(const char*, const char*, std::int32_t) {
 }
 
 bool SDKTestDriverC::IterateNext(std::string& name, std::string& description) {
-    if (m_iterated >= 2) return false;
-    name = m_iterated++ == 0 ? "None" : kSimulatedConnection;
+    if (m_iterated >= 2 + m_lNetworkConnections) return false;
+    name = m_iterated == 0   ? std::string("None")
+           : m_iterated == 1 ? std::string(kSimulatedConnection)
+                             : "Network - " + std::to_string(m_iterated - 1);
+    ++m_iterated;
     description = "n/a";
     m_connection = name;
     return true;

@@ -40,8 +40,8 @@ public:
     void ScanForwardTags(std::uint32_t flags) override;
     void ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags) override;
     void ScanPageFinish(std::uint32_t flags) override;
-    /// The test driver's devices: "None" and one simulated scanner; any other connection is
-    /// another product.
+    /// The test driver's devices: "None" and one simulated scanner, then m_lNetworkConnections
+    /// connections "Network - n"; any other connection is another product.
     void Open(const char* connection) override;
     bool Match(const char* expected, const char* mask, std::int32_t count) override;
     void IterateBegin() override { m_iterated = 0; }
@@ -49,6 +49,7 @@ public:
     /// Counts the times the configuration dialog would have been shown.
     std::int32_t ConfigureDialog(HWND) override { return ++m_configureDialogs, 0; }
     std::int32_t m_configureDialogs = 0;
+    std::int32_t m_lNetworkConnections = 0;
     /// The model table; a test may lay another one in and read it with SetupFromModelTable.
     sdk::SDKModelEntry* m_pModelTable;
     /// Sheets in the feeder; the host's set of TestSheets puts them there.

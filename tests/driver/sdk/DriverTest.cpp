@@ -8,6 +8,7 @@
 #include "common/Interaction.h"
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"
+#include "sdk/StandardTags.h"
 #include "sdk/TagRef.h"
 #include "sdk/engine/IPManager.h"
 
@@ -522,6 +523,18 @@ TEST(Configuration, ListsTheAttachedScannersAndKeepsTheChoice) {
     EXPECT_EQ(
         sdk::GetSetscanText(sdk::SDKDriverBaseC::GetModuleBaseName().c_str(), "Connection", "", 64),
         "STI - 0001");
+}
+
+TEST(Configuration, TheListHoldsTwentyFiveConfigurationsAtMost) {
+    Rig rig;
+    auto& driver = rig.Driver();
+    driver.m_lNetworkConnections = 30;  // taken without asking the device
+    auto& config = dynamic_cast<sdk::SDKTagConfig_1C&>(driver.GetTagByID(1537));
+    config.ClearList();
+    sdk::SDKChoicePtrC choice = config.GetChoice();
+    ASSERT_EQ(choice->GetCount(), sdk::SDKTagConfig_1C::kMaxConfigurations);
+    EXPECT_EQ(choice->GetAscii(2), "Velmo QX-TEST on Network - 1");
+    EXPECT_EQ(choice->GetAscii(24), "Velmo QX-TEST on Network - 23");
 }
 
 TEST(Brightness, TheManualValueSurvivesAuto) {
