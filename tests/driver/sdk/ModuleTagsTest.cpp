@@ -32,6 +32,7 @@ constexpr std::uint16_t kPageSize = 1294;
 constexpr std::uint16_t kConfig = 1537;
 constexpr std::uint16_t kUseOldAffects = 5374;
 constexpr std::uint16_t kGammaGray = 1387;
+constexpr std::uint16_t kExtendedDialog = 1680;
 
 std::string UserSetscan() {
     char folder[MAX_PATH] = {};
@@ -247,6 +248,10 @@ TEST_F(ModuleTags, TheConfigurationListsTheAttachedScannerAndKeepsTheChoice) {
     EXPECT_EQ(text, item);
     EXPECT_EQ(Remembered("Model"), "Velmo QX-410");
     EXPECT_EQ(Remembered("Connection"), "STI - 0001");
+}
+
+TEST_F(ModuleTags, TheExtendedDialogIsAnnouncedByItsTemplate) {
+    EXPECT_EQ(Long(kExtendedDialog), 1);  // the module holds "EXTENDEDDIALOG" in US English
 }
 
 TEST_F(ModuleTags, APickedGammaFileIsReadAndADamagedOneRefused) {
