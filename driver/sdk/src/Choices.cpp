@@ -28,31 +28,31 @@ std::int32_t ListItemIndex(std::int32_t item, std::int32_t count) {
 
 // ---- any value ----
 
-std::string SDKChoiceAnyBaseC::GetAscii(std::int32_t) const {
+std::string SDKChoiceAnyC::GetAscii(std::int32_t) const {
     SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetAscii");
     return "bad";
 }
-std::int32_t SDKChoiceAnyBaseC::GetAsciiLen(std::int32_t) const {
+std::int32_t SDKChoiceAnyC::GetAsciiLen(std::int32_t) const {
     SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetAsciiLen");
     return 0;
 }
-SDKLongC SDKChoiceAnyBaseC::GetLong(std::int32_t) const {
+SDKLongC SDKChoiceAnyC::GetLong(std::int32_t) const {
     SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetLong");
     return 0;
 }
-SDKRatC SDKChoiceAnyBaseC::GetRational(std::int32_t) const {
+SDKRatC SDKChoiceAnyC::GetRational(std::int32_t) const {
     SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetRational");
     return {};
 }
-std::string SDKChoiceAnyBaseC::GetAsciiDefault() const {
+std::string SDKChoiceAnyC::GetAsciiDefault() const {
     SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetAsciiDefault");
     return "bad";
 }
-SDKLongC SDKChoiceAnyBaseC::GetLongDefault(std::int32_t) const {
+SDKLongC SDKChoiceAnyC::GetLongDefault(std::int32_t) const {
     SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetLongDefault");
     return 0;
 }
-SDKRatC SDKChoiceAnyBaseC::GetRationalDefault(std::int32_t) const {
+SDKRatC SDKChoiceAnyC::GetRationalDefault(std::int32_t) const {
     SDK_TRACE(kTraceDefault, "bad; called SDKChoiceAnyC::GetRationalDefault");
     return {};
 }

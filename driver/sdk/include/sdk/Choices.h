@@ -65,9 +65,9 @@ std::int32_t ListItemIndex(std::int32_t item, std::int32_t count);
 
 // ---- any value: every value goes; item queries read the tag's current value ----
 
-class SDKChoiceAnyBaseC : public SDKChoiceBaseC {
+class SDKChoiceAnyC : public SDKChoiceBaseC {
 public:
-    SDKChoiceAnyBaseC(const SDKTagBaseC* tag, std::int32_t defaultLength)
+    SDKChoiceAnyC(const SDKTagBaseC* tag, std::int32_t defaultLength)
         : m_tag(tag), m_defaultLength(defaultLength) {}
     std::int32_t GetCount() const override { return 1; }
     std::int32_t GetFlags() const override { return kChoiceAny; }
@@ -85,10 +85,10 @@ protected:
     std::int32_t m_defaultLength;
 };
 
-class SDKChoiceAnyLongC : public SDKChoiceAnyBaseC {
+class SDKChoiceAnyLongC : public SDKChoiceAnyC {
 public:
     SDKChoiceAnyLongC(const SDKTagBaseC* tag, SDKLongC def, std::int32_t defaultLength = 1)
-        : SDKChoiceAnyBaseC(tag, defaultLength), m_default(def) {}
+        : SDKChoiceAnyC(tag, defaultLength), m_default(def) {}
     SDKLongC GetLong(std::int32_t item) const override;
     SDKLongC GetLongDefault(std::int32_t) const override { return m_default; }
 
@@ -96,10 +96,10 @@ private:
     SDKLongC m_default;
 };
 
-class SDKChoiceAnyRatC : public SDKChoiceAnyBaseC {
+class SDKChoiceAnyRatC : public SDKChoiceAnyC {
 public:
     SDKChoiceAnyRatC(const SDKTagBaseC* tag, SDKRatC def, std::int32_t defaultLength = 1)
-        : SDKChoiceAnyBaseC(tag, defaultLength), m_default(def) {}
+        : SDKChoiceAnyC(tag, defaultLength), m_default(def) {}
     SDKRatC GetRational(std::int32_t item) const override;
     SDKRatC GetRationalDefault(std::int32_t) const override { return m_default; }
 
@@ -107,10 +107,10 @@ private:
     SDKRatC m_default;
 };
 
-class SDKChoiceAnyAsciiC : public SDKChoiceAnyBaseC {
+class SDKChoiceAnyAsciiC : public SDKChoiceAnyC {
 public:
     SDKChoiceAnyAsciiC(const SDKTagBaseC* tag, SDKAsciiC def, std::int32_t defaultLength = 1)
-        : SDKChoiceAnyBaseC(tag, defaultLength), m_default(std::move(def)) {}
+        : SDKChoiceAnyC(tag, defaultLength), m_default(std::move(def)) {}
     std::string GetAscii(std::int32_t item) const override;
     std::int32_t GetAsciiLen(std::int32_t item) const override;
     std::string GetAsciiDefault() const override { return m_default.ToString(); }
@@ -133,13 +133,12 @@ struct SDKAsciiChoiceItemC {
 };
 
 template <typename T>
-class SDKChoiceListBaseC : public SDKChoiceBaseC {
+class SDKChoiceListC : public SDKChoiceBaseC {
 public:
     /// Borrows `items`, which must outlive the choice.
-    SDKChoiceListBaseC(std::span<const T> items) : m_items(items) {}  // NOLINT
+    SDKChoiceListC(std::span<const T> items) : m_items(items) {}  // NOLINT
     /// Owns the items.
-    SDKChoiceListBaseC(std::vector<T> items)
-        : m_owned(std::move(items)), m_items(m_owned) {}  // NOLINT
+    SDKChoiceListC(std::vector<T> items) : m_owned(std::move(items)), m_items(m_owned) {}  // NOLINT
     std::int32_t GetCount() const override { return static_cast<std::int32_t>(m_items.size()); }
     std::int32_t GetFlags() const override { return kChoiceList; }
 
@@ -151,12 +150,12 @@ protected:
     std::span<const T> m_items;
 };
 
-class SDKChoiceListLongC : public SDKChoiceListBaseC<SDKLongC> {
+class SDKChoiceListLongC : public SDKChoiceListC<SDKLongC> {
 public:
     SDKChoiceListLongC(std::span<const SDKLongC> items, SDKLongC def)
-        : SDKChoiceListBaseC(items), m_default(def) {}
+        : SDKChoiceListC(items), m_default(def) {}
     SDKChoiceListLongC(std::vector<SDKLongC> items, SDKLongC def)
-        : SDKChoiceListBaseC(std::move(items)), m_default(def) {}
+        : SDKChoiceListC(std::move(items)), m_default(def) {}
     SDKLongC GetLong(std::int32_t item) const override { return Item(item); }
     SDKLongC GetLongDefault(std::int32_t) const override { return m_default; }
 
@@ -164,12 +163,12 @@ private:
     SDKLongC m_default;
 };
 
-class SDKChoiceListRatC : public SDKChoiceListBaseC<SDKRatC> {
+class SDKChoiceListRatC : public SDKChoiceListC<SDKRatC> {
 public:
     SDKChoiceListRatC(std::span<const SDKRatC> items, SDKRatC def)
-        : SDKChoiceListBaseC(items), m_default(def) {}
+        : SDKChoiceListC(items), m_default(def) {}
     SDKChoiceListRatC(std::vector<SDKRatC> items, SDKRatC def)
-        : SDKChoiceListBaseC(std::move(items)), m_default(def) {}
+        : SDKChoiceListC(std::move(items)), m_default(def) {}
     SDKRatC GetRational(std::int32_t item) const override { return Item(item); }
     SDKRatC GetRationalDefault(std::int32_t) const override { return m_default; }
 
@@ -177,12 +176,12 @@ private:
     SDKRatC m_default;
 };
 
-class SDKChoiceListAsciiC : public SDKChoiceListBaseC<SDKAsciiChoiceItemC> {
+class SDKChoiceListAsciiC : public SDKChoiceListC<SDKAsciiChoiceItemC> {
 public:
     SDKChoiceListAsciiC(std::span<const SDKAsciiChoiceItemC> items, SDKAsciiChoiceItemC def)
-        : SDKChoiceListBaseC(items), m_default(std::move(def)) {}
+        : SDKChoiceListC(items), m_default(std::move(def)) {}
     SDKChoiceListAsciiC(std::vector<SDKAsciiChoiceItemC> items, SDKAsciiChoiceItemC def)
-        : SDKChoiceListBaseC(std::move(items)), m_default(std::move(def)) {}
+        : SDKChoiceListC(std::move(items)), m_default(std::move(def)) {}
     std::string GetAscii(std::int32_t item) const override { return Item(item).text.ToString(); }
     std::int32_t GetAsciiLen(std::int32_t item) const override;
     std::string GetAsciiDefault() const override { return m_default.text.ToString(); }
@@ -220,11 +219,15 @@ private:
 
 // ---- exactly one value ----
 
-class SDKChoiceOneLongC : public SDKChoiceBaseC {
+class SDKChoiceOneBaseC : public SDKChoiceBaseC {
 public:
-    explicit SDKChoiceOneLongC(SDKLongC value) : m_value(value) {}
     std::int32_t GetCount() const override { return 1; }
     std::int32_t GetFlags() const override { return kChoiceList; }
+};
+
+class SDKChoiceOneLongC : public SDKChoiceOneBaseC {
+public:
+    explicit SDKChoiceOneLongC(SDKLongC value) : m_value(value) {}
     SDKLongC GetLong(std::int32_t) const override { return m_value; }
     SDKLongC GetLongDefault(std::int32_t) const override { return m_value; }
 
@@ -232,11 +235,9 @@ private:
     SDKLongC m_value;
 };
 
-class SDKChoiceOneRatC : public SDKChoiceBaseC {
+class SDKChoiceOneRatC : public SDKChoiceOneBaseC {
 public:
     explicit SDKChoiceOneRatC(SDKRatC value) : m_value(value) {}
-    std::int32_t GetCount() const override { return 1; }
-    std::int32_t GetFlags() const override { return kChoiceList; }
     SDKRatC GetRational(std::int32_t) const override { return m_value; }
     SDKRatC GetRationalDefault(std::int32_t) const override { return m_value; }
 
@@ -244,12 +245,10 @@ private:
     SDKRatC m_value;
 };
 
-class SDKChoiceOneAsciiC : public SDKChoiceBaseC {
+class SDKChoiceOneAsciiC : public SDKChoiceOneBaseC {
 public:
     /// Keeps its own copy: the text a tag hands over may be a temporary.
     explicit SDKChoiceOneAsciiC(std::string text) : m_text(std::move(text)) {}
-    std::int32_t GetCount() const override { return 1; }
-    std::int32_t GetFlags() const override { return kChoiceList; }
     std::string GetAscii(std::int32_t) const override { return m_text; }
     std::string GetAsciiDefault() const override { return m_text; }
     std::int32_t GetLengthDefault() const override {
