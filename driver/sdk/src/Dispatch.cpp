@@ -72,6 +72,15 @@ private:
     bool m_active;
 };
 
+/// Runs one of the network and profile operations between its "Enter" and "Exit" trace lines.
+template <typename F>
+std::int32_t Bracketed(const char* enter, const char* exit, F operation) {
+    SDK_TRACE(kTraceIsisMsg, "%s", enter);
+    const std::int32_t result = operation();
+    SDK_TRACE(kTraceIsisMsg, "%s", exit);
+    return result;
+}
+
 }  // namespace
 
 bool SDKDriverBaseC::HasNext() const { return m_Stack[m_iStackLevel].block != nullptr; }
@@ -414,39 +423,56 @@ std::int32_t SDKDriverBaseC::HandleMessage(InstanceBlock* block, std::uint32_t m
             break;
         }
 
-        // ---- network and profiles
+        // ---- network and profiles, each between its pair of trace lines
         case PIX_DRV_NETWORK_RESPOND:
-            result = NetworkRespond();
+            result = Bracketed("Enter Network Respond message.\n",
+                               "Exit Network Respond message.\n", [&] { return NetworkRespond(); });
             break;
         case PIX_DRV_NETWORK_OPEN:
-            result = NetworkOpen();
+            result = Bracketed("Enter Network Open message.\n", "Exit Network Open message.\n",
+                               [&] { return NetworkOpen(); });
             break;
         case PIX_DRV_ENDORSER_PRINT_STRING:
-            result = EndorserPrintString(Text(l2));
+            result = Bracketed("Enter Endorser Print String message.\n",
+                               "Exit Endorser Print String message.\n",
+                               [&] { return EndorserPrintString(Text(l2)); });
             break;
         case PIX_DRV_NETWORK_OPEN_DIALOG:
-            result = NetworkOpenDialog(l1, l2);
+            result = Bracketed("Enter Network Open Dialog message.\n",
+                               "Exit Network Open Dialog message.\n",
+                               [&] { return NetworkOpenDialog(l1, l2); });
             break;
         case PIX_DRV_NETWORK_SHARE_SCANNER:
-            result = NetworkShareScanner(l2);
+            result = Bracketed("Enter Network Share Scanner message.\n",
+                               "Exit Network Share Scanner message.\n",
+                               [&] { return NetworkShareScanner(l2); });
             break;
         case PIX_DRV_NETWORK_STOP_SHARING:
-            result = NetworkStopSharing(l1, l2);
+            result = Bracketed("Enter Network Stop Sharing Scanner message.\n",
+                               "Exit Network Stop Sharing Scanner message.\n",
+                               [&] { return NetworkStopSharing(l1, l2); });
             break;
         case PIX_DRV_NETWORK_ADD_CONFIG:
-            result = NetworkAddConfig(l2);
+            result = Bracketed("Enter Network Add Config message.\n",
+                               "Exit Network Add Config message.\n",
+                               [&] { return NetworkAddConfig(l2); });
             break;
         case PIX_DRV_NETWORK_DELETE_CONFIG:
-            result = NetworkDeleteConfig(l2);
+            result = Bracketed("Enter Network Delete Config message.\n",
+                               "Exit Network Delete Config message.\n",
+                               [&] { return NetworkDeleteConfig(l2); });
             break;
         case PIX_DRV_PROFILE_SAVE:
-            result = ProfileSave(l2);
+            result = Bracketed("Enter Profile Save message.\n", "Exit Profile Save message.\n",
+                               [&] { return ProfileSave(l2); });
             break;
         case PIX_DRV_PROFILE_DELETE:
-            result = ProfileDelete(l2);
+            result = Bracketed("Enter Profile Delete message.\n", "Exit Profile Delete message.\n",
+                               [&] { return ProfileDelete(l2); });
             break;
         case PIX_DRV_PROFILE_IMPORT:
-            result = ProfileImport(l2);
+            result = Bracketed("Enter Profile Import message.\n", "Exit Profile Import message.\n",
+                               [&] { return ProfileImport(l2); });
             break;
 
         default:
@@ -499,8 +525,8 @@ std::int32_t SDKDriverBaseC::NewStackPageZone(InstanceBlock* block, std::uint32_
                                               std::int32_t l1, std::int32_t l2) {
     if (!block) throw PIX_ERR_PARAM;
     auto* out = Out<isis::StackRecord>(l2);
-    // A fourth level has no level above it to hand out.
-    if (m_iStackLevel >= 3) throw PIX_ERR_SOFTWARE;
+    // A filled fourth level has no level above it to hand out.
+    if (m_iStackLevel >= 3 && HasNext()) throw PIX_ERR_SOFTWARE;
     *out = block->callback;
     std::int32_t answer = 0;
     if (block->callback.proc) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -97,6 +98,18 @@ std::int32_t GetSetscanInt(const char* section, const char* key, std::int32_t de
     return def;
 }
 
+std::int32_t GetSetscanSection(const char* section, char* buffer, std::int32_t size) {
+    if (!buffer || size <= 0) return 0;
+    const char* const files[] = {SetscanPaths().user.c_str(), SetscanPaths().common.c_str(),
+                                 kFileName};
+    DWORD got = 0;
+    for (const char* file : files) {
+        got = ::GetPrivateProfileSectionA(section, buffer, static_cast<DWORD>(size), file);
+        if (got > 0) break;
+    }
+    return static_cast<std::int32_t>(got);
+}
+
 bool WriteSetscanString(const char* section, const char* key, const char* value) {
     return ::WritePrivateProfileStringA(section, key, value, SetscanPaths().user.c_str()) != 0;
 }
@@ -134,6 +147,39 @@ struct ProfileTarget {
     const char* file;
 };
 
+/// The target of the TagSaveFile or TagRestoreFile in progress: the only caller data known to
+/// name a file.
+const ProfileTarget* g_profileTarget = nullptr;
+
+/// How the trace shows the caller data of a settings-text message: the file name when it is the
+/// framework's own target, else only its address (a host's data is opaque).
+std::string CallerDataText(std::int32_t data, std::string& section) {
+    const ProfileTarget* target = g_profileTarget;
+    if (target && reinterpret_cast<std::intptr_t>(target) == data) {
+        section = target->section;
+        return target->file;
+    }
+    section = "null";
+    if (data == 0) return "null";
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(data));
+    return text;
+}
+
+/// Makes a target known to the trace for the scope of one save or restore.
+class TargetShown {
+public:
+    explicit TargetShown(const ProfileTarget& target) : m_before(g_profileTarget) {
+        g_profileTarget = &target;
+    }
+    ~TargetShown() { g_profileTarget = m_before; }
+    TargetShown(const TargetShown&) = delete;
+    TargetShown& operator=(const TargetShown&) = delete;
+
+private:
+    const ProfileTarget* m_before;
+};
+
 std::int32_t __stdcall ProfileWrite(const char*, const char* key, const char* value, void* data) {
     auto* target = static_cast<ProfileTarget*>(data);
     return ::WritePrivateProfileStringA(target->section, key, value, target->file) ? 0
@@ -156,9 +202,12 @@ void SDKDriverBaseC::TagSaveFileEx(std::int32_t l1, std::int32_t l2) {
     SaveContext context{write, reinterpret_cast<void*>(static_cast<std::intptr_t>(l2)),
                         section.c_str()};
     AllTagsScope bulk(*this);
-    // The caller's data is opaque: only its address is shown.
-    SDK_TRACE(kTraceIsisMsg, "TagSaveFileEx: (0x%08x) section=[%s]\n", static_cast<unsigned>(l2),
-              section.c_str());
+    if (TraceOn(kTraceIsisMsg)) {
+        std::string shownSection;
+        const std::string data = CallerDataText(l2, shownSection);
+        SDK_TRACE(kTraceIsisMsg, "TagSaveFileEx: (%s) section=[%s]\n", data.c_str(),
+                  shownSection.c_str());
+    }
     for (TagEntry& entry : m_Tags) {
         if (!entry.tag->HasValues() || !entry.tag->IsSaved()) continue;
         SDKTagRefC(*entry.tag, -1).SaveToFile(SaveThrough, &context, 0);
@@ -172,8 +221,17 @@ void SDKDriverBaseC::TagRestoreFileEx(std::int32_t l1, std::int32_t l2) {
     RestoreContext context{read, reinterpret_cast<void*>(static_cast<std::intptr_t>(l2)),
                            section.c_str()};
     AllTagsScope bulk(*this);
-    SDK_TRACE(kTraceIsisMsg, "TagRestoreFileEx (0x%08x) section=[%s]\n", static_cast<unsigned>(l2),
-              section.c_str());
+    if (TraceOn(kTraceIsisMsg)) {
+        std::string shownSection;
+        const std::string data = CallerDataText(l2, shownSection);
+        SDK_TRACE(kTraceIsisMsg, "TagRestoreFileEx (%.127s) section=[%s]\n", data.c_str(),
+                  shownSection.c_str());
+    }
+    // A length that no tag can take is refused before any tag changes.
+    for (TagEntry& entry : m_Tags) {
+        if (!entry.tag->HasValues() || !entry.tag->IsSaved()) continue;
+        SDKTagRefC(*entry.tag, -1).CheckFileLengths(RestoreThrough, &context, 0);
+    }
     for (TagEntry& entry : m_Tags) {
         if (!entry.tag->HasValues() || !entry.tag->IsSaved()) continue;
         SDKTagRefC(*entry.tag, -1).RestoreFromFile(RestoreThrough, &context, 0);
@@ -186,6 +244,7 @@ void SDKDriverBaseC::TagSaveFile(const char* section, const char* file) {
     ProfileTarget target{section ? section : defaultSection.c_str(),
                          file ? file : userFile.c_str()};
     SDK_TRACE(kTraceIsisMsg, "TagSaveFile section=[%s] file=[%s]\n", target.section, target.file);
+    TargetShown shown(target);
     SDKDriverBaseC::TagSaveFileEx(
         static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&ProfileWrite)),
         static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&target)));
@@ -198,6 +257,7 @@ void SDKDriverBaseC::TagRestoreFile(const char* section, const char* file) {
                          file ? file : userFile.c_str()};
     SDK_TRACE(kTraceIsisMsg, "TagRestoreFile section=[%s] file=[%s]\n", target.section,
               target.file);
+    TargetShown shown(target);
     SDKDriverBaseC::TagRestoreFileEx(
         static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&ProfileRead)),
         static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&target)));

@@ -90,25 +90,32 @@ std::int32_t SDKDriverBaseC::TagGetTwainInfo(std::uint16_t id) {
     return Usable(GetTagByID(id)).GetTwainInfo();
 }
 
+bool SDKDriverBaseC::BeginWindowMirror(const SDKTagBaseC& tag) {
+    SDKTagBaseC* window = WindowTag();
+    if (!window || !window->HasValues() || window->GetLong(0) != 1) return false;
+    for (const auto& index : tag.IndexList()) {
+        if (index.tag == window && index.first < 0) {
+            window->SetLong(0, -1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SDKDriverBaseC::EndWindowMirror() { WindowTag()->SetLong(0, 1); }
+
 namespace {
 
-/// Stores a host's value a second time for window -1 when the Window tag is 1 and the tag keeps
-/// windows below 0; the Window tag goes back to 1 on every way out.
+/// Stores a host's value, and again for window -1 where it is mirrored; the Window tag goes back
+/// to 1 on every way out.
 template <typename F>
 void WithWindowMirror(SDKDriverBaseC& driver, SDKTagBaseC& tag, F store) {
     store();
-    SDKTagBaseC* window = driver.WindowTag();
-    if (!window || !window->HasValues() || window->GetLong(0) != 1) return;
-    bool mirrored = false;
-    for (const auto& index : tag.IndexList()) {
-        if (index.tag == window && index.first < 0) mirrored = true;
-    }
-    if (!mirrored) return;
-    window->SetLong(0, -1);
+    if (!driver.BeginWindowMirror(tag)) return;
     struct Back {
-        SDKTagBaseC* window;
-        ~Back() { window->SetLong(0, 1); }
-    } back{window};
+        SDKDriverBaseC& driver;
+        ~Back() { driver.EndWindowMirror(); }
+    } back{driver};
     store();
 }
 

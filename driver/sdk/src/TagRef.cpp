@@ -1,5 +1,6 @@
 #include "sdk/TagRef.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -190,21 +191,40 @@ void SDKTagRefC::SaveToFile(WriteFn write, void* context, std::int32_t user) con
     });
 }
 
+namespace {
+
+/// The number that a length key holds, when the file has one.
+bool ReadLengthKey(SDKTagRefC::ReadFn read, void* context, std::int32_t user,
+                   const std::string& key, std::int32_t& length) {
+    char buffer[64] = {};
+    const std::string lengthKey = key + ".Length";
+    const std::int32_t got = read(context, lengthKey.c_str(), "", buffer,
+                                  static_cast<std::int32_t>(sizeof buffer), user);
+    if (got <= 0 || buffer[0] == '\0') return false;
+    length = static_cast<std::int32_t>(std::atol(buffer));
+    return true;
+}
+
+}  // namespace
+
+void SDKTagRefC::CheckFileLengths(ReadFn read, void* context, std::int32_t user) const {
+    if (m_tag->GetType() == kTypeAscii) return;
+    ForEachCombination([&] {
+        std::int32_t length = 0;
+        if (ReadLengthKey(read, context, user, Key(), length) &&
+            (length < 0 || length > kMaxTagLength)) {
+            throw PIX_ERR_PARAM;
+        }
+    });
+}
+
 void SDKTagRefC::RestoreFromFile(ReadFn read, void* context, std::int32_t user) const {
     ForEachCombination([&] {
         const bool text = m_tag->GetType() == kTypeAscii;
         std::int32_t count = text ? 1 : m_tag->GetLength();
         const std::string key = Key();
         std::vector<char> buffer(64);
-        if (!text) {
-            const std::string lengthKey = key + ".Length";
-            const std::int32_t got = read(context, lengthKey.c_str(), "", buffer.data(),
-                                          static_cast<std::int32_t>(buffer.size()), user);
-            if (got > 0 && buffer[0] != '\0') {
-                count = static_cast<std::int32_t>(std::atol(buffer.data()));
-                m_tag->SetLength(count);
-            }
-        }
+        if (!text && ReadLengthKey(read, context, user, key, count)) m_tag->SetLength(count);
         for (;;) {
             buffer[0] = '\0';
             const std::int32_t got = read(context, key.c_str(), "", buffer.data(),
@@ -217,6 +237,44 @@ void SDKTagRefC::RestoreFromFile(ReadFn read, void* context, std::int32_t user) 
         if (buffer[0] == '\0') return;
         m_tag->StoreValueText(buffer.data(), count);
     });
+}
+
+SDKTagRefC::operator std::int32_t() const {
+    const std::int32_t element = std::max(m_element, 0);
+    if (m_tag->GetType() == kTypeRational) return GetRational(element).ToLong();
+    return GetLong(element);
+}
+
+SDKTagRefC::operator SDKRatC() const { return GetRational(std::max(m_element, 0)); }
+
+SDKTagRefC::operator RATIONAL() const { return GetRational(std::max(m_element, 0)).ToRational(); }
+
+SDKTagRefC::operator std::string() const { return GetAscii(); }
+
+SDKTagRefC& SDKTagRefC::operator=(std::int32_t value) {
+    SetLong(m_element, value);
+    return *this;
+}
+
+SDKTagRefC& SDKTagRefC::operator=(SDKRatC value) {
+    SetRational(m_element, value);
+    return *this;
+}
+
+SDKTagRefC& SDKTagRefC::operator=(const char* text) {
+    SetAscii(text);
+    return *this;
+}
+
+SDKTagRefC& SDKTagRefC::operator=(const SDKTagRefC& other) {
+    switch (m_tag->GetType()) {
+    case kTypeAscii:
+        return *this = static_cast<std::string>(other).c_str();
+    case kTypeRational:
+        return *this = static_cast<SDKRatC>(other);
+    default:
+        return *this = static_cast<std::int32_t>(other);
+    }
 }
 
 SDKTagRefC SDKTagRefC::operator[](std::int32_t element) const {

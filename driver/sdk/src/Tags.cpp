@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "sdk/Errors.h"
 #include "sdk/TagRef.h"
@@ -321,6 +322,30 @@ template <typename T>
 void SDKTagC<T>::SetLength(std::int32_t length) {
     if (length < 0 || length > kMaxTagLength) throw PIX_ERR_PARAM;
     Vector().Resize(length);
+}
+
+template <typename T>
+SDKTagRefC SDKTagC<T>::At(std::int32_t element) {
+    if constexpr (std::is_same_v<T, SDKAsciiC>) return SDKTagRefC(*this, 0);
+    return SDKTagRefC(*this, element);
+}
+
+template <typename T>
+SDKTagRefC SDKTagC<T>::AllElements() {
+    if constexpr (std::is_same_v<T, SDKAsciiC>) return SDKTagRefC(*this, 0);
+    return SDKTagRefC(*this, -1);
+}
+
+template <typename T>
+SDKTagRefC SDKTagC<T>::operator()(std::int32_t a) {
+    if constexpr (std::is_same_v<T, SDKAsciiC>) return SDKTagRefC(*this, 0, {a});
+    return SDKTagRefC(*this, -1, {a}, true);
+}
+
+template <typename T>
+SDKTagRefC SDKTagC<T>::operator()(std::int32_t a, std::int32_t b) {
+    if constexpr (std::is_same_v<T, SDKAsciiC>) return SDKTagRefC(*this, 0, {a, b});
+    return SDKTagRefC(*this, -1, {a, b}, true);
 }
 
 template class SDKTagC<SDKLongC>;

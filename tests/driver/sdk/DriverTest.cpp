@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "sdk/Settings.h"
 #include "sdk/StandardTags.h"
 #include "sdk/TagRef.h"
+#include "sdk/Trace.h"
 #include "sdk/engine/IPManager.h"
 
 using namespace sdktest;
@@ -301,11 +304,34 @@ TEST(Resolution, ASetThatFailsLeavesLaterSetsWorking) {
 namespace {
 
 std::map<std::string, std::string> g_saved;
+std::vector<std::string> g_savedOrder;
 
 std::int32_t __stdcall SaveSetting(const char*, const char* key, const char* value, void*) {
     g_saved[key] = value;
+    g_savedOrder.push_back(key);
     return 0;
 }
+
+std::string g_trace;
+
+void CaptureTrace(const char* line, bool) { g_trace += line; }
+
+/// Collects the ISIS message lines of the framework's trace for a scope. Make the driver first:
+/// the first instance of the process sets the trace up from the settings file.
+class TraceCapture {
+public:
+    TraceCapture() : m_mask(sdk::g_traceMask.load()) {
+        g_trace.clear();
+        sdk::SetTraceSink(CaptureTrace);
+        sdk::g_traceMask = sdk::kTraceIsisMsg;
+    }
+    ~TraceCapture() { sdk::g_traceMask = m_mask; }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+
+private:
+    std::int32_t m_mask;
+};
 
 std::int32_t __stdcall ReadSetting(const char*, const char* key, const char* def, char* buffer,
                                    std::int32_t size, void*) {
@@ -355,6 +381,75 @@ TEST(Settings, SaveAndRestoreRoundTripEveryWindow) {
     EXPECT_EQ(n, 400);
 }
 
+TEST(Settings, ADamagedLengthIsRefusedBeforeAnyTagChanges) {
+    Rig rig;
+    rig.host.SetRational(282, 400, 1);
+    g_saved.clear();
+    g_savedOrder.clear();
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SAVE_FILE_EX,
+                            Fn(reinterpret_cast<const void*>(&SaveSetting)), 0),
+              0);
+    // Every tag saved after the resolution gets a length that no tag takes.
+    const auto resolution = std::find(g_savedOrder.begin(), g_savedOrder.end(), "XResolution");
+    ASSERT_NE(resolution, g_savedOrder.end());
+    ASSERT_GT(g_savedOrder.end() - resolution, 2);
+    rig.host.SetRational(282, 150, 1);
+    for (const char* length : {"70000", "-1"}) {
+        SCOPED_TRACE(length);
+        for (auto key = resolution + 1; key != g_savedOrder.end(); ++key) {
+            if (key->find(".Length") == std::string::npos) g_saved[*key + ".Length"] = length;
+        }
+        EXPECT_EQ(IsisHost::Code(rig.host.Send(sdk::PIX_DRV_RESTORE_FILE_EX,
+                                               Fn(reinterpret_cast<const void*>(&ReadSetting)), 0)),
+                  sdk::PIX_ERR_PARAM);
+        std::int32_t n = 0, d = 0;
+        rig.host.GetRational(282, n, d);
+        EXPECT_EQ(n, 150);
+    }
+}
+
+TEST(Settings, TheTraceShowsTheCallerDataAsTextOnlyWhenItIsTheFileName) {
+    Rig rig;
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string file = std::string(temp) + "traced.ini";
+    TraceCapture capture;
+    rig.Driver().TagSaveFile("Preset", file.c_str());
+    rig.Driver().TagRestoreFile("Preset", file.c_str());
+    EXPECT_NE(g_trace.find("TagSaveFileEx: (" + file + ") section=[Preset]"), std::string::npos)
+        << g_trace;
+    EXPECT_NE(g_trace.find("TagRestoreFileEx (" + file + ") section=[Preset]"), std::string::npos);
+    // A host's data is opaque, here bytes without an end: only its address is shown.
+    static char opaque[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+    char address[16];
+    std::snprintf(address, sizeof address, "0x%08x",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(opaque)));
+    g_trace.clear();
+    rig.host.Send(sdk::PIX_DRV_SAVE_FILE_EX, Fn(reinterpret_cast<const void*>(&SaveSetting)),
+                  reinterpret_cast<std::intptr_t>(opaque));
+    rig.host.Send(sdk::PIX_DRV_RESTORE_FILE_EX, Fn(reinterpret_cast<const void*>(&ReadSetting)), 0);
+    EXPECT_NE(g_trace.find(std::string("TagSaveFileEx: (") + address + ") section=[null]"),
+              std::string::npos)
+        << g_trace;
+    EXPECT_NE(g_trace.find("TagRestoreFileEx (null) section=[null]"), std::string::npos);
+    ::DeleteFileA(file.c_str());
+}
+
+TEST(Settings, ASectionComesFromTheFirstFileThatHasIt) {
+    Configure();
+    const std::string common = sdk::GetCommonSetscanPath();
+    ::WritePrivateProfileStringA("SectionTest", "Common", "1", common.c_str());
+    char buffer[256] = {};
+    std::int32_t got = sdk::GetSetscanSection("SectionTest", buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), std::string("Common=1\0", 9));
+    ASSERT_TRUE(sdk::WriteSetscanString("SectionTest", "User", "2"));
+    got = sdk::GetSetscanSection("SectionTest", buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), std::string("User=2\0", 7));
+    EXPECT_EQ(sdk::GetSetscanSection("NoSuchSection", buffer, sizeof buffer), 0);
+    ::WritePrivateProfileStringA("SectionTest", nullptr, nullptr, common.c_str());
+    sdk::WriteSetscanString("SectionTest", nullptr, nullptr);
+}
+
 TEST(Settings, SaveAllAndRestoreAllPutsEveryTagBack) {
     Rig rig;
     ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SAVE_VALUE, 0, 0), 0);
@@ -381,6 +476,89 @@ TEST(Stack, AFourthLevelIsRefusedBeforeAnyCallback) {
     EXPECT_EQ(IsisHost::Code(rig.host.Send(1297, 0, reinterpret_cast<std::intptr_t>(record))),
               sdk::PIX_ERR_SOFTWARE);
     for (int i = 0; i < 3; ++i) rig.host.Send(1329, 0, 0);
+}
+
+namespace {
+
+int g_levelsToFill = 0;
+
+/// A next driver that fills the level above it for the first pushes only.
+std::int32_t __stdcall FillingLevels(void* block, std::uint32_t message, std::int32_t,
+                                     std::int32_t l2) {
+    if (message >= 1297 && message <= 1299 && g_levelsToFill-- > 0) {
+        *reinterpret_cast<isis::StackRecord*>(l2) = {&FillingLevels, 0, block, 0};
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Stack, AnEmptyFourthLevelStillStartsItsStack) {
+    Rig rig(10);
+    g_levelsToFill = 2;
+    isis::StackRecord next{&FillingLevels, 0, &g_levelsToFill, 0};
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SETNEXT, reinterpret_cast<std::intptr_t>(&next), 0), 0);
+    std::uint8_t record[16] = {};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rig.host.Send(1297, 0, reinterpret_cast<std::intptr_t>(record)), 0) << i;
+    }
+    for (int i = 0; i < 3; ++i) rig.host.Send(1329, 0, 0);
+}
+
+namespace {
+
+std::uint32_t g_heard = 0;
+
+std::int32_t __stdcall Recorder(void*, std::uint32_t message, std::int32_t, std::int32_t) {
+    g_heard = message;
+    return 5;
+}
+
+}  // namespace
+
+TEST(Messages, TheDefaultPathAnswersWithTheNextLevelsAnswer) {
+    Rig rig;
+    isis::StackRecord next{&Recorder, 0, &g_heard, 0};
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SETNEXT, reinterpret_cast<std::intptr_t>(&next), 0), 0);
+    const struct {
+        std::uint32_t message;
+        std::int32_t l1;
+        std::uint32_t heard;
+        std::int32_t result;
+    } cases[] = {
+        {sdk::PIX_DRV_SET_LONG, 1800, 0, 0},  // a set of the model's own tags stays here
+        {sdk::PIX_DRV_SET_LONG, 1000, sdk::PIX_DRV_SET_LONG, 5},
+        {0x1234, 0, 0x234, 5},  // the top four bits of the code are cleared
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        g_heard = 0;
+        EXPECT_EQ(rig.host.Send(c.message, c.l1, 0), c.result);
+        EXPECT_EQ(g_heard, c.heard);
+    }
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SETNEXT, 0, 0), 0);  // an empty level answers 0
+    g_heard = 0;
+    EXPECT_EQ(rig.host.Send(0x1234, 0, 0), 0);
+    EXPECT_EQ(g_heard, 0u);
+}
+
+TEST(Messages, NetworkAndEndorserMessagesAreTracedOnBothSides) {
+    Rig rig;
+    const struct {
+        std::uint32_t message;
+        const char* name;
+    } cases[] = {
+        {1640, "Network Respond"}, {1641, "Network Open"}, {1642, "Endorser Print String"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceCapture capture;
+        EXPECT_EQ(rig.host.Send(c.message, 0, 0), 0);
+        const std::size_t enter = g_trace.find(std::string("Enter ") + c.name + " message.");
+        const std::size_t exit = g_trace.find(std::string("Exit ") + c.name + " message.");
+        ASSERT_NE(enter, std::string::npos) << g_trace;
+        ASSERT_NE(exit, std::string::npos) << g_trace;
+        EXPECT_LT(enter, exit);
+    }
 }
 
 TEST(Messages, TheAffectsTableAndTextReadsOfLongTags) {

@@ -228,6 +228,28 @@ TEST(TagReference, ReadsLongValuesFromTheirText) {
     EXPECT_EQ(tag.GetLong(99), 2);
 }
 
+TEST(TagReference, TheTagsFormsAddressElementsAndWindows) {
+    Model model;
+    LongTag tag(model, "Name", 1000, Range(0, 1000, 1, 0), true);
+    model.Start();
+    SDKTagRefC(tag, 0, {2}).SetLength(2);
+    tag(2) = 7;  // every element of window 2
+    EXPECT_EQ(SDKTagRefC(tag, 0, {2}).GetLong(1), 7);
+    tag.AllElements() = 5;  // every element of every window
+    for (int w = -1; w <= 2; ++w) EXPECT_EQ(static_cast<std::int32_t>(tag(w)), 5) << w;
+    model.window.SetLong(0, 1);
+    tag.At(0) = 9;  // the current window only
+    EXPECT_EQ(static_cast<std::int32_t>(tag(1)), 9);
+    EXPECT_EQ(static_cast<std::int32_t>(tag(2)[1]), 5);
+    tag(-1) = tag(1);  // a reference's value, not the reference
+    EXPECT_EQ(static_cast<std::int32_t>(tag(-1)), 9);
+    // A failed read through a window form puts the Window tag and the caches back.
+    model.ResumeTagCaches();
+    EXPECT_THROW(std::int32_t v = tag(2)[3]; (void)v, int);
+    EXPECT_TRUE(model.TagCachesOn());
+    EXPECT_EQ(model.window.GetLong(0), 1);
+}
+
 TEST(TagTable, FindsByNameBeforeIdsAreFixedAndByIdAfter) {
     Model model;
     LongTag tag(model, "Resolution", 282, Range(0, 10, 1, 0));

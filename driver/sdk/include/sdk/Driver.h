@@ -292,6 +292,11 @@ public:
     void TagSetRational(std::uint16_t id, std::uint16_t index, std::int32_t numerator,
                         std::int32_t denominator);
     void TagSetLength(std::uint16_t id, std::int32_t length);
+    /// A host's set in window 1 is stored again for window -1 when the tag keeps windows below 0:
+    /// true (with the Window tag moved to -1) when that second store is due.
+    bool BeginWindowMirror(const SDKTagBaseC& tag);
+    /// Puts the Window tag back to 1 after the second store.
+    void EndWindowMirror();
     std::int32_t TagGetLongDefault(std::uint16_t id, std::uint16_t index);
     RATIONAL TagGetRationalDefault(std::uint16_t id, std::uint16_t index);
     void TagGetAsciiDefault(std::uint16_t id, std::uint16_t length, char* buffer);

@@ -16,6 +16,9 @@ std::int32_t GetSetscanString(const char* section, const char* key, const char* 
 std::string GetSetscanText(const char* section, const char* key, const char* def,
                            std::int32_t size);
 std::int32_t GetSetscanInt(const char* section, const char* key, std::int32_t def);
+/// The whole section ("key=value" texts, each ended by a zero, and a second zero) of the first
+/// file that has it; answers the characters copied.
+std::int32_t GetSetscanSection(const char* section, char* buffer, std::int32_t size);
 bool WriteSetscanString(const char* section, const char* key, const char* value);
 
 /// The host's callbacks of the settings-text messages.

@@ -49,9 +49,25 @@ public:
     std::string Key() const;
     void SaveToFile(WriteFn write, void* context, std::int32_t user) const;
     void RestoreFromFile(ReadFn read, void* context, std::int32_t user) const;
+    /// Reads only the length keys: -4501 when one holds a number of values that the tag cannot
+    /// take, so that a damaged file is refused before anything is stored.
+    void CheckFileLengths(ReadFn read, void* context, std::int32_t user) const;
 
     /// The same tag and index values at another element.
     SDKTagRefC operator[](std::int32_t element) const;
+
+    // The reference's own element; a negative element reads element 0 and writes every element.
+    SDKTagRefC(const SDKTagRefC&) = default;
+    /// A rational tag's value is truncated.
+    operator std::int32_t() const;  // NOLINT: reads like the value
+    operator SDKRatC() const;       // NOLINT
+    operator RATIONAL() const;      // NOLINT
+    operator std::string() const;   // NOLINT
+    SDKTagRefC& operator=(std::int32_t value);
+    SDKTagRefC& operator=(SDKRatC value);
+    SDKTagRefC& operator=(const char* text);
+    /// Stores the other reference's value: its text, rational or long, as this tag keeps it.
+    SDKTagRefC& operator=(const SDKTagRefC& other);
 
 private:
     /// Runs `work` at the given values (or the current combination), index tags put back after.

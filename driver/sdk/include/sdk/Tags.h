@@ -31,6 +31,8 @@ inline constexpr std::uint32_t kNoColor = 0xFF010101;
 /// The largest number of values a tag takes.
 inline constexpr std::int32_t kMaxTagLength = 65536;
 
+class SDKTagRefC;
+
 class SDKTagBaseC {
 public:
     /// An index tag as bound by Initialize.
@@ -181,6 +183,15 @@ public:
     void FlushValue() override;
     std::int32_t GetLength() const override { return Vector().Count(); }
     void SetLength(std::int32_t length) override;
+
+    /// References to the tag (see SDKTagRefC): one element of the current combination, every
+    /// element of every combination, or every element at the first index tags' given values, the
+    /// driver's tag caches suspended while they are moved. A text tag has one value: its
+    /// references all address element 0, and none suspends the caches.
+    SDKTagRefC At(std::int32_t element);
+    SDKTagRefC AllElements();
+    SDKTagRefC operator()(std::int32_t a);
+    SDKTagRefC operator()(std::int32_t a, std::int32_t b);
 
 protected:
     using ValueSet = std::vector<SDKValueVectorC<T>>;
