@@ -1,0 +1,139 @@
+// The framework's settings text and its reader of setscan.ini through the driver module itself,
+// started over the simulated scanner as a host starts it.
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "host/IsisHost.h"
+
+namespace {
+
+constexpr std::uint16_t kTagWindow = 1690;
+constexpr std::uint16_t kTagXResolution = 282;
+constexpr std::uint16_t kTagScannerId = 1290;
+constexpr std::uint32_t kSaveFile = 838;
+constexpr std::uint32_t kSaveFileEx = 840;
+constexpr std::uint32_t kRestoreFileEx = 841;
+constexpr std::uint32_t kSetDefault = 832;
+
+std::string FolderFile(int folder) {
+    char path[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path);
+    const std::string dir = std::string(path) + "\\ISIS Drivers";
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    return dir + "\\setscan.ini";
+}
+
+std::string UserFile() { return FolderFile(CSIDL_APPDATA); }
+std::string CommonFile() { return FolderFile(CSIDL_COMMON_APPDATA); }
+std::string WindowsFile() {
+    char path[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(path, MAX_PATH);
+    return std::string(path) + "\\setscan.ini";
+}
+
+/// Names the simulated scanner in one file (or removes the names with null).
+void NameScanner(const std::string& file, const char* model, const char* connection) {
+    ::WritePrivateProfileStringA("QX410", "Model", model, file.c_str());
+    ::WritePrivateProfileStringA("QX410", "Connection", connection, file.c_str());
+}
+
+void NameScannerOnlyIn(const std::string& file) {
+    for (const std::string& other : {UserFile(), CommonFile(), WindowsFile()}) {
+        NameScanner(other, nullptr, nullptr);
+    }
+    NameScanner(file, "Velmo QX-410", "STI - 0001");
+}
+
+std::string ReadIni(const std::string& file, const char* section, const char* key) {
+    char text[256] = {};
+    ::GetPrivateProfileStringA(section, key, "", text, sizeof text, file.c_str());
+    return text;
+}
+
+using Settings = std::map<std::string, std::string>;
+Settings g_file;
+
+std::int32_t __stdcall Save(const char*, const char* key, const char* value, void*) {
+    g_file[key] = value;
+    return 0;
+}
+
+std::int32_t __stdcall Restore(const char*, const char* key, const char* def, char* buffer,
+                               std::int32_t size, void*) {
+    const auto it = g_file.find(key);
+    const std::string text = it == g_file.end() ? def : it->second;
+    const auto n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+    text.copy(buffer, n);
+    buffer[n] = '\0';
+    return static_cast<std::int32_t>(n);
+}
+
+std::int32_t Word(const void* p) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
+}
+
+Settings SaveAll(host::IsisHost& host) {
+    g_file.clear();
+    EXPECT_EQ(host.Send(kSaveFileEx, Word(reinterpret_cast<const void*>(&Save)), 0), 0);
+    return g_file;
+}
+
+}  // namespace
+
+TEST(Module, SavingAndRestoringSettingsRoundTripsEveryWindow) {
+    NameScannerOnlyIn(UserFile());
+    host::IsisHost host(L"QX410.pxn");
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_GE(host.Open(), 0);
+    ASSERT_GE(host.Start(), 0);
+    // A resolution of its own in the windows 1 and 2.
+    for (const auto& [window, dpi] : {std::pair{1, 200}, std::pair{2, 400}}) {
+        ASSERT_EQ(host.SetLong(kTagWindow, window), 0);
+        ASSERT_EQ(host.SetRational(kTagXResolution, dpi, 1), 0);
+    }
+    ASSERT_EQ(host.SetLong(kTagWindow, 0), 0);
+    const Settings saved = SaveAll(host);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.at("XResolution(1)"), "200");
+    EXPECT_EQ(saved.at("XResolution(2)"), "400");
+
+    ASSERT_EQ(host.Send(kSetDefault, 0, 0), 0);
+    EXPECT_NE(SaveAll(host), saved);
+    g_file = saved;
+    ASSERT_EQ(host.Send(kRestoreFileEx, Word(reinterpret_cast<const void*>(&Restore)), 0), 0);
+    const Settings again = SaveAll(host);
+    for (const auto& [key, value] : saved) {
+        const auto it = again.find(key);
+        ASSERT_NE(it, again.end()) << key;
+        EXPECT_EQ(it->second, value) << key;
+    }
+    EXPECT_EQ(again.size(), saved.size());
+}
+
+TEST(Module, TheScannerIsNamedInTheFirstFileThatHasItAndSavesGoToTheUsers) {
+    for (const std::string& file : {CommonFile(), WindowsFile(), UserFile()}) {
+        SCOPED_TRACE(file);
+        NameScannerOnlyIn(file);
+        host::IsisHost host(L"QX410.pxn");
+        ASSERT_TRUE(host.Loaded());
+        ASSERT_GE(host.Open(), 0);
+        ASSERT_GE(host.Start(), 0);
+        std::string model;
+        EXPECT_EQ(host.GetText(kTagScannerId, model), 0);
+        EXPECT_EQ(model, "Velmo QX-410");
+    }
+    // A save without section or file writes the default section of the user's file only.
+    NameScannerOnlyIn(CommonFile());
+    host::IsisHost host(L"QX410.pxn");
+    ASSERT_GE(host.Open(), 0);
+    ASSERT_GE(host.Start(), 0);
+    ASSERT_EQ(host.Send(kSaveFile, 0, 0), 0);
+    EXPECT_NE(ReadIni(UserFile(), "QX410-Velmo QX-410", "XResolution(1)"), "");
+    EXPECT_EQ(ReadIni(CommonFile(), "QX410-Velmo QX-410", "XResolution(1)"), "");
+    NameScannerOnlyIn(UserFile());
+}
