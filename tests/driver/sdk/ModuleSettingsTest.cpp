@@ -1,5 +1,5 @@
-// The framework's settings text and its reader of setscan.ini through the driver module itself,
-// started over the simulated scanner as a host starts it.
+// The framework's settings text, its reader of setscan.ini and the scan's frozen tag values through
+// the driver module itself, started over the simulated scanner as a host starts it.
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -9,12 +9,14 @@
 #include <string>
 
 #include "host/IsisHost.h"
+#include "sim/Control.h"
 
 namespace {
 
 constexpr std::uint16_t kTagWindow = 1690;
 constexpr std::uint16_t kTagXResolution = 282;
 constexpr std::uint16_t kTagScannerId = 1290;
+constexpr std::uint16_t kTagScanAhead = 1293;
 constexpr std::uint32_t kSaveFile = 838;
 constexpr std::uint32_t kSaveFileEx = 840;
 constexpr std::uint32_t kRestoreFileEx = 841;
@@ -136,4 +138,33 @@ TEST(Module, TheScannerIsNamedInTheFirstFileThatHasItAndSavesGoToTheUsers) {
     EXPECT_NE(ReadIni(UserFile(), "QX410-Velmo QX-410", "XResolution(1)"), "");
     EXPECT_EQ(ReadIni(CommonFile(), "QX410-Velmo QX-410", "XResolution(1)"), "");
     NameScannerOnlyIn(UserFile());
+}
+
+TEST(Module, ATagSetDuringABatchLeavesThatBatchAlone) {
+    NameScannerOnlyIn(UserFile());
+    host::IsisHost host(L"QX410.pxn");
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_GE(host.Open(), 0);
+    ASSERT_GE(host.Start(), 0);
+    ASSERT_GE(host.ConnectSink(), 0);
+    ASSERT_EQ(host.SetLong(kTagScanAhead, 1), 0);  // one batch for every sheet in the feeder
+    sim::SheetSpec letter;
+    ASSERT_TRUE(sim::ParseSheet("sample letter", letter));
+    sim::Control::ClearFeeder();
+    ASSERT_TRUE(sim::Control::LoadSheets({letter, letter}));
+    host::Page first, second, next;
+    std::int32_t result = 0;
+    ASSERT_EQ(host.ReadPage(first, 65535, result), host::PageEnd::kPage) << host.ErrorText(result);
+    ASSERT_EQ(first.rationals.count(kTagXResolution), 1u);
+    const std::int32_t dpi = first.rationals.at(kTagXResolution).first == 200 ? 300 : 200;
+    ASSERT_EQ(host.SetRational(kTagXResolution, dpi, 1), 0);
+    ASSERT_EQ(host.ReadPage(second, 65535, result), host::PageEnd::kPage) << host.ErrorText(result);
+    EXPECT_EQ(second.rationals.at(kTagXResolution), first.rationals.at(kTagXResolution));
+    EXPECT_EQ(second.Long(256), first.Long(256));
+    EXPECT_EQ(second.bytes.size(), first.bytes.size());
+    EXPECT_EQ(host.ReadPage(next, 65535, result), host::PageEnd::kNoPage) << host.ErrorText(result);
+    // The set counts from the next batch on.
+    ASSERT_TRUE(sim::Control::LoadSheets({letter}));
+    ASSERT_EQ(host.ReadPage(next, 65535, result), host::PageEnd::kPage) << host.ErrorText(result);
+    EXPECT_EQ(next.rationals.at(kTagXResolution).first, dpi);
 }
