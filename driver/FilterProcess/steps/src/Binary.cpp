@@ -90,13 +90,13 @@ std::unique_ptr<CFilter> FilterProcess::MakeBinarizer(CImageInfo& source, const 
         source.SetLineAlignment(4, 0);
         switch (view.GetTextEnhancedMode()) {
         case 0: {
-            auto advanced = std::make_unique<CAdvBinarize>();
-            GetFilterDefaults(&advanced->GetParameters(), 1);
+            std::unique_ptr<CFilter> advanced = Make<CAdvBinarize>();
+            GetFilterDefaults(&static_cast<CAdvBinarize&>(*advanced).GetParameters(), 1);
             return advanced;
         }
         case 1: {
-            auto table = std::make_unique<CTableOutEx>();
-            table->SetBrightness(view->TextEnhancedBrightness);
+            std::unique_ptr<CFilter> table = Make<CTableOutEx>();
+            static_cast<CTableOutEx&>(*table).SetBrightness(view->TextEnhancedBrightness);
             return table;
         }
         case 3:

@@ -45,7 +45,7 @@ constexpr int kBadValue = -4433;
 constexpr std::int32_t kPrescanRead = 5;
 constexpr std::int32_t kCompressionJpeg = 6;
 
-/// Writes the trace of a code thrown on from a call of this file.
+/// The trace of a code thrown from this file, under the line numbers its readers know.
 void TraceRethrow(int line, int code) { TraceThrow("AutoColor.cpp", line, code); }
 
 }  // namespace
@@ -151,7 +151,8 @@ bool SDKDriverC::FilterAutoColorOtherWindow() {
     PageImageBufferC* buffer = HeldAutoColorBuffer();
     if (!buffer) {
         FreeFilterParamPointers(page.block);
-        MODEL_THROW(kBadValue);
+        TraceRethrow(215, kBadValue);
+        throw kBadValue;
     }
     buffer->bImageFilterDone = false;
     FilterProcessPage(buffer, &page, true);

@@ -1,9 +1,11 @@
 // The filter parameter sets of a page and the punch-hole removal that takes its references there.
 
 #include "TestDriver.h"
+#include "../Rig.h"
 
 #include "CFilter/Detectors.h"
 #include "FilterProcess/FilterParams.h"
+#include "VlmClassLib/Platform.h"
 
 #include <windows.h>
 
@@ -11,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace vlm;
@@ -84,6 +87,46 @@ TEST(DeleteHole, PassesPagesThatDoNotAskForItAndUsesTheSetsImagesOtherwise) {
 }  // namespace
 
 namespace {
+
+TEST(DeleteHole, EachSideTakesItsOwnReferenceAndBlankSkipCleansThePageAlone) {
+    rig::Recorder recorder;
+    std::vector<std::string> asserted;
+    SetDebugAssertFn([&](const char* text) { asserted.emplace_back(text); });
+    rig::TestDriver driver;
+    FLTPARAM page{};
+    page.XRes = page.YRes = {300, 1};
+    page.ScannerState2 = kState2DeleteHole;
+    CFilterParams list;
+    DefaultParamBlock block{};
+    list.AddKey(&block, kDeleteHoleKey);
+    auto* same = new CImageInfo(64, 8, 1, 1, 0);
+    same->SetResolution(300, 300);
+    auto* low = new CImageInfo(64, 8, 1, 1, 0);
+    low->SetResolution(100, 100);
+    list.SetPagesByKey(kDeleteHoleKey, same, low);
+    CImageInfo image(64, 8, 8, 1, 0);
+    image.SetResolution(300, 300);
+
+    // On the back the set's back image is the 100-dpi reference, its front one the other.
+    EXPECT_EQ(driver.DeleteHole(&image, &page, &list), &image);
+    EXPECT_TRUE(asserted.empty());
+    EXPECT_EQ(recorder.Names().back(), "ImgDeleteHole2");
+    // The front takes them the other way round, which this pair does not fit.
+    page.ScannerState = kStateFront;
+    driver.DeleteHole(&image, &page, &list);
+    EXPECT_FALSE(asserted.empty());
+
+    // With blank skip the page is cleaned alone, in the text-enhancement form when asked.
+    recorder.Clear();
+    page.ScannerState2 |= kState2BlankSkipHole;
+    driver.DeleteHole(&image, &page, &list);
+    ASSERT_EQ(recorder.Names(), std::vector<std::string>{"ImgDeleteHole1"});
+    EXPECT_EQ(recorder.Last().value, 0);
+    page.ScannerState |= kStateTextEnhance;
+    driver.DeleteHole(&image, &page, &list);
+    EXPECT_EQ(recorder.Last().value, 1);
+    SetDebugAssertFn(nullptr);
+}
 
 TEST(KeptPages, ARereadPageIsTheWholeImageAtTheSetsConditions) {
     FLTPARAM page{};
