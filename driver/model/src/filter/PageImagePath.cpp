@@ -17,6 +17,7 @@
 #include "FilterProcess/PageImages.h"
 #include "FilterRun.h"
 #include "model/DriverLog.h"
+#include "FilterProcess/Packing.h"
 #include "model/SDKDriverC.h"
 #include "tags/TagRows.h"
 
@@ -263,6 +264,11 @@ void SDKDriverC::CompleteImagePage(FilterRun& run) {
             // Without any band there is no page to filter: the fill makes all of it.
             if (pageImage)
                 pageImage.reset(PageFilterProcess(pageImage.release(), &page.block, 0, run.Sets()));
+            // A whole page longer than announced (one neither straightened nor clipped) is cut.
+            if (pageImage) {
+                const int owed = vlm::filter::MissingLines(page);
+                if (pageImage->Height() > owed) pageImage->SetHeight(owed);
+            }
             if (page.IsAlternative() && page.IsAutoSize()) {
                 PutBuffer(m_qExtInfo,
                           new sdk::SDKMsgTagLongC(kTagSoftwareShadingX, page->XPosition));

@@ -164,6 +164,16 @@ TEST_F(PageImagePath, AShortPageIsFilledAndALongOneCutToTheAnnouncedLength) {
     }
 }
 
+TEST_F(PageImagePath, AWholePageReadWithAMarginLeavesAtItsAnnouncedLength) {
+    // Deskew reads lines beyond the page; when they are not clipped off the page is cut.
+    model::ForwardTags tags = Page(6, 4);
+    tags.lImageLength = 6;
+    const std::vector<Bytes> bands = {Grey(6, 3), Grey(6, 3, 3)};
+    EXPECT_EQ(Run(tags, bands, true).data, Grey(6, 4));
+    // And a whole page that came short is filled as a banded one is.
+    EXPECT_EQ(Run(Page(6, 8), bands, true).data.size(), 48u);
+}
+
 TEST_F(PageImagePath, TheWholePageGivesTheBytesOfTheBands) {
     const std::vector<Bytes> bands = {Grey(8, 3), Grey(8, 3, 3)};
     const Received banded = Run(Page(8, 6), bands);
