@@ -24,8 +24,10 @@ sdk::SDKChoicePtrC ConfigurationsC::GetChoice() const {
 }
 
 sdk::SDKChoicePtrC FeederC::GetChoice() const {
+    // The toolkit's Feeder value: the feeder word derived from the capability bits (bit 0x1 a
+    // feeder that senses paper), which the page-loaded query and the scan loop read.
     return sdk::SDKChoicePtrC(
-        new sdk::SDKChoiceOneLongC(static_cast<std::int32_t>(Driver().m_Caps.m_dwFeederCaps)));
+        new sdk::SDKChoiceOneLongC(static_cast<std::int32_t>(Driver().m_Caps.m_dwDerivedFeeder)));
 }
 
 sdk::SDKChoicePtrC ManualTimeoutC::GetChoice() const {
