@@ -215,7 +215,7 @@ bool SDKDriverC::IndispensablePictureProc(std::int32_t code, vlm::filter::CFilte
     if (code == 3) {
         vlm::filter::CFilterParams* handed = list;
         list = nullptr;
-        SpreadSizeProc(code, handed, handed != nullptr);
+        SpreadSizeProc(code, handed, false);
     }
     return true;
 }

@@ -98,7 +98,10 @@ void SDKDriverC::FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltPara
     vlm::CImageInfo* info = FilterImageInfo(image, &params, params.pFrontBackShadingData);
     if (!info) MODEL_THROW(scan::kNoMemory);
     WriteImageBack(*page, *info);
-    vlm::CImageInfo* result = PageFilterProcess(info, &params, 0, nullptr);
+    // The filter chain owns the image from here: a step that replaces it frees the one it was
+    // given, so the buffer lets go of it first and keeps what comes back.
+    page->pPage = nullptr;
+    page->pPage = PageFilterProcess(info, &params, 0, nullptr);
     // The OCR area and the add-on record came from the host or a filter and stay theirs; the
     // deskew copy is the block's own.
     if (params.lpOcrArea) {
@@ -110,10 +113,6 @@ void SDKDriverC::FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltPara
         params.lpAddonInfo = nullptr;
     }
     FreeBlockRecord(params.lpDeskewInfo, "pFltParam->lpDeskewInfo");
-    if (result && result != page->pPage) {
-        delete page->pPage;
-        page->pPage = result;
-    }
     page->bImageFilterDone = true;
 }
 
