@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/Interaction.h"
+#include "model/PageImageBuffer.h"
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "tags/ModelTags.h"
@@ -466,6 +467,71 @@ TEST(DeviceLimits, ComeFromTheCapabilityRecord) {
     driver.caps.basicYResolution = 0;
     EXPECT_EQ(Thrown([&] { driver.GetMaxWidthPixels(300); }), -4463);
     EXPECT_EQ(Thrown([&] { driver.GetMaxLengthPixels(300); }), -4463);
+}
+
+/// A filter chain that replaces the image it is given, as a turn or a crop does: it frees the
+/// image it was handed and answers a new one.
+class ReplacingFilters : public ScriptedDriver {
+public:
+    model::PageImageBufferC* page = nullptr;
+    bool bufferStillHeldIt = false;
+    vlm::CImageInfo* replacement = nullptr;
+    vlm::CImageInfo* FilterImageInfo(vlm::CImageInfo* image, vlm::filter::FLTPARAM*,
+                                     void*) override {
+        return image;
+    }
+    vlm::CImageInfo* PageFilterProcess(vlm::CImageInfo* image, vlm::filter::FLTPARAM*,
+                                       std::uint32_t, vlm::filter::CFilterParams*) override {
+        bufferStillHeldIt = page->pPage == image;
+        delete image;
+        replacement = new vlm::CImageInfo(16, 4, 8, 1, 0);
+        return replacement;
+    }
+};
+
+TEST(FilterProcessPage, TheBufferLetsGoOfTheImageItHandsToTheFiltersAndKeepsTheirs) {
+    ReplacingFilters driver;
+    model::PageImageBufferC page;
+    driver.page = &page;
+    const std::vector<std::uint8_t> lines(16 * 8, 0x80);
+    page.Write(lines.data(), static_cast<DWORD>(lines.size()), true);
+    page.dwLineBytes = 16;
+    vlm::filter::FLTPARAM& block = *page.FilterParam.operator->();
+    block.Width = 16;
+    block.BitsPerSample = 8;
+    block.SamplesPerPixel = 1;
+    driver.FilterProcessPage(&page, &page.FilterParam, false);
+    EXPECT_FALSE(driver.bufferStillHeldIt);
+    EXPECT_EQ(page.pPage, driver.replacement);
+    EXPECT_TRUE(page.bImageFilterDone);
+}
+
+/// A page's picture steps with every step around the spread join left out.
+class SpreadJoinOnly : public ScriptedDriver {
+public:
+    int spreadCalls = 0;
+    bool kept = true;
+    bool ReScanDispatch(vlm::filter::CFilterParams*, std::int32_t, bool) override { return true; }
+    void PreScanFunction(std::int32_t) override {}
+    void FeedAndSetupPage(std::int32_t) override {}
+    void JamLessScan(std::int32_t) override {}
+    void ReScanDirectionNotice(vlm::filter::CFilterParams*) override {}
+    bool MultiScanMain(vlm::filter::CFilterParams*&, bool) override { return true; }
+    bool GetReSamplingAutoSizeOnly(std::int32_t) override { return false; }
+    void SpreadSizeProc(std::int32_t, vlm::filter::CFilterParams* list, bool keep) override {
+        ++spreadCalls;
+        kept = keep;
+        if (!keep) delete list;
+    }
+};
+
+TEST(PictureSteps, TheListGivenToTheSpreadJoinIsTheJoinsToDelete) {
+    SpreadJoinOnly driver;
+    vlm::filter::CFilterParams* list = new vlm::filter::CFilterParams;
+    EXPECT_TRUE(driver.IndispensablePictureProc(3, list));
+    EXPECT_EQ(driver.spreadCalls, 1);
+    EXPECT_FALSE(driver.kept);
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST(ImageClass, ColourGreyOrBitonal) {
