@@ -86,6 +86,7 @@ void SDKDriverC::ScanPageStart(std::uint32_t flags) {
 }
 
 void SDKDriverC::_ScanPageStart(std::uint32_t flags) {
+    ResetLogTimeBase();  // elapsed times in the log count from the page's start
     m_iWindow = LongOf(*this, "Window");
     WriteDriverLogF("ScanPageStart START  Window=%d", m_iWindow);
     TraceImageArea("ScanPageStart START");
