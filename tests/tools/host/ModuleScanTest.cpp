@@ -1,0 +1,300 @@
+// Whole batches through the scanner's driver module and the simulated scanner, read as a host
+// reads them: two-sided sheets in colour and grey, a jam in the middle of a batch, a cancel.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Setup.h"
+#include "host/IsisHost.h"
+#include "sim/Control.h"
+
+namespace {
+
+constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
+                        kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
+                        kYResolution = 283, kScanType = 1300, kYield = 1299;
+constexpr std::int32_t kDuplex = 4, kSimplex = 3;
+constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
+constexpr int kDpi = 100;
+// An A4 sheet at 100 dpi fills the default page, so every pixel of a page lies on the sheet.
+constexpr int kSheetWidth = 827, kSheetLength = 1169;
+constexpr int kColumns = 4, kRows = 6;
+// How far a sample may lie from the sheet's colour through the driver's tone curve: sensor
+// noise, shading and the colour filters' overlap (a cyan's red reads some 50 levels high).
+constexpr int kTolerance = 60;
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+/// The colours of a face's blocks, row by row; the back takes them in the opposite order.
+const Rgb kBlocks[kColumns * kRows] = {
+    {230, 230, 230}, {200, 40, 40},   {40, 170, 60},   {50, 60, 200},   {128, 128, 128},
+    {220, 200, 40},  {40, 190, 200},  {180, 60, 170},  {30, 30, 30},    {250, 140, 40},
+    {90, 90, 90},    {160, 220, 120}, {70, 40, 140},   {190, 190, 190}, {140, 90, 40},
+    {20, 120, 120},  {60, 60, 60},    {240, 180, 180}, {100, 150, 230}, {160, 160, 160},
+    {120, 30, 30},   {30, 80, 40},    {210, 210, 120}, {10, 10, 10},
+};
+
+Rgb BlockColour(bool back, int column, int row) {
+    const int i = row * kColumns + column;
+    return kBlocks[back ? kColumns * kRows - 1 - i : i];
+}
+
+/// A 24-bit bitmap of the face's blocks.
+bool WriteFace(const std::string& path, bool back) {
+    const int stride = (kSheetWidth * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * kSheetLength);
+    for (int y = 0; y < kSheetLength; ++y) {
+        for (int x = 0; x < kSheetWidth; ++x) {
+            const Rgb c = BlockColour(back, x * kColumns / kSheetWidth, y * kRows / kSheetLength);
+            std::uint8_t* p =
+                bits.data() + static_cast<std::size_t>(kSheetLength - 1 - y) * stride + x * 3;
+            p[0] = c.b, p[1] = c.g, p[2] = c.r;
+        }
+    }
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = kSheetWidth;
+    info.biHeight = kSheetLength;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = static_cast<DWORD>(bits.size());
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) &&
+                    ::WriteFile(out, &info, sizeof info, &written, nullptr) &&
+                    ::WriteFile(out, bits.data(), info.biSizeImage, &written, nullptr);
+    ::CloseHandle(out);
+    return ok;
+}
+
+std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+/// The mean of a 9 x 9 patch around a block's centre, per sample, as white-is-high values.
+std::vector<int> Sample(const host::Page& page, int column, int row) {
+    const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
+    const int samples = page.Long(kSamplesPerPixel, 1);
+    const bool whiteIsZero = page.Long(kPhotoMetric, 1) == 0;
+    const int cx = (2 * column + 1) * width / (2 * kColumns);
+    const int cy = (2 * row + 1) * length / (2 * kRows);
+    std::vector<int> sum(static_cast<std::size_t>(samples), 0);
+    for (int y = cy - 4; y <= cy + 4; ++y)
+        for (int x = cx - 4; x <= cx + 4; ++x)
+            for (int s = 0; s < samples; ++s) {
+                const std::uint8_t v =
+                    page.bytes[(static_cast<std::size_t>(y) * width + x) * samples + s];
+                sum[static_cast<std::size_t>(s)] += whiteIsZero ? 255 - v : v;
+            }
+    for (int& v : sum) v /= 81;
+    return sum;
+}
+
+/// The driver's tone curve of one sample as the page's grey blocks show it: a sheet value in,
+/// the delivered value out, interpolated between the grey levels of the face.
+class ToneCurve {
+public:
+    ToneCurve(const host::Page& page, bool back, std::size_t sample) {
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column) {
+                const Rgb c = BlockColour(back, column, row);
+                if (c.r == c.g && c.g == c.b)
+                    m_points.push_back({c.r, Sample(page, column, row)[sample]});
+            }
+        std::sort(m_points.begin(), m_points.end());
+    }
+    int operator()(int in) const {
+        if (in <= m_points.front().first) return m_points.front().second;
+        for (std::size_t i = 1; i < m_points.size(); ++i) {
+            const auto [x0, y0] = m_points[i - 1];
+            const auto [x1, y1] = m_points[i];
+            if (in <= x1) return y0 + (y1 - y0) * (in - x0) / std::max(1, x1 - x0);
+        }
+        return m_points.back().second;
+    }
+    /// Darker sheet values never come out lighter.
+    bool Rising() const {
+        for (std::size_t i = 1; i < m_points.size(); ++i)
+            if (m_points[i].second < m_points[i - 1].second) return false;
+        return m_points.back().second - m_points.front().second > 150;
+    }
+
+private:
+    std::vector<std::pair<int, int>> m_points;
+};
+
+/// What differs between a page and its face, block by block, once the driver's tone curve is
+/// taken into account; empty when they agree. A grey page holds the luminance of the colours.
+std::string Differences(const host::Page& page, bool back) {
+    std::string out;
+    const bool colour = page.Long(kSamplesPerPixel, 1) == 3;
+    std::vector<ToneCurve> curves;
+    for (std::size_t s = 0; s < (colour ? 3u : 1u); ++s) {
+        curves.emplace_back(page, back, s);
+        if (!curves.back().Rising()) out += "no rising tone curve; ";
+    }
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            const Rgb want = BlockColour(back, column, row);
+            const int luma = (want.r * 299 + want.g * 587 + want.b * 114) / 1000;
+            const int wanted[3] = {colour ? want.r : luma, want.g, want.b};
+            const std::vector<int> got = Sample(page, column, row);
+            for (std::size_t s = 0; s < got.size(); ++s) {
+                const int expected = curves[s](wanted[s]);
+                if (std::abs(got[s] - expected) > kTolerance)
+                    out += "block " + std::to_string(column) + "," + std::to_string(row) +
+                           " sample " + std::to_string(s) + ": " + std::to_string(got[s]) +
+                           " for " + std::to_string(expected) + "; ";
+            }
+        }
+    }
+    return out;
+}
+
+std::atomic<bool> g_cancel{false};
+std::int32_t __stdcall CancellingYield() { return g_cancel ? kCancel : 0; }
+
+class ModuleScan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH] = {};
+        ::GetTempPathA(MAX_PATH, temp);
+        m_front = std::string(temp) + "blocks-front.bmp";
+        m_back = std::string(temp) + "blocks-back.bmp";
+        ASSERT_TRUE(WriteFace(m_front, false));
+        ASSERT_TRUE(WriteFace(m_back, true));
+        sim::Control::Reset();
+        std::string error;
+        ASSERT_TRUE(scanhost::PrepareScanner(SheetsOf(0), error)) << error;  // settings only
+        ASSERT_TRUE(m_host.Loaded());
+        ASSERT_EQ(m_host.Open(1), 0);
+        ASSERT_GE(m_host.Start(), 0);
+    }
+
+    scanhost::Options SheetsOf(int count) const {
+        scanhost::Options o;
+        o.sheets.assign(static_cast<std::size_t>(count), {Wide(m_front), Wide(m_back)});
+        o.sheetDpi = kDpi;
+        return o;
+    }
+
+    void Load(int sheets) {
+        std::string error;
+        ASSERT_TRUE(scanhost::PrepareScanner(SheetsOf(sheets), error)) << error;
+    }
+
+    void Configure(int samples, std::int32_t scanType) {
+        ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, samples), 0);
+        ASSERT_EQ(m_host.SetLong(kBitsPerSample, 8), 0);
+        ASSERT_EQ(m_host.SetRational(kXResolution, kDpi, 1), 0);
+        ASSERT_EQ(m_host.SetRational(kYResolution, kDpi, 1), 0);
+        ASSERT_EQ(m_host.SetLong(kScanType, scanType), 0);
+        ASSERT_GE(m_host.ConnectSink(), 0);
+    }
+
+    /// Reads the batch to its end; the pages, and the result of the read that ended it.
+    std::vector<host::Page> ReadBatch(host::PageEnd& end, std::int32_t& result,
+                                      int cancelAfter = -1) {
+        std::vector<host::Page> pages;
+        for (;;) {
+            if (static_cast<int>(pages.size()) == cancelAfter) g_cancel = true;
+            host::Page page;
+            end = m_host.ReadPage(page, 65535, result);
+            if (end != host::PageEnd::kPage) return pages;
+            pages.push_back(std::move(page));
+        }
+    }
+
+    std::string m_front, m_back;
+    host::IsisHost m_host{L"QX410.pxn"};
+};
+
+TEST_F(ModuleScan, TwoDuplexSheetsGiveEverySideAsItsFaceInColourAndGrey) {
+    for (const int samples : {3, 1}) {
+        SCOPED_TRACE(samples == 3 ? "colour" : "grey");
+        Configure(samples, kDuplex);
+        Load(2);
+        host::PageEnd end{};
+        std::int32_t result = 0;
+        const std::vector<host::Page> pages = ReadBatch(end, result);
+        EXPECT_EQ(end, host::PageEnd::kNoPage);
+        EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+        ASSERT_EQ(pages.size(), 4u);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const host::Page& page = pages[i];
+            const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
+            EXPECT_EQ(page.Long(kSamplesPerPixel), samples) << i;
+            EXPECT_EQ(page.Long(kBitsPerSample), 8) << i;
+            if (samples == 3) {
+                EXPECT_EQ(page.Long(kPhotoMetric), 2) << i;
+            }
+            EXPECT_NEAR(width, kSheetWidth, 2) << i;
+            EXPECT_NEAR(length, kSheetLength, 2) << i;
+            // The lines come without padding: the bytes are exactly the announced image.
+            ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>(width) * length * samples) << i;
+            EXPECT_EQ(Differences(page, i % 2 == 1), "") << "side " << i;
+        }
+    }
+}
+
+TEST_F(ModuleScan, AJamEndsTheBatchAfterTheWholePagesAndTheNextBatchScans) {
+    Configure(1, kSimplex);
+    Load(3);
+    sim::Fault jam;
+    jam.sense = simcore::sense::kJam;
+    ASSERT_TRUE(sim::Control::FaultInSheet(2, jam));
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    const std::vector<host::Page> pages = ReadBatch(end, result);
+    EXPECT_EQ(end, host::PageEnd::kError);
+    EXPECT_NE(host::IsisHost::Code(result), kNoPage) << "a jam is not an empty feeder";
+    ASSERT_EQ(pages.size(), 1u) << "the cut page is not delivered";
+    EXPECT_EQ(Differences(pages[0], false), "");
+
+    sim::Control::ClearFaults();
+    sim::Control::ClearFeeder();
+    Load(1);
+    const std::vector<host::Page> next = ReadBatch(end, result);
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(Differences(next[0], false), "");
+}
+
+TEST_F(ModuleScan, ACancelEndsTheBatchWithItsCodeAndTheNextBatchScans) {
+    Configure(1, kSimplex);
+    Load(3);
+    g_cancel = false;
+    ASSERT_EQ(m_host.SetLong(kYield, static_cast<std::int32_t>(
+                                         reinterpret_cast<std::intptr_t>(&CancellingYield))),
+              0);
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    const std::vector<host::Page> pages = ReadBatch(end, result, 1);
+    EXPECT_EQ(end, host::PageEnd::kError);
+    EXPECT_EQ(host::IsisHost::Code(result), kCancel);
+    EXPECT_LE(pages.size(), 1u);
+
+    g_cancel = false;
+    sim::Control::ClearFeeder();
+    Load(1);
+    const std::vector<host::Page> next = ReadBatch(end, result);
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(Differences(next[0], false), "");
+    m_host.SetLong(kYield, 0);
+}
+
+}  // namespace
