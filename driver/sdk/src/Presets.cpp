@@ -42,11 +42,6 @@ std::vector<std::string> FilesOf(const std::string& folder) {
     return names;
 }
 
-void DeleteFolderFiles(const std::string& folder) {
-    for (const std::string& name : FilesOf(folder))
-        ::DeleteFileA((WithSlash(folder) + name).c_str());
-}
-
 /// Copies every file; answers false when one could not be copied.
 bool CopyFolderFiles(const std::string& from, const std::string& to) {
     bool all = true;
@@ -66,6 +61,14 @@ bool IsOurBackup(const std::string& path) {
 }
 
 }  // namespace
+
+void SDKDriverBaseC::DeleteFolderFiles(const std::string& folder) {
+    // Only a full folder path is emptied: a short one, or one that begins or ends with a
+    // backslash, is left alone.
+    if (folder.size() < 11 || folder.front() == '\\' || folder.back() == '\\') return;
+    for (const std::string& name : FilesOf(folder))
+        ::DeleteFileA((WithSlash(folder) + name).c_str());
+}
 
 std::string SDKDriverBaseC::GetPresetFolder() {
     char base[MAX_PATH] = {};
@@ -102,9 +105,12 @@ std::string SDKDriverBaseC::MakePresetFileName(const std::string& name) {
 
 std::int32_t SDKDriverBaseC::ProfileImportFile(const char* path) {
     const std::string source = path ? path : "";
-    const std::size_t slash = source.rfind('\\');
-    if (slash == std::string::npos || slash + 1 >= source.size()) return PIX_ERR_PRESETIMPORT;
-    const std::string target = WithSlash(GetPresetFolder()) + source.substr(slash + 1);
+    if (source.find('\\') == std::string::npos) return PIX_ERR_PRESETIMPORT;
+    // The target keeps only the file's own name, so that it stays in the preset folder.
+    const std::string name = source.substr(source.find_last_of("\\/") + 1);
+    if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos)
+        return PIX_ERR_PRESETIMPORT;
+    const std::string target = WithSlash(GetPresetFolder()) + name;
     if (!::CopyFileA(source.c_str(), target.c_str(), TRUE)) return PIX_ERR_PRESETIMPORT;
     if (SDKTagBaseC* update = FindTagByName("ProfileDialogUpdate"); update && update->HasValues())
         update->SetLong(0, 1);

@@ -121,10 +121,9 @@ struct SDKProfileTags {
 
 std::string SDKDriverBaseC::GetPresetFile(const std::string& name) {
     const std::string folder = WithSlash(GetPresetFolder());
+    if (folder.size() >= kMaxPath) return {};  // no room left for a name
     std::string path = folder + MakePresetFileName(name);
-    constexpr std::size_t kExtension = 4;  // ".IDP"
-    if (folder.size() + kExtension >= kMaxPath) return {};
-    if (path.size() + kExtension > kMaxPath) path.resize(kMaxPath - kExtension);
+    if (path.size() > kMaxPath) path.resize(kMaxPath);
     return path + ".IDP";
 }
 

@@ -206,3 +206,87 @@ TEST(Profiles, ImportTakesEveryChosenFileAndReportsAFailure) {
     EXPECT_THROW(rig.Driver().ProfileImportFiles(nullptr), int);
     qx::SetOpenFilesFn(nullptr);
 }
+
+TEST(Profiles, AHeldPresetIsNeitherDeletedNorLostByABackup) {
+    ProfileRig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    ASSERT_EQ(rig.Save("Office"), 0);
+    ASSERT_EQ(rig.Save("Home"), 0);
+    const std::string office = driver.GetPresetFile("Office");
+    HANDLE held = ::CreateFileA(office.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    // A delete that fails is an error, and the selection stays.
+    rig.Tag("ProfileNameSelect").SetAscii("Office");
+    EXPECT_EQ(driver.DeleteSelectedProfile(), sdk::PIX_ERR_WRITE);
+    EXPECT_EQ(rig.Tag("ProfileNameSelect").GetAscii(), "Office");
+    // A backup that cannot copy every preset is not kept, so a restore deletes nothing.
+    driver.BackupPresets();
+    EXPECT_TRUE(driver.m_Dialog.m_szPresetBackup.empty());
+    ::CloseHandle(held);
+    driver.RestorePresets();
+    EXPECT_TRUE(driver.ProfileExists("Office"));
+    EXPECT_TRUE(driver.ProfileExists("Home"));
+}
+
+TEST(Profiles, OnlyAFullFolderPathHasItsFilesDeleted) {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "PresetFolderFiles";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ::CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
+    const auto make = [&](const char* name) {
+        ::WritePrivateProfileStringA("Preset", "Mode", "1", (folder + "\\" + name).c_str());
+        ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, (folder + "\\" + name).c_str());
+    };
+    const auto exists = [&](const char* name) {
+        return ::GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    make("a.IDP");
+    make(".keep");
+    // Each refused form names the folder too, from the current folder or the current drive.
+    char kept[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(MAX_PATH, kept);
+    ::SetCurrentDirectoryA(folder.c_str());
+    for (const std::string& refused :
+         {std::string(), std::string("."), folder + "\\", folder.substr(2)}) {
+        sdk::SDKDriverBaseC::DeleteFolderFiles(refused);
+        EXPECT_TRUE(exists("a.IDP")) << refused;
+    }
+    ::SetCurrentDirectoryA(kept);
+    sdk::SDKDriverBaseC::DeleteFolderFiles(folder);
+    EXPECT_FALSE(exists("a.IDP"));
+    EXPECT_TRUE(exists(".keep"));
+    EXPECT_TRUE(exists("sub"));
+}
+
+TEST(Profiles, AnImportStaysInThePresetFolder) {
+    ProfileRig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string source = std::string(temp) + "Sneaky.IDP";
+    ::WritePrivateProfileStringA("Preset", "Brightness", "7", source.c_str());
+    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, source.c_str());
+    // The host's path climbs out after its last backslash; only the file's name is kept.
+    const std::string climbing = std::string(temp) + "x\\../Sneaky.IDP";
+    EXPECT_EQ(driver.ProfileImportFile(climbing.c_str()), 0);
+    EXPECT_TRUE(driver.ProfileExists("Sneaky"));
+    const std::string above = driver.GetPresetFolder() + "\\..\\Sneaky.IDP";
+    EXPECT_EQ(::GetFileAttributesA(above.c_str()), INVALID_FILE_ATTRIBUTES);
+    for (const std::string& refused :
+         {std::string(temp) + "..", std::string(temp) + "x/..", std::string(temp) + "a:b"})
+        EXPECT_EQ(driver.ProfileImportFile(refused.c_str()), sdk::PIX_ERR_PRESETIMPORT) << refused;
+}
+
+TEST(Profiles, ALongNameIsCutToTheLengthOfAPathBeforeItsExtension) {
+    ProfileRig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    const std::string file = driver.GetPresetFile(std::string(300, 'n'));
+    EXPECT_EQ(file.size(), 255u + 4u);
+    EXPECT_EQ(file.substr(255), ".IDP");
+    EXPECT_EQ(file.rfind(driver.GetPresetFolder() + "\\nnn", 0), 0u);
+    rig.Tag("ProfileNewDescription").SetAscii("long");
+    EXPECT_EQ(rig.Save(std::string(300, 'n').c_str()), 0);
+    EXPECT_NE(::GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+}

@@ -490,6 +490,9 @@ public:
     void BackupPresets();
     void RestorePresets();
     void RemovePresetBackup();
+    /// Deletes the plain files of a folder (not those whose names begin with "."); a path that
+    /// is empty, shorter than 11 characters, or begins or ends with a backslash is left alone.
+    static void DeleteFolderFiles(const std::string& folder);
     /// Saves the current settings as the preset named by ProfileNewName; `parts` 0x1 the
     /// settings, 0x2 the driver's name, 0x4 the description, 0 all (message 1648).
     virtual std::int32_t ProfileSave(std::int32_t parts);
