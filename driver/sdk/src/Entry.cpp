@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 
@@ -65,6 +66,13 @@ void TraceToFile(const char* line, bool flush) {
     if (flush) ::FlushFileBuffers(g_traceFile);
 }
 
+/// The local date and time as the C library's ctime writes them.
+std::string LocalTimeText() {
+    const std::time_t now = std::time(nullptr);
+    const char* text = std::ctime(&now);
+    return text ? text : "";
+}
+
 /// Reads the trace settings once, before the first driver exists.
 void StartTrace() {
     static bool started = false;
@@ -87,10 +95,16 @@ void StartTrace() {
         }
     }
     g_traceMask = mask;
-    SYSTEMTIME now;
-    ::GetLocalTime(&now);
-    SDK_TRACE(kTraceAll, "Driver loaded on %04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
-              now.wDay, now.wHour, now.wMinute, now.wSecond);
+    SDK_TRACE(kTraceAll, "Driver loaded on %s", LocalTimeText().c_str());
+}
+
+/// The last line of the trace when the module is unloaded; the file is closed after it.
+void EndTrace() {
+    SDK_TRACE(kTraceAll, "Driver unloaded on %s", LocalTimeText().c_str());
+    if (g_traceFile == INVALID_HANDLE_VALUE) return;
+    SetTraceSink(TraceToDebugger);
+    ::CloseHandle(g_traceFile);
+    g_traceFile = INVALID_HANDLE_VALUE;
 }
 
 std::int32_t Load(isis::StackRecord* host, std::int32_t l1) {
@@ -233,6 +247,7 @@ BOOL ModuleLoadHook(HINSTANCE module, DWORD reason) {
     g_hModule = module;
     // The rich-edit control of the dialogs is loaded by the first dialog (LoadRichEdit), not
     // under the loader lock.
+    if (reason == DLL_PROCESS_DETACH) EndTrace();
     if (reason == DLL_PROCESS_DETACH && g_richEdit) {
         ::FreeLibrary(g_richEdit);
     }

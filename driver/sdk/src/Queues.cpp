@@ -74,7 +74,12 @@ SDKMsgC* SDKQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield, std::int32
         }
         SDK_TRACE(kTraceDefault, "SDKQueueC::GetBuffer waiting on m_hEvent\n");
         if (m_event.wait_for(lock, kSlice, [this] { return m_bSignalled; })) {
+            SDK_TRACE(category,
+                      "SDKQueueC(0x%x)::GetBuffer wait on m_hEvent success; m_Head = 0x%x; about "
+                      "to ResetEvent()\n",
+                      Address(this), Address(m_Head));
             m_bSignalled = false;
+            SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer ResetEvent done\n", Address(this));
         } else {
             SDK_TRACE(category, "SDKQueueC(0x%x)::GetBuffer wait on m_hEvent failed\n",
                       Address(this));

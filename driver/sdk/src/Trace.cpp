@@ -32,8 +32,8 @@ void WriteLine(std::int32_t category, const char* message) {
     std::string text(message);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
     char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "%4u.%03u t%-5x %-9s ", now / 1000, now % 1000, thread,
-                  TraceCategoryName(category));
+    std::snprintf(prefix, sizeof prefix, "%4d.%03d t%-5x %-9s ", static_cast<int>(now / 1000),
+                  static_cast<int>(now % 1000), thread, TraceCategoryName(category));
     const std::string line = prefix + text + "\r\n";
     std::lock_guard guard(s.lock);
     if (s.sink) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "DriverRig.h"
@@ -47,4 +48,33 @@ TEST(Trace, SDKDebugTwoLogsCommandBlocksFieldByField) {
               std::string::npos);  // device locking is category 2
     EXPECT_EQ(log.find("ISIS_MSG"), std::string::npos);
     EXPECT_EQ(log.find("SCSI_DATA"), std::string::npos);
+}
+
+TEST(Trace, TheModuleMarksItsLoadAndUnloadAndAppendsWhenAsked) {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string file = std::string(temp) + "moduletrace.log";
+    {
+        std::ofstream earlier(file, std::ios::binary);
+        earlier << "earlier line\r\n";
+    }
+    sdk::WriteSetscanString("Scanner", "SDKDebug", "8");
+    sdk::WriteSetscanString("Scanner", "SDKDebugFile", file.c_str());
+    sdk::WriteSetscanString("Scanner", "SDKDebugAppend", "1");
+    {
+        host::IsisHost module(L"SDKTest.pxn");  // the module reads the settings itself
+        ASSERT_TRUE(module.Loaded());
+        ASSERT_GE(module.Open(7), 0);
+        module.End();
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_EQ(log.rfind("earlier line\r\n", 0), 0u) << log;
+    // The date and time as ctime writes them, such as "Tue Dec 29 06:30:00 2026".
+    const std::string when = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}\r\n)";
+    EXPECT_TRUE(std::regex_search(log, std::regex("UNKNOWN   Driver loaded on " + when))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("UNKNOWN   Driver unloaded on " + when + "$")))
+        << log;
 }
