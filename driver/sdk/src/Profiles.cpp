@@ -206,11 +206,15 @@ std::int32_t SDKDriverBaseC::ProfileLoadSelected() {
     if (selected.empty()) return PIX_ERR_NOPRESET;
     const std::string file = GetPresetFile(selected);
     if (file.empty()) return PIX_ERR_NOPRESETPATH;
+    // A damaged preset changes nothing: the values before it come back.
+    TagSaveValue(0);
     try {
         TagRestoreFile(kSection, file.c_str());
     } catch (int code) {
+        TagRestoreValue(0);
         return code;
     }
+    TagFlushValue(0);
     const std::string description =
         DecodeBreaks(ReadKey(file.c_str(), kDescriptionKey, kMaxDescription));
     tags.description->SetAscii(description.c_str());

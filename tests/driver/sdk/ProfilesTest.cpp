@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,11 @@ std::string ReadPreset(const std::string& file, const char* key) {
     return value;
 }
 
-/// A rig with an empty preset folder.
+/// A rig with an empty preset folder, left empty for the tests after it.
 struct ProfileRig : Rig {
-    ProfileRig() {
+    ProfileRig() { ClearPresets(); }
+    ~ProfileRig() { ClearPresets(); }
+    void ClearPresets() {
         const std::string folder = Driver().GetPresetFolder() + "\\";
         WIN32_FIND_DATAA found;
         HANDLE find = ::FindFirstFileA((folder + "*.IDP").c_str(), &found);
@@ -289,4 +292,34 @@ TEST(Profiles, ALongNameIsCutToTheLengthOfAPathBeforeItsExtension) {
     rig.Tag("ProfileNewDescription").SetAscii("long");
     EXPECT_EQ(rig.Save(std::string(300, 'n').c_str()), 0);
     EXPECT_NE(::GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Profiles, ADamagedPresetChangesNothing) {
+    ProfileRig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    ASSERT_EQ(rig.host.SetLong(5361, 400), 0);
+    ASSERT_EQ(rig.Save("Office"), 0);
+    // Every value stored after the timeout's gets a count that no tag can hold.
+    const std::string file = driver.GetPresetFile("Office");
+    std::vector<char> keys(1 << 16, '\0');
+    ::GetPrivateProfileStringA("Preset", nullptr, "", keys.data(), static_cast<DWORD>(keys.size()),
+                               file.c_str());
+    bool after = false;
+    int damaged = 0;
+    for (const char* key = keys.data(); *key; key += std::strlen(key) + 1) {
+        const std::string name = key;
+        if (after && name.find(".Length") == std::string::npos) {
+            ::WritePrivateProfileStringA("Preset", (name + ".Length").c_str(), "70000",
+                                         file.c_str());
+            ++damaged;
+        }
+        after |= name == "NopageTimeout";
+    }
+    ASSERT_GT(damaged, 0);
+    ASSERT_EQ(rig.host.SetLong(5361, 900), 0);
+    rig.Tag("ProfileNameSelect").SetAscii("Office");
+    EXPECT_EQ(driver.ProfileLoadSelected(), sdk::PIX_ERR_PARAM);
+    std::int32_t timeout = 0;
+    rig.host.GetLong(5361, timeout);
+    EXPECT_EQ(timeout, 900);
 }
