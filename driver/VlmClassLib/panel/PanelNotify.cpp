@@ -135,7 +135,7 @@ int WINAPI VlmPanelC::TextCallback(PanelTextRequest* request) {
 }
 
 int VlmPanelC::SendSetting(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
-                           bool enabled) {
+                           bool enabled, const char* label) {
     const int type = tag.GetType();
     if (type != kTypeAscii && type != kTypeLong && type != kTypeRational) return type;
     PanelSetting setting{};
@@ -144,6 +144,7 @@ int VlmPanelC::SendSetting(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t f
     setting.flags = flags;
     setting.enabled = enabled ? 1 : 0;
     setting.position = position;
+    setting.label = label;
     return SendValue(tag, setting, flags);
 }
 

@@ -455,6 +455,8 @@ void SDKPrevImgC::paintSubWindows(HDC dc, const PixelRect& windowClient, std::in
         const std::int32_t count = Count("SubWindowCount");
         for (std::int32_t sub = 1; sub <= count; ++sub)
             paintSubWindow(dc, windowClient, window, sub);
+        if (m_nMode == 6 && (window == m_nWindow || m_nWindow == 0))
+            CreateSubWindowStep(dc, windowClient, window);
     } catch (int code) {
         ShowPixError(code, "paintSubWindows");
     }
@@ -465,8 +467,9 @@ void SDKPrevImgC::paintSubWindow(HDC dc, const PixelRect& windowClient, std::int
     m_rcLastArea = GetAreaRect(window, sub);
     std::optional<PixelRect> client = ToClient(m_rcLastArea);
     if (!client) return;
-    if (m_nMode == 4 && window == m_nDragWindow && sub == m_nDragSubWindow) {
-        MoveSubWindowStep(window, sub);
+    const bool dragged = window == m_nDragWindow && sub == m_nDragSubWindow;
+    if ((m_nMode == 4 || m_nMode == 5) && dragged) {
+        m_nMode == 4 ? MoveSubWindowStep(window, sub) : ResizeSubWindowStep(window, sub);
         client = ToClient(GetAreaRect(window, sub));
         if (!client) return;
     }
@@ -480,6 +483,17 @@ void SDKPrevImgC::paintSubWindow(HDC dc, const PixelRect& windowClient, std::int
     ::DeleteObject(pen);
     if (window == m_nWindow && sub == m_nSubWindow) DrawHandles(dc, placed, true);
     if (m_hLabelFont) DrawLabel(dc, placed, window, sub);
+    if (m_nMode == 5 && dragged) {
+        // The resized sub-window is framed and shown on the rulers until the button goes up.
+        const RECT frame = ToRect(placed);
+        ::FrameRect(dc, &frame, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ShowRangeOnRulers(&placed);
+        if (m_bReleased) {
+            m_nMode = 0;
+            ::ReleaseCapture();
+            Driver()->UpdateControls(1);
+        }
+    }
 }
 
 void SDKPrevImgC::DrawHandles(HDC dc, const PixelRect& rect, bool showOnRulers) {
@@ -769,9 +783,10 @@ void SDKPrevImgC::OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown) {
     case 1:
     case 2:
     case 4:
+    case 5:
         m_ptPrevious = m_ptCurrent;
         m_ptCurrent = {x, y};
-        if (m_nMode == 4) {
+        if (m_nMode == 4 || m_nMode == 5) {
             InvalidateArea(m_nWindow, m_nDragSubWindow);
             return;
         }
@@ -780,9 +795,17 @@ void SDKPrevImgC::OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown) {
         SnapshotWindows();
         break;
     case 3:
+    case 6:
         m_ptPrevious = m_ptCurrent;
         m_ptCurrent = {x, y};
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        if (m_nMode == 6) {
+            if (const std::optional<PixelRect> own = ToClient(GetAreaRect(m_nWindow, 0))) {
+                const RECT area = ToRect(*own);
+                ::InvalidateRect(m_hWnd, &area, FALSE);
+            }
+        } else {
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        }
         break;
     default:
         break;
@@ -790,11 +813,16 @@ void SDKPrevImgC::OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown) {
 }
 
 void SDKPrevImgC::OnButtonUp(std::int32_t x, std::int32_t y) {
-    if (m_nMode < 1 || m_nMode > 3) return;
+    // A sub-window move ends at the next pointer move instead.
+    if (m_nMode < 1 || m_nMode > 6 || m_nMode == 4) return;
     m_bReleased = true;
     m_ptPrevious = m_ptCurrent;
     m_ptCurrent = {x, y};
-    if (m_nMode != 3)
+    if (m_nMode == 5)
+        InvalidateArea(m_nWindow, m_nDragSubWindow);
+    else if (m_nMode == 6)
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    else if (m_nMode != 3)
         InvalidateArea(m_nWindow, 0);
     else
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -894,6 +922,63 @@ void SDKPrevImgC::MoveSubWindowStep(std::int32_t window, std::int32_t sub) {
         SetAreaRect(*image, window, sub, true);
         driver.UpdateControls(1);
     }
+}
+
+void SDKPrevImgC::ResizeSubWindowStep(std::int32_t window, std::int32_t sub) {
+    const std::optional<PixelRect> windowClient = ToClient(GetAreaRect(window, 0));
+    const PixelRect last = GetAreaRect(window, sub);
+    const std::optional<PixelRect> subClient = ToClient(last);
+    if (!windowClient || !subClient) return;
+    // Inside the window's own pixels, the pointer moves the edges that the handle names.
+    PixelRect r = *subClient;
+    const std::int32_t px =
+        std::clamp<std::int32_t>(m_ptCurrent.x - windowClient->left, 0, windowClient->Width());
+    const std::int32_t py =
+        std::clamp<std::int32_t>(m_ptCurrent.y - windowClient->top, 0, windowClient->Height());
+    const std::int32_t handle = m_nDragFlags;
+    if (handle & (kHitTopLeft | kHitLeft | kHitBottomLeft))
+        r.left = std::min(px, r.right - kResizeLeast);
+    if (handle & (kHitTopRight | kHitRight | kHitBottomRight))
+        r.right = std::max(px, r.left + kResizeLeast);
+    if (handle & (kHitTopLeft | kHitTop | kHitTopRight))
+        r.top = std::min(py, r.bottom - kResizeLeast);
+    if (handle & (kHitBottomLeft | kHitBottom | kHitBottomRight))
+        r.bottom = std::max(py, r.top + kResizeLeast);
+    const std::optional<PixelRect> image = ClientToImage(r, Scale(), nullptr);
+    if (image && !(*image == last)) {
+        SetAreaRect(*image, window, sub, true);
+        Driver()->UpdateControls(1);
+    }
+}
+
+void SDKPrevImgC::CreateSubWindowStep(HDC dc, const PixelRect& windowClient, std::int32_t window) {
+    // The band runs from where the drag started to the pointer, both kept inside the window.
+    const auto x = [&](std::int32_t v) {
+        return std::clamp<std::int32_t>(v, windowClient.left, windowClient.right);
+    };
+    const auto y = [&](std::int32_t v) {
+        return std::clamp<std::int32_t>(v, windowClient.top, windowClient.bottom);
+    };
+    const std::int32_t x0 = x(m_rcDrag.left), y0 = y(m_rcDrag.top);
+    const std::int32_t x1 = x(m_ptCurrent.x), y1 = y(m_ptCurrent.y);
+    const PixelRect band{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    const RECT frame = ToRect(band);
+    ::FrameRect(dc, &frame, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ShowRangeOnRulers(&band);
+    if (!m_bReleased) return;
+    m_nMode = 0;
+    ::ReleaseCapture();
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    const std::int32_t index = NewSubWindowIndex();
+    const std::optional<PixelRect> image =
+        ClientToImage(Offset(band, -windowClient.left, -windowClient.top), Scale(), nullptr);
+    if (index == 0 || !image) return;
+    SDKDriverBaseC& driver = *Driver();
+    driver.GetTagByName("SubWindowCount").SetLong(0, index + 1);
+    driver.GetTagByName("SubWindow").SetLong(0, index);
+    SetAreaRect(*image, window, index, true);
+    m_nSubWindow = index;
+    driver.UpdateControls(1);
 }
 
 void SDKPrevImgC::CreateWindowStep(HDC dc) {

@@ -229,8 +229,10 @@ std::int32_t SDKRunPropertySheet(SDKDriverBaseC& driver, HWND owner, const char*
         session->header.dwFlags |= PSH_MODELESS;
         engine.session = session.get();
         const INT_PTR window = propertySheet(&session->header);
-        driver.m_Dialog.m_hDialogWnd = session->savedDialog;
+        // The open sheet stays the driver's current settings window, so that the driver's end
+        // closes it; its end gives the previous one back.
         if (window <= 0) {
+            driver.m_Dialog.m_hDialogWnd = session->savedDialog;
             engine.session = nullptr;
             return session->Fail();
         }

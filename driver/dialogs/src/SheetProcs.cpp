@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <utility>
+
 #include "common/Interaction.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Localize.h"
@@ -199,6 +201,8 @@ void RunModelessApply(SheetSession& session, SDKModelessDlgParamsC& record) {
     driver.UpdateControls(1);
 }
 
+void DestroyAfterHandlers(HWND sheet, SDKDriverBaseC& driver);
+
 void RunModelessCancel(SheetSession& session, SDKModelessDlgParamsC& record, HWND sheet) {
     SDKDriverBaseC& driver = *session.driver;
     if (driver.m_Dialog.m_bProfileMode) {
@@ -221,9 +225,22 @@ void RunModelessCancel(SheetSession& session, SDKModelessDlgParamsC& record, HWN
         auto cancel = reinterpret_cast<SDKModelessHostFn>(static_cast<INT_PTR>(host[4]));
         if (cancel(host) < 0) SDKDriverBaseC::AbandonModelessDialog(&driver, record, true);
     }
-    ::DestroyWindow(sheet);
-    if (host) host[0] = 0;
-    driver.UpdateControls(1);
+    // The sheet's own cancel is still running (this is its query to the page): it goes once
+    // every handler of the sheet has returned.
+    DestroyAfterHandlers(sheet, driver);
+}
+
+/// The page paints the button face that its controls paint, not the tab body of a visual style:
+/// the property sheet gives each page that texture once the page exists, before showing it.
+void UsePlainPageBackground(HWND page) {
+    using EnableTextureFn = HRESULT(WINAPI*)(HWND, DWORD);
+    constexpr DWORD kTextureDisabled = 0x1;
+    // Only a sheet drawn with styles has the style library loaded; without it there is no texture.
+    HMODULE styles = ::GetModuleHandleA("uxtheme.dll");
+    if (!styles) return;
+    auto enable = reinterpret_cast<EnableTextureFn>(
+        reinterpret_cast<void*>(::GetProcAddress(styles, "EnableThemeDialogTexture")));
+    if (enable) enable(page, kTextureDisabled);
 }
 
 INT_PTR NotifyPage(HWND page, const NMHDR& header) {
@@ -242,6 +259,7 @@ INT_PTR NotifyPage(HWND page, const NMHDR& header) {
     switch (header.code) {
     case PSN_SETACTIVE: {
         if (!TabControl(sheet)) return FALSE;
+        UsePlainPageBackground(page);
         driver.m_Dialog.m_bDialogFlag = true;
         if (const SheetPage* current = PageAt(CurrentIndex(sheet)))
             SDKCallDialogHandler(current->name.c_str(), "activate", &driver, page, true);
@@ -360,12 +378,23 @@ bool OnFrameCommand(HWND sheet, int id) {
 // sheet or its pages has returned.
 int g_handlerDepth = 0;
 SheetSession* g_endedSession = nullptr;
+// A cancelled modeless sheet waits here for the property sheet's own cancel to return: the
+// property sheet still reads its page table after the page's answer, which the window's
+// destruction frees.
+HWND g_sheetToDestroy = nullptr;
+SDKDriverBaseC* g_driverToRefresh = nullptr;
 
 class HandlerScope {
 public:
     HandlerScope() { ++g_handlerDepth; }
     ~HandlerScope() {
-        if (--g_handlerDepth > 0 || !g_endedSession) return;
+        if (--g_handlerDepth > 0) return;
+        if (HWND sheet = std::exchange(g_sheetToDestroy, nullptr)) {
+            SDKDriverBaseC* driver = std::exchange(g_driverToRefresh, nullptr);
+            ::DestroyWindow(sheet);
+            if (driver) driver->UpdateControls(1);
+        }
+        if (!g_endedSession) return;
         SheetSession* ended = g_endedSession;
         g_endedSession = nullptr;
         delete ended;
@@ -374,12 +403,26 @@ public:
     HandlerScope& operator=(const HandlerScope&) = delete;
 };
 
+void DestroyAfterHandlers(HWND sheet, SDKDriverBaseC& driver) {
+    if (g_handlerDepth == 0) {
+        ::DestroyWindow(sheet);
+        driver.UpdateControls(1);
+        return;
+    }
+    g_sheetToDestroy = sheet;
+    g_driverToRefresh = &driver;
+}
+
 /// A modeless sheet's session goes once its window is gone.
 void EndModelessSession(HWND sheet) {
     SheetEngineState& engine = SheetEngine();
     SheetSession* session = engine.modeless;
     if (!session || session->sheet != sheet) return;
     engine.modeless = nullptr;
+    HWND& current = session->driver->m_Dialog.m_hDialogWnd;
+    // By now the sheet's tab control, which the pages made current, is gone as well.
+    if (current && (current == sheet || !::IsWindow(current) || ::GetParent(current) == sheet))
+        current = session->savedDialog;
     EndOpenNotification(*session->driver, sheet);
     if (std::int32_t* host = static_cast<SDKModelessDlgParamsC&>(*session->params).m_pRecord)
         host[0] = 0;

@@ -34,6 +34,7 @@ struct Item {
     bool sent = false;
     int value = 0;
     std::string text;
+    std::string label;  ///< as the driver sent it
     int enabled = 0;
 };
 
@@ -81,10 +82,10 @@ const char* ItemLabel(int item) {
 }
 
 void ShowItem(Panel& p, int item) {
-    const char* label = ItemLabel(item);
+    const Item& it = p.items[item];
+    const char* label = it.label.empty() ? ItemLabel(item) : it.label.c_str();
     HWND control = p.window ? ::GetDlgItem(p.window, item) : nullptr;
     if (!label || !control) return;
-    const Item& it = p.items[item];
     char text[160];
     if (!it.text.empty())
         std::snprintf(text, sizeof text, "%s: %s", label, it.text.c_str());
@@ -377,6 +378,7 @@ int WINAPI NotifyPanel(int, void* data, int code, int, void*) {
         item.value = setting->value;
         item.text = setting->text ? setting->text : "";
         item.enabled = setting->enabled;
+        item.label = setting->label ? setting->label : "";
         if (p.window && ::GetWindowThreadProcessId(p.window, nullptr) == ::GetCurrentThreadId())
             ShowItem(p, setting->controlId);
         return 0;
@@ -427,6 +429,15 @@ int WINAPI QxPanelChange(int item, int value, const char* text) {
     setting.text = text;
     setting.enabled = 1;
     return Notify(State(), &setting, vlmpanel::kSendSetting, value, text);
+}
+
+int WINAPI QxPanelItemLabel(int item, char* label, int size) {
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    const auto found = p.items.find(item);
+    if (found == p.items.end() || !found->second.sent) return 0;
+    if (label && size > 0) lstrcpynA(label, found->second.label.c_str(), size);
+    return 1;
 }
 
 int WINAPI QxPanelItem(int item, int* value, char* text, int size, int* enabled) {

@@ -140,6 +140,56 @@ TEST_F(ModelessSheets, CancelRestoresAndAHostRefusalRunsTheCleanUp) {
     }
 }
 
+// Watches the sheet's destruction: how many cancel notices to its pages were still being handled
+// when it came. The property sheet reads its page table after a page has answered its cancel
+// notice, so a sheet destroyed inside that answer leaves it reading freed memory.
+struct DestroyWatch {
+    static inline HWND sheet = nullptr;
+    static inline int inCancelNotice = 0;
+    static inline int atDestroy = -1;
+    static LRESULT CALLBACK Call(int code, WPARAM w, LPARAM l) {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(l);
+        if (code == HC_ACTION && IsCancelNotice(message->message, message->lParam))
+            ++inCancelNotice;
+        if (code == HC_ACTION && message->message == WM_DESTROY && message->hwnd == sheet)
+            atDestroy = inCancelNotice;
+        return ::CallNextHookEx(nullptr, code, w, l);
+    }
+    static LRESULT CALLBACK Return(int code, WPARAM w, LPARAM l) {
+        const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(l);
+        if (code == HC_ACTION && IsCancelNotice(message->message, message->lParam))
+            --inCancelNotice;
+        return ::CallNextHookEx(nullptr, code, w, l);
+    }
+    static bool IsCancelNotice(UINT message, LPARAM l) {
+        if (message != WM_NOTIFY || !l) return false;
+        const UINT code = reinterpret_cast<const NMHDR*>(l)->code;
+        return code == PSN_QUERYCANCEL || code == PSN_RESET;
+    }
+};
+
+TEST_F(ModelessSheets, TheSheetGoesOnlyAfterThePropertySheetsCancelHasReturned) {
+    HostRecord host(false);
+    HWND sheet = Open(host.words);
+    ASSERT_NE(sheet, nullptr);
+    DestroyWatch::sheet = sheet;
+    DestroyWatch::inCancelNotice = 0;
+    DestroyWatch::atDestroy = -1;
+    const DWORD thread = ::GetCurrentThreadId();
+    HHOOK call = ::SetWindowsHookExA(WH_CALLWNDPROC, DestroyWatch::Call, nullptr, thread);
+    HHOOK done = ::SetWindowsHookExA(WH_CALLWNDPROCRET, DestroyWatch::Return, nullptr, thread);
+    ASSERT_TRUE(call && done);
+    ::SendMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    Pump();
+    ::UnhookWindowsHookEx(call);
+    ::UnhookWindowsHookEx(done);
+    EXPECT_FALSE(::IsWindow(sheet));
+    EXPECT_EQ(host.Window(), nullptr);
+    EXPECT_EQ(g_cancelled, 1);
+    EXPECT_EQ(DestroyWatch::atDestroy, 0) << "destroyed inside its own cancel notice";
+    EXPECT_EQ(driver.m_Dialog.m_nDialogClassUses, 0);
+}
+
 TEST_F(ModelessSheets, TheCloseBoxCancelsAndEndsTheOpenNotice) {
     HostRecord host(false);
     HWND sheet = Open(host.words);

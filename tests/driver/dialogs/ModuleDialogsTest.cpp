@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -23,6 +24,7 @@ constexpr std::uint32_t kAboutDialog = 289;
 constexpr std::uint32_t kConfigureDialog = 290;
 constexpr std::uint32_t kMoreDialog = 291;
 constexpr std::uint32_t kAreaDialog = 292;
+constexpr std::uint32_t kTwainSheet = 293;
 
 /// The driver's settings name the simulated scanner, so that the start asks nothing.
 void ConfigureScanner() {
@@ -167,6 +169,26 @@ int LiveControls(HWND page) {
     return live;
 }
 
+std::string Text(HWND dialog, int id) {
+    char text[260] = {};
+    ::GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+/// The list inside a bound list control.
+HWND ListOf(HWND dialog, int id) { return ::GetWindow(::GetDlgItem(dialog, id), GW_CHILD); }
+
+/// Picks item `index` of a bound list control as a user's pick in its drop-down does.
+void Choose(HWND dialog, int id, int index) {
+    HWND control = ::GetDlgItem(dialog, id);
+    HWND list = ListOf(dialog, id);
+    ::SendMessageA(control, WM_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN),
+                   reinterpret_cast<LPARAM>(list));
+    ::SendMessageA(list, CB_SETCURSEL, index, 0);
+    ::SendMessageA(control, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(list));
+}
+
 /// Runs this thread's messages until `done` or 30 seconds have passed.
 void PumpUntil(const std::function<bool()>& done) {
     const DWORD start = ::GetTickCount();
@@ -264,6 +286,8 @@ protected:
 TEST_F(ModuleDialogs, SettingsSheetsShowTheirFourPages) {
     ShowSheet(kSetDialog, 0, L"sheet-288", {"Basic", "Brightness", "Image Processing", "Others"});
     ShowSheet(kMoreDialog, 0, L"sheet-291", {"Basic", "Brightness", "Image Processing", "Others"});
+    // The modeless sheet of the TWAIN source: cancelled from its frame, as its Cancel button does.
+    ShowSheet(kTwainSheet, 0, L"sheet-293", {"Basic", "Brightness", "Image Processing", "Others"});
 }
 
 /// A step that takes the picture of the dialog captioned `caption` and cancels it.
@@ -284,9 +308,21 @@ Script::Step LookAndClose(const std::string& caption, const std::wstring& name) 
 
 TEST_F(ModuleDialogs, MessagesOpenAboutConfigurationAndArea) {
     {
-        Script script({LookAndClose("About", L"about")});
+        std::string product, revision, pages;
+        Script script({{"About", [&](HWND about) {
+                            product = Text(about, 1242);
+                            revision = Text(about, 1110);
+                            pages = Text(about, 1113);
+                            Picture(about, L"about");
+                            ::PostMessageA(about, WM_COMMAND, IDOK, 0);
+                        }}});
         m_host.Send(kAboutDialog, 0, 0);
         EXPECT_TRUE(script.Done()) << "no window " << script.Waiting();
+        // The device's own answers: its product, its firmware revision, its page count.
+        EXPECT_EQ(product, "VELMO QX-410");
+        EXPECT_FALSE(revision.empty());
+        EXPECT_FALSE(pages.empty());
+        EXPECT_EQ(pages.find_first_not_of("0123456789"), std::string::npos) << pages;
     }
     {
         Script script({Look("Configuration", L"configure")});
@@ -327,6 +363,136 @@ TEST_F(ModuleDialogs, PageButtonsOpenTheirDialogs) {
     });
     m_host.Send(kSetDialog, 0, 0);
     EXPECT_TRUE(script.Done()) << "no window " << script.Waiting();
+}
+
+// A pop-up opened from a page keeps what OK took and gives back what Cancel left; cancelling the
+// sheet afterwards gives back what the pop-up's OK had taken.
+TEST_F(ModuleDialogs, OkAndCancelOfAPopUpInsideTheSheet) {
+    constexpr int kAreaButton = 1243;
+    constexpr int kUnits = 1404;
+    std::string before, taken, afterCancel, afterSheet;
+    const auto units = [&](HWND area) {
+        char text[128] = {};
+        ::GetWindowTextA(ListOf(area, kUnits), text, sizeof text);
+        return std::string(text);
+    };
+    const auto open = [](HWND sheet) { PostClick(CurrentPage(sheet), kAreaButton); };
+    Script script({
+        OpenFromPage(0, kAreaButton),
+        {"Scan Area",
+         [&](HWND area) {
+             before = units(area);
+             const int count =
+                 static_cast<int>(::SendMessageA(ListOf(area, kUnits), CB_GETCOUNT, 0, 0));
+             const int current =
+                 static_cast<int>(::SendMessageA(ListOf(area, kUnits), CB_GETCURSEL, 0, 0));
+             Choose(area, kUnits, (current + 1) % std::max(count, 1));
+             taken = units(area);
+             ::PostMessageA(area, WM_COMMAND, IDOK, 0);
+         }},
+        {"Properties for Velmo QX-410 on ", open},
+        {"Scan Area",
+         [&](HWND area) {
+             EXPECT_EQ(units(area), taken) << "OK kept the pick";
+             Choose(area, kUnits, 0);
+             ::PostMessageA(area, WM_COMMAND, IDCANCEL, 0);
+         }},
+        {"Properties for Velmo QX-410 on ", open},
+        {"Scan Area",
+         [&](HWND area) {
+             afterCancel = units(area);
+             ::PostMessageA(area, WM_COMMAND, IDCANCEL, 0);
+         }},
+        {"Properties for Velmo QX-410 on ",
+         [](HWND sheet) { ::PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0); }},
+    });
+    m_host.Send(kSetDialog, 0, 0);
+    EXPECT_TRUE(script.Done()) << "no window " << script.Waiting();
+    EXPECT_NE(taken, before);
+    EXPECT_EQ(afterCancel, taken) << "Cancel gave the pick back";
+
+    Script again({OpenFromPage(0, kAreaButton),
+                  {"Scan Area",
+                   [&](HWND area) {
+                       afterSheet = units(area);
+                       ::PostMessageA(area, WM_COMMAND, IDCANCEL, 0);
+                   }},
+                  {"Properties for Velmo QX-410 on ",
+                   [](HWND sheet) { ::PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0); }}});
+    m_host.Send(kSetDialog, 0, 0);
+    EXPECT_TRUE(again.Done()) << "no window " << again.Waiting();
+    EXPECT_EQ(afterSheet, before) << "the sheet's Cancel gave back what the pop-up took";
+}
+
+// Ending the driver while its modeless sheet is open closes the sheet.
+TEST_F(ModuleDialogs, EndingTheDriverClosesItsOpenSheet) {
+    ASSERT_EQ(m_host.Send(kTwainSheet, 0, 0), 0);
+    HWND sheet = nullptr;
+    PumpUntil([&] { return (sheet = FindDialog("Properties for Velmo QX-410 on ")) != nullptr; });
+    ASSERT_NE(sheet, nullptr);
+    m_host.End();
+    EXPECT_FALSE(::IsWindow(sheet));
+}
+
+/// Counts, on this thread, the list refills that controls are sent and the paints they get.
+struct RefreshCounts {
+    static inline int refills = 0;
+    static inline int paints = 0;
+    static LRESULT CALLBACK Sent(int code, WPARAM w, LPARAM l) {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(l);
+        if (code == HC_ACTION &&
+            (message->message == CB_RESETCONTENT || message->message == LB_RESETCONTENT))
+            ++refills;
+        return ::CallNextHookEx(nullptr, code, w, l);
+    }
+    static LRESULT CALLBACK Taken(int code, WPARAM w, LPARAM l) {
+        const auto* message = reinterpret_cast<const MSG*>(l);
+        if (code == HC_ACTION && w == PM_REMOVE && message->message == WM_PAINT) ++paints;
+        return ::CallNextHookEx(nullptr, code, w, l);
+    }
+};
+
+/// Paints everything that is waiting, so that later counts see only what a refresh causes.
+void PaintPending(HWND window) {
+    ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+}
+
+// Every timer tick refreshes every control of the page. With nothing changed, no list is filled
+// again and nothing is painted.
+TEST_F(ModuleDialogs, TimerTicksWithoutChangesNeitherRefillNorRepaint) {
+    constexpr int kTicks = 5;
+    constexpr UINT_PTR kTimerId = 1;
+    constexpr int kTimerControl = 1418;
+    int refills = -1, paints = -1;
+    Script script({{"Properties for Velmo QX-410 on ", [&](HWND sheet) {
+                        HWND page = CurrentPage(sheet);
+                        HWND timer = ::GetDlgItem(page, kTimerControl);
+                        ASSERT_NE(timer, nullptr) << "the basic page has its timer";
+                        PaintPending(sheet);
+                        RefreshCounts::refills = RefreshCounts::paints = 0;
+                        const DWORD thread = ::GetCurrentThreadId();
+                        HHOOK sent = ::SetWindowsHookExA(WH_CALLWNDPROC, RefreshCounts::Sent,
+                                                         nullptr, thread);
+                        HHOOK taken = ::SetWindowsHookExA(WH_GETMESSAGE, RefreshCounts::Taken,
+                                                          nullptr, thread);
+                        for (int i = 0; i < kTicks; ++i) {
+                            ::SendMessageA(timer, WM_TIMER, kTimerId, 0);
+                            MSG message;
+                            while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                                ::DispatchMessageA(&message);
+                        }
+                        ::UnhookWindowsHookEx(sent);
+                        ::UnhookWindowsHookEx(taken);
+                        refills = RefreshCounts::refills;
+                        paints = RefreshCounts::paints;
+                        ::PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+                    }}});
+    m_host.Send(kSetDialog, 0, 0);
+    EXPECT_TRUE(script.Done()) << "no window " << script.Waiting();
+    EXPECT_EQ(refills, 0) << kTicks << " ticks";
+    EXPECT_EQ(paints, 0) << kTicks << " ticks";
 }
 
 }  // namespace

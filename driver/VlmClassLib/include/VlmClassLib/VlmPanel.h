@@ -118,7 +118,7 @@ public:
     int SendScannerInfo();
     /// NotifyPanel code 6 for one tag; tags other than ASCII, LONG and RATIONAL answer their type.
     int SendSetting(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
-                    bool enabled);
+                    bool enabled, const char* label = nullptr);
     /// NotifyPanel code 11 until the library has no more changed settings.
     int ReceiveSettings();
 

@@ -76,7 +76,8 @@ public:
     HWND m_hWnd = nullptr;
     std::int32_t m_nWindow = 1;     // the current window
     std::int32_t m_nSubWindow = 0;  // the current sub-window (-1 after one was deleted)
-    std::int32_t m_nMode = 0;  // 0 idle, 1 moving, 2 resizing, 3 drawing, 4 moving a sub-window
+    std::int32_t m_nMode = 0;  // 0 idle, 1 moving, 2 resizing, 3 drawing, 4 moving a sub-window,
+                               // 5 resizing a sub-window, 6 drawing a sub-window
 
 protected:
     SDKDriverBaseC* Driver() const;
@@ -106,6 +107,9 @@ protected:
     void ResizeWindowStep(std::int32_t window);
     void MoveSubWindowStep(std::int32_t window, std::int32_t sub);
     void CreateWindowStep(HDC dc);
+    // Resizing a sub-window (mode 5) and drawing a new one (mode 6): no input starts them here.
+    void ResizeSubWindowStep(std::int32_t window, std::int32_t sub);
+    void CreateSubWindowStep(HDC dc, const PixelRect& windowClient, std::int32_t window);
     void FinishMove(std::int32_t window);
     void FinishResize(std::int32_t window);
     std::int32_t NewWindowIndex(bool drawing);

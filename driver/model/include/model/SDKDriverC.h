@@ -949,6 +949,8 @@ public:
     static int WINAPI DriverPrescanProc(void* driver, void* image, int phase, void* argument,
                                         void* output);
     std::int32_t PrescanFilterPhase(void* image, std::uint32_t* word, void* output);
+    /// A re-sampled automatic-feed page not yet started issues its first scan for the prescan.
+    void PrescanReSamplingSetup();
     /// Reads the prescanned page unless one is held: 0 or an error.
     virtual std::int32_t PrescanFilterImage(void* image, void* output);
     /// The preview of the held page into the 52-byte image record `output`, reused while

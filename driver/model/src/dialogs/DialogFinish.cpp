@@ -17,6 +17,9 @@
 #include "sdk/DialogEngine.h"
 #include "sdk/Errors.h"
 
+/// The sheet's help, exported beside the dialogs' own help function.
+extern "C" std::int32_t __stdcall SheetHelp(sdk::SDKDriverBaseC* base, HWND sheet);
+
 namespace model {
 namespace {
 
@@ -392,11 +395,9 @@ void SizeImageStatics(HWND dialog) {
 
 LRESULT CALLBACK SheetHelpProc(HWND sheet, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_COMMAND && w == kHelpId) {
-        if (auto* driver = static_cast<SDKDriverC*>(::GetPropA(sheet, "SDK_DRIVERC"))) {
-            // The model has no help file; the framework's help answers that nothing is shown.
-            const std::int32_t kind = driver->GetOpenDialogKind(::GetWindow(sheet, GW_CHILD));
-            driver->ShowHelpTopic(sheet, std::to_string(kind).c_str());
-        }
+        // The help of the page in front, by the dialog kind of the sheet's first child.
+        if (auto* driver = static_cast<SDKDriverC*>(::GetPropA(sheet, "SDK_DRIVERC")))
+            SheetHelp(driver, sheet);
     }
     auto previous = reinterpret_cast<WNDPROC>(::GetPropA(sheet, "VlmWindowProc"));
     return previous ? ::CallWindowProcA(previous, sheet, message, w, l) : 0;

@@ -14,6 +14,7 @@
 #include "model/SDKDriverC.h"
 #include "model/WindowSelector.h"
 #include "../dialogs/DialogFinish.h"
+#include "VlmHelp.h"
 #include "sdk/Errors.h"
 #include "tags/ModelTags.h"
 
@@ -103,16 +104,41 @@ int ModelPanelC::SendPanelItems(std::uint16_t tagId, int flags) {
     const auto flagsOf = [&](std::uint32_t extra) {
         return static_cast<std::uint32_t>(flags) | extra;
     };
+    // Each item goes with its label: 0 brightness, 1 contrast, 2 manual, 3 automatic, 4 paper
+    // source, 5 page size, 6 resolution, 7 prescan.
+    const auto label = [&](int item) {
+        switch (item) {
+        case kItemBrightness:
+        case kItemBrightnessShown:
+            return ItemName(d, 0).c_str();
+        case kItemContrast:
+        case kItemContrastShown:
+            return ItemName(d, 1).c_str();
+        case kItemBrightnessManual:
+        case kItemContrastManual:
+            return ItemName(d, 2).c_str();
+        case kItemBrightnessAuto:
+        case kItemContrastAuto:
+            return ItemName(d, 3).c_str();
+        case kItemPaperSource:
+            return ItemName(d, 4).c_str();
+        case kItemPageSize:
+            return ItemName(d, 5).c_str();
+        case kItemResolution:
+            return ItemName(d, 6).c_str();
+        default:
+            return ItemName(d, 7).c_str();
+        }
+    };
     const auto value = [&](sdk::SDKTagBaseC& tag, int item, bool available) {
-        SendSetting(tag, item, flagsOf(0), 0, available);
+        SendSetting(tag, item, flagsOf(0), 0, available, label(item));
     };
     const auto choice = [&](sdk::SDKTagBaseC& tag, int item, int stands, bool available) {
-        SendSetting(tag, item, flagsOf(0), stands, available);
+        SendSetting(tag, item, flagsOf(0), stands, available, label(item));
     };
     const auto list = [&](sdk::SDKTagBaseC& tag, int item, bool available) {
-        SendSetting(tag, item, flagsOf(0x10), 0, available);
+        SendSetting(tag, item, flagsOf(0x10), 0, available, label(item));
     };
-    (void)ItemName(d, 0);
     if (tagId == 0 || tagId == 1282) {
         sdk::SDKTagBaseC& level = extended ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessEx)
                                   : perSide
@@ -303,6 +329,21 @@ int ModelPanelC::OnPanelReadRequest() {
 }
 
 int ModelPanelC::OnDeviceChange() { return Ready(m_driver) ? 1 : kErrNotReady; }
+
+int ModelPanelC::ShowPanelHelp(HWND window, int type) {
+    constexpr std::int32_t kPanelHelpKind = 12;
+    constexpr std::int32_t kPrescanHelpKind = 13;
+    const std::int32_t id = type == 1   ? m_driver.GetHelpContextId(kPanelHelpKind)
+                            : type == 2 ? m_driver.GetHelpContextId(kPrescanHelpKind)
+                                        : 0;
+    const char* file = GetHelpPath();
+    if (!file || !file[0]) return 0;  // the panel names no help file
+    if (id != 0)
+        VlmHelpC::Instance().Help(window, file, HELP_CONTEXT, static_cast<ULONG_PTR>(id));
+    else
+        VlmHelpC::Instance().Help(window, file, HELP_FINDER, 0);
+    return 0;
+}
 
 std::string ComposePanelCaption(const std::string& caption, const std::string& accelerator) {
     std::size_t amp = std::string::npos;

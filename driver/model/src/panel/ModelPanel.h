@@ -52,6 +52,8 @@ public:
     /// The brightness and contrast pictograms beside the panel's sliders (1016 to 1019).
     int AttachPanelPictograms(HWND panel);
     int OnDeviceChange();
+    /// The panel's help (code 5): type 1 the panel's topic, 2 the prescan's, else the contents.
+    int ShowPanelHelp(HWND window, int type);
 
     // The wrapper's operations.
     void RefreshSettings(int code) override;
@@ -61,7 +63,9 @@ public:
     void AfterNotification(int) override {}
     void OnSaved() override {}
     void OnLoaded(bool) override {}
-    int CustomOperation(void*, int, const char*) override { return 0; }
+    int CustomOperation(void* window, int type, const char*) override {
+        return ShowPanelHelp(static_cast<HWND>(window), type);
+    }
     int OnCode20(void*, int, const char*) override { return 0; }
     int OnFurtherCode(int code, void* data, int value, const char* text) override;
     bool StopRequested() override;

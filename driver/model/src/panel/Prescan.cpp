@@ -9,6 +9,7 @@
 
 #include "FilterProcess/FilterParams.h"
 #include "FilterProcess/PageImages.h"
+#include "../scan/ScanSupport.h"
 #include "ModelPanel.h"
 #include "common/ScopeGuard.h"
 #include "model/DriverLog.h"
@@ -171,6 +172,9 @@ int WINAPI SDKDriverC::DriverPrescanProc(void* context, void* image, int phase, 
 
 std::int32_t SDKDriverC::PrescanFilterPhase(void* image, std::uint32_t* word, void* output) {
     pM->m_dwPrescanThread = ::GetCurrentThreadId();
+    PrescanReSamplingSetup();
+    // The page size of the side in front is found from the kept page first, unless it is known.
+    if (!CurrentSideArea().bSizeNotice) ReScanDispatch(nullptr, 200, true);
     PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
     PageImageBufferC* back = pM->m_pPageBackImageBuffer;
     if (front && front->bPageReady && !front->bPrescanned) {
@@ -197,6 +201,26 @@ std::int32_t SDKDriverC::PrescanFilterPhase(void* image, std::uint32_t* word, vo
     const std::int32_t result = PrescanPreviewImage(output, list.get());
     if (spread) list.release();
     return result;
+}
+
+void SDKDriverC::PrescanReSamplingSetup() {
+    // Only a re-sampled automatic-feed page that the scanner has not started yet issues its scan
+    // here, with the one image that serves every window of the page.
+    if (ScannerState(scan::state::bScan) || LongOf(*this, "ScanType") != 2 ||
+        LongOf(*this, "ManualFeedEx") != 2 || !pM->m_ReSamplingSwitch.IsOn())
+        return;
+    auto list = std::make_unique<vlm::filter::CFilterParams>();
+    vlm::filter::CFltParam block;
+    SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
+    MakeForwardTags(*block.operator->(), false, 0, true, 0, 0);
+    vlm::filter::PrepareDeleteHole(block, list.get(), this);
+    HEAVYIMAGEINFO heaviest{};
+    GetHeavistImageMulti(heaviest);
+    ImageRequirement requirement{};
+    GetHeavistImageScan(heaviest, list.get(), requirement);
+    ReScanConditionSetup(&requirement, 0, nullptr, -1, false);
+    WriteDriverLogF("delete CFilterParams 0x%08x",
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(list.get())));
 }
 
 std::int32_t SDKDriverC::PrescanFilterImage(void*, void*) {

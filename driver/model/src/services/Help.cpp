@@ -7,6 +7,7 @@
 #include "model/DriverLog.h"
 #include "vlmpanel/vlmpanel.h"
 #include "VlmClassLib/VlmPanel.h"
+#include "../panel/VlmHelp.h"
 
 namespace model {
 namespace {
@@ -45,9 +46,9 @@ std::int32_t SDKDriverC::ShowHelpForKind(HWND owner, std::int32_t kind) {
     const char* path = pM->m_pVlmPanel->GetHelpPath();
     if (!path || !path[0]) return 0;
     if (id != 0)
-        ::WinHelpA(owner, path, HELP_CONTEXT, static_cast<ULONG_PTR>(id));
+        VlmHelpC::Instance().Help(owner, path, HELP_CONTEXT, static_cast<ULONG_PTR>(id));
     else
-        ::WinHelpA(owner, path, HELP_FINDER, 0);
+        VlmHelpC::Instance().Help(owner, path, HELP_FINDER, 0);
     return 0;
 }
 

@@ -12,6 +12,8 @@ void WINAPI QxPanelPress(int key);
 int WINAPI QxPanelChange(int item, int value, const char* text);
 /// What the driver last sent for the item; 0 when it sent nothing for it.
 int WINAPI QxPanelItem(int item, int* value, char* text, int size, int* enabled);
+/// The label the driver last sent with the item; 0 when it sent nothing for it.
+int WINAPI QxPanelItemLabel(int item, char* label, int size);
 /// The driver's notification callback with `code` and `value` (the text buffer of code 22 is
 /// `text`, 260 bytes); its answer, or -1 without scanner information.
 int WINAPI QxPanelNotifyDriver(int code, int value, char* text);

@@ -66,16 +66,17 @@ static_assert(sizeof(void*) != 4 || sizeof(PanelScannerInfo) == 552);
 
 /// One setting of NotifyPanel code 6, and the answers of code 11.
 struct PanelSetting {
-    std::uint32_t size;  ///< 32
+    std::uint32_t size;  ///< 36 (a record of 32 bytes has no label)
     std::int32_t controlId;
     std::uint32_t flags;  ///< 0x1/0x2 value, 0x4 enabled state, 0x10 with range
     std::int32_t value;
     const char* text;
     std::int32_t enabled;
     std::int32_t position;
-    void* extension;  ///< PanelRange or PanelList with flag 0x10, else null
+    void* extension;    ///< PanelRange or PanelList with flag 0x10, else null
+    const char* label;  ///< the item's label, translated; null when it has none
 };
-static_assert(sizeof(void*) != 4 || sizeof(PanelSetting) == 32);
+static_assert(sizeof(void*) != 4 || sizeof(PanelSetting) == 36);
 
 struct PanelRange {
     std::int32_t count;

@@ -168,6 +168,17 @@ TEST(ScanPanel, ShowsTheSettingsAndTakesTheUsersChangesBack) {
         if (item == 1005 || item == 1012) continue;
         EXPECT_EQ(QX_SCRIPT(QxPanelItem)(item, nullptr, nullptr, 0, nullptr), 1) << item;
     }
+    // Every item carries its label.
+    const std::pair<int, const char*> labels[] = {
+        {1004, "Brightness"}, {1009, "Manual"},        {1010, "Automatic"},
+        {1011, "Contrast"},   {1014, "Automatic"},     {1006, "Paper source"},
+        {1007, "Page Size"},  {1008, "Dots per inch"}, {1015, "Prescan"},
+    };
+    for (const auto& [item, label] : labels) {
+        char text[64] = {};
+        ASSERT_EQ(QX_SCRIPT(QxPanelItemLabel)(item, text, sizeof text), 1) << item;
+        EXPECT_STREQ(text, label) << item;
+    }
 
     // The user's choices on the panel reach the tags.
     sdk::SDKTagBaseC* automatic = d.FindTagByName("BrightnessAuto");
