@@ -191,4 +191,101 @@ TEST_F(ScannerSource, AJobsSettingsTextDecidesTheDeliveredModeAndResolution) {
     EXPECT_EQ(rig.Pages()[0].record.image.xResolution, 150);
 }
 
+TEST_F(ScannerSource, AnEmptyFeederOrAJamEndsTheBatchAsFailedWithTheDriversTextAndTheNextWorks) {
+    if (!Scans()) GTEST_SKIP() << "the driver does not scan yet: " << Said();
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    rig.Scan().SetFeeder(0);
+    rig.Scan().SetImageType(1800);
+    rig.Scan().SetResolution(100);
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    struct Case {
+        const char* what;
+        int sheets;
+        int jammedSheet;  // 0: none
+        std::size_t pages;
+    } cases[] = {{"an empty feeder", 0, 0, 0}, {"a jam in the second sheet", 3, 2, 1}};
+    for (const Case& c : cases) {
+        sim::Control::ClearFeeder();
+        if (c.sheets) {
+            ASSERT_TRUE(LoadLetters(c.sheets));
+        }
+        if (c.jammedSheet) {
+            ASSERT_TRUE(sim::Control::FaultInSheet(
+                c.jammedSheet, {simcore::FaultKind::Sense, simcore::sense::kJam}, 500));
+        }
+        rig.Pages().clear();
+        rig.Scan().ScanStart(nullptr);
+        EXPECT_EQ(rig.WaitForBatchEnd(60000), 1) << c.what;
+        std::string text;
+        int code = 0;
+        rig.Scan().Driver()->GetCustomError(text, code);
+        EXPECT_LT(code, 0) << c.what;
+        // The code, then the driver's own words for it.
+        EXPECT_GT(text.size(), 12u) << c.what << ": " << text;
+        EXPECT_EQ(text.rfind("0x", 0), 0u) << text;
+        std::size_t whole = 0;
+        for (const rig::Delivered& page : rig.Pages()) whole += page.record.failed ? 0 : 1;
+        EXPECT_EQ(whole, c.pages) << c.what;
+        EXPECT_EQ(rig.Scan().Driver()->IsBusy(), 0) << c.what;
+        sim::Control::ClearFaults();
+
+        ASSERT_TRUE(LoadLetters(1));
+        rig.Pages().clear();
+        rig.Scan().ScanStart(nullptr);
+        EXPECT_EQ(rig.WaitForBatchEnd(60000), 0) << "after " << c.what;
+        EXPECT_EQ(rig.Pages().size(), 1u) << "after " << c.what;
+    }
+}
+
+TEST_F(ScannerSource, StopAndCancelEndTheBatchBetweenPages) {
+    if (!Scans()) GTEST_SKIP() << "the driver does not scan yet: " << Said();
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    rig.Scan().SetImageType(1800);
+    rig.Scan().SetResolution(100);
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    struct Case {
+        bool cancel;
+        std::size_t pages;
+    } cases[] = {{false, 2}, {true, 1}};
+    for (const Case& c : cases) {
+        // Two-sided: a stop finishes the sheet it is on, a cancel ends at once.
+        rig.Scan().SetFeeder(1);
+        ASSERT_TRUE(LoadLetters(4));
+        rig.Pages().clear();
+        rig.StopAfterPage(1, c.cancel);
+        const int fedBefore = sim::Control::SheetsFed();
+        rig.Scan().ScanStart(nullptr);
+        EXPECT_EQ(rig.WaitForBatchEnd(60000), 0) << (c.cancel ? "cancel" : "stop");
+        EXPECT_EQ(rig.Pages().size(), c.pages) << (c.cancel ? "cancel" : "stop");
+        EXPECT_LT(sim::Control::SheetsFed() - fedBefore, 4) << (c.cancel ? "cancel" : "stop");
+        EXPECT_EQ(rig.Scan().Driver()->IsBusy(), 0);
+
+        rig.StopAfterPage(0, false);
+        rig.Scan().SetFeeder(1);
+        ASSERT_TRUE(LoadLetters(1));
+        rig.Pages().clear();
+        rig.Scan().ScanStart(nullptr);
+        EXPECT_EQ(rig.WaitForBatchEnd(60000), 0) << "the next batch";
+        EXPECT_EQ(rig.Pages().size(), 2u) << "the next batch";
+    }
+}
+
+TEST_F(ScannerSource, ScanPageTakesOneSideOfATwoSidedSheet) {
+    if (!Scans()) GTEST_SKIP() << "the driver does not scan yet: " << Said();
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    rig.Scan().SetFeeder(1);
+    rig.Scan().SetImageType(1800);
+    rig.Scan().SetResolution(100);
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    ASSERT_TRUE(LoadLetters(2));
+    rig.Scan().ScanPageStart(nullptr);
+    EXPECT_EQ(rig.WaitForBatchEnd(60000), 0);
+    ASSERT_EQ(rig.Pages().size(), 1u);
+    EXPECT_EQ(rig.Pages()[0].record.side, 0);
+    EXPECT_EQ(rig.Pages()[0].record.failed, 0);
+}
+
 }  // namespace
