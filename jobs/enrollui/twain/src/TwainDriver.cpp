@@ -321,6 +321,7 @@ void CTwainDriver::ScanBatchEnd() {
     ::SendMessageA(m_scanWindow, kCloseDriverMessage, 0, 0);
     const bool reopened = ::SendMessageA(m_scanWindow, kOpenDriverMessage, 0, 0) != 0;
     EndScan();
+    ReleasePageBuffer();
     GetScannerSupportedItems();
     ResetWindowCounts();
     m_transferReady = 0;
@@ -333,6 +334,7 @@ void CTwainDriver::ScanBatchEnd() {
 
 void CTwainDriver::ScanBatchEnd2() {
     ScanLogLine("CTwainDriver:ScanBatchEnd2");
+    ReleasePageBuffer();
     m_transferReady = 0;
     m_cancel = 0;
     m_stop = 0;

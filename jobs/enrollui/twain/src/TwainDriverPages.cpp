@@ -68,9 +68,12 @@ std::uint32_t CTwainDriver::CommitPage(std::uint32_t bytes) {
 
 std::uint32_t CTwainDriver::MemXferReady(const TW_IMAGEINFO& info) {
     ScanLogLine("MemXferReady");
-    ReleasePageBuffer();
+    m_page.image.lpImage = nullptr;
     m_page.nativeImage = nullptr;
-    if (!TakePageGeometry(info)) return 0;
+    if (!TakePageGeometry(info)) {
+        ReleasePageBuffer();
+        return 0;
+    }
     SetCapOneValue(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES);
 
     // The largest page the feeder can take, at this resolution.
@@ -107,16 +110,22 @@ std::uint32_t CTwainDriver::MemXferReady(const TW_IMAGEINFO& info) {
                                                           std::uint64_t(*turned) * maxWidth);
     const std::uint64_t reserve = largest * 6 / 5;
     if (reserve == 0 || reserve > kLargestReservation) {
+        ReleasePageBuffer();
         MemoryFailure("\t\tVirtualAlloc Reserve  ***** ERROR *****");
         return 0;
     }
-    m_reserved = static_cast<std::uint8_t*>(
-        ::VirtualAlloc(nullptr, static_cast<SIZE_T>(reserve), MEM_RESERVE, PAGE_NOACCESS));
-    if (!m_reserved) {
-        MemoryFailure("\t\tVirtualAlloc Reserve  ***** ERROR *****");
-        return 0;
+    // The range of the batch's previous page is taken again when it is large enough: its memory
+    // is already committed and touched, so the page costs no new mapping.
+    if (!m_reserved || m_reserveBytes < reserve) {
+        ReleasePageBuffer();
+        m_reserved = static_cast<std::uint8_t*>(
+            ::VirtualAlloc(nullptr, static_cast<SIZE_T>(reserve), MEM_RESERVE, PAGE_NOACCESS));
+        if (!m_reserved) {
+            MemoryFailure("\t\tVirtualAlloc Reserve  ***** ERROR *****");
+            return 0;
+        }
+        m_reserveBytes = static_cast<std::uint32_t>(reserve);
     }
-    m_reserveBytes = static_cast<std::uint32_t>(reserve);
     const std::uint32_t committed = CommitPage(std::max<std::uint32_t>(image.bufferSize, 1));
     if (committed == 0) {
         MemoryFailure("\t\tVirtualAlloc Commit ***** ERROR *****");
@@ -320,7 +329,8 @@ void CTwainDriver::ReleaseImage(HANDLE image) {
     if (image && (::GlobalUnlock(image), ::GlobalFree(image) != nullptr))
         ScanLogLine("CTwainDriver:ReleaseImage Error");
     if (image && m_page.nativeImage == image) m_page.nativeImage = nullptr;
-    ReleasePageBuffer();
+    // The page's memory stays reserved for the next page of the batch; the batch end frees it.
+    m_page.image.lpImage = nullptr;
     FreeBarcodes();
     m_page.barcodes = nullptr;
 }
