@@ -196,7 +196,7 @@ void RunModelessApply(SheetSession& session, SDKModelessDlgParamsC& record) {
     if (host && host[3]) {
         auto apply = reinterpret_cast<SDKModelessHostFn>(static_cast<INT_PTR>(host[3]));
         // A host that refuses the values hands them to the framework's modeless clean-up.
-        if (apply(host) < 0) SDKDriverBaseC::AbandonModelessDialog(&driver, record, true);
+        if (apply(host) < 0) SDKDriverBaseC::EndModelessValues(&driver, record, true);
     }
     driver.UpdateControls(1);
 }
@@ -223,7 +223,7 @@ void RunModelessCancel(SheetSession& session, SDKModelessDlgParamsC& record, HWN
     std::int32_t* host = record.m_pRecord;
     if (host && host[4]) {
         auto cancel = reinterpret_cast<SDKModelessHostFn>(static_cast<INT_PTR>(host[4]));
-        if (cancel(host) < 0) SDKDriverBaseC::AbandonModelessDialog(&driver, record, true);
+        if (cancel(host) < 0) SDKDriverBaseC::EndModelessValues(&driver, record, true);
     }
     // The sheet's own cancel is still running (this is its query to the page): it goes once
     // every handler of the sheet has returned.

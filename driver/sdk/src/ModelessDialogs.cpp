@@ -53,8 +53,8 @@ SDKModelessDlgParamsC* ParamsOf(HWND window) {
 
 }  // namespace
 
-void SDKDriverBaseC::AbandonModelessDialog(SDKDriverBaseC* driver, SDKModelessDlgParamsC& params,
-                                           bool restore) {
+void SDKDriverBaseC::EndModelessValues(SDKDriverBaseC* driver, SDKModelessDlgParamsC& params,
+                                       bool restore) {
     if (!driver) return;
     for (; params.m_nWindowSaves > 0; --params.m_nWindowSaves)
         ForWindowTags(*driver, &SDKTagBaseC::RestoreValue);
@@ -131,7 +131,7 @@ INT_PTR CALLBACK SDKDriverBaseC::ModelessDialogProc(HWND window, UINT message, W
     } catch (int code) {
         SDKShowError(&driver, code);
         if (params->m_nValueSaves > 0 || params->m_nWindowSaves > 0)
-            AbandonModelessDialog(&driver, *params, false);
+            EndModelessValues(&driver, *params, false);
         driver.CloseModeless(window, *params);
         return TRUE;
     }
@@ -168,14 +168,13 @@ INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, L
                 params.m_nValueSaves = 0;
                 TagFlushValue(0);
             }
-            if (CallHost(params.m_pRecord, kRecordOk) < 0)
-                AbandonModelessDialog(this, params, true);
+            if (CallHost(params.m_pRecord, kRecordOk) < 0) EndModelessValues(this, params, true);
             UpdateControls(1);
             return TRUE;
         }
         if (LOWORD(w) == IDCANCEL) {
             const std::int32_t answer = CallHost(params.m_pRecord, kRecordCancel);
-            AbandonModelessDialog(this, params, true);
+            EndModelessValues(this, params, true);
             if (answer != 0) {
                 if (answer != PIX_ERR_CANCEL) {
                     char* text = nullptr;
@@ -199,7 +198,7 @@ INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, L
     case WM_DESTROY:
     case WM_QUIT:
         if (params.m_nValueSaves > 0 || params.m_nWindowSaves > 0)
-            AbandonModelessDialog(this, params, false);
+            EndModelessValues(this, params, false);
         return FALSE;
     case WM_SIZE:
         UpdateControls(1);

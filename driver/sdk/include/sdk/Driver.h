@@ -414,8 +414,8 @@ public:
     /// The modeless clean-up: a modeless dialog's or sheet's pending saves end (the values
     /// restored with `restore`, else committed), the controls are refreshed, the modeless
     /// translation scope closes and the template's exitcancel runs. Nothing without a driver.
-    static void AbandonModelessDialog(SDKDriverBaseC* driver, SDKModelessDlgParamsC& params,
-                                      bool restore);
+    static void EndModelessValues(SDKDriverBaseC* driver, SDKModelessDlgParamsC& params,
+                                  bool restore);
     // ---- the dialog engine's side of the driver (DialogHooks.cpp) ----
     /// Shows a property sheet through the installed dialog engine (see SDKDialogEngineC).
     std::int32_t ShowPropertySheet(HWND owner, const char* caption, const char* pages,
