@@ -137,8 +137,11 @@ void MirvaDriverC::SetWindow(const model::ScanWindowParams& params) {
         else
             ImageTerritoryPLUS_Margin(&territory, &limit, margin, side != 0, unit,
                                       static_cast<std::uint32_t>(x), false);
-        area = {territory.ImageXPositionPLUS, territory.ImageYPositionPLUS,
-                territory.ImageWidthPLUS, territory.ImageLengthPLUS};
+        // The true half is where the area lies in the scanner's own window, centred in the widest
+        // one; the image half is measured from that point and is negative once a margin
+        // reaches past the area's left or top edge.
+        area = {territory.TrueImageXPositionPLUS, territory.TrueImageYPositionPLUS,
+                territory.TrueImageWidthPLUS, territory.TrueImageLengthPLUS};
         if (!autoSize) {
             record.x = area.left * x / unit;
             record.y = area.top * y / unit;

@@ -48,6 +48,22 @@ TEST_F(Window, AutoSizeBeforeTheSizeIsKnownScansTheWholeScannerFrom10mmAbove) {
     EXPECT_EQ(data[kXRes + 1], 300 & 0xFF);
 }
 
+TEST_F(Window, TheWindowLiesWhereTheAreaLiesInTheScannerNeverBeforeItsLeftEdge) {
+    // A deskew margin around a centred A4 page at 1200 dpi: the page's own half starts 144
+    // units left of the page (at the scanner's edge), the scanner's half at 0.
+    driver.territory = {-144, -472, 10208, 14972, 0, -472, 10208, 14972, 0};
+    const Bytes& margin = Send();
+    EXPECT_EQ(Dword(margin, kLeft), 0u);
+    EXPECT_EQ(static_cast<std::int32_t>(Dword(margin, kTop)), -472);
+    EXPECT_EQ(Dword(margin, kWidth), 10208u);
+    EXPECT_EQ(Dword(margin, kLength), 14972u);
+    // Without a margin the window is the page, centred in the widest window.
+    driver.territory = {0, 0, 9920, 14028, 144, 0, 9920, 14028, 0};
+    const Bytes& centred = Send();
+    EXPECT_EQ(Dword(centred, kLeft), 144u);
+    EXPECT_EQ(Dword(centred, kWidth), 9920u);
+}
+
 TEST_F(Window, ContrastStepsBecomeTheScannersScale) {
     const struct {
         std::int32_t step;
@@ -97,11 +113,11 @@ TEST_F(Window, JpegBatchesCompressGreyAndColourButNotAPrescan) {
 TEST_F(Window, DuringAScanTheBackIsWindowThreeAndStaysInsideTheBatchRectangle) {
     model::ScanWindowParams back;
     back.side = 1;
-    driver.territory = {100, 0, 1000, 2000, 0, 0, 0, 0, 0};
+    driver.territory = {0, 0, 1000, 2000, 100, 0, 1000, 2000, 0};
     EXPECT_EQ(Send(back)[kIdentifier], 1);
 
     driver.Scanning(true);
-    driver.territory = {800, 0, 1000, 2000, 0, 0, 0, 0, 0};
+    driver.territory = {0, 0, 1000, 2000, 800, 0, 1000, 2000, 0};
     const Bytes& data = Send(back);
     EXPECT_EQ(data[kIdentifier], 3);
     EXPECT_EQ(Dword(data, kLeft), 100u);  // ends on the batch rectangle's right edge, 1100
@@ -122,7 +138,7 @@ TEST_F(Window, TheWindowTagIsBackAfterTheCallAlsoWhenTheCommandFails) {
 }
 
 TEST_F(Window, TheSidesGeometryFollowsTheWindow) {
-    driver.territory = {0, 0, 2400, 1200, 0, 0, 0, 0, 0};  // 2 by 1 inches
+    driver.territory = {0, 0, 2400, 1200, 0, 0, 2400, 1200, 0};  // 2 by 1 inches
     Send();
     const model::SideImageGeometry& g = driver.pM->m_SideGeometry[0];
     EXPECT_EQ(g.lPixelWidth, 600);
