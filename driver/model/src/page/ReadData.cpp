@@ -187,6 +187,8 @@ void SDKDriverC::MoveImageIntoStore(PageImageBufferC& held) {
         if (PageCompressionType() == kJpegCompression && count >= 2 && bytes[0] == 0xFF &&
             bytes[1] == 0xFF && held.GetSize() != 0)
             count = std::min<DWORD>(count, held.GetSize());
+        // The store then holds this image alone: what it held before (the page as read) goes.
+        held.vlm::CLargeBuffer::Clear();
         held.SetPointer(0, nullptr, FILE_BEGIN);
         held.Write(bytes, count, true);
         held.dwLineBytes = static_cast<std::uint32_t>(image->LineBytes());

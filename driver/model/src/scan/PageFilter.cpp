@@ -44,6 +44,8 @@ vlm::CImageInfo* SDKDriverC::HeldPageImage(PageImageBufferC& page,
     }
     if (!image->Buffer() || image->BufferSize() < lineBytes * static_cast<DWORD>(lines))
         return nullptr;
+    // The scanner's bitonal lines carry 1 for black, as the page builders of the filter take them.
+    if (bits == 1 && samples == 1) image->SetInvertedFlag(true);
     page.SetPointer(0, nullptr, FILE_BEGIN);
     page.Read(image->Buffer(), lineBytes * static_cast<DWORD>(lines));
     page.SetPointer(0, nullptr, FILE_BEGIN);
@@ -114,6 +116,9 @@ void SDKDriverC::FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltPara
     }
     FreeBlockRecord(params.lpDeskewInfo, "pFltParam->lpDeskewInfo");
     page->bImageFilterDone = true;
+    // The finished image lies in pPage, not yet in the byte store: the page's read copies it
+    // there, and the filter thread passes it on as it is.
+    page->bImageInPage = page->pPage != nullptr;
 }
 
 }  // namespace model

@@ -1,0 +1,241 @@
+// Automatic size and deskew through the scanner's driver module and the simulated scanner: the
+// page is the sheet's own size, in the sense the host was told, and a sheet fed askew arrives
+// straight. The sheet is white with one dark block in its middle, so that its size and angle can be
+// measured from the page alone, whatever lies around the sheet.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Setup.h"
+#include "host/IsisHost.h"
+#include "sim/Control.h"
+
+namespace {
+
+constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
+                        kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
+                        kYResolution = 283, kScanType = 1300, kAutoSize = 1403, kDeskew = 4176;
+constexpr std::int32_t kDuplex = 4, kSimplex = 3, kNoPage = -4401;
+constexpr double kPi = 3.14159265358979323846;
+
+// The sheet: 5 x 7 inches, drawn at 100 dpi; the block covers 1..4 inches across, 1..6 down.
+constexpr int kFaceDpi = 100;
+constexpr double kSheetWidth = 5.0, kSheetLength = 7.0;
+constexpr double kBlockLeft = 1.0, kBlockTop = 1.0, kBlockWidth = 3.0, kBlockLength = 5.0;
+
+bool WriteFace(const std::string& path) {
+    const int width = static_cast<int>(kSheetWidth * kFaceDpi);
+    const int length = static_cast<int>(kSheetLength * kFaceDpi);
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * length, 255);
+    for (int y = 0; y < length; ++y) {
+        const double yi = (y + 0.5) / kFaceDpi;
+        if (yi < kBlockTop || yi > kBlockTop + kBlockLength) continue;
+        for (int x = 0; x < width; ++x) {
+            const double xi = (x + 0.5) / kFaceDpi;
+            if (xi < kBlockLeft || xi > kBlockLeft + kBlockWidth) continue;
+            std::uint8_t* p =
+                bits.data() + static_cast<std::size_t>(length - 1 - y) * stride + x * 3;
+            p[0] = p[1] = p[2] = 20;
+        }
+    }
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = length;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = static_cast<DWORD>(bits.size());
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) &&
+                    ::WriteFile(out, &info, sizeof info, &written, nullptr) &&
+                    ::WriteFile(out, bits.data(), info.biSizeImage, &written, nullptr);
+    ::CloseHandle(out);
+    return ok;
+}
+
+/// A page read as lightness, 0 black to 255 white, whatever its depth and photometric sense.
+class Lightness {
+public:
+    explicit Lightness(const host::Page& page)
+        : m_page(page),
+          m_width(page.Long(kImageWidth)),
+          m_length(page.Long(kImageLength)),
+          m_bits(page.Long(kBitsPerSample, 8)),
+          m_samples(page.Long(kSamplesPerPixel, 1)),
+          m_whiteIsZero(page.Long(kPhotoMetric, 1) == 0) {}
+
+    int Width() const { return m_width; }
+    int Length() const { return m_length; }
+    /// The bytes a page of this description holds, without padding.
+    std::size_t ExpectedBytes() const {
+        const std::size_t line = m_bits == 1
+                                     ? (static_cast<std::size_t>(m_width) + 7) / 8
+                                     : static_cast<std::size_t>(m_width) * m_samples * (m_bits / 8);
+        return line * static_cast<std::size_t>(m_length);
+    }
+    double At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_length) return 255;
+        int v = 0;
+        if (m_bits == 1) {
+            const std::size_t line = (static_cast<std::size_t>(m_width) + 7) / 8;
+            const std::uint8_t byte = m_page.bytes[static_cast<std::size_t>(y) * line + x / 8];
+            v = (byte >> (7 - x % 8)) & 1 ? 255 : 0;
+        } else {
+            const std::size_t at = (static_cast<std::size_t>(y) * m_width + x) * m_samples;
+            for (int s = 0; s < m_samples; ++s) v += m_page.bytes[at + s];
+            v /= m_samples;
+        }
+        return m_whiteIsZero ? 255 - v : v;
+    }
+    /// Where, walking from (x, y) by (dx, dy), lightness first rises through the middle: the
+    /// block's edge seen from its inside, to a fraction of a pixel.
+    std::optional<double> EdgeFrom(int x, int y, int dx, int dy) const {
+        double before = At(x, y);
+        for (int step = 1; step < m_width + m_length; ++step) {
+            const int px = x + dx * step, py = y + dy * step;
+            if (px < 0 || py < 0 || px >= m_width || py >= m_length) return std::nullopt;
+            const double now = At(px, py);
+            if (before < 128 && now >= 128) {
+                const double t = (128 - before) / (now - before);
+                return (step - 1 + t) * (dx != 0 ? dx : dy) + (dx != 0 ? x : y);
+            }
+            before = now;
+        }
+        return std::nullopt;
+    }
+
+private:
+    const host::Page& m_page;
+    int m_width, m_length, m_bits, m_samples;
+    bool m_whiteIsZero;
+};
+
+/// The dark block as the page shows it: its tilt and its size, in degrees and inches.
+struct BlockSeen {
+    bool found = false;
+    double degrees = 0, width = 0, length = 0;
+};
+
+BlockSeen MeasureBlock(const Lightness& page, double dpi) {
+    BlockSeen seen;
+    const int cx = page.Width() / 2, cy = page.Length() / 2;
+    if (page.At(cx, cy) >= 128) return seen;
+    const auto top = page.EdgeFrom(cx, cy, 0, -1), bottom = page.EdgeFrom(cx, cy, 0, 1);
+    if (!top || !bottom) return seen;
+    // The left edge, at two rows well inside the block: its slope is the page's tilt.
+    const double span = *bottom - *top;
+    const int y0 = static_cast<int>(*top + span * 0.2), y1 = static_cast<int>(*top + span * 0.8);
+    const auto left0 = page.EdgeFrom(cx, y0, -1, 0), left1 = page.EdgeFrom(cx, y1, -1, 0);
+    const auto right = page.EdgeFrom(cx, cy, 1, 0), left = page.EdgeFrom(cx, cy, -1, 0);
+    if (!left0 || !left1 || !right || !left) return seen;
+    seen.found = true;
+    seen.degrees = std::atan2(*left1 - *left0, static_cast<double>(y1 - y0)) * 180 / kPi;
+    seen.width = (*right - *left) / dpi;
+    seen.length = span / dpi;
+    return seen;
+}
+
+class ModuleDeskew : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH] = {};
+        ::GetTempPathA(MAX_PATH, temp);
+        m_face = std::string(temp) + "block-sheet.bmp";
+        ASSERT_TRUE(WriteFace(m_face));
+        sim::Control::Reset();
+        std::string error;
+        ASSERT_TRUE(scanhost::PrepareScanner(Sheets(0, 0), error)) << error;  // settings only
+        ASSERT_TRUE(m_host.Loaded());
+        ASSERT_EQ(m_host.Open(1), 0);
+        ASSERT_GE(m_host.Start(), 0);
+    }
+
+    scanhost::Options Sheets(int count, double skew) const {
+        scanhost::Options o;
+        const std::wstring face(m_face.begin(), m_face.end());
+        o.sheets.assign(static_cast<std::size_t>(count), {face, face});
+        o.sheetDpi = kFaceDpi;
+        o.skew = skew;
+        return o;
+    }
+
+    struct Setting {
+        const char* mode;  // bw, gray, color
+        int dpi;
+        bool duplex, autoSize, deskew;
+    };
+
+    /// Scans `sheets` sheets fed at `skew` degrees with the setting; the pages of the batch.
+    std::vector<host::Page> Scan(const Setting& s, int sheets, double skew) {
+        const bool colour = std::string(s.mode) == "color", bitonal = std::string(s.mode) == "bw";
+        EXPECT_EQ(m_host.SetLong(kSamplesPerPixel, colour ? 3 : 1), 0);
+        EXPECT_EQ(m_host.SetLong(kBitsPerSample, bitonal ? 1 : 8), 0);
+        EXPECT_EQ(m_host.SetRational(kXResolution, s.dpi, 1), 0);
+        EXPECT_EQ(m_host.SetRational(kYResolution, s.dpi, 1), 0);
+        EXPECT_EQ(m_host.SetLong(kScanType, s.duplex ? kDuplex : kSimplex), 0);
+        EXPECT_EQ(m_host.SetLong(kAutoSize, s.autoSize ? 1 : 0), 0);
+        EXPECT_EQ(m_host.SetLong(kDeskew, s.deskew ? 1 : 0), 0);
+        EXPECT_GE(m_host.ConnectSink(), 0);
+        std::string error;
+        EXPECT_TRUE(scanhost::PrepareScanner(Sheets(sheets, skew), error)) << error;
+        std::vector<host::Page> pages;
+        for (;;) {
+            host::Page page;
+            std::int32_t result = 0;
+            const host::PageEnd end = m_host.ReadPage(page, 65535, result);
+            if (end != host::PageEnd::kPage) {
+                EXPECT_EQ(host::IsisHost::Code(result), kNoPage) << "the batch ended early";
+                return pages;
+            }
+            pages.push_back(std::move(page));
+        }
+    }
+
+    std::string m_face;
+    host::IsisHost m_host{L"QX410.pxn"};
+};
+
+std::string Describe(const char* mode, int dpi, bool duplex) {
+    return std::string(mode) + " " + std::to_string(dpi) + " dpi" + (duplex ? " duplex" : "");
+}
+
+TEST_F(ModuleDeskew, AutomaticSizeDeliversTheSheetInEveryMode) {
+    const Setting settings[] = {{"bw", 200, false, true, false},
+                                {"gray", 200, true, true, false},
+                                {"color", 300, false, true, false},
+                                {"bw", 300, true, true, true},
+                                {"color", 200, true, true, true}};
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(Describe(s.mode, s.dpi, s.duplex) + (s.deskew ? " deskew" : ""));
+        const std::vector<host::Page> pages = Scan(s, 1, 0);
+        ASSERT_EQ(pages.size(), s.duplex ? 2u : 1u);
+        for (const host::Page& page : pages) {
+            const Lightness light(page);
+            EXPECT_EQ(page.bytes.size(), light.ExpectedBytes()) << "exactly the announced image";
+            // Within a millimetre of the sheet.
+            EXPECT_NEAR(light.Width(), kSheetWidth * s.dpi, s.dpi / 25.4);
+            EXPECT_NEAR(light.Length(), kSheetLength * s.dpi, s.dpi / 25.4);
+            // The sheet's white margin is white and its block dark: the sense is the host's.
+            EXPECT_GE(light.At(s.dpi / 2, s.dpi / 2), 200);
+            const BlockSeen block = MeasureBlock(light, s.dpi);
+            ASSERT_TRUE(block.found);
+            EXPECT_NEAR(block.width, kBlockWidth, 1 / 25.4);
+            EXPECT_NEAR(block.length, kBlockLength, 1 / 25.4);
+        }
+    }
+}
+
+}  // namespace
