@@ -129,9 +129,12 @@ struct BlockSeen {
     double degrees = 0, width = 0, length = 0;
 };
 
+/// Measured from the sheet's middle, which lies inside the block: on an automatically sized page
+/// and on a straightened one alike the sheet starts at the page's top left corner.
 BlockSeen MeasureBlock(const Lightness& page, double dpi) {
     BlockSeen seen;
-    const int cx = page.Width() / 2, cy = page.Length() / 2;
+    const int cx = static_cast<int>(kSheetWidth / 2 * dpi),
+              cy = static_cast<int>(kSheetLength / 2 * dpi);
     if (page.At(cx, cy) >= 128) return seen;
     const auto top = page.EdgeFrom(cx, cy, 0, -1), bottom = page.EdgeFrom(cx, cy, 0, 1);
     if (!top || !bottom) return seen;
@@ -239,3 +242,43 @@ TEST_F(ModuleDeskew, AutomaticSizeDeliversTheSheetInEveryMode) {
 }
 
 }  // namespace
+
+TEST_F(ModuleDeskew, ASheetFedAskewArrivesStraightAndAtItsSize) {
+    const struct {
+        double skew;
+        Setting setting;
+    } cases[] = {{4, {"gray", 200, false, true, true}},
+                 {-4, {"bw", 300, false, true, true}},
+                 {1.5, {"color", 200, true, true, true}},
+                 {4, {"gray", 200, false, false, true}},
+                 {-4, {"bw", 200, true, false, true}}};
+    for (const auto& c : cases) {
+        const Setting& s = c.setting;
+        SCOPED_TRACE(Describe(s.mode, s.dpi, s.duplex) + (s.autoSize ? " auto size" : "") +
+                     " skew " + std::to_string(c.skew));
+        const std::vector<host::Page> pages = Scan(s, 1, c.skew);
+        ASSERT_EQ(pages.size(), s.duplex ? 2u : 1u);
+        for (const host::Page& page : pages) {
+            const Lightness light(page);
+            EXPECT_EQ(page.bytes.size(), light.ExpectedBytes());
+            const BlockSeen block = MeasureBlock(light, s.dpi);
+            ASSERT_TRUE(block.found);
+            EXPECT_LE(std::abs(block.degrees), 0.15);
+            EXPECT_NEAR(block.width, kBlockWidth, 1 / 25.4);
+            EXPECT_NEAR(block.length, kBlockLength, 1 / 25.4);
+            if (s.autoSize) {
+                EXPECT_NEAR(light.Width(), kSheetWidth * s.dpi, s.dpi / 25.4);
+                EXPECT_NEAR(light.Length(), kSheetLength * s.dpi, s.dpi / 25.4);
+            }
+        }
+    }
+}
+
+TEST_F(ModuleDeskew, WithoutDeskewTheSameSheetShowsItsSlant) {
+    // The measurement itself: the slant that deskew removes is there without it.
+    const std::vector<host::Page> pages = Scan({"gray", 200, false, true, false}, 1, 4);
+    ASSERT_EQ(pages.size(), 1u);
+    const BlockSeen block = MeasureBlock(Lightness(pages[0]), 200);
+    ASSERT_TRUE(block.found);
+    EXPECT_NEAR(std::abs(block.degrees), 4, 0.3);
+}

@@ -9,6 +9,7 @@
 
 #include "FilterProcess/JpegMarkers.h"
 #include "ScanSupport.h"
+#include "model/FilterThread.h"
 #include "model/ReSamplingLayouts.h"
 
 namespace model {
@@ -19,7 +20,6 @@ using scan::On;
 
 constexpr std::int32_t kJpegCompression = 0x80;
 constexpr std::int32_t kRgbComposition = 5;
-constexpr std::uint16_t kTagDeskewRecord = 2169;
 constexpr std::uint32_t kDeskewDataBytes = 40;
 constexpr std::int32_t kJpegDeskewMargin = 10;  // mm around a JPEG page when deskew is on
 
@@ -259,11 +259,15 @@ bool SDKDriverC::ImageRotDeskewProccess(bool send) {
                  {&copy->leftTop, &copy->rightTop, &copy->leftBottom, &copy->rightBottom})
                 p->x += dx, p->y += dy;
         }
+        // The record travels as the page's deskew parameters, which the filter thread hands to
+        // the page's block; the message frees it if nobody takes it.
         std::unique_ptr<vlm::filter::DeskewInfo> owned(copy);
-        PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(
-                                     kTagDeskewRecord, static_cast<std::int32_t>(
-                                                           reinterpret_cast<std::intptr_t>(copy))));
-        owned.release();  // the queue's receiver owns it now
+        auto* message = new (std::nothrow) ParameterRecordMessage(
+            ParameterRecordMessage::kDeskewParameters, copy,
+            [](void* record) { delete static_cast<vlm::filter::DeskewInfo*>(record); });
+        if (!message) MODEL_THROW(scan::kNoMemory);
+        owned.release();
+        PutBuffer(m_DriverQueue, message);
     }
     return true;
 }
