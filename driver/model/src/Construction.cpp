@@ -61,7 +61,7 @@ SDKDriverC::SDKDriverC() {
     ::InitializeCriticalSection(&m_PanelLock);
     ::InitializeCriticalSection(&m_FilterThreadLock);
     m_OpenDialogs.driver = this;
-    SetThreadLogName("APPLI   ");
+    SetLogThreadName("APPLI   ");
     pM = new DriverMembersC;
     DriverList::Add(this);
     pM->m_hVlmCtrl = vlm::LoadSharedLibrary("vlmctrl.dll", nullptr, 0);

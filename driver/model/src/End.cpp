@@ -54,12 +54,12 @@ void SDKDriverC::EndDriver() {
     StepRunner run;
     run([&] { VlmDeviceUnlock(); });
     --s_lOpenDrivers;
-    pM->m_hEndDriverEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    pM->EndDriverEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     pM->m_bEndingDriver = true;
     if (m_Scan.m_iScanState != sdk::kScanIdle) pM->m_bStopKey = true;
     run([&] { EndDriverScanWaitProc(); });
-    if (pM->m_hEndDriverEvent) ::CloseHandle(pM->m_hEndDriverEvent);
-    pM->m_hEndDriverEvent = nullptr;
+    if (pM->EndDriverEvent) ::CloseHandle(pM->EndDriverEvent);
+    pM->EndDriverEvent = nullptr;
     run([&] { StopKeepAliveTimer(); });
     // A watched adjustment program runs on, but nothing watches it for an ended driver.
     run([&] { FinishMaintenance(false); });

@@ -138,7 +138,7 @@ void SDKDriverC::DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* in
 }
 
 void SDKDriverC::CustomFilterPages() {
-    SetThreadLogName("FILTER  ");
+    SetLogThreadName("FILTER  ");
     m_dwFilterThreadId = ::GetCurrentThreadId();
     {
         qx::CriticalSectionLock guard(m_FilterThreadLock);

@@ -24,19 +24,6 @@ namespace model {}  // namespace model
 // The common commands still to be written.
 namespace model {}  // namespace model
 
-// The scan flow's batch events, page steps, reads, sizes and geometry, being written.
-namespace model {
-std::int32_t SDKDriverC::ComputeTerritoryX(ImageTerritory*, PagePixelRecord*, const InquiryInfo&,
-                                           ScanAreaPixelData, std::int32_t, std::int32_t, bool,
-                                           std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverC::ComputeTerritoryX");
-}
-std::int32_t SDKDriverC::ComputeTerritoryY(ImageTerritory*, PagePixelRecord*, const InquiryInfo&,
-                                           ScanAreaPixelData, std::int32_t, std::int32_t, bool,
-                                           std::uint32_t) {
-    qx::NotYetBuilt("SDKDriverC::ComputeTerritoryY");
-}
-}  // namespace model
 namespace model {
 std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 }

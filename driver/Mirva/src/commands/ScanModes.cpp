@@ -285,7 +285,7 @@ void SendScanModePage(MirvaDriverC& d, DefineScanModeCDB& command, std::int32_t 
         page.Separation.SetBits(1);
         m.m_ScannerSeparation = 0;
         model::WriteDriverLog("m_ScannerSeparation.SetNone");
-        if (m.m_lJobSeparationMark == kJobSeparationByPartition) m.m_lJobSeparationMark = 0;
+        if (m.m_lJobSepSource == kJobSeparationByPartition) m.m_lJobSepSource = 0;
     }
     m.m_bBatchMode = page.BATCH.GetBits() != 0;
     d.ExecWrite(command, page);

@@ -271,7 +271,7 @@ void MirvaDriverC::SetWindowImageForm(const model::ScanWindowParams& params,
         }
         if (tagSamples == 1 && tagBits == 1) {
             form(kBlackAndWhite, 1);
-            if (pM->m_lPageStartBitsPerSample == 1) {
+            if (pM->m_lPageBitsPerSample == 1) {
                 if (TagOn(*this, "FilterTextEnhanced"))
                     textEnhancedGray();
                 else if (deskew)

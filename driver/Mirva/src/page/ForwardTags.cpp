@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "Mirva/MirvaDriverC.h"
-#include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/FilterThread.h"
 #include "model/PageTags.h"
@@ -25,6 +24,11 @@ bool On(MirvaDriverC& driver, const char* name) { return LongOf(driver, name) !=
 
 bool ReSamplingIsOn(const model::DriverMembersC& m) {
     return m.m_ReSamplingSwitch.decided && m.m_ReSamplingSwitch.on;
+}
+
+/// A record's address as the record's pointer word (the driver is a 32-bit module).
+std::int32_t PointerWord(const void* pointer) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(pointer));
 }
 
 /// x × a rational, multiplied before the division, in integers.
@@ -108,7 +112,7 @@ void MirvaDriverC::FillForwardTags(model::ForwardTags& r) {
     const bool front = pM->m_bVlm_Front;
     const bool deskew = On(*this, "VlmDeskew");
     const bool textEnhanced = On(*this, "FilterTextEnhanced");
-    pM->m_lPageStartBitsPerSample = LongOf(*this, "BitsPerSample");
+    pM->m_lPageBitsPerSample = LongOf(*this, "BitsPerSample");
     NeedsImageFilter(pM->m_dwScannerState, pM->m_dwScannerState2, 6, false);
     if (textEnhanced || deskew) {
         r.lBitsPerSample = 8;
@@ -185,13 +189,15 @@ void MirvaDriverC::FillForwardTagSettings(model::ForwardTags& r, std::int32_t sa
     r.lColorEnhance = colour                   ? 0
                       : On(*this, "FrontBack") ? LongOf(*this, "ColorEmphasisFront")
                                                : LongOf(*this, "ColorEmphasisBack");
+    // Where the device does not shade or apply gamma itself, the filter thread does it with its
+    // own copies of the data; the record owns them until the filter thread takes them.
     const HardwareFeatures features = GetHardwareFeatures();
-    // This model shades and applies gamma in the device; a model that does not would hand the
-    // filter thread copies of its shading and gamma data here.
-    if (!features.shading || !features.gamma)
-        qx::NotYetBuilt("SDKDriverC::CopyShadingData and CopyGammaData");
-    r.lFrontBackShadingPointer = 0;
-    r.lGammaDataPointer = 0;
+    r.lFrontBackShadingPointer =
+        features.shading ? 0 : PointerWord(CopyShadingData(&pM->m_ShadingData));
+    r.lGammaDataPointer =
+        features.gamma
+            ? 0
+            : PointerWord(CopyGammaData(&pM->m_GammaColorData[pM->m_bVlm_Front ? 0 : 1]));
     r.lAEFaintAdjustment = pM->m_bAEAdjustment ? LongOf(*this, "AEAdjustment") : 0;
     r.lCondenserLensPosition = 0;
     r.lBorderMode = 3;
@@ -292,7 +298,7 @@ void MirvaDriverC::MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry,
     block = vlm::filter::FLTPARAM{};
     const model::InquiryInfo& caps = *Inquiry();
     if (caps.basicXResolution == 0 || caps.basicYResolution == 0) throw kBadInquiry;
-    pM->m_lPageStartBitsPerSample = LongOf(*this, "BitsPerSample");
+    pM->m_lPageBitsPerSample = LongOf(*this, "BitsPerSample");
     NeedsImageFilter(pM->m_dwScannerState, pM->m_dwScannerState2, 0, noTextEnhancement);
     block.lpDeskewInfo = CopySideDeskewInfo().release();
     const bool deskew = On(*this, "VlmDeskew");
@@ -394,8 +400,6 @@ void MirvaDriverC::FillParameterBlock(vlm::filter::FLTPARAM& b, const model::Ima
     }
 }
 
-std::int32_t MirvaDriverC::TransferWord() {
-    qx::NotYetBuilt("the data block's transfer word of the transfer mode");
-}
+std::int32_t MirvaDriverC::TransferWord() { return pM->m_lLastCompressionType; }
 
 }  // namespace mirva

@@ -82,7 +82,7 @@ struct LifeCycleState {
     SDKDriverC* m_pCurrentDriver = nullptr;  // the driver handling the current message
     HANDLE m_hProductMutex = nullptr;
     HANDLE m_hDeviceMutex = nullptr;
-    HANDLE m_hEndDriverEvent = nullptr;
+    HANDLE EndDriverEvent = nullptr;
     volatile bool m_bEndingDriver = false;
     std::uint16_t m_wSavedLanguage = 0;
     UINT_PTR m_uKeepAliveTimer = 0;
@@ -165,7 +165,7 @@ struct CommandState {
     std::int32_t m_lRotation[2] = {};  // front, back
     WindowRect m_WindowRect[2];        // remembered for a page that is sent again
     PageGeometry m_PageGeometry[2];
-    std::int32_t m_lPageStartBitsPerSample = 0;  // captured by the page start
+    std::int32_t m_lPageBitsPerSample = 0;  // captured by the page start
     // Pages made up without a device; the page start fills them.
     std::int32_t m_lSimulationPageSize = 0;
     std::int32_t m_lSimulationDelivered = 0;
@@ -291,9 +291,9 @@ struct ScanBatchState {
     bool m_bSameFrontBackSetting = false;
     std::int32_t m_lScanAheadMaxPages = 0;
     std::int32_t m_lJobSepResult = 0;
-    std::int32_t m_lJobSeparationMark = 0;  // 0 none, 1 panel key, 2 TagBatchPartition
+    std::int32_t m_lJobSepSource = 0;  // 0 none, 1 panel key, 2 TagBatchPartition
     std::int32_t m_lBatchScanSizeCount = 0;
-    std::int32_t m_bBatchRotationPage = 0;  // TagRotationPage when the batch sizes were kept
+    std::int32_t m_lLastRotationPage = 0;  // TagRotationPage when the batch sizes were kept
     bool m_bReSamplingNotErase = false;
     bool m_bScanAheadOn = false;
     bool m_bPaperLoaded = false;
@@ -306,10 +306,9 @@ struct ScanBatchState {
     bool m_abWindowForwardTagsMark[2] = {false, false};
     std::int32_t m_lBatchPageCount = 0;
     /// Brightness and contrast that the prescan preview leaves for the page start.
-    struct {
-        bool bSet = false;
-        std::int32_t lBrightness = 0, lContrast = 0;
-    } m_PrescanLevels;
+    bool m_bPrescanAdjusted = false;
+    std::int32_t m_lPrescanBrightness = 0;
+    std::int32_t m_lPrescanContrast = 0;
     bool m_bPanelStartMark = false;  // the panel wait saw a page or its start key
     // Blank skip.
     bool m_abBlankSkipDone[2] = {false, false};  // front, back tested for this page
@@ -321,7 +320,7 @@ struct ScanBatchState {
     bool m_bScanLocked = false;
     // Batch separation.
     BatchSeparationRecord m_BatchSeparation;
-    bool m_bSeparationRequested = false;
+    bool m_bBatchSepRequested = false;
     bool m_bTwainExecBatchSep = false;
     bool m_bIsisBatchSep = false;
     // Multi-scan.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "FilterProcess/FltPara.h"
+#include "FilterProcess/Shading.h"
 
 namespace model {
 
@@ -72,8 +73,14 @@ static_assert(sizeof(ForwardTags) == 57 * 4);
 static_assert(offsetof(ForwardTags, ratImageWidthPercentage) == 176);
 static_assert(offsetof(ForwardTags, ratImageLengthPercentage) == 184);
 
-/// Frees a forward-tags record with the deskew copy it points to (a parameter record's release).
+/// Frees a forward-tags record with the copies it still owns: the deskew record and, for a model
+/// that shades or applies gamma in software, the page's shading and gamma data (a parameter
+/// record's release).
 void ReleaseForwardTags(void* record);
+
+/// Frees a page's copy of the shading record, or of a gamma record, with all its planes.
+void DeleteShadingCopy(vlm::filter::ShadingDataBlock* copy);
+void DeleteGammaCopy(vlm::filter::GammaRecord* copy);
 
 /// The model's operation-panel record.
 struct PanelRecord {

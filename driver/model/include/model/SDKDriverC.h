@@ -598,15 +598,16 @@ public:
     void ImageTerritoryPLUS_Ex(ImageTerritory* territory, PagePixelRecord* area, bool side,
                                std::int32_t resolution, bool stepFlag,
                                std::uint32_t secondResolution);
-    /// The model's two territory steps: the true-image half (X) and the image half (Y).
+    /// The model's two territory steps: the true-image half (X) and the image half (Y). Only a
+    /// model knows where its window lies in the device, so the family gives no form of its own.
     virtual std::int32_t ComputeTerritoryX(ImageTerritory* territory, PagePixelRecord* area,
                                            const InquiryInfo& caps, ScanAreaPixelData scanArea,
                                            std::int32_t zero, std::int32_t resolution,
-                                           bool stepFlag, std::uint32_t secondResolution);
+                                           bool stepFlag, std::uint32_t secondResolution) = 0;
     virtual std::int32_t ComputeTerritoryY(ImageTerritory* territory, PagePixelRecord* area,
                                            const InquiryInfo& caps, ScanAreaPixelData scanArea,
                                            std::int32_t zero, std::int32_t resolution,
-                                           bool stepFlag, std::uint32_t secondResolution);
+                                           bool stepFlag, std::uint32_t secondResolution) = 0;
     virtual std::int32_t GetBitsPerPixel(std::int32_t samplesPerPixel, std::int32_t bitsPerSample,
                                          bool flag);
     virtual std::int32_t GetDuplexOrientation(std::int32_t orientationCode);

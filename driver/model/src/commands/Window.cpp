@@ -251,7 +251,7 @@ void SDKDriverC::SetWindow(const ScanWindowParams& params) {
     } else if (tag("SamplesPerPixel") == 1 && tag("BitsPerSample") == 1) {
         data.ImageComposition.SetByte(0);
         data.BitsPerPixel.SetByte(1);
-        if (pM->m_lPageStartBitsPerSample == 1) {
+        if (pM->m_lPageBitsPerSample == 1) {
             if (tag("FilterTextEnhanced") != 0) {
                 data.ImageComposition.SetByte(2);
                 data.BitsPerPixel.SetByte(8);

@@ -68,7 +68,7 @@ bool SDKDriverC::CheckBatchSeparation(std::uint32_t* keys) {
     if (TagLong(*this, tags::TagId::TagBatchPartition) == 1) {
         pM->m_ScannerSeparation = 2;
         if (applies) {
-            pM->m_lJobSeparationMark = 2;
+            pM->m_lJobSepSource = 2;
             result = true;
         }
         pM->m_dwSeparationTime = ::GetTickCount();
@@ -79,7 +79,7 @@ bool SDKDriverC::CheckBatchSeparation(std::uint32_t* keys) {
         if (pM->m_pVlmPanel) pM->m_pVlmPanel->NotifyPanel(nullptr, kPanelScanStopped, 0, nullptr);
         pM->m_ScannerSeparation = 2;
         if (applies) {
-            pM->m_lJobSeparationMark = 1;
+            pM->m_lJobSepSource = 1;
             SetNextPageSeparation();
             result = true;
         }

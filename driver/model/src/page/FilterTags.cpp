@@ -84,6 +84,8 @@ void ReleaseForwardTags(void* record) {
     auto* tags = static_cast<ForwardTags*>(record);
     if (!tags) return;
     delete tags->lpDeskewInfo;
+    DeleteShadingCopy(AsPointer<vlm::filter::ShadingDataBlock>(tags->lFrontBackShadingPointer));
+    DeleteGammaCopy(AsPointer<vlm::filter::GammaRecord>(tags->lGammaDataPointer));
     delete tags;
 }
 
@@ -150,7 +152,10 @@ void SDKDriverC::TakeParameterRecord(sdk::SDKMsgC* message, FLTPARAM& block) {
     case ParameterRecordMessage::kForwardTags: {
         auto* tags = static_cast<ForwardTags*>(record->m_pRecord);
         CopyForwardTags(*tags, block);
-        tags->lpDeskewInfo = nullptr;  // it belongs to the block now; the message frees the rest
+        // The copies belong to the block now; the message frees the rest.
+        tags->lpDeskewInfo = nullptr;
+        tags->lFrontBackShadingPointer = 0;
+        tags->lGammaDataPointer = 0;
         break;
     }
     case ParameterRecordMessage::kAddonParameters:

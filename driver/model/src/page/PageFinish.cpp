@@ -43,9 +43,9 @@ void SDKDriverC::_ScanPageFinish(std::uint32_t flags) {
     const std::int32_t frontCount = LongOf(*this, "WindowCountFront");
     const bool boundary = m_iWindow == 0 || m_iWindow == frontCount;
     if (boundary && pM->m_ScannerSeparation == 1) pM->m_ScannerSeparation = 2;
-    if (pM->m_lJobSeparationMark == 1 || pM->m_bSeparationRequested) {
+    if (pM->m_lJobSepSource == 1 || pM->m_bBatchSepRequested) {
         if (boundary || LongOf(*this, "DetectPageType") != 0) {
-            pM->m_lJobSeparationMark = 2;
+            pM->m_lJobSepSource = 2;
             if (!IsTwainHost()) SetEvery(*this, "Window", 1);
         } else if (!IsTwainHost()) {
             SetEvery(*this, "Window", m_iWindow + 1);

@@ -278,7 +278,7 @@ void SDKDriverC::ResetSideCountersAfterPrescan(bool front) {
 }
 
 void SDKDriverC::PatchCodeBatchPartitionProc() {
-    if (!pM->m_bSeparationRequested) {
+    if (!pM->m_bBatchSepRequested) {
         pM->m_bPatchBatchPartition = false;
         return;
     }

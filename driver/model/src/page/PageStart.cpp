@@ -9,6 +9,7 @@
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "model/PageTags.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -17,7 +18,6 @@ using page::LongOf;
 using page::SetEvery;
 
 constexpr int kNoPage = -4401;
-constexpr int kPaperJam = -4426;
 constexpr int kCancel = -4526;
 constexpr std::uint32_t kBusyPageStart = 0x4;
 
@@ -43,7 +43,7 @@ private:
 }  // namespace
 
 void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
-    SetThreadLogName("SCAN    ");
+    SetLogThreadName("SCAN    ");
     WriteDriverLog("ScanPages Start");
     pM->m_bDocumentPlaceSaved = false;
     try {
@@ -129,24 +129,23 @@ bool SDKDriverC::PatchSeparationEndsPageStart() {
 bool SDKDriverC::ProcessThisPage() {
     const PageImageBufferC* buffer = GetPageBuffer();
     const bool imageKept = buffer && buffer->bImageInPage && !buffer->bJpegPage;
-    return !imageKept && !pM->m_bSeparationRequested && !NeedsPageTypeDetection();
+    return !imageKept && !pM->m_bBatchSepRequested && !NeedsPageTypeDetection();
 }
 
 void SDKDriverC::ApplyPrescanLevels() {
-    auto& levels = pM->m_PrescanLevels;
-    if (!levels.bSet || m_bFront) return;
+    if (!pM->m_bPrescanAdjusted || m_bFront) return;
     WriteDriverLogF("%s ScanPageStart  Set Brightness to %d and Contrast to %d", __FILE_NAME__,
-                    levels.lBrightness, levels.lContrast);
-    SetEvery(*this, "Brightness", levels.lBrightness);
-    SetEvery(*this, "Contrast", levels.lContrast);
-    levels.bSet = false;
+                    pM->m_lPrescanBrightness, pM->m_lPrescanContrast);
+    SetEvery(*this, "Brightness", pM->m_lPrescanBrightness);
+    SetEvery(*this, "Contrast", pM->m_lPrescanContrast);
+    pM->m_bPrescanAdjusted = false;
 }
 
 void SDKDriverC::SimulatedPageStart() {
     PrepareSimulationImage();
     // Without a scanner the developer can force the two page errors from the keyboard.
     if (qx::KeyState(VK_SHIFT) < 0) MODEL_THROW(kNoPage);
-    if (qx::KeyState(VK_MENU) < 0) MODEL_THROW(kPaperJam);
+    if (qx::KeyState(VK_MENU) < 0) MODEL_THROW(sdk::PIX_ERR_PAPERJAM);
 }
 
 bool SDKDriverC::PrepareReSampling() {
@@ -155,7 +154,7 @@ bool SDKDriverC::PrepareReSampling() {
     const PageImageBufferC* back = pM->m_pPageBackImageBuffer;
     if ((front && front->bPageReady) || (back && back->bPageReady)) return false;
     std::int32_t hint = 0;
-    if (LongOf(*this, "BitsPerSample") == 1 && pM->m_lPageStartBitsPerSample == 1) {
+    if (LongOf(*this, "BitsPerSample") == 1 && pM->m_lPageBitsPerSample == 1) {
         if (LongOf(*this, "FilterTextEnhanced") != 0)
             hint = 1;
         else if (IsSecondBinarization())
@@ -193,15 +192,15 @@ void SDKDriverC::PreScanPageStart(std::uint32_t flags) {
     TraceImageArea("CreateScanPanel END");
     TraceImageArea("ScanPageStart Set END");
     pM->m_dwScanFlags = flags;
-    pM->m_bSeparationRequested = false;
+    pM->m_bBatchSepRequested = false;
     pM->m_bTwainExecBatchSep = false;
     pM->m_bTwainBatchSepDone = false;
-    pM->m_lPageStartBitsPerSample = LongOf(*this, "BitsPerSample");
+    pM->m_lPageBitsPerSample = LongOf(*this, "BitsPerSample");
     WriteDriverLog("PreScanPageStart END");
 }
 
 bool SDKDriverC::CheckPageStartBatchSep() {
-    if (!pM->m_bPanelBatchSep && pM->m_lJobSeparationMark != 1) PageScanCommon(3);
+    if (!pM->m_bPanelBatchSep && pM->m_lJobSepSource != 1) PageScanCommon(3);
     if (!pM->m_bPanelBatchSep) return false;
     if (m_iWindow == 0 || m_iWindow == LongOf(*this, "WindowCountFront") ||
         LongOf(*this, "DetectPageType") != 0) {

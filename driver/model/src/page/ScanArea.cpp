@@ -39,8 +39,8 @@ std::int32_t SDKDriverC::RestoreScanArea(std::int32_t window, vlm::filter::CFilt
     WriteDriverLogF("RestoreScanArea  nWindow=%d, XRes=%d, YRes=%d", window, xRes, yRes);
     BatchScanSize& record = BatchScanSizeOf(window);
     const std::int32_t rotation = LongOf(*this, "TagRotationPage");
-    if (rotation != pM->m_bBatchRotationPage) {
-        pM->m_bBatchRotationPage = rotation;
+    if (rotation != pM->m_lLastRotationPage) {
+        pM->m_lLastRotationPage = rotation;
         const InquiryInfo& caps = *Inquiry();
         if (caps.basicXResolution == 0 || caps.basicYResolution == 0) MODEL_THROW(kBadInquiry);
         record.x = record.y = SDKRatC(0, 1);

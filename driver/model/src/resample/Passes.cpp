@@ -64,6 +64,9 @@ void SDKDriverC::ReScanConditionSetup(const ImageRequirement* requirement,
     DefineScanMode(scanAhead ? 1 : 0, values.lSamplesPerPixel, values.lBitsPerSample,
                    values.lDropOutColor, values.lDropOutRGB, values.lDropOutRange);
     pM->m_bPageScanAhead = scanAhead;
+    // The device now scans ahead or not, whichever set-up sent the scan mode: the stop steps
+    // and the batch end go by this.
+    pM->m_bScanAheadOn = scanAhead;
     ReScanCancelCheck(false);
     {
         auto lock = pM->m_WindowLock.Lock();

@@ -107,7 +107,10 @@ void SDKDriverC::_ScanBatchStart(std::uint32_t flags) {
     FreeBatchScanSize();
     pM->m_dwBatchStartTick = ::GetTickCount();
     if (!scanning) SwapPanelCounter(0);
-    if (!pM->m_pPageFrontImageBuffer->bPrescanned) pM->m_PrescanLevels = {};
+    if (!pM->m_pPageFrontImageBuffer->bPrescanned) {
+        pM->m_bPrescanAdjusted = false;
+        pM->m_lPrescanBrightness = pM->m_lPrescanContrast = 0;
+    }
     if (pM->m_lPreScanMode == 0) pM->m_lPreScanMode = Long(m_pTags->m_TagPreScan);
     CheckNoPageAfterStop(1);
     CreateScanPanel(2);
@@ -153,7 +156,7 @@ std::int32_t SDKDriverC::EraseOnChangedParameters() {
     ResetReSamplingState();
     pM->m_ReSamplingSwitch.Clear();
     pM->m_ScannerSeparation = 0;
-    pM->m_lJobSeparationMark = 0;
+    pM->m_lJobSepSource = 0;
     pM->m_BatchSeparation.Clear();
     pM->m_TextDirection.Clear();
     pM->m_DeskewInfo[0] = pM->m_DeskewInfo[1] = vlm::filter::DeskewInfo{};
@@ -170,7 +173,7 @@ void SDKDriverC::MakeBatchScanSize() {
     if (!records) MODEL_THROW(scan::kNoMemory);
     pM->m_lpBatchScanSize = records;
     pM->m_lBatchScanSizeCount = count;
-    pM->m_bBatchRotationPage = Long(m_pTags->m_TagRotationPage);
+    pM->m_lLastRotationPage = Long(m_pTags->m_TagRotationPage);
     scan::WindowScope window(*this);
     for (std::int32_t i = 1; i <= count; ++i) {
         window.Select(i <= front ? i : front - i);
@@ -250,7 +253,7 @@ void SDKDriverC::_ScanBatchFinish(std::uint32_t) {
     WriteDriverLog("m_ManualFeedPanelWait.ClearTimer()");
     pM->m_ManualFeedPanelWait.Clear();
     pM->m_ManualFeedPanelWait.m_lSavedDocumentPlace = -1;
-    if (pM->m_bEndingDriver && pM->m_hEndDriverEvent) ::SetEvent(pM->m_hEndDriverEvent);
+    if (pM->m_bEndingDriver && pM->EndDriverEvent) ::SetEvent(pM->EndDriverEvent);
     WriteDriverLogF("ScanBatchFinish End Time = %d", static_cast<int>(::GetTickCount()));
     TraceImageArea("ScanBatchFinish END");
     if (!keepPage) {
@@ -295,7 +298,7 @@ void SDKDriverC::MeasureAheadonpagescanByEndDriver() {
     WriteDriverLog("MeasureAheadonpagescanByEndDriver Start");
     PutBuffer(m_DriverQueue, new sdk::SDKMsgErrorC(scan::kCancel));
     WriteDriverLog("MeasureAheadonpagescanByEndDriver WaitForSingleObject");
-    if (pM->m_hEndDriverEvent) ::WaitForSingleObject(pM->m_hEndDriverEvent, kEndDriverWait);
+    if (pM->EndDriverEvent) ::WaitForSingleObject(pM->EndDriverEvent, kEndDriverWait);
     WriteDriverLog("MeasureAheadonpagescanByEndDriver End");
 }
 

@@ -33,7 +33,7 @@ sdk::SDKMsgDataBaseC* ZeroData(std::int32_t bytes) {
 }  // namespace
 
 void SDKDriverC::HandleBatchSep() {
-    pM->m_bSeparationRequested = true;
+    pM->m_bBatchSepRequested = true;
     if (IsTwainHost()) {
         WriteDriverLog("Set m_bTwainExecBatchSep to true");
         pM->m_bTwainExecBatchSep = true;

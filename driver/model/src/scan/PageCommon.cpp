@@ -139,17 +139,16 @@ bool SDKDriverC::PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilt
     if (ScannerState(scan::state::bScan)) return true;
     const bool prescan = On(m_pTags->m_TagPreScan) &&
                          (Long(m_pTags->m_ScanType) != 0 || (Long(m_pTags->m_Feeder) & 3) != 3);
-    const bool newConditions =
-        prescan || code == 1 || code == 3 || retry || Long(m_pTags->m_FeederJamless) == 1 ||
-        (Long(m_pTags->m_TagReadPage) & 0x4) || pM->m_lJobSeparationMark == 2;
+    const bool newConditions = prescan || code == 1 || code == 3 || retry ||
+                               Long(m_pTags->m_FeederJamless) == 1 ||
+                               (Long(m_pTags->m_TagReadPage) & 0x4) || pM->m_lJobSepSource == 2;
     if (!newConditions) return true;  // a page load keeps the running conditions
     HEAVYIMAGEINFO heaviest{};
     GetHeavistImageMulti(heaviest);
     ImageRequirement requirement;
     GetHeavistImageScan(heaviest, list, requirement);
     if (pM->m_ScannerSeparation == 1) pM->m_ScannerSeparation = 2;
-    if (!(pM->m_lJobSeparationMark != 0 && code == 2))
-        ReScanConditionSetup(&requirement, 0, 0, -1, 0);
+    if (!(pM->m_lJobSepSource != 0 && code == 2)) ReScanConditionSetup(&requirement, 0, 0, -1, 0);
     return true;
 }
 
@@ -271,7 +270,7 @@ std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
     WriteDriverLogF(
         "###########   ScanErrProc     TagBatchPartition  -->>  %d   :   DetectJobSep  -->>  %d",
         Long(m_pTags->m_TagBatchPartition), Long(m_pTags->m_DetectJobSep));
-    if (pM->m_lJobSeparationMark != 0) result = 3;
+    if (pM->m_lJobSepSource != 0) result = 3;
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "model/DriverLog.h"
+#include "model/PageRecords.h"
 #include "model/SDKDriverC.h"
 #include "tags/TagRows.h"
 
@@ -237,6 +238,14 @@ std::int32_t SDKDriverC::FreeShadingData(ShadingRecord* record) {
 
 void SDKDriverC::FreeShadingData() { FreeShadingData(&pM->m_ShadingData); }
 
+void DeleteShadingCopy(vlm::filter::ShadingDataBlock* copy) {
+    if (!copy) return;
+    for (const std::int32_t number : kFreeOrder)
+        FreeTraced(copy->*kByNumber[number].member, "delete pShadingDataPointer->",
+                   kByNumber[number].name);
+    delete copy;
+}
+
 std::uint8_t* SDKDriverC::GetGammaTable(std::int32_t type) {
     if (type < 0 || type > 9) MODEL_THROW(kBadScannerParameter);
     const GammaType& entry = kGammaTypes[type];
@@ -314,6 +323,13 @@ std::int32_t SDKDriverC::FreeGammaColorData(GammaRecord* record) {
         FreeTraced(record->*kGammaPlanes[i].member, "delete pGammaColorDataPointer->",
                    kGammaPlanes[i].name);
     return 0;
+}
+
+void DeleteGammaCopy(vlm::filter::GammaRecord* copy) {
+    if (!copy) return;
+    for (const GammaPlane& plane : kGammaPlanes)
+        FreeTraced(copy->*plane.member, "delete pGammaColorDataPointer->", plane.name);
+    delete copy;
 }
 
 void SDKDriverC::FreeGammaColorData(std::int32_t which) {

@@ -6,6 +6,7 @@ namespace sdk {
 
 inline constexpr int PIX_ERR_NOPAGE = -4401;  // feeder empty
 inline constexpr int PIX_ERR_TIMEOUT = -4410;
+inline constexpr int PIX_ERR_PAPERJAM = -4426;
 inline constexpr int PIX_ERR_SOFTWARE = -4433;  // the driver met a state it does not expect
 inline constexpr int PIX_ERR_DEVICEBUSY = -4437;
 inline constexpr int PIX_ERR_BATCHSEP = -4464;  // a batch separator: the scan goes on

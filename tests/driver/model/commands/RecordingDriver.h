@@ -53,6 +53,16 @@ public:
     void _ScanForwardTags(std::uint32_t) override {}
     void MakeForwardTags(vlm::filter::FLTPARAM&, bool, std::int32_t, bool, std::int32_t,
                          std::int32_t) override {}
+    std::int32_t ComputeTerritoryX(model::ImageTerritory*, model::PagePixelRecord*,
+                                   const model::InquiryInfo&, model::ScanAreaPixelData,
+                                   std::int32_t, std::int32_t, bool, std::uint32_t) override {
+        return 0;
+    }
+    std::int32_t ComputeTerritoryY(model::ImageTerritory*, model::PagePixelRecord*,
+                                   const model::InquiryInfo&, model::ScanAreaPixelData,
+                                   std::int32_t, std::int32_t, bool, std::uint32_t) override {
+        return 0;
+    }
 
     void ExecNone(sdk::SDKCmdC& command) override { Run(command, nullptr, 0, false); }
     void ExecReadBytes(sdk::SDKCmdC& command, void* buffer, std::uint32_t length) override {

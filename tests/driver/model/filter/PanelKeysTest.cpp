@@ -118,7 +118,7 @@ TEST(BatchSeparation, ThePartitionSettingOrTheKeyDecidesWhere) {
         std::uint32_t keys = c.keys;
         EXPECT_EQ(driver.CheckBatchSeparation(&keys), c.result) << c.partition << c.keys;
         EXPECT_EQ(driver.pM->m_ScannerSeparation, c.separation) << c.partition << c.keys;
-        EXPECT_EQ(driver.pM->m_lJobSeparationMark, c.kind) << c.partition << c.keys;
+        EXPECT_EQ(driver.pM->m_lJobSepSource, c.kind) << c.partition << c.keys;
         if (c.partition != 1) {
             EXPECT_EQ(keys, c.keys);
         }

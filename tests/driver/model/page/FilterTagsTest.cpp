@@ -106,6 +106,27 @@ TEST_F(FilterTags, AForwardTagsRecordFillsTheBlockAndHandsOverItsDeskewCopy) {
     delete m_block.lpDeskewInfo;
 }
 
+TEST_F(FilterTags, TheShadingAndGammaCopiesOfARecordPassToTheBlock) {
+    auto* shading = new vlm::filter::ShadingDataBlock{};
+    shading->pbShadingDataGray = new std::uint8_t[4]{1, 2, 3, 4};
+    auto* gamma = new vlm::filter::GammaRecord{};
+    gamma->pbGammaColorGray = new std::uint8_t[2]{7, 8};
+    auto* record = new model::ForwardTags;
+    record->lFrontBackShadingPointer =
+        static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(shading));
+    record->lGammaDataPointer = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(gamma));
+    EXPECT_TRUE(Spent(new model::ParameterRecordMessage(model::ParameterRecordMessage::kForwardTags,
+                                                        record, model::ReleaseForwardTags)));
+    // The message is gone; the copies it carried are the block's, whole.
+    ASSERT_EQ(m_block.pFrontBackShadingData, shading);
+    ASSERT_EQ(m_block.pbGammaData, gamma);
+    EXPECT_EQ(shading->pbShadingDataGray[3], 4);
+    EXPECT_EQ(gamma->pbGammaColorGray[1], 8);
+    m_driver.FreeFilterParamPointers(m_block);
+    EXPECT_EQ(m_block.pFrontBackShadingData, nullptr);
+    EXPECT_EQ(m_block.pbGammaData, nullptr);
+}
+
 TEST_F(FilterTags, TheLastValueOfAFieldWins) {
     auto record = [] {
         auto* r = new model::ForwardTags;

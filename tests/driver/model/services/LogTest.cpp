@@ -41,7 +41,7 @@ protected:
 
 TEST_F(DriverLog, LinesCarryTheThreadAndAreCut) {
     model::SetDriverLogMode(1, 0);
-    model::SetThreadLogName("SCAN");
+    model::SetLogThreadName("SCAN");
     model::WriteDriverLog("first line");
     model::ClearThreadLogName();
     model::WriteDriverLog(std::string(2000, 'x').c_str());

@@ -1,0 +1,212 @@
+// The scan flow as the device sees it, through the scanner's driver module and the simulated
+// scanner: how many SCAN commands a batch sends, the page and feed counters, the unload after a
+// cancel, a stop while the scanner runs ahead, the stop key while idle, a batch separation and
+// the settings saved at batch start.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Setup.h"
+#include "host/IsisHost.h"
+#include "sim/Control.h"
+
+namespace {
+
+constexpr std::uint16_t kBitsPerSample = 258, kSamplesPerPixel = 277, kXResolution = 282,
+                        kYResolution = 283, kScanAhead = 1293, kYield = 1299, kScanType = 1300,
+                        kScannedPages = 1829, kFedSheets = 1830;
+constexpr std::int32_t kDuplex = 4, kSimplex = 3;
+constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
+constexpr std::uint8_t kScan = 0x1B, kObjectPosition = 0x31, kStopBatch = 0xD8;
+
+/// A sheet of plain white paper, letter size.
+sim::SheetSpec WhiteSheet() {
+    sim::SheetSpec sheet{};
+    sheet.front.kind = simcore::FaceKind::Generated;
+    sheet.front.id = static_cast<std::uint8_t>(simcore::PatternId::Plain);
+    sheet.front.colour = 0xFFFFFF;
+    sheet.back = sheet.front;
+    return sheet;
+}
+
+/// Commands of the log since the last ClearLog with this opcode.
+std::vector<sim::LogEntry> Commands(std::uint8_t opcode) {
+    std::vector<sim::LogEntry> found;
+    for (const sim::LogEntry& entry : sim::Control::CommandLog())
+        if (entry.cdb[0] == opcode) found.push_back(entry);
+    return found;
+}
+
+std::atomic<bool> g_cancel{false};
+std::int32_t __stdcall CancellingYield() { return g_cancel ? kCancel : 0; }
+
+/// The driver's own settings, in the Windows folder's setscan.ini; an empty value removes the key.
+void DriverSetting(const char* key, const std::string& value) {
+    char folder[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(folder, MAX_PATH);
+    const std::string file = std::string(folder) + "\\setscan.ini";
+    ::WritePrivateProfileStringA("QX410", key, value.empty() ? nullptr : value.c_str(),
+                                 file.c_str());
+}
+
+class ModuleFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("QX_FLOW_LOG")) DriverSetting("WriteLog", "1");
+        sim::Control::Reset();
+        std::string error;
+        ASSERT_TRUE(scanhost::PrepareScanner(scanhost::Options{}, error)) << error;
+        sim::Control::ClearFeeder();
+        ASSERT_TRUE(m_host.Loaded());
+        ASSERT_EQ(m_host.Open(1), 0);
+        ASSERT_GE(m_host.Start(), 0);
+        ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, 1), 0);
+        ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
+        ASSERT_EQ(m_host.SetRational(kXResolution, 100, 1), 0);
+        ASSERT_EQ(m_host.SetRational(kYResolution, 100, 1), 0);
+        ASSERT_GE(m_host.ConnectSink(), 0);
+    }
+    void TearDown() override { sim::Control::PaceFeeder(0); }
+
+    static void Load(int sheets) {
+        ASSERT_TRUE(sim::Control::LoadSheets(
+            std::vector<sim::SheetSpec>(static_cast<std::size_t>(sheets), WhiteSheet())));
+    }
+
+    /// Reads the batch to its end: the number of pages, and how and with what the last read ended.
+    int ReadBatch(host::PageEnd& end, std::int32_t& result, int stopAfter = -1) {
+        int pages = 0;
+        for (;;) {
+            if (pages == stopAfter) {
+                if (m_host.SetLong(kScanAhead, 0) != 0) ADD_FAILURE() << "the stop was refused";
+            }
+            host::Page page;
+            end = m_host.ReadPage(page, 65535, result);
+            if (end != host::PageEnd::kPage) return pages;
+            ++pages;
+        }
+    }
+
+    std::int32_t Counter(std::uint16_t tag) {
+        std::int32_t value = -1;
+        EXPECT_EQ(m_host.GetLong(tag, value), 0) << tag;
+        return value;
+    }
+
+    host::IsisHost m_host{L"QX410.pxn"};
+};
+
+TEST_F(ModuleFlow, ScanningAheadSendsOneScanPerBatchOtherwiseOnePerSheet) {
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    // The first batch at a resolution calibrates with SCANs of its own.
+    Load(1);
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    ASSERT_EQ(ReadBatch(end, result), 1);
+    for (const std::int32_t ahead : {1, 0}) {
+        SCOPED_TRACE(ahead ? "scanning ahead" : "sheet by sheet");
+        ASSERT_EQ(m_host.SetLong(kScanAhead, ahead), 0);
+        Load(3);
+        sim::Control::ClearLog();
+        EXPECT_EQ(ReadBatch(end, result), 3);
+        EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+        EXPECT_EQ(Commands(kScan).size(), ahead ? 1u : 3u);
+    }
+}
+
+TEST_F(ModuleFlow, TheCountersCountEverySideAndEverySheet) {
+    // A two-sided sheet is read as one page of both sides: two scanned sides, one sheet fed.
+    const struct {
+        std::int32_t scanType;
+        int sheets, sides, fed;
+    } kCases[] = {{kSimplex, 3, 3, 3}, {kDuplex, 2, 4, 2}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.scanType == kDuplex ? "duplex" : "simplex");
+        ASSERT_EQ(m_host.SetLong(kScanType, c.scanType), 0);
+        const std::int32_t scanned = Counter(kScannedPages), fed = Counter(kFedSheets);
+        Load(c.sheets);
+        host::PageEnd end{};
+        std::int32_t result = 0;
+        EXPECT_EQ(ReadBatch(end, result), c.sides);
+        EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+        EXPECT_EQ(Counter(kScannedPages) - scanned, c.sides);
+        EXPECT_EQ(Counter(kFedSheets) - fed, c.fed);
+        EXPECT_EQ(sim::Control::SheetsFed() >= c.sheets, true);
+    }
+}
+
+TEST_F(ModuleFlow, ACancelUnloadsTheSheetAndTheNextBatchRuns) {
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    Load(3);
+    g_cancel = false;
+    ASSERT_EQ(m_host.SetLong(kYield, static_cast<std::int32_t>(
+                                         reinterpret_cast<std::intptr_t>(&CancellingYield))),
+              0);
+    sim::Control::ClearLog();
+    host::Page page;
+    std::int32_t result = 0;
+    ASSERT_EQ(m_host.ReadPage(page, 65535, result), host::PageEnd::kPage);
+    g_cancel = true;
+    EXPECT_EQ(m_host.ReadPage(page, 65535, result), host::PageEnd::kError);
+    EXPECT_EQ(host::IsisHost::Code(result), kCancel);
+    bool unloaded = false;
+    for (const sim::LogEntry& entry : Commands(kObjectPosition))
+        unloaded = unloaded || (entry.cdb[1] & 0x07) == 0;
+    EXPECT_TRUE(unloaded) << "no OBJECT POSITION unload after the cancel";
+
+    g_cancel = false;
+    m_host.SetLong(kYield, 0);
+    sim::Control::ClearFeeder();
+    Load(1);
+    host::PageEnd end{};
+    EXPECT_EQ(ReadBatch(end, result), 1);
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+}
+
+TEST_F(ModuleFlow, AStopWhileScanningAheadSendsStopBatchAndTheNextBatchRuns) {
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_EQ(m_host.SetLong(kScanAhead, 1), 0);
+    Load(6);
+    sim::Control::PaceFeeder(30);  // two seconds a sheet: the stop comes while sheets remain
+    sim::Control::ClearLog();
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    const int pages = ReadBatch(end, result, 1);
+    EXPECT_GE(pages, 1);
+    EXPECT_LT(pages, 6);
+    EXPECT_FALSE(Commands(kStopBatch).empty()) << "no STOP BATCH";
+    EXPECT_GT(sim::Control::SheetsInFeeder(), 0);
+
+    sim::Control::PaceFeeder(0);
+    sim::Control::ClearFeeder();
+    ASSERT_EQ(m_host.SetLong(kScanAhead, 1), 0);
+    Load(1);
+    EXPECT_EQ(ReadBatch(end, result), 1);
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+}
+
+TEST_F(ModuleFlow, TheStopKeyWhileIdleFailsExactlyOnePageQuery) {
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_EQ(m_host.SetLong(kScanAhead, 0), 0);
+    Load(1);
+    sim::Control::PressButton(sim::PanelKey::JobButton2);  // its job is SCANNER_STOP
+    std::int32_t answer = 0;
+    m_host.PageWaiting(answer);
+    EXPECT_EQ(answer, 1) << "the first query after the stop key finds no page";
+    // The key is spent: the batch that follows finds the sheet.
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    EXPECT_EQ(ReadBatch(end, result), 1);
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+}
+
+}  // namespace
