@@ -209,4 +209,107 @@ TEST_F(ModuleFlow, TheStopKeyWhileIdleFailsExactlyOnePageQuery) {
     EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
 }
 
+TEST_F(ModuleFlow, SaveSettingsWritesTheTagsAtBatchStart) {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string file = std::string(temp) + "qx410-saved-settings.ini";
+    ::DeleteFileA(file.c_str());
+    DriverSetting("SaveSettings", "1");
+    DriverSetting("SettingFileName", file);
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    Load(1);
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    EXPECT_EQ(ReadBatch(end, result), 1);
+    DriverSetting("SaveSettings", "");
+    DriverSetting("SettingFileName", "");
+    std::vector<char> section(65536);
+    const DWORD length = ::GetPrivateProfileSectionA(
+        "QX410", section.data(), static_cast<DWORD>(section.size()), file.c_str());
+    EXPECT_GT(length, 0u) << "no settings in " << file;
+    ::DeleteFileA(file.c_str());
+}
+
+TEST_F(ModuleFlow, TheLogShowsEachPagesEventsInOrderOnTheScanThread) {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string log = std::string(temp) + "Mirva_Driver.LOG";
+    // The log's switch is read when the driver is opened.
+    m_host.End();
+    ::DeleteFileA(log.c_str());
+    DriverSetting("WriteLog", "1");
+    ASSERT_EQ(m_host.Open(1), 0);
+    ASSERT_GE(m_host.Start(), 0);
+    ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kXResolution, 100, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kYResolution, 100, 1), 0);
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_GE(m_host.ConnectSink(), 0);
+    Load(2);
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    EXPECT_EQ(ReadBatch(end, result), 2);
+    m_host.End();
+    if (!std::getenv("QX_FLOW_LOG")) DriverSetting("WriteLog", "");
+
+    // The events of each page, as the scan thread logged them.
+    const char* const kEvents[] = {"ScanPageStart START", "ScanForwardTags Start",
+                                   "ScanReadData START", "ScanPageFinish Start"};
+    std::string seen;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t at = line.find(kEvents[i]);
+            if (at == std::string::npos) continue;
+            const bool scanThread = line.find("[SCAN    :") != std::string::npos;
+            // A line names its event once; the read-data event logs once per round.
+            if (!seen.empty() && seen.back() == '0' + i) continue;
+            seen += scanThread ? static_cast<char>('0' + i) : '?';
+        }
+    }
+    EXPECT_EQ(seen, "01230123") << "0 page start, 1 forward tags, 2 read data, 3 page finish";
+}
+
+TEST_F(ModuleFlow, APageQueryOutsideAScanChecksTheUnitAndWritesThePanelBack) {
+    const std::vector<std::uint8_t> before = sim::Control::PanelPage();
+    ASSERT_GE(before.size(), 8u);
+    sim::Control::ClearLog();
+    std::int32_t answer = 0;
+    m_host.PageWaiting(answer);
+    EXPECT_EQ(answer, 1) << "an empty feeder has no page";
+    bool ready = false, read = false, written = false;
+    for (const sim::LogEntry& entry : sim::Control::CommandLog()) {
+        ready = ready || entry.cdb[0] == 0x00;
+        read = read || (entry.cdb[0] == 0x28 && entry.cdb[2] == 0x84);
+        written = written || (read && entry.cdb[0] == 0x2A && entry.cdb[2] == 0x84);
+    }
+    EXPECT_TRUE(ready) << "no TEST UNIT READY";
+    EXPECT_TRUE(written) << "the panel block was not read and written back";
+    const std::vector<std::uint8_t> after = sim::Control::PanelPage();
+    ASSERT_GE(after.size(), 8u);
+    EXPECT_EQ(after[2] & 0x01, 0) << "the start lamp stays on";
+    EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + 4, after.begin() + 8),
+              std::vector<std::uint8_t>(before.begin() + 4, before.begin() + 8))
+        << "the panel counter changed";
+    // The device is left unlocked: a batch runs after the query.
+    Load(1);
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    EXPECT_EQ(ReadBatch(end, result), 1);
+}
+
+TEST_F(ModuleFlow, EndingTheDriverInMidScanReturnsPromptly) {
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_EQ(m_host.SetLong(kScanAhead, 1), 0);
+    Load(6);
+    sim::Control::PaceFeeder(30);
+    host::Page page;
+    std::int32_t result = 0;
+    ASSERT_EQ(m_host.ReadPage(page, 65535, result), host::PageEnd::kPage);
+    const DWORD start = ::GetTickCount();
+    m_host.End();
+    EXPECT_LT(::GetTickCount() - start, 5000u) << "the end waited for the scan";
+    EXPECT_GT(sim::Control::SheetsInFeeder(), 0) << "the scan ran to the last sheet";
+}
+
 }  // namespace
