@@ -23,7 +23,8 @@ namespace {
 
 constexpr std::uint16_t kBitsPerSample = 258, kSamplesPerPixel = 277, kXResolution = 282,
                         kYResolution = 283, kScanAhead = 1293, kYield = 1299, kScanType = 1300,
-                        kScannedPages = 1829, kFedSheets = 1830;
+                        kScannedPages = 1829, kFedSheets = 1830, kDetectJobSep = 1447,
+                        kJobSepDetected = 1448, kBatchPartition = 1803, kManualFeed = 2140;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 constexpr std::uint8_t kScan = 0x1B, kObjectPosition = 0x31, kStopBatch = 0xD8;
@@ -310,6 +311,104 @@ TEST_F(ModuleFlow, EndingTheDriverInMidScanReturnsPromptly) {
     m_host.End();
     EXPECT_LT(::GetTickCount() - start, 5000u) << "the end waited for the scan";
     EXPECT_GT(sim::Control::SheetsInFeeder(), 0) << "the scan ran to the last sheet";
+}
+
+/// The stand-in of the panel library beside the tests, registered for the driver while it lives.
+class PanelStandIn {
+public:
+    PanelStandIn() {
+        char path[MAX_PATH] = {};
+        ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string library(path);
+        library = library.substr(0, library.rfind('\\')) + "\\vlmpanel\\vlmpanel.dll";
+        ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kSharedFiles, "vlmpanel.dll", REG_SZ, library.c_str(),
+                          static_cast<DWORD>(library.size() + 1));
+    }
+    ~PanelStandIn() { ::RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kSharedFiles, "vlmpanel.dll"); }
+    PanelStandIn(const PanelStandIn&) = delete;
+    PanelStandIn& operator=(const PanelStandIn&) = delete;
+
+    /// Presses Start (1) or Stop (2) on the panel that the driver loaded.
+    static bool Press(int key) {
+        HMODULE library = ::GetModuleHandleA("vlmpanel.dll");
+        auto press = library ? reinterpret_cast<void(WINAPI*)(int)>(reinterpret_cast<void*>(
+                                   ::GetProcAddress(library, "QxPanelPress")))
+                             : nullptr;
+        if (press) press(key);
+        return press != nullptr;
+    }
+
+private:
+    static constexpr const char* kSharedFiles = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
+};
+
+/// The host's wait: it hears the panel, whose window is this thread's.
+std::int32_t __stdcall PumpingYield() {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+    return 0;
+}
+
+/// The operator: puts a sheet in and presses Start while the driver waits for paper, then Stop
+/// at the next wait, until told that the host is done.
+DWORD WINAPI OperatorAtThePanel(void* context) {
+    auto* finished = static_cast<std::atomic<bool>*>(context);
+    ::Sleep(1500);
+    sim::Control::LoadSheets({WhiteSheet()});
+    PanelStandIn::Press(1);
+    for (int i = 0; i < 40 && !*finished; ++i) {
+        ::Sleep(500);
+        if (i >= 6) PanelStandIn::Press(2);
+    }
+    return 0;
+}
+
+TEST_F(ModuleFlow, ASeparationStartedAtThePanelReachesTheHostAsItsTagAndCode) {
+    // The panel is loaded when the driver is opened.
+    m_host.End();
+    PanelStandIn panel;
+    ASSERT_EQ(m_host.Open(1), 0);
+    ASSERT_GE(m_host.Start(), 0);
+    ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kXResolution, 100, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kYResolution, 100, 1), 0);
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_EQ(m_host.SetLong(kScanAhead, 0), 0);
+    ASSERT_EQ(m_host.SetLong(kManualFeed, 3), 0);
+    ASSERT_EQ(m_host.SetLong(kBatchPartition, 1), 0);  // every start at the panel separates
+    ASSERT_EQ(m_host.SetLong(kDetectJobSep, 2), 0);
+    std::int32_t value = 0;
+    ASSERT_EQ(m_host.GetLong(kDetectJobSep, value), 0);
+    ASSERT_EQ(value, 2);
+    ASSERT_EQ(m_host.SetLong(kYield, static_cast<std::int32_t>(
+                                         reinterpret_cast<std::intptr_t>(&PumpingYield))),
+              0);
+    ASSERT_GE(m_host.ConnectSink(), 0);
+
+    std::atomic<bool> done{false};
+    HANDLE operatorThread = ::CreateThread(nullptr, 0, OperatorAtThePanel, &done, 0, nullptr);
+    ASSERT_NE(operatorThread, nullptr);
+    std::vector<host::PageEnd> ends;
+    bool separationTag = false;
+    for (int i = 0; i < 6; ++i) {
+        host::Page page;
+        std::int32_t result = 0;
+        const host::PageEnd end = m_host.ReadPage(page, 65535, result);
+        ends.push_back(end);
+        if (end == host::PageEnd::kBatchSeparator) separationTag = page.Long(kJobSepDetected) == 1;
+        if (end == host::PageEnd::kNoPage || end == host::PageEnd::kError) break;
+    }
+    done = true;
+    ::WaitForSingleObject(operatorThread, 30000);
+    ::CloseHandle(operatorThread);
+    std::string shape;
+    for (const host::PageEnd end : ends)
+        shape += end == host::PageEnd::kPage             ? "P"
+                 : end == host::PageEnd::kBatchSeparator ? "S"
+                 : end == host::PageEnd::kNoPage         ? "N"
+                                                         : "E";
+    EXPECT_EQ(shape, "SPN") << "S separation, P page, N no page, E error";
+    EXPECT_TRUE(separationTag) << "the separation came without tag 1448";
 }
 
 }  // namespace

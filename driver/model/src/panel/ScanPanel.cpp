@@ -171,7 +171,8 @@ std::uint32_t SDKDriverC::UpdatePanelMode(PanelStepFn step, std::int32_t stateAf
         if (HWND window = GetPanelWindowHandle()) BringDialogToTop(window);
     }
     SetPanelState(4, false);
-    pM->m_bBatchSepRequested = false;
+    // A separation asked for at the panel waits for the next page start, which issues it.
+    pM->m_bPanelBatchSep = false;
     pM->m_bPanelModeUpdate = true;
     struct Context {
         PanelStepFn step;
@@ -190,7 +191,7 @@ std::uint32_t SDKDriverC::UpdatePanelMode(PanelStepFn step, std::int32_t stateAf
     if (flags & kStart) {
         SetPanelState(stateAfterStart, false);
         if (LongOf(*this, "TagBatchPartition") != 0 && LongOf(*this, "DetectJobSep") != 0) {
-            if (CheckBatchSeparation(&flags)) pM->m_bBatchSepRequested = true;
+            if (CheckBatchSeparation(&flags)) pM->m_bPanelBatchSep = true;
         } else if (flags & kSeparationKey) {
             pM->m_ScannerSeparation = 2;  // this page
         }
