@@ -47,7 +47,9 @@ void SheetDetector::LearnBackground(const std::uint16_t* levels) {
     std::nth_element(line.begin(), line.begin() + m_width / 2, line.end());
     int background = line[m_width / 2];
     if (background > kFullScale * 2 / 5) background = kFullScale / 8;
-    m_threshold = std::min(background + kFullScale / 4, kFullScale * 3 / 5);
+    // An eighth of the scale above the background: a sheet whose edge is printed dark (a coloured
+    // band read in grey) still counts as paper, while the background's noise stays far below.
+    m_threshold = std::min(background + kFullScale / 8, kFullScale * 3 / 5);
 }
 
 double SheetDetector::CrossingBetween(int before, int after) const {

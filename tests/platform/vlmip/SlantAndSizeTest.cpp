@@ -147,3 +147,14 @@ TEST(SlantAndSize, AnswersNothingForAnEmptyBackground) {
     EXPECT_EQ(f.record.slantVectorY, 0);
     EXPECT_EQ(f.record.right, 0);
 }
+
+TEST(SlantAndSize, ASheetDarkToItsEdgeIsFoundAtItsEdges) {
+    // A sheet as dark as a coloured band along its edge (31 % against the 10 % background).
+    SheetSpec layout{210, 297, 2.5};
+    layout.paper = 80;
+    const Found f = Detect(Scan(layout), false);
+    ASSERT_TRUE(f.sheet);
+    EXPECT_NEAR(f.angleDeg, 2.5, 0.15);
+    EXPECT_NEAR(f.widthMm, 210, 0.5);
+    EXPECT_NEAR(f.heightMm, 297, 0.5);
+}
