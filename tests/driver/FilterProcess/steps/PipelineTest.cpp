@@ -179,11 +179,15 @@ TEST(SkewCorrection, StraightensBySheetCornersAndCutsToThePaper) {
 }
 
 TEST(SkewCorrection, WithoutPreciseCornersLeavesThePageAndSkipsTheFitting) {
-    const bool nullRecord[] = {true, false};
-    for (bool none : nullRecord) {
+    // No record, a record not marked precise, and one measured at no resolution.
+    enum class Record { None, NotPrecise, NoResolution };
+    for (Record kind : {Record::None, Record::NotPrecise, Record::NoResolution}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const bool none = kind == Record::None;
         rig::TestDriver driver;
         SlantedSheet sheet = MakeSheet(200, 150, 100, 100, 3.0);
-        sheet.info.isPrecise = 0;
+        if (kind == Record::NotPrecise) sheet.info.isPrecise = 0;
+        if (kind == Record::NoResolution) sheet.info.coordinateDpi = 0;
         FLTPARAM page = Page(200, 150, 8, 1);
         page.Length = 900;  // a fitting would pad to this
         page.ScannerState |= kStateDeskew;
