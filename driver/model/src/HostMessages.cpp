@@ -288,9 +288,9 @@ bool SDKDriverC::HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, st
         try {
             tags::DriverTags& t = ModelTags();
             if (tag == 1846 && t.m_ScannerPanelCounter.IsEnabled())
-                t.m_ScannerPanelCounter.WriteCounterToDevice(value);
+                t.m_ScannerPanelCounter.WriteCounter(value);
             if (tag == 1847 && t.m_ScannerTotalCounter.IsEnabled())
-                t.m_ScannerTotalCounter.WriteCounterToDevice(value);
+                t.m_ScannerTotalCounter.WriteCounter(value);
         } catch (int code) {
             answer = PackError(code, m_wSetError);
             return false;

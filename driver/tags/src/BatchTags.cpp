@@ -74,22 +74,6 @@ bool TagScanWaitDlgC::IsEnabled() const {
     return t.m_TagScanWait.IsEnabled() && t.m_DocumentPlace.GetLong(0) != 1;
 }
 
-sdk::SDKChoicePtrC TagScanWaitDlgC::GetChoice() const {
-    return ModelTags().m_TagScanWait.GetChoice();
-}
-
-std::string TagScanWaitDlgC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
-    return ModelTags().m_TagScanWait.GetChoiceString(item, mask);
-}
-
-std::int32_t TagScanWaitDlgC::GetLong(std::int32_t element) const {
-    return ModelTags().m_TagScanWait.GetLong(element);
-}
-
-void TagScanWaitDlgC::SetLong(std::int32_t element, std::int32_t value) {
-    ModelTags().m_TagScanWait.SetLong(element, value);
-}
-
 // ---------------------------------------------------------------- the batch partition
 
 bool TagBatchPartitionC::PanelPartition() const {
@@ -132,41 +116,9 @@ void TagBatchPartitionC::SetLong(std::int32_t element, std::int32_t value) {
     SettingChanged(Model());
 }
 
-bool AutoNewFileC::IsEnabled() const { return ModelTags().m_TagBatchPartition.IsEnabled(); }
-
-sdk::SDKChoicePtrC AutoNewFileC::GetChoice() const {
-    return ModelTags().m_TagBatchPartition.GetChoice();
-}
-
-std::int32_t AutoNewFileC::GetLong(std::int32_t element) const {
-    return ModelTags().m_TagBatchPartition.GetLong(element);
-}
-
-void AutoNewFileC::SetLong(std::int32_t element, std::int32_t value) {
-    ModelTags().m_TagBatchPartition.SetLong(element, value);
-}
-
-std::int32_t AutoNewFileC::GetDisabledValue() const {
-    return ModelTags().m_TagBatchPartition.GetDisabledLong();
-}
-
-bool TagBatchPartitionExC::IsEnabled() const { return ModelTags().m_TagBatchPartition.IsEnabled(); }
-
-sdk::SDKChoicePtrC TagBatchPartitionExC::GetChoice() const {
-    return ModelTags().m_TagBatchPartition.GetChoice();
-}
-
 std::string TagBatchPartitionExC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
     return ListItemText(*this, kPartitionsEx, GetChoice()->GetLong(item));
-}
-
-std::int32_t TagBatchPartitionExC::GetLong(std::int32_t element) const {
-    return ModelTags().m_TagBatchPartition.GetLong(element) & 0xFFFF;
-}
-
-void TagBatchPartitionExC::SetLong(std::int32_t element, std::int32_t value) {
-    ModelTags().m_TagBatchPartition.SetLong(element, value & 0xFFFF);
 }
 
 }  // namespace tags

@@ -27,7 +27,7 @@ std::int32_t ScannerPanelCounterC::GetLong(std::int32_t) const {
     }
 }
 
-void ScannerPanelCounterC::WriteCounterToDevice(std::int32_t value) {
+void ScannerPanelCounterC::WriteCounter(std::int32_t value) {
     Model().SendPanelSettings(kPanelCounterItem, 0, value);
 }
 
@@ -41,7 +41,7 @@ std::int32_t ScannerTotalCounterC::GetLong(std::int32_t) const {
     }
 }
 
-void ScannerTotalCounterC::WriteCounterToDevice(std::int32_t value) {
+void ScannerTotalCounterC::WriteCounter(std::int32_t value) {
     model::ServiceDataValues data;
     // An unread record would carry zeros over the lamp times.
     if (Model().ReadServiceData(&data) == 0) throw kCounterWriteFailed;

@@ -78,18 +78,7 @@ std::int32_t ReadOnSide(ModelTagDriverI& driver, sdk::SDKTagBaseC& tag, Side sid
 
 void SetOnSide(ModelTagDriverI& driver, sdk::SDKTagBaseC& tag, Side side, std::int32_t element,
                std::int32_t value) {
-    if (CurrentWindow(driver) != 0) {
-        tag.SetLongCheck(element, value);
-        return;
-    }
-    const model::ModelCapabilities& c = driver.Caps();
-    model::WindowSelector window(driver.TagBase());
-    const std::int32_t first = side == Side::Front ? 1 : -c.m_nWindowCountBackMax;
-    const std::int32_t last = side == Side::Front ? c.m_nWindowCountFrontMax : -1;
-    for (std::int32_t w = first; w <= last; ++w) {
-        window.Select(w);
-        tag.SetLongCheck(element, value);
-    }
+    driver.SetLongCheckAllWindows(tag, element, value, side == Side::Front ? 1 : 2);
 }
 
 // ---------------------------------------------------------------- emphasis and drop-out

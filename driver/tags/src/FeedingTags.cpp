@@ -278,24 +278,4 @@ std::string ManualFeedExC::GetChoiceString(std::int32_t item, std::uint32_t mask
     return ListItemText(*this, kFeedings, GetChoice()->GetLong(item));
 }
 
-sdk::SDKChoicePtrC ManualFeedDlgC::GetChoice() const {
-    return ModelTags().m_ManualFeedEx.GetChoice();
-}
-
-std::string ManualFeedDlgC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
-    return ModelTags().m_ManualFeedEx.GetChoiceString(item, mask);
-}
-
-std::int32_t ManualFeedDlgC::GetDisabledValue() const {
-    return ModelTags().m_ManualFeedEx.GetDisabledValue();
-}
-
-std::int32_t ManualFeedDlgC::GetLong(std::int32_t element) const {
-    return ModelTags().m_ManualFeedEx.GetLong(element);
-}
-
-void ManualFeedDlgC::SetLong(std::int32_t element, std::int32_t value) {
-    ModelTags().m_ManualFeedEx.SetLong(element, value);
-}
-
 }  // namespace tags

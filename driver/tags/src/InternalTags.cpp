@@ -93,10 +93,10 @@ std::optional<std::string> ReadableText(const void* address, std::size_t limit) 
 
 void WindowIndexedTagsC::CollectWindowIndexedTags() {
     if (m_bFilled) return;
+    std::vector<sdk::SDKTagBaseC*> indexed;
+    Model().ListWindowIndexedTags(&indexed, true);
     std::vector<std::int32_t> ids;
-    for (const auto& entry : Driver().Tags())
-        if (entry.tag->GetTagID() != 0 && entry.tag->IsWindowIndexed())
-            ids.push_back(entry.tag->GetTagID());
+    for (sdk::SDKTagBaseC* tag : indexed) ids.push_back(tag->GetTagID() & 0xFFFF);
     if (ids.empty()) ids.push_back(0);
     SDKTagLongC::SetLength(static_cast<std::int32_t>(ids.size()));
     for (std::size_t i = 0; i < ids.size(); ++i)
@@ -121,7 +121,7 @@ void CustomDialogC::SetLong(std::int32_t, std::int32_t value) {
     const auto* request = static_cast<const Request*>(AddressOf(value));
     if (!ReadableBytes(request, sizeof(Request)) || request->size != sizeof(Request) ||
         request->command != kDropOutColor) {
-        m_lDialogResult = kBadRequest;
+        m_lDialogResult = sdk::PIX_ERR_BADSCANPARAM;
         return;
     }
     HWND owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(request->window));
@@ -155,16 +155,21 @@ void ExtendedTagC::AddExtendedTag(sdk::SDKTagBaseC& tag, std::uint16_t id) {
     m_Table.push_back({&tag, id});
 }
 
-sdk::SDKTagBaseC& ExtendedTagC::GetExtendedTag(std::uint16_t id) {
+sdk::SDKTagBaseC* ExtendedTagC::FindExtendedTag(std::uint16_t id) {
     for (const Entry& entry : Table())
-        if (entry.id == id) return *entry.tag;
+        if (entry.id == id) return entry.tag;
+    return nullptr;
+}
+
+sdk::SDKTagBaseC& ExtendedTagC::GetExtendedTag(std::uint16_t id) {
+    if (sdk::SDKTagBaseC* tag = FindExtendedTag(id)) return *tag;
     throw sdk::PIX_ERR_NOTAG;
 }
 
 void ExtendedTagC::SetLong(std::int32_t, std::int32_t value) {
-    auto* request = static_cast<Request*>(AddressOf(value));
+    auto* request = static_cast<ExtendedTagRequest*>(AddressOf(value));
     // The answer goes into the record, so it must take one.
-    if (!WritableBytes(request, sizeof(Request))) return;
+    if (!WritableBytes(request, sizeof(ExtendedTagRequest))) return;
     request->result = 0;
     try {
         Serve(*request);
@@ -173,7 +178,7 @@ void ExtendedTagC::SetLong(std::int32_t, std::int32_t value) {
     }
 }
 
-void ExtendedTagC::Serve(Request& request) {
+void ExtendedTagC::Serve(ExtendedTagRequest& request) {
     using namespace sdk;
     const std::uint32_t message = request.message & 0xFFFF;
     const std::int32_t index = request.index;

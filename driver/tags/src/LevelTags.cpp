@@ -1,5 +1,7 @@
 #include "tags/LevelTags.h"
 
+#include <optional>
+
 #include "common/ScopeGuard.h"
 #include "model/DriverLog.h"
 #include "tags/ModelTags.h"
@@ -13,6 +15,20 @@ std::int32_t WindowOf(sdk::SDKDriverBaseC& driver) {
     sdk::SDKTagBaseC* window = driver.WindowTag();
     return window ? window->GetLong(0) : 0;
 }
+
+constexpr std::uint32_t kPanelAutoBrightnessItem = 4;
+constexpr std::uint32_t kPanelBrightnessItem = 1024;
+constexpr std::uint32_t kPanelAdjustmentItem = 2048;
+
+/// A manual brightness level on the device panel's scale; none without a scale.
+std::optional<std::int32_t> PanelLevel(const model::ModelCapabilities& c, std::int32_t level) {
+    constexpr std::int32_t kManualMinimum = 1;
+    const std::int32_t manualSpan = c.m_lBrightnessMax - kManualMinimum;
+    if (!c.m_bPanelBrightnessScale || manualSpan <= 0) return std::nullopt;
+    return level * (c.m_lPanelBrightnessMax - c.m_lPanelBrightnessMin) / manualSpan + 1;
+}
+
+std::uint8_t LowByte(std::int32_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 }  // namespace
 
@@ -51,11 +67,41 @@ void BrightnessAutoC::SetLong(std::int32_t element, std::int32_t value) {
     if (window == -1) t.m_BrightnessAutoBack.SetLong(element, now);
     if (window == 1) t.m_BrightnessAutoFront.SetLong(element, now);
     if (now != old) {
-        if (value == 1 && t.m_FilterAscBrightness.GetLong(0) == 9) Driver().UpdateControls(1);
+        bool refresh = now == 1 && t.m_FilterAscBrightness.GetLong(0) == 9;
+        const model::ModelCapabilities& c = Caps();
+        const bool panelShowsIt = (Model().PanelState().value_or(0) & 0x1) != 0;
+        if (c.m_bAEAdjustment && panelShowsIt &&
+            t.m_AEAdjustment.GetLong(0) == c.m_lAEAdjustmentMax) {
+            // The dialogs redraw the adjustment only when its value moves.
+            t.m_AEAdjustment.SetLong(0, c.m_lAEAdjustmentMax - 1);
+            Driver().UpdateControls(1);
+            t.m_AEAdjustment.SetLong(0, c.m_lAEAdjustmentMax);
+            refresh = false;
+        }
+        if (refresh) Driver().UpdateControls(1);
         SettingChanged(Model(), kPanelBrightness);
     }
-    ReportToDevice();
+    UpdatePanelBrightness();
     model::WriteDriverLogF("BrightnessAuto.SetLong(%d) END", now);
+}
+
+std::int32_t BrightnessAutoC::UpdatePanelBrightness() {
+    const model::ModelCapabilities& c = Caps();
+    DriverTags& t = ModelTags();
+    try {
+        if (GetLong(0) != 0) {
+            if (!c.m_bPanelAutoBrightness) return 0;
+            Model().SendPanelSettings(kPanelAutoBrightnessItem, 1, 0);
+            Model().SendPanelSettings(kPanelAdjustmentItem, LowByte(t.m_AEAdjustment.GetLong(0)),
+                                      0);
+            return 0;
+        }
+        if (c.m_bPanelAutoBrightness) Model().SendPanelSettings(kPanelAutoBrightnessItem, 0, 0);
+        if (const auto level = PanelLevel(c, t.m_Brightness.GetLong(0)))
+            Model().SendPanelSettings(kPanelBrightnessItem, LowByte(*level), 0);
+    } catch (int) {
+    }
+    return 0;
 }
 
 void BrightnessAutoC::RestoreValue() {
@@ -64,7 +110,7 @@ void BrightnessAutoC::RestoreValue() {
     const std::int32_t now = GetLong(0);
     ModelTags().m_BrightnessAuto.SetLong(0, now);  // the side tags follow
     if (now != old) SettingChanged(Model(), kPanelBrightness);
-    ReportToDevice();
+    UpdatePanelBrightness();
 }
 
 // ---------------------------------------------------------------- BrightnessManual
@@ -100,8 +146,9 @@ void BrightnessManualC::SetLong(std::int32_t element, std::int32_t value) {
     const bool zeroIsFront = (Driver().m_Caps.m_dwFeederCaps & kModelFlagBackSide) == 0;
     if (window == 1 || (window == 0 && zeroIsFront))
         t.m_BrightnessManualFront.SetLong(element, now);
-    if (now != old) SettingChanged(Model(), kPanelBrightness);
+    AfterChange(old);
     model::WriteDriverLogF("BrightnessManual.SetLong(%d) END", now);
+    model::WriteDriverLogF("state %08x", Model().PanelState().value_or(0));
 }
 
 void BrightnessManualC::RestoreValue() {
@@ -110,7 +157,19 @@ void BrightnessManualC::RestoreValue() {
     if (s_bRestoring) return;
     s_bRestoring = true;
     auto clear = qx::ScopeExit([] { s_bRestoring = false; });
-    if (GetLong(0) != old) SettingChanged(Model(), kPanelBrightness);
+    AfterChange(old);
+}
+
+void BrightnessManualC::AfterChange(std::int32_t old) {
+    const std::int32_t now = GetLong(0);
+    const auto level = PanelLevel(Caps(), now);
+    if (level && level != PanelLevel(Caps(), old)) {
+        try {
+            Model().SendPanelSettings(kPanelBrightnessItem, LowByte(*level), 0);
+        } catch (int) {
+        }
+    }
+    if (now != old) SettingChanged(Model(), kPanelBrightness);
 }
 
 // ---------------------------------------------------------------- Brightness

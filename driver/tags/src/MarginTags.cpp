@@ -18,7 +18,8 @@ std::string MillimetreText(const sdk::SDKTagBaseC& tag, ModelTagDriverI& driver,
     std::string text;
     switch (t.m_Units.GetLong(0)) {
     case 0:
-        text = qx::Format("%d ", millimetres * t.m_XResolution.GetRational(0).ToLong() * 10 / 254);
+        text =
+            qx::Format("%d ", MarginToPixels(millimetres, t.m_XResolution.GetRational(0).ToLong()));
         break;
     case 1:
         text = LocalFormat(tag, "%4.2f\"", millimetres * 10.0 / 254.0);

@@ -87,6 +87,12 @@ std::string QueryText(HKEY key, const char* name) {
     return std::string(buffer, strnlen(buffer, length));
 }
 
+/// The stored order: the standard sizes, then the custom ones, each by their Index.
+bool ComparePageSizeEntries(const PageSizeEntry& a, const PageSizeEntry& b) {
+    if (a.info.custom != b.info.custom) return !a.info.custom;
+    return a.index < b.index;
+}
+
 std::vector<PageSizeEntry> ReadPageSizeEntries(const std::string& path) {
     std::vector<PageSizeEntry> entries;
     const std::int32_t count = CountSubkeys(path);
@@ -111,19 +117,13 @@ std::vector<PageSizeEntry> ReadPageSizeEntries(const std::string& path) {
         e.info.units = static_cast<std::int32_t>(QueryDword(entry.get(), "Units"));
         e.info.custom = QueryByte(entry.get(), "Custom");
         e.info.rotation = QueryByte(entry.get(), "Rotation");
-        e.info.counterpart = QueryText(entry.get(), "VsPageSize");
+        e.info.lpszVsName = QueryText(entry.get(), "VsPageSize");
         bool hasIndex = false;
         e.index = static_cast<std::int32_t>(QueryDword(entry.get(), "Index", &hasIndex));
         if (!hasIndex) sorted = false;
         if (e.width != 0 && e.length != 0) entries.push_back(std::move(e));
     }
-    if (sorted) {
-        std::sort(entries.begin(), entries.end(),
-                  [](const PageSizeEntry& a, const PageSizeEntry& b) {
-                      if (a.info.custom != b.info.custom) return !a.info.custom;
-                      return a.index < b.index;
-                  });
-    }
+    if (sorted) std::sort(entries.begin(), entries.end(), ComparePageSizeEntries);
     return entries;
 }
 
@@ -323,7 +323,7 @@ std::int32_t PageSizeC::DeletePageSize(const char* name) {
     if (!QueryPageSize(name, &index, nullptr) || index < 0) index = 0;
     std::string counterpart;
     for (std::size_t i = 0; i < m_Items.size(); ++i)
-        if (sdk::EqualNoCase(m_Items[i].text.ToString(), name)) counterpart = m_Info[i].counterpart;
+        if (sdk::EqualNoCase(m_Items[i].text.ToString(), name)) counterpart = m_Info[i].lpszVsName;
     const std::string deleted = name;  // the name may be the tag's own text
     if (const LONG r = DeleteKeyTree(HKEY_CURRENT_USER, m_szKeyPath + "\\" + deleted);
         r != ERROR_SUCCESS)
@@ -419,7 +419,7 @@ std::int32_t PageSizeC::FindScannerMaximum() const {
 std::string PageSizeC::GetCounterpartName(const char* name) const {
     if (!name) return {};
     for (std::size_t i = 0; i < m_Items.size(); ++i)
-        if (sdk::EqualNoCase(m_Items[i].text.ToString(), name)) return m_Info[i].counterpart;
+        if (sdk::EqualNoCase(m_Items[i].text.ToString(), name)) return m_Info[i].lpszVsName;
     return {};
 }
 
@@ -436,6 +436,18 @@ std::int32_t PageSizeC::SetCounterpartName(const char* name, const char* counter
                             static_cast<DWORD>(std::strlen(counterpart)));
 }
 
+std::int32_t PageSizeC::AddPageSizePair(const char* name, std::int32_t width, std::int32_t length,
+                                        const InfoEx& info) const {
+    const std::string rotated = MakeRotatedName(name);
+    InfoEx upright = info;
+    upright.rotation = false;
+    const std::int32_t error = WritePageSize(name, rotated.c_str(), width, length, upright, -1);
+    if (error != 0) return error;
+    InfoEx turned = info;
+    turned.rotation = true;
+    return WritePageSize(rotated.c_str(), name, length, width, turned, -1);
+}
+
 std::string PageSizeC::MakeRotatedName(const char* name) const {
     return std::string(name ? name : "") + " " + Driver().Localize("(Rotated)");
 }
@@ -444,7 +456,7 @@ bool PageSizeC::SelectRotation(bool wanted) {
     const std::int32_t current = GetCurrentIndex();
     if (IsRotatedItem(current) == wanted) return false;
     std::string target;
-    if (current >= 0) target = m_Info[static_cast<std::size_t>(current)].counterpart;
+    if (current >= 0) target = m_Info[static_cast<std::size_t>(current)].lpszVsName;
     if (target.empty()) {
         for (std::size_t i = 0; i < m_Info.size(); ++i) {
             if (m_Info[i].rotation == wanted) {

@@ -1,5 +1,7 @@
 #include "tags/ScanSideTags.h"
 
+#include <span>
+
 #include "model/DriverLog.h"
 #include "tags/ModelTags.h"
 
@@ -40,7 +42,81 @@ constexpr LongItem kReadPages[] = {
     {7, "BlankSkip(Back-Front)"},
 };
 
+constexpr LongItem kScanSides[] = {
+    {2, "Duplex"}, {4, "Skip blank page"}, {6, "Skip blank page"},
+    {8, "Folio"},  {16, "Flatbed"},        {32, "Auto"},
+};
+
 constexpr LongItem kTransferModes[] = {{0, "Standard"}, {1, "Scan Ahead"}, {2, "Scan Single Page"}};
+
+// What a side code needs to be offered, as bits.
+constexpr std::uint32_t kNeedsBoth = 0x1;  // both document places
+constexpr std::uint32_t kNeedsFlatbed = 0x2;
+constexpr std::uint32_t kNeedsFeeder = 0x4;
+constexpr std::uint32_t kNeedsDuplex = 0x8;    // the feeder turns the sheet
+constexpr std::uint32_t kNeedsSimplex = 0x10;  // it does not
+constexpr std::uint32_t kNeedsBackFirst = 0x20;
+constexpr std::uint32_t kNeedsBackOnly = 0x40;
+constexpr std::uint32_t kNeedsBlankSkip = 0x80;
+constexpr std::uint32_t kNeedsAllSides = 0x100;  // the TWAIN source does not restrict the sides
+constexpr std::uint32_t kNeedsSpread = 0x200;
+
+/// A side code and what it needs, in the order of the list.
+struct SideCode {
+    std::int32_t code;
+    std::uint32_t needs;
+};
+
+constexpr std::uint32_t kDuplexFeeder = kNeedsFeeder | kNeedsDuplex;
+constexpr SideCode kReadPageCodes[] = {
+    {32, kNeedsBoth},
+    {33, kNeedsBoth | kNeedsDuplex | kNeedsBackOnly},
+    {16, kNeedsFlatbed},
+    {0, kNeedsFeeder},
+    {2, kDuplexFeeder},
+    {6, kDuplexFeeder | kNeedsBlankSkip},
+    {3, kDuplexFeeder | kNeedsBackFirst},
+    {7, kDuplexFeeder | kNeedsBackFirst | kNeedsBlankSkip},
+    {1, kDuplexFeeder | kNeedsBackOnly},
+    {4, kNeedsFeeder | kNeedsSimplex | kNeedsBlankSkip},
+};
+constexpr SideCode kScanSideCodes[] = {
+    {32, kNeedsBoth},
+    {16, kNeedsFlatbed},
+    {0, kNeedsFeeder},
+    {2, kDuplexFeeder | kNeedsAllSides},
+    {6, kDuplexFeeder | kNeedsAllSides | kNeedsBlankSkip},
+    {8, kDuplexFeeder | kNeedsAllSides | kNeedsSpread},
+    {4, kNeedsFeeder | kNeedsSimplex | kNeedsAllSides | kNeedsBlankSkip},
+};
+
+/// What the document places give of the needs.
+std::uint32_t PlaceNeeds(const Places& p) {
+    std::uint32_t holds = 0;
+    if (p.Both()) holds |= kNeedsBoth;
+    if (p.flatbed) holds |= kNeedsFlatbed;
+    if (p.feeder) holds |= kNeedsFeeder;
+    holds |= p.Duplex() ? kNeedsDuplex : kNeedsSimplex;
+    if (p.bits & kFlagBackFirst) holds |= kNeedsBackFirst;
+    if (p.bits & kFlagBackOnly) holds |= kNeedsBackOnly;
+    return holds;
+}
+
+/// The codes whose needs all hold, in table order.
+sdk::SDKChoicePtrC OfferedCodes(std::span<const SideCode> codes, std::uint32_t holds) {
+    std::vector<sdk::SDKLongC> items;
+    for (const SideCode& c : codes)
+        if ((c.needs & holds) == c.needs) items.emplace_back(c.code);
+    return LongList(std::move(items));
+}
+
+/// Runs `change`; when it moved what `tag` reads, the panel hears of the read-page setting.
+template <typename F>
+void NoticeSideChange(sdk::SDKTagBaseC& tag, ModelTagDriverI& driver, F change) {
+    const std::int32_t old = tag.GetLong(0);
+    change();
+    if (tag.GetLong(0) != old) driver.SendSettingsToPanel(kPanelReadPage, kPanelSettingChanged);
+}
 
 }  // namespace
 
@@ -68,29 +144,9 @@ std::int32_t TagReadPageC::GetDisabledValue() const {
 }
 
 sdk::SDKChoicePtrC TagReadPageC::GetChoice() const {
-    const Places p = AskPlaces(Model(), true);
-    const bool blankSkip = Tag(TagId::TagBlankSkip).IsEnabled();
-    std::vector<sdk::SDKLongC> items;
-    if (p.Both()) {
-        items.emplace_back(32);
-        if (p.Duplex() && (p.bits & kFlagBackOnly)) items.emplace_back(33);
-    }
-    if (p.flatbed) items.emplace_back(16);
-    if (p.feeder) {
-        items.emplace_back(0);
-        if (p.Duplex()) {
-            items.emplace_back(2);
-            if (blankSkip) items.emplace_back(6);
-            if (p.bits & kFlagBackFirst) {
-                items.emplace_back(3);
-                if (blankSkip) items.emplace_back(7);
-            }
-            if (p.bits & kFlagBackOnly) items.emplace_back(1);
-        } else if (blankSkip) {
-            items.emplace_back(4);
-        }
-    }
-    return LongList(std::move(items));
+    std::uint32_t holds = PlaceNeeds(AskPlaces(Model(), true));
+    if (Tag(TagId::TagBlankSkip).IsEnabled()) holds |= kNeedsBlankSkip;
+    return OfferedCodes(kReadPageCodes, holds);
 }
 
 std::string TagReadPageC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
@@ -123,25 +179,25 @@ std::int32_t TagReadPageC::GetLong(std::int32_t) const {
     return code;
 }
 
-void TagReadPageC::SetLong(std::int32_t element, std::int32_t value) {
-    const std::int32_t old = GetLong(element);
+void TagReadPageC::SetLong(std::int32_t, std::int32_t value) {
     DriverTags& t = ModelTags();
-    t.m_ReverseScanType.SetLong(0, value & 1);
-    const std::int32_t skip = (value >> 2) & 1;
-    if (value & 0x20) {
-        t.m_ScanType.SetLong(0, 0);
-        t.m_TagBlankSkip.SetLong(0, skip);
-    } else if (value & 0x10) {
-        t.m_ScanType.SetLong(0, 2);
-        t.m_TagBlankSkip.SetLong(0, skip);
-    } else if (!skip) {
-        t.m_ScanType.SetLong(0, (value & 2) ? 4 : 3);
-        t.m_TagBlankSkip.SetLong(0, 0);
-    } else {
-        t.m_ScanType.SetLong(0, 3);
-        t.m_TagBlankSkip.SetLong(0, 1);
-    }
-    if (GetLong(element) != old) Model().SendSettingsToPanel(kPanelReadPage, kPanelSettingChanged);
+    NoticeSideChange(*this, Model(), [&] {
+        t.m_ReverseScanType.SetLong(0, value & 1);
+        const std::int32_t skip = (value >> 2) & 1;
+        if (value & 0x20) {
+            t.m_ScanType.SetLong(0, 0);
+            t.m_TagBlankSkip.SetLong(0, skip);
+        } else if (value & 0x10) {
+            t.m_ScanType.SetLong(0, 2);
+            t.m_TagBlankSkip.SetLong(0, skip);
+        } else if (!skip) {
+            t.m_ScanType.SetLong(0, (value & 2) ? 4 : 3);
+            t.m_TagBlankSkip.SetLong(0, 0);
+        } else {
+            t.m_ScanType.SetLong(0, 3);
+            t.m_TagBlankSkip.SetLong(0, 1);
+        }
+    });
 }
 
 // ---------------------------------------------------------------- ScanSide
@@ -151,55 +207,19 @@ bool ScanSideC::IsEnabled() const {
 }
 
 sdk::SDKChoicePtrC ScanSideC::GetChoice() const {
-    const Places p = AskPlaces(Model(), false);
-    const bool blankSkip = Caps().m_bBlankSkipAvailable;
-    std::vector<sdk::SDKLongC> items;
-    if (p.Both()) items.emplace_back(32);
-    if (p.flatbed) items.emplace_back(16);
-    if (p.feeder) {
-        items.emplace_back(0);
-        if (Tag(TagId::TwainScanMode).GetLong(0) == 0) {
-            if (p.Duplex()) {
-                items.emplace_back(2);
-                if (blankSkip) items.emplace_back(6);
-                if (Tag(TagId::TagSpreadSize).IsEnabled()) items.emplace_back(8);
-            } else if (blankSkip) {
-                items.emplace_back(4);
-            }
-        }
-    }
-    return LongList(std::move(items));
+    std::uint32_t holds = PlaceNeeds(AskPlaces(Model(), false));
+    if (Caps().m_bBlankSkipAvailable) holds |= kNeedsBlankSkip;
+    if (Tag(TagId::TwainScanMode).GetLong(0) == 0) holds |= kNeedsAllSides;
+    if (Tag(TagId::TagSpreadSize).IsEnabled()) holds |= kNeedsSpread;
+    return OfferedCodes(kScanSideCodes, holds);
 }
 
 std::string ScanSideC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
     const std::int32_t value = GetChoice()->GetLong(item);
-    const bool duplex = AskPlaces(Model(), false).Duplex();
-    const char* text = "unknown";
-    switch (value) {
-    case 0:
-        text = duplex ? "Simplex" : "Feeder";
-        break;
-    case 2:
-        text = "Duplex";
-        break;
-    case 4:
-    case 6:
-        text = "Skip blank page";
-        break;
-    case 8:
-        text = "Folio";
-        break;
-    case 16:
-        text = "Flatbed";
-        break;
-    case 32:
-        text = "Auto";
-        break;
-    default:
-        break;
-    }
-    return Driver().Localize(text);
+    if (value == 0)
+        return Driver().Localize(AskPlaces(Model(), false).Duplex() ? "Simplex" : "Feeder");
+    return ListItemText(*this, kScanSides, value);
 }
 
 std::int32_t ScanSideC::GetLong(std::int32_t) const {
@@ -227,8 +247,7 @@ constexpr SideSetting kSideSettings[] = {
 
 }  // namespace
 
-void ScanSideC::SetLong(std::int32_t element, std::int32_t value) {
-    const std::int32_t old = GetLong(element);
+void ScanSideC::SetLong(std::int32_t, std::int32_t value) {
     DriverTags& t = ModelTags();
     const SideSetting* row = nullptr;
     for (const SideSetting& s : kSideSettings)
@@ -238,23 +257,22 @@ void ScanSideC::SetLong(std::int32_t element, std::int32_t value) {
         Model().RecomputeScanLock();
         return;
     }
-    t.m_ScanType.SetLong(0, row->scanType);
-    // A folio turns blank skipping off before it asks for the spread.
-    if (row->spread != 0) {
-        t.m_TagBlankSkip.SetLong(0, row->blankSkip);
-        t.m_TagSpreadSize.SetLong(0, row->spread);
-    } else {
-        t.m_TagSpreadSize.SetLong(0, row->spread);
-        t.m_TagBlankSkip.SetLong(0, row->blankSkip);
-    }
-    if (GetLong(element) != old) Model().SendSettingsToPanel(kPanelReadPage, kPanelSettingChanged);
+    NoticeSideChange(*this, Model(), [&] {
+        t.m_ScanType.SetLong(0, row->scanType);
+        // A folio turns blank skipping off before it asks for the spread.
+        if (row->spread != 0) {
+            t.m_TagBlankSkip.SetLong(0, row->blankSkip);
+            t.m_TagSpreadSize.SetLong(0, row->spread);
+        } else {
+            t.m_TagSpreadSize.SetLong(0, row->spread);
+            t.m_TagBlankSkip.SetLong(0, row->blankSkip);
+        }
+    });
     Model().RecomputeScanLock();
 }
 
 void ScanSideC::RestoreValue() {
-    const std::int32_t old = GetLong(0);
-    SDKTagLongC::RestoreValue();
-    if (GetLong(0) != old) Model().SendSettingsToPanel(kPanelReadPage, kPanelSettingChanged);
+    NoticeSideChange(*this, Model(), [this] { SDKTagLongC::RestoreValue(); });
 }
 
 // ---------------------------------------------------------------- TwainScanModeEx

@@ -29,6 +29,10 @@ void ModelTagDriverI::SendManualFeedMode(std::int32_t) {}
 
 void ModelTagDriverI::ObjectPosition(std::int32_t) {}
 
+sdk::SDKChoicePtrC ModelTagDriverI::GetResolutionChoice() {
+    return ModelTags().m_XResolution.SDKTagXResolutionC::GetChoice();
+}
+
 sdk::SDKRatC ModelTagDriverI::GetMaxPageWidth() { return TagBase().m_Caps.m_Geometry.m_MaxWidth; }
 
 sdk::SDKRatC ModelTagDriverI::GetMaxPageLength() { return TagBase().m_Caps.m_Geometry.m_MaxLength; }
@@ -69,16 +73,18 @@ bool ModelTagDriverI::IsMoreDialogOpen() {
 }
 
 template <typename F>
-void ModelTagDriverI::ForAllWindows(sdk::SDKTagBaseC& tag, F set) {
+void ModelTagDriverI::ForAllWindows(sdk::SDKTagBaseC& tag, std::int32_t mode, F set) {
     sdk::SDKTagBaseC* window = TagBase().WindowTag();
     if (!window || !tag.IsWindowIndexed() || window->GetLong(0) != 0) {
         set();
         return;
     }
-    set();  // at 0 the tag writes windows 1 and -1 itself
+    if (mode == 0) set();  // at 0 the tag writes windows 1 and -1 itself
     auto back = qx::ScopeExit([window] { window->SetLong(0, 0); });
     const model::ModelCapabilities& caps = Caps();
-    for (std::int32_t w = -caps.m_nWindowCountBackMax; w <= caps.m_nWindowCountFrontMax; ++w) {
+    const std::int32_t first = mode == 1 ? 1 : -caps.m_nWindowCountBackMax;
+    const std::int32_t last = mode == 2 ? -1 : caps.m_nWindowCountFrontMax;
+    for (std::int32_t w = first; w <= last; ++w) {
         if (w == 0) continue;
         window->SetLong(0, w);
         set();
@@ -86,18 +92,45 @@ void ModelTagDriverI::ForAllWindows(sdk::SDKTagBaseC& tag, F set) {
 }
 
 void ModelTagDriverI::SetLongCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
-                                             std::int32_t value, std::int32_t) {
-    ForAllWindows(tag, [&] { tag.SetLongCheck(element, value); });
+                                             std::int32_t value, std::int32_t mode) {
+    ForAllWindows(tag, mode, [&] { tag.SetLongCheck(element, value); });
 }
 
 void ModelTagDriverI::SetAsciiCheckAllWindows(sdk::SDKTagBaseC& tag, const char* text,
-                                              std::int32_t) {
-    ForAllWindows(tag, [&] { tag.SetAsciiCheck(text); });
+                                              std::int32_t mode) {
+    ForAllWindows(tag, mode, [&] { tag.SetAsciiCheck(text); });
 }
 
 void ModelTagDriverI::SetRationalCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
-                                                 sdk::SDKRatC value, std::int32_t) {
-    ForAllWindows(tag, [&] { tag.SetRationalCheck(element, value); });
+                                                 sdk::SDKRatC value, std::int32_t mode) {
+    ForAllWindows(tag, mode, [&] { tag.SetRationalCheck(element, value); });
+}
+
+void ModelTagDriverI::UserSetLongAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
+                                            std::int32_t value, std::int32_t mode) {
+    ForAllWindows(tag, mode, [&] { tag.UserSetLong(element, value); });
+}
+
+void ModelTagDriverI::UserSetAsciiAllWindows(sdk::SDKTagBaseC& tag, const char* text,
+                                             std::int32_t mode) {
+    ForAllWindows(tag, mode, [&] { tag.UserSetAscii(text); });
+}
+
+void ModelTagDriverI::UserSetRationalAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
+                                                sdk::SDKRatC value, std::int32_t mode) {
+    ForAllWindows(tag, mode, [&] { tag.UserSetRational(element, value); });
+}
+
+std::int32_t ModelTagDriverI::ListWindowIndexedTags(std::vector<sdk::SDKTagBaseC*>* out,
+                                                    bool onlyWithId) {
+    std::int32_t count = 0;
+    for (const auto& entry : TagBase().Tags()) {
+        if (onlyWithId && entry.id == 0) continue;
+        if (!entry.tag->IsWindowIndexed()) continue;
+        if (out) out->push_back(entry.tag);
+        ++count;
+    }
+    return count;
 }
 
 void SettingChanged(ModelTagDriverI& driver, std::uint16_t panelId) {

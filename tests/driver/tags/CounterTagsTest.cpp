@@ -19,18 +19,18 @@ TEST(Counters, TheTotalCounterMakesARoundTripToTheDeviceAndAFailedReadSendsNothi
     TagTestDriverC& d = rig.Driver();
     d.m_serviceData = {1, 5000, 77, 88, 0, 0};
     EXPECT_EQ(t.m_ScannerTotalCounter.GetLong(0), 5000);
-    t.m_ScannerTotalCounter.WriteCounterToDevice(123);
+    t.m_ScannerTotalCounter.WriteCounter(123);
     EXPECT_EQ(d.m_serviceData.paperSupply, 123);
     EXPECT_EQ(d.m_serviceData.frontLightOnTime, 77);  // the lamp times go back unchanged
 
     d.m_bServiceReadWorks = false;
     EXPECT_EQ(t.m_ScannerTotalCounter.GetLong(0), 0);
     d.m_serviceWrites = 0;
-    EXPECT_THROW(t.m_ScannerTotalCounter.WriteCounterToDevice(9), int);
+    EXPECT_THROW(t.m_ScannerTotalCounter.WriteCounter(9), int);
     EXPECT_EQ(d.m_serviceWrites, 0);
     d.m_bServiceReadWorks = true;
     d.m_bServiceWriteWorks = false;
-    EXPECT_THROW(t.m_ScannerTotalCounter.WriteCounterToDevice(9), int);
+    EXPECT_THROW(t.m_ScannerTotalCounter.WriteCounter(9), int);
 
     // The panel counter is not offered by this model.
     EXPECT_FALSE(t.m_ScannerPanelCounter.IsEnabled());

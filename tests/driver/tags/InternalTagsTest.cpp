@@ -72,7 +72,7 @@ TEST(CustomDialog, RefusesARequestItCannotRead) {
 TEST(ExtendedTag, ServesTagMessagesOnItsOwnTableAndAnswersErrorsInTheRecord) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
-    using Request = tags::ExtendedTagC::Request;
+    using Request = tags::ExtendedTagRequest;
     static std::int32_t value = 0;
     static Request request{};
     const std::optional<std::int32_t> address = Address(&request);

@@ -115,3 +115,45 @@ TEST(Brightness, ANestedSetOfTheLevelIsDropped) {
     t.m_BrightnessManual.SetLong(0, 60);  // the guard was released
     EXPECT_EQ(AtWindow(t, t.m_BrightnessManual, 2), 60);
 }
+
+TEST(Brightness, ThePanelOfTheDeviceFollowsWhereItShowsTheBrightness) {
+    using Sent = TagTestDriverC::PanelSetting;
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    SetMode(t, 0x108);
+    // This model's panel shows neither the level nor the automatic switch.
+    EXPECT_EQ(rig.host.SetLong(1282, 200), 0);
+    EXPECT_TRUE(d.m_panelSettingsSent.empty());
+
+    d.m_members.m_bPanelBrightnessScale = true;
+    d.m_members.m_lPanelBrightnessMin = 0;
+    d.m_members.m_lPanelBrightnessMax = 15;
+    d.m_members.m_bPanelAutoBrightness = true;
+    EXPECT_EQ(rig.host.SetLong(1282, 100), 0);  // 100 × 15 / 254 + 1
+    ASSERT_FALSE(d.m_panelSettingsSent.empty());
+    EXPECT_EQ(d.m_panelSettingsSent.back(), (Sent{1024, 6, 0}));
+
+    // At Window 0 the setter runs once and then at every window: each run sends the pair.
+    SetMode(t, 0x101);
+    d.m_panelSettingsSent.clear();
+    t.m_BrightnessAuto.SetLong(0, 1);
+    ASSERT_EQ(d.m_panelSettingsSent.size() % 2, 0u);
+    for (std::size_t i = 0; i < d.m_panelSettingsSent.size(); i += 2) {
+        EXPECT_EQ(d.m_panelSettingsSent[i], (Sent{4, 1, 0}));
+        EXPECT_EQ(d.m_panelSettingsSent[i + 1], (Sent{2048, 0, 0}));
+    }
+    d.m_panelSettingsSent.clear();
+    t.m_Window.SetLong(0, 1);
+    t.m_BrightnessAuto.SetLong(0, 0);
+    t.m_Window.SetLong(0, 0);
+    ASSERT_EQ(d.m_panelSettingsSent.size(), 2u);
+    EXPECT_EQ(d.m_panelSettingsSent[0], (Sent{4, 0, 0}));
+    EXPECT_EQ(d.m_panelSettingsSent[1].code, 1024u);
+
+    // A device that fails leaves the setting made.
+    d.m_lDeviceError = -4431;
+    SetMode(t, 0x108);
+    EXPECT_EQ(rig.host.SetLong(1282, 50), 0);
+    EXPECT_EQ(t.m_BrightnessManual.GetLong(0), 50);
+}

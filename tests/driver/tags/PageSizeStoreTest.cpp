@@ -93,3 +93,21 @@ TEST(PageSizeStore, DeletingTheSelectedSizeSelectsTheOneInItsPlace) {
     ASSERT_EQ(size.ResetPageSizes(), 0);
     EXPECT_EQ(size.QueryPageSize("Second", nullptr, nullptr), false);
 }
+
+TEST(PageSizeStore, APairIsASizeAndItsRotatedTwinNamingEachOther) {
+    Rig rig;
+    tags::PageSizeC& size = rig.Tags().m_PageSize;
+    ASSERT_EQ(size.ResetPageSizes(), 0);
+    tags::PageSizeC::InfoEx custom;
+    custom.custom = true;
+    const std::int32_t width = sdk::PackInches(sdk::SDKRatC(3));
+    const std::int32_t length = sdk::PackInches(sdk::SDKRatC(5));
+    ASSERT_EQ(size.AddPageSizePair("Slip", width, length, custom), 0);
+    std::string other;
+    ASSERT_TRUE(size.QueryPageSize("Slip", nullptr, &other));
+    EXPECT_EQ(other, "Slip (Rotated)");
+    ASSERT_TRUE(size.QueryPageSize("Slip (Rotated)", nullptr, &other));
+    EXPECT_EQ(other, "Slip");
+    EXPECT_EQ(size.AddPageSizePair("", width, length, custom), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(size.ResetPageSizes(), 0);
+}

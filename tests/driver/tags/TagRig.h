@@ -99,11 +99,17 @@ public:
         return out;
     }
     model::PanelKeyState m_panelRecord;
-    void SendPanelSettings(std::uint32_t code, std::uint8_t, std::int32_t counter) override {
+    void SendPanelSettings(std::uint32_t code, std::uint8_t value, std::int32_t counter) override {
         FailIfAsked();
-        m_panelSettingsSent.push_back({code, counter});
+        m_panelSettingsSent.push_back({code, value, counter});
     }
-    std::vector<std::pair<std::uint32_t, std::int32_t>> m_panelSettingsSent;
+    struct PanelSetting {
+        std::uint32_t code;
+        std::uint8_t value;
+        std::int32_t counter;
+        bool operator==(const PanelSetting&) const = default;
+    };
+    std::vector<PanelSetting> m_panelSettingsSent;
     std::int32_t ReadServiceData(model::ServiceDataValues* record) override {
         if (!m_bServiceReadWorks) return 0;
         *record = m_serviceData;

@@ -74,6 +74,12 @@ struct ModelCapabilities {
     /// Brightness kinds and contrast kinds offered (index tags, back-side tags, the panel).
     bool m_bBrightnessKinds = false;
     bool m_bContrastKinds = false;
+    /// The operation panel's brightness level with its scale, and its automatic switch (this
+    /// model's panel shows neither).
+    bool m_bPanelBrightnessScale = false;
+    std::int32_t m_lPanelBrightnessMin = 0;
+    std::int32_t m_lPanelBrightnessMax = 0;
+    bool m_bPanelAutoBrightness = false;
     bool m_bAEAdjustment = false;
     std::int32_t m_lAEAdjustmentMin = 0;
     std::int32_t m_lAEAdjustmentMax = 0;

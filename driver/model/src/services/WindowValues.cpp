@@ -235,6 +235,8 @@ void SDKDriverC::SwapWindows(std::int32_t first, std::int32_t second) {
     GetTagValueList(firstValues, true);
     selector.Select(second);
     GetTagValueList(secondValues, true);
+    if (firstValues.size() != secondValues.size())
+        WriteDriverLog("Assertion failed: ListTagValue1.GetCount() == ListTagValue2.GetCount()");
     if (DriverLogOn()) {
         WriteDriverLogF("Tag values of Window %d are", first);
         DumpTagValueList(firstValues);

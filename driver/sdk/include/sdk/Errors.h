@@ -4,7 +4,8 @@
 
 namespace sdk {
 
-inline constexpr int PIX_ERR_NOPAGE = -4401;  // feeder empty
+inline constexpr int PIX_ERR_NOPAGE = -4401;        // feeder empty
+inline constexpr int PIX_ERR_BADSCANPARAM = -4408;  // the scanner or driver refused a parameter
 inline constexpr int PIX_ERR_TIMEOUT = -4410;
 inline constexpr int PIX_ERR_PAPERJAM = -4426;
 inline constexpr int PIX_ERR_SOFTWARE = -4433;  // the driver met a state it does not expect

@@ -32,14 +32,13 @@ public:
 };
 
 /// TagScanWaitDlg: TagScanWait for the dialogs, not on the flatbed.
-class TagScanWaitDlgC : public ModelTagC<sdk::SDKTagLongC, TagId::TagScanWaitDlg> {
+class TagScanWaitDlgC : public TagViewC<TagId::TagScanWaitDlg, TagId::TagScanWait> {
 public:
-    using ModelTagC::ModelTagC;
+    using TagViewC::TagViewC;
     bool IsEnabled() const override;
-    sdk::SDKChoicePtrC GetChoice() const override;
-    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
-    std::int32_t GetLong(std::int32_t element) const override;
-    void SetLong(std::int32_t element, std::int32_t value) override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override {
+        return Viewed().GetChoiceString(item, mask);
+    }
 };
 
 /// TagBatchPartition: 0 none, 1 automatic, 2 by the panel's key, in panel or automatic feeding.
@@ -57,26 +56,20 @@ private:
     bool AutoPartition() const;
 };
 
-/// AutoNewFile: TagBatchPartition under the host's number.
-class AutoNewFileC : public ModelTagC<sdk::SDKTagLongC, TagId::AutoNewFile> {
+/// AutoNewFile: TagBatchPartition under the host's number, with number texts.
+class AutoNewFileC : public TagViewC<TagId::AutoNewFile, TagId::TagBatchPartition> {
 public:
-    using ModelTagC::ModelTagC;
-    bool IsEnabled() const override;
-    sdk::SDKChoicePtrC GetChoice() const override;
-    std::int32_t GetLong(std::int32_t element) const override;
-    void SetLong(std::int32_t element, std::int32_t value) override;
-    std::int32_t GetDisabledValue() const override;
+    using TagViewC::TagViewC;
+    std::int32_t GetDisabledValue() const override { return Viewed().GetDisabledLong(); }
 };
 
-/// TagBatchPartitionEx: TagBatchPartition in the low 16 bits, for the dialogs.
-class TagBatchPartitionExC : public ModelTagC<sdk::SDKTagLongC, TagId::TagBatchPartitionEx> {
+/// TagBatchPartitionEx: TagBatchPartition in the low 16 bits, for the dialogs, with texts that
+/// also name the patch-code separation of the high bits.
+class TagBatchPartitionExC
+    : public TagViewC<TagId::TagBatchPartitionEx, TagId::TagBatchPartition, 0xFFFF> {
 public:
-    using ModelTagC::ModelTagC;
-    bool IsEnabled() const override;
-    sdk::SDKChoicePtrC GetChoice() const override;
+    using TagViewC::TagViewC;
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
-    std::int32_t GetLong(std::int32_t element) const override;
-    void SetLong(std::int32_t element, std::int32_t value) override;
 };
 
 /// The page counters: the value last set, the same on every thread.

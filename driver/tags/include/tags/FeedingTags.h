@@ -75,14 +75,14 @@ public:
 };
 
 /// ManualFeedDlg: ManualFeedEx for the dialogs, always available.
-class ManualFeedDlgC : public ModelTagC<sdk::SDKTagLongC, TagId::ManualFeedDlg> {
+class ManualFeedDlgC : public TagViewC<TagId::ManualFeedDlg, TagId::ManualFeedEx> {
 public:
-    using ModelTagC::ModelTagC;
-    sdk::SDKChoicePtrC GetChoice() const override;
-    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
-    std::int32_t GetDisabledValue() const override;
-    std::int32_t GetLong(std::int32_t element) const override;
-    void SetLong(std::int32_t element, std::int32_t value) override;
+    using TagViewC::TagViewC;
+    bool IsEnabled() const override { return true; }
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override {
+        return Viewed().GetChoiceString(item, mask);
+    }
+    std::int32_t GetDisabledValue() const override { return Viewed().GetDisabledLong(); }
 };
 
 /// FeedOption: 0 standard, 2 panel feeding, 3 automatic feeding, as the model offers them.

@@ -51,7 +51,7 @@ public:
         std::int32_t units = 1;  // 1 inches, 2 metric
         bool custom = false;
         bool rotation = false;
-        std::string counterpart;  // the other orientation of the same size, or empty
+        std::string lpszVsName;  // the other orientation of the same size, or empty
     };
 
     sdk::SDKChoicePtrC GetChoice() const override;
@@ -79,6 +79,9 @@ public:
     std::string GetCounterpartName(const char* name) const;
     /// Names the other orientation of an entry, or no longer (null).
     std::int32_t SetCounterpartName(const char* name, const char* counterpart) const;
+    /// Writes a size and its rotated twin, each naming the other; the first system error, else 0.
+    std::int32_t AddPageSizePair(const char* name, std::int32_t width, std::int32_t length,
+                                 const InfoEx& info) const;
     /// "name (Rotated)", the rotated form localised.
     std::string MakeRotatedName(const char* name) const;
     /// Chooses the rotated or the upright form of the current size; true when it changed.
@@ -120,6 +123,8 @@ public:
 class XResolutionC : public ResolutionTagC<sdk::SDKTagXResolutionC, TagId::XResolution> {
 public:
     using ResolutionTagC::ResolutionTagC;
+    /// The driver's resolution choice.
+    sdk::SDKChoicePtrC GetChoice() const override { return Model().GetResolutionChoice(); }
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
 };
 

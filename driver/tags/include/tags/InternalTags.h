@@ -75,7 +75,6 @@ public:
         std::uint32_t reserved;
     };
     static_assert(sizeof(Request) == 20);
-    static constexpr std::int32_t kBadRequest = -4408;
     static constexpr std::uint32_t kDropOutColor = 1;
 
     sdk::SDKChoicePtrC GetChoice() const override {
@@ -98,18 +97,20 @@ public:
 
 /// ExtendedTag: a set with the address of a tag request carries out one tag message on a tag of
 /// the driver's table of extended tags; errors go to the request's result.
+/// The caller's request to ExtendedTag: a tag message, its tag and index, a value or buffer, the
+/// result.
+struct ExtendedTagRequest {
+    std::uint32_t message;
+    std::uint16_t id;
+    std::uint16_t index;
+    std::uint32_t data;
+    std::uint32_t result;
+};
+static_assert(sizeof(ExtendedTagRequest) == 16);
+
 class ExtendedTagC : public ModelTagC<sdk::SDKTagLongC, TagId::ExtendedTag> {
 public:
     using ModelTagC::ModelTagC;
-    /// The caller's request: a tag message, its tag and index, a value or buffer, the result.
-    struct Request {
-        std::uint32_t message;
-        std::uint16_t id;
-        std::uint16_t index;
-        std::uint32_t data;
-        std::uint32_t result;
-    };
-    static_assert(sizeof(Request) == 16);
 
     sdk::SDKChoicePtrC GetChoice() const override {
         return sdk::SDKChoicePtrC(new sdk::SDKChoiceAnyLongC(this, 0));
@@ -119,6 +120,8 @@ public:
 
     /// Enters a tag that only this channel reaches; an identifier of 0 is ignored.
     void AddExtendedTag(sdk::SDKTagBaseC& tag, std::uint16_t id);
+    /// The first tag entered under `id`, or null.
+    sdk::SDKTagBaseC* FindExtendedTag(std::uint16_t id);
     /// The tag entered under `id`; throws -4502 for none.
     sdk::SDKTagBaseC& GetExtendedTag(std::uint16_t id);
 
@@ -127,7 +130,7 @@ private:
         sdk::SDKTagBaseC* tag;
         std::uint16_t id;
     };
-    void Serve(Request& request);
+    void Serve(ExtendedTagRequest& request);
     std::vector<Entry>& Table();
 
     std::vector<Entry> m_Table;

@@ -22,9 +22,9 @@ public:
     void SetLong(std::int32_t element, std::int32_t value) override;
     void RestoreValue() override;
     std::int32_t GetDisabledValue() const override { return 0; }
-    /// Tells the device's panel of the automatic brightness, where the model asks for it; this
-    /// model does not.
-    void ReportToDevice() {}
+    /// Tells the device's panel of the automatic brightness and the level, where it shows them;
+    /// 0, also when the device fails.
+    std::int32_t UpdatePanelBrightness();
 
 private:
     const model::AutoBrightnessRange* Record() const;
@@ -41,6 +41,9 @@ public:
     void RestoreValue() override;
 
 private:
+    /// The panel's level follows a change; then the setting changed.
+    void AfterChange(std::int32_t old);
+
     static std::atomic<bool> s_bSetting;  // a set that comes back while one runs is dropped
     static bool s_bRestoring;
 };

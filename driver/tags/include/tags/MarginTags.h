@@ -76,7 +76,12 @@ public:
 };
 using MarginLengthExC = MillimetreTextC<MarginLengthExBaseC>;
 
-/// The image size in pixels with the margin added once, in 32-bit integer steps.
+/// A margin in millimetres as pixels at `resolution` dots an inch, in 32-bit integer steps.
+constexpr std::int32_t MarginToPixels(std::int32_t millimetres, std::int32_t resolution) {
+    return millimetres * resolution * 10 / 254;
+}
+
+/// The image size in pixels with the margin added once.
 template <TagId kId, TagId kSize, TagId kResolution>
 class PlusMarginTagC : public ModelTagC<sdk::SDKTagLongC, kId> {
 public:
@@ -85,7 +90,7 @@ public:
         const std::int32_t size = this->Tag(kSize).GetLong(0);
         const std::int32_t margin = this->Tag(TagId::Marginmm).GetLong(0);
         const std::int32_t dpi = this->Tag(kResolution).GetRational(0).ToLong();
-        return size + margin * dpi * 10 / 254;
+        return size + MarginToPixels(margin, dpi);
     }
 };
 

@@ -105,4 +105,25 @@ public:
     std::int32_t GetDisabledValue() const override { return kDisabled; }
 };
 
+/// A view of another tag that stores nothing: its availability, choice and value are the viewed
+/// tag's, and a set goes to the viewed tag through its member. `kMask` keeps a bit field of the
+/// value in both directions. While unavailable it reads 0.
+template <TagId kId, TagId kViewed, std::int32_t kMask = -1>
+class TagViewC : public ModelTagC<sdk::SDKTagLongC, kId> {
+public:
+    using ModelTagC<sdk::SDKTagLongC, kId>::ModelTagC;
+    bool IsEnabled() const override { return Viewed().IsEnabled(); }
+    sdk::SDKChoicePtrC GetChoice() const override { return Viewed().GetChoice(); }
+    std::int32_t GetLong(std::int32_t element) const override {
+        return Viewed().GetLong(element) & kMask;
+    }
+    void SetLong(std::int32_t element, std::int32_t value) override {
+        Viewed().SetLong(element, value & kMask);
+    }
+    std::int32_t GetDisabledValue() const override { return 0; }
+
+protected:
+    sdk::SDKTagBaseC& Viewed() const { return this->Tag(kViewed); }
+};
+
 }  // namespace tags

@@ -50,15 +50,25 @@ public:
     /// Whether scanning ahead would run out of memory.
     virtual bool WillBeMemoryNotEnough(std::int32_t mode) = 0;
 
-    /// A set of a window-indexed tag at Window 0 reaches every window of both sides: once at 0
+    /// A set of a window-indexed tag at Window 0 reaches a group of windows. `mode` 0: once at 0
     /// (which writes windows 1 and -1), then at each window from the last back window to the last
-    /// front one. Window is back at 0 on every way out, errors included.
+    /// front one; 1: each front window; 2: each back window. Elsewhere, and for a tag without
+    /// windows, the one set. Window is back at 0 on every way out, errors included.
     virtual void SetLongCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
                                         std::int32_t value, std::int32_t mode);
     virtual void SetAsciiCheckAllWindows(sdk::SDKTagBaseC& tag, const char* text,
                                          std::int32_t mode);
     virtual void SetRationalCheckAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element,
                                             sdk::SDKRatC value, std::int32_t mode);
+    /// The same over the tag's user setters, which store without validating.
+    void UserSetLongAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element, std::int32_t value,
+                               std::int32_t mode);
+    void UserSetAsciiAllWindows(sdk::SDKTagBaseC& tag, const char* text, std::int32_t mode);
+    void UserSetRationalAllWindows(sdk::SDKTagBaseC& tag, std::int32_t element, sdk::SDKRatC value,
+                                   std::int32_t mode);
+    /// The window-indexed tags of the driver's table in its order, with `onlyWithId` only those
+    /// registered under an identifier; added to `out` when given. Answers their number.
+    std::int32_t ListWindowIndexedTags(std::vector<sdk::SDKTagBaseC*>* out, bool onlyWithId);
 
     // ---- what the format, geometry and feeding tags ask of the driver ----
     /// Whether a dialog of the given kind is open.
@@ -72,6 +82,8 @@ public:
     virtual void SendManualFeedMode(std::int32_t mode);
     /// Moves paper: 1 loads a sheet. Throws the device's error.
     virtual void ObjectPosition(std::int32_t function);
+    /// The resolutions that XResolution offers: the standard tag's choice.
+    virtual sdk::SDKChoicePtrC GetResolutionChoice();
     /// The largest page of the model, in inches.
     virtual sdk::SDKRatC GetMaxPageWidth();
     virtual sdk::SDKRatC GetMaxPageLength();
@@ -173,9 +185,9 @@ public:
     virtual void OnDialogExit(HWND) {}
 
 protected:
-    /// Runs `set` once at Window 0 and once at each window, as above.
+    /// Runs `set` over the windows of `mode`, as above.
     template <typename F>
-    void ForAllWindows(sdk::SDKTagBaseC& tag, F set);
+    void ForAllWindows(sdk::SDKTagBaseC& tag, std::int32_t mode, F set);
 };
 
 }  // namespace tags
