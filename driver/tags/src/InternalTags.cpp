@@ -1,6 +1,7 @@
 #include "tags/InternalTags.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "sdk/Errors.h"
@@ -17,15 +18,20 @@ constexpr std::size_t kTitleLimit = 1024;
 
 bool Accessible(const void* address, std::size_t size, DWORD rights) {
     if (!address) return false;
-    auto p = static_cast<const char*>(address);
-    const char* end = p + size;
-    while (p < end) {
+    const auto start = reinterpret_cast<std::uintptr_t>(address);
+    // A range that would run past the top of the address space is no range of the host's.
+    if (size > UINTPTR_MAX - start) return false;
+    const std::uintptr_t end = start + size;
+    for (std::uintptr_t p = start; p < end;) {
         MEMORY_BASIC_INFORMATION info{};
-        if (::VirtualQuery(p, &info, sizeof info) == 0) return false;
+        if (::VirtualQuery(reinterpret_cast<const void*>(p), &info, sizeof info) == 0) return false;
         if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) ||
             !(info.Protect & rights))
             return false;
-        p = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        const std::uintptr_t next =
+            reinterpret_cast<std::uintptr_t>(info.BaseAddress) + info.RegionSize;
+        if (next <= p) return false;
+        p = next;
     }
     return true;
 }

@@ -65,8 +65,13 @@ TEST(CustomDialog, RefusesARequestItCannotRead) {
         t.m_CustomDialog.SetLong(0, *address);
         EXPECT_EQ(t.m_CustomDialog.GetLong(0), -4408);
     }
-    t.m_CustomDialog.SetLong(0, 16);  // nothing readable there
-    EXPECT_EQ(t.m_CustomDialog.GetLong(0), -4408);
+    // Nothing readable there, and a record that would run past the top of the address space.
+    for (const std::int32_t nowhere : {16, -1, -8}) {
+        t.m_CustomDialog.SetLong(0, 0);
+        t.m_CustomDialog.SetLong(0, nowhere);
+        EXPECT_EQ(t.m_CustomDialog.GetLong(0), -4408) << nowhere;
+        t.m_ExtendedTag.SetLong(0, nowhere);  // ignored like any record it cannot write
+    }
 }
 
 TEST(ExtendedTag, ServesTagMessagesOnItsOwnTableAndAnswersErrorsInTheRecord) {
