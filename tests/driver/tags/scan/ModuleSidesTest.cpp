@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@ namespace {
 constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                         kSamplesPerPixel = 277, kXResolution = 282, kYResolution = 283,
                         kScanType = 1300, kLastPageSide = 1791, kScannedPages = 1829,
-                        kFedSheets = 1830, kTotalCounter = 1847;
+                        kFedSheets = 1830, kTotalCounter = 1847, kGamma = 1295, kPhotoMetric = 262,
+                        kGammaGrayFront = 1387;
 constexpr std::int32_t kDuplex = 4;
+constexpr std::uint32_t kSaveFileEx = 840, kRestoreFileEx = 841;
 
 sim::SheetSpec WhiteSheet() {
     sim::SheetSpec sheet{};
@@ -26,6 +30,28 @@ sim::SheetSpec WhiteSheet() {
     sheet.front.colour = 0xFFFFFF;
     sheet.back = sheet.front;
     return sheet;
+}
+
+/// A settings file in memory: what a restore reads, by key.
+std::map<std::string, std::string> g_file;
+
+std::int32_t __stdcall Save(const char*, const char* key, const char* value, void*) {
+    g_file[key] = value;
+    return 0;
+}
+
+std::int32_t __stdcall Restore(const char*, const char* key, const char* def, char* buffer,
+                               std::int32_t size, void*) {
+    const auto it = g_file.find(key);
+    const std::string text = it == g_file.end() ? def : it->second;
+    const auto n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+    text.copy(buffer, n);
+    buffer[n] = '\0';
+    return static_cast<std::int32_t>(n);
+}
+
+std::int32_t Word(const void* p) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
 }
 
 /// A started driver over the simulated scanner with an empty feeder, in black and white.
@@ -91,4 +117,56 @@ TEST(ModuleSides, ADuplexSheetGivesTwoImagesOfTheAreaWhoseSideAlternates) {
     EXPECT_EQ(host.GetLong(kFedSheets, fed), 0);
     EXPECT_EQ(scanned, 6);
     EXPECT_EQ(fed, 3);
+}
+
+TEST(ModuleSides, WithGammaOnTheGreyCurveShapesThePage) {
+    host::IsisHost host{L"QX410.pxn"};
+    ASSERT_NO_FATAL_FAILURE(Start(host));
+    ASSERT_EQ(host.SetLong(kBitsPerSample, 8), 0);
+    ASSERT_EQ(host.SetLong(kScanType, 3), 0);
+    ASSERT_GE(host.ConnectSink(), 0);
+    const auto mean = [&] {
+        EXPECT_TRUE(sim::Control::LoadSheets({WhiteSheet()}));
+        host::Page page;
+        std::int32_t result = 0;
+        EXPECT_EQ(host.ReadPage(page, 65535, result), host::PageEnd::kPage);
+        host::Page none;
+        host.ReadPage(none, 65535, result);  // the batch's end
+        const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
+        if (page.bytes.size() < static_cast<std::size_t>(width) * length) return -1.0;
+        const bool whiteIsZero = page.Long(kPhotoMetric, 1) == 0;
+        // The middle of the page lies on the sheet.
+        double sum = 0;
+        int count = 0;
+        for (int y = length / 4; y < length * 3 / 4; ++y)
+            for (int x = width / 4; x < width * 3 / 4; ++x, ++count) {
+                const std::uint8_t v = page.bytes[static_cast<std::size_t>(y) * width + x];
+                sum += whiteIsZero ? 255 - v : v;
+            }
+        return sum / count;
+    };
+    const double plain = mean();
+    EXPECT_GT(plain, 200.0);  // white paper
+    // A flat curve, every input level out as 64, taken as drawn (mode 0) rather than from the
+    // factor: the mode has no identifier, so it comes in through a settings file.
+    for (std::uint16_t i = 0; i < 256; ++i) ASSERT_EQ(host.SetLong(kGammaGrayFront, 64, i), 0) << i;
+    g_file.clear();
+    ASSERT_EQ(host.Send(kSaveFileEx, Word(reinterpret_cast<const void*>(&Save)), 0), 0);
+    int modes = 0;
+    for (auto& [key, value] : g_file) {
+        if (key.rfind("GammaModeGrayFront", 0) == 0) {
+            value = "0";
+            ++modes;
+        }
+    }
+    ASSERT_GT(modes, 0);
+    g_file["Gamma"] = "1";
+    ASSERT_EQ(host.Send(kRestoreFileEx, Word(reinterpret_cast<const void*>(&Restore)), 0), 0);
+    std::int32_t point = -1, gamma = -1;
+    ASSERT_EQ(host.GetLong(kGammaGrayFront, point, 10), 0);
+    ASSERT_EQ(host.GetLong(kGamma, gamma), 0);
+    EXPECT_EQ(point, 64);
+    EXPECT_EQ(gamma, 1);
+    const double shaped = mean();
+    EXPECT_NEAR(shaped, 64.0, 8.0);
 }
