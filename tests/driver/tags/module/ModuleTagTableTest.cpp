@@ -20,6 +20,7 @@ namespace {
 constexpr std::uint32_t kGetLongDefault = 816, kGetRationalDefault = 817;
 constexpr std::uint32_t kGetAsciiDefault = 818, kGetType = 834;
 constexpr std::uint32_t kSaveFileEx = 840, kRestoreFileEx = 841, kGetChoiceCount = 1040;
+constexpr std::uint32_t kGetChoiceAscii = 1043;
 constexpr std::uint16_t kTypeAscii = 2, kTypeLong = 4, kTypeRational = 5;
 
 constexpr std::uint16_t kXResolution = 282, kScanType = 1300, kPageSize = 1294;
@@ -243,4 +244,72 @@ TEST_F(ModuleTagTable, TheStartSeedsTheElevenStandardPageSizes) {
                        nullptr, nullptr, nullptr);
     ::RegCloseKey(key);
     EXPECT_EQ(subkeys, 11u);
+}
+
+namespace {
+
+/// The host program's record as the application check would give it for this program: the
+/// words of `words` set, lasting as long as the object.
+class HostRecord {
+public:
+    explicit HostRecord(const char* words) {
+        char path[MAX_PATH] = {};
+        ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string folder(path);
+        folder = folder.substr(0, folder.rfind('\\'));
+        const std::string library = folder + "\\vlmchkap\\vlmchkap.dll";
+        HKEY key = nullptr;
+        ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedFiles, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                          &key, nullptr);
+        ::RegSetValueExA(key, "vlmchkap.dll", 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(library.c_str()),
+                         static_cast<DWORD>(library.size() + 1));
+        ::RegCloseKey(key);
+        ::SetEnvironmentVariableA("QX_CHKAP_WORDS", words);
+    }
+    ~HostRecord() {
+        ::SetEnvironmentVariableA("QX_CHKAP_WORDS", nullptr);
+        HKEY key = nullptr;
+        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedFiles, 0, KEY_ALL_ACCESS, &key) == 0) {
+            ::RegDeleteValueA(key, "vlmchkap.dll");
+            ::RegCloseKey(key);
+        }
+    }
+
+private:
+    static constexpr const char* kSharedFiles = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
+};
+
+std::vector<std::string> PageSizeExItems(host::IsisHost& host) {
+    std::vector<std::string> items;
+    std::uint16_t count = 0;
+    host.Send(kGetChoiceCount, kPageSizeEx, Word(&count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        char text[256] = {};
+        host.Send(kGetChoiceAscii, kPageSizeEx | i << 16, Word(text));
+        items.emplace_back(text);
+    }
+    return items;
+}
+
+}  // namespace
+
+TEST(ModuleHostRecord, TakesAutoDetectionAwayOrPutsTheBusinessCardFirst) {
+    NameTheScanner();
+    const struct {
+        const char* words;
+        bool autoDetection;
+        bool businessCardFirst;
+    } kCases[] = {{"", true, false}, {"468=1", false, false}, {"560=1", true, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.words);
+        HostRecord record(c.words);
+        host::IsisHost host{L"QX410.pxn"};
+        ASSERT_GE(host.Open(), 0);
+        ASSERT_GE(host.Start(), 0);
+        const std::vector<std::string> items = PageSizeExItems(host);
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(std::count(items.begin(), items.end(), "Auto-detection") == 1, c.autoDetection);
+        EXPECT_EQ(items.front().starts_with("Business Card"), c.businessCardFirst) << items.front();
+    }
 }
