@@ -170,3 +170,17 @@ TEST(ModuleSides, WithGammaOnTheGreyCurveShapesThePage) {
     const double shaped = mean();
     EXPECT_NEAR(shaped, 64.0, 8.0);
 }
+
+TEST(ModuleSides, TheScannerButtonShowsTheStartKeyOnce) {
+    constexpr std::uint16_t kScannerButton = 1818;
+    host::IsisHost host{L"QX410.pxn"};
+    ASSERT_NO_FATAL_FAILURE(Start(host));
+    std::int32_t keys = -1;
+    ASSERT_EQ(host.GetLong(kScannerButton, keys), 0);
+    EXPECT_EQ(keys & 1, 0);
+    sim::Control::PressButton(sim::PanelKey::JobButton1);
+    ASSERT_EQ(host.GetLong(kScannerButton, keys), 0);
+    EXPECT_EQ(keys & 1, 1) << keys;
+    ASSERT_EQ(host.GetLong(kScannerButton, keys), 0);
+    EXPECT_EQ(keys & 1, 0) << "the key is taken by the read that showed it";
+}
