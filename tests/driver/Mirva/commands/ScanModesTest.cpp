@@ -136,3 +136,15 @@ TEST_F(ScanModes, TheWindowTagIsUnchangedAndAFailedPageStopsTheRest) {
     EXPECT_EQ(driver.sent.size(), 2u);
     EXPECT_EQ(driver.Get("Window"), before);
 }
+
+TEST_F(ScanModes, DoubleFeedByLengthAndJamlessFeedingReachTheAddOnPage) {
+    constexpr std::size_t kDetections = 7;
+    constexpr std::uint8_t kLength = 0x01, kContinueScan = 0x10;
+    EXPECT_EQ(Define(1)[2][kDetections] & kLength, 0);
+    EXPECT_EQ(Define(1)[2][kAddOnSwitches] & kContinueScan, 0);
+    driver.Set("DetectDoubleFeedLength", 1);
+    driver.Set("FeederJamless", 1);
+    const Bytes addOn = Define(1)[2];
+    EXPECT_EQ(addOn[kDetections] & kLength, kLength);
+    EXPECT_EQ(addOn[kAddOnSwitches] & kContinueScan, kContinueScan);
+}
