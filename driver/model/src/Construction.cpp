@@ -58,7 +58,7 @@ void DriverList::Clear() {
 
 SDKDriverC::SDKDriverC() {
     m_pTags = std::make_unique<tags::DriverTags>(*this);
-    ::InitializeCriticalSection(&m_PanelLock);
+    ::InitializeCriticalSection(&PanelRecordLock);
     ::InitializeCriticalSection(&m_FilterThreadLock);
     m_OpenDialogs.driver = this;
     SetLogThreadName("APPLI   ");
@@ -80,7 +80,7 @@ SDKDriverC::~SDKDriverC() {
     }
     if (m_hFilterThreadDup) ::CloseHandle(m_hFilterThreadDup);
     ::DeleteCriticalSection(&m_FilterThreadLock);
-    ::DeleteCriticalSection(&m_PanelLock);
+    ::DeleteCriticalSection(&PanelRecordLock);
     m_pTags.reset();
 }
 

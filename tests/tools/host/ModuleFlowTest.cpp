@@ -24,7 +24,8 @@ namespace {
 constexpr std::uint16_t kBitsPerSample = 258, kSamplesPerPixel = 277, kXResolution = 282,
                         kYResolution = 283, kScanAhead = 1293, kYield = 1299, kScanType = 1300,
                         kScannedPages = 1829, kFedSheets = 1830, kDetectJobSep = 1447,
-                        kJobSepDetected = 1448, kBatchPartition = 1803, kManualFeed = 2140;
+                        kJobSepDetected = 1448, kBatchPartition = 1803, kManualFeed = 2140,
+                        kScanWait = 1792;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 constexpr std::uint8_t kScan = 0x1B, kObjectPosition = 0x31, kStopBatch = 0xD8;
@@ -409,6 +410,75 @@ TEST_F(ModuleFlow, ASeparationStartedAtThePanelReachesTheHostAsItsTagAndCode) {
                                                          : "E";
     EXPECT_EQ(shape, "SPN") << "S separation, P page, N no page, E error";
     EXPECT_TRUE(separationTag) << "the separation came without tag 1448";
+}
+
+/// What the operator of the automatic-feed test does and when.
+struct PaperAtThePanel {
+    std::atomic<DWORD> loaded{0};
+    std::atomic<bool> paged{false};
+    std::atomic<bool> finished{false};
+};
+
+/// Puts a sheet in without pressing a key, and presses Stop once the page has come.
+DWORD WINAPI OperatorLoadsPaper(void* context) {
+    auto* run = static_cast<PaperAtThePanel*>(context);
+    ::Sleep(1000);
+    sim::Control::ClearLog();
+    sim::Control::LoadSheets({WhiteSheet()});
+    run->loaded = ::GetTickCount();
+    for (int i = 0; i < 60 && !run->finished; ++i) {
+        ::Sleep(500);
+        if (run->paged) PanelStandIn::Press(2);
+    }
+    return 0;
+}
+
+TEST_F(ModuleFlow, AutomaticFeedingStartsOnlyAfterThePaperHasStayedItsWaitingTime) {
+    m_host.End();
+    PanelStandIn panel;
+    ASSERT_EQ(m_host.Open(1), 0);
+    ASSERT_GE(m_host.Start(), 0);
+    ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kXResolution, 100, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kYResolution, 100, 1), 0);
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_EQ(m_host.SetLong(kScanAhead, 0), 0);
+    ASSERT_EQ(m_host.SetLong(kManualFeed, 3), 0);  // start on paper
+    ASSERT_EQ(m_host.SetLong(kScanWait, 2), 0);
+    ASSERT_EQ(m_host.SetLong(kYield, static_cast<std::int32_t>(
+                                         reinterpret_cast<std::intptr_t>(&PumpingYield))),
+              0);
+    ASSERT_GE(m_host.ConnectSink(), 0);
+
+    PaperAtThePanel run;
+    HANDLE operatorThread = ::CreateThread(nullptr, 0, OperatorLoadsPaper, &run, 0, nullptr);
+    ASSERT_NE(operatorThread, nullptr);
+    host::Page page;
+    std::int32_t result = 0;
+    const host::PageEnd end = m_host.ReadPage(page, 65535, result);
+    const DWORD arrived = ::GetTickCount();
+    // The key polls of the wait (READ of the panel block) until the sheet is fed.
+    int polls = 0;
+    for (const sim::LogEntry& entry : sim::Control::CommandLog()) {
+        if (entry.cdb[0] == kObjectPosition && (entry.cdb[1] & 0x07) == 1) break;
+        polls += entry.cdb[0] == 0x28 && entry.cdb[2] == 0x84;
+    }
+    run.paged = true;
+    host::Page next;
+    const host::PageEnd after = m_host.ReadPage(next, 65535, result);
+    run.finished = true;
+    ::WaitForSingleObject(operatorThread, 30000);
+    ::CloseHandle(operatorThread);
+
+    ASSERT_EQ(end, host::PageEnd::kPage);
+    ASSERT_NE(run.loaded.load(), 0u);
+    const DWORD waited = arrived - run.loaded;
+    EXPECT_GT(waited, 2000u) << "the feed started before the paper had stayed 2 s";
+    EXPECT_LT(waited, 8000u);
+    EXPECT_GE(polls, 1);
+    EXPECT_LE(polls, static_cast<int>(waited / 1000) + 1)
+        << "the panel was read more than once a second";
+    EXPECT_EQ(after, host::PageEnd::kNoPage) << "Stop at the next wait ends the batch";
 }
 
 }  // namespace

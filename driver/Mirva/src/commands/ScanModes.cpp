@@ -435,7 +435,7 @@ void MirvaDriverC::DefineScanMode(std::int32_t batch, std::int32_t samplesPerPix
 }
 
 void MirvaDriverC::ClearPanelSeparationKey() {
-    qx::CriticalSectionLock lock(m_PanelLock);
+    qx::CriticalSectionLock lock(PanelRecordLock);
     std::uint32_t panel[kPanelRecordFields] = {};
     ReadOperationPanel(panel);
     panel[kPanelSeparationKey] = 0;

@@ -66,6 +66,26 @@ struct PanelRecordData : sdk::SDKCmdC {
     }
 };
 
+/// The panel data block as the key poll reads it: the second byte's bits under their poll names.
+struct ReadPanelData : sdk::SDKCmdC {
+    SDKCmdFieldC byte0{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC Ez1Button{CMDType::Bits, "Ez1Button", 0, 0x80};
+    SDKCmdFieldC Ez2Button{CMDType::Bits, "Ez2Button", 0, 0x40};
+    SDKCmdFieldC Ez3Button{CMDType::Bits, "Ez3Button", 0, 0x04};
+    SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC MF{CMDType::Bits, "MF", 0, 0x04};
+    SDKCmdFieldC CountOnly{CMDType::Bits, "CountOnly", 0, 0x02};
+    SDKCmdFieldC NewFile{CMDType::Bits, "NewFile", 0, 0x01};
+    SDKCmdFieldC byte2{CMDType::Bitfield, "bitfield"};
+    SDKCmdFieldC StartLED{CMDType::Bits, "StartLED", 0, 0x01};
+    SDKCmdFieldC reserved_3{CMDType::Reserved, "reserved", 1, nullptr};
+    SDKCmdFieldC PanelCounter{CMDType::Dword, "PanelCounter", 0};
+    ReadPanelData() {
+        Init("ReadPanelData", {&byte0, &Ez1Button, &Ez2Button, &Ez3Button, &byte1, &MF, &CountOnly,
+                               &NewFile, &byte2, &StartLED, &reserved_3, &PanelCounter});
+    }
+};
+
 /// The key poll's hold, one for the process and shared by every driver: the last key word and
 /// when the device was last read.
 struct PanelReadHold {
@@ -94,7 +114,7 @@ std::uint32_t MirvaDriverC::ReadPanelKeys(std::uint32_t transfer) {
     if (hold.valid && now - hold.tick < kReadHoldMs) return 0;
     hold.valid = false;
     PanelReadCDB command;
-    PanelPageData data;
+    ReadPanelData data;
     command.DataTypeQualifier.SetWord(transfer == 256 ? 256 : 0);
     try {
         ExecRead(command, data, 0);
@@ -116,8 +136,8 @@ std::uint32_t MirvaDriverC::ReadPanelKeys(std::uint32_t transfer) {
         keys |= model::kPanelKeyStop;
         pM->m_bStopKey = false;
     }
-    if (data.NewFileKey.GetBits() != 0) keys |= model::kPanelKeySeparation;
-    SetEvery(*this, "NotSeparateButton", data.MFKey.GetBits() != 0 ? 1 : 0);
+    if (data.NewFile.GetBits() != 0) keys |= model::kPanelKeySeparation;
+    SetEvery(*this, "NotSeparateButton", data.MF.GetBits() != 0 ? 1 : 0);
     hold.keys = keys;
     hold.tick = ::GetTickCount();
     hold.valid = true;

@@ -1219,7 +1219,7 @@ public:
     // ---- state ----
     /// The 293 tag members, made with the driver and registered in the order of its tag array.
     std::unique_ptr<tags::DriverTags> m_pTags;
-    CRITICAL_SECTION m_PanelLock;
+    CRITICAL_SECTION PanelRecordLock;
     OpenDialogTable m_OpenDialogs;
     sdk::SDKQueueC m_qExtInfo;                          // tag messages parked by the filter thread
     std::unique_ptr<vlm::CRegistryKey> m_lpregGeneral;  // the user's General key, while started

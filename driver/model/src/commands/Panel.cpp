@@ -356,11 +356,11 @@ void SDKDriverC::SetUnlockKey(std::uint32_t mask) {
 }
 
 std::int32_t SDKDriverC::SwapPanelCounter(std::int32_t value) {
-    ::EnterCriticalSection(&m_PanelLock);
+    ::EnterCriticalSection(&PanelRecordLock);
     struct Leave {
         CRITICAL_SECTION* section;
         ~Leave() { ::LeaveCriticalSection(section); }
-    } leave{&m_PanelLock};
+    } leave{&PanelRecordLock};
     std::int32_t record[8] = {};
     ReadOperationPanel(record);
     const std::int32_t previous = record[1];

@@ -10,7 +10,7 @@ namespace model {
 void SDKDriverC::SetNotSeparateFeed(std::int32_t value) {
     // The tag keeps its new value whatever the panel or the scanner answer.
     try {
-        qx::CriticalSectionLock lock(m_PanelLock);
+        qx::CriticalSectionLock lock(PanelRecordLock);
         PanelRecord record;
         ReadOperationPanel(&record);
         record.lMFKey = value;
