@@ -69,6 +69,11 @@ protected:
         ASSERT_TRUE(scanhost::PrepareScanner(scanhost::Options{}, error)) << error;
         sim::Control::ClearFeeder();
         ASSERT_TRUE(m_host.Loaded());
+        OpenDriver();
+    }
+
+    /// Opens and starts the driver for black and white pages at 100 dpi, as a host hears them.
+    void OpenDriver() {
         ASSERT_EQ(m_host.Open(1), 0);
         ASSERT_GE(m_host.Start(), 0);
         ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, 1), 0);
@@ -240,13 +245,8 @@ TEST_F(ModuleFlow, TheLogShowsEachPagesEventsInOrderOnTheScanThread) {
     m_host.End();
     ::DeleteFileA(log.c_str());
     DriverSetting("WriteLog", "1");
-    ASSERT_EQ(m_host.Open(1), 0);
-    ASSERT_GE(m_host.Start(), 0);
-    ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
-    ASSERT_EQ(m_host.SetRational(kXResolution, 100, 1), 0);
-    ASSERT_EQ(m_host.SetRational(kYResolution, 100, 1), 0);
+    OpenDriver();
     ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
-    ASSERT_GE(m_host.ConnectSink(), 0);
     Load(2);
     host::PageEnd end{};
     std::int32_t result = 0;
@@ -368,11 +368,7 @@ TEST_F(ModuleFlow, ASeparationStartedAtThePanelReachesTheHostAsItsTagAndCode) {
     // The panel is loaded when the driver is opened.
     m_host.End();
     PanelStandIn panel;
-    ASSERT_EQ(m_host.Open(1), 0);
-    ASSERT_GE(m_host.Start(), 0);
-    ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
-    ASSERT_EQ(m_host.SetRational(kXResolution, 100, 1), 0);
-    ASSERT_EQ(m_host.SetRational(kYResolution, 100, 1), 0);
+    OpenDriver();
     ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
     ASSERT_EQ(m_host.SetLong(kScanAhead, 0), 0);
     ASSERT_EQ(m_host.SetLong(kManualFeed, 3), 0);
@@ -384,7 +380,6 @@ TEST_F(ModuleFlow, ASeparationStartedAtThePanelReachesTheHostAsItsTagAndCode) {
     ASSERT_EQ(m_host.SetLong(kYield, static_cast<std::int32_t>(
                                          reinterpret_cast<std::intptr_t>(&PumpingYield))),
               0);
-    ASSERT_GE(m_host.ConnectSink(), 0);
 
     std::atomic<bool> done{false};
     HANDLE operatorThread = ::CreateThread(nullptr, 0, OperatorAtThePanel, &done, 0, nullptr);
@@ -436,11 +431,7 @@ DWORD WINAPI OperatorLoadsPaper(void* context) {
 TEST_F(ModuleFlow, AutomaticFeedingStartsOnlyAfterThePaperHasStayedItsWaitingTime) {
     m_host.End();
     PanelStandIn panel;
-    ASSERT_EQ(m_host.Open(1), 0);
-    ASSERT_GE(m_host.Start(), 0);
-    ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
-    ASSERT_EQ(m_host.SetRational(kXResolution, 100, 1), 0);
-    ASSERT_EQ(m_host.SetRational(kYResolution, 100, 1), 0);
+    OpenDriver();
     ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
     ASSERT_EQ(m_host.SetLong(kScanAhead, 0), 0);
     ASSERT_EQ(m_host.SetLong(kManualFeed, 3), 0);  // start on paper
@@ -448,7 +439,6 @@ TEST_F(ModuleFlow, AutomaticFeedingStartsOnlyAfterThePaperHasStayedItsWaitingTim
     ASSERT_EQ(m_host.SetLong(kYield, static_cast<std::int32_t>(
                                          reinterpret_cast<std::intptr_t>(&PumpingYield))),
               0);
-    ASSERT_GE(m_host.ConnectSink(), 0);
 
     PaperAtThePanel run;
     HANDLE operatorThread = ::CreateThread(nullptr, 0, OperatorLoadsPaper, &run, 0, nullptr);
