@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                         kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
-                        kYResolution = 283, kScanType = 1300, kAutoSize = 1403, kDeskew = 4176;
+                        kYResolution = 283, kScanType = 1300, kAutoSize = 1403, kDeskew = 4176,
+                        kBlankSkip = 5440;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3, kNoPage = -4401;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -179,6 +180,7 @@ protected:
         const char* mode;  // bw, gray, color
         int dpi;
         bool duplex, autoSize, deskew;
+        bool skipBlank = false;  // the page is then filtered in the driver, for the blank test
     };
 
     /// Scans `sheets` sheets fed at `skew` degrees with the setting; the pages of the batch.
@@ -191,6 +193,7 @@ protected:
         EXPECT_EQ(m_host.SetLong(kScanType, s.duplex ? kDuplex : kSimplex), 0);
         EXPECT_EQ(m_host.SetLong(kAutoSize, s.autoSize ? 1 : 0), 0);
         EXPECT_EQ(m_host.SetLong(kDeskew, s.deskew ? 1 : 0), 0);
+        EXPECT_EQ(m_host.SetLong(kBlankSkip, s.skipBlank ? 1 : 0), 0);
         EXPECT_GE(m_host.ConnectSink(), 0);
         std::string error;
         EXPECT_TRUE(scanhost::PrepareScanner(Sheets(sheets, skew), error)) << error;
@@ -247,15 +250,14 @@ TEST_F(ModuleDeskew, ASheetFedAskewArrivesStraightAndAtItsSize) {
     const struct {
         double skew;
         Setting setting;
-    } cases[] = {{4, {"gray", 200, false, true, true}},
-                 {-4, {"bw", 300, false, true, true}},
-                 {1.5, {"color", 200, true, true, true}},
-                 {4, {"gray", 200, false, false, true}},
-                 {-4, {"bw", 200, true, false, true}}};
+    } cases[] = {
+        {4, {"gray", 200, false, true, true}},   {-4, {"bw", 300, false, true, true}},
+        {1.5, {"color", 200, true, true, true}}, {4, {"gray", 200, false, false, true}},
+        {-4, {"bw", 200, true, false, true}},    {3, {"bw", 200, true, false, true, true}}};
     for (const auto& c : cases) {
         const Setting& s = c.setting;
         SCOPED_TRACE(Describe(s.mode, s.dpi, s.duplex) + (s.autoSize ? " auto size" : "") +
-                     " skew " + std::to_string(c.skew));
+                     (s.skipBlank ? " blank skip" : "") + " skew " + std::to_string(c.skew));
         const std::vector<host::Page> pages = Scan(s, 1, c.skew);
         ASSERT_EQ(pages.size(), s.duplex ? 2u : 1u);
         for (const host::Page& page : pages) {
@@ -266,6 +268,8 @@ TEST_F(ModuleDeskew, ASheetFedAskewArrivesStraightAndAtItsSize) {
             EXPECT_LE(std::abs(block.degrees), 0.15);
             EXPECT_NEAR(block.width, kBlockWidth, 1 / 25.4);
             EXPECT_NEAR(block.length, kBlockLength, 1 / 25.4);
+            // The sheet begins at the page's top: its white margin, no backing above it.
+            EXPECT_GE(light.At(static_cast<int>(kSheetWidth / 2 * s.dpi), s.dpi / 4), 200);
             if (s.autoSize) {
                 EXPECT_NEAR(light.Width(), kSheetWidth * s.dpi, s.dpi / 25.4);
                 EXPECT_NEAR(light.Length(), kSheetLength * s.dpi, s.dpi / 25.4);

@@ -18,7 +18,6 @@ using model::page::LongOf;
 constexpr int kBadInquiry = -4463;
 constexpr int kSoftware = -4433;
 constexpr int kNoMemory = -4500;
-constexpr std::int32_t kSizeDetectDpi = 1200;
 
 bool On(MirvaDriverC& driver, const char* name) { return LongOf(driver, name) != 0; }
 
@@ -29,14 +28,6 @@ bool ReSamplingIsOn(const model::DriverMembersC& m) {
 /// A record's address as the record's pointer word (the driver is a 32-bit module).
 std::int32_t PointerWord(const void* pointer) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(pointer));
-}
-
-/// x × a rational, multiplied before the division, in integers.
-std::int32_t Times(std::int32_t value, const sdk::SDKRatC& ratio) {
-    const sdk::RATIONAL r = ratio.ToRational();
-    return r.denominator ? static_cast<std::int32_t>(static_cast<std::int64_t>(value) *
-                                                     r.numerator / r.denominator)
-                         : 0;
 }
 
 }  // namespace
@@ -54,10 +45,11 @@ std::unique_ptr<vlm::filter::DeskewInfo> MirvaDriverC::CopySideDeskewInfo() {
     }
     const std::int32_t window = pM->m_LastSetWindow.lWindowId;
     if (ReSamplingIsOn(*pM) && (window == 2 || window == 3)) {
-        const std::int32_t dx =
-            Times(kSizeDetectDpi, pM->m_HardPaperSizeDetect.v[0]) + pM->m_LastSetWindow.lLeft;
-        const std::int32_t dy =
-            Times(kSizeDetectDpi, pM->m_HardPaperSizeDetect.v[1]) + pM->m_LastSetWindow.lTop;
+        // The record was measured from the re-sampling offset (the read passes); the page read
+        // through this window begins at the window's own corner.
+        const POINT offset = ReSamplingOffsetUnits();
+        const std::int32_t dx = offset.x + pM->m_LastSetWindow.lLeft;
+        const std::int32_t dy = offset.y + pM->m_LastSetWindow.lTop;
         for (vlm::filter::DeskewPoint* corner :
              {&copy->leftTop, &copy->rightTop, &copy->leftBottom, &copy->rightBottom}) {
             corner->x -= dx;
