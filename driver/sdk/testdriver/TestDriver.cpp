@@ -22,6 +22,10 @@ public:
         : SDKTagLongC(driver), m_row(row), m_driver(driver) {}
     const char* GetName() const override { return m_row.name; }
     std::uint16_t GetTagID() const override { return m_row.id; }
+    /// The scripted scan's sheets, fault and stop are the pretended device's state, not settings.
+    bool IsSaved() const override {
+        return m_row.id != 0 && (m_row.id < kTagTestSheets || m_row.id > kTagTestStopPage);
+    }
     SDKChoicePtrC GetChoice() const override {
         if (m_row.step < 0) return SDKChoicePtrC(new SDKChoiceAnyLongC(this, m_row.def, 1));
         return SDKChoicePtrC(new SDKChoiceRangeC(m_row.min, m_row.max, m_row.step, m_row.def));

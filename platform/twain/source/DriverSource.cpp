@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ constexpr std::uint16_t kTagDuplex = 1300;
 constexpr std::int32_t kDuplexOn = 4;
 constexpr std::int32_t kPageWaiting = 2;
 constexpr std::uint32_t kMsgExtendedDialog = 293;
+constexpr std::uint32_t kMsgSaveSettings = 840;
+constexpr std::uint32_t kMsgRestoreSettings = 841;
 
 /// The record that the driver's modeless settings sheet shares with its host: the sheet window
 /// (written by the driver), the settings-only flag, the dialog flags, and the functions run
@@ -61,6 +64,45 @@ std::wstring DriverPath() {
     }
     return kDriverModule;
 }
+
+/// The driver's settings while the source is closed: the key and value pairs of its settings
+/// text. A close ends the driver and the next open starts it from its defaults, so the client's
+/// settings would not outlive a batch (the client closes and opens the source after each one).
+class KeptSettings {
+public:
+    void Save(host::IsisHost& driver) {
+        m_pairs.clear();
+        if (driver.Send(kMsgSaveSettings, Address(reinterpret_cast<const void*>(&Write)),
+                        Address(this)) < 0)
+            m_pairs.clear();  // a part of them would restore a mixture
+    }
+    void Restore(host::IsisHost& driver) {
+        if (m_pairs.empty()) return;
+        driver.Send(kMsgRestoreSettings, Address(reinterpret_cast<const void*>(&Read)),
+                    Address(this));
+    }
+
+private:
+    static std::int32_t __stdcall Write(const char*, const char* key, const char* value,
+                                        void* data) {
+        if (key && value) static_cast<KeptSettings*>(data)->m_pairs[key] = value;
+        return 0;
+    }
+    /// Answers like a private-profile read: the characters copied, at most size - 1.
+    static std::int32_t __stdcall Read(const char*, const char* key, const char* def, char* buffer,
+                                       std::int32_t size, void* data) {
+        if (!buffer || size <= 0 || !key) return 0;
+        const auto& pairs = static_cast<KeptSettings*>(data)->m_pairs;
+        const auto hit = pairs.find(key);
+        const std::string text = hit != pairs.end() ? hit->second : std::string(def ? def : "");
+        const std::size_t copied = std::min(text.size(), static_cast<std::size_t>(size - 1));
+        std::memcpy(buffer, text.data(), copied);
+        buffer[copied] = '\0';
+        return static_cast<std::int32_t>(copied);
+    }
+
+    std::map<std::string, std::string> m_pairs;
+};
 
 /// One side, fetched whole from the driver: rows padded to 4 bytes, top row first.
 struct Side {
@@ -188,11 +230,13 @@ private:
         if (result < 0) return DriverFailure(result);
         m_driver = std::move(driver);
         m_caps = std::make_unique<SourceCaps>(*m_driver);
+        m_kept.Restore(*m_driver);
         m_state = 4;
         return TWRC_SUCCESS;
     }
 
     void Close() {
+        if (m_driver) m_kept.Save(*m_driver);
         m_caps.reset();
         m_driver.reset();  // 0x530
         m_side.reset();
@@ -489,6 +533,7 @@ private:
     }
 
     HMODULE m_pinned = nullptr;
+    KeptSettings m_kept;
     std::unique_ptr<host::IsisHost> m_driver;
     std::unique_ptr<SourceCaps> m_caps;
     std::unique_ptr<Side> m_side;

@@ -91,5 +91,5 @@ TEST(TagTable, CountsTheIdentifiersAndSavedSettingsOfItsModel) {
         if (entry.tag->GetTagID() != 0) ++ids;
     }
     EXPECT_EQ(ids, 169);
-    EXPECT_EQ(saved, 138);
+    EXPECT_EQ(saved, 139);  // the scanning side too, which the scan type is read from
 }

@@ -74,3 +74,25 @@ TEST(ScanType, AChangeClearsTheSelectedPreferenceAndARestoreToTheSameValueDoesNo
         EXPECT_EQ(t.m_UserPreference.GetAscii(), "Office");
     }
 }
+
+TEST(ScanType, DuplexComesBackFromASettingsFile) {
+    Rig rig;
+    char folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    ASSERT_NE(::GetTempFileNameA(folder, "set", 0, file), 0u);
+    auto text = [](const char* p) {
+        return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
+    };
+    for (const std::int32_t saved : {4, 3}) {
+        SCOPED_TRACE(saved);
+        ASSERT_EQ(rig.host.SetLong(1300, saved), 0);
+        ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SAVE_FILE, text("Settings"), text(file)), 0);
+        rig.host.Send(sdk::PIX_DRV_SET_DEFAULT, 0, 0);
+        rig.host.SetLong(1300, saved == 4 ? 3 : 4);
+        ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_RESTORE_FILE, text("Settings"), text(file)), 0);
+        std::int32_t read = -1;
+        EXPECT_EQ(rig.host.GetLong(1300, read), 0);
+        EXPECT_EQ(read, saved);
+    }
+    ::DeleteFileA(file);
+}

@@ -166,26 +166,70 @@ TEST_F(ScannerSource, ADuplexBatchGivesEverySideThenOneBatchEndAndNativeGivesThe
     }
 }
 
-TEST_F(ScannerSource, AJobsSettingsTextDecidesTheDeliveredModeAndResolution) {
+/// The sides of a batch of `sheets` letters, in the order they came; empty when it failed.
+std::vector<int> BatchSides(rig::Rig& rig, int sheets) {
+    std::vector<int> sides;
+    if (!LoadLetters(sheets)) return sides;
+    rig.Pages().clear();
+    rig.Scan().ScanStart(nullptr);
+    if (rig.WaitForBatchEnd(60000) != 0) return sides;
+    for (const rig::Delivered& page : rig.Pages()) sides.push_back(page.record.side);
+    return sides;
+}
+
+TEST_F(ScannerSource, SettingsOutliveTheBatchEndAndAPageScan) {
     if (!Scans()) GTEST_SKIP() << "the driver does not scan yet: " << Said();
     rig::Rig rig(OtherScript());
     ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
-    rig.Scan().SetFeeder(0);
+    rig.Scan().SetFeeder(1);
+    rig.Scan().SetImageType(1800);
+    rig.Scan().SetResolution(150);
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    const std::vector<int> twoSided{0, 1, 0, 1};
+    // The batch end closes the source and opens it again: the second batch is set by the first's
+    // settings alone.
+    EXPECT_EQ(BatchSides(rig, 2), twoSided) << "the first batch";
+    EXPECT_EQ(BatchSides(rig, 2), twoSided) << "the second batch";
+    ASSERT_EQ(rig.Pages().size(), 4u);
+    EXPECT_EQ(rig.Pages()[0].record.image.samplesPerPixel, 1);
+    EXPECT_EQ(rig.Pages()[0].record.image.bitsPerSample, 8);
+    EXPECT_EQ(rig.Pages()[0].record.image.xResolution, 150);
+    int feeder = -1;
+    rig.Scan().GetFeeder(&feeder);
+    EXPECT_EQ(feeder, 1);
+
+    // A page scan takes one side, then puts the two-sided batch back.
+    ASSERT_TRUE(LoadLetters(2));
+    rig.Pages().clear();
+    rig.Scan().ScanPageStart(nullptr);
+    ASSERT_EQ(rig.WaitForBatchEnd(60000), 0);
+    EXPECT_EQ(rig.Pages().size(), 1u);
+    rig.Scan().GetFeeder(&feeder);
+    EXPECT_EQ(feeder, 1) << "after a page scan";
+    EXPECT_EQ(BatchSides(rig, 1), (std::vector<int>{0, 1})) << "after a page scan";
+    ASSERT_FALSE(rig.Pages().empty());
+    EXPECT_EQ(rig.Pages()[0].record.image.xResolution, 150) << "after a page scan";
+}
+
+TEST_F(ScannerSource, AJobsSettingsTextDecidesTheDeliveredModeResolutionAndSides) {
+    if (!Scans()) GTEST_SKIP() << "the driver does not scan yet: " << Said();
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    rig.Scan().SetFeeder(1);
     rig.Scan().SetImageType(1800);
     rig.Scan().SetResolution(150);
     char folder[MAX_PATH] = {}, file[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, folder);
     ::GetTempFileNameA(folder, "job", 0, file);
     rig.Scan().StoreSetting(file);
+    rig.Scan().SetFeeder(0);
     rig.Scan().SetImageType(3800);
     rig.Scan().SetResolution(300);
     rig.Scan().RestoreSetting(file);
     ::DeleteFileA(file);
-    ASSERT_TRUE(LoadLetters(1));
     rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
-    rig.Scan().ScanStart(nullptr);
-    ASSERT_EQ(rig.WaitForBatchEnd(60000), 0);
-    ASSERT_EQ(rig.Pages().size(), 1u);
+    EXPECT_EQ(BatchSides(rig, 1), (std::vector<int>{0, 1}));
+    ASSERT_FALSE(rig.Pages().empty());
     EXPECT_EQ(rig.Pages()[0].record.image.samplesPerPixel, 1);
     EXPECT_EQ(rig.Pages()[0].record.image.bitsPerSample, 8);
     EXPECT_EQ(rig.Pages()[0].record.image.xResolution, 150);

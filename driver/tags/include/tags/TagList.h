@@ -86,7 +86,7 @@
     X(DocumentPlace, Long, 0, Yes, Sticky, Direct, A, None, 0) \
     X(TwainScanTypeAuto, Long, 2175, No, Sticky, Direct, None, None, 0x805E) \
     X(TwainDocumentPlace, Long, 2177, No, Sticky, Direct, None, None, 0x8062) \
-    X(ScanningSide, Long, 0, No, Sticky, Direct, A, None, 0) \
+    X(ScanningSide, Long, 0, Yes, Sticky, Direct, A, None, 0) \
     X(ScanAheadEx, Long, 0, No, Sticky, Direct, None, None, 0) \
     X(ManualFeedEx, Long, 2140, No, Sticky, Direct, A, None, 0x8003) \
     X(ManualFeedDlg, Long, 0, No, Sticky, Direct, None, None, 0) \
