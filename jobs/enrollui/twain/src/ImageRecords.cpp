@@ -26,10 +26,13 @@ void CopyRowReversingTriples(std::span<const std::uint8_t> source, std::span<std
     const std::size_t pixels = std::min(source.size(), target.size()) / 3;
     const std::uint8_t* in = source.data();
     std::uint8_t* out = target.data();
+    // Both ends of a triple are read before either is written, so the row may be its own target.
     for (std::size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
-        out[0] = in[2];
+        const std::uint8_t first = in[0];
+        const std::uint8_t last = in[2];
         out[1] = in[1];
-        out[2] = in[0];
+        out[0] = last;
+        out[2] = first;
     }
 }
 

@@ -152,6 +152,22 @@ std::uint32_t CTwainDriver::MemXferReady2(const TW_IMAGEINFO& info) {
     return image.bufferSize;
 }
 
+std::uint8_t* CTwainDriver::RowsInPlace(int firstRow, std::uint32_t rowBytes,
+                                        std::uint32_t& bytes) {
+    const IMGINFO& image = m_page.image;
+    if (!image.lpImage || image.lpImage != m_reserved || firstRow < 0 || firstRow >= image.height ||
+        image.sync <= 0 || static_cast<std::uint32_t>(image.sync) != rowBytes)
+        return nullptr;
+    // Only rows the page announced and whose memory is committed.
+    const std::uint64_t start = std::uint64_t(firstRow) * rowBytes;
+    const std::uint64_t end =
+        std::min<std::uint64_t>(std::uint64_t(image.height) * rowBytes, m_committedBytes);
+    if (end < start + rowBytes) return nullptr;
+    bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, end - start) / rowBytes *
+                                       rowBytes);
+    return bytes ? image.lpImage + start : nullptr;
+}
+
 bool CTwainDriver::OnRow(int row, const std::uint8_t* data, const TW_IMAGEMEMXFER& record) {
     IMGINFO& image = m_page.image;
     if (!image.lpImage || row < 0 || row >= image.height) return true;
@@ -161,7 +177,7 @@ bool CTwainDriver::OnRow(int row, const std::uint8_t* data, const TW_IMAGEMEMXFE
     std::uint8_t* target = image.lpImage + static_cast<std::size_t>(row) * image.sync;
     if (image.samplesPerPixel == 3 && record.Compression == TWCP_NONE) {
         CopyRowReversingTriples({data, bytes}, {target, bytes});
-    } else {
+    } else if (target != data) {
         std::memcpy(target, data, bytes);
     }
     return true;

@@ -1,6 +1,7 @@
 // The engine's image transfers: native, file and buffered memory.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/ScopeGuard.h"
 #include "enrollui/twain/ScanLog.h"
@@ -22,6 +23,17 @@ void PrepareChunk(TW_IMAGEMEMXFER& xfer) {
     xfer.BytesPerRow = xfer.Columns = xfer.Rows = xfer.XOffset = xfer.YOffset = xfer.BytesWritten =
         kDontCare32;
     xfer.Memory = memory;
+}
+
+/// Whether a chunk that was written straight into the rows came as they were asked for: plain
+/// rows of the expected size, starting at the row asked for.
+bool CameInPlace(const TW_IMAGEMEMXFER& xfer, std::uint32_t rowBytes, int firstRow,
+                 std::int64_t width) {
+    if (xfer.Rows == 0) return true;
+    return xfer.Compression == TWCP_NONE && xfer.BytesPerRow == rowBytes &&
+           static_cast<std::int64_t>(xfer.Columns) == width &&
+           xfer.YOffset == static_cast<TW_UINT32>(firstRow) &&
+           static_cast<std::uint64_t>(xfer.Rows) * rowBytes <= xfer.Memory.Length;
 }
 
 /// Rows of the chunk that lie inside the transfer buffer; 0 when a row has no size.
@@ -112,18 +124,38 @@ bool CTwain::MemoryXfer() {
         OnMemXferDone(false);
         return false;
     }
-    auto freeBuffer = qx::ScopeExit([&] { FreeXferBuffer(xfer.Memory); });
+    // The transfer buffer; a chunk may also be read into the page's own rows.
+    TW_MEMORY buffer = xfer.Memory;
+    auto freeBuffer = qx::ScopeExit([&] { FreeXferBuffer(buffer); });
 
     int rowsDone = 0;
     int chunks = 0;
     bool complete = false;
     bool lost = false;  // a chunk was dropped or the page ended early
     bool jpeg = false;
+    // Chunks go straight into the page's rows while they fit there; one that came otherwise is
+    // taken out of the rows first and then handled like any chunk of the transfer buffer.
+    const std::uint32_t rowBytes = setup.MinBufSize;
+    std::vector<std::uint8_t> moved;
     OnProgress(kProgressStep, kTextTransferring, info.ImageLength, 0);
     for (;;) {
+        xfer.Memory = buffer;
+        std::uint8_t* inPlace = nullptr;
+        std::uint32_t placeBytes = buffer.Length;
+        if (rowBytes > 0 && !jpeg) inPlace = RowsInPlace(rowsDone, rowBytes, placeBytes);
+        if (inPlace) {
+            xfer.Memory.TheMem = inPlace;
+            xfer.Memory.Length = placeBytes;
+        }
         PrepareChunk(xfer);
         if (!DS(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer)) break;
         const TW_UINT16 code = m_lastReturnCode;
+        if (inPlace && !CameInPlace(xfer, rowBytes, rowsDone, info.ImageWidth)) {
+            const std::size_t bytes = std::min(xfer.BytesWritten, xfer.Memory.Length);
+            moved.assign(inPlace, inPlace + bytes);
+            xfer.Memory.TheMem = moved.data();
+            xfer.Memory.Length = static_cast<TW_UINT32>(bytes);
+        }
         OnProgress(kProgressStep, kTextTransferring, info.ImageLength, rowsDone);
         const bool finished = code == TWRC_XFERDONE;
         jpeg = xfer.Compression == TWCP_JPEG;
@@ -155,7 +187,7 @@ bool CTwain::MemoryXfer() {
                 rowsDone = info.ImageLength;
                 break;
             }
-            if (!ReallocXferBuffer(setup, xfer.Memory)) {
+            if (!ReallocXferBuffer(setup, buffer)) {
                 OnMemXferDone(false);
                 return false;
             }
@@ -204,7 +236,7 @@ bool CTwain::MemoryXfer() {
     if (!complete && jpeg && chunks > 0) OnJpegDone(info, xfer, chunks);
 
     freeBuffer.Dismiss();
-    FreeXferBuffer(xfer.Memory);
+    FreeXferBuffer(buffer);
     OnProgress(kProgressStep, kTextTransferred, info.ImageLength, rowsDone);
     DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &m_pendingXfers);
     OnMemXferDone(complete && !lost);

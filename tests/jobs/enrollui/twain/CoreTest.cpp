@@ -137,6 +137,10 @@ TEST(RowGeometry, ReversesEachPixelsBytes) {
     std::vector<std::uint8_t> bgr(7, 0xEE);
     CopyRowReversingTriples(rgb, bgr);
     EXPECT_EQ(bgr, (std::vector<std::uint8_t>{3, 2, 1, 6, 5, 4, 0xEE}));
+    // A row that was read into its final place is turned where it lies.
+    std::vector<std::uint8_t> row = rgb;
+    CopyRowReversingTriples(row, row);
+    EXPECT_EQ(row, (std::vector<std::uint8_t>{3, 2, 1, 6, 5, 4, 7}));
 }
 
 TEST(TripletNames, NameKnownCodesAndNumberTheRest) {

@@ -117,7 +117,8 @@ TEST(MemoryTransfer, PagesOfOtherSizesThanAnnouncedKeepTheRowsThatCame) {
         {"fewer rows end the page early", 12, 0, 0, 12, 40, true, 0},
         {"an empty last chunk ends the page with the rows that came", 20, 0, 1, 20, 40, true, 0},
         {"wider chunks change the width", 0, 48, 0, 20, 48, true, 0},
-        {"rows beyond the reservation are lost and the page fails", 45, 0, 0, 17, 40, false, 1},
+        // The announced rows all come, into the page's own rows; the rest are lost.
+        {"rows beyond the reservation are lost and the page fails", 45, 0, 0, 20, 40, false, 1},
     };
     for (const Case& c : cases) {
         ScriptedScript script = rig::EmptyScript();

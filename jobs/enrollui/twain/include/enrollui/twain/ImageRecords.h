@@ -35,7 +35,8 @@ std::optional<std::uint32_t> PaddedRowBytes(std::int64_t bitsPerPixel, std::int6
 std::optional<std::uint32_t> ImageBytes(std::uint32_t rowBytes, std::int64_t rows);
 
 /// Copies the pixels of one row of 3-byte pixels with the bytes of each pixel in reverse order
-/// (RGB becomes BGR). Copies as many whole pixels as both spans hold.
+/// (RGB becomes BGR). Copies as many whole pixels as both spans hold; the source may be the
+/// target itself.
 void CopyRowReversingTriples(std::span<const std::uint8_t> source, std::span<std::uint8_t> target);
 
 }  // namespace lmr

@@ -179,6 +179,13 @@ protected:
                        const TW_IMAGEMEMXFER& /*record*/) {
         return true;
     }
+    /// Where rows of `rowBytes` each from `firstRow` on may be written directly, at most `bytes`
+    /// of them (cut to whole rows that fit); null when they must come through the transfer
+    /// buffer.
+    virtual std::uint8_t* RowsInPlace(int /*firstRow*/, std::uint32_t /*rowBytes*/,
+                                      std::uint32_t& /*bytes*/) {
+        return nullptr;
+    }
     virtual void OnJpegDone(const TW_IMAGEINFO& /*info*/, const TW_IMAGEMEMXFER& /*record*/,
                             int /*chunks*/) {}
     virtual void OnRowsDone(const TW_IMAGEINFO& /*info*/, const TW_IMAGEMEMXFER& /*record*/,

@@ -152,6 +152,7 @@ protected:
         return MemXferBufferEx(firstRow, record);
     }
     bool OnRow(int row, const std::uint8_t* data, const TW_IMAGEMEMXFER& record) override;
+    std::uint8_t* RowsInPlace(int firstRow, std::uint32_t rowBytes, std::uint32_t& bytes) override;
     void OnJpegDone(const TW_IMAGEINFO& info, const TW_IMAGEMEMXFER& record, int chunks) override {
         MemXferPreDoneJpeg(info, record, chunks);
     }
