@@ -59,6 +59,9 @@ bool LoadFeeder() {
     sim::SheetSpec letter;
     if (!sim::ParseSheet("sample letter", letter)) return false;
     sim::Control::ClearFeeder();
+    // Unpaced: the feeder gives each sheet as soon as it is asked for, so that both figures are
+    // the hosts' own work.
+    sim::Control::PaceFeeder(0);
     return sim::Control::LoadSheets(std::vector<sim::SheetSpec>(kSheets, letter));
 }
 

@@ -240,6 +240,14 @@ void CTwain::OpenFoundSource() {
 
 bool CTwain::OpenSource(BOOL showError) {
     Trace("CTwain:OpenSource ...wait");
+    if (m_state >= kSourceOpen) {
+        // Open already (every page asks): nothing to search or open, so neither the event nor
+        // the mutex that guard a search are taken.
+        Trace("CTwain:OpenSource in");
+        Trace("%s", m_productName.c_str());
+        Trace("CTwain:OpenSource out");
+        return true;
+    }
     SerialGate gate(m_serialEvent);
     Trace("CTwain:OpenSource in");
     Trace("%s", m_productName.c_str());
