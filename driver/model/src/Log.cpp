@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "VlmClassLib/DriverLog.h"
 #include "model/DriverLog.h"
 #include "model/DriverServices.h"
+#include "sdk/DataList.h"
 
 namespace model {
 namespace {
@@ -222,6 +224,15 @@ void SetDriverLogMode(std::uint32_t writeLog, std::int32_t timeMode) {
     LogState& state = State();
     state.mode = static_cast<std::uint16_t>(writeLog & 0xFFFF);
     state.timeMode = static_cast<std::uint16_t>(timeMode & 0xFFFF);
+    // The class library, the filter steps and the framework's data lists write into this log.
+    vlm::SetDriverLog(&state.mode, [](const char* text) {
+        WriteDriverLog(text);
+        return 0;
+    });
+    if (state.mode != 0)
+        sdk::SetDriverLogSink([](const char* line) { WriteDriverLog(line); });
+    else
+        sdk::SetDriverLogSink(nullptr);
 }
 
 bool DriverLogOn() { return State().mode != 0; }

@@ -387,9 +387,6 @@ struct PageFlowState {
     std::uint32_t m_dwPaperSeenTick = 0;
     bool m_bPanelModeUpdate = false;
     std::uint32_t m_dwPanelStateWord = 0;  // bit 0x20: the panel is shown for manual feeding
-    // the page-type detector's marks of the page
-    bool m_bPageTypeKept = false;
-    bool m_bPageTypeSkipped = false;
 };
 
 /// The property tabs that the model adds to the settings sheet.

@@ -10,9 +10,11 @@ class PageTypeDetector : public vlm::filter::PageTypeDetector {
 public:
     using vlm::filter::PageTypeDetector::PageTypeDetector;
 
-    /// The scan flow has read the sheet that the detector judges (the first flag byte).
+    /// The scan flow has read the sheet that the detector judges, or skipped one of its windows
+    /// (the first flag byte).
     bool IsPageDone() const { return m_bFirst != 0; }
     void SetPageDone() { m_bFirst = 1; }
+    void SetPageSkipped() { m_bFirst = 1; }
 };
 
 }  // namespace model

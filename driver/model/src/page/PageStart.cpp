@@ -7,6 +7,7 @@
 #include "common/Interaction.h"
 #include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
+#include "model/PageTypeDetector.h"
 #include "model/SDKDriverC.h"
 #include "model/PageTags.h"
 #include "sdk/Errors.h"
@@ -90,7 +91,7 @@ void SDKDriverC::_ScanPageStart(std::uint32_t flags) {
     m_iWindow = LongOf(*this, "Window");
     WriteDriverLogF("ScanPageStart START  Window=%d", m_iWindow);
     TraceImageArea("ScanPageStart START");
-    if (pM->m_pcAutoColor && pM->m_bPageTypeKept) return;
+    if (pM->m_pcAutoColor && pM->m_pcAutoColor->IsPageKept()) return;
     pM->m_lScanEventError = 0;
     if (DriverLogOn()) {
         WriteDriverLogF(

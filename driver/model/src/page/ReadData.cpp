@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "model/DriverLog.h"
+#include "model/PageTypeDetector.h"
 #include "model/SDKDriverC.h"
 #include "ImageDump.h"
 #include "model/PageTags.h"
@@ -151,13 +152,13 @@ void SDKDriverC::SkipImageWhenDetected() {
         WriteDriverLog("ScanReadData ImageSkip ID Send");
         PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(kTagDiscardPage, 1));
         WriteDriverLog("ScanReadData ImageSkip ID Send END");
-        pM->m_bPageTypeSkipped = true;
+        pM->m_pcAutoColor->SetPageSkipped();
         PageProcessingDone(0);
         WriteDriverLog("ScanReadData ImageSkip Proc END");
         MODEL_THROW(kEndZone);
     }
     PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(kTagDiscardPage, 0));
-    pM->m_bPageTypeKept = true;
+    pM->m_pcAutoColor->SetPageKept();
 }
 
 void SDKDriverC::ServeHeldPage(PageImageBufferC* held) {

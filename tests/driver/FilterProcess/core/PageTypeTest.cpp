@@ -44,6 +44,31 @@ TEST(PageType, DeliversTheWindowWhoseFormatFitsTheScannersAnswer) {
     }
 }
 
+TEST(PageType, ASheetIsDeliveredInOneWindowOnly) {
+    // Window 1 is the colour window, window 2 (the sheet's last) the bitonal one; the read step
+    // marks the sheet kept when it delivers a window.
+    for (const std::int32_t colour : {1, 0}) {
+        Scanner scanner;
+        scanner.colour = colour;
+        PageTypeDetector detector;
+        int delivered = 0;
+        for (const std::int32_t window : {1, 2}) {
+            scanner.window = window;
+            scanner.spp = scanner.bps = window == 1 ? 3 : 1;
+            if (window == 1) scanner.bps = 8;
+            const bool deliver = detector.SkipImageTransfer(scanner);
+            EXPECT_EQ(deliver, (window == 1) == (colour == 1)) << colour << " " << window;
+            if (deliver) {
+                detector.SetPageKept();
+                ++delivered;
+            }
+        }
+        EXPECT_EQ(delivered, 1) << colour;
+        detector.Reset();
+        EXPECT_FALSE(detector.IsPageKept());
+    }
+}
+
 TEST(PageType, AsksTheScannerOncePerSheetAndRemembersAFailure) {
     Scanner scanner;
     PageTypeDetector detector;

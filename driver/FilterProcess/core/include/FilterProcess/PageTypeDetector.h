@@ -51,6 +51,12 @@ public:
     virtual std::int32_t GetColorMode(PageTypeSource& driver);
     virtual bool ChangeColor(PageTypeSource& driver);
 
+    /// A window of the sheet was delivered. From then on the sheet's last window, too, is
+    /// delivered only when its format fits, so that a colour sheet does not also arrive in its
+    /// monochrome window.
+    bool IsPageKept() const { return m_bCheckLast != 0; }
+    void SetPageKept() { m_bCheckLast = 1; }
+
     std::uint8_t m_bFirst = 0;
     std::uint8_t m_bCheckLast = 0;  // the last window goes through the format check too
     std::int32_t m_lColorMode = kNotAsked;
