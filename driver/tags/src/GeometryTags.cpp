@@ -331,7 +331,7 @@ sdk::SDKChoicePtrC DataOrientationC::GetChoice() const {
 std::int32_t DataOrientationC::GetLong(std::int32_t element) const {
     const std::int32_t value = SDKTagDataOrientationC::GetLong(element);
     const model::DriverMembersC& m = Members();
-    const bool scanRead = Driver().UseScanCopy() || m.m_bInPageLoaded;
+    const bool scanRead = Driver().UseScanCopy() || m.m_bInPageLoaded || Model().IsPanelPrescan();
     if (!scanRead || m.m_bVlm_Front) return value;
     // The back of a sheet turned against its front.
     if (ModelTags().m_DuplexOrientation.GetLong(0) != 1) return value;

@@ -36,3 +36,20 @@ TEST(Orientation, VlmScanOrientationIsAViewOfDataOrientation) {
         EXPECT_EQ(t.m_DataOrientation.GetLong(0), 1);
     }
 }
+
+TEST(Orientation, TheBackOfASheetTurnsTheOtherWayInScansAndThePanelsPrescan) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    d.m_Caps.m_bDataRotation = true;
+    d.m_modelValues[13000] = 1;
+    ASSERT_EQ(t.m_DuplexOrientation.GetLong(0), 1);
+    t.m_DataOrientation.SetLong(0, 2);
+    d.Members().m_bVlm_Front = false;
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 2);  // outside a scan the host's own value
+    d.m_bPanelPrescan = true;
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 4);
+    d.Members().m_bVlm_Front = true;
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 2);
+}

@@ -52,6 +52,8 @@ public:
                m_openDialogKinds.end();
     }
     std::vector<std::int32_t> m_openDialogKinds;
+    bool IsPanelPrescan() override { return m_bPanelPrescan; }
+    bool m_bPanelPrescan = false;
     std::vector<HWND> OpenDialogWindows() override { return m_openDialogWindows; }
     std::vector<HWND> m_openDialogWindows;
     void SetNotSeparateFeed(std::int32_t value) override { m_notSeparateSent.push_back(value); }

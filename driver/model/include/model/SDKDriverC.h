@@ -1059,6 +1059,8 @@ public:
     /// Set while the scan panel's prescan runs; a save then reads no panel.
     std::atomic<bool> m_bPanelPrescanRunning{false};
     bool IsPanelPrescanRunning() const { return m_bPanelPrescanRunning.load(); }
+    /// The tags read the scan-time values while the panel's prescan runs.
+    bool IsPanelPrescan() override { return IsPanelPrescanRunning(); }
     /// After a restore: the settings whose side effects hang on other tags are applied again.
     void ReapplyRestoredSettings();
     std::int32_t SetTagValueList(const TagValueList& list, bool onlyWindowIndexed);
