@@ -169,7 +169,8 @@ TEST_F(ModuleTagTable, TheSettingsFileHoldsEachSavedTagAndANewInstanceReadsThemB
     }
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size())
         << "each tag's keys stand together";
-    EXPECT_EQ(names.size(), 138u);
+    // The table's 138 and the scanning side, without which a saved duplex came back one-sided.
+    EXPECT_EQ(names.size(), 139u);
     EXPECT_EQ(resolutionKeys, 5);  // Window 0 and the windows -2, -1, 1 and 2
     EXPECT_EQ(curvePoints, 256u);
 
