@@ -207,6 +207,13 @@ int VlmPanelC::GetPanelState(int query) {
     return m_entries->getPanelState(window, query);
 }
 
+std::string VlmPanelC::GetLibraryVersion() const {
+    char version[128] = {};
+    if (m_entries->getVersion) m_entries->getVersion(version, sizeof version);
+    version[sizeof version - 1] = 0;
+    return version;
+}
+
 int VlmPanelC::NotifyPanel(void* data, int code, int value, void* extra) {
     if (!m_entries->notifyPanel) return kErrParam;
     return m_entries->notifyPanel(m_hPanel, data, code, value, extra);

@@ -5,6 +5,7 @@
 
 #include "VlmClassLib/SharedFiles.h"
 #include "model/DriverLog.h"
+#include "model/PageImageBuffer.h"
 #include "model/SDKDriverC.h"
 #include "common/NotYetBuilt.h"
 #include "tags/ModelTags.h"
@@ -68,7 +69,25 @@ SDKDriverC::SDKDriverC() {
     InstallExceptionHandler();
 }
 
+namespace {
+
+/// Deletes a page buffer of the data block with its trace line, and forgets it.
+void DeletePageBuffer(PageImageBufferC*& buffer, const char* trace) {
+    if (!buffer) return;
+    WriteDriverLogF(trace, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)));
+    delete buffer;
+    buffer = nullptr;
+}
+
+}  // namespace
+
 SDKDriverC::~SDKDriverC() {
+    if (pM) {
+        DeletePageBuffer(pM->m_pPageFrontImageBuffer,
+                         "sdkdriverc.cpp(58) : delete pM->m_pPageFrontImageBuffer 0x%08x");
+        DeletePageBuffer(pM->m_pPageBackImageBuffer,
+                         "sdkdriverc.cpp(59) : delete pM->m_pPageBackImageBuffer 0x%08x");
+    }
     DriverList::Remove(this);
     if (pM && pM->m_hVlmCtrl) ::FreeLibrary(pM->m_hVlmCtrl);
     ClearThreadLogName();

@@ -120,7 +120,7 @@ void SDKDriverC::ReleaseScanObjects() {
     pM->m_lExtendedTagCount = pM->m_lExtendedTagUsed = 0;
     traced("EndDriver.cpp(91) : delete pM->m_pSimulationImageData 0x%08x",
            pM->m_pSimulationImageData);
-    FreeBatchScanSize();
+    FreeBatchScanSize("EndDriver.cpp(92) : delete pM->m_lpBatchScanSize 0x%08x");
 }
 
 }  // namespace model

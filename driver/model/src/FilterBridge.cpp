@@ -13,7 +13,7 @@
 namespace model {
 
 bool SDKDriverC::IsFilterThread() const {
-    return m_dwFilterThreadId != 0 && ::GetCurrentThreadId() == m_dwFilterThreadId;
+    return m_dwCustomFilterThreadId != 0 && ::GetCurrentThreadId() == m_dwCustomFilterThreadId;
 }
 
 std::uint32_t SDKDriverC::GetGeneralDword(const char* name, std::uint32_t fallback) {

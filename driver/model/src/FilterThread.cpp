@@ -31,7 +31,7 @@ sdk::SDKQueueC& SDKDriverC::FilterOutput() {
     return m_Scan.m_pCustomOut ? *m_Scan.m_pCustomOut : m_CustomOutQueue;
 }
 
-void SDKDriverC::ClearFilterThreadId() { m_dwFilterThreadId = 0; }
+void SDKDriverC::ClearFilterThreadId() { m_dwCustomFilterThreadId = 0; }
 
 HANDLE SDKDriverC::DuplicateFilterThread() {
     qx::CriticalSectionLock guard(m_FilterThreadLock);
@@ -110,7 +110,7 @@ void SDKDriverC::DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* in
     }
     sdk::SDKQueueC& input = FilterInput();
     // A window end in hand was never passed on: the scan thread may wait for it.
-    if (inHand && inHand->GetType() == sdk::SDK_MSG_WINDOW_DONE) m_DriverQueue.FinishedWindow();
+    if (IsWindowDoneMessage(inHand)) m_DriverQueue.FinishedWindow();
     // Read through the batch's end, so that it cannot end the next batch; the scan thread's puts
     // fail from now on, so it ends soon.
     bool ended = IsEndOfScanMessage(inHand);
@@ -120,8 +120,7 @@ void SDKDriverC::DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* in
             while (!ended && !input.IsEmpty()) {
                 std::unique_ptr<sdk::SDKMsgC> message(
                     TracedGet(input, sdk::kWaitForever, kFilterTrace));
-                if (message && message->GetType() == sdk::SDK_MSG_WINDOW_DONE)
-                    m_DriverQueue.FinishedWindow();
+                if (IsWindowDoneMessage(message.get())) m_DriverQueue.FinishedWindow();
                 ended = IsEndOfScanMessage(message.get());
             }
             continue;
@@ -139,7 +138,7 @@ void SDKDriverC::DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* in
 
 void SDKDriverC::CustomFilterPages() {
     SetLogThreadName("FILTER  ");
-    m_dwFilterThreadId = ::GetCurrentThreadId();
+    m_dwCustomFilterThreadId = ::GetCurrentThreadId();
     {
         qx::CriticalSectionLock guard(m_FilterThreadLock);
         ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
@@ -168,7 +167,7 @@ void SDKDriverC::CustomFilterPages() {
             auto* tag = type == sdk::SDK_MSG_TAG_LONG
                             ? static_cast<sdk::SDKMsgTagLongC*>(message.get())
                             : nullptr;
-            if (tag && tag->wTag == kTagProcessThisPage && tag->lValue != 0) run.processPage = true;
+            if (IsProcessThisPageTag(message.get())) run.processPage = true;
             if (tag && tag->wTag == kTagFilterSetList) {
                 auto* sets = dynamic_cast<FilterSetMessage*>(message.get());
                 if (sets) {
@@ -180,22 +179,22 @@ void SDKDriverC::CustomFilterPages() {
                 continue;
             }
             if (tag && tag->wTag == kTagHoldJobSep) run.holdJobSep = tag->lValue != 0;
-            if (type == sdk::SDK_MSG_WINDOW_START) {
+            if (IsWindowStartMessage(message.get())) {
                 run.windowStarted = true;
                 ++m_lFilterWindowCount;
             }
             if (ParkPointerMessage(message)) continue;
             bool drop = run.processPage && ProcessFilterTag(message.get(), *run.page.operator->());
             if (run.processPage && run.windowStarted) {
-                if (type == sdk::SDK_MSG_DATA) {
+                if (IsDataMessage(message.get())) {
                     FilterBandStep(run, message.release());
                     continue;
                 }
-                if (type == sdk::SDK_MSG_WINDOW_DONE) FilterPageCompletion(run);
-            } else if (run.windowStarted && type == sdk::SDK_MSG_WINDOW_DONE) {
+                if (IsWindowDoneMessage(message.get())) FilterPageCompletion(run);
+            } else if (run.windowStarted && IsWindowDoneMessage(message.get())) {
                 PutExtraQueueFromExtInfoQueue();
             }
-            if (type == sdk::SDK_MSG_NEXTPAGE) {
+            if (IsNextPageMessage(message.get())) {
                 run.processPage = run.windowStarted = run.pageStarted = run.holdJobSep = false;
                 ThreadProcessInitialize(run);
             }
@@ -227,7 +226,7 @@ void SDKDriverC::CustomFilterPages() {
     }
     run.library.reset();
     run.DropPageImages();
-    m_dwFilterThreadId = 0;
+    m_dwCustomFilterThreadId = 0;
     {
         qx::CriticalSectionLock guard(m_FilterThreadLock);
         if (m_hFilterThreadDup) ::CloseHandle(m_hFilterThreadDup);

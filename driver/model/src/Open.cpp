@@ -13,8 +13,11 @@
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "model/Sizes.h"
+#include "panel/VlmHelp.h"
 #include "model/SharedFolder.h"
 #include "sdk/Settings.h"
+
+extern "C" std::int32_t __stdcall SetLocaleEnable();
 
 namespace model {
 namespace {
@@ -49,6 +52,10 @@ void SDKDriverC::NewDriver() {
     WriteDriverLog("NewDriver Start");
     ++s_lOpenDrivers;
     sdk::SDKDriverBaseC::NewDriver();
+    // The driver localises its own texts, so the host may pick the language in the settings.
+    if (SetLocaleEnable() != 0)
+        QdSetLanguage(static_cast<std::uint16_t>(
+            PixProfileC::GetPixProfileInt(section.c_str(), "iLanguage", QdGetLanguage())));
 
     // The user-interface language and the driver's switches.
     pM->m_bStartKey = pM->m_bStopKey = false;
@@ -83,8 +90,14 @@ void SDKDriverC::NewDriver() {
     // Language: fall back to English when the list does not support the current one.
     pM->m_wSavedLanguage = static_cast<std::uint16_t>(QdGetLanguage());
     if (!IsLanguageSupported(pM->m_wSavedLanguage)) QdSetLanguage(kEnglish);
+    VlmHelpC::Instance().SetModuleHandle(sdk::g_hModule);
+    VlmHelpC::Instance().SetLanguageID(QdGetLanguage());
     pM->m_wBasicResolution = GetBasicResolution();
     CreatePanelObject();  // only when the panel library is there
+    if (DriverLogOn() && pM->m_pVlmPanel) {
+        WriteDriverLogF("Vlmpanel.dll Version %s", pM->m_pVlmPanel->GetLibraryVersion().c_str());
+        WriteDriverLog(vlm::VlmPanelC::GetObjectVersion());
+    }
     WriteDriverLog("NewDriver End");
 }
 

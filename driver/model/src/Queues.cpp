@@ -4,8 +4,11 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "FilterProcess/AddonFilter.h"
+#include "VlmClassLib/Platform.h"
 #include "VlmClassLib/VlmPanel.h"
 #include "model/DriverLog.h"
 #include "model/FilterThread.h"
@@ -24,12 +27,13 @@ const char* QueueName(const SDKDriverC& driver, const sdk::SDKQueueC& queue) {
     if (&queue == &driver.m_FilterOutQueue) return "pM->m_qDriver.";
     if (&queue == &driver.m_ExtraQueue) return "pM->m_qNextPage.";
     if (&queue == &driver.m_qExtInfo) return "pM->m_qExtInfo.";
-    return "";
+    return "Unknown.";
 }
 
 std::string DataDump(sdk::SDKMsgC* message) {
     auto* data = static_cast<sdk::SDKMsgDataBaseC*>(message);
     const std::int32_t size = data->GetSize();
+    vlm::DebugAssert(size >= 0, "(signed)pBuf->GetSize() >= 0");
     if (size <= 0) return {};
     const unsigned char* bytes = data->GetData();
     std::string text = " : ";
@@ -93,6 +97,35 @@ void DumpDeskewParameters(const vlm::filter::DeskewInfo& r) {
     for (const auto& [name, value] : members) DumpMember(p, name, value);
 }
 
+void DumpAddonParameters(const vlm::filter::AddonParam& r) {
+    const char* p = "lpAddonParam";
+    const std::pair<const char*, std::int32_t> before[] = {
+        {"lScannerOffsetX", r.lScannerOffsetX},
+        {"lScannerOffsetY", r.lScannerOffsetY},
+        {"lPaperOffsetX", r.lPaperOffsetX},
+        {"lPaperOffsetY", r.lPaperOffsetY},
+        {"lEndorserAddonType", r.lEndorserAddonType},
+        {"lDocumentOrientation", r.lDocumentOrientation},
+        {"lEndorserOrientation", r.lEndorserOrientation},
+        {"lEndorserCharacterOrder", r.lEndorserCharacterOrder},
+        {"lFont", r.lFont},
+        {"bEndorserSmallFont", r.bEndorserSmallFont},
+        {"iEndorserFontSize", r.iEndorserFontSize},
+        {"iEndorserFontResolution", r.iEndorserFontResolution},
+    };
+    for (const auto& [name, value] : before) DumpMember(p, name, value);
+    char text[sizeof r.stAddString + 1] = {};
+    std::memcpy(text, r.stAddString, sizeof r.stAddString);  // the record need not end it
+    WriteDriverLogF("%s->stAddString = %s", p, text);
+    const std::pair<const char*, std::int32_t> after[] = {
+        {"dwColor", static_cast<std::int32_t>(r.dwColor)},
+        {"pImage", static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(r.pImage))},
+        {"lPaperBitMapOffsetX", r.lPaperBitMapOffsetX},
+        {"lPaperBitMapOffsetY", r.lPaperBitMapOffsetY},
+    };
+    for (const auto& [name, value] : after) DumpMember(p, name, value);
+}
+
 /// The members of the record that a parameter-record message carries, one line each.
 void DumpParameterRecord(const sdk::SDKMsgC* message) {
     if (!IsTagLong(message, kTagParameterRecord)) return;
@@ -102,11 +135,15 @@ void DumpParameterRecord(const sdk::SDKMsgC* message) {
     case ParameterRecordMessage::kForwardTags:
         DumpForwardTags(*static_cast<const ForwardTags*>(record->m_pRecord));
         break;
+    case ParameterRecordMessage::kAddonParameters:
+        DumpAddonParameters(*static_cast<const vlm::filter::AddonParam*>(record->m_pRecord));
+        break;
     case ParameterRecordMessage::kDeskewParameters:
         DumpDeskewParameters(*static_cast<const vlm::filter::DeskewInfo*>(record->m_pRecord));
         break;
     default:
-        break;  // the add-on record's members are the add-on's own
+        vlm::DebugAssert(false, "!\"not implemented\"");
+        break;
     }
 }
 
@@ -116,6 +153,27 @@ bool IsTagLong(const sdk::SDKMsgC* message, std::uint16_t tag) {
     return message && message->GetType() == sdk::SDK_MSG_TAG_LONG &&
            static_cast<const sdk::SDKMsgTagLongC*>(message)->wTag == tag;
 }
+
+namespace {
+bool IsOfKind(const sdk::SDKMsgC* message, std::int32_t kind) {
+    return message && message->GetType() == kind;
+}
+}  // namespace
+
+bool IsProcessThisPageTag(const sdk::SDKMsgC* message) {
+    return IsTagLong(message, kTagProcessThisPage) &&
+           static_cast<const sdk::SDKMsgTagLongC*>(message)->lValue != 0;
+}
+bool IsNextPageMessage(const sdk::SDKMsgC* message) {
+    return IsOfKind(message, sdk::SDK_MSG_NEXTPAGE);
+}
+bool IsWindowDoneMessage(const sdk::SDKMsgC* message) {
+    return IsOfKind(message, sdk::SDK_MSG_WINDOW_DONE);
+}
+bool IsWindowStartMessage(const sdk::SDKMsgC* message) {
+    return IsOfKind(message, sdk::SDK_MSG_WINDOW_START);
+}
+bool IsDataMessage(const sdk::SDKMsgC* message) { return IsOfKind(message, sdk::SDK_MSG_DATA); }
 
 bool IsEndOfScanMessage(const sdk::SDKMsgC* message) {
     if (!message) return false;
@@ -131,6 +189,8 @@ std::string SDKDriverC::DescribeMessage(sdk::SDKMsgC* message) {
     switch (message->GetType()) {
     case sdk::SDK_MSG_WINDOW_START:
         name = "SDKMsgWindowStartC";
+        std::snprintf(details, sizeof details, "bStarted = %s",
+                      static_cast<sdk::SDKMsgWindowStartC*>(message)->m_iWindow ? "TRUE" : "FALSE");
         break;
     case sdk::SDK_MSG_WINDOW_DONE:
         return "SDKMsgWindowDoneC";
@@ -198,6 +258,14 @@ std::string SDKDriverC::TagName(std::uint16_t id) {
 
 void SDKDriverC::PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message) {
     if (DriverLogOn()) {
+        if (&queue == &m_CustomOutQueue)
+            WriteDriverLogF(
+                "m_qExtra.m_maxBytes: m_dwCount=%d, m_dwMaxCount=%d",
+                static_cast<int>(m_CustomOutQueue.QueuedBytes()),
+                static_cast<int>(m_Caps.m_dwMaxQueueBytes));  // the limit it gets at page start
+        if (IsTagLong(message, kTagParameterRecord))
+            vlm::DebugAssert(::GetCurrentThreadId() == m_dwScanThreadId.load(),
+                             "GetCurrentThreadId() == m_dwScanThreadId");
         std::string line = std::string(QueueName(*this, queue)) + "PutBuffer(new " +
                            DescribeMessage(message) + ")";
         if (message && message->GetType() == sdk::SDK_MSG_DATA) line += DataDump(message);
@@ -225,6 +293,9 @@ sdk::SDKMsgC* SDKDriverC::TracedGet(sdk::SDKQueueC& queue, std::int32_t timeout,
         std::string line = call + DescribeMessage(message);
         if (message->GetType() == sdk::SDK_MSG_DATA) line += DataDump(message);
         WriteDriverLog(line.c_str());
+        if (IsTagLong(message, kTagParameterRecord))
+            vlm::DebugAssert(::GetCurrentThreadId() == m_dwCustomFilterThreadId,
+                             "GetCurrentThreadId() == m_dwCustomFilterThreadId");
         DumpParameterRecord(message);
     }
     return message;
@@ -235,7 +306,7 @@ void SDKDriverC::PutTagMessage(sdk::SDKMsgC* message) {
     const DWORD scan = m_dwScanThreadId.load();
     if (scan != 0 && thread == scan) {
         PutBuffer(m_DriverQueue, new VlmMsgPointerC(message));
-    } else if (thread == m_dwFilterThreadId && m_dwFilterThreadId != 0) {
+    } else if (thread == m_dwCustomFilterThreadId && m_dwCustomFilterThreadId != 0) {
         PutBuffer(m_qExtInfo, message);
     } else {
         delete message;

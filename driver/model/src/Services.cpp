@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
+#include "transport/Aspi.h"
 #include "transport/ScsiIoTypeSTI.h"
 
 namespace model {
@@ -26,6 +28,32 @@ std::int32_t __stdcall ReadOverrideFile(const char* section, const char* key, co
         section, key, def, buffer, static_cast<DWORD>(size), static_cast<const char*>(file)));
 }
 
+/// What the ASPI host adapter can carry in one command: its inquiry's maximum transfer length or,
+/// from ASPI 4.50 on, its count of transfer pages. Nothing without the library or an answer.
+std::optional<std::int64_t> AspiAdapterTransferBytes(std::int32_t adapter) {
+    HMODULE library = ::LoadLibraryA("wnaspi32.dll");
+    if (!library) return std::nullopt;
+    std::optional<std::int64_t> bytes;
+    if (auto send = reinterpret_cast<transport::aspi::SendFn>(
+            reinterpret_cast<void*>(::GetProcAddress(library, "SendASPI32Command")))) {
+        transport::aspi::SRB_HAInquiry inquiry{};
+        inquiry.h.command = transport::aspi::SC_HA_INQUIRY;
+        inquiry.h.adapter = static_cast<std::uint8_t>(adapter);
+        send(&inquiry);
+        if (inquiry.h.status == transport::aspi::SS_COMP) {
+            std::uint32_t length = 0, pages = 0;
+            std::memcpy(&length, inquiry.unique + 4, sizeof length);
+            std::memcpy(&pages, inquiry.unique + 8, sizeof pages);
+            bytes = length;
+            char version[64] = {};
+            if (GetAspiFileVersion(version, sizeof version) && std::strcmp(version, "4.50") >= 0)
+                bytes = (static_cast<std::int64_t>(pages) - 1) * 4096;
+        }
+    }
+    ::FreeLibrary(library);
+    return bytes;
+}
+
 void CALLBACK KeepAliveTimerProc(HWND, UINT, UINT_PTR timer, DWORD) {
     if (SDKDriverC* driver = DriverList::FindByTimer(timer)) driver->OnKeepAliveTimer();
 }
@@ -36,22 +64,26 @@ void SDKDriverC::CheckStatus(std::int32_t status, void* request) {
     CheckError(status, static_cast<const std::uint8_t*>(request));
 }
 
-std::uint32_t SDKDriverC::GetMaxTransferBytes(std::int32_t) {
-    std::uint32_t bytes = 0;
+std::uint32_t SDKDriverC::GetMaxTransferBytes(std::int32_t adapter) {
+    // Sizes are signed 32-bit: "no limit" (all bits set) reads as none and falls back below.
+    std::int64_t bytes = static_cast<std::int32_t>(GetMaxTransfer());
     if (IsStiConnection()) {
         if (transport::ScsiIoTypeSTI* io = GetIoType()) {
             DWORD value = 0;
             if (io->CustomEscape(kGetMaxTransferEscape, &value, sizeof value, &value,
-                                 sizeof value) == 0)
-                bytes = value;
+                                 sizeof value) != 0)
+                value = 0;
+            WriteDriverLogF("CONTROL_TYPE_GET_MAXTRANSBYTES return %d", static_cast<int>(value));
+            bytes = value != 0 ? value : io->IsCdb10Forced() ? kLargestTransfer : kSmallestTransfer;
+            if (bytes > kLargestTransfer) bytes = kLargestTransfer;
         }
-    } else {
-        bytes = GetMaxTransfer();
+    } else if (const std::optional<std::int64_t> adapterBytes = AspiAdapterTransferBytes(adapter)) {
+        bytes = *adapterBytes;
     }
-    if (bytes < kSmallestTransfer) bytes = kSmallestTransfer;
-    if (bytes > kLargestTransfer) bytes = kLargestTransfer;
-    WriteDriverLogF("GetMaxTransferBytes = %u", bytes);
-    return bytes;
+    std::int32_t result = static_cast<std::int32_t>(bytes);
+    if (result <= 0) result = kSmallestTransfer;
+    WriteDriverLogF("GetMaxTransferBytes = %d", result);
+    return static_cast<std::uint32_t>(result);
 }
 
 void SDKDriverC::StartKeepAliveTimer(UINT period, std::int32_t runNow) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Mirva/MirvaDriverC.h"
+#include "model/DriverMembers.h"
 #include "model/SenseData.h"
 #include "model/Sizes.h"
 
@@ -107,6 +108,27 @@ TEST(DriverSizes, TransferAndBufferLimits) {
     EXPECT_EQ(model::BufferLimitBytes(-5), 64u * 1048576u);
     EXPECT_EQ(model::BufferLimitBytes(0), 0u);
     EXPECT_EQ(model::BufferLimitBytes(5000), 0xFFFFFFFFu);  // saturates instead of wrapping
+}
+
+TEST(PanelWaitTimer, RunsUntilItsTimeIsOutAndIsThenCleared) {
+    model::PanelWaitTimerC wait;
+    wait.TimerSet(60000);
+    wait.m_lSavedDocumentPlace = 1;
+    EXPECT_FALSE(wait.IsWaiting());
+    EXPECT_TRUE(wait.SetTime(2, 7));
+    EXPECT_TRUE(wait.IsWaiting());
+    EXPECT_EQ(wait.m_lDocumentPlace, 2);
+    EXPECT_EQ(wait.m_lEventCode, 7);
+
+    wait.TimerSet(0);  // its time is out at once
+    EXPECT_FALSE(wait.IsWaiting());
+    EXPECT_FALSE(wait.m_bSet);
+    EXPECT_EQ(wait.m_lDocumentPlace, -1);
+    EXPECT_EQ(wait.m_lEventCode, 0);
+    EXPECT_FALSE(wait.IsWaiting());
+    EXPECT_EQ(wait.m_lSavedDocumentPlace, 1) << "only a full clear forgets the place to put back";
+    wait.Clear(true);
+    EXPECT_EQ(wait.m_lSavedDocumentPlace, -1);
 }
 
 TEST(SenseAnalysis, ExactRowsWinAndUnknownPairsAreUnknownErrors) {

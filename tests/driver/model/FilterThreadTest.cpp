@@ -103,9 +103,9 @@ TEST_F(FilterThread, AnErrorEndsTheBatchWithOneErrorAndStopsTheScanThread) {
 }
 
 TEST_F(FilterThread, TagMessagesOfTheFilterThreadWaitForTheWindowEnd) {
-    m_driver.m_dwFilterThreadId = ::GetCurrentThreadId();
+    m_driver.m_dwCustomFilterThreadId = ::GetCurrentThreadId();
     m_driver.PutTagMessage(1835, 12);
-    m_driver.m_dwFilterThreadId = 0;
+    m_driver.m_dwCustomFilterThreadId = 0;
     m_driver.PutTagMessage(1836, 13);  // from no thread of the scan: nothing is put
     m_driver.PutExtraQueueFromExtInfoQueue();
     EXPECT_EQ(Output(), std::vector<std::string>{"tag:1835"});

@@ -103,6 +103,10 @@ public:
     int CancelPrescan();
     int SetPanelState(int state, bool refresh);
     int GetPanelState(int query);
+    /// The panel library's version text; empty when the library lacks the entry.
+    std::string GetLibraryVersion() const;
+    /// The version of this wrapper, which the driver log shows beside the library's.
+    static const char* GetObjectVersion() { return "VlmPanelC 1.00"; }
     int NotifyPanel(void* data, int code, int value, void* extra);
     HWND GetWindowHandle(int kind);
     void SetHelpPath(const char* name);

@@ -45,11 +45,30 @@ struct ScanTimerC {
     bool Expired() const { return m_bSet && ::GetTickCount() - m_dwStart >= m_dwPeriod; }
 };
 
-/// The wait for the panel while pages are fed by hand.
+/// The wait for the panel while pages are fed by hand: what it waits for (the document place),
+/// a second one (the place to put back at the batch's end) and a value (the scan event's code).
 struct PanelWaitTimerC : ScanTimerC {
-    /// The wait was armed and its time has not run out.
-    bool IsWaiting() const { return m_bSet && !Expired(); }
-    std::int32_t m_lDocumentPlace = 0;
+    /// Starts the wait for `documentPlace` now; always true.
+    bool SetTime(std::int32_t documentPlace, std::int32_t eventCode) {
+        m_lDocumentPlace = documentPlace;
+        m_lEventCode = eventCode;
+        Start();
+        return true;
+    }
+    /// True while the wait runs and its time has not run out; a wait whose time ran out is cleared.
+    bool IsWaiting() {
+        if (m_bSet && !Expired()) return true;
+        Clear(false);
+        return false;
+    }
+    /// Ends the wait; `all` also forgets the place to put back.
+    void Clear(bool all = false) {
+        m_lDocumentPlace = -1;
+        if (all) m_lSavedDocumentPlace = -1;
+        m_lEventCode = 0;
+        ScanTimerC::Clear();
+    }
+    std::int32_t m_lDocumentPlace = -1;       // -1: none
     std::int32_t m_lSavedDocumentPlace = -1;  // -1: none saved
     std::int32_t m_lEventCode = 0;
 };

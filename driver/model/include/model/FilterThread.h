@@ -63,5 +63,11 @@ struct FilterSetMessage : sdk::SDKMsgTagLongC {
 bool IsTagLong(const sdk::SDKMsgC* message, std::uint16_t tag);
 /// A batch's end: an error other than a batch separator, or the scan's end.
 bool IsEndOfScanMessage(const sdk::SDKMsgC* message);
+/// The filter thread's message tests; each is false for no message.
+bool IsProcessThisPageTag(const sdk::SDKMsgC* message);  // tag 2099 with a non-zero value
+bool IsNextPageMessage(const sdk::SDKMsgC* message);
+bool IsWindowDoneMessage(const sdk::SDKMsgC* message);
+bool IsWindowStartMessage(const sdk::SDKMsgC* message);
+bool IsDataMessage(const sdk::SDKMsgC* message);
 
 }  // namespace model

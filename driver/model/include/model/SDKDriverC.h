@@ -432,7 +432,8 @@ public:
     virtual bool CheckNoPageAfterStop(std::int32_t code);
     /// The window geometry of every window at batch start, once a batch.
     virtual void MakeBatchScanSize();
-    void FreeBatchScanSize();
+    /// Frees the batch's scan sizes; `trace` is the delete line the log shows for them.
+    void FreeBatchScanSize(const char* trace = "delete pM->m_lpBatchScanSize 0x%08x");
     /// "SaveSettings" on: all tags into the file that "SettingFileName" names.
     void SaveSettingsAtBatchStart();
     /// Deletes the batch's page-type detector (trace "delete pM->m_pcAutoColor 0x%08x").
@@ -1228,7 +1229,7 @@ public:
     HANDLE m_hStiThread = nullptr;
     DWORD m_dwStiThreadId = 0;
     HANDLE m_hStiReady = nullptr;
-    DWORD m_dwFilterThreadId = 0;
+    DWORD m_dwCustomFilterThreadId = 0;
     HANDLE m_hFilterThreadDup = nullptr;
     CRITICAL_SECTION m_FilterThreadLock;
     std::atomic<bool> m_bFilterEnded{false};

@@ -86,9 +86,7 @@ void SDKDriverC::JamLessPreRead(std::int32_t type) {
             }
         }
     }
-    pM->m_ManualFeedPanelWait.m_lDocumentPlace = TagLong(*this, "DocumentPlace");
-    pM->m_ManualFeedPanelWait.m_lEventCode = type;
-    pM->m_ManualFeedPanelWait.Start();
+    pM->m_ManualFeedPanelWait.SetTime(TagLong(*this, "DocumentPlace"), type);
     WriteDriverLog("JamLessScan END");
 }
 

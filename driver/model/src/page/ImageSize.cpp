@@ -29,7 +29,7 @@ void SDKDriverC::IsAutoSizeArea(PagePixelRecord* result, const PagePixelRecord& 
 std::int32_t SDKDriverC::ComputedImageSize(bool width, std::uint16_t) {
     const bool rotated = IsRotationPage();
     try {
-        if (m_dwFilterThreadId == 0) ScanReadPanel();
+        if (m_dwCustomFilterThreadId == 0) ScanReadPanel();
         try {
             Inquiry();
         } catch (int) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ModelPanel.h"
+#include "VlmHelp.h"
 #include "VlmClassLib/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/PageTags.h"
@@ -79,7 +80,12 @@ void SDKDriverC::ReleasePanelObject() {
     vlm::VlmPanelC* panel = pM->m_pVlmPanel;
     if (!panel) return;
     panel->LockNotifications();
+    // A help window that the panel opened must not outlive the driver.
+    if (panel->GetHelpPath()[0])
+        VlmHelpC::Instance().Help(nullptr, panel->GetHelpPath(), HELP_QUIT, 0);
     DestroyScanPanel();
+    WriteDriverLogF("EndDriver.cpp(95) : delete pM->m_pVlmPanel 0x%08x",
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(panel)));
     pM->m_pVlmPanel = nullptr;
     delete panel;
 }

@@ -8,6 +8,14 @@ namespace model {
 namespace {
 
 using VlmHelpFn = BOOL(WINAPI*)(HWND owner, const char* file, UINT command, ULONG_PTR data);
+using SetModuleHandleFn = void(WINAPI*)(HINSTANCE module);
+using SetLanguageIdFn = void(WINAPI*)(int language);
+
+template <typename Fn>
+Fn Entry(HMODULE module, const char* name) {
+    if (!module) return nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
 
 }  // namespace
 
@@ -19,11 +27,18 @@ VlmHelpC::~VlmHelpC() {
 
 int VlmHelpC::Help(HWND owner, const char* file, UINT command, ULONG_PTR data) const {
     if (m_hModule) {
-        auto help = reinterpret_cast<VlmHelpFn>(
-            reinterpret_cast<void*>(::GetProcAddress(m_hModule, "VlmHelpA")));
+        auto help = Entry<VlmHelpFn>(m_hModule, "VlmHelpA");
         return help ? help(owner, file, command, data) : 0;
     }
     return ::WinHelpA(owner, file, command, data);
+}
+
+void VlmHelpC::SetModuleHandle(HINSTANCE module) const {
+    if (auto set = Entry<SetModuleHandleFn>(m_hModule, "VlmSetModuleHandle")) set(module);
+}
+
+void VlmHelpC::SetLanguageID(int language) const {
+    if (auto set = Entry<SetLanguageIdFn>(m_hModule, "VlmSetLanguageID")) set(language);
 }
 
 VlmHelpC& VlmHelpC::Instance() {

@@ -20,6 +20,11 @@ public:
 
     bool IsLoaded() const { return m_hModule != nullptr; }
 
+    /// Tell the library which module's help it shows and in which language; each does nothing
+    /// without the library or its export.
+    void SetModuleHandle(HINSTANCE module) const;
+    void SetLanguageID(int language) const;
+
     /// The process-wide holder.
     static VlmHelpC& Instance();
 

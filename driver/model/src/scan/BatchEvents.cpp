@@ -187,9 +187,9 @@ void SDKDriverC::MakeBatchScanSize() {
     }
 }
 
-void SDKDriverC::FreeBatchScanSize() {
+void SDKDriverC::FreeBatchScanSize(const char* trace) {
     if (!pM->m_lpBatchScanSize) return;
-    WriteDriverLogF("delete pM->m_lpBatchScanSize 0x%08x",
+    WriteDriverLogF(trace,
                     static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pM->m_lpBatchScanSize)));
     delete[] static_cast<BatchScanSize*>(pM->m_lpBatchScanSize);
     pM->m_lpBatchScanSize = nullptr;
@@ -251,8 +251,7 @@ void SDKDriverC::_ScanBatchFinish(std::uint32_t) {
     WriteDriverLog("m_NoPageTimer.ClearTimer()");
     pM->m_NoPageTimer.Clear();
     WriteDriverLog("m_ManualFeedPanelWait.ClearTimer()");
-    pM->m_ManualFeedPanelWait.Clear();
-    pM->m_ManualFeedPanelWait.m_lSavedDocumentPlace = -1;
+    pM->m_ManualFeedPanelWait.Clear(true);
     if (pM->m_bEndingDriver && pM->EndDriverEvent) ::SetEvent(pM->EndDriverEvent);
     WriteDriverLogF("ScanBatchFinish End Time = %d", static_cast<int>(::GetTickCount()));
     TraceImageArea("ScanBatchFinish END");

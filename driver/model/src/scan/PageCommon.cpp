@@ -123,9 +123,7 @@ void SDKDriverC::PageScanCommon(std::int32_t code) {
 }
 
 void SDKDriverC::RestartPanelWait(std::int32_t code) {
-    pM->m_ManualFeedPanelWait.m_lDocumentPlace = Long(m_pTags->m_DocumentPlace);
-    pM->m_ManualFeedPanelWait.m_lEventCode = code;
-    pM->m_ManualFeedPanelWait.Start();
+    pM->m_ManualFeedPanelWait.SetTime(Long(m_pTags->m_DocumentPlace), code);
 }
 
 bool SDKDriverC::PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilterParams*& list) {

@@ -58,6 +58,39 @@ TEST(PageTypeDetection, OffOrWithoutDetectorNothingIsSkipped) {
     driver.DeleteAutoColor();
 }
 
+// The colour window of a two-window side: the scanner's answer for the sheet decides.
+TEST(PageTypeDetection, WhenOnOnlyAWindowThatTheScannersAnswerDoesNotDeliverNeedsIt) {
+    constexpr std::uint16_t kDetectPageType = 5792;
+    const struct {
+        const char* what;
+        bool colourSheet;
+        bool needed;
+    } cases[] = {
+        {"colour sheet: the window is delivered as it is", true, false},
+        {"monochrome sheet: the colour window must be decided", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColourDriver driver;
+        // A scanner with colour, as the model table gives it at the start.
+        driver.m_Caps.m_Format.m_SamplesPerPixel = {1, 3};
+        driver.m_Caps.m_Format.m_GrayBits = {1, 8};
+        driver.m_Caps.m_Format.m_ColorBits = {8};
+        driver.m_Caps.m_Format.m_dwModeMask = 0x800081;  // black and white, 8-bit grey and colour
+        driver.Set(kWindowCountFront, 2);
+        driver.Window(1, 3, 8);
+        driver.Set(kDetectPageType, 1);
+        ASSERT_EQ(driver.FindTagByID(kDetectPageType)->GetLong(0), 1);
+        EXPECT_FALSE(driver.NeedsPageTypeDetection()) << "no detector yet";
+        driver.CreateAutoColor();
+        driver.colourPage = c.colourSheet;
+        EXPECT_EQ(driver.NeedsPageTypeDetection(), c.needed);
+        EXPECT_EQ(driver.IsPageTypeDetectionOff(), !c.needed);
+        EXPECT_EQ(driver.reads, 1) << "the scanner is asked once a page";
+        driver.DeleteAutoColor();
+    }
+}
+
 TEST(PageTypeDetection, TheOtherWindowsFilterNeedsAHeldPageAndPutsTheWindowBack) {
     ColourDriver driver;
     driver.Set(kWindow, 1);

@@ -13,6 +13,7 @@
 #include "model/DriverServices.h"
 #include "model/FilterThread.h"
 #include "model/ReSamplingLibrary.h"
+#include "FilterProcess/AddonFilter.h"
 #include "testsupport/Watcher.h"
 
 namespace {
@@ -55,6 +56,13 @@ TEST_F(Services, FeatureFlagsAndFilterDefaults) {
     EXPECT_FLOAT_EQ(record.factors[2], 21.0f);
     EXPECT_EQ(record.levels[0], 245);
     EXPECT_EQ(record.levels[3], 64);
+}
+
+// Over ASPI the adapter's inquiry names the limit; the simulated adapter 0 carries 1 MiB in
+// 257 transfer pages and reports ASPI 4.60.
+TEST_F(Services, TheTransferLimitComesFromTheAspiAdapter) {
+    EXPECT_EQ(driver.model::SDKDriverC::GetMaxTransferBytes(0), 1048576u);
+    EXPECT_EQ(driver.model::SDKDriverC::GetMaxTransferBytes(5), 65536u) << "no such adapter";
 }
 
 TEST_F(Services, TheHostOverrideFileIsRestoredWhenPresent) {
@@ -181,13 +189,37 @@ TEST_F(Services, AParameterRecordIsTracedMemberByMember) {
                          model::ParameterRecordMessage::kForwardTags, record,
                          [](void* r) { delete static_cast<model::ForwardTags*>(r); }));
     delete driver.TracedGet(driver.m_qExtInfo, 0, 0);
+    auto* addon = new vlm::filter::AddonParam{};
+    addon->lFont = 3;
+    std::memcpy(addon->stAddString, "No. 0001", 9);
+    addon->lPaperBitMapOffsetY = -2;
+    driver.PutBuffer(driver.m_qExtInfo,
+                     new model::ParameterRecordMessage(
+                         model::ParameterRecordMessage::kAddonParameters, addon,
+                         [](void* r) { delete static_cast<vlm::filter::AddonParam*>(r); }));
+    delete driver.TracedGet(driver.m_qExtInfo, 0, 0);
+    driver.m_Caps.m_dwMaxQueueBytes = 4096;
+    driver.PutBuffer(driver.m_CustomOutQueue, new sdk::SDKMsgWindowStartC(1));
+    delete driver.TracedGet(driver.m_CustomOutQueue, 0, 0);
+    sdk::SDKQueueC other;
+    driver.PutBuffer(other, new sdk::SDKMsgScanDoneC);
+    delete other.GetBuffer(0, nullptr, 0);
     model::SetDriverLogMode(0, 0);
     std::ifstream in(log, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("pM->m_qExtInfo.PutBuffer(new SDKMsgTagLongC("), std::string::npos);
-    EXPECT_NE(text.find("pM->m_qExtInfo.GetBuffer(0, 00000000, 00000000) return "),
-              std::string::npos);
-    EXPECT_NE(text.find("lpForwardTags->lImageWidth = 5 (0x00000005)"), std::string::npos);
+    for (const char* line : {
+             "pM->m_qExtInfo.PutBuffer(new SDKMsgTagLongC(",
+             "pM->m_qExtInfo.GetBuffer(0, 00000000, 00000000) return ",
+             "lpForwardTags->lImageWidth = 5 (0x00000005)",
+             "lpAddonParam->lFont = 3 (0x00000003)",
+             "lpAddonParam->stAddString = No. 0001\r\n",
+             "lpAddonParam->lPaperBitMapOffsetY = -2 (0xfffffffe)",
+             "m_qExtra.m_maxBytes: m_dwCount=0, m_dwMaxCount=4096",
+             "pM->m_qExtra.PutBuffer(new SDKMsgWindowStartC(bStarted = TRUE))",
+             "PutBuffer done",
+             "Unknown.PutBuffer(new SDKMsgScanDoneC)",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(text.find("lpForwardTags->lTextEnhancedContrast"), std::string::npos);
 }
 
