@@ -11,6 +11,8 @@
 #include "sdk/Trace.h"
 #include "sdk/engine/IPManager.h"
 
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace sdk {
 namespace {
 
@@ -77,6 +79,23 @@ void ConfigureImageProcessing(CIPManager& manager, const SDKCapabilities& caps) 
     manager.SetFlag(caps.m_bIPBitsB2);
 }
 
+/// The module's translations: the file beside the module when there is one, else the bare name
+/// that the run time looks for in its own places.
+std::string TranslationFile() {
+    const std::string name = SDKDriverBaseC::GetModuleBaseName() + ".loc";
+    char path[MAX_PATH + 1] = {};
+    const DWORD length =
+        ::GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), path, MAX_PATH);
+    std::string beside(path, length < MAX_PATH ? length : 0);
+    const std::size_t slash = beside.find_last_of("\\/");
+    if (slash == std::string::npos) return name;
+    beside.replace(slash + 1, std::string::npos, name);
+    const DWORD attributes = ::GetFileAttributesA(beside.c_str());
+    const bool found =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return found ? beside : name;
+}
+
 }  // namespace
 
 std::string SDKDriverBaseC::ModelName(std::int32_t id) {
@@ -105,7 +124,7 @@ void SDKDriverBaseC::NewDriver() {
     SDKLocaleScopeC scope(*this);
     SDK_TRACE(kTraceIsisMsg, "NewDriver\n");
     ConfigureHelp(kHelpModel);
-    QdLoadTranslations((GetModuleBaseName() + ".loc").c_str());
+    QdLoadTranslations(TranslationFile().c_str());
     for (TagEntry& entry : m_Tags) {
         if (!IsConfigurationTag(entry.tag->GetName())) continue;
         entry.tag->Initialize();

@@ -51,8 +51,11 @@ struct Panel {
     std::map<int, Item> items;
     std::map<int, int> codes;
     std::atomic<int> prescanEnd{1};  // 1: not decided yet
+    std::atomic<bool> prescanRunning{false};
+    std::atomic<bool> refilter{false};  // a change during the prescan asks for a new preview
     std::atomic<int> previews{0};
     int previewWidth = 0, previewHeight = 0;
+    int previewMean = -1;
 };
 
 Panel& State() {
@@ -226,6 +229,28 @@ HBITMAP PreviewBitmap(const PanelImage& image, int boxWidth, int boxHeight) {
     return bitmap;
 }
 
+/// The mean of the preview's samples, as the user would judge how light it is.
+int PreviewMean(const PanelImage& image) {
+    if (image.size < sizeof(PanelImage) || !image.buffer || image.width == 0 || image.height == 0)
+        return -1;
+    const std::uint32_t samples =
+        image.bitsPerSample == 1 ? 0
+                                 : image.width * std::max<std::uint32_t>(1, image.samplesPerPixel);
+    std::uint64_t sum = 0, count = 0;
+    for (std::uint32_t row = 0; row < image.height; ++row) {
+        const std::uint8_t* line = image.buffer + static_cast<std::size_t>(row) * image.sync;
+        if (samples == 0) {
+            for (std::uint32_t x = 0; x < image.width; ++x)
+                sum += ((line[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
+            count += image.width;
+        } else {
+            for (std::uint32_t x = 0; x < samples; ++x) sum += line[x];
+            count += samples;
+        }
+    }
+    return count ? static_cast<int>(sum / count) : -1;
+}
+
 struct PrescanRun {
     HWND window;
     PanelPrescanProc callback;
@@ -233,37 +258,47 @@ struct PrescanRun {
     int result;
 };
 
+/// Has the driver filter the page into a preview and shows it.
+int ShowPreview(PrescanRun& run) {
+    Panel& p = State();
+    std::uint32_t cleared = 1;
+    PanelImage image{};
+    image.size = sizeof image;
+    const int result =
+        run.callback(run.driver, nullptr, vlmpanel::kPrescanFilterImage, &cleared, &image);
+    if (result != 0) return result;
+    RECT box{};
+    if (p.picture) ::GetClientRect(p.picture, &box);
+    {
+        std::lock_guard hold(p.lock);
+        p.previewWidth = static_cast<int>(image.width);
+        p.previewHeight = static_cast<int>(image.height);
+        p.previewMean = PreviewMean(image);
+    }
+    ++p.previews;
+    if (HBITMAP bitmap = PreviewBitmap(image, box.right, box.bottom))
+        ::PostMessageA(run.window, kShowPreview, 0, reinterpret_cast<LPARAM>(bitmap));
+    return 0;
+}
+
 /// The phases, on the library's own thread: read, filter into a preview, poll until the user
-/// decides (or the driver asks to stop), finish the view.
+/// decides (or the driver asks to stop), finish the view. A change the user makes meanwhile
+/// has the page filtered anew, as the maker's panel shows the result of its sliders.
 DWORD WINAPI PrescanThread(void* argument) {
     auto* run = static_cast<PrescanRun*>(argument);
     Panel& p = State();
+    p.refilter = false;
+    p.prescanRunning = true;
     int result = run->callback(run->driver, nullptr, vlmpanel::kPrescanReadImage, nullptr, nullptr);
-    if (result == 0) {
-        std::uint32_t cleared = 1;
-        PanelImage image{};
-        image.size = sizeof image;
-        result =
-            run->callback(run->driver, nullptr, vlmpanel::kPrescanFilterImage, &cleared, &image);
-        if (result == 0) {
-            RECT box{};
-            if (p.picture) ::GetClientRect(p.picture, &box);
-            ++p.previews;
-            {
-                std::lock_guard hold(p.lock);
-                p.previewWidth = static_cast<int>(image.width);
-                p.previewHeight = static_cast<int>(image.height);
-            }
-            if (HBITMAP bitmap = PreviewBitmap(image, box.right, box.bottom))
-                ::PostMessageA(run->window, kShowPreview, 0, reinterpret_cast<LPARAM>(bitmap));
-        }
-    }
+    if (result == 0) result = ShowPreview(*run);
     while (result == 0 && p.prescanEnd.load() == 1) {
         std::uint32_t stop = 0;
         result = run->callback(run->driver, nullptr, vlmpanel::kPrescanTimer, nullptr, &stop);
         if (stop & vlmpanel::kStopKey) result = -4526;
+        if (result == 0 && p.refilter.exchange(false)) result = ShowPreview(*run);
         if (result == 0) ::Sleep(kTimerMs);
     }
+    p.prescanRunning = false;
     if (result == 0) result = p.prescanEnd.exchange(1);
     std::uint32_t flags = 0x2;
     run->callback(run->driver, nullptr, vlmpanel::kPrescanViewFinish,
@@ -428,7 +463,10 @@ int WINAPI QxPanelChange(int item, int value, const char* text) {
     setting.value = value;
     setting.text = text;
     setting.enabled = 1;
-    return Notify(State(), &setting, vlmpanel::kSendSetting, value, text);
+    Panel& p = State();
+    const int answer = Notify(p, &setting, vlmpanel::kSendSetting, value, text);
+    if (p.prescanRunning) p.refilter = true;
+    return answer;
 }
 
 int WINAPI QxPanelItemLabel(int item, char* label, int size) {
@@ -463,6 +501,12 @@ int WINAPI QxPanelPreviews(int* width, int* height) {
     if (width) *width = p.previewWidth;
     if (height) *height = p.previewHeight;
     return p.previews.load();
+}
+
+int WINAPI QxPanelPreviewMean() {
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    return p.previewMean;
 }
 
 int WINAPI QxPanelState() {

@@ -175,6 +175,13 @@ std::string Text(HWND dialog, int id) {
     return text;
 }
 
+/// What the edit inside a bound edit control shows.
+std::string EditText(HWND dialog, int id) {
+    char text[260] = {};
+    ::GetWindowTextA(::GetWindow(::GetDlgItem(dialog, id), GW_CHILD), text, sizeof text);
+    return text;
+}
+
 /// The list inside a bound list control.
 HWND ListOf(HWND dialog, int id) { return ::GetWindow(::GetDlgItem(dialog, id), GW_CHILD); }
 
@@ -434,6 +441,369 @@ TEST_F(ModuleDialogs, EndingTheDriverClosesItsOpenSheet) {
     EXPECT_FALSE(::IsWindow(sheet));
 }
 
+/// Paints everything that is waiting, so that later counts see only what a refresh causes.
+void PaintPending(HWND window) {
+    ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+}
+
+/// Types `text` into the edit inside the bound or plain edit control `id`, as a user's keys do:
+/// the edit has the focus and hears of the change.
+void Type(HWND dialog, int id, const char* text) {
+    HWND edit = ::GetDlgItem(dialog, id);
+    ASSERT_NE(edit, nullptr) << "no control " << id;
+    if (HWND inner = ::GetWindow(edit, GW_CHILD)) edit = inner;
+    ::SetFocus(edit);
+    ::SetWindowTextA(edit, text);
+}
+
+/// Whether the user's registry holds `subkey` below the driver's settings key, whatever the
+/// settings section is called.
+bool DriverKeyExists(const std::string& subkey) {
+    const char* root = "Software\\Velmo Electronics Inc.";
+    HKEY maker = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, root, 0, KEY_READ, &maker) != ERROR_SUCCESS)
+        return false;
+    bool found = false;
+    char name[256];
+    for (DWORD i = 0; !found; ++i) {
+        DWORD size = sizeof name;
+        if (::RegEnumKeyExA(maker, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        HKEY key = nullptr;
+        if (::RegOpenKeyExA(maker, (std::string(name) + "\\" + subkey).c_str(), 0, KEY_READ,
+                            &key) == ERROR_SUCCESS) {
+            found = true;
+            ::RegCloseKey(key);
+        }
+    }
+    ::RegCloseKey(maker);
+    return found;
+}
+
+// A preference saved from the basic page and a custom page size added from the scan-area dialog
+// both land in the user's registry, where the next start finds them.
+TEST_F(ModuleDialogs, CustomPageSizesAndPreferencesReachTheRegistry) {
+    constexpr int kSavePreference = 1151;
+    constexpr int kPreferenceName = 1167;
+    constexpr int kAreaButton = 1243;
+    constexpr int kCustomSize = 1158;
+    constexpr int kSizeName = 1401;
+    constexpr int kPageSize = 1402;
+    std::string preference, pageSize;
+    Script script({
+        OpenFromPage(0, kSavePreference),
+        {"Save User Preference",
+         [](HWND dialog) {
+             Type(dialog, kPreferenceName, "Module preference");
+             PostClick(dialog, IDOK);
+         }},
+        {"Properties for Velmo QX-410 on ",
+         [&](HWND sheet) {
+             char text[128] = {};
+             ::GetWindowTextA(ListOf(CurrentPage(sheet), 1402), text, sizeof text);
+             preference = text;
+             PostClick(CurrentPage(sheet), kAreaButton);
+         }},
+        {"Scan Area", [](HWND area) { PostClick(area, kCustomSize); }},
+        {"Custom Page Size",
+         [](HWND dialog) {
+             Type(dialog, kSizeName, "Module size");
+             PostClick(dialog, IDOK);
+         }},
+        {"Scan Area",
+         [&](HWND area) {
+             char text[128] = {};
+             ::GetWindowTextA(ListOf(area, kPageSize), text, sizeof text);
+             pageSize = text;
+             PostClick(area, IDOK);
+         }},
+        {"Properties for Velmo QX-410 on ",
+         [](HWND sheet) { ::PostMessageA(sheet, WM_COMMAND, IDOK, 0); }},
+    });
+    m_host.Send(kSetDialog, 0, 0);
+    EXPECT_TRUE(script.Done()) << "no window " << script.Waiting();
+    EXPECT_EQ(preference, "Module preference") << "the saved preference is selected";
+    EXPECT_EQ(pageSize, "Module size") << "the new size is selected";
+    EXPECT_TRUE(DriverKeyExists("UserPreference\\Module preference"));
+    EXPECT_TRUE(DriverKeyExists("PageSize\\Module size"));
+}
+
+/// What a user sees of the sheet's first page: its tab, the sheet's Cancel, the page's group box
+/// and how wide the page is.
+struct FirstPage {
+    std::string tab, cancel, group;
+    int width = 0;
+};
+
+FirstPage LookAtFirstPage(host::IsisHost& host, const std::wstring& picture) {
+    constexpr int kScanningGroup = 1403;
+    FirstPage seen;
+    Script script({{"Properties for Velmo QX-410 on ", [&](HWND sheet) {
+                        HWND page = CurrentPage(sheet);
+                        seen.tab = TabTitle(sheet, 0);
+                        seen.cancel = Text(sheet, IDCANCEL);
+                        seen.group = Text(page, kScanningGroup);
+                        RECT r{};
+                        ::GetWindowRect(page, &r);
+                        seen.width = r.right - r.left;
+                        Picture(sheet, picture);
+                        ::PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+                    }}});
+    host.Send(kSetDialog, 0, 0);
+    EXPECT_TRUE(script.Done()) << "no window " << script.Waiting();
+    return seen;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+// A translation file beside the driver module translates the sheet's texts, and its font entry
+// gives the pages a larger font, to which they grow.
+TEST_F(ModuleDialogs, ATranslationBesideTheModuleChangesTextsAndRescalesThePages) {
+    const FirstPage english = LookAtFirstPage(m_host, L"sheet-english");
+    ASSERT_EQ(english.tab, "Basic");
+    m_host.End();
+
+    // A copy of the module in a folder of its own, with its translations beside it.
+    char staged[MAX_PATH] = {}, temp[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameA(::GetModuleHandleA("QX410.pxn"), staged, MAX_PATH), 0u);
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "qxtranslated\\";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileA(staged, (folder + "QX410.pxn").c_str(), FALSE));
+    const std::string translations = folder + "QX410.loc";
+    WriteFile(translations,
+              "Basic\tGrundlagen\r\nCancel\tAbbrechen\r\nScanning\tAbtastung\r\n"
+              "MS Sans Serif/8\tTahoma/12\r\n");
+    const std::wstring module(folder.begin(), folder.end());
+    FirstPage german;
+    {
+        host::IsisHost translated(module + L"QX410.pxn");
+        ASSERT_TRUE(translated.Loaded());
+        ASSERT_GE(translated.Open(), 0);
+        ASSERT_GE(translated.Start(), 0);
+        german = LookAtFirstPage(translated, L"sheet-translated");
+        translated.End();
+        // The run time keeps a module's translations for the process: an empty file takes them
+        // back, so that the tests after this one see the English texts again.
+        WriteFile(translations, "");
+        EXPECT_GE(translated.Open(), 0);
+    }
+    EXPECT_EQ(german.tab, "Grundlagen");
+    EXPECT_EQ(german.cancel, "Abbrechen");
+    EXPECT_EQ(german.group, "Abtastung");
+    EXPECT_EQ(english.cancel, "Cancel");
+    EXPECT_GT(german.width, english.width) << "the page grows to its larger font";
+}
+
+/// The first window below `parent`, at any depth, whose class is `name`.
+HWND Descendant(HWND parent, const char* name) {
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char text[64] = {};
+        ::GetClassNameA(child, text, sizeof text);
+        if (std::string(text) == name) return child;
+        if (HWND found = Descendant(child, name)) return found;
+    }
+    return nullptr;
+}
+
+/// The index of the first item of a bound list whose text holds `part`, or -1.
+int ItemHolding(HWND dialog, int id, const char* part) {
+    HWND list = ListOf(dialog, id);
+    const int count = static_cast<int>(::SendMessageA(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[128] = {};
+        if (::SendMessageA(list, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof text))
+            continue;
+        ::SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        if (std::string(text).find(part) != std::string::npos) return i;
+    }
+    return -1;
+}
+
+/// A row of a window's pixels as the screen shows them.
+std::vector<COLORREF> PixelRow(HWND window, int y) {
+    RECT client{};
+    ::GetClientRect(window, &client);
+    HDC dc = ::GetDC(window);
+    std::vector<COLORREF> row;
+    for (int x = 0; x < client.right; ++x) row.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(window, dc);
+    return row;
+}
+
+/// Cancels a dialog when it goes out of scope.
+struct CloseWhenDone {
+    HWND dialog;
+    ~CloseWhenDone() { ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); }
+};
+
+/// What the host's paint callback was told, in order.
+struct HostPainter {
+    static inline std::vector<std::int32_t> codes;
+    static std::int32_t __stdcall Paint(std::int32_t code, std::int32_t parameter, std::int32_t) {
+        codes.push_back(code);
+        const std::int32_t tag = code >> 16;
+        if ((code & 0xFFFF) == 3) {  // the size of the host's image
+            auto* answer = reinterpret_cast<std::int32_t*>(static_cast<INT_PTR>(parameter));
+            if (tag == 282 || tag == 283) {  // 100 dpi
+                answer[0] = 100;
+                answer[1] = 1;
+            }
+            if (tag == 256) answer[0] = 850;
+            if (tag == 257) answer[0] = 1100;
+        }
+        return 0;
+    }
+    static bool Told(std::int32_t code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    }
+};
+
+// The scan-area dialog of the module with the preview: the host's paint callback is attached,
+// asked for its image's size, told the zoom, called to paint and detached; dragging the area
+// moves it and keeps its size; the rulers follow the units.
+TEST_F(ModuleDialogs, TheAreaPreviewPaintsThroughTheHostDragsAndFollowsTheUnits) {
+    constexpr std::uint32_t kSetPaintCallback = 294;
+    constexpr int kUnits = 1404, kLeft = 1407, kTop = 1409, kWidth = 1411, kLength = 1413;
+    HostPainter::codes.clear();
+    ASSERT_EQ(
+        m_host.Send(kSetPaintCallback,
+                    static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(&HostPainter::Paint)), 0),
+        0);
+    std::string left, top, width, movedLeft, movedTop, movedWidth, movedLength;
+    bool rulerChanged = false;
+    Script script(
+        {{"Scan Area", [&](HWND area) {
+              // Closed however the step ends, so that a failed check fails alone.
+              const CloseWhenDone close{area};
+              const int inches = ItemHolding(area, kUnits, "nch");
+              ASSERT_GE(inches, 0) << "inches among the units";
+              Choose(area, kUnits, inches);
+              Type(area, kWidth, "2");
+              Type(area, kLength, "3");
+              ::SetFocus(::GetDlgItem(area, IDOK));  // the edits take what was typed
+              left = EditText(area, kLeft);
+              top = EditText(area, kTop);
+              width = EditText(area, kWidth);
+              HWND image = Descendant(::GetDlgItem(area, 1000), "SDKPrevImg");
+              HWND ruler = Descendant(::GetDlgItem(area, 1000), "SDKRuler");
+              ASSERT_NE(image, nullptr);
+              ASSERT_NE(ruler, nullptr);
+              RECT client{};
+              ::GetClientRect(image, &client);
+              // The area's middle: an inch in, an inch and a half down.
+              const double pageWidth = 8.5, pageLength = 11;
+              const POINT from{static_cast<LONG>(client.right * 1 / pageWidth),
+                               static_cast<LONG>(client.bottom * 1.5 / pageLength)};
+              ::SendMessageA(image, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+              ::SendMessageA(image, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 20, from.y + 12));
+              ::SendMessageA(image, WM_LBUTTONUP, 0, MAKELPARAM(from.x + 20, from.y + 12));
+              PaintPending(area);
+              movedLeft = EditText(area, kLeft);
+              movedTop = EditText(area, kTop);
+              movedWidth = EditText(area, kWidth);
+              movedLength = EditText(area, kLength);
+              Picture(area, L"area-dragged");
+
+              ::UpdateWindow(ruler);
+              const auto inchScale = PixelRow(ruler, 6);
+              const int centimetres = ItemHolding(area, kUnits, "entim");
+              ASSERT_GE(centimetres, 0) << "centimetres among the units";
+              Choose(area, kUnits, centimetres);
+              PaintPending(area);
+              rulerChanged = PixelRow(ruler, 6) != inchScale;
+              Picture(area, L"area-centimetres");
+          }}});
+    m_host.Send(kAreaDialog, 0, 0x8);
+    EXPECT_TRUE(script.Done()) << "no window " << script.Waiting();
+    EXPECT_NE(movedLeft, left) << "left " << left;
+    EXPECT_NE(movedTop, top) << "top " << top;
+    EXPECT_EQ(movedWidth, width);
+    EXPECT_EQ(movedLength.rfind("3", 0), 0u) << movedLength;
+    EXPECT_TRUE(rulerChanged) << "the ruler shows centimetres";
+    ASSERT_FALSE(HostPainter::codes.empty());
+    EXPECT_EQ(HostPainter::codes.front(), 1) << "attached";
+    for (const std::int32_t asked : {282, 283, 256, 257})
+        EXPECT_TRUE(HostPainter::Told((asked << 16) | 3)) << "asked for " << asked;
+    EXPECT_TRUE(HostPainter::Told((4096 << 16) | 4)) << "told the zoom";
+    EXPECT_TRUE(HostPainter::Told(5)) << "asked to paint";
+    EXPECT_EQ(HostPainter::codes.back(), 2) << "detached";
+}
+
+/// An entry of the stand-in panel library that the driver module loaded.
+template <typename Fn>
+Fn PanelEntry(const char* name) {
+    HMODULE library = ::GetModuleHandleA("vlmpanel.dll");
+    auto entry =
+        library ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(library, name)))
+                : nullptr;
+    if (!entry) ADD_FAILURE() << "the panel library has no " << name;
+    return entry;
+}
+
+// With a panel library, the module sends items 1004 to 1015 to the panel at its start, and the
+// user's changes on the panel reach the driver's tags.
+TEST_F(ModuleDialogs, PanelItemsTravelBothWays) {
+    constexpr const char* kSharedFiles = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
+    constexpr std::uint16_t kXResolution = 282, kTagPreScan = 1807;
+    using Item = int(WINAPI*)(int, int*, char*, int, int*);
+    using Change = int(WINAPI*)(int, int, const char*);
+    m_host.End();
+    char self[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string library(self);
+    library.replace(library.find_last_of('\\') + 1, std::string::npos, "vlmpanel\\vlmpanel.dll");
+    HKEY shared = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedFiles, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &shared, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(shared, "vlmpanel.dll", 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(library.c_str()),
+                     static_cast<DWORD>(library.size() + 1));
+    const auto unregister = [&] {
+        ::RegDeleteValueA(shared, "vlmpanel.dll");
+        ::RegCloseKey(shared);
+    };
+    ASSERT_GE(m_host.Open(), 0);
+    ASSERT_GE(m_host.Start(), 0);
+    if (!::GetModuleHandleA("vlmpanel.dll")) {
+        unregister();
+        FAIL() << "the module did not load the panel library " << library;
+    }
+    const auto item = PanelEntry<Item>("QxPanelItem");
+    const auto change = PanelEntry<Change>("QxPanelChange");
+    std::int32_t numerator = 0, denominator = 1;
+    m_host.GetRational(kXResolution, numerator, denominator);
+    int value = -1;
+    EXPECT_EQ(item(1008, &value, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(value, numerator / std::max(denominator, 1)) << "the resolution reached the panel";
+    for (int id = 1004; id <= 1015; ++id) {
+        if (id == 1005 || id == 1012) continue;  // the model has no such items
+        EXPECT_EQ(item(id, nullptr, nullptr, 0, nullptr), 1) << id;
+    }
+    EXPECT_EQ(change(1008, 200, nullptr), 0);
+    m_host.GetRational(kXResolution, numerator, denominator);
+    EXPECT_EQ(numerator / std::max(denominator, 1), 200)
+        << "the panel's resolution reached the tag";
+    EXPECT_EQ(change(1015, 1, nullptr), 0);
+    std::int32_t prescan = 0;
+    m_host.GetLong(kTagPreScan, prescan);
+    EXPECT_EQ(prescan, 1) << "the panel's prescan switch reached the tag";
+    m_host.End();
+    unregister();
+}
+
 /// Counts, on this thread, the list refills that controls are sent and the paints they get.
 struct RefreshCounts {
     static inline int refills = 0;
@@ -451,13 +821,6 @@ struct RefreshCounts {
         return ::CallNextHookEx(nullptr, code, w, l);
     }
 };
-
-/// Paints everything that is waiting, so that later counts see only what a refresh causes.
-void PaintPending(HWND window) {
-    ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    MSG message;
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
-}
 
 // Every timer tick refreshes every control of the page. With nothing changed, no list is filled
 // again and nothing is painted.

@@ -8,7 +8,7 @@ extern "C" {
 /// Presses Start (1), Stop (2) or the separation key (3), as a click on the panel would.
 void WINAPI QxPanelPress(int key);
 /// The user changes item 1004 to 1015 on the panel: the driver hears of it at once (code 6).
-/// The driver's answer.
+/// During a prescan the panel then has the page filtered anew. The driver's answer.
 int WINAPI QxPanelChange(int item, int value, const char* text);
 /// What the driver last sent for the item; 0 when it sent nothing for it.
 int WINAPI QxPanelItem(int item, int* value, char* text, int size, int* enabled);
@@ -21,6 +21,8 @@ int WINAPI QxPanelNotifyDriver(int code, int value, char* text);
 void WINAPI QxPanelEndPrescan(int answer);
 /// How many previews the prescan has shown, and the size of the last.
 int WINAPI QxPanelPreviews(int* width, int* height);
+/// The mean sample of the last preview (a 1-bit preview counts white as 255); -1 before any.
+int WINAPI QxPanelPreviewMean();
 /// The panel's state word as the driver last set it; -1 without a panel.
 int WINAPI QxPanelState();
 /// How often NotifyPanel has had `code`.
