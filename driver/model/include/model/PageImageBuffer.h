@@ -26,16 +26,21 @@ public:
     /// A complete page is held.
     bool HoldsPage() const { return bPageReady; }
 
-    vlm::CImageInfo* pPage = nullptr;    // the page's image, owned
-    std::uint32_t dwLineBytes = 0;       // bytes per line of the bytes held
-    bool bPageReady = false;             // a complete page is held
-    bool bAllSent = false;               // its last block has been taken
-    bool bImageInPage = false;           // the image is still in pPage, not in the bytes
-    bool bJpegPage = false;              // the page is JPEG
-    bool bImageFilterDone = false;       // the driver's filters processed it already
-    bool bAutoColorImage = false;        // the image came from the page-type detection
-    bool bPrescanned = false;            // the page was read for the prescan preview
-    bool bTested = false;                // the blank test has seen it
+    vlm::CImageInfo* pPage = nullptr;  // the page's image, owned
+    std::uint32_t dwLineBytes = 0;     // bytes per line of the bytes held
+    bool bPageReady = false;           // a complete page is held
+    bool bAllSent = false;             // its last block has been taken
+    bool bImageInPage = false;         // the image is still in pPage, not in the bytes
+    bool bJpegPage = false;            // the page is JPEG
+    bool bImageFilterDone = false;     // the driver's filters processed it already
+    bool bAutoColorImage = false;      // the image came from the page-type detection
+    bool bPrescanned = false;          // the page was read for the prescan preview
+    bool bTested = false;              // the blank test has seen it
+    // The prescan preview written back in place of the page read, with what it keeps beside it:
+    // its line bytes and bits per sample, and the levels the page was read with.
+    bool bRewritten = false;
+    std::int32_t lRewrittenSync = 0, lRewrittenBps = 0;
+    std::int32_t lReadBrightness = 0, lReadContrast = 0;
     vlm::filter::CFltParam FilterParam;  // the block the filter chain runs the page with
     std::int32_t lResolution = 0;
     std::int32_t lLines = 0;    // lines of the image written back after the image-info step

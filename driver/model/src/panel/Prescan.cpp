@@ -3,6 +3,7 @@
 // user's choice. It drives the work in phases on a thread of its own while the scan thread waits
 // here; the phases share the prescan lock with the panel's setting traffic.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@ constexpr std::int32_t kEndZone = -4522;
 constexpr std::uint32_t kStop = 0x20000;
 constexpr std::uint32_t kViewRefresh = 0x2;
 constexpr std::uint32_t kInterleaved = 0x8000;
+constexpr std::uint32_t kSoftwareGammaOff = 0x2000000;
+constexpr std::int32_t kNeutralBrightness = 128;
+constexpr std::int32_t kNeutralContrast = 4;
 constexpr std::uint32_t kPreviewRecordSize = 52;
 
 const char* PhaseName(int phase) {
@@ -53,13 +57,6 @@ struct LastPreview {
 };
 LastPreview g_lastPreview;
 
-/// What a preview written back into its page buffer keeps beside it.
-struct Rewritten {
-    bool front = false, back = false;
-    std::int32_t sync = 0, bps = 0;
-};
-Rewritten g_rewritten;
-
 /// While it lives the calling thread counts as the driver's scan thread.
 class ScanThreadScope {
 public:
@@ -74,6 +71,24 @@ private:
     SDKDriverC& m_driver;
     std::uint32_t m_previous;
 };
+
+/// This model sets brightness and contrast in the device, so the page held for the prescan
+/// carries the levels it was read with and the filters leave the levels alone. A preview for
+/// other levels has the filters apply the difference, so that it shows what a scan would give.
+void ApplyLevelChange(const PageImageBufferC& buffer, vlm::filter::FLTPARAM& block) {
+    if (!(block.ScannerState & kSoftwareGammaOff)) return;  // the filters apply the levels anyway
+    const bool levels = block.Brightness > 0 && buffer.lReadBrightness > 0;
+    if (!levels ||
+        (block.Brightness == buffer.lReadBrightness && block.Contrast == buffer.lReadContrast))
+        return;
+    block.ScannerState &= ~kSoftwareGammaOff;
+    block.Brightness =
+        std::clamp(kNeutralBrightness + block.Brightness - buffer.lReadBrightness, 1, 255);
+    const std::int32_t readContrast =
+        buffer.lReadContrast > 0 ? buffer.lReadContrast : kNeutralContrast;
+    const std::int32_t wanted = block.Contrast > 0 ? block.Contrast : kNeutralContrast;
+    block.Contrast = std::max(1, kNeutralContrast + wanted - readContrast);
+}
 
 void ClearDetection(SDKDriverC& driver) {
     driver.pM->m_ReSamplingSwitch.Clear();
@@ -260,8 +275,7 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
                                : back && back->bPageReady ? back
                                                           : nullptr;
     if (!buffer) return sdk::PIX_ERR_PARAM;
-    const bool isFront = buffer == front;
-    bool& rewritten = isFront ? g_rewritten.front : g_rewritten.back;
+    const bool rewritten = buffer->bRewritten;
 
     vlm::filter::FLTPARAM block{};
     MakeForwardTags(block, true, 0, false, 0, 0);
@@ -275,11 +289,13 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
     buffer->DeletePage();
     pM->m_lPreScanMode = 1;
     block.Comp = pM->m_lLastCompressionType == 128 ? 6 : 1;
+    const std::int32_t brightness = block.Brightness, contrast = block.Contrast;
     if (rewritten) {
-        block.BitsPerSample = g_rewritten.bps;
-        block.TransferWidthSync = g_rewritten.sync;
+        block.BitsPerSample = buffer->lRewrittenBps;
+        block.TransferWidthSync = buffer->lRewrittenSync;
         block.ScannerState &= ~kInterleaved;
         block.UsedBitsPerSample = 8;
+        ApplyLevelChange(*buffer, block);
     }
     if (block.TransferWidthSync == 0 || block.TrueSamplesPerPixel == 0) return kBadPreview;
     buffer->SetPointer(0, nullptr, FILE_BEGIN);
@@ -304,16 +320,18 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
                             __LINE__, code, static_cast<int>(::GetLastError()));
             throw;
         }
-        g_rewritten.sync = image->Sync();
-        g_rewritten.bps = image->Bps();
+        buffer->lRewrittenSync = image->Sync();
+        buffer->lRewrittenBps = image->Bps();
+        buffer->lReadBrightness = brightness;
+        buffer->lReadContrast = contrast;
     }
     block.UsedBitsPerSample = 8;
     block.ScannerState &= ~kInterleaved;
     KeepScanSide();
-    g_lastPreview = {true, block.Brightness, block.Contrast, block.AEFaintAdjustment};
+    g_lastPreview = {true, brightness, contrast, block.AEFaintAdjustment};
     pM->m_bPreviewAvailable = true;
-    pM->m_lPreviewBrightness = block.Brightness;
-    pM->m_lPreviewContrast = block.Contrast;
+    pM->m_lPreviewBrightness = brightness;
+    pM->m_lPreviewContrast = contrast;
     if (LongOf(*this, "Margin") != 0 && block.Margin >= 0) {
         const std::int32_t dpi = FindTagByName("XResolution")->GetRational(0).ToLong();
         block.BorderMode = 3;
@@ -321,7 +339,7 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
     }
     owned.release();
     vlm::CImageInfo* preview = PageFilterProcess(image, &block, 0, list);
-    rewritten = true;
+    buffer->bRewritten = true;
     if (!preview) return sdk::PIX_ERR_SOFTWARE;
     if (preview->BitsPerPixel() == 1 && !preview->IsInverted()) preview->InvertBuffer();
     preview->CopyInfo(output);

@@ -24,6 +24,8 @@ void PageImageBufferC::Clear() {
     dwLineBytes = 0;
     bPageReady = bAllSent = bImageInPage = bJpegPage = false;
     bImageFilterDone = bAutoColorImage = bPrescanned = bTested = false;
+    bRewritten = false;
+    lRewrittenSync = lRewrittenBps = lReadBrightness = lReadContrast = 0;
     FilterParam.Clear();
     lResolution = 0;
 }

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <thread>
 
 #include "../../../../driver/model/src/panel/ModelPanel.h"
 #include "Mirva/MirvaDriverC.h"
@@ -278,6 +279,62 @@ TEST(PanelPrescan, PhasesAnswerTheirErrors) {
     EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1003, nullptr, &stop), -4526);
     EXPECT_EQ(stop & kStop, kStop);
     d.pM->m_bFilterThreadError = false;
+}
+
+/// Runs this thread's messages until `done` or 30 seconds have passed.
+template <typename Done>
+bool PumpUntil(Done done) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > 30000) return false;
+        Pump();
+        ::Sleep(10);
+    }
+    return true;
+}
+
+// The user changes brightness and then contrast on the panel while its prescan shows the page:
+// each change has the page filtered anew, and the preview follows it.
+TEST(PanelPrescan, ThePreviewFollowsBrightnessAndContrast) {
+    constexpr std::uint16_t kBitsPerSample = 258, kSamplesPerPixel = 277;
+    PanelRig rig(true);
+    Driver& d = *rig.driver;
+    ASSERT_EQ(rig.host.SetLong(kSamplesPerPixel, 1), 0);
+    ASSERT_EQ(rig.host.SetLong(kBitsPerSample, 8), 0);
+    d.SendSettingsToPanel(0, 23);
+    int brightness = 0, contrast = 0;
+    ASSERT_EQ(QX_SCRIPT(QxPanelItem)(1004, &brightness, nullptr, 0, nullptr), 1);
+    ASSERT_EQ(QX_SCRIPT(QxPanelItem)(1011, &contrast, nullptr, 0, nullptr), 1);
+    const auto previews = QX_SCRIPT(QxPanelPreviews);
+    const auto mean = QX_SCRIPT(QxPanelPreviewMean);
+    const int before = previews(nullptr, nullptr);
+
+    std::int32_t thrown = 0;
+    std::thread scan([&] {
+        try {
+            d.PanelPrescan();
+        } catch (int code) {
+            thrown = code;
+        }
+    });
+    const auto previewNumber = [&](int n) {
+        return PumpUntil([&] { return previews(nullptr, nullptr) >= before + n; });
+    };
+    EXPECT_TRUE(previewNumber(1)) << "the prescan shows the page";
+    const int plain = mean();
+    EXPECT_EQ(QX_SCRIPT(QxPanelChange)(1004, brightness + 60, nullptr), 0);
+    EXPECT_TRUE(previewNumber(2)) << "a brightness change filters the page anew";
+    const int lighter = mean();
+    EXPECT_EQ(QX_SCRIPT(QxPanelChange)(1011, contrast + 2, nullptr), 0);
+    EXPECT_TRUE(previewNumber(3)) << "a contrast change filters the page anew";
+    // A uniform mid-grey page keeps its grey under any contrast: the preview's levels tell.
+    const std::int32_t previewContrast = d.pM->m_lPreviewContrast;
+    QX_SCRIPT(QxPanelEndPrescan)(0);
+    PumpUntil([&] { return !d.IsPanelPrescanRunning(); });
+    scan.join();
+    EXPECT_EQ(thrown, 0);
+    EXPECT_GT(lighter, plain + 40) << "brightness " << brightness << " to " << brightness + 60;
+    EXPECT_EQ(previewContrast, contrast + 2);
 }
 
 }  // namespace
