@@ -1,0 +1,303 @@
+#include "Rig.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "Setup.h"
+#include "sim/Control.h"
+
+namespace systemtest {
+namespace {
+
+// An A4 sheet at 100 dpi fills the default page.
+constexpr int kSheetDpi = 100;
+constexpr int kSheetWidth = 827, kSheetLength = 1169;
+constexpr int kBands = 8;
+// How far a band's mean may move between two scans of the same side: sensor noise only.
+constexpr int kBandTolerance = 10;
+
+/// The grey of band `band` on the left half of a face; the right half has its opposite. The
+/// back runs the bands the other way, so no two sides and no two bands look alike.
+int BandGrey(bool back, int band) {
+    const int b = back ? kBands - 1 - band : band;
+    return 20 + b * 27;
+}
+
+bool WriteFace(const std::string& path, bool back) {
+    const int stride = (kSheetWidth * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * kSheetLength);
+    for (int y = 0; y < kSheetLength; ++y) {
+        const int grey = BandGrey(back, y * kBands / kSheetLength);
+        std::uint8_t* line = bits.data() + static_cast<std::size_t>(kSheetLength - 1 - y) * stride;
+        for (int x = 0; x < kSheetWidth; ++x) {
+            const int v = x < kSheetWidth / 2 ? grey : 255 - grey;
+            line[x * 3] = static_cast<std::uint8_t>(v / 2);  // blue
+            line[x * 3 + 1] = static_cast<std::uint8_t>(v);
+            line[x * 3 + 2] = static_cast<std::uint8_t>(255 - v / 3);
+        }
+    }
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = kSheetWidth;
+    info.biHeight = kSheetLength;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = static_cast<DWORD>(bits.size());
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) &&
+                    ::WriteFile(out, &info, sizeof info, &written, nullptr) &&
+                    ::WriteFile(out, bits.data(), info.biSizeImage, &written, nullptr);
+    ::CloseHandle(out);
+    return ok;
+}
+
+std::string TempFolder() {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    return folder;
+}
+
+std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+/// The mean of every sample over one half of one band.
+std::vector<double> BandMeans(const host::Page& page) {
+    const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
+    const int samples = page.Long(kSamplesPerPixel, 1);
+    std::vector<double> means;
+    for (int band = 0; band < kBands; ++band) {
+        const int y0 = band * length / kBands, y1 = (band + 1) * length / kBands;
+        for (const auto& [x0, x1] : {std::pair{0, width / 2}, std::pair{width / 2, width}}) {
+            for (int s = 0; s < samples; ++s) {
+                double sum = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        sum += page.bytes[(static_cast<std::size_t>(y) * width + x) * samples + s];
+                means.push_back(sum / std::max(1, (y1 - y0) * (x1 - x0)));
+            }
+        }
+    }
+    return means;
+}
+
+}  // namespace
+
+Scanner::Scanner() {
+    m_front = TempFolder() + "system-front.bmp";
+    m_back = TempFolder() + "system-back.bmp";
+    WriteFace(m_front, false);
+    WriteFace(m_back, true);
+    sim::Control::Reset();
+    Start();
+}
+
+Scanner::~Scanner() { Unload(); }
+
+void Scanner::Start() {
+    std::string error;
+    scanhost::Options settingsOnly;
+    settingsOnly.sheets.push_back({Wide(m_front), Wide(m_back)});
+    scanhost::PrepareScanner(settingsOnly, error);
+    sim::Control::ClearFeeder();
+    m_host = std::make_unique<host::IsisHost>(L"QX410.pxn");
+    if (m_host->Loaded() && m_host->Open(1) == 0) m_host->Start();
+}
+
+void Scanner::Unload() {
+    if (!m_host) return;
+    m_host->End();
+    m_host.reset();
+}
+
+void Scanner::Restart() {
+    Unload();
+    Start();
+    Configure(m_setup);
+}
+
+bool Scanner::Load(int sheets) {
+    scanhost::Options o;
+    o.sheets.assign(static_cast<std::size_t>(sheets), {Wide(m_front), Wide(m_back)});
+    o.sheetDpi = kSheetDpi;
+    std::string error;
+    return scanhost::PrepareScanner(o, error);
+}
+
+bool Scanner::Configure(const ScanSetup& setup) {
+    m_setup = setup;
+    host::IsisHost& h = *m_host;
+    return h.SetLong(kSamplesPerPixel, setup.samples) == 0 &&
+           h.SetLong(kBitsPerSample, setup.bits) == 0 &&
+           h.SetRational(kXResolution, setup.dpi, 1) == 0 &&
+           h.SetRational(kYResolution, setup.dpi, 1) == 0 &&
+           h.SetLong(kScanType, setup.duplex ? kDuplex : kSimplex) == 0 &&
+           h.SetLong(kScanAhead, setup.scanAhead ? 1 : 0) == 0 &&
+           (!setup.autoSize || h.SetLong(kAutoSize, 1) == 0) &&
+           (!setup.deskew || h.SetLong(kDeskew, 1) == 0) && h.ConnectSink() >= 0;
+}
+
+Batch Scanner::Read(bool (*afterPage)(Scanner&, const Batch&)) {
+    Batch batch;
+    for (;;) {
+        host::Page page;
+        batch.end = m_host->ReadPage(page, 65535, batch.result);
+        if (batch.end != host::PageEnd::kPage) return batch;
+        batch.pages.push_back(std::move(page));
+        if (afterPage && !afterPage(*this, batch)) return batch;
+    }
+}
+
+Batch Scanner::ScanAgain(int sheets) {
+    Load(sheets);
+    return Read();
+}
+
+std::string Differences(const host::Page& got, const host::Page& want) {
+    for (const std::uint16_t tag : {kImageWidth, kImageLength, kSamplesPerPixel, kBitsPerSample})
+        if (got.Long(tag) != want.Long(tag))
+            return "tag " + std::to_string(tag) + " is " + std::to_string(got.Long(tag)) + " for " +
+                   std::to_string(want.Long(tag));
+    if (got.bytes.size() != want.bytes.size())
+        return std::to_string(got.bytes.size()) + " bytes for " + std::to_string(want.bytes.size());
+    if (got.Long(kBitsPerSample) != 8) return {};
+    const std::vector<double> a = BandMeans(got), b = BandMeans(want);
+    std::string out;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > kBandTolerance)
+            out += "band " + std::to_string(i / (a.size() / kBands)) + ": " +
+                   std::to_string(static_cast<int>(a[i])) + " for " +
+                   std::to_string(static_cast<int>(b[i])) + "; ";
+    return out;
+}
+
+Watchdog::Watchdog(std::string what, int seconds)
+    : m_what(std::move(what)), m_milliseconds(static_cast<DWORD>(seconds) * 1000) {
+    m_done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_thread = ::CreateThread(nullptr, 0, &Watchdog::Watch, this, 0, nullptr);
+}
+
+Watchdog::~Watchdog() {
+    ::SetEvent(m_done);
+    ::WaitForSingleObject(m_thread, INFINITE);
+    ::CloseHandle(m_thread);
+    ::CloseHandle(m_done);
+}
+
+DWORD __stdcall Watchdog::Watch(void* self) {
+    auto* dog = static_cast<Watchdog*>(self);
+    if (::WaitForSingleObject(dog->m_done, dog->m_milliseconds) == WAIT_OBJECT_0) return 0;
+    std::fprintf(stderr, "HANG: %s did not end within %lu s\n", dog->m_what.c_str(),
+                 dog->m_milliseconds / 1000);
+    std::fflush(stderr);
+    ::ExitProcess(3);
+}
+
+Files FilesUnder(const std::string& folder) {
+    Files files;
+    WIN32_FIND_DATAA found{};
+    HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == ".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::string path = folder + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            files.merge(FilesUnder(path));
+        } else {
+            files[path] = {(std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
+                           found.ftLastWriteTime};
+        }
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return files;
+}
+
+std::vector<std::string> Changed(const Files& before, const Files& after) {
+    std::vector<std::string> changed;
+    for (const auto& [path, state] : after) {
+        const auto old = before.find(path);
+        if (old == before.end() || old->second.size != state.size ||
+            ::CompareFileTime(&old->second.written, &state.written) != 0)
+            changed.push_back(path);
+    }
+    return changed;
+}
+
+int ThreadCount() {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    const DWORD self = ::GetCurrentProcessId();
+    for (BOOL more = ::Thread32First(snapshot, &entry); more;
+         more = ::Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == self) ++count;
+    ::CloseHandle(snapshot);
+    return count;
+}
+
+std::vector<std::string> ThreadStarts() {
+    using QueryFn = LONG(__stdcall*)(HANDLE, int, void*, ULONG, ULONG*);
+    constexpr int kStartAddress = 9;  // the thread's own start, not the system's thunk
+    const auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+    std::vector<std::string> starts;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE || !query) return starts;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = ::GetCurrentProcessId(), me = ::GetCurrentThreadId();
+    for (BOOL more = ::Thread32First(snapshot, &entry); more;
+         more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != self || entry.th32ThreadID == me) continue;
+        HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (!thread) continue;
+        void* start = nullptr;
+        std::string where = "unknown";
+        if (query(thread, kStartAddress, &start, sizeof start, nullptr) == 0) {
+            HMODULE module = nullptr;
+            char name[MAX_PATH] = {};
+            if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                     static_cast<const char*>(start), &module) &&
+                ::GetModuleFileNameA(module, name, MAX_PATH)) {
+                const char* slash = std::strrchr(name, '\\');
+                where = slash ? slash + 1 : name;
+            } else {
+                where = "no module";
+            }
+        }
+        ::CloseHandle(thread);
+        starts.push_back(where);
+    }
+    ::CloseHandle(snapshot);
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+std::vector<std::string> TemporaryFiles() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE find = ::FindFirstFileA((TempFolder() + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace systemtest
