@@ -199,7 +199,9 @@ DWORD __stdcall Watchdog::Watch(void* self) {
     std::fprintf(stderr, "HANG: %s did not end within %lu s\n", dog->m_what.c_str(),
                  dog->m_milliseconds / 1000);
     std::fflush(stderr);
-    ::ExitProcess(3);
+    // At once: a hung thread may hold the locks that an orderly exit waits for.
+    ::TerminateProcess(::GetCurrentProcess(), 3);
+    return 0;
 }
 
 Files FilesUnder(const std::string& folder) {

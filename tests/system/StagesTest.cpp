@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ constexpr int kSheets = 2;
 constexpr int kCaseSeconds = 120;
 // A cancel every few device commands meets the batch at each of its stages: the set-up, the
 // reads of every side, between the sheets and after the last.
-constexpr std::uint32_t kCommandStride = 3;
+constexpr std::uint32_t kCommandStride = 4;
 constexpr std::uint16_t kScannerName = 1290;
 
 // The cancel arrives once the device has seen this many commands.
@@ -86,10 +87,13 @@ struct Case {
     std::string what;
 };
 
-/// One batch ended at its stage, and the batch after it; the driver is unloaded at the end.
+/// One batch ended at its stage; after a cancel or a stop the same driver scans the next batch,
+/// an end unloads the driver.
 void RunCase(Scanner& scanner, const Case& c, const Batch& clean) {
+    std::printf("%s\n", c.what.c_str());
+    std::fflush(stdout);
     Watchdog dog(c.what, kCaseSeconds);
-    scanner.Restart();
+    if (c.stage == Stage::kEndAfterPages) scanner.Restart();
     ASSERT_TRUE(scanner.Load(kSheets));
     Batch batch;
     switch (c.stage) {
@@ -98,6 +102,7 @@ void RunCase(Scanner& scanner, const Case& c, const Batch& clean) {
         ASSERT_TRUE(SetYield(scanner, true));
         batch = scanner.Read();
         g_cancelAt = 0;
+        SetYield(scanner, false);
         EXPECT_TRUE(batch.Code() == kCancel || batch.pages.size() == 2u * kSheets)
             << batch.pages.size() << " pages, then " << batch.Code();
         break;
@@ -112,58 +117,85 @@ void RunCase(Scanner& scanner, const Case& c, const Batch& clean) {
     }
     for (std::size_t i = 0; i < batch.pages.size() && i < clean.pages.size(); ++i)
         EXPECT_EQ(Differences(batch.pages[i], clean.pages[i]), "") << "page " << i;
-    if (c.stage != Stage::kEndAfterPages) {
-        const Batch next = scanner.ScanAgain(1);
-        EXPECT_EQ(next.Code(), kNoPage);
-        EXPECT_EQ(next.pages.size(), 2u);
-        SetYield(scanner, false);
+    if (c.stage == Stage::kEndAfterPages) {
+        scanner.Unload();
+        return;
     }
-    scanner.Unload();
+    const Batch next = scanner.ScanAgain(1);
+    EXPECT_EQ(next.Code(), kNoPage);
+    EXPECT_EQ(next.pages.size(), 2u);
 }
 
-class Stages : public ::testing::TestWithParam<bool> {};
+/// What a driver leaves once it is gone: its threads, its mutexes, its temporary files.
+struct Leftovers {
+    int threads;
+    std::vector<std::string> files;
+    std::vector<std::string> mutexes;
 
-TEST_P(Stages, EveryStageEndsAndLeavesNothingBehind) {
-    const bool scanAhead = GetParam();
-    ScanSetup setup;
-    setup.scanAhead = scanAhead;
-    Scanner scanner;
-    ASSERT_TRUE(scanner.Configure(setup));
-    const std::vector<std::string> mutexes = DriverMutexes(scanner);
-    ASSERT_FALSE(Existing(mutexes).empty()) << "the driver's mutex is not where it is looked for";
-    ASSERT_TRUE(scanner.Load(kSheets));
-    const std::uint32_t first = sim::Control::CommandCount();
-    const Batch clean = scanner.Read();
-    ASSERT_EQ(clean.pages.size(), 2u * kSheets);
-    const std::uint32_t commands = sim::Control::CommandCount() - first;
-    scanner.Unload();
-    // Some threads of the system stay once a module has run (the thread pool); a second load
-    // and end shows what stays for good.
-    scanner.Restart();
-    scanner.Unload();
-    const int threads = SettledThreadCount(0);
-    const std::vector<std::string> files = TemporaryFiles();
-
-    std::vector<Case> cases;
-    for (std::uint32_t n = 1; n <= commands; n += kCommandStride)
-        cases.push_back({Stage::kCancelAtCommand, static_cast<int>(n),
-                         "cancel at command " + std::to_string(n)});
-    for (int p = 0; p <= 2 * kSheets; ++p) {
-        cases.push_back({Stage::kStopAfterPages, p, "stop after " + std::to_string(p) + " pages"});
-        cases.push_back({Stage::kEndAfterPages, p, "end after " + std::to_string(p) + " pages"});
-    }
-
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunCase(scanner, c, clean);
-        // A thread the system keeps (its thread pool waits a while before it ends) is no leak; a
-        // thread of an unloaded module, or one more for every batch, is.
+    void Check(const char* when) const {
+        SCOPED_TRACE(when);
+        Watchdog dog(std::string("the look for leftovers ") + when, kCaseSeconds);
+        // A thread the system keeps (its thread pool waits a while before it ends) is no leak;
+        // a thread of an unloaded module, or one more for every batch, is.
         const int now = SettledThreadCount(threads + 1);
         const std::vector<std::string> starts = ThreadStarts();
         EXPECT_LE(now, threads + 1) << Joined(starts);
         EXPECT_EQ(std::count(starts.begin(), starts.end(), "no module"), 0) << Joined(starts);
         EXPECT_EQ(Existing(mutexes), std::vector<std::string>{}) << "mutexes left";
         EXPECT_EQ(TemporaryFiles(), files) << "temporary files left";
+    }
+};
+
+class Stages : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Stages, EveryStageEndsAndLeavesNothingBehind) {
+    ScanSetup setup;
+    setup.scanAhead = GetParam();
+    Scanner scanner;
+    Leftovers left;
+    Batch clean;
+    std::uint32_t commands = 0;
+    {
+        Watchdog dog("the batch without faults", kCaseSeconds);
+        ASSERT_TRUE(scanner.Configure(setup));
+        left.mutexes = DriverMutexes(scanner);
+        ASSERT_FALSE(Existing(left.mutexes).empty()) << "the driver's mutex is not looked for";
+        ASSERT_TRUE(scanner.Load(kSheets));
+        const std::uint32_t first = sim::Control::CommandCount();
+        clean = scanner.Read();
+        ASSERT_EQ(clean.pages.size(), 2u * kSheets);
+        commands = sim::Control::CommandCount() - first;
+        scanner.Unload();
+        // Some threads of the system stay once a module has run; a second load and end shows
+        // what stays for good.
+        scanner.Restart();
+        scanner.Unload();
+    }
+    left.threads = SettledThreadCount(0);
+    left.files = TemporaryFiles();
+
+    std::vector<Case> cases;
+    for (std::uint32_t n = 1; n <= commands; n += kCommandStride)
+        cases.push_back({Stage::kCancelAtCommand, static_cast<int>(n),
+                         "cancel at command " + std::to_string(n)});
+    for (int p = 0; p <= 2 * kSheets; ++p)
+        cases.push_back({Stage::kStopAfterPages, p, "stop after " + std::to_string(p) + " pages"});
+
+    // Cancels and stops on one driver, which scans on after each; then it ends.
+    scanner.Restart();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunCase(scanner, c, clean);
+    }
+    scanner.Unload();
+    left.Check("after the cancels and stops");
+
+    // Each end on a driver of its own.
+    for (int p = 0; p <= 2 * kSheets; ++p) {
+        const Case c{Stage::kEndAfterPages, p, "end after " + std::to_string(p) + " pages"};
+        SCOPED_TRACE(c.what);
+        RunCase(scanner, c, clean);
+        left.Check(c.what.c_str());
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "Rig.h"
 #include "sdk/Isis.h"
+#include "sim/Control.h"
 
 namespace systemtest {
 namespace {
@@ -83,6 +84,33 @@ std::vector<Mutation> Mutations(const Bytes& original) {
         if (changed) out.push_back({"every value \"" + value.substr(0, 24) + "\"", text});
     }
     return out;
+}
+
+/// Light curves for the device's memory, so that the virtual scanner keeps its cache of them:
+/// the stamp, a count of one, and one grey curve of the front at 300 dpi that changes nothing.
+std::vector<std::uint8_t> LightCurveBlock() {
+    constexpr std::uint32_t kStamp = 0x5EED0017, kValues = 16;
+    std::vector<std::uint8_t> block;
+    const auto put = [&block](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) block.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put(kStamp, 4);
+    put(0, 4);
+    put(1, 4);   // curves
+    put(32, 2);  // header size
+    put(0, 2);   // front
+    put(1, 2);   // samples
+    put(8, 2);   // bits
+    put(0, 4);   // scale 0: the curve leaves the shading as it is
+    put(kValues, 4);
+    put(kValues, 4);  // plane size
+    put(kValues, 4);  // data size
+    put(300, 2);
+    put(0, 2);
+    put(1, 1);  // in use
+    put(0, 3);
+    for (std::uint32_t i = 0; i < kValues; ++i) put(128, 1);
+    return block;
 }
 
 /// A registry key below the vendor's key and its values.
@@ -158,6 +186,8 @@ void Session(Scanner& scanner, const std::vector<std::string>& presets, const st
 TEST(NothingLost, EveryStoredInputCutOrMutatedGivesAnErrorOrTheDefault) {
     const Files before = FilesUnder("C:");
     Scanner scanner;
+    sim::Control::SetLightCurves(LightCurveBlock());
+    scanner.Restart();  // the virtual scanner reads the curves when it opens the device
     ASSERT_TRUE(scanner.Configure({}));
     {
         const Batch first = scanner.ScanAgain(1);
