@@ -171,7 +171,11 @@ TEST_P(Stages, EveryStageEndsAndLeavesNothingBehind) {
         scanner.Restart();
         scanner.Unload();
     }
-    left.threads = SettledThreadCount(0);
+    {
+        // Counted as the checks count: with their watchdog's thread.
+        Watchdog dog("the count of threads", kCaseSeconds);
+        left.threads = SettledThreadCount(0);
+    }
     left.files = TemporaryFiles();
 
     std::vector<Case> cases;
