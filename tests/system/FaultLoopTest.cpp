@@ -77,10 +77,10 @@ TEST(NothingLost, AJamAtAnyCommandEndsTheBatchWithWholePagesOnlyAndTheNextBatchS
     FailEveryCommand("jam", simcore::FaultKind::Sense);
 }
 
-// Found by this loop and not mended yet: after the cable is pulled at many commands of a batch
-// and put back, the same driver's next batch fails (-4433, -4700) or gives the back side of its
-// sheet as its first page; pulled at the SCAN of the second sheet, a white page arrives as whole.
-TEST(NothingLost, DISABLED_APulledCableLeavesTheDriverUnableToScanAgainOrDeliversAWhitePage) {
+// Found by this loop and not mended yet: pulled at the SCAN or READ that follows a sheet's front
+// (commands 32, 33, 50 and 51 of the clean batch), the cut batch delivers the unread back side
+// as a whole page, all white, before it ends in its error.
+TEST(NothingLost, DISABLED_APulledCableDeliversTheUnreadBackSideAsAWhitePage) {
     FailEveryCommand("unplug", simcore::FaultKind::Unplug);
 }
 

@@ -28,10 +28,7 @@ constexpr std::int32_t kLengths[] = {-1, 0, 1, 64, 65535, 65536, 1 << 24};
 
 class Messages {
 public:
-    /// `avoidWrap`: no value -1, as a long, a rational or a text, which a tag that takes an address
-    /// would read as a record at the top of the address space.
-    Messages(host::IsisHost& host, bool avoidWrap)
-        : m_host(host), m_buffer(1 << 17, 0), m_avoidWrap(avoidWrap) {}
+    explicit Messages(host::IsisHost& host) : m_host(host), m_buffer(1 << 17, 0) {}
 
     std::int32_t Send(std::uint32_t message, std::uint16_t tag, std::uint16_t high,
                       std::int32_t l2) {
@@ -64,17 +61,14 @@ public:
     void Writes(std::uint16_t tag) {
         Send(sdk::PIX_DRV_SAVE_VALUE, tag, 0, 0);
         for (const std::uint16_t index : kIndexes) {
-            for (const std::int32_t value : kLongs)
-                if (!(m_avoidWrap && value == -1)) Send(sdk::PIX_DRV_SET_LONG, tag, index, value);
+            for (const std::int32_t value : kLongs) Send(sdk::PIX_DRV_SET_LONG, tag, index, value);
             for (Rational r : kRationals)
-                if (!(m_avoidWrap && r.numerator == -r.denominator))
-                    Send(sdk::PIX_DRV_SET_RATIONAL, tag, index,
-                         static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&r)));
+                Send(sdk::PIX_DRV_SET_RATIONAL, tag, index,
+                     static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&r)));
         }
         for (const std::string& text : Texts())
-            if (!(m_avoidWrap && text == "-1"))
-                Send(sdk::PIX_DRV_SET_ASCII, tag, 0,
-                     static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(text.c_str())));
+            Send(sdk::PIX_DRV_SET_ASCII, tag, 0,
+                 static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(text.c_str())));
         for (const std::int32_t length : kLengths) {
             Send(sdk::PIX_DRV_SET_LENGTH, tag, 0, length);
             Reads(tag);
@@ -97,13 +91,12 @@ private:
 
     host::IsisHost& m_host;
     std::vector<char> m_buffer;
-    bool m_avoidWrap;
     long m_sent = 0;
 };
 
-void SendEverything(bool avoidWrap) {
+TEST(NothingLost, EveryTagMessageForEveryTagWithValuesOutOfRangeCrashesNothing) {
     Scanner scanner;
-    Messages messages(scanner.Host(), avoidWrap);
+    Messages messages(scanner.Host());
     std::vector<std::uint16_t> known;
     // A tag is known when any plain read of it is answered; a tag that is there but not
     // available now still counts.
@@ -140,16 +133,6 @@ void SendEverything(bool avoidWrap) {
     EXPECT_EQ(batch.Code(), kNoPage);
     EXPECT_EQ(batch.pages.size(), 2u);
 }
-
-TEST(NothingLost, EveryTagMessageForEveryTagWithValuesOutOfRangeCrashesNothing) {
-    SendEverything(true);
-}
-
-// Found by this loop and not mended yet: the tags whose value is the address of a record
-// (ExtendedTag 1879, CustomDialog) check the record's memory before they use it, but for the
-// value -1 the end of the checked range wraps past the top of the address space, the check
-// passes, and the driver reads and writes at 0xFFFFFFFF: it crashes.
-TEST(NothingLost, DISABLED_AnAddressTagTakesMinusOneForAReadableRecord) { SendEverything(false); }
 
 }  // namespace
 }  // namespace systemtest
