@@ -7,7 +7,6 @@
 #include "model/DriverLog.h"
 #include "model/PageImageBuffer.h"
 #include "model/SDKDriverC.h"
-#include "common/NotYetBuilt.h"
 #include "tags/ModelTags.h"
 
 namespace model {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "common/NotYetBuilt.h"
 #include "model/JobStoreClient.h"
 #include "model/SDKDriverC.h"
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "common/NotYetBuilt.h"
 #include "sdk/DialogEngine.h"
 #include "sdk/Driver.h"
 #include "sdk/Entry.h"
@@ -19,7 +18,11 @@ namespace {
 SDKDialogEngineC* g_pEngine = nullptr;
 
 SDKDialogEngineC& Engine() {
-    if (!g_pEngine) qx::NotYetBuilt("the dialog engine (not installed in this module)");
+    if (!g_pEngine) {
+        // A module that carries no dialog engine (the test driver) shows no dialogs.
+        SDK_TRACE(kTraceDefault, "no dialog engine in this module");
+        throw PIX_ERR_SOFTWARE;
+    }
     return *g_pEngine;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "common/Interaction.h"
-#include "common/NotYetBuilt.h"
 #include "common/ScopeGuard.h"
 #include "sdk/DialogEngine.h"
 #include "sdk/Driver.h"
@@ -32,7 +31,11 @@ std::wstring Wide(const std::string& text) {
 
 SDKDialogEngineC& Engine() {
     SDKDialogEngineC* engine = GetDialogEngine();
-    if (!engine) qx::NotYetBuilt("the dialog engine (not installed in this module)");
+    if (!engine) {
+        // A module that carries no dialog engine (the test driver) shows no dialogs.
+        SDK_TRACE(kTraceDefault, "no dialog engine in this module");
+        throw PIX_ERR_SOFTWARE;
+    }
     return *engine;
 }
 

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "common/NotYetBuilt.h"
 #include "sdk/Errors.h"
 #include "sdk/Trace.h"
 
@@ -139,7 +138,8 @@ void SDKDriverBaseC::OnScanThreadStart() {
 }
 
 SDKModelEntry* SDKDriverBaseC::GetModelTable() {
-    qx::NotYetBuilt("SDKDriverBaseC::GetModelTable of the model driver");
+    // Every driver that runs a scanner brings its own table; the bare framework has none.
+    throw PIX_ERR_SOFTWARE;
 }
 
 // The parts below arrive with the settings dialogs and the model driver.

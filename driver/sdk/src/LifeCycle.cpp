@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/NotYetBuilt.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"

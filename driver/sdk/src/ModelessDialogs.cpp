@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/Interaction.h"
-#include "common/NotYetBuilt.h"
 #include "sdk/DialogEngine.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
@@ -22,7 +21,11 @@ enum RecordWord { kRecordWindow = 0, kRecordFlags = 2, kRecordOk = 3, kRecordCan
 
 SDKDialogEngineC& Engine() {
     SDKDialogEngineC* engine = GetDialogEngine();
-    if (!engine) qx::NotYetBuilt("the dialog engine (not installed in this module)");
+    if (!engine) {
+        // A module that carries no dialog engine (the test driver) shows no dialogs.
+        SDK_TRACE(kTraceDefault, "no dialog engine in this module");
+        throw PIX_ERR_SOFTWARE;
+    }
     return *engine;
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/Interaction.h"
-#include "common/NotYetBuilt.h"
 
 #include "VlmClassLib/VlmPanel.h"
 #include "model/Profile.h"

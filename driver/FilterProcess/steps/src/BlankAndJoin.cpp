@@ -6,8 +6,8 @@
 #include "FilterProcess/PageJoin.h"
 
 #include "VlmClassLib/DriverLog.h"
-#include "common/NotYetBuilt.h"
 #include "sdk/DataList.h"
+#include "sdk/Errors.h"
 #include "sdk/Messages.h"
 
 #include <memory>
@@ -24,7 +24,8 @@ const BlankThresholdTable& FilterProcess::GetBlankThresholds() {
     return *m_blankThresholds;
 }
 
-std::int32_t FilterProcess::GetTagValue(const char* name) { qx::NotYetBuilt(name); }
+// The driver that carries the pipeline answers its tags; on its own the pipeline knows none.
+std::int32_t FilterProcess::GetTagValue(const char*) { throw sdk::PIX_ERR_SOFTWARE; }
 
 sdk::SDKMsgDataBaseC* FilterProcess::CreateDataMessage(std::int32_t bytes) {
     return sdk::CreateSDKMsgDataC(bytes);

@@ -7,7 +7,6 @@
 
 #include "Mirva/MirvaDriverC.h"
 #include "common/Interaction.h"
-#include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/PageTags.h"
 #include "../panel/PanelReadBlock.h"

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "Tags.h"
-#include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"

@@ -2,7 +2,6 @@
 // filter feature words, the process-this-page switch, the page buffers' clearing and the trace
 // of a filter parameter block.
 
-#include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/FilterThread.h"
 #include "model/SDKDriverC.h"

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include "VlmClassLib/VlmPanel.h"
-#include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "model/PageTags.h"

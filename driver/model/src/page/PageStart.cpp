@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include "common/Interaction.h"
-#include "common/NotYetBuilt.h"
 #include "model/DriverLog.h"
 #include "model/PageTypeDetector.h"
 #include "model/SDKDriverC.h"

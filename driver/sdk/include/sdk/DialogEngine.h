@@ -3,7 +3,7 @@
 // property sheets, runs the plain dialogs' procedure, keeps the window classes of the tag-bound
 // controls and refreshes the live controls. The framework holds no control code of its own; the
 // module that carries a driver installs the engine once (dialogs::InstallDialogEngine), and a
-// driver without one answers its dialog requests with NotYetBuilt.
+// driver without one answers its dialog requests with the driver error -4433.
 
 #include <windows.h>
 
