@@ -223,14 +223,15 @@ void CImageInfo::AllocateBuffer(int width, int sync, int height, int bps, int sp
     FreeBuffer();
     m_ownsBuffer = false;
     std::uint8_t* buffer = nullptr;
-    RetryPolicy policy = GetRetryPolicy();
-    while (!buffer && policy.attempts > 0) {
+    int pause = 0;
+    int attempts = GetMemoryRetryCount(&pause);
+    while (!buffer && attempts > 0) {
         try {
             buffer = AllocateMemory(total);
         } catch (int code) {
             if (code != kErrNoMemory) throw;
-            RetryPause(policy, "retry CImageInfo::AllocateBuffer\r\n");
-            --policy.attempts;
+            RetryPause(static_cast<std::uint32_t>(pause), "retry CImageInfo::AllocateBuffer\r\n");
+            --attempts;
         }
     }
     if (!buffer) throw kErrNoMemory;

@@ -58,15 +58,16 @@ std::uint64_t PhysicalMemoryBytes() {
     return SystemPhysicalMemoryBytes();
 }
 
-RetryPolicy GetRetryPolicy() {
-    return {RetryAttemptsFor(PhysicalMemoryBytes() / 1024 / 1024), kRetryPauseMs};
+int GetMemoryRetryCount(int* pause) {
+    if (pause) *pause = static_cast<int>(kRetryPauseMs);
+    return RetryAttemptsFor(PhysicalMemoryBytes() / 1024 / 1024);
 }
 
-void RetryPause(const RetryPolicy& policy, const char* text) {
+void RetryPause(std::uint32_t pauseMs, const char* text) {
     if (auto fn = Get(&Hooks::pause)) {
-        fn(policy.pauseMs);
+        fn(pauseMs);
     } else {
-        SystemPause(policy.pauseMs);
+        SystemPause(pauseMs);
     }
     DebugOutput(text);
 }

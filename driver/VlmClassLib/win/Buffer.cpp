@@ -23,8 +23,9 @@ void CBuffer::Invert() { InvertBytes(m_data, m_size); }
 CBuffer::Block CBuffer::AllocateMemory(std::size_t n) {
     if (n > SIZE_MAX - kVirtualUnit - kOwnerWord) return {nullptr, kNone};
     const std::size_t bytes = n + kOwnerWord;
-    RetryPolicy policy = GetRetryPolicy();
-    while (policy.attempts > 0) {
+    int pause = 0;
+    int attempts = GetMemoryRetryCount(&pause);
+    while (attempts > 0) {
         void* block = nullptr;
         Kind kind = kHeap;
         if (bytes <= kHeapLimit) {
@@ -39,8 +40,8 @@ CBuffer::Block CBuffer::AllocateMemory(std::size_t n) {
             std::memcpy(block, &owner, sizeof owner);
             return {static_cast<std::uint8_t*>(block) + kOwnerWord, kind};
         }
-        RetryPause(policy, "retry CBuffer::AllocateMemory\r\n");
-        --policy.attempts;
+        RetryPause(static_cast<std::uint32_t>(pause), "retry CBuffer::AllocateMemory\r\n");
+        --attempts;
     }
     return {nullptr, kNone};
 }

@@ -123,13 +123,14 @@ void CLargeBuffer::MoveToFile() {
 
 void CLargeBuffer::EnsureRange() {
     if (m_lpPointer) return;
-    RetryPolicy policy = GetRetryPolicy();
-    while (!m_lpPointer && policy.attempts > 0) {
+    int pause = 0;
+    int attempts = GetMemoryRetryCount(&pause);
+    while (!m_lpPointer && attempts > 0) {
         m_lpPointer = static_cast<std::uint8_t*>(
             ::VirtualAlloc(nullptr, m_dwLimit, MEM_RESERVE, PAGE_NOACCESS));
         if (!m_lpPointer) {
-            RetryPause(policy, "retry CLargeBuffer::Write\r\n");
-            --policy.attempts;
+            RetryPause(static_cast<std::uint32_t>(pause), "retry CLargeBuffer::Write\r\n");
+            --attempts;
         }
     }
     if (!m_lpPointer) throw kErrNoMemory;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "VlmClassLib/Platform.h"
 #include "VlmClassLib/VlmPanel.h"
 #include "isis/Qd1.h"
 #include "model/DriverLog.h"
@@ -15,6 +16,7 @@
 #include "model/Sizes.h"
 #include "panel/VlmHelp.h"
 #include "model/SharedFolder.h"
+#include "sdk/DataList.h"
 #include "sdk/Settings.h"
 
 extern "C" std::int32_t __stdcall SetLocaleEnable();
@@ -50,6 +52,13 @@ void SDKDriverC::NewDriver() {
     SetDriverLogMode(PixProfileC::GetPixProfileInt(section.c_str(), "WriteLog", 0),
                      PixProfileC::GetPixProfileInt(section.c_str(), "LogTimeMode", 0));
     WriteDriverLog("NewDriver Start");
+    // Data messages that find no memory are tried again as this machine's memory allows.
+    int pause = 0;
+    const int tries = vlm::GetMemoryRetryCount(&pause);
+    sdk::SetMsgDataRetry({tries, [pause] {
+                              vlm::RetryPause(static_cast<std::uint32_t>(pause),
+                                              "retry CreateSDKMsgDataC\r\n");
+                          }});
     ++s_lOpenDrivers;
     sdk::SDKDriverBaseC::NewDriver();
     // The driver localises its own texts, so the host may pick the language in the settings.

@@ -1,5 +1,6 @@
 #include "sdk/DataList.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@ namespace {
 
 std::mutex g_logLock;
 std::function<void(const char*)> g_logSink;
+std::mutex g_retryLock;
 SDKAllocRetry g_retry;
 
 }  // namespace
@@ -41,19 +43,30 @@ void WriteDriverLogF(const char* format, ...) {
     WriteDriverLog(line);
 }
 
-void SetMsgDataRetry(SDKAllocRetry retry) { g_retry = std::move(retry); }
+void SetMsgDataRetry(SDKAllocRetry retry) {
+    std::lock_guard lock(g_retryLock);
+    g_retry = std::move(retry);
+}
 
 SDKMsgDataVarC* CreateSDKMsgDataC(std::int32_t bytes) {
-    WriteDriverLogF("CreateSDKMsgDataC( %d )", static_cast<int>(bytes));
-    const std::int32_t attempts = g_retry.attempts < 1 ? 1 : g_retry.attempts;
-    for (std::int32_t attempt = 1;; ++attempt) {
+    SDKAllocRetry retry;
+    {
+        std::lock_guard lock(g_retryLock);
+        retry = g_retry;
+    }
+    std::int32_t tries = std::max<std::int32_t>(retry.attempts, 1);
+    while (tries > 0) {
+        WriteDriverLogF("CreateSDKMsgDataC( %d )", static_cast<int>(bytes));
         try {
             return SDKMsgDataVarC::Create(bytes);
         } catch (const std::bad_alloc&) {
-            if (attempt >= attempts) throw PIX_ERR_NOMEM;
+            WriteDriverLogF("DataList.cpp(%d) : PIX_ERR_NOMEM", __LINE__);
         }
-        if (g_retry.pause) g_retry.pause();
+        if (retry.pause) retry.pause();
+        --tries;
     }
+    WriteDriverLogF("DataList.cpp(%d) : throw %d", __LINE__, static_cast<int>(PIX_ERR_NOMEM));
+    throw PIX_ERR_NOMEM;
 }
 
 SDKMsgDataListC::~SDKMsgDataListC() {

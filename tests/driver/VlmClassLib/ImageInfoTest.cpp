@@ -116,6 +116,9 @@ TEST(ImageInfoAllocation, RetriesByPhysicalMemory) {
     for (const auto& c : cases) EXPECT_EQ(RetryAttemptsFor(c.megabytes), c.attempts) << c.megabytes;
 
     RetryHooks hooks(2048);
+    int pause = 0;
+    EXPECT_EQ(GetMemoryRetryCount(&pause), 6);
+    EXPECT_EQ(pause, 5000);
     ShortOfMemory always(100);
     try {
         always.AllocateBuffer(10, 12, 10, 8, 1, 0);

@@ -171,14 +171,24 @@ TEST(PixelFlips, FlipVerticalKeepsThePlanesOfALineTogether) {
 
 TEST(PixelFill, ColumnsAndRects) {
     CImageInfo planes(4, 4, 2, 8, 3, 1);
-    planes.FillColumn(1, 0, 5, 0x112233);
+    planes.DrawVerticalLine(1, 0, 5, 0x112233);
     EXPECT_EQ(Line(planes, 1, 12),
               (std::vector<std::uint8_t>{0, 0x11, 0, 0, 0, 0x22, 0, 0, 0, 0x33, 0, 0}));
 
     CImageInfo bits(8, 4, 3, 1, 1, 0);
-    bits.FillColumn(7, 1, 2, 0);  // the value is not looked at
+    bits.DrawVerticalLine(7, 1, 2, 0);  // the value is not looked at
     EXPECT_EQ(bits.GetBit(7, 0), 0);
     EXPECT_EQ(bits.GetBit(7, 2), 1);
+
+    // A depth the line cannot be drawn in says so, and leaves the pixels.
+    Boxes drawn;
+    CImageInfo deep(4, 8, 2, 16, 1, 0);
+    std::memset(deep.Buffer(), 0, deep.BufferSize());
+    deep.DrawVerticalLine(1, 0, 2, 0xFFFF);
+    ASSERT_EQ(drawn.seen.size(), 1u);
+    EXPECT_EQ(drawn.seen[0].rfind("No Code Here ", 0), 0u) << drawn.seen[0];
+    drawn.seen.clear();
+    EXPECT_EQ(Line(deep, 0, 8), std::vector<std::uint8_t>(8, 0));
 
     CImageInfo grey(4, 4, 4, 8, 1, 0);
     grey.FillFrame({1, 1, 2, 2}, 9);

@@ -88,10 +88,20 @@ TEST(DataList, NoRoomForTheJoinIsOutOfMemoryAndKeepsTheParts) {
 TEST(DataMessage, TheCreatorRetriesThenGivesUp) {
     int pauses = 0;
     SetMsgDataRetry({4, [&] { ++pauses; }});
-    EXPECT_THROW(CreateSDKMsgDataC(-1), int);
-    EXPECT_EQ(pauses, 3);
+    // Each failed try pauses, also the last, and is traced; then -4500.
+    EXPECT_EQ(
+        [] {
+            try {
+                CreateSDKMsgDataC(-1);
+            } catch (int code) {
+                return code;
+            }
+            return 0;
+        }(),
+        PIX_ERR_NOMEM);
+    EXPECT_EQ(pauses, 4);
     std::unique_ptr<SDKMsgDataVarC> made(CreateSDKMsgDataC(16));
     EXPECT_EQ(made->GetSize(), 16);
-    EXPECT_EQ(pauses, 3);
+    EXPECT_EQ(pauses, 4);
     SetMsgDataRetry({});
 }

@@ -206,7 +206,8 @@ CImageInfo* FilterProcess::RemoveSlant(CImageInfo* image, FLTPARAM* page, std::u
         }
         // Dark columns at the right edge, as the slant removal expects at the sheet's end.
         for (int k = 3; k >= 1; --k)
-            if (image->Width() >= k) image->FillColumn(image->Width() - k, 0, image->Height(), 0);
+            if (image->Width() >= k)
+                image->DrawVerticalLine(image->Width() - k, 0, image->Height(), 0);
         mirrored = (page->ScannerState & kStateFront) && (page->ScannerState & kStateSpreadSize);
         if (mirrored) image->Mirror();
         const bool wasInverted = image->IsInverted();

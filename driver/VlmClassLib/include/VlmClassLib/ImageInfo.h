@@ -93,7 +93,7 @@ public:
     int SetNormal(int want);
 
     // Filling.
-    void FillColumn(int x, int y, int count, std::uint32_t value);
+    void DrawVerticalLine(int x, int y, int count, std::uint32_t value);
 
     // Line layout.
     void PackLines(int x);

@@ -16,22 +16,18 @@ void FreePages(void* block) noexcept;
 void* AllocateHeap(std::size_t bytes) noexcept;
 void FreeHeap(void* block) noexcept;
 
-struct RetryPolicy {
-    int attempts;           // 3 to 12
-    std::uint32_t pauseMs;  // between attempts
-};
-
 constexpr std::uint32_t kRetryPauseMs = 5000;
 
 /// Attempts for a machine of `megabytes` of physical memory: 12 below 128 MB, falling by 6 per
 /// 1920 MB above, at least 3.
 int RetryAttemptsFor(std::uint64_t megabytes) noexcept;
 
-/// The policy of this machine.
-RetryPolicy GetRetryPolicy();
+/// The attempts of an out-of-memory retry loop on this machine (3 to 12); `pause` receives the
+/// milliseconds to wait between two of them.
+int GetMemoryRetryCount(int* pause);
 
-/// Waits between two attempts and writes `text` to the debugger output.
-void RetryPause(const RetryPolicy& policy, const char* text);
+/// Waits `pauseMs` between two attempts and writes `text` to the debugger output.
+void RetryPause(std::uint32_t pauseMs, const char* text);
 
 /// Physical memory in bytes; replaceable for tests (an empty function puts the system's back).
 std::uint64_t PhysicalMemoryBytes();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace vlm::filter {
@@ -126,6 +127,15 @@ TEST(JpegFrame, SizeIsReadAndWrittenOnlyInsideTheData) {
     std::int64_t n = static_cast<std::int64_t>(s.size());
     EXPECT_EQ(JpegFindStream(s.data(), n), s.data());
     EXPECT_EQ(n, static_cast<std::int64_t>(s.size()) - 3);
+}
+
+TEST(JpegFrame, TheSamplingFactorsShareOneByteHorizontalHigh) {
+    const std::uint8_t bytes[13] = {0xFF, 0xC0, 0, 11, 8, 0, 16, 0, 32, 1, 1, 0x21, 0};
+    JpegSof0Segment sof{};
+    std::memcpy(&sof, bytes, sizeof sof);
+    EXPECT_EQ(sof.SamplingFactorHorizontal, 2);
+    EXPECT_EQ(sof.SamplingFactorVertical, 1);
+    EXPECT_EQ(sof.QuantizationTableNum, 0);
 }
 
 }  // namespace

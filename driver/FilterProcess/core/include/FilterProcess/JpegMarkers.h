@@ -36,8 +36,9 @@ struct JpegSof0Segment {
     std::uint8_t Width[2];
     std::uint8_t NumberOfComponent;
     std::uint8_t ComponentID;
-    std::uint8_t
-        bitfield;  // SamplingFactorHorizontal in the high nibble, SamplingFactorVertical low
+    // One byte: the vertical factor in its low four bits, the horizontal one in its high four.
+    std::uint8_t SamplingFactorVertical : 4;
+    std::uint8_t SamplingFactorHorizontal : 4;
     std::uint8_t QuantizationTableNum;
 };
 static_assert(sizeof(JpegSof0Segment) == 13);
