@@ -375,13 +375,15 @@ void BatchRun::ReadPage() {
                 d.ScanReadData(&data, m_flags);
         });
         first = false;
+        // Once put, the message belongs to the queue and its reader may free it at once: what
+        // the trace says of it is taken first.
+        const bool isData = data && data->GetType() == SDK_MSG_DATA;
+        const int dataSize = isData ? static_cast<SDKMsgDataBaseC*>(data)->GetSize() : 0;
         if (data) Put(data);  // handed back data counts, whatever the result
         switch (result) {
         case 0:
             SDK_TRACE(kTraceScanThread, "ScanReadData() returned PIX_SUCCESS");
-            if (data && data->GetType() == SDK_MSG_DATA)
-                SDK_TRACE(kTraceScanThread, "got %d bytes",
-                          static_cast<SDKMsgDataBaseC*>(data)->GetSize());
+            if (isData) SDK_TRACE(kTraceScanThread, "got %d bytes", dataSize);
             break;
         case PIX_ERR_ENDZONE:
             SDK_TRACE(kTraceScanThread, "ScanReadData() returned PIX_ERR_ENDZONE");
