@@ -15,9 +15,11 @@ namespace {
 
 constexpr int kPages = 32;
 constexpr int kRuns = 5;
-constexpr std::int32_t kWidth = 1700;  // A4 at 200 dpi, gray
-constexpr std::int32_t kLength = 2338;
-constexpr std::uint16_t kTagWidth = 256, kTagLength = 257, kTagSheets = 1800;
+constexpr int kResolution = 200;
+constexpr int kImageTypeGray = 1800;
+constexpr const char* kPageSize = "A4 - 210 x 297 mm";
+constexpr std::uint16_t kTagBits = 258, kTagSamples = 277, kTagXRes = 282, kTagYRes = 283;
+constexpr std::uint16_t kTagPageSize = 1294, kTagSheets = 1800;
 constexpr double kReference = 1.3;
 
 using Clock = std::chrono::steady_clock;
@@ -46,13 +48,18 @@ bool InstallSource() {
            ::CopyFileA(TestDriverPath().c_str(), (folder + "QX410.pxn").c_str(), FALSE);
 }
 
-double DirectBatch() {
+/// The time of the batch; `pageBytes` gets the size of its first page.
+double DirectBatch(std::size_t& pageBytes) {
     const std::string path = TestDriverPath();
     host::IsisHost driver(std::wstring(path.begin(), path.end()));
     if (!driver.Loaded() || driver.Open(1) < 0 || driver.Start() < 0 || driver.ConnectSink() < 0)
         return -1;
-    driver.SetLong(kTagWidth, kWidth);
-    driver.SetLong(kTagLength, kLength);
+    // The page is chosen by its size and format: the width and length tags follow from them.
+    driver.SetLong(kTagSamples, 1);
+    driver.SetLong(kTagBits, 8);
+    driver.SetRational(kTagXRes, kResolution, 1);
+    driver.SetRational(kTagYRes, kResolution, 1);
+    driver.SetText(kTagPageSize, kPageSize);
     driver.SetLong(kTagSheets, kPages);
     const auto start = Clock::now();
     int pages = 0;
@@ -60,7 +67,7 @@ double DirectBatch() {
         host::Page page;
         std::int32_t result = 0;
         if (driver.ReadPage(page, 65535, result) != host::PageEnd::kPage) break;
-        ++pages;
+        if (pages++ == 0) pageBytes = page.bytes.size();
     }
     const double ms = Ms(Clock::now() - start);
     return pages == kPages ? ms : -1;
@@ -68,6 +75,7 @@ double DirectBatch() {
 
 struct Owner {
     int pages = 0;
+    std::int32_t width = 0, height = 0;
     Clock::time_point lastPage;
     int batchEnd = -1;
     lmr::CScan* scan = nullptr;
@@ -78,7 +86,10 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case lmr::kPageMessage: {
         auto* page = reinterpret_cast<lmr::PageRecord*>(lParam);
-        ++g_owner.pages;
+        if (g_owner.pages++ == 0) {
+            g_owner.width = page->image.width;
+            g_owner.height = page->image.height;
+        }
         g_owner.scan->ReleaseImage(page->nativeImage);
         g_owner.lastPage = Clock::now();
         return 0;
@@ -110,8 +121,9 @@ TwainTimes TwainBatch() {
         lmr::CScan scan(owner);
         g_owner.scan = &scan;
         if (scan.Probe("Velmo QX-410 TWAIN", FALSE)) {
-            scan.SetTagLong(kTagWidth, 0, kWidth);
-            scan.SetTagLong(kTagLength, 0, kLength);
+            scan.SetImageType(kImageTypeGray);
+            scan.SetResolution(kResolution);
+            scan.SetTagAscii(kTagPageSize, kPageSize);
             scan.SetTagLong(kTagSheets, 0, kPages);
             scan.SetScanOptions(FALSE, TWSX_MEMORY);
             const auto start = Clock::now();
@@ -142,8 +154,9 @@ int main() {
     // The best of a few runs of each: the machine is shared.
     double direct = -1;
     TwainTimes twain;
+    std::size_t pageBytes = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const double d = DirectBatch();
+        const double d = DirectBatch(pageBytes);
         g_owner = Owner{};
         const TwainTimes t = TwainBatch();
         if (d > 0 && (direct < 0 || d < direct)) direct = d;
@@ -154,10 +167,17 @@ int main() {
                     twain.lastPage);
         return 1;
     }
+    // Both ways must have read the same pages, and the pages must be the ones asked for.
+    const auto pixels = static_cast<std::size_t>(g_owner.width) * g_owner.height;
+    if (pixels != pageBytes || g_owner.width < kResolution * 8) {
+        std::printf("twain batch: pages of %zu bytes directly, %d x %d through TWAIN\n", pageBytes,
+                    g_owner.width, g_owner.height);
+        return 1;
+    }
     std::printf(
-        "batch of %d gray A4 pages at 200 dpi: driver directly %.0f ms, through TWAIN %.0f ms "
-        "to the last page\n",
-        kPages, direct, twain.lastPage);
+        "batch of %d gray A4 pages (%d x %d) at %d dpi: driver directly %.0f ms, through TWAIN "
+        "%.0f ms to the last page\n",
+        kPages, g_owner.width, g_owner.height, kResolution, direct, twain.lastPage);
     std::printf("ratio %.2f (reference: at most %.1f)\n", twain.lastPage / direct, kReference);
     std::printf(
         "with the batch end, which closes and opens the source again: %.0f ms, ratio %.2f\n",

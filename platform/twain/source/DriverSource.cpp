@@ -104,6 +104,29 @@ private:
     std::map<std::string, std::string> m_pairs;
 };
 
+/// Turns `packed` rows of `bytes` into `length` rows of `rowBytes` each where they lie, inverted
+/// when `invert`: each row moves only towards the end, so the rows are moved from the last one
+/// up. Rows that did not come whole, and the fill bytes, are zero.
+void PadRows(std::vector<std::uint8_t>& bytes, std::size_t packed, std::size_t rowBytes,
+             std::size_t length, bool invert) {
+    const std::size_t came = packed ? std::min(length, bytes.size() / packed) : 0;
+    const std::size_t size = rowBytes * length;
+    bytes.resize(std::max(size, bytes.size()));
+    if (packed != rowBytes || invert) {
+        for (std::size_t r = came; r-- > 0;) {
+            std::uint8_t* to = bytes.data() + r * rowBytes;
+            if (packed != rowBytes) {
+                std::memmove(to, bytes.data() + r * packed, packed);
+                std::memset(to + packed, 0, rowBytes - packed);
+            }
+            if (invert)
+                for (std::size_t i = 0; i < packed; ++i) to[i] = static_cast<std::uint8_t>(~to[i]);
+        }
+    }
+    std::memset(bytes.data() + came * rowBytes, 0, size - came * rowBytes);
+    bytes.resize(size);
+}
+
 /// One side, fetched whole from the driver: rows padded to 4 bytes, top row first.
 struct Side {
     std::int32_t width = 0, length = 0, samples = 1, bits = 8, xdpi = 0, ydpi = 0;
@@ -376,23 +399,9 @@ private:
             side->length = packed > 0 ? static_cast<std::int32_t>(page.bytes.size() / packed) : 0;
         }
         const bool invert = page.Long(kTagPhotometric, 1) == 0;  // white is zero
-        const std::size_t size = static_cast<std::size_t>(side->rowBytes) * side->length;
-        if (packed == side->rowBytes && !invert && page.bytes.size() >= size) {
-            // Rows that need no fill bytes and no inversion are the image as they came.
-            side->rows = std::move(page.bytes);
-            side->rows.resize(size);
-        } else {
-            side->rows.assign(size, 0);
-            for (std::int32_t r = 0; r < side->length; ++r) {
-                const std::size_t from = static_cast<std::size_t>(r) * packed;
-                if (from + packed > page.bytes.size()) break;
-                std::uint8_t* to = side->rows.data() + static_cast<std::size_t>(r) * side->rowBytes;
-                std::memcpy(to, page.bytes.data() + from, static_cast<std::size_t>(packed));
-                if (invert)
-                    for (std::int64_t i = 0; i < packed; ++i)
-                        to[i] = static_cast<std::uint8_t>(~to[i]);
-            }
-        }
+        side->rows = std::move(page.bytes);
+        PadRows(side->rows, static_cast<std::size_t>(packed), side->rowBytes,
+                static_cast<std::size_t>(side->length), invert);
         // The client asks for these before ENDXFER, and the next 1540 clears the end of job.
         m_caps->ReadTag(kTagEndOfJob, side->endOfJob);
         std::int32_t lastSide = 0;

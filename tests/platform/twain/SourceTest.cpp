@@ -96,6 +96,36 @@ TEST_F(RealSource, ABatchDeliversTheDriversPagesAndEndsOnce) {
     }
 }
 
+TEST_F(RealSource, RowsGetTheirFillBytesAndWhiteIsZeroComesInverted) {
+    // The test card at 200 dpi is 42 pixels wide: 42 bytes a grey row, 44 with the fill bytes.
+    rig::Rig rig(OtherScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    ASSERT_EQ(rig.Scan().SetTagLong(kTagSheets, 0, 2), 0);
+    ASSERT_EQ(rig.Scan().SetTagLong(kTagBitsPerSample, 0, 8), 0);
+    ASSERT_EQ(rig.Scan().SetTagLong(kTagPhotometric, 0, 0), 0);
+    ASSERT_TRUE(rig.Scan().SetResolution(200));
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    rig.Scan().ScanStart(nullptr);
+    EXPECT_EQ(rig.WaitForBatchEnd(), 0);
+    ASSERT_EQ(rig.Pages().size(), 2u);
+    for (int p = 0; p < 2; ++p) {
+        const rig::Delivered& page = rig.Pages()[p];
+        const int width = page.record.image.width;
+        const int height = page.record.image.height;
+        ASSERT_EQ(width, 42);
+        ASSERT_EQ(page.record.image.sync, 44);
+        ASSERT_EQ(page.pixels.size(), 44u * height);
+        for (int r = 0; r < height; ++r) {
+            for (int x = 0; x < width; ++x)
+                ASSERT_TRUE(IsPageByte(static_cast<std::uint8_t>(~page.pixels[r * 44 + x]), p,
+                                       r * width + x))
+                    << p << " " << r << " " << x;
+            EXPECT_EQ(page.pixels[r * 44 + 42], 0);
+            EXPECT_EQ(page.pixels[r * 44 + 43], 0);
+        }
+    }
+}
+
 TEST_F(RealSource, AnEmptyFeederEndsTheBatchWithTheDriversError) {
     rig::Rig rig(OtherScript());
     ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
