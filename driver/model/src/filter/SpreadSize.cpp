@@ -184,19 +184,21 @@ void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlo
     if (!buffer) MODEL_THROW(kNoMemory);
     vlm::filter::FilterPassScope pass(*this, &b);
     std::unique_ptr<vlm::CImageInfo> image;
-    std::uint8_t head[2] = {};
-    const DWORD held = buffer->GetSize();
-    if (held >= 2) {
-        buffer->SetPointer(0, nullptr, FILE_BEGIN);
-        buffer->Read(head, 2);
-    }
-    if (buffer->bJpegPage || (head[0] == 0xFF && head[1] == 0xFF)) {
+    // Only data the buffer marks as not yet decoded is a stream or a simulation block; plain
+    // lines may well start with two white bytes.
+    if (buffer->bJpegPage) {
+        const DWORD held = buffer->GetSize();
         std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[held ? held : 1]);
         if (!data) MODEL_THROW(kNoMemory);
         buffer->SetPointer(0, nullptr, FILE_BEGIN);
         buffer->Read(data.get(), held);
         image.reset(ImageFromRawPage(data.get(), held, &b));
         buffer->bJpegPage = false;
+    } else if (buffer->GetSize() == 0) {
+        // Nothing was read for this side: it stays without a page (a spread is then not joined)
+        // rather than becoming a page of fill lines.
+        WriteDriverLogF("FilterScannedPage : no data for the %s side", front ? "front" : "back");
+        return;
     } else {
         image.reset(vlm::filter::CreateImageInfoFromPage(*buffer, b, *this));
     }
@@ -206,6 +208,8 @@ void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlo
     buffer->DeletePage();
     buffer->pPage = result;
     buffer->bImageFilterDone = true;
+    // The page is delivered from pPage: the read moves it into the byte store.
+    buffer->bImageInPage = result != nullptr;
     WriteDebugImage(result, "AfterFilterImage.bmp");
 }
 
@@ -235,6 +239,7 @@ void SDKDriverC::JoinFrontAndBack(std::int32_t) {
         throw;
     }
     pM->m_bFrontJoined = true;
+    front->bImageInPage = true;
     DataErase(0, false, true);
 }
 
@@ -408,6 +413,7 @@ void SDKDriverC::TurnJoinedPage(PageImageBufferC& front) {
     if (!image) MODEL_THROW(kNoMemory);
     front.pPage = PageFilterProcess(image, &b, 0, nullptr);
     front.bImageFilterDone = true;
+    front.bImageInPage = front.pPage != nullptr;
     WriteDebugImage(front.pPage, "SpreadSize.bmp");
 }
 
@@ -565,6 +571,7 @@ void SDKDriverC::ReadAndFilterKeptPage(vlm::filter::CFilterParams* list) {
     buffer->pPage = result;
     buffer->bPageReady = true;
     buffer->bImageFilterDone = true;
+    buffer->bImageInPage = result != nullptr;
     buffer->FilterParam = page;
 }
 

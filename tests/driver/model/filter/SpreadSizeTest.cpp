@@ -169,4 +169,22 @@ TEST(KeptSheet, AKeptPageIsReadThroughTheFileAndFilteredIntoTheSidesBuffer) {
     EXPECT_EQ(driver.pM->m_pPageFrontImageBuffer->pPage, nullptr);
 }
 
+TEST(KeptSheet, PlainLinesThatStartWhiteAreFilteredAsLines) {
+    // Before: two white bytes at the start made the page a simulation block (-4433).
+    KeptDriver driver;
+    model::PageImageBufferC& front = *driver.pM->m_pPageFrontImageBuffer;
+    const std::vector<std::uint8_t> lines(32, 0xFF);
+    front.Write(lines.data(), static_cast<DWORD>(lines.size()));
+    front.bPageReady = true;
+    vlm::DefaultParamBlock reread{};
+    reread.At(8) = 8;
+    reread.At(12) = 1;
+    reread.At(20) = reread.At(24) = 300;
+    reread.At(32) = reread.At(36) = -1;
+    EXPECT_EQ(Thrown([&] { driver.FilterScannedPage(9, &reread, &front, nullptr, false); }), 0);
+    ASSERT_NE(front.pPage, nullptr);
+    EXPECT_EQ(front.pPage->Width(), 8);
+    EXPECT_EQ(front.pPage->Height(), 4);
+}
+
 }  // namespace
