@@ -77,10 +77,7 @@ TEST(NothingLost, AJamAtAnyCommandEndsTheBatchWithWholePagesOnlyAndTheNextBatchS
     FailEveryCommand("jam", simcore::FaultKind::Sense);
 }
 
-// Found by this loop and not mended yet: pulled at the SCAN or READ that follows a sheet's front
-// (commands 32, 33, 50 and 51 of the clean batch), the cut batch delivers the unread back side
-// as a whole page, all white, before it ends in its error.
-TEST(NothingLost, DISABLED_APulledCableDeliversTheUnreadBackSideAsAWhitePage) {
+TEST(NothingLost, APulledCableAtAnyCommandEndsTheBatchWithWholePagesOnlyAndTheNextBatchScans) {
     FailEveryCommand("unplug", simcore::FaultKind::Unplug);
 }
 

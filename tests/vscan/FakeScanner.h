@@ -68,6 +68,7 @@ struct Scanner {
     int adjustWrites = 0;
     int calibrationScans = 0;
     bool failPaperSize = false;  // READ of the paper size fails without sense
+    bool failMargin = false;     // READ of the margin result fails without sense (unplugged)
     int paperSizeReads = 0;
     int failCalibrationScan = 0;  // the calibration scan of this count jams (3/80/01); 0 none
 
@@ -231,6 +232,7 @@ struct Scanner {
             ++paperSizeReads;
             if (failPaperSize) return 1;
         }
+        if (type == 0x80 && cdb[5] == 1 && failMargin) return 1;
         if (type != 0) return 0;  // results, panel, service data: zeros
         if (!scanning) {
             Sense(5, 0x2C, 0);

@@ -406,6 +406,24 @@ TEST(PageRoad, AFailureTheDeviceCannotExplainEndsThePageAsUnknown) {
     }
 }
 
+TEST(PageRoad, AResultReadThatFailsWithoutSenseEndsTheBackSideInTheFailure) {
+    // The cable is pulled at the margin read that follows a two-sided sheet. The back has not
+    // been read by the driver yet: it must end in the failure, not in the ILI that ended the
+    // front, which would make it a page of none of its bytes.
+    Driver driver;
+    driver.device.failMargin = true;
+    driver.Setup(2);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    Window back;
+    back.id = 1;
+    ASSERT_EQ(driver.SetWindow(back), 0);
+    ASSERT_EQ(driver.Scan({0, 1}), 0);
+    EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+    int failure = 0;
+    EXPECT_TRUE(driver.ReadPage(&failure).empty());
+    EXPECT_EQ(failure, 0x070100);
+}
+
 TEST(PageRoad, BatchEndsWithNoPaperAfterTheLastSheet) {
     Driver driver;
     driver.device.pages = 2;

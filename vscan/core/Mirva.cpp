@@ -363,7 +363,7 @@ int CVlmVSMirva::ReadPanelKeys() {
     CVlmReadCDB read;
     read.MakeReadCDB(kReadPanel, 0);
     std::uint8_t keys[8] = {};
-    if (const int r = ExecDeviceRead(read.GetBuffer(), keys, 8); r != 0) return r;
+    if (const int r = ExecDeviceRead(read.GetBuffer(), keys, 8, &m_resultSense); r != 0) return r;
     std::lock_guard lock(m_PanelLock);
     for (int i = 0; i < 8; ++i) m_PanelState[i] |= keys[i];
     return 0;

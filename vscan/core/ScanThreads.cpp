@@ -287,14 +287,14 @@ bool CVlmVSDessa::AbortScan() {
 
 bool CVlmVSDessa::PushPageResults() {
     auto results = [&] {
+        // A failed result read is judged by the sense of its own call only. The device's last
+        // sense is most often the ILI that ended the page just read, and handed on with the error
+        // it would end the driver's next page as complete, with none of its bytes.
+        m_resultSense = CVlmRequestSenseData();
+        m_resultSense.SetUnKnownError();
         const int r = PushDetectResults();
         if (r == 0) return true;
-        CVlmRequestSenseData sense;
-        {
-            std::lock_guard lock(m_senseLock);
-            sense.Assign(m_RequestSense[kSenseScanner]);
-        }
-        return ScannerError(sense);
+        return ScannerError(m_resultSense);
     };
     if (!results()) return false;
     if (m_bComplexedImage && SelectsBothSides(DRIVER)) {
@@ -381,7 +381,8 @@ int CVlmVSDessa::PushAutoSizeResult() {
     read.MakeReadCDB(kReadResults, 0);
     auto data = NewResult(read.GetTransferLength(), kTraces);
     if (!data) return -4996;
-    if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength());
+    if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength(),
+                                     &m_resultSense);
         r != 0)
         return r;
     return PushResult(VLM_AUTO_SIZE_RESULT, std::move(data), kTraces);
@@ -397,7 +398,8 @@ int CVlmVSDessa::PushMarginResult() {
     read.MakeReadCDB(kReadResults, 1);
     auto data = NewResult(read.GetTransferLength(), kTraces);
     if (!data) return -4996;
-    if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength());
+    if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength(),
+                                     &m_resultSense);
         r != 0)
         return r;
     return PushResult(VLM_MARGIN_RESULT, std::move(data), kTraces);

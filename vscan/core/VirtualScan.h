@@ -347,6 +347,8 @@ protected:
     bool m_imageStartPending = false;
     bool m_rawDump = false;  // "RawScanImage", read at each page start
     int m_currentSide = 0;
+    /// The scan thread's: what the result reads after a page failed with (unknown until one does).
+    CVlmRequestSenseData m_resultSense;
 };
 
 }  // namespace vscan
