@@ -18,10 +18,14 @@ struct Side {
     double weight() const { return line ? line->inliers * line->span * line->span : 0; }
 };
 
-std::vector<EdgePoint> Collect(const std::vector<double>& values, double shift) {
+// The points (index + shift, value) of the values that were found, each coordinate scaled.
+std::vector<EdgePoint> Collect(const std::vector<double>& values, double shift, double indexScale,
+                               double valueScale) {
     std::vector<EdgePoint> points;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i] >= 0) points.push_back({static_cast<double>(i) + shift, values[i]});
+        if (values[i] >= 0)
+            points.push_back(
+                {(static_cast<double>(i) + shift) * indexScale, values[i] * valueScale});
     }
     return points;
 }
@@ -125,8 +129,11 @@ std::optional<SheetGeometry> SheetDetector::Result() const {
     for (int x = 0; x < m_width; ++x) {
         if (m_runLength[x] >= m_runY) bottoms[x] = kNone;  // the sheet runs past the last line
     }
-    Side top{{}, Collect(m_topY, 0.5)}, bottom{{}, Collect(bottoms, 0.5)};
-    Side left{{}, Collect(m_leftX, 0.5)}, right{{}, Collect(m_rightX, 0.5)};
+    // The fits work in square units, a line counted at the pixels' width: a scanner that reads
+    // fewer lines than pixels per inch would otherwise skew every angle and corner.
+    const double k = static_cast<double>(m_xResolution) / m_yResolution;
+    Side top{{}, Collect(m_topY, 0.5, 1, k)}, bottom{{}, Collect(bottoms, 0.5, 1, k)};
+    Side left{{}, Collect(m_leftX, 0.5, k, 1)}, right{{}, Collect(m_rightX, 0.5, k, 1)};
     // Left and right points run along the lines (u = y, v = x), so every edge is
     // v = slope * u + offset.
     for (Side* s : {&top, &bottom, &left, &right}) {
@@ -165,9 +172,10 @@ std::optional<SheetGeometry> SheetDetector::Result() const {
         if (!s.line) return fallback;
         return FitOffset(s.points, slope, tolerance).value_or(fallback);
     };
-    const double cx = m_width / 2.0, cy = m_lines / 2.0;
+    const double lines = m_lines * k;
+    const double cx = m_width / 2.0, cy = lines / 2.0;
     const double bt = offset(top, t, 0 - t * cx);
-    const double bb = offset(bottom, t, m_lines - t * cx);
+    const double bb = offset(bottom, t, lines - t * cx);
     const double bl = offset(left, -t, 0 + t * cy);
     const double br = offset(right, -t, m_width + t * cy);
 
@@ -186,7 +194,9 @@ std::optional<SheetGeometry> SheetDetector::Result() const {
     g.rightBottom = corner(bb, br);
     const double width = std::hypot(g.rightTop.x - g.leftTop.x, g.rightTop.y - g.leftTop.y);
     const double height = std::hypot(g.leftBottom.x - g.leftTop.x, g.leftBottom.y - g.leftTop.y);
-    if (width < 10 * mm || height < 10 * m_yResolution / 25.4) return std::nullopt;
+    if (width < 10 * mm || height < 10 * mm) return std::nullopt;
+    // Back to lines for the corners; the angle stays the sheet's own.
+    for (Point* p : {&g.leftTop, &g.rightTop, &g.leftBottom, &g.rightBottom}) p->y /= k;
     return g;
 }
 

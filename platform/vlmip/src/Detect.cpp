@@ -49,8 +49,12 @@ void WriteSheet(SlantSizeParam& p, const qx::imaging::SheetGeometry& g) {
     p.right = r(*std::max_element(xs, xs + 4));
     p.top = r(*std::min_element(ys, ys + 4));
     p.bottom = r(*std::max_element(ys, ys + 4));
-    p.slantVectorX = r(65536 * std::cos(g.angle));
-    p.slantVectorY = r(65536 * std::sin(g.angle));
+    // The slant runs along the top edge in pixels and lines, as the corners do: the caller scales
+    // both by its units per pixel and per line.
+    const double dx = g.rightTop.x - g.leftTop.x, dy = g.rightTop.y - g.leftTop.y;
+    const double length = std::hypot(dx, dy);
+    p.slantVectorX = r(length > 0 ? 65536 * dx / length : 65536 * std::cos(g.angle));
+    p.slantVectorY = r(length > 0 ? 65536 * dy / length : 65536 * std::sin(g.angle));
 }
 
 int SlantAndSize(const IMGINFO* piece, SlantSizeParam* param) {

@@ -23,7 +23,7 @@ struct Found {
 /// Feeds the page to the detector as the virtual scanner does: a description first, then pieces
 /// of 128 lines, then the result. With `wide`, as unshaded 12-bit samples in 16-bit words, colour
 /// in line order.
-Found Detect(const Page& grey, bool wide) {
+Found Detect(const Page& grey, bool wide, int yDpi = kDpi) {
     Page page = grey;
     if (wide) {
         page = Page(grey.width, grey.height * 3, 1, 0);  // stand-in buffer, filled below
@@ -51,7 +51,8 @@ Found Detect(const Page& grey, bool wide) {
     description.lSpp = wide ? 3 : 1;
     description.lRGBOrder = wide ? vlmip::kLineOrder : vlmip::kPixelOrder;
     description.lSync = wide ? grey.width * 2 : grey.stride;
-    description.lXResolution = description.lYResolution = kDpi;
+    description.lXResolution = kDpi;
+    description.lYResolution = yDpi;
     p.mode = vlmip::kModeInit;
     EXPECT_EQ(DetectSlantAndSize(&description, &p), 0);
     const int lineBytes = wide ? grey.width * 2 * 3 : grey.stride;
@@ -69,9 +70,15 @@ Found Detect(const Page& grey, bool wide) {
     Found f;
     f.record = p;
     f.sheet = p.rightTopX != 0 || p.rightBottomY != 0;
-    f.angleDeg = std::atan2(p.slantVectorY, p.slantVectorX) * 180 / std::numbers::pi;
-    f.widthMm = std::hypot(p.rightTopX - p.leftTopX, p.rightTopY - p.leftTopY) * 25.4 / kDpi;
-    f.heightMm = std::hypot(p.leftBottomX - p.leftTopX, p.leftBottomY - p.leftTopY) * 25.4 / kDpi;
+    // The slant comes in pixels and lines, as the virtual scanner scales it.
+    f.angleDeg = std::atan2(static_cast<double>(p.slantVectorY) / yDpi,
+                            static_cast<double>(p.slantVectorX) / kDpi) *
+                 180 / std::numbers::pi;
+    const auto mm = [&](double dx, double dy) {
+        return std::hypot(dx * 25.4 / kDpi, dy * 25.4 / yDpi);
+    };
+    f.widthMm = mm(p.rightTopX - p.leftTopX, p.rightTopY - p.leftTopY);
+    f.heightMm = mm(p.leftBottomX - p.leftTopX, p.leftBottomY - p.leftTopY);
     p.mode = vlmip::kModeRelease;
     EXPECT_EQ(DetectSlantAndSize(nullptr, &p), 0);
     return f;
@@ -157,4 +164,27 @@ TEST(SlantAndSize, ASheetDarkToItsEdgeIsFoundAtItsEdges) {
     EXPECT_NEAR(f.angleDeg, 2.5, 0.15);
     EXPECT_NEAR(f.widthMm, 210, 0.5);
     EXPECT_NEAR(f.heightMm, 297, 0.5);
+}
+
+TEST(SlantAndSize, LinesReadAtALowerResolutionThanThePixelsGiveTheSheetsOwnAngle) {
+    // The scanner reads 200 lines per inch across 300 pixels per inch: the corners come in pixels
+    // and lines, the angle is the sheet's. Before, the fit took lines for pixels (6 degrees here).
+    for (const double angle : {4.0, -4.0}) {
+        SheetSpec layout{80, 160, angle};
+        layout.noise = 5;
+        const Page square = Scan(layout);
+        const int lines = square.height * 2 / 3;
+        Page page = square;
+        page.height = lines;
+        page.pixels.resize(static_cast<std::size_t>(page.stride) * lines);
+        for (int y = 0; y < lines; ++y)
+            std::memcpy(page.pixels.data() + static_cast<std::size_t>(y) * page.stride,
+                        square.pixels.data() + static_cast<std::size_t>(y * 3 / 2) * square.stride,
+                        static_cast<std::size_t>(page.stride));
+        const Found f = Detect(page, false, 200);
+        ASSERT_TRUE(f.sheet) << angle;
+        EXPECT_NEAR(f.angleDeg, angle, 0.15);
+        EXPECT_NEAR(f.widthMm, 80, 0.6);
+        EXPECT_NEAR(f.heightMm, 160, 0.6);
+    }
 }

@@ -3,9 +3,10 @@
 // rectangle, fed line by line. Works on levels of 0..4095 (12 bits), so that unshaded sensor data
 // needs no conversion first.
 //
-// Coordinates are continuous: pixel x covers [x, x + 1) and line y covers [y, y + 1), so a corner
-// is where the sheet's edges meet and a width is the distance of two edges. Limits: skew up to 15
-// degrees, a sheet of at least 10 mm, its edges at least 1 mm from the image border for full
+// Corners are in pixels and lines, continuous: pixel x covers [x, x + 1) and line y [y, y + 1); the
+// fits weigh a line as the resolutions say, so lines read coarser than pixels keep the angle. A
+// corner is where the sheet's edges meet and a width is the distance of two edges. Limits: skew up
+// to 15 degrees, a sheet of at least 10 mm, its edges at least 1 mm from the image border for full
 // precision (an edge that the image cuts is taken at the border).
 
 #include <cstdint>
@@ -21,7 +22,7 @@ struct Point {
 
 struct SheetGeometry {
     Point leftTop, rightTop, leftBottom, rightBottom;
-    double angle = 0;  ///< radians, clockwise positive: the slope of the top edge
+    double angle = 0;  ///< radians, clockwise positive: the top edge's slope on the sheet itself
 };
 
 class SheetDetector {
