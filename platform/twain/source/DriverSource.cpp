@@ -104,36 +104,50 @@ private:
     std::map<std::string, std::string> m_pairs;
 };
 
-/// Turns `packed` rows of `bytes` into `length` rows of `rowBytes` each where they lie, inverted
-/// when `invert`: each row moves only towards the end, so the rows are moved from the last one
-/// up. Rows that did not come whole, and the fill bytes, are zero.
-void PadRows(std::vector<std::uint8_t>& bytes, std::size_t packed, std::size_t rowBytes,
-             std::size_t length, bool invert) {
-    const std::size_t came = packed ? std::min(length, bytes.size() / packed) : 0;
-    const std::size_t size = rowBytes * length;
-    bytes.resize(std::max(size, bytes.size()));
-    if (packed != rowBytes || invert) {
-        for (std::size_t r = came; r-- > 0;) {
-            std::uint8_t* to = bytes.data() + r * rowBytes;
-            if (packed != rowBytes) {
-                std::memmove(to, bytes.data() + r * packed, packed);
-                std::memset(to + packed, 0, rowBytes - packed);
-            }
-            if (invert)
-                for (std::size_t i = 0; i < packed; ++i) to[i] = static_cast<std::uint8_t>(~to[i]);
-        }
+/// Copies `n` bytes inverted, eight at a time where it can.
+void CopyInverted(const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, sizeof word);
+        word = ~word;
+        std::memcpy(to + i, &word, sizeof word);
     }
-    std::memset(bytes.data() + came * rowBytes, 0, size - came * rowBytes);
-    bytes.resize(size);
+    for (; i < n; ++i) to[i] = static_cast<std::uint8_t>(~from[i]);
 }
 
-/// One side, fetched whole from the driver: rows padded to 4 bytes, top row first.
+/// One side, fetched whole from the driver, in its rows as they came (top row first, `packed`
+/// bytes each). The client gets them padded to 4 bytes and, where white is zero, inverted: both
+/// are done as each row is copied out, so the side is never copied within the source.
 struct Side {
     std::int32_t width = 0, length = 0, samples = 1, bits = 8, xdpi = 0, ydpi = 0;
     std::uint32_t rowBytes = 0;  // padded
+    std::size_t packed = 0;
+    std::size_t came = 0;  // rows that came whole; the rest are given as zero
+    bool invert = false;
     std::vector<std::uint8_t> rows;
     std::int32_t endOfJob = 0;
     std::int32_t side = 0;
+
+    /// Whether rows can be handed on as a block, being already as the client wants them.
+    bool AsTheyCame() const {
+        return packed == rowBytes && !invert && came == static_cast<std::size_t>(length);
+    }
+
+    /// Writes the `rowBytes` bytes of row `r` to `to`.
+    void CopyRow(std::size_t r, std::uint8_t* to) const {
+        if (r >= came) {
+            std::memset(to, 0, rowBytes);
+            return;
+        }
+        const std::uint8_t* from = rows.data() + r * packed;
+        if (invert) {
+            CopyInverted(from, to, packed);
+        } else {
+            std::memcpy(to, from, packed);
+        }
+        std::memset(to + packed, 0, rowBytes - packed);
+    }
 };
 
 class Source {
@@ -398,10 +412,12 @@ private:
             // The bytes that came decide the length when the tags do not match them.
             side->length = packed > 0 ? static_cast<std::int32_t>(page.bytes.size() / packed) : 0;
         }
-        const bool invert = page.Long(kTagPhotometric, 1) == 0;  // white is zero
+        side->invert = page.Long(kTagPhotometric, 1) == 0;  // white is zero
+        side->packed = static_cast<std::size_t>(std::max<std::int64_t>(packed, 0));
         side->rows = std::move(page.bytes);
-        PadRows(side->rows, static_cast<std::size_t>(packed), side->rowBytes,
-                static_cast<std::size_t>(side->length), invert);
+        side->came = side->packed ? std::min(static_cast<std::size_t>(side->length),
+                                             side->rows.size() / side->packed)
+                                  : 0;
         // The client asks for these before ENDXFER, and the next 1540 clears the end of job.
         m_caps->ReadTag(kTagEndOfJob, side->endOfJob);
         std::int32_t lastSide = 0;
@@ -436,9 +452,15 @@ private:
         const std::uint32_t fit = xfer.Memory.Length / m_side->rowBytes;
         const std::uint32_t rows =
             std::min<std::uint32_t>(fit, static_cast<std::uint32_t>(m_side->length) - m_sent);
-        std::memcpy(xfer.Memory.TheMem,
-                    m_side->rows.data() + static_cast<std::size_t>(m_sent) * m_side->rowBytes,
-                    static_cast<std::size_t>(rows) * m_side->rowBytes);
+        auto* to = static_cast<std::uint8_t*>(xfer.Memory.TheMem);
+        if (m_side->AsTheyCame()) {
+            std::memcpy(to,
+                        m_side->rows.data() + static_cast<std::size_t>(m_sent) * m_side->rowBytes,
+                        static_cast<std::size_t>(rows) * m_side->rowBytes);
+        } else {
+            for (std::uint32_t r = 0; r < rows; ++r)
+                m_side->CopyRow(m_sent + r, to + static_cast<std::size_t>(r) * m_side->rowBytes);
+        }
         xfer.Compression = TWCP_NONE;
         xfer.BytesPerRow = m_side->rowBytes;
         xfer.Columns = static_cast<TW_UINT32>(m_side->width);
@@ -457,7 +479,8 @@ private:
         const int bitCount = s.samples * s.bits;
         const std::uint32_t colours = bitCount <= 8 ? (1u << bitCount) : 0;
         const std::size_t header = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
-        image = ::GlobalAlloc(GHND, header + s.rows.size());
+        const std::size_t imageBytes = static_cast<std::size_t>(s.rowBytes) * s.length;
+        image = ::GlobalAlloc(GHND, header + imageBytes);
         if (!image) return Fail(TWCC_LOWMEMORY);
         auto* bytes = static_cast<std::uint8_t*>(::GlobalLock(image));
         auto* info = reinterpret_cast<BITMAPINFOHEADER*>(bytes);
@@ -466,7 +489,7 @@ private:
         info->biHeight = s.length;
         info->biPlanes = 1;
         info->biBitCount = static_cast<WORD>(bitCount);
-        info->biSizeImage = static_cast<DWORD>(s.rows.size());
+        info->biSizeImage = static_cast<DWORD>(imageBytes);
         auto* palette = reinterpret_cast<RGBQUAD*>(bytes + sizeof(BITMAPINFOHEADER));
         for (std::uint32_t i = 0; i < colours; ++i) {
             const auto level = static_cast<BYTE>(colours > 1 ? i * 255 / (colours - 1) : 0);
@@ -475,7 +498,7 @@ private:
         for (std::int32_t r = 0; r < s.length; ++r) {
             std::uint8_t* to =
                 bytes + header + static_cast<std::size_t>(s.length - 1 - r) * s.rowBytes;
-            std::memcpy(to, s.rows.data() + static_cast<std::size_t>(r) * s.rowBytes, s.rowBytes);
+            s.CopyRow(static_cast<std::size_t>(r), to);
             if (s.samples >= 3)
                 for (std::int32_t x = 0; x < s.width; ++x) std::swap(to[x * 3], to[x * 3 + 2]);
         }
