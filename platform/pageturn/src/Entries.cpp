@@ -47,7 +47,20 @@ int Turn(PageTurnRecord* r, bool alignRight) {
     const int width = r->outWidth > 0 ? std::min(r->outWidth, r->dstWidth) : r->dstWidth;
     const int height = r->outHeight > 0 ? std::min(r->outHeight, r->dstHeight) : r->dstHeight;
     const int x = alignRight ? r->dstWidth - width : 0;
-    const auto map = qx::imaging::Upright(r->leftTopX, r->leftTopY, angle);
+    // The corners are whole pixels and the sheet's edge is soft: the sheet is taken from a pixel
+    // inside each edge, spread over its own size, so that no row or column samples the edge.
+    auto map = qx::imaging::Upright(r->leftTopX, r->leftTopY, angle);
+    const double sheetWidth = Distance(r->leftTopX, r->leftTopY, r->rightTopX, r->rightTopY);
+    const double sheetHeight = Distance(r->leftTopX, r->leftTopY, r->leftBottomX, r->leftBottomY);
+    constexpr double kInset = 1.0;
+    if (sheetWidth > 4 * kInset && sheetHeight > 4 * kInset) {
+        map.originX += kInset * (map.uX + map.vX);
+        map.originY += kInset * (map.uY + map.vY);
+        const double along = (sheetWidth - 2 * kInset) / sheetWidth;
+        const double down = (sheetHeight - 2 * kInset) / sheetHeight;
+        map.uX *= along, map.uY *= along;
+        map.vX *= down, map.vY *= down;
+    }
     return qx::imaging::Warp(src, dst, x, 0, width, height, map, qx::imaging::Outside::RepeatEdge)
                ? 0
                : -1;

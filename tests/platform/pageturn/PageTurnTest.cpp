@@ -78,6 +78,23 @@ TEST(PageTurn, StandsTheSheetUprightAtTheLeftOrTheRight) {
     }
 }
 
+TEST(PageTurn, TheTurnedSheetsOutermostPixelsArePaperToo) {
+    // Corners come in whole pixels and the sheet's edge is soft: before, the outermost row or
+    // column sampled the edge and showed a dotted dark line.
+    for (const double degrees : {-4.0, 2.5, 6.2}) {
+        Turned t = Prepare(degrees, 300);
+        ASSERT_EQ(fnPageTurn3(&t.record), 0);
+        int dark = 0;
+        for (int y = 0; y < t.size.cy; ++y) {
+            for (int x = 0; x < t.size.cx; ++x) {
+                const bool border = x == 0 || y == 0 || x == t.size.cx - 1 || y == t.size.cy - 1;
+                dark += border && t.destination.At(x, y) < 180;
+            }
+        }
+        EXPECT_EQ(dark, 0) << degrees;
+    }
+}
+
 TEST(PageTurn, RefusesBadRecords) {
     Turned t = Prepare(2, 300);
     PageTurnRecord r = t.record;
