@@ -1,5 +1,6 @@
 #include "Rig.h"
 
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -16,7 +17,10 @@ namespace {
 
 // An A4 sheet at 100 dpi fills the default page.
 constexpr int kSheetDpi = 100;
-constexpr int kSheetWidth = 827, kSheetLength = 1169;
+struct SheetSize {
+    int width, length;
+};
+constexpr SheetSize kA4{827, 1169}, kLegal{850, 1400};
 constexpr int kBands = 8;
 // How far a band's mean may move between two scans of the same side: sensor noise only.
 constexpr int kBandTolerance = 10;
@@ -28,14 +32,14 @@ int BandGrey(bool back, int band) {
     return 20 + b * 27;
 }
 
-bool WriteFace(const std::string& path, bool back) {
-    const int stride = (kSheetWidth * 3 + 3) / 4 * 4;
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * kSheetLength);
-    for (int y = 0; y < kSheetLength; ++y) {
-        const int grey = BandGrey(back, y * kBands / kSheetLength);
-        std::uint8_t* line = bits.data() + static_cast<std::size_t>(kSheetLength - 1 - y) * stride;
-        for (int x = 0; x < kSheetWidth; ++x) {
-            const int v = x < kSheetWidth / 2 ? grey : 255 - grey;
+bool WriteFace(const std::string& path, bool back, SheetSize size) {
+    const int stride = (size.width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * size.length);
+    for (int y = 0; y < size.length; ++y) {
+        const int grey = BandGrey(back, y * kBands / size.length);
+        std::uint8_t* line = bits.data() + static_cast<std::size_t>(size.length - 1 - y) * stride;
+        for (int x = 0; x < size.width; ++x) {
+            const int v = x < size.width / 2 ? grey : 255 - grey;
             line[x * 3] = static_cast<std::uint8_t>(v / 2);  // blue
             line[x * 3 + 1] = static_cast<std::uint8_t>(v);
             line[x * 3 + 2] = static_cast<std::uint8_t>(255 - v / 3);
@@ -43,8 +47,8 @@ bool WriteFace(const std::string& path, bool back) {
     }
     BITMAPINFOHEADER info{};
     info.biSize = sizeof info;
-    info.biWidth = kSheetWidth;
-    info.biHeight = kSheetLength;
+    info.biWidth = size.width;
+    info.biHeight = size.length;
     info.biPlanes = 1;
     info.biBitCount = 24;
     info.biSizeImage = static_cast<DWORD>(bits.size());
@@ -92,11 +96,12 @@ std::vector<double> BandMeans(const host::Page& page) {
 
 }  // namespace
 
-Scanner::Scanner() {
+Scanner::Scanner(Paper paper) {
     m_front = TempFolder() + "system-front.bmp";
     m_back = TempFolder() + "system-back.bmp";
-    WriteFace(m_front, false);
-    WriteFace(m_back, true);
+    const SheetSize size = paper == Paper::kLegal ? kLegal : kA4;
+    WriteFace(m_front, false, size);
+    WriteFace(m_back, true, size);
     sim::Control::Reset();
     Start();
 }
@@ -129,6 +134,7 @@ bool Scanner::Load(int sheets) {
     scanhost::Options o;
     o.sheets.assign(static_cast<std::size_t>(sheets), {Wide(m_front), Wide(m_back)});
     o.sheetDpi = kSheetDpi;
+    if (m_skew != 0) o.skew = m_skew;
     std::string error;
     return scanhost::PrepareScanner(o, error);
 }
@@ -153,7 +159,9 @@ Batch Scanner::Read(bool (*afterPage)(Scanner&, const Batch&)) {
         batch.end = m_host->ReadPage(page, 65535, batch.result);
         if (batch.end != host::PageEnd::kPage) return batch;
         batch.pages.push_back(std::move(page));
-        if (afterPage && !afterPage(*this, batch)) return batch;
+        const bool more = !afterPage || afterPage(*this, batch);
+        if (!m_keepBytes) std::vector<std::uint8_t>().swap(batch.pages.back().bytes);
+        if (!more) return batch;
     }
 }
 
@@ -300,6 +308,88 @@ std::vector<std::string> TemporaryFiles() {
     ::FindClose(find);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+
+/// The handles this process holds, from the system's table of every handle: the process's own
+/// count is not kept under Wine.
+std::uint32_t HandleCount() {
+    using QueryFn = LONG(__stdcall*)(ULONG, void*, ULONG, ULONG*);
+    constexpr ULONG kHandleInformation = 16;
+    constexpr LONG kTooSmall = static_cast<LONG>(0xC0000004);
+    struct Entry {
+        USHORT process, creatorBack;
+        UCHAR type, attributes;
+        USHORT value;
+        void* object;
+        ULONG access;
+    };
+    const auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return 0;
+    std::vector<std::uint8_t> table(1 << 20);
+    LONG status = kTooSmall;
+    while ((status = query(kHandleInformation, table.data(), static_cast<ULONG>(table.size()),
+                           nullptr)) == kTooSmall)
+        table.resize(table.size() * 2);
+    if (status != 0) return 0;
+    ULONG count = 0;
+    std::memcpy(&count, table.data(), sizeof count);
+    const auto self = static_cast<USHORT>(::GetCurrentProcessId());
+    std::uint32_t mine = 0;
+    for (ULONG i = 0; i < count; ++i) {
+        Entry entry;
+        std::memcpy(&entry, table.data() + sizeof(ULONG_PTR) + i * sizeof entry, sizeof entry);
+        if (entry.process == self) ++mine;
+    }
+    return mine;
+}
+
+/// The memory committed to the process; Wine keeps this count, not the private usage.
+std::uint64_t CommittedBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.PagefileUsage;
+}
+
+}  // namespace
+
+Usage UsageNow() {
+    Usage usage;
+    usage.committedBytes = CommittedBytes();
+    usage.handles = HandleCount();
+    usage.threads = ThreadCount();
+    return usage;
+}
+
+PeakWatch::PeakWatch() {
+    m_peak = CommittedBytes();
+    m_done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_thread = ::CreateThread(nullptr, 0, &PeakWatch::Sample, this, 0, nullptr);
+}
+
+PeakWatch::~PeakWatch() { Stop(); }
+
+std::uint64_t PeakWatch::Stop() {
+    if (m_thread) {
+        ::SetEvent(m_done);
+        ::WaitForSingleObject(m_thread, INFINITE);
+        ::CloseHandle(m_thread);
+        ::CloseHandle(m_done);
+        m_thread = m_done = nullptr;
+    }
+    return m_peak;
+}
+
+DWORD __stdcall PeakWatch::Sample(void* self) {
+    auto* watch = static_cast<PeakWatch*>(self);
+    constexpr DWORD kEvery = 5;  // ms: a page's buffers live for much longer
+    do {
+        watch->m_peak = std::max(watch->m_peak, CommittedBytes());
+    } while (::WaitForSingleObject(watch->m_done, kEvery) == WAIT_TIMEOUT);
+    return 0;
 }
 
 }  // namespace systemtest

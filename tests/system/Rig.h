@@ -40,10 +40,13 @@ struct ScanSetup {
     bool deskew = false;
 };
 
+/// The paper the faces are printed on, at 100 dpi.
+enum class Paper { kA4, kLegal };
+
 class Scanner {
 public:
     /// Powers the simulated scanner on, writes the faces and opens and starts the driver.
-    Scanner();
+    explicit Scanner(Paper paper = Paper::kA4);
     ~Scanner();
 
     host::IsisHost& Host() { return *m_host; }
@@ -61,6 +64,11 @@ public:
     Batch Read(bool (*afterPage)(Scanner&, const Batch&) = nullptr);
     /// Loads `sheets` sheets and reads them: the batch that shows the scanner still works.
     Batch ScanAgain(int sheets);
+    /// Whether `Read` keeps the pages' bytes (the default) or drops each page's bytes once it has
+    /// been read and checked, as a host does that writes its pages away.
+    void KeepBytes(bool keep) { m_keepBytes = keep; }
+    /// Feeds the sheets of every later `Load` askew by `degrees`, clockwise.
+    void Skew(double degrees) { m_skew = degrees; }
 
 private:
     void Start();
@@ -68,6 +76,8 @@ private:
     std::unique_ptr<host::IsisHost> m_host;
     std::string m_front, m_back;
     ScanSetup m_setup;
+    bool m_keepBytes = true;
+    double m_skew = 0;
 };
 
 /// Where `got` differs from the same side of a batch without faults, band by band; empty when
@@ -109,5 +119,31 @@ int ThreadCount();
 std::vector<std::string> ThreadStarts();
 /// The files in the temporary folder (names only), sorted.
 std::vector<std::string> TemporaryFiles();
+
+/// What this process holds now.
+struct Usage {
+    std::uint64_t committedBytes = 0;  // memory committed to the process
+    std::uint32_t handles = 0;
+    int threads = 0;
+};
+Usage UsageNow();
+
+/// The most memory committed to this process while the watch lived, sampled every few
+/// milliseconds on a thread of its own.
+class PeakWatch {
+public:
+    PeakWatch();
+    ~PeakWatch();
+    PeakWatch(const PeakWatch&) = delete;
+    PeakWatch& operator=(const PeakWatch&) = delete;
+    /// Ends the sampling and answers the peak in bytes.
+    std::uint64_t Stop();
+
+private:
+    static DWORD __stdcall Sample(void* self);
+    HANDLE m_done = nullptr;
+    HANDLE m_thread = nullptr;
+    std::uint64_t m_peak = 0;
+};
 
 }  // namespace systemtest

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "FileDialogAnswer.h"
 #include "Rig.h"
 #include "Stored.h"
+#include "sdk/Errors.h"
 #include "sdk/Isis.h"
+#include "sdk/TableFiles.h"
 #include "sim/Control.h"
 
 namespace systemtest {
@@ -134,6 +137,68 @@ TEST(NothingLost, EveryStoredInputCutOrMutatedGivesAnErrorOrTheDefault) {
     scanner.Restart();
     ASSERT_TRUE(scanner.Configure({}));
     EXPECT_EQ(scanner.ScanAgain(1).pages.size(), 2u);
+}
+
+std::string Temporary(const char* name) {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A gamma file that the user picks in the driver's own file dialog, cut and mutated: the read
+// answers an error or takes the table, and the scanner scans with whatever it took.
+TEST(NothingLost, ASpoiltGammaFileIsRefusedOrTakenAndTheScannerScans) {
+    constexpr std::uint16_t kGammaGrayFront = 1387;
+    std::string text = "curve\r\n256\r\n";
+    for (int i = 0; i < 256; ++i) text += std::to_string(255 - i) + "\r\n";
+    const Bytes good(text.begin(), text.end());
+    const std::string path = Temporary("system-gamma.pxg");
+    Scanner scanner;
+    std::vector<Mutation> cases = Mutations(good);
+    cases.insert(cases.begin(), {"as written", good});
+    for (const Mutation& m : cases) {
+        const std::string what = "gamma file: " + m.name;
+        SCOPED_TRACE(what);
+        Watchdog dog(what, kCaseSeconds);
+        scanner.Restart();
+        ASSERT_TRUE(scanner.Configure({}));
+        WriteAll(path, m.bytes);
+        testsupport::FileDialogAnswer answer(Wide(path));
+        const std::int32_t result =
+            scanner.Host().Send(sdk::PIX_DRV_READ_GAMMA_FILE, kGammaGrayFront, 0);
+        EXPECT_TRUE(answer.Answered());
+        // Taken, or refused with an error of the driver's own.
+        if (m.bytes == good)
+            EXPECT_EQ(result, 0);
+        else
+            EXPECT_LE(host::IsisHost::Code(result), 0);
+        const Batch batch = scanner.ScanAgain(1);
+        EXPECT_EQ(batch.pages.size(), 2u);
+        EXPECT_EQ(batch.Code(), kNoPage);
+    }
+    ::DeleteFileA(path.c_str());
+}
+
+// The driver of this scanner has no dither pattern to read a file into, so the pattern reader
+// meets a spoilt file on its own: an error or a pattern of the size it names.
+TEST(NothingLost, ASpoiltDitherFileIsRefusedOrReadToItsSize) {
+    std::string text = "pattern\r\n4,4\r\n";
+    for (int r = 0; r < 4; ++r) text += "0,8,2,10\r\n";
+    const Bytes good(text.begin(), text.end());
+    for (const Mutation& m : Mutations(good)) {
+        SCOPED_TRACE(m.name);
+        const std::span<const std::uint8_t> bytes(
+            reinterpret_cast<const std::uint8_t*>(m.bytes.data()), m.bytes.size());
+        try {
+            const sdk::DitherPattern pattern = sdk::ParseDitherFile(bytes);
+            EXPECT_EQ(pattern.values.size(),
+                      static_cast<std::size_t>(pattern.columns) * pattern.rows);
+        } catch (int code) {
+            EXPECT_EQ(code, sdk::PIX_ERR_PARAM);
+        }
+    }
 }
 
 }  // namespace

@@ -398,7 +398,8 @@ bool CShadingFile::DeleteRecord(int kind, std::int32_t numerator, std::int32_t d
     std::uint32_t length = 0;
     if (!FindRecord(kind, numerator, denominator, &length)) return false;
     const std::size_t start = m_position - kRecordHeader;
-    const std::size_t end = std::min(m_bytes.size(), m_position + length);
+    // A spoilt length may reach past the file's end, or wrap round in a 32-bit size.
+    const std::size_t end = m_position + std::min<std::size_t>(length, m_bytes.size() - m_position);
     m_bytes.erase(m_bytes.begin() + static_cast<std::ptrdiff_t>(start),
                   m_bytes.begin() + static_cast<std::ptrdiff_t>(end));
     m_position = 0;
@@ -408,10 +409,12 @@ bool CShadingFile::DeleteRecord(int kind, std::int32_t numerator, std::int32_t d
 bool CShadingFile::AppendRecord(const std::uint8_t* data, int kind, std::int32_t numerator,
                                 std::int32_t denominator, std::uint32_t length) {
     if (!data && length) return false;
-    if (m_bytes.empty()) {
+    if (m_bytes.size() < 4) {
         m_bytes.resize(4);
         PutDword(m_bytes.data(), m_stamp);
     }
+    // A record behind a broken one could never be found again: the broken tail goes.
+    m_bytes.resize(ReadableEnd());
     std::uint8_t header[kRecordHeader];
     header[0] = static_cast<std::uint8_t>(kind);
     PutDword(header + 1, static_cast<std::uint32_t>(numerator));
@@ -421,6 +424,17 @@ bool CShadingFile::AppendRecord(const std::uint8_t* data, int kind, std::int32_t
     if (length) m_bytes.insert(m_bytes.end(), data, data + length);
     m_position = 0;
     return Flush();
+}
+
+std::size_t CShadingFile::ReadableEnd() {
+    if (!Rewind()) return std::min<std::size_t>(m_bytes.size(), 4);
+    std::size_t end = 4;
+    do {
+        if (m_length > m_bytes.size() - m_position) break;  // its data is cut short
+        end = m_position + m_length;
+    } while (Next());
+    m_position = 0;
+    return end;
 }
 
 bool CShadingFile::WriteRecord(const std::uint8_t* data, int kind, std::int32_t numerator,

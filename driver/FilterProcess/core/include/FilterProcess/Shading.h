@@ -171,6 +171,9 @@ public:
 private:
     int ReadRecordHeader();
     bool Flush();
+    /// Where the chain of whole records read from the start ends: a record is only found
+    /// through the ones before it, so what lies behind a broken one can never be read.
+    std::size_t ReadableEnd();
 
     std::string m_name;
     std::vector<std::uint8_t> m_bytes;
