@@ -68,11 +68,12 @@ std::int32_t CurrentHalftone(DriverTags& t) {
 }
 
 /// The text-enhancement bit that the current settings give a plain bitonal page, 0 for none.
-std::int32_t TextEnhancementBits(ModelTagDriverI& driver, bool hiSpeedCounts) {
+/// `hardModeCounts`: the hard enhancement conditions offer it too (ModeEx, not ACDBinaryMode).
+std::int32_t TextEnhancementBits(ModelTagDriverI& driver, bool hardModeCounts) {
     const model::ModelCapabilities& c = driver.Caps();
     DriverTags& t = driver.ModelTags();
-    const bool offered = c.m_bTextEnhanced || (hiSpeedCounts && c.m_bHiSpeedTextEnhance) ||
-                         c.m_bAdvancedTextEnhanceII || (hiSpeedCounts && HardModeOn(c));
+    const bool offered = c.m_bTextEnhanced || c.m_bHiSpeedTextEnhance ||
+                         c.m_bAdvancedTextEnhanceII || (hardModeCounts && HardModeOn(c));
     if (!offered || t.m_FilterTextEnhancedEx.GetLong(0) == 0) return 0;
     if (t.m_FilterTextEnhanced.GetLong(0) == 0) return kHiSpeed;
     switch (t.m_FilterTextEnhancedMode.GetLong(0)) {
@@ -90,9 +91,9 @@ std::int32_t TextEnhancementBits(ModelTagDriverI& driver, bool hiSpeedCounts) {
 }
 
 /// The bitonal part of a mode value as the current window's tags give it.
-std::int32_t BitonalBits(ModelTagDriverI& driver, bool hiSpeedCounts) {
+std::int32_t BitonalBits(ModelTagDriverI& driver, bool hardModeCounts) {
     const std::int32_t d = std::max(CurrentHalftone(driver.ModelTags()), 1);
-    if (d == 1) return TextEnhancementBits(driver, hiSpeedCounts);
+    if (d == 1) return TextEnhancementBits(driver, hardModeCounts);
     return (d - 1) * 16;
 }
 

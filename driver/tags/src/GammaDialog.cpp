@@ -30,6 +30,7 @@ struct CurveEditState {
     ModelTagDriverI* driver = nullptr;
     bool dragging = false;
     POINT previous{};
+    bool previousInside = false;
 };
 CurveEditState g_curveEdit;
 
@@ -160,7 +161,8 @@ void SetLevel(const GammaChannel& channel, std::int32_t i, std::int32_t value) {
 /// A mouse press or drag over the curve control draws the curve, or sets the factor.
 void EditCurve(ModelTagDriverI& driver, HWND dialog, LPARAM lParam) {
     HWND control = ::GetDlgItem(dialog, kCurveControl);
-    if (driver.TagBase().IsScanActive() || !control) return;
+    // Nothing is drawn while a scan or the adjustment program runs.
+    if (driver.TagBase().IsScanActive() || driver.IsMaintenanceRunning() || !control) return;
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::MapWindowPoints(dialog, control, &p, 1);
     RECT client;
@@ -169,7 +171,8 @@ void EditCurve(ModelTagDriverI& driver, HWND dialog, LPARAM lParam) {
     CurveEditState& s = g_curveEdit;
     DriverTags& t = driver.ModelTags();
     const std::int32_t mode = t.m_GammaMode.GetLong(0);
-    if (inside || s.dragging) {
+    // Outside the control a drag goes on only from a point that was inside.
+    if (inside || (s.dragging && s.previousInside)) {
         const int w = client.right + 1, h = client.bottom + 1;
         const std::int32_t xin = p.x * 256 / w, yout = 255 - p.y * 256 / h;
         const GammaChannel channel = SelectGammaCurve(driver);
@@ -198,6 +201,7 @@ void EditCurve(ModelTagDriverI& driver, HWND dialog, LPARAM lParam) {
     if (mode == 0) {
         s.dragging = true;
         s.previous = p;
+        s.previousInside = inside;
     } else {
         s.dragging = false;
     }
@@ -373,8 +377,8 @@ void WriteCurves(ModelTagDriverI& driver, const GammaRecord& record) {
             for (std::int32_t j = 0; j < n; ++j) channel.curve->SetLong(j, record.tables[i][j]);
         }
         t.m_GammaMode.SetLong(0, 1);
-        t.m_GammaFactor.SetRational(
-            0, sdk::SDKRatC(static_cast<std::int32_t>(record.factors[i] * 10 + 0.5f), 10));
+        t.m_GammaFactor.SetRationalAll(
+            sdk::SDKRatC(static_cast<std::int32_t>(record.factors[i] * 10 + 0.5f), 10));
         t.m_GammaMode.SetLong(0, record.modes[i] == 0 ? 1 : 0);
     }
 }

@@ -18,9 +18,11 @@ namespace {
 constexpr std::size_t kNameLimit = 32;
 constexpr std::uint32_t kModalFlag = 0x80;
 
+/// A box with the translated caption; a null caption is the system's own.
 int Ask(sdk::SDKDriverBaseC& driver, HWND owner, const std::string& text, const char* caption,
         UINT type) {
-    return ::MessageBoxA(owner, text.c_str(), driver.Localize(caption).c_str(), type);
+    const std::string title = caption ? driver.Localize(caption) : std::string();
+    return ::MessageBoxA(owner, text.c_str(), caption ? title.c_str() : nullptr, type);
 }
 
 /// Deletes an entry and lets its other orientation forget it first; failures do not matter.
@@ -120,7 +122,7 @@ std::int32_t PageSizeDialogExit(ModelTagDriverI& model, HWND dialog) {
     RestoreBeforeDialog(model);
     if (error != 0) {
         Ask(driver, owner, LocalFormat(sizes, "Could not save custom page size. (Code %d)", error),
-            nullptr, MB_ICONWARNING);
+            "Custom Page Size", MB_ICONWARNING);
         return 0;
     }
     t.m_PageSizeEx.RebuildPageSizeExList();
@@ -149,7 +151,7 @@ std::int32_t DeletePageSize(ModelTagDriverI& model, HWND button) {
     DriverTags& t = model.ModelTags();
     if (!t.m_DeletePageSizeEnabled.IsEnabled()) return 0;
     PageSizeC& sizes = t.m_PageSize;
-    const HWND owner = ::GetActiveWindow();
+    const HWND owner = button;  // the command's boxes belong to its button
     const char* kCaption = "Confirm Page Size Deletion";
     if (::GetKeyState(VK_SHIFT) < 0) {
         if (Ask(driver, owner, driver.Localize("Are you sure you want to reset all page sizes?"),

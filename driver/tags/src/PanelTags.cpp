@@ -4,6 +4,7 @@
 
 #include "common/Format.h"
 #include "model/DriverLog.h"
+#include "sdk/Errors.h"
 #include "tags/ModelTags.h"
 
 namespace tags {
@@ -121,9 +122,19 @@ void TagPreScanC::SetLong(std::int32_t element, std::int32_t value) {
     if (mode == 0) value = 0;
     if (mode == 3) value = 1;
     const std::int32_t old = GetLong(element);
-    SDKTagLongC::SetLong(element, value);
-    // A set on the scan thread while the scan copy holds must reach that copy at once.
-    if (Driver().UseScanCopy()) CopyValues();
+    if (Driver().UseScanCopy()) {
+        // The scan thread turns the request off once its prescan ran: the current values take
+        // the set as well (the tag has one value vector), and the scan copy is then taken from
+        // them again.
+        if (!m_pVersions[0]) throw sdk::PIX_ERR_NOTAG;
+        sdk::SDKValueVectorC<sdk::SDKLongC>& current = (*m_pVersions[0])[0];
+        if (!current.Has(element)) throw sdk::PIX_ERR_PARAM;
+        current[element] = value;
+        CopyValues();
+        InvalidateCache();
+    } else {
+        SDKTagLongC::SetLong(element, value);
+    }
     m_bPreScanRequested = value != 0;
     if (GetLong(element) != old) SettingChanged(Model(), kPanelPreScan);
 }

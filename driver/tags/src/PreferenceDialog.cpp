@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/ScopeGuard.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
 #include "tags/ModelTags.h"
@@ -68,8 +69,8 @@ std::int32_t PreferenceDialogExit(ModelTagDriverI& model, HWND dialog) {
     for (std::int32_t i = 1; i < saved->GetCount(); ++i) {
         if (saved->GetAscii(i) != name) continue;
         preference.EnableLoad(false);
+        auto loadOn = qx::ScopeExit([&preference] { preference.EnableLoad(true); });
         preference.SetAscii(name.c_str());
-        preference.EnableLoad(true);
         break;
     }
     return 0;

@@ -113,6 +113,17 @@ TEST(CurveControl, APressSetsTheLevelsUnderThePointer) {
     EXPECT_LT(t.m_GammaGrayFront.GetLong(to), 10);
     EXPECT_GT(t.m_GammaGrayFront.GetLong((from + to) / 2), 100);
     EXPECT_LT(t.m_GammaGrayFront.GetLong((from + to) / 2), 160);
+
+    // A drag that stays outside draws nothing; coming inside it draws from the outside point.
+    qx::SetKeyStateFn([](int key) -> SHORT { return key == VK_LBUTTON ? SHORT(0x8000) : 0; });
+    dialog.Press(-5, 50);
+    dialog.Press(60, 110, WM_MOUSEMOVE);
+    EXPECT_EQ(t.m_GammaGrayFront.GetLong(40), 40);
+    dialog.Press(30, 50, WM_MOUSEMOVE);
+    ::SendMessageA(dialog.Window(), WM_LBUTTONUP, 0, 0);
+    qx::SetKeyStateFn({});
+    EXPECT_EQ(t.m_GammaGrayFront.GetLong(30 * 256 / 131), 255 - 50 * 256 / 101);
+    EXPECT_EQ(t.m_GammaGrayFront.GetLong(40), 40);
     ::UpdateWindow(dialog.Window());
     testsupport::SavePicture(dialog.Window(), L"curve-control");
 }
@@ -134,6 +145,11 @@ TEST(CurveControl, InFactorModeTheCentreIsTheIdentity) {
     dialog.Press(10, 10);
     EXPECT_EQ(t.m_GammaFactor.GetRational(0), sdk::SDKRatC(1));
     rig.Driver().SetScanCopyActive(false);
+    // Nor while the adjustment program runs.
+    rig.Driver().m_members.m_bMaintenanceRunning = true;
+    dialog.Press(10, 10);
+    EXPECT_EQ(t.m_GammaFactor.GetRational(0), sdk::SDKRatC(1));
+    rig.Driver().m_members.m_bMaintenanceRunning = false;
 }
 
 TEST(CurveControl, TheCloseBoxCancelsUnlessTheHostAsksForDialogsWithoutClose) {

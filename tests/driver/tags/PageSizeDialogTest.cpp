@@ -76,6 +76,23 @@ TEST(PageSizeDialog, ASavedSizeIsStoredSelectedAndListed) {
     EXPECT_FALSE(Has(Texts(t.m_PageSizeEx), "My size"));
 }
 
+TEST(PageSizeDialog, AFailedDeleteIsReportedInABoxOfTheSystemsCaption) {
+    DialogRig rig;
+    tags::DriverTags& t = rig.Tags();
+    ASSERT_EQ(rig.SaveAs("Gone", sdk::SDKRatC(4), sdk::SDKRatC(6)), 0);
+    // The entry goes behind the list's back, so that the list still offers it.
+    ASSERT_EQ(::RegDeleteKeyA(HKEY_CURRENT_USER, (t.m_PageSize.KeyPath() + "\\Gone").c_str()),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(t.m_DeletePageSizeEnabled.IsEnabled());
+    testsupport::ExpectBox(L"Are you sure you want to delete 'Gone'?", IDYES);
+    testsupport::ExpectBox(L"Could not delete the specified page size.");
+    EXPECT_EQ(tags::DeletePageSize(rig.Driver(), nullptr), 0);
+    const std::vector<testsupport::SeenBox> boxes = testsupport::BoxesSeen();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, L"Confirm Page Size Deletion");
+    EXPECT_NE(boxes[1].caption, L"Confirm Page Size Deletion");
+}
+
 TEST(PageSizeDialog, DecliningToOverwriteKeepsTheDialogOpenAndTheOldEntry) {
     DialogRig rig;
     tags::DriverTags& t = rig.Tags();

@@ -84,6 +84,33 @@ TEST(PreScan, FollowsThePrescanModeAndNeedsThePanelsWindow) {
     d.m_hPanelWindow = nullptr;
 }
 
+TEST(PreScan, ASetOnTheScanThreadReachesTheScanCopyAndTheCurrentValues) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    PanelWindow panel;
+    d.m_hPanelWindow = panel.handle;
+    t.m_PrescanMode.SetLong(0, 1);
+    t.m_TagPreScan.SetLong(0, 1);
+    d.CopyTagsForScan();
+    d.SetScanCopyActive(true);
+    const std::uint32_t oldThread = d.ExchangeScanThreadId(::GetCurrentThreadId());
+    t.m_TagPreScan.SetLong(0, 0);  // the prescan ran: the scan thread takes the request back
+    const std::int32_t inScanCopy = t.m_TagPreScan.SDKTagLongC::GetLong(0);
+    d.ExchangeScanThreadId(oldThread);
+    const std::int32_t current = t.m_TagPreScan.SDKTagLongC::GetLong(0);
+    d.SetScanCopyActive(false);
+    d.FreeTagsForScan();
+    EXPECT_EQ(inScanCopy, 0);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(t.m_TagPreScan.GetLong(0), 0);
+    // A later save and restore of the values brings no old request back.
+    t.m_TagPreScan.SaveValue();
+    t.m_TagPreScan.RestoreValue();
+    EXPECT_EQ(t.m_TagPreScan.GetLong(0), 0);
+    d.m_hPanelWindow = nullptr;
+}
+
 TEST(ScannerButton, ReportsALatchedKeyOnceAndElseAsksTheDevice) {
     Rig rig;
     TagTestDriverC& d = rig.Driver();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/ScopeGuard.h"
 #include "model/DriverLog.h"
 #include "model/DriverServices.h"
 #include "model/PageTags.h"
@@ -204,7 +205,10 @@ void SDKDriverC::TagRestoreFileEx(std::int32_t callback, std::int32_t file) {
     {
         // The preference's name comes back without loading its stored set; the switch is put back
         // also when the restore throws.
-        tags::UserPreferenceC::LoadScope preferenceOff(m_pTags->m_UserPreference);
+        tags::UserPreferenceC& preference = m_pTags->m_UserPreference;
+        preference.EnableLoad(false);
+        auto loadOn = qx::ScopeExit([&preference] { preference.EnableLoad(true); });
+        tags::UserPreferenceC::LoadScope selectionKept(preference);
         sdk::SDKDriverBaseC::TagRestoreFileEx(AsWord(&RestoreFileExCallback), file);
     }
     SendSettingsToPanel(0, 23);

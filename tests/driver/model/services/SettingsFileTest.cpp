@@ -10,6 +10,7 @@
 #include "Rig.h"
 #include "model/DriverServices.h"
 #include "model/Profile.h"
+#include "tags/ModelTags.h"
 
 namespace {
 
@@ -94,6 +95,26 @@ TEST_F(SettingsFile, AMissingScanTypeSetsZeroAndTheWindowCountsComeBackToOne) {
     Restore();
     EXPECT_EQ(driver.Get("ScanType"), 0);
     EXPECT_EQ(driver.Get("WindowCountFront"), 1);
+}
+
+TEST_F(SettingsFile, DuplexComesBackAndARestoredPreferenceNameIsOnlyStored) {
+    tags::UserPreferenceC& preference = driver.ModelTags().m_UserPreference;
+    preference.InitKey();
+    driver.Set("Units", 0);
+    ASSERT_EQ(preference.SavePreference("Restore test"), 0);
+    driver.Set("Units", 1);
+    driver.Set("ScanType", 4);
+    driver.TagSaveFileEx(Word(reinterpret_cast<void*>(&Write)), 0);
+    ASSERT_EQ(g_store.values["ScanType"], "4");
+    // The file names a preference whose stored set differs from the file's own values.
+    g_store.values["UserPreference"] = "Restore test";
+    driver.Set("ScanType", 3);
+    driver.Set("Units", 2);
+    Restore();
+    EXPECT_EQ(driver.Get("ScanType"), 4);
+    EXPECT_EQ(driver.Get("Units"), 1);
+    EXPECT_EQ(preference.GetAscii(), "Restore test");
+    preference.DeletePreference("Restore test");
 }
 
 TEST_F(SettingsFile, ASaveTracesEveryKeyAndPassesTheCallersFile) {
