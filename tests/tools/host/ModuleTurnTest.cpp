@@ -107,8 +107,9 @@ long Differences(const host::Page& uprightPage, const host::Page& turnedPage, in
             } else {
                 sx = up.width - 1 - x, sy = up.length - 1 - y;
             }
-            // The device may end a page a line or two early; the filler of a page cut in bands and
-            // the fit of a whole page fill those lines differently, so they are not compared.
+            // A page's last lines can be filler (its data may end short of whole lines); the filler
+            // of a page cut in bands and the fit of a whole page fill them differently, so they
+            // are not compared.
             if (sy >= up.length - kFilledLines) continue;
             differ += turned.At(x, y) != up.At(sx, sy);
         }
