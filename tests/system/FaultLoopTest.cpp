@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kSheets = 2;
 constexpr int kCaseSeconds = 120;
+constexpr std::size_t kEndSlack = 2;  // the last commands of a batch that may not come
 
 std::string CommandName(const std::vector<sim::LogEntry>& log, std::size_t n) {
     if (n == 0 || n > log.size()) return "?";
@@ -27,6 +28,11 @@ std::string CommandName(const std::vector<sim::LogEntry>& log, std::size_t n) {
 void FailEveryCommand(const char* name, simcore::FaultKind kind) {
     Scanner scanner;
     ASSERT_TRUE(scanner.Configure({}));
+    // The first batch of a driver calibrates the scanner first, and the batches after it do not:
+    // the commands counted are those of a batch as every cut batch runs, else each fault would
+    // land some forty commands later than the command it is named after, and those past the
+    // end of the batch would never fire.
+    ASSERT_EQ(scanner.ScanAgain(kSheets).pages.size(), 2u * kSheets);
     ASSERT_TRUE(scanner.Load(kSheets));
     sim::Control::ClearLog();
     const Batch clean = scanner.Read();
@@ -45,12 +51,20 @@ void FailEveryCommand(const char* name, simcore::FaultKind kind) {
         sim::Fault fault;
         fault.kind = kind;
         fault.sense = simcore::sense::kJam;
+        sim::Control::ClearLog();
         ASSERT_TRUE(sim::Control::FaultAtCommand(static_cast<int>(n), fault));
         Batch cut;
         {
             Watchdog dog(what, kCaseSeconds);
             cut = scanner.Read();
         }
+        // A batch may take a command less than the clean one (the panel is read by time), so a
+        // fault at one of the last commands can lie past its end; any other must have fired.
+        const std::vector<sim::LogEntry> cutLog = sim::Control::CommandLog();
+        const bool fired = cutLog.size() >= n && cutLog[n - 1].outcome != simcore::Outcome::Good;
+        const bool pastTheEnd = cutLog.size() < n && n + kEndSlack > log.size();
+        EXPECT_TRUE(fired || pastTheEnd)
+            << "the fault never fired: the batch took " << cutLog.size() << " commands";
         sim::Control::ClearFaults();
         sim::Control::PlugIn();
 
