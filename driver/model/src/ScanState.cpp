@@ -14,7 +14,11 @@ constexpr int kInitializeTries = 10;
 
 }  // namespace
 
-void SDKDriverC::ClearScanMarks() { pM->m_bPaperFed = false; }
+/// What goes with the device's page: the paper-fed mark and which sides were tested as blank.
+void SDKDriverC::ClearScanMarks() {
+    pM->m_bPaperFed = false;
+    pM->m_abBlankSkipDone[0] = pM->m_abBlankSkipDone[1] = false;
+}
 
 void SDKDriverC::InitializeScanner() {
     WriteDriverLog("SCSI InitializeScanner Start");

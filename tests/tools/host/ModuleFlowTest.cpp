@@ -26,6 +26,7 @@ constexpr std::uint16_t kBitsPerSample = 258, kSamplesPerPixel = 277, kXResoluti
                         kScannedPages = 1829, kFedSheets = 1830, kDetectJobSep = 1447,
                         kJobSepDetected = 1448, kBatchPartition = 1803, kManualFeed = 2140,
                         kScanWait = 1792;
+constexpr std::uint32_t kGetTwainInfo = 789;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 constexpr std::uint8_t kScan = 0x1B, kObjectPosition = 0x31, kStopBatch = 0xD8;
@@ -364,47 +365,77 @@ DWORD WINAPI OperatorAtThePanel(void* context) {
     return 0;
 }
 
-TEST_F(ModuleFlow, ASeparationStartedAtThePanelReachesTheHostAsItsTagAndCode) {
-    // The panel is loaded when the driver is opened.
-    m_host.End();
-    PanelStandIn panel;
-    OpenDriver();
-    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
-    ASSERT_EQ(m_host.SetLong(kScanAhead, 0), 0);
-    ASSERT_EQ(m_host.SetLong(kManualFeed, 3), 0);
-    ASSERT_EQ(m_host.SetLong(kBatchPartition, 1), 0);  // every start at the panel separates
-    ASSERT_EQ(m_host.SetLong(kDetectJobSep, 2), 0);
-    std::int32_t value = 0;
-    ASSERT_EQ(m_host.GetLong(kDetectJobSep, value), 0);
-    ASSERT_EQ(value, 2);
-    ASSERT_EQ(m_host.SetLong(kYield, static_cast<std::int32_t>(
-                                         reinterpret_cast<std::intptr_t>(&PumpingYield))),
-              0);
-
-    std::atomic<bool> done{false};
-    HANDLE operatorThread = ::CreateThread(nullptr, 0, OperatorAtThePanel, &done, 0, nullptr);
-    ASSERT_NE(operatorThread, nullptr);
-    std::vector<host::PageEnd> ends;
-    bool separationTag = false;
-    for (int i = 0; i < 6; ++i) {
-        host::Page page;
-        std::int32_t result = 0;
-        const host::PageEnd end = m_host.ReadPage(page, 65535, result);
-        ends.push_back(end);
-        if (end == host::PageEnd::kBatchSeparator) separationTag = page.Long(kJobSepDetected) == 1;
-        if (end == host::PageEnd::kNoPage || end == host::PageEnd::kError) break;
-    }
-    done = true;
-    ::WaitForSingleObject(operatorThread, 30000);
-    ::CloseHandle(operatorThread);
+/// A separation started at the panel, as one host hears it: the shape of the batch (S separation,
+/// P page, N no page, E error) and whether tag 1448 came with the separation.
+struct SeparationHeard {
     std::string shape;
-    for (const host::PageEnd end : ends)
-        shape += end == host::PageEnd::kPage             ? "P"
-                 : end == host::PageEnd::kBatchSeparator ? "S"
-                 : end == host::PageEnd::kNoPage         ? "N"
-                                                         : "E";
-    EXPECT_EQ(shape, "SPN") << "S separation, P page, N no page, E error";
-    EXPECT_TRUE(separationTag) << "the separation came without tag 1448";
+    bool tagged = false;
+};
+
+class PanelSeparation : public ModuleFlow {
+protected:
+    SeparationHeard Run(bool twainHost) {
+        SeparationHeard heard;
+        // The panel is loaded when the driver is opened.
+        m_host.End();
+        PanelStandIn panel;
+        OpenDriver();
+        if (twainHost) {
+            // A TWAIN data source asks for the capability of a tag; from then on the driver
+            // sends a separation in the image data, since such a host cannot take -4464.
+            std::int32_t capability = 0;
+            EXPECT_GE(m_host.Send(
+                          kGetTwainInfo, kScanType,
+                          static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&capability))),
+                      0);
+        }
+        EXPECT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+        EXPECT_EQ(m_host.SetLong(kScanAhead, 0), 0);
+        EXPECT_EQ(m_host.SetLong(kManualFeed, 3), 0);
+        EXPECT_EQ(m_host.SetLong(kBatchPartition, 1), 0);  // every start at the panel separates
+        EXPECT_EQ(m_host.SetLong(kDetectJobSep, 2), 0);
+        std::int32_t value = 0;
+        EXPECT_EQ(m_host.GetLong(kDetectJobSep, value), 0);
+        EXPECT_EQ(value, 2);
+        EXPECT_EQ(m_host.SetLong(kYield, static_cast<std::int32_t>(
+                                             reinterpret_cast<std::intptr_t>(&PumpingYield))),
+                  0);
+
+        std::atomic<bool> done{false};
+        HANDLE operatorThread = ::CreateThread(nullptr, 0, OperatorAtThePanel, &done, 0, nullptr);
+        EXPECT_NE(operatorThread, nullptr);
+        if (!operatorThread) return heard;
+        for (int i = 0; i < 6; ++i) {
+            host::Page page;
+            std::int32_t result = 0;
+            const host::PageEnd end = m_host.ReadPage(page, 65535, result);
+            const bool separation =
+                end == host::PageEnd::kBatchSeparator ||
+                (end == host::PageEnd::kPage && page.Long(kJobSepDetected) == 1);
+            if (separation) heard.tagged = page.Long(kJobSepDetected) == 1;
+            heard.shape += end == host::PageEnd::kBatchSeparator ? "S"
+                           : end == host::PageEnd::kPage         ? (separation ? "s" : "P")
+                           : end == host::PageEnd::kNoPage       ? "N"
+                                                                 : "E";
+            if (end == host::PageEnd::kNoPage || end == host::PageEnd::kError) break;
+        }
+        done = true;
+        ::WaitForSingleObject(operatorThread, 30000);
+        ::CloseHandle(operatorThread);
+        return heard;
+    }
+};
+
+TEST_F(PanelSeparation, ReachesAnIsisHostAsItsTagAndCode) {
+    const SeparationHeard heard = Run(false);
+    EXPECT_EQ(heard.shape, "SPN") << "S separation, P page, N no page, E error";
+    EXPECT_TRUE(heard.tagged) << "the separation came without tag 1448";
+}
+
+TEST_F(PanelSeparation, ReachesATwainHostAsItsTagOnAPageThatEndsAsAnyOther) {
+    const SeparationHeard heard = Run(true);
+    EXPECT_EQ(heard.shape, "sPN") << "s a page with tag 1448, P page, N no page, E error";
+    EXPECT_TRUE(heard.tagged) << "the separation came without tag 1448";
 }
 
 /// What the operator of the automatic-feed test does and when.

@@ -138,34 +138,43 @@ void SDKDriverC::CheckArea() {
     if (PixProfileC::GetPixProfileInt("Options", "CheckArea", 0) == 0) return;
     const bool recognize = LongOf(*this, "RecognizeDirection") != 0;
     TagSaveValue(0);
-    SetEvery(*this, "Margin", 1);
-    sdk::SDKTagBaseC* pageSize = FindTagByName("PageSize");
-    sdk::SDKTagBaseC* resolution = FindTagByName("XResolution");
-    sdk::SDKTagBaseC* orientation = FindTagByName("VlmScanOrientation");
-    sdk::SDKTagBaseC* margin = FindTagByName("Marginmm");
-    if (pageSize && resolution && orientation && margin) {
-        const sdk::SDKChoicePtrC sizes = pageSize->GetChoice();
-        const sdk::SDKChoicePtrC resolutions = resolution->GetChoice();
-        const sdk::SDKChoicePtrC orientations = orientation->GetChoice();
-        const sdk::SDKChoicePtrC margins = margin->GetChoice();
-        for (std::int32_t s = 0; sizes && s < sizes->GetCount(); ++s) {
-            const std::string name = sizes->GetAscii(s);
-            pageSize->SetAscii(name.c_str());
-            for (std::int32_t r = 0; resolutions && r < resolutions->GetCount(); ++r) {
-                const sdk::SDKRatC dpi = resolutions->GetRational(r);
-                page::SetEveryRational(*this, "XResolution", dpi);
-                page::SetEveryRational(*this, "YResolution", dpi);
-                for (std::int32_t o = 0; orientations && o < orientations->GetCount(); ++o) {
-                    const std::int32_t turn = orientations->GetLong(o);
-                    SetEvery(*this, "VlmScanOrientation", turn);
-                    for (std::int32_t m = 0; margins && m < margins->GetCount(); ++m) {
-                        const std::int32_t mm = margins->GetLong(m);
-                        SetEvery(*this, "Marginmm", mm);
-                        CheckAreaCase(name.c_str(), dpi.ToLong(), turn, mm, recognize);
+    auto walk = [&] {
+        SetEvery(*this, "Margin", 1);
+        sdk::SDKTagBaseC* pageSize = FindTagByName("PageSize");
+        sdk::SDKTagBaseC* resolution = FindTagByName("XResolution");
+        sdk::SDKTagBaseC* orientation = FindTagByName("VlmScanOrientation");
+        sdk::SDKTagBaseC* margin = FindTagByName("Marginmm");
+        if (pageSize && resolution && orientation && margin) {
+            const sdk::SDKChoicePtrC sizes = pageSize->GetChoice();
+            const sdk::SDKChoicePtrC resolutions = resolution->GetChoice();
+            const sdk::SDKChoicePtrC orientations = orientation->GetChoice();
+            const sdk::SDKChoicePtrC margins = margin->GetChoice();
+            for (std::int32_t s = 0; sizes && s < sizes->GetCount(); ++s) {
+                const std::string name = sizes->GetAscii(s);
+                pageSize->SetAscii(name.c_str());
+                for (std::int32_t r = 0; resolutions && r < resolutions->GetCount(); ++r) {
+                    const sdk::SDKRatC dpi = resolutions->GetRational(r);
+                    page::SetEveryRational(*this, "XResolution", dpi);
+                    page::SetEveryRational(*this, "YResolution", dpi);
+                    for (std::int32_t o = 0; orientations && o < orientations->GetCount(); ++o) {
+                        const std::int32_t turn = orientations->GetLong(o);
+                        SetEvery(*this, "VlmScanOrientation", turn);
+                        for (std::int32_t m = 0; margins && m < margins->GetCount(); ++m) {
+                            const std::int32_t mm = margins->GetLong(m);
+                            SetEvery(*this, "Marginmm", mm);
+                            CheckAreaCase(name.c_str(), dpi.ToLong(), turn, mm, recognize);
+                        }
                     }
                 }
             }
         }
+    };
+    // The walk sets tags that a host may read next: they come back on every way out.
+    try {
+        walk();
+    } catch (...) {
+        TagRestoreValue(0);
+        throw;
     }
     TagRestoreValue(0);
 }

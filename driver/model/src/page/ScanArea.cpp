@@ -40,13 +40,13 @@ std::int32_t SDKDriverC::RestoreScanArea(std::int32_t window, vlm::filter::CFilt
     BatchScanSize& record = BatchScanSizeOf(window);
     const std::int32_t rotation = LongOf(*this, "TagRotationPage");
     if (rotation != pM->m_lLastRotationPage) {
+        // A page turned otherwise than at batch start starts from the largest area again.
         pM->m_lLastRotationPage = rotation;
-        const InquiryInfo& caps = *Inquiry();
-        if (caps.basicXResolution == 0 || caps.basicYResolution == 0) MODEL_THROW(kBadInquiry);
+        MaxScanArea largest;
+        GetMaxScanArea(&largest);
         record.x = record.y = SDKRatC(0, 1);
-        record.width = SDKRatC(static_cast<std::int32_t>(caps.windowWidth), caps.basicXResolution);
-        record.length =
-            SDKRatC(static_cast<std::int32_t>(caps.windowLength), caps.basicYResolution);
+        record.width = largest.width;
+        record.length = largest.length;
         record.xResolution = RatOf(*this, "XResolution");
         record.yResolution = RatOf(*this, "YResolution");
     }

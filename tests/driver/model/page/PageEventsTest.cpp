@@ -61,6 +61,16 @@ TEST(ScannerState, MaskBitsNameTheFlagsOutOfTheirOrder) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(flags[i], 0) << i;
 }
 
+TEST(ScannerState, TheEndOfTheDevicesPageForgetsWhichSidesWereTestedBlank) {
+    PageDriver driver;
+    driver.pM->m_abBlankSkipDone[0] = driver.pM->m_abBlankSkipDone[1] = true;
+    driver.AllReset(0, 0x20);  // another flag: the sides of the page stay tested
+    EXPECT_TRUE(driver.pM->m_abBlankSkipDone[0]);
+    driver.AllReset(0, 0x1);  // bScan: the next page is a new one
+    EXPECT_FALSE(driver.pM->m_abBlankSkipDone[0]);
+    EXPECT_FALSE(driver.pM->m_abBlankSkipDone[1]);
+}
+
 class HeldPage : public ::testing::Test {
 protected:
     /// A held page of `lines` lines of `lineBytes`, each line filled with its number.
