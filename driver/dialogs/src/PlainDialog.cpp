@@ -5,6 +5,7 @@
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
 #include "dialogs/Text.h"
+#include "dialogs/ToolTips.h"
 #include "isis/Qd1.h"
 #include "sdk/Errors.h"
 
@@ -74,6 +75,7 @@ INT_PTR InitDialog(HWND dialog, SDKDlgParamsC& record) {
                             exStyle & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
     }
     SetCaption(dialog, record);
+    SDKStartToolTips(dialog, driver);
     ::SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&record));
     if (record.m_bWindow0) SaveWindowTags(driver);
     SDKCallDialogHandler(record.m_szTemplate.c_str(), "start", &driver, dialog, true);
@@ -105,6 +107,7 @@ INT_PTR OnOk(HWND dialog, SDKDlgParamsC& record, UINT previous) {
     if (SDKCallDialogHandler(record.m_szTemplate.c_str(), "exit", &driver, dialog, true) ==
         PIX_ERR_CANCEL)
         return TRUE;
+    SDKEndToolTips(dialog);
     ::EndDialog(dialog, 0);
     if (record.m_bWindow0) RestoreWindowTags(driver);
     return TRUE;
@@ -115,6 +118,7 @@ INT_PTR OnCancel(HWND dialog, SDKDlgParamsC& record) {
     if (SDKCallDialogHandler(record.m_szTemplate.c_str(), "OnCancel", &driver, dialog, true) != 0)
         return TRUE;
     if (record.m_bWindow0) RestoreWindowTags(driver);
+    SDKEndToolTips(dialog);
     ::EndDialog(dialog, PIX_ERR_CANCEL);
     return TRUE;
 }
@@ -141,6 +145,10 @@ INT_PTR Dispatch(HWND dialog, UINT message, WPARAM w, LPARAM l, UINT previous) {
             info->ptMinTrackSize.x = 0;
             info->ptMinTrackSize.y = record->m_nHeight;
         }
+        return FALSE;
+    case WM_NOTIFY:
+        if (record && l && SDKToolTips().IsActive())
+            record->m_pDriver->OnToolTipNeedText(reinterpret_cast<NMHDR*>(l));
         return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU:
@@ -171,6 +179,7 @@ INT_PTR CALLBACK SDKDialogFunc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
         } catch (int) {
         }
     }
+    SDKEndToolTips(dialog);
     ::EndDialog(dialog, PIX_ERR_CANCEL);
     return TRUE;
 }

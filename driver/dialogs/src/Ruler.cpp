@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "dialogs/Preview.h"
 #include "sdk/Errors.h"
@@ -145,17 +146,25 @@ void SDKRulerC::DrawScale(HDC dc) {
         }
         if (!tick.label) continue;
         const std::string digits = std::to_string(*tick.label);
+        // A label that the ruler's end would cut is left out: half a number reads as another.
         if (m_bHorizontal) {
+            std::vector<int> columns;
             int x = tick.at + m_nStart - 4;
             for (const char digit : digits) {
                 x += digit == '1' ? 5 : 6;
-                ::TextOutA(dc, x - m_nStart, 0, &digit, 1);
+                columns.push_back(x - m_nStart);
                 if (digit == '1') --x;
             }
+            SIZE last = {};
+            ::GetTextExtentPoint32A(dc, &digits.back(), 1, &last);
+            if (columns.back() + last.cx > m_nEnd - m_nStart) continue;
+            for (std::size_t i = 0; i < digits.size(); ++i)
+                ::TextOutA(dc, columns[i], 0, &digits[i], 1);
         } else {
             const int step = metrics.tmHeight - 3;
             const int count = *tick.label == 0 ? 3 : static_cast<int>(digits.size()) + 2;
             int y = (count - 3) * step + tick.at;
+            if (y + metrics.tmAscent > m_nEnd - m_nStart) continue;
             for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit, y -= step)
                 ::TextOutA(dc, 3, y, &*digit, 1);
         }

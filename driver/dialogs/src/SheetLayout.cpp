@@ -274,15 +274,34 @@ void CSheetLayout::LogWindow(HWND window, int level) {
     RECT rect = {};
     ::GetWindowRect(window, &rect);
     const std::string kind = GetClassNameString(window);
+    const std::string text = GetWindowTextString(window, 127);
+    LogRecord(window, text.c_str(), kind.c_str(), level, rect);
+    if (::lstrcmpiA(kind.c_str(), "SysTabControl32") != 0) return;
+    // A tab control also shows its display area and where each of its tabs lies.
+    RECT area = {};
+    ::GetWindowRect(m_hSheet, &area);
+    ::SendMessageA(window, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&area));
+    LogRecord(window, "AdjustRect - TRUE", kind.c_str(), 3, area);
+    const int tabs = static_cast<int>(::SendMessageA(window, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < tabs; ++i) {
+        RECT item = {};
+        ::SendMessageA(window, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
+        ::OffsetRect(&item, area.left, area.top);
+        LogRecord(window, text.c_str(), kind.c_str(), 3, item);
+    }
+}
+
+void CSheetLayout::LogRecord(HWND window, const char* title, const char* kind, int level,
+                             const RECT& rect) {
     std::fprintf(
         m_pLog,
         "\t\t\t<window>\n\t\t\t\t<handle>%08x</handle>\n\t\t\t\t<title><![CDATA[%s]]></title>\n"
         "\t\t\t\t<class><![CDATA[%s]]></class>\n\t\t\t\t<level>%d</level>\n"
-        "\t\t\t\t<left>%ld</left>\n\t\t\t\t<top>%ld</top>\n\t\t\t\t<right>%ld</right>\n"
-        "\t\t\t\t<bottom>%ld</bottom>\n\t\t\t</window>\n",
-        static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)),
-        GetWindowTextString(window, 127).c_str(), kind.c_str(), level, rect.left, rect.top,
-        rect.right, rect.bottom);
+        "\t\t\t\t<left>%d</left>\n\t\t\t\t<top>%d</top>\n\t\t\t\t<right>%d</right>\n"
+        "\t\t\t\t<bottom>%d</bottom>\n\t\t\t</window>\n",
+        static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)), title, kind, level,
+        static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
+        static_cast<int>(rect.bottom));
 }
 
 }  // namespace sdk

@@ -13,6 +13,7 @@
 #include "dialogs/Sheet.h"
 #include "dialogs/SheetState.h"
 #include "dialogs/Text.h"
+#include "dialogs/ToolTips.h"
 #include "sdk/Errors.h"
 
 namespace sdk {
@@ -178,6 +179,7 @@ void RunModelessApply(SheetSession& session, SDKModelessDlgParamsC& record) {
     SDKDriverBaseC& driver = *session.driver;
     if (driver.m_Dialog.m_bProfileMode) {
         driver.RemovePresetBackup();
+        driver.ProfileSaveSelected(0);
         driver.m_Dialog.m_bProfileMode = false;
     }
     SDKTagBaseC* window = driver.FindTagByName("Window");
@@ -256,6 +258,7 @@ INT_PTR NotifyPage(HWND page, const NMHDR& header) {
         ::SetWindowLongPtrA(page, DWLP_MSGRESULT, value);
         return TRUE;
     };
+    if (SDKToolTips().IsActive()) driver.OnToolTipNeedText(const_cast<NMHDR*>(&header));
     switch (header.code) {
     case PSN_SETACTIVE: {
         if (!TabControl(sheet)) return FALSE;
@@ -266,11 +269,13 @@ INT_PTR NotifyPage(HWND page, const NMHDR& header) {
         if (engine.defaultButton)
             ::EnableWindow(engine.defaultButton, driver.m_Dialog.m_bDialogFlag);
         ::SetWindowLongPtrA(page, DWLP_MSGRESULT, 0);
+        SDKStartToolTips(page, driver);
         driver.UpdateControls(1);
         return TRUE;
     }
     case PSN_KILLACTIVE: {
         if (!TabControl(sheet)) return FALSE;
+        SDKEndToolTips(page);
         const SheetPage* own = PageOf(page);
         const std::int32_t keep =
             own ? SDKCallDialogHandler(own->name.c_str(), "killactive", &driver, page, true) : 0;

@@ -2,6 +2,8 @@
 // driver, forwarded to the engine that the module installed, and the lookup of the templates'
 // exported callbacks.
 
+#include <commctrl.h>
+
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -129,8 +131,58 @@ std::int32_t SDKDriverBaseC::ParsePageLayout(const char* description) {
     return Engine().AddPanel(record);
 }
 
-std::int32_t SDKDriverBaseC::OnToolTipNeedText(NMHDR*) {
-    // Nothing in this system starts the tooltips, so no tool asks for a text.
+namespace {
+
+/// The width of `text` in the font of `window`.
+int TextWidthOn(HWND window, const std::string& text) {
+    HDC dc = ::GetDC(window);
+    if (!dc) return 0;
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(window, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return size.cx;
+}
+
+}  // namespace
+
+std::int32_t SDKDriverBaseC::OnToolTipNeedText(NMHDR* notification) {
+    if (!notification || notification->code != TTN_GETDISPINFOA) return 0;
+    auto& answer = *reinterpret_cast<NMTTDISPINFOA*>(notification);
+    // The answer must outlive this call: the tooltip copies it after the notification returns.
+    static std::string s_text;
+    answer.szText[0] = '\0';
+    answer.lpszText = answer.szText;
+    answer.hinst = nullptr;
+    TTTOOLINFOA tool = {};
+    tool.cbSize = 44;  // up to and with the tool's object word
+    ::SendMessageA(notification->hwndFrom, TTM_GETCURRENTTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    if (tool.rect.right > 0)
+        ::SendMessageA(notification->hwndFrom, TTM_SETMAXTIPWIDTH, 0, tool.rect.right);
+    if (tool.lParam) {
+        s_text = Localize(reinterpret_cast<SDKTagBaseC*>(tool.lParam)->GetChoiceString(0, 0));
+        answer.lpszText = s_text.data();
+        return 0;
+    }
+    HWND window = (tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.uId) : nullptr;
+    if (!window) return 0;
+    HWND named = window;
+    char className[64] = {};
+    ::GetClassNameA(window, className, sizeof className);
+    if (::lstrcmpiA(className, "ComboBox") == 0 && ::GetParent(window)) named = ::GetParent(window);
+    char text[1024] = {};
+    if (::LoadStringA(CallbackModule(), static_cast<UINT>(::GetDlgCtrlID(named)), text,
+                      sizeof text) > 0) {
+        s_text = Localize(text);
+    } else {
+        ::GetWindowTextA(window, text, sizeof text);
+        s_text = Localize(text);
+        if (tool.rect.bottom > 0 && tool.rect.bottom >= TextWidthOn(window, s_text)) s_text.clear();
+    }
+    answer.lpszText = s_text.data();
+    answer.hinst = CallbackModule();
     return 0;
 }
 

@@ -224,8 +224,10 @@ int QX_CDECL GetGammaData(std::uint8_t* table, int entries, int, int, int bright
         if (table == nullptr || entries <= 0 || entries > 65536) return Fail(-1);
         const int offset = static_cast<std::int16_t>(brightness & 0xFFFF);
         const bool negative = ((static_cast<std::int64_t>(brightness) - offset) >> 16) != 0;
-        if (contrast <= 0) contrast = 128;
-        const double slope = std::pow(2.0, (std::clamp(contrast, 1, 255) - 128) / 32.0);
+        // Callers pass a contrast level of 1 to 7 with 4 as neutral (0 means neutral as well);
+        // each level doubles or halves the slope every second step.
+        if (contrast <= 0) contrast = 4;
+        const double slope = std::pow(2.0, (std::clamp(contrast, 1, 7) - 4) / 2.0);
         for (int i = 0; i < entries; ++i) {
             const double v = (table[i] - 128) * slope + 128 + offset;
             int level = static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0)));

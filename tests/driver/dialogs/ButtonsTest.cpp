@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <commctrl.h>
 
 #include "DialogRig.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
+#include "dialogs/ToolTips.h"
 #include "sdk/Errors.h"
 #include "testsupport/Picture.h"
 
@@ -137,4 +139,79 @@ TEST(Buttons, FunctionsStaticsListsAndTheTimer) {
     EXPECT_EQ(seen.valueAfterPick, "2");
     EXPECT_EQ(seen.afterDefaults, 1);
     EXPECT_GT(driver.panelReads, 0);
+}
+
+namespace {
+
+BOOL CALLBACK CountNonStatic(HWND child, LPARAM count) {
+    char name[32] = {};
+    ::GetClassNameA(child, name, sizeof name);
+    if (::lstrcmpiA(name, "Static") != 0) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+/// Moves the mouse over control `id` (over the button inside a bound control) and waits until
+/// the dialog's tooltip shows another text than `before`; answers the text the tip shows.
+std::string HoverAndReadTip(HWND dialog, int id, const std::string& before = "") {
+    HWND tip = sdk::SDKToolTips().TopWindow();
+    HWND button = ::GetDlgItem(dialog, id);
+    if (HWND inner = ::GetWindow(button, GW_CHILD)) button = inner;
+    RECT rect = {};
+    ::GetWindowRect(button, &rect);
+    ::SetCursorPos(rect.left + 5, rect.top + 5);
+    ::PostMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    char text[128] = {};
+    const DWORD start = ::GetTickCount();
+    while ((!text[0] || text == before) && ::GetTickCount() - start < 5000) {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        }
+        ::GetWindowTextA(tip, text, sizeof text);
+        ::Sleep(20);
+    }
+    return text;
+}
+
+}  // namespace
+
+// Tooltips stay off until their facility is initialised. Then a dialog gets a tooltip window
+// with every window in it but the plain statics as a tool, a control's tip is the module's string
+// of its identifier, else its own text, and the window goes with the dialog.
+TEST(ToolTips, OffUntilInitialisedThenEveryControlShowsItsText) {
+    DialogDriver driver;
+    std::size_t depthBefore = 99;
+    RunButtons(driver, {{"Buttons", [&] {
+                             depthBefore = sdk::SDKToolTips().Depth();
+                             Click(FindDialog("Buttons"), IDCANCEL);
+                         }}});
+    EXPECT_EQ(depthBefore, 0u) << "no tooltips before the initialisation";
+
+    ASSERT_TRUE(sdk::SDKToolTips().Initialise());
+    struct {
+        HWND tip = nullptr, owner = nullptr, dialog = nullptr;
+        int tools = 0, expectedTools = 0;
+        std::string fromStrings, fromText;
+    } seen;
+    RunButtons(driver, {{"Buttons", [&] {
+                             HWND dialog = seen.dialog = FindDialog("Buttons");
+                             seen.tip = sdk::SDKToolTips().TopWindow();
+                             seen.owner = ::GetWindow(seen.tip, GW_OWNER);
+                             seen.tools =
+                                 static_cast<int>(::SendMessageA(seen.tip, TTM_GETTOOLCOUNT, 0, 0));
+                             ::EnumChildWindows(dialog, CountNonStatic,
+                                                reinterpret_cast<LPARAM>(&seen.expectedTools));
+                             seen.fromStrings = HoverAndReadTip(dialog, 202);
+                             seen.fromText = HoverAndReadTip(dialog, IDOK, seen.fromStrings);
+                             Click(dialog, IDCANCEL);
+                         }}});
+    EXPECT_NE(seen.tip, nullptr);
+    EXPECT_EQ(seen.owner, seen.dialog);
+    EXPECT_EQ(seen.tools, seen.expectedTools);
+    EXPECT_EQ(seen.fromStrings, "Runs the test function");
+    EXPECT_EQ(seen.fromText, "OK");
+    EXPECT_FALSE(::IsWindow(seen.tip)) << "the tooltip window goes with its dialog";
+    EXPECT_EQ(sdk::SDKToolTips().Depth(), 0u);
+    sdk::SDKToolTips().Release();
 }

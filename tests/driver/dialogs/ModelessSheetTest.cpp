@@ -218,3 +218,37 @@ TEST_F(ModelessSheets, WorkWithoutAHostRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Counts the saves of the selected preset.
+class ProfileDriver : public DialogDriver {
+public:
+    std::int32_t ProfileSaveSelected(std::int32_t) override { return ++saves, 0; }
+    int saves = 0;
+};
+
+}  // namespace
+
+// Apply in profile mode saves the selected preset once and ends the profile mode.
+TEST(ModelessProfile, ApplySavesTheSelectedPresetAndEndsTheProfileMode) {
+    qx::SetKeyStateFn([](int) -> SHORT { return 0; });
+    ProfileDriver driver;
+    HostRecord host(false);
+    ASSERT_EQ(driver.ShowPropertySheet(nullptr, "Profiles", "PAGE_A|PAGE_B", kApplyButton, true,
+                                       host.words),
+              0);
+    Pump();
+    HWND sheet = FindDialog("Profiles");
+    ASSERT_NE(sheet, nullptr);
+    driver.m_Dialog.m_bProfileMode = true;
+    ::SendMessageA(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(::GetWindow(sheet, GW_CHILD)), 0);
+    Click(sheet, kApplyId);
+    Pump();
+    EXPECT_EQ(driver.saves, 1);
+    EXPECT_FALSE(driver.m_Dialog.m_bProfileMode);
+    Click(sheet, IDCANCEL);
+    Pump();
+    EXPECT_FALSE(::IsWindow(sheet));
+    qx::SetKeyStateFn({});
+}

@@ -196,6 +196,20 @@ void Choose(HWND dialog, int id, int index) {
                    reinterpret_cast<LPARAM>(list));
 }
 
+/// The index of the first item of a bound list whose text holds `part`, or -1.
+int ItemHolding(HWND dialog, int id, const char* part) {
+    HWND list = ListOf(dialog, id);
+    const int count = static_cast<int>(::SendMessageA(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[128] = {};
+        if (::SendMessageA(list, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof text))
+            continue;
+        ::SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        if (std::string(text).find(part) != std::string::npos) return i;
+    }
+    return -1;
+}
+
 /// Runs this thread's messages until `done` or 30 seconds have passed.
 void PumpUntil(const std::function<bool()>& done) {
     const DWORD start = ::GetTickCount();
@@ -365,6 +379,23 @@ TEST_F(ModuleDialogs, PageButtonsOpenTheirDialogs) {
         LookAndClose("About", L"about-from-page"),
         OpenFromPage(2, 1157),
         Look("Prevent Bleed Through", L"bleed-through"),
+        OpenFromPage(0, 1151),
+        Look("Save User Preference", L"save-preference"),
+        OpenFromPage(0, 1243),
+        {"Scan Area", [](HWND area) { PostClick(area, 1158); }},
+        Look("Custom Page Size", L"custom-page-size"),
+        Look("Scan Area", L"scanarea-after-custom"),
+        OpenFromPage(1, 1160),
+        Look("Gamma", L"gamma"),
+        {"Properties for Velmo QX-410 on ",
+         [](HWND sheet) {
+             // The colour dialog belongs to the custom drop-out colour.
+             ::SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+             HWND page = CurrentPage(sheet);
+             Choose(page, 1403, ItemHolding(page, 1403, "Custom"));
+             PostClick(page, 1161);
+         }},
+        Look("Color", L"colour"),
         {"Properties for Velmo QX-410 on ",
          [](HWND sheet) { ::PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0); }},
     });
@@ -615,20 +646,6 @@ HWND Descendant(HWND parent, const char* name) {
         if (HWND found = Descendant(child, name)) return found;
     }
     return nullptr;
-}
-
-/// The index of the first item of a bound list whose text holds `part`, or -1.
-int ItemHolding(HWND dialog, int id, const char* part) {
-    HWND list = ListOf(dialog, id);
-    const int count = static_cast<int>(::SendMessageA(list, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[128] = {};
-        if (::SendMessageA(list, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof text))
-            continue;
-        ::SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        if (std::string(text).find(part) != std::string::npos) return i;
-    }
-    return -1;
 }
 
 /// A row of a window's pixels as the screen shows them.

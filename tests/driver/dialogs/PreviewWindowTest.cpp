@@ -301,6 +301,40 @@ TEST_F(PreviewWindow, RulerMarkersLeaveNoTrace) {
     EXPECT_TRUE(look.ran);
 }
 
+// A label that would run past the ruler's end is left out rather than cut: the last pixels of
+// both rulers hold no digit in inches, centimetres or points.
+TEST_F(PreviewWindow, NoRulerLabelIsCutAtTheEnd) {
+    std::vector<std::string> cut;
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        ASSERT_TRUE(preview.m_pTopRuler && preview.m_pLeftRuler);
+        for (const std::int32_t units : {1, 2, 3}) {
+            Tag("Units").SetLong(0, units);
+            m_rig.Driver().UpdateControls(1);
+            for (HWND ruler : {preview.m_hTopRuler, preview.m_hLeftRuler}) {
+                ::RedrawWindow(ruler, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                RECT client{};
+                ::GetClientRect(ruler, &client);
+                const bool top = ruler == preview.m_hTopRuler;
+                HDC dc = ::GetDC(ruler);
+                // Above the longest tick along the top, left of it along the side: text only.
+                for (int i = 1; i < 6; ++i) {
+                    const COLORREF pixel = top ? ::GetPixel(dc, client.right - 1, i)
+                                               : ::GetPixel(dc, 2 + i / 2, client.bottom - 1);
+                    if (pixel == RGB(0, 0, 0))
+                        cut.push_back((top ? "top, units " : "left, units ") +
+                                      std::to_string(units));
+                }
+                ::ReleaseDC(ruler, dc);
+            }
+        }
+        testsupport::SavePicture(dialog, L"preview-points");
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
 }  // namespace
 
 namespace {

@@ -170,13 +170,32 @@ TEST(Gamma, TablesMapEachChannelAndBrightnessShiftsThem) {
 
     std::vector<std::uint8_t> table(256);
     for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
-    ASSERT_EQ(GetGammaData(table.data(), 256, 8, 0, 20, 128), 0);
+    ASSERT_EQ(GetGammaData(table.data(), 256, 8, 0, 20, 4), 0);
     EXPECT_EQ(table[100], 120);
     EXPECT_EQ(table[250], 255);
-    ASSERT_EQ(GetGammaData(table.data(), 256, 8, 0, 0 + 0x10000, 128), 0);  // negative
+    ASSERT_EQ(GetGammaData(table.data(), 256, 8, 0, 0 + 0x10000, 0), 0);  // negative
     EXPECT_EQ(table[100], 135);
     for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
-    ASSERT_EQ(GetGammaData(table.data(), 256, 8, 0, -28 + 0x10000, 160),
+    ASSERT_EQ(GetGammaData(table.data(), 256, 8, 0, -28 + 0x10000, 6),
               0);  // darker, steeper, negative
     EXPECT_EQ(table[128], 255 - 100);
+    EXPECT_EQ(table[140], 255 - 124);
+}
+
+// The contrast is the driver's level: 4 is neutral, 1 the flattest and 7 the steepest, and
+// levels out of that range act as its ends.
+TEST(Gamma, ContrastIsTheDriversLevelAroundFour) {
+    auto level = [](int contrast, int at) {
+        std::vector<std::uint8_t> table(256);
+        for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
+        EXPECT_EQ(GetGammaData(table.data(), 256, 8, 0, 0, contrast), 0);
+        return static_cast<int>(table[at]);
+    };
+    EXPECT_EQ(level(4, 200), 200);
+    EXPECT_EQ(level(2, 200), 164);
+    EXPECT_EQ(level(6, 160), 192);
+    EXPECT_LT(level(1, 200), level(2, 200));
+    EXPECT_GT(level(7, 160), level(6, 160));
+    EXPECT_EQ(level(128, 160), level(7, 160));
+    EXPECT_EQ(level(-3, 160), 160);
 }

@@ -56,6 +56,7 @@ private:
     void AlignPanelRow(HWND panel, int width);
     void StretchPanels();
     void LogWindow(HWND window, int level);
+    void LogRecord(HWND window, const char* title, const char* kind, int level, const RECT& rect);
     void LogTree(HWND window, int level);
 
     bool m_bInitialised = false;

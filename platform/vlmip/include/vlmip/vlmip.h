@@ -330,8 +330,9 @@ int QX_CDECL GammaFuncEx(IMGINFO* dst, const IMGINFO* src, const GammaParam* par
 int QX_CDECL GammaFunc16Ex(IMGINFO* dst, const IMGINFO* src, const GammaParam* param);
 /// Reshapes `entries` table bytes in place: v' = (v - 128) x slope(contrast) + 128 + brightness,
 /// clamped; then inverted when the negative flag is given. `brightness` is a signed offset in its
-/// low 16 bits; adding 0x10000 sets the negative flag. `contrast` 1..255 (128 or 0: slope 1; each
-/// 32 above doubles, each 32 below halves). `bitsPerPixel` and `mode` are accepted and unused.
+/// low 16 bits; adding 0x10000 sets the negative flag. `contrast` is the driver's level 1..7 (4 or
+/// 0: slope 1; two levels up double it, two down halve it). `bitsPerPixel` and `mode` are accepted
+/// and unused.
 int QX_CDECL GetGammaData(std::uint8_t* table, int entries, int bitsPerPixel, int mode,
                           int brightness, int contrast);
 
