@@ -36,4 +36,16 @@ void ReleaseTypeLibrary() noexcept {
     }
 }
 
+BOOL OnDllMain(HINSTANCE instance, DWORD reason, void* reserved) noexcept {
+    if (reason == DLL_PROCESS_ATTACH) ::DisableThreadLibraryCalls(instance);
+    if (reason == DLL_PROCESS_DETACH && !reserved) ReleaseTypeLibrary();
+    return TRUE;
+}
+
+HRESULT CanUnloadServer() noexcept {
+    if (!ModuleIsIdle()) return S_FALSE;
+    ReleaseTypeLibrary();
+    return S_OK;
+}
+
 }  // namespace qx::com

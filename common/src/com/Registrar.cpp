@@ -315,4 +315,22 @@ HRESULT RegisterModuleTypeLibrary(HMODULE module, bool install) noexcept {
     }
 }
 
+HRESULT RegisterServer(HMODULE module, std::initializer_list<UINT> scripts) noexcept {
+    if (HRESULT hr = RegisterModuleTypeLibrary(module, true); FAILED(hr)) return hr;
+    for (UINT script : scripts) {
+        if (HRESULT hr = RunRegistryScript(module, script, true); FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT UnregisterServer(HMODULE module, std::initializer_list<UINT> scripts) noexcept {
+    HRESULT result = S_OK;
+    for (UINT script : scripts) {
+        if (HRESULT hr = RunRegistryScript(module, script, false); FAILED(hr)) result = hr;
+    }
+    if (HRESULT hr = RegisterModuleTypeLibrary(module, false); FAILED(hr) && SUCCEEDED(result))
+        result = hr;
+    return result;
+}
+
 }  // namespace qx::com

@@ -24,6 +24,12 @@ HRESULT GetTypeInfoOf(REFIID iid, ITypeInfo** out) noexcept;
 /// Gives back the loaded type library, when the module is about to be unloaded.
 void ReleaseTypeLibrary() noexcept;
 
+/// The body of DllMain of a server with a type library: gives the library back when the module is
+/// freed. At process exit (`reserved` set) other libraries may be gone already, so nothing is done.
+BOOL OnDllMain(HINSTANCE instance, DWORD reason, void* reserved) noexcept;
+/// DllCanUnloadNow of such a server: S_OK, with the type library given back, once nothing lives.
+HRESULT CanUnloadServer() noexcept;
+
 template <typename Derived, typename Interface>
 class DualObject : public Interface, public ISupportErrorInfo {
 public:

@@ -29,6 +29,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 namespace qx::com {
 
 /// Runs script `id` of `module`; answers an HRESULT. A malformed script is E_UNEXPECTED and
@@ -37,5 +39,13 @@ HRESULT RunRegistryScript(HMODULE module, UINT id, bool install) noexcept;
 
 /// Registers the type library of the module's TYPELIB resource 1, or removes its registration.
 HRESULT RegisterModuleTypeLibrary(HMODULE module, bool install) noexcept;
+
+/// DllRegisterServer of a module: its type library, then each script in turn; stops at the first
+/// failure and answers it.
+HRESULT RegisterServer(HMODULE module, std::initializer_list<UINT> scripts) noexcept;
+/// DllUnregisterServer of a module: removes what every script names, then the type library's
+/// registration, going on past failures. Answers the last failing script's HRESULT, else the type
+/// library's.
+HRESULT UnregisterServer(HMODULE module, std::initializer_list<UINT> scripts) noexcept;
 
 }  // namespace qx::com

@@ -5,6 +5,7 @@
 
 #include "JobEnrollGUI.h"
 #include "common/com/ClassFactory.h"
+#include "common/com/Dispatch.h"
 #include "common/com/Registrar.h"
 
 namespace {
@@ -16,16 +17,10 @@ qx::com::ClassFactory<enrollui::CJobEnrollGUI> g_factory;
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
-    if (reason == DLL_PROCESS_ATTACH) ::DisableThreadLibraryCalls(instance);
-    if (reason == DLL_PROCESS_DETACH && !reserved) qx::com::ReleaseTypeLibrary();
-    return TRUE;
+    return qx::com::OnDllMain(instance, reason, reserved);
 }
 
-extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-    if (!qx::com::ModuleIsIdle()) return S_FALSE;
-    qx::com::ReleaseTypeLibrary();
-    return S_OK;
-}
+extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() { return qx::com::CanUnloadServer(); }
 
 extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     if (!out) return E_POINTER;
@@ -35,16 +30,9 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, 
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
-    HMODULE module = qx::com::ThisModule();
-    if (HRESULT hr = qx::com::RegisterModuleTypeLibrary(module, true); FAILED(hr)) return hr;
-    return qx::com::RunRegistryScript(module, kRegistryScript, true);
+    return qx::com::RegisterServer(qx::com::ThisModule(), {kRegistryScript});
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
-    HMODULE module = qx::com::ThisModule();
-    HRESULT result = qx::com::RunRegistryScript(module, kRegistryScript, false);
-    if (HRESULT hr = qx::com::RegisterModuleTypeLibrary(module, false);
-        FAILED(hr) && SUCCEEDED(result))
-        result = hr;
-    return result;
+    return qx::com::UnregisterServer(qx::com::ThisModule(), {kRegistryScript});
 }
