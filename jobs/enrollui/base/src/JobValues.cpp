@@ -46,13 +46,41 @@ std::int32_t AsLong(CVariant& value, std::int32_t fallback) {
     return value.Get().lVal;
 }
 
+// A job and the job store hold their values alike, through get_data and put_data.
+template <typename Store>
+void GetValueFrom(Store& store, const char* name, CVariant& out) {
+    CBstr key(name);
+    out.Clear();
+    Check(store.get_data(key.Get(), &out));
+}
+
+template <typename Store>
+void PutValueTo(Store& store, const char* name, const VARIANT& value) {
+    CBstr key(name);
+    Check(store.put_data(key.Get(), value));
+}
+
+template <typename Store>
+std::string GetStringFrom(Store& store, const char* name) {
+    CVariant value;
+    GetValueFrom(store, name, value);
+    return AsString(value);
+}
+
+template <typename Store>
+std::int32_t GetLongFrom(Store& store, const char* name, std::int32_t fallback) {
+    CVariant value;
+    GetValueFrom(store, name, value);
+    return AsLong(value, fallback);
+}
+
 template <typename Store>
 void PutStringTo(Store& store, const char* name, const std::string& text) {
     CVariant value;
     value.Get().vt = VT_BSTR;
     value.Get().bstrVal = ::SysAllocString(Widen(text).c_str());
     if (!value.Get().bstrVal) throw ComError{E_OUTOFMEMORY};
-    PutValue(store, name, value.Get());
+    PutValueTo(store, name, value.Get());
 }
 
 template <typename Store>
@@ -60,53 +88,29 @@ void PutLongTo(Store& store, const char* name, std::int32_t number) {
     VARIANT value;
     value.vt = VT_I4;
     value.lVal = number;
-    PutValue(store, name, value);
+    PutValueTo(store, name, value);
 }
 
 }  // namespace
 
-void GetValue(IJob& job, const char* name, CVariant& out) {
-    CBstr key(name);
-    out.Clear();
-    Check(job.get_data(key.Get(), &out));
-}
-std::string GetString(IJob& job, const char* name) {
-    CVariant value;
-    GetValue(job, name, value);
-    return AsString(value);
-}
+void GetValue(IJob& job, const char* name, CVariant& out) { GetValueFrom(job, name, out); }
+std::string GetString(IJob& job, const char* name) { return GetStringFrom(job, name); }
 std::int32_t GetLong(IJob& job, const char* name, std::int32_t fallback) {
-    CVariant value;
-    GetValue(job, name, value);
-    return AsLong(value, fallback);
+    return GetLongFrom(job, name, fallback);
 }
-void PutValue(IJob& job, const char* name, const VARIANT& value) {
-    CBstr key(name);
-    Check(job.put_data(key.Get(), value));
-}
+void PutValue(IJob& job, const char* name, const VARIANT& value) { PutValueTo(job, name, value); }
 void PutString(IJob& job, const char* name, const std::string& value) {
     PutStringTo(job, name, value);
 }
 void PutLong(IJob& job, const char* name, std::int32_t value) { PutLongTo(job, name, value); }
 
-void GetValue(IJobs& jobs, const char* name, CVariant& out) {
-    CBstr key(name);
-    out.Clear();
-    Check(jobs.get_data(key.Get(), &out));
-}
-std::string GetString(IJobs& jobs, const char* name) {
-    CVariant value;
-    GetValue(jobs, name, value);
-    return AsString(value);
-}
+void GetValue(IJobs& jobs, const char* name, CVariant& out) { GetValueFrom(jobs, name, out); }
+std::string GetString(IJobs& jobs, const char* name) { return GetStringFrom(jobs, name); }
 std::int32_t GetLong(IJobs& jobs, const char* name, std::int32_t fallback) {
-    CVariant value;
-    GetValue(jobs, name, value);
-    return AsLong(value, fallback);
+    return GetLongFrom(jobs, name, fallback);
 }
 void PutValue(IJobs& jobs, const char* name, const VARIANT& value) {
-    CBstr key(name);
-    Check(jobs.put_data(key.Get(), value));
+    PutValueTo(jobs, name, value);
 }
 void PutString(IJobs& jobs, const char* name, const std::string& value) {
     PutStringTo(jobs, name, value);
