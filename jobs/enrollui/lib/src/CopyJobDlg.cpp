@@ -6,6 +6,7 @@
 
 #include "Dialogs.h"
 #include "DriverSettings.h"
+#include "JobTitle.h"
 #include "common/Format.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
@@ -79,7 +80,7 @@ protected:
 
     bool HandleCommand(int id, int code) override {
         if (id == kTitleEdit && code == EN_UPDATE && m_settings.modelFlags.SingleByteTitle()) {
-            CheckTitle();
+            CheckSingleByteTitle(*this, kTitleEdit, m_settings.modelFlags);
             return true;
         }
         return false;
@@ -88,21 +89,7 @@ protected:
     void OnOK() override {
         const std::string caption = LookupText("Error");
         try {
-            if (m_settings.modelFlags.SingleByteTitle()) {
-                if (ItemText(kTitleEdit).empty() &&
-                    ShowBox(Window(),
-                            LookupText("The job title is not input in edit box. Are You Sure?"),
-                            LookupText("Warning"),
-                            MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
-                    ::SetFocus(Item(kTitleEdit));
-                    return;
-                }
-                m_settings.modelFlags.SetTitleWarning(0);
-                if (!CheckTitle()) {
-                    ::SetFocus(Item(kTitleEdit));
-                    return;
-                }
-            }
+            if (!ConfirmJobTitle(*this, kTitleEdit, m_settings.modelFlags)) return;
             if (Commit()) End(IDOK);
         } catch (...) {
             ShowCaughtFailure(Window(), caption);
@@ -116,20 +103,6 @@ private:
         long jobs = 0;
         Check(m_settings.Jobs().get_NumOfJob(&jobs));
         return {std::max(m_minimum, 1L), std::min(m_maximum, jobs)};
-    }
-
-    bool CheckTitle() {
-        CModelFlags& flags = m_settings.modelFlags;
-        if (IsSingleByteText(ItemText(kTitleEdit), CP_ACP)) {
-            flags.SetTitleWarning(0);
-            return true;
-        }
-        if (flags.TitleWarning() == 0) {
-            flags.SetTitleWarning(1);
-            ShowBox(Window(), LookupText("Use single character code."), LookupText("Warning"),
-                    MB_OK | MB_ICONWARNING);
-        }
-        return false;
     }
 
     bool Commit() {

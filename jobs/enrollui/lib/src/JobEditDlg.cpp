@@ -3,6 +3,7 @@
 #include "CaptureDlg.h"
 #include "Dialogs.h"
 #include "DriverSettings.h"
+#include "JobTitle.h"
 #include "Pages.h"
 #include "common/Format.h"
 #include "enrollui/base/Localizer.h"
@@ -110,7 +111,8 @@ bool CJobEditDlg::HandleCommand(int id, int code) {
         return true;
     }
     if (id == kTitleEdit && code == EN_UPDATE) {
-        if (m_settings.modelFlags.SingleByteTitle()) CheckSingleByteTitle();
+        if (m_settings.modelFlags.SingleByteTitle())
+            CheckSingleByteTitle(*this, kTitleEdit, m_settings.modelFlags);
         return true;
     }
     return false;
@@ -128,36 +130,6 @@ bool CJobEditDlg::HandleMessage(UINT message, WPARAM, LPARAM, INT_PTR& result) {
     return true;
 }
 
-bool CJobEditDlg::CheckSingleByteTitle() {
-    CModelFlags& flags = m_settings.modelFlags;
-    if (IsSingleByteText(ItemText(kTitleEdit), CP_ACP)) {
-        flags.SetTitleWarning(0);
-        return true;
-    }
-    if (flags.TitleWarning() == 0) {
-        flags.SetTitleWarning(1);
-        ShowBox(Window(), LookupText("Use single character code."), LookupText("Warning"),
-                MB_OK | MB_ICONWARNING);
-    }
-    return false;
-}
-
-bool CJobEditDlg::ConfirmTitle() {
-    if (!m_settings.modelFlags.SingleByteTitle()) return true;
-    if (ItemText(kTitleEdit).empty() &&
-        WarningQuestion(Window(), "The job title is not input in edit box. Are You Sure?") !=
-            IDYES) {
-        ::SetFocus(Item(kTitleEdit));
-        return false;
-    }
-    m_settings.modelFlags.SetTitleWarning(0);
-    if (!CheckSingleByteTitle()) {
-        ::SetFocus(Item(kTitleEdit));
-        return false;
-    }
-    return true;
-}
-
 bool CJobEditDlg::ConfirmScannerSettings() {
     CVariant driver;
     GetValue(Job(), "driver", driver);
@@ -167,7 +139,7 @@ bool CJobEditDlg::ConfirmScannerSettings() {
 }
 
 void CJobEditDlg::OnOK() {
-    if (!ConfirmTitle()) return;
+    if (!ConfirmJobTitle(*this, kTitleEdit, m_settings.modelFlags)) return;
     m_title = ItemText(kTitleEdit);
     PutString(Job(), "title", m_title);
     const std::vector<CJobPage*> pages = PagesOf(GetLong(Job(), "function id"));

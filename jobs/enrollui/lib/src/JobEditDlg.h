@@ -59,8 +59,6 @@ private:
     void ShowPagesOfFunction();
     void LayOut(const std::vector<CJobPage*>& pages);
     void OnFunctionChange();
-    bool CheckSingleByteTitle();
-    bool ConfirmTitle();
     bool ConfirmScannerSettings();
     void OpenCapture();
 
