@@ -93,8 +93,23 @@ protected:
         SetLookupText(IDCANCEL, "Cancel");
     }
 
-    void OnOK() override { CLocalDialog::OnOK(); }
+    /// Stores the choices into the job and closes; a failure is shown and the dialog stays open.
+    void OnOK() override {
+        const std::string caption = LookupText("Error");
+        try {
+            UpdateData(true);
+            PutLong(Job(), "pdf_AddOCR", m_addOcr);
+            PutLong(Job(), "pdf_CompRate", m_compression);
+            StorePageMode();
+            PutLong(Job(), "pdf_OCRLangID", SelectedLanguage());
+            End(IDOK);
+        } catch (...) {
+            ShowCaughtFailure(Window(), caption);
+        }
+    }
     void OnCancel() override { CLocalDialog::OnCancel(); }
+    /// The dialog with a page mode stores it here.
+    virtual void StorePageMode() {}
 
     IJob& Job() { return m_editor.Job(); }
 
@@ -131,19 +146,6 @@ protected:
         FillLanguageList();
         SelectLanguage(GetLong(Job(), "pdf_OCRLangID"));
         return TRUE;
-    }
-
-    void OnOK() override {
-        const std::string caption = LookupText("Error");
-        try {
-            UpdateData(true);
-            PutLong(Job(), "pdf_AddOCR", m_addOcr);
-            PutLong(Job(), "pdf_CompRate", m_compression);
-            PutLong(Job(), "pdf_OCRLangID", SelectedLanguage());
-            End(IDOK);
-        } catch (...) {
-            ShowCaughtFailure(Window(), caption);
-        }
     }
 };
 
@@ -182,19 +184,7 @@ protected:
         return TRUE;
     }
 
-    void OnOK() override {
-        const std::string caption = LookupText("Error");
-        try {
-            UpdateData(true);
-            PutLong(Job(), "pdf_AddOCR", m_addOcr);
-            PutLong(Job(), "pdf_CompRate", m_compression);
-            PutLong(Job(), "pdf_MultiPage", m_pageMode);
-            PutLong(Job(), "pdf_OCRLangID", SelectedLanguage());
-            End(IDOK);
-        } catch (...) {
-            ShowCaughtFailure(Window(), caption);
-        }
-    }
+    void StorePageMode() override { PutLong(Job(), "pdf_MultiPage", m_pageMode); }
 
 private:
     int m_pageMode = 0;
