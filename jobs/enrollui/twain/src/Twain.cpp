@@ -366,31 +366,15 @@ bool CTwain::DropToState(int target, HWND window) {
     return true;
 }
 
-bool CTwain::SetupSource(HWND window) {
+bool CTwain::OpenAndEnable(HWND window, bool settingsOnly) {
     m_savedState = m_state;
     int failedStage = -1;
     if (m_state < kSourceManagerOpen && !OpenSourceManager(window))
         failedStage = kStageSourceManager;
     if (failedStage < 0 && m_state < kSourceOpen && !(OpenSource(TRUE) && NegotiateCaps()))
         failedStage = kStageSource;
-    if (failedStage < 0 && !EnableSourceUIOnly(window)) failedStage = kStageEnable;
-    if (failedStage >= 0) {
-        OnAcquireFailed(failedStage);
-        DropToState(m_savedState > 0 ? m_savedState : kPreSession, window);
-        return false;
-    }
-    m_bIsShowDSUI = 1;
-    return true;
-}
-
-bool CTwain::BeginAcquire(HWND window) {
-    m_savedState = m_state;
-    int failedStage = -1;
-    if (m_state < kSourceManagerOpen && !OpenSourceManager(window))
-        failedStage = kStageSourceManager;
-    if (failedStage < 0 && m_state < kSourceOpen && !(OpenSource(TRUE) && NegotiateCaps()))
-        failedStage = kStageSource;
-    if (failedStage < 0 && m_state < kSourceEnabled && !EnableSource(window))
+    if (failedStage < 0 && !(settingsOnly ? EnableSourceUIOnly(window)
+                                          : (m_state >= kSourceEnabled || EnableSource(window))))
         failedStage = kStageEnable;
     if (failedStage >= 0) {
         OnAcquireFailed(failedStage);
@@ -399,6 +383,14 @@ bool CTwain::BeginAcquire(HWND window) {
     }
     return true;
 }
+
+bool CTwain::SetupSource(HWND window) {
+    if (!OpenAndEnable(window, true)) return false;
+    m_bIsShowDSUI = 1;
+    return true;
+}
+
+bool CTwain::BeginAcquire(HWND window) { return OpenAndEnable(window, false); }
 
 HWND CTwain::ResolveWindow(HWND window) const {
     if (window) return window;

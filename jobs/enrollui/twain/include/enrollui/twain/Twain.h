@@ -244,6 +244,10 @@ private:
     bool SearchSource();
     void OpenFoundSource();
     HANDLE AllocContainer(std::size_t bytes);
+    /// Opens what is not open yet and enables the source, for a transfer or for its settings
+    /// window only. A failing stage is reported and the session drops back to where it stood.
+    bool OpenAndEnable(HWND window, bool settingsOnly);
+
 
     bool m_fetchingCustomError = false;
     bool m_reachedTransferring = false;
