@@ -108,138 +108,170 @@ bool CTwain::FileXfer() {
     return true;
 }
 
-bool CTwain::MemoryXfer() {
-    m_dataSize = 0;
+/// What a buffered memory transfer keeps from one chunk to the next.
+struct CTwain::MemoryTransfer {
     TW_SETUPMEMXFER setup{};
     TW_IMAGEINFO info{};
-    if (!DS(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup)) return false;
-    if (!DS(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info)) return false;
-    std::uint32_t capacity = OnMemXferReady(info);
-    if (capacity == 0) {
-        OnMemXferDone(false);
-        return false;
-    }
     TW_IMAGEMEMXFER xfer{};
-    if (!AllocXferBuffer(setup, xfer.Memory)) {
-        OnMemXferDone(false);
-        return false;
-    }
-    // The transfer buffer; a chunk may also be read into the page's own rows.
-    TW_MEMORY buffer = xfer.Memory;
-    auto freeBuffer = qx::ScopeExit([&] { FreeXferBuffer(buffer); });
-
+    /// The transfer buffer; a chunk may also be read into the page's own rows.
+    TW_MEMORY buffer{};
+    /// Bytes the page can take (a JPEG page) or its rows (an uncompressed one).
+    std::uint32_t capacity = 0;
     int rowsDone = 0;
     int chunks = 0;
     bool complete = false;
     bool lost = false;  // a chunk was dropped or the page ended early
     bool jpeg = false;
-    // Chunks go straight into the page's rows while they fit there; one that came otherwise is
-    // taken out of the rows first and then handled like any chunk of the transfer buffer.
-    const std::uint32_t rowBytes = setup.MinBufSize;
+    /// A chunk that was read into the rows but did not come as asked, taken out of them.
     std::vector<std::uint8_t> moved;
+};
+
+// Chunks go straight into the page's rows while they fit there; one that came otherwise is taken
+// out of the rows first and then handled like any chunk of the transfer buffer.
+bool CTwain::RequestChunk(MemoryTransfer& t, TW_UINT16& code) {
+    TW_IMAGEMEMXFER& xfer = t.xfer;
+    const std::uint32_t rowBytes = t.setup.MinBufSize;
+    xfer.Memory = t.buffer;
+    std::uint8_t* inPlace = nullptr;
+    std::uint32_t placeBytes = t.buffer.Length;
+    if (rowBytes > 0 && !t.jpeg) inPlace = RowsInPlace(t.rowsDone, rowBytes, placeBytes);
+    if (inPlace) {
+        xfer.Memory.TheMem = inPlace;
+        xfer.Memory.Length = placeBytes;
+    }
+    PrepareChunk(xfer);
+    if (!DS(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer)) return false;
+    code = m_lastReturnCode;
+    if (inPlace && !CameInPlace(xfer, rowBytes, t.rowsDone, t.info.ImageWidth)) {
+        const std::size_t bytes = std::min(xfer.BytesWritten, xfer.Memory.Length);
+        t.moved.assign(inPlace, inPlace + bytes);
+        xfer.Memory.TheMem = t.moved.data();
+        xfer.Memory.Length = static_cast<TW_UINT32>(bytes);
+    }
+    return true;
+}
+
+CTwain::ChunkStep CTwain::TakeJpegChunk(MemoryTransfer& t) {
+    const TW_IMAGEMEMXFER& xfer = t.xfer;
+    if (xfer.BytesWritten > xfer.Memory.Length) {
+        t.lost = true;
+        return ChunkStep::Stop;
+    }
+    if (t.capacity >= static_cast<std::uint64_t>(m_dataSize) + xfer.BytesWritten) {
+        if (!OnJpegChunk(t.chunks, xfer)) return ChunkStep::Stop;
+        ++t.chunks;
+        m_dataSize += xfer.BytesWritten;
+        return ChunkStep::Next;
+    }
+    const std::uint32_t before = m_dataSize;
+    const std::uint32_t grown = OnJpegGrow(t.chunks, xfer);
+    if (grown != 0) {
+        ++t.chunks;
+        m_dataSize += xfer.BytesWritten;
+        t.capacity = before + grown;
+    } else {
+        t.lost = true;
+    }
+    return ChunkStep::Next;
+}
+
+CTwain::ChunkStep CTwain::TakeEmptyChunk(MemoryTransfer& t, bool finished) {
+    if (finished) {
+        // The last chunk was empty: the page ends with the rows that came.
+        if (t.rowsDone > 0) OnRowsDone(t.info, t.xfer, t.rowsDone);
+        t.complete = t.rowsDone > 0 || t.info.ImageLength == 0;
+        t.rowsDone = t.info.ImageLength;
+        return ChunkStep::Stop;
+    }
+    return ReallocXferBuffer(t.setup, t.buffer) ? ChunkStep::Again : ChunkStep::Abort;
+}
+
+CTwain::ChunkStep CTwain::TakeRowsChunk(MemoryTransfer& t) {
+    // A page that outgrows its rows is grown by this many chunks' rows at a time.
+    constexpr TW_INT32 kGrowthChunks = 5;
+    TW_IMAGEMEMXFER& xfer = t.xfer;
+    TW_IMAGEINFO& info = t.info;
+    if (xfer.BytesPerRow == 0) {
+        t.lost = true;
+        return ChunkStep::Stop;
+    }
+    xfer.Rows = RowsInBuffer(xfer);
+    if (static_cast<std::int64_t>(xfer.Columns) != info.ImageWidth) {
+        info.ImageWidth = static_cast<TW_INT32>(xfer.Columns);
+        info.ImageLength = static_cast<TW_INT32>(t.capacity / xfer.BytesPerRow);
+        t.capacity = OnMemXferResize(info);
+        if (t.capacity == 0) return ChunkStep::Abort;
+    }
+    if (info.ImageLength >= t.rowsDone + static_cast<std::int64_t>(xfer.Rows)) {
+        if (!OnRowsChunk(t.rowsDone, xfer)) return ChunkStep::Stop;
+        t.rowsDone += static_cast<int>(xfer.Rows);
+    } else if (OnRowsGrow(t.rowsDone, xfer)) {
+        info.ImageLength += static_cast<TW_INT32>(kGrowthChunks * xfer.Rows);
+        t.rowsDone += static_cast<int>(xfer.Rows);
+    } else {
+        t.lost = true;
+    }
+    return ChunkStep::Next;
+}
+
+bool CTwain::MemoryXfer() {
+    m_dataSize = 0;
+    MemoryTransfer t;
+    if (!DS(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &t.setup)) return false;
+    if (!DS(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &t.info)) return false;
+    t.capacity = OnMemXferReady(t.info);
+    if (t.capacity == 0) {
+        OnMemXferDone(false);
+        return false;
+    }
+    if (!AllocXferBuffer(t.setup, t.xfer.Memory)) {
+        OnMemXferDone(false);
+        return false;
+    }
+    t.buffer = t.xfer.Memory;
+    auto freeBuffer = qx::ScopeExit([&] { FreeXferBuffer(t.buffer); });
+
+    TW_IMAGEINFO& info = t.info;
     OnProgress(kProgressStep, kTextTransferring, info.ImageLength, 0);
     for (;;) {
-        xfer.Memory = buffer;
-        std::uint8_t* inPlace = nullptr;
-        std::uint32_t placeBytes = buffer.Length;
-        if (rowBytes > 0 && !jpeg) inPlace = RowsInPlace(rowsDone, rowBytes, placeBytes);
-        if (inPlace) {
-            xfer.Memory.TheMem = inPlace;
-            xfer.Memory.Length = placeBytes;
-        }
-        PrepareChunk(xfer);
-        if (!DS(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer)) break;
-        const TW_UINT16 code = m_lastReturnCode;
-        if (inPlace && !CameInPlace(xfer, rowBytes, rowsDone, info.ImageWidth)) {
-            const std::size_t bytes = std::min(xfer.BytesWritten, xfer.Memory.Length);
-            moved.assign(inPlace, inPlace + bytes);
-            xfer.Memory.TheMem = moved.data();
-            xfer.Memory.Length = static_cast<TW_UINT32>(bytes);
-        }
-        OnProgress(kProgressStep, kTextTransferring, info.ImageLength, rowsDone);
+        TW_UINT16 code = 0;
+        if (!RequestChunk(t, code)) break;
+        OnProgress(kProgressStep, kTextTransferring, info.ImageLength, t.rowsDone);
         const bool finished = code == TWRC_XFERDONE;
-        jpeg = xfer.Compression == TWCP_JPEG;
-        if (jpeg) {
-            if (xfer.BytesWritten > xfer.Memory.Length) {
-                lost = true;
-                break;
-            }
-            if (capacity >= static_cast<std::uint64_t>(m_dataSize) + xfer.BytesWritten) {
-                if (!OnJpegChunk(chunks, xfer)) break;
-                ++chunks;
-                m_dataSize += xfer.BytesWritten;
-            } else {
-                const std::uint32_t before = m_dataSize;
-                const std::uint32_t grown = OnJpegGrow(chunks, xfer);
-                if (grown != 0) {
-                    ++chunks;
-                    m_dataSize += xfer.BytesWritten;
-                    capacity = before + grown;
-                } else {
-                    lost = true;
-                }
-            }
-        } else if (xfer.Rows == 0) {
-            if (finished) {
-                // The last chunk was empty: the page ends with the rows that came.
-                if (rowsDone > 0) OnRowsDone(info, xfer, rowsDone);
-                complete = rowsDone > 0 || info.ImageLength == 0;
-                rowsDone = info.ImageLength;
-                break;
-            }
-            if (!ReallocXferBuffer(setup, buffer)) {
-                OnMemXferDone(false);
-                return false;
-            }
-            continue;
-        } else {
-            if (xfer.BytesPerRow == 0) {
-                lost = true;
-                break;
-            }
-            xfer.Rows = RowsInBuffer(xfer);
-            if (static_cast<std::int64_t>(xfer.Columns) != info.ImageWidth) {
-                info.ImageWidth = static_cast<TW_INT32>(xfer.Columns);
-                info.ImageLength = static_cast<TW_INT32>(capacity / xfer.BytesPerRow);
-                capacity = OnMemXferResize(info);
-                if (capacity == 0) {
-                    OnMemXferDone(false);
-                    return false;
-                }
-            }
-            if (info.ImageLength >= rowsDone + static_cast<std::int64_t>(xfer.Rows)) {
-                if (!OnRowsChunk(rowsDone, xfer)) break;
-                rowsDone += static_cast<int>(xfer.Rows);
-            } else if (OnRowsGrow(rowsDone, xfer)) {
-                info.ImageLength += static_cast<TW_INT32>(5 * xfer.Rows);
-                rowsDone += static_cast<int>(xfer.Rows);
-            } else {
-                lost = true;
-            }
+        t.jpeg = t.xfer.Compression == TWCP_JPEG;
+        const ChunkStep step = t.jpeg             ? TakeJpegChunk(t)
+                               : t.xfer.Rows == 0 ? TakeEmptyChunk(t, finished)
+                                                  : TakeRowsChunk(t);
+        if (step == ChunkStep::Abort) {
+            OnMemXferDone(false);
+            return false;
         }
+        if (step == ChunkStep::Stop) break;
+        if (step == ChunkStep::Again) continue;
         if (ScanLogEnabled()) {
-            ScanLogFormat("\tiRow=%d ImageLength=%d", rowsDone, static_cast<int>(info.ImageLength));
-            ScanLogFormat("\tiMemCounter=%d DataSize=%d", chunks, static_cast<int>(m_dataSize));
+            ScanLogFormat("\tiRow=%d ImageLength=%d", t.rowsDone,
+                          static_cast<int>(info.ImageLength));
+            ScanLogFormat("\tiMemCounter=%d DataSize=%d", t.chunks, static_cast<int>(m_dataSize));
         }
         if (!finished) continue;
-        if (jpeg) {
-            OnJpegDone(info, xfer, chunks);
+        if (t.jpeg) {
+            OnJpegDone(info, t.xfer, t.chunks);
         } else {
-            OnRowsDone(info, xfer, rowsDone);
+            OnRowsDone(info, t.xfer, t.rowsDone);
         }
-        rowsDone = info.ImageLength;
-        complete = true;
+        t.rowsDone = info.ImageLength;
+        t.complete = true;
         break;
     }
     // A page that ended early is delivered with what came.
-    if (!complete && !jpeg && rowsDone > 0) OnRowsDone(info, xfer, rowsDone);
-    if (!complete && jpeg && chunks > 0) OnJpegDone(info, xfer, chunks);
+    if (!t.complete && !t.jpeg && t.rowsDone > 0) OnRowsDone(info, t.xfer, t.rowsDone);
+    if (!t.complete && t.jpeg && t.chunks > 0) OnJpegDone(info, t.xfer, t.chunks);
 
     freeBuffer.Dismiss();
-    FreeXferBuffer(buffer);
-    OnProgress(kProgressStep, kTextTransferred, info.ImageLength, rowsDone);
+    FreeXferBuffer(t.buffer);
+    OnProgress(kProgressStep, kTextTransferred, info.ImageLength, t.rowsDone);
     DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &m_pendingXfers);
-    OnMemXferDone(complete && !lost);
+    OnMemXferDone(t.complete && !t.lost);
     EndXfer();
     PumpMessages();
     return true;

@@ -248,6 +248,17 @@ private:
     /// window only. A failing stage is reported and the session drops back to where it stood.
     bool OpenAndEnable(HWND window, bool settingsOnly);
 
+    // The steps of a buffered memory transfer (MemoryXfer).
+    struct MemoryTransfer;
+    /// Next: the chunk is taken; Again: ask for the chunk again; Stop: the page ends here;
+    /// Abort: the transfer fails as a whole.
+    enum class ChunkStep { Next, Again, Stop, Abort };
+    /// Asks the source for the next chunk; false when it sent none. `code` is its return code.
+    bool RequestChunk(MemoryTransfer& transfer, TW_UINT16& code);
+    ChunkStep TakeJpegChunk(MemoryTransfer& transfer);
+    /// A chunk without rows: the end of the page, or a buffer too small for a row.
+    ChunkStep TakeEmptyChunk(MemoryTransfer& transfer, bool finished);
+    ChunkStep TakeRowsChunk(MemoryTransfer& transfer);
 
     bool m_fetchingCustomError = false;
     bool m_reachedTransferring = false;
