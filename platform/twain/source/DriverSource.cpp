@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverTags.h"
 #include "SourceCaps.h"
 #include "common/Boundary.h"
 #include "host/IsisHost.h"
@@ -24,11 +25,6 @@ constexpr UINT kWakeMessage = WM_APP + 0x2A6;
 constexpr std::int32_t kNoPaper = -4401;
 constexpr std::int32_t kNotAvailable = -4523;
 constexpr std::int32_t kRequestBytes = 65535;
-constexpr std::uint16_t kTagSamples = 277, kTagBits = 258, kTagPhotometric = 262;
-constexpr std::uint16_t kTagWidth = 256, kTagLength = 257, kTagXRes = 282, kTagYRes = 283;
-constexpr std::uint16_t kTagEndOfJob = 1448;
-constexpr std::uint16_t kTagDuplex = 1300;
-constexpr std::int32_t kDuplexOn = 4;
 constexpr std::int32_t kPageWaiting = 2;
 constexpr std::uint32_t kMsgExtendedDialog = 293;
 constexpr std::uint32_t kMsgSaveSettings = 840;
@@ -402,8 +398,8 @@ private:
                        ? it->second.first / it->second.second
                        : 0;
         };
-        side->xdpi = dpi(kTagXRes);
-        side->ydpi = dpi(kTagYRes);
+        side->xdpi = dpi(kTagXResolution);
+        side->ydpi = dpi(kTagYResolution);
         const std::int64_t bits = static_cast<std::int64_t>(side->samples) * side->bits;
         const std::int64_t packed = (side->width * bits + 7) / 8;
         side->rowBytes = static_cast<std::uint32_t>((side->width * bits + 31) / 32 * 4);
@@ -525,8 +521,8 @@ private:
             bool more = waiting != 1;
             // After a stop the sheet already announced is finished, then the batch ends.
             std::int32_t duplex = 0;
-            m_driver->GetLong(kTagDuplex, duplex);
-            if (m_stopping && (duplex != kDuplexOn || m_transfers % 2 == 0)) more = false;
+            m_driver->GetLong(kTagScanType, duplex);
+            if (m_stopping && (duplex != kScanTypeDuplex || m_transfers % 2 == 0)) more = false;
             const std::int32_t count = m_caps ? StoredCount() : -1;
             if (count > 0 && m_transfers >= count) more = false;
             if (!more) m_driver->AbandonBatch();

@@ -1,5 +1,7 @@
 #include "SourceCaps.h"
 
+#include "DriverTags.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -7,14 +9,6 @@
 namespace velmo {
 namespace {
 
-constexpr std::uint16_t kTagSamples = 277;
-constexpr std::uint16_t kTagBits = 258;
-constexpr std::uint16_t kTagXResolution = 282;
-constexpr std::uint16_t kTagYResolution = 283;
-constexpr std::uint16_t kTagHalftone = 1280;
-constexpr std::uint16_t kTagPageSize = 1294;
-constexpr std::uint16_t kTagDuplex = 1300;
-constexpr std::uint16_t kTagJobControl = 1447;
 constexpr std::int32_t kTagNotFound = -4502;
 constexpr std::uint32_t kMsgGetLength = 788, kMsgGetTwainInfo = 789;
 constexpr std::uint32_t kMsgChoiceCount = 1040, kMsgChoiceLong = 1041, kMsgChoiceRational = 1042;
@@ -23,6 +17,7 @@ constexpr std::int32_t kChoiceRange = 0x20000;
 constexpr std::uint16_t kItemFirst = 0xFFFF, kItemLast = 0xFFFE, kItemStep = 0xFFFD;
 constexpr std::size_t kMostChoices = 512;
 constexpr TW_UINT16 kFirstCustom = 0x8000;
+constexpr double kMillimetresPerInch = 25.4;
 
 std::int32_t Ptr(void* p) { return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p)); }
 
@@ -303,8 +298,8 @@ TW_UINT16 SourceCaps::Get(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& c
     case CAP_DUPLEX:
         return answer(OneValue(TWTY_BOOL, 1), TWON_ONEVALUE);
     case CAP_DUPLEXENABLED:
-        m_driver.GetLong(kTagDuplex, value);
-        return answer(OneValue(TWTY_BOOL, value == 4 ? 1 : 0), TWON_ONEVALUE);
+        m_driver.GetLong(kTagScanType, value);
+        return answer(OneValue(TWTY_BOOL, value == kScanTypeDuplex ? 1 : 0), TWON_ONEVALUE);
     case ICAP_SUPPORTEDSIZES:
         if (m_driver.GetLong(kTagPageSize, value) < 0) break;
         return answer(OneValue(TWTY_UINT16, value), TWON_ONEVALUE);
@@ -333,7 +328,7 @@ TW_UINT16 SourceCaps::Get(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& c
         const TW_UINT16 limit = capability.Cap == ICAP_PHYSICALWIDTH ? vlmcap::kFeederMaxWidth
                                                                      : vlmcap::kFeederMaxLength;
         if (!ReadTag(TagOf(limit), value)) break;
-        return answer(OneValue(TWTY_FIX32, Fix32Bits(value / 25.4)), TWON_ONEVALUE);
+        return answer(OneValue(TWTY_FIX32, Fix32Bits(value / kMillimetresPerInch)), TWON_ONEVALUE);
     }
     default:
         break;
@@ -377,7 +372,7 @@ TW_UINT16 SourceCaps::Set(TW_CAPABILITY& capability, std::int32_t value, TW_UINT
         if (!value) result = -1;
         break;
     case CAP_DUPLEXENABLED:
-        result = m_driver.SetLong(kTagDuplex, value ? 4 : 3);
+        result = m_driver.SetLong(kTagScanType, value ? kScanTypeDuplex : kScanTypeFeeder);
         break;
     case ICAP_SUPPORTEDSIZES:
         result = m_driver.SetLong(kTagPageSize, value);
