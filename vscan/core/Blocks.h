@@ -451,4 +451,9 @@ constexpr int kReadPaperPresent = 0x8B;
 constexpr int kReadServiceData = 0x8C;
 constexpr int kReadColorOrGray = 0xA0;
 
+/// Qualifiers of a kReadResults read: which result of the page it reads.
+constexpr int kResultAutoSize = 0;
+constexpr int kResultMargin = 1;
+constexpr int kResultPaperSize = 4;
+
 }  // namespace vscan

@@ -9,13 +9,6 @@
 
 namespace vscan {
 
-namespace {
-template <typename T>
-T* As(const MsgPtr& m) {
-    return dynamic_cast<T*>(m.get());
-}
-}  // namespace
-
 CVlmDriverProcess::CVlmDriverProcess(CVlmSetting& setting, CVlmRequestSenseData& sense,
                                      CVlmMsgQueue* input,
                                      std::unique_ptr<CVlmFilter> resamplingFilter, NotifyFn notify)

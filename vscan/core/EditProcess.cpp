@@ -8,13 +8,6 @@
 
 namespace vscan {
 
-namespace {
-template <typename T>
-T* As(const MsgPtr& m) {
-    return dynamic_cast<T*>(m.get());
-}
-}  // namespace
-
 void CVlmEditImageProcess::OnImageStart(MsgPtr m) {
     if (m_FilterObject) {
         m_FilterObject->ResetPage();

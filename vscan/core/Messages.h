@@ -55,6 +55,12 @@ private:
 
 using MsgPtr = std::unique_ptr<CVlmMsg>;
 
+/// The message as the kind `T` it is; null when it is another (or none).
+template <typename T>
+T* As(const MsgPtr& m) {
+    return dynamic_cast<T*>(m.get());
+}
+
 class CVlmImgMsg : public CVlmMsg {
 public:
     explicit CVlmImgMsg(int kind, std::unique_ptr<CVlmImageRaster> raster = nullptr)

@@ -339,7 +339,7 @@ int CVlmVSMirva::PushPaperSize() {
         "CVlmVSMirva::PushPaperSize msg==NULL",
         "CVlmVSMirva::PushPaperSize m_qScanImage.Push((CVlmMsg *)msg) failed"};
     CVlmReadCDB read;
-    read.MakeReadCDB(kReadResults, 4);
+    read.MakeReadCDB(kReadResults, kResultPaperSize);
     auto data = NewResult(read.GetTransferLength(), kTraces);
     if (!data) return -4996;
     Trace("get paper length start");

@@ -370,6 +370,18 @@ int CVlmVSDessa::PushResult(int tagId, std::unique_ptr<CVlmReadData> record,
     return 0;
 }
 
+int CVlmVSDessa::PushDeviceResult(int qualifier, int tagId, const ResultTraces& traces) {
+    CVlmReadCDB read;
+    read.MakeReadCDB(kReadResults, qualifier);
+    auto data = NewResult(read.GetTransferLength(), traces);
+    if (!data) return -4996;
+    if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength(),
+                                     &m_resultSense);
+        r != 0)
+        return r;
+    return PushResult(tagId, std::move(data), traces);
+}
+
 int CVlmVSDessa::PushAutoSizeResult() {
     if (m_ReadControl[SCANNER].Get(P::AUTO_SIZE) == 0) return 0;
     static const ResultTraces kTraces{
@@ -377,15 +389,7 @@ int CVlmVSDessa::PushAutoSizeResult() {
         "CVlmVSDessa::PushAutoSizeResult readData->SetSize(readCDB.GetTransferLength()) failed",
         "CVlmVSDessa::PushAutoSizeResult msg==NULL",
         "CVlmVSDessa::PushAutoSizeResult m_qScanImage.Push((CVlmMsg *)msg) failed"};
-    CVlmReadCDB read;
-    read.MakeReadCDB(kReadResults, 0);
-    auto data = NewResult(read.GetTransferLength(), kTraces);
-    if (!data) return -4996;
-    if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength(),
-                                     &m_resultSense);
-        r != 0)
-        return r;
-    return PushResult(VLM_AUTO_SIZE_RESULT, std::move(data), kTraces);
+    return PushDeviceResult(kResultAutoSize, VLM_AUTO_SIZE_RESULT, kTraces);
 }
 
 int CVlmVSDessa::PushMarginResult() {
@@ -394,15 +398,7 @@ int CVlmVSDessa::PushMarginResult() {
         "CVlmVSDessa::PushMarginResult readData->SetSize(readCDB.GetTransferLength()) failed",
         "CVlmVSDessa::PushMarginResult msg==NULL",
         "CVlmVSDessa::PushMarginResult m_qScanImage.Push((CVlmMsg *)msg) failed"};
-    CVlmReadCDB read;
-    read.MakeReadCDB(kReadResults, 1);
-    auto data = NewResult(read.GetTransferLength(), kTraces);
-    if (!data) return -4996;
-    if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength(),
-                                     &m_resultSense);
-        r != 0)
-        return r;
-    return PushResult(VLM_MARGIN_RESULT, std::move(data), kTraces);
+    return PushDeviceResult(kResultMargin, VLM_MARGIN_RESULT, kTraces);
 }
 
 void CVlmVSDessa::EditImageThread() {

@@ -296,6 +296,9 @@ protected:
     static std::unique_ptr<CVlmReadData> NewResult(std::size_t size, const ResultTraces& traces);
     /// Hands the record to the edit stage under `tagId`: 0, or -4996 after its trace.
     int PushResult(int tagId, std::unique_ptr<CVlmReadData> record, const ResultTraces& traces);
+    /// Reads result `qualifier` of the page from the device (its sense kept apart from the
+    /// page's) and hands it on under `tagId`; the device's failure is answered as it is.
+    int PushDeviceResult(int qualifier, int tagId, const ResultTraces& traces);
     int PushAutoSizeResult();
     int PushMarginResult();
     std::unique_ptr<CVlmDriverProcess> MakeReader(std::unique_ptr<CVlmFilter> filter);
