@@ -13,6 +13,7 @@
 #include "Mirva.h"
 #include "Trace.h"
 #include "common/Format.h"
+#include "Results.h"
 
 namespace vscan {
 
@@ -152,7 +153,7 @@ int CVlmVSMirva::SendWindow(const CVlmWindowData& window) {
     CVlmSetWindowCDB cdb;
     if (!cdb.SetField(CVlmSetWindowCDB::TransferLength,
                       static_cast<std::int64_t>(window.GetSize())))
-        return -4996;
+        return kNotHandled;
     return ExecDeviceWrite(cdb.GetBuffer(), window.GetBuffer(),
                            static_cast<std::uint32_t>(window.GetSize()));
 }
@@ -216,19 +217,19 @@ int CVlmVSMirva::PrepareAdjustOneline() {
     }
     const int lines = static_cast<int>(GeneralSwitch("AdjustScanLine", 8));
     const int yres = m_WindowData[SCANNER][FRONT].GetField(W::YAxisResolution);
-    if (yres == 0) return -4996;
+    if (yres == 0) return kNotHandled;
     for (int side = 0; side < SideCount(); ++side) {
         if (!m_WindowData[SCANNER][side].SetField(W::BitsPerPixel, 12)) {
             Trace(
                 "CVlmVSMirva::PrepareAdjustOneline m_WindowData [SCANNER] "
                 "[nSide].SetDataContent(CVlmWindowData::BitsPerPixel, 12) failed");
-            return -4996;
+            return kNotHandled;
         }
         CVlmWindowData copy;
         copy.CopyBuffer(m_WindowData[SCANNER][side]);
         if (!copy.SetField(W::WindowLength,
                            static_cast<std::int64_t>(lines) * GetMeasurementDivisor() / yres)) {
-            return -4996;
+            return kNotHandled;
         }
         if (const int r = SendWindow(copy); r != 0) return r;
     }
@@ -245,7 +246,7 @@ int CVlmVSMirva::RestoreAdjustOneline() {
             Trace(
                 "CVlmVSMirva::RestoreAdjustOneline m_WindowData [SCANNER] "
                 "[side].SetDataContent(CVlmWindowData::BitsPerPixel, 8) failed");
-            return -4996;
+            return kNotHandled;
         }
         if (const int r = SendWindow(m_WindowData[SCANNER][side]); r != 0) return r;
     }
@@ -266,7 +267,7 @@ int CVlmVSMirva::ScanAdjustImage(CVlmImageRaster& raw, int windowId) {
 
     const W& front = m_WindowData[SCANNER][FRONT];
     const int divisor = GetMeasurementDivisor();
-    if (divisor == 0) return -4996;
+    if (divisor == 0) return kNotHandled;
     const int bits = front.GetField(W::BitsPerPixel);
     int width =
         static_cast<int>(std::int64_t{static_cast<std::uint32_t>(front.GetField(W::WindowWidth))} *
@@ -589,7 +590,7 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
     if (const int r = MeasureLight(-1, adjust, true, nullptr); r != 0) return r;
     adjust.SetReferenceFromCurrent();
     adjust.DumpAdjustData();
-    if (!adjust.SetLEDsByColor(mode)) return -4996;
+    if (!adjust.SetLEDsByColor(mode)) return kNotHandled;
     adjust.DumpAdjustData();
     return SendAdjustData(adjust);
 }

@@ -6,6 +6,7 @@
 #include "Pipeline.h"
 #include "Trace.h"
 #include "common/Format.h"
+#include "Results.h"
 
 namespace vscan {
 
@@ -121,7 +122,7 @@ int CVlmDriverProcess::ReadImage(std::uint8_t* destination, std::uint32_t length
         const int side = m_ScanSetting.ResamplingSide & 1;
         if (!(m_ResamplingImageRaster[side].m_complete && m_ImageRaster.m_complete)) {
             m_SenseData.SetSequenceError();
-            return -4999;
+            return kCheckCondition;
         }
     }
     return raw_ReadImage(destination, length);
@@ -131,11 +132,11 @@ int CVlmDriverProcess::raw_ReadImage(std::uint8_t* destination, std::uint32_t le
     while (m_ImageRaster.GetSize() < length && !m_bError && !m_bEnd && !m_ImageRaster.m_complete) {
         ProcessOneMessage();
     }
-    if (m_bError) return -4999;
+    if (m_bError) return kCheckCondition;
     if (m_bEnd) {
         Trace("CVlmDriverProcess::raw_ReadImage ---> IsEnd() error");
         m_SenseData.SetSequenceError();
-        return -4999;
+        return kCheckCondition;
     }
     const std::size_t read = m_ImageRaster.ReadAndRelease(destination, length);
     if (read == length) return 0;
@@ -145,10 +146,10 @@ int CVlmDriverProcess::raw_ReadImage(std::uint8_t* destination, std::uint32_t le
         Trace(
             "CVlmDriverProcess::raw_ReadImage !m_SenseData.SetInformationBytes(dwDataLen - "
             "dwReadSize)");
-        return -4996;
+        return kNotHandled;
     }
-    if (m_notify) m_notify(-4999);
-    return -4999;
+    if (m_notify) m_notify(kCheckCondition);
+    return kCheckCondition;
 }
 
 int CVlmDriverProcess::SideForResults() const {
@@ -164,8 +165,8 @@ int CVlmDriverProcess::ReadAutoSizeResult(std::uint8_t* destination, std::uint32
     while (!(m_AutoSize[side] && m_Margin) && !m_bError && !m_bEnd) ProcessOneMessage();
     if (m_bError || !m_AutoSize[side] || !m_Margin) {
         if (!m_bError) m_SenseData.SetNoPaperError();
-        if (m_notify) m_notify(-4999);
-        return -4999;
+        if (m_notify) m_notify(kCheckCondition);
+        return kCheckCondition;
     }
     using R = CVlmReadData;
     const int top = std::abs(m_Margin->Signed(R::Top));
@@ -191,8 +192,8 @@ int CVlmDriverProcess::ReadMarginResult(std::uint32_t length, std::uint8_t* dest
         return 0;
     }
     if (!m_bError) m_SenseData.SetNoPaperError();
-    if (m_notify) m_notify(-4999);
-    return -4999;
+    if (m_notify) m_notify(kCheckCondition);
+    return kCheckCondition;
 }
 
 int CVlmDriverProcess::ReadColorOrGrayResult(std::uint8_t* destination, std::uint32_t length) {
@@ -200,8 +201,8 @@ int CVlmDriverProcess::ReadColorOrGrayResult(std::uint8_t* destination, std::uin
     while (!m_ColorOrGray[side] && !m_bError && !m_bEnd) ProcessOneMessage();
     if (m_bError) {
         // The error's own sense stays: a jam must not read as an empty feeder.
-        if (m_notify) m_notify(-4999);
-        return -4999;
+        if (m_notify) m_notify(kCheckCondition);
+        return kCheckCondition;
     }
     CVlmReadData answer;
     answer.SetSize(length);
@@ -231,7 +232,7 @@ int CVlmDriverProcess::WaitForNextPage() {
             return 0;
         }
     }
-    const int result = m_bError ? -4999 : -5000;
+    const int result = m_bError ? kCheckCondition : kNoFurtherPage;
     if (m_notify) m_notify(result);
     return result;
 }
@@ -263,7 +264,7 @@ int CVlmDriverProcess::Discard(const std::uint8_t* data, std::uint32_t length) {
     Trace("CVlmDriverProcess::Discard(%s) start", side == FRONT ? "FRONT" : "BACK");
     if (m_ResamplingImageRaster[side].Empty()) {
         Trace("CVlmDriverProcess::Discard m_ResamplingImageRaster[side].GetSize()==0");
-        return -4996;
+        return kNotHandled;
     }
     m_ResamplingImageRaster[side].Clear();
     m_ImageRaster.Clear();
@@ -279,10 +280,10 @@ int CVlmDriverProcess::MakeResampledImage() {
     if (!raw.m_complete) {
         if (m_bEnd && !m_bError) m_SenseData.SetSequenceError();
         Trace("error :ReceiveResamplingImage Failed(%s)", side == FRONT ? "FRONT" : "BACK");
-        if (m_notify) m_notify(-4999);
-        return -4999;
+        if (m_notify) m_notify(kCheckCondition);
+        return kCheckCondition;
     }
-    if (!m_ResamplingFilter) return -4996;
+    if (!m_ResamplingFilter) return kNotHandled;
     m_ResamplingFilter->m_ResamplingSide = side;
     // While the "Resampling" counter is not 0, each re-sample leaves a picture before and after.
     const std::uint32_t c = GetHost().ReadSwitch(Key::Filter, "Resampling", 0);

@@ -3,6 +3,7 @@
 
 #include "Trace.h"
 #include "VirtualScan.h"
+#include "Results.h"
 
 namespace vscan {
 
@@ -77,7 +78,7 @@ int CVlmVSDessa::PrepareScanSettings() { return CheckScanSettings(); }
 
 int CVlmVSDessa::PrepareReaderProcess() {
     auto filter = CreateReaderFilterObject();
-    if (!filter) return -4997;
+    if (!filter) return kInternalError;
     m_reader = MakeReader(std::move(filter));
     return 0;
 }
@@ -106,7 +107,7 @@ int CVlmVSDessa::OnInquiry(const std::uint8_t* cdb, std::uint8_t* data, std::uin
     CVlmInquiryCDB copy;
     if (!copy.Copy(cdb, copy.GetSize())) {
         Trace("CVlmVSDessa::OnInquiry tmpInquiryCdb.Copy(lpCDB,tmpInquiryCdb.GetCDBLen() failed");
-        return -4996;
+        return kNotHandled;
     }
     return ExecDeviceRead(copy.GetBuffer(), data, length);
 }
@@ -114,7 +115,7 @@ int CVlmVSDessa::OnInquiry(const std::uint8_t* cdb, std::uint8_t* data, std::uin
 int CVlmVSDessa::OnModeSelect(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
     if (!m_ModeSelect.Copy(data, length)) {
         Trace("CVlmVSDessa::OnModeSelect m_ModeSelect.Copy(lpData, dwDataLen) failed");
-        return -4996;
+        return kNotHandled;
     }
     return ExecDeviceWrite(cdb, data, length);
 }
@@ -123,7 +124,7 @@ int CVlmVSDessa::OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::u
     CVlmWindowData window;
     if (!window.Copy(data, length) || window.GetSize() < 42) {
         Trace("CVlmVSDessa::OnSetWindow tmpSetWindow.Copy(lpData,dwDataLen) failed");
-        return -4996;
+        return kNotHandled;
     }
     const int id = window.GetField(W::WindowIdentifier);
     if (id == 2 || id == 3) {
@@ -135,7 +136,7 @@ int CVlmVSDessa::OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::u
     // Compressed windows are never served: every image step works on uncompressed lines.
     if (window.GetField(W::CompressionType) != 0 || !ChangeSetWindow(window)) {
         Trace("CVlmVSDessa::OnSetWindow ChangeSetWindow(tmpSetWindow) failed");
-        return -4996;
+        return kNotHandled;
     }
     m_WindowData[SCANNER][side].CopyBuffer(window);
     return ExecDeviceWrite(cdb, window.GetBuffer(), static_cast<std::uint32_t>(window.GetSize()));
@@ -150,7 +151,7 @@ int CVlmVSDessa::OnDefineReadControl(const std::uint8_t* cdb, CVlmDefineScanMode
     m_ReadControl[DRIVER].CopyBuffer(page);
     if (!ChangeReadControlData(page)) {
         Trace("CVlmVSDessa::OnDefineReadControl ChangeReadControlData(readControlData) failed");
-        return -4996;
+        return kNotHandled;
     }
     m_ReadControl[SCANNER].CopyBuffer(page);
     return ExecDeviceWrite(cdb, page.GetBuffer(), static_cast<std::uint32_t>(page.GetSize()));
@@ -166,7 +167,7 @@ int CVlmVSDessa::OnDefineFilterControl(const std::uint8_t* cdb, CVlmDefineScanMo
     if (!ChangeFilterControlData(page)) {
         Trace(
             "CVlmVSDessa::OnDefineFilterControl ChangeFilterControlData(filterControlData) failed");
-        return -4996;
+        return kNotHandled;
     }
     m_FilterControl[SCANNER].CopyBuffer(page);
     return ExecDeviceWrite(cdb, page.GetBuffer(), static_cast<std::uint32_t>(page.GetSize()));
@@ -182,7 +183,7 @@ int CVlmVSDessa::OnSendGammaData(const std::uint8_t* cdb, std::uint8_t* data,
     CVlmSendCDB send;
     if (!send.Copy(cdb, 10)) {
         Trace("CVlmVSDessa::OnSendGammaData SendCdb.Copy(lpCDB,SendCdb.GetCDBLen()) failed");
-        return -4996;
+        return kNotHandled;
     }
     const int kind = cdb[4] & 0x3F;
     const int member = (cdb[4] >> 6) & 1;
@@ -215,7 +216,7 @@ int CVlmVSDessa::OnReadServiceData(const std::uint8_t* cdb, std::uint8_t* data,
     if (result != 0) return result;
     if (!m_ReadServiceData.Copy(data, length)) {
         Trace("CVlmVSDessa::OnReadServiceData m_ReadServiceData.Copy(lpData, dwDataLen) failed");
-        return -4996;
+        return kNotHandled;
     }
     return 0;
 }
@@ -250,7 +251,7 @@ int CVlmVSDessa::OnFeed(const std::uint8_t* cdb, std::uint32_t cdbLength) {
     if (m_reader->IsImageComplete(ResamplingSide)) return 0;
     if (!m_reader->IsError() && !m_reader->IsEnd()) {
         const int result = m_reader->WaitForNextPage();
-        if (result != -5000) {
+        if (result != kNoFurtherPage) {
             Notify(result);
             return result;
         }
@@ -261,7 +262,7 @@ int CVlmVSDessa::OnFeed(const std::uint8_t* cdb, std::uint32_t cdbLength) {
 int CVlmVSDessa::OnRescan(const std::uint8_t*, std::uint8_t* data, std::uint32_t length) {
     if (!m_reader) return -1;
     CVlmRescanData rescan;
-    if (data == nullptr || !rescan.Copy(data, length)) return -4996;
+    if (data == nullptr || !rescan.Copy(data, length)) return kNotHandled;
     if (rescan.GetField(CVlmRescanData::Side) == 0) {
         ResamplingSide = FRONT;
     } else {
@@ -270,7 +271,7 @@ int CVlmVSDessa::OnRescan(const std::uint8_t*, std::uint8_t* data, std::uint32_t
         if (scanSide != 1 && scanSide != 2 && scanSide != 3) {
             std::lock_guard lock(m_senseLock);
             m_RequestSense[kSenseDriver].SetSequenceError();
-            return -4999;
+            return kCheckCondition;
         }
     }
     m_reader->ClearImage();
@@ -300,7 +301,7 @@ int CVlmVSDessa::OnScan(const std::uint8_t* cdb, std::uint8_t* data, std::uint32
     if (!StartThread()) {
         StopScanThreads();
         Trace("CVlmVSDessa::OnScan CVlmVS::StartThread() failed");
-        return -4996;
+        return kNotHandled;
     }
     return 0;
 }
@@ -308,7 +309,7 @@ int CVlmVSDessa::OnScan(const std::uint8_t* cdb, std::uint8_t* data, std::uint32
 int CVlmVSDessa::CheckScanSettings() {
     if (m_InquiryEx[SCANNER].Empty()) {
         // Ask for the page's own length; a zero allocation could never be read.
-        if (!ReadInquiryEx()) return -4996;
+        if (!ReadInquiryEx()) return kNotHandled;
     }
     if (!m_ReadServiceData.Empty()) return 0;
     CVlmReadCDB read;
@@ -317,7 +318,7 @@ int CVlmVSDessa::CheckScanSettings() {
         Trace(
             "CVlmVSDessa::CheckScanSettings m_ReadServiceData.SetSize(readCDB.GetTransferLength()) "
             "failed");
-        return -4996;
+        return kNotHandled;
     }
     const int result =
         ExecDeviceRead(read.GetBuffer(), m_ReadServiceData.GetBuffer(), read.GetTransferLength());

@@ -6,6 +6,7 @@
 #include "Mirva.h"
 #include "Trace.h"
 #include "common/Boundary.h"
+#include "Results.h"
 
 namespace vscan {
 namespace {
@@ -19,8 +20,6 @@ CVlmVSMirva* Instance() {
     if (!g_object) g_object.reset(new (std::nothrow) CVlmVSMirva());
     return g_object.get();
 }
-
-constexpr int kInternalError = -4997;
 
 }  // namespace
 }  // namespace vscan

@@ -41,8 +41,8 @@ public:
         return raw_NormalFilter(image, status, SCANNER, DRIVER, side);
     }
     bool raw_NormalFilter(CVlmImageRaster& image, int status, int from, int to, int side);
-    /// Re-samples a stored page of the side being re-sampled into `output`: 0, or -4997 with the
-    /// page as it was.
+    /// Re-samples a stored page of the side being re-sampled into `output`: 0, or kInternalError
+    /// with the page as it was.
     int Resample(CVlmImageRaster& output, CVlmStoreImage& page);
     /// The side that re-sampling works on (set by the reader).
     int m_ResamplingSide = FRONT;

@@ -11,6 +11,7 @@
 #include "ImageSteps.h"
 #include "Trace.h"
 #include "common/Format.h"
+#include "Results.h"
 
 namespace vscan {
 
@@ -115,7 +116,7 @@ int CVlmVSMirva::OnRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32
     CVlmReadCDB read;
     if (!read.Copy(cdb, 10)) {
         Trace("CVlmVSMirva::OnRead readCdb.Copy(lpCDB,readCdb.GetCDBLen()) failed");
-        return -4996;
+        return kNotHandled;
     }
     if (read.GetField(CVlmReadCDB::DataTypeCode) == kReadResults &&
         read.GetField(CVlmReadCDB::DataTypeQualifier) == 101) {
@@ -310,7 +311,7 @@ int CVlmVSMirva::PushDetectColorOrGray() {
         "CVlmVSMirva::PushDetectColorOrGray msg==NULL",
         "CVlmVSMirva::PushDetectColorOrGray m_qScanImage.Push((CVlmMsg *)msg) failed"};
     auto data = NewResult(8, kTraces);
-    if (!data) return -4996;
+    if (!data) return kNotHandled;
     return PushResult(VLM_DETECT_COLOR_OR_GRAY_RESULT, std::move(data), kTraces);
 }
 
@@ -322,7 +323,7 @@ int CVlmVSMirva::PushDetectSlant() {
         "CVlmVSMirva::PushDetectSlant msg==NULL",
         "CVlmVSMirva::PushDetectSlant m_qScanImage.Push((CVlmMsg *)msg) failed"};
     auto data = NewResult(40, kTraces);
-    if (!data) return -4996;
+    if (!data) return kNotHandled;
     return PushResult(VLM_DETECT_SLANT_RESULT, std::move(data), kTraces);
 }
 
@@ -341,7 +342,7 @@ int CVlmVSMirva::PushPaperSize() {
     CVlmReadCDB read;
     read.MakeReadCDB(kReadResults, kResultPaperSize);
     auto data = NewResult(read.GetTransferLength(), kTraces);
-    if (!data) return -4996;
+    if (!data) return kNotHandled;
     Trace("get paper length start");
     for (int attempt = 0; attempt < 11; ++attempt) {
         const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), 16);
@@ -488,7 +489,7 @@ int CVlmVSMirva::PrepareScanSettings() {
         if (window.Empty() || window.GetField(W::CompressionType) != 0 ||
             !ChangeSetWindow(window)) {
             Trace("CVlmVSMirva::PrepareScanSettings ChangeSetWindow(tmpSetWindow) failed");
-            return -4996;
+            return kNotHandled;
         }
         if (IsResampling()) PrepareResamplingWindows();
         if (!m_WindowData[SCANNER][side].Empty() && window.SameBytes(m_WindowData[SCANNER][side])) {
@@ -505,7 +506,7 @@ int CVlmVSMirva::PrepareScanSettings() {
     Trace("CVlmVSMirva::PrepareScanSettings 0");
     if (SelectsBothSides(DRIVER) && !DuplexAreaChangeWindowData()) {
         Trace("CVlmVSMirva::PrepareScanSettings DuplexAreaChangeWindowData() failed");
-        return -4996;
+        return kNotHandled;
     }
     Trace("CVlmVSMirva::PrepareScanSettings 1");
     CVlmDefineScanModeData filter;
@@ -535,7 +536,7 @@ int CVlmVSMirva::PrepareReaderProcess() {
     if (const int r = LoadLightCurveData(); r != 0) return r;
     if (const int r = AdjustImageSensor(); r != 0) return r;
     auto filter = CreateReaderFilterObject();
-    if (!filter) return -4997;
+    if (!filter) return kInternalError;
     m_reader =
         std::make_unique<CVlmMirvaDriverProcess>(*this, m_RequestSense[kSenseDriver], &m_qDriver,
                                                  std::move(filter), [this](int e) { Notify(e); });
@@ -591,7 +592,7 @@ int CVlmVSMirva::LoadLightCurveData() {
         Trace(
             "CVlmVSMirva::LoadLightCurveData !cdb.SetAddress(dwLightCurveTimeStampAddress) || "
             "!cdb.SetTransferLength(4)");
-        return -4996;
+        return kNotHandled;
     }
     std::uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     if (const int r = ExecDeviceRead(cdb.GetBuffer(), bytes, 4); r != 0) return r;
@@ -600,7 +601,7 @@ int CVlmVSMirva::LoadLightCurveData() {
     if (stamp == kNoLightCurves) return 0;
     m_LightCurveStamp = static_cast<std::int32_t>(stamp);
     const std::string path = LightCurveCachePath(stamp);
-    if (path.empty()) return -4997;
+    if (path.empty()) return kInternalError;
     // A file shorter than the block was cut off while it was written: it counts as missing.
     std::vector<std::uint8_t> file = ReadFile(path, kLightCurveBlockSize);
     if (file.size() < kLightCurveBlockSize || CLightCurveAdjustData::Check(file, stamp) != 0) {
@@ -617,7 +618,7 @@ int CVlmVSMirva::LoadLightCurveData() {
         std::remove(path.c_str());
         std::lock_guard lock(m_senseLock);
         m_RequestSense[kSenseDriver].SetUnKnownError();
-        return -4999;
+        return kCheckCondition;
     }
     m_lightCurves = std::move(curves);
     return 0;
@@ -631,7 +632,8 @@ int CVlmVSMirva::DownloadLightCurves(const std::string& path) {
     for (std::uint32_t done = 0; done < kLightCurveBlockSize; done += piece) {
         const std::uint32_t n = std::min(piece, kLightCurveBlockSize - done);
         CVlmGetMemoryCDB read;
-        if (!read.SetAddress(kLightCurveAddress + done) || !read.SetTransferLength(n)) return -4996;
+        if (!read.SetAddress(kLightCurveAddress + done) || !read.SetTransferLength(n))
+            return kNotHandled;
         if (const int r = ExecDeviceRead(read.GetBuffer(), block.data() + done, n); r != 0)
             return r;
     }

@@ -5,6 +5,7 @@
 
 #include "Pipeline.h"
 #include "Trace.h"
+#include "Results.h"
 
 namespace vscan {
 
@@ -56,8 +57,8 @@ int CVlmMirvaDriverProcess::WaitFor(const std::unique_ptr<CVlmReadData>& record)
     while (!(record && m_Margin) && !m_bError && !m_bEnd) ProcessOneMessage();
     if (record && m_Margin) return 0;
     if (!m_bError) m_SenseData.SetNoPaperError();
-    if (m_notify) m_notify(-4999);
-    return -4999;
+    if (m_notify) m_notify(kCheckCondition);
+    return kCheckCondition;
 }
 
 int CVlmMirvaDriverProcess::ReadSlantResult(std::uint8_t* destination, std::uint32_t length) {

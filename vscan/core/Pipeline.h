@@ -130,7 +130,8 @@ protected:
     void OnPointer(MsgPtr m) override;
     /// The corners measured from the sheet's left and top margins, once per record.
     static void RelocateSlantPoints(CVlmReadData& slant, int left, int top);
-    /// Waits for `record` and the margin result; -4999 (with the notification) when none comes.
+    /// Waits for `record` and the margin result; kCheckCondition (with the notification) when none
+    /// comes.
     int WaitFor(const std::unique_ptr<CVlmReadData>& record);
 
     std::unique_ptr<CVlmReadData> m_Slant[2];

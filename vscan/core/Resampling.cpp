@@ -4,6 +4,7 @@
 
 #include "Filter.h"
 #include "Trace.h"
+#include "Results.h"
 
 namespace vscan {
 
@@ -161,7 +162,7 @@ int CVlmFilter::Resample(CVlmImageRaster& output, CVlmStoreImage& page) {
     page.m_complete = complete;
     if (!ok) {
         Trace("CVlmFilter::raw_NormalFilter Failed");
-        return -4997;
+        return kInternalError;
     }
     Trace("CVlmFilter::Resample end width = %d, height=%d", output.GetWidth(), output.GetHeight());
     return 0;

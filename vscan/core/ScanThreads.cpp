@@ -7,6 +7,7 @@
 #include "Host.h"
 #include "Trace.h"
 #include "VirtualScan.h"
+#include "Results.h"
 
 namespace vscan {
 
@@ -161,7 +162,7 @@ int CVlmVSDessa::ExecReadImage(CVlmImageRaster& image, CVlmRequestSenseData& sen
     const std::size_t size = image.GetSize();
     if (size == 0 || image.GetBuffer() == nullptr) {
         Trace("CVlmVS::ExecReadImage image.GetSize()==0");
-        return -4996;
+        return kNotHandled;
     }
     CVlmReadCDB read;
     read.MakeReadCDB(kReadImage, 0);
@@ -360,12 +361,12 @@ int CVlmVSDessa::PushResult(int tagId, std::unique_ptr<CVlmReadData> record,
     MsgPtr message(new (std::nothrow) CVlmTagPtrMsg<CVlmReadData>(tagId, nullptr));
     if (!message) {
         Trace("%s", traces.noMessage);
-        return -4996;
+        return kNotHandled;
     }
     static_cast<CVlmTagPtrMsg<CVlmReadData>&>(*message).m_object = std::move(record);
     if (!PushScan(std::move(message))) {
         Trace("%s", traces.noPush);
-        return -4996;
+        return kNotHandled;
     }
     return 0;
 }
@@ -374,7 +375,7 @@ int CVlmVSDessa::PushDeviceResult(int qualifier, int tagId, const ResultTraces& 
     CVlmReadCDB read;
     read.MakeReadCDB(kReadResults, qualifier);
     auto data = NewResult(read.GetTransferLength(), traces);
-    if (!data) return -4996;
+    if (!data) return kNotHandled;
     if (const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), read.GetTransferLength(),
                                      &m_resultSense);
         r != 0)

@@ -294,7 +294,7 @@ protected:
     };
     /// A zeroed result record of `size` bytes; null, after its trace, when memory runs out.
     static std::unique_ptr<CVlmReadData> NewResult(std::size_t size, const ResultTraces& traces);
-    /// Hands the record to the edit stage under `tagId`: 0, or -4996 after its trace.
+    /// Hands the record to the edit stage under `tagId`: 0, or kNotHandled after its trace.
     int PushResult(int tagId, std::unique_ptr<CVlmReadData> record, const ResultTraces& traces);
     /// Reads result `qualifier` of the page from the device (its sense kept apart from the
     /// page's) and hands it on under `tagId`; the device's failure is answered as it is.

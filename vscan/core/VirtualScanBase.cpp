@@ -5,6 +5,7 @@
 #include "Host.h"
 #include "Trace.h"
 #include "VirtualScan.h"
+#include "Results.h"
 
 namespace vscan {
 
@@ -87,8 +88,8 @@ int CVlmVSBase::ExecDeviceWrite(const std::uint8_t* cdb, const std::uint8_t* dat
         return -1;
     }
     if (cdb == nullptr || data == nullptr) {
-        Notify(-4998);
-        return -4998;
+        Notify(kNullPointer);
+        return kNullPointer;
     }
     return DeviceCall(cdb, {data, length}, sense,
                       [&] { return m_driver.lpfnExecWrite(cdb, data, length, m_driver.lpDriver); });
@@ -101,8 +102,8 @@ int CVlmVSBase::ExecDeviceRead(const std::uint8_t* cdb, std::uint8_t* buffer, st
         return -1;
     }
     if (cdb == nullptr || buffer == nullptr) {
-        Notify(-4998);
-        return -4998;
+        Notify(kNullPointer);
+        return kNullPointer;
     }
     // Markers that show in a dump which bytes the device left unwritten.
     if (length > 0) {
@@ -124,8 +125,8 @@ int CVlmVSBase::ExecDeviceNone(const std::uint8_t* cdb, std::uint32_t cdbLength,
         return -1;
     }
     if (cdb == nullptr) {
-        Notify(-4998);
-        return -4998;
+        Notify(kNullPointer);
+        return kNullPointer;
     }
     return DeviceCall(cdb, {}, sense,
                       [&] { return m_driver.lpfnExecNone(cdb, cdbLength, m_driver.lpDriver); });
@@ -175,16 +176,16 @@ bool CVlmVS::BindDriver(const DriverInformation& record) {
 
 int CVlmVS::ExecWrite(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t length) {
     if (cdb == nullptr || data == nullptr) {
-        Notify(-4998);
-        return -4998;
+        Notify(kNullPointer);
+        return kNullPointer;
     }
     return OnCommand(cdb, 0, const_cast<std::uint8_t*>(data), length);
 }
 
 int CVlmVS::ExecRead(const std::uint8_t* cdb, std::uint8_t* buffer, std::uint32_t length) {
     if (cdb == nullptr || buffer == nullptr) {
-        Notify(-4998);
-        return -4998;
+        Notify(kNullPointer);
+        return kNullPointer;
     }
     return OnCommand(cdb, 0, buffer, length);
 }
@@ -198,7 +199,7 @@ int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uin
     std::lock_guard lock(m_commandLock);
     if (cdb == nullptr) {
         Trace("CVlmVS::OnCommand lpCDB == NULL");
-        return -4996;
+        return kNotHandled;
     }
     CVlmTraceLog::Instance()->DumpCommand("OnCommand(driver in)", cdb, data, length);
     int result;
@@ -206,7 +207,7 @@ int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uin
         result = Dispatch(cdb, cdbLength, data, length);
     } catch (...) {
         CVlmTraceLog::Instance()->DumpCommand("unKnown throw error", cdb, nullptr, 0);
-        return -4997;
+        return kInternalError;
     }
     CVlmTraceLog::Instance()->DumpCommand("OnCommand(driver out)", cdb, nullptr, 0);
     if (result != 0) {
@@ -257,7 +258,7 @@ int CVlmVS::Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint
         return (this->*h.data)(cdb, data, length);
     }
     Trace("OnCommand:not support command");
-    return -4996;
+    return kNotHandled;
 }
 
 int CVlmVS::OnService(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
@@ -279,7 +280,7 @@ int CVlmVS::OnRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t le
     CVlmReadCDB read;
     if (!read.Copy(cdb, 10)) {
         Trace("CVlmVS::OnRead readCdb.Copy(lpCDB,readCdb.GetCDBLen() failed");
-        return -4996;
+        return kNotHandled;
     }
     const int type = read.GetField(CVlmReadCDB::DataTypeCode);
     const int qualifier = read.GetField(CVlmReadCDB::DataTypeQualifier);
@@ -308,7 +309,7 @@ int CVlmVS::OnSend(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t le
     CVlmSendCDB send;
     if (!send.Copy(cdb, 10)) {
         Trace("CVlmVS::OnSend SendCdb.Copy(lpCDB,SendCdb.GetCDBLen() failed");
-        return -4996;
+        return kNotHandled;
     }
     if (send.GetField(CVlmReadCDB::DataTypeCode) == 3) return OnSendGammaData(cdb, data, length);
     return ExecDeviceWrite(cdb, data, length);
@@ -318,7 +319,7 @@ int CVlmVS::OnDefineScanMode(const std::uint8_t* cdb, std::uint8_t* data, std::u
     CVlmDefineScanModeData page;
     if (!page.Copy(data, length)) {
         Trace("CVlmVS::OnDefineScanMode tmpDefineScanMode.Copy(lpData,dwDataLen) failed");
-        return -4996;
+        return kNotHandled;
     }
     switch (page.Get(CVlmDefineScanModeData::PageCode)) {
     case 0x30:
