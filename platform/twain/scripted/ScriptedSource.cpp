@@ -20,6 +20,10 @@ constexpr int kNoPaper = -4401;
 constexpr int kJam = -4426;
 constexpr int kRefused = -4523;
 constexpr int kExtImageInfoTag = 1691;
+constexpr int kNoSuchTag = -4502;
+// The driver messages that the scripted driver answers through the pass-through triplet.
+constexpr TW_UINT16 kMsgGetString = 544, kMsgGetLong = 784, kMsgSetLong = 801;
+constexpr TW_UINT16 kMsgSetDefault = 832, kMsgSaveFile = 838, kMsgRestoreFile = 839;
 
 std::uint32_t PaddedRow(std::int32_t bitsPerPixel, std::int32_t width) {
     return static_cast<std::uint32_t>((bitsPerPixel * width + 31) / 32 * 4);
@@ -392,7 +396,7 @@ private:
         value = record.message;
         const std::uint32_t tag = record.param1 & 0xFFFF;
         switch (record.message) {
-        case 0x310: {  // get long
+        case kMsgGetLong: {
             auto* out = reinterpret_cast<std::int32_t*>(static_cast<std::uintptr_t>(record.param2));
             if (tag == kExtImageInfoTag && m_script.extImageInfoTag) {
                 *out = m_script.extImageInfoTag;
@@ -401,23 +405,23 @@ private:
                 *out = m_tags[tag];
                 record.result = 0;
             } else {
-                record.result = -4502;  // no such tag; the value is left as it came
+                record.result = kNoSuchTag;  // the value is left as it came
             }
             break;
         }
-        case 0x321:
+        case kMsgSetLong:
             m_tags[tag] = static_cast<std::int32_t>(record.param2);
             record.result = 0;
             break;
-        case 0x340:
+        case kMsgSetDefault:
             m_tags.clear();
             record.result = 0;
             break;
-        case 0x346:
-        case 0x347:
+        case kMsgSaveFile:
+        case kMsgRestoreFile:
             record.result = SettingsFile(record);
             break;
-        case 0x220: {
+        case kMsgGetString: {
             auto* out = reinterpret_cast<char*>(static_cast<std::uintptr_t>(record.param2));
             wsprintfA(out, "Scripted driver error %d",
                       static_cast<int>(static_cast<std::int32_t>(record.param1)));
@@ -437,7 +441,7 @@ private:
         const auto* file =
             reinterpret_cast<const char*>(static_cast<std::uintptr_t>(record.param2));
         if (!section || !file || !*file) return -4501;
-        if (record.message == 0x346) {
+        if (record.message == kMsgSaveFile) {
             ::WritePrivateProfileStringA(section, nullptr, nullptr, file);
             for (const auto& [tag, v] : m_tags) {
                 char name[16], text[16];
