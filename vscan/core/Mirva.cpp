@@ -18,6 +18,18 @@ namespace vscan {
 using W = CVlmWindowData;
 using P = CVlmDefineScanModeData;
 
+namespace {
+
+/// The paper length is asked for this often, this far apart, while the device does not know it.
+constexpr int kPaperLengthReads = 11;
+constexpr auto kPaperLengthWait = std::chrono::milliseconds(500);
+/// The length the device answers while the sheet's end has not passed.
+constexpr std::uint32_t kDeviceLengthUnknown = 0xFFFFFFFF;
+/// The length the stages take for a sheet whose length is not known.
+constexpr std::int32_t kLengthNotKnown = 0x7FFFFFFF;
+
+}  // namespace
+
 CVlmVSMirva::~CVlmVSMirva() { StopScanThreads(); }
 
 std::uint32_t CVlmVSMirva::GeneralSwitch(const char* name, std::uint32_t fallback) const {
@@ -344,15 +356,15 @@ int CVlmVSMirva::PushPaperSize() {
     auto data = NewResult(read.GetTransferLength(), kTraces);
     if (!data) return kNotHandled;
     Trace("get paper length start");
-    for (int attempt = 0; attempt < 11; ++attempt) {
+    for (int attempt = 0; attempt < kPaperLengthReads; ++attempt) {
         const int r = ExecDeviceRead(read.GetBuffer(), data->GetBuffer(), 16);
-        if (r == 0 &&
-            static_cast<std::uint32_t>(data->GetField(CVlmReadData::Length)) != 0xFFFFFFFF)
+        if (r == 0 && static_cast<std::uint32_t>(data->GetField(CVlmReadData::Length)) !=
+                          kDeviceLengthUnknown)
             break;
         // Not known (yet, or the read failed): the stages still get a record, as for an unknown
         // length.
-        data->SetField(CVlmReadData::Length, 0x7FFFFFFF);
-        if (attempt < 10) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        data->SetField(CVlmReadData::Length, kLengthNotKnown);
+        if (attempt + 1 < kPaperLengthReads) std::this_thread::sleep_for(kPaperLengthWait);
     }
     Trace("get paper length end");
     if (const int r = PushResult(VLM_PAPER_SIZE_RESULT, std::move(data), kTraces); r != 0) return r;
