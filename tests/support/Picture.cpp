@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/UniqueHandle.h"
+#include "testsupport/TestFiles.h"
 
 namespace testsupport {
 namespace {
@@ -26,30 +27,13 @@ void LetItPaint(HWND window) {
 }
 
 bool WriteBitmap(const std::wstring& path, HDC dc, HBITMAP bitmap, int width, int height) {
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
+    BITMAPINFOHEADER info = TrueColourHeader(width, height);
     const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    std::vector<BYTE> pixels(static_cast<std::size_t>(stride) * height);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * height);
     if (!::GetDIBits(dc, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
                      DIB_RGB_COLORS))
         return false;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    qx::UniqueKernelHandle out(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) return false;
-    DWORD written = 0;
-    return ::WriteFile(out.Get(), &file, sizeof file, &written, nullptr) &&
-           ::WriteFile(out.Get(), &info, sizeof info, &written, nullptr) &&
-           ::WriteFile(out.Get(), pixels.data(), static_cast<DWORD>(pixels.size()), &written,
-                       nullptr);
+    return WriteBitmapFile(path, width, height, pixels);
 }
 
 }  // namespace

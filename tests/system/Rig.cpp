@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "testsupport/TestFiles.h"
 #include "Setup.h"
 #include "sim/Control.h"
 
@@ -33,43 +34,12 @@ int BandGrey(bool back, int band) {
 }
 
 bool WriteFace(const std::string& path, bool back, SheetSize size) {
-    const int stride = (size.width * 3 + 3) / 4 * 4;
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * size.length);
-    for (int y = 0; y < size.length; ++y) {
+    return testsupport::WriteBitmap(path, size.width, size.length, [&](int x, int y) {
         const int grey = BandGrey(back, y * kBands / size.length);
-        std::uint8_t* line = bits.data() + static_cast<std::size_t>(size.length - 1 - y) * stride;
-        for (int x = 0; x < size.width; ++x) {
-            const int v = x < size.width / 2 ? grey : 255 - grey;
-            line[x * 3] = static_cast<std::uint8_t>(v / 2);  // blue
-            line[x * 3 + 1] = static_cast<std::uint8_t>(v);
-            line[x * 3 + 2] = static_cast<std::uint8_t>(255 - v / 3);
-        }
-    }
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = size.width;
-    info.biHeight = size.length;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = static_cast<DWORD>(bits.size());
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + info.biSizeImage;
-    HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) &&
-                    ::WriteFile(out, &info, sizeof info, &written, nullptr) &&
-                    ::WriteFile(out, bits.data(), info.biSizeImage, &written, nullptr);
-    ::CloseHandle(out);
-    return ok;
-}
-
-std::string TempFolder() {
-    char folder[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, folder);
-    return folder;
+        const int v = x < size.width / 2 ? grey : 255 - grey;
+        return testsupport::Rgb{static_cast<std::uint8_t>(255 - v / 3),
+                                static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v / 2)};
+    });
 }
 
 std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
@@ -97,8 +67,8 @@ std::vector<double> BandMeans(const host::Page& page) {
 }  // namespace
 
 Scanner::Scanner(Paper paper) {
-    m_front = TempFolder() + "system-front.bmp";
-    m_back = TempFolder() + "system-back.bmp";
+    m_front = testsupport::TemporaryPath("system-front.bmp");
+    m_back = testsupport::TemporaryPath("system-back.bmp");
     const SheetSize size = paper == Paper::kLegal ? kLegal : kA4;
     WriteFace(m_front, false, size);
     WriteFace(m_back, true, size);
@@ -300,7 +270,7 @@ std::vector<std::string> ThreadStarts() {
 std::vector<std::string> TemporaryFiles() {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found{};
-    HANDLE find = ::FindFirstFileA((TempFolder() + "*").c_str(), &found);
+    HANDLE find = ::FindFirstFileA(testsupport::TemporaryPath("*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/TestFiles.h"
 #include "FilterProcess/Shading.h"
 #include "Stored.h"
 
@@ -24,12 +25,6 @@ constexpr std::size_t kStampBytes = 4, kHeaderBytes = 13;
 // The record kinds and resolutions a driver of this scanner asks for.
 constexpr int kKinds[] = {0x0, 0x7, 0xC};
 constexpr int kResolutions[] = {300, 100};
-
-std::string FileName() {
-    char folder[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, folder);
-    return std::string(folder) + "system-shading.dat";
-}
 
 std::vector<std::uint8_t> Reference(int kind, int dpi) {
     std::vector<std::uint8_t> data(kRecordBytes);
@@ -81,7 +76,7 @@ std::vector<Mutation> ShadingMutations(const Bytes& good) {
 }
 
 TEST(NothingLost, ASpoiltShadingFileReadsAsMissingAndTakesAFreshRecord) {
-    const std::string name = FileName();
+    const std::string name = testsupport::TemporaryPath("system-shading.dat");
     const Bytes good = GoodFile(name);
     ASSERT_EQ(good.size(), kStampBytes + std::size(kKinds) * std::size(kResolutions) *
                                              (kHeaderBytes + kRecordBytes));

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "FileDialogAnswer.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/FileDialogAnswer.h"
 #include "Rig.h"
 #include "Stored.h"
 #include "sdk/Errors.h"
@@ -139,12 +140,6 @@ TEST(NothingLost, EveryStoredInputCutOrMutatedGivesAnErrorOrTheDefault) {
     EXPECT_EQ(scanner.ScanAgain(1).pages.size(), 2u);
 }
 
-std::string Temporary(const char* name) {
-    char folder[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, folder);
-    return std::string(folder) + name;
-}
-
 std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
 
 // A gamma file that the user picks in the driver's own file dialog, cut and mutated: the read
@@ -154,7 +149,7 @@ TEST(NothingLost, ASpoiltGammaFileIsRefusedOrTakenAndTheScannerScans) {
     std::string text = "curve\r\n256\r\n";
     for (int i = 0; i < 256; ++i) text += std::to_string(255 - i) + "\r\n";
     const Bytes good(text.begin(), text.end());
-    const std::string path = Temporary("system-gamma.pxg");
+    const std::string path = testsupport::TemporaryPath("system-gamma.pxg");
     Scanner scanner;
     std::vector<Mutation> cases = Mutations(good);
     cases.insert(cases.begin(), {"as written", good});

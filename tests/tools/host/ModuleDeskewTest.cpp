@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Setup.h"
+#include "testsupport/TestFiles.h"
 #include "host/IsisHost.h"
 #include "sim/Control.h"
 
@@ -31,40 +32,17 @@ constexpr double kSheetWidth = 5.0, kSheetLength = 7.0;
 constexpr double kBlockLeft = 1.0, kBlockTop = 1.0, kBlockWidth = 3.0, kBlockLength = 5.0;
 
 bool WriteFace(const std::string& path) {
-    const int width = static_cast<int>(kSheetWidth * kFaceDpi);
-    const int length = static_cast<int>(kSheetLength * kFaceDpi);
-    const int stride = (width * 3 + 3) / 4 * 4;
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * length, 255);
-    for (int y = 0; y < length; ++y) {
-        const double yi = (y + 0.5) / kFaceDpi;
-        if (yi < kBlockTop || yi > kBlockTop + kBlockLength) continue;
-        for (int x = 0; x < width; ++x) {
-            const double xi = (x + 0.5) / kFaceDpi;
-            if (xi < kBlockLeft || xi > kBlockLeft + kBlockWidth) continue;
-            std::uint8_t* p =
-                bits.data() + static_cast<std::size_t>(length - 1 - y) * stride + x * 3;
-            p[0] = p[1] = p[2] = 20;
-        }
-    }
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = length;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = static_cast<DWORD>(bits.size());
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + info.biSizeImage;
-    HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) &&
-                    ::WriteFile(out, &info, sizeof info, &written, nullptr) &&
-                    ::WriteFile(out, bits.data(), info.biSizeImage, &written, nullptr);
-    ::CloseHandle(out);
-    return ok;
+    const auto inBlock = [](int pixel, double from, double size) {
+        const double inches = (pixel + 0.5) / kFaceDpi;
+        return inches >= from && inches <= from + size;
+    };
+    return testsupport::WriteBitmap(
+        path, static_cast<int>(kSheetWidth * kFaceDpi), static_cast<int>(kSheetLength * kFaceDpi),
+        [&](int x, int y) {
+            const bool block =
+                inBlock(x, kBlockLeft, kBlockWidth) && inBlock(y, kBlockTop, kBlockLength);
+            return block ? testsupport::Rgb{20, 20, 20} : testsupport::Rgb{255, 255, 255};
+        });
 }
 
 /// A page read as lightness, 0 black to 255 white, whatever its depth and photometric sense.
@@ -155,9 +133,7 @@ BlockSeen MeasureBlock(const Lightness& page, double dpi) {
 class ModuleDeskew : public ::testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH] = {};
-        ::GetTempPathA(MAX_PATH, temp);
-        m_face = std::string(temp) + "block-sheet.bmp";
+        m_face = testsupport::TemporaryPath("block-sheet.bmp");
         ASSERT_TRUE(WriteFace(m_face));
         sim::Control::Reset();
         std::string error;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Setup.h"
+#include "testsupport/TestFiles.h"
 #include "host/IsisHost.h"
 #include "sim/Control.h"
 
@@ -31,9 +32,7 @@ constexpr int kColumns = 4, kRows = 6;
 // noise, shading and the colour filters' overlap (a cyan's red reads some 50 levels high).
 constexpr int kTolerance = 60;
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
+using testsupport::Rgb;
 
 /// The colours of a face's blocks, row by row; the back takes them in the opposite order.
 const Rgb kBlocks[kColumns * kRows] = {
@@ -51,35 +50,9 @@ Rgb BlockColour(bool back, int column, int row) {
 
 /// A 24-bit bitmap of the face's blocks.
 bool WriteFace(const std::string& path, bool back) {
-    const int stride = (kSheetWidth * 3 + 3) / 4 * 4;
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * kSheetLength);
-    for (int y = 0; y < kSheetLength; ++y) {
-        for (int x = 0; x < kSheetWidth; ++x) {
-            const Rgb c = BlockColour(back, x * kColumns / kSheetWidth, y * kRows / kSheetLength);
-            std::uint8_t* p =
-                bits.data() + static_cast<std::size_t>(kSheetLength - 1 - y) * stride + x * 3;
-            p[0] = c.b, p[1] = c.g, p[2] = c.r;
-        }
-    }
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = kSheetWidth;
-    info.biHeight = kSheetLength;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = static_cast<DWORD>(bits.size());
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + info.biSizeImage;
-    HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) &&
-                    ::WriteFile(out, &info, sizeof info, &written, nullptr) &&
-                    ::WriteFile(out, bits.data(), info.biSizeImage, &written, nullptr);
-    ::CloseHandle(out);
-    return ok;
+    return testsupport::WriteBitmap(path, kSheetWidth, kSheetLength, [back](int x, int y) {
+        return BlockColour(back, x * kColumns / kSheetWidth, y * kRows / kSheetLength);
+    });
 }
 
 std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
@@ -170,10 +143,8 @@ std::int32_t __stdcall CancellingYield() { return g_cancel ? kCancel : 0; }
 class ModuleScan : public ::testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH] = {};
-        ::GetTempPathA(MAX_PATH, temp);
-        m_front = std::string(temp) + "blocks-front.bmp";
-        m_back = std::string(temp) + "blocks-back.bmp";
+        m_front = testsupport::TemporaryPath("blocks-front.bmp");
+        m_back = testsupport::TemporaryPath("blocks-back.bmp");
         ASSERT_TRUE(WriteFace(m_front, false));
         ASSERT_TRUE(WriteFace(m_back, true));
         sim::Control::Reset();

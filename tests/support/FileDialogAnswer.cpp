@@ -1,4 +1,4 @@
-#include "FileDialogAnswer.h"
+#include "testsupport/FileDialogAnswer.h"
 
 #include <utility>
 
