@@ -177,13 +177,15 @@ TEST(Geometry, SlantModesAndRotationDepths) {
 
 namespace {
 
-std::vector<std::uint8_t> HeaderBlock(std::uint32_t a, std::uint32_t b, std::size_t length) {
+std::vector<std::uint8_t> HeaderBlock(std::uint32_t a, std::uint32_t b, std::size_t length,
+                                      std::uint32_t pixelBytes = 0) {
     std::vector<std::uint8_t> block(length, 0x11);
     JpegHeaderBlock header{{0xFF, 0xFF}, a, b, {}};
     IMGINFO page{};
     page.lSize = 52;
     page.lWidth = 2480;
     page.lHeight = 3508;
+    page.lBufferSize = pixelBytes;
     std::memcpy(header.record, &page, sizeof page);
     std::memcpy(block.data(), &header, sizeof header);
     return block;
@@ -248,6 +250,15 @@ TEST(JpegDecoder, OutputInfoGetsThePresetAndLargePagesGoToTheFile) {
     decoder.PutData(block.data(), 62);
     EXPECT_EQ(decoder.seen.lWidth, 2480u);
     EXPECT_EQ(decoder.seen.lpBuffer, block.data() + 62);
+
+    // The pixels behind the JPEG data are all the page may claim, whatever its record says.
+    const auto claims = HeaderBlock(62, 100, 120, 2480u * 3508u);
+    decoder.PutData(claims.data(), static_cast<std::uint32_t>(claims.size()));
+    EXPECT_EQ(decoder.seen.lpBuffer, claims.data() + 100);
+    EXPECT_EQ(decoder.seen.lBufferSize, 20u);
+    const auto honest = HeaderBlock(62, 100, 120, 12);
+    decoder.PutData(honest.data(), static_cast<std::uint32_t>(honest.size()));
+    EXPECT_EQ(decoder.seen.lBufferSize, 12u);
 
     std::vector<std::uint8_t> big(6 * 1024 * 1024, 0x42);
     big[0] = 0xFF;

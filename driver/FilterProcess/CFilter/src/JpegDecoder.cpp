@@ -2,6 +2,7 @@
 
 #include "VlmClassLib/DriverLog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -137,6 +138,8 @@ int CJpegDecoder::PutData(const void* data, std::uint32_t length) {
     m_bPreset = 1;
     std::memcpy(&m_preset, header.record, sizeof header.record);
     m_preset.lpBuffer = const_cast<std::uint8_t*>(bytes + header.dataEnd);
+    // The page's pixels follow the JPEG data: the description never claims more than is there.
+    m_preset.lBufferSize = std::min<std::uint32_t>(m_preset.lBufferSize, length - header.dataEnd);
     if (header.dataOffset == header.dataEnd) {
         return Feed(kSubstituteStream.data(), static_cast<std::uint32_t>(kSubstituteStream.size()));
     }
