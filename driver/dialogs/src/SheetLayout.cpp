@@ -265,7 +265,7 @@ void CSheetLayout::StretchPanels() {
 }
 
 void CSheetLayout::LogTree(HWND window, int level) {
-    if (level > 0) LogWindow(window, level);
+    LogWindow(window, level);
     for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
         LogTree(child, level + 1);
 }

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 #include <prsht.h>
+#include <shlobj.h>
+
+#include <cstdio>
 
 #include "DialogRig.h"
 #include "common/Interaction.h"
@@ -235,3 +238,60 @@ TEST_F(Sheets, ATopPanelFollowsItsTagAndTheTabsMoveWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The user's setscan.ini, where the driver's settings are looked up first.
+std::string UserSetscan() {
+    char folder[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    const std::string dir = std::string(folder) + "\\ISIS Drivers";
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    return dir + "\\setscan.ini";
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::string text;
+    // Text mode: the log is a text file with the system's line ends.
+    if (FILE* file = std::fopen(path.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+// With "PropertysheetLog" set, a sheet writes its window list: the XML head, one block per layout
+// pass, and after the tab control its display area and one record per tab.
+TEST_F(Sheets, TheWindowListLogShowsTheTabControlsAreaAndTabs) {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string log = std::string(temp) + "qx-sheet-log.xml";
+    std::remove(log.c_str());
+    ASSERT_TRUE(::WritePrivateProfileStringA("Scanner", "PropertysheetLog", log.c_str(),
+                                             UserSetscan().c_str()));
+    std::string written;
+    Show(0, {[&] {
+             written = ReadWhole(log);
+             Click(Sheet(), IDCANCEL);
+         }});
+    ::WritePrivateProfileStringA("Scanner", "PropertysheetLog", nullptr, UserSetscan().c_str());
+    EXPECT_EQ(written.rfind("<?xml version=\"1.0\"?>\n\t<windowlist>\n", 0), 0u) << written;
+    const std::size_t blocks = Count(written, "\t\t<windows>\n");
+    EXPECT_GE(blocks, 1u);
+    EXPECT_EQ(Count(written, "\t\t</windows>\n"), blocks);
+    // The tab control is listed twice a block (as a child and in the tree), each time with its
+    // display area and its two tabs.
+    EXPECT_EQ(Count(written, "<title><![CDATA[AdjustRect - TRUE]]></title>"), 2 * blocks);
+    EXPECT_EQ(Count(written, "<class><![CDATA[SysTabControl32]]></class>"), 2 * blocks * 4);
+}
