@@ -10,6 +10,7 @@
 
 #include "host/IsisHost.h"
 #include "sim/Control.h"
+#include "testsupport/SettingsInMemory.h"
 
 namespace {
 
@@ -57,32 +58,11 @@ std::string ReadIni(const std::string& file, const char* section, const char* ke
     return text;
 }
 
-using Settings = std::map<std::string, std::string>;
-Settings g_file;
-
-std::int32_t __stdcall Save(const char*, const char* key, const char* value, void*) {
-    g_file[key] = value;
-    return 0;
-}
-
-std::int32_t __stdcall Restore(const char*, const char* key, const char* def, char* buffer,
-                               std::int32_t size, void*) {
-    const auto it = g_file.find(key);
-    const std::string text = it == g_file.end() ? def : it->second;
-    const auto n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
-    text.copy(buffer, n);
-    buffer[n] = '\0';
-    return static_cast<std::int32_t>(n);
-}
-
-std::int32_t Word(const void* p) {
-    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
-}
-
+using Settings = testsupport::SettingsKeys;
 Settings SaveAll(host::IsisHost& host) {
-    g_file.clear();
-    EXPECT_EQ(host.Send(kSaveFileEx, Word(reinterpret_cast<const void*>(&Save)), 0), 0);
-    return g_file;
+    testsupport::SettingsInMemory().clear();
+    EXPECT_EQ(host.Send(kSaveFileEx, testsupport::SaveToMemoryWord(), 0), 0);
+    return testsupport::SettingsInMemory();
 }
 
 }  // namespace
@@ -106,8 +86,8 @@ TEST(Module, SavingAndRestoringSettingsRoundTripsEveryWindow) {
 
     ASSERT_EQ(host.Send(kSetDefault, 0, 0), 0);
     EXPECT_NE(SaveAll(host), saved);
-    g_file = saved;
-    ASSERT_EQ(host.Send(kRestoreFileEx, Word(reinterpret_cast<const void*>(&Restore)), 0), 0);
+    testsupport::SettingsInMemory() = saved;
+    ASSERT_EQ(host.Send(kRestoreFileEx, testsupport::RestoreFromMemoryWord(), 0), 0);
     const Settings again = SaveAll(host);
     for (const auto& [key, value] : saved) {
         const auto it = again.find(key);

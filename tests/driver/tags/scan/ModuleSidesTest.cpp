@@ -12,6 +12,7 @@
 #include "Setup.h"
 #include "host/IsisHost.h"
 #include "sim/Control.h"
+#include "testsupport/SettingsInMemory.h"
 
 namespace {
 
@@ -30,28 +31,6 @@ sim::SheetSpec WhiteSheet() {
     sheet.front.colour = 0xFFFFFF;
     sheet.back = sheet.front;
     return sheet;
-}
-
-/// A settings file in memory: what a restore reads, by key.
-std::map<std::string, std::string> g_file;
-
-std::int32_t __stdcall Save(const char*, const char* key, const char* value, void*) {
-    g_file[key] = value;
-    return 0;
-}
-
-std::int32_t __stdcall Restore(const char*, const char* key, const char* def, char* buffer,
-                               std::int32_t size, void*) {
-    const auto it = g_file.find(key);
-    const std::string text = it == g_file.end() ? def : it->second;
-    const auto n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
-    text.copy(buffer, n);
-    buffer[n] = '\0';
-    return static_cast<std::int32_t>(n);
-}
-
-std::int32_t Word(const void* p) {
-    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
 }
 
 /// A started driver over the simulated scanner with an empty feeder, in black and white.
@@ -150,18 +129,19 @@ TEST(ModuleSides, WithGammaOnTheGreyCurveShapesThePage) {
     // A flat curve, every input level out as 64, taken as drawn (mode 0) rather than from the
     // factor: the mode has no identifier, so it comes in through a settings file.
     for (std::uint16_t i = 0; i < 256; ++i) ASSERT_EQ(host.SetLong(kGammaGrayFront, 64, i), 0) << i;
-    g_file.clear();
-    ASSERT_EQ(host.Send(kSaveFileEx, Word(reinterpret_cast<const void*>(&Save)), 0), 0);
+    testsupport::SettingsKeys& file = testsupport::SettingsInMemory();
+    file.clear();
+    ASSERT_EQ(host.Send(kSaveFileEx, testsupport::SaveToMemoryWord(), 0), 0);
     int modes = 0;
-    for (auto& [key, value] : g_file) {
+    for (auto& [key, value] : file) {
         if (key.rfind("GammaModeGrayFront", 0) == 0) {
             value = "0";
             ++modes;
         }
     }
     ASSERT_GT(modes, 0);
-    g_file["Gamma"] = "1";
-    ASSERT_EQ(host.Send(kRestoreFileEx, Word(reinterpret_cast<const void*>(&Restore)), 0), 0);
+    file["Gamma"] = "1";
+    ASSERT_EQ(host.Send(kRestoreFileEx, testsupport::RestoreFromMemoryWord(), 0), 0);
     std::int32_t point = -1, gamma = -1;
     ASSERT_EQ(host.GetLong(kGammaGrayFront, point, 10), 0);
     ASSERT_EQ(host.GetLong(kGamma, gamma), 0);
