@@ -11,6 +11,7 @@
 #include "Setup.h"
 #include "host/IsisHost.h"
 #include "sim/Control.h"
+#include "testsupport/TestFiles.h"
 
 namespace {
 
@@ -26,43 +27,18 @@ constexpr int kFilledLines = 4;
 /// sheet's edges lie inside the window, where every scan reads them alike.
 bool WriteFace(const std::string& path, int variant) {
     constexpr int width = 700, length = 1000;
-    const int stride = (width * 3 + 3) / 4 * 4;
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * length, 255);
-    for (int y = 0; y < length; ++y) {
-        std::uint8_t* row = bits.data() + static_cast<std::size_t>(length - 1 - y) * stride;
-        for (int x = 0; x < width; ++x) {
-            int b = 255, g = 255, r = 255;
-            const bool ell =
-                (x >= 60 + variant * 200 && x < 80 + variant * 200 && y >= 60 && y < 400) ||
-                (x >= 60 + variant * 200 && x < 260 + variant * 200 && y >= 380 && y < 400);
-            const bool bar = y >= 500 && y < 900 && (y / 16) % 2 == 0 && x >= 300 &&
-                             x < 300 + (y * 37 + variant * 91) % 400;
-            if (ell || bar) b = g = r = 20;
-            if (x >= 560 && x < 660 && y >= 880 && y < 960) r = 200, g = 40, b = 40;
-            row[x * 3] = static_cast<std::uint8_t>(b);
-            row[x * 3 + 1] = static_cast<std::uint8_t>(g);
-            row[x * 3 + 2] = static_cast<std::uint8_t>(r);
-        }
-    }
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = length;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = static_cast<DWORD>(bits.size());
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + info.biSizeImage;
-    HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) &&
-                    ::WriteFile(out, &info, sizeof info, &written, nullptr) &&
-                    ::WriteFile(out, bits.data(), info.biSizeImage, &written, nullptr);
-    ::CloseHandle(out);
-    return ok;
+    return testsupport::WriteBitmap(path, width, length, [variant](int x, int y) {
+        int b = 255, g = 255, r = 255;
+        const bool ell =
+            (x >= 60 + variant * 200 && x < 80 + variant * 200 && y >= 60 && y < 400) ||
+            (x >= 60 + variant * 200 && x < 260 + variant * 200 && y >= 380 && y < 400);
+        const bool bar = y >= 500 && y < 900 && (y / 16) % 2 == 0 && x >= 300 &&
+                         x < 300 + (y * 37 + variant * 91) % 400;
+        if (ell || bar) b = g = r = 20;
+        if (x >= 560 && x < 660 && y >= 880 && y < 960) r = 200, g = 40, b = 40;
+        return testsupport::Rgb{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                static_cast<std::uint8_t>(b)};
+    });
 }
 
 /// A page's pixels as whole values, whatever the depth.
