@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/IsisHost.h"
+#include "testsupport/FileDialogAnswer.h"
 
 namespace {
 
@@ -48,56 +49,7 @@ std::string Remembered(const char* key) {
     return text;
 }
 
-/// Answers the file dialog that the driver opens on this thread with `path`; one that never comes
-/// leaves the answer unset, and after 20 seconds whatever is open is cancelled.
-class FileDialogAnswer {
-public:
-    explicit FileDialogAnswer(std::wstring path) : m_path(std::move(path)) {
-        s_self = this;
-        m_start = ::GetTickCount();
-        m_timer = ::SetTimer(nullptr, 0, 50, Tick);
-    }
-    ~FileDialogAnswer() {
-        ::KillTimer(nullptr, m_timer);
-        s_self = nullptr;
-    }
-    bool Answered() const { return m_answered; }
-
-private:
-    static BOOL CALLBACK Find(HWND window, LPARAM l) {
-        char name[64] = {};
-        ::GetClassNameA(window, name, sizeof name);
-        if (::IsWindowVisible(window) && std::string(name) == "#32770") {
-            *reinterpret_cast<HWND*>(l) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        FileDialogAnswer* self = s_self;
-        if (!self || self->m_answered) return;
-        HWND dialog = nullptr;
-        ::EnumThreadWindows(::GetCurrentThreadId(), Find, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog) {
-            if (::GetTickCount() - self->m_start > 20000) {
-                if (HWND active = ::GetActiveWindow())
-                    ::PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
-            }
-            return;
-        }
-        // The name box of the dialog: a combo box in the newer form, an edit in the older.
-        if (!::SetDlgItemTextW(dialog, 0x47C, self->m_path.c_str()))
-            ::SetDlgItemTextW(dialog, 0x480, self->m_path.c_str());
-        self->m_answered = true;
-        ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    }
-
-    static inline FileDialogAnswer* s_self = nullptr;
-    std::wstring m_path;
-    UINT_PTR m_timer = 0;
-    DWORD m_start = 0;
-    bool m_answered = false;
-};
+using testsupport::FileDialogAnswer;
 
 std::wstring WriteTemp(const wchar_t* name, const std::string& bytes) {
     wchar_t folder[MAX_PATH] = {};
