@@ -67,12 +67,12 @@ bool MirvaDriverC::LastWindowOfSide() {
 }
 
 std::int32_t MirvaDriverC::CheckUnitReady() {
-    std::int32_t result = TestUnitReady();
+    // Four tries at most, each not-ready answer followed by its wait; the last answer stands.
+    std::int32_t result = kNotReady;
     for (DWORD wait : kReadyWaits) {
+        result = TestUnitReady();
         if (result != kNotReady) return result;
         ::Sleep(wait);
-        if (&wait == &kReadyWaits[3]) break;
-        result = TestUnitReady();
     }
     return result;
 }

@@ -43,10 +43,12 @@ std::int32_t ScannerTotalCounterC::GetLong(std::int32_t) const {
 
 void ScannerTotalCounterC::WriteCounter(std::int32_t value) {
     model::ServiceDataValues data;
+    // The host hears the device's own refusal; -4431 stands only where none came back.
+    std::int32_t error = kCounterWriteFailed;
     // An unread record would carry zeros over the lamp times.
-    if (Model().ReadServiceData(&data) == 0) throw kCounterWriteFailed;
+    if (Model().ReadServiceData(&data, &error) == 0) throw error;
     data.paperSupply = value;
-    if (Model().SendServiceData(&data) == 0) throw kCounterWriteFailed;
+    if (Model().SendServiceData(&data, &error) == 0) throw error;
 }
 
 // ---------------------------------------------------------------- JPEG

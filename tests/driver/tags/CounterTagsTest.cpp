@@ -23,14 +23,26 @@ TEST(Counters, TheTotalCounterMakesARoundTripToTheDeviceAndAFailedReadSendsNothi
     EXPECT_EQ(d.m_serviceData.paperSupply, 123);
     EXPECT_EQ(d.m_serviceData.frontLightOnTime, 77);  // the lamp times go back unchanged
 
+    // A failed write answers the device's own code; -4431 only when it gave none.
+    const auto writeError = [&] {
+        try {
+            t.m_ScannerTotalCounter.WriteCounter(9);
+        } catch (int code) {
+            return code;
+        }
+        return 0;
+    };
     d.m_bServiceReadWorks = false;
     EXPECT_EQ(t.m_ScannerTotalCounter.GetLong(0), 0);
     d.m_serviceWrites = 0;
-    EXPECT_THROW(t.m_ScannerTotalCounter.WriteCounter(9), int);
+    EXPECT_EQ(writeError(), -4431);
+    d.m_lServiceError = -4426;
+    EXPECT_EQ(writeError(), -4426);
     EXPECT_EQ(d.m_serviceWrites, 0);
     d.m_bServiceReadWorks = true;
     d.m_bServiceWriteWorks = false;
-    EXPECT_THROW(t.m_ScannerTotalCounter.WriteCounter(9), int);
+    d.m_lServiceError = -4429;
+    EXPECT_EQ(writeError(), -4429);
 
     // The panel counter is not offered by this model.
     EXPECT_FALSE(t.m_ScannerPanelCounter.IsEnabled());

@@ -112,19 +112,27 @@ public:
         bool operator==(const PanelSetting&) const = default;
     };
     std::vector<PanelSetting> m_panelSettingsSent;
-    std::int32_t ReadServiceData(model::ServiceDataValues* record) override {
-        if (!m_bServiceReadWorks) return 0;
+    std::int32_t ReadServiceData(model::ServiceDataValues* record, std::int32_t* error) override {
+        if (!m_bServiceReadWorks) {
+            if (error && m_lServiceError) *error = m_lServiceError;
+            return 0;
+        }
         *record = m_serviceData;
         return 1;
     }
-    std::int32_t SendServiceData(const model::ServiceDataValues* record) override {
+    std::int32_t SendServiceData(const model::ServiceDataValues* record,
+                                 std::int32_t* error) override {
         ++m_serviceWrites;
-        if (!m_bServiceWriteWorks) return 0;
+        if (!m_bServiceWriteWorks) {
+            if (error && m_lServiceError) *error = m_lServiceError;
+            return 0;
+        }
         m_serviceData = *record;
         return 1;
     }
     model::ServiceDataValues m_serviceData;
     bool m_bServiceReadWorks = true, m_bServiceWriteWorks = true;
+    std::int32_t m_lServiceError = 0;  // the device's code of a failure; 0: none given
     int m_serviceWrites = 0;
     void ShowPanel(bool show) override { m_panelShows.push_back(show); }
     std::vector<bool> m_panelShows;

@@ -6,11 +6,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "Setup.h"
 #include "host/IsisHost.h"
 #include "sim/Control.h"
+#include "testsupport/Watcher.h"
 
 namespace {
 
@@ -271,6 +274,94 @@ TEST_F(ModuleFlow, TheLogShowsEachPagesEventsInOrderOnTheScanThread) {
         }
     }
     EXPECT_EQ(seen, "01230123") << "0 page start, 1 forward tags, 2 read data, 3 page finish";
+}
+
+TEST_F(ModuleFlow, TheLogNamesItsThreadsAndTracesEveryDeviceCommandOnce) {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string log = std::string(temp) + "Mirva_Driver.LOG";
+    m_host.End();
+    ::DeleteFileA(log.c_str());
+    ::DeleteFileA((std::string(temp) + "Mirva_Driver0.LOG").c_str());
+    DriverSetting("WriteLog", "1");
+    sim::Control::ClearLog();
+    OpenDriver();
+    ASSERT_EQ(m_host.SetLong(kScanType, kDuplex), 0);
+    Load(2);
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    EXPECT_EQ(ReadBatch(end, result), 4);
+    m_host.End();
+    if (!std::getenv("QX_FLOW_LOG")) DriverSetting("WriteLog", "");
+
+    std::map<int, int> traced;  // per operation code
+    std::vector<std::string> threads;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t open = line.find('[');
+        if (open != std::string::npos && line.size() > open + 9) {
+            const std::string name = line.substr(open + 1, 8);
+            if (std::find(threads.begin(), threads.end(), name) == threads.end())
+                threads.push_back(name);
+        }
+        // One upper-case line per command: "SCSI: N: ", "SCSI: R: ", "SCSI: W: ", the sense
+        // that the transport fetched after a refusal too.
+        const std::size_t at = line.find("SCSI: ");
+        if (at == std::string::npos || line.size() < at + 9) continue;
+        const char letter = line[at + 6];
+        if ((letter != 'N' && letter != 'R' && letter != 'W') || line[at + 7] != ':') continue;
+        // A layout's name stands before its bytes: "SCSI: N: TestUnitReadyCDB: 00 ...".
+        std::string bytes = line.substr(at + 9);
+        const std::size_t named = bytes.find(": ");
+        if (named != std::string::npos && named < bytes.find(' ')) bytes = bytes.substr(named + 2);
+        ++traced[std::stoi(bytes.substr(0, 2), nullptr, 16)];
+    }
+    for (const char* name : {"APPLI   ", "SCAN    ", "FILTER  ", "STITHRD "})
+        EXPECT_NE(std::find(threads.begin(), threads.end(), name), threads.end())
+            << "no line of thread " << name;
+    std::map<int, int> sent;
+    for (const sim::LogEntry& entry : sim::Control::CommandLog()) ++sent[entry.cdb[0]];
+    EXPECT_EQ(traced, sent) << "device commands and trace lines differ";
+}
+
+TEST_F(ModuleFlow, TheCapabilityPageIsAskedForOncePerProcess) {
+    // The driver opened once in SetUp; a second open of the loaded module asks nothing again.
+    m_host.End();
+    OpenDriver();
+    int capability = 0;
+    for (const sim::LogEntry& entry : sim::Control::CommandLog())
+        if (entry.cdb[0] == 0x12 && entry.cdb[1] == 0x01 && entry.cdb[2] == 0xF0 &&
+            entry.cdb[4] == 40)
+            ++capability;
+    // The library asks for its own, longer page beside it.
+    EXPECT_EQ(capability, 1) << "the driver's own 40-byte page";
+}
+
+/// "CommandStatistics" on: the switch is read at the module's first command, in the first open.
+class ModuleStatistics : public ModuleFlow {
+protected:
+    static void Switch(const char* value) {
+        char folder[MAX_PATH] = {};
+        ::GetWindowsDirectoryA(folder, MAX_PATH);
+        ::WritePrivateProfileStringA("Options", "CommandStatistics", value,
+                                     (std::string(folder) + "\\setscan.ini").c_str());
+    }
+    static void SetUpTestSuite() { Switch("1"); }
+    static void TearDownTestSuite() { Switch(nullptr); }
+};
+
+TEST_F(ModuleStatistics, ABatchEndsWithTheBoxOfItsReadTimes) {
+    testsupport::ExpectBox(L"bytes x");
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    Load(1);
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    EXPECT_EQ(ReadBatch(end, result), 1);
+    ASSERT_TRUE(testsupport::WaitForBoxes(1, 10000));
+    const testsupport::SeenBox box = testsupport::BoxesSeen().front();
+    EXPECT_EQ(box.caption, L"Statistics");
+    // A line per transfer length of the page's READs: "%d bytes x %d: total %d ms: %f KB/s".
+    EXPECT_NE(box.text.find(L" KB/s"), std::wstring::npos) << testsupport::Narrow(box.text);
 }
 
 TEST_F(ModuleFlow, APageQueryOutsideAScanChecksTheUnitAndWritesThePanelBack) {

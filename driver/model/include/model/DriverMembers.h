@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -485,8 +486,9 @@ struct PanelKeyCheckState {
 
 /// The on-screen scan panel's side of the block and the prescan run through it (src/panel).
 struct ScanPanelFlow {
-    bool m_bPrescanRunning = false;       // the panel library's prescan runs
-    DWORD m_dwPrescanThread = 0;          // the thread that runs its phases; 0 outside one
+    /// The panel library's prescan runs: the tags answer their scan-time values meanwhile.
+    std::atomic<bool> m_bPanelPrescan{false};
+    DWORD m_dwPrescanThreadId = 0;        // the thread that runs its phases; 0 outside one
     bool m_bPanelSendAllowed = false;     // NewDriver allows sending settings to the panel
     bool m_bSendingToPanel = false;       // SendSettingsToPanel runs
     DWORD m_dwPanelVisibleAtDestroy = 0;  // tick count when a visible panel was destroyed

@@ -251,8 +251,10 @@ public:
     virtual void* ShadingRead(std::int32_t type, const sdk::SDKRatC& resolution, bool back);
     virtual void* ShadingReadFile(std::int32_t type, const sdk::SDKRatC& resolution, bool back);
     /// The six service values into `record` (when given); 1 on success, 0 on failure.
-    virtual std::int32_t ReadServiceData(ServiceDataValues* record);
-    virtual std::int32_t SendServiceData(const ServiceDataValues* record);
+    /// 1 on success; 0 when the device refused, with its code in `error` when one is given.
+    virtual std::int32_t ReadServiceData(ServiceDataValues* record, std::int32_t* error = nullptr);
+    virtual std::int32_t SendServiceData(const ServiceDataValues* record,
+                                         std::int32_t* error = nullptr);
     virtual void SetDefaultWindow();
     virtual void InitializeWindow();
     /// The device's hardware error number, or the code of the failed command; never throws.
@@ -1057,11 +1059,8 @@ public:
     };
     using TagValueList = std::vector<TagValueEntry>;
     std::int32_t GetTagValueList(TagValueList& list, bool onlyWindowIndexed);
-    /// Set while the scan panel's prescan runs; a save then reads no panel.
-    std::atomic<bool> m_bPanelPrescanRunning{false};
-    bool IsPanelPrescanRunning() const { return m_bPanelPrescanRunning.load(); }
-    /// The tags read the scan-time values while the panel's prescan runs.
-    bool IsPanelPrescan() override { return IsPanelPrescanRunning(); }
+    /// The tags read the scan-time values while the panel's prescan runs; a save reads no panel.
+    bool IsPanelPrescan() override { return pM->m_bPanelPrescan.load(); }
     /// After a restore: the settings whose side effects hang on other tags are applied again.
     void ReapplyRestoredSettings();
     std::int32_t SetTagValueList(const TagValueList& list, bool onlyWindowIndexed);

@@ -238,14 +238,15 @@ std::int32_t SDKDriverC::SendGamma(std::uint16_t qualifier, const std::uint8_t* 
     return 0;
 }
 
-std::int32_t SDKDriverC::ReadServiceData(ServiceDataValues* record) {
+std::int32_t SDKDriverC::ReadServiceData(ServiceDataValues* record, std::int32_t* error) {
     DataReadCDB command(0x8C, "reserved_1291");
     command.TransferLength.Set3Bytes(kServiceBytes);
     ReadServiceDataLayout data;
     WriteDriverLog("Read Service Data");
     try {
         ExecRead(command, data, kServiceBytes);
-    } catch (int) {
+    } catch (int code) {
+        if (error) *error = code;
         return 0;
     }
     if (record) {
@@ -261,10 +262,10 @@ std::int32_t SDKDriverC::ReadServiceData(ServiceDataValues* record) {
     return 1;
 }
 
-std::int32_t SDKDriverC::SendServiceData(const ServiceDataValues* record) {
+std::int32_t SDKDriverC::SendServiceData(const ServiceDataValues* record, std::int32_t* error) {
     if (!record) return 1;
     // A block that cannot be refreshed is not written back: its vendor area may be stale.
-    if (ReadServiceData(nullptr) == 0) return 0;
+    if (ReadServiceData(nullptr, error) == 0) return 0;
     SendServiceCDB command;
     SendServiceDataLayout data;
     std::memcpy(data.VendorUnique.Data(), pM->m_ServiceBlock + 64, 64);
@@ -273,7 +274,8 @@ std::int32_t SDKDriverC::SendServiceData(const ServiceDataValues* record) {
     data.BackLightOnTime.SetDword(static_cast<std::uint32_t>(record->backLightOnTime));
     try {
         ExecWrite(command, data);
-    } catch (int) {
+    } catch (int code) {
+        if (error) *error = code;
         return 0;
     }
     return 1;

@@ -203,7 +203,7 @@ int ModelPanelC::ReceiveSetting(const PanelReceivedSetting* record) {
     if (!record || record->size < 32) return sdk::PIX_ERR_PARAM;
     if (!GetWindowHandle(kPanelWindow)) return 0;
     if (!Ready(d)) return kErrNotReady;
-    if (!d.pM->m_bPrescanRunning && (d.pM->m_dwPanelFlags & kIgnoreFromPanel)) return 0;
+    if (!d.pM->m_bPanelPrescan && (d.pM->m_dwPanelFlags & kIgnoreFromPanel)) return 0;
     if (d.pM->m_bSendingToPanel) return 0;  // the panel answers our own sending
     const auto conditions = d.pM->m_PanelSettingsLock.Lock();
     if (g_receiving.exchange(true)) return 0;
@@ -214,7 +214,7 @@ int ModelPanelC::ReceiveSetting(const PanelReceivedSetting* record) {
     });
     WriteDriverLog("_ReceiveSettings start");
     tags::DriverTags& t = d.ModelTags();
-    WindowSelector selector(d, d.pM->m_bPrescanRunning ? 1 : 0);
+    WindowSelector selector(d, d.pM->m_bPanelPrescan ? 1 : 0);
     const auto setAll = [&](sdk::SDKTagBaseC& tag, std::int32_t value) {
         d.SetLongCheckAllWindows(tag, 0, value, 0);
     };
@@ -403,7 +403,7 @@ std::uint32_t ModelPanelC::FeederWord() {
 void SDKDriverC::SendSettingsToPanel(std::uint16_t id, std::int32_t code) {
     auto* panel = static_cast<ModelPanelC*>(pM->m_pVlmPanel);
     if (!panel || !m_bStarted || !m_bDeviceInit || !pM->m_bPanelSendAllowed) return;
-    if ((pM->m_dwPanelFlags & kSuspendSending) && !pM->m_bPrescanRunning) return;
+    if ((pM->m_dwPanelFlags & kSuspendSending) && !pM->m_bPanelPrescan) return;
     const std::int32_t window = LongOf(*this, "Window");
     if (window != 0 && window != 1) return;
     pM->m_bSendingToPanel = true;
@@ -456,10 +456,10 @@ void SDKDriverC::SyncTagVersions(sdk::SDKTagBaseC& tag) {
 }
 
 void SDKDriverC::PutSettingToNextPage() {
-    if (!m_bScanActive && !pM->m_bPrescanRunning) return;
+    if (!m_bScanActive && !pM->m_bPanelPrescan) return;
     WriteDriverLog("PutSettingToNextPage");
     tags::DriverTags& t = ModelTags();
-    if (pM->m_bPrescanRunning) {
+    if (pM->m_bPanelPrescan) {
         {
             WindowSelector at1(*this, 1);
             const std::int32_t brightness = t.m_BrightnessManual.GetLong(0);
@@ -500,7 +500,7 @@ void SDKDriverC::PutSettingToNextPage() {
                                   static_cast<sdk::SDKTagBaseC*>(&t.m_ContrastManualFront),
                                   static_cast<sdk::SDKTagBaseC*>(&t.m_ContrastManualBack)})
         SyncTagVersions(*tag);
-    if (!pM->m_bPrescanRunning) {
+    if (!pM->m_bPanelPrescan) {
         SyncTagVersions(t.m_DocumentPlace);
         SyncTagVersions(t.m_ScanningSide);
     }

@@ -121,14 +121,12 @@ void SDKDriverC::PanelPrescan() {
     m_bStop = false;
     std::int32_t result = 0;
     if (vlm::VlmPanelC* panel = pM->m_pVlmPanel) {
-        pM->m_bPrescanRunning = true;
-        m_bPanelPrescanRunning = true;
+        pM->m_bPanelPrescan = true;
         WriteDriverLog("m_pVlmPanel->Prescan start");
         result = panel->Prescan(&SDKDriverC::DriverPrescanProc, true);
         WriteDriverLog("m_pVlmPanel->Prescan finish");
-        pM->m_bPrescanRunning = false;
-        m_bPanelPrescanRunning = false;
-        pM->m_dwPrescanThread = 0;
+        pM->m_bPanelPrescan = false;
+        pM->m_dwPrescanThreadId = 0;
     }
     RewindBuffers(*this);
     if (result == kRestoreSettings) {
@@ -159,7 +157,7 @@ int WINAPI SDKDriverC::DriverPrescanProc(void* context, void* image, int phase, 
     try {
         switch (phase) {
         case vlmpanel::kPrescanReadImage:
-            driver->pM->m_dwPrescanThread = ::GetCurrentThreadId();
+            driver->pM->m_dwPrescanThreadId = ::GetCurrentThreadId();
             break;
         case vlmpanel::kPrescanFilterImage:
             result =
@@ -186,7 +184,7 @@ int WINAPI SDKDriverC::DriverPrescanProc(void* context, void* image, int phase, 
 }
 
 std::int32_t SDKDriverC::PrescanFilterPhase(void* image, std::uint32_t* word, void* output) {
-    pM->m_dwPrescanThread = ::GetCurrentThreadId();
+    pM->m_dwPrescanThreadId = ::GetCurrentThreadId();
     PrescanReSamplingSetup();
     // The page size of the side in front is found from the kept page first, unless it is known.
     if (!CurrentSideArea().bSizeNotice) ReScanDispatch(nullptr, 200, true);

@@ -181,7 +181,7 @@ void SDKDriverC::TagSaveFileEx(std::int32_t callback, std::int32_t file) {
         return;
     }
     WriteDriverLogF("TagSaveFileEx: lpfnCallback=0x%08x", static_cast<unsigned>(callback));
-    if (!IsPanelPrescanRunning()) ScanReadPanel();
+    if (!IsPanelPrescan()) ScanReadPanel();
     file = ChooseFile(*this, file);
     SettingsFileRun& run = Run();
     run.write = reinterpret_cast<sdk::SettingsWriteFn>(static_cast<std::intptr_t>(callback));

@@ -154,8 +154,11 @@ public:
     virtual void SendPanelSettings(std::uint32_t code, std::uint8_t value,
                                    std::int32_t counter) = 0;
     /// The device's service values: 1 read or written, 0 failed.
-    virtual std::int32_t ReadServiceData(model::ServiceDataValues* record) = 0;
-    virtual std::int32_t SendServiceData(const model::ServiceDataValues* record) = 0;
+    /// 1 on success; 0 on failure, with the device's code in `error` when one is given.
+    virtual std::int32_t ReadServiceData(model::ServiceDataValues* record,
+                                         std::int32_t* error = nullptr) = 0;
+    virtual std::int32_t SendServiceData(const model::ServiceDataValues* record,
+                                         std::int32_t* error = nullptr) = 0;
     /// 0 without a shown panel mode or panel, 2 while the panel waits for its start key, else 1.
     virtual std::int32_t GetPanelModeState();
     /// 1 puts the scan panel into its waiting state, 2 into waiting for the start key.

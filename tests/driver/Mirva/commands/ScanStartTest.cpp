@@ -43,3 +43,46 @@ TEST_F(Commands, StopBatchIsABareBlock) {
     EXPECT_EQ(driver.sent[0].cdb, (Bytes{0xD8, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(driver.sent[0].data.empty());
 }
+
+/// A scanner that answers TEST UNIT READY from a script; the last answer repeats.
+class WarmingUpDriver : public rig::RecordingDriver {
+public:
+    std::vector<std::int32_t> answers;
+    std::vector<DWORD> asked;  // tick count of each TEST UNIT READY
+    std::int32_t TestUnitReady() override {
+        asked.push_back(::GetTickCount());
+        const std::size_t n = asked.size() - 1;
+        return answers[n < answers.size() ? n : answers.size() - 1];
+    }
+};
+
+TEST(UnitReady, ANotReadyScannerIsAskedAgainAfterGrowingWaits) {
+    constexpr std::int32_t kNotReady = -4400;
+    const struct {
+        std::vector<std::int32_t> answers;
+        std::int32_t result;
+        std::size_t asked;
+        DWORD waited;  // the least time the check must have taken
+    } cases[] = {
+        {{0}, 0, 1, 0},
+        {{-4426}, -4426, 1, 0},  // other refusals are answered at once
+        {{kNotReady, kNotReady, 0}, 0, 3, 300},
+        {{kNotReady}, kNotReady, 4, 1500},
+    };
+    for (const auto& c : cases) {
+        WarmingUpDriver driver;
+        driver.Init(0);
+        driver.answers = c.answers;
+        const DWORD start = ::GetTickCount();
+        EXPECT_EQ(driver.CheckUnitReady(), c.result);
+        const DWORD took = ::GetTickCount() - start;
+        driver.Term();
+        ASSERT_EQ(driver.asked.size(), c.asked);
+        EXPECT_GE(took + 20, c.waited);  // the tick count's grain
+        // The waits come between the tries: 100 ms before the second, 200 before the third.
+        if (c.asked >= 3) {
+            EXPECT_GE(driver.asked[1] - driver.asked[0] + 20, 100u);
+            EXPECT_GE(driver.asked[2] - driver.asked[1] + 20, 200u);
+        }
+    }
+}

@@ -107,8 +107,10 @@ TEST(ServiceData, VendorValuesLagOneReadAndLargeOnesReadAsZero) {
     EXPECT_EQ(record.vendorValue2, -2000);  // at the limit
     driver.Fail(kJam);
     record.paperSupply = 99;
-    EXPECT_EQ(driver.ReadServiceData(&record), 0);
+    std::int32_t error = 0;
+    EXPECT_EQ(driver.ReadServiceData(&record, &error), 0);
     EXPECT_EQ(record.paperSupply, 99);
+    EXPECT_EQ(error, kJam);  // the device's code comes back beside the failure
 }
 
 TEST(ServiceData, ASendRefreshesTheVendorAreaAndIsDroppedWhenThatFails) {
@@ -128,8 +130,10 @@ TEST(ServiceData, ASendRefreshesTheVendorAreaAndIsDroppedWhenThatFails) {
     EXPECT_EQ(out[100], 0x5A);
 
     driver.Fail(kJam);
-    EXPECT_EQ(driver.SendServiceData(&record), 0);
+    std::int32_t error = 0;
+    EXPECT_EQ(driver.SendServiceData(&record, &error), 0);
     EXPECT_EQ(driver.sent.size(), 3u);  // the refresh only
+    EXPECT_EQ(error, kJam);
 }
 
 // ---- the operation panel ----

@@ -47,7 +47,7 @@ public:
     void CheckPageSizeLimits() override {}
     void SetReSamplingArea(const model::RatArea*, std::int32_t, std::int32_t) override {}
     void InitializeVariable() override {}
-    std::int32_t ReadServiceData(model::ServiceDataValues*) override { return 0; }
+    std::int32_t ReadServiceData(model::ServiceDataValues*, std::int32_t*) override { return 0; }
     void FreeShadingData() override {}
     void FreeGammaColorData(std::int32_t) override {}
     void ClearPageBuffers(bool, bool) override {}

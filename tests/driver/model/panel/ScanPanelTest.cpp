@@ -30,7 +30,7 @@ public:
     void CheckPageSizeLimits() override {}
     void SetReSamplingArea(const model::RatArea*, std::int32_t, std::int32_t) override {}
     void InitializeVariable() override {}
-    std::int32_t ReadServiceData(model::ServiceDataValues*) override { return 0; }
+    std::int32_t ReadServiceData(model::ServiceDataValues*, std::int32_t*) override { return 0; }
     void FreeShadingData() override {}
     void FreeGammaColorData(std::int32_t) override {}
     void ClearPageBuffers(bool, bool) override {}
@@ -263,7 +263,7 @@ TEST(PanelPrescan, PhasesAnswerTheirErrors) {
     Driver& d = *rig.driver;
     EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1005, nullptr, nullptr), -4403);
     EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1001, nullptr, nullptr), 0);
-    EXPECT_EQ(d.pM->m_dwPrescanThread, ::GetCurrentThreadId());
+    EXPECT_EQ(d.pM->m_dwPrescanThreadId, ::GetCurrentThreadId());
 
     PanelImage shortRecord{};
     shortRecord.size = 48;
@@ -330,7 +330,7 @@ TEST(PanelPrescan, ThePreviewFollowsBrightnessAndContrast) {
     // A uniform mid-grey page keeps its grey under any contrast: the preview's levels tell.
     const std::int32_t previewContrast = d.pM->m_lPreviewContrast;
     QX_SCRIPT(QxPanelEndPrescan)(0);
-    PumpUntil([&] { return !d.IsPanelPrescanRunning(); });
+    PumpUntil([&] { return !d.IsPanelPrescan(); });
     scan.join();
     EXPECT_EQ(thrown, 0);
     EXPECT_GT(lighter, plain + 40) << "brightness " << brightness << " to " << brightness + 60;
