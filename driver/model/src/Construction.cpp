@@ -61,7 +61,7 @@ SDKDriverC::SDKDriverC() {
     ::InitializeCriticalSection(&PanelRecordLock);
     ::InitializeCriticalSection(&m_FilterThreadLock);
     m_OpenDialogs.driver = this;
-    SetLogThreadName("APPLI   ");
+    SetThreadLogName("APPLI   ");
     pM = new DriverMembersC;
     DriverList::Add(this);
     pM->m_hVlmCtrl = vlm::LoadSharedLibrary("vlmctrl.dll", nullptr, 0);

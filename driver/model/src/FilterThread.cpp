@@ -137,7 +137,7 @@ void SDKDriverC::DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* in
 }
 
 void SDKDriverC::CustomFilterPages() {
-    SetLogThreadName("FILTER  ");
+    SetThreadLogName("FILTER  ");
     m_dwCustomFilterThreadId = ::GetCurrentThreadId();
     {
         qx::CriticalSectionLock guard(m_FilterThreadLock);

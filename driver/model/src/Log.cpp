@@ -242,7 +242,7 @@ void ResetLogTimeBase() {
     if (state.timeMode != 0) state.timeBase.Reset();
 }
 
-void SetLogThreadName(const char* name) {
+void SetThreadLogName(const char* name) {
     std::snprintf(t_threadName, sizeof t_threadName, "%-8.8s", name ? name : "");
 }
 

@@ -35,7 +35,7 @@ struct SDKDriverC::StiRequest {
 
 DWORD WINAPI SDKDriverC::StiThread(void* driver) {
     auto* self = static_cast<SDKDriverC*>(driver);
-    SetLogThreadName("STITHRD ");
+    SetThreadLogName("STITHRD ");
     WriteDriverLog("StiThread start");
     MSG message;
     ::PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);

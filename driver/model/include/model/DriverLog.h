@@ -14,7 +14,7 @@ bool DriverLogOn();
 /// With "LogTimeMode" on, elapsed times count from now (the scan flow calls it at each page).
 void ResetLogTimeBase();
 /// Names the calling thread for its log lines (eight characters); Clear forgets the name.
-void SetLogThreadName(const char* name);
+void SetThreadLogName(const char* name);
 void ClearThreadLogName();
 
 void WriteDriverLog(const char* text);

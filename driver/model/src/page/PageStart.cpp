@@ -43,7 +43,7 @@ private:
 }  // namespace
 
 void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
-    SetLogThreadName("SCAN    ");
+    SetThreadLogName("SCAN    ");
     WriteDriverLog("ScanPages Start");
     pM->m_bDocumentPlaceSaved = false;
     try {

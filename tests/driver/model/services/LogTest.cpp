@@ -41,7 +41,7 @@ protected:
 
 TEST_F(DriverLog, LinesCarryTheThreadAndAreCut) {
     model::SetDriverLogMode(1, 0);
-    model::SetLogThreadName("SCAN");
+    model::SetThreadLogName("SCAN");
     model::WriteDriverLog("first line");
     model::ClearThreadLogName();
     model::WriteDriverLog(std::string(2000, 'x').c_str());
