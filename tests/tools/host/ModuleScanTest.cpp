@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                         kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
-                        kYResolution = 283, kScanType = 1300, kYield = 1299;
+                        kYResolution = 283, kScanType = 1300, kYield = 1299, kBlankSkip = 5440;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 constexpr int kDpi = 100;
@@ -48,10 +48,11 @@ Rgb BlockColour(bool back, int column, int row) {
     return kBlocks[back ? kColumns * kRows - 1 - i : i];
 }
 
-/// A 24-bit bitmap of the face's blocks.
-bool WriteFace(const std::string& path, bool back) {
-    return testsupport::WriteBitmap(path, kSheetWidth, kSheetLength, [back](int x, int y) {
-        return BlockColour(back, x * kColumns / kSheetWidth, y * kRows / kSheetLength);
+/// A 24-bit bitmap of the face's blocks, or of a white face.
+bool WriteFace(const std::string& path, bool back, bool blank = false) {
+    return testsupport::WriteBitmap(path, kSheetWidth, kSheetLength, [back, blank](int x, int y) {
+        return blank ? Rgb{255, 255, 255}
+                     : BlockColour(back, x * kColumns / kSheetWidth, y * kRows / kSheetLength);
     });
 }
 
@@ -145,8 +146,10 @@ protected:
     void SetUp() override {
         m_front = testsupport::TemporaryPath("blocks-front.bmp");
         m_back = testsupport::TemporaryPath("blocks-back.bmp");
+        m_blank = testsupport::TemporaryPath("blank-face.bmp");
         ASSERT_TRUE(WriteFace(m_front, false));
         ASSERT_TRUE(WriteFace(m_back, true));
+        ASSERT_TRUE(WriteFace(m_blank, false, true));
         sim::Control::Reset();
         std::string error;
         ASSERT_TRUE(scanhost::PrepareScanner(SheetsOf(0), error)) << error;  // settings only
@@ -189,7 +192,7 @@ protected:
         }
     }
 
-    std::string m_front, m_back;
+    std::string m_front, m_back, m_blank;
     host::IsisHost m_host{L"QX410.pxn"};
 };
 
@@ -218,6 +221,44 @@ TEST_F(ModuleScan, TwoDuplexSheetsGiveEverySideAsItsFaceInColourAndGrey) {
             ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>(width) * length * samples) << i;
             EXPECT_EQ(Differences(page, i % 2 == 1), "") << "side " << i;
         }
+    }
+}
+
+TEST_F(ModuleScan, BlankSkipDropsTheBlankSidesAndDeliversTheOthersWhole) {
+    // Sheets of the window's size, so that a blank side shows no backing around it: a blank
+    // back, a sheet blank on both sides, then a sheet printed on both sides.
+    ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, 1), 0);
+    ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kXResolution, kDpi, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kYResolution, kDpi, 1), 0);
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_EQ(m_host.SetLong(kBlankSkip, 1), 0);
+    ASSERT_GE(m_host.ConnectSink(), 0);
+    scanhost::Options o = SheetsOf(0);
+    o.sheets = {{Wide(m_front), Wide(m_blank)},
+                {Wide(m_blank), Wide(m_blank)},
+                {Wide(m_front), Wide(m_back)}};
+    std::string error;
+    ASSERT_TRUE(scanhost::PrepareScanner(o, error)) << error;
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    const std::vector<host::Page> pages = ReadBatch(end, result);
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+    ASSERT_EQ(pages.size(), 3u) << "the first front and both sides of the last sheet";
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const host::Page& page = pages[i];
+        const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
+        EXPECT_NEAR(width, kSheetWidth, 2) << i;
+        EXPECT_NEAR(length, kSheetLength, 2) << i;
+        ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>((width + 7) / 8) * length) << i;
+        // The dark blocks of a printed side make a good share of its pixels black.
+        const bool whiteIsZero = page.Long(kPhotoMetric, 1) == 0;
+        std::size_t black = 0;
+        for (const std::uint8_t byte : page.bytes) {
+            const std::uint8_t ink = whiteIsZero ? byte : static_cast<std::uint8_t>(~byte);
+            for (int bit = 0; bit < 8; ++bit) black += (ink >> bit) & 1;
+        }
+        EXPECT_GT(black, page.bytes.size() * 8 / 10) << "page " << i << " is not blank";
     }
 }
 

@@ -214,9 +214,12 @@ bool SDKDriverC::CheckPageStartBatchSep() {
 }
 
 void SDKDriverC::SetPageReadSides(bool duplex, bool front) {
+    // Only a record of the sides read: which sides are still to be processed is kept apart,
+    // by the scan start and the page ends, and a test read of one side must not mark the other
+    // pending again.
     const bool both = duplex || (LongOf(*this, "TagReadPage") & 0x2) != 0;
-    pM->m_PageSidesPending.first = both || front;
-    pM->m_PageSidesPending.second = both || !front;
+    pM->m_PageReadSides.first = both || front;
+    pM->m_PageReadSides.second = both || !front;
 }
 
 std::int32_t SDKDriverC::GetPhotometric(std::int32_t samplesPerPixel, std::int32_t bitsPerSample,

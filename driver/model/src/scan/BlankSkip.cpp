@@ -104,8 +104,12 @@ void SDKDriverC::BlankSkipFunction(std::int32_t code, vlm::filter::CFilterParams
     bool blank = true;
     while (blank) {
         m_pTags->m_FrontBack.GetLong(0);
-        PageImageBufferC* side = GetPageBuffer();
-        PageImageBufferC* test = IsBlankSkipNoticeNeeded() ? pM->m_pPageFrontImageBuffer : side;
+        GetPageBuffer();
+        // The re-read puts the page into the buffer of the side in work, so that is the one
+        // tested; with both buffers empty the front buffer would be tested while the back's page
+        // lay unseen in the other, and every blank back would pass.
+        PageImageBufferC* test =
+            IsBlankSkipNoticeNeeded() ? pM->m_pPageFrontImageBuffer : CurrentPageBuffer();
         ObtainBlankTestPage(code, list, test);
         std::int32_t result = 0;
         try {
