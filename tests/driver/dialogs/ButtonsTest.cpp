@@ -158,11 +158,18 @@ std::string HoverAndReadTip(HWND dialog, int id, const std::string& before = "")
     if (HWND inner = ::GetWindow(button, GW_CHILD)) button = inner;
     RECT rect = {};
     ::GetWindowRect(button, &rect);
-    ::SetCursorPos(rect.left + 5, rect.top + 5);
-    ::PostMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     char text[128] = {};
     const DWORD start = ::GetTickCount();
-    while ((!text[0] || text == before) && ::GetTickCount() - start < 5000) {
+    DWORD lastMove = start - 2000;
+    while ((!text[0] || text == before) && ::GetTickCount() - start < 15000) {
+        // Tests running beside this one share the display's pointer: put it back on the button
+        // at intervals longer than the tip's delay, so that a pointer moved away by another
+        // test only delays the tip.
+        if (::GetTickCount() - lastMove >= 2000) {
+            lastMove = ::GetTickCount();
+            ::SetCursorPos(rect.left + 5, rect.top + 5);
+            ::PostMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        }
         MSG message;
         while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&message);
