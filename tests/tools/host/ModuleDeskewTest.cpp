@@ -263,18 +263,20 @@ TEST_F(ModuleDeskew, WithoutDeskewTheSameSheetShowsItsSlant) {
     EXPECT_NEAR(std::abs(block.degrees), 4, 0.3);
 }
 
-TEST_F(ModuleDeskew, DISABLED_ABatchAtAnotherResolutionAfterADeskewedOneKeepsItsLines) {
-    // Known fault, not mended: after a deskewed batch at 200 dpi, the next batch at 300 dpi on the
-    // same driver gets an image of 200 dpi lines read as 300 dpi ones (the sheet repeated side by
-    // side in bands, the lower half empty), deskewed or not.
-    const Setting first{"gray", 200, false, false, true};
-    ASSERT_EQ(Scan(first, 1, 3).size(), 1u);
-    const Setting second{"gray", 300, false, false, true};
-    const std::vector<host::Page> pages = Scan(second, 1, 3);
-    ASSERT_EQ(pages.size(), 1u);
-    const BlockSeen block = MeasureBlock(Lightness(pages[0]), second.dpi);
-    ASSERT_TRUE(block.found);
-    EXPECT_LE(std::abs(block.degrees), 0.15);
-    EXPECT_NEAR(block.width, kBlockWidth, 1 / 25.4);
-    EXPECT_NEAR(block.length, kBlockLength, 1 / 25.4);
+TEST_F(ModuleDeskew, ABatchAtAnotherResolutionAfterADeskewedOneKeepsItsLines) {
+    // Each batch works out the line size of its reads anew: a page of the next batch on the same
+    // driver, at another resolution, must not be cut into lines of the old size.
+    const Setting order[] = {{"gray", 200, false, false, true},
+                             {"gray", 300, false, false, true},
+                             {"gray", 200, false, false, true}};
+    for (const Setting& s : order) {
+        SCOPED_TRACE(Describe(s.mode, s.dpi, s.duplex));
+        const std::vector<host::Page> pages = Scan(s, 1, 3);
+        ASSERT_EQ(pages.size(), 1u);
+        const BlockSeen block = MeasureBlock(Lightness(pages[0]), s.dpi);
+        ASSERT_TRUE(block.found);
+        EXPECT_LE(std::abs(block.degrees), 0.15);
+        EXPECT_NEAR(block.width, kBlockWidth, 1 / 25.4);
+        EXPECT_NEAR(block.length, kBlockLength, 1 / 25.4);
+    }
 }

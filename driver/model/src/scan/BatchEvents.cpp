@@ -102,6 +102,9 @@ void SDKDriverC::_ScanBatchStart(std::uint32_t flags) {
     if (!scanning) pM->m_ReSamplingSwitch.Clear();
     pM->m_bSameFrontBackSetting = IsSameFrontBackSetting();
     pM->m_bReadDataMark = pM->m_bForwardTagsMark = false;
+    // The line size and transfer size of the reads follow this batch's settings: those worked out
+    // for a page of an earlier batch (at another resolution, say) must not be read by again.
+    pM->m_bTransferInfoSet = false;
     pM->m_lBatchPageCount = 0;
     pM->m_dwScanFlags = flags;
     FreeBatchScanSize();
