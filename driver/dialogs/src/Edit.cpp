@@ -39,7 +39,8 @@ public:
     bool ApplyProperties(const char* text) override;
     virtual void ApplyTextLimit();
 
-    void Commit();
+    /// Hands the typed text to the tag; `whileTyping` quietly keeps a text the tag would refuse.
+    void Commit(bool whileTyping = false);
     void Spin(const NMUPDOWN& change);
     void SetEnabled(bool enable);
     /// The position of the value among the items, as the edit reads it.
@@ -164,12 +165,18 @@ void SDKEditC::Refresh() {
     }
 }
 
-void SDKEditC::Commit() {
-    g_textChanged = false;
+void SDKEditC::Commit(bool whileTyping) {
     const std::string text = GetWindowTextString(m_hWnd, kEditTextRead);
     // A text that is no number, or lies outside the range, never reaches a numeric tag; it stays
-    // in the edit until the next refresh shows the tag's value again.
-    if (!IsTypedNumberAcceptable(*m_pTag, text.c_str())) throw PIX_ERR_PARAM;
+    // in the edit until the next refresh shows the tag's value again. While the user is still
+    // typing, such a text may be the start of a good number ("1" on the way to "150"): it waits,
+    // and leaving the edit commits it or tells the user.
+    if (!IsTypedNumberAcceptable(*m_pTag, text.c_str())) {
+        if (whileTyping) return;
+        g_textChanged = false;
+        throw PIX_ERR_PARAM;
+    }
+    g_textChanged = false;
     m_pTag->SetValueString(text.c_str(), m_dwFlags);
     m_pDriver->UpdateControls(0);
 }
@@ -181,6 +188,8 @@ void SDKEditC::Spin(const NMUPDOWN& change) {
     const std::string typed = GetWindowTextString(m_hWnd, kSpinTextRead);
     if (p >= 0 && p < n && typed != m_pTag->GetChoiceString(p, m_dwFlags)) {
         // A typed text that was not committed yet is stored first, and the step starts from it.
+        // It passes the same check as a commit: a refused text is told and nothing steps.
+        if (!IsTypedNumberAcceptable(*m_pTag, typed.c_str())) throw PIX_ERR_PARAM;
         switch (m_pTag->GetType()) {
         case 2:
             m_pTag->SetAscii(typed.c_str());
@@ -347,7 +356,7 @@ LRESULT CALLBACK SDKEditWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
             case EN_UPDATE:
                 if (edit->m_pszText1 == std::string("1") && ::GetFocus() == edit->m_hWnd) {
                     g_textChanged = true;
-                    edit->Commit();
+                    edit->Commit(true);
                 }
                 break;
             default:

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <iterator>
+#include <vector>
+
 #include "DialogRig.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
@@ -47,6 +50,12 @@ void Spin(HWND dialog, int id, int delta) {
     change.iPos = static_cast<int>(::SendMessageA(upDown, UDM_GETPOS32, 0, 0));
     change.iDelta = delta;
     ::SendMessageA(host, WM_NOTIFY, change.hdr.idFrom, reinterpret_cast<LPARAM>(&change));
+}
+
+/// Keys typed into the edit that has the focus, one character after the other.
+void Type(HWND edit, const char* keys) {
+    for (const char* key = keys; *key; ++key)
+        ::SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(*key), 1);
 }
 
 void Scroll(HWND dialog, int id, int code, UINT message = WM_HSCROLL) {
@@ -102,4 +111,71 @@ TEST(Numeric, SliderEditSpinAndScrollBarShareTheirTags) {
     EXPECT_EQ(seen.spinBeyond, 3);
     EXPECT_EQ(seen.scrollLeft, 1);
     EXPECT_EQ(seen.scrollRight, 3);
+}
+
+TEST(Numeric, ATypedTextPassesTheCommitCheckBeforeTheSpinStepsFromIt) {
+    // Mode runs 1..3. The text is typed but not committed, then an arrow of the spin is pressed.
+    const struct {
+        std::int32_t start;
+        const char* typed;
+        int delta;
+        std::int32_t after;
+        size_t boxes;
+    } cases[] = {
+        {3, "7", 1, 3, 1},    // out of range: refused and told, not stored before the beep
+        {2, "abc", 1, 2, 1},  // no number: refused and told, no step
+        {3, "1", 1, 2, 0},    // a good text is stored and the step starts from it
+    };
+    DialogDriver driver;
+    std::vector<std::int32_t> after;
+    std::vector<size_t> boxes;
+    testsupport::ExpectBox(L"");
+    RunNumbers(driver, {[&] {
+                   HWND dialog = FindDialog("Numbers");
+                   for (const auto& c : cases) {
+                       driver.mode.SetLong(0, c.start);
+                       driver.UpdateControls(1);
+                       const size_t before = testsupport::BoxesSeen().size();
+                       ::SetWindowTextA(Inner(dialog, 303), c.typed);
+                       Spin(dialog, 303, c.delta);
+                       after.push_back(driver.mode.GetLong(0));
+                       boxes.push_back(testsupport::BoxesSeen().size() - before);
+                   }
+                   Click(dialog, IDOK);
+               }});
+    ASSERT_EQ(after.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(after[i], cases[i].after) << cases[i].typed;
+        EXPECT_EQ(boxes[i], cases[i].boxes) << cases[i].typed;
+    }
+}
+
+TEST(Numeric, AnEditThatCommitsAsTheUserTypesWaitsForAGoodNumber) {
+    // Resolution runs 50..600: "1" and "15" are on the way to "150", "700" is too much.
+    DialogDriver driver;
+    struct {
+        std::int32_t typed = 0, tooMuch = 0, left = 0;
+        size_t boxesWhileTyping = 0, boxesAfterLeaving = 0;
+    } seen;
+    testsupport::ExpectBox(L"");
+    RunNumbers(driver, {[&] {
+                   HWND dialog = FindDialog("Numbers");
+                   HWND edit = Inner(dialog, 305);
+                   ::SetFocus(edit);  // selects the whole text
+                   Type(edit, "150");
+                   seen.typed = driver.resolution.GetLong(0);
+                   ::SendMessageA(edit, EM_SETSEL, 0, -1);
+                   Type(edit, "700");
+                   seen.tooMuch = driver.resolution.GetLong(0);
+                   seen.boxesWhileTyping = testsupport::BoxesSeen().size();
+                   ::SetFocus(Inner(dialog, 302));  // leaving tells the user
+                   seen.left = driver.resolution.GetLong(0);
+                   seen.boxesAfterLeaving = testsupport::BoxesSeen().size();
+                   Click(dialog, IDOK);
+               }});
+    EXPECT_EQ(seen.typed, 150);
+    EXPECT_EQ(seen.tooMuch, 70);  // "70" was a good number on the way
+    EXPECT_EQ(seen.boxesWhileTyping, 0u);
+    EXPECT_EQ(seen.left, 70);
+    EXPECT_EQ(seen.boxesAfterLeaving, 1u);
 }
