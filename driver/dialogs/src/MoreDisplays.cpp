@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <shellapi.h>
 
@@ -26,6 +27,19 @@ constexpr char kNotCertified[] =
     "ZuvudUzidir.";
 
 DWORD g_nextIconTransparent = 0;
+
+LinkOpenFn& LinkOpener() {
+    static LinkOpenFn opener;
+    return opener;
+}
+
+void OpenLink(HWND owner, const std::string& target) {
+    if (const LinkOpenFn& opener = LinkOpener()) {
+        opener(owner, target);
+        return;
+    }
+    ::ShellExecuteA(owner, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 // ---- the animation window ----
 
@@ -285,10 +299,12 @@ LRESULT CALLBACK SDKHotLinkWndProc(HWND window, UINT message, WPARAM w, LPARAM l
         case WM_CREATE: {
             const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
             auto* created = new (std::nothrow) SDKHotLinkC;
-            if (SDKCreateControl(window, l, created, "STATIC",
-                                 static_cast<DWORD>(create->style) | WS_CHILD | WS_VISIBLE |
-                                     WS_TABSTOP | SS_NOTIFY,
-                                 true) < 0)
+            if (SDKCreateControl(
+                    window, l, created, "STATIC",
+                    // Without SS_NOTIFY the inner static lets the clicks
+                    // through to the link, which opens its target.
+                    static_cast<DWORD>(create->style) | WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                    true) < 0)
                 return -1;
             if (created->m_pTag) {
                 const std::string value = created->m_pTag->GetValueString(0, 0);
@@ -302,9 +318,7 @@ LRESULT CALLBACK SDKHotLinkWndProc(HWND window, UINT message, WPARAM w, LPARAM l
             return 0;
         }
         case WM_LBUTTONDOWN:
-            if (link && !link->m_szTarget.empty())
-                ::ShellExecuteA(window, "open", link->m_szTarget.c_str(), nullptr, nullptr,
-                                SW_SHOWNORMAL);
+            if (link && !link->m_szTarget.empty()) OpenLink(window, link->m_szTarget);
             break;
         case WM_SETCURSOR: {
             const LRESULT answer = SDKCustCtrlWndProc(window, message, w, l);
@@ -492,5 +506,7 @@ const SDKControlClass kCertifiedClass = {"SDKCertified", SDKCertifiedWndProc, 16
 const SDKControlClass kAnimateClass = {"SDKAnimate", SDKAnimateWndProc, 16};
 const SDKControlClass kOwnerDrawClass = {"SDKOwnerDraw", SDKOwnerDrawWndProc, 0, CS_DBLCLKS};
 const SDKControlClass kPixAnimateClass = {"PixAnimateCtrlNew", PixAnimateWndProc, 16};
+
+void SetLinkOpenFn(LinkOpenFn fn) { LinkOpener() = std::move(fn); }
 
 }  // namespace sdk

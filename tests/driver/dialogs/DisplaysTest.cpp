@@ -2,8 +2,12 @@
 
 #include "DialogRig.h"
 #include "dialogs/CustCtrl.h"
+#include "dialogs/Displays.h"
 #include "dialogs/Engine.h"
 #include <commctrl.h>
+
+#include <string>
+#include <vector>
 
 #include "testsupport/Picture.h"
 
@@ -51,6 +55,61 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
     EXPECT_EQ(seen.afterClick, 2);
     EXPECT_EQ(seen.linkAfter, "2");
     EXPECT_EQ(seen.afterWrap, 1);  // the last choice steps to the first
+}
+
+namespace {
+
+/// The window that a click at `screen` reaches: the deepest visible child there, passed up while
+/// it lets the click through (HTTRANSPARENT), as the system routes a user's click.
+HWND ClickTarget(HWND dialog, POINT screen) {
+    HWND target = dialog;
+    for (;;) {
+        POINT client = screen;
+        ::ScreenToClient(target, &client);
+        HWND child = ::ChildWindowFromPointEx(target, client, CWP_SKIPINVISIBLE);
+        if (!child || child == target) break;
+        target = child;
+    }
+    while (target != dialog &&
+           ::SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT)
+        target = ::GetParent(target);
+    return target;
+}
+
+}  // namespace
+
+TEST(Displays, AClickOnTheHotLinkOpensItsTarget) {
+    DialogDriver driver;
+    std::vector<std::string> opened;
+    sdk::SetLinkOpenFn([&](HWND, const std::string& target) { opened.push_back(target); });
+    sdk::SDKDlgParamsC record;
+    record.m_pDriver = &driver;
+    record.m_szTemplate = "DISPLAYSDLG";
+    sdk::SDKSetCurrentDialogDriver(&driver);
+    driver.AcquireDialogClasses();
+    {
+        Script script(
+            "Displays", {[&] {
+                HWND dialog = FindDialog("Displays");
+                HWND link = ::GetDlgItem(dialog, 503);
+                RECT box = {};
+                ::GetWindowRect(link, &box);
+                const POINT centre = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+                HWND target = ClickTarget(dialog, centre);
+                POINT client = centre;
+                ::ScreenToClient(target, &client);
+                const LPARAM at = MAKELPARAM(client.x, client.y);
+                ::SendMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                ::SendMessageA(target, WM_LBUTTONUP, 0, at);
+                Click(dialog, IDOK);
+            }});
+        ::DialogBoxParamA(sdk::SDKDialogModule(), "DISPLAYSDLG", nullptr, sdk::SDKDialogFunc,
+                          reinterpret_cast<LPARAM>(&record));
+    }
+    driver.ReleaseDialogClasses();
+    sdk::SDKSetCurrentDialogDriver(nullptr);
+    sdk::SetLinkOpenFn(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"http://localhost/"});
 }
 
 TEST(CheckList, RowsSwitchTheirTagsAndSelectTheListTagsText) {

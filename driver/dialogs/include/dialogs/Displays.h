@@ -1,6 +1,9 @@
 #pragma once
 // The controls that show rather than edit: the static text and the panel timer.
 
+#include <functional>
+#include <string>
+
 #include "dialogs/CustCtrl.h"
 
 namespace sdk {
@@ -17,5 +20,10 @@ extern const SDKControlClass kPixAnimateClass;
 
 /// The four frames of the certification badge, each a packed 8-bit bitmap of 130 x 79 pixels.
 const BITMAPINFOHEADER* const* SDKBadgeFrames();
+
+/// Opens a hot link's target; the shell's "open" unless a test program put its own in (an empty
+/// function puts the shell back).
+using LinkOpenFn = std::function<void(HWND owner, const std::string& target)>;
+void SetLinkOpenFn(LinkOpenFn fn);
 
 }  // namespace sdk
