@@ -69,8 +69,9 @@ const SDKControlClass kPrevImgClass = {"SDKPrevImg", SDKPrevImgWndProc, COLOR_AP
 SDKPrevImgC::~SDKPrevImgC() {
     if (m_hLabelFont) ::DeleteObject(m_hLabelFont);
     if (m_hOutlinePen) ::DeleteObject(m_hOutlinePen);
-    if (SDKDriverBaseC* driver = Driver();
-        driver && driver->m_lpfnPaint && dynamic_cast<SDKUpdateImgC*>(this) == nullptr)
+    // Only a window that attached to the host's paint callback detaches from it; the zoomable
+    // window never attaches.
+    if (SDKDriverBaseC* driver = Driver(); driver && driver->m_lpfnPaint && m_bPaintAttached)
         CallPaint(*driver, 2, 0);
     if (m_hWnd) ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
 }
@@ -232,9 +233,12 @@ void SDKPrevImgC::OnCreate() {
     m_hOutlinePen = ::CreatePen(PS_SOLID, 3, RGB(192, 192, 192));
     SDKDriverBaseC* driver = Driver();
     if (!driver) return;
-    if (driver->m_lpfnPaint && dynamic_cast<SDKUpdateImgC*>(this) == nullptr &&
-        CallPaint(*driver, 1, 0) < 0)
-        driver->m_lpfnPaint = nullptr;
+    if (driver->m_lpfnPaint && dynamic_cast<SDKUpdateImgC*>(this) == nullptr) {
+        if (CallPaint(*driver, 1, 0) < 0)
+            driver->m_lpfnPaint = nullptr;
+        else
+            m_bPaintAttached = true;
+    }
     UpdateZoom();
     m_nWindow = driver->GetTagByName("Window").GetLong(0);
     m_nSubWindow = driver->GetTagByName("SubWindow").GetLong(0);

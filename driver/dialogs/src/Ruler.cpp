@@ -25,7 +25,7 @@ LRESULT CALLBACK SDKRulerWndProc(HWND window, UINT message, WPARAM w, LPARAM l) 
     }
     auto* ruler = reinterpret_cast<SDKRulerC*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!ruler) return ::DefWindowProcA(window, message, w, l);
-    return ruler->OnMessage(message, w, l);
+    return ruler->OnMessage(window, message, w, l);
 }
 
 }  // namespace
@@ -37,21 +37,23 @@ SDKRulerC::~SDKRulerC() {
     if (m_hWnd) ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
 }
 
-LRESULT SDKRulerC::OnMessage(UINT message, WPARAM w, LPARAM l) {
-    try {
-        if (message == WM_PAINT) {
-            PAINTSTRUCT paint;
-            HDC dc = ::BeginPaint(m_hWnd, &paint);
+LRESULT SDKRulerC::OnMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(window, &paint);
+        try {
             Paint(dc);
-            ::EndPaint(m_hWnd, &paint);
+        } catch (int code) {
+            // The paint ends first, so that the box does not bring the same paint back.
+            ::EndPaint(window, &paint);
+            SDKShowError(m_host.m_pDriver, code);
             return 0;
         }
-        if (message == WM_DESTROY) m_hWnd = nullptr;
-    } catch (int code) {
-        SDKShowError(m_host.m_pDriver, code);
+        ::EndPaint(window, &paint);
         return 0;
     }
-    return ::DefWindowProcA(m_hWnd ? m_hWnd : nullptr, message, w, l);
+    if (message == WM_DESTROY) m_hWnd = nullptr;
+    return ::DefWindowProcA(window, message, w, l);
 }
 
 void SDKRulerC::Refresh() {
@@ -100,6 +102,8 @@ void SDKRulerC::Paint(HDC dc) {
     }
     ::SelectObject(dc, oldPen);
     ::SetROP2(dc, oldRop);
+    ::DeleteObject(white);
+    ::DeleteObject(dark);
     DrawScale(dc);
     // The markers are drawn anew on the new background.
     m_nPointer = -1;
@@ -109,8 +113,6 @@ void SDKRulerC::Paint(HDC dc) {
         const PixelRect shown{range.left, range.top, range.right, range.bottom};
         ShowRange(&shown);
     }
-    ::DeleteObject(white);
-    ::DeleteObject(dark);
 }
 
 double SDKRulerC::PixelsPerInch() const {

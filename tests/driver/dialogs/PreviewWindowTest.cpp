@@ -83,6 +83,12 @@ std::int32_t __stdcall HostPaint(std::int32_t code, std::int32_t parameter, std:
     return 0;
 }
 
+int PaintCallsOf(std::int32_t code) {
+    int count = 0;
+    for (const PaintCall& call : g_paintCalls) count += call.code == code;
+    return count;
+}
+
 class PreviewWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -269,6 +275,24 @@ TEST_F(PreviewWindow, TheHostsPaintCallbackIsAttachedAskedToldPaintedAndDetached
     EXPECT_TRUE(seen((4096 << 16) | 4));
     EXPECT_TRUE(seen(5));
     EXPECT_EQ(g_paintCalls.back().code, 2);
+    EXPECT_EQ(PaintCallsOf(1), 1);
+    EXPECT_EQ(PaintCallsOf(2), 1);
+    m_rig.Driver().m_lpfnPaint = nullptr;
+}
+
+TEST_F(PreviewWindow, TheZoomableWindowPaintsThroughTheCallbackButNeverAttachesOrDetaches) {
+    g_paintCalls.clear();
+    m_rig.Driver().m_lpfnPaint = HostPaint;
+    InDialog look("Zoom", [&](HWND dialog) {
+        HWND image = Preview(dialog).m_hImage;
+        ASSERT_TRUE(image);
+        ::RedrawWindow(image, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    });
+    m_rig.Driver().ShowDialog(nullptr, "ZOOMDLG", kPreviewFlag | 0x20);
+    ASSERT_TRUE(look.ran);
+    EXPECT_GE(PaintCallsOf(5), 1);
+    EXPECT_EQ(PaintCallsOf(1), 0);
+    EXPECT_EQ(PaintCallsOf(2), 0);
     m_rig.Driver().m_lpfnPaint = nullptr;
 }
 

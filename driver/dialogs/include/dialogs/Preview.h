@@ -124,6 +124,7 @@ protected:
     SDKPreviewC& m_host;
     HFONT m_hLabelFont = nullptr;
     HPEN m_hOutlinePen = nullptr;
+    bool m_bPaintAttached = false;  // the host's paint callback took the attach call
     PixelRect m_rcLastArea;
     PixelRect m_rcDrag;
     std::int32_t m_nDragFlags = 0;
@@ -172,7 +173,7 @@ public:
     void Refresh();
     void ShowPointer(std::int32_t x, std::int32_t y);
     void ShowRange(const PixelRect* rect);
-    LRESULT OnMessage(UINT message, WPARAM w, LPARAM l);
+    LRESULT OnMessage(HWND window, UINT message, WPARAM w, LPARAM l);
 
     HWND m_hWnd = nullptr;
     bool m_bHorizontal = true;
