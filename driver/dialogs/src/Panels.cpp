@@ -268,12 +268,16 @@ void CSheetLayout::CreatePanel(SDKDriverBaseC& driver, const SDKPanelRecord& rec
     }
 }
 
+bool SDKPanelTakesPlace(HWND panel) {
+    auto* object = static_cast<SDKDialogPanelC*>(SDKCustCtrlC::FromWindow(panel));
+    return !object || !object->m_pTag || object->IsShown();
+}
+
 int CSheetLayout::PlacePanels(int firstId, int x, int y, bool horizontal, int tabHeight) {
     for (int id = firstId; id < firstId + 10; ++id) {
         HWND panel = ::GetDlgItem(m_hSheet, id);
         if (!panel) break;
-        auto* object = static_cast<SDKDialogPanelC*>(SDKCustCtrlC::FromWindow(panel));
-        if (object && object->m_pTag && !object->IsShown()) continue;
+        if (!SDKPanelTakesPlace(panel)) continue;
         RECT client = {};
         ::GetClientRect(panel, &client);
         if (horizontal) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "dialogs/Panels.h"
 #include "dialogs/Text.h"
 #include "sdk/Driver.h"
 #include "sdk/Settings.h"
@@ -183,7 +184,9 @@ int CSheetLayout::PlacePanelsRight(int x, int top, int tabHeight) {
     for (int id = 31; id < 41; ++id) {
         HWND panel = ::GetDlgItem(m_hSheet, id);
         if (!panel) break;
-        if (!::IsWindowVisible(panel)) continue;
+        // The panel's own rule, as for the other sides: the first layouts run before the sheet
+        // shows itself, while no child of it counts as visible yet.
+        if (!SDKPanelTakesPlace(panel)) continue;
         RECT client = {};
         ::GetClientRect(panel, &client);
         x += m_nTabLeft;

@@ -525,7 +525,10 @@ LRESULT CALLBACK SDKSheetFrameProc(HWND sheet, UINT message, WPARAM w, LPARAM l)
                 auto& record = static_cast<SDKModelessDlgParamsC&>(*session->params);
                 if (record.m_pRecord && record.m_pRecord[1]) {
                     const LRESULT answer = PassOn(sheet, message, w, l);
-                    ::DestroyWindow(sheet);
+                    // A refused OK keeps the sheet and what the user chose in it; only an OK
+                    // that went through closes it.
+                    if (!engine.record || !(engine.record->m_dwVeto & kSheetVeto))
+                        ::DestroyWindow(sheet);
                     return answer;
                 }
             }

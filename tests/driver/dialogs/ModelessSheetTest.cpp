@@ -19,8 +19,11 @@ int g_applied = 0;
 int g_cancelled = 0;
 int g_exitCancels = 0;
 std::int32_t g_cancelAnswer = 0;
+std::int32_t g_closeAnswer = 0;
 
 }  // namespace
+
+extern "C" std::int32_t __stdcall SheetClose(sdk::SDKDriverBaseC*, HWND) { return g_closeAnswer; }
 
 extern "C" std::int32_t __stdcall PageBExitCancel(sdk::SDKDriverBaseC*, HWND) {
     return ++g_exitCancels, 0;
@@ -61,6 +64,7 @@ protected:
     void SetUp() override {
         g_applied = g_cancelled = g_exitCancels = 0;
         g_cancelAnswer = 0;
+        g_closeAnswer = 0;
         qx::SetKeyStateFn([](int) -> SHORT { return 0; });
     }
     void TearDown() override {
@@ -118,6 +122,27 @@ TEST_F(ModelessSheets, OkClosesWhenTheHostAsksAndGivesEverythingBack) {
     EXPECT_EQ(driver.check.GetLong(0), 1);
     EXPECT_EQ(driver.m_Dialog.m_nDialogClassUses, 0);
     EXPECT_EQ(driver.m_pControls, nullptr);
+}
+
+TEST_F(ModelessSheets, ARefusedOkKeepsTheSheetAndTheUsersValues) {
+    HostRecord host(true);
+    HWND sheet = Open(host.words);
+    ASSERT_NE(sheet, nullptr);
+    driver.check.SetLong(0, 1);
+    g_closeAnswer = 1;  // the driver refuses the values as they stand
+    Click(sheet, IDOK);
+    Pump();
+    EXPECT_TRUE(::IsWindow(sheet));
+    EXPECT_EQ(host.Window(), sheet);
+    EXPECT_EQ(g_applied, 0);
+    EXPECT_EQ(driver.check.GetLong(0), 1) << "a refused OK restored the values";
+
+    g_closeAnswer = 0;  // the next OK goes through and closes the sheet
+    Click(sheet, IDOK);
+    Pump();
+    EXPECT_FALSE(::IsWindow(sheet));
+    EXPECT_EQ(g_applied, 1);
+    EXPECT_EQ(driver.check.GetLong(0), 1);
 }
 
 TEST_F(ModelessSheets, CancelRestoresAndAHostRefusalRunsTheCleanUp) {

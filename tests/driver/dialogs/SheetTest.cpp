@@ -237,6 +237,29 @@ TEST_F(Sheets, ATopPanelFollowsItsTagAndTheTabsMoveWithIt) {
     EXPECT_GT(seen.detailsRight, seen.tabRight - 12);
 }
 
+TEST_F(Sheets, ARightPanelStandsBesideTheTabsFromTheFirstLayout) {
+    driver.m_bStarted = true;
+    EXPECT_EQ(driver.ParsePageLayout("Check,right,PANEL_TOP"), 31);
+    driver.check.SetLong(0, 1);
+    RECT tab = {}, panel = {}, client = {};
+    Show(0, {[&] {
+             HWND sheet = Sheet();
+             auto place = [&](HWND window) {
+                 RECT rect = {};
+                 ::GetWindowRect(window, &rect);
+                 ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&rect), 2);
+                 return rect;
+             };
+             tab = place(reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)));
+             panel = place(::GetDlgItem(sheet, 31));
+             ::GetClientRect(sheet, &client);
+             Click(sheet, IDCANCEL);
+         }});
+    EXPECT_GT(panel.left, tab.right);
+    EXPECT_EQ(panel.top, tab.top);
+    EXPECT_LE(panel.right, client.right);  // the sheet grew for it
+}
+
 }  // namespace
 
 namespace {
