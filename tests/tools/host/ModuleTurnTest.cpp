@@ -1,5 +1,6 @@
 // Quarter and half turns of the page through the scanner's driver module and the simulated scanner:
-// the data orientation turns each side pixel for pixel, the back the other way round.
+// the data orientation turns each side pixel for pixel, the back the other way round; a spread
+// joins both sides of a sheet into one image and turns it as a whole.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,7 +18,7 @@ namespace {
 
 constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                         kDataOrientation = 276, kSamplesPerPixel = 277, kXResolution = 282,
-                        kYResolution = 283, kScanType = 1300;
+                        kYResolution = 283, kScanType = 1300, kSpreadSize = 1831;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3, kNoPage = -4401;
 constexpr int kDpi = 100;
 constexpr int kFilledLines = 4;
@@ -63,31 +64,65 @@ struct Pixels {
     int width, length, bits;
 };
 
+/// Where the pixel (x, y) of an image turned clockwise by `degrees` lies in the upright image of
+/// `width` x `length` pixels.
+void Source(int degrees, int width, int length, int x, int y, int& sx, int& sy) {
+    if (degrees == 90) {  // source (x, y) went to (H - 1 - y, x)
+        sx = y, sy = length - 1 - x;
+    } else if (degrees == 270) {  // source (x, y) went to (y, W - 1 - x)
+        sx = width - 1 - y, sy = x;
+    } else if (degrees == 180) {
+        sx = width - 1 - x, sy = length - 1 - y;
+    } else {
+        sx = x, sy = y;
+    }
+}
+
+/// Whether `turned` is whole and has the size of a `width` x `length` image turned by `degrees`.
+bool FitsTurn(const Pixels& turned, int width, int length, int degrees) {
+    const bool quarter = degrees == 90 || degrees == 270;
+    return turned.width == (quarter ? length : width) &&
+           turned.length == (quarter ? width : length) && turned.bytes.size() == turned.Expected();
+}
+
 /// The pixels of `turned` that differ from `upright` turned clockwise by `degrees`; -1 when the
 /// sizes do not fit the turn.
 long Differences(const host::Page& uprightPage, const host::Page& turnedPage, int degrees) {
     const Pixels up(uprightPage), turned(turnedPage);
-    const bool quarter = degrees != 180;
-    if (turned.width != (quarter ? up.length : up.width) ||
-        turned.length != (quarter ? up.width : up.length) || up.bytes.size() != up.Expected() ||
-        turned.bytes.size() != turned.Expected())
+    if (!FitsTurn(turned, up.width, up.length, degrees) || up.bytes.size() != up.Expected())
         return -1;
     long differ = 0;
     for (int y = 0; y < turned.length; ++y) {
         for (int x = 0; x < turned.width; ++x) {
             int sx = 0, sy = 0;
-            if (degrees == 90) {  // source (x, y) went to (H - 1 - y, x)
-                sx = y, sy = up.length - 1 - x;
-            } else if (degrees == 270) {  // source (x, y) went to (y, W - 1 - x)
-                sx = up.width - 1 - y, sy = x;
-            } else {
-                sx = up.width - 1 - x, sy = up.length - 1 - y;
-            }
+            Source(degrees, up.width, up.length, x, y, sx, sy);
             // A page's last lines can be filler (its data may end short of whole lines); the filler
             // of a page cut in bands and the fit of a whole page fill them differently, so they
             // are not compared.
             if (sy >= up.length - kFilledLines) continue;
             differ += turned.At(x, y) != up.At(sx, sy);
+        }
+    }
+    return differ;
+}
+
+/// The pixels of `spread` that differ from the front and the back set side by side, front left,
+/// and turned clockwise by `degrees` as one image; -1 when the sizes do not fit.
+long SpreadDifferences(const host::Page& frontPage, const host::Page& backPage,
+                       const host::Page& spreadPage, int degrees) {
+    const Pixels front(frontPage), back(backPage), spread(spreadPage);
+    if (back.width != front.width || back.length != front.length ||
+        !FitsTurn(spread, 2 * front.width, front.length, degrees) ||
+        front.bytes.size() != front.Expected() || back.bytes.size() != back.Expected())
+        return -1;
+    long differ = 0;
+    for (int y = 0; y < spread.length; ++y) {
+        for (int x = 0; x < spread.width; ++x) {
+            int jx = 0, jy = 0;
+            Source(degrees, 2 * front.width, front.length, x, y, jx, jy);
+            if (jy >= front.length - kFilledLines) continue;  // filler, as above
+            const Pixels& side = jx < front.width ? front : back;
+            differ += spread.At(x, y) != side.At(jx % front.width, jy);
         }
     }
     return differ;
@@ -164,6 +199,27 @@ TEST_F(ModuleTurn, EveryDataOrientationTurnsEachSidePixelForPixel) {
             if (duplex) {
                 EXPECT_EQ(Differences(upright[1], pages[1], t.back), 0);
             }
+        }
+    }
+}
+
+TEST_F(ModuleTurn, ASpreadArrivesAsOneImageFrontLeftBackRightAndTurnsAsAWhole) {
+    const struct { int orientation, degrees; } turns[] = {{1, 0}, {3, 180}, {2, 270}};
+    for (const std::string mode : {"gray", "color", "bw"}) {
+        // The sides as a duplex scan delivers them, upright.
+        ASSERT_EQ(m_host.SetLong(kSpreadSize, 0), 0);
+        const std::vector<host::Page> sides = Scan(mode, true, 1);
+        ASSERT_EQ(sides.size(), 2u) << mode;
+        // A spread is asked for with one side: the scanner still reads both. The joined image
+        // turns as the front does.
+        ASSERT_EQ(m_host.SetLong(kSpreadSize, 1), 0);
+        for (const auto& t : turns) {
+            SCOPED_TRACE(mode + " orientation " + std::to_string(t.orientation));
+            const std::vector<host::Page> pages = Scan(mode, false, t.orientation);
+            ASSERT_EQ(pages.size(), 1u);
+            EXPECT_EQ(SpreadDifferences(sides[0], sides[1], pages[0], t.degrees), 0);
+            // The right half is the back indeed: the faces differ.
+            EXPECT_GT(SpreadDifferences(sides[0], sides[0], pages[0], t.degrees), 0);
         }
     }
 }

@@ -20,7 +20,6 @@ namespace {
 constexpr int kNoMemory = -4500;
 constexpr int kEndOfPage = -4522;
 constexpr std::int32_t kReRead = 9;
-constexpr std::int32_t kPrescanRead = 5;
 constexpr std::int32_t kDeleteHoleKey = 1891;
 constexpr std::int32_t kAutoSizeKey = 1403;
 constexpr std::int32_t kKeptPagesMode = 10;
@@ -94,15 +93,14 @@ void SDKDriverC::ReceiveSide(bool front) {
     pM->m_bVlm_Front = front;
     PageImageBufferC* buffer = SideBuffer(front);
     if (!buffer || buffer->HoldsPage()) return;
-    try {
-        ReadPageImage(kPrescanRead, buffer);
-    } catch (int code) {
-        if (code != kEndOfPage) throw;
-    }
+    // Each side is read into its own buffer. The prescan read only ever fills the front buffer
+    // and does nothing while that holds the sheet's front, so the back would never arrive.
+    ImageDataReceiveSide(nullptr, nullptr, buffer, 0, false, false, 0, 0);
 }
 
 std::int32_t SDKDriverC::ReceiveKeptPages(std::int32_t mode, const vlm::DefaultParamBlock* reread,
                                           vlm::filter::CFilterParams* list) {
+    SideScope side(*pM);
     if (PageImageBufferC* front = pM->m_pPageFrontImageBuffer)
         front->SetMemoryLimit(MultiScanBufferLimit());
     const bool resampling = pM->m_ReSamplingSwitch.on;
@@ -170,6 +168,10 @@ void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlo
     } else {
         MakeForwardTags(b, true, 0, false, 0, 0);
         if (!buffer) buffer = SideBuffer(pM->m_bVlm_Front);
+        // The block's line counts one sample of a colour pixel, as the filter thread's does; the
+        // buffer holds the lines as the read made them, with every sample.
+        if (buffer && buffer->dwLineBytes > 0)
+            b.TransferWidthSync = static_cast<std::int32_t>(buffer->dwLineBytes);
         const DetectedArea& area = pM->m_SpreadDetectedArea[front ? 0 : 1];
         if (TagLong(*this, tags::TagId::TagAutoSize) != 0 &&
             TagLong(*this, tags::TagId::TagAutoSizeMedthod) == 1 && !area.bValid)
@@ -177,6 +179,8 @@ void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlo
         b.Brightness = TagLong(*this, tags::TagId::Brightness);
         b.Contrast = TagLong(*this, tags::TagId::Contrast);
     }
+    // The sides of a spread are turned together once they are joined, not each on its own.
+    if (TagLong(*this, tags::TagId::TagSpreadSize) != 0) b.ImageRotateAngle = 0;
     if (front)
         b.ScannerState |= vlm::filter::kStateFront;
     else
@@ -341,6 +345,8 @@ void SDKDriverC::SpreadSizeProc(std::int32_t code, vlm::filter::CFilterParams* l
     JoinFrontAndBack(code);
     PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
     if (front) WriteDebugImage(front->pPage, "SpreadSize222.bmp");
+    // The joined image lies in the front buffer and turns as the front does.
+    pM->m_bVlm_Front = true;
     std::int32_t angle = 0;
     if (TagLong(*this, tags::TagId::RecognizeDirection) != 0)
         GetRotationAngle(&angle, true);
