@@ -187,7 +187,9 @@ TEST_F(ModuleTurn, EveryDataOrientationTurnsEachSidePixelForPixel) {
     const struct {
         int orientation, front, back;
     } turns[] = {{2, 270, 90}, {3, 180, 180}, {4, 90, 270}};
-    for (const std::string mode : {"color", "bw", "gray"}) {
+    // Colour comes after a bw and a grey duplex batch on the same driver: each batch must work
+    // out its own line size, or colour data arrives cut into lines of the earlier batches.
+    for (const std::string mode : {"bw", "gray", "color"}) {
         const bool duplex = mode == "gray";
         const std::vector<host::Page> upright = Scan(mode, duplex, 1);
         ASSERT_EQ(upright.size(), duplex ? 2u : 1u) << mode;
