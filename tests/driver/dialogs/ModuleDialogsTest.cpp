@@ -311,6 +311,53 @@ TEST_F(ModuleDialogs, SettingsSheetsShowTheirFourPages) {
     ShowSheet(kTwainSheet, 0, L"sheet-293", {"Basic", "Brightness", "Image Processing", "Others"});
 }
 
+/// A plain dialog procedure that shows a template of the module as it is: its controls bind
+/// their tags when they are created; after a moment it takes the picture named by its parameter.
+INT_PTR CALLBACK BareDialog(HWND dialog, UINT message, WPARAM, LPARAM l) {
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrA(dialog, DWLP_USER, l);
+        ::SetTimer(dialog, 1, 200, nullptr);
+        return TRUE;
+    }
+    if (message == WM_TIMER) {
+        ::KillTimer(dialog, 1);
+        Picture(dialog, reinterpret_cast<const wchar_t*>(::GetWindowLongPtrA(dialog, DWLP_USER)));
+        ::EndDialog(dialog, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The templates that the module holds though no message of this model opens them: opened while
+// the settings sheet has the driver's controls registered, every control finds its tag (a
+// "Can't find tag" box would fail the test).
+TEST_F(ModuleDialogs, TheTemplatesNoMessageOpensBindEveryControl) {
+    const struct {
+        const char* name;
+        const wchar_t* picture;
+    } templates[] = {
+        {"EXTENDEDBATCHSEPDIALOG", L"extended-batch-separation"},
+        {"EXTENDEDDIALOG", L"extended"},
+        {"EXTENDEDAREADIALOG", L"extended-area"},
+        {"EXTENDEDMOREDIALOG", L"extended-more"},
+        {"MOREDIALOGEX", L"more-ex"},
+        {"FILTERDIALOGEX", L"filter-ex"},
+    };
+    std::vector<INT_PTR> results;
+    Script script({{"Properties for Velmo QX-410 on ", [&](HWND sheet) {
+                        HMODULE module = ::GetModuleHandleA("QX410.pxn");
+                        for (const auto& t : templates)
+                            results.push_back(
+                                ::DialogBoxParamA(module, t.name, sheet, BareDialog,
+                                                  reinterpret_cast<LPARAM>(t.picture)));
+                        ::PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+                    }}});
+    m_host.Send(kSetDialog, 0, 0);
+    EXPECT_TRUE(script.Done()) << "no window " << script.Waiting();
+    ASSERT_EQ(results.size(), std::size(templates));
+    for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i], 1) << templates[i].name;
+}
+
 /// A step that takes the picture of the dialog captioned `caption` and cancels it.
 Script::Step Look(const std::string& caption, const std::wstring& name) {
     return {caption, [name](HWND dialog) {
