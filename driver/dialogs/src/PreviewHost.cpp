@@ -345,15 +345,21 @@ void SDKPreviewC::PlaceChildren(const RECT& rect) {
     if (!m_bRulers) return;
     const RECT left{0, m_rcImage.top, r, m_rcImage.bottom};
     const RECT top{m_rcImage.left, 0, m_rcImage.right, r};
+    // A ruler that changes its length draws its scale anew: what it drew for the old length
+    // would keep labels that the new end cuts.
     if (Differs(left, m_rcLeftRuler)) {
         m_rcLeftRuler = left;
-        if (m_hLeftRuler)
+        if (m_hLeftRuler) {
             ::MoveWindow(m_hLeftRuler, left.left, left.top, r, left.bottom - left.top, TRUE);
+            ::InvalidateRect(m_hLeftRuler, nullptr, TRUE);
+        }
     }
     if (Differs(top, m_rcTopRuler)) {
         m_rcTopRuler = top;
-        if (m_hTopRuler)
+        if (m_hTopRuler) {
             ::MoveWindow(m_hTopRuler, top.left, top.top, top.right - top.left, r, TRUE);
+            ::InvalidateRect(m_hTopRuler, nullptr, TRUE);
+        }
     }
 }
 
