@@ -29,6 +29,14 @@ public:
     }
 };
 
+/// A tag that asks for a text colour of its own.
+class TintedTag : public sdktest::LongTag {
+public:
+    explicit TintedTag(sdk::SDKTagModelC& model)
+        : LongTag(model, "Tinted", 2006, sdktest::Range(0, 1, 1, 0)) {}
+    std::uint32_t GetTextColor() const override { return RGB(0, 128, 0); }
+};
+
 class DialogDriver : public sdk::SDKDriverBaseC {
 public:
     DialogDriver()
@@ -37,7 +45,8 @@ public:
           bits(*this, "Bits", 2003, sdktest::Range(0, 15, 1, 0)),
           single(*this, "Single", 2004, sdktest::Range(1, 1, 1, 1)),
           resolution(*this, "Resolution", 2005, sdktest::Range(50, 600, 1, 300)),
-          rows(*this) {
+          rows(*this),
+          tinted(*this) {
         sdk::InstallDialogEngine();
         for (auto& entry : m_Tags) {
             entry.tag->Initialize();
@@ -48,6 +57,7 @@ public:
     void ScanReadPanel() override { ++panelReads; }
     sdktest::LongTag check, mode, bits, single, resolution;
     RowsTag rows;
+    TintedTag tinted;
     int panelReads = 0;
 };
 

@@ -112,6 +112,44 @@ TEST(Displays, AClickOnTheHotLinkOpensItsTarget) {
     EXPECT_EQ(opened, std::vector<std::string>{"http://localhost/"});
 }
 
+TEST(Colours, APropertiesBlockColoursAControlAndTheTagsOwnColourWins) {
+    DialogDriver driver;
+    struct Colours {
+        COLORREF text = 0, back = 0;
+    };
+    std::vector<Colours> seen;
+    sdk::SDKDlgParamsC record;
+    record.m_pDriver = &driver;
+    record.m_szTemplate = "COLOURDLG";
+    sdk::SDKSetCurrentDialogDriver(&driver);
+    driver.AcquireDialogClasses();
+    {
+        Script script("Colours", {[&] {
+                          HWND dialog = FindDialog("Colours");
+                          testsupport::SavePicture(dialog, L"colours");
+                          HDC dc = ::CreateCompatibleDC(nullptr);
+                          for (const int id : {801, 802, 803}) {
+                              HWND host = ::GetDlgItem(dialog, id);
+                              ::SendMessageA(host, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                             reinterpret_cast<LPARAM>(::GetWindow(host, GW_CHILD)));
+                              seen.push_back({::GetTextColor(dc), ::GetBkColor(dc)});
+                          }
+                          ::DeleteDC(dc);
+                          Click(dialog, IDOK);
+                      }});
+        ::DialogBoxParamA(sdk::SDKDialogModule(), "COLOURDLG", nullptr, sdk::SDKDialogFunc,
+                          reinterpret_cast<LPARAM>(&record));
+    }
+    driver.ReleaseDialogClasses();
+    sdk::SDKSetCurrentDialogDriver(nullptr);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].text, 0x0000FFu);  // the block's colours
+    EXPECT_EQ(seen[0].back, 0x00FFFFu);
+    EXPECT_EQ(seen[1].text, RGB(0, 128, 0));                // the tag's own colour over the block's
+    EXPECT_EQ(seen[2].text, ::GetSysColor(COLOR_BTNTEXT));  // neither: the button colours
+    EXPECT_EQ(seen[2].back, ::GetSysColor(COLOR_BTNFACE));
+}
+
 TEST(CheckList, RowsSwitchTheirTagsAndSelectTheListTagsText) {
     DialogDriver driver;
     struct {
