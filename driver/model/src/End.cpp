@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 #include "isis/Qd1.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr DWORD kStiQuitWait = 5000;
 constexpr DWORD kStiTerminatedCode = 258;
+constexpr int kNoMemory = -4500;
 
 /// Runs one step, keeping the first integer thrown by any of them.
 class StepRunner {
@@ -23,6 +26,8 @@ public:
             step();
         } catch (int code) {
             if (m_first == 0) m_first = code;
+        } catch (const std::bad_alloc&) {
+            if (m_first == 0) m_first = kNoMemory;
         }
     }
     void ThrowFirst() const {
@@ -58,14 +63,15 @@ void SDKDriverC::EndDriver() {
     pM->m_bEndingDriver = true;
     if (m_Scan.m_iScanState != sdk::kScanIdle) pM->m_bStopKey = true;
     run([&] { EndDriverScanWaitProc(); });
+    run([&] { LockPanelNotifications(); });
     if (pM->EndDriverEvent) ::CloseHandle(pM->EndDriverEvent);
     pM->EndDriverEvent = nullptr;
     run([&] { StopKeepAliveTimer(); });
     // A watched adjustment program runs on, but nothing watches it for an ended driver.
     run([&] { FinishMaintenance(false); });
-    CloseOpenDialogs();
-    ReleasePanelObject();
+    run([&] { CloseOpenDialogs(); });
     ::KillTimer(nullptr, 0);
+    run([&] { QuitPanelHelp(); });
     ReleaseScanner();
     if (QdGetLanguage() != pM->m_wSavedLanguage) QdSetLanguage(pM->m_wSavedLanguage);
     if (m_bStarted && m_bDeviceInit) {
@@ -79,7 +85,8 @@ void SDKDriverC::EndDriver() {
     run([&] { UnloadVirtualScanner(); });
     WriteDriverLog("EndHookDriver end");
     run([&] { sdk::SDKDriverBaseC::EndDriver(); });
-    ReleaseScanObjects();
+    run([&] { ReleaseScanObjects(); });
+    run([&] { ReleasePanelObject(); });
     // The still-image thread goes last among the threads, since locking goes through it, and
     // always: it must not outlive the driver object.
     StopStiThread();
@@ -118,8 +125,12 @@ void SDKDriverC::ReleaseScanObjects() {
     };
     traced("EndDriver.cpp(87) : delete [] pM->m_lpExtendedTags 0x%08x", pM->m_lpExtendedTags);
     pM->m_lExtendedTagCount = pM->m_lExtendedTagUsed = 0;
+    // The simulated JPEG page of a batch without a scanner is a whole data message.
+    auto* simulated = static_cast<sdk::SDKMsgDataBaseC*>(pM->m_pSimulationImageData);
     traced("EndDriver.cpp(91) : delete pM->m_pSimulationImageData 0x%08x",
            pM->m_pSimulationImageData);
+    delete simulated;
+    pM->m_lSimulationPageSize = 0;
     FreeBatchScanSize("EndDriver.cpp(92) : delete pM->m_lpBatchScanSize 0x%08x");
 }
 

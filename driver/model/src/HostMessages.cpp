@@ -75,6 +75,18 @@ bool SDKDriverC::HandleGetLong(std::uint16_t tag, std::uint16_t index, std::int3
         answer = 0;
         return false;
     }
+    case 1300:  // the scan type the scan will really use
+        if (value) *value = ModelTags().m_ScanType.GetEffectiveScanType(index);
+        answer = 0;
+        return false;
+    case 1707:  // the windows the scan will really use on that side
+        if (value) *value = ModelTags().m_WindowCountBack.GetEffectiveCount();
+        answer = 0;
+        return false;
+    case 1708:
+        if (value) *value = ModelTags().m_WindowCountFront.GetEffectiveCount();
+        answer = 0;
+        return false;
     case 2140:
     case 4193:
         TestUnitReadyDelayed(-1, -1);
@@ -170,6 +182,7 @@ bool SDKDriverC::RestoreDefaultsFile() {
 namespace model {
 
 void SDKDriverC::HandleScanAheadClear() {
+    NotifyPanelIdle(0);
     SetPanelState(1, true);
     DataErase(0, true, true);
     try {
@@ -195,7 +208,9 @@ bool SDKDriverC::HandleStackQuery(std::int32_t* result, std::int32_t& answer) {
         return false;
     }
     const bool panelHost = IsTwainHost() || pM->m_AppInfo.record.ScanPanelApp != 0;
-    if (panelHost && m_Scan.m_iScanState == sdk::kScanIdle && pM->m_lPendingStack == 0 &&
+    // Busy: a scan runs, or the adjustment program that the maintenance button started.
+    const bool busy = m_Scan.m_iScanState != sdk::kScanIdle || pM->m_bMaintenanceRunning;
+    if (panelHost && !busy && pM->m_lPendingStack == 0 &&
         ::GetTickCount() - pM->m_dwEndOfStackTime > 1000)
         CloseScanPanelForNewStack();
     if (IsTwainHost() && pM->m_bScanAheadStack) TraceEnterNewStack();
@@ -224,7 +239,13 @@ void SDKDriverC::CloseDialogBeforeKind(std::int32_t kind) {
 
 void SDKDriverC::CloseScanPanelForNewStack() {
     if (!pM->m_pVlmPanel) return;
-    ClosePanelWindows();
+    if (LongOf(*this, "ManualFeedEx") != 0 && LongOf(*this, "PanelMode") != 0) ShowScanPanel(8, 1);
+    for (const auto& entry : m_OpenDialogs.entries) {
+        if (entry.kind == 1 && entry.hWnd && ::IsWindow(entry.hWnd))
+            ::SendMessageA(entry.hWnd, WM_DESTROY, 0, 0);
+    }
+    ShowScanPanel(0, 0);
+    DestroyScanPanel();
 }
 
 }  // namespace model
@@ -267,19 +288,27 @@ bool SDKDriverC::HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, st
     case 276:
         value = MapTagId(value, 1);
         return true;
+    case 1300:  // with manual feeding on, the tag decides what a host's choice means
+        ModelTags().m_ScanType.SetEffectiveScanType(index, value);
+        answer = 0;
+        return false;
     case 1447:
         if (value != 0) TellCheckLibrary("SetBatchSepApp");
         return true;
     case 1707:
     case 1708: {
-        sdk::SDKTagBaseC* count = FindTagByID(tag);
-        if (!count) return true;
+        tags::DriverTags& t = ModelTags();
+        sdk::SDKTagBaseC& count = tag == 1707 ? static_cast<sdk::SDKTagBaseC&>(t.m_WindowCountBack)
+                                              : t.m_WindowCountFront;
         if (value > 1) {
-            const sdk::SDKChoicePtrC choice = count->GetChoice();
+            const sdk::SDKChoicePtrC choice = count.GetChoice();
             if (choice && value <= static_cast<std::int32_t>(choice->GetLong(0xFFFE)))
                 TellCheckLibrary("SetMultiStreamApp");
         }
-        count->SetLong(index, value);
+        if (tag == 1707)
+            t.m_WindowCountBack.SetRequestedCount(value);
+        else
+            t.m_WindowCountFront.SetRequestedCount(value);
         answer = 0;
         return false;
     }

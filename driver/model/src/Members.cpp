@@ -1,6 +1,7 @@
 // The model data block and the host program's record.
 
 #include <cstring>
+#include <memory>
 
 #include "VlmClassLib/SharedFiles.h"
 #include "VlmClassLib/VlmPanel.h"
@@ -13,8 +14,9 @@ DriverMembersC::DriverMembersC() {
     m_NoPageTimer.TimerSet(10000);
     m_ManualFeedPanelWait.TimerSet(10000);
     m_AppInfo.Load();
-    m_pPageFrontImageBuffer = new PageImageBufferC;
+    auto front = std::make_unique<PageImageBufferC>();  // not lost if the second one fails
     m_pPageBackImageBuffer = new PageImageBufferC;
+    m_pPageFrontImageBuffer = front.release();
 }
 
 DriverMembersC::~DriverMembersC() {

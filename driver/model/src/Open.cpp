@@ -11,6 +11,7 @@
 #include "VlmClassLib/VlmPanel.h"
 #include "isis/Qd1.h"
 #include "model/DriverLog.h"
+#include "model/PageImageBuffer.h"
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "model/Sizes.h"
@@ -69,12 +70,11 @@ void SDKDriverC::NewDriver() {
     // The user-interface language and the driver's switches.
     pM->m_bStartKey = pM->m_bStopKey = false;
     const std::int32_t writeLog = PixProfileC::GetPixProfileInt(section.c_str(), "WriteLog", 0);
-    if ((writeLog & 0xFFFF) != 0 && !pM->m_pMessageLog) {
-        pM->m_pMessageLog = std::make_unique<vlm::VlmLogC>();
-        pM->m_pMessageLog->SetWriting(true);
-        pM->m_pMessageLog->WriteLog("");
-    } else if (pM->m_pMessageLog) {
-        pM->m_pMessageLog->SetWriting(false);
+    const bool messageLog = (writeLog & 0xFFFF) != 0;
+    if (messageLog && !pM->m_pMessageLog) pM->m_pMessageLog = std::make_unique<vlm::VlmLogC>();
+    if (pM->m_pMessageLog) {
+        pM->m_pMessageLog->SetWriting(messageLog);
+        if (messageLog) pM->m_pMessageLog->WriteLog("");
     }
     pM->m_bWriteImage = PixProfileC::GetPixProfileInt(section.c_str(), "WriteImage", 0) != 0;
     if (DriverLogOn()) {
@@ -93,8 +93,10 @@ void SDKDriverC::NewDriver() {
     pM->m_bSingleWindow = false;
     InitModelFeatureFlags();
     RestoreBufferFromInfo();
-    pM->m_dwBufferLimit = BufferLimitBytes(
+    const std::uint32_t bufferLimit = model::BufferLimitBytes(
         PixProfileC::GetPixProfileInt(section.c_str(), "BufferSize", kDefaultBufferMegabytes));
+    pM->m_pPageFrontImageBuffer->SetMemoryLimit(bufferLimit);
+    pM->m_pPageBackImageBuffer->SetMemoryLimit(bufferLimit);
 
     // Language: fall back to English when the list does not support the current one.
     pM->m_wSavedLanguage = static_cast<std::uint16_t>(QdGetLanguage());

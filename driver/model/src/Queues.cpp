@@ -196,10 +196,9 @@ std::string SDKDriverC::DescribeMessage(sdk::SDKMsgC* message) {
         return "SDKMsgWindowDoneC";
     case sdk::SDK_MSG_TAG_LONG: {
         auto* tag = static_cast<sdk::SDKMsgTagLongC*>(message);
-        if (tag->wTag == kTagMessagePointer) {
-            auto* pointed =
-                reinterpret_cast<sdk::SDKMsgC*>(static_cast<std::intptr_t>(tag->lValue));
-            return "VlmMsgPointerC(" + DescribeMessage(pointed) + ")";
+        if (auto* pointer = dynamic_cast<VlmMsgPointerC*>(tag)) {
+            return "VlmMsgPointerC(" +
+                   DescribeMessage(const_cast<sdk::SDKMsgC*>(pointer->Carried())) + ")";
         }
         name = "SDKMsgTagLongC";
         std::snprintf(details, sizeof details, "%s(%#x), %d", TagName(tag->wTag).c_str(), tag->wTag,

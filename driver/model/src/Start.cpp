@@ -20,16 +20,18 @@ namespace model {
 namespace {
 
 constexpr std::int32_t kDriverBusy = -4539;
-constexpr DWORD kStiReadyWait = 5000;
 constexpr std::int32_t kNoDeviceTransfer = 0x10000;
 constexpr std::int32_t kLargestTransfer = 0xFFFFFF;
 
-/// Opens an existing mutex; true (and nothing held) when one of that name exists.
-bool MutexExists(const std::string& name) {
-    HANDLE existing = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name.c_str());
-    if (!existing) return false;
-    ::CloseHandle(existing);
-    return true;
+/// A new mutex of that name, not owned; null (and nothing held) when one exists already or none
+/// could be made.
+HANDLE CreateOwnMutex(const char* name) {
+    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name);
+    if (mutex && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(mutex);
+        return nullptr;
+    }
+    return mutex;
 }
 
 }  // namespace
@@ -54,17 +56,18 @@ void SDKDriverC::ClaimScanner() {
         std::snprintf(device, sizeof device, "VLM_MUTEX_%s_None", section.c_str());
     else
         std::snprintf(device, sizeof device, "VLM_MUTEX_%s_%d", section.c_str(), GetCardNumber());
-    if (MutexExists(product)) {
+    // Made and tested in one call, so that two processes starting at once cannot both win.
+    pM->m_hProductMutex = CreateOwnMutex(product.c_str());
+    if (!pM->m_hProductMutex) {
         WriteDriverLogF("PIX_ERR_DRIVERBUSY: mutex %s", product.c_str());
         MODEL_THROW(kDriverBusy);
     }
-    pM->m_hProductMutex = ::CreateMutexA(nullptr, FALSE, product.c_str());
-    if (MutexExists(device)) {
+    pM->m_hDeviceMutex = CreateOwnMutex(device);
+    if (!pM->m_hDeviceMutex) {
         WriteDriverLogF("PIX_ERR_DRIVERBUSY: mutex %s", device);
         ReleaseScanner();
         MODEL_THROW(kDriverBusy);
     }
-    pM->m_hDeviceMutex = ::CreateMutexA(nullptr, FALSE, device);
 }
 
 void SDKDriverC::ReleaseScanner() {
@@ -78,8 +81,9 @@ void SDKDriverC::ReleaseScanner() {
 
 void SDKDriverC::SetTransferSizes() {
     const std::string section = GetModuleBaseName();
-    const std::int32_t device =
-        IsNoDevice() ? kNoDeviceTransfer : static_cast<std::int32_t>(GetMaxTransferBytes(0));
+    const std::int32_t device = IsNoDevice()
+                                    ? kNoDeviceTransfer
+                                    : static_cast<std::int32_t>(GetMaxTransferBytes(GetAdapter()));
     const bool hasSetting = PixProfileC::HasKey(section.c_str(), "MaxTransferBytes");
     const std::int32_t setting =
         PixProfileC::GetPixProfileInt(section.c_str(), "MaxTransferBytes", device - 32);
@@ -87,22 +91,6 @@ void SDKDriverC::SetTransferSizes() {
     pM->m_lNoDefinitionTransferBytes =
         PixProfileC::GetPixProfileInt(section.c_str(), "NoDefinitionTransferBytes", 1048576);
     WriteDriverLogF("m_MaxTransferBytes = %d", pM->m_MaxTransferBytes);
-}
-
-void SDKDriverC::StartStiThread() {
-    m_hStiReady = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!m_hStiReady) return;
-    WriteDriverLog("Create STI thread and wait...");
-    m_hStiThread = ::CreateThread(nullptr, 0, &SDKDriverC::StiThread, this, 0, &m_dwStiThreadId);
-    if (m_hStiThread) {
-        ::WaitForSingleObject(m_hStiReady, kStiReadyWait);
-        WriteDriverLog("STI thread ready");
-    } else {
-        m_dwStiThreadId = 0;
-        WriteDriverLog("Fail to create STI thread");
-    }
-    ::CloseHandle(m_hStiReady);
-    m_hStiReady = nullptr;
 }
 
 void SDKDriverC::ResetStartState() {
@@ -134,6 +122,7 @@ void SDKDriverC::StartDriver() {
     SendSettingsToPanel(0, 7);
 
     ClaimScanner();
+    auto abandon = qx::ScopeExit([this] { AbandonStart(); });
     StiOpenDevice();
     SetTransferSizes();
     LoadVirtualScanner();
@@ -149,6 +138,11 @@ void SDKDriverC::StartDriver() {
         jpeg->SetLong(0, pM->m_lJpegCompression);
     StartStiThread();
     StoreResolutionLimits();
+    // The page-size limits follow the largest resolutions, taken as whole dots per inch.
+    pM->m_MaxXResolution = sdk::SDKRatC(pM->m_MaxXResolution.ToLong());
+    pM->m_MaxYResolution = sdk::SDKRatC(pM->m_MaxYResolution.ToLong());
+    ModelTags().m_XResolution.UpdateSizeLimits();
+    ModelTags().m_YResolution.UpdateSizeLimits();
     try {
         InitializeScanner();
     } catch (int code) {
@@ -173,7 +167,23 @@ void SDKDriverC::StartDriver() {
     pM->m_pcAutoColor = nullptr;
     RestoreSettingsFile();
     pM->m_FlagPair[0] = pM->m_FlagPair[1] = false;
+    abandon.Dismiss();
     WriteDriverLog("StartDriver End");
+}
+
+void SDKDriverC::AbandonStart() noexcept {
+    // Each step runs whatever the one before it did.
+    const auto quietly = [](auto step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    quietly([] { WriteDriverLog("StartDriver failed: the scanner is given back"); });
+    quietly([this] { StopKeepAliveTimer(); });
+    quietly([this] { StopStiThread(); });
+    quietly([this] { UnloadVirtualScanner(); });
+    quietly([this] { ReleaseScanner(); });
 }
 
 void SDKDriverC::SetBrightnessRange() {

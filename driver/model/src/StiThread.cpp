@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
@@ -13,6 +14,7 @@ namespace model {
 namespace {
 
 constexpr DWORD kLockWait = 60000;
+constexpr DWORD kStiReadyWait = 5000;
 constexpr int kLockFailed = -4630;
 constexpr int kNoMemory = -4500;
 
@@ -33,14 +35,28 @@ struct SDKDriverC::StiRequest {
     }
 };
 
-DWORD WINAPI SDKDriverC::StiThread(void* driver) {
-    auto* self = static_cast<SDKDriverC*>(driver);
+/// What a new still-image thread is handed: its driver and its own handle of the ready event.
+struct SDKDriverC::StiStart {
+    SDKDriverC* driver = nullptr;
+    HANDLE ready = nullptr;
+};
+
+DWORD WINAPI SDKDriverC::StiThread(void* start) {
+    SDKDriverC* self = nullptr;
+    HANDLE ready = nullptr;
+    {
+        std::unique_ptr<StiStart> owned(static_cast<StiStart*>(start));
+        self = owned->driver;
+        ready = owned->ready;
+    }
     SetThreadLogName("STITHRD ");
     WriteDriverLog("StiThread start");
     MSG message;
     ::PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     WriteDriverLog("StiThread ready");
-    if (self->m_hStiReady) ::SetEvent(self->m_hStiReady);
+    // The handle is this thread's own: the starter may have stopped waiting and closed its one.
+    ::SetEvent(ready);
+    ::CloseHandle(ready);
     DWORD exitCode = 0;
     for (;;) {
         const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
@@ -74,6 +90,32 @@ DWORD WINAPI SDKDriverC::StiThread(void* driver) {
     WriteDriverLog("StiThread end");
     ClearThreadLogName();
     return exitCode;
+}
+
+void SDKDriverC::StartStiThread() {
+    m_hStiReady = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!m_hStiReady) return;
+    auto start = std::make_unique<StiStart>();
+    start->driver = this;
+    HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, m_hStiReady, process, &start->ready, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        start->ready = nullptr;
+    WriteDriverLog("Create STI thread and wait...");
+    m_hStiThread = start->ready ? ::CreateThread(nullptr, 0, &SDKDriverC::StiThread, start.get(), 0,
+                                                 &m_dwStiThreadId)
+                                : nullptr;
+    if (m_hStiThread) {
+        start.release();  // the thread's now
+        ::WaitForSingleObject(m_hStiReady, kStiReadyWait);
+        WriteDriverLog("STI thread ready");
+    } else {
+        if (start->ready) ::CloseHandle(start->ready);
+        m_dwStiThreadId = 0;
+        WriteDriverLog("Fail to create STI thread");
+    }
+    ::CloseHandle(m_hStiReady);
+    m_hStiReady = nullptr;
 }
 
 void SDKDriverC::PostStiRequest(bool lock) {

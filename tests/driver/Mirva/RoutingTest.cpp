@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Mirva/MirvaDriverC.h"
+#include "model/DriverServices.h"
 #include "model/SharedFolder.h"
 #include "sim/Control.h"
 
@@ -74,22 +76,38 @@ TEST_F(Routing, DeviceFailuresComeBackAsDriverCodes) {
     struct Case {
         simcore::Sense sense;
         int code;
+        const char* text;
     };
     const Case cases[] = {
-        {simcore::sense::kJam, -4426},
-        {simcore::sense::kCoverOpen, -4429},
-        {simcore::sense::kDoubleFeed, -4619},
-        {simcore::sense::kNoPaper, -4401},
+        {simcore::sense::kJam, -4426, "Paper jammed in scanner; clear paper and continue."},
+        {simcore::sense::kCoverOpen, -4429, "Scanner cover is open."},
+        {simcore::sense::kDoubleFeed, -4619, "A double paper-feed has occured."},
+        {simcore::sense::kNoPaper, -4401, "No page was found in the feeder."},
     };
     for (const Case& c : cases) {
         sim::Control::ClearFaults();
         ASSERT_TRUE(sim::Control::FaultAtCommand(1, {simcore::FaultKind::Sense, c.sense}));
         EXPECT_EQ(m_driver.TestUnitReady(), c.code);
+        char text[400] = {};
+        m_driver.GetErrorString(c.code, text);
+        EXPECT_EQ(std::string(text).rfind(c.text, 0), 0u) << c.code << ": " << text;
     }
 }
 
-TEST_F(Routing, AHardwareErrorReadsTheDiagnosticsOnce) {
+/// The lines of the user's log that tell of a hardware problem.
+int HardwareProblemLines() {
+    std::string folder;
+    if (!model::GetLocalAppDataFolder(folder)) return -1;
+    std::ifstream log(folder + "\\Velmo Electronics\\Driver\\QX410.LOG");
+    int count = 0;
+    for (std::string line; std::getline(log, line);)
+        count += line.find("Scanner hardware problem: 05A") != std::string::npos;
+    return count;
+}
+
+TEST_F(Routing, AHardwareErrorReadsTheDiagnosticsOnceAndTellsTheUsersLog) {
     Load();
+    const int logged = HardwareProblemLines();
     sim::Control::SetHardwareError(0x5A);
     ASSERT_TRUE(
         sim::Control::FaultAtCommand(1, {simcore::FaultKind::Sense, simcore::sense::kHardware}));
@@ -98,6 +116,7 @@ TEST_F(Routing, AHardwareErrorReadsTheDiagnosticsOnce) {
     int diagnostics = 0;
     for (std::uint8_t opcode : Opcodes()) diagnostics += opcode == 0x1C;
     EXPECT_EQ(diagnostics, 1);
+    EXPECT_EQ(HardwareProblemLines(), logged + 1);
 }
 
 TEST_F(Routing, WithoutADeviceTheCommonLayerAnswers) {

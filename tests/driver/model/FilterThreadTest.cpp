@@ -110,3 +110,9 @@ TEST_F(FilterThread, TagMessagesOfTheFilterThreadWaitForTheWindowEnd) {
     m_driver.PutExtraQueueFromExtInfoQueue();
     EXPECT_EQ(Output(), std::vector<std::string>{"tag:1835"});
 }
+
+TEST_F(FilterThread, TheLogDescribesTheMessageThatAPointerMessageCarries) {
+    model::VlmMsgPointerC pointer(new sdk::SDKMsgDataC<16>);
+    EXPECT_EQ(m_driver.DescribeMessage(&pointer).rfind("VlmMsgPointerC(SDKMsgDataC", 0), 0u)
+        << m_driver.DescribeMessage(&pointer);
+}

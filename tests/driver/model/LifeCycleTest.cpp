@@ -10,8 +10,11 @@
 
 #include "Mirva/MirvaDriverC.h"
 #include "host/IsisHost.h"
+#include "model/PageImageBuffer.h"
 #include "model/SharedFolder.h"
 #include "sdk/Entry.h"
+#include "tags/ModelTags.h"
+#include "testsupport/Watcher.h"
 
 namespace {
 
@@ -19,17 +22,31 @@ namespace {
 /// a page would, so that its own life can be seen.
 class LifeDriver : public mirva::MirvaDriverC {
 public:
+    /// The step of the start that throws -4523, if any; the service data are read twice.
+    enum class FailingStep { None, PageSizeLimits, Variables, FirstServiceRead, SecondServiceRead };
+    FailingStep failing = FailingStep::None;
+
     void CreateImageProcessing() override {}
     void SendSettingsToPanel(std::uint16_t, std::int32_t) override {}
-    void CheckPageSizeLimits() override {}
+    void CheckPageSizeLimits() override { FailIn(FailingStep::PageSizeLimits); }
     void SetReSamplingArea(const model::RatArea*, std::int32_t, std::int32_t) override {}
-    void InitializeVariable() override {}
-    std::int32_t ReadServiceData(model::ServiceDataValues*, std::int32_t*) override { return 0; }
+    void InitializeVariable() override { FailIn(FailingStep::Variables); }
+    std::int32_t ReadServiceData(model::ServiceDataValues*, std::int32_t*) override {
+        FailIn(++m_iServiceReads == 1 ? FailingStep::FirstServiceRead
+                                      : FailingStep::SecondServiceRead);
+        return 0;
+    }
     void FreeShadingData() override {}
     void FreeGammaColorData(std::int32_t) override {}
     void ClearPageBuffers(bool, bool) override {}
     std::int32_t SwapPanelCounter(std::int32_t) override { return 0; }
     void _ScanReadPanel() override {}
+
+private:
+    void FailIn(FailingStep step) const {
+        if (failing == step) throw -4523;
+    }
+    int m_iServiceReads = 0;
 };
 
 std::int32_t __stdcall InProcessVidOdez(void* block, std::uint32_t message, std::int32_t l1,
@@ -48,6 +65,12 @@ void Configure(const char* connection) {
     ::WritePrivateProfileStringA(section.c_str(), "Connection", connection, file.c_str());
 }
 
+std::string InstalledVirtualScanner() {
+    std::string folder;
+    if (!model::GetSharedFolder(model::SharedFolder::Maker, folder)) return {};
+    return folder + sdk::SDKDriverBaseC::GetModuleBaseName() + "\\VlmVSMirva.dll";
+}
+
 bool InstallVirtualScanner() {
     char staged[MAX_PATH] = {};
     if (!::SearchPathA(nullptr, "VlmVSMirva.dll", nullptr, MAX_PATH, staged, nullptr)) return false;
@@ -56,7 +79,7 @@ bool InstallVirtualScanner() {
     ::CreateDirectoryA(folder.c_str(), nullptr);
     folder += sdk::SDKDriverBaseC::GetModuleBaseName();
     ::CreateDirectoryA(folder.c_str(), nullptr);
-    return ::CopyFileA(staged, (folder + "\\VlmVSMirva.dll").c_str(), FALSE) != 0;
+    return ::CopyFileA(staged, InstalledVirtualScanner().c_str(), FALSE) != 0;
 }
 
 LifeDriver* DriverOf(const host::IsisHost& host) {
@@ -87,7 +110,16 @@ TEST_F(LifeCycle, StartHoldsTheScannerAndEndGivesEverythingBack) {
     LifeDriver* driver = DriverOf(host);
     EXPECT_TRUE(driver->pM->m_bUsedVirtualScanner);
     EXPECT_EQ(driver->pM->m_lTransferUnit, 2);
+    // "BufferSize" (64 MiB unless set) is what each page buffer keeps in memory.
+    EXPECT_EQ(driver->pM->m_pPageFrontImageBuffer->GetMemoryLimit(), 64u * 1048576u);
+    EXPECT_EQ(driver->pM->m_pPageBackImageBuffer->GetMemoryLimit(), 64u * 1048576u);
     ASSERT_EQ(host.Start(), 0);
+    // The largest resolutions, in whole dots per inch, bound the page sizes.
+    for (const sdk::SDKRatC& maximum :
+         {driver->pM->m_MaxXResolution, driver->pM->m_MaxYResolution}) {
+        EXPECT_GT(maximum.ToLong(), 0);
+        EXPECT_EQ(maximum, sdk::SDKRatC(maximum.ToLong()));
+    }
     EXPECT_EQ(driver->pM->m_MaxTransferBytes, 65504);  // no scanner: 64 KiB less 32
     EXPECT_NE(driver->pM->m_hProductMutex, nullptr);
     EXPECT_NE(driver->pM->m_hDeviceMutex, nullptr);
@@ -125,4 +157,89 @@ TEST_F(LifeCycle, AnotherHolderOfTheScannerMakesTheStartBusy) {
     ::CloseHandle(other);
     EXPECT_EQ(host.End(), 0);
     EXPECT_FALSE(MutexExists(name));
+}
+
+TEST_F(LifeCycle, TheHostReadsAndSetsTheScanTypeAndWindowCountsTheScanWillUse) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    tags::DriverTags& t = DriverOf(host)->ModelTags();
+    t.m_ScanType.SetLong(0, 0);
+    const sdk::SDKChoicePtrC feeds = t.m_ManualFeedEx.GetChoice();
+    std::int32_t manual = 0;
+    for (std::int32_t i = 0; i < feeds->GetCount() && manual == 0; ++i) manual = feeds->GetLong(i);
+    ASSERT_NE(manual, 0) << "no manual feeding to choose";
+    t.m_ManualFeedEx.SetLongAll(manual);
+    std::int32_t value = -1;
+    // Automatic with manual feeding is the feeder; the host's choice of the feeder changes nothing.
+    EXPECT_EQ(host.GetLong(1300, value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(host.SetLong(1300, 3), 0);
+    EXPECT_EQ(t.m_ScanType.GetLong(0), 0);
+    EXPECT_EQ(t.m_ManualFeedEx.GetLong(0), manual);
+    // Choosing the flatbed switches manual feeding off first; then the tag's value is the one.
+    EXPECT_EQ(host.SetLong(1300, 2), 0);
+    EXPECT_EQ(t.m_ManualFeedEx.GetLong(0), 0);
+    EXPECT_EQ(host.GetLong(1300, value), 0);
+    EXPECT_EQ(value, t.m_ScanType.GetLong(0));
+    EXPECT_NE(value, 3);
+    // Whatever count the tags hold, the scan uses the one window a side this model has.
+    t.m_WindowCountFront.sdk::SDKTagLongC::SetLong(0, 2);
+    t.m_WindowCountBack.sdk::SDKTagLongC::SetLong(0, 2);
+    ASSERT_EQ(t.m_WindowCountFront.GetLong(0), 2);
+    for (std::uint16_t tag : {1707, 1708}) {
+        value = -1;
+        EXPECT_EQ(host.GetLong(tag, value), 0) << tag;
+        EXPECT_EQ(value, 1) << tag;
+    }
+    EXPECT_EQ(host.SetLong(1708, 1), 0);
+    EXPECT_EQ(host.End(), 0);
+}
+
+TEST_F(LifeCycle, AStartThatFailsOnceItHoldsTheScannerGivesEverythingBack) {
+    using Step = LifeDriver::FailingStep;
+    struct Case {
+        const char* what;
+        Step failing;
+        bool withoutLibrary;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"no virtual scanner", Step::None, true, -4702},
+        {"page-size limits", Step::PageSizeLimits, false, -4523},
+        {"after the still-image thread", Step::Variables, false, -4523},
+        {"first service read", Step::FirstServiceRead, false, -4523},
+        {"after the keep-alive timer", Step::SecondServiceRead, false, -4523},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::IsisHost host(InProcessVidOdez);
+        ASSERT_EQ(host.Open(7), 0);
+        LifeDriver* driver = DriverOf(host);
+        const std::string section = sdk::SDKDriverBaseC::GetModuleBaseName() + "-Velmo QX-410";
+        if (c.withoutLibrary) {
+            ASSERT_TRUE(::DeleteFileA(InstalledVirtualScanner().c_str()));
+            testsupport::ExpectBox(L"VlmVSMirva.dll, was not found");
+        }
+        driver->failing = c.failing;
+        EXPECT_EQ(sdk::PixError(host.Start()), c.code);
+        EXPECT_EQ(driver->pM->m_hProductMutex, nullptr);
+        EXPECT_EQ(driver->pM->m_hDeviceMutex, nullptr);
+        EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section));
+        EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section + "_None"));
+        EXPECT_EQ(driver->m_hStiThread, nullptr);
+        EXPECT_EQ(driver->m_dwStiThreadId, 0u);
+        EXPECT_EQ(driver->pM->m_uKeepAliveTimer, 0u);
+        EXPECT_EQ(driver->LockCount(), 0);
+        // Put right, the same driver starts and holds the scanner.
+        if (c.withoutLibrary) {
+            ASSERT_TRUE(InstallVirtualScanner());
+        }
+        driver->failing = Step::None;
+        ASSERT_EQ(host.Start(), 0);
+        EXPECT_TRUE(MutexExists("VLM_MUTEX_" + section + "_None"));
+        EXPECT_NE(driver->m_dwStiThreadId, 0u);
+        EXPECT_EQ(host.End(), 0);
+        EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section));
+    }
 }

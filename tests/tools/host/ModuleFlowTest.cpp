@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +33,7 @@ constexpr std::uint16_t kBitsPerSample = 258, kSamplesPerPixel = 277, kXResoluti
 constexpr std::uint32_t kGetTwainInfo = 789;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
-constexpr std::uint8_t kScan = 0x1B, kObjectPosition = 0x31, kStopBatch = 0xD8;
+constexpr std::uint8_t kScan = 0x1B, kObjectPosition = 0x31, kStopBatch = 0xD8, kRead = 0x28;
 
 /// A sheet of plain white paper, letter size.
 sim::SheetSpec WhiteSheet() {
@@ -364,6 +365,30 @@ TEST_F(ModuleStatistics, ABatchEndsWithTheBoxOfItsReadTimes) {
     EXPECT_NE(box.text.find(L" KB/s"), std::wstring::npos) << testsupport::Narrow(box.text);
 }
 
+TEST_F(ModuleFlow, NoImageReadAsksForMoreThanTheNegotiatedSize) {
+    // A grey letter page at 300 dpi is some 8 MB: it takes many READs of the largest size.
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_EQ(m_host.SetLong(kBitsPerSample, 8), 0);
+    ASSERT_EQ(m_host.SetRational(kXResolution, 300, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kYResolution, 300, 1), 0);
+    Load(1);
+    sim::Control::ClearLog();
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    EXPECT_EQ(ReadBatch(end, result), 1);
+    const std::uint32_t largest = sim::Control::MaxTransfer() - 32;  // as the start negotiated it
+    std::uint32_t longest = 0;
+    int images = 0;
+    for (const sim::LogEntry& read : Commands(kRead)) {
+        if (read.cdb[2] != 0) continue;  // image data only
+        ++images;
+        longest = std::max(longest, read.dataLength);
+    }
+    EXPECT_GT(images, 1);
+    EXPECT_LE(longest, largest);
+    EXPECT_GT(longest, largest / 2) << "the READs do not use the size they may";
+}
+
 TEST_F(ModuleFlow, APageQueryOutsideAScanChecksTheUnitAndWritesThePanelBack) {
     const std::vector<std::uint8_t> before = sim::Control::PanelPage();
     ASSERT_GE(before.size(), 8u);
@@ -392,7 +417,36 @@ TEST_F(ModuleFlow, APageQueryOutsideAScanChecksTheUnitAndWritesThePanelBack) {
     EXPECT_EQ(ReadBatch(end, result), 1);
 }
 
-TEST_F(ModuleFlow, EndingTheDriverInMidScanReturnsPromptly) {
+namespace {
+
+/// The threads of this process.
+int ThreadCount() {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more;
+         more = ::Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == ::GetCurrentProcessId();
+    ::CloseHandle(snapshot);
+    return count;
+}
+
+bool MutexExists(const std::string& name) {
+    HANDLE mutex = ::OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+    if (mutex) ::CloseHandle(mutex);
+    return mutex != nullptr;
+}
+
+}  // namespace
+
+TEST_F(ModuleFlow, EndingTheDriverInMidScanReturnsPromptlyAndLeavesNothingRunning) {
+    std::string scanner;
+    ASSERT_EQ(m_host.GetText(1290, scanner), 0);  // ScannerID: the mutexes carry its name
+    const std::string mutex = "VLM_MUTEX_QX410-" + scanner;
+    ASSERT_TRUE(MutexExists(mutex));
+    const int started = ThreadCount();  // the still-image thread runs from the start on
     ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
     ASSERT_EQ(m_host.SetLong(kScanAhead, 1), 0);
     Load(6);
@@ -400,10 +454,15 @@ TEST_F(ModuleFlow, EndingTheDriverInMidScanReturnsPromptly) {
     host::Page page;
     std::int32_t result = 0;
     ASSERT_EQ(m_host.ReadPage(page, 65535, result), host::PageEnd::kPage);
+    EXPECT_GT(ThreadCount(), started) << "no scan thread ran";
     const DWORD start = ::GetTickCount();
     m_host.End();
     EXPECT_LT(::GetTickCount() - start, 5000u) << "the end waited for the scan";
     EXPECT_GT(sim::Control::SheetsInFeeder(), 0) << "the scan ran to the last sheet";
+    EXPECT_FALSE(MutexExists(mutex));
+    // The scan, filter and still-image threads are gone (a thread may take a moment to leave).
+    for (int wait = 0; wait < 40 && ThreadCount() >= started; ++wait) ::Sleep(50);
+    EXPECT_LT(ThreadCount(), started);
 }
 
 /// The stand-in of the panel library beside the tests, registered for the driver while it lives.

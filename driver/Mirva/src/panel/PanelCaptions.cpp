@@ -41,7 +41,7 @@ bool MirvaDriverC::CreateScanPanel(std::int32_t type) {
 std::int32_t MirvaDriverC::SetPanelState(std::int32_t flags, bool refresh) {
     if (HWND panel = GetPanelWindowHandle()) {
         const char* status = "Waiting for user operation...";
-        const bool showWithStatus = (pM->m_dwPanelOptionFlag & kShowWithStatus) != 0;
+        const bool showWithStatus = (pM->m_dwPanelFlags & kShowWithStatus) != 0;
         if (flags & kWaiting) {
             if (showWithStatus) ShowScanPanel(0, 0);
         } else if (flags & kScanning) {

@@ -109,8 +109,7 @@ struct LifeCycleState {
     HMODULE m_hVlmCtrl = nullptr;
     char m_szDriverPerms[260] = {};
     char m_szPrescanFile[MAX_PATH] = {};
-    bool m_bWriteImage = false;         // debug images of pages, in the temporary folder
-    std::uint32_t m_dwBufferLimit = 0;  // bytes a page buffer keeps in memory
+    bool m_bWriteImage = false;  // debug images of pages, in the temporary folder
 };
 
 /// Bookkeeping of the host's messages (stacks, dialogs, TWAIN hosts).

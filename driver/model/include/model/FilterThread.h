@@ -27,6 +27,7 @@ public:
         m_pMessage = nullptr;
         return carried;
     }
+    const sdk::SDKMsgC* Carried() const { return m_pMessage; }
 
 private:
     sdk::SDKMsgC* m_pMessage;

@@ -79,6 +79,8 @@ public:
     /// The two named mutexes that keep a second process from this scanner (-4539 when held).
     void ClaimScanner();
     void ReleaseScanner();
+    /// A start that failed once it held the scanner: its threads, timer, library and mutexes go.
+    void AbandonStart() noexcept;
     void SetTransferSizes();
     void StartStiThread();
     /// The user's General key of this scanner, and its command time-out.
@@ -163,7 +165,6 @@ public:
     void CloseDialogBeforeKind(std::int32_t kind);
     /// Before a new stack: the scan panel and its dialogs are closed.
     void CloseScanPanelForNewStack();
-    virtual void ClosePanelWindows();
     /// Resets every tag and restores them from this host's section of "default.ini".
     bool RestoreDefaultsFile();
     /// A box over the active window; the answer of the box.
@@ -931,6 +932,9 @@ public:
     /// The panel object, made at NewDriver when the panel library is there, and its end.
     void CreatePanelObject();
     void ReleasePanelObject();
+    /// At the driver's end: no more notifications from the panel, and its help closed.
+    void LockPanelNotifications();
+    void QuitPanelHelp();
     /// Creates the panel window once; false without a panel object or when it exists already.
     virtual bool CreateScanPanel(std::int32_t state);
     bool DestroyScanPanel();
@@ -1073,8 +1077,8 @@ public:
 
     // ---- the still-image thread ----
     struct StiRequest;
-    static DWORD WINAPI StiThread(void* driver);
-    void RunStiThread();
+    struct StiStart;
+    static DWORD WINAPI StiThread(void* start);
     /// Sends a lock or unlock to the still-image thread and waits up to 60000 ms (else -4630).
     void PostStiRequest(bool lock);
 

@@ -79,7 +79,8 @@ std::int32_t SDKDriverC::ReadImageData(void* buffer, std::uint32_t bytes, std::i
         command.TransferLength.Set3Bytes(bytes);
         if (data && bytes > 0) MarkBuffer(data, bytes);
         LogTime("SCSI Command Read Start Time = %d (minute) %d (sec) %d (Milliseconds)");
-        pM->m_FlagPair[0] = pM->m_FlagPair[1] = true;
+        pM->m_FlagPair[0] = true;  // the first flag only: a READ went out
+        pM->m_FlagPair[1] = false;
         ExecReadBytes(command, buffer, bytes);
         LogTime("SCSI Command Read End Time = %d (minute) %d (sec) %d (Milliseconds)");
         if (IsNoDevice()) SimulateChunk(*pM, data, bytes);

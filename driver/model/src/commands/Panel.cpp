@@ -6,6 +6,7 @@
 #include "VlmClassLib/VlmPanel.h"
 #include "common/Interaction.h"
 #include "model/DriverLog.h"
+#include "model/PageRecords.h"
 #include "model/SDKDriverC.h"
 
 namespace model {
@@ -361,11 +362,11 @@ std::int32_t SDKDriverC::SwapPanelCounter(std::int32_t value) {
         CRITICAL_SECTION* section;
         ~Leave() { ::LeaveCriticalSection(section); }
     } leave{&PanelRecordLock};
-    std::int32_t record[8] = {};
-    ReadOperationPanel(record);
-    const std::int32_t previous = record[1];
-    record[1] = value;
-    SendPanelData(record);
+    PanelRecord record;  // the counter goes back as read; the start LED takes the value
+    ReadOperationPanel(&record);
+    const std::int32_t previous = record.lStartLED;
+    record.lStartLED = value;
+    SendPanelData(&record);
     return previous;
 }
 

@@ -76,13 +76,20 @@ void SDKDriverC::CreatePanelObject() {
     pM->m_bPanelSendAllowed = true;
 }
 
+void SDKDriverC::LockPanelNotifications() {
+    if (pM->m_pVlmPanel) pM->m_pVlmPanel->LockNotifications();
+}
+
+void SDKDriverC::QuitPanelHelp() {
+    // A help window that the panel opened must not outlive the driver.
+    vlm::VlmPanelC* panel = pM->m_pVlmPanel;
+    if (panel && panel->GetHelpPath()[0])
+        VlmHelpC::Instance().Help(nullptr, panel->GetHelpPath(), HELP_QUIT, 0);
+}
+
 void SDKDriverC::ReleasePanelObject() {
     vlm::VlmPanelC* panel = pM->m_pVlmPanel;
     if (!panel) return;
-    panel->LockNotifications();
-    // A help window that the panel opened must not outlive the driver.
-    if (panel->GetHelpPath()[0])
-        VlmHelpC::Instance().Help(nullptr, panel->GetHelpPath(), HELP_QUIT, 0);
     DestroyScanPanel();
     WriteDriverLogF("EndDriver.cpp(95) : delete pM->m_pVlmPanel 0x%08x",
                     static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(panel)));
@@ -133,8 +140,6 @@ bool SDKDriverC::DestroyScanPanel() {
     panel->Destroy();
     return true;
 }
-
-void SDKDriverC::ClosePanelWindows() { DestroyScanPanel(); }
 
 std::int32_t SDKDriverC::GetScanPanelState(std::int32_t query) {
     return pM->m_pVlmPanel ? pM->m_pVlmPanel->GetPanelState(query) : 0;

@@ -83,7 +83,8 @@ bool SDKDriverC::GetMaintenanceCommand(char* path, char* arguments) {
 
 std::int32_t SDKDriverC::StartMaintenance(HWND window) {
     SDKLocaleScopeC scope(*this);
-    if (pM->m_bMaintenanceRunning) return kSoftwareError;
+    // Not while a scan runs (closing the device would pull it from under the scan), nor twice.
+    if (pM->m_bMaintenanceRunning || IsScanActive()) return kSoftwareError;
     char program[260] = {};
     char arguments[64] = {};
     if (!GetMaintenanceCommand(program, arguments)) {
@@ -109,8 +110,12 @@ std::int32_t SDKDriverC::StartMaintenance(HWND window) {
     pM->m_MaintenanceProcess = process;
     g_pWatched = this;
     pM->m_uMaintenanceTimer = ::SetTimer(nullptr, 0, kWatchPeriod, &CheckMaintenanceAppProc);
-    // Without a watcher the program runs on and the device stays closed until the driver ends.
-    if (!pM->m_uMaintenanceTimer) return kSoftwareError;
+    // Without a watcher the program runs on and the device stays closed until the driver ends;
+    // its handles are of no more use.
+    if (!pM->m_uMaintenanceTimer) {
+        FinishMaintenance(false);
+        return kSoftwareError;
+    }
     if (DriverLogOn()) {
         WriteDriverLogF("SDKMaintenanceFunc: timer id = %d",
                         static_cast<int>(pM->m_uMaintenanceTimer));
