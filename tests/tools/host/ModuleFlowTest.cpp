@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <tlhelp32.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
@@ -219,6 +220,59 @@ TEST_F(ModuleFlow, TheStopKeyWhileIdleFailsExactlyOnePageQuery) {
     std::int32_t result = 0;
     EXPECT_EQ(ReadBatch(end, result), 1);
     EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+}
+
+TEST_F(ModuleFlow, TheJobButtonOfTheStopJobStopsARunningBatch) {
+    for (const std::int32_t ahead : {0, 1}) {
+        SCOPED_TRACE(ahead ? "scanning ahead" : "sheet by sheet");
+        ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+        ASSERT_EQ(m_host.SetLong(kScanAhead, ahead), 0);
+        sim::Control::ClearFeeder();
+        Load(6);
+        sim::Control::PaceFeeder(30);  // two seconds a sheet: the press comes while sheets remain
+        host::Page page;
+        std::int32_t result = 0;
+        ASSERT_EQ(m_host.ReadPage(page, 65535, result), host::PageEnd::kPage);
+        sim::Control::PressButton(sim::PanelKey::JobButton2);  // its job is SCANNER_STOP
+        host::PageEnd end{};
+        const int pages = 1 + ReadBatch(end, result);
+        EXPECT_LT(pages, 6);
+        EXPECT_GT(sim::Control::SheetsInFeeder(), 0) << "the batch ran to the last sheet";
+        sim::Control::PaceFeeder(0);
+    }
+}
+
+/// The connection that the driver's start finds in the user's ISIS folder.
+void Connection(const char* name) {
+    char folder[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    const std::string file = std::string(folder) + "\\ISIS Drivers\\setscan.ini";
+    ::WritePrivateProfileStringA("QX410", "Connection", name, file.c_str());
+}
+
+TEST_F(ModuleFlow, WithoutAScannerThePagesAreSimulatedAtTheirAnnouncedSize) {
+    m_host.End();
+    sim::Control::ClearLog();
+    const std::uint32_t commands = sim::Control::CommandCount();
+    Connection("None");
+    OpenDriver();
+    Connection("STI - 0001");
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_EQ(m_host.SetLong(kBitsPerSample, 8), 0);
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        host::Page page;
+        std::int32_t result = 0;
+        ASSERT_EQ(m_host.ReadPage(page, 65535, result), host::PageEnd::kPage);
+        const std::int32_t width = page.Long(256), length = page.Long(257);
+        EXPECT_GT(width, 0);
+        EXPECT_GT(length, 0);
+        const std::size_t line =
+            static_cast<std::size_t>(width) * page.Long(258, 1) * page.Long(277, 1) / 8;
+        EXPECT_EQ(page.bytes.size(), line * static_cast<std::size_t>(length));
+    }
+    EXPECT_EQ(sim::Control::CommandCount(), commands) << "a command reached the simulated scanner";
+    EXPECT_TRUE(sim::Control::CommandLog().empty());
 }
 
 TEST_F(ModuleFlow, SaveSettingsWritesTheTagsAtBatchStart) {
