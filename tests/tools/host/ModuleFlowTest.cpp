@@ -275,6 +275,35 @@ TEST_F(ModuleFlow, WithoutAScannerThePagesAreSimulatedAtTheirAnnouncedSize) {
     EXPECT_TRUE(sim::Control::CommandLog().empty());
 }
 
+/// The panel counter in the scanner's panel page (bytes 4 to 7).
+std::int64_t PanelCounter() {
+    const std::vector<std::uint8_t> page = sim::Control::PanelPage();
+    if (page.size() < 8) return -1;
+    return std::int64_t{page[4]} << 24 | page[5] << 16 | page[6] << 8 | page[7];
+}
+
+TEST_F(ModuleFlow, StartAndEndSwitchTheStartLampOffAndLeaveThePanelCounter) {
+    const std::int64_t counter = PanelCounter();
+    ASSERT_GE(counter, 0);
+    // Each of end and start reads the panel page and sends it back with the lamp off.
+    const auto lampOffSends = [] {
+        int sends = 0;
+        for (const sim::LogEntry& send : Commands(0x2A)) sends += send.cdb[2] == 0x84;
+        return sends;
+    };
+    for (const bool start : {false, true}) {
+        SCOPED_TRACE(start ? "start" : "end");
+        sim::Control::ClearLog();
+        if (start)
+            OpenDriver();
+        else
+            m_host.End();
+        EXPECT_GE(lampOffSends(), 1);
+        EXPECT_EQ(sim::Control::PanelPage()[2], 0) << "the start lamp";
+        EXPECT_EQ(PanelCounter(), counter);
+    }
+}
+
 TEST_F(ModuleFlow, SaveSettingsWritesTheTagsAtBatchStart) {
     char temp[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, temp);
