@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "VlmClassLib/VlmPanel.h"
 #include "model/DriverLog.h"
 #include "sdk/Errors.h"
@@ -43,8 +45,12 @@ void SDKDriverC::WriteMemoryMap() {
 }
 
 int SDKDriverC::GetGomiEraseMode() {
-    return PixProfileC::GetPixProfileInt(GetModuleBaseName().c_str(), "GomiEraseMode",
-                                         pM->m_lGomiEraseModeDefault);
+    // The filters ask for every band: the setting is read once in the process, by its first asker.
+    static std::atomic<bool> s_read{false};
+    if (!s_read.exchange(true))
+        pM->m_lGomiEraseModeDefault = PixProfileC::GetPixProfileInt(
+            GetModuleBaseName().c_str(), "GomiEraseMode", pM->m_lGomiEraseModeDefault);
+    return pM->m_lGomiEraseModeDefault;
 }
 
 std::int32_t SDKDriverC::GetTagValue(const char* name) {
