@@ -242,4 +242,12 @@ TEST_F(LifeCycle, AStartThatFailsOnceItHoldsTheScannerGivesEverythingBack) {
         EXPECT_EQ(host.End(), 0);
         EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section));
     }
+    // A host that ends the driver after the failed start, as the framework expects, ends it
+    // cleanly.
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    DriverOf(host)->failing = Step::SecondServiceRead;
+    EXPECT_EQ(sdk::PixError(host.Start()), -4523);
+    EXPECT_EQ(host.End(), 0);
+    EXPECT_FALSE(host.IsOpen());
 }
