@@ -21,7 +21,8 @@ namespace {
 
 constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                         kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
-                        kYResolution = 283, kScanType = 1300, kYield = 1299, kBlankSkip = 5440;
+                        kYResolution = 283, kScanType = 1300, kYield = 1299, kBlankSkip = 5440,
+                        kBlankSkipLevel = 1917;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 constexpr int kDpi = 100;
@@ -259,6 +260,41 @@ TEST_F(ModuleScan, BlankSkipDropsTheBlankSidesAndDeliversTheOthersWhole) {
             for (int bit = 0; bit < 8; ++bit) black += (ink >> bit) & 1;
         }
         EXPECT_GT(black, page.bytes.size() * 8 / 10) << "page " << i << " is not blank";
+    }
+}
+
+TEST_F(ModuleScan, BlankSkipFollowsTheSlider) {
+    // A white front with one dark square of 0.2 inches: 400 dark pixels at 100 dpi. The slider's
+    // levels below 50 stand for 25 pixels each; a side whose count lies below is blank.
+    const std::string specked = testsupport::TemporaryPath("blank-speck.bmp");
+    ASSERT_TRUE(testsupport::WriteBitmap(specked, kSheetWidth, kSheetLength, [](int x, int y) {
+        const bool dark = x >= 400 && x < 420 && y >= 500 && y < 520;
+        return dark ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+    }));
+    const struct {
+        int level;
+        bool kept;
+    } cases[] = {{8, true}, {24, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, 1), 0);
+        ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
+        ASSERT_EQ(m_host.SetRational(kXResolution, kDpi, 1), 0);
+        ASSERT_EQ(m_host.SetRational(kYResolution, kDpi, 1), 0);
+        ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+        ASSERT_EQ(m_host.SetLong(kBlankSkip, 1), 0);
+        ASSERT_EQ(m_host.SetLong(kBlankSkipLevel, c.level), 0);
+        ASSERT_GE(m_host.ConnectSink(), 0);
+        // The specked sheet with a blank back, then a sheet printed on both sides.
+        scanhost::Options o = SheetsOf(0);
+        o.sheets = {{Wide(specked), Wide(m_blank)}, {Wide(m_front), Wide(m_back)}};
+        std::string error;
+        ASSERT_TRUE(scanhost::PrepareScanner(o, error)) << error;
+        host::PageEnd end{};
+        std::int32_t result = 0;
+        const std::vector<host::Page> pages = ReadBatch(end, result);
+        EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+        EXPECT_EQ(pages.size(), c.kept ? 3u : 2u);
     }
 }
 
