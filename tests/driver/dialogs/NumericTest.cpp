@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "DialogRig.h"
@@ -15,14 +16,15 @@ using namespace dialogtest;
 
 namespace {
 
-INT_PTR RunNumbers(DialogDriver& driver, std::deque<std::function<void()>> steps) {
+INT_PTR RunNumbers(DialogDriver& driver, std::deque<std::function<void()>> steps,
+                   const char* name = "NUMERICDLG", const char* caption = "Numbers") {
     sdk::SDKDlgParamsC record;
     record.m_pDriver = &driver;
-    record.m_szTemplate = "NUMERICDLG";
+    record.m_szTemplate = name;
     sdk::SDKSetCurrentDialogDriver(&driver);
     driver.AcquireDialogClasses();
-    Script script("Numbers", std::move(steps));
-    const INT_PTR result = ::DialogBoxParamA(sdk::SDKDialogModule(), "NUMERICDLG", nullptr,
+    Script script(caption, std::move(steps));
+    const INT_PTR result = ::DialogBoxParamA(sdk::SDKDialogModule(), name, nullptr,
                                              sdk::SDKDialogFunc, reinterpret_cast<LPARAM>(&record));
     driver.ReleaseDialogClasses();
     sdk::SDKSetCurrentDialogDriver(nullptr);
@@ -178,4 +180,80 @@ TEST(Numeric, AnEditThatCommitsAsTheUserTypesWaitsForAGoodNumber) {
     EXPECT_EQ(seen.boxesWhileTyping, 0u);
     EXPECT_EQ(seen.left, 70);
     EXPECT_EQ(seen.boxesAfterLeaving, 1u);
+}
+
+namespace {
+
+struct OwnedPopup {
+    HWND owner;
+    const char* className;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindOwnedPopup(HWND window, LPARAM l) {
+    auto* search = reinterpret_cast<OwnedPopup*>(l);
+    char name[64] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    // A pop-up's owner is the top-level window of the one it was created for.
+    if (::GetWindow(window, GW_OWNER) == search->owner && std::string(name) == search->className) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+TEST(Numeric, ListBoxVerticalScrollBarAndDropDownEditShareTheirTags) {
+    DialogDriver driver;
+    struct {
+        int items = 0, selectedAfterScroll = -1;
+        std::int32_t afterPick = 0, afterScroll = 0, afterSlide = 0;
+        bool popupOpened = false, popupClosed = false;
+        std::string editAfterSlide;
+    } seen;
+    RunNumbers(driver, {[&] {
+                   HWND dialog = FindDialog("More numbers");
+                   testsupport::SavePicture(dialog, L"more-numbers");
+                   // The list box: a pick writes the tag.
+                   HWND list = Inner(dialog, 901);
+                   seen.items = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+                   ::SendMessageA(list, LB_SETCURSEL, 2, 0);
+                   ::SendMessageA(::GetDlgItem(dialog, 901), WM_COMMAND,
+                                  MAKEWPARAM(0, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+                   seen.afterPick = driver.mode.GetLong(0);
+                   // The vertical scroll bar: its top is the first item, and the list follows.
+                   Scroll(dialog, 902, SB_TOP, WM_VSCROLL);
+                   seen.afterScroll = driver.mode.GetLong(0);
+                   seen.selectedAfterScroll =
+                       static_cast<int>(::SendMessageA(list, LB_GETCURSEL, 0, 0));
+                   // The drop-down edit: its button opens the popup slider, which sets the tag.
+                   HWND host = ::GetDlgItem(dialog, 903);
+                   HWND drop = ::FindWindowExA(host, nullptr, "SDKEditSlider", nullptr);
+                   ::SendMessageA(drop, WM_COMMAND, 0, 0);
+                   OwnedPopup search{dialog, "SDKHSlider"};
+                   ::EnumThreadWindows(::GetCurrentThreadId(), FindOwnedPopup,
+                                       reinterpret_cast<LPARAM>(&search));
+                   seen.popupOpened = search.found != nullptr;
+                   if (!search.found) return Click(dialog, IDOK);
+                   HWND trackbar = ::GetWindow(search.found, GW_CHILD);
+                   ::SendMessageA(search.found, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0),
+                                  reinterpret_cast<LPARAM>(trackbar));
+                   seen.afterSlide = driver.resolution.GetLong(0);
+                   char text[32] = {};
+                   ::GetWindowTextA(::GetWindow(host, GW_CHILD), text, sizeof text);
+                   seen.editAfterSlide = text;
+                   ::SendMessageA(trackbar, WM_KEYUP, VK_ESCAPE, 0);
+                   seen.popupClosed = !::IsWindow(search.found);
+                   Click(dialog, IDOK);
+               }},
+               "MORENUMERICDLG", "More numbers");
+    EXPECT_EQ(seen.items, 3);
+    EXPECT_EQ(seen.afterPick, 3);
+    EXPECT_EQ(seen.afterScroll, 1);
+    EXPECT_EQ(seen.selectedAfterScroll, 0);
+    EXPECT_TRUE(seen.popupOpened);
+    EXPECT_EQ(seen.afterSlide, 600);
+    EXPECT_EQ(seen.editAfterSlide, "600");
+    EXPECT_TRUE(seen.popupClosed) << "Escape closes the popup";
 }
