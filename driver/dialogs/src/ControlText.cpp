@@ -143,11 +143,12 @@ SDKControlTextParts SplitControlText(std::string_view text) {
         if (close != std::string_view::npos) {
             parts.window = LeadingNumber(tagPart.substr(1, close - 1));
             tagPart = tagPart.substr(close + 1);
-            if (const std::size_t index = tagPart.find('%'); index != std::string_view::npos) {
-                parts.index = LeadingNumber(tagPart.substr(index + 1));
-                tagPart = tagPart.substr(0, index);
-            }
         }
+    }
+    // The index suffix stands on its own: with or without a window prefix before the tag.
+    if (const std::size_t index = tagPart.find('%'); index != std::string_view::npos) {
+        parts.index = LeadingNumber(tagPart.substr(index + 1));
+        tagPart = tagPart.substr(0, index);
     }
     parts.tag = std::string(tagPart);
     return parts;

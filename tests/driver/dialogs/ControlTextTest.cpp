@@ -39,6 +39,7 @@ TEST(ControlText, SplitsTagFlagsWindowIndexAndTexts) {
     } cases[] = {
         {"Tag|0x10,one,two,three", "Tag", 0x10, -1, -1, "one", "two,three"},
         {"%2%Tag%5", "Tag", 0, 2, 5, "<none>", "<none>"},
+        {"Tag%5", "Tag", 0, -1, 5, "<none>", "<none>"},
         {"%-1%Tag", "Tag", 0, -1, -1, "<none>", "<none>"},
         {"Tag", "Tag", 0, -1, -1, "<none>", "<none>"},
         {"Tag|1F", "Tag", 0x1F, -1, -1, "<none>", "<none>"},
