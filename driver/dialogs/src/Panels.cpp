@@ -160,7 +160,13 @@ LRESULT CALLBACK SDKDialogPanelWndProc(HWND window, UINT message, WPARAM w, LPAR
         if (!panel) return -1;
         panel->m_hWnd = window;  // the panel is its own child window
         ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panel));
-        return SDKCustCtrlWndProc(window, message, w, l);
+        const LRESULT answer = SDKCustCtrlWndProc(window, message, w, l);
+        if (answer < 0) {
+            // A refused panel may get no WM_DESTROY: its object goes now, as any control's does.
+            ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+            delete panel;
+        }
+        return answer;
     }
     case WM_DESTROY:
         delete[] reinterpret_cast<char*>(::GetWindowLongPtrA(window, kNameWord));

@@ -238,8 +238,10 @@ std::int32_t SDKRunPropertySheet(SDKDriverBaseC& driver, HWND owner, const char*
         }
         session->sheet = reinterpret_cast<HWND>(window);
         if (record) record[0] = static_cast<std::int32_t>(window);
-        // The sheet owns the session now; its frame gives it back when the window is gone.
+        // The sheet owns the session now; its frame gives it back when the window is gone, and
+        // until then the sheet's procedures find it as the modeless one.
         engine.modeless = session.release();
+        engine.session = nullptr;
         return 0;
     }
 
