@@ -39,6 +39,12 @@ SDKRulerC::~SDKRulerC() {
 
 LRESULT SDKRulerC::OnMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_PAINT) {
+        // The markers are XOR lines over the whole ruler: a paint of a part of it would wipe
+        // them there and leave them standing elsewhere, so the ruler always paints whole.
+        RECT update{}, client{};
+        ::GetClientRect(window, &client);
+        if (::GetUpdateRect(window, &update, FALSE) && !::EqualRect(&update, &client))
+            ::InvalidateRect(window, nullptr, TRUE);
         PAINTSTRUCT paint;
         HDC dc = ::BeginPaint(window, &paint);
         try {

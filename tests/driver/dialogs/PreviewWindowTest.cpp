@@ -314,6 +314,13 @@ TEST_F(PreviewWindow, RulerMarkersLeaveNoTrace) {
         EXPECT_NE(column(41), before);
         preview.m_pTopRuler->ShowPointer(0, 0);  // the image lost the focus
         EXPECT_EQ(column(41), before);
+        // A window that uncovers only a strip of the ruler leaves no marker standing elsewhere.
+        preview.m_pTopRuler->ShowPointer(42, 10);
+        RECT strip = {100, 0, 110, 20};
+        ::InvalidateRect(ruler, &strip, TRUE);
+        ::UpdateWindow(ruler);
+        preview.m_pTopRuler->ShowPointer(0, 0);
+        EXPECT_EQ(column(41), before);
         // Units changes redraw the scale.
         Tag("Units").SetLong(0, 2);
         m_rig.Driver().UpdateControls(1);
