@@ -109,14 +109,15 @@ std::int32_t SDKDriverC::ReceiveKeptPages(std::int32_t mode, const vlm::DefaultP
         const ImageRequirement requirement = RequirementOf(*reread);
         ReScanConditionSetup(&requirement, 0, 0, -1, 0);
         ImageDataReceive(&requirement, list, SideBuffer(pM->m_bVlm_Front), requirement.lXResolution,
-                         false);
+                         false, false, requirement.lSamplesPerPixel, requirement.lBitsPerSample);
         if (IsTwoImageBinarization()) {
             pM->m_bVlm_Front = !pM->m_bVlm_Front;
             ImageRequirement page = requirement;
             page.lXResolution = TagRat(*this, tags::TagId::XResolution).ToLong();
             page.lYResolution = TagRat(*this, tags::TagId::YResolution).ToLong();
             ReScanConditionSetup(&page, 0, 0, -1, 0);
-            ImageDataReceive(&page, list, SideBuffer(pM->m_bVlm_Front), page.lXResolution, false);
+            ImageDataReceive(&page, list, SideBuffer(pM->m_bVlm_Front), page.lXResolution, false,
+                             false, page.lSamplesPerPixel, page.lBitsPerSample);
         }
         return 1;
     }

@@ -64,6 +64,7 @@ public:
         std::int32_t resolution;
         model::PageImageBufferC* destination;
         DWORD limit;
+        std::int32_t samples, bits;
     };
     std::vector<Read> reads;
     std::vector<bool> sides;  // the front flag of every page block made
@@ -94,9 +95,10 @@ public:
                               model::PageImageBufferC*, std::int32_t, bool) override {}
     std::int32_t ImageDataReceive(const model::ImageRequirement* requirement,
                                   vlm::filter::CFilterParams*, model::PageImageBufferC* destination,
-                                  std::int32_t, bool, bool, std::int32_t, std::int32_t) override {
+                                  std::int32_t, bool, bool, std::int32_t samples,
+                                  std::int32_t bits) override {
         reads.push_back({pM->m_bVlm_Front, requirement ? requirement->lXResolution : 0, destination,
-                         destination->GetMemoryLimit()});
+                         destination->GetMemoryLimit(), samples, bits});
         Fill(*destination);
         return 0;
     }
@@ -152,6 +154,24 @@ TEST(KeptSheet, HoleRemovalSetsGetTheirReReadAndTheSideIsFilteredWithThem) {
     EXPECT_NE(list.GetPageAt(0, false), nullptr);
     EXPECT_EQ(list.GetPageAt(0, true), nullptr);
     EXPECT_FALSE(driver.pM->m_bVlm_Front);  // the side in work is put back
+}
+
+TEST(KeptSheet, AReReadTakesItsBlocksConditionsIntoTheOtherSidesBufferAndPutsTheSideBack) {
+    KeptDriver driver;
+    driver.pM->m_ReSamplingSwitch.SetOn();
+    driver.pM->m_bVlm_Front = true;
+    vlm::DefaultParamBlock block{};
+    block.At(8) = 1;
+    block.At(12) = 1;
+    block.At(20) = block.At(24) = 150;
+    EXPECT_EQ(driver.ReceiveKeptPages(9, &block, nullptr), 1);
+    ASSERT_EQ(driver.reads.size(), 1u);
+    EXPECT_FALSE(driver.reads[0].front);
+    EXPECT_EQ(driver.reads[0].destination, driver.pM->m_pPageBackImageBuffer);
+    EXPECT_EQ(driver.reads[0].resolution, 150);
+    EXPECT_EQ(driver.reads[0].samples, 1);
+    EXPECT_EQ(driver.reads[0].bits, 1);
+    EXPECT_TRUE(driver.pM->m_bVlm_Front);
 }
 
 TEST(KeptSheet, AKeptPageIsReadThroughTheFileAndFilteredIntoTheSidesBuffer) {
