@@ -189,14 +189,16 @@ void ExtendedTagC::Serve(ExtendedTagRequest& request) {
     const std::uint32_t message = request.message & 0xFFFF;
     const std::int32_t index = request.index;
     const std::uint32_t data = request.data;
-    if (request.id == 0) {
+    // Id 0 addresses the table itself, but only for its count and its entries; any other
+    // message for it finds no tag.
+    if (request.id == 0 && message == PIX_DRV_GET_LONG) {
         const std::vector<Entry>& table = Table();
-        if (message == PIX_DRV_GET_LONG) {
-            if (index >= static_cast<std::int32_t>(table.size())) throw PIX_ERR_PARAM;
-            Answer<std::int32_t>(data, table[static_cast<std::size_t>(index)].id);
-        } else if (message == PIX_DRV_GET_LENGTH) {
-            Answer<std::int32_t>(data, static_cast<std::int32_t>(table.size()));
-        }
+        if (index >= static_cast<std::int32_t>(table.size())) throw PIX_ERR_PARAM;
+        Answer<std::int32_t>(data, table[static_cast<std::size_t>(index)].id);
+        return;
+    }
+    if (request.id == 0 && message == PIX_DRV_GET_LENGTH) {
+        Answer<std::int32_t>(data, static_cast<std::int32_t>(Table().size()));
         return;
     }
     SDKTagBaseC& tag = GetExtendedTag(request.id);

@@ -10,7 +10,6 @@
 namespace tags {
 namespace {
 
-constexpr std::uint16_t kPanelModeId = 1805;
 constexpr int kFirstIconId = 150;
 constexpr std::uint32_t kStartKey = 0x10000, kStopKey = 0x20000;
 
@@ -56,7 +55,8 @@ template class PanelListTagC<TagId::PanelMode, kPanelModes, kPanelModeTexts>;
 
 void PanelModeC::SetLong(std::int32_t element, std::int32_t value) {
     PanelListTagC::SetLong(element, value);
-    if (Model().PanelState()) Model().SendSettingsToPanel(kPanelModeId, kPanelSettingChanged);
+    // The panel hears the mode on every set, also when it did not change.
+    Model().NotifyPanel(kPanelSettingChanged, GetLong(element));
 }
 
 void PanelModeC::Apply() {
@@ -200,7 +200,9 @@ std::int32_t ScannerButtonC::GetLong(std::int32_t) const {
 template <TagId kId, int kPixels>
 sdk::SDKChoicePtrC DriverIconTagC<kId, kPixels>::GetChoice() const {
     if (!m_hIcon) {  // a module without the icon is asked again next time
-        const int id = kFirstIconId + this->Model().GetCardNumber();
+        // Without a device the driver shows its first icon.
+        const int card = this->Driver().IsNoDevice() ? 0 : this->Model().GetCardNumber();
+        const int id = kFirstIconId + card;
         m_hIcon = static_cast<HICON>(::LoadImageA(sdk::g_hModule, MAKEINTRESOURCEA(id), IMAGE_ICON,
                                                   kPixels, kPixels, LR_DEFAULTCOLOR));
     }

@@ -40,6 +40,8 @@ constexpr LongItem kReadPages[] = {
     {5, "BlankSkip(Back Only)"},
     {6, "BlankSkip(Front-Back)"},
     {7, "BlankSkip(Back-Front)"},
+    {16, "Flatbed"},
+    {32, "Auto"},
 };
 
 constexpr LongItem kScanSides[] = {
@@ -220,6 +222,13 @@ std::string ScanSideC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     if (value == 0)
         return Driver().Localize(AskPlaces(Model(), false).Duplex() ? "Simplex" : "Feeder");
     return ListItemText(*this, kScanSides, value);
+}
+
+std::int32_t ScanSideC::GetDisabledValue() const {
+    if (Tag(TagId::TagSpreadSize).GetLong(0) != 0) return 8;
+    const Places p = AskPlaces(Model(), true);
+    if (p.Both()) return 32;
+    return p.flatbed ? 16 : 0;
 }
 
 std::int32_t ScanSideC::GetLong(std::int32_t) const {

@@ -163,6 +163,11 @@ void ModelTagDriverI::ShowPanel(bool show) {
     if (vlm::VlmPanelC* panel = Members().m_pVlmPanel) panel->Show(show);
 }
 
+void ModelTagDriverI::NotifyPanel(std::int32_t code, std::int32_t value) {
+    if (vlm::VlmPanelC* panel = Members().m_pVlmPanel)
+        panel->NotifyPanel(nullptr, code, value, nullptr);
+}
+
 HWND ModelTagDriverI::ScanPanelWindow() {
     constexpr int kPanelWindow = 1;
     vlm::VlmPanelC* panel = Members().m_pVlmPanel;
@@ -196,8 +201,9 @@ void ModelTagDriverI::SyncBrightnessSettings() {
     const sdk::SDKChoicePtrC fronts = t.m_WindowCountFront.GetChoice();
     const std::int32_t first = -backs->GetLong(backs->GetCount() - 1);
     const std::int32_t last = fronts->GetLong(fronts->GetCount() - 1);
-    const bool autoBrightness = Caps().m_abAutoBrightness[0] || Caps().m_abAutoBrightness[1] ||
-                                Caps().m_abAutoBrightness[2];
+    // Only a model whose automatic brightness is its own setting keeps it per window; elsewhere
+    // BrightnessAuto carries the text enhancement, which the side views do not hold.
+    const bool autoBrightness = Caps().m_bAEAdjustment;
     for (std::int32_t w = first; w <= last; ++w) {
         window.SetLong(0, w);
         t.m_BrightnessManual.UserSetLong(0, w < 0 ? backManual : frontManual);

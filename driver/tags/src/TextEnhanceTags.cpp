@@ -163,8 +163,10 @@ bool FilterTextEnhancedExC::IsEnabled() const {
     const model::ModelCapabilities& c = Caps();
     if (!Driver().IsImageType(0)) {
         if (Model().IsMainDialogOpen()) return false;
-        if ((Driver().UseScanCopy() || Members().m_bInPageLoaded) && Driver().InScanThread())
-            return false;
+        const bool scanning = Driver().ScanCopyActive() || Members().m_bInPageLoaded;
+        const bool scanSide =
+            Driver().InScanThread() || ::GetCurrentThreadId() == Members().m_dwPrescanThreadId;
+        if (scanning && scanSide) return false;
     }
     return c.m_bTextEnhanced || c.m_bHiSpeedTextEnhance;
 }

@@ -41,15 +41,16 @@ TEST(PanelTags, PanelModeHidesThePanelOnAChangeAndAlwaysTellsIt) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
     TagTestDriverC& d = rig.Driver();
-    d.m_panelState = 1;
     t.m_PanelMode.SetLong(0, 1);
     d.m_panelShows.clear();
-    d.m_panelNotices.clear();
+    d.m_panelNotifications.clear();
     t.m_PanelMode.SetLong(0, 1);
     EXPECT_TRUE(d.m_panelShows.empty());
-    EXPECT_EQ(d.m_panelNotices.size(), 1u);
     t.m_PanelMode.SetLong(0, 0);
     EXPECT_EQ(d.m_panelShows, (std::vector<bool>{false}));
+    // The panel hears the mode itself on every set, as code 23 with the value.
+    using Notice = std::pair<std::int32_t, std::int32_t>;
+    EXPECT_EQ(d.m_panelNotifications, (std::vector<Notice>{{23, 1}, {23, 0}}));
 }
 
 TEST(PreScan, FollowsThePrescanModeAndNeedsThePanelsWindow) {

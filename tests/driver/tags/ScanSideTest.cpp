@@ -89,3 +89,37 @@ TEST(TwainScanModeEx, IsTheTwainSourcesViewOfScanAheadAndPageMode) {
     EXPECT_EQ(t.m_TwainScanModeEx.GetLong(0), 1);
     EXPECT_EQ(t.m_TwainScanModeEx.GetChoiceString(2, 0), "Scan Single Page");
 }
+
+TEST(ScanSide, WhileTheTwainSourceRestrictsTheSidesItReadsTheFolioOrThePlace) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_ScanSide.SetLong(0, 8);
+    rig.Driver().m_members.m_bTwainHost = true;
+    t.m_TwainScanMode.SetLong(0, 1);
+    ASSERT_FALSE(t.m_ScanSide.IsEnabled());
+    EXPECT_EQ(t.m_ScanSide.GetLong(0), 8);  // a folio scan is still one
+    t.m_TwainScanMode.SetLong(0, 0);
+    t.m_ScanSide.SetLong(0, 0);
+    t.m_TwainScanMode.SetLong(0, 1);
+    EXPECT_EQ(t.m_ScanSide.GetLong(0), 0);
+
+    // Without a folio the document places decide.
+    const struct {
+        std::uint32_t places;
+        std::int32_t reads;
+    } cases[] = {{0x84, 0}, {0x1, 16}, {0x85, 32}};
+    for (const auto& c : cases) {
+        rig.Driver().m_Caps.m_dwFeederCaps = c.places;
+        EXPECT_EQ(t.m_ScanSide.GetDisabledLong(), c.reads) << c.places;
+    }
+}
+
+TEST(TagReadPage, NamesTheFlatbedAndTheAutomaticSource) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    rig.Driver().m_Caps.m_dwFeederCaps = 0x285;  // both places, duplex and the back alone
+    EXPECT_EQ(Items(t.m_TagReadPage), (std::vector<std::int32_t>{32, 33, 16, 0, 2, 6, 1}));
+    EXPECT_EQ(t.m_TagReadPage.GetChoiceString(0, 0), "Auto");
+    EXPECT_EQ(t.m_TagReadPage.GetChoiceString(1, 0), "unknown");
+    EXPECT_EQ(t.m_TagReadPage.GetChoiceString(2, 0), "Flatbed");
+}

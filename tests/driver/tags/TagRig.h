@@ -44,6 +44,12 @@ public:
     }
     /// Model table values that a test puts in place of the model's own.
     std::map<std::int32_t, std::int32_t> m_modelValues;
+    const char* GetModelText(std::int32_t key) override {
+        if (auto it = m_modelTexts.find(key); it != m_modelTexts.end()) return it->second;
+        return ModelTagDriverI::GetModelText(key);
+    }
+    /// Model table texts that a test puts in place of the model's own; null takes one away.
+    std::map<std::int32_t, const char*> m_modelTexts;
     std::uint32_t GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) override;
     bool WillBeMemoryNotEnough(std::int32_t) override { return m_bMemoryShort; }
     bool IsBlankSkipOn(bool) override { return m_tags.m_TagBlankSkip.GetLong(0) != 0; }
@@ -136,6 +142,10 @@ public:
     int m_serviceWrites = 0;
     void ShowPanel(bool show) override { m_panelShows.push_back(show); }
     std::vector<bool> m_panelShows;
+    void NotifyPanel(std::int32_t code, std::int32_t value) override {
+        m_panelNotifications.push_back({code, value});
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_panelNotifications;
     HWND ScanPanelWindow() override { return m_hPanelWindow; }
     HWND m_hPanelWindow = nullptr;
     std::int32_t GetPanelModeState() override {

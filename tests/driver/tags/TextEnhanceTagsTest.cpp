@@ -116,3 +116,39 @@ TEST(TextEnhancement, TheLevelsAreOfferedByModeAndGamma) {
     EXPECT_EQ(t.m_TextEnhanceContrast.GetLong(0), 128);
     EXPECT_FALSE(t.m_FilterAsc.IsEnabled());
 }
+
+TEST(TextEnhancement, ASyncOfTheBrightnessViewsLeavesTheEnhancementOfEachWindow) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    t.m_Mode.SetLong(0, 257);
+    t.m_Window.SetLong(0, 2);
+    t.m_BrightnessAuto.SetLong(0, 1);  // text enhancement for the second window alone
+    t.m_Window.SetLong(0, 0);
+    d.SyncBrightnessSettings();
+    t.m_Window.SetLong(0, 2);
+    EXPECT_EQ(t.m_BrightnessAuto.GetLong(0), 1);
+    // A model whose automatic brightness is a setting of its own has it follow the views.
+    d.m_members.m_bAEAdjustment = true;
+    t.m_Window.SetLong(0, 0);
+    d.SyncBrightnessSettings();
+    t.m_Window.SetLong(0, 2);
+    EXPECT_EQ(t.m_BrightnessAuto.GetLong(0), t.m_BrightnessAutoFront.GetLong(0));
+    EXPECT_EQ(t.m_BrightnessAuto.GetLong(0), 0);
+}
+
+TEST(TextEnhancement, TheSwitchIsOffForTheScanAndThePanelsPrescanOfAColourImage) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    rig.ScanInColour();
+    ASSERT_TRUE(t.m_FilterTextEnhancedEx.IsEnabled());
+    d.SetScanCopyActive(true);
+    EXPECT_TRUE(t.m_FilterTextEnhancedEx.IsEnabled());  // the host still sets it for later
+    d.m_members.m_dwPrescanThreadId = ::GetCurrentThreadId();
+    EXPECT_FALSE(t.m_FilterTextEnhancedEx.IsEnabled());
+    d.SetScanCopyActive(false);
+    EXPECT_TRUE(t.m_FilterTextEnhancedEx.IsEnabled());
+    d.m_members.m_bInPageLoaded = true;
+    EXPECT_FALSE(t.m_FilterTextEnhancedEx.IsEnabled());
+}

@@ -42,6 +42,8 @@ public:
     std::int32_t GetLong(std::int32_t element) const override;
     void SetLong(std::int32_t element, std::int32_t value) override;
     void RestoreValue() override;
+    /// What the sides come to while the TWAIN source restricts them: the folio, else the place.
+    std::int32_t GetDisabledValue() const override;
 };
 
 /// TwainScanModeEx: the TWAIN source's transfer mode over ScanAhead and TwainScanMode.

@@ -165,6 +165,8 @@ public:
     virtual void SetPanelStateForType(std::int32_t type);
     /// Shows or hides the scan panel, where there is one.
     virtual void ShowPanel(bool show);
+    /// Tells the scan panel, where there is one, of a setting: the notice code and its value.
+    virtual void NotifyPanel(std::int32_t code, std::int32_t value);
     /// The scan panel's window, or null without a panel.
     virtual HWND ScanPanelWindow();
     /// Vendor, product and revision of the standard inquiry; each buffer holds 32 characters.
