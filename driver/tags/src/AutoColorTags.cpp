@@ -100,7 +100,10 @@ std::int32_t BitonalBits(ModelTagDriverI& driver, bool hardModeCounts) {
 /// Throws -4501 before anything changes when a bitonal value names none of the model's halftones,
 /// which are the items of the bitonal Dither list.
 void CheckHalftone(ModelTagDriverI& driver, const ModeExFields& f) {
-    if (f.Bitonal() && f.variant >= VariantCount(driver)) throw sdk::PIX_ERR_PARAM;
+    if (!f.Bitonal()) return;
+    // The list itself, as SetBitonal will find it once the mode is bitonal.
+    const DitherC& dither = driver.ModelTags().m_Dither;
+    if (f.variant >= dither.DitherC::GetChoice()->GetCount()) throw sdk::PIX_ERR_PARAM;
 }
 
 /// Sets the halftone and text enhancement of a bitonal value; `mode` is the text-enhancement mode,

@@ -24,19 +24,12 @@ sdk::SDKChoicePtrC LongList(std::vector<sdk::SDKLongC> items) {
     return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(std::move(items), 0));
 }
 
-/// ScanType as the separation sees it: automatic or flatbed with a feeding method is the feeder.
-std::int32_t EffectiveScanType(DriverTags& t) {
-    const std::int32_t type = t.m_ScanType.GetLong(0);
-    if ((type == 0 || type == 2) && t.m_ManualFeedEx.GetLong(0) != 0) return 3;
-    return type;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- DetectJobSep
 
 sdk::SDKChoicePtrC DetectJobSepC::GetChoice() const {
-    if (EffectiveScanType(ModelTags()) == 2)
+    if (ModelTags().m_ScanType.GetEffectiveScanType(0) == 2)
         return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(0));
     return LongList({0, kJobSepEject});
 }

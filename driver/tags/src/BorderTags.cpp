@@ -65,7 +65,7 @@ std::int32_t TagSpreadSizeC::GetLong(std::int32_t element) const {
     const std::int32_t value = SDKTagLongC::GetLong(element);
     if (value == 0) return 0;
     if (!Driver().UseScanCopy() && !Model().IsPanelPrescan()) return value;
-    // A scan of one side or with blank skipping never uses spread size.
+    // A scan of both sides or with blank skipping never uses spread size.
     DriverTags& t = ModelTags();
     if (t.m_ScanningSide.UserGetLong(element) != 0 || t.m_TagBlankSkip.UserGetLong(element) != 0)
         return 0;

@@ -65,27 +65,23 @@ std::string DocumentPlaceC::GetChoiceString(std::int32_t item, std::uint32_t mas
 }
 
 void DocumentPlaceC::SetLong(std::int32_t element, std::int32_t value) {
-    const std::int32_t old = GetLong(element);
-    const sdk::SDKRatC resolution = ModelTags().m_XResolution.GetRational(0);
-    SDKTagLongC::SetLong(element, value);
-    UpdateDocumentSource(Model());
-    if (GetLong(element) != old) AfterChange(resolution);
+    Change(element, [&] { SDKTagLongC::SetLong(element, value); });
 }
 
 void DocumentPlaceC::RestoreValue() {
-    const std::int32_t old = GetLong(0);
-    const sdk::SDKRatC resolution = ModelTags().m_XResolution.GetRational(0);
-    SDKTagLongC::RestoreValue();
-    if (GetLong(0) == old) return;
-    UpdateDocumentSource(Model());
-    AfterChange(resolution);
+    Change(0, [this] { SDKTagLongC::RestoreValue(); });
 }
 
-void DocumentPlaceC::AfterChange(sdk::SDKRatC oldResolution) {
-    SettingChanged(Model(), kPanelReadPage);
+template <typename F>
+void DocumentPlaceC::Change(std::int32_t element, F store) {
+    const std::int32_t old = GetLong(element);
     sdk::SDKTagBaseC& x = ModelTags().m_XResolution;
+    const sdk::SDKRatC resolution = x.GetRational(0);
+    store();
+    UpdateDocumentSource(Model());
+    if (GetLong(element) != old) SettingChanged(Model(), kPanelReadPage);
     const sdk::SDKRatC now = x.GetRational(0);
-    if (now != oldResolution) x.SetRationalAll(now);
+    if (now != resolution) x.SetRationalAll(now);
 }
 
 // ---------------------------------------------------------------- ScanningSide

@@ -122,6 +122,17 @@ TEST(ModeEx, AHalftoneOutsideTheListChangesNothing) {
     EXPECT_EQ(code, sdk::PIX_ERR_PARAM);
 }
 
+TEST(ModeEx, AHalftoneIsCheckedAgainstTheDitherList) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    // A model table that names no halftone of its own still has the Dither list's "None".
+    rig.Driver().m_modelTexts[1050] = nullptr;
+    ASSERT_GE(t.m_Dither.GetChoice()->GetCount(), 1);
+    t.m_ModeEx.SetLong(0, 0x110200);
+    EXPECT_EQ(t.m_ModeEx.GetLong(0), 0x110200);
+    EXPECT_NO_THROW(t.m_ACDBinaryMode.SetLong(0, 0x110000));
+}
+
 TEST(LastError, KeepsTheLastCodeForEveryIndex) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();

@@ -53,6 +53,17 @@ TEST(TwainPlaces, WithBothPlacesTheAutomaticSwitchSetsThePlace) {
     EXPECT_EQ(t.m_FeedOption.GetLong(0), 2);
 }
 
+TEST(DocumentPlace, EveryRestoreSetsTheDocumentSourceFromTheScanType) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_DocumentPlace.SetLong(0, 2);
+    ASSERT_EQ(t.m_ScanType.GetLong(0), 3);
+    t.m_DocumentPlace.SaveValue();
+    rig.Driver().m_members.m_lDocumentSource = 0;  // as a direct store of ScanType leaves it
+    t.m_DocumentPlace.RestoreValue();
+    EXPECT_EQ(rig.Driver().m_members.m_lDocumentSource, 2);
+}
+
 TEST(ManualFeed, ShowsTheFeedingMethodAndTheSeparationSwitchAsOneList) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();

@@ -43,6 +43,16 @@ TEST(GammaCurves, KeepTheirLengthAndIgnorePointsOutside) {
     EXPECT_EQ(t.m_GammaGrayFront.GetLong(255), 255);
 }
 
+TEST(GammaCurves, ADefaultIsTheIdentityAndEndsTheChosenPreference) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_GammaGrayFront.SetLong(7, 40);
+    t.m_UserPreference.SDKTagAsciiC::SetAscii("Office");
+    t.m_GammaGrayFront.SetDefault();
+    EXPECT_EQ(t.m_GammaGrayFront.GetLong(7), 7);
+    EXPECT_EQ(t.m_UserPreference.GetAscii(), "");
+}
+
 TEST(GammaFactors, AreHeldBetweenTwoTenthsAndFive) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();

@@ -45,8 +45,8 @@ public:
     void SetLong(std::int32_t element, std::int32_t value) override;
 };
 
-/// TagSpreadSize: spread-size processing of the pages; never in a scan of one side or with blank
-/// skipping.
+/// TagSpreadSize: spread-size processing of the pages; never in a scan of both sides or with
+/// blank skipping.
 class TagSpreadSizeC : public ListTagC<TagId::TagSpreadSize, kOffOn, 0, 0> {
 public:
     using ListTagC::ListTagC;

@@ -17,9 +17,10 @@ public:
     void RestoreValue() override;
 
 private:
-    /// After a change: the document source follows ScanType, the preference and the panel hear of
-    /// it, and a resolution that the new place does not offer is set anew.
-    void AfterChange(sdk::SDKRatC oldResolution);
+    /// Runs `store`; then the document source follows ScanType, a change is heard by the
+    /// preference and the panel, and a resolution that the place does not offer is set anew.
+    template <typename F>
+    void Change(std::int32_t element, F store);
 };
 /// TwainScanTypeAuto: the TWAIN source's automatic place switch over DocumentPlace.
 class TwainScanTypeAutoC : public ModelTagC<sdk::SDKTagLongC, TagId::TwainScanTypeAuto> {

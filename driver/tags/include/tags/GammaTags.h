@@ -38,10 +38,11 @@ public:
         sdk::SDKTagLongC::SetLong(element, value < 0 ? 0 : (value > 255 ? 255 : value));
         SettingChanged(this->Model());
     }
-    /// The identity curve.
+    /// The identity curve; like any drawn change it ends the chosen preference.
     void SetDefaultOne() override {
         SetLength(kCurvePoints);
         for (std::int32_t i = 0; i < kCurvePoints; ++i) sdk::SDKTagLongC::SetLong(i, i);
+        SettingChanged(this->Model());
     }
     /// The gamma send and the dialog take 256 points: a curve keeps that length.
     void SetLength(std::int32_t length) override {
