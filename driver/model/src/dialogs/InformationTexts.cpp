@@ -143,7 +143,7 @@ extern "C" std::int32_t __stdcall ABOUTDIALOG_start(sdk::SDKDriverBaseC* base, H
     try {
         sdk::SDKDriverBaseC::SDKLocaleScopeC scope(*driver);
         const std::string notice =
-            "This software is based in part on the work of the Independent JPEG Group."
+            "Parts of this software are based on the work of others, with our thanks."
             "\r\n\r\n" +
             driver->Localize("Copyright (C) ZuvudUzidir. ") +
             "All rights reserved.\r\n\r\n"
