@@ -1,4 +1,4 @@
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "VlmClassLib/VlmPanel.h"
 #include "common/Format.h"
 

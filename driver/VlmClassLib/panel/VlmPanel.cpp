@@ -1,6 +1,6 @@
 // The scan panel: its library entries, its life and its calls.
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "VlmClassLib/VlmPanel.h"
 #include "common/Format.h"
 #include "common/Interaction.h"

@@ -1,7 +1,7 @@
 #include "VlmClassLib/LibraryLoader.h"
 
 #include "VlmClassLib/DriverLog.h"
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "common/Format.h"
 #include "common/Interaction.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/PageImageBuffer.h"
 #include "model/SDKDriverC.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "VlmClassLib/VlmPanel.h"
 #include "model/DriverMembers.h"
 #include "model/PageImageBuffer.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "model/Profile.h"
 
 namespace model {

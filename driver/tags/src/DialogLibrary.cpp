@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "isis/Qd1.h"
 #include "model/DriverLog.h"
 #include "sdk/Errors.h"

@@ -1,7 +1,7 @@
 #include "VlmClassLib/DriverLog.h"
 #include "VlmClassLib/LibraryLoader.h"
 #include "VlmClassLib/RegistryKey.h"
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 
 #include <gtest/gtest.h>
 

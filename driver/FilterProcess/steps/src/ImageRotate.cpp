@@ -5,7 +5,7 @@
 
 #include "VlmClassLib/DriverLog.h"
 #include "VlmClassLib/ImageRecord.h"
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "common/Interaction.h"
 #include "model/DriverLog.h"
 #include "model/Layouts.h"

@@ -6,7 +6,7 @@
 
 #include "ModelPanel.h"
 #include "VlmHelp.h"
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/PageTags.h"
 #include "model/SDKDriverC.h"

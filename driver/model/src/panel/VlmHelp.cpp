@@ -2,7 +2,7 @@
 
 #include "VlmHelp.h"
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 
 namespace model {
 namespace {

@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "jobstore/JobCommon.h"
 
 namespace model {

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/DriverServices.h"
 #include "model/Profile.h"

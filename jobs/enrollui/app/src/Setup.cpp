@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 
 namespace enroll {
 

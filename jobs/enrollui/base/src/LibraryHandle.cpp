@@ -1,6 +1,6 @@
 #include "enrollui/base/LibraryHandle.h"
 
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 
 namespace enrollui {
 

@@ -3,7 +3,8 @@
 // backslash is loaded as it is; otherwise, in this order: the path registered under the file's
 // name, the registered shared-files folder, the program-files folders (shell, then registry), the
 // common-files folders (shell, then registry), and the bare name. Each failed load is reported to
-// the failure callback when one is installed. Any thread may call.
+// the failure callback when one is installed. Any thread may call. The driver and the job system
+// both load the maker's libraries through it, so it lives here; its names stay the maker's (`vlm`).
 
 #include <windows.h>
 

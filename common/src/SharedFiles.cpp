@@ -1,6 +1,5 @@
-#include "VlmClassLib/SharedFiles.h"
+#include "common/SharedFiles.h"
 
-#include "VlmClassLib/TextHelpers.h"
 #include "common/Format.h"
 #include "common/UniqueHandle.h"
 
@@ -18,6 +17,15 @@ constexpr const char* kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersio
 using SpecialFolderFn = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
 
 std::atomic<LoadErrorCallback> g_callback{nullptr};
+
+// A name that holds a folder is loaded as it stands. Steps go by character, so that the trail byte
+// of a double-byte character is never taken for a backslash.
+bool HasFolder(const char* name) {
+    for (const char* p = name; *p; p = ::CharNextA(p)) {
+        if (*p == '\\') return true;
+    }
+    return false;
+}
 
 // The shell's folder function, only when the process has the shell loaded already.
 SpecialFolderFn FindSpecialFolderFn() {
@@ -89,7 +97,7 @@ LoadErrorCallback SetLoadErrorCallback(LoadErrorCallback callback) {
 
 HMODULE LoadSharedLibrary(const char* name, HANDLE file, DWORD flags) {
     if (!name) return nullptr;
-    if (StrFindChar(name, '\\')) return TryLoadLibrary(name, file, flags);
+    if (HasFolder(name)) return TryLoadLibrary(name, file, flags);
 
     constexpr const char* kInFolder = "%s\\%s";
     constexpr const char* kInProgramFiles = "%s\\Velmo Electronics\\Shared Files\\%s";
