@@ -77,7 +77,7 @@ TEST(AdminDialog, ClampsTheSizesAndKeepsEachSlotApart) {
         SetText(dialog, kMailSize, L"20");
         LoseFocus(dialog, kMailSize);
         ::SendMessageW(FindControl(dialog, kDisplay), BM_SETCHECK, BST_CHECKED, 0);
-        Click(dialog, kDisplay);
+        ClickNow(dialog, kDisplay);  // a posted click could reach the dialog after the slot changed
         SetText(dialog, kFolder, L"C:\\watched");
         LoseFocus(dialog, kFolder);
         SetText(dialog, kSize, L"99999999");

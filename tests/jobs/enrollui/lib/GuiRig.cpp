@@ -143,6 +143,13 @@ void Click(HWND root, int id) {
                    reinterpret_cast<LPARAM>(control));
 }
 
+void ClickNow(HWND root, int id) {
+    HWND control = FindControl(root, id);
+    ASSERT_TRUE(control) << id;
+    ::SendMessageW(::GetParent(control), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(control));
+}
+
 void SelectCombo(HWND root, int id, int index) {
     HWND control = FindControl(root, id);
     ASSERT_TRUE(control) << id;

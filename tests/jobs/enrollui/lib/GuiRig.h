@@ -67,6 +67,8 @@ std::wstring WindowText(HWND window);
 void SetText(HWND root, int id, const wchar_t* text);
 /// A click as the dialog sees it: WM_COMMAND BN_CLICKED to the control's parent.
 void Click(HWND root, int id);
+/// The same click, handled before it returns: for a step that what follows depends on.
+void ClickNow(HWND root, int id);
 void SelectCombo(HWND root, int id, int index);
 /// The window that has the keyboard focus on `window`'s thread.
 HWND FocusOf(HWND window);
