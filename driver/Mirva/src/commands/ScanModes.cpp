@@ -16,6 +16,7 @@ namespace mirva {
 namespace {
 
 using model::layout::DefineScanModeCDB;
+using model::layout::DefineScanModeDataDropOut;
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
@@ -108,59 +109,6 @@ struct DefineScanModeData : sdk::SDKCmdC {
                                     &reserved11,     &MaximumNumberOfDocumentsInBatchMode,
                                     &byte14,         &Separation,
                                     &AmountOfMargin, &reserved17});
-    }
-};
-
-struct DefineScanModeDataDropOut : sdk::SDKCmdC {
-    SDKCmdFieldC reserved0{CMDType::Reserved, "reserved", 3, nullptr};
-    SDKCmdFieldC BlockDescriptorLength{CMDType::Byte, "BlockDescriptorLength", 0};
-    SDKCmdFieldC byte4{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC Renewal{CMDType::Bits, "Renewal", 0, 0x80};
-    SDKCmdFieldC DropOutPageCode{CMDType::Bits, "DropOutPageCode", 0x36, 0x3F};
-    SDKCmdFieldC DropOutPageLength{CMDType::Byte, "DropOutPageLength", 14};
-    SDKCmdFieldC reserved6{CMDType::Reserved, "reserved", 1, nullptr};
-    SDKCmdFieldC EdgeEmphasisIntensity{CMDType::Byte, "EdgeEmphasisIntensity", 0};
-    SDKCmdFieldC reserved8{CMDType::Reserved, "reserved", 1, nullptr};
-    SDKCmdFieldC AEIntensity{CMDType::Byte, "AEIntensity", 0};
-    SDKCmdFieldC reserved10{CMDType::Reserved, "reserved", 1, nullptr};
-    SDKCmdFieldC FrontDropOutColor{CMDType::Byte, "FrontDropOutColor", 0};
-    SDKCmdFieldC BackDropOutColor{CMDType::Byte, "BackDropOutColor", 0};
-    SDKCmdFieldC FrontEmphasisColor{CMDType::Byte, "FrontEmphasisColor", 0};
-    SDKCmdFieldC BackEmphasisColor{CMDType::Byte, "BackEmphasisColor", 0};
-    SDKCmdFieldC FrontFilterMode{CMDType::Byte, "FrontFilterMode", 0};
-    SDKCmdFieldC BackFilterMode{CMDType::Byte, "BackFilterMode", 0};
-    SDKCmdFieldC byte17{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC TextEmphasis{CMDType::Bits, "TextEmphasis", 0, 0x10};
-    SDKCmdFieldC ComplementThinLine{CMDType::Bits, "ComplementThinLine", 0, 0x08};
-    SDKCmdFieldC EraseNotch{CMDType::Bits, "EraseNotch", 0, 0x04};
-    SDKCmdFieldC EraseWhiteDot{CMDType::Bits, "EraseWhiteDot", 0, 0x02};
-    SDKCmdFieldC EraseBlackDot{CMDType::Bits, "EraseBlackDot", 0, 0x01};
-    SDKCmdFieldC reserved18{CMDType::Reserved, "reserved", 2, nullptr};
-    DefineScanModeDataDropOut() {
-        Init("DefineScanModeDataDropOut", {&reserved0,
-                                           &BlockDescriptorLength,
-                                           &byte4,
-                                           &Renewal,
-                                           &DropOutPageCode,
-                                           &DropOutPageLength,
-                                           &reserved6,
-                                           &EdgeEmphasisIntensity,
-                                           &reserved8,
-                                           &AEIntensity,
-                                           &reserved10,
-                                           &FrontDropOutColor,
-                                           &BackDropOutColor,
-                                           &FrontEmphasisColor,
-                                           &BackEmphasisColor,
-                                           &FrontFilterMode,
-                                           &BackFilterMode,
-                                           &byte17,
-                                           &TextEmphasis,
-                                           &ComplementThinLine,
-                                           &EraseNotch,
-                                           &EraseWhiteDot,
-                                           &EraseBlackDot,
-                                           &reserved18});
     }
 };
 

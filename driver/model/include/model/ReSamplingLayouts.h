@@ -1,7 +1,7 @@
 #pragma once
 // The layouts with which the scan flow re-samples a page and measures it on the scanner: the
-// scan-mode, drop-out and add-on pages of DEFINE SCAN MODE, RESCAN and DISCARD of the kept page,
-// and the size, margin and slant reads. All values are big-endian.
+// scan-mode and add-on pages of DEFINE SCAN MODE (the drop-out page is the common one), RESCAN and
+// DISCARD of the kept page, and the size, margin and slant reads. All values are big-endian.
 
 #include <cstdint>
 
@@ -43,45 +43,6 @@ struct ReSamplingDefineScanModeData : sdk::SDKCmdC {
               &Reserved, &reserved_1453, &byte10, &Platen, &AUTO_SIZE, &BATCH, &MF, &reserved_1460,
               &MaximumNumberOfDocumentsInBatchMode, &reserved_1462, &AmountOfMargin,
               &reserved_1464});
-    }
-};
-
-/// The drop-out page 0x36: drop-out and emphasis colours per side, edge emphasis, filters.
-struct DefineScanModeDataDropOut : sdk::SDKCmdC {
-    SDKCmdFieldC reserved_1524{CMDType::Reserved, "reserved_1524", 3, nullptr};
-    SDKCmdFieldC BlockDescriptorLength{CMDType::Byte, "BlockDescriptorLength", 0};
-    SDKCmdFieldC byte4{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC Renewal{CMDType::Bits, "Renewal", 0, 0x80};
-    SDKCmdFieldC DropOutPageCode{CMDType::Bits, "DropOutPageCode", 0x36, 0x3F};
-    SDKCmdFieldC DropOutPageLength{CMDType::Byte, "DropOutPageLength", 14};
-    SDKCmdFieldC reserved_1531{CMDType::Reserved, "reserved_1531", 1, nullptr};
-    SDKCmdFieldC EdgeEmphasisIntensity{CMDType::Byte, "EdgeEmphasisIntensity", 0};
-    SDKCmdFieldC reserved_1533{CMDType::Reserved, "reserved_1533", 1, nullptr};
-    SDKCmdFieldC AEIntensity{CMDType::Byte, "AEIntensity", 0};
-    SDKCmdFieldC reserved_1535{CMDType::Reserved, "reserved_1535", 1, nullptr};
-    SDKCmdFieldC FrontDropOutColor{CMDType::Byte, "FrontDropOutColor", 0};
-    SDKCmdFieldC BackDropOutColor{CMDType::Byte, "BackDropOutColor", 0};
-    SDKCmdFieldC FrontEmphasisColor{CMDType::Byte, "FrontEmphasisColor", 0};
-    SDKCmdFieldC BackEmphasisColor{CMDType::Byte, "BackEmphasisColor", 0};
-    SDKCmdFieldC FrontFilterMode{CMDType::Byte, "FrontFilterMode", 0};
-    SDKCmdFieldC BackFilterMode{CMDType::Byte, "BackFilterMode", 0};
-    SDKCmdFieldC byte17{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC TextEmphasis{CMDType::Bits, "TextEmphasis", 0, 0x10};
-    SDKCmdFieldC ComplementThinLine{CMDType::Bits, "ComplementThinLine", 0, 0x08};
-    SDKCmdFieldC EraseNotch{CMDType::Bits, "EraseNotch", 0, 0x04};
-    SDKCmdFieldC EraseWhiteDot{CMDType::Bits, "EraseWhiteDot", 0, 0x02};
-    SDKCmdFieldC EraseBlackDot{CMDType::Bits, "EraseBlackDot", 0, 0x01};
-    SDKCmdFieldC reserved_1549{CMDType::Reserved, "reserved_1549", 2, nullptr};
-    DefineScanModeDataDropOut() {
-        Init("DefineScanModeDataDropOut",
-             {&reserved_1524,    &BlockDescriptorLength, &byte4,
-              &Renewal,          &DropOutPageCode,       &DropOutPageLength,
-              &reserved_1531,    &EdgeEmphasisIntensity, &reserved_1533,
-              &AEIntensity,      &reserved_1535,         &FrontDropOutColor,
-              &BackDropOutColor, &FrontEmphasisColor,    &BackEmphasisColor,
-              &FrontFilterMode,  &BackFilterMode,        &byte17,
-              &TextEmphasis,     &ComplementThinLine,    &EraseNotch,
-              &EraseWhiteDot,    &EraseBlackDot,         &reserved_1549});
     }
 };
 
