@@ -214,8 +214,7 @@ public:
                     model::PageImageBufferC* reSamplingPage) override;
     /// The size notice's area written back into the window's geometry tags; the current side's
     /// size-notice mark when nothing is applied.
-    using model::SDKDriverC::ApplySizeNoticeArea;
-    std::int32_t ApplySizeNoticeArea(std::int32_t apply, vlm::filter::CFilterParams* list);
+    std::int32_t ApplySizeNoticeArea(std::int32_t apply, vlm::filter::CFilterParams* list) override;
     /// "shading.exe" in the maker's folder of this module, with the connection and the language.
     bool GetMaintenanceCommand(char* path, char* arguments) override;
 

@@ -251,7 +251,7 @@ struct ScanFlowState {
     std::int32_t m_lDocumentSource = 0;
     bool m_bPageSizeRotatable = false;
     bool m_bDuplexSameSetting = false;
-    bool m_bReScanSetup = false;
+    bool m_bReScanSetup = false;  // a re-scan sets both sides' windows that differ
     std::uint8_t m_ScanRecord152[152] = {};
     ReSamplingSwitch m_ReSamplingSwitch;
     // re-sampling
@@ -259,7 +259,6 @@ struct ScanFlowState {
     const ImageRequirement* m_pCurrentRequirement = nullptr;  // the pass in progress
     bool m_bPageScanAhead = false;      // the page was scanned with scan ahead on
     std::int32_t m_lImageReceived = 0;  // a notice's image has arrived
-    bool m_bSidesDiffer = false;        // the two sides' windows differ while both are set
     qx::CriticalSection m_WindowLock;   // held while the windows of one pass are set
     ReadStateRecord m_ReadState;
     PageImageBufferC* m_pPreScanImageData = nullptr;  // while the panel's prescan runs
@@ -399,7 +398,7 @@ struct PageFlowState {
     ImageTerritory m_ImageTerritory[2];   // front, back
     ImageTerritory m_MarginTerritory[2];  // front, back
     // page finish and stop
-    std::int32_t m_lPagesFinished = 0;  // pages finished without error since page loaded
+    std::int32_t m_lPagesFinished = 0;  // finished without error since page loaded or batch start
     bool m_bStopBatchSent = false;
     bool m_bPanelSettingsPending = false;  // the scan panel sent changed settings
     // the operation-panel wait
@@ -436,8 +435,6 @@ struct WindowCommandState {
     std::int32_t m_lSideXShift[2] = {};   // first, second; pixels
     bool m_abModelFeature[31] = {};
     bool m_bPageProcessingSwitch = false;  // page processing offered (NewDriver)
-    std::int32_t m_lPagesSinceLoad = 0;    // pages finished since the last page load
-    std::int32_t m_lHeldPages[2] = {};     // pages the device holds per side (RESCAN)
     std::uint8_t m_bMulti_ReSamplingAutoSizeOnly[50] = {};
     bool m_bRotationRecognised = false;    // a rotation was recognised for the page
     std::int32_t m_lRecognisedAngle = 0;   // its angle: 0, 90, 180 or 270

@@ -542,15 +542,18 @@ public:
     virtual std::int32_t AdjustRoundSize(std::int32_t bytes);
     virtual void ReadDetectedArea();
     virtual bool ImageRotDeskewProccess(bool send);
+    /// One pass; in mode 11 `flagB` and `flagC` size the lines as GetByteSync's flags do.
     virtual std::int32_t ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_t mode,
                                        PageImageBufferC* destination, std::int32_t resolution = 0,
-                                       bool wholeData = false, std::int32_t samples = 0,
+                                       bool wholeData = false, bool flagB = false,
+                                       bool flagC = false, std::int32_t samples = 0,
                                        std::int32_t bits = 0);
     /// Reads the page whole; ends by throwing (-4522 for a complete page), except in mode 5 when
     /// a page is held already.
     virtual void ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
                                std::int32_t resolution = 0, bool wholeData = false,
-                               std::int32_t samples = 0, std::int32_t bits = 0);
+                               bool flagB = false, bool flagC = false, std::int32_t samples = 0,
+                               std::int32_t bits = 0);
     /// The side's plan: front when m_bVlm_Front.
     TransferPlan& CurrentPlan();
     /// The plan's line and page bytes from the current side's area.
@@ -576,7 +579,9 @@ public:
     bool IsDeskewOn();
     virtual void GetRotationAngle(std::int32_t* degrees, bool flag);
     virtual std::int32_t GetOrientationCode(std::int32_t code);
-    virtual void ApplySizeNoticeArea();
+    /// Brings the current side's size record to the tags' resolutions and applies it to the
+    /// window (the model's form applies nothing for `apply` 0).
+    virtual std::int32_t ApplySizeNoticeArea(std::int32_t apply, vlm::filter::CFilterParams* list);
     virtual bool IsCapabilityA() { return false; }
     virtual bool IsCapabilityB() { return false; }
     virtual std::int32_t IsCapabilityD() { return 0; }

@@ -60,11 +60,11 @@ bool SDKDriverC::IsPartialWindow(bool recompute) {
     if (!recompute) return g_partialWindow;
     const sdk::SDKRatC x = GetTagByName("XResolution").GetRationalValue();
     const sdk::SDKRatC y = GetTagByName("YResolution").GetRationalValue();
+    // The page's extent along the image's axes: the limits already exchange width and length for
+    // a data orientation turned a quarter.
     sdk::SDKRatC pageWidth{0, 1}, pageLength{0, 1}, unused{0, 1};
     GetAreaLimits(sdk::kAxisX, &unused, &pageWidth);
     GetAreaLimits(sdk::kAxisY, &unused, &pageLength);
-    const std::int32_t orientation = TagLong(*this, "DataOrientation");
-    if (orientation == 2 || orientation == 4) std::swap(pageWidth, pageLength);
     const std::int32_t width = PixelsOf(pageWidth, x), length = PixelsOf(pageLength, y);
     const std::int32_t imageWidth = PixelsOf(GetTagByName("ImageWidthInch").GetRationalValue(), x);
     const std::int32_t imageLength =

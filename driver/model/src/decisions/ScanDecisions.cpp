@@ -50,7 +50,7 @@ void SDKDriverC::JamLessScan(std::int32_t type) {
     const bool beforePage = type == 1 || type == 2;
     const ReSamplingSwitch& resampling = pM->m_ReSamplingSwitch;
     const bool resamplingOn = resampling.decided && resampling.on;
-    bool preRead = pM->m_lPagesSinceLoad != 0;
+    bool preRead = pM->m_lPagesFinished != 0;
     if (!preRead && beforePage) {
         const bool scanning = pM->m_ScannerState.flags[0] != 0;
         preRead =

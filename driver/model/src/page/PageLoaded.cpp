@@ -20,6 +20,7 @@ using page::SetEvery;
 constexpr int kNoPage = -4401;
 constexpr int kScanLocked = -4404;
 constexpr int kCancel = -4526;
+constexpr int kNoMemory = -4500;
 constexpr std::uint32_t kBusyPageLoaded = 0x1;
 
 /// Where the self-test's check failed: its text in the driver log, and the test goes on.
@@ -112,6 +113,10 @@ bool SDKDriverC::_ScanPageLoaded(std::uint32_t flags) {
     } catch (int code) {
         ReturnToIdleAfterPageLoad(code);
         MODEL_THROW(code);
+    } catch (...) {
+        // Whatever else ends the page scan (memory, say) leaves the driver idle all the same.
+        ReturnToIdleAfterPageLoad(kNoMemory);
+        throw;
     }
     TraceImageArea("_ScanPageLoaded END");
     WriteDriverLog("_ScanPageLoaded END");

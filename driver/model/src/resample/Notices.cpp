@@ -155,7 +155,7 @@ void SDKDriverC::ReScanBlankSkipCodeNotice(vlm::filter::CFilterParams* list) {
             area.width = found.width, area.length = found.length;
             area.bSizeNotice = true;
             if (Long(m_pTags->m_TagAutoSizeMedthod) == 2) area.bMethod2Area = true;
-            ApplySizeNoticeArea();
+            ApplySizeNoticeArea(dpi, list);
             RestoreScanArea(Long(m_pTags->m_Window), list, 0, 0);
         }
     } catch (int) {
@@ -259,10 +259,10 @@ std::int32_t SDKDriverC::ImageDataReceiveSide(const ImageRequirement*, vlm::filt
                                               PageImageBufferC* destination,
                                               std::int32_t xResolution, bool withSize, bool second,
                                               std::int32_t samples, std::int32_t bits) {
-    (void)second;
+    // While the page's size is still to come its last line may be partial, and is kept.
     const bool sizePending = On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice;
     try {
-        ReadPageImage(11, destination, xResolution, sizePending || withSize, samples, bits);
+        ReadPageImage(11, destination, xResolution, sizePending, withSize, second, samples, bits);
     } catch (int code) {
         if (code != scan::kEndZone) throw;
     }

@@ -90,11 +90,11 @@ void SDKDriverC::ReScanConditionSetup(const ImageRequirement* requirement,
             window.side = pM->m_bVlm_Front ? 0 : 1;
             SetWindow(window);
         } else {
-            pM->m_bSidesDiffer = !pM->m_bDuplexSameSetting;
+            pM->m_bReScanSetup = !pM->m_bDuplexSameSetting;
             struct ClearMark {
                 bool& mark;
                 ~ClearMark() { mark = false; }
-            } clear{pM->m_bSidesDiffer};
+            } clear{pM->m_bReScanSetup};
             if (pM->m_bDuplexPage) {
                 window.side = 0;
                 SetWindow(window);

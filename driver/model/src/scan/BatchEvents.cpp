@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -103,8 +104,10 @@ void SDKDriverC::_ScanBatchStart(std::uint32_t flags) {
     pM->m_bSameFrontBackSetting = IsSameFrontBackSetting();
     pM->m_bReadDataMark = pM->m_bForwardTagsMark = false;
     // The line size and transfer size of the reads follow this batch's settings: those worked out
-    // for a page of an earlier batch (at another resolution, say) must not be read by again.
+    // for a page of an earlier batch (at another resolution, say) must not be read by again. The
+    // count of finished pages starts anew with the batch, as it does at page loaded.
     pM->m_bTransferInfoSet = false;
+    pM->m_lPagesFinished = 0;
     pM->m_lBatchPageCount = 0;
     pM->m_dwScanFlags = flags;
     FreeBatchScanSize();
@@ -172,22 +175,26 @@ void SDKDriverC::MakeBatchScanSize() {
     const std::int32_t front = Long(m_pTags->m_WindowCountFront);
     const std::int32_t back = Long(m_pTags->m_WindowCountBack);
     const std::int32_t count = std::max(0, front) + std::max(0, back);
-    BatchScanSize* records = new (std::nothrow) BatchScanSize[count > 0 ? count : 1];
+    std::unique_ptr<BatchScanSize[]> records(new (std::nothrow)
+                                                 BatchScanSize[count > 0 ? count : 1]);
     if (!records) MODEL_THROW(scan::kNoMemory);
-    pM->m_lpBatchScanSize = records;
+    {
+        scan::WindowScope window(*this);
+        for (std::int32_t i = 1; i <= count; ++i) {
+            window.Select(i <= front ? i : front - i);
+            BatchScanSize& record = records[i - 1];
+            record.x = scan::Rat(m_pTags->m_XPositionInch);
+            record.y = scan::Rat(m_pTags->m_YPositionInch);
+            record.width = scan::Rat(m_pTags->m_ImageWidthInch);
+            record.length = scan::Rat(m_pTags->m_ImageLengthInch);
+            record.xResolution = scan::Rat(m_pTags->m_XResolution);
+            record.yResolution = scan::Rat(m_pTags->m_YResolution);
+        }
+    }
+    // Kept only once every window's size is read: a failed read leaves none to be restored from.
+    pM->m_lpBatchScanSize = records.release();
     pM->m_lBatchScanSizeCount = count;
     pM->m_lLastRotationPage = Long(m_pTags->m_TagRotationPage);
-    scan::WindowScope window(*this);
-    for (std::int32_t i = 1; i <= count; ++i) {
-        window.Select(i <= front ? i : front - i);
-        BatchScanSize& record = records[i - 1];
-        record.x = scan::Rat(m_pTags->m_XPositionInch);
-        record.y = scan::Rat(m_pTags->m_YPositionInch);
-        record.width = scan::Rat(m_pTags->m_ImageWidthInch);
-        record.length = scan::Rat(m_pTags->m_ImageLengthInch);
-        record.xResolution = scan::Rat(m_pTags->m_XResolution);
-        record.yResolution = scan::Rat(m_pTags->m_YResolution);
-    }
 }
 
 void SDKDriverC::FreeBatchScanSize(const char* trace) {

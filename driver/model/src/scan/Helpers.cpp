@@ -107,7 +107,7 @@ std::int32_t SDKDriverC::GetDataOrientationCode() {
     return SwapQuarterTurns(Long(m_pTags->m_DataOrientation));
 }
 
-void SDKDriverC::ApplySizeNoticeArea() {
+std::int32_t SDKDriverC::ApplySizeNoticeArea(std::int32_t, vlm::filter::CFilterParams* list) {
     SideScanArea& side = CurrentSideArea();
     const std::int32_t xDpi = Rat(m_pTags->m_XResolution).ToLong();
     const std::int32_t yDpi = Rat(m_pTags->m_YResolution).ToLong();
@@ -127,6 +127,7 @@ void SDKDriverC::ApplySizeNoticeArea() {
             (pM->CurrentDetectedArea.width * sdk::SDKRatC(xDpi)).ToLong();
         other.x = detectedWidth - side.x - side.width;
     }
+    return RestoreScanArea(Long(m_pTags->m_Window), list, xDpi, yDpi);
 }
 
 RatArea SDKDriverC::GetDocumentPlaceArea() {

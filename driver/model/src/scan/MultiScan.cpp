@@ -39,6 +39,7 @@ ImageRequirement SDKDriverC::MultiScanRequirement(vlm::DefaultParamBlock& record
     r.lXResolution = record.At(20);
     r.lYResolution = record.At(24);
     r.lDither = record.At(28);
+    r.lBrightness = record.At(32);
     if (!barcode) return r;
     const char* options = "Options";
     r.lBrightness = PixProfileC::GetPixProfileInt(options, "BarcodeBrightness", r.lBrightness);
@@ -184,7 +185,11 @@ bool SDKDriverC::MultiScanSide(vlm::filter::CFilterParams* list, const ImageRequ
     const bool pending = On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice &&
                          !GetReSamplingAutoSizeOnly(0);
     try {
-        ImageDataReceive(requirement, list, destination, requirement->lXResolution, pending);
+        // The pass comes as the set asks, a field it leaves unset at the re-scan's one bit.
+        const std::int32_t samples = std::max(requirement->lSamplesPerPixel, 1);
+        const std::int32_t bits = std::max(requirement->lBitsPerSample, 1);
+        ImageDataReceive(requirement, list, destination, requirement->lXResolution, pending, true,
+                         samples, bits);
     } catch (int code) {
         if (code != scan::kEndZone) {
             TraceThrow("MultiScanMain", __LINE__, code);

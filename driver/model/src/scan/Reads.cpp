@@ -274,7 +274,8 @@ bool SDKDriverC::ImageRotDeskewProccess(bool send) {
 
 std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_t mode,
                                        PageImageBufferC* destination, std::int32_t resolution,
-                                       bool wholeData, std::int32_t samples, std::int32_t bits) {
+                                       bool wholeData, bool flagB, bool flagC, std::int32_t samples,
+                                       std::int32_t bits) {
     PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
     PageImageBufferC* back = pM->m_pPageBackImageBuffer;
     const bool jpeg = pM->m_lLastCompressionType == kJpegCompression;
@@ -301,9 +302,9 @@ std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_
     std::int32_t size = 0;
     if (plan.IsLastRound()) {
         size = plan.lLastRoundBytes;
-        transfer.PANLineByte = GetByteSync(resolution, false, false, samples, bits);
+        transfer.PANLineByte = GetByteSync(resolution, flagB, flagC, samples, bits);
     } else {
-        ReadTransferByteCalc(&transfer, plan.lRoundBytes, resolution, false, false, samples, bits);
+        ReadTransferByteCalc(&transfer, plan.lRoundBytes, resolution, flagB, flagC, samples, bits);
         size = transfer.lBytes;
     }
     size = AdjustRoundSize(size);
@@ -364,8 +365,8 @@ std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_
 }
 
 void SDKDriverC::ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
-                               std::int32_t resolution, bool wholeData, std::int32_t samples,
-                               std::int32_t bits) {
+                               std::int32_t resolution, bool wholeData, bool flagB, bool flagC,
+                               std::int32_t samples, std::int32_t bits) {
     PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
     PageImageBufferC* back = pM->m_pPageBackImageBuffer;
     if (mode == 5 && (HoldsPage(front) || HoldsPage(back))) return;
@@ -375,7 +376,7 @@ void SDKDriverC::ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
         sdk::SDKMsgDataBaseC* block = nullptr;
         try {
             result = ReadPageRound(block, mode == 5 ? 5 : 11, destination, resolution, wholeData,
-                                   samples, bits);
+                                   flagB, flagC, samples, bits);
         } catch (int) {
             DeleteBlock(block);
             throw;

@@ -122,3 +122,17 @@ TEST_F(Commands, TheModelScansTwoDifferentWindowsOnceAtEightBits) {
     driver.model::SDKDriverC::GetHeavyImageInfo(grey, grey, same);
     EXPECT_EQ(std::memcmp(&r, &same, sizeof r), 0);
 }
+
+TEST_F(Commands, AWholePageIsPartialInNoDataOrientation) {
+    // Blank skipping is switched on for an image smaller than its page; a whole page turned a
+    // quarter is still whole.
+    driver.SetRat("XResolution", sdk::SDKRatC(300));
+    driver.SetRat("YResolution", sdk::SDKRatC(300));
+    for (const std::int32_t orientation : {1, 2, 3, 4}) {
+        driver.Set("DataOrientation", orientation);
+        EXPECT_FALSE(driver.IsPartialWindow(true)) << orientation;
+    }
+    driver.Set("DataOrientation", 1);
+    driver.SetRat("ImageWidthInch", sdk::SDKRatC(4));
+    EXPECT_TRUE(driver.IsPartialWindow(true));
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <deque>
 #include <string>
 #include <vector>
@@ -238,6 +239,33 @@ TEST(BatchStart, APanelStopRightAfterTheLastPageMeansNoPage) {
     EXPECT_FALSE(driver.CheckNoPageAfterStop(3));  // only batch start and page loaded
 }
 
+/// A page scan that fails with what `fail` throws.
+class FailingPageScan : public ScriptedDriver {
+public:
+    std::function<void()> fail;
+    void PageScanCommon(std::int32_t) override { fail(); }
+};
+
+TEST(PageLoaded, AnyFailureOfThePageScanLeavesTheDriverIdle) {
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+    } cases[] = {{"a device error", [] { throw -4426; }},
+                 {"no memory", [] { throw std::bad_alloc(); }}};
+    for (const auto& c : cases) {
+        FailingPageScan driver;
+        driver.fail = c.fail;
+        driver.pM->m_ReSamplingSwitch.decided = driver.pM->m_ReSamplingSwitch.on = true;
+        driver.pM->m_ScannerState.flags[0] = 1;  // scanning: page loaded keeps the switch
+        // The batch's sizes as batch start made them (the scripted tags cannot make them).
+        driver.pM->m_lpBatchScanSize = new model::BatchScanSize[1];
+        driver.pM->m_lBatchScanSizeCount = 1;
+        EXPECT_ANY_THROW(driver._ScanPageLoaded(0)) << c.name;
+        EXPECT_EQ(driver.pM->m_lpBatchScanSize, nullptr) << c.name;
+        EXPECT_FALSE(driver.pM->m_ReSamplingSwitch.decided) << c.name;
+    }
+}
+
 TEST(ReadRound, AShortReadEndsThePageWithWhatCame) {
     ScriptedDriver driver;
     driver.pM->m_MaxTransferBytes = 65536;
@@ -279,6 +307,56 @@ TEST(ReadRound, NeverReadsMoreThanTheBlockHolds) {
     std::int32_t error = 0;
     EXPECT_EQ(Thrown([&] { driver.ReadRound(block.get(), 101, error, 0); }), -4433);
     EXPECT_TRUE(driver.log.empty());
+}
+
+/// Lines whose size follows GetByteSync's flags as the model's do: the second flag asks for the
+/// plain bitonal line (13 bytes), else the line is counted as grey (100 bytes).
+class FlagSizedDriver : public ScriptedDriver {
+public:
+    std::vector<std::pair<bool, bool>> flags;  // GetByteSync's two flags at the pass resolution
+    std::int32_t GetByteSync(std::int32_t resolution, bool flagB, bool flagC, std::int32_t,
+                             std::int32_t) override {
+        if (resolution == 300) flags.emplace_back(flagB, flagC);
+        return flagC ? 13 : 100;
+    }
+};
+
+TEST(ImageDataReceive, APassIsCutIntoLinesOfTheSizeItsFlagsAskFor) {
+    struct Case {
+        const char* name;
+        bool withSize, second, sizePending;
+        std::int32_t lineBytes, pageBytes;  // a short read leaves 1000 - 4 bytes
+    };
+    const Case cases[] = {
+        {"the bitonal pass of text direction", true, true, false, 13, 988},
+        {"a pass of the page's own lines", false, false, false, 100, 900},
+        {"a page whose size is still to come keeps its last part line", false, true, true, 13, 996},
+    };
+    for (const Case& c : cases) {
+        FlagSizedDriver driver;
+        driver.pM->m_MaxTransferBytes = 65536;
+        Set(driver.T().m_TagAutoSize, c.sizePending ? 1 : 0);
+        model::TransferPlan& plan = driver.CurrentPlan();
+        plan.bStarted = true;
+        plan.lRoundBytes = plan.lLastRoundBytes = 1000;
+        plan.lRounds = 1;
+        plan.Reset();
+        driver.readAnswers = {{kShortRead, 4}};
+        model::PageImageBufferC page;
+        EXPECT_EQ(Thrown([&] {
+                      driver.ImageDataReceiveSide(nullptr, nullptr, &page, 300, c.withSize,
+                                                  c.second, 1, 1);
+                  }),
+                  0)
+            << c.name;
+        ASSERT_FALSE(driver.flags.empty()) << c.name;
+        for (const auto& [flagB, flagC] : driver.flags) {
+            EXPECT_EQ(flagB, c.withSize) << c.name;
+            EXPECT_EQ(flagC, c.second) << c.name;
+        }
+        EXPECT_EQ(page.dwLineBytes, static_cast<std::uint32_t>(c.lineBytes)) << c.name;
+        EXPECT_EQ(page.GetSize(), static_cast<std::uint32_t>(c.pageBytes)) << c.name;
+    }
 }
 
 TEST(TransferPlan, APageOfThreeTransfersAndABitTakesFourReads) {
@@ -456,12 +534,15 @@ TEST(MultiScan, ABarcodeSetTakesTheBarcodeSettingsOfTheOptions) {
     ScriptedDriver driver;
     vlm::DefaultParamBlock block{};
     block.At(20) = block.At(24) = 100;
+    block.At(32) = 90;  // the set's own brightness
     const model::ImageRequirement barcode = driver.MultiScanRequirement(block, true);
     EXPECT_EQ(barcode.lXResolution, 400);
     EXPECT_EQ(barcode.lYResolution, 400);
+    EXPECT_EQ(barcode.lBrightness, 90);
     EXPECT_EQ(barcode.lDropOutRGB, static_cast<std::int32_t>(RGB(0, 255, 0)));
     const model::ImageRequirement other = driver.MultiScanRequirement(block, false);
     EXPECT_EQ(other.lXResolution, 100);
+    EXPECT_EQ(other.lBrightness, 90);
     ::WritePrivateProfileStringA("Options", nullptr, nullptr, file.c_str());
 }
 
