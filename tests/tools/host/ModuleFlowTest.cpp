@@ -136,6 +136,45 @@ TEST_F(ModuleFlow, ScanningAheadSendsOneScanPerBatchOtherwiseOnePerSheet) {
     }
 }
 
+TEST_F(ModuleFlow, EachBatchOnOneDriverScansAsItsOwnSettingsSay) {
+    // What a batch leaves behind (the pages it finished, the line size of its reads) must not
+    // shape the next one: batches with other sides, resolutions and jam-less feeding in turn.
+    constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kFeederJamless = 1881;
+    const struct {
+        std::int32_t jamless, scanType, dpi;
+        int sheets, pages;
+    } kBatches[] = {{1, kSimplex, 100, 3, 3},
+                    {1, kDuplex, 200, 2, 4},
+                    {0, kSimplex, 300, 2, 2},
+                    {1, kSimplex, 100, 2, 2}};
+    for (const auto& b : kBatches) {
+        SCOPED_TRACE(std::to_string(b.dpi) + " dpi" + (b.scanType == kDuplex ? " duplex" : "") +
+                     (b.jamless ? " jam-less" : ""));
+        ASSERT_EQ(m_host.SetLong(kFeederJamless, b.jamless), 0);
+        ASSERT_EQ(m_host.SetLong(kScanType, b.scanType), 0);
+        ASSERT_EQ(m_host.SetRational(kXResolution, b.dpi, 1), 0);
+        ASSERT_EQ(m_host.SetRational(kYResolution, b.dpi, 1), 0);
+        Load(b.sheets);
+        int pages = 0;
+        for (;;) {
+            host::Page page;
+            std::int32_t result = 0;
+            if (m_host.ReadPage(page, 65535, result) != host::PageEnd::kPage) {
+                EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+                break;
+            }
+            ++pages;
+            // The default page, A4, whole, in whole lines of one bit.
+            const std::int32_t width = page.Long(kImageWidth), length = page.Long(kImageLength);
+            EXPECT_NEAR(width, 210 / 25.4 * b.dpi, b.dpi / 50.0) << pages;
+            EXPECT_NEAR(length, 297 / 25.4 * b.dpi, b.dpi / 50.0) << pages;
+            EXPECT_EQ(page.bytes.size(), static_cast<std::size_t>((width + 7) / 8) * length)
+                << pages;
+        }
+        EXPECT_EQ(pages, b.pages);
+    }
+}
+
 TEST_F(ModuleFlow, TheCountersCountEverySideAndEverySheet) {
     // A two-sided sheet is read as one page of both sides: two scanned sides, one sheet fed.
     const struct {
