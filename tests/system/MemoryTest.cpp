@@ -14,7 +14,6 @@
 namespace systemtest {
 namespace {
 
-constexpr std::uint16_t kPageSize = 1294;
 constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr int kCaseSeconds = 600;
 
@@ -115,7 +114,6 @@ TEST(NothingLost, ALegalSheetAt600DpiColourDuplexWithDeskewScansIn32Bits) {
     ScanSetup setup{3, 8, 600, true, true};
     setup.deskew = true;
     ASSERT_TRUE(scanner.Configure(setup));
-    ASSERT_EQ(scanner.Host().SetText(kPageSize, "Legal - 8.5 x 14 in"), 0);
     scanner.Load(1);
     PeakWatch watch;
     const Batch batch = scanner.Read();

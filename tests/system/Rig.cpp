@@ -16,7 +16,7 @@
 namespace systemtest {
 namespace {
 
-// An A4 sheet at 100 dpi fills the default page.
+// The sheets are printed at 100 dpi; each batch scans into a page of the sheet's own size.
 constexpr int kSheetDpi = 100;
 struct SheetSize {
     int width, length;
@@ -66,7 +66,7 @@ std::vector<double> BandMeans(const host::Page& page) {
 
 }  // namespace
 
-Scanner::Scanner(Paper paper) {
+Scanner::Scanner(Paper paper) : m_paper(paper) {
     m_front = testsupport::TemporaryPath("system-front.bmp");
     m_back = testsupport::TemporaryPath("system-back.bmp");
     const SheetSize size = paper == Paper::kLegal ? kLegal : kA4;
@@ -112,7 +112,9 @@ bool Scanner::Load(int sheets) {
 bool Scanner::Configure(const ScanSetup& setup) {
     m_setup = setup;
     host::IsisHost& h = *m_host;
-    return h.SetLong(kSamplesPerPixel, setup.samples) == 0 &&
+    // The page size a user picks for these sheets: the driver's first size need not be theirs.
+    const char* page = m_paper == Paper::kLegal ? "Legal - 8.5 x 14 in" : "A4 - 210 x 297 mm";
+    return h.SetText(kPageSize, page) == 0 && h.SetLong(kSamplesPerPixel, setup.samples) == 0 &&
            h.SetLong(kBitsPerSample, setup.bits) == 0 &&
            h.SetRational(kXResolution, setup.dpi, 1) == 0 &&
            h.SetRational(kYResolution, setup.dpi, 1) == 0 &&

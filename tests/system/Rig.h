@@ -16,8 +16,8 @@ namespace systemtest {
 
 inline constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                                kSamplesPerPixel = 277, kXResolution = 282, kYResolution = 283,
-                               kScanAhead = 1293, kYield = 1299, kScanType = 1300, kAutoSize = 1403,
-                               kDeskew = 4176;
+                               kPageSize = 1294, kScanAhead = 1293, kYield = 1299, kScanType = 1300,
+                               kAutoSize = 1403, kDeskew = 4176;
 inline constexpr std::int32_t kSimplex = 3, kDuplex = 4;
 inline constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 
@@ -57,7 +57,8 @@ public:
 
     /// Empties the feeder and puts `sheets` two-sided sheets of the faces into it.
     bool Load(int sheets);
-    /// The tags of `setup`, then the host's sink; false if the driver refuses one.
+    /// The page size of the paper, the tags of `setup`, then the host's sink; false if the
+    /// driver refuses one.
     bool Configure(const ScanSetup& setup);
     /// Reads pages until the batch ends; `afterPage`, when set, runs after each whole page and
     /// stops the reading when it answers false.
@@ -75,6 +76,7 @@ private:
 
     std::unique_ptr<host::IsisHost> m_host;
     std::string m_front, m_back;
+    Paper m_paper;
     ScanSetup m_setup;
     bool m_keepBytes = true;
     double m_skew = 0;

@@ -6,7 +6,8 @@
 namespace tags {
 namespace {
 
-/// The halftone rule of speck erase: text enhancement off and the plain halftone chosen.
+/// The halftone rule of speck erase: text enhancement off and the Dither item of value 2 (error
+/// diffusion) chosen.
 bool PlainHalftoneWithoutEnhancement(DriverTags& t) {
     return t.m_FilterTextEnhanced.GetLong(0) == 0 && HasChoiceValue2(t.m_Dither);
 }

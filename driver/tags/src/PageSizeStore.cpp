@@ -9,6 +9,7 @@
 
 #include "common/Format.h"
 #include "common/ScopeGuard.h"
+#include "isis/Qd1.h"
 #include "model/Profile.h"
 #include "sdk/Choices.h"
 #include "tags/GeometryTags.h"
@@ -468,6 +469,102 @@ bool PageSizeC::SelectRotation(bool wanted) {
     if (target.empty()) return false;
     ModelTags().m_PageSize.SetAscii(target.c_str());
     return true;
+}
+
+// ---------------------------------------------------------------- the default page size
+
+namespace {
+
+constexpr const char* kLetter = "Letter - 8.5 x 11 in";
+constexpr std::int32_t kFirstModelSize = 3001, kModelMaxWidth = 3102, kModelMaxLength = 3106;
+/// A bare number in a model-table length is inches; the resolution only matters for pixels.
+const sdk::SDKRatC kModelTableResolution(200);
+
+sdk::SDKRatC ModelLength(const char* text) {
+    return sdk::SDKTagBaseC::ParseMeasure(text ? text : "0", 1, kModelTableResolution);
+}
+
+}  // namespace
+
+bool DefaultPageSizeC::IsEnabled() const {
+    return Members().m_AppInfo.record.lPageSizeSwitch1 == 0;
+}
+
+std::string DefaultPageSizeC::GetDisabledValue() const {
+    const std::uint32_t language = static_cast<std::uint32_t>(QdGetLanguage()) & 0xFFFF;
+    return (language == 0x409 || language == 0x1009) ? kLetter : "A4 - 210 x 297 mm";
+}
+
+void DefaultPageSizeC::BuildItems() const {
+    m_Items.clear();
+    m_Custom.clear();
+    PageSizeC& sizes = ModelTags().m_PageSize;
+    sizes.MakeRegistryKey();
+    const std::vector<PageSizeEntry> entries = ReadPageSizeEntries(sizes.KeyPath());
+    if (!entries.empty()) {
+        for (const PageSizeEntry& e : entries) {
+            if (e.info.rotation) continue;  // this model offers no rotated page sizes
+            m_Items.emplace_back(e.name.c_str(), e.width, e.length);
+            m_Custom.push_back(e.info.custom);
+        }
+        return;
+    }
+    // No store yet: the model's own sizes that fit the scanner.
+    ModelTagDriverI& model = Model();
+    const sdk::SDKRatC maxWidth = ModelLength(model.GetModelText(kModelMaxWidth));
+    const sdk::SDKRatC maxLength = ModelLength(model.GetModelText(kModelMaxLength));
+    for (std::int32_t key = kFirstModelSize;; ++key) {
+        const char* text = model.GetModelText(key);
+        if (!text || !*text) break;
+        const std::string entry = text;
+        const std::size_t first = entry.find(',');
+        const std::size_t second = first == std::string::npos ? first : entry.find(',', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string name = entry.substr(0, first);
+        const sdk::SDKRatC width = ModelLength(entry.substr(first + 1, second - first - 1).c_str());
+        const sdk::SDKRatC length = ModelLength(entry.c_str() + second + 1);
+        if (width > maxWidth || length > maxLength) continue;
+        m_Items.emplace_back(name.c_str(), sdk::PackInches(width), sdk::PackInches(length));
+        m_Custom.push_back(false);
+    }
+    if (m_Items.empty()) return;
+    m_Items.emplace_back(kScannerMaximum, sdk::PackInches(maxWidth), sdk::PackInches(maxLength));
+    m_Custom.push_back(false);
+}
+
+sdk::SDKChoicePtrC DefaultPageSizeC::GetChoice() const {
+    if (!Driver().m_bStarted) return SDKTagDefaultPageSizeC::GetChoice();
+    if (m_Items.empty()) BuildItems();
+    if (m_Items.empty()) {
+        if (Driver().m_iModel != 0) return SDKTagDefaultPageSizeC::GetChoice();
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneAsciiC(kLetter));
+    }
+    sdk::SDKAsciiChoiceItemC def = m_Items.front();
+    for (const sdk::SDKAsciiChoiceItemC& item : m_Items) {
+        if (m_szDefault == item.text.ToString()) {
+            def = item;
+            break;
+        }
+    }
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListAsciiC(m_Items, std::move(def)));
+}
+
+void DefaultPageSizeC::SetAscii(const char* text) {
+    const std::string value = text && *text ? text : kLetter;
+    model::PixProfileC::WritePixProfileString(sdk::SDKDriverBaseC::GetModuleBaseName().c_str(),
+                                              "DefaultPageSize", value.c_str());
+    SDKTagDefaultPageSizeC::SetAscii(value.c_str());
+    m_szDefault = value;
+}
+
+std::string DefaultPageSizeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
+    if (mask == 0 && IsCustomItem(item)) return GetChoice()->GetAscii(item);
+    return ModelTagC::GetChoiceString(item, mask);
+}
+
+bool DefaultPageSizeC::IsCustomItem(std::int32_t item) const {
+    return item >= 0 && static_cast<std::size_t>(item) < m_Custom.size() &&
+           m_Custom[static_cast<std::size_t>(item)];
 }
 
 }  // namespace tags

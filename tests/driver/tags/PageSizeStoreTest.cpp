@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "TagRig.h"
+#include "model/Profile.h"
 
 using namespace tagtest;
 
@@ -110,4 +111,47 @@ TEST(PageSizeStore, APairIsASizeAndItsRotatedTwinNamingEachOther) {
     EXPECT_EQ(other, "Slip");
     EXPECT_EQ(size.AddPageSizePair("", width, length, custom), ERROR_INVALID_PARAMETER);
     ASSERT_EQ(size.ResetPageSizes(), 0);
+}
+
+TEST(DefaultPageSize, OffersTheStoredSizesOrElseTheModelsSizesThatFitAndKeepsItsSetting) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::PageSizeC& sizes = rig.Tags().m_PageSize;
+    ASSERT_EQ(sizes.ResetPageSizes(), 0);
+    tags::PageSizeC::InfoEx custom;
+    custom.custom = true;
+    const std::int32_t packed = sdk::PackInches(sdk::SDKRatC(3));
+    ASSERT_EQ(sizes.WritePageSize("Slip", nullptr, packed, packed, custom, -1), 0);
+
+    // A driver object built afterwards lists the store, the custom size as it is stored.
+    Rig stored;
+    tags::DefaultPageSizeC& chosen = stored.Tags().m_DefaultPageSize;
+    const std::vector<std::string> listed = Texts(chosen);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.back(), "Slip");
+    const auto last = static_cast<std::int32_t>(listed.size() - 1);
+    EXPECT_TRUE(chosen.IsCustomItem(last));
+    EXPECT_FALSE(chosen.IsCustomItem(0));
+    EXPECT_EQ(chosen.GetChoiceString(last, 0), "Slip");
+
+    // The list offers the value set last first; an empty text sets Letter, which the settings
+    // keep.
+    chosen.SetAscii("Slip");
+    EXPECT_EQ(chosen.GetChoice()->GetAsciiDefault(), "Slip");
+    chosen.SetAscii("");
+    EXPECT_EQ(chosen.sdk::SDKTagAsciiC::GetAscii(), "Letter - 8.5 x 11 in");
+    EXPECT_EQ(model::PixProfileC::GetPixProfileString(
+                  sdk::SDKDriverBaseC::GetModuleBaseName().c_str(), "DefaultPageSize", "", 260),
+              "Letter - 8.5 x 11 in");
+
+    // Without a store: the model's sizes that fit (this rig's table gives Letter alone), then
+    // the scanner's maximum.
+    Rig empty;
+    ASSERT_EQ(::RegDeleteTreeA(HKEY_CURRENT_USER, sizes.KeyPath().c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(Texts(empty.Tags().m_DefaultPageSize),
+              (std::vector<std::string>{"Letter - 8.5 x 11 in", "Scanner's Maximum"}));
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyA(HKEY_CURRENT_USER, sizes.KeyPath().c_str(), &key), ERROR_SUCCESS);
+    ::RegCloseKey(key);
+    EXPECT_EQ(sizes.ResetPageSizes(), 0);
 }

@@ -21,13 +21,14 @@ namespace {
 
 constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                         kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
-                        kYResolution = 283, kScanType = 1300, kYield = 1299, kBlankSkip = 5440,
-                        kBlankSkipLevel = 1917;
+                        kYResolution = 283, kPageSize = 1294, kScanType = 1300, kYield = 1299,
+                        kBlankSkip = 5440, kBlankSkipLevel = 1917;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 constexpr int kDpi = 100;
-// An A4 sheet at 100 dpi fills the default page, so every pixel of a page lies on the sheet.
+// An A4 sheet at 100 dpi fills an A4 page, so every pixel of a page lies on the sheet.
 constexpr int kSheetWidth = 827, kSheetLength = 1169;
+constexpr const char* kA4 = "A4 - 210 x 297 mm";
 constexpr int kColumns = 4, kRows = 6;
 // How far a sample may lie from the sheet's colour through the driver's tone curve: sensor
 // noise, shading and the colour filters' overlap (a cyan's red reads some 50 levels high).
@@ -172,6 +173,7 @@ protected:
     }
 
     void Configure(int samples, std::int32_t scanType) {
+        ASSERT_EQ(m_host.SetText(kPageSize, kA4), 0);
         ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, samples), 0);
         ASSERT_EQ(m_host.SetLong(kBitsPerSample, 8), 0);
         ASSERT_EQ(m_host.SetRational(kXResolution, kDpi, 1), 0);
@@ -228,6 +230,7 @@ TEST_F(ModuleScan, TwoDuplexSheetsGiveEverySideAsItsFaceInColourAndGrey) {
 TEST_F(ModuleScan, BlankSkipDropsTheBlankSidesAndDeliversTheOthersWhole) {
     // Sheets of the window's size, so that a blank side shows no backing around it: a blank
     // back, a sheet blank on both sides, then a sheet printed on both sides.
+    ASSERT_EQ(m_host.SetText(kPageSize, kA4), 0);
     ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, 1), 0);
     ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
     ASSERT_EQ(m_host.SetRational(kXResolution, kDpi, 1), 0);
@@ -277,6 +280,7 @@ TEST_F(ModuleScan, BlankSkipFollowsTheSlider) {
     } cases[] = {{8, true}, {24, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
+        ASSERT_EQ(m_host.SetText(kPageSize, kA4), 0);
         ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, 1), 0);
         ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
         ASSERT_EQ(m_host.SetRational(kXResolution, kDpi, 1), 0);

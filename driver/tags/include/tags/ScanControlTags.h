@@ -1,6 +1,10 @@
 #pragma once
 // Scan control and window tags.
 
+#include <string>
+#include <vector>
+
+#include "sdk/AreaTags.h"
 #include "sdk/StandardTags.h"
 #include "tags/PlainTags.h"
 
@@ -15,7 +19,31 @@ public:
 using Config_1C = ModelTagC<sdk::SDKTagConfig_1C, TagId::Config_1>;
 using ScannerIDC = ModelTagC<sdk::SDKTagScannerIDC, TagId::ScannerID>;
 using RescanC = ModelTagC<sdk::SDKTagRescanC, TagId::Rescan>;
-using DefaultPageSizeC = ModelTagC<sdk::SDKTagAsciiC, TagId::DefaultPageSize>;
+/// DefaultPageSize: the size that PageSize offers first. Once the driver has started its list is
+/// the user's stored sizes, or else the model's sizes that fit the scanner and "Scanner's
+/// Maximum"; it is built once per driver object. A set is kept in the product's settings.
+class DefaultPageSizeC : public ModelTagC<sdk::SDKTagDefaultPageSizeC, TagId::DefaultPageSize> {
+public:
+    using ModelTagC::ModelTagC;
+    /// Unavailable while the host application's record keeps the page sizes to itself.
+    bool IsEnabled() const override;
+    sdk::SDKChoicePtrC GetChoice() const override;
+    /// An empty text sets "Letter - 8.5 x 11 in"; the value becomes the list's default.
+    void SetAscii(const char* text) override;
+    /// A custom size's text as stored, any other item's translated.
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    /// Letter under a United States or Canadian English run time, else A4.
+    std::string GetDisabledValue() const override;
+    /// The item's custom flag; false for an index outside the list.
+    bool IsCustomItem(std::int32_t item) const;
+
+private:
+    void BuildItems() const;
+
+    mutable std::vector<sdk::SDKAsciiChoiceItemC> m_Items;
+    mutable std::vector<bool> m_Custom;
+    std::string m_szDefault = "Letter - 8.5 x 11 in";
+};
 /// Feeder: the driver's feeder capability word as its one value.
 class FeederC : public ModelTagC<sdk::SDKTagLongC, TagId::Feeder> {
 public:

@@ -285,7 +285,11 @@ TEST_F(Started, CancelOfTheConfigurationPutsThePageSizeBack) {
     const std::string before = size->GetAscii();
     HWND dialog = Window();
     CONFIGUREDIALOG_start(&d, dialog);
-    const std::string other = before == "Letter" ? "A4" : "Letter";
+    // Another size of the list.
+    const sdk::SDKChoicePtrC sizes = size->GetChoice();
+    ASSERT_GE(sizes->GetCount(), 2);
+    const std::string other =
+        sizes->GetAscii(0) == before ? sizes->GetAscii(1) : sizes->GetAscii(0);
     size->SetAscii(other.c_str());
     ASSERT_EQ(size->GetAscii(), other);
     CONFIGUREDIALOG_exitcancel(&d, nullptr);
