@@ -47,8 +47,7 @@ sdk::SDKRatC InchesOf(std::int32_t pixels, std::int32_t resolution) {
 }  // namespace
 
 bool DisabledInDialog(ModelTagDriverI& driver, std::int32_t mask) {
-    if (!driver.TagBase().m_Dialog.m_bDialogOpen) return false;
-    return (TagAt(driver, TagId::DisableTags).GetLong(0) & mask) != 0;
+    return !driver.ModelTags().m_DisableTags.IsEnabledBit(mask);
 }
 
 bool UsesWindowArea(ModelTagDriverI& driver) {
@@ -110,14 +109,12 @@ void PageSizeC::ApplyPageSize() {
         UpdatePageLimits();
         sdk::SDKRatC width, length;
         GetPageDimensions(&width, &length);
+        // The rotation follows the chosen item; it is no longer the user's own choice.
+        Members().m_bPageSizeRotatable = false;
         if (t.m_OptionUnit.GetLong(0) & kOptionUnitRotation) {
-            Members().m_bPageSizeRotatable = false;
-            const std::int32_t index = GetCurrentIndex();
-            (void)index;  // the rotation flags of the items come with the page-size store
-            t.m_TagRotationPage.SetLong(0, 0);
+            t.m_TagRotationPage.SetLong(0, IsRotatedItem(GetCurrentIndex()) ? 1 : 0);
             ApplyDeviceLimits(width, length, t.m_TagRotationPage.GetLong(0) != 0);
         } else {
-            Members().m_bPageSizeRotatable = false;
             t.m_TagRotationPage.SetLong(0, 0);
         }
         if (Turned(t.m_DataOrientation.GetLong(0))) std::swap(width, length);

@@ -155,3 +155,55 @@ TEST(PageSize, ASizeSetsTheAreaAndAChangeClearsThePreference) {
     EXPECT_EQ(t.m_PageSize.GetCurrentIndex(), t.m_PageSize.FindPageSize(letter));
     EXPECT_EQ(t.m_PageSize.FindPageSize("letter - 8.5 x 11 in"), -1);
 }
+
+TEST(ScanArea, AHostSeesTheAreaInPixelsAtTheResolutionOfTheMoment) {
+    constexpr std::uint16_t kWidth = 256, kLength = 257, kX = 286, kY = 287, kXDpi = 282,
+                            kYDpi = 283, kPage = 1294, kUseOldAffects = 5374;
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    host::IsisHost& h = rig.host;
+    ASSERT_EQ(h.SetText(kPage, "Letter - 8.5 x 11 in"), 0);
+    // A host that keeps its window when it changes the resolution.
+    ASSERT_EQ(h.SetLong(kUseOldAffects, 0), 0);
+    ASSERT_EQ(h.SetRational(kXDpi, 300, 1), 0);
+    ASSERT_EQ(h.SetRational(kYDpi, 300, 1), 0);
+    // A window of 5 x 6 inches, half an inch from the left and a quarter from the top.
+    ASSERT_EQ(h.SetLong(kWidth, 1500), 0);
+    ASSERT_EQ(h.SetLong(kLength, 1800), 0);
+    ASSERT_EQ(h.SetLong(kX, 150), 0);
+    ASSERT_EQ(h.SetLong(kY, 75), 0);
+    EXPECT_EQ(rig.Tags().m_XPositionInch.GetRational(0), sdk::SDKRatC(1, 2));
+    EXPECT_EQ(rig.Tags().m_ImageLengthInch.GetRational(0), sdk::SDKRatC(6));
+    // The area is held in inches, so it keeps its place on the paper at every resolution.
+    const struct {
+        std::int32_t dpi, x, y, width, length;
+    } cases[] = {{300, 150, 75, 1500, 1800},
+                 {200, 100, 50, 1000, 1200},
+                 {100, 50, 25, 500, 600},
+                 {600, 300, 150, 3000, 3600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        ASSERT_EQ(h.SetRational(kXDpi, c.dpi, 1), 0);
+        ASSERT_EQ(h.SetRational(kYDpi, c.dpi, 1), 0);
+        std::int32_t x = 0, y = 0, width = 0, length = 0;
+        ASSERT_EQ(h.GetLong(kX, x), 0);
+        ASSERT_EQ(h.GetLong(kY, y), 0);
+        ASSERT_EQ(h.GetLong(kWidth, width), 0);
+        ASSERT_EQ(h.GetLong(kLength, length), 0);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(length, c.length);
+    }
+    // A width in pixels is kept in inches at the resolution of its set.
+    ASSERT_EQ(h.SetLong(kWidth, 4115), 0);
+    EXPECT_EQ(rig.Tags().m_ImageWidthInch.GetRational(0), sdk::SDKRatC(823, 120));
+    // The old way, the default: a resolution set gives the whole page back.
+    ASSERT_EQ(h.SetLong(kUseOldAffects, 1), 0);
+    ASSERT_EQ(h.SetRational(kXDpi, 200, 1), 0);
+    std::int32_t x = -1, width = 0;
+    ASSERT_EQ(h.GetLong(kX, x), 0);
+    ASSERT_EQ(h.GetLong(kWidth, width), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(width, 1700);
+}
