@@ -129,5 +129,5 @@ bool TwainYieldProcC::YieldSaysStop() const {
 
 extern "C" std::int32_t __stdcall EXTENDEDBATCHSEPDIALOG_start(sdk::SDKDriverBaseC* driver,
                                                                HWND dialog) {
-    return tags::BatchSepDialogStart(dynamic_cast<tags::ModelTagDriverI&>(*driver), dialog);
+    return tags::BatchSepDialogStart(tags::ModelOf(driver), dialog);
 }

@@ -247,39 +247,31 @@ std::int32_t MeasureCustomPageSize(ModelTagDriverI& model) {
 
 }  // namespace tags
 
-namespace {
-
-tags::ModelTagDriverI& ModelOf(sdk::SDKDriverBaseC* driver) {
-    return dynamic_cast<tags::ModelTagDriverI&>(*driver);
-}
-
-}  // namespace
-
 extern "C" {
 
 std::int32_t __stdcall PAGESIZEDIALOG_start(sdk::SDKDriverBaseC* driver, HWND dialog) {
-    return tags::PageSizeDialogStart(ModelOf(driver), dialog);
+    return tags::PageSizeDialogStart(tags::ModelOf(driver), dialog);
 }
 
 std::int32_t __stdcall PAGESIZEDIALOG_exit(sdk::SDKDriverBaseC* driver, HWND dialog) {
-    return tags::PageSizeDialogExit(ModelOf(driver), dialog);
+    return tags::PageSizeDialogExit(tags::ModelOf(driver), dialog);
 }
 
 std::int32_t __stdcall PAGESIZEDIALOG_exitcancel(sdk::SDKDriverBaseC* driver, HWND dialog) {
-    return tags::PageSizeDialogCancel(ModelOf(driver), dialog);
+    return tags::PageSizeDialogCancel(tags::ModelOf(driver), dialog);
 }
 
 std::int32_t __stdcall SDKAddPageSize(sdk::SDKDriverBaseC* driver, HWND button) {
-    return tags::AddPageSize(ModelOf(driver), button);
+    return tags::AddPageSize(tags::ModelOf(driver), button);
 }
 
 std::int32_t __stdcall SDKDeletePageSize(sdk::SDKDriverBaseC* driver, HWND button) {
-    return tags::DeletePageSize(ModelOf(driver), button);
+    return tags::DeletePageSize(tags::ModelOf(driver), button);
 }
 
 std::int32_t __stdcall SDKCustomAutoSize(sdk::SDKDriverBaseC* driver, HWND) {
     try {
-        return tags::MeasureCustomPageSize(ModelOf(driver));
+        return tags::MeasureCustomPageSize(tags::ModelOf(driver));
     } catch (int code) {
         return code;
     }

@@ -116,34 +116,26 @@ std::int32_t DeletePreference(ModelTagDriverI& model, HWND button) {
 
 }  // namespace tags
 
-namespace {
-
-tags::ModelTagDriverI& ModelOf(sdk::SDKDriverBaseC* driver) {
-    return dynamic_cast<tags::ModelTagDriverI&>(*driver);
-}
-
-}  // namespace
-
 extern "C" {
 
 std::int32_t __stdcall PREFERENCEDIALOG_start(sdk::SDKDriverBaseC* driver, HWND dialog) {
-    return tags::PreferenceDialogStart(ModelOf(driver), dialog);
+    return tags::PreferenceDialogStart(tags::ModelOf(driver), dialog);
 }
 
 std::int32_t __stdcall PREFERENCEDIALOG_exit(sdk::SDKDriverBaseC* driver, HWND dialog) {
-    return tags::PreferenceDialogExit(ModelOf(driver), dialog);
+    return tags::PreferenceDialogExit(tags::ModelOf(driver), dialog);
 }
 
 std::int32_t __stdcall PREFERENCEDIALOG_exitcancel(sdk::SDKDriverBaseC* driver, HWND dialog) {
-    return tags::PreferenceDialogCancel(ModelOf(driver), dialog);
+    return tags::PreferenceDialogCancel(tags::ModelOf(driver), dialog);
 }
 
 std::int32_t __stdcall SDKAddPreference(sdk::SDKDriverBaseC* driver, HWND button) {
-    return tags::AddPreference(ModelOf(driver), button);
+    return tags::AddPreference(tags::ModelOf(driver), button);
 }
 
 std::int32_t __stdcall SDKDeletePreference(sdk::SDKDriverBaseC* driver, HWND button) {
-    return tags::DeletePreference(ModelOf(driver), button);
+    return tags::DeletePreference(tags::ModelOf(driver), button);
 }
 
 }  // extern "C"

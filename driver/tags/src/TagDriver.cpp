@@ -6,6 +6,10 @@
 
 namespace tags {
 
+ModelTagDriverI& ModelOf(sdk::SDKDriverBaseC* driver) {
+    return dynamic_cast<ModelTagDriverI&>(*driver);
+}
+
 bool ModelTagDriverI::HasMultipleWindows() {
     const model::ModelCapabilities& caps = Caps();
     return caps.m_nWindowCountFrontMax > 1 || caps.m_nWindowCountBackMax > 1;

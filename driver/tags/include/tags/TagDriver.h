@@ -195,4 +195,7 @@ protected:
     void ForAllWindows(sdk::SDKTagBaseC& tag, std::int32_t mode, F set);
 };
 
+/// The model driver behind the framework's driver, as the dialog exports receive it.
+ModelTagDriverI& ModelOf(sdk::SDKDriverBaseC* driver);
+
 }  // namespace tags
