@@ -73,7 +73,6 @@ void SetModelCapabilities(model::DriverMembersC& m) {
     m.m_nWindowCountFrontMax = 2;
     m.m_nWindowCountBackMax = 2;
     m.m_bFixedWindowCount = true;
-    m.m_bSingleWindow = true;
     m.m_dwPanelFlags = 0;
     m.m_bPanelNone = false, m.m_bPanelTypeNormal = false, m.m_bPanelTypeSimple = true;
     m.m_bPanelModeNever = true, m.m_bPanelModeAuto = true, m.m_bPanelModeAlways = false;

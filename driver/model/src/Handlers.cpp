@@ -197,7 +197,7 @@ bool RestoreFile(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params,
 bool ChoiceCount(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params p1, Params p2,
                  Params) {
     const std::uint16_t tag = TagOf(p1);
-    const bool windowCount = (tag == 1707 || tag == 1708) && driver.pM->m_bSingleWindow;
+    const bool windowCount = (tag == 1707 || tag == 1708) && driver.pM->m_bFixedWindowCount;
     const bool hiddenType = tag == 5792 && (driver.pM->m_AppInfo.record.PageTypeFlags & 0x8000);
     if (!windowCount && !hiddenType) return true;
     if (auto* count = Pointer<std::uint16_t>(p2)) *count = 1;
@@ -209,7 +209,7 @@ bool ChoiceLong(SDKDriverC& driver, sdk::InstanceBlock* block, std::uint32_t mes
     const std::uint16_t tag = TagOf(p1);
     auto* value = Pointer<std::int32_t>(p2);
     if (tag == 256 || tag == 257) return driver.SpreadSizeAnswer(tag, value, answer);
-    if ((tag == 1707 || tag == 1708) && driver.pM->m_bSingleWindow) {
+    if ((tag == 1707 || tag == 1708) && driver.pM->m_bFixedWindowCount) {
         if (value) *value = 1;
         return false;
     }

@@ -306,9 +306,9 @@ bool SDKDriverC::HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, st
                 TellCheckLibrary("SetMultiStreamApp");
         }
         if (tag == 1707)
-            t.m_WindowCountBack.SetRequestedCount(value);
+            t.m_WindowCountBack.SetCount(value);
         else
-            t.m_WindowCountFront.SetRequestedCount(value);
+            t.m_WindowCountFront.SetCount(value);
         answer = 0;
         return false;
     }

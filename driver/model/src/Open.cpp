@@ -90,7 +90,7 @@ void SDKDriverC::NewDriver() {
     pM->m_uKeepAliveTimer = 0;
     pM->m_szDriverPerms[0] = 0;
     pM->m_bUsedVirtualScanner = false;
-    pM->m_bSingleWindow = false;
+    pM->m_bFixedWindowCount = false;
     InitModelFeatureFlags();
     RestoreBufferFromInfo();
     const std::uint32_t bufferLimit = model::BufferLimitBytes(

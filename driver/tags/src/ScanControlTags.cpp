@@ -126,7 +126,7 @@ void WindowCountC<Base, kId, kFront>::SetLong(std::int32_t element, std::int32_t
 }
 
 template <typename Base, TagId kId, bool kFront>
-void WindowCountC<Base, kId, kFront>::SetRequestedCount(std::int32_t value) {
+void WindowCountC<Base, kId, kFront>::SetCount(std::int32_t value) {
     if (this->Caps().m_bFixedWindowCount) return;
     if (value > 0 && value <= Maximum()) m_lRequestedCount = value;
     this->ModelTags().At(kId).SetLong(0, value);

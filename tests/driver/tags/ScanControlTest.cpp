@@ -69,7 +69,7 @@ TEST(WindowCounts, AreFixedAtOneWindowInThisModel) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
     EXPECT_EQ(t.m_WindowCountFront.GetChoice()->GetLong(0xFFFE), 2);
-    t.m_WindowCountFront.SetRequestedCount(2);
+    t.m_WindowCountFront.SetCount(2);
     EXPECT_EQ(t.m_WindowCountFront.GetEffectiveCount(), 1);
     rig.ScanInColour();
     t.m_DetectPageType.SetLong(0, 1);
@@ -77,7 +77,7 @@ TEST(WindowCounts, AreFixedAtOneWindowInThisModel) {
 
     rig.Driver().m_members.m_bFixedWindowCount = false;
     t.m_DetectPageType.SetLong(0, 0);
-    t.m_WindowCountBack.SetRequestedCount(2);
+    t.m_WindowCountBack.SetCount(2);
     t.m_Window.SetLong(0, 1);
     EXPECT_EQ(t.m_WindowCountBack.GetEffectiveCount(), 2);
     EXPECT_EQ(t.m_Window.GetLong(0), 1);  // put back as found

@@ -114,8 +114,7 @@ struct LifeCycleState {
 
 /// Bookkeeping of the host's messages (stacks, dialogs, TWAIN hosts).
 struct DispatchState {
-    bool m_bSingleWindow = false;  // windows per side fixed at 1
-    bool m_bTwainHost = false;     // latched by the first TWAIN query outside a dialog
+    bool m_bTwainHost = false;  // latched by the first TWAIN query outside a dialog
     bool m_bScanAheadStack = false;
     bool m_bExtendedDialog = false;
     std::uint32_t m_dwEndOfStackTime = 0;

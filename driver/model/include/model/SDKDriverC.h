@@ -507,8 +507,6 @@ public:
     static std::uint32_t HueToRgb(std::int32_t hue);
     /// The memory a multi-scan page keeps: "BufferSize" megabytes, saturated.
     DWORD MultiScanBufferLimit();
-    /// Megabytes as bytes, saturated to 32 bits; a negative count is 64 MB.
-    static DWORD BufferLimitBytes(std::int32_t megabytes);
     /// Re-scans the kept page for hole removal into the page buffers.
     virtual void ReScanDeleteHole(vlm::DefaultParamBlock* record, vlm::filter::CFilterParams* list);
     /// Receives a re-scanned page into `destination`; ends with -4522.

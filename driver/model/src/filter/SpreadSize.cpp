@@ -11,6 +11,7 @@
 #include "FilterProcess/PageImages.h"
 #include "model/DriverLog.h"
 #include "model/Profile.h"
+#include "model/Sizes.h"
 #include "model/SDKDriverC.h"
 #include "tags/TagRows.h"
 

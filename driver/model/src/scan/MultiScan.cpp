@@ -9,6 +9,7 @@
 
 #include "ScanSupport.h"
 #include "model/Profile.h"
+#include "model/Sizes.h"
 
 namespace model {
 namespace {
@@ -83,12 +84,6 @@ std::uint32_t SDKDriverC::HueToRgb(std::int32_t hue) {
         break;
     }
     return RGB(red, green, blue);
-}
-
-DWORD SDKDriverC::BufferLimitBytes(std::int32_t megabytes) {
-    if (megabytes < 0) megabytes = kDefaultBufferMegabytes;
-    const std::uint64_t bytes = std::uint64_t(megabytes) * 1048576u;
-    return static_cast<DWORD>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu));
 }
 
 DWORD SDKDriverC::MultiScanBufferLimit() {

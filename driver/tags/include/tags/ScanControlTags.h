@@ -133,7 +133,7 @@ public:
     }
 
     /// A host's request: kept when the model lets the count change and it is in range.
-    void SetRequestedCount(std::int32_t value);
+    void SetCount(std::int32_t value);
     /// The windows the scan uses on this side: those whose page type is not detected count one
     /// each, the detecting ones one together, at most the requested count.
     std::int32_t GetEffectiveCount();

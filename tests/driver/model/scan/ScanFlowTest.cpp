@@ -16,6 +16,7 @@
 #include "common/Interaction.h"
 #include "model/PageImageBuffer.h"
 #include "model/Profile.h"
+#include "model/Sizes.h"
 #include "model/SDKDriverC.h"
 #include "tags/ModelTags.h"
 
@@ -519,10 +520,10 @@ TEST(TwainSeparator, FollowsTheSeparationKind) {
 }
 
 TEST(MultiScan, BufferLimitSaturatesInsteadOfWrapping) {
-    EXPECT_EQ(model::SDKDriverC::BufferLimitBytes(100), 100u * 1048576u);
-    EXPECT_EQ(model::SDKDriverC::BufferLimitBytes(-5), 64u * 1048576u);
-    EXPECT_EQ(model::SDKDriverC::BufferLimitBytes(4096), 0xFFFFFFFFu);  // 4096 x 2^20 wraps to 0
-    EXPECT_EQ(model::SDKDriverC::BufferLimitBytes(5000), 0xFFFFFFFFu);
+    EXPECT_EQ(model::BufferLimitBytes(100), 100u * 1048576u);
+    EXPECT_EQ(model::BufferLimitBytes(-5), 64u * 1048576u);
+    EXPECT_EQ(model::BufferLimitBytes(4096), 0xFFFFFFFFu);  // 4096 x 2^20 wraps to 0
+    EXPECT_EQ(model::BufferLimitBytes(5000), 0xFFFFFFFFu);
     ScriptedDriver driver;
     EXPECT_EQ(driver.MultiScanBufferLimit(), 64u * 1048576u);  // no setting
 }
