@@ -88,14 +88,14 @@ LRESULT CALLBACK SliderTrackProc(HWND track, UINT message, WPARAM w, LPARAM l) {
     return answer;
 }
 
+// The subclasses below let go of what they keep only after the window's last message has gone
+// on: the procedures beneath them still have their own end to do at WM_NCDESTROY.
+
 LRESULT CALLBACK DefaultButtonProc(HWND button, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_COMMAND) ::SetFocus(button);
-    if (message == WM_DESTROY) {
-        const LRESULT answer = PassOn("OrigProcForLostFocus", button, message, w, l);
-        ::RemovePropA(button, "OrigProcForLostFocus");
-        return answer;
-    }
-    return PassOn("OrigProcForLostFocus", button, message, w, l);
+    const LRESULT answer = PassOn("OrigProcForLostFocus", button, message, w, l);
+    if (message == WM_NCDESTROY) ::RemovePropA(button, "OrigProcForLostFocus");
+    return answer;
 }
 
 /// What "MainTabProcChangeWind" holds.
@@ -107,12 +107,13 @@ struct SheetTabsRecord {
 LRESULT CALLBACK SheetTabsProc(HWND sheet, UINT message, WPARAM w, LPARAM l) {
     auto* record = static_cast<SheetTabsRecord*>(::GetPropA(sheet, "MainTabProcChangeWind"));
     WNDPROC previous = record ? record->previous : nullptr;
-    if (message == WM_DESTROY && record) {
+    const LRESULT answer = previous ? ::CallWindowProcA(previous, sheet, message, w, l)
+                                    : ::DefWindowProcA(sheet, message, w, l);
+    if (message == WM_NCDESTROY && record) {
         ::RemovePropA(sheet, "MainTabProcChangeWind");
         delete record;
     }
-    return previous ? ::CallWindowProcA(previous, sheet, message, w, l)
-                    : ::DefWindowProcA(sheet, message, w, l);
+    return answer;
 }
 
 int TextWidth(HWND window) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,43 @@ TEST_F(Started, CancelOfTheConfigurationPutsThePageSizeBack) {
     OnSDKDialogClose(&d, nullptr);
     EXPECT_EQ(d.pM->m_lDialogMode, 0);
     ::DestroyWindow(dialog);
+}
+
+/// Runs this thread's messages until `done` or 20 seconds have passed.
+bool PumpUntil(const std::function<bool()>& done) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > 20000) return false;
+        MSG message;
+        if (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+TEST_F(Started, TheTwainSheetClosedByItsCloseBoxGivesEverythingBack) {
+    constexpr std::uint32_t kTwainSheet = 293;
+    sdk::InstallDialogEngine();
+    const std::int32_t uses = driver->m_Dialog.m_nDialogClassUses;
+    // The host's record: the window, the extended flag, the dialog flags, OK and cancel.
+    std::int32_t record[5] = {};
+    const auto address = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(record));
+    ASSERT_EQ(host.Send(kTwainSheet, 0, address), 0);
+    HWND sheet = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+    ASSERT_TRUE(::IsWindow(sheet));
+    EXPECT_EQ(driver->pM->m_lDialogMode, 3);
+    EXPECT_TRUE(driver->IsAnyDialogOpen());
+
+    ::PostMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(sheet); }));
+    EXPECT_EQ(record[0], 0);
+    EXPECT_EQ(driver->m_Dialog.m_nDialogClassUses, uses);
+    EXPECT_EQ(driver->pM->m_lDialogMode, 0);
+    EXPECT_FALSE(driver->IsAnyDialogOpen());
 }
 
 TEST(AboutDialog, BeforeTheStartShowsTheModuleNameAndHidesTheCertification) {
