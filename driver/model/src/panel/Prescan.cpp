@@ -90,8 +90,12 @@ void ApplyLevelChange(const PageImageBufferC& buffer, vlm::filter::FLTPARAM& blo
     block.Contrast = std::max(1, kNeutralContrast + wanted - readContrast);
 }
 
+/// What was detected on the prescanned page goes, so that the next page starts afresh.
 void ClearDetection(SDKDriverC& driver) {
     driver.pM->m_ReSamplingSwitch.Clear();
+    driver.ResetReSamplingState();
+    driver.pM->m_SpreadDetectedArea[0].Clear();
+    driver.pM->m_SpreadDetectedArea[1].Clear();
     driver.pM->m_TextDirection.Clear();
     driver.pM->m_ScannerSeparation = 0;
 }

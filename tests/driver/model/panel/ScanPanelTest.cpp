@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -335,6 +336,38 @@ TEST(PanelPrescan, ThePreviewFollowsBrightnessAndContrast) {
     EXPECT_EQ(thrown, 0);
     EXPECT_GT(lighter, plain + 40) << "brightness " << brightness << " to " << brightness + 60;
     EXPECT_EQ(previewContrast, contrast + 2);
+}
+
+// A prescan that the user cancels on the panel leaves no detection of the page behind for the
+// next page: neither the sides' re-sampling areas nor the detected areas of front and back.
+TEST(PanelPrescan, ACancelledPrescanForgetsWhatWasDetected) {
+    PanelRig rig(true);
+    Driver& d = *rig.driver;
+    d.SendSettingsToPanel(0, 23);
+    for (int side = 0; side < 2; ++side) {
+        d.pM->m_SideScanArea[side].width = 850;
+        d.pM->m_SideScanArea[side].bSizeNotice = true;
+        d.pM->m_SpreadDetectedArea[side].bValid = 1;
+    }
+    QX_SCRIPT(QxPanelEndPrescan)(-4526);
+    std::int32_t thrown = 0;
+    std::atomic<bool> done{false};
+    std::thread scan([&] {
+        try {
+            d.PanelPrescan();
+        } catch (int code) {
+            thrown = code;
+        }
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    scan.join();
+    EXPECT_EQ(thrown, -4701);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(d.pM->m_SideScanArea[side].width, 0) << side;
+        EXPECT_FALSE(d.pM->m_SideScanArea[side].bSizeNotice) << side;
+        EXPECT_FALSE(d.pM->m_SpreadDetectedArea[side].bValid) << side;
+    }
 }
 
 }  // namespace
