@@ -7,8 +7,10 @@
 
 #include "sdk/Trace.h"
 #include "sdk/engine/ImageQueues.h"
+#include "PageTags.h"
 
 namespace sdk {
+
 namespace {
 
 constexpr std::int32_t kOutputCapacity = 0x10000;
@@ -33,19 +35,19 @@ void SDKWindowFormat::Note(const SDKMsgC* message) {
     const SDKMsgTagLongC* tag = AsTagLong(message);
     if (!tag) return;
     switch (tag->wTag) {
-    case 256:
+    case kTagImageWidth:
         m_lWidth = tag->lValue;
         break;
-    case 258:
+    case kTagBitsPerSample:
         m_lBitsPerSample = tag->lValue;
         break;
-    case 259:
+    case kTagCompression:
         m_lCompression = tag->lValue;
         break;
-    case 277:
+    case kTagSamplesPerPixel:
         m_lSamplesPerPixel = tag->lValue;
         break;
-    case 284:
+    case kTagPlanarConfiguration:
         m_lPlanar = tag->lValue;
         break;
     default:
@@ -101,7 +103,7 @@ void SDKFixPackQueueC::ChooseMode() {
     m_Mode = Mode::kPass;
     m_lLinePos = 0;
     if (f.m_lSamplesPerPixel == 3 && f.m_lCompression == 1 && f.m_lPlanar == kPlanarPlanePerLine) {
-        m_Private.Append(new SDKMsgTagLongC(284, TAG_PLANARCONFIG_LINE_PACK));
+        m_Private.Append(new SDKMsgTagLongC(kTagPlanarConfiguration, TAG_PLANARCONFIG_LINE_PACK));
         m_Mover.Configure(f.m_lWidth, f.m_lBitsPerSample, m_lAlignment);
         m_PlaneLine.assign(static_cast<std::size_t>(m_Mover.InputLineBytes()), 0);
         m_OutLine.assign(static_cast<std::size_t>(m_Mover.OutputLineBytes()), 0);
@@ -324,7 +326,7 @@ void SDKFixMirrorQueueC::Start() {
                   m_lDepth);
         return;  // no transformation for this depth: the window passes unchanged
     }
-    if (widthChanges) m_Private.Append(new SDKMsgTagLongC(256, outWidth));
+    if (widthChanges) m_Private.Append(new SDKMsgTagLongC(kTagImageWidth, outWidth));
     m_lLinesPerMessage = std::max(kOutputCapacity / m_lInLine, 1);
     m_Line.assign(static_cast<std::size_t>(m_lInLine), 0);
     m_Mirrored.assign(static_cast<std::size_t>(m_lInLine), 0);
@@ -498,7 +500,7 @@ SDKMsgC* SDKConvert8to4C::GetBuffer(std::int32_t timeout, SDKYieldFn yield, std:
                 m_bActive = m_bSwitch && f.m_lSamplesPerPixel == 1 && f.m_lBitsPerSample == 8 &&
                             f.m_lCompression == 1;
                 m_lSample = 0;
-                if (m_bActive) m_Private.Append(new SDKMsgTagLongC(258, 4));
+                if (m_bActive) m_Private.Append(new SDKMsgTagLongC(kTagBitsPerSample, 4));
             }
             if (!m_bActive) {
                 if (m_Private.Empty()) return message;

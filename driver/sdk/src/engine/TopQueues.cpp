@@ -8,8 +8,10 @@
 #include "sdk/Command.h"
 #include "sdk/Trace.h"
 #include "sdk/engine/ImageQueues.h"
+#include "PageTags.h"
 
 namespace sdk {
+
 namespace {
 
 constexpr std::int32_t kPaletteCapacity = 0x2000;
@@ -150,7 +152,7 @@ SDKMsgC* SDKFixPaletteQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
             m_bFirstData = true;
             return message;
         case SDK_MSG_TAG_LONG:
-            if (AsTagLong(message)->wTag == 4159) {
+            if (AsTagLong(message)->wTag == kTagColorReductMethod) {
                 m_lMethod = AsTagLong(message)->lValue;
                 delete message;
                 continue;
@@ -172,10 +174,10 @@ SDKMsgC* SDKFixPaletteQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
                 m_bActive = m_lMethod > 1 && m_Format.m_lSamplesPerPixel == 3;
                 if (m_bActive) {
                     const std::int32_t depth = m_Format.m_lBitsPerSample;
-                    m_Private.Append(new SDKMsgTagLongC(277, 1));
-                    m_Private.Append(new SDKMsgTagLongC(258, depth == 1 ? 4 : 8));
-                    m_Private.Append(new SDKMsgTagLongC(262, 3));
-                    m_Private.Append(new SDKMsgTagLongC(320, 0));
+                    m_Private.Append(new SDKMsgTagLongC(kTagSamplesPerPixel, 1));
+                    m_Private.Append(new SDKMsgTagLongC(kTagBitsPerSample, depth == 1 ? 4 : 8));
+                    m_Private.Append(new SDKMsgTagLongC(kTagPhotoMetric, kPhotoMetricPalette));
+                    m_Private.Append(new SDKMsgTagLongC(kTagColorMap, 0));
                     Start();
                 }
             }
@@ -222,13 +224,13 @@ void PutBigEndian16(std::uint8_t* at, std::int32_t value) {
 void SDKFixJPEGQueueC::NoteTag(const SDKMsgC* message) {
     if (const SDKMsgTagLongC* tag = AsTagLong(message)) {
         switch (tag->wTag) {
-        case 259:
+        case kTagCompression:
             m_lCompression = tag->lValue;
             break;
-        case 256:
+        case kTagImageWidth:
             m_lWidth = tag->lValue;
             break;
-        case 257:
+        case kTagImageLength:
             m_lLength = tag->lValue;
             break;
         case kTagFixJpeg:
@@ -239,7 +241,7 @@ void SDKFixJPEGQueueC::NoteTag(const SDKMsgC* message) {
         }
     } else if (message->GetType() == SDK_MSG_TAG_RAT) {
         const auto* tag = static_cast<const SDKMsgTagRatC*>(message);
-        if (tag->wTag == 282)
+        if (tag->wTag == kTagXResolution)
             m_lXResolution = tag->lDenominator != 0 ? tag->lNumerator / tag->lDenominator : 0;
     }
 }

@@ -124,7 +124,7 @@ struct SDKWindowFormat {
     std::int32_t m_lCompression = 1;
     std::int32_t m_lSamplesPerPixel = 1;
     std::int32_t m_lPlanar = 1;
-    /// Notes the value of a tag message of 256, 258, 259, 277 or 284; others are ignored.
+    /// Notes the width, depth, compression, samples and planar tags; others are ignored.
     void Note(const SDKMsgC* message);
 };
 
@@ -232,7 +232,8 @@ private:
     std::int32_t m_lOutUsed = 0;
 };
 
-/// Reduces RGB to palette indices when the page asks for colour reduction (tag 4159 above 1).
+/// Reduces RGB to palette indices when the page asks for colour reduction (a ColorReductMethod
+/// above 1).
 class SDKFixPaletteQueueC : public SDKConvert8to4C {
 public:
     ~SDKFixPaletteQueueC() override;
