@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Controls.h"
 #include "Pages.h"
 #include "PrintDialog.h"
 #include <commdlg.h>
@@ -16,14 +17,12 @@
 namespace enrollui {
 
 namespace {
-
-constexpr int kPathEdit = 1079;
 constexpr int kPathLimit = 260;
 
 /// The program that opens a job's saved images.
 class CAppSettingPage final : public CJobPage {
 public:
-    explicit CAppSettingPage(CJobEditorServices& editor) : CJobPage(editor, 112) {}
+    explicit CAppSettingPage(CJobEditorServices& editor) : CJobPage(editor, IDD_APP_PAGE) {}
 
     void Load() override { m_path = GetString(Editor().Job(), "app path"); }
 
@@ -35,20 +34,20 @@ public:
 
 protected:
     void DoDataExchange(CExchange& dx) override {
-        dx.Text(kPathEdit, m_path, kPathLimit);
-        if (!dx.Saving()) ::SendMessageW(Item(kPathEdit), EM_LIMITTEXT, kPathLimit, 0);
+        dx.Text(IDC_APP_PATH, m_path, kPathLimit);
+        if (!dx.Saving()) ::SendMessageW(Item(IDC_APP_PATH), EM_LIMITTEXT, kPathLimit, 0);
     }
 
     BOOL OnInit() override {
-        SetLookupText(1042, "&Application");
-        SetLookupText(1041, "Se&tting...");
-        SetLookupText(1043, "C&lear");
+        SetLookupText(IDC_APP_LABEL, "&Application");
+        SetLookupText(IDC_APP_SETTING, "Se&tting...");
+        SetLookupText(IDC_APP_CLEAR, "C&lear");
         return TRUE;
     }
 
     bool HandleCommand(int id, int code) override {
         if (code != BN_CLICKED) return false;
-        if (id == 1041) {
+        if (id == IDC_APP_SETTING) {
             FileDialogRequest request;
             request.filter = LookupText("Program|*.exe|All Files|*.*||");
             request.defaultExtension = ".exe";
@@ -62,7 +61,7 @@ protected:
             }
             return true;
         }
-        if (id == 1043) {
+        if (id == IDC_APP_CLEAR) {
             m_path.clear();
             UpdateData(false);
             return true;
@@ -77,7 +76,7 @@ private:
 /// The printer, paper and copies of a print job, and whether it prints at actual size.
 class CPrinterSettingPage final : public CJobPage {
 public:
-    explicit CPrinterSettingPage(CJobEditorServices& editor) : CJobPage(editor, 111) {}
+    explicit CPrinterSettingPage(CJobEditorServices& editor) : CJobPage(editor, IDD_PRINTER_PAGE) {}
 
     void Load() override {
         std::vector<std::uint8_t> devnames, devmode;
@@ -99,8 +98,8 @@ public:
 
 protected:
     void DoDataExchange(CExchange& dx) override {
-        dx.Text(1086, m_printerName);
-        dx.Radio(1119, m_printSize);
+        dx.Text(IDC_PRINTER_NAME, m_printerName);
+        dx.Radio(IDC_PRINT_ACTUAL_SIZE, m_printSize);
     }
 
     BOOL OnInit() override {
@@ -109,16 +108,16 @@ protected:
             if (RunPrintDialog(Window(), true, state)) m_printerName = DeviceName(state.devnames);
             UpdateData(false);
         }
-        SetLookupText(1036, "Printer");
-        SetLookupText(1039, "&Printer setting...");
-        SetLookupText(1118, "Print format:");
-        SetLookupText(1119, "A&ctual size");
-        SetLookupText(1120, "F&it to paper");
+        SetLookupText(IDC_PRINTER_LABEL, "Printer");
+        SetLookupText(IDC_PRINTER_SETTING, "&Printer setting...");
+        SetLookupText(IDC_PRINT_FORMAT_LABEL, "Print format:");
+        SetLookupText(IDC_PRINT_ACTUAL_SIZE, "A&ctual size");
+        SetLookupText(IDC_PRINT_FIT, "F&it to paper");
         return TRUE;
     }
 
     bool HandleCommand(int id, int code) override {
-        if (id != 1039 || code != BN_CLICKED) return false;
+        if (id != IDC_PRINTER_SETTING || code != BN_CLICKED) return false;
         UpdateData(true);
         const std::string caption = LookupText("Error");
         try {

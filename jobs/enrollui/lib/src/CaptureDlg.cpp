@@ -1,5 +1,6 @@
 #include "CaptureDlg.h"
 
+#include "Controls.h"
 #include "JobEditDlg.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
@@ -10,8 +11,6 @@
 namespace enrollui {
 
 namespace {
-
-constexpr UINT kTemplate = 123;
 constexpr UINT_PTR kStartTimer = 0;
 constexpr UINT kStartDelay = 100;  // ms
 constexpr char kCaptureFileName[] = "job_enroll_common_gui.dat";
@@ -32,7 +31,7 @@ private:
 
 CDriverSettingCaptureDlg::~CDriverSettingCaptureDlg() { RestoreDefaultPath(); }
 
-INT_PTR CDriverSettingCaptureDlg::Run(HWND parent) { return RunModalPlain(kTemplate, parent); }
+INT_PTR CDriverSettingCaptureDlg::Run(HWND parent) { return RunModalPlain(IDD_CAPTURE, parent); }
 
 BOOL CDriverSettingCaptureDlg::OnInit() {
     m_captureFile = TempFolderPath(kCaptureFileName);

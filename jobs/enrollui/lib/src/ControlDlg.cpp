@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "Controls.h"
 #include "FileDialogs.h"
 #include "Dialogs.h"
 #include "FileTypeDialogs.h"
@@ -20,29 +21,13 @@ namespace {
 
 constexpr ControlVariant kVariants[] = {
     // template  mail   monitor off    limit  spin   signed browse check  delete text
-    {122, true, false, false, false, true, true, false, false, false, nullptr},
-    {124, false, true, false, true, false, false, true, true, true, "Show &Monitor Dialog"},
-    {126, false, false, true, true, false, false, true, true, true, "Show &Monitor Dialog"},
-    {204, true, true, false, false, true, true, false, false, false, "Show Monitor Dialo&g"},
-};
-
-enum Control : int {
-    kMailServer = 1012,
-    kSmtpList = 1051,
-    kAccess = 1049,
-    kMailSize = 1087,
-    kMailSpin = 1081,
-    kMailRange = 1048,
-    kFolderList = 1111,
-    kDisplay = 1115,
-    kFolder = 1008,
-    kBrowse = 1112,
-    kSize = 1064,
-    kSizeSpin = 1082,
-    kSizeRange = 1113,
-    kMonitor = 1116,
-    kBackUp = 1097,
-    kRestore = 1098,
+    {IDD_ADMIN_MAIL, true, false, false, false, true, true, false, false, false, nullptr},
+    {IDD_ADMIN_MONITOR, false, true, false, true, false, false, true, true, true,
+     "Show &Monitor Dialog"},
+    {IDD_ADMIN_PLAIN, false, false, true, true, false, false, true, true, true,
+     "Show &Monitor Dialog"},
+    {IDD_ADMIN_MAIL_MONITOR, true, true, false, false, true, true, false, false, false,
+     "Show Monitor Dialo&g"},
 };
 
 struct SmtpMethod {
@@ -62,26 +47,27 @@ struct TextKey {
     const char* key;
 };
 constexpr TextKey kTexts[] = {
-    {1095, "Mail"},
-    {1045, "&Mail Server"},
-    {1046, "&SMTP method"},
-    {kAccess, "Access sett&ing..."},
-    {1047, "Ma&ximum size of attached file"},
-    {1099, "Capacity Warning Settings"},
-    {1100, "R&egister Folder"},
-    {kDisplay, "&Display Warning Dialog"},
-    {1101, "C&apacity Observed Folder"},
-    {kBrowse, "Br&owse..."},
-    {1102, "&Warning Size"},
-    {1117, "Show Monitor Dialog Setting"},
-    {1096, "Back Up / Restore"},
-    {kBackUp, "&Back Up..."},
-    {kRestore, "&Restore..."},
+    {IDC_ADMIN_MAIL_HEADING, "Mail"},
+    {IDC_ADMIN_SERVER_LABEL, "&Mail Server"},
+    {IDC_ADMIN_SMTP_LABEL, "&SMTP method"},
+    {IDC_ADMIN_ACCESS, "Access sett&ing..."},
+    {IDC_ADMIN_MAIL_SIZE_LABEL, "Ma&ximum size of attached file"},
+    {IDC_ADMIN_CAPACITY_HEADING, "Capacity Warning Settings"},
+    {IDC_ADMIN_FOLDER_LIST_LABEL, "R&egister Folder"},
+    {IDC_ADMIN_DISPLAY_WARNING, "&Display Warning Dialog"},
+    {IDC_ADMIN_FOLDER_LABEL, "C&apacity Observed Folder"},
+    {IDC_ADMIN_BROWSE, "Br&owse..."},
+    {IDC_ADMIN_SIZE_LABEL, "&Warning Size"},
+    {IDC_ADMIN_MONITOR_HEADING, "Show Monitor Dialog Setting"},
+    {IDC_ADMIN_BACKUP_HEADING, "Back Up / Restore"},
+    {IDC_ADMIN_BACKUP, "&Back Up..."},
+    {IDC_ADMIN_RESTORE, "&Restore..."},
     {IDOK, "OK"},
     {IDCANCEL, "Cancel"},
 };
 
-constexpr int kSlotControls[] = {1101, kFolder, kBrowse, 1102, kSize, kSizeRange};
+constexpr int kSlotControls[] = {IDC_ADMIN_FOLDER_LABEL, IDC_ADMIN_FOLDER, IDC_ADMIN_BROWSE,
+                                 IDC_ADMIN_SIZE_LABEL,   IDC_ADMIN_SIZE,   IDC_ADMIN_SIZE_RANGE};
 
 /// A field's number: signed or only digits; false when it is not one.
 bool ReadNumber(const std::string& text, bool allowSign, std::int64_t& out) {
@@ -165,17 +151,19 @@ void CControlDialog::SetTexts() {
     SetCaption(LookupText("Admin"));
     for (const TextKey& text : kTexts)
         if (Item(text.id)) SetLookupText(text.id, text.key);
-    if (m_variant.monitorText && Item(kMonitor)) SetLookupText(kMonitor, m_variant.monitorText);
+    if (m_variant.monitorText && Item(IDC_ADMIN_MONITOR))
+        SetLookupText(IDC_ADMIN_MONITOR, m_variant.monitorText);
     const std::string mb = LookupText("MB");
-    if (Item(kMailRange))
-        SetItemText(kMailRange, qx::Format(LookupText("%s (1 - %d)").c_str(), mb.c_str(),
-                                           static_cast<int>(m_settings.attachedMailSize)));
-    SetItemText(kSizeRange, qx::Format(LookupText("%s (0 - %d)").c_str(), mb.c_str(),
-                                       static_cast<int>(m_settings.warningSize)));
+    if (Item(IDC_ADMIN_MAIL_RANGE))
+        SetItemText(IDC_ADMIN_MAIL_RANGE,
+                    qx::Format(LookupText("%s (1 - %d)").c_str(), mb.c_str(),
+                               static_cast<int>(m_settings.attachedMailSize)));
+    SetItemText(IDC_ADMIN_SIZE_RANGE, qx::Format(LookupText("%s (0 - %d)").c_str(), mb.c_str(),
+                                                 static_cast<int>(m_settings.warningSize)));
 }
 
 void CControlDialog::FillSmtpMethodList() {
-    HWND list = Item(kSmtpList);
+    HWND list = Item(IDC_ADMIN_SMTP);
     if (!list) throw TextError{"no memory"};
     for (const SmtpMethod& method : kSmtpMethods) {
         const std::string text = LookupText(SmtpMethodKey(method));
@@ -189,7 +177,7 @@ void CControlDialog::FillSmtpMethodList() {
 }
 
 void CControlDialog::SelectSmtpMethod() {
-    HWND list = Item(kSmtpList);
+    HWND list = Item(IDC_ADMIN_SMTP);
     const long method = GetLong(Jobs(), "SMTP_ID");
     const LRESULT count = ::SendMessageA(list, CB_GETCOUNT, 0, 0);
     LRESULT chosen = 0;
@@ -203,7 +191,7 @@ void CControlDialog::SelectSmtpMethod() {
 }
 
 void CControlDialog::FillFolderList() {
-    HWND list = Item(kFolderList);
+    HWND list = Item(IDC_ADMIN_FOLDER_LIST);
     if (!list) throw TextError{"no memory"};
     for (int slot = 0; slot < kSlots; ++slot) {
         const std::string text = qx::Format("%d", slot + 1);
@@ -217,8 +205,9 @@ void CControlDialog::FillFolderList() {
 }
 
 void CControlDialog::InitSpinsAndLimits() {
-    HWND mailSpin = Item(kMailSpin), sizeSpin = Item(kSizeSpin);
-    HWND mailSize = Item(kMailSize), size = Item(kSize), folder = Item(kFolder);
+    HWND mailSpin = Item(IDC_ADMIN_MAIL_SPIN), sizeSpin = Item(IDC_ADMIN_SIZE_SPIN);
+    HWND mailSize = Item(IDC_ADMIN_MAIL_SIZE), size = Item(IDC_ADMIN_SIZE),
+         folder = Item(IDC_ADMIN_FOLDER);
     if (!mailSpin || !sizeSpin || !mailSize || !size || !folder) throw TextError{"no memory"};
     ::SendMessageW(mailSpin, UDM_SETRANGE32, 1, m_settings.attachedMailSize);
     ::SendMessageW(sizeSpin, UDM_SETRANGE32, 0, m_settings.warningSize);
@@ -228,7 +217,7 @@ void CControlDialog::InitSpinsAndLimits() {
 }
 
 int CControlDialog::SelectedSlot() const {
-    HWND list = Item(kFolderList);
+    HWND list = Item(IDC_ADMIN_FOLDER_LIST);
     const LRESULT selected = list ? ::SendMessageA(list, CB_GETCURSEL, 0, 0) : CB_ERR;
     if (selected == CB_ERR) return 0;
     const LRESULT slot = ::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
@@ -236,17 +225,17 @@ int CControlDialog::SelectedSlot() const {
 }
 
 void CControlDialog::DoDataExchange(CExchange& dx) {
-    if (m_variant.monitor || m_variant.monitorAlwaysOff) dx.Check(kMonitor, m_monitor);
+    if (m_variant.monitor || m_variant.monitorAlwaysOff) dx.Check(IDC_ADMIN_MONITOR, m_monitor);
     if (dx.Saving()) {
-        dx.Int(kMailSize, m_mailSize, 1, m_settings.attachedMailSize);
+        dx.Int(IDC_ADMIN_MAIL_SIZE, m_mailSize, 1, m_settings.attachedMailSize);
     } else {
-        dx.Int(kMailSize, m_mailSize);
+        dx.Int(IDC_ADMIN_MAIL_SIZE, m_mailSize);
     }
-    if (m_variant.mail) dx.Text(kMailServer, m_mailServer);
+    if (m_variant.mail) dx.Text(IDC_ADMIN_SERVER, m_mailServer);
     Slot& slot = m_slots[SelectedSlot()];
-    dx.Check(kDisplay, slot.display);
-    dx.Text(kFolder, slot.folder);
-    dx.Int(kSize, slot.warningSize);
+    dx.Check(IDC_ADMIN_DISPLAY_WARNING, slot.display);
+    dx.Text(IDC_ADMIN_FOLDER, slot.folder);
+    dx.Int(IDC_ADMIN_SIZE, slot.warningSize);
 }
 
 bool CControlDialog::TryExchangeToMembers() {
@@ -259,16 +248,16 @@ bool CControlDialog::TryExchangeToMembers() {
 }
 
 void CControlDialog::UpdateControlStates() {
-    if (m_variant.mail) EnableItem(kAccess, GetLong(Jobs(), "SMTP_ID") != 0);
+    if (m_variant.mail) EnableItem(IDC_ADMIN_ACCESS, GetLong(Jobs(), "SMTP_ID") != 0);
     const bool on = m_slots[SelectedSlot()].display != 0;
     for (int id : kSlotControls) EnableItem(id, on);
-    if (m_variant.spinFollowsSlot) EnableItem(kSizeSpin, on);
+    if (m_variant.spinFollowsSlot) EnableItem(IDC_ADMIN_SIZE_SPIN, on);
 }
 
 void CControlDialog::FixMailSize() {
     std::int64_t value = 0;
     const std::uint32_t maximum = static_cast<std::uint32_t>(m_settings.attachedMailSize);
-    if (!ReadNumber(ItemText(kMailSize), m_variant.signedMailSize, value)) {
+    if (!ReadNumber(ItemText(IDC_ADMIN_MAIL_SIZE), m_variant.signedMailSize, value)) {
         m_mailSize = 1;
     } else if (static_cast<std::uint32_t>(value) > maximum) {
         m_mailSize = static_cast<int>(maximum);
@@ -285,7 +274,7 @@ void CControlDialog::FixWarningSize() {
     Slot& slot = m_slots[SelectedSlot()];
     std::int64_t value = 0;
     const std::uint32_t maximum = static_cast<std::uint32_t>(m_settings.warningSize);
-    if (!ReadNumber(ItemText(kSize), false, value)) {
+    if (!ReadNumber(ItemText(IDC_ADMIN_SIZE), false, value)) {
         slot.warningSize = 0;
     } else if (static_cast<std::uint32_t>(value) > maximum) {
         slot.warningSize = static_cast<int>(maximum);
@@ -299,37 +288,37 @@ void CControlDialog::FixWarningSize() {
 bool CControlDialog::HandleCommand(int id, int code) {
     switch (code) {
     case BN_CLICKED:
-        if (id == kBackUp) {
+        if (id == IDC_ADMIN_BACKUP) {
             OnBackUp();
-        } else if (id == kRestore) {
+        } else if (id == IDC_ADMIN_RESTORE) {
             OnRestore();
-        } else if (id == kAccess && m_variant.mail) {
+        } else if (id == IDC_ADMIN_ACCESS && m_variant.mail) {
             OnAccessSetting();
-        } else if (id == kDisplay) {
+        } else if (id == IDC_ADMIN_DISPLAY_WARNING) {
             OnDisplayWarningClick();
-        } else if (id == kBrowse) {
+        } else if (id == IDC_ADMIN_BROWSE) {
             OnBrowseFolder();
         } else {
             return false;
         }
         return true;
     case EN_KILLFOCUS:
-        if (id == kMailSize) {
+        if (id == IDC_ADMIN_MAIL_SIZE) {
             FixMailSize();
-        } else if (id == kSize) {
+        } else if (id == IDC_ADMIN_SIZE) {
             FixWarningSize();
-        } else if (id == kFolder) {
-            m_slots[SelectedSlot()].folder = ItemText(kFolder);
-        } else if (id == kMailServer && m_variant.mail) {
-            m_mailServer = ItemText(kMailServer);
+        } else if (id == IDC_ADMIN_FOLDER) {
+            m_slots[SelectedSlot()].folder = ItemText(IDC_ADMIN_FOLDER);
+        } else if (id == IDC_ADMIN_SERVER && m_variant.mail) {
+            m_mailServer = ItemText(IDC_ADMIN_SERVER);
         } else {
             return false;
         }
         return true;
     case CBN_SELCHANGE:
-        if (id == kSmtpList && m_variant.mail) {
+        if (id == IDC_ADMIN_SMTP && m_variant.mail) {
             OnSmtpMethodChange();
-        } else if (id == kFolderList) {
+        } else if (id == IDC_ADMIN_FOLDER_LIST) {
             OnFolderChange();
         } else {
             return false;
@@ -352,7 +341,7 @@ void CControlDialog::OnOK() {
 
 void CControlDialog::OnSmtpMethodChange() {
     TryExchangeToMembers();
-    HWND list = Item(kSmtpList);
+    HWND list = Item(IDC_ADMIN_SMTP);
     const LRESULT selected = ::SendMessageA(list, CB_GETCURSEL, 0, 0);
     const LRESULT method =
         selected == CB_ERR ? CB_ERR
@@ -386,7 +375,8 @@ void CControlDialog::OnDisplayWarningClick() {
 
 void CControlDialog::OnFolderChange() {
     if (m_variant.monitor)
-        m_monitor = ::SendMessageW(Item(kMonitor), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+        m_monitor =
+            ::SendMessageW(Item(IDC_ADMIN_MONITOR), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     if (m_variant.monitorAlwaysOff) m_monitor = 0;
     UpdateData(false);
     UpdateControlStates();

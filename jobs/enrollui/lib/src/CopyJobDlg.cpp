@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "Controls.h"
 #include "Dialogs.h"
 #include "DriverSettings.h"
 #include "JobTitle.h"
@@ -16,11 +17,6 @@
 namespace enrollui {
 
 namespace {
-
-constexpr UINT kTemplate = 116;
-constexpr int kDestinationEdit = 1065;
-constexpr int kSpin = 1063;
-constexpr int kTitleEdit = 1085;
 constexpr unsigned short kNotRegistered = 2;  // low word of the store's "key absent" success code
 
 bool IsAbsent(HRESULT hr) { return (hr & 0xFFFF) == kNotRegistered; }
@@ -44,26 +40,26 @@ public:
         Check(jobs.get_BlankJob(sourceJobNo, &blank));
         m_destination = static_cast<int>(blank);
         m_title = GetString(*source, "title");
-        return RunModal(kTemplate, nullptr);
+        return RunModal(IDD_COPY_JOB, nullptr);
     }
 
 protected:
     void DoDataExchange(CExchange& dx) override {
-        dx.Int(kDestinationEdit, m_destination);
-        dx.Text(kTitleEdit, m_title);
+        dx.Int(IDC_COPY_DESTINATION, m_destination);
+        dx.Text(IDC_COPY_TITLE, m_title);
     }
 
     BOOL OnInit() override {
         try {
             SetCaption(LookupText("Copy"));
-            SetLookupText(1060, "&Copy to");
-            SetLookupText(1066, "&Job title");
+            SetLookupText(IDC_COPY_TO_LABEL, "&Copy to");
+            SetLookupText(IDC_COPY_TITLE_LABEL, "&Job title");
             SetLookupText(IDOK, "OK");
             SetLookupText(IDCANCEL, "Cancel");
-            SetItemText(1061, qx::Format("No.%02d", static_cast<int>(m_source)));
-            HWND spin = Item(kSpin);
-            HWND destination = Item(kDestinationEdit);
-            HWND title = Item(kTitleEdit);
+            SetItemText(IDC_COPY_SOURCE, qx::Format("No.%02d", static_cast<int>(m_source)));
+            HWND spin = Item(IDC_COPY_SPIN);
+            HWND destination = Item(IDC_COPY_DESTINATION);
+            HWND title = Item(IDC_COPY_TITLE);
             if (!spin || !destination || !title) throw TextError{"no memory"};
             const auto [lower, upper] = Bounds();
             ::SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(lower), upper);
@@ -79,8 +75,8 @@ protected:
     }
 
     bool HandleCommand(int id, int code) override {
-        if (id == kTitleEdit && code == EN_UPDATE && m_settings.modelFlags.SingleByteTitle()) {
-            CheckSingleByteTitle(*this, kTitleEdit, m_settings.modelFlags);
+        if (id == IDC_COPY_TITLE && code == EN_UPDATE && m_settings.modelFlags.SingleByteTitle()) {
+            CheckSingleByteTitle(*this, IDC_COPY_TITLE, m_settings.modelFlags);
             return true;
         }
         return false;
@@ -89,7 +85,7 @@ protected:
     void OnOK() override {
         const std::string caption = LookupText("Error");
         try {
-            if (!ConfirmJobTitle(*this, kTitleEdit, m_settings.modelFlags)) return;
+            if (!ConfirmJobTitle(*this, IDC_COPY_TITLE, m_settings.modelFlags)) return;
             if (Commit()) End(IDOK);
         } catch (...) {
             ShowCaughtFailure(Window(), caption);
@@ -119,7 +115,7 @@ private:
             ReplaceAll(text, "%2", std::to_string(upper));
             ShowBox(Window(), text, LookupText("Error"), MB_OK);
             // The user corrects the number where it was typed.
-            HWND field = Item(kDestinationEdit);
+            HWND field = Item(IDC_COPY_DESTINATION);
             ::SetFocus(field);
             ::SendMessageW(field, EM_SETSEL, 0, -1);
             return false;

@@ -6,7 +6,7 @@
 
 namespace enrollui {
 
-enum class EditorForm { Full, Short };  // templates 108 and 125
+enum class EditorForm { Full, Short };  // IDD_EDITOR_FULL and IDD_EDITOR_SHORT
 
 /// The job editor for job `jobNo`.
 void RunJobEditor(CGuiSettings& settings, long jobNo, EditorForm form);

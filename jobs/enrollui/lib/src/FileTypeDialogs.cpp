@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "Controls.h"
 #include "common/Format.h"
 #include "PdfDialogs.h"
 #include "enrollui/base/Errors.h"
@@ -21,7 +22,7 @@ public:
 
     INT_PTR DoModal() {
         m_quality = GetLong(m_editor.Job(), "jpeg_Comp");
-        return RunModal(201, m_editor.EditorWindow());
+        return RunModal(IDD_JPEG, m_editor.EditorWindow());
     }
 
 protected:
@@ -29,21 +30,21 @@ protected:
         SetCaption(LookupText("JPEG File Setting"));
         SetLookupText(IDOK, "OK");
         SetLookupText(IDCANCEL, "Cancel");
-        SetLookupText(210, "Quality");
-        SetLookupText(204, "High &Quality");
-        SetLookupText(205, "Sta&ndard");
-        SetLookupText(206, "High &Compression");
-        SetLookupText(207, "&User settings");
-        SetItemText(211, qx::Format("<<< %s", LookupText("High Compression").c_str()));
-        SetItemText(212, qx::Format("%s >>>", LookupText("High Quality").c_str()));
-        HWND slider = Item(kSlider);
+        SetLookupText(IDC_JPEG_QUALITY_GROUP, "Quality");
+        SetLookupText(IDC_JPEG_HIGH_QUALITY, "High &Quality");
+        SetLookupText(IDC_JPEG_STANDARD, "Sta&ndard");
+        SetLookupText(IDC_JPEG_HIGH_COMPRESSION, "High &Compression");
+        SetLookupText(IDC_JPEG_USER, "&User settings");
+        SetItemText(IDC_JPEG_LOW_END, qx::Format("<<< %s", LookupText("High Compression").c_str()));
+        SetItemText(IDC_JPEG_HIGH_END, qx::Format("%s >>>", LookupText("High Quality").c_str()));
+        HWND slider = Item(IDC_JPEG_SLIDER);
         ::SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
         ::SendMessageW(slider, TBM_SETTICFREQ, 10, 0);
         ::SendMessageW(slider, TBM_SETPOS, TRUE, m_quality);
-        int preset = 207;
+        int preset = IDC_JPEG_USER;
         for (const Preset& p : kPresets)
             if (p.quality == m_quality) preset = p.id;
-        ::CheckRadioButton(Window(), 204, 207, preset);
+        ::CheckRadioButton(Window(), IDC_JPEG_HIGH_QUALITY, IDC_JPEG_USER, preset);
         ShowPosition();
         return TRUE;
     }
@@ -52,7 +53,7 @@ protected:
         if (code != BN_CLICKED) return false;
         for (const Preset& p : kPresets) {
             if (p.id != id) continue;
-            ::SendMessageW(Item(kSlider), TBM_SETPOS, TRUE, p.quality);
+            ::SendMessageW(Item(IDC_JPEG_SLIDER), TBM_SETPOS, TRUE, p.quality);
             ShowPosition();
             return true;
         }
@@ -62,14 +63,14 @@ protected:
     bool HandleMessage(UINT message, WPARAM, LPARAM, INT_PTR&) override {
         if (message != WM_HSCROLL) return false;
         ShowPosition();
-        ::CheckRadioButton(Window(), 204, 207, 207);
+        ::CheckRadioButton(Window(), IDC_JPEG_HIGH_QUALITY, IDC_JPEG_USER, IDC_JPEG_USER);
         return false;
     }
 
     void OnOK() override {
         try {
             UpdateData(true);
-            m_quality = static_cast<int>(::SendMessageW(Item(kSlider), TBM_GETPOS, 0, 0));
+            m_quality = static_cast<int>(::SendMessageW(Item(IDC_JPEG_SLIDER), TBM_GETPOS, 0, 0));
             PutLong(m_editor.Job(), "jpeg_Comp", m_quality);
             End(IDOK);
         } catch (...) {
@@ -78,16 +79,17 @@ protected:
     }
 
 private:
-    static constexpr int kSlider = 208;
     struct Preset {
         int id;
         int quality;
     };
-    static constexpr Preset kPresets[] = {{204, 90}, {205, 75}, {206, 10}};
+    static constexpr Preset kPresets[] = {
+        {IDC_JPEG_HIGH_QUALITY, 90}, {IDC_JPEG_STANDARD, 75}, {IDC_JPEG_HIGH_COMPRESSION, 10}};
 
     void ShowPosition() {
-        const int position = static_cast<int>(::SendMessageW(Item(kSlider), TBM_GETPOS, 0, 0));
-        SetItemText(213, qx::Format("%d", position));
+        const int position =
+            static_cast<int>(::SendMessageW(Item(IDC_JPEG_SLIDER), TBM_GETPOS, 0, 0));
+        SetItemText(IDC_JPEG_VALUE, qx::Format("%d", position));
     }
 
     CJobEditorServices& m_editor;
@@ -102,21 +104,21 @@ public:
     INT_PTR DoModal() {
         m_compression = GetLong(m_editor.Job(), "tiff_Comp") != 0 ? 1 : 0;
         m_pageMode = GetLong(m_editor.Job(), "tiff_MultiPage") != 0 ? 1 : 0;
-        return RunModal(118, nullptr);
+        return RunModal(IDD_TIFF, nullptr);
     }
 
 protected:
     void DoDataExchange(CExchange& dx) override {
-        dx.Radio(1075, m_pageMode);
-        dx.Check(1077, m_compression);
+        dx.Radio(IDC_TIFF_SINGLE, m_pageMode);
+        dx.Check(IDC_TIFF_COMPRESSION, m_compression);
     }
 
     BOOL OnInit() override {
         SetCaption(LookupText("TIFF setting"));
-        SetLookupText(1074, "Multi-tiff setting");
-        SetLookupText(1075, "&Single page");
-        SetLookupText(1076, "&Multi-page");
-        SetLookupText(1077, "&Compression");
+        SetLookupText(IDC_TIFF_PAGES_LABEL, "Multi-tiff setting");
+        SetLookupText(IDC_TIFF_SINGLE, "&Single page");
+        SetLookupText(IDC_TIFF_MULTI, "&Multi-page");
+        SetLookupText(IDC_TIFF_COMPRESSION, "&Compression");
         SetLookupText(IDOK, "OK");
         SetLookupText(IDCANCEL, "Cancel");
         return TRUE;
@@ -150,19 +152,19 @@ public:
 
 protected:
     void DoDataExchange(CExchange& dx) override {
-        dx.Text(1084, m_password);
-        dx.Text(1083, m_user);
+        dx.Text(IDC_ACCESS_PASSWORD, m_password);
+        dx.Text(IDC_ACCESS_USER, m_user);
     }
 
     BOOL OnInit() override {
         SetCaption(LookupText("Access setting"));
-        SetLookupText(1088, "&User name");
-        SetLookupText(1089, "&Password");
+        SetLookupText(IDC_ACCESS_USER_LABEL, "&User name");
+        SetLookupText(IDC_ACCESS_PASSWORD_LABEL, "&Password");
         SetLookupText(IDOK, "OK");
         SetLookupText(IDCANCEL, "Cancel");
-        ::SendMessageW(Item(1084), EM_SETPASSWORDCHAR, '*', 0);
-        ::SendMessageW(Item(1083), EM_LIMITTEXT, kLoginLimit, 0);
-        ::SendMessageW(Item(1084), EM_LIMITTEXT, kLoginLimit, 0);
+        ::SendMessageW(Item(IDC_ACCESS_PASSWORD), EM_SETPASSWORDCHAR, '*', 0);
+        ::SendMessageW(Item(IDC_ACCESS_USER), EM_LIMITTEXT, kLoginLimit, 0);
+        ::SendMessageW(Item(IDC_ACCESS_PASSWORD), EM_LIMITTEXT, kLoginLimit, 0);
         return TRUE;
     }
 
@@ -195,7 +197,7 @@ void RunFileTypeDialog(CJobEditorServices& editor, long fileType) {
 
 bool RunAccessSettingDialog(HWND owner, std::string& user, std::string& password) {
     CAccessSettingDlg dialog(user, password);
-    if (dialog.RunModal(114, owner) != IDOK) return false;
+    if (dialog.RunModal(IDD_ACCESS, owner) != IDOK) return false;
     user = dialog.User();
     password = dialog.Password();
     return true;

@@ -1,5 +1,6 @@
 #include "JobEditDlg.h"
 
+#include "Controls.h"
 #include "CaptureDlg.h"
 #include "Dialogs.h"
 #include "DriverSettings.h"
@@ -12,12 +13,6 @@
 namespace enrollui {
 
 namespace {
-
-constexpr UINT kFullTemplate = 108;
-constexpr UINT kShortTemplate = 125;
-constexpr int kTitleEdit = 1085;
-constexpr int kSettingButton = 1020;
-constexpr int kFunctionList = 1018;
 constexpr long kFirstNonScanFunction = SCANNER_START;
 
 int WarningQuestion(HWND owner, const char* key) {
@@ -28,10 +23,10 @@ int WarningQuestion(HWND owner, const char* key) {
 }  // namespace
 
 CJobEditDlg::CJobEditDlg(CGuiSettings& settings) : m_settings(settings) {
-    m_pcSavePage = MakeSaveSettingPage(*this, 119);
-    m_mapiSavePage = MakeSaveSettingPage(*this, 109);
-    m_mailSavePage = MakeSaveSettingPage(*this, 109);
-    m_appSavePage = MakeSaveSettingPage(*this, 119);
+    m_pcSavePage = MakeSaveSettingPage(*this, IDD_SAVE_PAGE_PC);
+    m_mapiSavePage = MakeSaveSettingPage(*this, IDD_SAVE_PAGE_MAIL);
+    m_mailSavePage = MakeSaveSettingPage(*this, IDD_SAVE_PAGE_MAIL);
+    m_appSavePage = MakeSaveSettingPage(*this, IDD_SAVE_PAGE_PC);
     m_appPage = MakeAppSettingPage(*this);
     m_mailPage = MakeMailSettingPage(*this);
     m_printerPage = MakePrinterSettingPage(*this);
@@ -39,8 +34,8 @@ CJobEditDlg::CJobEditDlg(CGuiSettings& settings) : m_settings(settings) {
 
 CJobEditDlg::~CJobEditDlg() = default;
 
-INT_PTR CJobEditDlg::DoModal(long jobNo) { return Open(jobNo, kFullTemplate); }
-INT_PTR CJobEditDlg::DoModal2(long jobNo) { return Open(jobNo, kShortTemplate); }
+INT_PTR CJobEditDlg::DoModal(long jobNo) { return Open(jobNo, IDD_EDITOR_FULL); }
+INT_PTR CJobEditDlg::DoModal2(long jobNo) { return Open(jobNo, IDD_EDITOR_SHORT); }
 
 IJob& CJobEditDlg::Job() {
     if (!m_job) throw ComError{E_POINTER};
@@ -70,13 +65,14 @@ INT_PTR CJobEditDlg::Open(long jobNo, UINT templateId) {
 
 BOOL CJobEditDlg::OnInit() {
     SetCaption(LookupText("New/Editing"));
-    SetLookupText(1013, "&Job title");
-    SetLookupText(1016, "&Function");
-    SetLookupText(1021, "Scanner setting:");
-    SetLookupText(kSettingButton, "&Setting...");
+    SetLookupText(IDC_EDITOR_TITLE_LABEL, "&Job title");
+    SetLookupText(IDC_EDITOR_FUNCTION_LABEL, "&Function");
+    SetLookupText(IDC_EDITOR_SETTING_LABEL, "Scanner setting:");
+    SetLookupText(IDC_EDITOR_SETTING, "&Setting...");
     long jobNo = 0;
     Check(Job().get_JobNo(&jobNo));
-    SetItemText(1007, qx::Format("%s%d", LookupText("No.").c_str(), static_cast<int>(jobNo)));
+    SetItemText(IDC_EDITOR_NUMBER,
+                qx::Format("%s%d", LookupText("No.").c_str(), static_cast<int>(jobNo)));
     FillFunctionList();
     SetUpTitleEdit();
     for (CJobPage* page : PagesOf(GetLong(Job(), "function id"))) page->Load();
@@ -85,34 +81,34 @@ BOOL CJobEditDlg::OnInit() {
           m_mailPage.get(), m_mailSavePage.get(), m_printerPage.get()}) {
         if (!page->Create()) throw TextError{"no memory"};
     }
-    if (!m_bar.CreateChild(105, Window())) throw TextError{"no memory"};
+    if (!m_bar.CreateChild(IDD_EDITOR_BAR, Window())) throw TextError{"no memory"};
     ShowPagesOfFunction();
     return TRUE;
 }
 
 void CJobEditDlg::SetUpTitleEdit() {
     const bool singleByte = m_settings.modelFlags.SingleByteTitle() != 0;
-    ::SendMessageW(Item(kTitleEdit), EM_LIMITTEXT, singleByte ? 29 : 40, 0);
-    SetItemText(kTitleEdit, m_title);
+    ::SendMessageW(Item(IDC_EDITOR_TITLE), EM_LIMITTEXT, singleByte ? 29 : 40, 0);
+    SetItemText(IDC_EDITOR_TITLE, m_title);
     if (m_settings.fixedFunction != 0) {
-        EnableItem(kTitleEdit, false);
-        EnableItem(1013, false);
-        ShowItem(1007, false);
+        EnableItem(IDC_EDITOR_TITLE, false);
+        EnableItem(IDC_EDITOR_TITLE_LABEL, false);
+        ShowItem(IDC_EDITOR_NUMBER, false);
     }
 }
 
 bool CJobEditDlg::HandleCommand(int id, int code) {
-    if (id == kFunctionList && code == CBN_SELCHANGE) {
+    if (id == IDC_EDITOR_FUNCTION && code == CBN_SELCHANGE) {
         OnFunctionChange();
         return true;
     }
-    if (id == kSettingButton && code == BN_CLICKED) {
+    if (id == IDC_EDITOR_SETTING && code == BN_CLICKED) {
         OpenCapture();
         return true;
     }
-    if (id == kTitleEdit && code == EN_UPDATE) {
+    if (id == IDC_EDITOR_TITLE && code == EN_UPDATE) {
         if (m_settings.modelFlags.SingleByteTitle())
-            CheckSingleByteTitle(*this, kTitleEdit, m_settings.modelFlags);
+            CheckSingleByteTitle(*this, IDC_EDITOR_TITLE, m_settings.modelFlags);
         return true;
     }
     return false;
@@ -139,8 +135,8 @@ bool CJobEditDlg::ConfirmScannerSettings() {
 }
 
 void CJobEditDlg::OnOK() {
-    if (!ConfirmJobTitle(*this, kTitleEdit, m_settings.modelFlags)) return;
-    m_title = ItemText(kTitleEdit);
+    if (!ConfirmJobTitle(*this, IDC_EDITOR_TITLE, m_settings.modelFlags)) return;
+    m_title = ItemText(IDC_EDITOR_TITLE);
     PutString(Job(), "title", m_title);
     const std::vector<CJobPage*> pages = PagesOf(GetLong(Job(), "function id"));
     for (CJobPage* page : pages) page->Store();

@@ -1,16 +1,12 @@
 // The job editor's function list and the stacking of its pages.
 
+#include "Controls.h"
 #include "JobEditDlg.h"
 #include "enrollui/base/Localizer.h"
 
 namespace enrollui {
 
 namespace {
-
-constexpr int kFunctionList = 1018;
-constexpr int kDescription = 1080;
-constexpr int kSettingButton = 1020;
-constexpr int kAnchor = 1033;
 
 struct Function {
     const char* text;
@@ -46,7 +42,7 @@ RECT ChildRect(HWND child, HWND parent) {
 }  // namespace
 
 void CJobEditDlg::FillFunctionList() {
-    HWND list = Item(kFunctionList);
+    HWND list = Item(IDC_EDITOR_FUNCTION);
     if (!list) throw TextError{"no memory"};
     const long current = GetLong(Job(), "function id");
     for (const Function& f : kFunctions) {
@@ -101,12 +97,12 @@ void CJobEditDlg::ShowPagesOfFunction() {
     if (function == SCAN_TO_MAIL) pages = {m_mailPage.get(), m_mailSavePage.get()};
     LayOut(pages);
     const Function* shown = FunctionOf(function);
-    SetItemText(kDescription, shown ? LookupText(shown->description) : std::string());
+    SetItemText(IDC_EDITOR_DESCRIPTION, shown ? LookupText(shown->description) : std::string());
 }
 
 void CJobEditDlg::LayOut(const std::vector<CJobPage*>& pages) {
-    HWND anchor = Item(kAnchor);
-    HWND setting = Item(kSettingButton);
+    HWND anchor = Item(IDC_EDITOR_PAGE_ANCHOR);
+    HWND setting = Item(IDC_EDITOR_SETTING);
     if (!anchor || !setting) throw TextError{"no memory"};
     const RECT anchorRect = ChildRect(anchor, Window());
     ::EnableWindow(setting, !pages.empty());
@@ -134,7 +130,7 @@ void CJobEditDlg::LayOut(const std::vector<CJobPage*>& pages) {
 }
 
 void CJobEditDlg::OnFunctionChange() {
-    HWND list = Item(kFunctionList);
+    HWND list = Item(IDC_EDITOR_FUNCTION);
     const LRESULT selected = ::SendMessageA(list, CB_GETCURSEL, 0, 0);
     if (selected == CB_ERR) throw TextError{"no memory"};
     const LRESULT id = ::SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Controls.h"
 #include "Pages.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
@@ -20,14 +21,14 @@ public:
     std::string recipients;
 
 protected:
-    void DoDataExchange(CExchange& dx) override { dx.Text(kAddressEdit, m_adding); }
+    void DoDataExchange(CExchange& dx) override { dx.Text(IDC_ADDRESSES_NEW, m_adding); }
 
     BOOL OnInit() override {
         SetCaption(LookupText("Add"));
-        SetLookupText(kAddButton, "&Add");
-        SetLookupText(1055, "Add addr&ess");
-        SetLookupText(1056, "Mail add&ress");
-        SetLookupText(kDeleteButton, "&Delete");
+        SetLookupText(IDC_ADDRESSES_ADD, "&Add");
+        SetLookupText(IDC_ADDRESSES_NEW_LABEL, "Add addr&ess");
+        SetLookupText(IDC_ADDRESSES_LIST_LABEL, "Mail add&ress");
+        SetLookupText(IDC_ADDRESSES_DELETE, "&Delete");
         SetLookupText(IDOK, "OK");
         SetLookupText(IDCANCEL, "Cancel");
         if (!recipients.empty()) {
@@ -42,13 +43,13 @@ protected:
     }
 
     bool HandleCommand(int id, int code) override {
-        if (id == kAddButton && code == BN_CLICKED) {
+        if (id == IDC_ADDRESSES_ADD && code == BN_CLICKED) {
             UpdateData(true);
             Add();
-        } else if (id == kDeleteButton && code == BN_CLICKED) {
+        } else if (id == IDC_ADDRESSES_DELETE && code == BN_CLICKED) {
             Delete();
-        } else if (id == kList && code == LBN_SELCHANGE) {
-            const LRESULT selected = ::SendMessageA(Item(kList), LB_GETCURSEL, 0, 0);
+        } else if (id == IDC_ADDRESSES_LIST && code == LBN_SELCHANGE) {
+            const LRESULT selected = ::SendMessageA(Item(IDC_ADDRESSES_LIST), LB_GETCURSEL, 0, 0);
             if (selected != LB_ERR) {
                 m_adding = Entry(static_cast<int>(selected));
                 UpdateData(false);
@@ -65,7 +66,7 @@ protected:
             Add();
             return;
         }
-        const LRESULT count = ::SendMessageA(Item(kList), LB_GETCOUNT, 0, 0);
+        const LRESULT count = ::SendMessageA(Item(IDC_ADDRESSES_LIST), LB_GETCOUNT, 0, 0);
         if (count == LB_ERR) return;
         if (static_cast<std::size_t>(count) > kMaxAddresses) {
             ShowBox(Window(), LookupText("Over Max Number Of Registration"), LookupText("Warning"),
@@ -79,24 +80,19 @@ protected:
     }
 
 private:
-    static constexpr int kAddressEdit = 1009;
-    static constexpr int kList = 1059;
-    static constexpr int kAddButton = 1057;
-    static constexpr int kDeleteButton = 1006;
-
     BOOL Abort() {
         End(IDABORT);
         return TRUE;
     }
 
     bool Append(const std::string& entry) {
-        const LRESULT at =
-            ::SendMessageA(Item(kList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+        const LRESULT at = ::SendMessageA(Item(IDC_ADDRESSES_LIST), LB_ADDSTRING, 0,
+                                          reinterpret_cast<LPARAM>(entry.c_str()));
         return at != LB_ERR && at != LB_ERRSPACE;
     }
 
     std::string Entry(int index) {
-        HWND list = Item(kList);
+        HWND list = Item(IDC_ADDRESSES_LIST);
         const LRESULT length = ::SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
         if (length == LB_ERR) return {};
         std::string text(static_cast<std::size_t>(length) + 1, '\0');
@@ -114,7 +110,7 @@ private:
 
     void Delete() {
         UpdateData(true);
-        HWND list = Item(kList);
+        HWND list = Item(IDC_ADDRESSES_LIST);
         const LRESULT selected = ::SendMessageA(list, LB_GETCURSEL, 0, 0);
         if (selected == LB_ERR) return;
         if (::SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(selected), 0) == LB_ERR)
@@ -132,7 +128,7 @@ private:
 /// The recipients, reply-to address, subject and body of a mail job.
 class CMailSettingPage final : public CJobPage {
 public:
-    explicit CMailSettingPage(CJobEditorServices& editor) : CJobPage(editor, 110) {}
+    explicit CMailSettingPage(CJobEditorServices& editor) : CJobPage(editor, IDD_MAIL_PAGE) {}
 
     void Load() override {
         IJob& job = Editor().Job();
@@ -154,42 +150,42 @@ public:
     }
 
     bool Validate() override {
-        if (m_addresses.empty()) Refuse(1032, LookupText("Input Mail Address."));
-        if (m_replyTo.empty()) Refuse(1031, LookupText("Input Reply-to Address."));
+        if (m_addresses.empty()) Refuse(IDC_MAIL_ADDRESS, LookupText("Input Mail Address."));
+        if (m_replyTo.empty()) Refuse(IDC_MAIL_REPLY_TO, LookupText("Input Reply-to Address."));
         return true;
     }
 
 protected:
     void DoDataExchange(CExchange& dx) override {
-        dx.Text(1032, m_addresses);
-        dx.Text(1031, m_replyTo);
-        dx.Text(1030, m_body);
-        dx.Text(1034, m_subject);
+        dx.Text(IDC_MAIL_ADDRESS, m_addresses);
+        dx.Text(IDC_MAIL_REPLY_TO, m_replyTo);
+        dx.Text(IDC_MAIL_TEXT, m_body);
+        dx.Text(IDC_MAIL_SUBJECT, m_subject);
     }
 
     BOOL OnInit() override {
-        SetLookupText(1057, "&Add...");
-        SetLookupText(1090, "Mail add&ress");
-        SetLookupText(1091, "Re&ply-to address");
-        SetLookupText(1092, "Te&xt");
-        SetLookupText(1094, "S&ubject");
-        ::SendMessageW(Item(1034), EM_LIMITTEXT, kTextLimit, 0);
-        ::SendMessageW(Item(1030), EM_LIMITTEXT, kTextLimit, 0);
+        SetLookupText(IDC_MAIL_ADD, "&Add...");
+        SetLookupText(IDC_MAIL_ADDRESS_LABEL, "Mail add&ress");
+        SetLookupText(IDC_MAIL_REPLY_TO_LABEL, "Re&ply-to address");
+        SetLookupText(IDC_MAIL_TEXT_LABEL, "Te&xt");
+        SetLookupText(IDC_MAIL_SUBJECT_LABEL, "S&ubject");
+        ::SendMessageW(Item(IDC_MAIL_SUBJECT), EM_LIMITTEXT, kTextLimit, 0);
+        ::SendMessageW(Item(IDC_MAIL_TEXT), EM_LIMITTEXT, kTextLimit, 0);
         return TRUE;
     }
 
     bool HandleCommand(int id, int code) override {
-        if (id == 1057 && code == BN_CLICKED) {
+        if (id == IDC_MAIL_ADD && code == BN_CLICKED) {
             CMailAddressDlg dialog;
             dialog.recipients = m_addresses;
-            if (dialog.RunModal(115, Window()) == IDOK) {
+            if (dialog.RunModal(IDD_ADDRESSES, Window()) == IDOK) {
                 m_addresses = dialog.recipients;
                 UpdateData(false);
             }
             return true;
         }
-        if ((id == 1032 || id == 1031) && code == EN_CHANGE) {
-            std::string& changed = id == 1032 ? m_addresses : m_replyTo;
+        if ((id == IDC_MAIL_ADDRESS || id == IDC_MAIL_REPLY_TO) && code == EN_CHANGE) {
+            std::string& changed = id == IDC_MAIL_ADDRESS ? m_addresses : m_replyTo;
             const std::string former = changed;
             UpdateData(true);
             if (static_cast<std::size_t>(std::count(changed.begin(), changed.end(), ',')) >=

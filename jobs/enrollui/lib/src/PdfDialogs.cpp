@@ -2,6 +2,7 @@
 
 #include "PdfDialogs.h"
 
+#include "Controls.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
 #include "enrollui/base/Localizer.h"
@@ -46,7 +47,7 @@ void CPdfPageBase::AddEntry(HWND list, const char* key, long data) {
 }
 
 void CPdfPageBase::FillLanguageList() {
-    HWND list = Item(kLanguageList);
+    HWND list = Item(IDC_PDF_LANGUAGE);
     if (!list) throw TextError{"no memory"};
     for (const Language& language : kLanguages) AddEntry(list, language.key, language.id);
 }
@@ -128,21 +129,21 @@ public:
     INT_PTR DoModal() {
         m_compression = GetLong(Job(), "pdf_CompRate") != 0 ? 1 : 0;
         m_addOcr = GetLong(Job(), "pdf_AddOCR") != 0 ? 1 : 0;
-        return RunModal(117, nullptr);
+        return RunModal(IDD_PDF, nullptr);
     }
 
 protected:
     void DoDataExchange(CExchange& dx) override {
-        dx.Check(1073, m_addOcr);
-        dx.Radio(1069, m_compression);
+        dx.Check(IDC_PDF_OCR, m_addOcr);
+        dx.Radio(IDC_PDF_NORMAL, m_compression);
     }
 
     BOOL OnInit() override {
-        SetTexts({{1068, "Compression rate :"},
-                  {1069, "&Normal"},
-                  {1071, "&High Compression"},
-                  {1072, "&Language for OCR"},
-                  {1073, "&Apply OCR"}});
+        SetTexts({{IDC_PDF_COMPRESSION_LABEL, "Compression rate :"},
+                  {IDC_PDF_NORMAL, "&Normal"},
+                  {IDC_PDF_HIGH_COMPRESSION, "&High Compression"},
+                  {IDC_PDF_LANGUAGE_LABEL, "&Language for OCR"},
+                  {IDC_PDF_OCR, "&Apply OCR"}});
         FillLanguageList();
         SelectLanguage(GetLong(Job(), "pdf_OCRLangID"));
         return TRUE;
@@ -158,27 +159,27 @@ public:
         m_compression = GetLong(Job(), "pdf_CompRate");
         m_pageMode = GetLong(Job(), "pdf_MultiPage") != 0 ? 1 : 0;
         m_addOcr = GetLong(Job(), "pdf_AddOCR") != 0 ? 1 : 0;
-        return RunModal(205, nullptr);
+        return RunModal(IDD_PDF_PAGES, nullptr);
     }
 
 protected:
     void DoDataExchange(CExchange& dx) override {
-        dx.Check(1073, m_addOcr);
-        dx.Radio(1069, m_compression);
-        dx.Radio(1075, m_pageMode);
+        dx.Check(IDC_PDF_OCR, m_addOcr);
+        dx.Radio(IDC_PDF_NORMAL, m_compression);
+        dx.Radio(IDC_PDF_SINGLE, m_pageMode);
     }
 
     BOOL OnInit() override {
-        SetTexts({{202, "Multi-pdf settings"},
-                  {1075, "&Single page"},
-                  {1076, "&Multi-page"},
-                  {1068, "Compression rate"},
-                  {1069, "&Normal"},
-                  {1071, "&High Compression"},
-                  {1074, "Character &Precedence"},
-                  {203, "OCR Settings"},
-                  {1072, "&Language for OCR"},
-                  {1073, "&Apply OCR"}});
+        SetTexts({{IDC_PDF_PAGES_GROUP, "Multi-pdf settings"},
+                  {IDC_PDF_SINGLE, "&Single page"},
+                  {IDC_PDF_MULTI, "&Multi-page"},
+                  {IDC_PDF_COMPRESSION_LABEL, "Compression rate"},
+                  {IDC_PDF_NORMAL, "&Normal"},
+                  {IDC_PDF_HIGH_COMPRESSION, "&High Compression"},
+                  {IDC_PDF_CHARACTER, "Character &Precedence"},
+                  {IDC_PDF_OCR_GROUP, "OCR Settings"},
+                  {IDC_PDF_LANGUAGE_LABEL, "&Language for OCR"},
+                  {IDC_PDF_OCR, "&Apply OCR"}});
         FillLanguageList();
         SelectLanguage(GetLong(Job(), "pdf_OCRLangID"));
         return TRUE;

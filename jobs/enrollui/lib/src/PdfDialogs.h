@@ -2,6 +2,7 @@
 // The PDF options dialog that the save page opens for a PDF job: the job store's "Single_PDF"
 // and the settings' PDF dialog flag choose which.
 
+#include "Controls.h"
 #include "enrollui/base/JobPage.h"
 #include "enrollui/base/LocalDialog.h"
 
@@ -15,12 +16,10 @@ INT_PTR RunPdfTabDialog(CJobEditorServices& editor);
 /// What every PDF dialog and page shares: the OCR language list and choice lists with item data.
 class CPdfPageBase : public CLocalDialog {
 protected:
-    static constexpr int kLanguageList = 1028;
-
     void FillLanguageList();
-    void SelectLanguage(long id) { SelectIn(kLanguageList, id); }
+    void SelectLanguage(long id) { SelectIn(IDC_PDF_LANGUAGE, id); }
     /// The item data of the selected language, -1 without a selection.
-    long SelectedLanguage() { return SelectedIn(kLanguageList); }
+    long SelectedLanguage() { return SelectedIn(IDC_PDF_LANGUAGE); }
 
     static void AddEntry(HWND list, const char* key, long data);
     /// Selects every entry whose item data is `data` in turn: the last match stays.

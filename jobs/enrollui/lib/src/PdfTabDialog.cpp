@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "Controls.h"
 #include "PdfDialogs.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
@@ -13,8 +14,6 @@
 namespace enrollui {
 
 namespace {
-
-constexpr int kTabs = 214;
 constexpr int kSecurityTab = 1;
 constexpr POINT kPageOffset{14, 32};  // pixels, from the dialog's client origin
 
@@ -37,11 +36,11 @@ class CPDFTab1 final : public CPdfPageBase {
 public:
     void SetValues(const PdfValues& values) {
         try {
-            Check(1076, values.multiPage != 0);
-            Check(1075, values.multiPage == 0);
-            Check(1071, values.compression != 0);
-            Check(1069, values.compression == 0);
-            Check(1073, values.addOcr == 1);
+            Check(IDC_PDF_MULTI, values.multiPage != 0);
+            Check(IDC_PDF_SINGLE, values.multiPage == 0);
+            Check(IDC_PDF_HIGH_COMPRESSION, values.compression != 0);
+            Check(IDC_PDF_NORMAL, values.compression == 0);
+            Check(IDC_PDF_OCR, values.addOcr == 1);
             SelectLanguage(values.language);
         } catch (...) {
             ShowCaughtFailure(Window(), LookupText("Error"));
@@ -50,9 +49,9 @@ public:
 
     PdfValues GetValues() {
         PdfValues values;
-        values.multiPage = IsChecked(1075) ? 0 : 1;
-        values.compression = IsChecked(1069) ? 0 : 1;
-        values.addOcr = IsChecked(1073) ? 1 : 0;
+        values.multiPage = IsChecked(IDC_PDF_SINGLE) ? 0 : 1;
+        values.compression = IsChecked(IDC_PDF_NORMAL) ? 0 : 1;
+        values.addOcr = IsChecked(IDC_PDF_OCR) ? 1 : 0;
         values.language = SelectedLanguage();
         return values;
     }
@@ -60,15 +59,15 @@ public:
 protected:
     BOOL OnInit() override {
         try {
-            for (const auto& [id, key] : {std::pair{202, "Multi-pdf settings"},
-                                          {1075, "&Single page"},
-                                          {1076, "&Multi-page"},
-                                          {1068, "Compression rate"},
-                                          {1069, "&Normal"},
-                                          {1071, "&High Compression"},
-                                          {203, "OCR Settings"},
-                                          {1072, "&Language for OCR"},
-                                          {1073, "&Apply OCR"}})
+            for (const auto& [id, key] : {std::pair{IDC_PDF_PAGES_GROUP, "Multi-pdf settings"},
+                                          {IDC_PDF_SINGLE, "&Single page"},
+                                          {IDC_PDF_MULTI, "&Multi-page"},
+                                          {IDC_PDF_COMPRESSION_LABEL, "Compression rate"},
+                                          {IDC_PDF_NORMAL, "&Normal"},
+                                          {IDC_PDF_HIGH_COMPRESSION, "&High Compression"},
+                                          {IDC_PDF_OCR_GROUP, "OCR Settings"},
+                                          {IDC_PDF_LANGUAGE_LABEL, "&Language for OCR"},
+                                          {IDC_PDF_OCR, "&Apply OCR"}})
                 SetLookupText(id, key);
             FillLanguageList();
             SetValues(PdfValues{});
@@ -85,22 +84,22 @@ public:
     void SetValues(const SecurityValues& values) {
         try {
             const bool open = !values.openPassword.empty();
-            Check(224, open);
+            Check(IDC_SECURITY_OPEN, open);
             SetOpenEnabled(open);
             if (open) {
-                SetItemText(218, values.openPassword);
-                SetItemText(219, values.openPassword);
+                SetItemText(IDC_SECURITY_OPEN_PASSWORD, values.openPassword);
+                SetItemText(IDC_SECURITY_OPEN_CONFIRM, values.openPassword);
             }
             const bool permissions = !values.permissionsPassword.empty();
-            Check(1074, permissions);
+            Check(IDC_SECURITY_PERMISSIONS, permissions);
             SetPermissionsEnabled(permissions);
             if (permissions) {
-                SetItemText(222, values.permissionsPassword);
-                SetItemText(223, values.permissionsPassword);
-                Check(1076, (values.flags & kForbidPrint) != 0);
-                Check(1075, (values.flags & kForbidEdit) != 0);
+                SetItemText(IDC_SECURITY_PERMISSIONS_PASSWORD, values.permissionsPassword);
+                SetItemText(IDC_SECURITY_PERMISSIONS_CONFIRM, values.permissionsPassword);
+                Check(IDC_SECURITY_FORBID_PRINT, (values.flags & kForbidPrint) != 0);
+                Check(IDC_SECURITY_FORBID_EDIT, (values.flags & kForbidEdit) != 0);
             }
-            SelectIn(228, values.level);
+            SelectIn(IDC_SECURITY_LEVEL, values.level);
         } catch (...) {
             ShowCaughtFailure(Window(), LookupText("Error"));
         }
@@ -110,21 +109,24 @@ public:
     SecurityValues GetValues() {
         m_refusedField = 0;
         SecurityValues values;
-        if (IsChecked(224))
-            values.openPassword = Confirmed(218, 219, "Set the document open password.",
+        if (IsChecked(IDC_SECURITY_OPEN))
+            values.openPassword = Confirmed(IDC_SECURITY_OPEN_PASSWORD, IDC_SECURITY_OPEN_CONFIRM,
+                                            "Set the document open password.",
                                             "Set the document open password to confirm.",
                                             "Document open password is not correct.");
-        if (IsChecked(1074)) {
-            const std::string password = Confirmed(222, 223, "Set the permissions password.",
-                                                   "Set the permissions password to confirm.",
-                                                   "Permissions password is not correct.");
+        if (IsChecked(IDC_SECURITY_PERMISSIONS)) {
+            const std::string password = Confirmed(
+                IDC_SECURITY_PERMISSIONS_PASSWORD, IDC_SECURITY_PERMISSIONS_CONFIRM,
+                "Set the permissions password.", "Set the permissions password to confirm.",
+                "Permissions password is not correct.");
             if (!values.openPassword.empty() && values.openPassword == password)
-                Refuse(222, "You can't set the same password.Change the user or owner password.");
+                Refuse(IDC_SECURITY_PERMISSIONS_PASSWORD,
+                       "You can't set the same password.Change the user or owner password.");
             values.permissionsPassword = password;
-            values.flags =
-                (IsChecked(1076) ? kForbidPrint : 0) | (IsChecked(1075) ? kForbidEdit : 0);
+            values.flags = (IsChecked(IDC_SECURITY_FORBID_PRINT) ? kForbidPrint : 0) |
+                           (IsChecked(IDC_SECURITY_FORBID_EDIT) ? kForbidEdit : 0);
         }
-        values.level = SelectedIn(228);
+        values.level = SelectedIn(IDC_SECURITY_LEVEL);
         return values;
     }
 
@@ -142,23 +144,26 @@ public:
 protected:
     BOOL OnInit() override {
         try {
-            for (const auto& [id, key] : {std::pair{215, "&Encryption Level"},
-                                          {225, "Password Settings"},
-                                          {216, "Doc&ument Open Password :"},
-                                          {217, "Password Confirma&tion :"},
-                                          {226, "Authority"},
-                                          {220, "Permissi&ons Password :"},
-                                          {221, "Pass&word Confirmation :"},
-                                          {1074, "Passwo&rd to change authority and password"},
-                                          {224, "&Password to open document"},
-                                          {1076, "Forbid users to Pr&int"},
-                                          {1075, "Forbid users to E&dit"}})
+            for (const auto& [id, key] :
+                 {std::pair{IDC_SECURITY_LEVEL_LABEL, "&Encryption Level"},
+                  {IDC_SECURITY_PASSWORD_GROUP, "Password Settings"},
+                  {IDC_SECURITY_OPEN_LABEL, "Doc&ument Open Password :"},
+                  {IDC_SECURITY_OPEN_CONFIRM_LABEL, "Password Confirma&tion :"},
+                  {IDC_SECURITY_AUTHORITY_GROUP, "Authority"},
+                  {IDC_SECURITY_PERMISSIONS_LABEL, "Permissi&ons Password :"},
+                  {IDC_SECURITY_PERMISSIONS_CONFIRM_LABEL, "Pass&word Confirmation :"},
+                  {IDC_SECURITY_PERMISSIONS, "Passwo&rd to change authority and password"},
+                  {IDC_SECURITY_OPEN, "&Password to open document"},
+                  {IDC_SECURITY_FORBID_PRINT, "Forbid users to Pr&int"},
+                  {IDC_SECURITY_FORBID_EDIT, "Forbid users to E&dit"}})
                 SetLookupText(id, key);
-            HWND list = Item(228);
+            HWND list = Item(IDC_SECURITY_LEVEL);
             if (!list) throw TextError{"no memory"};
             AddEntry(list, "Low 40-bit (RC4)", 40);
             AddEntry(list, "High 128-bit (RC4)", 128);
-            for (int id : {218, 219, 222, 223}) ::SendMessageW(Item(id), EM_LIMITTEXT, 32, 0);
+            for (int id : {IDC_SECURITY_OPEN_PASSWORD, IDC_SECURITY_OPEN_CONFIRM,
+                           IDC_SECURITY_PERMISSIONS_PASSWORD, IDC_SECURITY_PERMISSIONS_CONFIRM})
+                ::SendMessageW(Item(id), EM_LIMITTEXT, 32, 0);
         } catch (...) {
             // Not shown here: the tab dialog shows it and closes.
             m_initFailure = std::current_exception();
@@ -168,10 +173,10 @@ protected:
 
     bool HandleCommand(int id, int code) override {
         if (code != BN_CLICKED) return false;
-        if (id == 224) {
-            SetOpenEnabled(IsChecked(224));
-        } else if (id == 1074) {
-            SetPermissionsEnabled(IsChecked(1074));
+        if (id == IDC_SECURITY_OPEN) {
+            SetOpenEnabled(IsChecked(IDC_SECURITY_OPEN));
+        } else if (id == IDC_SECURITY_PERMISSIONS) {
+            SetPermissionsEnabled(IsChecked(IDC_SECURITY_PERMISSIONS));
         } else {
             return false;
         }
@@ -190,10 +195,15 @@ private:
     static constexpr long kForbidEdit = 2;
 
     void SetOpenEnabled(bool on) {
-        for (int id : {218, 219, 216, 217}) EnableItem(id, on);
+        for (int id : {IDC_SECURITY_OPEN_PASSWORD, IDC_SECURITY_OPEN_CONFIRM,
+                       IDC_SECURITY_OPEN_LABEL, IDC_SECURITY_OPEN_CONFIRM_LABEL})
+            EnableItem(id, on);
     }
     void SetPermissionsEnabled(bool on) {
-        for (int id : {222, 223, 1076, 1075, 220, 221}) EnableItem(id, on);
+        for (int id : {IDC_SECURITY_PERMISSIONS_PASSWORD, IDC_SECURITY_PERMISSIONS_CONFIRM,
+                       IDC_SECURITY_FORBID_PRINT, IDC_SECURITY_FORBID_EDIT,
+                       IDC_SECURITY_PERMISSIONS_LABEL, IDC_SECURITY_PERMISSIONS_CONFIRM_LABEL})
+            EnableItem(id, on);
     }
 
     std::string Confirmed(int passwordId, int confirmationId, const char* missing,
@@ -211,12 +221,13 @@ private:
 class CPDFTabDlg final : public CLocalDialog {
 public:
     explicit CPDFTabDlg(CJobEditorServices& editor) : m_editor(editor) {}
-    INT_PTR DoModal() { return RunModal(202, nullptr); }
+    INT_PTR DoModal() { return RunModal(IDD_PDF_TABS, nullptr); }
 
 protected:
     BOOL OnInit() override {
         IJob& job = m_editor.Job();
-        if (!m_basic.CreateChild(127, Window()) || !m_security.CreateChild(203, Window()))
+        if (!m_basic.CreateChild(IDD_PDF_BASIC_PAGE, Window()) ||
+            !m_security.CreateChild(IDD_PDF_SECURITY_PAGE, Window()))
             throw TextError{"no memory"};
         m_security.RaiseInitFailure();
         for (CLocalDialog* page :
@@ -226,7 +237,7 @@ protected:
             ::SetWindowPos(page->Window(), nullptr, kPageOffset.x, kPageOffset.y, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
         }
-        HWND tabs = Item(kTabs);
+        HWND tabs = Item(IDC_PDF_TABS);
         if (!tabs) throw TextError{"no memory"};
         InsertTab(tabs, 0, "Basic");
         InsertTab(tabs, 1, "Security");
@@ -252,7 +263,7 @@ protected:
     bool HandleMessage(UINT message, WPARAM, LPARAM l, INT_PTR& result) override {
         if (message != WM_NOTIFY) return false;
         const auto* header = reinterpret_cast<const NMHDR*>(l);
-        if (header->idFrom != kTabs || header->code != TCN_SELCHANGE) return false;
+        if (header->idFrom != IDC_PDF_TABS || header->code != TCN_SELCHANGE) return false;
         ShowSelectedPage();
         result = TRUE;
         return true;
@@ -296,7 +307,7 @@ private:
             return m_security.GetValues();
         } catch (const TextError&) {
             if (const int field = m_security.RefusedField()) {
-                ::SendMessageW(Item(kTabs), TCM_SETCURSEL, kSecurityTab, 0);
+                ::SendMessageW(Item(IDC_PDF_TABS), TCM_SETCURSEL, kSecurityTab, 0);
                 ShowSelectedPage();
                 HWND edit = m_security.Item(field);
                 ::SetFocus(edit);
@@ -307,7 +318,7 @@ private:
     }
 
     void ShowSelectedPage() {
-        const LRESULT selected = ::SendMessageW(Item(kTabs), TCM_GETCURSEL, 0, 0);
+        const LRESULT selected = ::SendMessageW(Item(IDC_PDF_TABS), TCM_GETCURSEL, 0, 0);
         ::ShowWindow(m_basic.Window(), selected == 0 ? SW_SHOW : SW_HIDE);
         ::ShowWindow(m_security.Window(), selected == 1 ? SW_SHOW : SW_HIDE);
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Controls.h"
 #include "FileTypeDialogs.h"
 #include "Pages.h"
 #include "common/Format.h"
@@ -17,17 +18,6 @@
 namespace enrollui {
 
 namespace {
-
-constexpr int kSaveCheck = 1035;
-constexpr int kMyPicturesCheck = 1038;
-constexpr int kFolderLabel = 1024;
-constexpr int kFolderEdit = 1054;
-constexpr int kBrowseButton = 1022;
-constexpr int kNameEdit = 1023;
-constexpr int kTypeList = 1078;
-constexpr int kTypeSetting = 1067;
-constexpr int kAccessButton = 1049;
-constexpr UINT kPcTemplate = 119;
 constexpr std::size_t kNameLimit = 32;
 constexpr std::size_t kPathReserve = 21;  // what the runner appends to a saved file's name
 constexpr std::size_t kMaxPath = 260;
@@ -134,27 +124,28 @@ public:
         const bool myPictures = GetLong(job, "mypicture") != 0;
         const long type = GetLong(job, "filetype");
         if (HasInvalidNameCharacter(name))
-            Refuse(kNameEdit, "\\ /  * ? < > : | \"    " +
-                                  LookupText("These letters are invalid for file name."));
+            Refuse(IDC_SAVE_NAME, "\\ /  * ? < > : | \"    " +
+                                      LookupText("These letters are invalid for file name."));
         if (folder.size() + 1 + name.size() + kPathReserve > kMaxPath)
-            Refuse(kNameEdit, LookupText("Total character number of the file name and the saved "
-                                         "Folder name is over the limitation."));
+            Refuse(IDC_SAVE_NAME,
+                   LookupText("Total character number of the file name and the saved "
+                              "Folder name is over the limitation."));
         if (save && !myPictures && folder.empty())
-            Refuse(kFolderEdit, LookupText("Input Save Location"));
+            Refuse(IDC_SAVE_FOLDER, LookupText("Input Save Location"));
         if (type == JPEG && Editor().IsPageTypeDetection())
-            Refuse(kTypeList,
+            Refuse(IDC_SAVE_TYPE,
                    LookupText("Cannot create a JPEG file for a Detect Color or Binary Image."));
         if (type == JPEG && Editor().IsBinaryDriverSetting())
-            Refuse(kTypeList, LookupText("Cannot create JPEG file with binary mode."));
+            Refuse(IDC_SAVE_TYPE, LookupText("Cannot create JPEG file with binary mode."));
         return true;
     }
 
 protected:
     void DoDataExchange(CExchange& dx) override {
-        dx.Text(kNameEdit, m_fileName);
-        dx.Text(kFolderEdit, m_saveLocation);
-        dx.Check(kSaveCheck, m_save);
-        dx.Check(kMyPicturesCheck, m_myPictures);
+        dx.Text(IDC_SAVE_NAME, m_fileName);
+        dx.Text(IDC_SAVE_FOLDER, m_saveLocation);
+        dx.Check(IDC_SAVE_IMAGE, m_save);
+        dx.Check(IDC_SAVE_MY_PICTURES, m_myPictures);
     }
 
     BOOL OnInit() override {
@@ -162,8 +153,8 @@ protected:
             SetTexts();
             FillTypeList();
             UpdateControls();
-            ShowItem(kAccessButton, IsNtPlatform());
-            ::SendMessageW(Item(kNameEdit), EM_LIMITTEXT, kNameLimit, 0);
+            ShowItem(IDC_SAVE_ACCESS, IsNtPlatform());
+            ::SendMessageW(Item(IDC_SAVE_NAME), EM_LIMITTEXT, kNameLimit, 0);
         } catch (...) {
             ShowCaughtFailure(Window());
         }
@@ -171,18 +162,18 @@ protected:
     }
 
     bool HandleCommand(int id, int code) override {
-        if ((id == kSaveCheck || id == kMyPicturesCheck) && code == BN_CLICKED) {
+        if ((id == IDC_SAVE_IMAGE || id == IDC_SAVE_MY_PICTURES) && code == BN_CLICKED) {
             UpdateData(true);
             UpdateControls();
-        } else if (id == kTypeList && code == CBN_SELCHANGE) {
+        } else if (id == IDC_SAVE_TYPE && code == CBN_SELCHANGE) {
             StoreFileType();
             UpdateData(true);
             UpdateControls();
-        } else if (id == kTypeSetting && code == BN_CLICKED) {
+        } else if (id == IDC_SAVE_TYPE_SETTING && code == BN_CLICKED) {
             OpenTypeSetting();
-        } else if (id == kBrowseButton && code == BN_CLICKED) {
+        } else if (id == IDC_SAVE_BROWSE && code == BN_CLICKED) {
             Browse();
-        } else if (id == kAccessButton && code == BN_CLICKED) {
+        } else if (id == IDC_SAVE_ACCESS && code == BN_CLICKED) {
             EditAccess();
         } else {
             return false;
@@ -192,20 +183,20 @@ protected:
 
 private:
     void SetTexts() {
-        SetLookupText(kSaveCheck, "Save Ima&ge");
-        SetItemText(kMyPicturesCheck, qx::Format(LookupText("Save &to %s folder").c_str(),
-                                                 MyPicturesName(Window()).c_str()));
-        SetLookupText(kFolderLabel, "Sa&ve in folder");
-        SetLookupText(kBrowseButton, "&Browse...");
-        SetLookupText(1025, "File na&me");
-        SetLookupText(1029, "File t&ype");
-        SetLookupText(kTypeSetting, "S&etting...");
-        SetLookupText(kAccessButton, "Access sett&ing...");
-        if (TemplateId() == kPcTemplate) EnableItem(kSaveCheck, false);
+        SetLookupText(IDC_SAVE_IMAGE, "Save Ima&ge");
+        SetItemText(IDC_SAVE_MY_PICTURES, qx::Format(LookupText("Save &to %s folder").c_str(),
+                                                     MyPicturesName(Window()).c_str()));
+        SetLookupText(IDC_SAVE_FOLDER_LABEL, "Sa&ve in folder");
+        SetLookupText(IDC_SAVE_BROWSE, "&Browse...");
+        SetLookupText(IDC_SAVE_NAME_LABEL, "File na&me");
+        SetLookupText(IDC_SAVE_TYPE_LABEL, "File t&ype");
+        SetLookupText(IDC_SAVE_TYPE_SETTING, "S&etting...");
+        SetLookupText(IDC_SAVE_ACCESS, "Access sett&ing...");
+        if (TemplateId() == IDD_SAVE_PAGE_PC) EnableItem(IDC_SAVE_IMAGE, false);
     }
 
     void FillTypeList() {
-        HWND list = Item(kTypeList);
+        HWND list = Item(IDC_SAVE_TYPE);
         for (const FileType& type : kFileTypes) {
             const LRESULT index = ::SendMessageA(
                 list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LookupText(type.text).c_str()));
@@ -219,7 +210,7 @@ private:
     }
 
     void SelectType(long id) {
-        HWND list = Item(kTypeList);
+        HWND list = Item(IDC_SAVE_TYPE);
         ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
         const LRESULT count = ::SendMessageA(list, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i)
@@ -228,7 +219,7 @@ private:
     }
 
     long SelectedType() {
-        HWND list = Item(kTypeList);
+        HWND list = Item(IDC_SAVE_TYPE);
         const LRESULT selected = list ? ::SendMessageA(list, CB_GETCURSEL, 0, 0) : CB_ERR;
         const LRESULT id = selected == CB_ERR ? CB_ERR
                                               : ::SendMessageA(list, CB_GETITEMDATA,
@@ -241,8 +232,8 @@ private:
 
     void UpdateControls() {
         const bool otherFolder = m_save && !m_myPictures;
-        EnableItem(kMyPicturesCheck, m_save != 0);
-        for (int id : {kFolderLabel, kFolderEdit, kBrowseButton, kAccessButton})
+        EnableItem(IDC_SAVE_MY_PICTURES, m_save != 0);
+        for (int id : {IDC_SAVE_FOLDER_LABEL, IDC_SAVE_FOLDER, IDC_SAVE_BROWSE, IDC_SAVE_ACCESS})
             EnableItem(id, otherFolder);
         const long type = SelectedType();
         bool setting = type != BMP;
@@ -251,11 +242,11 @@ private:
             Check(jobs.read());
             setting = GetLong(jobs, "jpeg_CmpDlg") == 1;
         }
-        EnableItem(kTypeSetting, setting);
+        EnableItem(IDC_SAVE_TYPE_SETTING, setting);
     }
 
     void OpenTypeSetting() {
-        if (!Item(kTypeList) || !Editor().EditorWindow()) {
+        if (!Item(IDC_SAVE_TYPE) || !Editor().EditorWindow()) {
             ShowBox(Window(), "no memory", "", MB_OK);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Controls.h"
 #include "Dialogs.h"
 #include "common/Format.h"
 #include "enrollui/base/Errors.h"
@@ -39,8 +40,6 @@ std::string FileVersionText(const std::string& path) {
 }
 
 namespace {
-
-constexpr UINT kTemplate = 100;
 constexpr char kNotice[] = "Copyright Velmo Electronics Inc.";
 
 std::string HostProgramPath() {
@@ -67,14 +66,14 @@ protected:
         const std::string runnerPath = HostFolder() + "\\" + m_settings.runnerFileName;
         const std::string runner = "JobRunner Version : " + FileVersionText(runnerPath);
         SetCaption(LookupText("Version Information"));
-        SetItemText(1100, first);
+        SetItemText(IDC_VERSION_SCANNER, first);
         const int y0 = m_settings.noticeDates[0].wYear;
         const int y1 = m_settings.noticeDates[1].wYear;
         const std::string notice = LookupText(kNotice);
-        SetItemText(
-            1101, y0 < y1 ? notice + qx::Format(" %d-%d", y0, y1) : notice + qx::Format(" %d", y0));
-        SetItemText(1102, runner);
-        ShowItem(1102, false);
+        SetItemText(IDC_VERSION_COPYRIGHT, y0 < y1 ? notice + qx::Format(" %d-%d", y0, y1)
+                                                   : notice + qx::Format(" %d", y0));
+        SetItemText(IDC_VERSION_RUNNER, runner);
+        ShowItem(IDC_VERSION_RUNNER, false);
         return TRUE;
     }
 
@@ -86,7 +85,7 @@ private:
 
 void RunVersionDialog(CGuiSettings& settings) {
     CVersionDlg dialog(settings);
-    dialog.RunModal(kTemplate, nullptr);
+    dialog.RunModal(IDD_VERSION, nullptr);
 }
 
 }  // namespace enrollui
