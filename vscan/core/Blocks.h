@@ -116,6 +116,10 @@ public:
         CompressionArgument,
         GRC
     };
+    /// Values of ImageComposition.
+    static constexpr int kLineArt = 0;
+    static constexpr int kGrey = 2;
+    static constexpr int kColour = 5;
     CVlmWindowData();
     bool SetBitsPerPixelKeepColor(int bits);
     /// Signed reading of a 4-byte position.

@@ -13,6 +13,7 @@
 #include "Mirva.h"
 #include "Trace.h"
 #include "common/Format.h"
+#include "common/ScopeGuard.h"
 #include "Results.h"
 
 namespace vscan {
@@ -26,6 +27,10 @@ namespace {
 constexpr int kDarkWindow = 255;
 constexpr int kLitWindow = 254;
 constexpr std::uint32_t kMissing = 0xFFFFFFFF;
+// Lamp drives of a light measurement: off, full, or as the adjust data already holds them.
+constexpr int kLampOff = 0;
+constexpr int kLampFull = 8191;
+constexpr int kKeepDrive = -1;
 
 int Clamp255(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, 255)); }
 
@@ -102,6 +107,8 @@ long long NowSeconds() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+}  // namespace
+
 /// The lamp converter of the light adjustment: how a power becomes a drive value in the mode the
 /// driver asked for, and the lamp's limit.
 class CLightAdjustModeHandler : public A::CPowerConverter {
@@ -111,10 +118,15 @@ public:
     bool m_colorOptions = false;
     int m_xres = 0;
     int m_option[2] = {0, 0};
+    struct ColourOptions {
+        int dropOut;
+        int emphasis;
+    };
+    ColourOptions m_saved[2] = {};  // the scan-mode page's colours of each side, to put back
 
     int ConvertPower(int power, int side) override {
         Trace("ConvertPower");
-        if (m_orgColorMode == 2) {
+        if (m_orgColorMode == kColourKind) {
             Trace("ConvertPower : m_orgColorMode == COLOR");
             return power;
         }
@@ -135,8 +147,6 @@ public:
     }
     int GetMaxPower() override { return m_xres == 300 ? 849 : m_xres == 600 ? 1662 : 0; }
 };
-
-}  // namespace
 
 std::uint32_t CVlmVSMirva::Chained(std::initializer_list<const char*> names,
                                    std::uint32_t fallback) const {
@@ -502,50 +512,24 @@ int CVlmVSMirva::MeasureLight(int drive, CVlmAdjustData& adjust, bool lit, SideR
     return 0;
 }
 
-int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
-    Trace("CVlmVSMirva::AdjustLight");
-    if (IsPlaten()) return 0;
-    CLightAdjustModeHandler mode;
-    mode.m_orgColorMode = GetColorKind(SCANNER, FRONT);
-    CVlmDefineScanModeData& page = m_FilterControl[SCANNER];
-    const int savedColours[2][2] = {
-        {page.Get(P::FrontDropOutColor), page.Get(P::FrontEmphasisColor)},
-        {page.Get(P::BackDropOutColor), page.Get(P::BackEmphasisColor)}};
-    // Measured in colour and without the device's colour options; put back on every way out.
-    auto end = [&] {
-        if (mode.m_windowsChanged) {
-            const int composition = mode.m_orgColorMode == 2 ? 5 : mode.m_orgColorMode == 1 ? 2 : 0;
-            for (int side = 0; side < SideCount(); ++side) {
-                m_WindowData[SCANNER][side].SetField(W::ImageComposition, composition);
-                SendWindow(m_WindowData[SCANNER][side]);
-            }
-        }
-        if (mode.m_colorOptions) {
-            for (int side : {FRONT, BACK}) {
-                page.SetDropOutColor(side, savedColours[side][0]);
-                page.SetEmphasisColor(side, savedColours[side][1]);
-            }
-            const CVlmDefineScanModeCDB cdb;
-            ExecDeviceWrite(cdb.GetBuffer(), page.GetBuffer(),
-                            static_cast<std::uint32_t>(page.GetSize()));
-        }
-    };
-    struct Restore {
-        decltype(end)& f;
-        ~Restore() { f(); }
-    } restore{end};
+void CVlmVSMirva::SaveColourOptions(CLightAdjustModeHandler& mode) {
+    const CVlmDefineScanModeData& page = m_FilterControl[SCANNER];
+    mode.m_saved[FRONT] = {page.Get(P::FrontDropOutColor), page.Get(P::FrontEmphasisColor)};
+    mode.m_saved[BACK] = {page.Get(P::BackDropOutColor), page.Get(P::BackEmphasisColor)};
+}
 
-    if (mode.m_orgColorMode != 2) {
-        for (int side = 0; side < SideCount(); ++side) {
-            m_WindowData[SCANNER][side].SetField(W::ImageComposition, 5);
-            if (SendWindow(m_WindowData[SCANNER][side]) != 0) break;
-        }
-        mode.m_windowsChanged = true;
+void CVlmVSMirva::SwitchWindowsToColour(CLightAdjustModeHandler& mode) {
+    for (int side = 0; side < SideCount(); ++side) {
+        m_WindowData[SCANNER][side].SetField(W::ImageComposition, W::kColour);
+        if (SendWindow(m_WindowData[SCANNER][side]) != 0) break;
     }
-    mode.m_xres = m_WindowData[SCANNER][FRONT].GetField(W::XAxisResolution);
-    bool changed = false;
+    mode.m_windowsChanged = true;  // also after a failed send: the windows are put back
+}
+
+int CVlmVSMirva::ClearColourOptions(CLightAdjustModeHandler& mode) {
+    CVlmDefineScanModeData& page = m_FilterControl[SCANNER];
     for (int side = 0; side < SideCount() && page.GetSize() >= 15; ++side) {
-        const int drop = savedColours[side][0], emphasis = savedColours[side][1];
+        const auto [drop, emphasis] = mode.m_saved[side];
         if (drop != 0)
             mode.m_option[side] = drop >= 1 && drop <= 3 ? drop : 0;
         else if (emphasis >= 1 && emphasis <= 3)
@@ -554,26 +538,52 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
             page.SetDropOutColor(side, 0);
             page.SetEmphasisColor(side, 0);
             mode.m_colorOptions = true;
-            changed = true;
         }
     }
-    if (changed) {
-        const CVlmDefineScanModeCDB cdb;
-        if (const int r = ExecDeviceWrite(cdb.GetBuffer(), page.GetBuffer(),
-                                          static_cast<std::uint32_t>(page.GetSize()));
-            r != 0)
-            return r;
-    }
+    if (!mode.m_colorOptions) return 0;
+    const CVlmDefineScanModeCDB cdb;
+    return ExecDeviceWrite(cdb.GetBuffer(), page.GetBuffer(),
+                           static_cast<std::uint32_t>(page.GetSize()));
+}
 
-    if (const int r = MeasureLight(0, adjust, false, &A::Dark); r != 0) return r;
-    if (const int r = MeasureLight(8191, adjust, true, &A::Saturate); r != 0) return r;
+void CVlmVSMirva::RestoreLightAdjustMode(const CLightAdjustModeHandler& mode) {
+    if (mode.m_windowsChanged) {
+        const int kind = mode.m_orgColorMode;
+        const int composition = kind == kColourKind ? W::kColour
+                                : kind == kGreyKind ? W::kGrey
+                                                    : W::kLineArt;
+        for (int side = 0; side < SideCount(); ++side) {
+            m_WindowData[SCANNER][side].SetField(W::ImageComposition, composition);
+            SendWindow(m_WindowData[SCANNER][side]);
+        }
+    }
+    if (mode.m_colorOptions) {
+        CVlmDefineScanModeData& page = m_FilterControl[SCANNER];
+        for (int side : {FRONT, BACK}) {
+            page.SetDropOutColor(side, mode.m_saved[side].dropOut);
+            page.SetEmphasisColor(side, mode.m_saved[side].emphasis);
+        }
+        const CVlmDefineScanModeCDB cdb;
+        ExecDeviceWrite(cdb.GetBuffer(), page.GetBuffer(),
+                        static_cast<std::uint32_t>(page.GetSize()));
+    }
+}
+
+int CVlmVSMirva::MeasureLightRange(CVlmAdjustData& adjust) {
+    if (const int r = MeasureLight(kLampOff, adjust, false, &A::Dark); r != 0) return r;
+    if (const int r = MeasureLight(kLampFull, adjust, true, &A::Saturate); r != 0) return r;
+    // The target lies at a share of the way from dark to saturation.
     const int rate = static_cast<int>(GeneralSwitch("LightTargetRate", 50));
     for (int side = 0; side < 2; ++side) {
         adjust.Target(side) = {
             0, adjust.Dark(side).level +
                    rate * (adjust.Saturate(side).level - adjust.Dark(side).level) / 100};
     }
-    const std::uint32_t base = Chained({"FeederReferencePower"}, mode.m_xres == 300 ? 800 : 1600);
+    return 0;
+}
+
+void CVlmVSMirva::SetReferencePowers(CVlmAdjustData& adjust, int xres) {
+    const std::uint32_t base = Chained({"FeederReferencePower"}, xres == 300 ? 800 : 1600);
     const std::uint32_t colour = Chained({"FeederReferencePower.Color"}, base);
     const char* const names[3][2] = {
         {"FeederReferencePower.Color.Red", "FeederReferencePower.Color.Red.Op"},
@@ -587,7 +597,22 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
             adjust.SetField(A::Led(side, c, true), opposite);
         }
     }
-    if (const int r = MeasureLight(-1, adjust, true, nullptr); r != 0) return r;
+}
+
+int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
+    Trace("CVlmVSMirva::AdjustLight");
+    if (IsPlaten()) return 0;
+    CLightAdjustModeHandler mode;
+    mode.m_orgColorMode = GetColorKind(SCANNER, FRONT);
+    SaveColourOptions(mode);
+    // Measured in colour and without the device's colour options; put back on every way out.
+    const auto restore = qx::ScopeExit([&] { RestoreLightAdjustMode(mode); });
+    if (mode.m_orgColorMode != kColourKind) SwitchWindowsToColour(mode);
+    mode.m_xres = m_WindowData[SCANNER][FRONT].GetField(W::XAxisResolution);
+    if (const int r = ClearColourOptions(mode); r != 0) return r;
+    if (const int r = MeasureLightRange(adjust); r != 0) return r;
+    SetReferencePowers(adjust, mode.m_xres);
+    if (const int r = MeasureLight(kKeepDrive, adjust, true, nullptr); r != 0) return r;
     adjust.SetReferenceFromCurrent();
     adjust.DumpAdjustData();
     if (!adjust.SetLEDsByColor(mode)) return kNotHandled;

@@ -98,6 +98,12 @@ protected:
         int width = 0, length = 0, newWidth = 0, newLength = 0, offsetX = 0, offsetY = 0;
     };
     std::unique_ptr<CVlmCutOut> m_CutOut[2];
+    /// The side's cut-out of the driver's window for the re-sampling window.
+    CVlmCutOut MakeCutOut(const CVlmImageRaster& image, bool wholePage, int side,
+                          int divisor) const;
+    /// Lines of the re-sampled page: the window's, or the cut-out's at the new resolution when
+    /// the re-sampling window is auto-sized and the whole page is at hand.
+    int ResampledLength(const CVlmCutOut& cut, bool wholePage, int side) const;
 
     CVlmSetting& m_ScanSetting;
     ImagingEntries m_imaging;

@@ -14,6 +14,8 @@
 
 namespace vscan {
 
+class CLightAdjustModeHandler;  // the lamp converter of the light adjustment (Calibration.cpp)
+
 /// Calibrations kept for reuse within "ReAdjustmentTimeSpan" seconds: one for the feeder, one for
 /// the flatbed, each with the windows it was made for.
 class AdjustDataCache {
@@ -100,6 +102,16 @@ protected:
     int AdjustAnaproOffset(CVlmAdjustData& adjust);
     int AdjustAnaproGain(CVlmAdjustData& adjust);
     int AdjustLight(CVlmAdjustData& adjust);
+    // The light is measured in colour and without the device's drop-out and emphasis colours;
+    // these steps take both away and put them back.
+    void SaveColourOptions(CLightAdjustModeHandler& mode);
+    void SwitchWindowsToColour(CLightAdjustModeHandler& mode);
+    int ClearColourOptions(CLightAdjustModeHandler& mode);
+    void RestoreLightAdjustMode(const CLightAdjustModeHandler& mode);
+    /// Dark and saturated levels of each side, and the target between them.
+    int MeasureLightRange(CVlmAdjustData& adjust);
+    /// The lamp powers of the reference scan: by resolution, or as the general switches set them.
+    void SetReferencePowers(CVlmAdjustData& adjust, int xres);
     /// The flatbed's offsets or gains from its one measured line: per colour, or for grey the
     /// odd and even pixels, which then share the smaller result.
     void AdjustFlatbed(CVlmAdjustData& adjust, const CVlmImageRaster& line, bool gain);

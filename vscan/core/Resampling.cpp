@@ -19,6 +19,46 @@ int Mode(const CVlmImageRaster& image) {
 }
 }  // namespace
 
+CVlmFilter::CVlmCutOut CVlmFilter::MakeCutOut(const CVlmImageRaster& image, bool wholePage,
+                                              int side, int divisor) const {
+    const CVlmSetting& set = m_ScanSetting;
+    const W& drv = set.Window(DRIVER, side);
+    const W& res = set.Window(RESAMPLING, side);
+    const int dx = drv.GetField(W::XAxisResolution), dy = drv.GetField(W::YAxisResolution);
+    // The offset of the re-sampling window in the driver's, in pixels of the driver's window.
+    auto offset = [divisor](std::int32_t from, std::int32_t to, int resolution) {
+        return std::max(0, static_cast<int>((std::int64_t{to} - from) * resolution / divisor));
+    };
+    CVlmCutOut cut;
+    // The driver's own sizes: the sensor margin narrows only the collected raw line.
+    cut.width = set.CVlmSetting::GetWindowWidthPixels(DRIVER, side);
+    cut.length = set.GetWindowLengthPixels(DRIVER, side);
+    if (set.IsAutoSize(SCANNER)) {
+        cut.width = image.GetWidth();
+        if (wholePage) cut.length = image.GetHeight();
+    }
+    cut.offsetX = offset(drv.Signed(W::XAxisUpperLeft), res.Signed(W::XAxisUpperLeft), dx);
+    cut.offsetY = offset(drv.Signed(W::YAxisUpperLeft), res.Signed(W::YAxisUpperLeft), dy);
+    cut.newWidth = set.GetWindowWidthAt(side, RESAMPLING, dx);
+    cut.newLength = static_cast<int>(
+        std::int64_t{static_cast<std::uint32_t>(res.GetField(W::WindowLength))} * dy / divisor);
+    if (set.IsAutoSize(RESAMPLING)) {
+        cut.newWidth = cut.width;
+        if (wholePage) cut.newLength = cut.length;
+    }
+    Trace("cutout:width=%d, length=%d, offset x=%d, offset y=%d, newWidth=%d, newLength=%d",
+          cut.width, cut.length, cut.offsetX, cut.offsetY, cut.newWidth, cut.newLength);
+    return cut;
+}
+
+int CVlmFilter::ResampledLength(const CVlmCutOut& cut, bool wholePage, int side) const {
+    const CVlmSetting& set = m_ScanSetting;
+    const int dy = set.Window(DRIVER, side).GetField(W::YAxisResolution);
+    if (set.IsAutoSize(RESAMPLING) && wholePage && dy != 0)
+        return cut.newLength * set.Window(RESAMPLING, side).GetField(W::YAxisResolution) / dy;
+    return set.GetWindowLengthPixels(RESAMPLING, side);
+}
+
 void CVlmFilter::PrepareResampling(const CVlmImageRaster& image, bool wholePage) {
     const int s = m_ResamplingSide & 1;
     const CVlmSetting& set = m_ScanSetting;
@@ -26,57 +66,28 @@ void CVlmFilter::PrepareResampling(const CVlmImageRaster& image, bool wholePage)
     const W& res = set.Window(RESAMPLING, s);
     const int divisor = set.GetMeasurementDivisor();
     if (divisor == 0 || drv.GetSize() < 35 || res.GetSize() < 35) return;
-    const int dx = drv.GetField(W::XAxisResolution), dy = drv.GetField(W::YAxisResolution);
-    // The driver's own sizes: the sensor margin narrows only the collected raw line.
-    int width = set.CVlmSetting::GetWindowWidthPixels(DRIVER, s);
-    int length = set.GetWindowLengthPixels(DRIVER, s);
-    if (set.IsAutoSize(SCANNER)) {
-        width = image.GetWidth();
-        if (wholePage) length = image.GetHeight();
-    }
-    auto cut = std::make_unique<CVlmCutOut>();
-    cut->width = width;
-    cut->length = length;
-    cut->offsetX = std::max(0, static_cast<int>((std::int64_t{res.Signed(W::XAxisUpperLeft)} -
-                                                 drv.Signed(W::XAxisUpperLeft)) *
-                                                dx / divisor));
-    cut->offsetY = std::max(0, static_cast<int>((std::int64_t{res.Signed(W::YAxisUpperLeft)} -
-                                                 drv.Signed(W::YAxisUpperLeft)) *
-                                                dy / divisor));
-    cut->newWidth = set.GetWindowWidthAt(s, RESAMPLING, dx);
-    cut->newLength = static_cast<int>(
-        std::int64_t{static_cast<std::uint32_t>(res.GetField(W::WindowLength))} * dy / divisor);
-    const bool autoSize = set.IsAutoSize(RESAMPLING);
-    if (autoSize) {
-        cut->newWidth = width;
-        if (wholePage) cut->newLength = length;
-    }
-    Trace("cutout:width=%d, length=%d, offset x=%d, offset y=%d, newWidth=%d, newLength=%d",
-          cut->width, cut->length, cut->offsetX, cut->offsetY, cut->newWidth, cut->newLength);
-    const CVlmCutOut record = *cut;
-    m_CutOut[s] = std::move(cut);
+    const CVlmCutOut cut = MakeCutOut(image, wholePage, s, divisor);
+    m_CutOut[s] = std::make_unique<CVlmCutOut>(cut);
 
+    // The resolution converter; without one nothing else is made, and the side passes unchanged.
     m_ResCon[s].reset();
     const int mode = Mode(image);
     if (mode < 0) return;
     auto converter = std::make_unique<CVlmResCon>(mode);
-    const int outLength = autoSize && wholePage && dy != 0
-                              ? record.newLength * res.GetField(W::YAxisResolution) / dy
-                              : set.GetWindowLengthPixels(RESAMPLING, s);
-    if (!converter->SetXRatio(set.CVlmSetting::GetWindowWidthPixels(RESAMPLING, s),
-                              record.newWidth) ||
-        !converter->SetYRatio(record.newLength, outLength)) {
+    const int outWidth = set.CVlmSetting::GetWindowWidthPixels(RESAMPLING, s);
+    const int outLength = ResampledLength(cut, wholePage, s);
+    if (!converter->SetXRatio(outWidth, cut.newWidth) ||
+        !converter->SetYRatio(cut.newLength, outLength)) {
         return;
     }
     m_ResCon[s] = std::move(converter);
+
     m_ReduceMoire[s].reset();
     if (MoireMode(RESAMPLING) != 0) {
         auto reducer = std::make_unique<CVlmReduceMoire>(m_imaging);
-        if (reducer->Init(set.CVlmSetting::GetWindowWidthPixels(RESAMPLING, s), outLength,
-                          res.GetField(W::XAxisResolution), res.GetField(W::YAxisResolution),
-                          record.newWidth, record.newLength,
-                          set.Window(DRIVER, s).GetField(W::XAxisResolution),
-                          set.Window(DRIVER, s).GetField(W::YAxisResolution))) {
+        if (reducer->Init(outWidth, outLength, res.GetField(W::XAxisResolution),
+                          res.GetField(W::YAxisResolution), cut.newWidth, cut.newLength,
+                          drv.GetField(W::XAxisResolution), drv.GetField(W::YAxisResolution))) {
             m_ReduceMoire[s] = std::move(reducer);
         }
     }

@@ -93,9 +93,11 @@ int CVlmSetting::GetMaxLengthUnits() const {
 
 int CVlmSetting::GetColorKind(int pair, int side) const {
     const W& w = Window(pair, side);
-    if (!HasWindow(w)) return 0;
+    if (!HasWindow(w)) return kLineArtKind;
     const int composition = w.GetField(W::ImageComposition);
-    return composition == 2 ? 1 : composition == 5 ? 2 : 0;
+    return composition == W::kGrey     ? kGreyKind
+           : composition == W::kColour ? kColourKind
+                                       : kLineArtKind;
 }
 
 std::int32_t CVlmSetting::SensorOffsetMicrometres() const {

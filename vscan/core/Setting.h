@@ -15,6 +15,11 @@ enum Copy : int { DRIVER = 0, SCANNER = 1, RESAMPLING = 2 };
 /// Gamma-table kinds of SEND data type 3, in pair order.
 constexpr int kSendKinds[6] = {16, 8, 4, 2, 29, 60};
 
+/// What a window's image is, as GetColorKind tells it.
+constexpr int kLineArtKind = 0;
+constexpr int kGreyKind = 1;
+constexpr int kColourKind = 2;
+
 class CVlmSetting {
 public:
     CVlmSetting();
@@ -35,9 +40,10 @@ public:
     int GetWindowOffsetY(int side, int resolution) const;
     int GetMaxWidthUnits(int index) const;
     int GetMaxLengthUnits() const;
+    /// kLineArtKind, kGreyKind or kColourKind; kLineArtKind also for a side without a window.
     int GetColorKind(int pair, int side) const;
     int GetSamplesPerPixel(int pair, int side) const {
-        return GetColorKind(pair, side) == 2 ? 3 : 1;
+        return GetColorKind(pair, side) == kColourKind ? 3 : 1;
     }
     /// Sensor offset (front to back) in pixels and in units; signed.
     int GetLengthPixels() const;
