@@ -101,11 +101,8 @@ void CVlmResCon::HorizontalBits(const std::uint8_t* line, std::uint8_t* out) con
     }
 }
 
-void CVlmResCon::Horizontal(const std::uint8_t* line, std::uint8_t* out) const {
-    if (m_mode == 0) {
-        HorizontalBits(line, out);
-        return;
-    }
+template <typename Merged, typename Taken>
+void CVlmResCon::WalkColumns(const std::uint8_t* line, Merged merged, Taken taken) const {
     const int ns = m_samples;
     int o = 0;
     int group = 0;
@@ -119,16 +116,29 @@ void CVlmResCon::Horizontal(const std::uint8_t* line, std::uint8_t* out) const {
             continue;
         }
         if (group > 0) {
-            for (int s = 0; s < ns; ++s)
-                out[o * ns + s] = static_cast<std::uint8_t>((sum[s] + px[s]) / (group + 1));
+            merged(o, sum, px, group + 1);
             ++o;
             group = 0;
             sum[0] = sum[1] = sum[2] = 0;
             continue;
         }
-        for (std::uint32_t r = 0; r < e && o < m_outWidth; ++r, ++o)
-            std::memcpy(out + o * ns, px, ns);
+        for (std::uint32_t r = 0; r < e && o < m_outWidth; ++r, ++o) taken(o, px);
     }
+}
+
+void CVlmResCon::Horizontal(const std::uint8_t* line, std::uint8_t* out) const {
+    if (m_mode == 0) {
+        HorizontalBits(line, out);
+        return;
+    }
+    const int ns = m_samples;
+    WalkColumns(
+        line,
+        [&](int o, const std::uint32_t* sum, const std::uint8_t* px, int count) {
+            for (int s = 0; s < ns; ++s)
+                out[o * ns + s] = static_cast<std::uint8_t>((sum[s] + px[s]) / count);
+        },
+        [&](int o, const std::uint8_t* px) { std::memcpy(out + o * ns, px, ns); });
 }
 
 int CVlmResCon::WriteLine(const std::uint8_t* line) {
@@ -161,28 +171,16 @@ int CVlmResCon::WriteReductLine(const std::uint8_t* line) {
         return 0;
     }
     const int ns = m_samples;
-    int o = 0;
-    int group = 0;
-    std::uint32_t sum[3] = {0, 0, 0};
-    for (int i = 0; i < m_inWidth && o < m_outWidth; ++i) {
-        const std::uint32_t e = m_xTable[i];
-        const std::uint8_t* px = line + i * ns;
-        if (e == 0) {
-            for (int s = 0; s < ns; ++s) sum[s] += px[s];
-            ++group;
-        } else if (group > 0) {
+    WalkColumns(
+        line,
+        [&](int o, const std::uint32_t* sum, const std::uint8_t* px, int count) {
             for (int s = 0; s < ns; ++s) m_sums[o * ns + s] += sum[s] + px[s];
-            m_counts[o] += group + 1;
-            ++o;
-            group = 0;
-            sum[0] = sum[1] = sum[2] = 0;
-        } else {
-            for (std::uint32_t r = 0; r < e && o < m_outWidth; ++r, ++o) {
-                for (int s = 0; s < ns; ++s) m_sums[o * ns + s] += px[s];
-                ++m_counts[o];
-            }
-        }
-    }
+            m_counts[o] += count;
+        },
+        [&](int o, const std::uint8_t* px) {
+            for (int s = 0; s < ns; ++s) m_sums[o * ns + s] += px[s];
+            ++m_counts[o];
+        });
     ++m_accumulated;
     if (m_yTable[m_inputLine] == 0) {
         ++m_inputLine;

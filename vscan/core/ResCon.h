@@ -40,6 +40,11 @@ public:
     int WriteReductLine(const std::uint8_t* line);
 
 private:
+    /// Walks a line along the column table: columns that the table drops (0) are summed into the
+    /// column that ends their run, `merged(o, sums, last, count)`; a column that it keeps is taken
+    /// as often as the table says, `taken(o, pixel)`. `o` is the output column.
+    template <typename Merged, typename Taken>
+    void WalkColumns(const std::uint8_t* line, Merged merged, Taken taken) const;
     void Horizontal(const std::uint8_t* line, std::uint8_t* out) const;
     void HorizontalBits(const std::uint8_t* line, std::uint8_t* out) const;
     std::uint8_t* OutputLine();
