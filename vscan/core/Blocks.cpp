@@ -177,7 +177,7 @@ bool CVlmRequestSenseData::IsErrorCondition() const {
 CVlmWindowData::CVlmWindowData() : CVlmCdbData(kWindowFields) {}
 
 bool CVlmWindowData::SetBitsPerPixelKeepColor(int bits) {
-    const int composition = GetField(ImageComposition) == 5 ? 5 : 2;
+    const int composition = GetField(ImageComposition) == kColour ? kColour : kGrey;
     return SetField(ImageComposition, composition) && SetField(BitsPerPixel, bits);
 }
 

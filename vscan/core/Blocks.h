@@ -116,8 +116,11 @@ public:
         CompressionArgument,
         GRC
     };
+    /// Bytes of a window through BitsPerPixel: a shorter one tells nothing of its image.
+    static constexpr std::size_t kBasicSize = 35;
     /// Values of ImageComposition.
     static constexpr int kLineArt = 0;
+    static constexpr int kHalftone = 1;
     static constexpr int kGrey = 2;
     static constexpr int kColour = 5;
     CVlmWindowData();

@@ -176,7 +176,7 @@ int CVlmVSMirva::SendAdjustData(const CVlmAdjustData& adjust) {
 }
 
 void CVlmVSMirva::SetManualAdjustData(CVlmAdjustData& adjust) {
-    const bool colour = m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == 5;
+    const bool colour = m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == W::kColour;
     const int light = static_cast<int>(colour ? GeneralSwitch("FeederColorLight", 4000)
                                               : GeneralSwitch("FeederGrayLight", 1000));
     adjust.SetLEDRange(A::Front_LED_R, A::Front_OppLED_B, light);
@@ -287,7 +287,7 @@ int CVlmVSMirva::ScanAdjustImage(CVlmImageRaster& raw, int windowId) {
     info.width = width;
     info.height = static_cast<int>(GeneralSwitch("AdjustScanLine", 8));
     info.bps = bits;
-    info.spp = front.GetField(W::ImageComposition) == 5 ? 3 : 1;
+    info.spp = front.GetField(W::ImageComposition) == W::kColour ? 3 : 1;
     info.order = Order::Line;
     info.xres = front.GetField(W::XAxisResolution);
     info.yres = front.GetField(W::YAxisResolution);
@@ -386,7 +386,7 @@ int CVlmVSMirva::AdjustAnaproGain(CVlmAdjustData& adjust) {
         adjust.DumpAdjustData();
         return 0;
     }
-    const bool colour = m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == 5;
+    const bool colour = m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == W::kColour;
     const int target = static_cast<int>(
         colour
             ? Chained({"GainAdjTarget.Feeder.Color", "GainAdjTarget.Feeder", "GainAdjTarget"}, 3685)
@@ -465,7 +465,7 @@ void CVlmVSMirva::AdjustFlatbed(CVlmAdjustData& adjust, const CVlmImageRaster& l
                     : FlatbedOffsetFor(bytes[kFlatbedOffsetByte[colour]], g, level, goal);
     };
     const int* field = gain ? kFlatbedGainByte : kFlatbedOffsetByte;
-    if (m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == 5) {
+    if (m_WindowData[SCANNER][FRONT].GetField(W::ImageComposition) == W::kColour) {
         const PlaneStats stats = Measure(line);
         int values[3];
         for (int c = 0; c < 3; ++c) {
@@ -528,7 +528,7 @@ void CVlmVSMirva::SwitchWindowsToColour(CLightAdjustModeHandler& mode) {
 
 int CVlmVSMirva::ClearColourOptions(CLightAdjustModeHandler& mode) {
     CVlmDefineScanModeData& page = m_FilterControl[SCANNER];
-    for (int side = 0; side < SideCount() && page.GetSize() >= 15; ++side) {
+    for (int side = 0; side < SideCount() && page.FitsField(P::BackEmphasisColor); ++side) {
         const auto [drop, emphasis] = mode.m_saved[side];
         if (drop != 0)
             mode.m_option[side] = drop >= 1 && drop <= 3 ? drop : 0;
@@ -635,14 +635,14 @@ AdjustDataCache::Side CVlmVSMirva::DescribeSide(int side) const {
     const W& w = m_WindowData[SCANNER][side];
     const int divisor = GetMeasurementDivisor();
     AdjustDataCache::Side s;
-    if (w.GetSize() < 35 || divisor == 0) return s;
+    if (w.GetSize() < W::kBasicSize || divisor == 0) return s;
     s.valid = true;
     s.width = CVlmSetting::GetWindowWidthPixels(SCANNER, side);
     s.left = static_cast<int>(std::int64_t{w.Signed(W::XAxisUpperLeft)} *
                               w.GetField(W::XAxisResolution) / divisor);
     s.xres = w.GetField(W::XAxisResolution);
     s.yres = w.GetField(W::YAxisResolution);
-    s.spp = w.GetField(W::ImageComposition) == 5 ? 3 : 1;
+    s.spp = w.GetField(W::ImageComposition) == W::kColour ? 3 : 1;
     if (s.spp == 1) {
         s.dropOut = m_FilterControl[DRIVER].GetDropOutColor(side);
         s.emphasis = m_FilterControl[DRIVER].GetEmphasisColor(side);

@@ -87,11 +87,11 @@ bool CVlmDessaFilter::InternalGamma(CVlmImageRaster& image, int status, int from
         const int composition = tw.GetField(W::ImageComposition);
         int mode = 24;
         if (image.GetSpp() != 3) {
-            if (composition == 2 || composition == 5 ||
+            if (composition == W::kGrey || composition == W::kColour ||
                 m_ScanSetting.Window(from, side).GetField(W::BitsPerPixel) == 1) {
                 mode = 8;
             } else {
-                mode = composition == 1 ? 129 : 1;
+                mode = composition == W::kHalftone ? 129 : 1;
             }
         }
         const int c = tw.GetField(W::Contrast);

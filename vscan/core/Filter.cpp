@@ -476,7 +476,8 @@ bool CVlmFilter::ColorToGray(CVlmImageRaster& image, int, int, int to, int side)
     Trace("CVlmFilter::ColorToGray");
     if (image.Empty() || image.GetBps() * image.GetSpp() != 24) return true;
     const W& tw = m_ScanSetting.Window(to, side);
-    const int bits = tw.GetField(W::BitsPerPixel) * (tw.GetField(W::ImageComposition) == 5 ? 3 : 1);
+    const int bits =
+        tw.GetField(W::BitsPerPixel) * (tw.GetField(W::ImageComposition) == W::kColour ? 3 : 1);
     if (bits != 1 && bits != 8) return true;
     if (image.Info().order == Order::Line || image.GetBuffer() == nullptr) return false;
     ImageInfo info = image.Info();
@@ -552,7 +553,7 @@ bool CVlmFilter::GrayToBinary(CVlmImageRaster& image, int status, int from, int 
     Trace("CVlmFilter::GrayToBinary");
     const W& tw = m_ScanSetting.Window(to, side);
     const int composition = tw.GetField(W::ImageComposition);
-    if (composition == 2 || composition == 5) return true;
+    if (composition == W::kGrey || composition == W::kColour) return true;
     if (m_ScanSetting.Window(from, side).GetField(W::BitsPerPixel) == 1) return true;
     auto& binalize = m_Binalize[side & 1];
     const bool ends = status == LAST_IMAGE || status == COMPLETE_IMAGE;
@@ -566,7 +567,7 @@ bool CVlmFilter::GrayToBinary(CVlmImageRaster& image, int status, int from, int 
             Trace("CVlmFilter::GrayToBinary: the image-processing library has no binarisation");
             return false;
         }
-        made->Set(composition == 1, BrightnessToThreshold(tw.GetField(W::Brightness)));
+        made->Set(composition == W::kHalftone, BrightnessToThreshold(tw.GetField(W::Brightness)));
         binalize = std::move(made);
     }
     // Grey bytes must never go on as a 1-bit page: a failure fails the step.

@@ -190,7 +190,8 @@ bool CVlmVSMirva::ChangeSetWindow(CVlmWindowData& w) {
         return false;
     const bool colourDecision =
         addon.Get(P::DetectColorOrGray) == 1 || addon.Get(P::RemoveBackPage) == 1;
-    if (colourDecision && !(w.SetField(W::ImageComposition, 5) && w.SetField(W::BitsPerPixel, 8)))
+    if (colourDecision &&
+        !(w.SetField(W::ImageComposition, W::kColour) && w.SetField(W::BitsPerPixel, 8)))
         return false;
     if (!w.SetField(W::RGBFormat, 1)) return false;
     if (!w.SetField(W::XAxisResolution, w.GetField(W::XAxisResolution) > 300 ? 600 : 300))
@@ -208,7 +209,7 @@ bool CVlmVSMirva::ChangeSetWindow(CVlmWindowData& w) {
         !w.SetField(W::YAxisResolution, 300)) {
         return false;
     }
-    const int composition = w.GetField(W::ImageComposition) == 5 ? 5 : 2;
+    const int composition = w.GetField(W::ImageComposition) == W::kColour ? W::kColour : W::kGrey;
     const int bits = GeneralSwitch("Is12BitTransfer", 0) != 0 ? 12 : 8;
     if (!w.SetField(W::ImageComposition, composition) || !w.SetField(W::BitsPerPixel, bits))
         return false;
@@ -233,9 +234,9 @@ bool CVlmVSMirva::ChangeFilterControlData(CVlmDefineScanModeData& page) {
     }
     for (int side = 0; side < SideCount(); ++side) {
         const W& w = m_WindowData[SCANNER][side];
-        if (w.GetSize() < 35) continue;
+        if (w.GetSize() < W::kBasicSize) continue;
         const int bits =
-            w.GetField(W::BitsPerPixel) * (w.GetField(W::ImageComposition) == 5 ? 3 : 1);
+            w.GetField(W::BitsPerPixel) * (w.GetField(W::ImageComposition) == W::kColour ? 3 : 1);
         if (bits != 24) continue;
         if (!page.ClearColorProcessing() || !page.SetField(P::FrontExtraBit6, 0) ||
             !page.SetField(P::BackExtraBit6, 0))
@@ -256,7 +257,7 @@ bool CVlmVSMirva::ChangeAddon(CVlmDefineScanModeData& page) {
 std::unique_ptr<CVlmImageRaster> CVlmVSMirva::CreateImageRasterObject() {
     const W& w = m_WindowData[SCANNER][FRONT];
     const int divisor = GetMeasurementDivisor();
-    if (w.GetSize() < 35 || divisor == 0) return nullptr;
+    if (w.GetSize() < W::kBasicSize || divisor == 0) return nullptr;
     const int bits = w.GetField(W::BitsPerPixel);
     int pixels =
         static_cast<int>(std::int64_t{static_cast<std::uint32_t>(w.GetField(W::WindowWidth))} *
@@ -268,7 +269,7 @@ std::unique_ptr<CVlmImageRaster> CVlmVSMirva::CreateImageRasterObject() {
         pixels *= 2;
         line = (pixels * bits + 15) / 16 * 2;
     }
-    const int spp = w.GetField(W::ImageComposition) == 5 ? 3 : 1;
+    const int spp = w.GetField(W::ImageComposition) == W::kColour ? 3 : 1;
     int height = static_cast<int>(maxTransfer / (static_cast<std::uint32_t>(line) * spp));
     if (m_ReadControl[SCANNER].Get(P::AUTO_SIZE) == 1 ||
         m_Addon[DRIVER].Get(P::DeskewDetect) == 1) {
@@ -474,7 +475,8 @@ void CVlmVSMirva::PrepareResamplingWindows() {
     // colour later, at the moire resolution when moire is reduced.
     if (addon.Get(P::DetectColorOrGray) == 1 || addon.Get(P::RemoveBackPage) == 1) {
         for (auto& w : m_WindowData[DRIVER]) {
-            if (!w.Empty() && w.SetField(W::ImageComposition, 5)) w.SetField(W::BitsPerPixel, 8);
+            if (!w.Empty() && w.SetField(W::ImageComposition, W::kColour))
+                w.SetField(W::BitsPerPixel, 8);
         }
     }
     int moire = 0;

@@ -443,10 +443,10 @@ bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int, int from, int t
         ToneKind kind;
         if (image.GetSpp() == 3) {
             kind = ToneKind::Curve;
-        } else if (composition == 2 || composition == 5 ||
+        } else if (composition == W::kGrey || composition == W::kColour ||
                    m_ScanSetting.Window(from, side).GetField(W::BitsPerPixel) == 1) {
             kind = ToneKind::Linear;
-        } else if (composition == 1) {
+        } else if (composition == W::kHalftone) {
             kind = ToneKind::Curve;
         } else {
             kind = ToneKind::Gamma;

@@ -65,7 +65,7 @@ void CVlmFilter::PrepareResampling(const CVlmImageRaster& image, bool wholePage)
     const W& drv = set.Window(DRIVER, s);
     const W& res = set.Window(RESAMPLING, s);
     const int divisor = set.GetMeasurementDivisor();
-    if (divisor == 0 || drv.GetSize() < 35 || res.GetSize() < 35) return;
+    if (divisor == 0 || drv.GetSize() < W::kBasicSize || res.GetSize() < W::kBasicSize) return;
     const CVlmCutOut cut = MakeCutOut(image, wholePage, s, divisor);
     m_CutOut[s] = std::make_unique<CVlmCutOut>(cut);
 

@@ -89,9 +89,9 @@ void CVlmVSDessa::ControlScanPages() {
 int CVlmVSDessa::GetPageSemaphoreCount() {
     const bool back = m_ReadControl[SCANNER].Get(P::ScanSide) == 1;
     const W& w = m_WindowData[SCANNER][back ? BACK : FRONT];
-    if (w.GetSize() < 35 || w.GetField(W::BitsPerPixel) <= 7) return 100;
+    if (w.GetSize() < W::kBasicSize || w.GetField(W::BitsPerPixel) <= 7) return 100;
     const int resolution = std::max(w.GetField(W::XAxisResolution), w.GetField(W::YAxisResolution));
-    if (w.GetField(W::ImageComposition) == 5 && resolution > 300) {
+    if (w.GetField(W::ImageComposition) == W::kColour && resolution > 300) {
         return m_ReadControl[SCANNER].Get(P::ScanSide) == 2 ? 1 : 2;
     }
     return 100;
@@ -309,7 +309,7 @@ bool CVlmVSDessa::PushPageResults() {
 std::unique_ptr<CVlmImageRaster> CVlmVSDessa::CreateImageRasterObject() {
     const W& w = m_WindowData[SCANNER][FRONT];
     const int divisor = GetMeasurementDivisor();
-    if (w.GetSize() < 35 || divisor == 0) return nullptr;
+    if (w.GetSize() < W::kBasicSize || divisor == 0) return nullptr;
     int pixels =
         static_cast<int>(std::int64_t{static_cast<std::uint32_t>(w.GetField(W::WindowWidth))} *
                          w.GetField(W::XAxisResolution) / divisor);
@@ -321,7 +321,7 @@ std::unique_ptr<CVlmImageRaster> CVlmVSDessa::CreateImageRasterObject() {
         line *= 2;
         pixels *= 2;
     }
-    const int spp = w.GetField(W::ImageComposition) == 5 ? 3 : 1;
+    const int spp = w.GetField(W::ImageComposition) == W::kColour ? 3 : 1;
     ImageInfo info{pixels,
                    0,
                    line,
