@@ -110,83 +110,83 @@ std::uint8_t Page::GreyOf(int side, const std::uint8_t* rgb) const {
     }
 }
 
-void Page::RenderLine(std::uint32_t line, std::span<std::uint8_t> out) const {
-    const SensorLayout layout = SensorLayout::At(m_settings.xResolution);
-    const int pixels = layout.pixels;
-    const int planes = m_settings.colour ? 3 : 1;
-    const std::size_t planeBytes = m_geometry.lineBytes / planes;
-    // Reflectance of each pixel, per stream and plane, in 1/4096.
-    std::vector<std::uint32_t> reflect(static_cast<std::size_t>(pixels) * 3 * 2);
-    const auto row = [&](int stream, int plane) {
-        return reflect.data() + (static_cast<std::size_t>(stream) * 3 + plane) * pixels;
-    };
-
-    for (int stream = 0; stream < SideCount(m_settings); ++stream) {
-        const int side = SensorSide(m_settings, stream);
-        if (m_settings.light != Light::Sheet) {
-            const std::uint32_t v = m_settings.light == Light::Lit ? kFull : 0;
-            for (int plane = 0; plane < planes; ++plane) std::fill_n(row(stream, plane), pixels, v);
+void Page::ReflectStream(std::uint32_t line, int stream, int planes, Reflectances& reflect) const {
+    const int pixels = reflect.pixels;
+    const int side = SensorSide(m_settings, stream);
+    if (m_settings.light != Light::Sheet) {
+        const std::uint32_t v = m_settings.light == Light::Lit ? kFull : 0;
+        for (int plane = 0; plane < planes; ++plane)
+            std::fill_n(reflect.Row(stream, plane), pixels, v);
+        return;
+    }
+    const FaceImage* face = m_faces[side].get();
+    const int unit = std::max(1, m_settings.unit);
+    const std::int64_t delay = side == 0 ? m_geometry.delayFront : m_geometry.delayBack;
+    const double y = m_settings.top + (static_cast<double>(line) - delay + 0.5) * unit /
+                                          std::max(1, m_settings.yResolution);
+    const double step = static_cast<double>(unit) / m_settings.xResolution;
+    const double angle = m_sheet.skewMilliDegrees / 1000.0 * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const double cx = m_geometry.sheetWidth / 2.0, cy = m_geometry.sheetLength / 2.0;
+    const double dx0 = 0.5 * step - m_geometry.sheetLeft - cx, dy = y - cy;
+    // Sheet coordinates in 1/65536 unit, stepped along the line.
+    constexpr double kFix = 65536.0;
+    std::int64_t u = std::llround((dx0 * cs + dy * sn + cx) * kFix);
+    std::int64_t v = std::llround((-dx0 * sn + dy * cs + cy) * kFix);
+    const std::int64_t du = std::llround(step * cs * kFix), dv = std::llround(-step * sn * kFix);
+    const std::int64_t width = std::int64_t{m_geometry.sheetWidth} << 16;
+    const std::int64_t length = std::int64_t{m_geometry.sheetLength} << 16;
+    const double toFace = face ? static_cast<double>(face->dpi) / unit : 0.0;
+    static constexpr std::uint8_t kWhite[3] = {255, 255, 255};
+    for (int x = 0; x < pixels; ++x, u += du, v += dv) {
+        if (u < 0 || v < 0 || u >= width || v >= length) {
+            for (int plane = 0; plane < planes; ++plane)
+                reflect.Row(stream, plane)[x] = kBackground;
             continue;
         }
-        const FaceImage* face = m_faces[side].get();
-        const int unit = std::max(1, m_settings.unit);
-        const std::int64_t delay = side == 0 ? m_geometry.delayFront : m_geometry.delayBack;
-        const double y = m_settings.top + (static_cast<double>(line) - delay + 0.5) * unit /
-                                              std::max(1, m_settings.yResolution);
-        const double step = static_cast<double>(unit) / m_settings.xResolution;
-        const double angle = m_sheet.skewMilliDegrees / 1000.0 * 3.14159265358979323846 / 180.0;
-        const double cs = std::cos(angle), sn = std::sin(angle);
-        const double cx = m_geometry.sheetWidth / 2.0, cy = m_geometry.sheetLength / 2.0;
-        const double dx0 = 0.5 * step - m_geometry.sheetLeft - cx, dy = y - cy;
-        // Sheet coordinates in 1/65536 unit, stepped along the line.
-        constexpr double kFix = 65536.0;
-        std::int64_t u = std::llround((dx0 * cs + dy * sn + cx) * kFix);
-        std::int64_t v = std::llround((-dx0 * sn + dy * cs + cy) * kFix);
-        const std::int64_t du = std::llround(step * cs * kFix),
-                           dv = std::llround(-step * sn * kFix);
-        const std::int64_t width = std::int64_t{m_geometry.sheetWidth} << 16;
-        const std::int64_t length = std::int64_t{m_geometry.sheetLength} << 16;
-        const double toFace = face ? static_cast<double>(face->dpi) / unit : 0.0;
-        static constexpr std::uint8_t kWhite[3] = {255, 255, 255};
-        for (int x = 0; x < pixels; ++x, u += du, v += dv) {
-            if (u < 0 || v < 0 || u >= width || v >= length) {
-                for (int plane = 0; plane < planes; ++plane) row(stream, plane)[x] = kBackground;
-                continue;
-            }
-            const std::uint8_t* rgb = kWhite;
-            if (face) {
-                const int fx = static_cast<int>((u >> 16) * toFace),
-                          fy = static_cast<int>((v >> 16) * toFace);
-                if (fx < face->width && fy < face->height) rgb = face->Pixel(fx, fy);
-            }
-            if (planes == 3) {
-                for (int plane = 0; plane < 3; ++plane)
-                    row(stream, plane)[x] = Reflectance(rgb[plane]);
-            } else {
-                row(stream, 0)[x] = Reflectance(GreyOf(side, rgb));
-            }
+        const std::uint8_t* rgb = kWhite;
+        if (face) {
+            const int fx = static_cast<int>((u >> 16) * toFace),
+                      fy = static_cast<int>((v >> 16) * toFace);
+            if (fx < face->width && fy < face->height) rgb = face->Pixel(fx, fy);
         }
-    }
-
-    std::vector<std::uint16_t> samples(static_cast<std::size_t>(m_samples));
-    for (int plane = 0; plane < planes; ++plane) {
-        std::fill(samples.begin(), samples.end(), kUnusedSample);
-        for (int stream = 0; stream < SideCount(m_settings); ++stream) {
-            const auto& table = m_pixelToSample[stream];
-            const auto& response = m_response[stream][m_settings.colour ? plane : 1];
-            const std::uint32_t* r = row(stream, plane);
-            for (int x = 0; x < pixels; ++x)
-                samples[table[static_cast<std::size_t>(x)]] = response.Level(r[x], x);
-        }
-        auto target = out.subspan(plane * planeBytes, planeBytes);
-        if (m_settings.bits == 12) {
-            Pack12(samples, target);
+        if (planes == 3) {
+            for (int plane = 0; plane < 3; ++plane)
+                reflect.Row(stream, plane)[x] = Reflectance(rgb[plane]);
         } else {
-            for (std::size_t i = 0; i < samples.size() && i < target.size(); ++i) {
-                target[i] = static_cast<std::uint8_t>(samples[i] >> 4);
-            }
+            reflect.Row(stream, 0)[x] = Reflectance(GreyOf(side, rgb));
         }
     }
+}
+
+void Page::WritePlane(int plane, const Reflectances& reflect, std::span<std::uint16_t> samples,
+                      std::span<std::uint8_t> target) const {
+    std::fill(samples.begin(), samples.end(), kUnusedSample);
+    for (int stream = 0; stream < SideCount(m_settings); ++stream) {
+        const auto& table = m_pixelToSample[stream];
+        const auto& response = m_response[stream][m_settings.colour ? plane : 1];
+        const std::uint32_t* r = reflect.Row(stream, plane);
+        for (int x = 0; x < reflect.pixels; ++x)
+            samples[table[static_cast<std::size_t>(x)]] = response.Level(r[x], x);
+    }
+    if (m_settings.bits == 12) {
+        Pack12(samples, target);
+    } else {
+        for (std::size_t i = 0; i < samples.size() && i < target.size(); ++i) {
+            target[i] = static_cast<std::uint8_t>(samples[i] >> 4);
+        }
+    }
+}
+
+void Page::RenderLine(std::uint32_t line, std::span<std::uint8_t> out) const {
+    const int planes = m_settings.colour ? 3 : 1;
+    const std::size_t planeBytes = m_geometry.lineBytes / planes;
+    Reflectances reflect(SensorLayout::At(m_settings.xResolution).pixels);
+    for (int stream = 0; stream < SideCount(m_settings); ++stream)
+        ReflectStream(line, stream, planes, reflect);
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(m_samples));
+    for (int plane = 0; plane < planes; ++plane)
+        WritePlane(plane, reflect, samples, out.subspan(plane * planeBytes, planeBytes));
 }
 
 void Page::Read(std::uint64_t position, std::span<std::uint8_t> out) {

@@ -72,7 +72,26 @@ public:
     void SetKeep(bool keep) { m_keep = keep; }
 
 private:
-    void RenderPlane(int plane, std::uint32_t line, std::span<std::uint16_t> samples) const;
+    /// Reflectance of each sensor pixel of one line, per stream and plane, in 1/4096.
+    struct Reflectances {
+        explicit Reflectances(int count)
+            : pixels(count), values(static_cast<std::size_t>(count) * 3 * 2) {}
+        std::uint32_t* Row(int stream, int plane) {
+            return values.data() + (static_cast<std::size_t>(stream) * 3 + plane) * pixels;
+        }
+        const std::uint32_t* Row(int stream, int plane) const {
+            return values.data() + (static_cast<std::size_t>(stream) * 3 + plane) * pixels;
+        }
+        int pixels;
+        std::vector<std::uint32_t> values;
+    };
+    /// What one stream's pixels see of `line`: the sheet and its face, the background beside it,
+    /// or the lamp's light or dark for calibration.
+    void ReflectStream(std::uint32_t line, int stream, int planes, Reflectances& reflect) const;
+    /// One plane of the raw line: the sensor's samples of every stream, packed into `target`.
+    /// `samples` is room for one plane's samples.
+    void WritePlane(int plane, const Reflectances& reflect, std::span<std::uint16_t> samples,
+                    std::span<std::uint8_t> target) const;
     std::uint8_t GreyOf(int side, const std::uint8_t* rgb) const;
 
     RenderSettings m_settings;
