@@ -149,6 +149,10 @@ void Control::SetKeys(std::uint8_t keys) {
     Change([&](simcore::DeviceState& s) { s.panel[1] = keys; });
 }
 
+void Control::LightStartLamp() {
+    Change([](simcore::DeviceState& s) { s.panel[2] = 1; });
+}
+
 std::vector<std::uint8_t> Control::PanelPage() {
     return Query(std::vector<std::uint8_t>{}, [](simcore::DeviceState& s) {
         return std::vector<std::uint8_t>(std::begin(s.panel), std::end(s.panel));
@@ -176,7 +180,12 @@ void Control::ClearLog() {
     Change([](simcore::DeviceState& s) {
         std::memset(s.log, 0, sizeof s.log);
         s.logNext = 0;
+        s.mostCommandsInFlight = 0;
     });
+}
+
+std::uint32_t Control::MostCommandsAtOnce() {
+    return Query(0u, [](simcore::DeviceState& s) { return s.mostCommandsInFlight; });
 }
 
 std::uint32_t Control::CommandCount() {

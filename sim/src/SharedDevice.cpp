@@ -84,8 +84,31 @@ SharedDevice::Lock::Lock(SharedDevice& device) : m_device(device) {
 
 SharedDevice::Lock::~Lock() { ::ReleaseMutex(m_device.m_mutex.Get()); }
 
+SharedDevice::InFlight::InFlight(simcore::DeviceState& state)
+    : m_count(reinterpret_cast<volatile LONG*>(&state.commandsInFlight)),
+      m_most(reinterpret_cast<volatile LONG*>(&state.mostCommandsInFlight)) {
+    const LONG now = ::InterlockedIncrement(m_count);
+    for (LONG most = *m_most; now > most;) {
+        const LONG seen = ::InterlockedCompareExchange(m_most, now, most);
+        if (seen == most) break;
+        most = seen;
+    }
+}
+
+SharedDevice::InFlight::~InFlight() {
+    // A reset of the state while a command was out leaves the count at 0: never below.
+    for (LONG count = *m_count; count > 0;) {
+        const LONG seen = ::InterlockedCompareExchange(m_count, count - 1, count);
+        if (seen == count) break;
+        count = seen;
+    }
+}
+
 simcore::Reply SharedDevice::Execute(const simcore::Command& command) {
     if (!IsOpen()) return simcore::Reply{simcore::Outcome::NoDevice, 0, 0};
+    // Counted before the device's lock, so that two callers at once show as two, also while one
+    // of them waits out the feeder's pacing.
+    InFlight inFlight(*m_state);
     static TickClock clock;
     for (;;) {
         simcore::Reply reply;
@@ -102,6 +125,7 @@ simcore::Reply SharedDevice::Execute(const simcore::Command& command) {
 
 simcore::Reply SharedDevice::Refuse(const simcore::Command& command, simcore::Sense why) {
     if (!IsOpen()) return simcore::Reply{simcore::Outcome::NoDevice, 0, 0};
+    InFlight inFlight(*m_state);
     static TickClock clock;
     std::lock_guard local(m_local);
     Lock lock(*this);

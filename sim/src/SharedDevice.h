@@ -56,6 +56,18 @@ private:
         SharedDevice& m_device;
     };
     void LoadPowerOnFeeder();
+    /// Counts a command as out at the device for as long as it lives, and keeps the most.
+    class InFlight {
+    public:
+        explicit InFlight(simcore::DeviceState& state);
+        ~InFlight();
+        InFlight(const InFlight&) = delete;
+        InFlight& operator=(const InFlight&) = delete;
+
+    private:
+        volatile LONG* m_count;
+        volatile LONG* m_most;
+    };
 
     qx::UniqueKernelHandle m_mutex;
     qx::UniqueKernelHandle m_file;

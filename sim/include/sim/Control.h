@@ -55,6 +55,8 @@ public:
     static void PressButton(PanelKey button);
     /// Sets byte 1 of the panel page (keys: 0x04 MF, 0x02 count only, 0x01 new file).
     static void SetKeys(std::uint8_t keys);
+    /// Lights the start lamp (byte 2 of the panel page), as the scanner's own firmware may.
+    static void LightStartLamp();
     static std::vector<std::uint8_t> PanelPage();
 
     /// At most `sheetsPerMinute` sheets start per minute; 0 lifts the limit.
@@ -64,6 +66,9 @@ public:
     static std::vector<LogEntry> CommandLog();
     static void ClearLog();
     static std::uint32_t CommandCount();
+    /// The most commands that were out at the device at one moment since power-on or the last
+    /// ClearLog, counted from every process that drives it.
+    static std::uint32_t MostCommandsAtOnce();
 
     /// The `n`-th command from now (1: the next one) fails as told. With `opcode` only commands
     /// of that opcode count (0x28: the n-th READ).

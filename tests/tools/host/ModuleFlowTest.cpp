@@ -30,7 +30,7 @@ constexpr std::uint16_t kBitsPerSample = 258, kSamplesPerPixel = 277, kXResoluti
                         kYResolution = 283, kScanAhead = 1293, kYield = 1299, kScanType = 1300,
                         kScannedPages = 1829, kFedSheets = 1830, kDetectJobSep = 1447,
                         kJobSepDetected = 1448, kBatchPartition = 1803, kManualFeed = 2140,
-                        kScanWait = 1792;
+                        kScanWait = 1792, kTotalCounter = 1847;
 constexpr std::uint32_t kGetTwainInfo = 789;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
@@ -164,10 +164,10 @@ TEST_F(ModuleFlow, EachBatchOnOneDriverScansAsItsOwnSettingsSay) {
                 break;
             }
             ++pages;
-            // The default page, A4, whole, in whole lines of one bit.
+            // The default page, Letter, whole, in whole lines of one bit.
             const std::int32_t width = page.Long(kImageWidth), length = page.Long(kImageLength);
-            EXPECT_NEAR(width, 210 / 25.4 * b.dpi, b.dpi / 50.0) << pages;
-            EXPECT_NEAR(length, 297 / 25.4 * b.dpi, b.dpi / 50.0) << pages;
+            EXPECT_NEAR(width, 8.5 * b.dpi, b.dpi / 50.0) << pages;
+            EXPECT_NEAR(length, 11.0 * b.dpi, b.dpi / 50.0) << pages;
             EXPECT_EQ(page.bytes.size(), static_cast<std::size_t>((width + 7) / 8) * length)
                 << pages;
         }
@@ -333,6 +333,7 @@ TEST_F(ModuleFlow, StartAndEndSwitchTheStartLampOffAndLeaveThePanelCounter) {
     for (const bool start : {false, true}) {
         SCOPED_TRACE(start ? "start" : "end");
         sim::Control::ClearLog();
+        sim::Control::LightStartLamp();
         if (start)
             OpenDriver();
         else
@@ -485,6 +486,39 @@ TEST_F(ModuleStatistics, ABatchEndsWithTheBoxOfItsReadTimes) {
     EXPECT_EQ(box.caption, L"Statistics");
     // A line per transfer length of the page's READs: "%d bytes x %d: total %d ms: %f KB/s".
     EXPECT_NE(box.text.find(L" KB/s"), std::wstring::npos) << testsupport::Narrow(box.text);
+}
+
+// The scan thread reads ahead while the host's thread asks the device for its total counter
+// after every page: the device never has two commands in hand at once.
+TEST_F(ModuleFlow, TwoThreadsNeverMeetAtTheDevice) {
+    ASSERT_EQ(m_host.SetLong(kScanType, kDuplex), 0);
+    ASSERT_EQ(m_host.SetLong(kScanAhead, 1), 0);
+    Load(6);  // more sides than the scan may keep waiting, so it must pause for the host
+    sim::Control::ClearLog();
+    int pages = 0;
+    std::int32_t result = 0;
+    for (;;) {
+        host::Page page;
+        if (m_host.ReadPage(page, 65535, result) != host::PageEnd::kPage) break;
+        ++pages;
+        std::int32_t total = -1;
+        EXPECT_EQ(m_host.GetLong(kTotalCounter, total), 0);
+    }
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+    EXPECT_EQ(pages, 12);
+
+    // Both threads were at the device within the batch: service reads lie between image reads.
+    const std::vector<sim::LogEntry> log = sim::Control::CommandLog();
+    const auto isImageRead = [](const sim::LogEntry& e) {
+        return e.cdb[0] == kRead && e.cdb[2] == 0;
+    };
+    const auto first = std::find_if(log.begin(), log.end(), isImageRead);
+    const auto last = std::find_if(log.rbegin(), log.rend(), isImageRead).base();
+    ASSERT_NE(first, log.end());
+    const auto serviceReads = std::count_if(
+        first, last, [](const sim::LogEntry& e) { return e.cdb[0] == kRead && e.cdb[2] == 0x8C; });
+    EXPECT_GE(serviceReads, 3) << "the host's reads did not meet the scan";
+    EXPECT_EQ(sim::Control::MostCommandsAtOnce(), 1u);
 }
 
 TEST_F(ModuleFlow, NoImageReadAsksForMoreThanTheNegotiatedSize) {

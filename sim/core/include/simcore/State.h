@@ -174,16 +174,16 @@ struct DeviceState {
 
     std::uint32_t feederCount;
     std::uint32_t sheetsFed;
-    std::uint32_t sheetsPerMinute;  // 0: as fast as the host reads
-    std::uint32_t reserved2;
+    std::uint32_t sheetsPerMinute;      // 0: as fast as the host reads
+    std::uint32_t commandsInFlight;     // commands that have reached the device and not yet ended
     std::uint64_t lastSheetMs;          // clock of the last sheet's start, for pacing
     SheetSpec feeder[kFeederCapacity];  // feeder[0] is the next sheet
 
     ScanState scan;
     FaultSlot faults[kFaultSlots];
 
-    std::uint32_t logNext;  // index of the next log entry to write
-    std::uint32_t reserved3;
+    std::uint32_t logNext;               // index of the next log entry to write
+    std::uint32_t mostCommandsInFlight;  // the most at one moment since power-on or ClearLog
     LogEntry log[kLogCapacity];
 
     std::uint8_t lightCurve[kLightCurveBytes];  // device memory from kLightCurveAddress
