@@ -124,7 +124,8 @@ const char kUsage[] =
     "  --skew DEGREES       feed the sheets askew\n"
     "  --mode bw|text|gray|color|auto\n"
     "  --dpi N              resolution\n"
-    "  --duplex, --auto-size, --deskew, --skip-blank\n"
+    "  --duplex, --auto-size, --deskew\n"
+    "  --skip-blank         drops blank sides; it reads both sides of each sheet\n"
     "  --set TAG_ID=VALUE   sets a long tag before the scan (repeatable)\n"
     "  --dialog             shows the driver's settings dialog first\n"
     "  --help\n";

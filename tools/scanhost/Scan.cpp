@@ -89,7 +89,10 @@ private:
         if (m_o.deskew && !Check(m_host.SetLong(kDeskew, 1), "setting deskew")) return false;
         if (m_o.skipBlank && !Check(m_host.SetLong(kBlankSkip, 1), "setting blank skip"))
             return false;
-        if (m_o.duplex && !Check(m_host.SetLong(kScanType, kScanTypeDuplex), "setting duplex"))
+        // Blank skip reads both sides of each sheet already; a two-sided scan type would put
+        // the skip off again.
+        if (m_o.duplex && !m_o.skipBlank &&
+            !Check(m_host.SetLong(kScanType, kScanTypeDuplex), "setting duplex"))
             return false;
         for (const auto& [tag, value] : m_o.sets) {
             const std::string what = "setting tag " + std::to_string(tag);

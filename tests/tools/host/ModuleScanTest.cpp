@@ -22,7 +22,7 @@ namespace {
 constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                         kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
                         kYResolution = 283, kPageSize = 1294, kScanType = 1300, kYield = 1299,
-                        kBlankSkip = 5440, kBlankSkipLevel = 1917;
+                        kAutoSize = 1403, kBlankSkip = 5440, kBlankSkipLevel = 1917;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 constexpr int kDpi = 100;
@@ -138,6 +138,38 @@ std::string Differences(const host::Page& page, bool back) {
         }
     }
     return out;
+}
+
+/// The share of the 16 x 16 pixel cells of two bitonal pages of one size whose darkness differs
+/// by more than a quarter: what lies elsewhere shows, the noise along a stroke's edge does not.
+/// 1 when the sizes differ.
+double DifferingShare(const host::Page& a, const host::Page& b) {
+    constexpr int kCell = 16;
+    const int width = a.Long(kImageWidth), length = a.Long(kImageLength);
+    const std::size_t stride = static_cast<std::size_t>((width + 7) / 8);
+    if (width != b.Long(kImageWidth) || length != b.Long(kImageLength) || width <= 0 ||
+        a.bytes.size() != b.bytes.size() || a.bytes.size() < stride * length)
+        return 1.0;
+    const auto dark = [&](const host::Page& page, int x, int y) {
+        const bool bit = (page.bytes[y * stride + x / 8] >> (7 - x % 8)) & 1;
+        return bit == (page.Long(kPhotoMetric, 1) == 0);
+    };
+    int cells = 0, differing = 0;
+    for (int cy = 0; cy + kCell <= length; cy += kCell)
+        for (int cx = 0; cx + kCell <= width; cx += kCell) {
+            int balance = 0;
+            for (int y = cy; y < cy + kCell; ++y)
+                for (int x = cx; x < cx + kCell; ++x) balance += dark(a, x, y) - dark(b, x, y);
+            ++cells;
+            if (std::abs(balance) * 4 > kCell * kCell) ++differing;
+        }
+    return cells ? static_cast<double>(differing) / cells : 1.0;
+}
+
+/// The bytes of a whole bitonal page as its tags announce it: lines padded to a byte.
+std::size_t AnnouncedBytes(const host::Page& page) {
+    return static_cast<std::size_t>((page.Long(kImageWidth) + 7) / 8) *
+           static_cast<std::size_t>(page.Long(kImageLength));
 }
 
 std::atomic<bool> g_cancel{false};
@@ -264,6 +296,55 @@ TEST_F(ModuleScan, BlankSkipDropsTheBlankSidesAndDeliversTheOthersWhole) {
         }
         EXPECT_GT(black, page.bytes.size() * 8 / 10) << "page " << i << " is not blank";
     }
+}
+
+TEST_F(ModuleScan, BlankSkipOverTheSampleSheetsDropsTheirBlankBacksAndKeepsTheFrontsWhole) {
+    // The sheets that ./dev scan feeds: a letter, a form, a receipt and a punched sheet, each with
+    // a blank back. Blank skip reads both sides of a sheet; what comes is each front as a scan of
+    // the fronts alone gives it, and the batch ends with an empty feeder. At level 0 every side
+    // comes.
+    const struct {
+        int dpi;
+        bool autoSize;
+    } cases[] = {{200, false}, {300, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi" + (c.autoSize ? ", automatic size" : ""));
+        const auto scan = [&](bool skip, int level, std::vector<host::Page>& pages) {
+            ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, 1), 0);
+            ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
+            ASSERT_EQ(m_host.SetRational(kXResolution, c.dpi, 1), 0);
+            ASSERT_EQ(m_host.SetRational(kYResolution, c.dpi, 1), 0);
+            ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+            ASSERT_EQ(m_host.SetLong(kAutoSize, c.autoSize ? 1 : 0), 0);
+            ASSERT_EQ(m_host.SetLong(kBlankSkip, skip ? 1 : 0), 0);
+            if (skip) {
+                ASSERT_EQ(m_host.SetLong(kBlankSkipLevel, level), 0);
+            }
+            ASSERT_GE(m_host.ConnectSink(), 0);
+            std::string error;
+            ASSERT_TRUE(scanhost::PrepareScanner(scanhost::Options{}, error)) << error;
+            host::PageEnd end{};
+            std::int32_t result = 0;
+            pages = ReadBatch(end, result);
+            EXPECT_EQ(end, host::PageEnd::kNoPage);
+            EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+            for (std::size_t i = 0; i < pages.size(); ++i)
+                EXPECT_EQ(pages[i].bytes.size(), AnnouncedBytes(pages[i])) << "page " << i;
+        };
+        std::vector<host::Page> fronts, kept, all;
+        scan(false, 0, fronts);
+        ASSERT_EQ(fronts.size(), 4u);
+        scan(true, 50, kept);
+        ASSERT_EQ(kept.size(), 4u) << "the four fronts";
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            EXPECT_LT(DifferingShare(kept[i], fronts[i]), 0.01) << "front " << i;
+        scan(true, 0, all);
+        ASSERT_EQ(all.size(), 8u) << "level 0 drops no side";
+        for (std::size_t i = 0; i < fronts.size(); ++i)
+            EXPECT_LT(DifferingShare(all[2 * i], fronts[i]), 0.01) << "front " << i;
+    }
+    m_host.SetLong(kBlankSkip, 0);
+    m_host.SetLong(kAutoSize, 0);
 }
 
 TEST_F(ModuleScan, BlankSkipFollowsTheSlider) {

@@ -675,11 +675,18 @@ public:
     void ResetReSamplingState();
     /// A pass's with-size flag: the page size or the text direction is still to be found.
     bool ReSamplingWithSize();
+    /// The image that a pass delivers: its resolution, samples and bits; all 0 (the page's own
+    /// settings) for a pass without a requirement.
+    struct PassImage {
+        std::int32_t resolution = 0, samples = 0, bits = 0;
+    };
+    static PassImage PassImageOf(const ImageRequirement* requirement);
     /// Re-scans, sizes the buffer and receives a notice's image into `page`.
     void ReceiveNoticeImage(const ImageRequirement* requirement, PageImageBufferC* page,
                             vlm::filter::CFilterParams* list, bool withSize, bool second);
     /// The forward tags of a received notice image, then the hook.
-    void NoticeForwardTags(PageImageBufferC* page, bool withSize, bool clearDeskew);
+    void NoticeForwardTags(PageImageBufferC* page, const PassImage& pass, bool withSize,
+                           bool clearDeskew);
     /// A detected page area in pixels.
     struct DetectedPixels {
         std::int32_t x, y, width, length;

@@ -20,6 +20,11 @@ constexpr ImageRequirement kBlankRequirement{1, 1, 100, 100, -1, -1, -1, -1, -1}
 constexpr ImageRequirement kDirectionRequirement{1, 1, 300, 300, -1, -1, -1, -1, -1};
 constexpr ImageRequirement kDefaultRequirement{-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
+/// A field of a requirement as the pass's set-up sends it: -1 is the pass's default.
+std::int32_t PassField(std::int32_t value, std::int32_t fallback) {
+    return value == -1 ? fallback : value;
+}
+
 /// A resolution of the forward tags as whole dots per inch; 0 for an empty one.
 int WholeDpi(const vlm::filter::FltRational& value) {
     return value.denominator != 0 ? value.numerator / value.denominator : 0;
@@ -73,24 +78,35 @@ bool SDKDriverC::ReScanDispatch(vlm::filter::CFilterParams* list, std::int32_t c
     }
 }
 
+SDKDriverC::PassImage SDKDriverC::PassImageOf(const ImageRequirement* requirement) {
+    if (!requirement) return {};
+    return {PassField(requirement->lXResolution, 100), PassField(requirement->lSamplesPerPixel, 1),
+            PassField(requirement->lBitsPerSample, 1)};
+}
+
 void SDKDriverC::ReceiveNoticeImage(const ImageRequirement* requirement, PageImageBufferC* page,
                                     vlm::filter::CFilterParams* list, bool withSize, bool second) {
     ReScanConditionSetup(requirement, 0, nullptr, -1, false);
     page->SetMemoryLimit(MultiScanBufferLimit());
+    // The lines are cut as the pass sends them, not as the page's own settings would.
+    const PassImage pass = PassImageOf(requirement);
     try {
-        ImageDataReceive(requirement, list, page, 0, withSize, second);
+        ImageDataReceive(requirement, list, page, pass.resolution, withSize, second, pass.samples,
+                         pass.bits);
     } catch (int code) {
         if (code != scan::kEndZone) throw;
     }
 }
 
-void SDKDriverC::NoticeForwardTags(PageImageBufferC* page, bool withSize, bool clearDeskew) {
+void SDKDriverC::NoticeForwardTags(PageImageBufferC* page, const PassImage& pass, bool withSize,
+                                   bool clearDeskew) {
     pM->m_lImageReceived = 1;
     SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
     vlm::filter::FLTPARAM& block = *page->FilterParam.operator->();
-    MakeForwardTags(block, withSize, 0, true, 0, 0);
+    // The block describes the pass's image, which the filter step then reads.
+    MakeForwardTags(block, withSize, pass.resolution, true, pass.samples, pass.bits);
     if (clearDeskew) block.ScannerState &= ~kDeskewFeature;
-    ReScanNotice(&page->FilterParam, 0);
+    ReScanNotice(&page->FilterParam, pass.resolution);
 }
 
 void SDKDriverC::ReScanSizeNotice(vlm::filter::CFilterParams* list, bool flag) {
@@ -139,7 +155,7 @@ void SDKDriverC::ReScanBlankSkipCodeNotice(vlm::filter::CFilterParams* list) {
     PageImageBufferC received;
     try {
         ReceiveNoticeImage(&kBlankRequirement, &received, list, withSize, false);
-        NoticeForwardTags(&received, withSize, false);
+        NoticeForwardTags(&received, PassImageOf(&kBlankRequirement), withSize, false);
         const std::int32_t deliveredWidth = received.FilterParam->Width;
         const std::int32_t deliveredLength = received.FilterParam->Length;
         FilterProcessPage(&received, &received.FilterParam, false);
@@ -199,7 +215,7 @@ void SDKDriverC::ReScanDirectionNotice(vlm::filter::CFilterParams* list) {
     PageImageBufferC received;
     try {
         ReceiveNoticeImage(&kDirectionRequirement, &received, list, withSize, true);
-        NoticeForwardTags(&received, withSize, true);
+        NoticeForwardTags(&received, PassImageOf(&kDirectionRequirement), withSize, true);
         FilterProcessPage(&received, &received.FilterParam, false);
     } catch (int code) {
         received.DeletePage();
@@ -241,11 +257,12 @@ void SDKDriverC::ReScanAutoColorImageReceive(vlm::filter::CFilterParams* list,
     const bool withSize = ReSamplingWithSize();
     try {
         ReceiveNoticeImage(&requirement, page, list, withSize, true);
+        const PassImage pass = PassImageOf(&requirement);
         pM->m_lImageReceived = 1;
         SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
         vlm::filter::FLTPARAM& block = *page->FilterParam.operator->();
-        MakeForwardTags(block, withSize, 0, true, 0, 0);
-        ReScanNotice(&page->FilterParam, 0);
+        MakeForwardTags(block, withSize, pass.resolution, true, pass.samples, pass.bits);
+        ReScanNotice(&page->FilterParam, pass.resolution);
         if (page->pPage) page->pPage->SetResolution(WholeDpi(block.XRes), WholeDpi(block.YRes));
         FilterProcessPage(page, &page->FilterParam, false);
     } catch (int) {
