@@ -487,8 +487,8 @@ void SDKPrevImgC::paintSubWindow(HDC dc, const PixelRect& windowClient, std::int
     ::DeleteObject(pen);
     if (window == m_nWindow && sub == m_nSubWindow) DrawHandles(dc, placed, true);
     if (m_hLabelFont) DrawLabel(dc, placed, window, sub);
-    if (m_nMode == 5 && dragged) {
-        // The resized sub-window is framed and shown on the rulers until the button goes up.
+    if ((m_nMode == 4 || m_nMode == 5) && dragged) {
+        // The moved or resized sub-window is framed and shown on the rulers until it is let go.
         const RECT frame = ToRect(placed);
         ::FrameRect(dc, &frame, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
         ShowRangeOnRulers(&placed);
@@ -735,7 +735,8 @@ void SDKPrevImgC::OnButtonDown(std::int32_t x, std::int32_t y) {
         BeginDrag(hit, x, y, 2);
         SnapshotWindows();
         ResizeWindowStep(m_nWindow);
-    } else if (hit.window != 999 && hit.window != m_nWindow) {
+    } else if (!Single() && hit.window != 999 && hit.window != m_nWindow) {
+        // A single-area preview edits the selected area only and never selects another one.
         m_nWindow = hit.window;
         driver.GetTagByName("Window").SetLong(0, hit.window);
         m_nSubWindow = driver.GetTagByName("SubWindow").GetLong(0);
@@ -774,6 +775,9 @@ void SDKPrevImgC::OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown) {
             if (hit.flags & kHitCurrentSub) {
                 BeginDrag(hit, x, y, 4);
                 m_nDragSubWindow = hit.sub;
+                // The grip is taken where the drag starts: the pointer may move again before the
+                // paint that moves the sub-window.
+                m_ptGrab = {x - hit.rect.left, y - hit.rect.top};
                 InvalidateArea(m_nWindow, hit.sub);
             } else {
                 BeginDrag(hit, x, y, 1);
@@ -831,6 +835,9 @@ void SDKPrevImgC::OnButtonUp(std::int32_t x, std::int32_t y) {
     else
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
     Driver()->UpdateControls(1);
+    // The paint that finishes the drag runs now: a pointer move that came before it would end the
+    // mode first, and a window being drawn would be lost.
+    ::UpdateWindow(m_hWnd);
 }
 
 void SDKPrevImgC::MoveWindowStep(std::int32_t window) {
@@ -910,11 +917,7 @@ void SDKPrevImgC::MoveSubWindowStep(std::int32_t window, std::int32_t sub) {
     const PixelRect last = GetAreaRect(window, sub);
     const std::optional<PixelRect> subClient = ToClient(last);
     if (!windowClient || !subClient) return;
-    const PixelRect placed = Offset(*subClient, windowClient->left, windowClient->top);
-    if (m_ptPrevious.x == -1 && m_ptPrevious.y == -1) {
-        m_ptGrab = {m_ptCurrent.x - placed.left, m_ptCurrent.y - placed.top};
-        m_ptPrevious = m_ptCurrent;
-    }
+    // The grab offset was taken when the drag started.
     const std::int32_t w = subClient->Width(), h = subClient->Height();
     const std::int32_t left = std::clamp<std::int32_t>(
         m_ptCurrent.x - windowClient->left - m_ptGrab.x, 0, std::max(windowClient->Width() - w, 0));
@@ -1210,7 +1213,8 @@ void SDKPrevImgC::DeleteArea(std::int32_t window, bool useCurrent) {
         } else if (window < 0 && window == -m && m > 1) {
             driver.GetTagByName("WindowCountBack").SetLong(0, m - 1);
             select(-m + 1);
-        } else if ((window > 0 && n <= 1) || (window < 0 && m <= 1) || window == 0) {
+        } else if ((window > 0 && n <= 1) || (window < 0 && m <= 1) ||
+                   (window == 0 && n <= 1 && m <= 1)) {
             ResetWindow(window);
         } else {
             ::MessageBeep(MB_OK);

@@ -67,15 +67,17 @@ void SDKRulerC::Refresh() {
     try {
         SDKDriverBaseC& driver = *m_host.m_pDriver;
         const std::int32_t units = driver.GetTagByName("Units").GetLong(0);
-        SDKTagBaseC* width = driver.FindTagByName("ImageWidth");
-        SDKTagBaseC* length = driver.FindTagByName("ImageLength");
+        // The scale stands on the units, the host's page in pixels and the ruler's length; the
+        // area being edited moves only the markers. So a drag step leaves the scale standing.
+        const PreviewScale scale = m_host.Scale();
         RECT client{};
         ::GetClientRect(m_hWnd, &client);
         const std::int32_t start = m_bHorizontal ? client.left : client.top;
         const std::int32_t end = m_bHorizontal ? client.right : client.bottom;
-        if (units != m_nUnits || (width && width->GetLong(0) != m_nReferenceWidth) ||
-            (length && length->GetLong(0) != m_nReferenceLength) || start != m_nStart ||
-            end != m_nEnd)
+        if (units != m_nUnits ||
+            static_cast<std::int32_t>(scale.referenceWidth) != m_nReferenceWidth ||
+            static_cast<std::int32_t>(scale.referenceLength) != m_nReferenceLength ||
+            start != m_nStart || end != m_nEnd)
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
     } catch (int code) {
         SDKShowError(m_host.m_pDriver, code);

@@ -4,19 +4,68 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "DriverRig.h"
+#include "common/Interaction.h"
 #include "dialogs/Displays.h"
 #include "dialogs/Preview.h"
+#include "sdk/Choices.h"
+#include "sdk/StandardTags.h"
 #include "testsupport/Picture.h"
 
 using sdk::PixelRect;
 using sdk::SDKRatC;
 
-sdk::SDKDriverBaseC* sdk::CreateDriver() { return new sdktest::SDKTestDriverC; }
+namespace {
+
+/// The test driver with room for several areas: windows -2 to 3, sub-windows 0 to 3 in each, and
+/// the window counts of both sides. Its selection tags stand before the plain driver's one-window
+/// ones, so that every lookup by name, and every tag indexed by them, finds these.
+class AreasDriver : public sdktest::SDKTestDriverC {
+public:
+    AreasDriver() {
+        const auto plain = static_cast<std::ptrdiff_t>(m_Tags.size());
+        m_areaTags.push_back(std::make_unique<WideWindow>(*this));
+        m_areaTags.push_back(std::make_unique<WideSubWindow>(*this));
+        m_areaTags.push_back(std::make_unique<Count>(*this, true));
+        m_areaTags.push_back(std::make_unique<Count>(*this, false));
+        std::rotate(m_Tags.begin(), m_Tags.begin() + plain, m_Tags.end());
+    }
+
+private:
+    struct WideWindow : sdk::SDKTagWindowC {
+        using SDKTagWindowC::SDKTagWindowC;
+        const char* GetName() const override { return "Window"; }
+        sdk::SDKChoicePtrC GetChoice() const override {
+            return sdk::SDKChoicePtrC(new sdk::SDKChoiceRangeC(-2, 3, 1, 0));
+        }
+    };
+    struct WideSubWindow : sdk::SDKTagSubWindowC {
+        using SDKTagSubWindowC::SDKTagSubWindowC;
+        const char* GetName() const override { return "SubWindow"; }
+        sdk::SDKChoicePtrC GetChoice() const override {
+            return sdk::SDKChoicePtrC(new sdk::SDKChoiceRangeC(0, 3, 1, 0));
+        }
+    };
+    struct Count : sdk::SDKTagWindowCountC {
+        Count(sdk::SDKTagModelC& driver, bool front)
+            : SDKTagWindowCountC(driver, front), m_front(front) {}
+        const char* GetName() const override {
+            return m_front ? "WindowCountFront" : "WindowCountBack";
+        }
+        bool m_front;
+    };
+    std::vector<std::unique_ptr<sdk::SDKTagBaseC>> m_areaTags;
+};
+
+}  // namespace
+
+sdk::SDKDriverBaseC* sdk::CreateDriver() { return new AreasDriver; }
 
 namespace {
 
@@ -364,6 +413,186 @@ TEST_F(PreviewWindow, NoRulerLabelIsCutAtTheEnd) {
     Show(kPreviewFlag);
     EXPECT_TRUE(look.ran);
     EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
+// In single-area mode the preview edits the area that "Window" selects, also when that is not
+// window 0, and never selects another one.
+TEST_F(PreviewWindow, SingleAreaModeEditsTheSelectedWindowAndKeepsTheSelection) {
+    Tag("Window").SetLong(0, 0);
+    SetArea(SDKRatC(0), SDKRatC(0), SDKRatC(4), SDKRatC(4));
+    Tag("Window").SetLong(0, 1);
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    InDialog look("Single area", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        const PixelRect r = Outline(preview);
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        Drag(preview.m_hImage, middle, {middle.x + 10, middle.y});
+        EXPECT_EQ(Tag("Window").GetLong(0), 1);
+        EXPECT_GT(Inch("XPositionInch"), SDKRatC(1));
+        EXPECT_EQ(Inch("ImageWidthInch"), SDKRatC(2));
+        Tag("Window").SetLong(0, 0);
+        EXPECT_EQ(Inch("XPositionInch"), SDKRatC(0));
+        EXPECT_EQ(Inch("ImageWidthInch"), SDKRatC(4));
+        Tag("Window").SetLong(0, 1);
+    });
+    m_rig.Driver().ShowDialog(nullptr, "PREVIEWSINGLE", kPreviewFlag | 0x20);
+    EXPECT_TRUE(look.ran);
+}
+
+/// Holds Shift down for the preview's key-state queries while it lives.
+struct ShiftHeld {
+    ShiftHeld() {
+        qx::SetKeyStateFn([](int key) -> SHORT { return key == VK_SHIFT ? SHORT(-32768) : 0; });
+    }
+    ~ShiftHeld() { qx::SetKeyStateFn({}); }
+};
+
+// Shift and a drag draw a new window; the pointer may move on before the paint that makes it.
+TEST_F(PreviewWindow, AWindowDrawnWithShiftIsMadeAlthoughThePointerMovesOnAtOnce) {
+    Tag("Window").SetLong(0, 1);
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        HWND image = preview.m_hImage;
+        ASSERT_EQ(Tag("WindowCountFront").GetLong(0), 1);
+        {
+            const ShiftHeld shift;
+            ::SendMessageA(image, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(100, 120));
+            ::SendMessageA(image, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(140, 180));
+            ::SendMessageA(image, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(140, 180));
+            ::SendMessageA(image, WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(141, 181));
+        }
+        ::UpdateWindow(image);
+        ASSERT_EQ(Tag("WindowCountFront").GetLong(0), 2);
+        sdk::SDKPrevImgC& drawn = *preview.m_pImage;
+        EXPECT_EQ(drawn.m_nMode, 0);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        const PixelRect r = drawn.ToClient(drawn.GetAreaRect(2, 0)).value_or(PixelRect{});
+        EXPECT_NEAR(r.left, 100, 1);
+        EXPECT_NEAR(r.top, 120, 1);
+        EXPECT_NEAR(r.right, 140, 1);
+        EXPECT_NEAR(r.bottom, 180, 1);
+        testsupport::SavePicture(dialog, L"preview-drawn");
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+// The rulers' scale is drawn anew when what it stands on changes, not at every move of the area:
+// a drag would make them flicker.
+TEST_F(PreviewWindow, RulersRedrawTheirScaleOnlyWhenItChanges) {
+    Tag("Window").SetLong(0, 1);
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        ASSERT_TRUE(preview.m_hTopRuler && preview.m_hLeftRuler);
+        m_rig.Driver().UpdateControls(1);  // the dialog has taken its place on the screen
+        auto move = [&] {
+            const PixelRect r = Outline(preview);
+            const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            Drag(preview.m_hImage, middle, {middle.x + 15, middle.y + 10});
+        };
+        auto resize = [&] {
+            const PixelRect r = Outline(preview);
+            Drag(preview.m_hImage, {r.right - 1, r.bottom - 1}, {r.right + 15, r.bottom + 25});
+        };
+        struct Case {
+            const char* change;
+            std::function<void()> make;
+            bool redraws;
+        } cases[] = {
+            {"a move", move, false},
+            {"a resize", resize, false},
+            {"the units", [&] { Tag("Units").SetLong(0, 2); }, true},
+            {"the resolution",
+             [&] {
+                 Tag("XResolution").SetRational(0, SDKRatC(200));
+                 Tag("YResolution").SetRational(0, SDKRatC(200));
+             },
+             true},
+        };
+        for (const Case& c : cases) {
+            for (HWND ruler : {preview.m_hTopRuler, preview.m_hLeftRuler}) ::UpdateWindow(ruler);
+            c.make();
+            m_rig.Driver().UpdateControls(1);
+            for (HWND ruler : {preview.m_hTopRuler, preview.m_hLeftRuler}) {
+                RECT update{};
+                EXPECT_EQ(::GetUpdateRect(ruler, &update, FALSE) != FALSE, c.redraws)
+                    << c.change << (ruler == preview.m_hTopRuler ? ", top" : ", left");
+            }
+        }
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+// Window 0 stands for both sides at once: Delete resets it only while each side has one window.
+TEST_F(PreviewWindow, DeleteOnWindowZeroBeepsWhileASideHasSeveralWindows) {
+    struct Case {
+        std::int32_t front, back;
+    } cases[] = {{2, 1}, {1, 2}};
+    for (const Case& c : cases) {
+        Tag("WindowCountFront").SetLong(0, c.front);
+        Tag("WindowCountBack").SetLong(0, c.back);
+        Tag("Window").SetLong(0, 0);
+        SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+        InDialog look("Preview", [&](HWND dialog) {
+            ::SendMessageA(Preview(dialog).m_hControl, WM_KEYDOWN, VK_DELETE, 0);
+            EXPECT_EQ(Tag("Window").GetLong(0), 0);
+            EXPECT_EQ(Inch("XPositionInch"), SDKRatC(1)) << c.front << " " << c.back;
+            EXPECT_EQ(Inch("ImageWidthInch"), SDKRatC(2));
+            EXPECT_EQ(Tag("WindowCountFront").GetLong(0), c.front);
+            EXPECT_EQ(Tag("WindowCountBack").GetLong(0), c.back);
+        });
+        Show(kPreviewFlag);
+        EXPECT_TRUE(look.ran);
+    }
+}
+
+// A sub-window is moved by dragging inside it: it keeps the grip where the drag began, even when
+// the pointer moves twice before a paint, and is framed in black while it moves.
+TEST_F(PreviewWindow, AMovedSubWindowKeepsItsGripAndIsFramed) {
+    Tag("Window").SetLong(0, 1);
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(5), SDKRatC(6));
+    Tag("SubWindowCount").SetLong(0, 2);
+    Tag("SubWindow").SetLong(0, 2);
+    SetArea(SDKRatC(4), SDKRatC(4), SDKRatC(1, 2), SDKRatC(1, 2));
+    Tag("SubWindow").SetLong(0, 1);
+    SetArea(SDKRatC(1, 2), SDKRatC(1, 2), SDKRatC(2), SDKRatC(2));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPrevImgC& image = *Preview(dialog).m_pImage;
+        HWND window = image.m_hWnd;
+        ASSERT_EQ(image.m_nWindow, 1);
+        ASSERT_EQ(image.m_nSubWindow, 1);
+        auto placed = [&] {
+            const PixelRect outer = image.ToClient(image.GetAreaRect(1, 0)).value_or(PixelRect{});
+            PixelRect inner = image.ToClient(image.GetAreaRect(1, 1)).value_or(PixelRect{});
+            return PixelRect{inner.left + outer.left, inner.top + outer.top,
+                             inner.right + outer.left, inner.bottom + outer.top};
+        };
+        const PixelRect before = placed();
+        const int x = (before.left + before.right) / 2, y = (before.top + before.bottom) / 2;
+        for (const POINT p : {POINT{x, y}, POINT{x + 10, y + 6}, POINT{x + 20, y + 12}})
+            ::SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        ::UpdateWindow(window);
+        ASSERT_EQ(image.m_nMode, 4);
+        const PixelRect moved = placed();
+        EXPECT_NEAR(moved.left, before.left + 20, 1);
+        EXPECT_NEAR(moved.top, before.top + 12, 1);
+        HDC dc = ::GetDC(window);
+        const COLORREF edge = ::GetPixel(dc, moved.left, moved.top + moved.Height() / 4);
+        ::ReleaseDC(window, dc);
+        EXPECT_EQ(edge, RGB(0, 0, 0));
+        testsupport::SavePicture(dialog, L"preview-subwindow");
+        // The move ends with the first pointer move without the button.
+        ::SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x + 20, y + 12));
+        EXPECT_EQ(image.m_nMode, 0);
+        EXPECT_EQ(Tag("Window").GetLong(0), 1);
+        Tag("SubWindow").SetLong(0, 0);
+        EXPECT_EQ(Inch("XPositionInch"), SDKRatC(1));
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
 }
 
 }  // namespace
