@@ -302,10 +302,10 @@ void MirvaDriverC::MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry,
     area = limit;
     ImageTerritoryPLUS_Margin(&margin, &area, deskew ? 10 : 0, pM->m_bVlm_Front, resolution, 0,
                               geometry);
-    // One plane's line, as in the forward tags; a block that ignores text enhancement counts its
-    // bitonal lines as such, as its bits per sample say.
-    pM->m_lLineBytes =
-        GetSyncFromWidth(margin.ImageWidthPLUS, noTextEnhancement, 1, deskew ? 8 : bitsPerSample);
+    // The whole line with every sample, as the page buffer holds it (the forward tags count one
+    // plane); a block that ignores text enhancement counts its bitonal lines as such.
+    pM->m_lLineBytes = GetByteSync(resolution, geometry, noTextEnhancement, samplesPerPixel,
+                                   deskew ? 8 : bitsPerSample);
     FillParameterBlock(block, image, margin, resolution, noTextEnhancement, samplesPerPixel,
                        bitsPerSample);
     block.TransferWidthSync = pM->m_lLineBytes;

@@ -201,6 +201,10 @@ void SDKDriverC::PageProcessingDone(std::int32_t code) {
         } else {
             ResetDeskewInfo(pM->m_DeskewInfo[front ? 0 : 1]);
         }
+        // The side's next sheet has a size of its own, to be found anew.
+        SideScanArea& area = pM->m_SideScanArea[front ? 0 : 1];
+        area.bSizeNotice = false;
+        area.bMethod2Area = false;
     } else if (code == kAfterPage) {
         if (!pM->m_bPatchBatchPartition) MarkSideProcessed(window, frontCount, backCount, reverse);
         if (window < 0 && Abs(window) == backCount) {

@@ -33,6 +33,8 @@ TEST_F(Commands, AColourFilterBlockTakesNoDropOutAndTheResolutionItIsGiven) {
     driver.MakeForwardTags(block, false, 200, false, 0, 0);
     EXPECT_EQ(block.Photo, 2);
     EXPECT_EQ(block.Planar, 1);
+    // A pixel-order line holds all three samples of each pixel.
+    EXPECT_EQ(block.TransferWidthSync, 3 * block.Width);
     EXPECT_EQ(block.FrontDropOut, 0);
     EXPECT_EQ(block.BackDropOut, 0);
     EXPECT_EQ(block.ColorEmphasis, 0);

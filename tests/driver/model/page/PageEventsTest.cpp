@@ -71,6 +71,25 @@ TEST(ScannerState, TheEndOfTheDevicesPageForgetsWhichSidesWereTestedBlank) {
     EXPECT_FALSE(driver.pM->m_abBlankSkipDone[1]);
 }
 
+TEST(PageSides, ASideDroppedAfterItsTestForgetsItsSizeAndTheOtherKeepsIts) {
+    // A blank side thrown away: the side's next sheet is measured anew.
+    PageDriver driver;
+    for (const char* name :
+         {"WindowCountFront", "WindowCountBack", "ReverseScanType", "RecognizeDirection",
+          "TagSpreadSize", "TagAutoSize", "TagAutoSizeOption", "TagDeleteHole", "DocumentPlace"})
+        driver.FindTagByName(name)->Initialize();
+    driver.FindTagByName("TagAutoSize")->SetLong(0, 1);
+    for (model::SideScanArea& side : driver.pM->m_SideScanArea) {
+        side.width = 2481;
+        side.bSizeNotice = side.bMethod2Area = true;
+    }
+    driver.pM->m_bVlm_Front = false;
+    driver.PageProcessingDone(600);
+    EXPECT_FALSE(driver.pM->m_SideScanArea[1].bSizeNotice);
+    EXPECT_FALSE(driver.pM->m_SideScanArea[1].bMethod2Area);
+    EXPECT_TRUE(driver.pM->m_SideScanArea[0].bSizeNotice);
+}
+
 class HeldPage : public ::testing::Test {
 protected:
     /// A held page of `lines` lines of `lineBytes`, each line filled with its number.
