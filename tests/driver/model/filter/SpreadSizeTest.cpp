@@ -10,6 +10,7 @@
 #include "FilterProcess/FilterParams.h"
 
 #include "../commands/RecordingDriver.h"
+#include "BlockWatch.h"
 
 namespace {
 
@@ -103,15 +104,21 @@ public:
         return 0;
     }
     void SetPageReadSides(bool, bool front) override { sides.push_back(front); }
+    // As the model's own: the block's old deskew copy is freed, and every block gets a new one.
     void MakeForwardTags(vlm::filter::FLTPARAM& b, bool, std::int32_t, bool, std::int32_t,
                          std::int32_t) override {
+        delete b.lpDeskewInfo;
         b = vlm::filter::FLTPARAM{};
+        b.lpDeskewInfo = new vlm::filter::DeskewInfo{};
         b.Width = b.TrueWidth = b.ScanPageWidth = b.AddScaleWidth = 8;
         b.Length = b.TrueLength = b.ScanPageLength = b.AddScaleLength = 4;
         b.BitsPerSample = b.TrueBitsPerSample = 8;
         b.SamplesPerPixel = b.TrueSamplesPerPixel = 1;
         b.TransferWidthSync = 8;
         b.Photo = 1;
+        // This model's device does the shading, gamma and edge emphasis.
+        b.ScannerState = vlm::filter::kStateDeviceShading | vlm::filter::kStateDeviceGamma |
+                         vlm::filter::kStateDeviceEdge;
         b.XRes = b.YRes = {300, 1};
         b.ImageWidthRatio = b.ImageLengthRatio = {1, 1};
     }
@@ -205,6 +212,85 @@ TEST(KeptSheet, PlainLinesThatStartWhiteAreFilteredAsLines) {
     ASSERT_NE(front.pPage, nullptr);
     EXPECT_EQ(front.pPage->Width(), 8);
     EXPECT_EQ(front.pPage->Height(), 4);
+}
+
+/// The resolution tags answer once the scanner offers a resolution: here 300 dpi alone.
+void OfferResolution(RecordingDriver& driver) {
+    for (auto& choice : driver.m_Caps.m_Resolutions) {
+        choice.kind = 1;
+        choice.values = {300, 300};  // the default, then the one entry
+    }
+    for (const char* name : {"XResolution", "YResolution"}) {
+        driver.FindTagByName(name)->Initialize();
+        driver.FindTagByName(name)->SetDefault();
+    }
+}
+
+// The deskew copies that the page blocks of these flows get are freed once, and none is left.
+TEST(KeptSheet, EveryDeskewCopyOfAPageBlockIsFreedOnce) {
+    using testing_heap::BlockWatch;
+    // A spread re-filters each side's kept page with a copy of the front buffer's block, which
+    // still holds the buffer's deskew record when the buffer was filtered already.
+    {
+        KeptDriver driver;
+        OfferResolution(driver);
+        model::PageImageBufferC& front = *driver.pM->m_pPageFrontImageBuffer;
+        model::PageImageBufferC& back = *driver.pM->m_pPageBackImageBuffer;
+        BlockWatch watch(sizeof(vlm::filter::DeskewInfo));
+        auto* record = new vlm::filter::DeskewInfo{};
+        front.FilterParam->lpDeskewInfo = record;
+        front.bImageFilterDone = back.bImageFilterDone = true;
+        EXPECT_EQ(Thrown([&] {
+                      driver.FilterPageAtScanArea(front.FilterParam, &front);
+                      driver.FilterPageAtScanArea(front.FilterParam, &back);
+                  }),
+                  0);
+        EXPECT_EQ(watch.SecondFrees(), 0);
+        EXPECT_EQ(front.FilterParam->lpDeskewInfo, record);  // still the buffer's
+        delete std::exchange(front.FilterParam->lpDeskewInfo, nullptr);
+        EXPECT_EQ(watch.Outstanding(), 0);
+    }
+    // The joined spread's second pass, and a re-read side without data or whose data is no page.
+    vlm::DefaultParamBlock reread{};
+    reread.At(8) = 8;
+    reread.At(12) = 1;
+    reread.At(20) = reread.At(24) = 300;
+    const struct {
+        const char* name;
+        std::function<void(KeptDriver&, model::PageImageBufferC&)> run;
+        bool fails;
+    } flows[] = {
+        {"turned spread",
+         [](KeptDriver& d, model::PageImageBufferC& front) {
+             front.pPage = Filled(8, 4, 0x40);
+             d.TurnJoinedPage(front);
+             front.DeletePage();  // what is counted below is what the flow keeps for itself
+         },
+         false},
+        {"side without data",
+         [&](KeptDriver& d, model::PageImageBufferC& front) {
+             d.FilterScannedPage(9, &reread, &front, nullptr, false);
+         },
+         false},
+        {"side that is no page",
+         [&](KeptDriver& d, model::PageImageBufferC& front) {
+             const std::uint8_t broken[4] = {0xFF, 0xFF, 0x00, 0x01};
+             front.Write(broken, sizeof broken);
+             front.bJpegPage = true;
+             d.FilterScannedPage(9, &reread, &front, nullptr, false);
+         },
+         true},
+    };
+    for (const auto& flow : flows) {
+        SCOPED_TRACE(flow.name);
+        KeptDriver driver;
+        OfferResolution(driver);
+        BlockWatch watch(sizeof(vlm::filter::DeskewInfo));
+        const int code = Thrown([&] { flow.run(driver, *driver.pM->m_pPageFrontImageBuffer); });
+        EXPECT_EQ(code != 0, flow.fails) << code;
+        EXPECT_EQ(watch.SecondFrees(), 0);
+        EXPECT_EQ(watch.Outstanding(), 0);
+    }
 }
 
 }  // namespace
