@@ -12,8 +12,8 @@ namespace vlm::filter {
 CImageInfo* FilterProcess::DeleteHole(CImageInfo* image, FLTPARAM* page, CFilterParams* list) {
     if (!image || !(page->ScannerState2 & kState2DeleteHole)) return image;
     try {
-        CDeleteHole hole(page->XRes.ToLong(), page->YRes.ToLong());
         if (page->ScannerState2 & kState2BlankSkipHole) {
+            CDeleteHole hole(page->XRes.ToLong(), page->YRes.ToLong());
             const int r = (page->ScannerState & kStateTextEnhance) ? hole.DeleteHole1Alt(image)
                                                                    : hole.DeleteHole1(image);
             DebugAssert(r == 0, "!\"deleteHole.IpFunc()(normal) failed.\"");
@@ -21,7 +21,9 @@ CImageInfo* FilterProcess::DeleteHole(CImageInfo* image, FLTPARAM* page, CFilter
         }
         CImageInfo* a = list ? list->GetPageByKey(kDeleteHoleKey, false) : nullptr;
         CImageInfo* b = list ? list->GetPageByKey(kDeleteHoleKey, true) : nullptr;
+        // A page without references is left as it is, so the library is not even needed for it.
         if (!a && !b) return image;
+        CDeleteHole hole(page->XRes.ToLong(), page->YRes.ToLong());
         if (a && b) {
             const bool front = (page->ScannerState & kStateFront) != 0;
             CImageInfo* low = front ? a : b;

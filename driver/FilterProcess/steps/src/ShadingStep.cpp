@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vlm::filter {
@@ -87,6 +88,9 @@ CImageInfo* FilterProcess::SoftwareShading(CImageInfo* image, FLTPARAM* page, vo
         shading->SetPixelOrder(image->Spp() == 3 &&
                                image->RGBOrder() == static_cast<int>(PIXEL_ORDER));
         shading->Apply(image->Buffer(), image->BufferSize(), shading->m_lineIndex);
+    } catch (const std::bad_alloc&) {
+        delete image;
+        QX_FILTER_THROW(kErrNoMemory);
     } catch (...) {
         delete image;
         throw;
@@ -172,6 +176,13 @@ void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
     const ReferenceLine line(data, page);
     const std::vector<std::uint8_t> grey =
         line.Read(enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray);
+    // Without the light curve the page gets plain shading with the grey reference.
+    const auto greyAlone = [&](int code) {
+        DriverLogF("light curve not used (%d)", code);
+        Load(shading.m_pWhite, grey);
+        if (GetGeneralDword("ShadingDebug", 0) != 0)
+            WriteWords(GetTempFolder() + "ShMainNoLens.txt", shading.m_pWhite->Data());
+    };
     try {
         const char* shadingName = GetShadingFileName();
         if (!shadingName || !*shadingName) QX_FILTER_THROW(kErrOpen);
@@ -192,7 +203,9 @@ void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
         const std::vector<std::uint8_t> sub = readCurve(page.CondenserLensPosition | 0x20);
         SplitEvenOdd16(reinterpret_cast<std::uint16_t*>(main.data()),
                        static_cast<int>(main.size() / 2), 1);
-        // The main curve scales the white reference once; the sub curve follows the lines.
+        // The main curve scales the white reference once; the sub curve follows the lines. Both
+        // were measured at 600 dpi, so both are resampled from there, not from the references'
+        // resolution: the temporary object's white table holds them at the page's resolution.
         CShading scale;
         scale.Create(4095, 0, 0, 0);
         scale.Setup(shading.m_pixels, shading.m_bytesPerLine, shading.m_bits,
@@ -204,8 +217,8 @@ void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
             WriteWords(GetTempFolder() + "MLgtCur.txt", scale.m_pWhite->Data());
             WriteWords(GetTempFolder() + "SLgtCur.txt", scale.m_pWhite->SecondData());
         }
-        shading.m_pWhite->SetData(grey.data(), static_cast<std::uint32_t>(grey.size()), sub.data(),
-                                  static_cast<std::uint32_t>(sub.size()));
+        shading.m_pWhite->SetData(grey.data(), static_cast<std::uint32_t>(grey.size()), nullptr, 0);
+        shading.m_pWhite->SecondData() = scale.m_pWhite->SecondData();
         std::vector<std::uint8_t>& white = shading.m_pWhite->Data();
         scale.SetBytesPerLine(static_cast<int>(white.size()));
         scale.ApplyCurve(white.data(), white.size(), 0);
@@ -214,10 +227,9 @@ void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
         shading.m_lineIndex = page.AbsoluteYPosition;
         shading.m_curveEntries = static_cast<std::int32_t>(sub.size() / 2);
     } catch (int code) {
-        DriverLogF("light curve not used (%d)", code);
-        Load(shading.m_pWhite, grey);
-        if (GetGeneralDword("ShadingDebug", 0) != 0)
-            WriteWords(GetTempFolder() + "ShMainNoLens.txt", shading.m_pWhite->Data());
+        greyAlone(code);
+    } catch (const std::bad_alloc&) {
+        greyAlone(kErrNoMemory);
     }
 }
 

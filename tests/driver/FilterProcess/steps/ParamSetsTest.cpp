@@ -6,6 +6,7 @@
 #include "CFilter/Detectors.h"
 #include "FilterProcess/FilterParams.h"
 #include "VlmClassLib/Platform.h"
+#include "VlmClassLib/RegistryKey.h"
 
 #include <windows.h>
 
@@ -20,6 +21,28 @@ using namespace vlm;
 using namespace vlm::filter;
 
 namespace {
+
+/// Registers a system module, which has none of the library's entries, under a library's name
+/// while it lives.
+class UnusableLibrary {
+public:
+    explicit UnusableLibrary(const char* name) : m_name(name) {
+        char folder[MAX_PATH] = {};
+        ::GetSystemDirectoryA(folder, MAX_PATH);
+        CRegistryKey key;
+        key.CreateLocalMachine(kSharedFilesKey);
+        key.SetString((std::string(folder) + "\\kernel32.dll").c_str(), m_name);
+    }
+    ~UnusableLibrary() {
+        CRegistryKey key;
+        key.CreateLocalMachine(kSharedFilesKey);
+        key.DeleteValue(m_name);
+    }
+
+private:
+    static constexpr const char* kSharedFilesKey = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
+    const char* m_name;
+};
 
 TEST(ParamSets, ShareByteEqualBlocksAndGoWithTheirLastKey) {
     CFilterParams list;
@@ -79,9 +102,23 @@ TEST(DeleteHole, PassesPagesThatDoNotAskForItAndUsesTheSetsImagesOtherwise) {
     CImageInfo* same = image.get();
     EXPECT_EQ(driver.DeleteHole(same, &page, &list), same);  // not asked for
 
-    // Asked for, but the set holds no re-read: the page passes as it is.
+    // Asked for, but the set holds no re-read: the page passes as it is, and does not need the
+    // hole-removal library for that, even when the one installed is unusable.
     page.ScannerState2 = kState2DeleteHole;
     EXPECT_EQ(driver.DeleteHole(same, &page, &list), same);
+    {
+        UnusableLibrary broken("BmpOps.dll");
+        rig::Boxes boxes;
+        CImageInfo* passed = new CImageInfo(64, 64, 1, 1, 1);
+        CImageInfo* result = nullptr;  // a failing step frees the page
+        EXPECT_EQ(rig::ThrownBy([&] { result = driver.DeleteHole(passed, &page, &list); }), 0);
+        EXPECT_EQ(result, passed);
+        delete result;
+        EXPECT_TRUE(boxes.seen.empty());
+        // The unusable library is in effect: a page with a reference fails on it.
+        list.SetPagesByKey(kDeleteHoleKey, nullptr, new CImageInfo(64, 64, 1, 1, 1));
+        EXPECT_EQ(rig::ThrownBy([&] { driver.DeleteHole(image.release(), &page, &list); }), -4703);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // band and whole-page mode alike, the skew correction's ways and their fall-backs.
 
 #include "TestDriver.h"
+#include "../Rig.h"
 
 #include "FilterProcess/FltPara.h"
 
@@ -9,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace vlm;
@@ -404,6 +408,100 @@ TEST(SoftwareShading, CorrectsBySidesReferencesAndRefusesWhatItLacks) {
         EXPECT_THROW(driver.SoftwareShading(new CImageInfo(8, 2, 8, 1, 1), &page, &broken), int);
         driver.EndFilterProcess();
     }
+}
+
+// A light-curve file: the 4-byte header, then one 600-dpi record per curve, each of 16-bit words.
+// A record may claim more bytes than it holds.
+struct CurveRecord {
+    int kind;
+    std::vector<std::uint16_t> words;
+    std::uint32_t claimed = 0;  // 0: the words' own length
+};
+
+void WriteLightCurves(const std::string& path, const std::vector<CurveRecord>& records) {
+    std::vector<std::uint8_t> bytes(4, 0);
+    const auto put = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    for (const CurveRecord& r : records) {
+        bytes.push_back(static_cast<std::uint8_t>(r.kind));
+        put(600);
+        put(1);
+        put(r.claimed ? r.claimed : static_cast<std::uint32_t>(r.words.size() * 2));
+        for (std::uint16_t w : r.words) {
+            bytes.push_back(static_cast<std::uint8_t>(w));
+            bytes.push_back(static_cast<std::uint8_t>(w >> 8));
+        }
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// A 16-bit sample corrected against a white span: the gain table of a 4095 maximum, rounded.
+int Corrected16(int sample, int span) {
+    const std::int64_t gain = (4095 * 4096 + span - 1) / span;
+    return static_cast<int>(std::min<std::int64_t>((sample * gain + 2048) / 4096, 4095));
+}
+
+TEST(SoftwareShading, LightCurveFollowsThePageResolutionAndFallsBackToPlainShading) {
+    // References measured at 300 dpi for a 300-dpi page, so they keep every sample; the curves,
+    // measured at 600 dpi, keep every second one.
+    constexpr int kLens = 1, kSample = 64, kWhite = 2048;
+    std::vector<std::uint8_t> black(16, 0), grey(16);
+    for (std::size_t i = 0; i < grey.size(); i += 2) {
+        grey[i] = kWhite & 0xFF;
+        grey[i + 1] = kWhite >> 8;
+    }
+    ShadingDataBlock data{};
+    data.pbShadingDataBlack = black.data();
+    data.pbShadingDataGray = grey.data();
+    data.count = 8;
+    data.resolutionNumerator = 300;
+    data.resolutionDenominator = 1;
+    // The main curve halves the white span; the sub curve gives each line its own factor.
+    const std::vector<std::uint16_t> main(8, 2048);
+    const std::vector<std::uint16_t> sub = {512, 1024, 1536, 2048, 2560, 3072, 3584, 4032};
+    const auto curved = [&](int entry) { return (kWhite / 2 * sub[entry] + 2048) / 4096; };
+
+    const struct {
+        const char* name;
+        std::vector<CurveRecord> records;
+        std::vector<int> spans;  // of lines 0 to 3
+    } cases[] = {
+        {"both curves",
+         {{kLens | 0x10, main}, {kLens | 0x20, sub}},
+         {curved(0), curved(2), curved(4), curved(6)}},
+        {"no sub curve", {{kLens | 0x10, main}}, {kWhite, kWhite, kWhite, kWhite}},
+        {"a sub curve too large for memory",
+         {{kLens | 0x10, main}, {kLens | 0x20, {}, 0x7FFFFFF0u}},
+         {kWhite, kWhite, kWhite, kWhite}},
+    };
+    const std::string folder = testing::TempDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteLightCurves(folder + "LightAdj.dat", c.records);
+        rig::TestDriver driver;
+        driver.shadingFile = folder + "Shading0.dat";
+        FLTPARAM page = Page(4, 4, 16, 1);
+        page.ScannerState = kStateFront | kStateAlternative;
+        page.CondenserLensPosition = kLens;
+        driver.BeginFilterProcess(&page);
+        auto image = std::make_unique<CImageInfo>(4, 4, 16, 1, 1);
+        auto* words = reinterpret_cast<std::uint16_t*>(image->Buffer());
+        std::fill(words, words + 16, static_cast<std::uint16_t>(kSample));
+        std::unique_ptr<CImageInfo> out;
+        EXPECT_EQ(rig::ThrownBy(
+                      [&] { out.reset(driver.SoftwareShading(image.release(), &page, &data)); }),
+                  0);
+        driver.EndFilterProcess();
+        ASSERT_NE(out, nullptr);
+        const auto* result = reinterpret_cast<const std::uint16_t*>(out->Buffer());
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(result[y * 4 + 1], Corrected16(kSample, c.spans[y])) << "line " << y;
+    }
+    std::remove((folder + "LightAdj.dat").c_str());
 }
 
 }  // namespace
