@@ -131,7 +131,8 @@ endfunction()
 # qx_test(NAME target [NATIVE] [WORDS 32 64] SOURCES ... [LIBS ...] [TIMEOUT seconds] [ARGS ...]
 #         [LABELS ...])
 # A GoogleTest program. In the Windows builds it runs under Wine in a fresh prefix of its own, with
-# a display, a watcher for message boxes and crashes, and a time limit (default 60 s). NATIVE also
+# a display (taken to have no window manager), a watcher for message boxes and crashes, and a time
+# limit (default 60 s). NATIVE also
 # builds and runs it on the build machine, under the sanitizers.
 function(qx_test)
   cmake_parse_arguments(A "NATIVE" "NAME;TIMEOUT" "WORDS;SOURCES;LIBS;ARGS;LABELS;PROPERTIES" ${ARGN})
@@ -156,7 +157,7 @@ function(qx_test)
     _qx_pch(${A_NAME} FALSE)
     target_link_libraries(${A_NAME} PRIVATE qx_testmain)
     add_test(NAME ${A_NAME}
-             COMMAND "${PROJECT_SOURCE_DIR}/tools/wintest" --timeout ${A_TIMEOUT}
+             COMMAND "${PROJECT_SOURCE_DIR}/tools/wintest" --timeout ${A_TIMEOUT} --no-window-manager
                      "$<TARGET_FILE:${A_NAME}>" ${A_ARGS})
   endif()
   math(EXPR limit "${A_TIMEOUT} + 30")

@@ -176,7 +176,9 @@ std::string HoverAndReadTip(HWND dialog, int id, const std::string& before = "")
             ::DispatchMessageA(&message);
         }
         ::GetWindowTextA(tip, text, sizeof text);
-        ::Sleep(20);
+        // The tip shows from its own timer: wake for that message, or to move the pointer back.
+        if (!text[0] || text == before)
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     }
     return text;
 }
