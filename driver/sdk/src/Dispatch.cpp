@@ -2,6 +2,7 @@
 // which the driver talks to the next driver of the stack.
 
 #include <cstring>
+#include <optional>
 
 #include "common/ScopeGuard.h"
 #include "sdk/Driver.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr std::uint16_t kTagUseOldAffects = 5374;
 constexpr std::uint16_t kTagJobSepDetected = 1448;
 constexpr std::uint16_t kTagCounterSwitch = 5777;
+/// The range of tags that a set keeps at this driver instead of passing it down.
+constexpr std::uint16_t kFirstKeptTag = 1792, kLastKeptTag = 1898;
 
 /// Messages still accepted while the ISIS stack is shared.
 bool AllowedWhileShared(std::uint32_t message) {
@@ -98,16 +101,6 @@ std::int32_t SDKDriverBaseC::HandleMessage(InstanceBlock* block, std::uint32_t m
     SDK_TRACE(kTraceDefault, "in handlemessage %08x, %04x, %08x, %08x",
               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(block)), message,
               static_cast<unsigned>(l1), static_cast<unsigned>(l2));
-    const auto tick = [this] { m_Scan.m_dwLastMsgEndTick = ::GetTickCount(); };
-    const auto defaultPath = [&]() -> std::int32_t {
-        SDK_TRACE(kTraceIsisMsg, "HandleMessage(iMessage=0x%04x lParam1=0x%08lx lParam2=0x%08lx)\n",
-                  message, static_cast<unsigned long>(l1), static_cast<unsigned long>(l2));
-        return CallNext(message & 0x0FFF, l1, l2);
-    };
-    const auto afterSet = [&](std::uint16_t id) -> std::int32_t {
-        return (id >= 1792 && id <= 1898) ? 0 : defaultPath();
-    };
-
     std::int32_t result = 0;
     try {
         if (message == PIX_DRV_SDRIVER && block && block->stackState == 0) {
@@ -116,369 +109,7 @@ std::int32_t SDKDriverBaseC::HandleMessage(InstanceBlock* block, std::uint32_t m
         if (block && block->stackState == kStackShared && !AllowedWhileShared(message)) {
             throw PIX_ERR_STACKSHARED;
         }
-        const std::uint16_t id = TagOf(l1);
-        const std::uint16_t high = HighOf(l1);
-        switch (message) {
-        case PIX_DRV_DRIVERPERMS:
-            DriverPerms(Text(l1), static_cast<std::uint32_t>(l2));
-            break;
-        case PIX_DRV_SETNEXT:
-            SetNext(reinterpret_cast<const isis::StackRecord*>(static_cast<std::intptr_t>(l1)));
-            break;
-        case PIX_DRV_GETNEXT:
-            GetNext(Out<isis::StackRecord>(l2));
-            break;
-
-        // ---- dialogs
-        case PIX_DRV_SET_DIALOG: {
-            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_DIALOG\n");
-            OldAffectsCleared cleared(*this);
-            result = SetDialog(l1, l2);
-            m_lpfnPaint = nullptr;
-            m_lPaintData = 0;
-            break;
-        }
-        case PIX_DRV_ABOUT_DIALOG:
-            SDK_TRACE(kTraceIsisMsg, "About Dialog\n");
-            AboutDialog(l1);
-            break;
-        case PIX_DRV_CONFIGURE_DIALOG:
-            ConfigureDialog(reinterpret_cast<HWND>(static_cast<std::intptr_t>(l1)));
-            if (m_bStarted) {
-                Close();
-                const std::string connection =
-                    GetSetscanText(GetModuleBaseName().c_str(), "Connection", "", 64);
-                try {
-                    Open(connection.c_str());
-                } catch (int code) {
-                    if (code != PIX_ERR_PARAM) throw;
-                }
-            }
-            break;
-        case PIX_DRV_SET_MORE: {
-            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_MORE\n");
-            OldAffectsCleared cleared(*this);
-            MoreDialog(l1);
-            break;
-        }
-        case PIX_DRV_AREA_DIALOG:
-            SDK_TRACE(kTraceIsisMsg, "Area Dialog\n");
-            AreaDialog(l1, l2);
-            break;
-        case PIX_DRV_EXTENDED_DIALOG: {
-            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_EXTENDED_DIALOG\n");
-            OldAffectsCleared cleared(*this);
-            result = ExtendedDialog(l1, l2);
-            break;
-        }
-        case PIX_DRV_WIA_DIALOG: {
-            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_WIA_DIALOG\n");
-            OldAffectsCleared cleared(*this);
-            result = WiaDialog(l1, l2);
-            break;
-        }
-        case PIX_DRV_SET_PAINT_CALLBACK: {
-            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_PAINT_CALLBACK\n");
-            auto callback = reinterpret_cast<PaintFn>(static_cast<std::intptr_t>(l1));
-            const PaintFn old = m_lpfnPaint;
-            if (old && callback != old) old(2, 0, m_lPaintData);
-            m_lpfnPaint = callback;
-            m_lPaintData = l2;
-            if (callback && callback != old && callback(1, 0, l2) < 0) m_lpfnPaint = nullptr;
-            break;
-        }
-
-        case PIX_DRV_SET_ERROR:
-            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_ERROR (Err=%d (0x%x)\n", l1,
-                      static_cast<unsigned>(l1));
-            m_wSetError = static_cast<std::uint16_t>(l1 & 0xFFFF);
-            break;
-        case PIX_DRV_GETSTRING:
-            GetString(l1, Out<char>(l2));
-            break;
-
-        // ---- tags
-        case PIX_DRV_GET_LONG:
-            *Out<std::int32_t>(l2) = TagGetLong(id, high);
-            break;
-        case PIX_DRV_GET_RATIONAL:
-            *Out<RATIONAL>(l2) = TagGetRational(id, high);
-            break;
-        case PIX_DRV_GET_ASCII:
-            TagGetAscii(id, high, Out<char>(l2));
-            break;
-        case PIX_DRV_GET_LENGTH:
-            *Out<std::int32_t>(l2) = TagGetLength(id);
-            break;
-        case PIX_DRV_GET_TWAININFO:
-            *Out<std::int32_t>(l2) = TagGetTwainInfo(id);
-            break;
-        case PIX_DRV_SET_ASCII:
-            TagSetAscii(id, Out<const char>(l2));
-            result = afterSet(id);
-            break;
-        case PIX_DRV_SET_LONG:
-            TagSetLong(id, high, l2);
-            result = afterSet(id);
-            break;
-        case PIX_DRV_SET_RATIONAL: {
-            const RATIONAL value = *Out<const RATIONAL>(l2);
-            TagSetRational(id, high, value.numerator, value.denominator);
-            result = afterSet(id);
-            break;
-        }
-        case PIX_DRV_SET_LENGTH:
-            TagSetLength(id, l2);
-            result = afterSet(id);
-            break;
-        case PIX_DRV_GET_LONG_DEFAULT:
-            *Out<std::int32_t>(l2) = TagGetLongDefault(id, high);
-            break;
-        case PIX_DRV_GET_RATIONAL_DEFAULT:
-            *Out<RATIONAL>(l2) = TagGetRationalDefault(id, high);
-            break;
-        case PIX_DRV_GET_ASCII_DEFAULT:
-            TagGetAsciiDefault(id, high, Out<char>(l2));
-            break;
-        case PIX_DRV_GET_LENGTH_DEFAULT:
-            *Out<std::int32_t>(l2) = TagGetLengthDefault(id);
-            break;
-        case PIX_DRV_SET_DEFAULT:
-            TagSetDefault(id);
-            break;
-        case PIX_DRV_GET_TYPE:
-            *Out<std::uint16_t>(l2) = GetType(id);
-            break;
-        case PIX_DRV_SAVE_VALUE:
-            TagSaveValue(id);
-            break;
-        case PIX_DRV_FLUSH_VALUE:
-            TagFlushValue(id);
-            break;
-        case PIX_DRV_RESTORE_VALUE:
-            TagRestoreValue(id);
-            break;
-        case PIX_DRV_SAVE_FILE:
-            if (!m_bScanActive) TagSaveFile(Text(l1), Text(l2));
-            break;
-        case PIX_DRV_RESTORE_FILE:
-            if (!m_bScanActive) TagRestoreFile(Text(l1), Text(l2));
-            break;
-        case PIX_DRV_SAVE_FILE_EX:
-            if (!m_bScanActive) TagSaveFileEx(l1, l2);
-            break;
-        case PIX_DRV_RESTORE_FILE_EX:
-            if (!m_bScanActive) TagRestoreFileEx(l1, l2);
-            break;
-        case PIX_DRV_GET_AFFECT_COUNT:
-            *Out<std::uint16_t>(l2) = TagGetAffectCount(id);
-            break;
-        case PIX_DRV_GET_AFFECT:
-            *Out<std::uint16_t>(l2) = TagGetAffect(id, high);
-            break;
-        case PIX_DRV_GET_CHOICE_COUNT:
-            *Out<std::uint16_t>(l2) = GetChoiceCount(id);
-            break;
-        case PIX_DRV_GET_CHOICE_LONG:
-            *Out<std::int32_t>(l2) = GetChoiceLong(id, high);
-            break;
-        case PIX_DRV_GET_CHOICE_RATIONAL:
-            *Out<RATIONAL>(l2) = GetChoiceRational(id, high);
-            break;
-        case PIX_DRV_GET_CHOICE_ASCII: {
-            const std::string text = GetChoiceAscii(id, high);
-            std::memcpy(Out<char>(l2), text.c_str(), text.size() + 1);
-            break;
-        }
-        case PIX_DRV_GET_CHOICE_ASCII_LEN:
-            *Out<std::uint16_t>(l2) = GetChoiceAsciiLen(id, high);
-            break;
-        case PIX_DRV_GET_CHOICE_FLAGS:
-            *Out<std::int32_t>(l2) = GetChoiceFlags(id);
-            break;
-
-        // ---- life cycle
-        case PIX_DRV_NDRIVER:
-            NewDriver();
-            break;
-        case PIX_DRV_SDRIVER:
-            StartDriver();
-            SDK_TRACE(kTraceIsisMsg, "SDriver fixing up tag IDs");
-            for (TagEntry& entry : m_Tags) {
-                if (entry.tag->GetTagID() != entry.id) {
-                    SDK_TRACE(kTraceIsisMsg, "SDriver fixing up tag ID: %x", entry.tag->GetTagID());
-                    entry.id = entry.tag->GetTagID();
-                }
-            }
-            break;
-        case PIX_DRV_EDRIVER:
-            EndDriver();
-            break;
-
-        // ---- stacks, pages and data
-        case PIX_DRV_NSTACK:
-            SDK_TRACE(kTraceIsisMsg, "New Stack (lParam1=%ld)\n", static_cast<long>(l1));
-            result = NewStackPageZone(block, message, l1, l2);
-            break;
-        case PIX_DRV_NPAGE:
-            SDK_TRACE(kTraceIsisMsg, "New Page (lParam1=%ld)\n", static_cast<long>(l1));
-            result = NewStackPageZone(block, message, l1, l2);
-            break;
-        case PIX_DRV_NZONE:
-            SDK_TRACE(kTraceIsisMsg, "New Zone (lParam1=%ld)\n", static_cast<long>(l1));
-            result = NewStackPageZone(block, message, l1, l2);
-            break;
-        case PIX_DRV_SSTACK:
-            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SSTACK\n");
-            tick();
-            break;
-        case PIX_DRV_SPAGE:
-            if (m_Scan.m_iScanState != kScanTags) {
-                if (SDKTagBaseC* sep = FindTagByID(kTagJobSepDetected); sep && sep->HasValues()) {
-                    sep->SetLong(0, 0);
-                }
-            }
-            StartPage(true);
-            tick();
-            break;
-        case PIX_DRV_SZONE:
-            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SZONE\n");
-            tick();
-            break;
-        case PIX_DRV_ESTACK:
-            SDK_TRACE(kTraceIsisMsg, "End Stack\n");
-            result = EndStackPageZone(block, message, l1, l2);
-            tick();
-            break;
-        case PIX_DRV_EPAGE:
-            SDK_TRACE(kTraceIsisMsg, "End Page\n");
-            result = EndStackPageZone(block, message, l1, l2);
-            tick();
-            break;
-        case PIX_DRV_EZONE:
-            SDK_TRACE(kTraceIsisMsg, "End Zone\n");
-            result = EndStackPageZone(block, message, l1, l2);
-            tick();
-            break;
-        case PIX_DRV_NDATA:
-            result = NewData(block, message, l1, l2);
-            tick();
-            break;
-        case PIX_DRV_DATA:
-            result = PutData(reinterpret_cast<void*>(static_cast<std::intptr_t>(l2)), l1 & 0xFFFF);
-            tick();
-            break;
-        case PIX_DRV_FORWARD:
-            Forward(l1);
-            CallNext(message, l1, l2);
-            break;
-        case PIX_DRV_STACK: {
-            if (block) QdPassDown(block, message, l1, l2);
-            SDK_TRACE(kTraceIsisMsg, "PIX_DRV_STACK\n");
-            if (SDKTagBaseC* sep = FindTagByID(kTagJobSepDetected); sep && sep->HasValues()) {
-                sep->SetLong(0, 0);
-            }
-            *Out<std::int32_t>(l2) = PageLoaded(l1);
-            tick();
-            break;
-        }
-        case PIX_DRV_SCANAHEADCLEAR:
-            if (block) QdPassDown(block, message, l1, l2);
-            result = ScanAheadClear();
-            tick();
-            break;
-
-        // ---- gamma, dither, counters
-        case PIX_DRV_SEND_GAMMA:
-            SDK_TRACE(kTraceIsisMsg, "SendGamma\n");
-            result = SendGamma(id);
-            break;
-        case PIX_DRV_SEND_DITHER:
-            SDK_TRACE(kTraceIsisMsg, "SendDither\n");
-            result = SendDither(id);
-            break;
-        case PIX_DRV_READ_GAMMA_FILE:
-            SDK_TRACE(kTraceIsisMsg, "ReadGammaFile\n");
-            result = ReadGammaFile(id, reinterpret_cast<HWND>(static_cast<std::intptr_t>(l2)));
-            break;
-        case PIX_DRV_READ_DITHER_FILE:
-            SDK_TRACE(kTraceIsisMsg, "ReadDitherFile\n");
-            result = ReadDitherFile(id, reinterpret_cast<HWND>(static_cast<std::intptr_t>(l2)));
-            break;
-        case PIX_DRV_GET_COUNTER_TAGS: {
-            // Only a model with the counter-mode tag keeps counters; without it this answers 0.
-            SDK_TRACE(kTraceIsisMsg, "Get Counter Tags\n");
-            const SDKTagBaseC* mode = FindTagByID(kTagCounterSwitch);
-            if (mode && mode->GetLong(0) != 0) {
-                char* text = Out<char>(l2);
-                GetCounterTags(static_cast<std::uint16_t>(l1 & 0xFFFF), text);
-                SDK_TRACE(kTraceIsisMsg, "Get Counter Tags returns [%s]\n", text);
-            }
-            break;
-        }
-        case PIX_DRV_SET_COUNTER_TAGS: {
-            SDK_TRACE(kTraceIsisMsg, "Set Counter Tags gets [%s]\n", l2 ? Text(l2) : "");
-            const SDKTagBaseC* mode = FindTagByID(kTagCounterSwitch);
-            if (mode && mode->GetLong(0) != 0) SetCounterTags(Text(l2));
-            break;
-        }
-
-        // ---- network and profiles, each between its pair of trace lines
-        case PIX_DRV_NETWORK_RESPOND:
-            result = Bracketed("Enter Network Respond message.\n",
-                               "Exit Network Respond message.\n", [&] { return NetworkRespond(); });
-            break;
-        case PIX_DRV_NETWORK_OPEN:
-            result = Bracketed("Enter Network Open message.\n", "Exit Network Open message.\n",
-                               [&] { return NetworkOpen(); });
-            break;
-        case PIX_DRV_ENDORSER_PRINT_STRING:
-            result = Bracketed("Enter Endorser Print String message.\n",
-                               "Exit Endorser Print String message.\n",
-                               [&] { return EndorserPrintString(Text(l2)); });
-            break;
-        case PIX_DRV_NETWORK_OPEN_DIALOG:
-            result = Bracketed("Enter Network Open Dialog message.\n",
-                               "Exit Network Open Dialog message.\n",
-                               [&] { return NetworkOpenDialog(l1, l2); });
-            break;
-        case PIX_DRV_NETWORK_SHARE_SCANNER:
-            result = Bracketed("Enter Network Share Scanner message.\n",
-                               "Exit Network Share Scanner message.\n",
-                               [&] { return NetworkShareScanner(l2); });
-            break;
-        case PIX_DRV_NETWORK_STOP_SHARING:
-            result = Bracketed("Enter Network Stop Sharing Scanner message.\n",
-                               "Exit Network Stop Sharing Scanner message.\n",
-                               [&] { return NetworkStopSharing(l1, l2); });
-            break;
-        case PIX_DRV_NETWORK_ADD_CONFIG:
-            result = Bracketed("Enter Network Add Config message.\n",
-                               "Exit Network Add Config message.\n",
-                               [&] { return NetworkAddConfig(l2); });
-            break;
-        case PIX_DRV_NETWORK_DELETE_CONFIG:
-            result = Bracketed("Enter Network Delete Config message.\n",
-                               "Exit Network Delete Config message.\n",
-                               [&] { return NetworkDeleteConfig(l2); });
-            break;
-        case PIX_DRV_PROFILE_SAVE:
-            result = Bracketed("Enter Profile Save message.\n", "Exit Profile Save message.\n",
-                               [&] { return ProfileSave(l2); });
-            break;
-        case PIX_DRV_PROFILE_DELETE:
-            result = Bracketed("Enter Profile Delete message.\n", "Exit Profile Delete message.\n",
-                               [&] { return ProfileDelete(l2); });
-            break;
-        case PIX_DRV_PROFILE_IMPORT:
-            result = Bracketed("Enter Profile Import message.\n", "Exit Profile Import message.\n",
-                               [&] { return ProfileImport(l2); });
-            break;
-
-        default:
-            result = defaultPath();
-            break;
-        }
+        result = Route(block, message, l1, l2);
     } catch (int code) {
         result = code;
         // A plain 16-bit code gets the host's extended code as its low word.
@@ -490,19 +121,464 @@ std::int32_t SDKDriverBaseC::HandleMessage(InstanceBlock* block, std::uint32_t m
         result = static_cast<std::int32_t>((static_cast<std::uint32_t>(PIX_ERR_NOMEM) << 16) |
                                            m_wSetError);
     }
-    if (result < 0) {
-        if (TraceOn(kTraceIsisMsg)) {
-            char text[400] = {};
-            SDKGetErrorText(this, result, text);
-            SDK_TRACE(kTraceIsisMsg, "Returning Error 0x%x (%d): \"%s\"\n",
-                      static_cast<unsigned>(result), PixError(result), text);
-        }
-    } else {
-        SDK_TRACE(kTraceDefault, "Returning SUCCESS\n");
-    }
+    TraceResult(result);
     SDK_TRACE(kTraceDefault, "out of handlemessage %08x, %04x, %08x, %08x",
               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(block)), message,
               static_cast<unsigned>(l1), static_cast<unsigned>(l2));
+    return result;
+}
+
+std::int32_t SDKDriverBaseC::Route(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
+                                   std::int32_t l2) {
+    for (const auto handler : {&SDKDriverBaseC::HostMessage, &SDKDriverBaseC::DialogMessage,
+                               &SDKDriverBaseC::TagMessage, &SDKDriverBaseC::LifeCycleMessage,
+                               &SDKDriverBaseC::ToneMessage, &SDKDriverBaseC::NetworkMessage})
+        if (const std::optional<std::int32_t> answer = (this->*handler)(message, l1, l2))
+            return *answer;
+    if (const std::optional<std::int32_t> answer = PageMessage(block, message, l1, l2))
+        return *answer;
+    return PassDown(message, l1, l2);
+}
+
+std::int32_t SDKDriverBaseC::PassDown(std::uint32_t message, std::int32_t l1, std::int32_t l2) {
+    SDK_TRACE(kTraceIsisMsg, "HandleMessage(iMessage=0x%04x lParam1=0x%08lx lParam2=0x%08lx)\n",
+              message, static_cast<unsigned long>(l1), static_cast<unsigned long>(l2));
+    return CallNext(message & 0x0FFF, l1, l2);
+}
+
+std::int32_t SDKDriverBaseC::AfterSet(std::uint16_t id, std::uint32_t message, std::int32_t l1,
+                                      std::int32_t l2) {
+    // Sets of the tags in the kept range end here; every other one goes on down the stack.
+    return id >= kFirstKeptTag && id <= kLastKeptTag ? 0 : PassDown(message, l1, l2);
+}
+
+void SDKDriverBaseC::TraceResult(std::int32_t result) {
+    if (result >= 0) {
+        SDK_TRACE(kTraceDefault, "Returning SUCCESS\n");
+        return;
+    }
+    if (TraceOn(kTraceIsisMsg)) {
+        char text[400] = {};
+        SDKGetErrorText(this, result, text);
+        SDK_TRACE(kTraceIsisMsg, "Returning Error 0x%x (%d): \"%s\"\n",
+                  static_cast<unsigned>(result), PixError(result), text);
+    }
+}
+
+std::optional<std::int32_t> SDKDriverBaseC::HostMessage(std::uint32_t message, std::int32_t l1,
+                                                        std::int32_t l2) {
+    std::int32_t result = 0;
+    switch (message) {
+    case PIX_DRV_DRIVERPERMS:
+        DriverPerms(Text(l1), static_cast<std::uint32_t>(l2));
+        break;
+    case PIX_DRV_SETNEXT:
+        SetNext(reinterpret_cast<const isis::StackRecord*>(static_cast<std::intptr_t>(l1)));
+        break;
+    case PIX_DRV_GETNEXT:
+        GetNext(Out<isis::StackRecord>(l2));
+        break;
+    case PIX_DRV_SET_ERROR:
+        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_ERROR (Err=%d (0x%x)\n", l1,
+                  static_cast<unsigned>(l1));
+        m_wSetError = static_cast<std::uint16_t>(l1 & 0xFFFF);
+        break;
+    case PIX_DRV_GETSTRING:
+        GetString(l1, Out<char>(l2));
+        break;
+    default:
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<std::int32_t> SDKDriverBaseC::DialogMessage(std::uint32_t message, std::int32_t l1,
+                                                          std::int32_t l2) {
+    std::int32_t result = 0;
+    switch (message) {
+    case PIX_DRV_SET_DIALOG: {
+        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_DIALOG\n");
+        OldAffectsCleared cleared(*this);
+        result = SetDialog(l1, l2);
+        m_lpfnPaint = nullptr;
+        m_lPaintData = 0;
+        break;
+    }
+    case PIX_DRV_ABOUT_DIALOG:
+        SDK_TRACE(kTraceIsisMsg, "About Dialog\n");
+        AboutDialog(l1);
+        break;
+    case PIX_DRV_CONFIGURE_DIALOG:
+        ConfigureDialog(reinterpret_cast<HWND>(static_cast<std::intptr_t>(l1)));
+        if (m_bStarted) {
+            Close();
+            const std::string connection =
+                GetSetscanText(GetModuleBaseName().c_str(), "Connection", "", 64);
+            try {
+                Open(connection.c_str());
+            } catch (int code) {
+                if (code != PIX_ERR_PARAM) throw;
+            }
+        }
+        break;
+    case PIX_DRV_SET_MORE: {
+        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_MORE\n");
+        OldAffectsCleared cleared(*this);
+        MoreDialog(l1);
+        break;
+    }
+    case PIX_DRV_AREA_DIALOG:
+        SDK_TRACE(kTraceIsisMsg, "Area Dialog\n");
+        AreaDialog(l1, l2);
+        break;
+    case PIX_DRV_EXTENDED_DIALOG: {
+        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_EXTENDED_DIALOG\n");
+        OldAffectsCleared cleared(*this);
+        result = ExtendedDialog(l1, l2);
+        break;
+    }
+    case PIX_DRV_WIA_DIALOG: {
+        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_WIA_DIALOG\n");
+        OldAffectsCleared cleared(*this);
+        result = WiaDialog(l1, l2);
+        break;
+    }
+    case PIX_DRV_SET_PAINT_CALLBACK: {
+        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_PAINT_CALLBACK\n");
+        auto callback = reinterpret_cast<PaintFn>(static_cast<std::intptr_t>(l1));
+        const PaintFn old = m_lpfnPaint;
+        if (old && callback != old) old(2, 0, m_lPaintData);
+        m_lpfnPaint = callback;
+        m_lPaintData = l2;
+        if (callback && callback != old && callback(1, 0, l2) < 0) m_lpfnPaint = nullptr;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<std::int32_t> SDKDriverBaseC::TagMessage(std::uint32_t message, std::int32_t l1,
+                                                       std::int32_t l2) {
+    const std::uint16_t id = TagOf(l1);
+    const std::uint16_t high = HighOf(l1);
+    std::int32_t result = 0;
+    switch (message) {
+    case PIX_DRV_GET_LONG:
+        *Out<std::int32_t>(l2) = TagGetLong(id, high);
+        break;
+    case PIX_DRV_GET_RATIONAL:
+        *Out<RATIONAL>(l2) = TagGetRational(id, high);
+        break;
+    case PIX_DRV_GET_ASCII:
+        TagGetAscii(id, high, Out<char>(l2));
+        break;
+    case PIX_DRV_GET_LENGTH:
+        *Out<std::int32_t>(l2) = TagGetLength(id);
+        break;
+    case PIX_DRV_GET_TWAININFO:
+        *Out<std::int32_t>(l2) = TagGetTwainInfo(id);
+        break;
+    case PIX_DRV_SET_ASCII:
+        TagSetAscii(id, Out<const char>(l2));
+        result = AfterSet(id, message, l1, l2);
+        break;
+    case PIX_DRV_SET_LONG:
+        TagSetLong(id, high, l2);
+        result = AfterSet(id, message, l1, l2);
+        break;
+    case PIX_DRV_SET_RATIONAL: {
+        const RATIONAL value = *Out<const RATIONAL>(l2);
+        TagSetRational(id, high, value.numerator, value.denominator);
+        result = AfterSet(id, message, l1, l2);
+        break;
+    }
+    case PIX_DRV_SET_LENGTH:
+        TagSetLength(id, l2);
+        result = AfterSet(id, message, l1, l2);
+        break;
+    case PIX_DRV_GET_LONG_DEFAULT:
+        *Out<std::int32_t>(l2) = TagGetLongDefault(id, high);
+        break;
+    case PIX_DRV_GET_RATIONAL_DEFAULT:
+        *Out<RATIONAL>(l2) = TagGetRationalDefault(id, high);
+        break;
+    case PIX_DRV_GET_ASCII_DEFAULT:
+        TagGetAsciiDefault(id, high, Out<char>(l2));
+        break;
+    case PIX_DRV_GET_LENGTH_DEFAULT:
+        *Out<std::int32_t>(l2) = TagGetLengthDefault(id);
+        break;
+    case PIX_DRV_SET_DEFAULT:
+        TagSetDefault(id);
+        break;
+    case PIX_DRV_GET_TYPE:
+        *Out<std::uint16_t>(l2) = GetType(id);
+        break;
+    case PIX_DRV_SAVE_VALUE:
+        TagSaveValue(id);
+        break;
+    case PIX_DRV_FLUSH_VALUE:
+        TagFlushValue(id);
+        break;
+    case PIX_DRV_RESTORE_VALUE:
+        TagRestoreValue(id);
+        break;
+    case PIX_DRV_SAVE_FILE:
+        if (!m_bScanActive) TagSaveFile(Text(l1), Text(l2));
+        break;
+    case PIX_DRV_RESTORE_FILE:
+        if (!m_bScanActive) TagRestoreFile(Text(l1), Text(l2));
+        break;
+    case PIX_DRV_SAVE_FILE_EX:
+        if (!m_bScanActive) TagSaveFileEx(l1, l2);
+        break;
+    case PIX_DRV_RESTORE_FILE_EX:
+        if (!m_bScanActive) TagRestoreFileEx(l1, l2);
+        break;
+    case PIX_DRV_GET_AFFECT_COUNT:
+        *Out<std::uint16_t>(l2) = TagGetAffectCount(id);
+        break;
+    case PIX_DRV_GET_AFFECT:
+        *Out<std::uint16_t>(l2) = TagGetAffect(id, high);
+        break;
+    case PIX_DRV_GET_CHOICE_COUNT:
+        *Out<std::uint16_t>(l2) = GetChoiceCount(id);
+        break;
+    case PIX_DRV_GET_CHOICE_LONG:
+        *Out<std::int32_t>(l2) = GetChoiceLong(id, high);
+        break;
+    case PIX_DRV_GET_CHOICE_RATIONAL:
+        *Out<RATIONAL>(l2) = GetChoiceRational(id, high);
+        break;
+    case PIX_DRV_GET_CHOICE_ASCII: {
+        const std::string text = GetChoiceAscii(id, high);
+        std::memcpy(Out<char>(l2), text.c_str(), text.size() + 1);
+        break;
+    }
+    case PIX_DRV_GET_CHOICE_ASCII_LEN:
+        *Out<std::uint16_t>(l2) = GetChoiceAsciiLen(id, high);
+        break;
+    case PIX_DRV_GET_CHOICE_FLAGS:
+        *Out<std::int32_t>(l2) = GetChoiceFlags(id);
+        break;
+    default:
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<std::int32_t> SDKDriverBaseC::LifeCycleMessage(std::uint32_t message, std::int32_t,
+                                                             std::int32_t) {
+    std::int32_t result = 0;
+    switch (message) {
+    case PIX_DRV_NDRIVER:
+        NewDriver();
+        break;
+    case PIX_DRV_SDRIVER:
+        StartDriver();
+        SDK_TRACE(kTraceIsisMsg, "SDriver fixing up tag IDs");
+        for (TagEntry& entry : m_Tags) {
+            if (entry.tag->GetTagID() != entry.id) {
+                SDK_TRACE(kTraceIsisMsg, "SDriver fixing up tag ID: %x", entry.tag->GetTagID());
+                entry.id = entry.tag->GetTagID();
+            }
+        }
+        break;
+    case PIX_DRV_EDRIVER:
+        EndDriver();
+        break;
+    default:
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<std::int32_t> SDKDriverBaseC::PageMessage(InstanceBlock* block, std::uint32_t message,
+                                                        std::int32_t l1, std::int32_t l2) {
+    const auto tick = [this] { m_Scan.m_dwLastMsgEndTick = ::GetTickCount(); };
+    std::int32_t result = 0;
+    switch (message) {
+    case PIX_DRV_NSTACK:
+        SDK_TRACE(kTraceIsisMsg, "New Stack (lParam1=%ld)\n", static_cast<long>(l1));
+        result = NewStackPageZone(block, message, l1, l2);
+        break;
+    case PIX_DRV_NPAGE:
+        SDK_TRACE(kTraceIsisMsg, "New Page (lParam1=%ld)\n", static_cast<long>(l1));
+        result = NewStackPageZone(block, message, l1, l2);
+        break;
+    case PIX_DRV_NZONE:
+        SDK_TRACE(kTraceIsisMsg, "New Zone (lParam1=%ld)\n", static_cast<long>(l1));
+        result = NewStackPageZone(block, message, l1, l2);
+        break;
+    case PIX_DRV_SSTACK:
+        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SSTACK\n");
+        tick();
+        break;
+    case PIX_DRV_SPAGE:
+        if (m_Scan.m_iScanState != kScanTags) {
+            if (SDKTagBaseC* sep = FindTagByID(kTagJobSepDetected); sep && sep->HasValues()) {
+                sep->SetLong(0, 0);
+            }
+        }
+        StartPage(true);
+        tick();
+        break;
+    case PIX_DRV_SZONE:
+        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SZONE\n");
+        tick();
+        break;
+    case PIX_DRV_ESTACK:
+        SDK_TRACE(kTraceIsisMsg, "End Stack\n");
+        result = EndStackPageZone(block, message, l1, l2);
+        tick();
+        break;
+    case PIX_DRV_EPAGE:
+        SDK_TRACE(kTraceIsisMsg, "End Page\n");
+        result = EndStackPageZone(block, message, l1, l2);
+        tick();
+        break;
+    case PIX_DRV_EZONE:
+        SDK_TRACE(kTraceIsisMsg, "End Zone\n");
+        result = EndStackPageZone(block, message, l1, l2);
+        tick();
+        break;
+    case PIX_DRV_NDATA:
+        result = NewData(block, message, l1, l2);
+        tick();
+        break;
+    case PIX_DRV_DATA:
+        result = PutData(reinterpret_cast<void*>(static_cast<std::intptr_t>(l2)), l1 & 0xFFFF);
+        tick();
+        break;
+    case PIX_DRV_FORWARD:
+        Forward(l1);
+        CallNext(message, l1, l2);
+        break;
+    case PIX_DRV_STACK: {
+        if (block) QdPassDown(block, message, l1, l2);
+        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_STACK\n");
+        if (SDKTagBaseC* sep = FindTagByID(kTagJobSepDetected); sep && sep->HasValues()) {
+            sep->SetLong(0, 0);
+        }
+        *Out<std::int32_t>(l2) = PageLoaded(l1);
+        tick();
+        break;
+    }
+    case PIX_DRV_SCANAHEADCLEAR:
+        if (block) QdPassDown(block, message, l1, l2);
+        result = ScanAheadClear();
+        tick();
+        break;
+    default:
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<std::int32_t> SDKDriverBaseC::ToneMessage(std::uint32_t message, std::int32_t l1,
+                                                        std::int32_t l2) {
+    const std::uint16_t id = TagOf(l1);
+    std::int32_t result = 0;
+    switch (message) {
+    case PIX_DRV_SEND_GAMMA:
+        SDK_TRACE(kTraceIsisMsg, "SendGamma\n");
+        result = SendGamma(id);
+        break;
+    case PIX_DRV_SEND_DITHER:
+        SDK_TRACE(kTraceIsisMsg, "SendDither\n");
+        result = SendDither(id);
+        break;
+    case PIX_DRV_READ_GAMMA_FILE:
+        SDK_TRACE(kTraceIsisMsg, "ReadGammaFile\n");
+        result = ReadGammaFile(id, reinterpret_cast<HWND>(static_cast<std::intptr_t>(l2)));
+        break;
+    case PIX_DRV_READ_DITHER_FILE:
+        SDK_TRACE(kTraceIsisMsg, "ReadDitherFile\n");
+        result = ReadDitherFile(id, reinterpret_cast<HWND>(static_cast<std::intptr_t>(l2)));
+        break;
+    case PIX_DRV_GET_COUNTER_TAGS: {
+        // Only a model with the counter-mode tag keeps counters; without it this answers 0.
+        SDK_TRACE(kTraceIsisMsg, "Get Counter Tags\n");
+        const SDKTagBaseC* mode = FindTagByID(kTagCounterSwitch);
+        if (mode && mode->GetLong(0) != 0) {
+            char* text = Out<char>(l2);
+            GetCounterTags(static_cast<std::uint16_t>(l1 & 0xFFFF), text);
+            SDK_TRACE(kTraceIsisMsg, "Get Counter Tags returns [%s]\n", text);
+        }
+        break;
+    }
+    case PIX_DRV_SET_COUNTER_TAGS: {
+        SDK_TRACE(kTraceIsisMsg, "Set Counter Tags gets [%s]\n", l2 ? Text(l2) : "");
+        const SDKTagBaseC* mode = FindTagByID(kTagCounterSwitch);
+        if (mode && mode->GetLong(0) != 0) SetCounterTags(Text(l2));
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return result;
+}
+
+// Each network and profile operation runs between its pair of trace lines.
+std::optional<std::int32_t> SDKDriverBaseC::NetworkMessage(std::uint32_t message, std::int32_t l1,
+                                                           std::int32_t l2) {
+    std::int32_t result = 0;
+    switch (message) {
+    case PIX_DRV_NETWORK_RESPOND:
+        result = Bracketed("Enter Network Respond message.\n", "Exit Network Respond message.\n",
+                           [&] { return NetworkRespond(); });
+        break;
+    case PIX_DRV_NETWORK_OPEN:
+        result = Bracketed("Enter Network Open message.\n", "Exit Network Open message.\n",
+                           [&] { return NetworkOpen(); });
+        break;
+    case PIX_DRV_ENDORSER_PRINT_STRING:
+        result = Bracketed("Enter Endorser Print String message.\n",
+                           "Exit Endorser Print String message.\n",
+                           [&] { return EndorserPrintString(Text(l2)); });
+        break;
+    case PIX_DRV_NETWORK_OPEN_DIALOG:
+        result =
+            Bracketed("Enter Network Open Dialog message.\n", "Exit Network Open Dialog message.\n",
+                      [&] { return NetworkOpenDialog(l1, l2); });
+        break;
+    case PIX_DRV_NETWORK_SHARE_SCANNER:
+        result = Bracketed("Enter Network Share Scanner message.\n",
+                           "Exit Network Share Scanner message.\n",
+                           [&] { return NetworkShareScanner(l2); });
+        break;
+    case PIX_DRV_NETWORK_STOP_SHARING:
+        result = Bracketed("Enter Network Stop Sharing Scanner message.\n",
+                           "Exit Network Stop Sharing Scanner message.\n",
+                           [&] { return NetworkStopSharing(l1, l2); });
+        break;
+    case PIX_DRV_NETWORK_ADD_CONFIG:
+        result =
+            Bracketed("Enter Network Add Config message.\n", "Exit Network Add Config message.\n",
+                      [&] { return NetworkAddConfig(l2); });
+        break;
+    case PIX_DRV_NETWORK_DELETE_CONFIG:
+        result = Bracketed("Enter Network Delete Config message.\n",
+                           "Exit Network Delete Config message.\n",
+                           [&] { return NetworkDeleteConfig(l2); });
+        break;
+    case PIX_DRV_PROFILE_SAVE:
+        result = Bracketed("Enter Profile Save message.\n", "Exit Profile Save message.\n",
+                           [&] { return ProfileSave(l2); });
+        break;
+    case PIX_DRV_PROFILE_DELETE:
+        result = Bracketed("Enter Profile Delete message.\n", "Exit Profile Delete message.\n",
+                           [&] { return ProfileDelete(l2); });
+        break;
+    case PIX_DRV_PROFILE_IMPORT:
+        result = Bracketed("Enter Profile Import message.\n", "Exit Profile Import message.\n",
+                           [&] { return ProfileImport(l2); });
+        break;
+    default:
+        return std::nullopt;
+    }
     return result;
 }
 

@@ -266,6 +266,30 @@ public:
     // ---- message dispatch (Dispatch.cpp) ----
     virtual std::int32_t HandleMessage(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
                                        std::int32_t l2);
+    /// The answer of the message's group, or of the next driver for a message that no group
+    /// takes.
+    std::int32_t Route(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
+                       std::int32_t l2);
+    // Each group answers its own messages, and nothing for any other.
+    std::optional<std::int32_t> HostMessage(std::uint32_t message, std::int32_t l1,
+                                            std::int32_t l2);
+    std::optional<std::int32_t> DialogMessage(std::uint32_t message, std::int32_t l1,
+                                              std::int32_t l2);
+    std::optional<std::int32_t> TagMessage(std::uint32_t message, std::int32_t l1, std::int32_t l2);
+    std::optional<std::int32_t> LifeCycleMessage(std::uint32_t message, std::int32_t l1,
+                                                 std::int32_t l2);
+    std::optional<std::int32_t> PageMessage(InstanceBlock* block, std::uint32_t message,
+                                            std::int32_t l1, std::int32_t l2);
+    std::optional<std::int32_t> ToneMessage(std::uint32_t message, std::int32_t l1,
+                                            std::int32_t l2);
+    std::optional<std::int32_t> NetworkMessage(std::uint32_t message, std::int32_t l1,
+                                               std::int32_t l2);
+    /// The message as the next driver of the stack answers it.
+    std::int32_t PassDown(std::uint32_t message, std::int32_t l1, std::int32_t l2);
+    /// What a tag set answers once the tag took it.
+    std::int32_t AfterSet(std::uint16_t id, std::uint32_t message, std::int32_t l1,
+                          std::int32_t l2);
+    void TraceResult(std::int32_t result);
     void SetNext(const isis::StackRecord* record);
     void GetNext(isis::StackRecord* record) const;
     std::int32_t NewStackPageZone(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
