@@ -250,106 +250,134 @@ TW_UINT16 SourceCaps::Handle(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16
 }
 
 TW_UINT16 SourceCaps::Get(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& condition) {
-    const bool list = msg == MSG_GET;
-    auto answer = [&](HANDLE handle, TW_UINT16 conType) {
-        capability.hContainer = handle;
-        capability.ConType = conType;
-        if (!handle) condition = TWCC_LOWMEMORY;
-        return handle ? TWRC_SUCCESS : TWRC_FAILURE;
-    };
-    std::int32_t value = 0;
-    switch (capability.Cap) {
+    const std::optional<Container> container = Answer(capability.Cap, msg == MSG_GET);
+    if (!container) {
+        condition = TWCC_CAPUNSUPPORTED;
+        return TWRC_FAILURE;
+    }
+    capability.hContainer = container->handle;
+    capability.ConType = container->type;
+    if (container->handle) return TWRC_SUCCESS;
+    condition = TWCC_LOWMEMORY;
+    return TWRC_FAILURE;
+}
+
+std::optional<SourceCaps::Container> SourceCaps::Answer(TW_UINT16 cap, bool list) {
+    switch (cap) {
     case ICAP_PIXELTYPE: {
         const std::int32_t current = PixelType();
-        if (list)
-            return answer(Enumeration(TWTY_UINT16, {0, 1, 2}, static_cast<std::uint32_t>(current)),
-                          TWON_ENUMERATION);
-        return answer(OneValue(TWTY_UINT16, current), TWON_ONEVALUE);
+        return list ? List(TWTY_UINT16, {TWPT_BW, TWPT_GRAY, TWPT_RGB}, current)
+                    : One(TWTY_UINT16, current);
     }
     case ICAP_BITDEPTH: {
         std::int32_t samples = 1, bits = 8;
         m_driver.GetLong(kTagSamples, samples);
         m_driver.GetLong(kTagBits, bits);
-        return answer(OneValue(TWTY_UINT16, samples * bits), TWON_ONEVALUE);
+        return One(TWTY_UINT16, samples * bits);
     }
     case ICAP_XRESOLUTION:
-    case ICAP_YRESOLUTION: {
-        std::int32_t numerator = 0, denominator = 1;
-        m_driver.GetRational(capability.Cap == ICAP_XRESOLUTION ? kTagXResolution : kTagYResolution,
-                             numerator, denominator);
-        const std::int32_t dpi = denominator ? numerator / denominator : 0;
-        Choices choices;
-        if (list && ReadChoices(kTagXResolution, true, choices)) {
-            if (choices.range)
-                return answer(
-                    Range(TWTY_FIX32, Fix32Bits(choices.items[0]), Fix32Bits(choices.items[1]),
-                          Fix32Bits(choices.items[2]), Fix32Bits(dpi)),
-                    TWON_RANGE);
-            std::vector<std::int32_t> bits;
-            for (const std::int32_t value : choices.items) bits.push_back(Fix32Bits(value));
-            return answer(Enumeration(TWTY_FIX32, bits, PositionOf(choices.items, dpi)),
-                          TWON_ENUMERATION);
-        }
-        return answer(OneValue(TWTY_FIX32, Fix32Bits(dpi)), TWON_ONEVALUE);
-    }
+    case ICAP_YRESOLUTION:
+        return Resolution(cap == ICAP_XRESOLUTION ? kTagXResolution : kTagYResolution, list);
     case CAP_FEEDERENABLED:
-        return answer(list ? Enumeration(TWTY_BOOL, {1}, 0) : OneValue(TWTY_BOOL, 1),
-                      list ? TWON_ENUMERATION : TWON_ONEVALUE);
+        return list ? List(TWTY_BOOL, {1}, 1) : One(TWTY_BOOL, 1);
     case CAP_DUPLEX:
-        return answer(OneValue(TWTY_BOOL, 1), TWON_ONEVALUE);
-    case CAP_DUPLEXENABLED:
-        m_driver.GetLong(kTagScanType, value);
-        return answer(OneValue(TWTY_BOOL, value == kScanTypeDuplex ? 1 : 0), TWON_ONEVALUE);
-    case ICAP_SUPPORTEDSIZES:
-        if (m_driver.GetLong(kTagPageSize, value) < 0) break;
-        return answer(OneValue(TWTY_UINT16, value), TWON_ONEVALUE);
+        return One(TWTY_BOOL, 1);
+    case CAP_DUPLEXENABLED: {
+        std::int32_t scanType = 0;
+        m_driver.GetLong(kTagScanType, scanType);
+        return One(TWTY_BOOL, scanType == kScanTypeDuplex ? 1 : 0);
+    }
+    case ICAP_SUPPORTEDSIZES: {
+        std::int32_t size = 0;
+        if (m_driver.GetLong(kTagPageSize, size) < 0) return std::nullopt;
+        return One(TWTY_UINT16, size);
+    }
     case ICAP_COMPRESSION:
-        return answer(list ? Enumeration(TWTY_UINT16, {0}, 0) : OneValue(TWTY_UINT16, 0),
-                      list ? TWON_ENUMERATION : TWON_ONEVALUE);
-    case CAP_JOBCONTROL: {
-        if (m_driver.GetLong(kTagJobControl, value) < 0) break;
-        Choices choices;
-        if (list && ReadChoices(kTagJobControl, false, choices) && !choices.range)
-            return answer(Enumeration(TWTY_UINT16, choices.items, PositionOf(choices.items, value)),
-                          TWON_ENUMERATION);
-        return answer(OneValue(TWTY_UINT16, value), TWON_ONEVALUE);
-    }
-    case ICAP_HALFTONES: {
-        if (m_driver.GetLong(kTagHalftone, value) < 0) break;
-        Choices choices;
-        if (list && ReadChoices(kTagHalftone, false, choices) && !choices.range)
-            return answer(TextEnumeration(HalftoneNames(choices), PositionOf(choices.items, value)),
-                          TWON_ENUMERATION);
-        return answer(OneValue(TWTY_UINT16, value), TWON_ONEVALUE);
-    }
+        return list ? List(TWTY_UINT16, {TWCP_NONE}, TWCP_NONE) : One(TWTY_UINT16, TWCP_NONE);
+    case CAP_JOBCONTROL:
+        return TagChoices(kTagJobControl, TWTY_UINT16, list);
+    case ICAP_HALFTONES:
+        return Halftones(list);
     case ICAP_PHYSICALWIDTH:
-    case ICAP_PHYSICALHEIGHT: {
-        // The feeder's largest sheet, which the driver gives in millimetres.
-        const TW_UINT16 limit = capability.Cap == ICAP_PHYSICALWIDTH ? vlmcap::kFeederMaxWidth
-                                                                     : vlmcap::kFeederMaxLength;
-        if (!ReadTag(TagOf(limit), value)) break;
-        return answer(OneValue(TWTY_FIX32, Fix32Bits(value / kMillimetresPerInch)), TWON_ONEVALUE);
-    }
+        return PhysicalSize(vlmcap::kFeederMaxWidth);
+    case ICAP_PHYSICALHEIGHT:
+        return PhysicalSize(vlmcap::kFeederMaxLength);
     default:
         break;
     }
-    if (OnlyStored(capability.Cap)) {
-        const auto it = m_stored.find(capability.Cap);
-        if (it != m_stored.end()) return answer(OneValue(TWTY_INT32, it->second), TWON_ONEVALUE);
-    } else if (capability.Cap >= kFirstCustom && ReadTag(TagOf(capability.Cap), value)) {
-        Choices choices;
-        if (list && ReadChoices(TagOf(capability.Cap), false, choices)) {
-            if (choices.range)
-                return answer(
-                    Range(TWTY_INT32, choices.items[0], choices.items[1], choices.items[2], value),
-                    TWON_RANGE);
-            return answer(Enumeration(TWTY_INT32, choices.items, PositionOf(choices.items, value)),
-                          TWON_ENUMERATION);
-        }
-        return answer(OneValue(TWTY_INT32, value), TWON_ONEVALUE);
+    if (OnlyStored(cap)) {
+        const auto it = m_stored.find(cap);
+        if (it == m_stored.end()) return std::nullopt;
+        return One(TWTY_INT32, it->second);
     }
-    condition = TWCC_CAPUNSUPPORTED;
-    return TWRC_FAILURE;
+    if (cap >= kFirstCustom) return OwnCapability(cap, list);
+    return std::nullopt;
+}
+
+SourceCaps::Container SourceCaps::One(TW_UINT16 type, std::int32_t value) {
+    return {OneValue(type, value), TWON_ONEVALUE};
+}
+
+SourceCaps::Container SourceCaps::List(TW_UINT16 type, const std::vector<std::int32_t>& items,
+                                       std::int32_t current) {
+    return {Enumeration(type, items, PositionOf(items, current)), TWON_ENUMERATION};
+}
+
+SourceCaps::Container SourceCaps::Resolution(std::uint16_t tag, bool list) {
+    std::int32_t numerator = 0, denominator = 1;
+    m_driver.GetRational(tag, numerator, denominator);
+    const std::int32_t dpi = denominator ? numerator / denominator : 0;
+    // Both directions offer the choices of the horizontal resolution.
+    Choices choices;
+    if (!list || !ReadChoices(kTagXResolution, true, choices))
+        return One(TWTY_FIX32, Fix32Bits(dpi));
+    if (choices.range)
+        return {Range(TWTY_FIX32, Fix32Bits(choices.items[0]), Fix32Bits(choices.items[1]),
+                      Fix32Bits(choices.items[2]), Fix32Bits(dpi)),
+                TWON_RANGE};
+    std::vector<std::int32_t> bits;
+    for (const std::int32_t value : choices.items) bits.push_back(Fix32Bits(value));
+    return {Enumeration(TWTY_FIX32, bits, PositionOf(choices.items, dpi)), TWON_ENUMERATION};
+}
+
+std::optional<SourceCaps::Container> SourceCaps::TagChoices(std::uint16_t tag, TW_UINT16 type,
+                                                            bool list) {
+    std::int32_t value = 0;
+    if (m_driver.GetLong(tag, value) < 0) return std::nullopt;
+    Choices choices;
+    if (list && ReadChoices(tag, false, choices) && !choices.range)
+        return List(type, choices.items, value);
+    return One(type, value);
+}
+
+std::optional<SourceCaps::Container> SourceCaps::Halftones(bool list) {
+    std::int32_t value = 0;
+    if (m_driver.GetLong(kTagHalftone, value) < 0) return std::nullopt;
+    Choices choices;
+    if (list && ReadChoices(kTagHalftone, false, choices) && !choices.range)
+        return Container{TextEnumeration(HalftoneNames(choices), PositionOf(choices.items, value)),
+                         TWON_ENUMERATION};
+    return One(TWTY_UINT16, value);
+}
+
+std::optional<SourceCaps::Container> SourceCaps::PhysicalSize(TW_UINT16 limit) {
+    // The feeder's largest sheet, which the driver gives in millimetres.
+    std::int32_t millimetres = 0;
+    if (!ReadTag(TagOf(limit), millimetres)) return std::nullopt;
+    return One(TWTY_FIX32, Fix32Bits(millimetres / kMillimetresPerInch));
+}
+
+std::optional<SourceCaps::Container> SourceCaps::OwnCapability(TW_UINT16 cap, bool list) {
+    const std::uint16_t tag = TagOf(cap);
+    std::int32_t value = 0;
+    if (!ReadTag(tag, value)) return std::nullopt;
+    Choices choices;
+    if (!list || !ReadChoices(tag, false, choices)) return One(TWTY_INT32, value);
+    if (choices.range)
+        return Container{
+            Range(TWTY_INT32, choices.items[0], choices.items[1], choices.items[2], value),
+            TWON_RANGE};
+    return List(TWTY_INT32, choices.items, value);
 }
 
 TW_UINT16 SourceCaps::Set(TW_CAPABILITY& capability, std::int32_t value, TW_UINT16& condition) {

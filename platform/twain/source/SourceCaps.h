@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,8 +37,27 @@ public:
     };
 
 private:
+    /// A capability's answer: the global memory (null when it could not be had) and its kind.
+    struct Container {
+        HANDLE handle;
+        TW_UINT16 type;
+    };
+
     void MapCustomTags();
     TW_UINT16 Get(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& condition);
+    /// The current value of `cap`, or with `list` what it may be; empty when it is not supported.
+    std::optional<Container> Answer(TW_UINT16 cap, bool list);
+    static Container One(TW_UINT16 type, std::int32_t value);
+    static Container List(TW_UINT16 type, const std::vector<std::int32_t>& items,
+                          std::int32_t current);
+    Container Resolution(std::uint16_t tag, bool list);
+    /// A tag's value, with `list` among its listed choices.
+    std::optional<Container> TagChoices(std::uint16_t tag, TW_UINT16 type, bool list);
+    std::optional<Container> Halftones(bool list);
+    /// The feeder's largest sheet in inches, from the source's capability `limit` in millimetres.
+    std::optional<Container> PhysicalSize(TW_UINT16 limit);
+    /// One of the source's own capabilities (0x8000 and above), through its tag.
+    std::optional<Container> OwnCapability(TW_UINT16 cap, bool list);
     TW_UINT16 Set(TW_CAPABILITY& capability, std::int32_t value, TW_UINT16& condition);
     TW_UINT16 SetHalftone(const char* name, TW_UINT16& condition);
     std::int32_t PixelType();

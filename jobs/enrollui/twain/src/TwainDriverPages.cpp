@@ -18,6 +18,8 @@ constexpr double kMillimetresPerInch = 25.4;
 /// The reservation is kept below this, whatever a source announces.
 constexpr std::uint64_t kLargestReservation = 0x60000000;
 constexpr const char* kNoMemoryText = "Not enough memory for the image.";
+constexpr const char* kReserveFailed = "\t\tVirtualAlloc Reserve  ***** ERROR *****";
+constexpr const char* kCommitFailed = "\t\tVirtualAlloc Commit ***** ERROR *****";
 
 std::int32_t Whole(TW_FIX32 value) { return value.Whole; }
 
@@ -66,6 +68,44 @@ std::uint32_t CTwainDriver::CommitPage(std::uint32_t bytes) {
     return bytes;
 }
 
+CTwainDriver::PageExtent CTwainDriver::LargestFeederPage() {
+    const IMGINFO& image = m_page.image;
+    PageExtent largest{0, 0};
+    std::int32_t widthMm = 0;
+    std::int32_t lengthMm = 0;
+    if (GetCapLong(vlmcap::kFeederMaxWidth, TWTY_INT32, widthMm) &&
+        GetCapLong(vlmcap::kFeederMaxLength, TWTY_INT32, lengthMm)) {
+        largest.width =
+            static_cast<std::int64_t>(widthMm * image.xResolution / kMillimetresPerInch);
+        largest.length =
+            static_cast<std::int64_t>(lengthMm * image.yResolution / kMillimetresPerInch);
+    } else {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        if (GetCapCurrent(ICAP_PHYSICALWIDTH, TWTY_FIX32, &width))
+            largest.width =
+                static_cast<std::int64_t>(Fix32ToDouble(Fix32FromBits(width)) * image.xResolution);
+        if (GetCapCurrent(ICAP_PHYSICALHEIGHT, TWTY_FIX32, &height))
+            largest.length =
+                static_cast<std::int64_t>(Fix32ToDouble(Fix32FromBits(height)) * image.yResolution);
+    }
+    largest.width = std::max<std::int64_t>(largest.width, image.width);
+    largest.length = std::max<std::int64_t>(largest.length, image.height);
+    return largest;
+}
+
+bool CTwainDriver::ReserveAtLeast(std::uint64_t bytes) {
+    // The range of the batch's previous page is taken again when it is large enough: its memory
+    // is already committed and touched, so the page costs no new mapping.
+    if (m_reserved && m_reserveBytes >= bytes) return true;
+    ReleasePageBuffer();
+    m_reserved = static_cast<std::uint8_t*>(
+        ::VirtualAlloc(nullptr, static_cast<SIZE_T>(bytes), MEM_RESERVE, PAGE_NOACCESS));
+    if (!m_reserved) return false;
+    m_reserveBytes = static_cast<std::uint32_t>(bytes);
+    return true;
+}
+
 std::uint32_t CTwainDriver::MemXferReady(const TW_IMAGEINFO& info) {
     ScanLogLine("MemXferReady");
     m_page.image.lpImage = nullptr;
@@ -76,59 +116,32 @@ std::uint32_t CTwainDriver::MemXferReady(const TW_IMAGEINFO& info) {
     }
     SetCapOneValue(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES);
 
-    // The largest page the feeder can take, at this resolution.
+    // Room for the largest sheet upright or turned a quarter, and a fifth to spare.
     const IMGINFO& image = m_page.image;
-    std::int64_t maxWidth = 0;
-    std::int64_t maxLength = 0;
-    std::int32_t widthMm = 0;
-    std::int32_t lengthMm = 0;
-    if (GetCapLong(vlmcap::kFeederMaxWidth, TWTY_INT32, widthMm) &&
-        GetCapLong(vlmcap::kFeederMaxLength, TWTY_INT32, lengthMm)) {
-        maxWidth = static_cast<std::int64_t>(widthMm * image.xResolution / kMillimetresPerInch);
-        maxLength = static_cast<std::int64_t>(lengthMm * image.yResolution / kMillimetresPerInch);
-    } else {
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
-        if (GetCapCurrent(ICAP_PHYSICALWIDTH, TWTY_FIX32, &width))
-            maxWidth =
-                static_cast<std::int64_t>(Fix32ToDouble(Fix32FromBits(width)) * image.xResolution);
-        if (GetCapCurrent(ICAP_PHYSICALHEIGHT, TWTY_FIX32, &height))
-            maxLength =
-                static_cast<std::int64_t>(Fix32ToDouble(Fix32FromBits(height)) * image.yResolution);
-    }
-    maxWidth = std::max<std::int64_t>(maxWidth, image.width);
-    maxLength = std::max<std::int64_t>(maxLength, image.height);
+    const PageExtent largest = LargestFeederPage();
     const std::int64_t bits =
         static_cast<std::int64_t>(image.bitsPerSample) * image.samplesPerPixel;
-    const auto upright = PaddedRowBytes(bits, maxWidth);
-    const auto turned = PaddedRowBytes(bits, maxLength);
+    const auto upright = PaddedRowBytes(bits, largest.width);
+    const auto turned = PaddedRowBytes(bits, largest.length);
     if (!upright || !turned) {
-        MemoryFailure("\t\tVirtualAlloc Reserve  ***** ERROR *****");
+        MemoryFailure(kReserveFailed);
         return 0;
     }
-    const std::uint64_t largest = std::max<std::uint64_t>(std::uint64_t(*upright) * maxLength,
-                                                          std::uint64_t(*turned) * maxWidth);
-    const std::uint64_t reserve = largest * 6 / 5;
+    const std::uint64_t page = std::max<std::uint64_t>(std::uint64_t(*upright) * largest.length,
+                                                       std::uint64_t(*turned) * largest.width);
+    const std::uint64_t reserve = page + page / 5;
     if (reserve == 0 || reserve > kLargestReservation) {
         ReleasePageBuffer();
-        MemoryFailure("\t\tVirtualAlloc Reserve  ***** ERROR *****");
+        MemoryFailure(kReserveFailed);
         return 0;
     }
-    // The range of the batch's previous page is taken again when it is large enough: its memory
-    // is already committed and touched, so the page costs no new mapping.
-    if (!m_reserved || m_reserveBytes < reserve) {
-        ReleasePageBuffer();
-        m_reserved = static_cast<std::uint8_t*>(
-            ::VirtualAlloc(nullptr, static_cast<SIZE_T>(reserve), MEM_RESERVE, PAGE_NOACCESS));
-        if (!m_reserved) {
-            MemoryFailure("\t\tVirtualAlloc Reserve  ***** ERROR *****");
-            return 0;
-        }
-        m_reserveBytes = static_cast<std::uint32_t>(reserve);
+    if (!ReserveAtLeast(reserve)) {
+        MemoryFailure(kReserveFailed);
+        return 0;
     }
     const std::uint32_t committed = CommitPage(std::max<std::uint32_t>(image.bufferSize, 1));
     if (committed == 0) {
-        MemoryFailure("\t\tVirtualAlloc Commit ***** ERROR *****");
+        MemoryFailure(kCommitFailed);
         ReleasePageBuffer();
         return 0;
     }
@@ -145,7 +158,7 @@ std::uint32_t CTwainDriver::MemXferReady2(const TW_IMAGEINFO& info) {
     ScanLogFormat("\tSync=%d", image.sync);
     ScanLogFormat("\tCommit Size=%u", image.bufferSize);
     if (CommitPage(std::max<std::uint32_t>(image.bufferSize, 1)) == 0) {
-        MemoryFailure("\t\tVirtualAlloc Commit ***** ERROR *****");
+        MemoryFailure(kCommitFailed);
         return 0;
     }
     m_page.image.lpImage = m_reserved;

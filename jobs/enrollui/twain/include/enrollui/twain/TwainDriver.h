@@ -178,6 +178,15 @@ private:
     void MemXferPreDoneJpeg(const TW_IMAGEINFO& info, const TW_IMAGEMEMXFER& record, int chunks);
     void MemXferDone(bool complete);
     bool TakePageGeometry(const TW_IMAGEINFO& info);
+    /// The largest sheet the feeder takes, in pixels at the page's resolutions, and never less
+    /// than the page.
+    struct PageExtent {
+        std::int64_t width;
+        std::int64_t length;
+    };
+    PageExtent LargestFeederPage();
+    /// Makes the reserved range at least `bytes` long, keeping the one in hand when it is.
+    bool ReserveAtLeast(std::uint64_t bytes);
     std::uint32_t CommitPage(std::uint32_t bytes);
     void ReleasePageBuffer();
     void MemoryFailure(const char* trace);
