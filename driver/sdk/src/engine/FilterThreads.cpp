@@ -2,6 +2,7 @@
 // rule that names the ISIS filter pipe, and the drain that a filter thread runs when it gives up.
 
 #include <memory>
+#include <optional>
 
 #include "FilterSupport.h"
 #include "sdk/Errors.h"
@@ -70,145 +71,160 @@ bool IsBatchSeparator(const SDKMsgC* message) {
            static_cast<const SDKMsgErrorC*>(message)->m_lError == PIX_ERR_BATCHSEP;
 }
 
-/// The copy loop; answers the message in hand when it ended (the end message, or null).
-std::unique_ptr<SDKMsgC> CopyThrough(SDKDriverBaseC& driver, const PassThrough& p) {
-    const auto read = [&p] {
-        return std::unique_ptr<SDKMsgC>(p.in->GetBuffer(kWaitForever, nullptr, kTraceFilterThread));
-    };
-    const auto unexpected = [&](std::unique_ptr<SDKMsgC> message) {
-        SDK_TRACE(kTraceFilterThread, "unexpected message; throwing PIX_ERR_SOFTWARE\n");
-        GiveUp(driver, *p.in, message.get(), *p.out, PIX_ERR_SOFTWARE);
-        return std::unique_ptr<SDKMsgC>();
-    };
-    std::unique_ptr<SDKMsgC> pending;  // data held until the next message shows it is not last
-    PassState state = PassState::kStart;
-    for (;;) {
+/// The copy of one pass-through thread, a state for each part of a window. Each state reads one
+/// message and answers the state to go on in, or nothing when the copy ends.
+class PassCopy {
+public:
+    PassCopy(SDKDriverBaseC& driver, const PassThrough& p) : m_driver(driver), m_p(p) {}
+
+    /// Copies until the scan ends; answers the message in hand when it ended (the end message,
+    /// or null when the thread gave up on an unexpected one).
+    std::unique_ptr<SDKMsgC> Run() {
+        std::optional<PassState> state = PassState::kStart;
+        while (state) state = Step(*state);
+        return std::move(m_last);
+    }
+
+private:
+    std::optional<PassState> Step(PassState state) {
         switch (state) {
-        case PassState::kStart: {
-            SDK_TRACE(kTraceFilterThread, "Waiting in start state for WINDOW_START or SCAN_DONE\n");
-            auto message = read();
-            switch (message->GetType()) {
-            case SDK_MSG_WINDOW_START:
-                p.out->PutBuffer(message.release());
-                state = PassState::kTags;
-                break;
-            case SDK_MSG_ERROR:
-                if (IsBatchSeparator(message.get())) {
-                    p.out->PutBuffer(message.release());  // the host reads on after it
-                    break;
-                }
-                return message;
-            case SDK_MSG_SCAN_DONE:
-                return message;
-            case SDK_MSG_WINDOW_DONE:
-            case SDK_MSG_TAG_LONG:
-            case SDK_MSG_DATA:
-                return unexpected(std::move(message));
-            default:
-                state = PassState::kTags;  // dropped
-                break;
-            }
-            break;
+        case PassState::kStart:
+            return AtStart();
+        case PassState::kTags:
+            return InTags();
+        case PassState::kData:
+            return InData();
+        case PassState::kAfterWindow:
+            return AfterWindow();
         }
-        case PassState::kTags: {
-            SDK_TRACE(kTraceFilterThread,
-                      "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
-            auto message = read();
-            switch (message->GetType()) {
-            case SDK_MSG_TAG_LONG:
-            case SDK_MSG_TAG_RAT:
-            case SDK_MSG_TAG_ASCII:
-                TraceTag(p, message.get());
-                p.out->PutBuffer(message.release());
-                break;
-            case SDK_MSG_DATA:
-                pending = std::move(message);
-                state = PassState::kData;
-                break;
-            case SDK_MSG_ERROR:
-                if (IsBatchSeparator(message.get())) {
-                    p.out->PutBuffer(message.release());  // it ends the window
-                    state = PassState::kAfterWindow;
-                    break;
-                }
-                return message;
-            case SDK_MSG_WINDOW_START:
-            case SDK_MSG_WINDOW_DONE:
-            case SDK_MSG_SCAN_DONE:
-                return unexpected(std::move(message));
-            default:
-                state = PassState::kData;
-                break;
-            }
-            break;
-        }
-        case PassState::kData: {
-            SDK_TRACE(kTraceFilterThread,
-                      "FilterPages:  waiting in data state for DATA or WINDOW_DONE\n");
-            if (pending) p.out->PutBuffer(pending.release());
-            auto message = read();
-            switch (message->GetType()) {
-            case SDK_MSG_DATA:
-                pending = std::move(message);
-                break;
-            case SDK_MSG_WINDOW_DONE:
-                p.out->PutBuffer(message.release());
-                state = PassState::kAfterWindow;
-                break;
-            case SDK_MSG_ERROR:
-                if (IsBatchSeparator(message.get())) {
-                    p.out->PutBuffer(message.release());  // it ends the window
-                    state = PassState::kAfterWindow;
-                    break;
-                }
-                return message;
-            case SDK_MSG_WINDOW_START:
-            case SDK_MSG_TAG_LONG:
-            case SDK_MSG_SCAN_DONE:
-                return unexpected(std::move(message));
-            default:
-                break;  // dropped
-            }
-            break;
-        }
-        case PassState::kAfterWindow: {
-            SDK_TRACE(kTraceFilterThread,
-                      "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
-            auto message = read();
-            switch (message->GetType()) {
-            case SDK_MSG_TAG_LONG:
-            case SDK_MSG_TAG_RAT:
-            case SDK_MSG_TAG_ASCII:
-                TraceTag(p, message.get());
-                p.out->PutBuffer(message.release());
-                break;
-            case SDK_MSG_NEXTPAGE:
-                SDK_TRACE(kTraceFilterThread, "got NEXTPAGE message in ScanNext state (good)\n");
-                p.out->PutBuffer(message.release());
-                state = PassState::kStart;
-                break;
-            case SDK_MSG_ERROR:
-                if (IsBatchSeparator(message.get())) {
-                    p.out->PutBuffer(message.release());
-                    break;
-                }
-                return message;
-            default:
-                state = PassState::kStart;  // dropped
-                break;
-            }
-            break;
-        }
+        return std::nullopt;
+    }
+
+    std::optional<PassState> AtStart() {
+        SDK_TRACE(kTraceFilterThread, "Waiting in start state for WINDOW_START or SCAN_DONE\n");
+        auto message = Read();
+        switch (message->GetType()) {
+        case SDK_MSG_WINDOW_START:
+            Pass(std::move(message));
+            return PassState::kTags;
+        case SDK_MSG_ERROR:
+            if (!IsBatchSeparator(message.get())) return End(std::move(message));
+            Pass(std::move(message));  // the host reads on after it
+            return PassState::kStart;
+        case SDK_MSG_SCAN_DONE:
+            return End(std::move(message));
+        case SDK_MSG_WINDOW_DONE:
+        case SDK_MSG_TAG_LONG:
+        case SDK_MSG_DATA:
+            return Unexpected(std::move(message));
+        default:
+            return PassState::kTags;  // dropped
         }
     }
-}
+
+    std::optional<PassState> InTags() {
+        SDK_TRACE(kTraceFilterThread, "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
+        auto message = Read();
+        switch (message->GetType()) {
+        case SDK_MSG_TAG_LONG:
+        case SDK_MSG_TAG_RAT:
+        case SDK_MSG_TAG_ASCII:
+            PassTag(std::move(message));
+            return PassState::kTags;
+        case SDK_MSG_DATA:
+            m_pending = std::move(message);
+            return PassState::kData;
+        case SDK_MSG_ERROR:
+            if (!IsBatchSeparator(message.get())) return End(std::move(message));
+            Pass(std::move(message));  // it ends the window
+            return PassState::kAfterWindow;
+        case SDK_MSG_WINDOW_START:
+        case SDK_MSG_WINDOW_DONE:
+        case SDK_MSG_SCAN_DONE:
+            return Unexpected(std::move(message));
+        default:
+            return PassState::kData;
+        }
+    }
+
+    std::optional<PassState> InData() {
+        SDK_TRACE(kTraceFilterThread,
+                  "FilterPages:  waiting in data state for DATA or WINDOW_DONE\n");
+        if (m_pending) Pass(std::move(m_pending));
+        auto message = Read();
+        switch (message->GetType()) {
+        case SDK_MSG_DATA:
+            m_pending = std::move(message);
+            return PassState::kData;
+        case SDK_MSG_WINDOW_DONE:
+            Pass(std::move(message));
+            return PassState::kAfterWindow;
+        case SDK_MSG_ERROR:
+            if (!IsBatchSeparator(message.get())) return End(std::move(message));
+            Pass(std::move(message));  // it ends the window
+            return PassState::kAfterWindow;
+        case SDK_MSG_WINDOW_START:
+        case SDK_MSG_TAG_LONG:
+        case SDK_MSG_SCAN_DONE:
+            return Unexpected(std::move(message));
+        default:
+            return PassState::kData;  // dropped
+        }
+    }
+
+    std::optional<PassState> AfterWindow() {
+        SDK_TRACE(kTraceFilterThread, "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
+        auto message = Read();
+        switch (message->GetType()) {
+        case SDK_MSG_TAG_LONG:
+        case SDK_MSG_TAG_RAT:
+        case SDK_MSG_TAG_ASCII:
+            PassTag(std::move(message));
+            return PassState::kAfterWindow;
+        case SDK_MSG_NEXTPAGE:
+            SDK_TRACE(kTraceFilterThread, "got NEXTPAGE message in ScanNext state (good)\n");
+            Pass(std::move(message));
+            return PassState::kStart;
+        case SDK_MSG_ERROR:
+            if (!IsBatchSeparator(message.get())) return End(std::move(message));
+            Pass(std::move(message));
+            return PassState::kAfterWindow;
+        default:
+            return PassState::kStart;  // dropped
+        }
+    }
+
+    std::unique_ptr<SDKMsgC> Read() {
+        return std::unique_ptr<SDKMsgC>(
+            m_p.in->GetBuffer(kWaitForever, nullptr, kTraceFilterThread));
+    }
+    void Pass(std::unique_ptr<SDKMsgC> message) { m_p.out->PutBuffer(message.release()); }
+    void PassTag(std::unique_ptr<SDKMsgC> message) {
+        TraceTag(m_p, message.get());
+        Pass(std::move(message));
+    }
+    std::optional<PassState> End(std::unique_ptr<SDKMsgC> message) {
+        m_last = std::move(message);
+        return std::nullopt;
+    }
+    std::optional<PassState> Unexpected(std::unique_ptr<SDKMsgC> message) {
+        SDK_TRACE(kTraceFilterThread, "unexpected message; throwing PIX_ERR_SOFTWARE\n");
+        GiveUp(m_driver, *m_p.in, message.get(), *m_p.out, PIX_ERR_SOFTWARE);
+        return std::nullopt;
+    }
+
+    SDKDriverBaseC& m_driver;
+    const PassThrough& m_p;
+    std::unique_ptr<SDKMsgC> m_pending;  // data held until the next message shows it is not last
+    std::unique_ptr<SDKMsgC> m_last;
+};
 
 void RunPassThrough(SDKDriverBaseC& driver, const PassThrough& p) {
     p.running = true;
     SDK_TRACE(kTraceFilterThread, "%s", p.texts.called);
     std::unique_ptr<SDKMsgC> last;
     try {
-        last = CopyThrough(driver, p);
+        last = PassCopy(driver, p).Run();
     } catch (int code) {
         SDK_TRACE(kTraceFilterThread, "pass-through filter thread caught %d", code);
     }
