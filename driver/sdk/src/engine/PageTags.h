@@ -13,6 +13,7 @@ inline constexpr std::uint16_t kTagCompression = 259;
 inline constexpr std::uint16_t kTagPhotoMetric = 262;
 inline constexpr std::uint16_t kTagSamplesPerPixel = 277;
 inline constexpr std::uint16_t kTagXResolution = 282;
+inline constexpr std::uint16_t kTagYResolution = 283;
 inline constexpr std::uint16_t kTagPlanarConfiguration = 284;
 inline constexpr std::uint16_t kTagColorMap = 320;
 inline constexpr std::uint16_t kTagColorReductMethod = 4159;

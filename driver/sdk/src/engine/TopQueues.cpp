@@ -1,6 +1,8 @@
 // The top layers of the page queue: palette reduction, the JPEG header fix and the data dump.
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -446,58 +448,54 @@ SDKMsgC* SDKFixJPEGQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
 
 namespace {
 
-enum TiffType : std::uint16_t { kAscii = 2, kShort = 3, kLong = 4, kRational = 5 };
-
-struct TemplateEntry {
-    std::uint16_t tag;
-    TiffType type;
-    std::uint32_t count;
-    std::uint32_t value;  // for rationals and text: the offset of the value
-};
-
-constexpr std::size_t kEntries = 17;
-constexpr std::size_t kXResolutionAt = 218;
-constexpr std::size_t kYResolutionAt = 226;
-constexpr std::size_t kSoftwareAt = 234;
-
-constexpr TemplateEntry kTemplate[kEntries] = {
-    {254, kLong, 1, 0},
-    {256, kLong, 1, 1696},
-    {257, kLong, 1, 2175},
-    {258, kShort, 1, 1},
-    {259, kShort, 1, 4},
-    {262, kShort, 1, 0},
-    {266, kShort, 1, 1},
-    {273, kLong, 1, 520},
-    {274, kShort, 1, 1},
-    {277, kShort, 1, 1},
-    {278, kLong, 1, 2175},
-    {279, kLong, 1, 15927},
-    {282, kRational, 1, kXResolutionAt},
-    {283, kRational, 1, kYResolutionAt},
-    {293, kShort, 1, 0},
-    {296, kShort, 1, 2},
-    {305, kAscii, 55, kSoftwareAt},
-};
-
-/// Offset of the value field of the template entry of `tag`.
-std::size_t ValueAt(std::uint16_t tag) {
-    for (std::size_t n = 0; n < kEntries; ++n)
-        if (kTemplate[n].tag == tag) return 18 + 12 * n;
-    return 0;
-}
-
-void Put16(std::uint8_t* at, std::uint32_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* at, std::uint32_t v) {
-    Put16(at, v);
-    Put16(at + 2, v >> 16);
-}
+// What the dump's directory holds. Its tags are TIFF's own numbers, which the page tags share.
+enum TiffType : std::uint16_t { kTiffAscii = 2, kTiffShort = 3, kTiffLong = 4, kTiffRational = 5 };
+constexpr std::uint16_t kTiffVersion = 42;
+constexpr std::uint16_t kTiffNewSubfileType = 254, kTiffFillOrder = 266, kTiffStripOffsets = 273,
+                        kTiffOrientation = 274, kTiffRowsPerStrip = 278, kTiffStripByteCounts = 279,
+                        kTiffT4Options = 293, kTiffResolutionUnit = 296, kTiffSoftware = 305;
+constexpr std::uint32_t kCompressionGroup4 = 4, kFillMostSignificantFirst = 1,
+                        kOrientationTopLeft = 1, kResolutionPerInch = 2;
+// Until the window's tags arrive: a Group 4 page of a letter sheet at 200 dpi.
+constexpr std::uint32_t kFreshWidth = 1696, kFreshLength = 2175, kFreshStripBytes = 15927,
+                        kFreshDpi = 200;
 
 }  // namespace
+
+SDKWriteDataQueueC::TiffHeader SDKWriteDataQueueC::FreshHeader() const {
+    static_assert(std::endian::native == std::endian::little, "the dump is written as it lies");
+    const auto entry = [](std::uint16_t tag, TiffType type, std::uint32_t value,
+                          std::uint32_t count = 1) {
+        return TiffEntry{tag, type, count, value};
+    };
+    TiffHeader h{};
+    h.byteOrder[0] = h.byteOrder[1] = 'I';
+    h.version = kTiffVersion;
+    h.directoryAt = offsetof(TiffHeader, entryCount);
+    h.entryCount = sizeof(TiffHeader::Directory) / sizeof(TiffEntry);
+    h.directory = {
+        entry(kTiffNewSubfileType, kTiffLong, 0),
+        entry(kTagImageWidth, kTiffLong, kFreshWidth),
+        entry(kTagImageLength, kTiffLong, kFreshLength),
+        entry(kTagBitsPerSample, kTiffShort, 1),
+        entry(kTagCompression, kTiffShort, kCompressionGroup4),
+        entry(kTagPhotoMetric, kTiffShort, 0),
+        entry(kTiffFillOrder, kTiffShort, kFillMostSignificantFirst),
+        entry(kTiffStripOffsets, kTiffLong, kHeaderBytes),
+        entry(kTiffOrientation, kTiffShort, kOrientationTopLeft),
+        entry(kTagSamplesPerPixel, kTiffShort, 1),
+        entry(kTiffRowsPerStrip, kTiffLong, kFreshLength),
+        entry(kTiffStripByteCounts, kTiffLong, kFreshStripBytes),
+        entry(kTagXResolution, kTiffRational, offsetof(TiffHeader, xResolution)),
+        entry(kTagYResolution, kTiffRational, offsetof(TiffHeader, yResolution)),
+        entry(kTiffT4Options, kTiffShort, 0),
+        entry(kTiffResolutionUnit, kTiffShort, kResolutionPerInch),
+        entry(kTiffSoftware, kTiffAscii, offsetof(TiffHeader, software), sizeof h.software),
+    };
+    h.xResolution = h.yResolution = {kFreshDpi, 1};
+    std::memcpy(h.software, m_szSoftware.data(), kSoftwareLength);
+    return h;
+}
 
 SDKWriteDataQueueC::~SDKWriteDataQueueC() {
     if (m_pFile) std::fclose(m_pFile);
@@ -515,23 +513,52 @@ void SDKWriteDataQueueC::PutBuffer(SDKMsgC* message) {
     SDKFixJPEGQueueC::PutBuffer(message);
 }
 
-void SDKWriteDataQueueC::SetShort(std::size_t offset, std::int32_t value) {
-    Put16(m_Header.data() + offset, static_cast<std::uint32_t>(value) & 0xFFFF);
-}
-
-void SDKWriteDataQueueC::SetLong(std::size_t offset, std::uint32_t value) {
-    Put32(m_Header.data() + offset, value);
+void SDKWriteDataQueueC::WriteHeader() {
+    static constexpr std::array<std::uint8_t, kHeaderBytes - sizeof(TiffHeader)> kZeros{};
+    std::fwrite(&m_Header, 1, sizeof m_Header, m_pFile);
+    std::fwrite(kZeros.data(), 1, kZeros.size(), m_pFile);
 }
 
 void SDKWriteDataQueueC::CloseDump() {
     if (!m_pFile) return;
     if (!m_bRaw) {
-        SetLong(ValueAt(279), m_lBytes);
+        m_Header.directory.stripByteCounts.value = m_lBytes;
         std::fseek(m_pFile, 0, SEEK_SET);
-        std::fwrite(m_Header.data(), 1, m_Header.size(), m_pFile);
+        WriteHeader();
     }
     std::fclose(m_pFile);
     m_pFile = nullptr;
+}
+
+void SDKWriteDataQueueC::TakeLongTag(std::uint16_t tag, std::int32_t value) {
+    TiffHeader::Directory& d = m_Header.directory;
+    const auto word = [](std::int32_t v) { return static_cast<std::uint32_t>(v) & 0xFFFF; };
+    switch (tag) {
+    case kTagImageWidth:
+        d.imageWidth.value = static_cast<std::uint32_t>(value);
+        return;
+    case kTagImageLength:
+        d.imageLength.value = d.rowsPerStrip.value = static_cast<std::uint32_t>(value);
+        return;
+    case kTagBitsPerSample:
+        d.bitsPerSample.value = word(value);
+        m_lBitsPerSample = value;
+        return;
+    case kTagCompression:
+        d.compression.value = word(value);
+        return;
+    case kTagPhotoMetric: {
+        const bool inverted = m_lBitsPerSample > 1 && m_lSamplesPerPixel == 1;
+        d.photometric.value = word(inverted ? 1 - value : value);
+        return;
+    }
+    case kTagSamplesPerPixel:
+        d.samplesPerPixel.value = word(value);
+        m_lSamplesPerPixel = value;
+        return;
+    default:
+        return;
+    }
 }
 
 void SDKWriteDataQueueC::Look(SDKMsgC* message) {
@@ -550,27 +577,7 @@ void SDKWriteDataQueueC::Look(SDKMsgC* message) {
         return;
     }
     case SDK_MSG_WINDOW_START: {
-        m_Header.fill(0);
-        std::uint8_t* h = m_Header.data();
-        h[0] = h[1] = 'I';
-        Put16(h + 2, 42);
-        Put32(h + 4, 8);
-        Put16(h + 8, kEntries);
-        for (std::size_t n = 0; n < kEntries; ++n) {
-            std::uint8_t* entry = h + 10 + 12 * n;
-            Put16(entry, kTemplate[n].tag);
-            Put16(entry + 2, kTemplate[n].type);
-            Put32(entry + 4, kTemplate[n].count);
-            if (kTemplate[n].type == kShort)
-                Put16(entry + 8, kTemplate[n].value);
-            else
-                Put32(entry + 8, kTemplate[n].value);
-        }
-        Put32(h + kXResolutionAt, 200);
-        Put32(h + kXResolutionAt + 4, 1);
-        Put32(h + kYResolutionAt, 200);
-        Put32(h + kYResolutionAt + 4, 1);
-        std::memcpy(h + kSoftwareAt, m_szSoftware.data(), kSoftwareLength);
+        m_Header = FreshHeader();
         m_lBytes = 0;
         m_bDumpPending = true;
         CloseDump();
@@ -578,38 +585,16 @@ void SDKWriteDataQueueC::Look(SDKMsgC* message) {
     }
     case SDK_MSG_TAG_LONG: {
         const auto* tag = static_cast<const SDKMsgTagLongC*>(message);
-        switch (tag->wTag) {
-        case 256:
-        case 257:
-            SetLong(ValueAt(tag->wTag), static_cast<std::uint32_t>(tag->lValue));
-            if (tag->wTag == 257) SetLong(ValueAt(278), static_cast<std::uint32_t>(tag->lValue));
-            return;
-        case 258:
-            SetShort(ValueAt(258), tag->lValue);
-            m_lBitsPerSample = tag->lValue;
-            return;
-        case 259:
-            SetShort(ValueAt(259), tag->lValue);
-            return;
-        case 262: {
-            const bool inverted = m_lBitsPerSample > 1 && m_lSamplesPerPixel == 1;
-            SetShort(ValueAt(262), inverted ? 1 - tag->lValue : tag->lValue);
-            return;
-        }
-        case 277:
-            SetShort(ValueAt(277), tag->lValue);
-            m_lSamplesPerPixel = tag->lValue;
-            return;
-        default:
-            return;
-        }
+        TakeLongTag(tag->wTag, tag->lValue);
+        return;
     }
     case SDK_MSG_TAG_RAT: {
         const auto* tag = static_cast<const SDKMsgTagRatC*>(message);
-        if (tag->wTag != 282 && tag->wTag != 283) return;
-        const std::size_t at = tag->wTag == 282 ? kXResolutionAt : kYResolutionAt;
-        SetLong(at, static_cast<std::uint32_t>(tag->lNumerator));
-        SetLong(at + 4, static_cast<std::uint32_t>(tag->lDenominator));
+        if (tag->wTag != kTagXResolution && tag->wTag != kTagYResolution) return;
+        TiffRational& resolution =
+            tag->wTag == kTagXResolution ? m_Header.xResolution : m_Header.yResolution;
+        resolution = {static_cast<std::uint32_t>(tag->lNumerator),
+                      static_cast<std::uint32_t>(tag->lDenominator)};
         return;
     }
     case SDK_MSG_DATA: {
@@ -621,7 +606,7 @@ void SDKWriteDataQueueC::Look(SDKMsgC* message) {
                 if (m_pFile) {
                     SDK_TRACE(kTraceDefault, "SDKWriteDataQueueC: writing data to %s",
                               m_szFileName.c_str());
-                    if (!m_bRaw) std::fwrite(m_Header.data(), 1, m_Header.size(), m_pFile);
+                    if (!m_bRaw) WriteHeader();
                 } else {
                     SDK_TRACE(kTraceDefault,
                               "SDKWriteDataQueueC: output data file %s failed to open",

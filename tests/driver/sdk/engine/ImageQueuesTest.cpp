@@ -367,8 +367,9 @@ TEST(Dump, ATiffDumpCountsTheBytesAfterItsHeader) {
     std::remove(name.c_str());
     Chain chain;
     chain.Put({new SDKMsgTagAsciiC(kTagDumpTiff, name.c_str()), new SDKMsgWindowStartC(1),
-               Tag(256, 1728), Tag(257, 100), Tag(258, 1), Tag(259, 4), Data(Bytes(300, 0x55)),
-               Data(Bytes(23, 0xAA)), new SDKMsgWindowDoneC});
+               Tag(256, 1728), Tag(257, 100), Tag(258, 1), Tag(259, 4),
+               new SDKMsgTagRatC(283, 300, 1), Data(Bytes(300, 0x55)), Data(Bytes(23, 0xAA)),
+               new SDKMsgWindowDoneC});
     EXPECT_EQ(AllData(chain.ReadAll()).size(), 323u);  // the data still flows
     std::ifstream file(name, std::ios::binary);
     const Bytes dumped((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -380,6 +381,10 @@ TEST(Dump, ATiffDumpCountsTheBytesAfterItsHeader) {
     EXPECT_EQ(le32(150), 323);  // StripByteCounts
     EXPECT_EQ(le32(30), 1728);  // ImageWidth
     EXPECT_EQ(le32(102), 520);  // StripOffsets
+    EXPECT_EQ(le32(174), 226);  // YResolution, at
+    EXPECT_EQ(le32(226), 300);
+    EXPECT_EQ(le32(218), 200);  // XResolution before its tag arrives
+    EXPECT_EQ(le32(222), 1);
     EXPECT_EQ(dumped[520], 0x55);
     file.close();
     std::remove(name.c_str());

@@ -314,9 +314,42 @@ public:
     bool HasSoftware() const { return m_bSoftwareSet; }
 
 private:
+#pragma pack(push, 1)
+    /// One entry of a TIFF directory: a value of up to four bytes stands in it (a short one in
+    /// its first two), a longer one lies at the offset it holds.
+    struct TiffEntry {
+        std::uint16_t tag;
+        std::uint16_t type;
+        std::uint32_t count;
+        std::uint32_t value;
+    };
+    struct TiffRational {
+        std::uint32_t numerator;
+        std::uint32_t denominator;
+    };
+    /// The start of a TIFF dump's header as the file holds it, little-endian: one directory and
+    /// the values too long for it. Zeros fill the rest of the header up to the page's bytes.
+    struct TiffHeader {
+        char byteOrder[2];
+        std::uint16_t version;
+        std::uint32_t directoryAt;
+        std::uint16_t entryCount;
+        struct Directory {
+            TiffEntry subfileType, imageWidth, imageLength, bitsPerSample, compression, photometric,
+                fillOrder, stripOffsets, orientation, samplesPerPixel, rowsPerStrip,
+                stripByteCounts, xResolution, yResolution, t4Options, resolutionUnit, software;
+        } directory;
+        std::uint32_t nextDirectoryAt;
+        TiffRational xResolution;
+        TiffRational yResolution;
+        char software[kSoftwareLength + 1];
+    };
+#pragma pack(pop)
+    /// The header of a window before its tags arrive: a bitonal page at 200 dpi.
+    TiffHeader FreshHeader() const;
     void Look(SDKMsgC* message);
-    void SetShort(std::size_t offset, std::int32_t value);
-    void SetLong(std::size_t offset, std::uint32_t value);
+    void TakeLongTag(std::uint16_t tag, std::int32_t value);
+    void WriteHeader();
     void CloseDump();
 
     bool m_bDumpPending = false;
@@ -326,7 +359,7 @@ private:
     std::uint32_t m_lBytes = 0;
     std::int32_t m_lBitsPerSample = 1;
     std::int32_t m_lSamplesPerPixel = 1;
-    std::array<std::uint8_t, kHeaderBytes> m_Header{};
+    TiffHeader m_Header{};
     std::string m_szSoftware = std::string(kSoftwareLength, ' ');
     bool m_bSoftwareSet = false;
 };
