@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "VlmClassLib/Platform.h"
@@ -164,6 +165,13 @@ bool SDKDriverC::IsLanguageSupported(std::uint16_t language) {
     if (own[0] == 0 || own[1] == 0) return false;
     return ::GetPrivateProfileIntA("Common", full.c_str(), 0, file.c_str()) == 1 ||
            ::GetPrivateProfileIntA("Common", primary.c_str(), 0, file.c_str()) == 1;
+}
+
+void SDKDriverC::Open(const char* connection) {
+    transport::SDKSTIPassthroughC::Open(connection);
+    constexpr char kStiPrefix[] = "STI - ";  // the connection names of still-image devices
+    m_bStiConnection =
+        connection && std::strncmp(connection, kStiPrefix, sizeof kStiPrefix - 1) == 0;
 }
 
 }  // namespace model

@@ -7,8 +7,8 @@
 //
 // The operations live in files by subject under src/: Construction (object, DriverList), Open,
 // Start, End, Dispatch and Handlers (host messages), StiThread and DeviceLock, Exec (the command
-// layer), Commands (the common command issuers), Sense, FilterThread, Queues, Settings, Log; an
-// operation whose subject is not written yet is in Pending.cpp and says so when called.
+// layer), Commands (the common command issuers), Sense, FilterThread, Queues, Settings, Log, and
+// the folders by subject (commands, scan, page, decisions, filter, panel, ...).
 
 #include <windows.h>
 

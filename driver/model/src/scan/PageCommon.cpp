@@ -55,6 +55,8 @@ bool IsRunning(ScanTimerC& timer) {
 
 }  // namespace
 
+std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
+
 void SDKDriverC::PageScanCommon(std::int32_t code) {
     WriteDriverLogF("PageScanCommon Start    ->   Proc Code = %d", code);
     DumpScannerState();
