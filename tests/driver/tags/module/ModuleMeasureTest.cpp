@@ -2,33 +2,21 @@
 // it scans a page through the driver and leaves the host's settings as they were.
 
 #include <gtest/gtest.h>
-#include <shlobj.h>
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 
 #include "host/IsisHost.h"
+#include "sdk/Isis.h"
+#include "testsupport/DriverSettings.h"
 
 namespace {
 
 constexpr std::uint16_t kXResolution = 282, kScanType = 1300, kTagAutoSize = 1403;
-/// Where the instance block keeps the driver object.
-constexpr std::size_t kDriverInBlock = 532;
-
-void ConfigureWithoutScanner() {
-    char folder[MAX_PATH] = {};
-    ASSERT_TRUE(
-        SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)));
-    const std::string dir = std::string(folder) + "\\ISIS Drivers";
-    ::CreateDirectoryA(dir.c_str(), nullptr);
-    const std::string file = dir + "\\setscan.ini";
-    ASSERT_TRUE(::WritePrivateProfileStringA("QX410", "Model", "Velmo QX-410", file.c_str()));
-    ASSERT_TRUE(::WritePrivateProfileStringA("QX410", "Connection", "None", file.c_str()));
-}
 
 TEST(ModuleMeasure, TheMeasuringButtonScansAPageAndKeepsTheHostsSettings) {
-    ConfigureWithoutScanner();
+    // Without a scanner the driver measures its simulated page.
+    ASSERT_TRUE(testsupport::NameTheScanner(testsupport::kNoScanner));
     host::IsisHost host{L"QX410.pxn"};
     ASSERT_TRUE(host.Loaded());
     ASSERT_GE(host.Open(), 0);
@@ -41,7 +29,7 @@ TEST(ModuleMeasure, TheMeasuringButtonScansAPageAndKeepsTheHostsSettings) {
     const auto measure = reinterpret_cast<PushFunction>(reinterpret_cast<void*>(
         ::GetProcAddress(::GetModuleHandleW(L"QX410.pxn"), "SDKCustomAutoSize")));
     ASSERT_NE(measure, nullptr);
-    void* driver = *reinterpret_cast<void**>(static_cast<char*>(host.Block()) + kDriverInBlock);
+    void* driver = static_cast<sdk::InstanceBlock*>(host.Block())->driver;
     EXPECT_EQ(measure(driver, nullptr), 0);
 
     std::int32_t numerator = 0, denominator = 0, scanType = 0, autoSize = -1;

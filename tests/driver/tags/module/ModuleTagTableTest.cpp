@@ -3,7 +3,6 @@
 // that follow their tags, and the page sizes the start seeds.
 
 #include <gtest/gtest.h>
-#include <shlobj.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "host/IsisHost.h"
+#include "testsupport/DriverSettings.h"
 
 namespace {
 
@@ -28,16 +28,6 @@ constexpr std::uint16_t kWindow = 1690, kTagScanWait = 1792, kModeEx = 1880;
 constexpr std::uint16_t kPageSizeEx = 2121, kTagBlankSkip = 5440, kBlankSkipSliceNew = 1917;
 constexpr std::uint16_t kBlankSkipSlice = 5441, kSamplesPerPixel = 277, kBitsPerSample = 258;
 constexpr std::uint16_t kColorMap = 320, kTagAutoSize = 1403, kScannerId = 1290;
-
-void NameTheScanner() {
-    char folder[MAX_PATH] = {};
-    ::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
-    const std::string dir = std::string(folder) + "\\ISIS Drivers";
-    ::CreateDirectoryA(dir.c_str(), nullptr);
-    const std::string file = dir + "\\setscan.ini";
-    ::WritePrivateProfileStringA("QX410", "Model", "Velmo QX-410", file.c_str());
-    ::WritePrivateProfileStringA("QX410", "Connection", "STI - 0001", file.c_str());
-}
 
 std::int32_t Word(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
@@ -72,7 +62,7 @@ std::string TagOfKey(std::string key) {
 class ModuleTagTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        NameTheScanner();
+        ASSERT_TRUE(testsupport::NameTheScanner());
         ASSERT_TRUE(m_host.Loaded());
         ASSERT_GE(m_host.Open(), 0);
         ASSERT_GE(m_host.Start(), 0);
@@ -296,7 +286,7 @@ std::vector<std::string> PageSizeExItems(host::IsisHost& host) {
 }  // namespace
 
 TEST(ModuleHostRecord, TakesAutoDetectionAwayOrPutsTheBusinessCardFirst) {
-    NameTheScanner();
+    ASSERT_TRUE(testsupport::NameTheScanner());
     const struct {
         const char* words;
         bool autoDetection;
