@@ -54,15 +54,15 @@ std::int32_t __stdcall FiltMini(void* block, std::uint32_t message, std::int32_t
                                 std::int32_t l2) {
     const auto tag = static_cast<std::uint16_t>(l1 & 0xFFFF);
     switch (message & 0xFFFF) {
-    case 800:
+    case PIX_DRV_SET_ASCII:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_SET_ASCII\n");
         if (g_instance.load()) Queue(new SDKMsgTagAsciiC(tag, Pointer<const char>(l2)));
         break;
-    case 801:
+    case PIX_DRV_SET_LONG:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_SET_LONG\n");
         if (g_instance.load()) Queue(new SDKMsgTagLongC(tag, l2));
         break;
-    case 802:
+    case PIX_DRV_SET_RATIONAL:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_SET_RATIONAL\n");
         if (const auto* pair = Pointer<const std::int32_t>(l2); pair && g_instance.load())
             Queue(new SDKMsgTagRatC(tag, pair[0], pair[1]));
@@ -72,29 +72,29 @@ std::int32_t __stdcall FiltMini(void* block, std::uint32_t message, std::int32_t
     case 1281:
     case 1282:
         return 0;
-    case 1299:
+    case PIX_DRV_NZONE:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_NZONE\n");
         if (g_instance.load()) Queue(new SDKMsgWindowStartC(1));
         break;
-    case 1312:
+    case PIX_DRV_SDRIVER:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_SDRIVER\n");
         g_instance.store(Pointer<FiltMiniInstance>(l2));
         break;
-    case 1328:
+    case PIX_DRV_EDRIVER:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_EDRIVER\n");
         break;
-    case 1330:
+    case PIX_DRV_EPAGE:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_EPAGE\n");
         break;
-    case 1332:
+    case PIX_DRV_NEXTPAGE:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_NEXTPAGE\n");
         if (g_instance.load()) Queue(new SDKMsgNextPageC);
         break;
-    case 1538:
+    case PIX_DRV_DATA:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_DATA\n");
         if (g_instance.load() && l2) QueueData(Pointer<const std::uint8_t>(l2), l1 & 0xFFFF);
         break;
-    case 1585:
+    case PIX_DRV_BARDATAREADY:
         SDK_TRACE(kTraceFilterThread, "FiltMini::PIX_DRV_BARDATAREADY\n");
         if (g_instance.load()) Queue(new SDKMsgBardataReadyC);
         break;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "FilterSupport.h"
@@ -115,6 +116,13 @@ private:
     void ReadFilterTags();
     /// Runs the states; answers the message that ended them (an error or the scan's end).
     std::unique_ptr<SDKMsgC> States();
+    /// Each state reads one message and answers the state to go on in, or nothing once `end`
+    /// holds the message that ended the run.
+    std::optional<State> Step(State state, std::unique_ptr<SDKMsgC>& end);
+    std::optional<State> AtStart(std::unique_ptr<SDKMsgC>& end);
+    std::optional<State> InTags(std::unique_ptr<SDKMsgC>& end);
+    std::optional<State> InData(std::unique_ptr<SDKMsgC>& end);
+    std::optional<State> AfterWindow(std::unique_ptr<SDKMsgC>& end);
     std::unique_ptr<SDKMsgC> Read() {
         return std::unique_ptr<SDKMsgC>(m_in.GetBuffer(kWaitForever, nullptr, kTraceFilterThread));
     }
@@ -268,131 +276,139 @@ void IsisFilterRun::ReadFilterTags() {
 }
 
 std::unique_ptr<SDKMsgC> IsisFilterRun::States() {
-    State state = State::kStart;
-    for (;;) {
-        switch (state) {
-        case State::kStart: {
-            SDK_TRACE(kTraceFilterThread, "Waiting in start state for WINDOW_START or SCAN_DONE\n");
-            auto m = Read();
-            switch (m->GetType()) {
-            case SDK_MSG_WINDOW_START: {
-                m_windowHasData = false;
-                m_uncompressed = false;
-                m_compression = 1;
-                if (const std::int32_t result = m_manager->BeginPage(); result < 0)
-                    Fail(m.get(), result);
-                state = State::kTags;  // the sub-stack makes the page's own window start
-                break;
-            }
-            case SDK_MSG_ERROR:
-                if (ErrorOf(m.get()) == PIX_ERR_BATCHSEP) {
-                    m_out.PutBuffer(m.release());  // the host reads on after a separator
-                    break;
-                }
-                return m;
-            case SDK_MSG_SCAN_DONE:
-                return m;
-            case SDK_MSG_WINDOW_DONE:
-            case SDK_MSG_DATA:
-                Unexpected(m.get());
-            default:
-                if (IsTag(m.get())) {
-                    if (m->GetType() == SDK_MSG_TAG_LONG &&
-                        static_cast<SDKMsgTagLongC*>(m.get())->wTag == kTagScanType)
-                        break;  // dropped
-                    m_qHoldTags.PutBuffer(m.release());
-                }
-                break;  // bar data and next page are dropped
-            }
-            break;
+    std::unique_ptr<SDKMsgC> end;
+    std::optional<State> state = State::kStart;
+    while (state) state = Step(*state, end);
+    return end;
+}
+
+std::optional<IsisFilterRun::State> IsisFilterRun::Step(State state,
+                                                        std::unique_ptr<SDKMsgC>& end) {
+    switch (state) {
+    case State::kStart:
+        return AtStart(end);
+    case State::kTags:
+        return InTags(end);
+    case State::kData:
+        return InData(end);
+    case State::kAfterWindow:
+        return AfterWindow(end);
+    }
+    return std::nullopt;
+}
+
+std::optional<IsisFilterRun::State> IsisFilterRun::AtStart(std::unique_ptr<SDKMsgC>& end) {
+    SDK_TRACE(kTraceFilterThread, "Waiting in start state for WINDOW_START or SCAN_DONE\n");
+    auto m = Read();
+    switch (m->GetType()) {
+    case SDK_MSG_WINDOW_START:
+        m_windowHasData = false;
+        m_uncompressed = false;
+        m_compression = 1;
+        if (const std::int32_t result = m_manager->BeginPage(); result < 0) Fail(m.get(), result);
+        return State::kTags;  // the sub-stack makes the page's own window start
+    case SDK_MSG_ERROR:
+        if (ErrorOf(m.get()) != PIX_ERR_BATCHSEP) break;
+        m_out.PutBuffer(m.release());  // the host reads on after a separator
+        return State::kStart;
+    case SDK_MSG_SCAN_DONE:
+        break;
+    case SDK_MSG_WINDOW_DONE:
+    case SDK_MSG_DATA:
+        Unexpected(m.get());
+    default:
+        // A tag waits for the page, but the scan type; bar data and next page are dropped.
+        if (IsTag(m.get()) && !(m->GetType() == SDK_MSG_TAG_LONG &&
+                                static_cast<SDKMsgTagLongC*>(m.get())->wTag == kTagScanType))
+            m_qHoldTags.PutBuffer(m.release());
+        return State::kStart;
+    }
+    end = std::move(m);
+    return std::nullopt;
+}
+
+std::optional<IsisFilterRun::State> IsisFilterRun::InTags(std::unique_ptr<SDKMsgC>& end) {
+    SDK_TRACE(kTraceFilterThread, "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
+    auto m = Read();
+    if (IsTag(m.get())) {
+        TakeTag(std::move(m), false);
+        return State::kTags;
+    }
+    switch (m->GetType()) {
+    case SDK_MSG_DATA:
+        m_pending = std::move(m);
+        m_windowHasData = true;
+        return State::kData;
+    case SDK_MSG_ERROR:
+        SDK_TRACE(kTraceFilterThread, " Filter Got Error\n");
+        if (ErrorOf(m.get()) != PIX_ERR_BATCHSEP) {
+            end = std::move(m);
+            return std::nullopt;
         }
-        case State::kTags: {
-            SDK_TRACE(kTraceFilterThread,
-                      "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
-            auto m = Read();
-            if (IsTag(m.get())) {
-                TakeTag(std::move(m), false);
-                break;
-            }
-            switch (m->GetType()) {
-            case SDK_MSG_DATA:
-                m_pending = std::move(m);
-                m_windowHasData = true;
-                state = State::kData;
-                break;
-            case SDK_MSG_ERROR:
-                SDK_TRACE(kTraceFilterThread, " Filter Got Error\n");
-                if (ErrorOf(m.get()) != PIX_ERR_BATCHSEP) return m;
-                SDK_TRACE(kTraceFilterThread, " Filter Got Batch Sep Error\n");
-                BatchSeparator(std::move(m), true, false);
-                state = State::kAfterWindow;
-                break;
-            case SDK_MSG_WINDOW_START:
-            case SDK_MSG_WINDOW_DONE:
-            case SDK_MSG_SCAN_DONE:
-                Unexpected(m.get());
-            default:
-                state = State::kData;  // dropped
-                break;
-            }
-            break;
+        SDK_TRACE(kTraceFilterThread, " Filter Got Batch Sep Error\n");
+        BatchSeparator(std::move(m), true, false);
+        return State::kAfterWindow;
+    case SDK_MSG_WINDOW_START:
+    case SDK_MSG_WINDOW_DONE:
+    case SDK_MSG_SCAN_DONE:
+        Unexpected(m.get());
+    default:
+        return State::kData;  // dropped
+    }
+}
+
+std::optional<IsisFilterRun::State> IsisFilterRun::InData(std::unique_ptr<SDKMsgC>& end) {
+    SDK_TRACE(kTraceFilterThread, "FilterPages:  waiting in data state for DATA or WINDOW_DONE\n");
+    AddPending();
+    auto m = Read();
+    if (IsTag(m.get())) {
+        TakeTag(std::move(m), true);
+        return State::kData;
+    }
+    switch (m->GetType()) {
+    case SDK_MSG_DATA:
+        m_pending = std::move(m);
+        m_windowHasData = true;
+        return State::kData;
+    case SDK_MSG_ERROR:
+        if (ErrorOf(m.get()) != PIX_ERR_BATCHSEP) {
+            end = std::move(m);
+            return std::nullopt;
         }
-        case State::kData: {
-            SDK_TRACE(kTraceFilterThread,
-                      "FilterPages:  waiting in data state for DATA or WINDOW_DONE\n");
-            AddPending();
-            auto m = Read();
-            if (IsTag(m.get())) {
-                TakeTag(std::move(m), true);
-                break;
-            }
-            switch (m->GetType()) {
-            case SDK_MSG_DATA:
-                m_pending = std::move(m);
-                m_windowHasData = true;
-                break;
-            case SDK_MSG_ERROR:
-                if (ErrorOf(m.get()) != PIX_ERR_BATCHSEP) return m;
-                BatchSeparator(std::move(m), m_windowHasData, m_windowHasData);
-                state = State::kAfterWindow;
-                break;
-            case SDK_MSG_WINDOW_DONE:
-                WindowDone();
-                state = State::kAfterWindow;
-                break;
-            default:
-                Unexpected(m.get());
-            }
-            break;
+        BatchSeparator(std::move(m), m_windowHasData, m_windowHasData);
+        return State::kAfterWindow;
+    case SDK_MSG_WINDOW_DONE:
+        WindowDone();
+        return State::kAfterWindow;
+    default:
+        Unexpected(m.get());
+    }
+}
+
+std::optional<IsisFilterRun::State> IsisFilterRun::AfterWindow(std::unique_ptr<SDKMsgC>& end) {
+    SDK_TRACE(kTraceFilterThread, "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
+    auto m = Read();
+    if (IsTag(m.get())) {
+        m_qHoldTags.PutBuffer(m.release());
+        SendHeldTags();
+        return State::kAfterWindow;
+    }
+    switch (m->GetType()) {
+    case SDK_MSG_ERROR:
+        if (ErrorOf(m.get()) != PIX_ERR_BATCHSEP) {
+            end = std::move(m);
+            return std::nullopt;
         }
-        case State::kAfterWindow: {
-            SDK_TRACE(kTraceFilterThread,
-                      "Waiting in tags state for TAG_LONG, TAG_RAT, TAG_ASCII\n");
-            auto m = Read();
-            if (IsTag(m.get())) {
-                m_qHoldTags.PutBuffer(m.release());
-                SendHeldTags();
-                break;
-            }
-            switch (m->GetType()) {
-            case SDK_MSG_ERROR:
-                if (ErrorOf(m.get()) != PIX_ERR_BATCHSEP) return m;
-                m_out.PutBuffer(m.release());
-                break;
-            case SDK_MSG_NEXTPAGE:
-                SDK_TRACE(kTraceFilterThread, "got NEXTPAGE message in ScanNext state (good)\n");
-                SendToMini(1332, 0, 0);
-                m_manager->PageDone();
-                state = State::kStart;
-                break;
-            default:
-                m_manager->PageDone();  // dropped
-                state = State::kStart;
-                break;
-            }
-            break;
-        }
-        }
+        m_out.PutBuffer(m.release());
+        return State::kAfterWindow;
+    case SDK_MSG_NEXTPAGE:
+        SDK_TRACE(kTraceFilterThread, "got NEXTPAGE message in ScanNext state (good)\n");
+        SendToMini(PIX_DRV_NEXTPAGE, 0, 0);
+        m_manager->PageDone();
+        return State::kStart;
+    default:
+        m_manager->PageDone();  // dropped
+        return State::kStart;
     }
 }
 

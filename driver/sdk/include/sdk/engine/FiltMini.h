@@ -17,6 +17,10 @@ struct FiltMiniInstance {
 static_assert(sizeof(FiltMiniInstance) == 8);
 #endif
 
+/// The message that moves a sub-stack on to its next page; the mini driver queues a next-page
+/// message for it.
+inline constexpr std::uint32_t PIX_DRV_NEXTPAGE = 0x534;
+
 /// The driver procedure. Messages before the first start message are passed on but queue nothing.
 std::int32_t __stdcall FiltMini(void* block, std::uint32_t message, std::int32_t l1,
                                 std::int32_t l2);
