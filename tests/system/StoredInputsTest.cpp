@@ -1,13 +1,15 @@
 // Everything the system keeps between runs, cut short and mutated: the files a session writes
-// anywhere on the system drive (settings, any preset, the light-curve cache, shading data) and the
-// values it keeps in the user's registry. The next session gives an error or falls back to the
-// defaults, scans or refuses cleanly, and never crashes or hangs.
+// anywhere on the system drive (settings, a preset, the light-curve cache, shading data) and the
+// values it keeps in the user's registry (page sizes, a preference). The next session gives an
+// error or falls back to the defaults, scans or refuses cleanly, and never crashes or hangs.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/TestFiles.h"
@@ -35,6 +37,28 @@ bool IsStoredInput(const std::string& path) {
                              "qxtrace", "\\windows\\", "\\Temp\\"})
         if (Contains(path, skip)) return false;
     return true;
+}
+
+constexpr char kPresetFolder[] = "C:\\QX410Presets";
+
+/// A preference as the driver's preference dialog stores it: a key of the settings section's
+/// preferences with a value per saved tag.
+bool StorePreference() {
+    const std::string path =
+        std::string(kVendorKey) + "\\QX410-Velmo QX-410\\UserPreference\\System";
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    bool written = true;
+    for (const auto& [name, text] :
+         {std::pair{"Brightness(1)", "128"}, std::pair{"Contrast(1)", "128"},
+          std::pair{"PageSize", "A4 - 210 x 297 mm"}})
+        written =
+            written && ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                        static_cast<DWORD>(std::strlen(text) + 1)) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+    return written;
 }
 
 /// Light curves for the device's memory, so that the virtual scanner keeps its cache of them:
@@ -96,6 +120,14 @@ TEST(NothingLost, EveryStoredInputCutOrMutatedGivesAnErrorOrTheDefault) {
     }
     host::IsisHost& h = scanner.Host();
     h.Send(sdk::PIX_DRV_SAVE_FILE, 0, 0);
+    // A preset a host saved, and a preference the user stored: both are read by later sessions
+    // (the preset when restored, the preference's list at every start).
+    ::CreateDirectoryA(kPresetFolder, nullptr);
+    const std::string preset = std::string(kPresetFolder) + "\\system.IDP";
+    h.Send(sdk::PIX_DRV_SAVE_FILE,
+           static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>("Preset")),
+           static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(preset.c_str())));
+    ASSERT_TRUE(StorePreference());
     scanner.Unload();
 
     std::vector<std::string> stored, presets;
