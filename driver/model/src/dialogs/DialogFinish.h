@@ -50,16 +50,3 @@ std::string& BuildSettingsConflictText(std::string& buffer, SDKDriverC& driver);
 void FillAboutTexts(SDKDriverC& driver, HWND dialog);
 
 }  // namespace model
-
-namespace model {
-
-/// The translation callbacks of the maker's colour and gamma dialogs.
-INT_PTR CALLBACK LocalizeDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-/// The translation of `key` copied into `buffer` (at most length - 1 characters) and its length;
-/// without a buffer the length plus 1; 0 for no key.
-int WINAPI LookupLocalizedText(const char* key, char* buffer, int length, void* driver);
-/// "MS Sans Serif/8": the face (cut to `faceSize`) and the point size; 0 and the face untouched
-/// without a "/".
-int ParseFontSpec(const char* fontText, char* face, std::size_t faceSize);
-
-}  // namespace model
