@@ -22,7 +22,7 @@ constexpr std::uint16_t kFirstKeptTag = 1792, kLastKeptTag = 1898;
 /// Messages still accepted while the ISIS stack is shared.
 bool AllowedWhileShared(std::uint32_t message) {
     switch (message) {
-    case 544:
+    case PIX_DRV_GETSTRING:
     case 545:
     case 1177:
     case 1280:

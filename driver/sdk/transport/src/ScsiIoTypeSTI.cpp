@@ -81,7 +81,16 @@ struct ScsiIoTypeSTI::State {
 
     ~State() { Term(); }
 
+    /// Finds the still-image devices: the one whose event launched this program, else all.
     void Enumerate();
+    void Forget();
+    bool PlatformHasStillImage();
+    /// Loads the still-image library and makes its service object; false without one.
+    bool ConnectService();
+    bool ReadDeviceList();
+    /// The record of the device whose event started this program, or null.
+    const STI_DEVICE_INFORMATIONW* LaunchedDevice(const STI_DEVICE_INFORMATIONW* records);
+    void AddEntry(const STI_DEVICE_INFORMATIONW& record, bool launched);
     void OpenDevice();
     void CloseDevice();
     bool LockDevice(DWORD milliseconds);
@@ -110,6 +119,20 @@ struct ScsiIoTypeSTI::State {
 };
 
 void ScsiIoTypeSTI::State::Enumerate() {
+    Forget();
+    if (!PlatformHasStillImage() || !ConnectService() || !ReadDeviceList()) return;
+    const auto* records = static_cast<const STI_DEVICE_INFORMATIONW*>(deviceList);
+    SDK_TRACE(kTraceScsiCmd, "STI: before dwEnableAuto check");
+    // A device whose event started this program is the only one offered.
+    if (const STI_DEVICE_INFORMATIONW* launched = LaunchedDevice(records)) {
+        SDK_TRACE(kTraceScsiCmd, "STI: found by event!");
+        AddEntry(*launched, true);
+        return;
+    }
+    for (DWORD i = 0; i < deviceCount; ++i) AddEntry(records[i], false);
+}
+
+void ScsiIoTypeSTI::State::Forget() {
     nameChanged = locked = selected = false;
     cdb10 = cdb10Known = false;
     selectedName.clear();
@@ -118,13 +141,15 @@ void ScsiIoTypeSTI::State::Enumerate() {
     device = nullptr;
     sti = nullptr;
     lockTimeout = kInitialLockTimeout;
+}
 
+bool ScsiIoTypeSTI::State::PlatformHasStillImage() {
     SDK_TRACE(kTraceScsiCmd, "STI: Checking platform");
     OSVERSIONINFOA version{};
     version.dwOSVersionInfoSize = sizeof version;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionExA(&version)) return;
+    if (!::GetVersionExA(&version)) return false;
 #pragma GCC diagnostic pop
     SDK_TRACE(kTraceScsiCmd, "Id: %x  Major: %x  Minor: %x",
               static_cast<unsigned>(version.dwPlatformId),
@@ -133,62 +158,63 @@ void ScsiIoTypeSTI::State::Enumerate() {
     const bool oldNt = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion <= 4;
     const bool windows95 = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
                            version.dwMajorVersion == 4 && version.dwMinorVersion == 0;
-    if (oldNt || windows95 || version.dwPlatformId == VER_PLATFORM_WIN32s) return;
+    return !(oldNt || windows95 || version.dwPlatformId == VER_PLATFORM_WIN32s);
+}
 
+bool ScsiIoTypeSTI::State::ConnectService() {
     SDK_TRACE(kTraceScsiCmd, "STI: Load STI");
     if (!library) library = ::LoadLibraryA("STI.DLL");
-    if (!library) return;
+    if (!library) return false;
     createInstance = reinterpret_cast<CreateInstanceFn>(
         reinterpret_cast<void*>(::GetProcAddress(library, "StiCreateInstanceW")));
-    if (!createInstance) return;  // not a still-image service
+    if (!createInstance) return false;  // not a still-image service
     SDK_TRACE(kTraceScsiCmd, "STI: CreateInstance");
     if (FAILED(createInstance(::GetModuleHandleA(nullptr), kStiVersion, &sti, nullptr))) {
         sti = nullptr;
-        return;
+        return false;
     }
+    return true;
+}
 
+bool ScsiIoTypeSTI::State::ReadDeviceList() {
     SDK_TRACE(kTraceScsiCmd, "STI: GetDeviceList");
     if (FAILED(sti->GetDeviceList(0, 0, &deviceCount, &deviceList)) || !deviceList) {
         SDK_TRACE(kTraceScsiCmd, "STI: GetDeviceList FAILED!!!");
         deviceList = nullptr;
         deviceCount = 0;
-        return;
+        return false;
     }
     SDK_TRACE(kTraceScsiCmd, "STI: GetDeviceList says %d devices", static_cast<int>(deviceCount));
-    const auto* records = static_cast<const STI_DEVICE_INFORMATIONW*>(deviceList);
+    return true;
+}
 
+const STI_DEVICE_INFORMATIONW* ScsiIoTypeSTI::State::LaunchedDevice(
+    const STI_DEVICE_INFORMATIONW* records) {
     wchar_t launchName[kNameRoom] = {};
     wchar_t eventName[kNameRoom] = {};
     DWORD eventCode = 0;
-    const STI_DEVICE_INFORMATIONW* launched = nullptr;
-    if (SUCCEEDED(sti->GetSTILaunchInformation(launchName, &eventCode, eventName))) {
-        for (DWORD i = 0; i < deviceCount && !launched; ++i) {
-            if (::wcsncmp(records[i].szDeviceInternalName, launchName, kNameRoom) == 0) {
-                launched = &records[i];
-                SDK_TRACE(kTraceScsiCmd, "STI: found");
-            }
+    if (FAILED(sti->GetSTILaunchInformation(launchName, &eventCode, eventName))) return nullptr;
+    for (DWORD i = 0; i < deviceCount; ++i) {
+        if (::wcsncmp(records[i].szDeviceInternalName, launchName, kNameRoom) == 0) {
+            SDK_TRACE(kTraceScsiCmd, "STI: found");
+            return &records[i];
         }
     }
-    SDK_TRACE(kTraceScsiCmd, "STI: before dwEnableAuto check");
-    const auto add = [&](const STI_DEVICE_INFORMATIONW& record) {
-        Entry entry{ToAnsi(record.pszDeviceDescription, kDescriptionRoom),
-                    Bounded(record.szDeviceInternalName)};
-        SDK_TRACE(kTraceScsiCmd, "STI: Device[%d]", static_cast<int>(table.size()));
-        SDK_TRACE(kTraceScsiCmd, "STI:   Name         = %s", entry.description.c_str());
-        SDK_TRACE(kTraceScsiCmd, "STI:   InternalName = %s",
-                  ToAnsi(entry.internalName.c_str(), kDescriptionRoom).c_str());
-        if (&record != launched) {
-            SDK_TRACE(kTraceScsiCmd, "STI:   PortName = %s",
-                      ToAnsi(record.pszPortName, kDescriptionRoom).c_str());
-        }
-        table.push_back(std::move(entry));
-    };
-    if (launched) {
-        SDK_TRACE(kTraceScsiCmd, "STI: found by event!");
-        add(*launched);
-    } else {
-        for (DWORD i = 0; i < deviceCount; ++i) add(records[i]);
+    return nullptr;
+}
+
+void ScsiIoTypeSTI::State::AddEntry(const STI_DEVICE_INFORMATIONW& record, bool launched) {
+    Entry entry{ToAnsi(record.pszDeviceDescription, kDescriptionRoom),
+                Bounded(record.szDeviceInternalName)};
+    SDK_TRACE(kTraceScsiCmd, "STI: Device[%d]", static_cast<int>(table.size()));
+    SDK_TRACE(kTraceScsiCmd, "STI:   Name         = %s", entry.description.c_str());
+    SDK_TRACE(kTraceScsiCmd, "STI:   InternalName = %s",
+              ToAnsi(entry.internalName.c_str(), kDescriptionRoom).c_str());
+    if (!launched) {
+        SDK_TRACE(kTraceScsiCmd, "STI:   PortName = %s",
+                  ToAnsi(record.pszPortName, kDescriptionRoom).c_str());
     }
+    table.push_back(std::move(entry));
 }
 
 void ScsiIoTypeSTI::State::OpenDevice() {
