@@ -306,7 +306,7 @@ TEST_F(ModuleScan, BlankSkipOverTheSampleSheetsDropsTheirBlankBacksAndKeepsTheFr
     const struct {
         int dpi;
         bool autoSize;
-    } cases[] = {{200, false}, {300, false}};
+    } cases[] = {{200, false}, {300, false}, {200, true}, {300, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.dpi) + " dpi" + (c.autoSize ? ", automatic size" : ""));
         const auto scan = [&](bool skip, int level, std::vector<host::Page>& pages) {

@@ -592,6 +592,8 @@ public:
     /// The side's size record: front when m_bVlm_Front.
     SideScanArea& CurrentSideArea();
     // Scan area geometry.
+    /// The scanner's whole window in pixels at `dpi`, with its over-scan above and below.
+    RECT ScannerTrueLimit(std::int32_t dpi);
     virtual void ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelRecord* area,
                                            std::int32_t marginMillimetres, bool side,
                                            std::int32_t resolution, std::uint32_t secondResolution,

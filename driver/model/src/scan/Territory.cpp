@@ -77,6 +77,19 @@ void SDKDriverC::ImageTerritoryPLUS(ImageTerritory* territory, PagePixelRecord* 
                               secondResolution, seventh);
 }
 
+RECT SDKDriverC::ScannerTrueLimit(std::int32_t dpi) {
+    const InquiryInfo& caps = *Inquiry();
+    if (caps.basicXResolution == 0 || caps.basicYResolution == 0) MODEL_THROW(scan::kBadInquiry);
+    sdk::SDKRatC maxWidth, maxLength;
+    RationalTo16(&maxWidth, sdk::SDKRatC(GetMaxWidthPixels(600), caps.basicXResolution));
+    RationalTo16(&maxLength,
+                 sdk::SDKRatC(static_cast<std::int32_t>(caps.windowLength), caps.basicYResolution));
+    const sdk::SDKRatC R(dpi);
+    const LONG mw = T(maxWidth * R), ml = T(maxLength * R);
+    const LONG over = MillimetresToPixels(pM->m_lOverScanMarginMM, dpi);
+    return {0, -over, mw, ml + over};
+}
+
 void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelRecord* area,
                                            std::int32_t marginMillimetres, bool side,
                                            std::int32_t resolution, std::uint32_t secondResolution,
@@ -154,18 +167,11 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
                          -rectAreaMax.top - T(pM->m_ScanAreaOrigin[1] * R));
         }
     } else {
-        const InquiryInfo& caps = *Inquiry();
-        if (caps.basicXResolution == 0 || caps.basicYResolution == 0)
-            MODEL_THROW(scan::kBadInquiry);
-        sdk::SDKRatC maxWidth, maxLength;
-        RationalTo16(&maxWidth, sdk::SDKRatC(GetMaxWidthPixels(600), caps.basicXResolution));
-        RationalTo16(&maxLength, sdk::SDKRatC(static_cast<std::int32_t>(caps.windowLength),
-                                              caps.basicYResolution));
-        const LONG mw = T(maxWidth * R), ml = T(maxLength * R);
-        const LONG over = MillimetresToPixels(pM->m_lOverScanMarginMM, dpi);
+        const RECT scanner = ScannerTrueLimit(dpi);
         const LONG tx = territory->TrueImageXPositionPLUS;
-        rectAreaMax = {-tx, -over, mw - tx, ml + 2 * over};
-        rectTrueAreaMax = {0, -over, mw, ml + over};
+        const LONG over = -scanner.top;
+        rectAreaMax = {-tx, -over, scanner.right - tx, scanner.bottom + over};
+        rectTrueAreaMax = scanner;
     }
     if (DriverLogOn()) {
         TraceRect("rectArea", rectArea);
@@ -174,7 +180,19 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
         TraceRect("rectTrueAreaMax", rectTrueAreaMax);
     }
     Clip(rectArea, rectAreaMax);
-    Clip(rectTrueArea, rectTrueAreaMax);
+    if (autoSize) {
+        // The detected area is where the sheet lies in the scanner's own frame, while the true
+        // half above was measured in the frame of the window that found it (from above the
+        // sheet, its hard-paper offsets added, at the area's own origin); clipped one against
+        // the other, a re-read of the kept sheet would start inside it and lose its right and
+        // bottom edges. The window of such a re-read is the detected area, with the margin,
+        // inside the scanner.
+        rectTrueArea = rectTrueAreaMax;
+        ::InflateRect(&rectTrueArea, margin, margin);
+        Clip(rectTrueArea, ScannerTrueLimit(dpi));
+    } else {
+        Clip(rectTrueArea, rectTrueAreaMax);
+    }
     const LONG trueWidth = rectTrueArea.right - rectTrueArea.left;
     if (rectArea.right - rectArea.left > trueWidth) rectArea.right = rectArea.left + trueWidth;
 
