@@ -22,7 +22,8 @@ namespace {
 constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                         kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
                         kYResolution = 283, kPageSize = 1294, kScanType = 1300, kYield = 1299,
-                        kAutoSize = 1403, kBlankSkip = 5440, kBlankSkipLevel = 1917;
+                        kAutoSize = 1403, kBlankSkip = 5440, kBlankSkipLevel = 1917, kWindow = 1690,
+                        kFedSheets = 1830;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 constexpr int kDpi = 100;
@@ -345,6 +346,52 @@ TEST_F(ModuleScan, BlankSkipOverTheSampleSheetsDropsTheirBlankBacksAndKeepsTheFr
     }
     m_host.SetLong(kBlankSkip, 0);
     m_host.SetLong(kAutoSize, 0);
+}
+
+TEST_F(ModuleScan, SidesOfOtherModesAndResolutionsComeFromOneFeed) {
+    // The front window black and white at 200 dpi, the back one grey at 300 dpi: each sheet is
+    // fed once, and each side comes whole in its own window's format and size.
+    ASSERT_EQ(m_host.SetText(kPageSize, kA4), 0);
+    ASSERT_EQ(m_host.SetLong(kScanType, kDuplex), 0);
+    ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, 1), 0);
+    const struct {
+        std::int32_t window;
+        int bits, dpi;
+    } sides[] = {{1, 1, 200}, {-1, 8, 300}};
+    for (const auto& side : sides) {
+        ASSERT_EQ(m_host.SetLong(kWindow, side.window), 0);
+        ASSERT_EQ(m_host.SetLong(kBitsPerSample, side.bits), 0);
+        ASSERT_EQ(m_host.SetRational(kXResolution, side.dpi, 1), 0);
+        ASSERT_EQ(m_host.SetRational(kYResolution, side.dpi, 1), 0);
+    }
+    ASSERT_EQ(m_host.SetLong(kWindow, 0), 0);
+    ASSERT_GE(m_host.ConnectSink(), 0);
+    std::int32_t fedBefore = 0, fedAfter = 0;
+    ASSERT_EQ(m_host.GetLong(kFedSheets, fedBefore), 0);
+    const int sheetsBefore = sim::Control::SheetsFed();
+    Load(2);
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    const std::vector<host::Page> pages = ReadBatch(end, result);
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+    ASSERT_EQ(pages.size(), 4u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const host::Page& page = pages[i];
+        const auto& side = sides[i % 2];
+        const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
+        EXPECT_EQ(page.Long(kBitsPerSample), side.bits) << i;
+        // An A4 page at the window's resolution.
+        EXPECT_NEAR(width, 827 * side.dpi / 100, 2) << i;
+        EXPECT_NEAR(length, 1169 * side.dpi / 100, 2) << i;
+        const std::size_t line = side.bits == 1 ? (width + 7) / 8 : width;
+        EXPECT_EQ(page.bytes.size(), line * length) << i;
+        if (side.bits == 8) {
+            EXPECT_EQ(Differences(page, true), "") << "back " << i;
+        }
+    }
+    ASSERT_EQ(m_host.GetLong(kFedSheets, fedAfter), 0);
+    EXPECT_EQ(fedAfter - fedBefore, 2);
+    EXPECT_EQ(sim::Control::SheetsFed() - sheetsBefore, 2);
 }
 
 TEST_F(ModuleScan, BlankSkipFollowsTheSlider) {
