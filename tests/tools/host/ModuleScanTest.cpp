@@ -23,7 +23,8 @@ constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 
                         kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
                         kYResolution = 283, kPageSize = 1294, kScanType = 1300, kYield = 1299,
                         kAutoSize = 1403, kBlankSkip = 5440, kBlankSkipLevel = 1917, kWindow = 1690,
-                        kFedSheets = 1830;
+                        kFedSheets = 1830, kModeEx = 1880;
+constexpr std::int32_t kModeExAutoColour = 0x10000000;  // colour or black and white by page
 constexpr std::int32_t kDuplex = 4, kSimplex = 3;
 constexpr std::int32_t kNoPage = -4401, kCancel = -4526;
 constexpr int kDpi = 100;
@@ -394,6 +395,43 @@ TEST_F(ModuleScan, SidesOfOtherModesAndResolutionsComeFromOneFeed) {
     EXPECT_EQ(sim::Control::SheetsFed() - sheetsBefore, 2);
 }
 
+TEST_F(ModuleScan, AutomaticColourGivesEachSideOneImageInColourOrBlackAndWhite) {
+    // A printed front and a white back, twice: each side comes once, the front in colour as its
+    // face, the back in black and white; the other window's image of a side is not delivered.
+    ASSERT_EQ(m_host.SetText(kPageSize, kA4), 0);
+    ASSERT_EQ(m_host.SetLong(kScanType, kDuplex), 0);
+    ASSERT_EQ(m_host.SetRational(kXResolution, kDpi, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kYResolution, kDpi, 1), 0);
+    ASSERT_EQ(m_host.SetLong(kModeEx, kModeExAutoColour), 0);
+    ASSERT_GE(m_host.ConnectSink(), 0);
+    scanhost::Options o = SheetsOf(0);
+    o.sheets = {{Wide(m_front), Wide(m_blank)}, {Wide(m_front), Wide(m_blank)}};
+    std::string error;
+    ASSERT_TRUE(scanhost::PrepareScanner(o, error)) << error;
+    host::PageEnd end{};
+    std::int32_t result = 0;
+    const std::vector<host::Page> pages = ReadBatch(end, result);
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+    ASSERT_EQ(pages.size(), 4u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const host::Page& page = pages[i];
+        const bool front = i % 2 == 0;
+        const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
+        EXPECT_NEAR(width, kSheetWidth, 2) << i;
+        EXPECT_NEAR(length, kSheetLength, 2) << i;
+        if (front) {
+            EXPECT_EQ(page.Long(kSamplesPerPixel), 3) << i;
+            EXPECT_EQ(page.Long(kBitsPerSample), 8) << i;
+            ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>(width) * length * 3) << i;
+            EXPECT_EQ(Differences(page, false), "") << "front " << i;
+        } else {
+            EXPECT_EQ(page.Long(kSamplesPerPixel, 1), 1) << i;
+            EXPECT_EQ(page.Long(kBitsPerSample), 1) << i;
+            EXPECT_EQ(page.bytes.size(), AnnouncedBytes(page)) << i;
+        }
+    }
+}
+
 TEST_F(ModuleScan, BlankSkipFollowsTheSlider) {
     // A white front with one dark square of 0.2 inches: 400 dark pixels at 100 dpi. The slider's
     // levels below 50 stand for 25 pixels each; a side whose count lies below is blank.
@@ -402,17 +440,19 @@ TEST_F(ModuleScan, BlankSkipFollowsTheSlider) {
         const bool dark = x >= 400 && x < 420 && y >= 500 && y < 520;
         return dark ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
     }));
+    // The blank test reads its own 100 dpi pass, so the page's resolution changes nothing.
     const struct {
         int level;
         bool kept;
-    } cases[] = {{8, true}, {24, false}};
+        int dpi;
+    } cases[] = {{8, true, kDpi}, {24, false, kDpi}, {8, true, 300}, {24, false, 300}};
     for (const auto& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level));
+        SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(c.dpi) + " dpi");
         ASSERT_EQ(m_host.SetText(kPageSize, kA4), 0);
         ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, 1), 0);
         ASSERT_EQ(m_host.SetLong(kBitsPerSample, 1), 0);
-        ASSERT_EQ(m_host.SetRational(kXResolution, kDpi, 1), 0);
-        ASSERT_EQ(m_host.SetRational(kYResolution, kDpi, 1), 0);
+        ASSERT_EQ(m_host.SetRational(kXResolution, c.dpi, 1), 0);
+        ASSERT_EQ(m_host.SetRational(kYResolution, c.dpi, 1), 0);
         ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
         ASSERT_EQ(m_host.SetLong(kBlankSkip, 1), 0);
         ASSERT_EQ(m_host.SetLong(kBlankSkipLevel, c.level), 0);
