@@ -19,7 +19,8 @@ public:
     PageImageBufferC(const PageImageBufferC&) = delete;
     PageImageBufferC& operator=(const PageImageBufferC&) = delete;
 
-    /// Empties the bytes, deletes the image and forgets every mark of the page.
+    /// Empties the bytes, deletes the image and the block's deskew record, and forgets every mark
+    /// of the page.
     void Clear();
     /// Deletes the image alone (trace "delete pPage 0x%08x"); the pointer becomes null.
     void DeletePage();
@@ -41,10 +42,15 @@ public:
     bool bRewritten = false;
     std::int32_t lRewrittenSync = 0, lRewrittenBps = 0;
     std::int32_t lReadBrightness = 0, lReadContrast = 0;
-    vlm::filter::CFltParam FilterParam;  // the block the filter chain runs the page with
+    /// The block the filter chain runs the page with. A deskew record it holds is the buffer's:
+    /// freed with the buffer or its next page, or by whoever takes it over and clears the pointer.
+    vlm::filter::CFltParam FilterParam;
     std::int32_t lResolution = 0;
     std::int32_t lLines = 0;    // lines of the image written back after the image-info step
     std::uint32_t dwBytes = 0;  // and its bytes
+
+private:
+    void DeleteDeskewRecord();
 };
 
 }  // namespace model

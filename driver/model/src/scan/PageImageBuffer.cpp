@@ -8,7 +8,19 @@
 
 namespace model {
 
-PageImageBufferC::~PageImageBufferC() { DeletePage(); }
+PageImageBufferC::~PageImageBufferC() {
+    DeletePage();
+    DeleteDeskewRecord();
+}
+
+void PageImageBufferC::DeleteDeskewRecord() {
+    vlm::filter::DeskewInfo*& record = FilterParam.block.lpDeskewInfo;
+    if (!record) return;
+    WriteDriverLogF("delete FltParam.lpDeskewInfo 0x%08x",
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(record)));
+    delete record;
+    record = nullptr;
+}
 
 void PageImageBufferC::DeletePage() {
     if (!pPage) return;
@@ -26,6 +38,7 @@ void PageImageBufferC::Clear() {
     bImageFilterDone = bAutoColorImage = bPrescanned = bTested = false;
     bRewritten = false;
     lRewrittenSync = lRewrittenBps = lReadBrightness = lReadContrast = 0;
+    DeleteDeskewRecord();
     FilterParam.Clear();
     lResolution = 0;
 }

@@ -245,9 +245,9 @@ TEST(KeptSheet, EveryDeskewCopyOfAPageBlockIsFreedOnce) {
                       driver.FilterPageAtScanArea(front.FilterParam, &back);
                   }),
                   0);
-        EXPECT_EQ(watch.SecondFrees(), 0);
         EXPECT_EQ(front.FilterParam->lpDeskewInfo, record);  // still the buffer's
-        delete std::exchange(front.FilterParam->lpDeskewInfo, nullptr);
+        front.Clear();                                       // which frees it with the page
+        EXPECT_EQ(watch.SecondFrees(), 0);
         EXPECT_EQ(watch.Outstanding(), 0);
     }
     // The joined spread's second pass, and a re-read side without data or whose data is no page.
