@@ -298,7 +298,12 @@ std::int32_t MirvaDriverC::PrescanTimer(std::uint32_t* keys) {
         const std::int32_t result = model::SDKDriverC::PrescanTimer(keys);
         if (result != 0) return result;
         *keys = ReadPanelKeys(0);
-        TestUnitReady();
+        // A scanner that is not ready, jammed or gone ends the wait with its code, and the keys
+        // polled with it count for nothing.
+        if (const std::int32_t ready = TestUnitReady(); ready != 0) {
+            *keys = 0;
+            return ready;
+        }
         return 0;
     } catch (int code) {
         if (keys) *keys = 0;

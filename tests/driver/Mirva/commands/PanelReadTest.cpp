@@ -1,5 +1,5 @@
 // The panel read turns the job buttons into start and stop keys through their jobs, and keeps
-// the keys, lamp and counter.
+// the keys, lamp and counter; the scan panel's prescan step asks whether the scanner is ready.
 
 #include "Rig.h"
 
@@ -90,4 +90,23 @@ TEST_F(Panel, BeforeTheStartNothingIsSentAndTheRecordIsZero) {
     EXPECT_TRUE(driver.sent.empty());
     EXPECT_EQ(record.mfKey, 0);
     EXPECT_EQ(Others(record), 0);
+}
+
+TEST_F(Panel, ThePrescanStepAnswersAScannerThatIsNotReadyWithItsCodeAndNoKeys) {
+    constexpr int kTestUnitReady = 0x00;
+    std::uint32_t keys = 0;
+    ASSERT_EQ(driver.PrescanTimer(&keys), 0);
+    ASSERT_FALSE(driver.sent.empty());
+    EXPECT_EQ(driver.sent.back().cdb, (Bytes{kTestUnitReady, 0, 0, 0, 0, 0}));
+
+    const int codes[] = {-4400, -4426, -4536};  // not ready, jammed, gone
+    for (const int code : codes) {
+        SCOPED_TRACE(code);
+        driver.failOpcode = kTestUnitReady;
+        driver.failCode = code;
+        driver.pM->m_bStartKey = true;  // a start the poll would report
+        keys = ~0u;
+        EXPECT_EQ(driver.PrescanTimer(&keys), code);
+        EXPECT_EQ(keys, 0u);
+    }
 }

@@ -28,6 +28,7 @@ public:
     std::vector<Sent> sent;
     std::deque<Bytes> replies;  // READ answers, oldest first
     int failAt = -1;            // the command (0 = the first) that fails
+    int failOpcode = -1;        // every command with this operation code fails
     int failCode = -4426;
     model::ImageTerritory territory{0, 0, 10200, 13200, 0, 0, 10200, 13200, 0};
     std::map<std::int32_t, std::int32_t> buttonFunctions;
@@ -130,7 +131,8 @@ public:
 
 private:
     void Record(sdk::SDKCmdC& command, const std::uint8_t* data, std::uint32_t length) {
-        if (static_cast<int>(sent.size()) == failAt) {
+        if (static_cast<int>(sent.size()) == failAt ||
+            (failOpcode >= 0 && command.GetBuffer()[0] == failOpcode)) {
             sent.push_back({});
             throw failCode;
         }
