@@ -14,10 +14,13 @@ constexpr int kInitializeTries = 10;
 
 }  // namespace
 
-/// What goes with the device's page: the paper-fed mark and which sides were tested as blank.
+/// What goes with the device's page: the paper-fed mark, which sides were tested as blank and
+/// the page sizes the scanner reported for its sides.
 void SDKDriverC::ClearScanMarks() {
     pM->m_bPaperFed = false;
     pM->m_abBlankSkipDone[0] = pM->m_abBlankSkipDone[1] = false;
+    pM->m_SideScanArea[0].Clear();
+    pM->m_SideScanArea[1].Clear();
 }
 
 void SDKDriverC::InitializeScanner() {

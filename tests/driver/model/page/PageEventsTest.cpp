@@ -61,14 +61,23 @@ TEST(ScannerState, MaskBitsNameTheFlagsOutOfTheirOrder) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(flags[i], 0) << i;
 }
 
-TEST(ScannerState, TheEndOfTheDevicesPageForgetsWhichSidesWereTestedBlank) {
+TEST(ScannerState, TheEndOfTheDevicesPageForgetsItsBlankTestsAndReportedSizes) {
     PageDriver driver;
-    driver.pM->m_abBlankSkipDone[0] = driver.pM->m_abBlankSkipDone[1] = true;
-    driver.AllReset(0, 0x20);  // another flag: the sides of the page stay tested
-    EXPECT_TRUE(driver.pM->m_abBlankSkipDone[0]);
+    auto& m = *driver.pM;
+    m.m_abBlankSkipDone[0] = m.m_abBlankSkipDone[1] = true;
+    for (model::SideScanArea& side : m.m_SideScanArea)
+        side = {10, 20, 850, 1100, 100, 100, true, true};
+    driver.AllReset(0, 0x20);  // another flag: the sides of the page stay as they are
+    EXPECT_TRUE(m.m_abBlankSkipDone[0]);
+    EXPECT_TRUE(m.m_SideScanArea[1].bSizeNotice);
     driver.AllReset(0, 0x1);  // bScan: the next page is a new one
-    EXPECT_FALSE(driver.pM->m_abBlankSkipDone[0]);
-    EXPECT_FALSE(driver.pM->m_abBlankSkipDone[1]);
+    EXPECT_FALSE(m.m_abBlankSkipDone[0]);
+    EXPECT_FALSE(m.m_abBlankSkipDone[1]);
+    for (const model::SideScanArea& side : m.m_SideScanArea) {
+        EXPECT_FALSE(side.bSizeNotice);
+        EXPECT_FALSE(side.bMethod2Area);
+        EXPECT_EQ(side.width + side.length + side.x + side.y + side.xResolution, 0);
+    }
 }
 
 TEST(PageSides, ASideDroppedAfterItsTestForgetsItsSizeAndTheOtherKeepsIts) {
