@@ -310,13 +310,14 @@ void SDKDriverC::PatchCodeBatchPartitionProc() {
     WriteDriverLog("PatchCodeBatchPartitionProc: put TAG_DETECTJOBSEP");
     SetEvery(*this, "DetectJobSep", kind);
     PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(kTagDetectJobSep, kind));
-    const bool boundary = m_iWindow == 0 || lastFront;
-    if (boundary) {
+    // The sheet's separation record lasts until its last front window; the batch's separation
+    // mode acts on every window that separates.
+    if (m_iWindow == 0 || lastFront) {
         pM->m_BatchSeparation.Clear();
         pM->m_bBatchSepPending = false;
-        WriteDriverLog("PatchCodeBatchPartitionProc: call HandleBatchSep");
-        sdk::SDKDriverBaseC::HandleBatchSep();
     }
+    WriteDriverLog("PatchCodeBatchPartitionProc: call HandleBatchSep");
+    sdk::SDKDriverBaseC::HandleBatchSep();
     if (endPage) {
         WriteDriverLog("PatchCodeBatchPartitionProc: throw PIX_ERR_ENDZONE");
         MODEL_THROW(kEndZone);

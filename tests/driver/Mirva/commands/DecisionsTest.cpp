@@ -136,3 +136,25 @@ TEST_F(Commands, AWholePageIsPartialInNoDataOrientation) {
     driver.SetRat("ImageWidthInch", sdk::SDKRatC(4));
     EXPECT_TRUE(driver.IsPartialWindow(true));
 }
+
+TEST_F(Commands, APatchCodeSeparationOnAnyFrontWindowRunsTheBatchsSeparationMode) {
+    // The batch separates with a stop: each window that separates hands the sheet to that
+    // mode, not only the sheet's last front window.
+    constexpr int kBatchSep = -4464, kStopNoEject = 3;
+    driver.Set("WindowCountFront", 2);
+    for (const std::int32_t window : {1, 2}) {
+        SCOPED_TRACE(window);
+        driver.m_iWindow = window;
+        driver.m_iDetectJobSep = kStopNoEject;
+        driver.m_bSimulateNopage = false;
+        driver.pM->m_bBatchSepRequested = true;
+        try {
+            driver.PatchCodeBatchPartitionProc();
+            ADD_FAILURE() << "the page went on";
+        } catch (int code) {
+            EXPECT_EQ(code, kBatchSep);
+        }
+        EXPECT_TRUE(driver.m_bSimulateNopage) << "the separation mode did not act";
+        EXPECT_TRUE(driver.pM->m_bPatchBatchPartition);
+    }
+}
