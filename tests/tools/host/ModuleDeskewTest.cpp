@@ -21,8 +21,8 @@ namespace {
 
 constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
                         kPhotoMetric = 262, kSamplesPerPixel = 277, kXResolution = 282,
-                        kYResolution = 283, kScanType = 1300, kAutoSize = 1403, kDeskew = 4176,
-                        kBlankSkip = 5440;
+                        kYResolution = 283, kScanAhead = 1293, kScanType = 1300, kAutoSize = 1403,
+                        kDeskew = 4176, kBlankSkip = 5440;
 constexpr std::int32_t kDuplex = 4, kSimplex = 3, kNoPage = -4401;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -31,13 +31,14 @@ constexpr int kFaceDpi = 100;
 constexpr double kSheetWidth = 5.0, kSheetLength = 7.0;
 constexpr double kBlockLeft = 1.0, kBlockTop = 1.0, kBlockWidth = 3.0, kBlockLength = 5.0;
 
-bool WriteFace(const std::string& path) {
+/// The sheet's face; a sheet of another size carries the same block at the same place.
+bool WriteFace(const std::string& path, double width = kSheetWidth, double length = kSheetLength) {
     const auto inBlock = [](int pixel, double from, double size) {
         const double inches = (pixel + 0.5) / kFaceDpi;
         return inches >= from && inches <= from + size;
     };
     return testsupport::WriteBitmap(
-        path, static_cast<int>(kSheetWidth * kFaceDpi), static_cast<int>(kSheetLength * kFaceDpi),
+        path, static_cast<int>(width * kFaceDpi), static_cast<int>(length * kFaceDpi),
         [&](int x, int y) {
             const bool block =
                 inBlock(x, kBlockLeft, kBlockWidth) && inBlock(y, kBlockTop, kBlockLength);
@@ -144,9 +145,15 @@ protected:
     }
 
     scanhost::Options Sheets(int count, double skew) const {
+        return Sheets(std::vector<std::string>(static_cast<std::size_t>(count), m_face), skew);
+    }
+    /// One sheet per face, in the feeder's order, each side showing the same face.
+    scanhost::Options Sheets(const std::vector<std::string>& faces, double skew) const {
         scanhost::Options o;
-        const std::wstring face(m_face.begin(), m_face.end());
-        o.sheets.assign(static_cast<std::size_t>(count), {face, face});
+        for (const std::string& path : faces) {
+            const std::wstring face(path.begin(), path.end());
+            o.sheets.push_back({face, face});
+        }
         o.sheetDpi = kFaceDpi;
         o.skew = skew;
         return o;
@@ -157,10 +164,14 @@ protected:
         int dpi;
         bool duplex, autoSize, deskew;
         bool skipBlank = false;  // the page is then filtered in the driver, for the blank test
+        bool scanAhead = false;  // one batch of the scanner for all sheets
     };
 
     /// Scans `sheets` sheets fed at `skew` degrees with the setting; the pages of the batch.
     std::vector<host::Page> Scan(const Setting& s, int sheets, double skew) {
+        return Scan(s, Sheets(sheets, skew));
+    }
+    std::vector<host::Page> Scan(const Setting& s, const scanhost::Options& sheets) {
         const bool colour = std::string(s.mode) == "color", bitonal = std::string(s.mode) == "bw";
         EXPECT_EQ(m_host.SetLong(kSamplesPerPixel, colour ? 3 : 1), 0);
         EXPECT_EQ(m_host.SetLong(kBitsPerSample, bitonal ? 1 : 8), 0);
@@ -170,9 +181,10 @@ protected:
         EXPECT_EQ(m_host.SetLong(kAutoSize, s.autoSize ? 1 : 0), 0);
         EXPECT_EQ(m_host.SetLong(kDeskew, s.deskew ? 1 : 0), 0);
         EXPECT_EQ(m_host.SetLong(kBlankSkip, s.skipBlank ? 1 : 0), 0);
+        EXPECT_EQ(m_host.SetLong(kScanAhead, s.scanAhead ? 1 : 0), 0);
         EXPECT_GE(m_host.ConnectSink(), 0);
         std::string error;
-        EXPECT_TRUE(scanhost::PrepareScanner(Sheets(sheets, skew), error)) << error;
+        EXPECT_TRUE(scanhost::PrepareScanner(sheets, error)) << error;
         std::vector<host::Page> pages;
         for (;;) {
             host::Page page;
@@ -221,6 +233,43 @@ TEST_F(ModuleDeskew, AutomaticSizeDeliversTheSheetInEveryMode) {
 }
 
 }  // namespace
+
+TEST_F(ModuleDeskew, EachSheetOfAMixedBatchArrivesAtItsOwnSize) {
+    // What one sheet's size report leaves behind must not size the next sheet's pages.
+    struct Size {
+        double width, length;
+    };
+    const Size sizes[] = {
+        {kSheetWidth, kSheetLength}, {4.5, 6.5}, {7, 9}, {kSheetWidth, kSheetLength}};
+    std::vector<std::string> faces;
+    for (const Size& size : sizes) {
+        const std::string name = "sheet-" + std::to_string(static_cast<int>(size.width * 10)) +
+                                 "x" + std::to_string(static_cast<int>(size.length * 10)) + ".bmp";
+        faces.push_back(testsupport::TemporaryPath(name));
+        ASSERT_TRUE(WriteFace(faces.back(), size.width, size.length));
+    }
+    const Setting settings[] = {{"bw", 200, false, true, false},
+                                {"gray", 200, true, true, false},
+                                {"bw", 200, false, true, false, false, true},
+                                {"gray", 200, true, true, false, false, true},
+                                {"color", 100, true, true, true, false, true}};
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(Describe(s.mode, s.dpi, s.duplex) + (s.deskew ? " deskew" : "") +
+                     (s.scanAhead ? " ahead" : ""));
+        const std::vector<host::Page> pages = Scan(s, Sheets(faces, 0));
+        const std::size_t sides = s.duplex ? 2 : 1;
+        EXPECT_EQ(pages.size(), std::size(sizes) * sides);
+        if (pages.size() != std::size(sizes) * sides) continue;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            const Size& sheet = sizes[i / sides];
+            const Lightness light(pages[i]);
+            EXPECT_EQ(pages[i].bytes.size(), light.ExpectedBytes());
+            EXPECT_NEAR(light.Width(), sheet.width * s.dpi, s.dpi / 25.4);
+            EXPECT_NEAR(light.Length(), sheet.length * s.dpi, s.dpi / 25.4);
+        }
+    }
+}
 
 TEST_F(ModuleDeskew, ASheetFedAskewArrivesStraightAndAtItsSize) {
     const struct {

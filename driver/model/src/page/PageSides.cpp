@@ -216,6 +216,13 @@ void SDKDriverC::PageProcessingDone(std::int32_t code) {
             pM->m_SpreadDetectedArea[0].Clear();
             pM->m_SpreadDetectedArea[1].Clear();
         }
+        // The size the scanner reported belongs to this sheet's side: once its last window is
+        // done, the next sheet's side is measured anew, also within one batch that scans ahead.
+        if (window == 0 || (window > 0 && window == frontCount) ||
+            (window < 0 && Abs(window) == backCount)) {
+            SideScanArea& side = CurrentSideArea();
+            side.bSizeNotice = side.bMethod2Area = false;
+        }
     }
     pM->m_bFrontFirst = nextFront;
 }
