@@ -158,7 +158,8 @@ bool SaveValue(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params p1
 
 bool RestoreValue(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params p1, Params,
                   Params) {
-    if (TagOf(p1) == 0) --driver.pM->m_lSaveDepth;
+    // A restore that no save preceded leaves the depth at 0, so that the next save counts.
+    if (TagOf(p1) == 0 && driver.pM->m_lSaveDepth > 0) --driver.pM->m_lSaveDepth;
     return true;
 }
 

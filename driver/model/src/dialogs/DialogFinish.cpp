@@ -116,6 +116,28 @@ LRESULT CALLBACK SheetTabsProc(HWND sheet, UINT message, WPARAM w, LPARAM l) {
     return answer;
 }
 
+/// The size of the colour bitmap of the icon a static shows.
+bool IconSize(HWND statik, SIZE& size) {
+    auto icon = reinterpret_cast<HICON>(::SendMessageA(statik, STM_GETICON, 0, 0));
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info)) return false;
+    BITMAP bitmap{};
+    const bool known = info.hbmColor && ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+    if (known) size = {bitmap.bmWidth, bitmap.bmHeight};
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    return known;
+}
+
+/// The size of the bitmap a static shows.
+bool BitmapSize(HWND statik, SIZE& size) {
+    auto shown = reinterpret_cast<HBITMAP>(::SendMessageA(statik, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP bitmap{};
+    if (!shown || !::GetObjectA(shown, sizeof bitmap, &bitmap)) return false;
+    size = {bitmap.bmWidth, bitmap.bmHeight};
+    return true;
+}
+
 int TextWidth(HWND window) {
     const std::string text = TextOf(window);
     HDC dc = ::GetDC(window);
@@ -369,27 +391,12 @@ void SizeImageStatics(HWND dialog) {
     ForEachChild(dialog, [&](HWND child) {
         if (::lstrcmpiA(ClassOf(child).c_str(), "Static") != 0) return;
         const LONG_PTR style = ::GetWindowLongPtrA(child, GWL_STYLE);
-        int width = 0, height = 0;
-        if (style & 0x3) {
-            auto icon = reinterpret_cast<HICON>(::SendMessageA(child, STM_GETICON, 0, 0));
-            ICONINFO info{};
-            if (!icon || !::GetIconInfo(icon, &info)) return;
-            BITMAP bitmap{};
-            if (info.hbmColor && ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap))
-                width = bitmap.bmWidth, height = bitmap.bmHeight;
-            if (info.hbmColor) ::DeleteObject(info.hbmColor);
-            if (info.hbmMask) ::DeleteObject(info.hbmMask);
-        } else if (style & 0xC) {
-            auto shown =
-                reinterpret_cast<HBITMAP>(::SendMessageA(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
-            BITMAP bitmap{};
-            if (!shown || !::GetObjectA(shown, sizeof bitmap, &bitmap)) return;
-            width = bitmap.bmWidth, height = bitmap.bmHeight;
-        } else {
-            return;
-        }
-        if (width > 0 && height > 0)
-            ::SetWindowPos(child, nullptr, 0, 0, width, height,
+        SIZE size{};
+        // A bitmap static's style also has bit 1 set: without an icon it is sized as a bitmap.
+        const bool sized =
+            ((style & 0x3) && IconSize(child, size)) || ((style & 0xC) && BitmapSize(child, size));
+        if (sized && size.cx > 0 && size.cy > 0)
+            ::SetWindowPos(child, nullptr, 0, 0, size.cx, size.cy,
                            SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     });
 }

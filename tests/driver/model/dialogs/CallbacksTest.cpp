@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <shlobj.h>
@@ -232,6 +233,39 @@ TEST(SheetButtons, TheOkButtonSaysScanOnlyUnderTwainWithoutTheSettingsOnlyFlag) 
         EXPECT_FALSE(::IsWindow(apply));
         ::DestroyWindow(sheet);
     }
+}
+
+TEST(ImageStatics, TakeTheSizeOfTheIconOrBitmapTheyShow) {
+    HWND dialog = Window();
+    HWND bitmapStatic = ::CreateWindowA("Static", "", WS_CHILD | SS_BITMAP, 0, 0, 80, 20, dialog,
+                                        nullptr, nullptr, nullptr);
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 30, 12);
+    ::ReleaseDC(nullptr, screen);
+    ::SendMessageA(bitmapStatic, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    HWND iconStatic = ::CreateWindowA("Static", "", WS_CHILD | SS_ICON, 0, 30, 80, 20, dialog,
+                                      nullptr, nullptr, nullptr);
+    ::SendMessageA(iconStatic, STM_SETICON,
+                   reinterpret_cast<WPARAM>(::LoadIconA(nullptr, MAKEINTRESOURCEA(32512))), 0);
+    HWND plain = ::CreateWindowA("Static", "text", WS_CHILD, 0, 60, 80, 20, dialog, nullptr,
+                                 nullptr, nullptr);
+    // A static sizes itself when it gets its image; the dialog's template had it otherwise.
+    for (HWND s : {bitmapStatic, iconStatic, plain})
+        ::SetWindowPos(s, nullptr, 0, 0, 80, 20, SWP_NOMOVE | SWP_NOZORDER);
+
+    model::SizeImageStatics(dialog);
+    const auto size = [](HWND w) {
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        return std::make_pair(r.right - r.left, r.bottom - r.top);
+    };
+    EXPECT_EQ(size(bitmapStatic), std::make_pair(30L, 12L));
+    const auto icon = std::make_pair(static_cast<LONG>(::GetSystemMetrics(SM_CXICON)),
+                                     static_cast<LONG>(::GetSystemMetrics(SM_CYICON)));
+    EXPECT_EQ(size(iconStatic), icon);
+    EXPECT_EQ(size(plain), std::make_pair(80L, 20L));
+    ::DestroyWindow(dialog);
+    ::DeleteObject(bitmap);
 }
 
 TEST_F(Started, TheConflictWarningNamesOnlyTheSettingsThatForbidTheScan) {
