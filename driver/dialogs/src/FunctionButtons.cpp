@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/ScopeGuard.h"
 #include "dialogs/Buttons.h"
 #include "dialogs/Text.h"
 #include "sdk/Errors.h"
@@ -281,8 +282,14 @@ public:
         if (address == 0) return;
         auto preview = reinterpret_cast<PreviewFn>(static_cast<INT_PTR>(address));
         const std::int32_t mode = std::atoi(m_pszText1.value_or("0").c_str());
-        if (const std::int32_t result = preview(driver.Instance(), m_hControl, mode); result != 0)
+        if (const std::int32_t result = preview(driver.Instance(), m_hControl, mode); result != 0) {
+            // The box belongs to the dialog whatever dialog runs, so the flag is forced on.
+            const bool ownedBefore = driver.m_Dialog.m_bDialogOpen;
+            driver.m_Dialog.m_bDialogOpen = true;
+            const auto restore =
+                qx::ScopeExit([&] { driver.m_Dialog.m_bDialogOpen = ownedBefore; });
             SDKShowError(&driver, result);
+        }
         driver.m_Dialog.m_bPreviewRefresh = true;
         driver.ClearScanActive();
         driver.UpdateControls(1);

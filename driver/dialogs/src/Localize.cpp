@@ -123,7 +123,8 @@ void SDKScaleToFont(HWND window, HFONT font) {
             ::SendMessageA(child, WM_SIZE, SIZE_RESTORED, MAKELPARAM(right - left, bottom - top));
         TraceWindow(child);
     }
-    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // The window itself keeps reporting its template font: the sheet's panels are keyed by the
+    // page's font after the page has been rescaled, and must find the same substitute.
 }
 
 void SDKLocalizeFont(SDKDriverBaseC& driver, HWND window) {

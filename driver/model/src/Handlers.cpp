@@ -147,6 +147,7 @@ bool GetTwainInfo(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params
 bool SaveValue(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params p1, Params, Params) {
     if (TagOf(p1) != 0) return true;
     ++driver.pM->m_lSaveDepth;
+    driver.pM->m_bAllTagsSaved = true;
     if (driver.IsNotInDialog() || !driver.HasMultipleWindows()) {
         try {
             driver.ScanReadPanel();

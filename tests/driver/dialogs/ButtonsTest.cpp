@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <commctrl.h>
+#include <prsht.h>
 
 #include "DialogRig.h"
 #include "dialogs/CustCtrl.h"
@@ -139,6 +140,135 @@ TEST(Buttons, FunctionsStaticsListsAndTheTimer) {
     EXPECT_EQ(seen.valueAfterPick, "2");
     EXPECT_EQ(seen.afterDefaults, 1);
     EXPECT_GT(driver.panelReads, 0);
+}
+
+namespace {
+
+/// What the owner-drawn surface of the actions dialog was handed.
+struct SurfaceCalls {
+    int creates = 0, paints = 0, clicks = 0, destroys = 0;
+    std::uint32_t user = 0;
+    sdk::SDKDriverBaseC* driver = nullptr;
+    bool objectIsTheControl = true;
+};
+SurfaceCalls g_surface;
+
+constexpr UINT kSurfaceQuestion = WM_APP + 7;
+constexpr LRESULT kSurfaceAnswer = 42;
+
+int TabCount(HWND sheet) {
+    return static_cast<int>(
+        ::SendMessageA(reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)),
+                       TCM_GETITEMCOUNT, 0, 0));
+}
+
+}  // namespace
+
+// The owner-draw handler: it receives the control object the way a member function does.
+extern "C" LRESULT __thiscall OwnerSurface(void* self, sdk::SDKDriverBaseC* driver,
+                                           std::uint32_t user, HWND window, UINT message, WPARAM w,
+                                           LPARAM l) {
+    g_surface.driver = driver;
+    g_surface.user = user;
+    if (self != static_cast<void*>(sdk::SDKCustCtrlC::FromWindow(window)))
+        g_surface.objectIsTheControl = false;
+    switch (message) {
+    case WM_CREATE:
+        ++g_surface.creates;
+        return 0;
+    case WM_PAINT: {
+        ++g_surface.paints;
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(window, &paint);
+        HBRUSH green = ::CreateSolidBrush(RGB(0, 160, 0));
+        ::FillRect(dc, &paint.rcPaint, green);
+        ::DeleteObject(green);
+        ::EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        ++g_surface.clicks;
+        return 0;
+    case WM_DESTROY:
+        ++g_surface.destroys;
+        return 0;
+    case kSurfaceQuestion:
+        return kSurfaceAnswer;
+    default:
+        return ::DefWindowProcA(window, message, w, l);
+    }
+}
+
+// A static text calls its push function when clicked; each properties button opens a sheet of
+// its own pages under its own title; an owner-drawn surface hands its messages to the exported
+// handler, which answers them and hears of the window's end once.
+TEST(Buttons, StaticFunctionsPropertyButtonsAndAnOwnerDrawnSurface) {
+    DialogDriver driver;
+    g_pushCalls = 0;
+    g_surface = {};
+    struct {
+        std::string staticText;
+        std::int32_t modeAfterClick = 0;
+        int paintsBefore = 0, paintsAfterRefresh = 0, bothTabs = 0, oneTab = 0;
+        LRESULT answer = 0;
+        bool surfaceFocused = false;
+    } seen;
+    sdk::SDKDlgParamsC record;
+    record.m_pDriver = &driver;
+    record.m_szTemplate = "ACTIONSDLG";
+    sdk::SDKSetCurrentDialogDriver(&driver);
+    driver.AcquireDialogClasses();
+    {
+        Script script({{"Actions",
+                        [&] {
+                            HWND dialog = FindDialog("Actions");
+                            testsupport::SavePicture(dialog, L"actions");
+                            seen.staticText = ItemText(dialog, 1101);
+                            ::SendMessageA(::GetDlgItem(dialog, 1101), WM_LBUTTONDOWN, MK_LBUTTON,
+                                           MAKELPARAM(2, 2));
+                            seen.modeAfterClick = driver.mode.GetLong(0);
+                            HWND surface = ::GetDlgItem(dialog, 1104);
+                            ::UpdateWindow(surface);
+                            seen.paintsBefore = g_surface.paints;
+                            driver.UpdateControls(1);
+                            ::UpdateWindow(surface);
+                            seen.paintsAfterRefresh = g_surface.paints;
+                            seen.answer = ::SendMessageA(surface, kSurfaceQuestion, 0, 0);
+                            ::SendMessageA(surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+                            seen.surfaceFocused = ::GetFocus() == surface;
+                            PostClick(dialog, 1102);
+                        }},
+                       {"Both pages",
+                        [&] {
+                            seen.bothTabs = TabCount(FindDialog("Both pages"));
+                            Click(FindDialog("Both pages"), IDCANCEL);
+                        }},
+                       {"Actions", [&] { PostClick(FindDialog("Actions"), 1103); }},
+                       {"Properties for ",
+                        [&] {
+                            seen.oneTab = TabCount(FindDialog("Properties for "));
+                            Click(FindDialog("Properties for "), IDCANCEL);
+                        }},
+                       {"Actions", [&] { Click(FindDialog("Actions"), IDOK); }}});
+        ::DialogBoxParamA(sdk::SDKDialogModule(), "ACTIONSDLG", nullptr, sdk::SDKDialogFunc,
+                          reinterpret_cast<LPARAM>(&record));
+    }
+    driver.ReleaseDialogClasses();
+    sdk::SDKSetCurrentDialogDriver(nullptr);
+    EXPECT_EQ(seen.staticText, "Run the &function");
+    EXPECT_EQ(g_pushCalls, 1);
+    EXPECT_EQ(seen.modeAfterClick, 3);
+    EXPECT_EQ(seen.bothTabs, 2);
+    EXPECT_EQ(seen.oneTab, 1);
+    EXPECT_EQ(g_surface.creates, 1);
+    EXPECT_EQ(g_surface.user, 7u);
+    EXPECT_EQ(g_surface.driver, &driver);
+    EXPECT_TRUE(g_surface.objectIsTheControl);
+    EXPECT_GT(seen.paintsAfterRefresh, seen.paintsBefore) << "a refresh repaints the surface";
+    EXPECT_EQ(seen.answer, kSurfaceAnswer);
+    EXPECT_EQ(g_surface.clicks, 1);
+    EXPECT_TRUE(seen.surfaceFocused);
+    EXPECT_EQ(g_surface.destroys, 1);
 }
 
 namespace {

@@ -746,7 +746,7 @@ TEST_F(ModuleDialogs, TheAreaPreviewPaintsThroughTheHostDragsAndFollowsTheUnits)
                     static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(&HostPainter::Paint)), 0),
         0);
     std::string left, top, width, movedLeft, movedTop, movedWidth, movedLength;
-    bool rulerChanged = false;
+    bool rulerChanged = false, rulerRepaintedByDrag = true;
     Script script(
         {{"Scan Area", [&](HWND area) {
               // Closed however the step ends, so that a failed check fails alone.
@@ -779,6 +779,14 @@ TEST_F(ModuleDialogs, TheAreaPreviewPaintsThroughTheHostDragsAndFollowsTheUnits)
               movedWidth = EditText(area, kWidth);
               movedLength = EditText(area, kLength);
               Picture(area, L"area-dragged");
+              // Another drag of the area, which is smaller than the page, leaves both rulers'
+              // scales standing: only their markers move.
+              PaintPending(area);
+              const POINT at{from.x + 20, from.y + 12};
+              ::SendMessageA(image, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+              ::SendMessageA(image, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 8, at.y + 5));
+              ::SendMessageA(image, WM_LBUTTONUP, 0, MAKELPARAM(at.x + 8, at.y + 5));
+              rulerRepaintedByDrag = ::GetUpdateRect(ruler, nullptr, FALSE) != FALSE;
 
               ::UpdateWindow(ruler);
               const auto inchScale = PixelRow(ruler, 6);
@@ -796,6 +804,7 @@ TEST_F(ModuleDialogs, TheAreaPreviewPaintsThroughTheHostDragsAndFollowsTheUnits)
     EXPECT_EQ(movedWidth, width);
     EXPECT_EQ(movedLength.rfind("3", 0), 0u) << movedLength;
     EXPECT_TRUE(rulerChanged) << "the ruler shows centimetres";
+    EXPECT_FALSE(rulerRepaintedByDrag);
     ASSERT_FALSE(HostPainter::codes.empty());
     EXPECT_EQ(HostPainter::codes.front(), 1) << "attached";
     for (const std::int32_t asked : {282, 283, 256, 257})

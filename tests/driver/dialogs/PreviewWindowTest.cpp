@@ -345,6 +345,80 @@ TEST_F(PreviewWindow, TheZoomableWindowPaintsThroughTheCallbackButNeverAttachesO
     m_rig.Driver().m_lpfnPaint = nullptr;
 }
 
+struct PreviewCall {
+    void* instance;
+    HWND window;
+    std::int32_t mode;
+};
+std::vector<PreviewCall> g_previewCalls;
+std::int32_t g_previewAnswer = 0;
+
+std::int32_t __stdcall HostPreview(void* instance, HWND window, std::int32_t mode) {
+    g_previewCalls.push_back({instance, window, mode});
+    return g_previewAnswer;
+}
+
+// The preview button calls the host's preview function with the driver's instance, its window
+// and its mode, and shows an error that the host answers over the dialog. It does nothing while
+// the host has given no function, and is disabled without the preview flag.
+TEST_F(PreviewWindow, ThePreviewButtonAsksTheHostAndShowsItsAnswer) {
+    constexpr int kButton = 1417;
+    constexpr std::int32_t kHostError = -4426;
+    std::vector<HWND> boxOwners;
+    qx::SetMessageBoxFn([&](HWND owner, const wchar_t*, const wchar_t*, UINT) {
+        boxOwners.push_back(owner);
+        return IDOK;
+    });
+    g_previewCalls.clear();
+    struct {
+        bool enabled = false, disabledWithoutFlag = false;
+        HWND dialog = nullptr, control = nullptr;
+        std::size_t callsWithoutFunction = 99;
+        std::string caption;
+    } seen;
+    Tag("PreviewCallback")
+        .SetLong(0, static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(HostPreview)));
+    {
+        InDialog look("Preview button", [&](HWND dialog) {
+            seen.dialog = dialog;
+            seen.control = ::GetDlgItem(dialog, kButton);
+            seen.enabled = ::IsWindowEnabled(seen.control);
+            char text[32] = {};
+            ::GetWindowTextA(::GetWindow(seen.control, GW_CHILD), text, sizeof text);
+            seen.caption = text;
+            g_previewAnswer = 0;
+            ::SendMessageA(seen.control, BM_CLICK, 0, 0);
+            g_previewAnswer = kHostError;
+            ::SendMessageA(seen.control, BM_CLICK, 0, 0);
+            Tag("PreviewCallback").SetLong(0, 0);
+            ::SendMessageA(seen.control, BM_CLICK, 0, 0);
+            seen.callsWithoutFunction = g_previewCalls.size();
+        });
+        m_rig.Driver().ShowDialog(nullptr, "PREVIEWBUTTONDLG", kPreviewFlag | 0x20);
+        EXPECT_TRUE(look.ran);
+    }
+    {
+        InDialog look("Preview button", [&](HWND dialog) {
+            seen.disabledWithoutFlag = !::IsWindowEnabled(::GetDlgItem(dialog, kButton));
+        });
+        m_rig.Driver().ShowDialog(nullptr, "PREVIEWBUTTONDLG", 0x20);
+        EXPECT_TRUE(look.ran);
+    }
+    qx::SetMessageBoxFn({});
+    EXPECT_TRUE(seen.enabled);
+    EXPECT_EQ(seen.caption, "Pre&view");
+    ASSERT_EQ(g_previewCalls.size(), 2u);
+    for (const PreviewCall& call : g_previewCalls) {
+        EXPECT_EQ(call.instance, m_rig.Driver().Instance());
+        EXPECT_EQ(call.window, seen.control);
+        EXPECT_EQ(call.mode, 3);
+    }
+    EXPECT_EQ(seen.callsWithoutFunction, 2u) << "no function given: no call";
+    ASSERT_EQ(boxOwners.size(), 1u) << "only the host's error is shown";
+    EXPECT_EQ(boxOwners.front(), seen.dialog);
+    EXPECT_TRUE(seen.disabledWithoutFlag);
+}
+
 TEST_F(PreviewWindow, RulerMarkersLeaveNoTrace) {
     InDialog look("Preview", [&](HWND dialog) {
         sdk::SDKPreviewC& preview = Preview(dialog);

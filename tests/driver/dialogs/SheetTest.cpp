@@ -260,6 +260,58 @@ TEST_F(Sheets, ARightPanelStandsBesideTheTabsFromTheFirstLayout) {
     EXPECT_LE(panel.right, client.right);  // the sheet grew for it
 }
 
+/// A driver whose translation names a larger font for the templates' "MS Sans Serif" 8.
+class TranslatingDriver : public DialogDriver {
+public:
+    std::string Localize(const std::string& text) override {
+        return text == "MS Sans Serif/8" ? "Tahoma/12" : text;
+    }
+};
+
+std::string FaceOf(HWND window) {
+    LOGFONTA face = {};
+    const auto font = reinterpret_cast<HFONT>(::SendMessageA(window, WM_GETFONT, 0, 0));
+    if (!font || !::GetObjectA(font, sizeof face, &face)) return {};
+    return face.lfFaceName;
+}
+
+// A translated font reaches the panels of the sheet as well as the page: both show the
+// substitute, and the panel's controls grow with it.
+TEST(SheetFonts, ATranslatedFontRescalesThePageAndItsPanels) {
+    struct Seen {
+        std::string pageFace, panelFace;
+        int detailsHeight = 0;
+    };
+    auto look = [](DialogDriver& driver) {
+        driver.m_bStarted = true;
+        EXPECT_EQ(driver.ParsePageLayout("Check,top,PANEL_TOP"), 11);
+        driver.check.SetLong(0, 1);
+        Seen seen;
+        Script script("Settings", {[&] {
+                          HWND sheet = FindDialog("Settings");
+                          HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+                          HWND panel = ::GetDlgItem(sheet, 11);
+                          seen.pageFace = FaceOf(::GetWindow(::GetDlgItem(page, 101), GW_CHILD));
+                          HWND details = ::GetDlgItem(panel, 403);
+                          seen.panelFace = FaceOf(details);
+                          RECT rect = {};
+                          ::GetWindowRect(details, &rect);
+                          seen.detailsHeight = rect.bottom - rect.top;
+                          Click(sheet, IDCANCEL);
+                      }});
+        driver.ShowPropertySheet(nullptr, "Settings", "PAGE_A|PAGE_B", 0, false, nullptr);
+        return seen;
+    };
+    DialogDriver plainDriver;
+    const Seen plain = look(plainDriver);
+    TranslatingDriver translatingDriver;
+    const Seen translated = look(translatingDriver);
+    EXPECT_EQ(translated.pageFace, "Tahoma");
+    EXPECT_EQ(translated.panelFace, "Tahoma") << "the panel takes the page's substitute";
+    EXPECT_NE(plain.panelFace, "Tahoma");
+    EXPECT_GT(translated.detailsHeight, plain.detailsHeight);
+}
+
 }  // namespace
 
 namespace {

@@ -15,6 +15,8 @@ void SDKLocalizeWindowText(SDKDriverBaseC& driver, HWND window);
 /// Replaces the window's font when its key ("face/points") translates to another, and rescales
 /// the window and its children to it.
 void SDKLocalizeFont(SDKDriverBaseC& driver, HWND window);
+/// Rescales the window by the change of average character width and height from its font to
+/// `font`, and moves, sizes and sets `font` on its children. The window's own font stays.
 void SDKScaleToFont(HWND window, HFONT font);
 /// The page's font, then its texts and those of its direct children.
 void SDKLocalizePage(SDKDriverBaseC& driver, HWND page);

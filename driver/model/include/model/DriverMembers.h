@@ -121,6 +121,7 @@ struct DispatchState {
     std::int32_t m_lPendingStack = 0;
     std::int32_t m_lDialogMode = 0;  // 1 settings, 2 more, 3 extended dialog
     std::int32_t m_lSaveDepth = 0;
+    bool m_bAllTagsSaved = false;  // a save of every tag has arrived at least once
     bool m_bNewPageSeen = false;
     volatile bool m_bInScanPages = false;  // the scan thread is inside ScanPages
 };

@@ -324,7 +324,8 @@ int ModelPanelC::OnPanelReadRequest() {
     SDKDriverC& d = m_driver;
     if (!Ready(d)) return kErrNotReady;
     if (d.pM->m_bEndingDriver) return 0;
-    if (d.IsTwainHost() && d.pM->m_lSaveDepth > 0) return 0;
+    // Under a TWAIN host the read requests stop for good once the host has saved every tag.
+    if (d.IsTwainHost() && d.pM->m_bAllTagsSaved) return 0;
     return d.ScanReadPanelStep();
 }
 

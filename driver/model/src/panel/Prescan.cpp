@@ -118,6 +118,11 @@ void EraseHeldPages(SDKDriverC& driver, bool reset) {
     }
 }
 
+/// The panel library takes 1-bit previews only in their inverted form.
+void ShowBlackOnWhite(vlm::CImageInfo& image) {
+    if (image.BitsPerPixel() == 1 && !image.IsInverted()) image.InvertBuffer();
+}
+
 }  // namespace
 
 void SDKDriverC::PanelPrescan() {
@@ -209,14 +214,17 @@ std::int32_t SDKDriverC::PrescanFilterPhase(void* image, std::uint32_t* word, vo
         DeleteHoleProc(made);
     }
     std::unique_ptr<vlm::filter::CFilterParams> list(made);
+    // The page's own pass: a re-scan of a started re-sampled page, else its windows and SCAN.
+    ReScanConditionSetup(nullptr, 0, nullptr, -1, false);
     const std::int32_t read = PrescanFilterImage(image, output);
     if (read != 0) return read;  // a failed read marks nothing; the list goes with it
     if (front) front->bPrescanned = true;
     if (word) *word = 0;
-    // A spread takes the list over.
-    const bool spread = LongOf(*this, "TagSpreadSize") != 0;
+    // The spread reads the list but keeps it with us, so it goes here on every way out.
     const std::int32_t result = PrescanPreviewImage(output, list.get());
-    if (spread) list.release();
+    if (list)
+        WriteDriverLogF("delete CFilterParams 0x%08x",
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(list.get())));
     return result;
 }
 
@@ -245,6 +253,9 @@ std::int32_t SDKDriverC::PrescanFilterImage(void*, void*) {
         if (buffer && buffer->bPageReady) return 0;  // the page was read already
     pM->m_lRotation[0] = LongOf(*this, "TagRotationPage");
     pM->m_lPreScanMode = 1;
+    SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
+    vlm::filter::CFltParam block;
+    MakeForwardTags(*block.operator->(), false, 0, true, 0, 0);
     try {
         ReadPageImage(5, pM->m_pPageFrontImageBuffer);
     } catch (int code) {
@@ -268,6 +279,7 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
             if (side) side->DeletePage();
         SpreadSizeProc(1, list, true);
         if (!front || !front->pPage) return sdk::PIX_ERR_SOFTWARE;
+        ShowBlackOnWhite(*front->pPage);
         front->pPage->CopyInfo(output);
         front->bImageFilterDone = true;
         pM->m_bPrescanPreviewReady = true;
@@ -343,7 +355,7 @@ std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterPara
     vlm::CImageInfo* preview = PageFilterProcess(image, &block, 0, list);
     buffer->bRewritten = true;
     if (!preview) return sdk::PIX_ERR_SOFTWARE;
-    if (preview->BitsPerPixel() == 1 && !preview->IsInverted()) preview->InvertBuffer();
+    ShowBlackOnWhite(*preview);
     preview->CopyInfo(output);
     buffer->pPage = preview;
     buffer->bImageFilterDone = true;

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -209,6 +210,66 @@ TEST(ScanPanel, ShowsTheSettingsAndTakesTheUsersChangesBack) {
     EXPECT_EQ(Text(panel, 1026), "Waiting for user operation...");
     Pump();
     testsupport::SavePicture(panel, L"scan-panel");
+}
+
+/// The first choice of `tag` whose text differs from the tag's value.
+std::string AnotherChoice(sdk::SDKTagBaseC& tag) {
+    const sdk::SDKChoicePtrC choice = tag.GetChoice();
+    for (std::int32_t i = 0; choice && i < choice->GetCount(); ++i)
+        if (choice->GetAscii(i) != tag.GetAscii()) return choice->GetAscii(i);
+    return {};
+}
+/// The first choice of `tag` whose value differs from the tag's, or the tag's own value.
+std::int32_t AnotherValue(sdk::SDKTagBaseC& tag) {
+    const sdk::SDKChoicePtrC choice = tag.GetChoice();
+    for (std::int32_t i = 0; choice && i < choice->GetCount(); ++i)
+        if (choice->GetLong(i) != tag.GetLong(0)) return choice->GetLong(i);
+    return tag.GetLong(0);
+}
+
+// The paper source, the page size and the resolution chosen on the panel reach their tags. The
+// model offers one contrast mode at a time (automatic exactly while a gamma table leaves no
+// manual contrast): a pick of the other mode is taken without error and changes nothing.
+TEST(ScanPanel, TheSideSizeResolutionAndContrastModeComeBackFromThePanel) {
+    PanelRig rig(true);
+    Driver& d = *rig.driver;
+    ASSERT_NE(d.GetPanelWindowHandle(), nullptr);
+    sdk::SDKTagBaseC& side = *d.FindTagByName("ScanSide");
+    sdk::SDKTagBaseC& size = *d.FindTagByName("PageSizeEx");
+    sdk::SDKTagBaseC& resolution = *d.FindTagByName("XResolution");
+    const std::int32_t otherSide = AnotherValue(side);
+    ASSERT_NE(otherSide, side.GetLong(0)) << "the model offers more than one side";
+    const std::string otherSize = AnotherChoice(size);
+    ASSERT_FALSE(otherSize.empty()) << "the model offers more than one page size";
+    ASSERT_NE(resolution.GetRational(0).ToLong(), 200);
+
+    const struct {
+        int item, value;
+        const char* text;
+        std::function<bool()> arrived;
+    } rows[] = {
+        {1006, otherSide, nullptr, [&] { return side.GetLong(0) == otherSide; }},
+        {1007, 0, otherSize.c_str(), [&] { return size.GetAscii() == otherSize; }},
+        {1008, 200, nullptr, [&] { return resolution.GetRational(0).ToLong() == 200; }},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(QX_SCRIPT(QxPanelChange)(row.item, row.value, row.text), 0) << row.item;
+        EXPECT_TRUE(row.arrived()) << "item " << row.item << " did not reach its tag";
+    }
+
+    sdk::SDKTagBaseC& contrastAuto = *d.FindTagByName("ContrastAuto");
+    sdk::SDKTagBaseC& gamma = *d.FindTagByName("Gamma");
+    const struct {
+        std::int32_t gamma;
+        int item;  // the mode that the model does not offer then
+        std::int32_t kept;
+    } modes[] = {{0, 1014, 0}, {1, 1013, 1}};
+    for (const auto& mode : modes) {
+        gamma.SetLong(0, mode.gamma);
+        ASSERT_EQ(contrastAuto.GetLong(0), mode.kept) << "gamma " << mode.gamma;
+        EXPECT_EQ(QX_SCRIPT(QxPanelChange)(mode.item, 1, nullptr), 0) << mode.item;
+        EXPECT_EQ(contrastAuto.GetLong(0), mode.kept) << "item " << mode.item;
+    }
 }
 
 TEST(ScanPanel, CaptionsCarryTheirAccessKey) {
