@@ -8,6 +8,7 @@
 
 #include "DialogRig.h"
 #include "common/Interaction.h"
+#include "dialogs/Localize.h"
 #include "dialogs/Sheet.h"
 #include "sdk/Errors.h"
 #include "testsupport/Picture.h"
@@ -310,6 +311,27 @@ TEST(SheetFonts, ATranslatedFontRescalesThePageAndItsPanels) {
     EXPECT_EQ(translated.panelFace, "Tahoma") << "the panel takes the page's substitute";
     EXPECT_NE(plain.panelFace, "Tahoma");
     EXPECT_GT(translated.detailsHeight, plain.detailsHeight);
+}
+
+// The rescaled window keeps reporting its own font, so that the panels rescaled after a page are
+// keyed by the template's font and find the same substitute; its children take the new font.
+TEST(SheetFonts, ARescaledWindowKeepsItsOwnFont) {
+    HFONT own = ::CreateFontA(-11, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HFONT substitute =
+        ::CreateFontA(-16, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    // A static keeps the font that it is given, as a dialog does on Windows.
+    HWND window = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                    nullptr, nullptr);
+    HWND child = ::CreateWindowExA(0, "BUTTON", "Child", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20,
+                                   window, nullptr, nullptr, nullptr);
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(own), FALSE);
+    ::SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(own), FALSE);
+    sdk::SDKScaleToFont(window, substitute);
+    EXPECT_EQ(FaceOf(window), "Arial");
+    EXPECT_EQ(FaceOf(child), "Tahoma");
+    ::DestroyWindow(window);
+    ::DeleteObject(own);
+    ::DeleteObject(substitute);
 }
 
 }  // namespace
