@@ -157,7 +157,9 @@ HWND MakeWindow(const char* name) {
             kStopButton);
     int y = kMargin + 34;
     for (int item : {1004, 1011, 1006, 1007, 1008, 1015}) {
-        Control(window, "STATIC", ItemLabel(item), SS_LEFT, kMargin, y, 140, kRow - 2, item);
+        // A value too long for its column ends in "..." rather than being cut off.
+        Control(window, "STATIC", ItemLabel(item), SS_LEFT | SS_ENDELLIPSIS, kMargin, y, 140,
+                kRow - 2, item);
         y += kRow;
     }
     // The captions of the scanner's three job buttons, which the driver fills.
