@@ -41,6 +41,8 @@ public:
     /// Job button 1 holds a start job, the others ordinary jobs.
     std::int32_t GetButtonFunction(std::int32_t button) override { return button == 1 ? 5 : 0; }
     std::uint32_t WaitForStart() override { return 0; }
+    std::int32_t ScanReadPanelStep() override { return ++panelReads, 0; }
+    int panelReads = 0;
 };
 
 }  // namespace
@@ -270,6 +272,25 @@ TEST(ScanPanel, TheSideSizeResolutionAndContrastModeComeBackFromThePanel) {
         EXPECT_EQ(QX_SCRIPT(QxPanelChange)(mode.item, 1, nullptr), 0) << mode.item;
         EXPECT_EQ(contrastAuto.GetLong(0), mode.kept) << "item " << mode.item;
     }
+}
+
+// Under a TWAIN host the panel's read requests reach the scanner's panel until the host has
+// saved every tag once; a restore after it does not bring them back.
+TEST(ScanPanel, ATwainHostsFirstSaveOfEveryTagEndsThePanelsReads) {
+    constexpr std::uint32_t kSaveValue = 835, kRestoreValue = 837;
+    PanelRig rig(true);
+    Driver& d = *rig.driver;
+    ASSERT_NE(rig.Panel(), nullptr);
+    d.pM->m_bTwainHost = true;
+    d.panelReads = 0;
+    rig.Panel()->OnPanelReadRequest();
+    EXPECT_EQ(d.panelReads, 1) << "before any save";
+    rig.host.Send(kSaveValue, 0, 0);
+    rig.host.Send(kRestoreValue, 0, 0);
+    const int afterSave = d.panelReads;
+    EXPECT_EQ(rig.Panel()->OnPanelReadRequest(), 0);
+    EXPECT_EQ(d.panelReads, afterSave) << "after a save and a restore";
+    d.pM->m_bTwainHost = false;
 }
 
 TEST(ScanPanel, CaptionsCarryTheirAccessKey) {
