@@ -4,7 +4,6 @@
 
 #include "common/ScopeGuard.h"
 #include "VlmClassLib/VlmPanel.h"
-#include "model/DriverLog.h"
 #include "tags/ModelTags.h"
 
 namespace tags {
@@ -21,13 +20,8 @@ constexpr std::int32_t ExtraIndex(std::uint32_t high, std::uint32_t low) {
 
 void ReapplyPageSize(ModelTagDriverI& driver) {
     PageSizeC& size = driver.ModelTags().m_PageSize;
-    try {
-        const std::string text = size.GetAscii().substr(0, 255);
-        size.SetAscii(text.c_str());
-    } catch (int code) {
-        // The setting that asked for it stands; the page size keeps what it had.
-        model::WriteDriverLogF("PageSize not applied again: %d", code);
-    }
+    const std::string text = size.GetAscii().substr(0, 255);
+    size.SetAscii(text.c_str());
 }
 
 bool AutoDetectionForbidden(ModelTagDriverI& driver) {

@@ -75,6 +75,23 @@ TEST(AutoSize, AChangeTellsThePanelAndEmptiesThePreferenceButEverySetAppliesTheP
     EXPECT_EQ(Long(rig.host, kTagAutoSize), 1);
 }
 
+TEST(AutoSize, ASetWhosePageSizeCannotBeAppliedAgainFailsWithItsError) {
+    constexpr std::int32_t kJam = -4426;
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    ASSERT_EQ(rig.host.SetLong(kTagAutoSize, 0), 0);
+    // The stored sizes are gone, and the resolutions that would seed them anew cannot be read.
+    ASSERT_EQ(::RegDeleteTreeA(HKEY_CURRENT_USER, t.m_PageSize.KeyPath().c_str()), ERROR_SUCCESS);
+    ASSERT_FALSE(t.m_PageSize.LoadPageSizeList());
+    d.m_lResolutionError = kJam;
+    EXPECT_EQ(host::IsisHost::Code(rig.host.SetLong(kTagAutoSize, 1)), kJam);
+    d.m_lResolutionError = 0;
+    EXPECT_EQ(t.m_TagAutoSize.GetLong(0), 1) << "the detection itself is set";
+    // Once the resolutions can be read, the next look seeds the sizes again.
+    EXPECT_FALSE(Texts(t.m_PageSize).empty());
+}
+
 TEST(AutoSize, MethodAndOptionAreNotOfferedByThisModel) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();

@@ -164,6 +164,12 @@ public:
         std::strcpy(product, "QX-TEST");
         std::strcpy(revision, "0600");
     }
+    /// The scanner's resolutions cannot be read while this is not 0: the list fails with it.
+    std::int32_t m_lResolutionError = 0;
+    sdk::SDKChoicePtrC GetResolutionChoice() override {
+        if (m_lResolutionError != 0) throw m_lResolutionError;
+        return ModelTagDriverI::GetResolutionChoice();
+    }
     const model::InquiryInfo* Inquiry(model::InquiryInfo*, bool) override {
         FailIfAsked();
         return &m_inquiry;

@@ -11,8 +11,8 @@
 
 namespace tags {
 
-/// Sets PageSize to its own text again, so that it is validated and applied anew; a failure is
-/// logged and leaves it as it was.
+/// Sets PageSize to its own text again, so that it is validated and applied anew; its errors
+/// pass on to the caller.
 void ReapplyPageSize(ModelTagDriverI& driver);
 
 /// The host program's record may take automatic detection away from it.

@@ -28,9 +28,13 @@ struct Answer {
 
 class RecordingDriver : public model::SDKDriverC {
 public:
-    /// Started, with its tags under their ids as the framework's start leaves them.
+    /// Started as a real start leaves it: opened for the model of its table, the capability
+    /// data and the page sizes read from that table, its tags under their ids and at their
+    /// defaults (the page size seeds the user's stored sizes from the model's list), and only
+    /// then marked started, so that building it sends nothing.
     RecordingDriver() {
-        m_bStarted = true;
+        m_iModel = static_cast<std::int32_t>(GetModelTable()[0].value);
+        SetupFromModelTable();
         for (TagEntry& entry : Tags()) {
             entry.id = entry.tag->GetTagID();
             try {
@@ -40,6 +44,7 @@ public:
                 // A tag that needs more of the start than this keeps its empty value.
             }
         }
+        m_bStarted = true;
     }
 
     std::vector<Sent> sent;
