@@ -809,3 +809,47 @@ TEST_F(ModuleFlow, AutomaticFeedingStartsOnlyAfterThePaperHasStayedItsWaitingTim
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::uint16_t kTwainYieldProc = 2176;
+/// The answer of the TWAIN source's yield at which it asks to stop.
+constexpr int kYieldsBeforeStop = 3;
+std::atomic<int> g_twainYields{0};
+
+/// The TWAIN source's yield: it lets the wait go on twice, then asks for the end.
+std::int32_t __stdcall TwainYieldThatStops() {
+    return ++g_twainYields >= kYieldsBeforeStop ? 1 : 0;
+}
+
+}  // namespace
+
+TEST_F(ModuleFlow, ATwainYieldThatAnswersNonzeroEndsThePaperWait) {
+    m_host.End();
+    PanelStandIn panel;
+    OpenDriver();
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_EQ(m_host.SetLong(kScanAhead, 0), 0);
+    ASSERT_EQ(m_host.SetLong(kManualFeed, 3), 0);  // wait for paper in an empty feeder
+    ASSERT_EQ(m_host.SetLong(kYield, static_cast<std::int32_t>(
+                                         reinterpret_cast<std::intptr_t>(&PumpingYield))),
+              0);
+    g_twainYields = 0;
+    ASSERT_EQ(m_host.SetLong(
+                  kTwainYieldProc,
+                  static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&TwainYieldThatStops))),
+              0);
+    const DWORD start = ::GetTickCount();
+    host::Page page;
+    std::int32_t result = 0;
+    const host::PageEnd end = m_host.ReadPage(page, 65535, result);
+    const DWORD waited = ::GetTickCount() - start;
+    const int yields = g_twainYields;
+    m_host.SetLong(kTwainYieldProc, 0);
+    m_host.SetLong(kYield, 0);
+
+    EXPECT_EQ(end, host::PageEnd::kNoPage);
+    EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+    EXPECT_EQ(yields, kYieldsBeforeStop) << "the wait went on after the stop, or never asked";
+    EXPECT_LT(waited, 20000u);
+}

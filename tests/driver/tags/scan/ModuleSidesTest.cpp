@@ -1,5 +1,5 @@
 // The side and count settings over a duplex batch through the driver module and the simulated
-// scanner, read as a host reads them.
+// scanner, read as a host reads them, and a setting held apart for each side.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,11 +8,13 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "Setup.h"
 #include "host/IsisHost.h"
 #include "sim/Control.h"
 #include "testsupport/SettingsInMemory.h"
+#include "testsupport/TestFiles.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 
                         kSamplesPerPixel = 277, kXResolution = 282, kYResolution = 283,
                         kScanType = 1300, kLastPageSide = 1791, kScannedPages = 1829,
                         kFedSheets = 1830, kTotalCounter = 1847, kGamma = 1295, kPhotoMetric = 262,
-                        kGammaGrayFront = 1387;
+                        kGammaGrayFront = 1387, kPageSize = 1294, kWindow = 1690, kDropOut = 1410;
 constexpr std::int32_t kDuplex = 4;
 constexpr std::uint32_t kSaveFileEx = 840, kRestoreFileEx = 841;
 
@@ -163,4 +165,82 @@ TEST(ModuleSides, TheScannerButtonShowsTheStartKeyOnce) {
     EXPECT_EQ(keys & 1, 1) << keys;
     ASSERT_EQ(host.GetLong(kScannerButton, keys), 0);
     EXPECT_EQ(keys & 1, 0) << "the key is taken by the read that showed it";
+}
+
+namespace {
+
+/// A face of three stripes across the sheet: white paper, red ink and mid grey ink. At 100 dpi
+/// the A4 sheet fills an A4 page.
+constexpr int kStripeSheetWidth = 827, kStripeSheetLength = 1169;
+constexpr testsupport::Rgb kStripes[] = {{255, 255, 255}, {200, 40, 40}, {128, 128, 128}};
+constexpr int kStripeCount = 3;
+constexpr std::int32_t kDropOutNone = 0, kDropOutRed = 1;
+
+/// The mean grey of the middle half of stripe `stripe`, as white-is-high levels.
+double StripeMean(const host::Page& page, int stripe) {
+    const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
+    if (width <= 0 || page.bytes.size() < static_cast<std::size_t>(width) * length) return -1;
+    const bool whiteIsZero = page.Long(kPhotoMetric, 1) == 0;
+    const int x0 = (4 * stripe + 1) * width / (4 * kStripeCount);
+    const int x1 = (4 * stripe + 3) * width / (4 * kStripeCount);
+    double sum = 0;
+    int count = 0;
+    for (int y = length / 4; y < length * 3 / 4; ++y)
+        for (int x = x0; x < x1; ++x, ++count) {
+            const std::uint8_t v = page.bytes[static_cast<std::size_t>(y) * width + x];
+            sum += whiteIsZero ? 255 - v : v;
+        }
+    return count ? sum / count : -1;
+}
+
+}  // namespace
+
+TEST(ModuleSides, FrontAndBackDropOutDifferWhereTheColourIs) {
+    const std::string face = testsupport::TemporaryPath("stripes-red-grey.bmp");
+    ASSERT_TRUE(testsupport::WriteBitmap(
+        face, kStripeSheetWidth, kStripeSheetLength,
+        [](int x, int) { return kStripes[x * kStripeCount / kStripeSheetWidth]; }));
+    host::IsisHost host{L"QX410.pxn"};
+    ASSERT_NO_FATAL_FAILURE(Start(host));
+    ASSERT_EQ(host.SetText(kPageSize, "A4 - 210 x 297 mm"), 0);
+    ASSERT_EQ(host.SetLong(kBitsPerSample, 8), 0);
+    ASSERT_EQ(host.SetLong(kScanType, kDuplex), 0);
+    // Red drops out on the front only: a set on the front window reaches the back as well, so the
+    // back is set after it.
+    ASSERT_EQ(host.SetLong(kWindow, 1), 0);
+    ASSERT_EQ(host.SetLong(kDropOut, kDropOutRed), 0);
+    ASSERT_EQ(host.SetLong(kWindow, -1), 0);
+    ASSERT_EQ(host.SetLong(kDropOut, kDropOutNone), 0);
+    for (const auto& [window, want] : {std::pair{1, kDropOutRed}, std::pair{-1, kDropOutNone}}) {
+        std::int32_t value = -1;
+        ASSERT_EQ(host.SetLong(kWindow, window), 0);
+        ASSERT_EQ(host.GetLong(kDropOut, value), 0);
+        EXPECT_EQ(value, want) << "window " << window;
+    }
+    ASSERT_EQ(host.SetLong(kWindow, 0), 0);
+    ASSERT_GE(host.ConnectSink(), 0);
+    scanhost::Options sheet;
+    sheet.sheets = {
+        {std::wstring(face.begin(), face.end()), std::wstring(face.begin(), face.end())}};
+    sheet.sheetDpi = 100;
+    std::string error;
+    ASSERT_TRUE(scanhost::PrepareScanner(sheet, error)) << error;
+
+    std::vector<host::Page> pages;
+    for (;;) {
+        host::Page page;
+        std::int32_t result = 0;
+        if (host.ReadPage(page, 65535, result) != host::PageEnd::kPage) break;
+        pages.push_back(std::move(page));
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    const host::Page& front = pages[0];
+    const host::Page& back = pages[1];
+    const double frontPaper = StripeMean(front, 0), frontRed = StripeMean(front, 1);
+    const double backRed = StripeMean(back, 1);
+    // The front reads the red ink as paper; the back shows it as the dark grey of its luminance.
+    EXPECT_NEAR(frontRed, frontPaper, 30.0) << "red did not drop out on the front";
+    EXPECT_LT(backRed, frontRed - 80.0) << "red dropped out on the back as well";
+    // The grey ink has no colour to drop: both sides show it alike.
+    EXPECT_NEAR(StripeMean(front, 2), StripeMean(back, 2), 20.0);
 }
