@@ -124,9 +124,14 @@ const char kUsage[] =
     "  --skew DEGREES       feed the sheets askew\n"
     "  --mode bw|text|gray|color|auto\n"
     "  --dpi N              resolution\n"
-    "  --duplex, --auto-size, --deskew\n"
+    "  --duplex, --deskew\n"
     "  --skip-blank         drops blank sides; it reads both sides of each sheet\n"
-    "  --set TAG_ID=VALUE   sets a long tag before the scan (repeatable)\n"
+    "  --auto-size          each page the size of its own sheet; this is the default (so the\n"
+    "                       letter, the A4 form and the receipt of the samples come whole), and\n"
+    "                       given, a driver without automatic size is an error\n"
+    "  --set TAG_ID=VALUE   sets a long tag before the scan (repeatable); --set 1403=0 turns\n"
+    "                       automatic size off and scans the driver's page size (Letter\n"
+    "                       unless the settings say otherwise)\n"
     "  --dialog             shows the driver's settings dialog first\n"
     "  --help\n";
 

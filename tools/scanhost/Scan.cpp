@@ -85,7 +85,7 @@ private:
                 return false;
             }
         }
-        if (m_o.autoSize && !Check(m_host.SetLong(kAutoSize, 1), "setting auto size")) return false;
+        if (!ChoosePageSize()) return false;
         if (m_o.deskew && !Check(m_host.SetLong(kDeskew, 1), "setting deskew")) return false;
         if (m_o.skipBlank && !Check(m_host.SetLong(kBlankSkip, 1), "setting blank skip"))
             return false;
@@ -98,6 +98,17 @@ private:
             const std::string what = "setting tag " + std::to_string(tag);
             if (!Check(m_host.SetLong(tag, value), what.c_str())) return false;
         }
+        return true;
+    }
+
+    /// Each page takes the size of its own sheet (automatic size), since no one fixed page size
+    /// holds both the letter and the A4 form of the samples whole. A driver without automatic
+    /// size keeps its own page size; --set 1403=0 keeps it on any driver.
+    bool ChoosePageSize() {
+        const std::int32_t result = m_host.SetLong(kAutoSize, 1);
+        if (m_o.autoSize) return Check(result, "setting auto size");
+        if (result < 0)
+            std::fprintf(m_out, "the driver has no automatic size: its own page size applies\n");
         return true;
     }
 

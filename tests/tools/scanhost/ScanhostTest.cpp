@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "Options.h"
@@ -82,4 +83,30 @@ TEST(Scan, FailsWithTheDriversTextWhenTheFeederIsEmpty) {
     std::fgets(text, sizeof text, err);
     EXPECT_NE(std::string(text).find("-4401"), std::string::npos) << text;
     std::fclose(err);
+}
+
+TEST(Scan, TheSampleSheetsComeWholeThroughTheScannersDriver) {
+    Options o;
+    o.out = TempDir(L"scanhost-samples");
+    o.mode = "gray";
+    o.dpi = 100;
+    std::FILE* out = std::tmpfile();
+    ASSERT_EQ(scanhost::RunScan(o, out, stderr), 0);
+    std::rewind(out);
+    // The samples' own sizes at 100 dpi: a letter, an A4 form, a receipt, a punched letter.
+    const struct {
+        int width, length;
+    } sheets[] = {{850, 1100}, {827, 1169}, {315, 630}, {850, 1100}};
+    char line[256] = {};
+    std::size_t page = 0;
+    while (std::fgets(line, sizeof line, out)) {
+        int number = 0, width = 0, length = 0;
+        if (std::sscanf(line, "page-%d.png %d x %d", &number, &width, &length) != 3) continue;
+        ASSERT_LT(page, std::size(sheets)) << line;
+        EXPECT_NEAR(width, sheets[page].width, 12) << line;
+        EXPECT_NEAR(length, sheets[page].length, 12) << line;
+        ++page;
+    }
+    EXPECT_EQ(page, std::size(sheets));
+    std::fclose(out);
 }
