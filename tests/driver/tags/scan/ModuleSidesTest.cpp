@@ -244,3 +244,60 @@ TEST(ModuleSides, FrontAndBackDropOutDifferWhereTheColourIs) {
     // The grey ink has no colour to drop: both sides show it alike.
     EXPECT_NEAR(StripeMean(front, 2), StripeMean(back, 2), 20.0);
 }
+
+TEST(ModuleSides, ModeExAloneSwitchesTheOutputBetweenBitonalGreyColourAndAutomaticColour) {
+    constexpr std::uint16_t kModeEx = 1880;
+    constexpr std::int32_t kSimplex = 3;
+    const std::string face = testsupport::TemporaryPath("stripes-mode.bmp");
+    ASSERT_TRUE(testsupport::WriteBitmap(
+        face, kStripeSheetWidth, kStripeSheetLength,
+        [](int x, int) { return kStripes[x * kStripeCount / kStripeSheetWidth]; }));
+    const std::wstring wide(face.begin(), face.end());
+    host::IsisHost host{L"QX410.pxn"};
+    ASSERT_NO_FATAL_FAILURE(Start(host));
+    ASSERT_EQ(host.SetText(kPageSize, "A4 - 210 x 297 mm"), 0);
+    ASSERT_EQ(host.SetLong(kScanType, kSimplex), 0);
+    ASSERT_GE(host.ConnectSink(), 0);
+    struct Format {
+        std::int32_t samples, bits;
+        bool operator==(const Format&) const = default;
+    };
+    /// The formats of the pages of one batch of `sheets`: the striped face, or white paper.
+    const auto scan = [&](const std::vector<bool>& striped) {
+        scanhost::Options o;
+        for (const bool s : striped) o.sheets.push_back({s ? wide : L"", L""});
+        o.sheetDpi = 100;
+        std::string error;
+        EXPECT_TRUE(scanhost::PrepareScanner(o, error)) << error;
+        std::vector<Format> formats;
+        for (;;) {
+            host::Page page;
+            std::int32_t result = 0;
+            if (host.ReadPage(page, 65535, result) != host::PageEnd::kPage) break;
+            const Format f{page.Long(kSamplesPerPixel, 1), page.Long(kBitsPerSample)};
+            const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
+            const std::size_t line = f.bits == 1
+                                         ? static_cast<std::size_t>(width + 7) / 8
+                                         : static_cast<std::size_t>(width) * f.samples * f.bits / 8;
+            EXPECT_EQ(page.bytes.size(), line * length) << "the bytes are not of the format";
+            formats.push_back(f);
+        }
+        return formats;
+    };
+    const struct {
+        std::int32_t modeEx;
+        std::vector<bool> striped;
+        std::vector<Format> formats;
+    } cases[] = {
+        {0x110000, {true}, {{1, 1}}},
+        {0x180000, {true}, {{1, 8}}},
+        {0x380000, {true}, {{3, 8}}},
+        // Automatic colour: the striped sheet in colour, white paper in black and white.
+        {0x10000000, {true, false}, {{3, 8}, {1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("ModeEx " + std::to_string(c.modeEx));
+        ASSERT_EQ(host.SetLong(kModeEx, c.modeEx), 0);
+        EXPECT_TRUE(scan(c.striped) == c.formats);
+    }
+}
