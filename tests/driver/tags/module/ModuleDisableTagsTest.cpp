@@ -89,19 +89,20 @@ TEST(ModuleDisableTags, GreyModeResolutionAndColourEffectOnlyInAnOpenDialog) {
 
         Greyed seen;
         bool pagesFound = false;
-        testsupport::DialogScript steps({{kSheetCaption, [&](HWND sheet) {
-                          ::SendMessageA(sheet, PSM_SETCURSEL, kBasicPage, 0);
-                          HWND basic = CurrentPage(sheet);
-                          ::SendMessageA(sheet, PSM_SETCURSEL, kImageProcessingPage, 0);
-                          HWND processing = CurrentPage(sheet);
-                          pagesFound = ::GetDlgItem(basic, kModeControl) &&
-                                       ::GetDlgItem(basic, kResolutionControl) &&
-                                       ::GetDlgItem(processing, kColorEffectFrontControl);
-                          seen.mode = !Enabled(basic, kModeControl);
-                          seen.resolution = !Enabled(basic, kResolutionControl);
-                          seen.effect = !Enabled(processing, kColorEffectFrontControl);
-                          ::PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
-                      }}});
+        testsupport::DialogScript steps(
+            {{kSheetCaption, [&](HWND sheet) {
+                  ::SendMessageA(sheet, PSM_SETCURSEL, kBasicPage, 0);
+                  HWND basic = CurrentPage(sheet);
+                  ::SendMessageA(sheet, PSM_SETCURSEL, kImageProcessingPage, 0);
+                  HWND processing = CurrentPage(sheet);
+                  pagesFound = ::GetDlgItem(basic, kModeControl) &&
+                               ::GetDlgItem(basic, kResolutionControl) &&
+                               ::GetDlgItem(processing, kColorEffectFrontControl);
+                  seen.mode = !Enabled(basic, kModeControl);
+                  seen.resolution = !Enabled(basic, kResolutionControl);
+                  seen.effect = !Enabled(processing, kColorEffectFrontControl);
+                  ::PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+              }}});
         host.Send(kSetDialog, 0, 0);
         testsupport::PumpUntil([&] { return steps.Done() && !FindDialog(kSheetCaption); });
         ASSERT_TRUE(steps.Done()) << "no window " << steps.Waiting();
