@@ -40,7 +40,38 @@ std::int32_t FltRational::Into(std::int64_t value) const {
     return Truncated(value * denominator, numerator);
 }
 
+CFltParam::CFltParam() {
+    std::memset(&block, 0, sizeof block);
+    ClearRuntime();
+}
+
+CFltParam::CFltParam(const FLTPARAM& borrowed) : block(borrowed) {
+    block.lpDeskewInfo = nullptr;
+    ClearRuntime();
+}
+
+CFltParam::CFltParam(const CFltParam& other)
+    : block(other.block), linesReceived(other.linesReceived), linesDelivered(other.linesDelivered) {
+    block.lpDeskewInfo = nullptr;
+    if (other.block.lpDeskewInfo) block.lpDeskewInfo = new DeskewInfo(*other.block.lpDeskewInfo);
+}
+
+CFltParam& CFltParam::operator=(const CFltParam& other) {
+    if (this == &other) return *this;
+    DeskewInfo* record =
+        other.block.lpDeskewInfo ? new DeskewInfo(*other.block.lpDeskewInfo) : nullptr;
+    delete block.lpDeskewInfo;
+    block = other.block;
+    block.lpDeskewInfo = record;
+    linesReceived = other.linesReceived;
+    linesDelivered = other.linesDelivered;
+    return *this;
+}
+
+CFltParam::~CFltParam() { delete block.lpDeskewInfo; }
+
 void CFltParam::Clear() {
+    delete block.lpDeskewInfo;
     std::memset(&block, 0, sizeof block);
     ClearRuntime();
 }

@@ -105,8 +105,7 @@ CImageInfo* FilterProcess::GammaProcess(CImageInfo* image, FLTPARAM* page, std::
     if (page->ScannerState & kStateDeviceGamma) return image;
     if (GetGeneralDword("Gamma Cancel", 0) != 0) return image;
     return Guarded(image, [&](Image& held) {
-        CFltParam view;
-        view.block = *page;
+        CFltParam view(*page);
         auto& gamma = Pass(page->FilterIndex).m_cfGmm;
         if (!gamma) {
             const bool colour = page->TrueSamplesPerPixel == 3;
@@ -292,8 +291,7 @@ CImageInfo* FilterProcess::PreDetectPageSize(CImageInfo* image, FLTPARAM* page, 
         int a = 0, b = 0;
         GetPreDetectMargin(&a, &b);
         detector.SetMargins(a, b);
-        CFltParam view;
-        view.block = *page;
+        CFltParam view(*page);
         const int t = GetDetectThreshold();
         detector.SetThreshold(std::min(255, std::max(t, t + view.GetBrightness() - 128)));
         const bool flip = source->Bps() == 1 && source->Spp() == 1 && !source->IsInverted();

@@ -56,8 +56,7 @@ int RunBand(CFilter& filter, CImageInfo* destination, CImageInfo* source, std::u
 CImageInfo* FilterProcess::Binarize(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
                                     CFilterParams*, int which) {
     if (!image) return nullptr;
-    CFltParam view;
-    view.block = *page;
+    CFltParam view(*page);
     if (page->TrueBitsPerSample == 1 && image->BitsPerPixel() == 8) {
         Image source(image);
         try {
@@ -114,8 +113,7 @@ std::unique_ptr<CFilter> FilterProcess::MakeBinarizer(CImageInfo& source, const 
 CImageInfo* FilterProcess::BinaryFilter(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
                                         CFilterParams*) {
     if (!image || image->Bps() != 1) return image;
-    CFltParam view;
-    view.block = *page;
+    CFltParam view(*page);
     if (view.IsAnyBinaryCleanup()) {
         auto& filter = Pass(page->FilterIndex).m_cfBinFilter;
         int bits = 0;

@@ -180,8 +180,7 @@ sdk::SDKMsgDataBaseC* FilterProcess::RunRotaryJpeg(sdk::SDKMsgDataBaseC* message
         walker.FixEnd();
         held->SetSize(static_cast<std::int32_t>(walker.Length()));
     }
-    CFltParam view;
-    view.block = *page;
+    CFltParam view(*page);
     std::unique_ptr<CPageJpegDecoder> decoder;
     if (view.NeedsJpegPageProcessing()) {
         decoder = std::make_unique<CFltJpegPage>(this, page, list);

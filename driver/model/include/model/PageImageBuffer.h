@@ -42,15 +42,10 @@ public:
     bool bRewritten = false;
     std::int32_t lRewrittenSync = 0, lRewrittenBps = 0;
     std::int32_t lReadBrightness = 0, lReadContrast = 0;
-    /// The block the filter chain runs the page with. A deskew record it holds is the buffer's:
-    /// freed with the buffer or its next page, or by whoever takes it over and clears the pointer.
-    vlm::filter::CFltParam FilterParam;
+    vlm::filter::CFltParam FilterParam;  // the block the filter chain runs the page with
     std::int32_t lResolution = 0;
     std::int32_t lLines = 0;    // lines of the image written back after the image-info step
     std::uint32_t dwBytes = 0;  // and its bytes
-
-private:
-    void DeleteDeskewRecord();
 };
 
 }  // namespace model

@@ -52,28 +52,6 @@ sdk::SDKRatC TagRat(SDKDriverC& d, tags::TagId id) {
     return tag ? tag->GetRational(0) : sdk::SDKRatC(0, 1);
 }
 
-/// Frees the deskew copy that MakeForwardTags hands a block of ours, at the latest when the block
-/// goes, also on an error. The block's gamma and shading pointers lead into the data block and
-/// stay.
-class DeskewCopy {
-public:
-    explicit DeskewCopy(vlm::filter::FLTPARAM& block) : m_block(block) {}
-    ~DeskewCopy() { Free(); }
-    DeskewCopy(const DeskewCopy&) = delete;
-    DeskewCopy& operator=(const DeskewCopy&) = delete;
-    void Free() {
-        if (!m_block.lpDeskewInfo) return;
-        WriteDriverLogF(
-            "delete FltParam.lpDeskewInfo 0x%08x",
-            static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_block.lpDeskewInfo)));
-        delete m_block.lpDeskewInfo;
-        m_block.lpDeskewInfo = nullptr;
-    }
-
-private:
-    vlm::filter::FLTPARAM& m_block;
-};
-
 /// The re-read conditions of a parameter set's block.
 ImageRequirement RequirementOf(const vlm::DefaultParamBlock& block) {
     auto& b = const_cast<vlm::DefaultParamBlock&>(block);
@@ -171,7 +149,6 @@ void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlo
     SetPageReadSides(false, front);
     vlm::filter::CFltParam page;
     vlm::filter::FLTPARAM& b = page.block;
-    DeskewCopy deskew(b);
     if (mode == kReRead && reread) {
         auto& r = const_cast<vlm::DefaultParamBlock&>(*reread);
         MakeForwardTags(b, true, r.At(20), false, 0, 0);
@@ -233,7 +210,6 @@ void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlo
     }
     if (!image) MODEL_THROW(kNoMemory);
     vlm::CImageInfo* result = PageFilterProcess(image.release(), &b, 0, list);
-    deskew.Free();
     buffer->DeletePage();
     buffer->pPage = result;
     buffer->bImageFilterDone = true;
@@ -297,10 +273,6 @@ void SDKDriverC::FilterKeptPageAt(vlm::filter::CFltParam block, PageImageBufferC
                                       basic);
     }
     SetPageReadSides(false, pM->m_bVlm_Front);
-    // The block is a copy of the buffer's: a deskew record it shows is the buffer's, which
-    // MakeForwardTags must not free. What it hands out instead is this copy's.
-    b.lpDeskewInfo = nullptr;
-    DeskewCopy deskew(b);
     MakeForwardTags(b, true, 0, false, 0, 0);
     if (TagLong(*this, tags::TagId::VlmDeskew) != 0)
         b.ScannerState |= vlm::filter::kStateAutoSize;
@@ -432,7 +404,6 @@ void SDKDriverC::TurnJoinedPage(PageImageBufferC& front) {
     vlm::CImageInfo* joined = front.pPage;
     vlm::filter::CFltParam page;
     vlm::filter::FLTPARAM& b = page.block;
-    DeskewCopy deskew(b);
     SetPageReadSides(false, true);
     MakeForwardTags(b, true, 0, false, 0, 0);
     b.Width = b.TrueWidth = b.ScanPageWidth = b.AddScaleWidth = joined->Width();
@@ -583,7 +554,6 @@ void SDKDriverC::ReadAndFilterKeptPage(vlm::filter::CFilterParams* list) {
     }
     vlm::filter::CFltParam page;
     vlm::filter::FLTPARAM& b = page.block;
-    DeskewCopy deskew(b);
     SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
     MakeForwardTags(b, true, 0, false, 0, 0);
     vlm::CImageInfo* result = nullptr;
@@ -595,7 +565,7 @@ void SDKDriverC::ReadAndFilterKeptPage(vlm::filter::CFilterParams* list) {
         b.ScannerState2 |= vlm::filter::kState2DeleteHole;
         result = PageFilterProcess(image.release(), &b, 0, list);
     }
-    deskew.Free();  // before the block is kept with the buffer
+    delete std::exchange(b.lpDeskewInfo, nullptr);  // the buffer keeps the block without it
     PageImageBufferC* buffer = SideBuffer(pM->m_bVlm_Front);
     if (!buffer) {
         delete result;

@@ -8,19 +8,7 @@
 
 namespace model {
 
-PageImageBufferC::~PageImageBufferC() {
-    DeletePage();
-    DeleteDeskewRecord();
-}
-
-void PageImageBufferC::DeleteDeskewRecord() {
-    vlm::filter::DeskewInfo*& record = FilterParam.block.lpDeskewInfo;
-    if (!record) return;
-    WriteDriverLogF("delete FltParam.lpDeskewInfo 0x%08x",
-                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(record)));
-    delete record;
-    record = nullptr;
-}
+PageImageBufferC::~PageImageBufferC() { DeletePage(); }
 
 void PageImageBufferC::DeletePage() {
     if (!pPage) return;
@@ -38,7 +26,6 @@ void PageImageBufferC::Clear() {
     bImageFilterDone = bAutoColorImage = bPrescanned = bTested = false;
     bRewritten = false;
     lRewrittenSync = lRewrittenBps = lReadBrightness = lReadContrast = 0;
-    DeleteDeskewRecord();
     FilterParam.Clear();
     lResolution = 0;
 }

@@ -246,6 +246,37 @@ TEST(ParameterBlock, DefaultsSwapsAndBandArithmetic) {
     EXPECT_EQ(p.ClampToRemainingLines(5), 0);
 }
 
+// Natively, the sanitizers see a record that is freed twice or not at all.
+TEST(ParameterBlock, ItsHolderOwnsTheDeskewRecordAndCopiesNeverShareIt) {
+    const auto record = [](std::int32_t dpi) {
+        auto* r = new DeskewInfo{};
+        r->coordinateDpi = dpi;
+        return r;
+    };
+    CFltParam page;
+    page->Width = 40;
+    page->lpDeskewInfo = record(300);
+    CFltParam copy = page;
+    ASSERT_NE(copy->lpDeskewInfo, nullptr);
+    EXPECT_NE(copy->lpDeskewInfo, page->lpDeskewInfo);
+    EXPECT_EQ(copy->lpDeskewInfo->coordinateDpi, 300);
+    CFltParam other;
+    other->lpDeskewInfo = record(600);
+    other = page;  // its own record goes
+    EXPECT_EQ(other->lpDeskewInfo->coordinateDpi, 300);
+    other = CFltParam();  // and a holder without one leaves it without
+    EXPECT_EQ(other->lpDeskewInfo, nullptr);
+
+    // A step's view of a block held elsewhere reads its values, not its record.
+    const CFltParam view(*page.operator->());
+    EXPECT_EQ(view->Width, 40);
+    EXPECT_EQ(view->lpDeskewInfo, nullptr);
+
+    page.Clear();
+    EXPECT_EQ(page->lpDeskewInfo, nullptr);
+    page->lpDeskewInfo = record(1200);  // freed with the holder
+}
+
 }  // namespace
 }  // namespace vlm::filter
 

@@ -174,11 +174,19 @@ static_assert(offsetof(FLTPARAM, lpDeskewInfo) == 288);
 #endif
 
 /// The holder of a window's block on the filter thread, with the line counters of its page.
+/// The block's deskew record is the holder's: it is freed when the holder is cleared or goes, and
+/// a copy of the holder gets a copy of the record. Code that hands the record on clears the
+/// pointer.
 class CFltParam {
 public:
-    CFltParam() { Clear(); }
-    virtual ~CFltParam() = default;
+    CFltParam();
+    /// A holder to read a block that another holder owns: its values without its deskew record.
+    explicit CFltParam(const FLTPARAM& borrowed);
+    CFltParam(const CFltParam& other);
+    CFltParam& operator=(const CFltParam& other);
+    virtual ~CFltParam();
 
+    /// Frees the deskew record and zeroes the block and the counters.
     void Clear();
     void ClearRuntime() { linesReceived = linesDelivered = 0; }
 
