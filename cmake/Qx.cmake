@@ -131,8 +131,8 @@ endfunction()
 # qx_test(NAME target [NATIVE] [WORDS 32 64] SOURCES ... [LIBS ...] [TIMEOUT seconds] [ARGS ...]
 #         [LABELS ...])
 # A GoogleTest program. In the Windows builds it runs under Wine in a fresh prefix of its own, with
-# a display (taken to have no window manager), a watcher for message boxes and crashes, and a time
-# limit (default 60 s). NATIVE also
+# a virtual display of its own (without a window manager), a watcher for message boxes and crashes,
+# and a time limit (default 60 s). NATIVE also
 # builds and runs it on the build machine, under the sanitizers.
 function(qx_test)
   cmake_parse_arguments(A "NATIVE" "NAME;TIMEOUT" "WORDS;SOURCES;LIBS;ARGS;LABELS;PROPERTIES" ${ARGN})
@@ -153,11 +153,17 @@ function(qx_test)
   if(QX_WORDS STREQUAL "native")
     target_link_libraries(${A_NAME} PRIVATE gtest gmock gtest_main)
     add_test(NAME ${A_NAME} COMMAND ${A_NAME} ${A_ARGS})
+    # A temporary folder of its own, as a Windows test has in its prefix: programs that run side
+    # by side, here or in another build, must not read each other's files.
+    set(temp "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}.tmp")
+    file(MAKE_DIRECTORY "${temp}")
+    set_tests_properties(${A_NAME} PROPERTIES
+                         ENVIRONMENT "TMPDIR=${temp};TEST_TMPDIR=${temp};TEMP=${temp};TMP=${temp}")
   else()
     _qx_pch(${A_NAME} FALSE)
     target_link_libraries(${A_NAME} PRIVATE qx_testmain)
     add_test(NAME ${A_NAME}
-             COMMAND "${PROJECT_SOURCE_DIR}/tools/wintest" --timeout ${A_TIMEOUT} --no-window-manager
+             COMMAND "${PROJECT_SOURCE_DIR}/tools/wintest" --timeout ${A_TIMEOUT} --own-display
                      "$<TARGET_FILE:${A_NAME}>" ${A_ARGS})
   endif()
   math(EXPR limit "${A_TIMEOUT} + 30")
