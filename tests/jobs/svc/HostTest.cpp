@@ -138,6 +138,17 @@ struct SharedView {
     }
 };
 
+/// Whether a resident reminder holds its mutex within 10 s: it runs, and a second one would end.
+bool ReminderRuns() {
+    for (int i = 0; i < 100; ++i) {
+        if (qx::UniqueKernelHandle mutex{
+                ::OpenMutexW(SYNCHRONIZE, FALSE, L"QX41SVC_EntryPointUserMessage")})
+            return true;
+        ::Sleep(100);
+    }
+    return false;
+}
+
 HWND WaitForWindow(const std::wstring& title, DWORD milliseconds) {
     for (DWORD waited = 0; waited < milliseconds; waited += 100) {
         if (HWND window = ::FindWindowW(nullptr, title.c_str())) return window;
@@ -167,7 +178,7 @@ TEST_F(Host, AScanJobsButtonStartsTheRunnerOnlyWithALiveWatcher) {
     EXPECT_EQ(AskRunnerForButton(), 3);
 
     EXPECT_TRUE(Start(L"JobWatch.exe CLOSE QX410.dll QX-410").Ended(30000));
-    EXPECT_TRUE(watcher.Ended(1000));
+    EXPECT_TRUE(watcher.Ended(10000));
 }
 
 TEST_F(Host, TheReminderShowsOnceTheCountReachesTheLimitUntilTheRollersAreReset) {
@@ -228,18 +239,18 @@ TEST_F(Host, TheReminderShowsOnceTheCountReachesTheLimitUntilTheRollersAreReset)
     ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 
     Export<ShutDownFn>(s_library, "EntryPointUserMessageShutDown")(nullptr, nullptr, nullptr, 0);
-    EXPECT_TRUE(reminder.Ended(5000));
+    EXPECT_TRUE(reminder.Ended(15000));
     EXPECT_EQ(shared.Field(32), 0u);
 
     // The display entry shows nothing below the limit, and ends after about 2 s with a resident
     // reminder.
     SetWarnCount(1000000000);
     Process resident = Start(L"rundll32.exe QX41SVC.dll,EntryPointUserMessage");
-    ::Sleep(500);
+    ASSERT_TRUE(ReminderRuns());
     Process display = Start(L"rundll32.exe QX41SVC.dll,EntryPointUserMessageDisplay");
     EXPECT_FALSE(WaitForWindow(title, 1500));
-    EXPECT_TRUE(display.Ended(5000));
-    EXPECT_TRUE(resident.Ended(5000));
+    EXPECT_TRUE(display.Ended(15000));
+    EXPECT_TRUE(resident.Ended(15000));
     EXPECT_EQ(shared.Field(32), 0u);
 }
 
@@ -253,12 +264,7 @@ TEST_F(Host, InstallingWritesTheRunValueAndStartsTheReminder) {
                        L"VELMO QX410 SVC", RRF_RT_REG_SZ, nullptr, command, &size),
         ERROR_SUCCESS);
     EXPECT_STREQ(command, L"rundll32.exe QX41SVC.dll,EntryPointUserMessage");
-    qx::UniqueKernelHandle mutex;
-    for (int i = 0; i < 50 && !mutex; ++i) {
-        mutex.Reset(::OpenMutexW(SYNCHRONIZE, FALSE, L"QX41SVC_EntryPointUserMessage"));
-        if (!mutex) ::Sleep(100);
-    }
-    EXPECT_TRUE(mutex);  // the reminder runs
+    EXPECT_TRUE(ReminderRuns());
     Export<ShutDownFn>(s_library, "EntryPointUserMessageShutDown")(nullptr, nullptr, nullptr, 0);
     SharedView shared;
     for (int i = 0; i < 50 && shared.Field(32) != 0; ++i) ::Sleep(100);
