@@ -171,31 +171,15 @@ bool CScanThread::PreTranslateMessage(MSG* message) {
     return driver && driver->MessageHook(message);
 }
 
-LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CTwainDriver* d = g_currentDriver;
+namespace {
+
+/// The owner's requests to open, close, set up and scan.
+std::optional<LRESULT> DriverAction(CTwainDriver* d, HWND window, UINT message, WPARAM wParam,
+                                    LPARAM lParam) {
     auto lp = [&]<typename T>(T*) { return reinterpret_cast<T*>(lParam); };
-    const int value = static_cast<int>(lParam);
-    const int high = static_cast<int>(HIWORD(wParam));
-    const int low = static_cast<int>(LOWORD(wParam));
-    if (!d) return ::DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
-    case WM_DESTROY:
-        ::PostQuitMessage(0);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        ::BeginPaint(window, &paint);
-        ::EndPaint(window, &paint);
-        return 0;
-    }
-    case WM_COMMAND:
-    case 0x8001:
-    case 0x8002:
-    case 0x800C:
-    case 0x800D:
-        return 0;
     case WM_TIMER:
-        if (wParam != kOpenTimer) break;
+        if (wParam != kOpenTimer) return std::nullopt;
         ::KillTimer(window, kOpenTimer);
         [[fallthrough]];
     case kMsgOpenOwnDriver:
@@ -233,6 +217,26 @@ LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wPara
         d->SetAllTagsDefault();
         d->RestoreDriverSettings(lp(static_cast<const char*>(nullptr)));
         return 0;
+    case kMsgSetMultiStream:
+        return d->SetMultiStream(lp(static_cast<const MultiStreamRecord*>(nullptr)));
+    case kMsgScanMultiStream:
+        d->ScanMultiStream(reinterpret_cast<HWND>(lParam));
+        return 0;
+    case kMsgDummy:
+        ShowBox(nullptr, "Dummy", nullptr, MB_OK);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+/// The owner's reads and writes of one setting, and the lists of what it may be.
+std::optional<LRESULT> SettingRequest(CTwainDriver* d, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto lp = [&]<typename T>(T*) { return reinterpret_cast<T*>(lParam); };
+    const int value = static_cast<int>(lParam);
+    const int high = static_cast<int>(HIWORD(wParam));
+    const int low = static_cast<int>(LOWORD(wParam));
+    switch (message) {
     case kMsgSetFeeder:
         return d->SetFeeder(value);
     case kMsgGetFeeder:
@@ -287,11 +291,6 @@ LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wPara
         return d->SetDropOut(value);
     case kMsgEnumDropOut:
         return d->GetEnumDropOut(lp(static_cast<std::vector<int>*>(nullptr)));
-    case kMsgSetMultiStream:
-        return d->SetMultiStream(lp(static_cast<const MultiStreamRecord*>(nullptr)));
-    case kMsgScanMultiStream:
-        d->ScanMultiStream(reinterpret_cast<HWND>(lParam));
-        return 0;
     case kMsgSetDisableItem:
         return d->SetDisableItem(value);
     case kMsgSetCapability:
@@ -306,12 +305,39 @@ LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wPara
         return d->SetTagASCIIISISPath(high, lp(static_cast<const char*>(nullptr)));
     case kMsgGetTagAscii:
         return d->GetTagASCIIISISPath(high, low, lp(static_cast<char*>(nullptr)));
-    case kMsgDummy:
-        ShowBox(nullptr, "Dummy", nullptr, MB_OK);
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CTwainDriver* d = g_currentDriver;
+    if (!d) return ::DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+    case WM_DESTROY:
+        ::PostQuitMessage(0);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        ::BeginPaint(window, &paint);
+        ::EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_COMMAND:  // and the owner's messages that this window takes and ignores
+    case 0x8001:
+    case 0x8002:
+    case 0x800C:
+    case 0x800D:
         return 0;
     default:
         break;
     }
+    if (const std::optional<LRESULT> answer = DriverAction(d, window, message, wParam, lParam))
+        return *answer;
+    if (const std::optional<LRESULT> answer = SettingRequest(d, message, wParam, lParam))
+        return *answer;
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
