@@ -440,12 +440,14 @@ TEST_F(ModuleScan, BlankSkipFollowsTheSlider) {
         const bool dark = x >= 400 && x < 420 && y >= 500 && y < 520;
         return dark ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
     }));
-    // The blank test reads its own 100 dpi pass, so the page's resolution changes nothing.
+    // The blank test reads its own 100 dpi pass, so the page's resolution changes nothing. Above
+    // 50 the levels rise steeply, to the model's maximum at 100.
     const struct {
         int level;
         bool kept;
         int dpi;
-    } cases[] = {{8, true, kDpi}, {24, false, kDpi}, {8, true, 300}, {24, false, 300}};
+    } cases[] = {
+        {8, true, kDpi}, {24, false, kDpi}, {8, true, 300}, {24, false, 300}, {100, false, kDpi}};
     for (const auto& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(c.dpi) + " dpi");
         ASSERT_EQ(m_host.SetText(kPageSize, kA4), 0);

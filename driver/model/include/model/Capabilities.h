@@ -155,7 +155,7 @@ struct ModelCapabilities {
     std::int32_t m_lBlankSkipSliderStep = 1;
     std::int32_t m_lBlankSkipSliderDefault = 10;
     std::int32_t m_lBlankPageLimit = 0;
-    std::int32_t m_lWhitePaperLimit = 0;
+    std::int32_t m_lWhitePaperLimit = 0;  // the blank test's threshold at level 100
     BlankPageWeight m_BlankPageTable[kBlankPageWeights] = {};
 
     // ---- page size, margins, borders ----

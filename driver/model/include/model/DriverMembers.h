@@ -332,9 +332,8 @@ struct ScanBatchState {
     bool m_abBlankSkipDone[2] = {false, false};  // front, back tested for this page
     std::int32_t m_lBlankSkipRead = 0;
     std::int32_t m_lFilterRunMark = 0;
-    std::int32_t m_lBlankThresholdMax = 0;  // the threshold of level 100
-    FlagPair m_PageSidesPending;            // {front, back} still to process
-    FlagPair m_PageReadSides;               // {front, back} the current page reads
+    FlagPair m_PageSidesPending;  // {front, back} still to process
+    FlagPair m_PageReadSides;     // {front, back} the current page reads
     std::int32_t m_lScanLockState = 0;
     bool m_bScanLocked = false;
     // Batch separation.

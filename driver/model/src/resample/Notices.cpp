@@ -169,6 +169,8 @@ void SDKDriverC::ReScanBlankSkipCodeNotice(vlm::filter::CFilterParams* list) {
                                       deliveredWidth, deliveredLength);
             area.x = found.x, area.y = found.y;
             area.width = found.width, area.length = found.length;
+            // The area is in the pass's pixels; applying it scales them to the page's.
+            area.xResolution = area.yResolution = dpi;
             area.bSizeNotice = true;
             if (Long(m_pTags->m_TagAutoSizeMedthod) == 2) area.bMethod2Area = true;
             ApplySizeNoticeArea(dpi, list);

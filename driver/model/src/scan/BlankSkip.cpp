@@ -221,7 +221,7 @@ std::int32_t SDKDriverC::WhitePaperSkip() {
         page->bTested = true;
         return 0;
     }
-    const std::int32_t threshold = BlankThreshold(level, pM->m_lBlankThresholdMax);
+    const std::int32_t threshold = BlankThreshold(level, pM->m_lWhitePaperLimit);
     const bool holes = On(m_pTags->m_TagDeleteHole) && Long(m_pTags->m_TagBlankSkipMode) == 1;
     std::int32_t result = 0;
     if (page->bImageFilterDone) {
