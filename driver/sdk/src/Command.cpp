@@ -1,6 +1,7 @@
 #include "sdk/Command.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -171,6 +172,74 @@ void SDKCmdC::Init(const char* name, std::initializer_list<SDKCmdFieldC*> fields
         SDK_TRACE(0, "WARNING: Problem initializing CMD %s\n", m_name);
 }
 
+namespace {
+
+/// The width of a dump line's first columns (offset, size, name, decimal value), under which the
+/// lines that go on with a field's bytes start.
+constexpr std::size_t kColumnsWidth = 47;
+constexpr std::int32_t kBytesPerLine = 4;
+
+/// A field's first columns: its offset, its size or kind, its name and its value.
+std::string FieldColumns(const SDKCmdFieldC& field, std::int32_t offset) {
+    char text[128];
+    const int value = static_cast<int>(field.Value());
+    const auto plain = [&](const char* kind, std::int32_t at) {
+        std::snprintf(text, sizeof text, "%-3d %-5s %-25s %-10d ", at, kind, field.Name(), value);
+    };
+    switch (field.Type()) {
+    case CMDType::Byte:
+        plain("byte", offset);
+        break;
+    case CMDType::Word:
+        plain("word", offset);
+        break;
+    case CMDType::Bytes3:
+        plain("3", offset);
+        break;
+    case CMDType::Dword:
+        plain("dword", offset);
+        break;
+    case CMDType::Bits:
+        plain("bit", offset - 1);  // the bits belong to the bit field's byte before them
+        break;
+    case CMDType::Bitfield:
+        std::snprintf(text, sizeof text, "%-3d btfld %-25s %-10s ", offset, "", "");
+        break;
+    case CMDType::Reserved:
+    case CMDType::Raw:
+        std::snprintf(text, sizeof text, "%-3d %-3d   %-25s %10s ", offset, field.Size(),
+                      field.Name(), "");
+        break;
+    default:
+        std::snprintf(text, sizeof text, "Warning: CMDType not recognized");
+        break;
+    }
+    return text;
+}
+
+/// Four of a field's bytes from `start` in hex, then as text ('%' doubled for the trace's format).
+void AppendBytes(std::string& line, const std::uint8_t* bytes, std::int32_t size,
+                 std::int32_t start) {
+    std::string chars;
+    for (std::int32_t i = start; i < start + kBytesPerLine; ++i) {
+        if (i >= size) {
+            line += "   ";
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02x ", bytes[i]);
+        line += hex;
+        const std::uint8_t c = bytes[i];
+        if (c == '%')
+            chars += "%%";
+        else
+            chars += (c >= 0x20 && c <= 0x7F) ? static_cast<char>(c) : '.';
+    }
+    line += chars;
+}
+
+}  // namespace
+
 void SDKCmdC::Dump(std::int32_t category) const {
     if (!TraceOn(category)) return;
     static const char kRule[] =
@@ -180,66 +249,14 @@ void SDKCmdC::Dump(std::int32_t category) const {
     SDKPrintf(category, "%s", kRule);
     std::int32_t offset = 0;
     for (const SDKCmdFieldC* field : m_fields) {
-        char prefix[128];
-        const int value = static_cast<int>(field->Value());
-        switch (field->Type()) {
-        case CMDType::Byte:
-            std::snprintf(prefix, sizeof prefix, "%-3d byte  %-25s %-10d ", offset, field->Name(),
-                          value);
-            break;
-        case CMDType::Word:
-            std::snprintf(prefix, sizeof prefix, "%-3d word  %-25s %-10d ", offset, field->Name(),
-                          value);
-            break;
-        case CMDType::Bytes3:
-            std::snprintf(prefix, sizeof prefix, "%-3d 3     %-25s %-10d ", offset, field->Name(),
-                          value);
-            break;
-        case CMDType::Dword:
-            std::snprintf(prefix, sizeof prefix, "%-3d dword %-25s %-10d ", offset, field->Name(),
-                          value);
-            break;
-        case CMDType::Bitfield:
-            std::snprintf(prefix, sizeof prefix, "%-3d btfld %-25s %-10s ", offset, "", "");
-            break;
-        case CMDType::Bits:
-            std::snprintf(prefix, sizeof prefix, "%-3d bit   %-25s %-10d ", offset - 1,
-                          field->Name(), value);
-            break;
-        case CMDType::Reserved:
-        case CMDType::Raw:
-            std::snprintf(prefix, sizeof prefix, "%-3d %-3d   %-25s %10s ", offset, field->Size(),
-                          field->Name(), "");
-            break;
-        default:
-            std::snprintf(prefix, sizeof prefix, "Warning: CMDType not recognized");
-            break;
-        }
-        std::string line = prefix;
+        std::string line = FieldColumns(*field, offset);
         if (field->Type() != CMDType::Bits && field->Data()) {
-            const std::uint8_t* bytes = field->Data();
-            for (std::int32_t start = 0; start < field->Size(); start += 4) {
+            for (std::int32_t start = 0; start < field->Size(); start += kBytesPerLine) {
                 if (start > 0) {
                     SDKPrintf(category, "%s\n", line.c_str());
-                    line.assign(47, ' ');
+                    line.assign(kColumnsWidth, ' ');
                 }
-                std::string chars;
-                for (std::int32_t i = start; i < start + 4; ++i) {
-                    if (i < field->Size()) {
-                        char hex[8];
-                        std::snprintf(hex, sizeof hex, "%02x ", bytes[i]);
-                        line += hex;
-                        const std::uint8_t c = bytes[i];
-                        if (c == '%') {
-                            chars += "%%";
-                        } else {
-                            chars += (c >= 0x20 && c <= 0x7F) ? static_cast<char>(c) : '.';
-                        }
-                    } else {
-                        line += "   ";
-                    }
-                }
-                line += chars;
+                AppendBytes(line, field->Data(), field->Size(), start);
             }
         }
         SDKPrintf(category, "%s\n", line.c_str());
