@@ -283,13 +283,64 @@ const std::int32_t* CIPManager::SupportedBarcodeTypes() const {
     return m_bReducedTypes ? kReducedTypes.data() : kSupportedTypes.data();
 }
 
+namespace {
+
+using ResultSink = CIPManager::ResultSink;
+
+void SetLong(const ResultSink& sink, std::int32_t tag, std::int32_t value) {
+    sink(kSetLong, tag, value);
+}
+
+/// Reports a patch code whose text names one of the three patches; a text clears the barcode's
+/// position first. A value without a text reports nothing.
+void ReportPatch(VARIANT& value, const ResultSink& sink) {
+    VARIANT text;
+    ::VariantInit(&text);
+    if (FAILED(::VariantChangeType(&text, &value, 0, VT_BSTR)) || !text.bstrVal) return;
+    // The barcode's position is cleared, in the order the host has always seen it.
+    for (const int which : {0, 1, 3, 2}) SetLong(sink, kTagBarcodePosition[which], 0);
+    static constexpr struct {
+        wchar_t first;
+        std::int32_t code;
+        const char* text;
+    } kPatches[] = {{L'2', 9, "PATCH2"}, {L'3', 10, "PATCH3"}, {L'T', 11, "PATCHT"}};
+    for (const auto& patch : kPatches) {
+        if (text.bstrVal[0] != patch.first) continue;
+        SetLong(sink, kTagBarcodeType, patch.code);
+        sink(kSetAscii, kTagBarcodeText, reinterpret_cast<std::intptr_t>(patch.text));
+        sink(kBarDataReady, 0, 0);
+        break;
+    }
+    ::VariantClear(&text);
+}
+
+/// Reports a barcode result: its type, text and the four positions.
+void ReportBarcode(IUnknown& object, const ResultSink& sink) {
+    ComRef<IQxBarcode> code;
+    if (FAILED(object.QueryInterface(IID_IQxBarcode, code.Out()))) return;
+    LONG mask = 0;
+    code->get_TypeMask(&mask);
+    if (const std::int32_t type = CIPManager::BarcodeCode(static_cast<std::uint32_t>(mask)))
+        SetLong(sink, kTagBarcodeType, type);
+    BSTR text = nullptr;
+    code->get_Text(&text);
+    const std::string narrow = Narrow(text);
+    ::SysFreeString(text);
+    sink(kSetAscii, kTagBarcodeText, text ? reinterpret_cast<std::intptr_t>(narrow.c_str()) : 0);
+    for (LONG which = 0; which < 4; ++which) {
+        LONG position = 0;
+        code->get_Position(which, &position);
+        SetLong(sink, kTagBarcodePosition[which], position);
+    }
+    sink(kBarDataReady, 0, 0);
+}
+
+}  // namespace
+
 void CIPManager::ReportResults(IQxResults* results, const ResultSink& sink) {
     if (!results) return;
     LONG count = 0;
     if (FAILED(results->get_Count(&count))) return;
-    const auto setLong = [&sink](std::int32_t tag, std::int32_t value) {
-        sink(kSetLong, tag, value);
-    };
     for (LONG i = 1; i <= count; ++i) {
         ComRef<IQxResult> result;
         if (FAILED(results->get_Item(i, result.OutTyped())) || !result) continue;
@@ -300,58 +351,11 @@ void CIPManager::ReportResults(IQxResults* results, const ResultSink& sink) {
         VARIANT value;
         ::VariantInit(&value);
         if (FAILED(result->get_Value(&value))) continue;
-        if (type == "Patchcode") {
-            VARIANT text;
-            ::VariantInit(&text);
-            if (SUCCEEDED(::VariantChangeType(&text, &value, 0, VT_BSTR))) {
-                if (!text.bstrVal) {
-                    ::VariantClear(&value);
-                    continue;  // no text: the result is done
-                }
-                for (std::int32_t tag : {1731, 1732, 1734, 1733}) setLong(tag, 0);
-                static constexpr struct {
-                    wchar_t first;
-                    std::int32_t code;
-                    const char* text;
-                } kPatches[] = {{L'2', 9, "PATCH2"}, {L'3', 10, "PATCH3"}, {L'T', 11, "PATCHT"}};
-                bool reported = false;
-                for (const auto& patch : kPatches) {
-                    if (text.bstrVal[0] != patch.first) continue;
-                    setLong(kTagBarcodeType, patch.code);
-                    sink(kSetAscii, kTagBarcodeText, reinterpret_cast<std::intptr_t>(patch.text));
-                    sink(kBarDataReady, 0, 0);
-                    reported = true;
-                    break;
-                }
-                ::VariantClear(&text);
-                if (reported) {
-                    ::VariantClear(&value);
-                    continue;
-                }
-            }
-        }
-        if (type == "Barcode" && (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) &&
-            value.punkVal) {
-            ComRef<IQxBarcode> code;
-            if (SUCCEEDED(value.punkVal->QueryInterface(IID_IQxBarcode, code.Out()))) {
-                LONG mask = 0;
-                code->get_TypeMask(&mask);
-                if (const std::int32_t type = BarcodeCode(static_cast<std::uint32_t>(mask)))
-                    setLong(kTagBarcodeType, type);
-                BSTR text = nullptr;
-                code->get_Text(&text);
-                const std::string narrow = Narrow(text);
-                ::SysFreeString(text);
-                sink(kSetAscii, kTagBarcodeText,
-                     text ? reinterpret_cast<std::intptr_t>(narrow.c_str()) : 0);
-                for (LONG which = 0; which < 4; ++which) {
-                    LONG position = 0;
-                    code->get_Position(which, &position);
-                    setLong(kTagBarcodePosition[which], position);
-                }
-                sink(kBarDataReady, 0, 0);
-            }
-        }
+        if (type == "Patchcode")
+            ReportPatch(value, sink);
+        else if (type == "Barcode" && (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) &&
+                 value.punkVal)
+            ReportBarcode(*value.punkVal, sink);
         ::VariantClear(&value);
     }
 }
