@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Setup.h"
@@ -571,6 +572,73 @@ TEST_F(ModuleFlow, APageQueryOutsideAScanChecksTheUnitAndWritesThePanelBack) {
     host::PageEnd end{};
     std::int32_t result = 0;
     EXPECT_EQ(ReadBatch(end, result), 1);
+}
+
+/// The columns at the left and at the right edge of a one-bit page that are dark from top to
+/// bottom: the scanner's roller beside the sheet.
+std::pair<int, int> DarkEdges(const host::Page& page) {
+    const int width = page.Long(256), length = page.Long(257);
+    const std::size_t line = static_cast<std::size_t>(width + 7) / 8;
+    const bool whiteIsZero = page.Long(262, 1) == 0;
+    const auto dark = [&](int x) {
+        int black = 0;
+        for (int y = 0; y < length; ++y) {
+            const int bit =
+                page.bytes[static_cast<std::size_t>(y) * line + x / 8] >> (7 - x % 8) & 1;
+            black += whiteIsZero ? bit : 1 - bit;
+        }
+        return black * 10 > length * 9;
+    };
+    int left = 0, right = 0;
+    while (left < width && dark(left)) ++left;
+    while (right < width - left && dark(width - 1 - right)) ++right;
+    return {left, right};
+}
+
+TEST_F(ModuleFlow, TheWindowIsCentredInTheWidestOneAndTheMarginWidensIt) {
+    // Sheets of the page's width, which the scanner takes in the middle of its feeder. A page
+    // centred in the widest window shows no roller beside the sheet; a margin adds its width of
+    // roller on both sides alike as far as the widest window reaches, and a negative one cuts as
+    // much off the sheet.
+    constexpr std::uint16_t kPageSize = 1294, kMargin = 5316, kMarginmm = 5317;
+    const struct {
+        const char* page;
+        double inches;               // the page's width
+        std::int32_t width, length;  // the sheet's, in 1/1200 inch
+        std::int32_t margin;         // millimetres
+    } cases[] = {{"A5 - 148 x 210 mm", 14.8 / 2.54, 6992, 9921, 0},
+                 {"A5 - 148 x 210 mm", 14.8 / 2.54, 6992, 9921, 10},
+                 {"A5 - 148 x 210 mm", 14.8 / 2.54, 6992, 9921, -10},
+                 {"Letter - 8.5 x 11 in", 8.5, 10200, 13200, 10}};
+    ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + ", margin " + std::to_string(c.margin) + " mm");
+        ASSERT_EQ(m_host.SetText(kPageSize, c.page), 0);
+        ASSERT_EQ(m_host.SetLong(kMargin, c.margin != 0 ? 1 : 0), 0);
+        if (c.margin != 0) {
+            ASSERT_EQ(m_host.SetLong(kMarginmm, c.margin), 0);
+        }
+        sim::SheetSpec sheet = WhiteSheet();
+        sheet.width = c.width;
+        sheet.length = c.length;
+        ASSERT_TRUE(sim::Control::LoadSheets({sheet}));
+        host::Page page;
+        std::int32_t result = 0;
+        ASSERT_EQ(m_host.ReadPage(page, 65535, result), host::PageEnd::kPage);
+        const std::int32_t width = page.Long(256);
+        ASSERT_EQ(page.bytes.size(), static_cast<std::size_t>((width + 7) / 8) *
+                                         static_cast<std::size_t>(page.Long(257)));
+        // The margin in pixels at 100 dpi, kept inside the widest window of 8.5 inches.
+        const int m = c.margin * 10 * 100 / 254, room = static_cast<int>(850 - c.inches * 100) / 2;
+        EXPECT_NEAR(width, c.inches * 100 + 2 * std::min(m, room), 2);
+        const auto [left, right] = DarkEdges(page);
+        EXPECT_NEAR(left, std::clamp(m, 0, room), 2);
+        EXPECT_NEAR(right, std::clamp(m, 0, room), 2);
+        host::PageEnd end{};
+        EXPECT_EQ(ReadBatch(end, result), 0);
+        EXPECT_EQ(host::IsisHost::Code(result), kNoPage);
+    }
+    m_host.SetLong(kMargin, 0);
 }
 
 namespace {
