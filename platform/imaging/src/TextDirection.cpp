@@ -30,12 +30,39 @@ InkGrid Count(const std::uint8_t* bits, int lineBytes, int width, int height, in
     g.rows = (height + g.cell - 1) / g.cell;
     g.byRow.assign(static_cast<std::size_t>(height) * g.columns, 0);
     g.byColumn.assign(static_cast<std::size_t>(width) * g.rows, 0);
+    // Ink in runs longer than a third of an inch, along a row or down a column, is not text: the
+    // backing around a sheet smaller than the scan, bars, rules and the frames of a form. Left in,
+    // it would swamp the lines of a small sheet or stand for lines of its own.
+    const int longestRun = std::max(8, dpi / 3);
+    std::vector<std::uint8_t> ink(static_cast<std::size_t>(width) * height, 0);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = bits + static_cast<std::size_t>(y) * lineBytes;
+        std::uint8_t* out = ink.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            out[x] = ((row[x >> 3] >> (7 - (x & 7))) & 1) == (blackBit ? 1 : 0) ? 1 : 0;
+        }
+    }
+    const auto dropLongRuns = [&](std::size_t first, std::size_t step, int count) {
+        int i = 0;
+        while (i < count) {
+            if (ink[first + i * step] == 0) {
+                ++i;
+                continue;
+            }
+            const int start = i;
+            while (i < count && ink[first + i * step] != 0) ++i;
+            if (i - start <= longestRun) continue;
+            for (int k = start; k < i; ++k)
+                ink[first + k * step] = 2;  // still ink for the other way
+        }
+    };
+    for (int y = 0; y < height; ++y) dropLongRuns(static_cast<std::size_t>(y) * width, 1, width);
+    for (int x = 0; x < width; ++x) dropLongRuns(x, width, height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = ink.data() + static_cast<std::size_t>(y) * width;
         const int cy = y / g.cell;
         for (int x = 0; x < width; ++x) {
-            const bool black = ((row[x >> 3] >> (7 - (x & 7))) & 1) == (blackBit ? 1 : 0);
-            if (!black) continue;
+            if (row[x] != 1) continue;
             ++g.byRow[static_cast<std::size_t>(y) * g.columns + x / g.cell];
             ++g.byColumn[static_cast<std::size_t>(x) * g.rows + cy];
         }
@@ -47,7 +74,10 @@ struct Lean {
     double before = 0;  // ink on the side of smaller coordinates (above, or left)
     double after = 0;
     int lines = 0;
-    int gaps = 0;  // white runs between inked runs: many when the lines run this way
+    // How sharply the profiles part into inked lines and white between them: each strip's mean
+    // square over its squared mean, weighted by the strip's ink.
+    double contrast = 0;
+    double weight = 0;
 };
 
 /// Reads one strip's profile across its lines: text lines are runs of inked positions; within
@@ -56,15 +86,12 @@ void ReadProfile(const std::vector<int>& profile, int dpi, int inked, Lean& lean
     const int n = static_cast<int>(profile.size());
     const int minHeight = std::max(4, dpi / 60), maxHeight = dpi / 2;
     int y = 0;
-    bool seenInk = false;
     while (y < n) {
         while (y < n && profile[y] < inked) ++y;
         if (y >= n) break;
         const int start = y;
         while (y < n && profile[y] >= inked) ++y;
         const int end = y;  // [start, end)
-        if (seenInk && y < n) ++lean.gaps;
-        seenInk = true;
         const int height = end - start;
         if (height < minHeight || height > maxHeight) continue;
         const int peak = *std::max_element(profile.begin() + start, profile.begin() + end);
@@ -92,6 +119,17 @@ Lean ReadLines(const InkGrid& g, bool horizontal, int dpi) {
             profile[i] = horizontal ? g.byRow[static_cast<std::size_t>(i) * g.columns + s]
                                     : g.byColumn[static_cast<std::size_t>(i) * g.rows + s];
         }
+        double sum = 0, squares = 0;
+        for (const int v : profile) {
+            sum += v;
+            squares += static_cast<double>(v) * v;
+        }
+        if (sum > 0) {
+            // Lines running across the strip leave white between them and a peaked profile;
+            // lines running along it give an even one.
+            lean.contrast += squares * length / sum;
+            lean.weight += sum;
+        }
         ReadProfile(profile, dpi, std::max(2, g.cell / 40), lean);
     }
     return lean;
@@ -107,9 +145,10 @@ TextDirection FindTextDirection(const std::uint8_t* bits, int lineBytes, int wid
     const InkGrid grid = Count(bits, lineBytes, width, height, dpi, blackBit);
     const Lean across = ReadLines(grid, true, dpi);  // lines along the pixel rows: 0 or 180
     const Lean down = ReadLines(grid, false, dpi);   // lines along the columns: 90 or 270
-    const bool horizontal = across.gaps >= down.gaps;
+    const auto spread = [](const Lean& l) { return l.weight > 0 ? l.contrast / l.weight : 0; };
+    const bool horizontal = spread(across) >= spread(down);
     const Lean& lean = horizontal ? across : down;
-    if (lean.lines < kMinLines || std::max(across.gaps, down.gaps) < kMinLines) return result;
+    if (lean.lines < kMinLines) return result;
     result.verdict = DirectionVerdict::Unsure;
     // Upright text leans before its core (above); turned by 90 its top is at the right, after it.
     if (lean.before > kLean * lean.after) {

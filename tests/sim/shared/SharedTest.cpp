@@ -10,6 +10,8 @@
 #include <string>
 
 #include "../fronts/Transport.h"
+#include "../../../sim/src/SharedDevice.h"
+#include "imaging/TextDirection.h"
 #include "sim/Control.h"
 #include "simcore/Bytes.h"
 
@@ -97,6 +99,45 @@ bool WritePng(const std::wstring& path, UINT width, UINT height) {
     return ok;
 }
 
+/// A sheet's picture as 1-bit rows, black = 1 below half white, turned clockwise `turns`
+/// quarters.
+struct Bits {
+    int width = 0, height = 0, lineBytes = 0;
+    std::vector<std::uint8_t> rows;
+};
+
+Bits Threshold(const simcore::FaceImage& face, int turns) {
+    const int width = face.width, height = face.height;
+    Bits b;
+    b.width = turns % 2 ? height : width;
+    b.height = turns % 2 ? width : height;
+    b.lineBytes = (b.width + 7) / 8;
+    b.rows.assign(static_cast<std::size_t>(b.lineBytes) * b.height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = face.Pixel(x, y);
+            if (p[0] + 2 * p[1] + p[2] >= 4 * 128) continue;
+            int tx = x, ty = y;
+            switch (turns) {
+            case 1:
+                tx = height - 1 - y, ty = x;
+                break;
+            case 2:
+                tx = width - 1 - x, ty = height - 1 - y;
+                break;
+            case 3:
+                tx = y, ty = width - 1 - x;
+                break;
+            default:
+                break;
+            }
+            b.rows[static_cast<std::size_t>(ty) * b.lineBytes + tx / 8] |=
+                static_cast<std::uint8_t>(0x80 >> (tx % 8));
+        }
+    }
+    return b;
+}
+
 }  // namespace
 
 TEST(SharedDevice, TheInstalledSystemHasOneSampleSheetInTheFeeder) {
@@ -166,4 +207,27 @@ TEST(SharedDevice, ImageFilesAreSheetsAndUnreadableOnesAreRefused) {
     EXPECT_FALSE(sim::Control::LoadSheets({sheet}, &error));
     EXPECT_NE(error.find("bogus.png"), std::string::npos) << error;
     EXPECT_EQ(sim::Control::SheetsInFeeder(), 0);
+}
+
+TEST(SharedDevice, SampleSheetsReadUprightAndTurned) {
+    // Each sample sheet with text, at each quarter turn: the text direction finder names the turn.
+    const struct {
+        const char* name;
+        simcore::SampleId id;
+    } samples[] = {{"letter", simcore::SampleId::Letter},
+                   {"form", simcore::SampleId::ColourForm},
+                   {"receipt", simcore::SampleId::Receipt},
+                   {"punched", simcore::SampleId::PunchedSheet}};
+    for (const auto& sample : samples) {
+        const auto face = sim::DrawSample(sample.id);
+        ASSERT_TRUE(face) << sample.name;
+        for (int turns = 0; turns < 4; ++turns) {
+            const Bits b = Threshold(*face, turns);
+            const auto found = qx::imaging::FindTextDirection(b.rows.data(), b.lineBytes, b.width,
+                                                              b.height, face->dpi, true);
+            EXPECT_EQ(found.verdict, qx::imaging::DirectionVerdict::Found)
+                << sample.name << " " << turns;
+            EXPECT_EQ(found.degrees, 90 * turns) << sample.name;
+        }
+    }
 }
