@@ -30,7 +30,9 @@ std::int32_t SDKDriverC::MeasureDocumentPixels(std::int32_t& width, std::int32_t
     if (IsNoDevice()) PrepareSimulationImage();
     pM->m_lPreScanMode = 1;
     SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
-    vlm::filter::FLTPARAM block{};
+    // The holder frees the deskew record that the forward tags copy into its block.
+    vlm::filter::CFltParam holder;
+    vlm::filter::FLTPARAM& block = holder.block;
     MakeForwardTags(block, true, 0, false, 0, 0);
     try {
         ReadPageImage(kPrescanRead, pM->m_pPageFrontImageBuffer);
