@@ -271,6 +271,54 @@ TEST_F(ModuleDeskew, EachSheetOfAMixedBatchArrivesAtItsOwnSize) {
     }
 }
 
+TEST_F(ModuleDeskew, ACardSizedSheetArrivesWholeAtItsSize) {
+    // A sheet narrower than its distance from the scanner's edge, its pattern reaching its edges:
+    // a business card upright and across, checkered in squares of 0.2 inches.
+    constexpr int kSquare = 20;
+    const auto dark = [](int x, int y) { return (x / kSquare + y / kSquare) % 2 == 0; };
+    const struct { double width, length; } cards[] = {{2, 3.5}, {3.5, 2}};
+    std::vector<std::string> faces;
+    for (const auto& card : cards) {
+        faces.push_back(testsupport::TemporaryPath(
+            "card-" + std::to_string(static_cast<int>(card.width * 10)) + ".bmp"));
+        ASSERT_TRUE(testsupport::WriteBitmap(
+            faces.back(), static_cast<int>(card.width * kFaceDpi),
+            static_cast<int>(card.length * kFaceDpi), [&](int x, int y) {
+                return dark(x, y) ? testsupport::Rgb{96, 96, 96} : testsupport::Rgb{255, 255, 255};
+            }));
+    }
+    const Setting settings[] = {{"bw", 200, false, true, false},
+                                {"gray", 300, true, true, false, false, true},
+                                {"gray", 200, true, true, false, true},
+                                {"gray", 200, false, true, true}};
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(Describe(s.mode, s.dpi, s.duplex) + (s.scanAhead ? " ahead" : "") +
+                     (s.skipBlank ? " blank skip" : "") + (s.deskew ? " deskew" : ""));
+        const std::vector<host::Page> pages = Scan(s, Sheets(faces, 0));
+        const std::size_t sides = s.duplex ? 2 : 1;
+        ASSERT_EQ(pages.size(), std::size(cards) * sides);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            const auto& card = cards[i / sides];
+            const Lightness light(pages[i]);
+            EXPECT_EQ(pages[i].bytes.size(), light.ExpectedBytes());
+            EXPECT_NEAR(light.Width(), card.width * s.dpi, s.dpi / 25.4);
+            EXPECT_NEAR(light.Length(), card.length * s.dpi, s.dpi / 25.4);
+            // The card's own face from its top left corner, square by square: a window placed
+            // anywhere but on the card shows white or the wrong squares.
+            int squares = 0, agreeing = 0;
+            for (int fy = kSquare / 2; fy < card.length * kFaceDpi; fy += kSquare) {
+                for (int fx = kSquare / 2; fx < card.width * kFaceDpi; fx += kSquare) {
+                    const double seen = light.At(fx * s.dpi / kFaceDpi, fy * s.dpi / kFaceDpi);
+                    ++squares;
+                    if ((seen < 176) == dark(fx, fy)) ++agreeing;
+                }
+            }
+            EXPECT_GE(agreeing, squares * 9 / 10) << "of " << squares << " squares";
+        }
+    }
+}
+
 TEST_F(ModuleDeskew, ASheetFedAskewArrivesStraightAndAtItsSize) {
     const struct {
         double skew;

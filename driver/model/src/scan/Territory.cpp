@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "ScanSupport.h"
 
@@ -153,11 +154,15 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
     ::InflateRect(&rectTrueArea, margin, margin);
 
     RECT rectAreaMax{}, rectTrueAreaMax{};
+    RECT sheetWindow{};  // with automatic size: the detected area, with the margin, in the scanner
     if (autoSize) {
         const LONG left = T(detected.x * R), top = T(detected.y * R);
         const LONG width = T(detected.width * R), length = T(detected.length * R);
         rectAreaMax = {left, top, left + width, top + length};
         rectTrueAreaMax = rectAreaMax;
+        sheetWindow = rectAreaMax;
+        ::InflateRect(&sheetWindow, margin, margin);
+        Clip(sheetWindow, ScannerTrueLimit(dpi));
         const SIZE page{width, length};
         RotateRect(&page, &rectAreaMax, degrees);
         if (Long(m_pTags->m_TagAutoSizeMedthod) == 2) {
@@ -165,6 +170,15 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
         } else if (sideArea.bMethod2Area) {
             ::OffsetRect(&rectAreaMax, -rectAreaMax.left - T(pM->m_ScanAreaOrigin[0] * R),
                          -rectAreaMax.top - T(pM->m_ScanAreaOrigin[1] * R));
+        } else {
+            // The detected area lies in the scanner's frame, the image rectangle in the frame of
+            // the image that the sheet's window delivers. Left where it is, the limit would put
+            // the sheet's place in the scanner into the image a second time, and a sheet
+            // narrower than its distance from the scanner's edge would clip to nothing: it is
+            // the sheet's place in its own window.
+            LONG dx = left - sheetWindow.left, dy = top - sheetWindow.top;
+            if (degrees == 90 || degrees == 270) std::swap(dx, dy);
+            ::OffsetRect(&rectAreaMax, dx - rectAreaMax.left, dy - rectAreaMax.top);
         }
     } else {
         const RECT scanner = ScannerTrueLimit(dpi);
@@ -187,9 +201,7 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
         // the other, a re-read of the kept sheet would start inside it and lose its right and
         // bottom edges. The window of such a re-read is the detected area, with the margin,
         // inside the scanner.
-        rectTrueArea = rectTrueAreaMax;
-        ::InflateRect(&rectTrueArea, margin, margin);
-        Clip(rectTrueArea, ScannerTrueLimit(dpi));
+        rectTrueArea = sheetWindow;
     } else {
         Clip(rectTrueArea, rectTrueAreaMax);
     }
