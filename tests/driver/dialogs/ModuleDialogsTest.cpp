@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "host/IsisHost.h"
+#include "testsupport/DialogScript.h"
+#include "testsupport/DriverSettings.h"
 #include "testsupport/Picture.h"
 
 namespace {
@@ -26,99 +28,9 @@ constexpr std::uint32_t kMoreDialog = 291;
 constexpr std::uint32_t kAreaDialog = 292;
 constexpr std::uint32_t kTwainSheet = 293;
 
-/// The driver's settings name the simulated scanner, so that the start asks nothing.
-void ConfigureScanner() {
-    char folder[MAX_PATH] = {};
-    ASSERT_TRUE(
-        SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)));
-    const std::string dir = std::string(folder) + "\\ISIS Drivers";
-    ::CreateDirectoryA(dir.c_str(), nullptr);
-    const std::string file = dir + "\\setscan.ini";
-    ASSERT_TRUE(::WritePrivateProfileStringA("QX410", "Model", "Velmo QX-410", file.c_str()));
-    ASSERT_TRUE(::WritePrivateProfileStringA("QX410", "Connection", "STI - 0001", file.c_str()));
-}
-
-struct FoundWindow {
-    std::string caption;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindCaptioned(HWND window, LPARAM l) {
-    auto* found = reinterpret_cast<FoundWindow*>(l);
-    char text[256] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    if (::IsWindowVisible(window) && std::string(text).rfind(found->caption, 0) == 0) {
-        found->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
-    char text[256] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    if (::IsWindowVisible(window)) std::printf("window \"%s\"\n", text);
-    return TRUE;
-}
-
-/// The visible top-level window of this thread whose caption begins with `caption`, or null.
-HWND FindDialog(const std::string& caption) {
-    FoundWindow found{caption};
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindCaptioned, reinterpret_cast<LPARAM>(&found));
-    return found.window;
-}
-
-/// Steps that run one after the other from a thread timer while a modal dialog runs on this
-/// thread: each waits for its window's caption, acts, and may open the next dialog by a posted
-/// click so that the modal loop of that dialog runs the next step.
-class Script {
-public:
-    struct Step {
-        std::string caption;
-        std::function<void(HWND)> action;
-    };
-    explicit Script(std::deque<Step> steps) : m_steps(std::move(steps)) {
-        s_running = this;
-        m_timer = ::SetTimer(nullptr, 0, 50, Tick);
-        m_start = ::GetTickCount();
-    }
-    ~Script() {
-        ::KillTimer(nullptr, m_timer);
-        s_running = nullptr;
-    }
-    bool Done() const { return m_steps.empty(); }
-    std::string Waiting() const { return m_steps.empty() ? "" : m_steps.front().caption; }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        Script* self = s_running;
-        if (!self || self->m_steps.empty() || self->m_busy) return;
-        HWND window = FindDialog(self->m_steps.front().caption);
-        if (!window) {
-            if (std::getenv("QX_DIALOG_TRACE")) {
-                ::EnumThreadWindows(::GetCurrentThreadId(), PrintWindow, 0);
-            }
-            // A step that waits too long closes what is open, so the test ends and fails.
-            if (::GetTickCount() - self->m_start > 20000) {
-                if (HWND active = ::GetActiveWindow())
-                    ::PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
-            }
-            return;
-        }
-        Step step = std::move(self->m_steps.front());
-        self->m_steps.pop_front();
-        self->m_busy = true;
-        step.action(window);
-        self->m_busy = false;
-        self->m_start = ::GetTickCount();
-    }
-
-    static inline Script* s_running = nullptr;
-    std::deque<Step> m_steps;
-    UINT_PTR m_timer = 0;
-    DWORD m_start = 0;
-    bool m_busy = false;
-};
+using Script = testsupport::DialogScript;
+using testsupport::FindDialog;
+using testsupport::PumpUntil;
 
 /// Lets the window paint what a user would see, then takes its picture.
 void Picture(HWND window, const std::wstring& name) {
@@ -210,20 +122,6 @@ int ItemHolding(HWND dialog, int id, const char* part) {
     return -1;
 }
 
-/// Runs this thread's messages until `done` or 30 seconds have passed.
-void PumpUntil(const std::function<bool()>& done) {
-    const DWORD start = ::GetTickCount();
-    while (!done() && ::GetTickCount() - start < 30000) {
-        MSG message;
-        if (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageA(&message);
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        }
-    }
-}
-
 /// Whether the driver starts, scans a page and ends over the simulated scanner: the scan source
 /// tests' probe finds out in a process of its own, since a part of the driver that is not written
 /// yet ends its process.
@@ -270,7 +168,7 @@ protected:
         static std::string said;
         static const bool runs = DriverRuns(said);
         if (!runs) GTEST_SKIP() << "the driver does not run yet: " << said;
-        ConfigureScanner();
+        ASSERT_TRUE(testsupport::NameTheScanner());
         ASSERT_TRUE(m_host.Loaded());
         ASSERT_GE(m_host.Open(), 0);
         ASSERT_GE(m_host.Start(), 0);
