@@ -206,6 +206,14 @@ protected:
         ASSERT_TRUE(scanhost::PrepareScanner(SheetsOf(sheets), error)) << error;
     }
 
+    /// Lays these sheets, front and back, in the feeder.
+    void Load(decltype(scanhost::Options::sheets) sheets) {
+        scanhost::Options o = SheetsOf(0);
+        o.sheets = std::move(sheets);
+        std::string error;
+        ASSERT_TRUE(scanhost::PrepareScanner(o, error)) << error;
+    }
+
     void Configure(int samples, std::int32_t scanType) {
         ASSERT_EQ(m_host.SetText(kPageSize, kA4), 0);
         ASSERT_EQ(m_host.SetLong(kSamplesPerPixel, samples), 0);
@@ -272,12 +280,9 @@ TEST_F(ModuleScan, BlankSkipDropsTheBlankSidesAndDeliversTheOthersWhole) {
     ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
     ASSERT_EQ(m_host.SetLong(kBlankSkip, 1), 0);
     ASSERT_GE(m_host.ConnectSink(), 0);
-    scanhost::Options o = SheetsOf(0);
-    o.sheets = {{Wide(m_front), Wide(m_blank)},
-                {Wide(m_blank), Wide(m_blank)},
-                {Wide(m_front), Wide(m_back)}};
-    std::string error;
-    ASSERT_TRUE(scanhost::PrepareScanner(o, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Load({{Wide(m_front), Wide(m_blank)},
+                                  {Wide(m_blank), Wide(m_blank)},
+                                  {Wide(m_front), Wide(m_back)}}));
     host::PageEnd end{};
     std::int32_t result = 0;
     const std::vector<host::Page> pages = ReadBatch(end, result);
@@ -404,10 +409,7 @@ TEST_F(ModuleScan, AutomaticColourGivesEachSideOneImageInColourOrBlackAndWhite) 
     ASSERT_EQ(m_host.SetRational(kYResolution, kDpi, 1), 0);
     ASSERT_EQ(m_host.SetLong(kModeEx, kModeExAutoColour), 0);
     ASSERT_GE(m_host.ConnectSink(), 0);
-    scanhost::Options o = SheetsOf(0);
-    o.sheets = {{Wide(m_front), Wide(m_blank)}, {Wide(m_front), Wide(m_blank)}};
-    std::string error;
-    ASSERT_TRUE(scanhost::PrepareScanner(o, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Load({{Wide(m_front), Wide(m_blank)}, {Wide(m_front), Wide(m_blank)}}));
     host::PageEnd end{};
     std::int32_t result = 0;
     const std::vector<host::Page> pages = ReadBatch(end, result);
@@ -460,10 +462,8 @@ TEST_F(ModuleScan, BlankSkipFollowsTheSlider) {
         ASSERT_EQ(m_host.SetLong(kBlankSkipLevel, c.level), 0);
         ASSERT_GE(m_host.ConnectSink(), 0);
         // The specked sheet with a blank back, then a sheet printed on both sides.
-        scanhost::Options o = SheetsOf(0);
-        o.sheets = {{Wide(specked), Wide(m_blank)}, {Wide(m_front), Wide(m_back)}};
-        std::string error;
-        ASSERT_TRUE(scanhost::PrepareScanner(o, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(
+            Load({{Wide(specked), Wide(m_blank)}, {Wide(m_front), Wide(m_back)}}));
         host::PageEnd end{};
         std::int32_t result = 0;
         const std::vector<host::Page> pages = ReadBatch(end, result);
