@@ -5,8 +5,10 @@
 #include "DialogRig.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
+#include "dialogs/Text.h"
 #include "dialogs/ToolTips.h"
 #include "sdk/Errors.h"
+#include "testsupport/DialogScript.h"
 #include "testsupport/Picture.h"
 
 using namespace dialogtest;
@@ -280,36 +282,39 @@ BOOL CALLBACK CountNonStatic(HWND child, LPARAM count) {
     return TRUE;
 }
 
-/// Moves the mouse over control `id` (over the button inside a bound control) and waits until
-/// the dialog's tooltip shows another text than `before`; answers the text the tip shows.
+/// How long a tip may take to show: its own delay is half a second.
+constexpr DWORD kTipWait = 10000;
+
+/// A step can run inside the dialog's modal loop before that loop first ran out of messages and
+/// showed the dialog. A hidden dialog lies under no pointer, so show it as its loop would.
+void ShowAsItsLoopWould(HWND dialog) {
+    if (!::IsWindowVisible(dialog)) ::ShowWindow(dialog, SW_SHOWNORMAL);
+}
+
+/// Puts the pointer on control `id` (on the button inside a bound control) as the user's mouse
+/// would and waits until the dialog's tooltip shows another text than `before`; answers the text
+/// the tip shows.
 std::string HoverAndReadTip(HWND dialog, int id, const std::string& before = "") {
     HWND tip = sdk::SDKToolTips().TopWindow();
-    HWND button = ::GetDlgItem(dialog, id);
-    if (HWND inner = ::GetWindow(button, GW_CHILD)) button = inner;
+    HWND control = ::GetDlgItem(dialog, id);
+    if (HWND inner = ::GetWindow(control, GW_CHILD)) control = inner;
     RECT rect = {};
-    ::GetWindowRect(button, &rect);
+    ::GetWindowRect(control, &rect);
+    ::SetCursorPos(rect.left + 5, rect.top + 5);
+    // The tooltip looks for its tool in the window under the pointer once its delay is over.
+    POINT at = {};
+    ::GetCursorPos(&at);
+    HWND under = ::WindowFromPoint(at);
+    EXPECT_EQ(under, control) << "the pointer at " << at.x << "," << at.y << " is over a "
+                              << sdk::GetClassNameString(under) << ", not over control " << id;
+    ::PostMessageA(control, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     char text[128] = {};
-    const DWORD start = ::GetTickCount();
-    DWORD lastMove = start - 2000;
-    while ((!text[0] || text == before) && ::GetTickCount() - start < 15000) {
-        // Tests running beside this one share the display's pointer: put it back on the button
-        // at intervals longer than the tip's delay, so that a pointer moved away by another
-        // test only delays the tip.
-        if (::GetTickCount() - lastMove >= 2000) {
-            lastMove = ::GetTickCount();
-            ::SetCursorPos(rect.left + 5, rect.top + 5);
-            ::PostMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-        }
-        MSG message;
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageA(&message);
-        }
-        ::GetWindowTextA(tip, text, sizeof text);
-        // The tip shows from its own timer: wake for that message, or to move the pointer back.
-        if (!text[0] || text == before)
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    }
+    testsupport::PumpUntil(
+        [&] {
+            ::GetWindowTextA(tip, text, sizeof text);
+            return text[0] && text != before;
+        },
+        kTipWait);
     return text;
 }
 
@@ -341,6 +346,7 @@ TEST(ToolTips, OffUntilInitialisedThenEveryControlShowsItsText) {
                                  static_cast<int>(::SendMessageA(seen.tip, TTM_GETTOOLCOUNT, 0, 0));
                              ::EnumChildWindows(dialog, CountNonStatic,
                                                 reinterpret_cast<LPARAM>(&seen.expectedTools));
+                             ShowAsItsLoopWould(dialog);
                              seen.fromStrings = HoverAndReadTip(dialog, 202);
                              seen.fromText = HoverAndReadTip(dialog, IDOK, seen.fromStrings);
                              Click(dialog, IDCANCEL);
