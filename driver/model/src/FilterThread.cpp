@@ -136,86 +136,118 @@ void SDKDriverC::DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* in
     FilterOutput().PutBuffer(new sdk::SDKMsgErrorC(code));
 }
 
-void SDKDriverC::CustomFilterPages() {
-    SetThreadLogName("FILTER  ");
+namespace {
+
+const sdk::SDKMsgTagLongC* TagLongOf(const sdk::SDKMsgC* message) {
+    return message && message->GetType() == sdk::SDK_MSG_TAG_LONG
+               ? static_cast<const sdk::SDKMsgTagLongC*>(message)
+               : nullptr;
+}
+
+/// The driver's own tags that end at this thread; a job separation waits while it is held.
+bool IsInternalTag(const FilterRun& run, const sdk::SDKMsgC* message) {
+    const sdk::SDKMsgTagLongC* tag = TagLongOf(message);
+    if (!tag) return false;
+    switch (tag->wTag) {
+    case kTagParameterRecord:
+    case kTagProcessThisPage:
+    case kTagHoldJobSep:
+        return true;
+    case kTagJobSepDetected:
+        return run.holdJobSep;
+    default:
+        return false;
+    }
+}
+
+/// What the run learns from a message before it is routed: a page to process, a held job
+/// separation, a started window.
+void NoteRunState(FilterRun& run, const sdk::SDKMsgC* message, std::int32_t& windowCount) {
+    if (IsProcessThisPageTag(message)) run.processPage = true;
+    if (const sdk::SDKMsgTagLongC* tag = TagLongOf(message); tag && tag->wTag == kTagHoldJobSep)
+        run.holdJobSep = tag->lValue != 0;
+    if (IsWindowStartMessage(message)) {
+        run.windowStarted = true;
+        ++windowCount;
+    }
+}
+
+/// Takes the page's parameter sets into the run; true when the message was their tag (and is
+/// spent).
+bool TakePageSets(FilterRun& run, std::unique_ptr<sdk::SDKMsgC>& message) {
+    const sdk::SDKMsgTagLongC* tag = TagLongOf(message.get());
+    if (!tag || tag->wTag != kTagFilterSetList) return false;
+    if (auto* sets = dynamic_cast<FilterSetMessage*>(message.get())) {
+        message.release();
+        run.pageSets.reset(sets);
+    } else {
+        message.reset();
+    }
+    return true;
+}
+
+}  // namespace
+
+void SDKDriverC::RegisterFilterThread() {
     m_dwCustomFilterThreadId = ::GetCurrentThreadId();
-    {
-        qx::CriticalSectionLock guard(m_FilterThreadLock);
-        ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
-                          &m_hFilterThreadDup, SYNCHRONIZE, FALSE, 0);
+    qx::CriticalSectionLock guard(m_FilterThreadLock);
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+                      &m_hFilterThreadDup, SYNCHRONIZE, FALSE, 0);
+}
+
+void SDKDriverC::UnregisterFilterThread() {
+    m_dwCustomFilterThreadId = 0;
+    qx::CriticalSectionLock guard(m_FilterThreadLock);
+    if (m_hFilterThreadDup) ::CloseHandle(m_hFilterThreadDup);
+    m_hFilterThreadDup = nullptr;
+}
+
+bool SDKDriverC::PassPageImageMessage(FilterRun& run, std::unique_ptr<sdk::SDKMsgC>& message) {
+    if (!run.windowStarted) return false;
+    if (!run.processPage) {
+        // What was parked for an unprocessed page follows its window end.
+        if (IsWindowDoneMessage(message.get())) PutExtraQueueFromExtInfoQueue();
+        return false;
     }
-    m_bFilterEnded = false;
-    FilterRun run;
-    WriteDriverLog("CustomFilterPages Start");
-    sdk::SDKQueueC& input = FilterInput();
-    sdk::SDKQueueC& output = FilterOutput();
-    std::unique_ptr<sdk::SDKMsgC> message;
-    try {
-        ThreadProcessInitialize(run);
-        run.library = std::make_unique<vlm::CFilter>();
-        for (;;) {
-            message.reset(TracedGet(input, sdk::kWaitForever, kFilterTrace));
-            if (!message) continue;
-            if (pM->m_bEndingDriver) MODEL_THROW(kSoftware);
-            const std::int32_t type = message->GetType();
-            if (type == sdk::SDK_MSG_ERROR && run.processPage) SendImageParameters(run);
-            if (IsEndOfScanMessage(message.get())) {
-                WriteDriverLog("SDK_DRIVERC ThreadProcess  ->  EXIT_Check Yes");
-                PutBuffer(output, message.release());
-                break;
-            }
-            auto* tag = type == sdk::SDK_MSG_TAG_LONG
-                            ? static_cast<sdk::SDKMsgTagLongC*>(message.get())
-                            : nullptr;
-            if (IsProcessThisPageTag(message.get())) run.processPage = true;
-            if (tag && tag->wTag == kTagFilterSetList) {
-                auto* sets = dynamic_cast<FilterSetMessage*>(message.get());
-                if (sets) {
-                    message.release();
-                    run.pageSets.reset(sets);
-                } else {
-                    message.reset();
-                }
-                continue;
-            }
-            if (tag && tag->wTag == kTagHoldJobSep) run.holdJobSep = tag->lValue != 0;
-            if (IsWindowStartMessage(message.get())) {
-                run.windowStarted = true;
-                ++m_lFilterWindowCount;
-            }
-            if (ParkPointerMessage(message)) continue;
-            bool drop = run.processPage && ProcessFilterTag(message.get(), *run.page.operator->());
-            if (run.processPage && run.windowStarted) {
-                if (IsDataMessage(message.get())) {
-                    FilterBandStep(run, message.release());
-                    continue;
-                }
-                if (IsWindowDoneMessage(message.get())) FilterPageCompletion(run);
-            } else if (run.windowStarted && IsWindowDoneMessage(message.get())) {
-                PutExtraQueueFromExtInfoQueue();
-            }
-            if (IsNextPageMessage(message.get())) {
-                run.processPage = run.windowStarted = run.pageStarted = run.holdJobSep = false;
-                ThreadProcessInitialize(run);
-            }
-            if (tag && (tag->wTag == kTagParameterRecord || tag->wTag == kTagProcessThisPage ||
-                        tag->wTag == kTagHoldJobSep ||
-                        (tag->wTag == kTagJobSepDetected && run.holdJobSep)))
-                drop = true;
-            if (drop)
-                message.reset();
-            else
-                PutBuffer(output, message.release());
-        }
-    } catch (int code) {
-        DrainAfterFilterError(code, message.get());
-        FreeFilterParamPointers(*run.page.operator->());
-        ThreadProcessInitialize(run);
-    } catch (const std::bad_alloc&) {
-        DrainAfterFilterError(kNoMemory, message.get());
-        FreeFilterParamPointers(*run.page.operator->());
+    if (IsDataMessage(message.get())) {
+        FilterBandStep(run, message.release());
+        return true;
+    }
+    if (IsWindowDoneMessage(message.get())) FilterPageCompletion(run);
+    return false;
+}
+
+bool SDKDriverC::RouteFilterMessage(FilterRun& run, std::unique_ptr<sdk::SDKMsgC>& message) {
+    if (pM->m_bEndingDriver) MODEL_THROW(kSoftware);
+    if (message->GetType() == sdk::SDK_MSG_ERROR && run.processPage) SendImageParameters(run);
+    if (IsEndOfScanMessage(message.get())) {
+        WriteDriverLog("SDK_DRIVERC ThreadProcess  ->  EXIT_Check Yes");
+        PutBuffer(FilterOutput(), message.release());
+        return false;
+    }
+    if (TakePageSets(run, message)) return true;
+    NoteRunState(run, message.get(), m_lFilterWindowCount);
+    if (ParkPointerMessage(message)) return true;
+    const bool spent = run.processPage && ProcessFilterTag(message.get(), *run.page.operator->());
+    if (PassPageImageMessage(run, message)) return true;
+    if (IsNextPageMessage(message.get())) {
+        run.processPage = run.windowStarted = run.pageStarted = run.holdJobSep = false;
         ThreadProcessInitialize(run);
     }
+    if (spent || IsInternalTag(run, message.get()))
+        message.reset();
+    else
+        PutBuffer(FilterOutput(), message.release());
+    return true;
+}
+
+void SDKDriverC::AbandonFilterRun(FilterRun& run, std::int32_t code, const sdk::SDKMsgC* inHand) {
+    DrainAfterFilterError(code, inHand);
+    FreeFilterParamPointers(*run.page.operator->());
+    ThreadProcessInitialize(run);
+}
+
+void SDKDriverC::EndFilterRun(FilterRun& run) {
     if (run.filterBegun) {
         try {
             EndFilterProcess();
@@ -226,12 +258,29 @@ void SDKDriverC::CustomFilterPages() {
     }
     run.library.reset();
     run.DropPageImages();
-    m_dwCustomFilterThreadId = 0;
-    {
-        qx::CriticalSectionLock guard(m_FilterThreadLock);
-        if (m_hFilterThreadDup) ::CloseHandle(m_hFilterThreadDup);
-        m_hFilterThreadDup = nullptr;
+}
+
+void SDKDriverC::CustomFilterPages() {
+    SetThreadLogName("FILTER  ");
+    RegisterFilterThread();
+    m_bFilterEnded = false;
+    FilterRun run;
+    WriteDriverLog("CustomFilterPages Start");
+    std::unique_ptr<sdk::SDKMsgC> message;
+    try {
+        ThreadProcessInitialize(run);
+        run.library = std::make_unique<vlm::CFilter>();
+        sdk::SDKQueueC& input = FilterInput();
+        do {
+            message.reset(TracedGet(input, sdk::kWaitForever, kFilterTrace));
+        } while (!message || RouteFilterMessage(run, message));
+    } catch (int code) {
+        AbandonFilterRun(run, code, message.get());
+    } catch (const std::bad_alloc&) {
+        AbandonFilterRun(run, kNoMemory, message.get());
     }
+    EndFilterRun(run);
+    UnregisterFilterThread();
     WriteDriverLog("SDK_DRIVERC ThreadProcess   -->>  End process");
     ClearThreadLogName();
 }

@@ -889,6 +889,18 @@ public:
 
     // ---- the model filter thread (FilterThread) ----
     void CustomFilterPages() override;
+    /// One message of the run to its place; false once the batch's end has gone to the output.
+    bool RouteFilterMessage(FilterRun& run, std::unique_ptr<sdk::SDKMsgC>& message);
+    /// The image path of a page's messages; true when the message was taken (a processed data
+    /// message).
+    bool PassPageImageMessage(FilterRun& run, std::unique_ptr<sdk::SDKMsgC>& message);
+    /// After a thrown error: the drain, one error message out, and the page's data freed.
+    void AbandonFilterRun(FilterRun& run, std::int32_t code, const sdk::SDKMsgC* inHand);
+    /// The run's filter pass ended and its library and page images released.
+    void EndFilterRun(FilterRun& run);
+    /// The thread's identity for DuplicateFilterThread and IsFilterThread, and its end.
+    void RegisterFilterThread();
+    void UnregisterFilterThread();
     virtual void ClearFilterThreadId();
     /// A duplicate of the filter thread's handle for a waiter, or null when it does not run.
     HANDLE DuplicateFilterThread();
