@@ -924,6 +924,18 @@ public:
     void StartProcessedPage(FilterRun& run);
     /// The window end of a page that is not delivered as JPEG: the whole page, the fill, the send.
     void CompleteImagePage(FilterRun& run);
+    /// A JPEG page that the filters need as pixels, thawed from its data; announced as
+    /// uncompressed.
+    std::unique_ptr<vlm::CImageInfo> ThawProcessedJpegPage(FilterRun& run);
+    /// A page kept whole (page mode) or as bands (a page turned over) made one image and
+    /// announced; page mode ends with it. Either image may be null.
+    std::unique_ptr<vlm::CImageInfo> FinishKeptPage(FilterRun& run,
+                                                    std::unique_ptr<vlm::CImageInfo> image);
+    /// The whole-page filters over a kept page; may give back null.
+    std::unique_ptr<vlm::CImageInfo> FilterWholePage(FilterRun& run,
+                                                     std::unique_ptr<vlm::CImageInfo> image);
+    /// The page (may be null) and the fill up to its announced length, to the host.
+    void SendPageWithFill(FilterRun& run, std::unique_ptr<vlm::CImageInfo> image);
     void ThreadProcessInitialize(FilterRun& run);
     void FreeFilterParamPointers(vlm::filter::FLTPARAM& block);
     /// Parks the message that a pointer message carries; true when it was one.

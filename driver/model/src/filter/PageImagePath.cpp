@@ -28,9 +28,14 @@ constexpr int kSoftware = -4433;
 constexpr int kNoMemory = -4500;
 constexpr int kUnknown = -4523;
 constexpr std::int32_t kMessageBytes = 0x100000;
-constexpr std::uint16_t kTagCompression = 259;
+constexpr std::uint16_t kTagCompression = tags::RowOf(tags::TagId::Compression).id;
+constexpr std::int32_t kCompressionNone = 1;
 constexpr std::uint16_t kTagSoftwareShadingX = 1835;
 constexpr std::uint16_t kTagSoftwareShadingY = 1836;
+
+constexpr std::int32_t kPlanarChunky = 1;  // samples of a pixel side by side
+
+constexpr std::uint16_t IdOf(tags::TagId tag) { return tags::RowOf(tag).id; }
 
 using vlm::CImageInfo;
 using Image = std::unique_ptr<CImageInfo>;
@@ -146,12 +151,13 @@ void SDKDriverC::SendImageParameters(FilterRun& run) {
         if (!message) MODEL_THROW(kNoMemory);
         PutBuffer(FilterOutput(), message);
     };
-    put(258, b.TrueBitsPerSample);
-    put(277, b.TrueSamplesPerPixel);
-    put(262, photometric);
-    if (colour) put(284, 1);
-    put(256, swapped ? b.AddScaleLength : b.AddScaleWidth);
-    put(257, swapped ? b.AddScaleWidth : b.AddScaleLength);
+    using tags::TagId;
+    put(IdOf(TagId::BitsPerSample), b.TrueBitsPerSample);
+    put(IdOf(TagId::SamplesPerPixel), b.TrueSamplesPerPixel);
+    put(IdOf(TagId::PhotoMetric), photometric);
+    if (colour) put(IdOf(TagId::PlanarConfiguration), kPlanarChunky);
+    put(IdOf(TagId::ImageWidth), swapped ? b.AddScaleLength : b.AddScaleWidth);
+    put(IdOf(TagId::ImageLength), swapped ? b.AddScaleWidth : b.AddScaleLength);
 }
 
 void SDKDriverC::StartProcessedPage(FilterRun& run) {
@@ -230,63 +236,65 @@ void SDKDriverC::FilterPageCompletion(FilterRun& run) {
     PutExtraQueueFromExtInfoQueue();
 }
 
-void SDKDriverC::CompleteImagePage(FilterRun& run) {
+std::unique_ptr<vlm::CImageInfo> SDKDriverC::ThawProcessedJpegPage(FilterRun& run) {
     vlm::filter::CFltParam& page = run.page;
-    Image pageImage;
-    if (page.IsJpegThawing()) {
-        std::unique_ptr<sdk::SDKMsgDataBaseC> all(
-            run.jpegData.GetAllData(sdk::kWaitForever, nullptr, 0));
-        if (!all) MODEL_THROW(kNoMemory);
-        pageImage.reset(
-            ThawJpegPage(all->GetData(), static_cast<std::uint32_t>(all->GetSize()), &page.block));
-        all.reset();
-        if (!pageImage) MODEL_THROW(kNoMemory);
-        if (pageImage->XResolution() == 0 || pageImage->YResolution() == 0)
-            pageImage->SetResolution(page->XRes.ToLong(), page->YRes.ToLong());
-        if (pageImage->BitsPerPixel() == 8) page->Photo = 0;
-        page->Comp = 1;
-        auto* compression = new (std::nothrow) sdk::SDKMsgTagLongC(kTagCompression, 1);
-        if (!compression) MODEL_THROW(kNoMemory);
-        PutBuffer(FilterOutput(), compression);
+    std::unique_ptr<sdk::SDKMsgDataBaseC> all(
+        run.jpegData.GetAllData(sdk::kWaitForever, nullptr, 0));
+    if (!all) MODEL_THROW(kNoMemory);
+    Image image(
+        ThawJpegPage(all->GetData(), static_cast<std::uint32_t>(all->GetSize()), &page.block));
+    all.reset();
+    if (!image) MODEL_THROW(kNoMemory);
+    if (image->XResolution() == 0 || image->YResolution() == 0)
+        image->SetResolution(page->XRes.ToLong(), page->YRes.ToLong());
+    if (image->BitsPerPixel() == 8) page->Photo = 0;
+    // The page leaves as plain pixels, and the host is told so.
+    page->Comp = vlm::filter::kCompNone;
+    auto* compression = new (std::nothrow) sdk::SDKMsgTagLongC(kTagCompression, kCompressionNone);
+    if (!compression) MODEL_THROW(kNoMemory);
+    PutBuffer(FilterOutput(), compression);
+    return image;
+}
+
+std::unique_ptr<vlm::CImageInfo> SDKDriverC::FilterWholePage(FilterRun& run, Image pageImage) {
+    vlm::filter::CFltParam& page = run.page;
+    FilterReleaseLine(&page.block);
+    // Without any band there is no page to filter: the fill makes all of it.
+    if (pageImage)
+        pageImage.reset(PageFilterProcess(pageImage.release(), &page.block, 0, run.Sets()));
+    // A whole page longer than announced (one neither straightened nor clipped) is cut.
+    if (pageImage) {
+        const int owed = vlm::filter::MissingLines(page);
+        if (pageImage->Height() > owed) pageImage->SetHeight(owed);
     }
-    if (!run.pageStarted) {
-        StartProcessedPage(run);
-        if (page->TrueBitsPerSample * page->TrueSamplesPerPixel == 1) page->Photo = 0;
-        SendImageParameters(run);
+    if (page.IsAlternative() && page.IsAutoSize()) {
+        PutBuffer(m_qExtInfo, new sdk::SDKMsgTagLongC(kTagSoftwareShadingX, page->XPosition));
+        PutBuffer(m_qExtInfo, new sdk::SDKMsgTagLongC(kTagSoftwareShadingY, page->YPosition));
     }
-    if (run.pageMode || run.bands) {
-        WriteDriverLogF("CustomFilterPages Image Data (1Page) Send %d %d", run.processPage ? 1 : 0,
-                        run.windowStarted ? 1 : 0);
-        if (run.bands && !pageImage) pageImage.reset(run.bands->Join());
-        run.bands.reset();
-        if (run.pageMode) {
-            FilterReleaseLine(&page.block);
-            // Without any band there is no page to filter: the fill makes all of it.
-            if (pageImage)
-                pageImage.reset(PageFilterProcess(pageImage.release(), &page.block, 0, run.Sets()));
-            // A whole page longer than announced (one neither straightened nor clipped) is cut.
-            if (pageImage) {
-                const int owed = vlm::filter::MissingLines(page);
-                if (pageImage->Height() > owed) pageImage->SetHeight(owed);
-            }
-            if (page.IsAlternative() && page.IsAutoSize()) {
-                PutBuffer(m_qExtInfo,
-                          new sdk::SDKMsgTagLongC(kTagSoftwareShadingX, page->XPosition));
-                PutBuffer(m_qExtInfo,
-                          new sdk::SDKMsgTagLongC(kTagSoftwareShadingY, page->YPosition));
-            }
-        }
-        SendImageParameters(run);
-        // Kept bands of a turned page were counted as they came; a whole page is counted here.
-        if (pageImage && run.pageMode) page.linesDelivered += pageImage->Height();
-        if (run.pageMode) {
-            run.pageMode = false;
-            SetFilterPageMode(false);
-            // The fill below still needs the block's geometry: only its pointers go.
-            FreeFilterParamPointers(page.block);
-            run.processPage = false;
-        }
-    }
+    return pageImage;
+}
+
+std::unique_ptr<vlm::CImageInfo> SDKDriverC::FinishKeptPage(FilterRun& run, Image pageImage) {
+    vlm::filter::CFltParam& page = run.page;
+    WriteDriverLogF("CustomFilterPages Image Data (1Page) Send %d %d", run.processPage ? 1 : 0,
+                    run.windowStarted ? 1 : 0);
+    if (run.bands && !pageImage) pageImage.reset(run.bands->Join());
+    run.bands.reset();
+    if (run.pageMode) pageImage = FilterWholePage(run, std::move(pageImage));
+    SendImageParameters(run);
+    if (!run.pageMode) return pageImage;
+    // Kept bands of a turned page were counted as they came; a whole page is counted here.
+    if (pageImage) page.linesDelivered += pageImage->Height();
+    run.pageMode = false;
+    SetFilterPageMode(false);
+    // The fill below still needs the block's geometry: only its pointers go.
+    FreeFilterParamPointers(page.block);
+    run.processPage = false;
+    return pageImage;
+}
+
+void SDKDriverC::SendPageWithFill(FilterRun& run, Image pageImage) {
+    vlm::filter::CFltParam& page = run.page;
     // The fill holds exactly the lines missing from the announced length.
     if (page.linesReceived <= page->UpperOffsetLine) page->UpperOffsetLine = 0;
     Image fill(FilterShortPageFiller(page));
@@ -296,18 +304,28 @@ void SDKDriverC::CompleteImagePage(FilterRun& run) {
     ::QueryPerformanceCounter(&started);
     const std::size_t bytes =
         (pageImage ? pageImage->BufferSize() : 0) + (fill ? fill->BufferSize() : 0);
-    if (page.VerticalFlip(0)) {
-        SendImageToApplication(fill.release(), &page.block, true);
-        SendImageToApplication(pageImage.release(), &page.block, true);
-    } else {
-        SendImageToApplication(pageImage.release(), &page.block, true);
-        SendImageToApplication(fill.release(), &page.block, true);
-    }
+    // A page turned over leaves bottom first, so its fill goes ahead of it.
+    if (page.VerticalFlip(0)) std::swap(pageImage, fill);
+    SendImageToApplication(pageImage.release(), &page.block, true);
+    SendImageToApplication(fill.release(), &page.block, true);
     ::QueryPerformanceCounter(&ended);
     if (DriverLogOn() && frequency.QuadPart > 0)
         WriteDriverLogF(
             "Send image data to application. %d[bytes], %d[milliseconds]", static_cast<int>(bytes),
             static_cast<int>((ended.QuadPart - started.QuadPart) * 1000 / frequency.QuadPart));
+}
+
+void SDKDriverC::CompleteImagePage(FilterRun& run) {
+    vlm::filter::CFltParam& page = run.page;
+    Image pageImage;
+    if (page.IsJpegThawing()) pageImage = ThawProcessedJpegPage(run);
+    if (!run.pageStarted) {
+        StartProcessedPage(run);
+        if (page->TrueBitsPerSample * page->TrueSamplesPerPixel == 1) page->Photo = 0;
+        SendImageParameters(run);
+    }
+    if (run.pageMode || run.bands) pageImage = FinishKeptPage(run, std::move(pageImage));
+    SendPageWithFill(run, std::move(pageImage));
     run.pageSets.reset();
 }
 
