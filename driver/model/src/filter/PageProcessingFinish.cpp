@@ -9,13 +9,19 @@
 #include "model/FilterThread.h"
 #include "model/PageTypeDetector.h"
 #include "model/SDKDriverC.h"
+#include "../scan/ScanSupport.h"
 #include "tags/TagRows.h"
 
 namespace model {
 namespace {
 
-constexpr std::uint32_t kPreScanDone = 0x800;
-constexpr std::uint32_t kSizeReset = 0x8000;
+using namespace scan::state;
+/// What the next sheet starts without: the scan, its parameters and a prescan.
+constexpr std::uint32_t kSheetStates =
+    bScan | bParameterSet | bReSamplingScan | bReSamplingParameterSet | bPreScanDoneYes;
+/// What a side's multi-scan and blank skip decided.
+constexpr std::uint32_t kSideDecisions = bMultiScanProcDoneYes | bBlankSkipProcDoneYes;
+constexpr std::uint32_t kAllStates = 0xFFFF;
 
 /// The tags that the page finish reads, by their rows.
 struct FinishTags {
@@ -45,6 +51,126 @@ std::int32_t AngleCode(bool recognised, std::int32_t degrees) {
     }
 }
 
+/// What the end of a page needs to know of it, read once at its start.
+struct PageFacts {
+    int side;     // 0 the front, 1 the back
+    bool second;  // the second side of a duplex sheet
+    bool duplex, spread, deleteHole, autoSize, blankSkip;
+    std::int32_t window, frontWindows;
+};
+
+PageFacts ReadPageFacts(SDKDriverC& d, bool second) {
+    const FinishTags t{d};
+    return {d.pM->m_bVlm_Front ? 0 : 1,
+            second,
+            d.pM->m_bDuplexPage,
+            t.On(tags::TagId::TagSpreadSize),
+            t.On(tags::TagId::TagDeleteHole),
+            t.On(tags::TagId::TagAutoSize),
+            t.On(tags::TagId::TagBlankSkip),
+            t.Long(tags::TagId::Window),
+            t.Long(tags::TagId::WindowCountFront)};
+}
+
+void ReleaseBothKeptSides(SDKDriverC& d) {
+    d.ReleaseKeptSide(true);
+    d.ReleaseKeptSide(false);
+}
+
+void ClearAutoSizeResults(SDKDriverC& d) {
+    d.pM->m_AutoSizeResult[0].Clear();
+    d.pM->m_AutoSizeResult[1].Clear();
+}
+
+/// Hole removal keeps a duplex sheet until its second side is done.
+void ReleaseHoleSheetAfterSecondSide(SDKDriverC& d, const PageFacts& f) {
+    if (!f.second) return;
+    if (f.duplex) ReleaseBothKeptSides(d);
+    d.ResetAfterAutoSize();
+}
+
+/// Both sides of a kept duplex sheet go; the automatic size starts afresh at the first window.
+void ReleaseDuplexSheet(SDKDriverC& d, const PageFacts& f) {
+    ReleaseBothKeptSides(d);
+    if (!f.autoSize) return;
+    ClearAutoSizeResults(d);
+    if (f.window == 0 || f.window == f.frontWindows) d.ClearMultiWindowDetection();
+}
+
+/// A page the device held: its kept sides released as hole removal and the spread allow.
+void ReleaseHeldPage(SDKDriverC& d, const PageFacts& f) {
+    if (!f.deleteHole && !f.spread) {
+        d.ReleaseKeptSide(true);
+    } else if (d.m_bDuplex || f.blankSkip) {
+        if (!f.deleteHole) return;
+        if (f.autoSize) ClearAutoSizeResults(d);
+        ReleaseHoleSheetAfterSecondSide(d, f);
+    } else {
+        if (f.duplex) ReleaseDuplexSheet(d, f);
+        d.ResetAfterAutoSize();
+    }
+}
+
+/// The second side of a re-sampled sheet was thrown away: its side is settled here, with the
+/// first.
+void SettleDiscardedSecondSide(SDKDriverC& d, const PageFacts& f) {
+    d.pM->m_bSecondSideDiscard = false;
+    if (f.deleteHole || f.spread) d.ReleaseKeptSide(true);
+    d.ReleaseKeptSide(false);
+    d.pM->m_abBlankSkipDone[1 - f.side] = false;
+    d.AllReset(0, kSideDecisions);
+    d.SettleAutoSizeResult();
+    d.SettleDirection();
+    if (!d.pM->m_bInScanPages) d.AllReset(0, kAllStates);
+}
+
+/// The kept sides of a re-sampled sheet with hole removal or a spread.
+void ReleaseResampledSheet(SDKDriverC& d, const PageFacts& f) {
+    if ((f.duplex || f.blankSkip) && f.deleteHole) {
+        if (f.duplex && f.autoSize) ClearAutoSizeResults(d);
+        ReleaseHoleSheetAfterSecondSide(d, f);
+    } else if (f.deleteHole || f.spread) {
+        if (f.duplex) {
+            ReleaseDuplexSheet(d, f);
+        } else {
+            d.ReleaseKeptSide(true);
+            if (f.autoSize) d.pM->m_AutoSizeResult[f.side].Clear();
+        }
+        d.ResetAfterAutoSize();
+    }
+}
+
+/// The last window of a re-sampled side: its marks cleared, what it detected settled.
+void FinishResampledSide(SDKDriverC& d, const PageFacts& f) {
+    if (!f.deleteHole && !f.spread) {
+        d.ReleaseKeptSide(true);
+        d.SettleAutoSizeResult();
+    }
+    d.pM->m_abBlankSkipDone[f.side] = false;
+    d.AllReset(0, kSideDecisions);
+    d.pM->m_bPageScanMark = false;
+    d.SettleDirection();
+    if (!d.pM->m_bInScanPages && f.second) d.AllReset(0, kAllStates);
+    if (!f.second && d.pM->m_bSecondSideDiscard) SettleDiscardedSecondSide(d, f);
+    ReleaseResampledSheet(d, f);
+}
+
+/// While pages are scanned, the sides of the next sheet wait for their processing.
+void MarkNextSheetPending(SDKDriverC& d, const PageFacts& f) {
+    FlagPair& pending = d.pM->m_PageSidesPending;
+    if (!d.pM->m_bInScanPages || !pending.Neither()) return;
+    if (f.duplex) {
+        WriteDriverLog("Duplex Page Processing Set");
+        pending.SetBoth();
+    } else if (f.side == 0) {
+        WriteDriverLog("Front Page Processing Set");
+        pending.SetFirstOnly();
+    } else {
+        WriteDriverLog("Back Page Processing Set");
+        pending.SetSecondOnly();
+    }
+}
+
 }  // namespace
 
 void SDKDriverC::PutPageSideTag(std::uint16_t tag, std::int32_t value) {
@@ -64,10 +190,10 @@ void SDKDriverC::ResetAfterAutoSize() {
     const FinishTags t{*this};
     const bool autoSizeOne =
         t.On(tags::TagId::TagAutoSize) && t.Long(tags::TagId::TagAutoSizeOption) == 1;
-    if ((ScannerState(kPreScanDone) || autoSizeOne) && !ScannerState(kSizeReset)) {
+    if ((ScannerState(bPreScanDoneYes) || autoSizeOne) && !ScannerState(bSizeReset)) {
         pM->m_ReSamplingSwitch.Clear();
-        AllReset(0, 0x0B21);
-        if (autoSizeOne) AllReset(0x8000, 0);
+        AllReset(0, kSheetStates);
+        if (autoSizeOne) AllReset(bSizeReset, 0);
     }
 }
 
@@ -98,35 +224,10 @@ void SDKDriverC::PageProcessingFinish(bool run) {
                        AngleCode(pM->m_TextDirection.bRecognised, pM->m_TextDirection.lDegrees));
     FinishDeskewRecords();
 
-    const bool spread = t.On(tags::TagId::TagSpreadSize);
-    const bool deleteHole = t.On(tags::TagId::TagDeleteHole);
-    const bool autoSize = t.On(tags::TagId::TagAutoSize);
-    const bool duplex = pM->m_bDuplexPage;
-    const bool second = duplex && !IsFirstReadSide();
-    const std::int32_t window = t.Long(tags::TagId::Window);
-    const std::int32_t frontCount = t.Long(tags::TagId::WindowCountFront);
+    const bool second = pM->m_bDuplexPage && !IsFirstReadSide();
     if (pM->m_bPageHeld) {
         pM->m_FlagPair[0] = pM->m_FlagPair[1] = false;
-        if (!deleteHole && !spread) {
-            ReleaseKeptSide(true);
-        } else if (m_bDuplex || t.On(tags::TagId::TagBlankSkip)) {
-            if (deleteHole) {
-                if (autoSize) pM->m_AutoSizeResult[0].Clear(), pM->m_AutoSizeResult[1].Clear();
-                if (second) {
-                    if (duplex) ReleaseKeptSide(true), ReleaseKeptSide(false);
-                    ResetAfterAutoSize();
-                }
-            }
-        } else {
-            if (duplex) {
-                ReleaseKeptSide(true), ReleaseKeptSide(false);
-                if (autoSize) {
-                    pM->m_AutoSizeResult[0].Clear(), pM->m_AutoSizeResult[1].Clear();
-                    if (window == 0 || window == frontCount) ClearMultiWindowDetection();
-                }
-            }
-            ResetAfterAutoSize();
-        }
+        ReleaseHeldPage(*this, ReadPageFacts(*this, second));
         pM->m_bPageHeld = false;
         pM->m_bPageScanMark = false;
         pM->m_abBlankSkipDone[side] = false;
@@ -151,82 +252,23 @@ void SDKDriverC::FinishDeskewRecords() {
 
 void SDKDriverC::FinishUnseparatedPage(bool second) {
     const FinishTags t{*this};
-    const bool front = pM->m_bVlm_Front;
-    const int side = front ? 0 : 1;
-    const bool spread = t.On(tags::TagId::TagSpreadSize);
-    const bool deleteHole = t.On(tags::TagId::TagDeleteHole);
-    const bool autoSize = t.On(tags::TagId::TagAutoSize);
-    const bool duplex = pM->m_bDuplexPage;
-    const std::int32_t window = t.Long(tags::TagId::Window);
+    const PageFacts f = ReadPageFacts(*this, second);
     const std::int32_t count =
         second ? t.Long(tags::TagId::WindowCountBack) : t.Long(tags::TagId::WindowCountFront);
-    const bool lastWindow = window == 0 || std::abs(window) == count;
+    const bool lastWindow = f.window == 0 || std::abs(f.window) == count;
     const bool resampled = pM->m_ReSamplingSwitch.decided && pM->m_ReSamplingSwitch.on;
     pM->m_FlagPair[0] = pM->m_FlagPair[1] = false;
-    if (resampled && lastWindow) {
-        if (!deleteHole && !spread) {
-            ReleaseKeptSide(true);
-            SettleAutoSizeResult();
-        }
-        pM->m_abBlankSkipDone[side] = false;
-        AllReset(0, 0x3000);
-        pM->m_bPageScanMark = false;
-        SettleDirection();
-        if (!pM->m_bInScanPages && second) AllReset(0, 0xFFFF);
-        if (!second && pM->m_bSecondSideDiscard) {
-            pM->m_bSecondSideDiscard = false;
-            if (deleteHole || spread) ReleaseKeptSide(true);
-            ReleaseKeptSide(false);
-            pM->m_abBlankSkipDone[1 - side] = false;
-            AllReset(0, 0x3000);
-            SettleAutoSizeResult();
-            SettleDirection();
-            if (!pM->m_bInScanPages) AllReset(0, 0xFFFF);
-        }
-        if ((duplex || t.On(tags::TagId::TagBlankSkip)) && deleteHole) {
-            if (duplex && autoSize)
-                pM->m_AutoSizeResult[0].Clear(), pM->m_AutoSizeResult[1].Clear();
-            if (second) {
-                if (duplex) ReleaseKeptSide(true), ReleaseKeptSide(false);
-                ResetAfterAutoSize();
-            }
-        } else if (deleteHole || spread) {
-            if (duplex) {
-                ReleaseKeptSide(true), ReleaseKeptSide(false);
-                if (autoSize) {
-                    pM->m_AutoSizeResult[0].Clear(), pM->m_AutoSizeResult[1].Clear();
-                    if (window == 0 || window == t.Long(tags::TagId::WindowCountFront))
-                        ClearMultiWindowDetection();
-                }
-            } else {
-                ReleaseKeptSide(true);
-                if (autoSize) pM->m_AutoSizeResult[side].Clear();
-            }
-            ResetAfterAutoSize();
-        }
-    }
+    if (resampled && lastWindow) FinishResampledSide(*this, f);
     if (!resampled) {
-        pM->m_abBlankSkipDone[side] = false;
+        pM->m_abBlankSkipDone[f.side] = false;
         pM->m_bPageScanMark = false;
         SettleAutoSizeResult();
         SettleDirection();
     }
     if (t.Long(tags::TagId::ScanAhead) == 1 && lastWindow &&
-        (!duplex || pM->m_PageSidesPending.Neither()))
+        (!f.duplex || pM->m_PageSidesPending.Neither()))
         ResetAfterAutoSize();
-    FlagPair& pending = pM->m_PageSidesPending;
-    if (pM->m_bInScanPages && pending.Neither()) {
-        if (duplex) {
-            WriteDriverLog("Duplex Page Processing Set");
-            pending.SetBoth();
-        } else if (front) {
-            WriteDriverLog("Front Page Processing Set");
-            pending.SetFirstOnly();
-        } else {
-            WriteDriverLog("Back Page Processing Set");
-            pending.SetSecondOnly();
-        }
-    }
+    MarkNextSheetPending(*this, f);
 }
 
 void SDKDriverC::FinishPageType() {
