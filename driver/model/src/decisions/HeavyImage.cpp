@@ -9,6 +9,7 @@
 #include "FilterProcess/FilterParams.h"
 #include "Tags.h"
 #include "model/DriverLog.h"
+#include "model/FilterRequest.h"
 #include "model/SDKDriverC.h"
 #include "model/WindowSelector.h"
 
@@ -225,14 +226,14 @@ namespace model {
 namespace {
 
 /// The image that a filter's parameter block asks for, as a record to merge.
-HEAVYIMAGEINFO FromBlock(vlm::DefaultParamBlock& block) {
+HEAVYIMAGEINFO FromBlock(const vlm::DefaultParamBlock& block) {
     HEAVYIMAGEINFO h;
     h.lLeading = 1;
-    h.lBps = block.At(8);
-    h.lSpp = block.At(12);
-    h.lXResolution = block.At(20);
-    h.lYResolution = block.At(24);
-    h.lDither = block.At(28);
+    h.lBps = Requested(block, kRequestBitsPerSample);
+    h.lSpp = Requested(block, kRequestSamplesPerPixel);
+    h.lXResolution = Requested(block, kRequestXResolution);
+    h.lYResolution = Requested(block, kRequestYResolution);
+    h.lDither = Requested(block, kRequestDither);
     return h;
 }
 

@@ -10,6 +10,7 @@
 #include "FilterProcess/FilterParams.h"
 #include "FilterProcess/PageImages.h"
 #include "model/DriverLog.h"
+#include "model/FilterRequest.h"
 #include "model/Profile.h"
 #include "model/Sizes.h"
 #include "model/SDKDriverC.h"
@@ -25,6 +26,8 @@ constexpr std::int32_t kDeleteHoleKey = 1891;
 constexpr std::int32_t kAutoSizeKey = 1403;
 constexpr std::int32_t kKeptPagesMode = 10;
 constexpr std::int32_t kSpreadBufferMegabytes = 8;
+constexpr std::int32_t kMidLevel = 128;       // the middle of a level that runs 1 to 255
+constexpr std::int32_t kNeutralContrast = 4;  // the contrast that changes nothing
 
 /// Puts the current side back when it goes, also on an error.
 class SideScope {
@@ -50,19 +53,6 @@ sdk::SDKRatC TagRat(SDKDriverC& d, tags::TagId id) {
     sdk::SDKTagBaseC* tag = d.FindTagByID(tags::RowOf(id).id);
     if (!tag) tag = d.FindTagByName(tags::RowOf(id).name);
     return tag ? tag->GetRational(0) : sdk::SDKRatC(0, 1);
-}
-
-/// The re-read conditions of a parameter set's block.
-ImageRequirement RequirementOf(const vlm::DefaultParamBlock& block) {
-    auto& b = const_cast<vlm::DefaultParamBlock&>(block);
-    ImageRequirement r;
-    r.lBitsPerSample = b.At(8);
-    r.lSamplesPerPixel = b.At(12);
-    r.lXResolution = b.At(20);
-    r.lYResolution = b.At(24);
-    r.lDither = b.At(28);
-    r.lBrightness = b.At(32);
-    return r;
 }
 
 std::int32_t LineBytes(std::int32_t width, std::int32_t bits, std::int32_t samples) {
@@ -141,6 +131,72 @@ std::int32_t SDKDriverC::ReceiveKeptPages(std::int32_t mode, const vlm::DefaultP
     return 0;
 }
 
+namespace {
+
+/// The block of a re-read at the filter's own request: the whole read area at the requested
+/// resolutions and depth, neither straightened nor cut to size.
+void DescribeReReadPage(vlm::filter::FLTPARAM& b, const vlm::DefaultParamBlock& request,
+                        bool final) {
+    b.ScanPageWidth = b.TrueWidth = b.ImageSensorValidWidth = b.AddScaleWidth = b.Width;
+    b.ScanPageLength = b.TrueLength = b.AddScaleLength = b.Length;
+    b.XPosition = b.YPosition = 0;
+    b.TransferWidthSync = LineBytes(b.Width, b.BitsPerSample, b.SamplesPerPixel);
+    b.TrueBitsPerSample = Requested(request, kRequestBitsPerSample);
+    b.TrueSamplesPerPixel = Requested(request, kRequestSamplesPerPixel);
+    if (Requested(request, kRequestBrightness) == -1) b.Brightness = kMidLevel;
+    const std::int32_t contrast = Requested(request, kRequestContrast);
+    b.Contrast = contrast == -1 ? kNeutralContrast : contrast;
+    b.XRes = {Requested(request, kRequestXResolution), 1};
+    b.YRes = {Requested(request, kRequestYResolution), 1};
+    if (final && b.TrueBitsPerSample == 1) b.Photo = 0;
+    b.ScannerState &= ~std::uint32_t{vlm::filter::kStateDeskew | vlm::filter::kStateAutoSize};
+    b.ScannerState2 &= ~std::uint32_t{vlm::filter::kState2DeleteHole};
+    b.CropDetect = 0;
+}
+
+/// The block of the kept sheet's side as the buffer holds it, at the levels the tags ask for.
+void DescribeKeptPage(SDKDriverC& d, vlm::filter::FLTPARAM& b, const PageImageBufferC* buffer,
+                      bool front) {
+    // The block's line counts one sample of a colour pixel, as the filter thread's does; the
+    // buffer holds the lines as the read made them, with every sample.
+    if (buffer && buffer->dwLineBytes > 0)
+        b.TransferWidthSync = static_cast<std::int32_t>(buffer->dwLineBytes);
+    const DetectedArea& area = d.pM->m_SpreadDetectedArea[front ? 0 : 1];
+    if (TagLong(d, tags::TagId::TagAutoSize) != 0 &&
+        TagLong(d, tags::TagId::TagAutoSizeMedthod) == 1 && !area.bValid)
+        b.ScannerState |= vlm::filter::kStateAutoSize;
+    b.Brightness = TagLong(d, tags::TagId::Brightness);
+    b.Contrast = TagLong(d, tags::TagId::Contrast);
+}
+
+/// The buffer's page as an image; null (logged) when nothing was read for the side.
+std::unique_ptr<vlm::CImageInfo> ReadBufferedPage(SDKDriverC& d, PageImageBufferC& buffer,
+                                                  vlm::filter::FLTPARAM& b, bool front) {
+    std::unique_ptr<vlm::CImageInfo> image;
+    // Only data the buffer marks as not yet decoded is a stream or a simulation block; plain
+    // lines may well start with two white bytes.
+    if (buffer.bJpegPage) {
+        const DWORD held = buffer.GetSize();
+        std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[held ? held : 1]);
+        if (!data) MODEL_THROW(kNoMemory);
+        buffer.SetPointer(0, nullptr, FILE_BEGIN);
+        buffer.Read(data.get(), held);
+        image.reset(d.ImageFromRawPage(data.get(), held, &b));
+        buffer.bJpegPage = false;
+    } else if (buffer.GetSize() == 0) {
+        // Nothing was read for this side: it stays without a page (a spread is then not joined)
+        // rather than becoming a page of fill lines.
+        WriteDriverLogF("FilterScannedPage : no data for the %s side", front ? "front" : "back");
+        return nullptr;
+    } else {
+        image.reset(vlm::filter::CreateImageInfoFromPage(buffer, b, d));
+    }
+    if (!image) MODEL_THROW(kNoMemory);
+    return image;
+}
+
+}  // namespace
+
 void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlock* reread,
                                    PageImageBufferC* buffer, vlm::filter::CFilterParams* list,
                                    bool final) {
@@ -150,36 +206,13 @@ void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlo
     vlm::filter::CFltParam page;
     vlm::filter::FLTPARAM& b = page.block;
     if (mode == kReRead && reread) {
-        auto& r = const_cast<vlm::DefaultParamBlock&>(*reread);
-        MakeForwardTags(b, true, r.At(20), false, 0, 0);
-        b.ScanPageWidth = b.TrueWidth = b.ImageSensorValidWidth = b.AddScaleWidth = b.Width;
-        b.ScanPageLength = b.TrueLength = b.AddScaleLength = b.Length;
-        b.XPosition = b.YPosition = 0;
-        b.TransferWidthSync = LineBytes(b.Width, b.BitsPerSample, b.SamplesPerPixel);
-        b.TrueBitsPerSample = r.At(8);
-        b.TrueSamplesPerPixel = r.At(12);
-        if (r.At(32) == -1) b.Brightness = 128;
-        b.Contrast = r.At(36) == -1 ? 4 : r.At(36);
-        b.XRes = {r.At(20), 1};
-        b.YRes = {r.At(24), 1};
-        if (final && b.TrueBitsPerSample == 1) b.Photo = 0;
-        b.ScannerState &= ~std::uint32_t{vlm::filter::kStateDeskew | vlm::filter::kStateAutoSize};
-        b.ScannerState2 &= ~std::uint32_t{vlm::filter::kState2DeleteHole};
-        b.CropDetect = 0;
+        MakeForwardTags(b, true, Requested(*reread, kRequestXResolution), false, 0, 0);
+        DescribeReReadPage(b, *reread, final);
         if (!buffer) buffer = SideBuffer(!pM->m_bVlm_Front);
     } else {
         MakeForwardTags(b, true, 0, false, 0, 0);
         if (!buffer) buffer = SideBuffer(pM->m_bVlm_Front);
-        // The block's line counts one sample of a colour pixel, as the filter thread's does; the
-        // buffer holds the lines as the read made them, with every sample.
-        if (buffer && buffer->dwLineBytes > 0)
-            b.TransferWidthSync = static_cast<std::int32_t>(buffer->dwLineBytes);
-        const DetectedArea& area = pM->m_SpreadDetectedArea[front ? 0 : 1];
-        if (TagLong(*this, tags::TagId::TagAutoSize) != 0 &&
-            TagLong(*this, tags::TagId::TagAutoSizeMedthod) == 1 && !area.bValid)
-            b.ScannerState |= vlm::filter::kStateAutoSize;
-        b.Brightness = TagLong(*this, tags::TagId::Brightness);
-        b.Contrast = TagLong(*this, tags::TagId::Contrast);
+        DescribeKeptPage(*this, b, buffer, front);
     }
     // The sides of a spread are turned together once they are joined, not each on its own.
     if (TagLong(*this, tags::TagId::TagSpreadSize) != 0) b.ImageRotateAngle = 0;
@@ -189,26 +222,8 @@ void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlo
         b.ScannerState &= ~std::uint32_t{vlm::filter::kStateFront};
     if (!buffer) MODEL_THROW(kNoMemory);
     vlm::filter::FilterPassScope pass(*this, &b);
-    std::unique_ptr<vlm::CImageInfo> image;
-    // Only data the buffer marks as not yet decoded is a stream or a simulation block; plain
-    // lines may well start with two white bytes.
-    if (buffer->bJpegPage) {
-        const DWORD held = buffer->GetSize();
-        std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[held ? held : 1]);
-        if (!data) MODEL_THROW(kNoMemory);
-        buffer->SetPointer(0, nullptr, FILE_BEGIN);
-        buffer->Read(data.get(), held);
-        image.reset(ImageFromRawPage(data.get(), held, &b));
-        buffer->bJpegPage = false;
-    } else if (buffer->GetSize() == 0) {
-        // Nothing was read for this side: it stays without a page (a spread is then not joined)
-        // rather than becoming a page of fill lines.
-        WriteDriverLogF("FilterScannedPage : no data for the %s side", front ? "front" : "back");
-        return;
-    } else {
-        image.reset(vlm::filter::CreateImageInfoFromPage(*buffer, b, *this));
-    }
-    if (!image) MODEL_THROW(kNoMemory);
+    std::unique_ptr<vlm::CImageInfo> image = ReadBufferedPage(*this, *buffer, b, front);
+    if (!image) return;
     vlm::CImageInfo* result = PageFilterProcess(image.release(), &b, 0, list);
     buffer->DeletePage();
     buffer->pPage = result;
@@ -432,26 +447,26 @@ void SDKDriverC::ReScanDeleteHole(vlm::DefaultParamBlock* record,
         return;
     SideScope side(*pM);
     WriteDriverLog("ReScanDeleteHole Proc Start");
+    // The sheet is read again at the hole filter's resolutions, bilevel where it asks for no
+    // depth.
     vlm::DefaultParamBlock reread{};
-    const bool noBits = record->At(8) == -1;
-    reread.At(8) = noBits ? 1 : record->At(8);
-    reread.At(12) = noBits ? 1 : record->At(12);
-    reread.At(20) = record->At(20);
-    reread.At(24) = record->At(24);
-    reread.At(32) = 128;
-    reread.At(36) = 128;
-    reread.At(40) = 0;
+    const bool noBits = record->At(kRequestBitsPerSample) == -1;
+    reread.At(kRequestBitsPerSample) = noBits ? 1 : record->At(kRequestBitsPerSample);
+    reread.At(kRequestSamplesPerPixel) = noBits ? 1 : record->At(kRequestSamplesPerPixel);
+    reread.At(kRequestXResolution) = record->At(kRequestXResolution);
+    reread.At(kRequestYResolution) = record->At(kRequestYResolution);
+    reread.At(kRequestBrightness) = kMidLevel;
+    reread.At(kRequestContrast) = kMidLevel;
     if (!ReceiveKeptPages(kReRead, &reread, list)) return;
     FilterScannedPage(kReRead, record, SideBuffer(!pM->m_bVlm_Front), list, true);
     WriteDebugImage(SideBuffer(!pM->m_bVlm_Front)->pPage, "DeleteHoleAppBack.bmp");
     if (IsTwoImageBinarization()) {
         pM->m_bVlm_Front = !pM->m_bVlm_Front;
-        record->At(20) = TagRat(*this, tags::TagId::XResolution).ToLong();
-        record->At(24) = TagRat(*this, tags::TagId::YResolution).ToLong();
+        record->At(kRequestXResolution) = TagRat(*this, tags::TagId::XResolution).ToLong();
+        record->At(kRequestYResolution) = TagRat(*this, tags::TagId::YResolution).ToLong();
         FilterScannedPage(kReRead, record, SideBuffer(!pM->m_bVlm_Front), list, false);
         WriteDebugImage(SideBuffer(!pM->m_bVlm_Front)->pPage, "DeleteHoleAppFront.bmp");
     }
-    (void)kDeleteHoleKey;
 }
 
 void SDKDriverC::DeleteHoleProc(vlm::filter::CFilterParams*& list) {
@@ -499,8 +514,8 @@ void SDKDriverC::SpreadSizeAndDeleteHole(std::int32_t, std::int32_t,
             page.lYResolution = TagRat(*this, tags::TagId::YResolution).ToLong();
             ReadKeptSheet(page, positive, list);
             vlm::DefaultParamBlock block = *record;
-            block.At(20) = page.lXResolution;
-            block.At(24) = page.lYResolution;
+            block.At(kRequestXResolution) = page.lXResolution;
+            block.At(kRequestYResolution) = page.lYResolution;
             FilterScannedPage(kReRead, &block, &positive, list, false);
         }
         PageImageBufferC negative;
