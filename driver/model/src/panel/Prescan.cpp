@@ -29,8 +29,10 @@ constexpr std::int32_t kBadPreview = -4463;
 constexpr std::int32_t kEndZone = -4522;
 constexpr std::uint32_t kStop = 0x20000;
 constexpr std::uint32_t kViewRefresh = 0x2;
-constexpr std::uint32_t kInterleaved = 0x8000;
-constexpr std::uint32_t kSoftwareGammaOff = 0x2000000;
+constexpr std::uint32_t kInterleaved = vlm::filter::kStateInterleaved;
+constexpr std::uint32_t kSoftwareGammaOff = vlm::filter::kStateDeviceGamma;
+constexpr std::int32_t kDeviceJpeg = 0x80;  // the compression type of the device's window
+constexpr std::int32_t kBorderMargin = 3;
 constexpr std::int32_t kNeutralBrightness = 128;
 constexpr std::int32_t kNeutralContrast = 4;
 constexpr std::uint32_t kPreviewRecordSize = 52;
@@ -264,102 +266,145 @@ std::int32_t SDKDriverC::PrescanFilterImage(void*, void*) {
     return 0;
 }
 
-std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterParams* list) {
-    {
-        const auto conditions = pM->m_PanelSettingsLock.Lock();
-        TagSaveFile(GetSettingsSection().c_str(), pM->m_szPrescanFile);
+namespace {
+
+/// The settings as they stand before the user plays with the preview, for a "restore" at the end.
+void KeepSettingsForRestore(SDKDriverC& driver) {
+    const auto conditions = driver.pM->m_PanelSettingsLock.Lock();
+    driver.TagSaveFile(driver.GetSettingsSection().c_str(), driver.pM->m_szPrescanFile);
+}
+
+/// The preview goes to the panel and stays with the side's buffer, which owns it from now on.
+void HandOutPreview(SDKDriverC& driver, PageImageBufferC& buffer, vlm::CImageInfo& preview,
+                    IMGINFO& output) {
+    ShowBlackOnWhite(preview);
+    preview.CopyInfo(&output);
+    buffer.pPage = &preview;
+    buffer.bImageFilterDone = true;
+    driver.pM->m_bPrescanPreviewReady = true;
+}
+
+/// The two sides joined into one spread: its front page is the preview.
+std::int32_t PreviewSpread(SDKDriverC& driver, IMGINFO& output, vlm::filter::CFilterParams* list) {
+    PageImageBufferC* front = driver.pM->m_pPageFrontImageBuffer;
+    for (PageImageBufferC* side : {front, driver.pM->m_pPageBackImageBuffer})
+        if (side) side->DeletePage();
+    driver.SpreadSizeProc(1, list, true);
+    if (!front || !front->pPage) return sdk::PIX_ERR_SOFTWARE;
+    HandOutPreview(driver, *front, *front->pPage, output);
+    return 0;
+}
+
+/// The side whose page was read for the preview, the front first; null when neither was.
+PageImageBufferC* ReadSide(SDKDriverC& driver) {
+    for (PageImageBufferC* buffer :
+         {driver.pM->m_pPageFrontImageBuffer, driver.pM->m_pPageBackImageBuffer})
+        if (buffer && buffer->bPageReady) return buffer;
+    return nullptr;
+}
+
+bool IsLastPreview(const vlm::filter::FLTPARAM& block, bool faintCounts) {
+    return g_lastPreview.valid && block.Brightness == g_lastPreview.brightness &&
+           block.Contrast == g_lastPreview.contrast &&
+           (!faintCounts || block.AEFaintAdjustment == g_lastPreview.faint);
+}
+
+/// A page that was filtered for an earlier preview holds its filtered bytes: the block describes
+/// those, and only the change of levels is left to apply.
+void DescribeRewrittenPage(const PageImageBufferC& buffer, vlm::filter::FLTPARAM& block) {
+    block.BitsPerSample = buffer.lRewrittenBps;
+    block.TransferWidthSync = buffer.lRewrittenSync;
+    block.ScannerState &= ~kInterleaved;
+    block.UsedBitsPerSample = 8;
+    ApplyLevelChange(buffer, block);
+}
+
+/// The first preview of a page filters the raw read once and writes the result back over it, with
+/// the levels it was made with, so that later previews start from there. The filtered image;
+/// null when the filters gave none.
+std::unique_ptr<vlm::CImageInfo> RewriteFilteredPage(SDKDriverC& driver, PageImageBufferC& buffer,
+                                                     std::unique_ptr<vlm::CImageInfo> image,
+                                                     vlm::filter::FLTPARAM& block) {
+    const std::int32_t brightness = block.Brightness, contrast = block.Contrast;
+    image->SetLineAlignment(4, 0);
+    std::unique_ptr<vlm::CImageInfo> filtered(
+        driver.FilterImageInfo(image.release(), &block, nullptr));
+    if (!filtered) return nullptr;
+    buffer.SetPointer(0, nullptr, FILE_BEGIN);
+    const IMGINFO* info = filtered->GetInfo();
+    try {
+        buffer.Write(info->lpBuffer, info->lBufferSize, true);
+    } catch (int code) {
+        WriteDriverLogF("%s(%d) : lpScanDataPointer->Write throw %d (LastError = %d)", __FILE__,
+                        __LINE__, code, static_cast<int>(::GetLastError()));
+        throw;
     }
+    buffer.lRewrittenSync = filtered->Sync();
+    buffer.lRewrittenBps = filtered->Bps();
+    buffer.lReadBrightness = brightness;
+    buffer.lReadContrast = contrast;
+    return filtered;
+}
+
+void RememberPreviewLevels(SDKDriverC& driver, std::int32_t brightness, std::int32_t contrast,
+                           std::int32_t faint) {
+    g_lastPreview = {true, brightness, contrast, faint};
+    driver.pM->m_bPreviewAvailable = true;
+    driver.pM->m_lPreviewBrightness = brightness;
+    driver.pM->m_lPreviewContrast = contrast;
+}
+
+/// With a margin asked for, the preview shows it as a border (the block's margin is in dots).
+void ApplyPreviewMargin(SDKDriverC& driver, vlm::filter::FLTPARAM& block) {
+    if (LongOf(driver, "Margin") == 0 || block.Margin < 0) return;
+    const std::int32_t dpi = driver.FindTagByName("XResolution")->GetRational(0).ToLong();
+    block.BorderMode = kBorderMargin;
+    if (dpi > 0) block.BoderMaginMM = block.Margin * 1000 / dpi * 255 / 10000;
+}
+
+}  // namespace
+
+std::int32_t SDKDriverC::PrescanPreviewImage(void* out, vlm::filter::CFilterParams* list) {
+    KeepSettingsForRestore(*this);
     auto* output = static_cast<IMGINFO*>(out);
     if (!output || output->lSize < kPreviewRecordSize) return sdk::PIX_ERR_PARAM;
-    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
-    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
-    if (LongOf(*this, "TagSpreadSize") != 0) {
-        // The two sides joined into one spread: its front page is the preview.
-        for (PageImageBufferC* side : {front, back})
-            if (side) side->DeletePage();
-        SpreadSizeProc(1, list, true);
-        if (!front || !front->pPage) return sdk::PIX_ERR_SOFTWARE;
-        ShowBlackOnWhite(*front->pPage);
-        front->pPage->CopyInfo(output);
-        front->bImageFilterDone = true;
-        pM->m_bPrescanPreviewReady = true;
-        return 0;
-    }
-    PageImageBufferC* buffer = front && front->bPageReady ? front
-                               : back && back->bPageReady ? back
-                                                          : nullptr;
+    if (LongOf(*this, "TagSpreadSize") != 0) return PreviewSpread(*this, *output, list);
+    PageImageBufferC* buffer = ReadSide(*this);
     if (!buffer) return sdk::PIX_ERR_PARAM;
     const bool rewritten = buffer->bRewritten;
 
     vlm::filter::FLTPARAM block{};
     MakeForwardTags(block, true, 0, false, 0, 0);
-    const bool aeAllowed = pM->m_bAEAdjustment;
-    if (buffer->pPage && g_lastPreview.valid && block.Brightness == g_lastPreview.brightness &&
-        block.Contrast == g_lastPreview.contrast &&
-        (!aeAllowed || block.AEFaintAdjustment == g_lastPreview.faint)) {
-        buffer->pPage->CopyInfo(output);  // unchanged settings: the same preview
+    if (buffer->pPage && IsLastPreview(block, pM->m_bAEAdjustment)) {
+        buffer->pPage->CopyInfo(output);
         return 0;
     }
     buffer->DeletePage();
     pM->m_lPreScanMode = 1;
-    block.Comp = pM->m_lLastCompressionType == 128 ? 6 : 1;
+    block.Comp =
+        pM->m_lLastCompressionType == kDeviceJpeg ? vlm::filter::kCompJpeg : vlm::filter::kCompNone;
     const std::int32_t brightness = block.Brightness, contrast = block.Contrast;
-    if (rewritten) {
-        block.BitsPerSample = buffer->lRewrittenBps;
-        block.TransferWidthSync = buffer->lRewrittenSync;
-        block.ScannerState &= ~kInterleaved;
-        block.UsedBitsPerSample = 8;
-        ApplyLevelChange(*buffer, block);
-    }
+    if (rewritten) DescribeRewrittenPage(*buffer, block);
     if (block.TransferWidthSync == 0 || block.TrueSamplesPerPixel == 0) return kBadPreview;
     buffer->SetPointer(0, nullptr, FILE_BEGIN);
-    vlm::CImageInfo* image = vlm::filter::CreateImageInfoFromPage(*buffer, block, *this);
+    std::unique_ptr<vlm::CImageInfo> image(
+        vlm::filter::CreateImageInfoFromPage(*buffer, block, *this));
     if (!image) return sdk::PIX_ERR_NOMEM;
-    std::unique_ptr<vlm::CImageInfo> owned(image);
     if (pM->m_bWriteImage) image->WriteBitmapFile((GetTempFolder() + "prescan.bmp").c_str());
-    BeginFilterProcess(&block);
-    const auto ended = qx::ScopeExit([&] { EndFilterProcess(); });
+    vlm::filter::FilterPassScope pass(*this, &block);
     if (!rewritten) {
-        image->SetLineAlignment(4, 0);
-        owned.release();
-        image = FilterImageInfo(image, &block, nullptr);
-        owned.reset(image);
+        image = RewriteFilteredPage(*this, *buffer, std::move(image), block);
         if (!image) return sdk::PIX_ERR_SOFTWARE;
-        buffer->SetPointer(0, nullptr, FILE_BEGIN);
-        const IMGINFO* info = image->GetInfo();
-        try {
-            buffer->Write(info->lpBuffer, info->lBufferSize, true);
-        } catch (int code) {
-            WriteDriverLogF("%s(%d) : lpScanDataPointer->Write throw %d (LastError = %d)", __FILE__,
-                            __LINE__, code, static_cast<int>(::GetLastError()));
-            throw;
-        }
-        buffer->lRewrittenSync = image->Sync();
-        buffer->lRewrittenBps = image->Bps();
-        buffer->lReadBrightness = brightness;
-        buffer->lReadContrast = contrast;
     }
     block.UsedBitsPerSample = 8;
     block.ScannerState &= ~kInterleaved;
     KeepScanSide();
-    g_lastPreview = {true, brightness, contrast, block.AEFaintAdjustment};
-    pM->m_bPreviewAvailable = true;
-    pM->m_lPreviewBrightness = brightness;
-    pM->m_lPreviewContrast = contrast;
-    if (LongOf(*this, "Margin") != 0 && block.Margin >= 0) {
-        const std::int32_t dpi = FindTagByName("XResolution")->GetRational(0).ToLong();
-        block.BorderMode = 3;
-        if (dpi > 0) block.BoderMaginMM = block.Margin * 1000 / dpi * 255 / 10000;
-    }
-    owned.release();
-    vlm::CImageInfo* preview = PageFilterProcess(image, &block, 0, list);
+    RememberPreviewLevels(*this, brightness, contrast, block.AEFaintAdjustment);
+    ApplyPreviewMargin(*this, block);
+    vlm::CImageInfo* preview = PageFilterProcess(image.release(), &block, 0, list);
     buffer->bRewritten = true;
     if (!preview) return sdk::PIX_ERR_SOFTWARE;
-    ShowBlackOnWhite(*preview);
-    preview->CopyInfo(output);
-    buffer->pPage = preview;
-    buffer->bImageFilterDone = true;
-    pM->m_bPrescanPreviewReady = true;
+    HandOutPreview(*this, *buffer, *preview, *output);
     return 0;
 }
 
