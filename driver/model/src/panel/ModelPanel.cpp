@@ -27,9 +27,25 @@ constexpr int kErrNotReady = -4519;
 constexpr int kErrBusy = -4539;
 constexpr std::uint32_t kIgnoreFromPanel = 0x2 | 0x8;
 constexpr std::uint32_t kSuspendSending = 0x4 | 0x8;
+constexpr std::uint32_t kReceivedSettingSize = 32;  // the size field's least value
+constexpr std::uint32_t kWithChoices = 0x10;        // the panel shows the tag's range or list
+constexpr std::uint16_t kPanelResolution = 282;  // a resolution change comes under XResolution's id
+
+/// The label that goes with an item: one per setting, the two radio buttons shared by both
+/// levels.
+enum ItemLabel : int {
+    kLabelBrightness,
+    kLabelContrast,
+    kLabelManual,
+    kLabelAutomatic,
+    kLabelPaperSource,
+    kLabelPageSize,
+    kLabelResolution,
+    kLabelPrescan,
+};
 
 /// Labels of the items, translated once at the first sending.
-const std::string& ItemName(SDKDriverC& driver, int index) {
+const std::string& ItemName(SDKDriverC& driver, ItemLabel label) {
     static const char* const kKeys[] = {"Brightness",   "Contrast",  "Manual",        "Automatic",
                                         "Paper source", "Page Size", "Dots per inch", "Prescan"};
     static std::string names[std::size(kKeys)];
@@ -38,8 +54,87 @@ const std::string& ItemName(SDKDriverC& driver, int index) {
         sdk::SDKDriverBaseC::SDKLocaleScopeC scope(driver);
         for (std::size_t i = 0; i < std::size(kKeys); ++i) names[i] = driver.Localize(kKeys[i]);
     });
-    static const std::string none;
-    return index >= 0 && index < static_cast<int>(std::size(kKeys)) ? names[index] : none;
+    return names[label];
+}
+
+ItemLabel LabelOf(int item) {
+    switch (item) {
+    case kItemBrightness:
+    case kItemBrightnessShown:
+        return kLabelBrightness;
+    case kItemContrast:
+    case kItemContrastShown:
+        return kLabelContrast;
+    case kItemBrightnessManual:
+    case kItemContrastManual:
+        return kLabelManual;
+    case kItemBrightnessAuto:
+    case kItemContrastAuto:
+        return kLabelAutomatic;
+    case kItemPaperSource:
+        return kLabelPaperSource;
+    case kItemPageSize:
+        return kLabelPageSize;
+    case kItemResolution:
+        return kLabelResolution;
+    default:
+        return kLabelPrescan;
+    }
+}
+
+/// A tag as the panel offers it: the tag, and whether its control is available.
+struct Offer {
+    sdk::SDKTagBaseC* tag;
+    bool available;
+};
+
+template <class Tag>
+Offer OfferOf(Tag& tag) {
+    return {&tag, tag.IsAvailableOnPanel()};
+}
+
+/// The panel's items of one level (brightness or contrast): the manual level, the level as shown,
+/// and the radio buttons manual (0) and automatic (1) over the automatic switch.
+struct LevelItemIds {
+    int level, shown, manual, automatic;
+};
+constexpr LevelItemIds kBrightnessItems{kItemBrightness, kItemBrightnessShown,
+                                        kItemBrightnessManual, kItemBrightnessAuto};
+constexpr LevelItemIds kContrastItems{kItemContrast, kItemContrastShown, kItemContrastManual,
+                                      kItemContrastAuto};
+
+struct LevelOffers {
+    Offer level, shown, automatic;
+};
+
+/// The brightness tags behind the panel: the extended level, else the front side's where the
+/// model sets each side, else the common one. The level as shown is offered only while the manual
+/// level is enabled.
+LevelOffers BrightnessOffers(SDKDriverC& d) {
+    tags::DriverTags& t = d.ModelTags();
+    const bool extended = d.pM->m_bExtendedBrightness;
+    const bool perSide = d.pM->m_bBrightnessPerSide;
+    const Offer level = extended  ? OfferOf(t.m_BrightnessEx)
+                        : perSide ? OfferOf(t.m_BrightnessManualFront)
+                                  : OfferOf(t.m_BrightnessManual);
+    sdk::SDKTagBaseC* shown = extended  ? static_cast<sdk::SDKTagBaseC*>(&t.m_BrightnessEx)
+                              : perSide ? static_cast<sdk::SDKTagBaseC*>(&t.m_BrightnessFront)
+                                        : &t.m_Brightness;
+    const bool shownAvailable =
+        level.tag->IsEnabled() && (extended && !perSide ? t.m_BrightnessEx.IsAvailableOnPanel()
+                                                        : t.m_Brightness.IsAvailableOnPanel());
+    const Offer automatic =
+        perSide ? OfferOf(t.m_BrightnessAutoFront) : OfferOf(t.m_BrightnessAuto);
+    return {level, {shown, shownAvailable}, automatic};
+}
+
+LevelOffers ContrastOffers(SDKDriverC& d) {
+    tags::DriverTags& t = d.ModelTags();
+    const bool extended = d.pM->m_bExtendedContrast;
+    const Offer level = extended ? OfferOf(t.m_ContrastEx) : OfferOf(t.m_ContrastManual);
+    Offer shown = extended ? OfferOf(t.m_ContrastEx) : OfferOf(t.m_Contrast);
+    shown.available = shown.available && level.tag->IsEnabled();
+    return {level, shown, OfferOf(t.m_ContrastAuto)};
 }
 
 /// Captions of the panel's buttons by item identifier minus 1000.
@@ -92,98 +187,44 @@ ModelPanelC::ModelPanelC(SDKDriverC& driver) : VlmPanelC(&driver), m_driver(driv
 
 void ModelPanelC::RefreshSettings(int code) { SendPanelItems(0, code); }
 
+namespace {
+
+void SendItem(ModelPanelC& panel, SDKDriverC& d, const Offer& offer, int item, std::uint32_t flags,
+              int stands = 0) {
+    panel.SendSetting(*offer.tag, item, flags, stands, offer.available,
+                      ItemName(d, LabelOf(item)).c_str());
+}
+
+void SendLevelItems(ModelPanelC& panel, SDKDriverC& d, const LevelOffers& offers,
+                    const LevelItemIds& items, std::uint32_t flags) {
+    SendItem(panel, d, offers.level, items.level, flags);
+    SendItem(panel, d, offers.shown, items.shown, flags);
+    SendItem(panel, d, offers.automatic, items.manual, flags, 0);
+    SendItem(panel, d, offers.automatic, items.automatic, flags, 1);
+}
+
+}  // namespace
+
 int ModelPanelC::SendPanelItems(std::uint16_t tagId, int flags) {
     SDKDriverC& d = m_driver;
     const auto lock = d.pM->m_PreScanLock.Lock();
     if (IsReceiving()) return kErrBusy;
     if (!Ready(d)) return kErrNotReady;
     tags::DriverTags& t = d.ModelTags();
-    const bool extended = d.pM->m_bExtendedBrightness;
-    const bool perSide = d.pM->m_bBrightnessPerSide;
-    const bool contrastEx = d.pM->m_bExtendedContrast;
-    const auto flagsOf = [&](std::uint32_t extra) {
-        return static_cast<std::uint32_t>(flags) | extra;
-    };
-    // Each item goes with its label: 0 brightness, 1 contrast, 2 manual, 3 automatic, 4 paper
-    // source, 5 page size, 6 resolution, 7 prescan.
-    const auto label = [&](int item) {
-        switch (item) {
-        case kItemBrightness:
-        case kItemBrightnessShown:
-            return ItemName(d, 0).c_str();
-        case kItemContrast:
-        case kItemContrastShown:
-            return ItemName(d, 1).c_str();
-        case kItemBrightnessManual:
-        case kItemContrastManual:
-            return ItemName(d, 2).c_str();
-        case kItemBrightnessAuto:
-        case kItemContrastAuto:
-            return ItemName(d, 3).c_str();
-        case kItemPaperSource:
-            return ItemName(d, 4).c_str();
-        case kItemPageSize:
-            return ItemName(d, 5).c_str();
-        case kItemResolution:
-            return ItemName(d, 6).c_str();
-        default:
-            return ItemName(d, 7).c_str();
-        }
-    };
-    const auto value = [&](sdk::SDKTagBaseC& tag, int item, bool available) {
-        SendSetting(tag, item, flagsOf(0), 0, available, label(item));
-    };
-    const auto choice = [&](sdk::SDKTagBaseC& tag, int item, int stands, bool available) {
-        SendSetting(tag, item, flagsOf(0), stands, available, label(item));
-    };
-    const auto list = [&](sdk::SDKTagBaseC& tag, int item, bool available) {
-        SendSetting(tag, item, flagsOf(0x10), 0, available, label(item));
-    };
-    if (tagId == 0 || tagId == 1282) {
-        sdk::SDKTagBaseC& level = extended ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessEx)
-                                  : perSide
-                                      ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessManualFront)
-                                      : t.m_BrightnessManual;
-        const bool levelAvailable = extended  ? t.m_BrightnessEx.IsAvailableOnPanel()
-                                    : perSide ? t.m_BrightnessManualFront.IsAvailableOnPanel()
-                                              : t.m_BrightnessManual.IsAvailableOnPanel();
-        value(level, kItemBrightness, levelAvailable);
-        sdk::SDKTagBaseC& shown = extended  ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessEx)
-                                  : perSide ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessFront)
-                                            : t.m_Brightness;
-        const bool shownAvailable =
-            level.IsEnabled() && (extended && !perSide ? t.m_BrightnessEx.IsAvailableOnPanel()
-                                                       : t.m_Brightness.IsAvailableOnPanel());
-        value(shown, kItemBrightnessShown, shownAvailable);
-        sdk::SDKTagBaseC& automatic =
-            perSide ? static_cast<sdk::SDKTagBaseC&>(t.m_BrightnessAutoFront) : t.m_BrightnessAuto;
-        const bool autoAvailable = perSide ? t.m_BrightnessAutoFront.IsAvailableOnPanel()
-                                           : t.m_BrightnessAuto.IsAvailableOnPanel();
-        choice(automatic, kItemBrightnessManual, 0, autoAvailable);
-        choice(automatic, kItemBrightnessAuto, 1, autoAvailable);
-    }
-    if (tagId == 0 || tagId == 1281) {
-        sdk::SDKTagBaseC& level =
-            contrastEx ? static_cast<sdk::SDKTagBaseC&>(t.m_ContrastEx) : t.m_ContrastManual;
-        value(level, kItemContrast,
-              contrastEx ? t.m_ContrastEx.IsAvailableOnPanel()
-                         : t.m_ContrastManual.IsAvailableOnPanel());
-        sdk::SDKTagBaseC& shown =
-            contrastEx ? static_cast<sdk::SDKTagBaseC&>(t.m_ContrastEx) : t.m_Contrast;
-        value(shown, kItemContrastShown,
-              level.IsEnabled() && (contrastEx ? t.m_ContrastEx.IsAvailableOnPanel()
-                                               : t.m_Contrast.IsAvailableOnPanel()));
-        choice(t.m_ContrastAuto, kItemContrastManual, 0, t.m_ContrastAuto.IsAvailableOnPanel());
-        choice(t.m_ContrastAuto, kItemContrastAuto, 1, t.m_ContrastAuto.IsAvailableOnPanel());
-    }
-    if (tagId == 0 || tagId == 2122)
-        list(t.m_ScanSide, kItemPaperSource, t.m_ScanSide.IsAvailableOnPanel());
-    if (tagId == 0 || tagId == 1294)
-        list(t.m_PageSizeEx, kItemPageSize, t.m_PageSizeEx.IsAvailableOnPanel());
-    if (tagId == 0 || tagId == 282)
-        list(t.m_XResolution, kItemResolution, t.m_XResolution.IsAvailableOnPanel());
-    if (tagId == 0 || tagId == 1807)
-        choice(t.m_TagPreScan, kItemPrescan, 1, t.m_TagPreScan.IsAvailableOnPanel());
+    const auto asked = [tagId](std::uint16_t id) { return tagId == 0 || tagId == id; };
+    const auto plain = static_cast<std::uint32_t>(flags);
+    if (asked(tags::kPanelBrightness))
+        SendLevelItems(*this, d, BrightnessOffers(d), kBrightnessItems, plain);
+    if (asked(tags::kPanelContrast))
+        SendLevelItems(*this, d, ContrastOffers(d), kContrastItems, plain);
+    if (asked(tags::ScanTypeC::kPanelReadPage))
+        SendItem(*this, d, OfferOf(t.m_ScanSide), kItemPaperSource, plain | kWithChoices);
+    if (asked(tags::kPanelPageSize))
+        SendItem(*this, d, OfferOf(t.m_PageSizeEx), kItemPageSize, plain | kWithChoices);
+    if (asked(kPanelResolution))
+        SendItem(*this, d, OfferOf(t.m_XResolution), kItemResolution, plain | kWithChoices);
+    if (asked(tags::kPanelPreScan))
+        SendItem(*this, d, OfferOf(t.m_TagPreScan), kItemPrescan, plain, 1);
     return 0;
 }
 
@@ -197,10 +238,96 @@ int ModelPanelC::ApplySetting(const PanelSetting& setting) {
     return ReceiveSetting(&record);
 }
 
+namespace {
+
+/// A level from the panel at the selected window: the extended tag where the model has one, else
+/// the manual level, the common one and each side's.
+void SetLevel(SDKDriverC& d, bool contrast, std::int32_t value) {
+    tags::DriverTags& t = d.ModelTags();
+    const bool extended = contrast ? d.pM->m_bExtendedContrast : d.pM->m_bExtendedBrightness;
+    if (extended) {
+        d.SetLongCheckAllWindows(
+            contrast ? static_cast<sdk::SDKTagBaseC&>(t.m_ContrastEx) : t.m_BrightnessEx, 0, value,
+            0);
+    } else if (contrast) {
+        UserSetAllWindows(d, t.m_ContrastManual, value);
+        UserSetAllWindows(d, t.m_ContrastManualFront, value);
+        UserSetAllWindows(d, t.m_ContrastManualBack, value);
+    } else {
+        UserSetAllWindows(d, t.m_BrightnessManual, value);
+        UserSetAllWindows(d, t.m_BrightnessManualFront, value);
+        UserSetAllWindows(d, t.m_BrightnessManualBack, value);
+    }
+}
+
+/// The level at the selected window, then at every window of both sides; the selection is put
+/// back after.
+void SetLevelEverywhere(SDKDriverC& d, WindowSelector& selector, bool contrast,
+                        std::int32_t value) {
+    SetLevel(d, contrast, value);
+    const std::int32_t before = LongOf(d, "Window");
+    const std::int32_t back = LongOf(d, "WindowCountBack");
+    const std::int32_t front = LongOf(d, "WindowCountFront");
+    for (std::int32_t w = -back; w <= front; ++w) {
+        selector.Select(w);
+        SetLevel(d, contrast, value);
+    }
+    selector.Select(before);
+}
+
+/// One item's value into its tags; PIX_ERR_PARAM for an unknown item or a page size without a
+/// text. A radio button sets the automatic switch that it stands for when it is the one chosen.
+int ApplyPanelItem(SDKDriverC& d, WindowSelector& selector, const PanelReceivedSetting& record) {
+    tags::DriverTags& t = d.ModelTags();
+    const auto setAll = [&](sdk::SDKTagBaseC& tag, bool on) {
+        d.SetLongCheckAllWindows(tag, 0, on ? 1 : 0, 0);
+    };
+    const bool chosen = record.value != 0;
+    switch (record.item) {
+    case kItemBrightness:
+    case kItemBrightnessShown:
+        SetLevelEverywhere(d, selector, false, record.value);
+        return 0;
+    case kItemContrast:
+    case kItemContrastShown:
+        SetLevelEverywhere(d, selector, true, record.value);
+        return 0;
+    case kItemPaperSource:
+        d.SetLongCheckAllWindows(t.m_ScanSide, 0, record.value, 0);
+        return 0;
+    case kItemPageSize:
+        if (!record.text) return sdk::PIX_ERR_PARAM;
+        d.SetAsciiCheckAllWindows(t.m_PageSizeEx, record.text, 0);
+        return 0;
+    case kItemResolution:
+        d.SetRationalCheckAllWindows(t.m_XResolution, 0, sdk::SDKRatC(record.value), 0);
+        return 0;
+    case kItemBrightnessManual:
+        setAll(t.m_BrightnessAuto, !chosen);
+        return 0;
+    case kItemBrightnessAuto:
+        setAll(t.m_BrightnessAuto, chosen);
+        return 0;
+    case kItemContrastManual:
+        setAll(t.m_ContrastAuto, !chosen);
+        return 0;
+    case kItemContrastAuto:
+        setAll(t.m_ContrastAuto, chosen);
+        return 0;
+    case kItemPrescan:
+        setAll(t.m_TagPreScan, chosen);
+        return 0;
+    default:
+        return sdk::PIX_ERR_PARAM;
+    }
+}
+
+}  // namespace
+
 int ModelPanelC::ReceiveSetting(const PanelReceivedSetting* record) {
     SDKDriverC& d = m_driver;
     const auto prescan = d.pM->m_PreScanLock.Lock();
-    if (!record || record->size < 32) return sdk::PIX_ERR_PARAM;
+    if (!record || record->size < kReceivedSettingSize) return sdk::PIX_ERR_PARAM;
     if (!GetWindowHandle(kPanelWindow)) return 0;
     if (!Ready(d)) return kErrNotReady;
     if (!d.pM->m_bPanelPrescan && (d.pM->m_dwPanelFlags & kIgnoreFromPanel)) return 0;
@@ -213,79 +340,8 @@ int ModelPanelC::ReceiveSetting(const PanelReceivedSetting* record) {
         WriteDriverLog("_ReceiveSettings end");
     });
     WriteDriverLog("_ReceiveSettings start");
-    tags::DriverTags& t = d.ModelTags();
     WindowSelector selector(d, d.pM->m_bPanelPrescan ? 1 : 0);
-    const auto setAll = [&](sdk::SDKTagBaseC& tag, std::int32_t value) {
-        d.SetLongCheckAllWindows(tag, 0, value, 0);
-    };
-    const auto userAll = [&](sdk::SDKTagBaseC& tag, std::int32_t value) {
-        UserSetAllWindows(d, tag, value);
-    };
-    const auto level = [&](bool contrast, std::int32_t value) {
-        const bool extended = contrast ? d.pM->m_bExtendedContrast : d.pM->m_bExtendedBrightness;
-        if (extended) {
-            setAll(contrast ? static_cast<sdk::SDKTagBaseC&>(t.m_ContrastEx) : t.m_BrightnessEx,
-                   value);
-        } else if (contrast) {
-            userAll(t.m_ContrastManual, value);
-            userAll(t.m_ContrastManualFront, value);
-            userAll(t.m_ContrastManualBack, value);
-        } else {
-            userAll(t.m_BrightnessManual, value);
-            userAll(t.m_BrightnessManualFront, value);
-            userAll(t.m_BrightnessManualBack, value);
-        }
-    };
-    /// The level at Window 0, then at every window of both sides, Window put back after.
-    const auto levelEverywhere = [&](bool contrast, std::int32_t value) {
-        level(contrast, value);
-        const std::int32_t before = LongOf(d, "Window");
-        const std::int32_t back = LongOf(d, "WindowCountBack");
-        const std::int32_t front = LongOf(d, "WindowCountFront");
-        for (std::int32_t w = -back; w <= front; ++w) {
-            selector.Select(w);
-            level(contrast, value);
-        }
-        selector.Select(before);
-    };
-    switch (record->item) {
-    case kItemBrightness:
-    case kItemBrightnessShown:
-        levelEverywhere(false, record->value);
-        break;
-    case kItemContrast:
-    case kItemContrastShown:
-        levelEverywhere(true, record->value);
-        break;
-    case kItemPaperSource:
-        setAll(t.m_ScanSide, record->value);
-        break;
-    case kItemPageSize:
-        if (!record->text) return sdk::PIX_ERR_PARAM;  // a page size comes as a text
-        d.SetAsciiCheckAllWindows(t.m_PageSizeEx, record->text, 0);
-        break;
-    case kItemResolution:
-        d.SetRationalCheckAllWindows(t.m_XResolution, 0, sdk::SDKRatC(record->value), 0);
-        break;
-    case kItemBrightnessManual:
-        setAll(t.m_BrightnessAuto, record->value == 0 ? 1 : 0);
-        break;
-    case kItemBrightnessAuto:
-        setAll(t.m_BrightnessAuto, record->value != 0 ? 1 : 0);
-        break;
-    case kItemContrastManual:
-        setAll(t.m_ContrastAuto, record->value == 0 ? 1 : 0);
-        break;
-    case kItemContrastAuto:
-        setAll(t.m_ContrastAuto, record->value != 0 ? 1 : 0);
-        break;
-    case kItemPrescan:
-        setAll(t.m_TagPreScan, record->value != 0 ? 1 : 0);
-        break;
-    default:
-        return sdk::PIX_ERR_PARAM;
-    }
-    return 0;
+    return ApplyPanelItem(d, selector, *record);
 }
 
 int ModelPanelC::PrepareScan() { return ApplyToNextPage(); }
