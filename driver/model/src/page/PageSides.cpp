@@ -29,6 +29,21 @@ constexpr std::uint16_t kTagJobSepDetected = 1448;
 constexpr std::uint16_t kTagDetectJobSep = 1447;
 constexpr std::uint16_t kTagHoldJobSep = 2180;
 
+/// Which sides a read carries and in which order (SplitDuplexData's layout).
+enum SideLayout : std::int32_t {
+    kFirstSideOnly = 1,
+    kSecondSideOnly = 2,
+    kBothSides = 3,
+    kBothSidesSwapped = 4,
+};
+
+/// How the scanner lays both sides into one read (GetDuplexReadMode).
+enum DuplexReadMode : std::int32_t {
+    kLinesInTurn = 1,
+    kBytesInterleaved = 2,
+    kOneSidePerRead = 4,
+};
+
 sdk::SDKMsgDataBaseC* MakeDataMessage(std::int32_t bytes) {
     try {
         return sdk::CreateSDKMsgDataC(bytes);
@@ -58,37 +73,37 @@ void SDKDriverC::SplitDuplexData(sdk::SDKMsgC** message, bool last, bool writeFr
                                  std::int32_t layout) {
     if (!message) MODEL_THROW(kUnknown);
     const std::int32_t mode = GetDuplexReadMode();
-    if (layout > 4) layout = 3;
+    if (layout > kBothSidesSwapped) layout = kBothSides;
     if (layout == 0) {
         switch (LongOf(*this, "TagReadPage")) {
         case 0:
         case 4:
-            layout = 1;
+            layout = kFirstSideOnly;
             break;
         case 1:
         case 5:
-            layout = 2;
+            layout = kSecondSideOnly;
             break;
         case 2:
         case 6:
-            layout = mode == 4 ? 1 : 3;
+            layout = mode == kOneSidePerRead ? kFirstSideOnly : kBothSides;
             break;
         case 3:
         case 7:
-            layout = mode == 4 ? 2 : 4;
+            layout = mode == kOneSidePerRead ? kSecondSideOnly : kBothSidesSwapped;
             break;
         default:
             MODEL_THROW(kUnknown);
         }
     }
-    if ((layout == 1 || layout == 2) && mode == 4) return;
+    if ((layout == kFirstSideOnly || layout == kSecondSideOnly) && mode == kOneSidePerRead) return;
     const std::int32_t firstBytes = GetByteSync(0, false, false, 0, 0);
     const std::int32_t secondBytes = firstBytes;
     sdk::SDKMsgC* first = nullptr;
     sdk::SDKMsgC* second = nullptr;
     SplitSides(*message, &first, &second, firstBytes, secondBytes, layout);
-    *message = layout == 2 ? second : first;
-    if (layout < 3) return;
+    *message = layout == kSecondSideOnly ? second : first;
+    if (layout < kBothSides) return;
     std::unique_ptr<sdk::SDKMsgC> secondSide(second);
     auto write = [&](PageImageBufferC* buffer, sdk::SDKMsgC* side, bool end, const char* name) {
         if (!buffer || !side) return;
@@ -108,63 +123,85 @@ void SDKDriverC::SplitDuplexData(sdk::SDKMsgC** message, bool last, bool writeFr
     WriteDriverLog("delete p2ndImageData");
 }
 
+namespace {
+
+/// Takes the lines of both sides out of a two-sided read of whole periods. With lines in turn a
+/// period is a line of the first side and then one of the second; with interleaved bytes the even
+/// bytes are the first side's. A null target skips its side. The bytes written to each.
+std::pair<std::int32_t, std::int32_t> SeparateSides(const std::uint8_t* from, std::int32_t periods,
+                                                    std::int32_t firstLineBytes,
+                                                    std::int32_t secondLineBytes, bool linesInTurn,
+                                                    std::uint8_t* firstSide,
+                                                    std::uint8_t* secondSide) {
+    const std::int32_t period = firstLineBytes + secondLineBytes;
+    const std::int32_t firstStep = linesInTurn ? firstLineBytes : period / 2;
+    const std::int32_t secondStep = linesInTurn ? secondLineBytes : period / 2;
+    std::int32_t o = 0, t = 0;
+    for (std::int32_t p = 0; p < periods; ++p, o += firstStep, t += secondStep) {
+        const std::uint8_t* line = from + static_cast<std::size_t>(p) * period;
+        if (linesInTurn) {
+            if (firstSide) std::memcpy(firstSide + o, line, static_cast<std::size_t>(firstStep));
+            if (secondSide)
+                std::memcpy(secondSide + t, line + firstLineBytes,
+                            static_cast<std::size_t>(secondStep));
+            continue;
+        }
+        for (std::int32_t i = 0; i < period / 2; ++i) {
+            if (firstSide) firstSide[o + i] = line[2 * i];
+            if (secondSide) secondSide[t + i] = line[2 * i + 1];
+        }
+    }
+    return {o, t};
+}
+
+}  // namespace
+
 void SDKDriverC::SplitSides(sdk::SDKMsgC* source, sdk::SDKMsgC** first, sdk::SDKMsgC** second,
                             std::int32_t firstLineBytes, std::int32_t secondLineBytes,
                             std::int32_t layout) {
-    if (!source || !first || !second || layout < 1 || layout > 4) MODEL_THROW(kSoftware);
+    if (!source || !first || !second || layout < kFirstSideOnly || layout > kBothSidesSwapped)
+        MODEL_THROW(kSoftware);
     auto* data = static_cast<sdk::SDKMsgDataBaseC*>(source);
     const std::int32_t mode = GetDuplexReadMode();
-    const std::int32_t period = mode == 4 ? firstLineBytes : firstLineBytes + secondLineBytes;
+    const std::int32_t period =
+        mode == kOneSidePerRead ? firstLineBytes : firstLineBytes + secondLineBytes;
     if (period <= 0) MODEL_THROW(kSoftware);
     const std::int32_t size = data->GetSize();
     const std::int32_t periods = size / period;
-    if (layout == 1) {
+    if (layout == kFirstSideOnly) {
         *first = source;
         return;
     }
-    if (mode != 1 && mode != 2 && mode != 4) MODEL_THROW(kSoftware);
-    if (layout >= 3 && mode == 4) MODEL_THROW(kSoftware);
+    if (mode != kLinesInTurn && mode != kBytesInterleaved && mode != kOneSidePerRead)
+        MODEL_THROW(kSoftware);
+    const bool both = layout >= kBothSides;
+    if (both && mode == kOneSidePerRead) MODEL_THROW(kSoftware);
     std::unique_ptr<sdk::SDKMsgDataBaseC> a(MakeDataMessage(size));
-    std::unique_ptr<sdk::SDKMsgDataBaseC> b(layout >= 3 ? MakeDataMessage(size) : nullptr);
-    if (!a || (layout >= 3 && !b)) {
+    std::unique_ptr<sdk::SDKMsgDataBaseC> b(both ? MakeDataMessage(size) : nullptr);
+    if (!a || (both && !b)) {
         WriteDriverLog("delete p1stData");
         WriteDriverLog("delete p2ndData");
         MODEL_THROW(kNoMemory);
     }
     const std::uint8_t* from = data->GetData();
-    // `ours` takes the first part of every period (or the even bytes), `theirs` the rest.
-    auto split = [&](std::uint8_t* ours, std::uint8_t* theirs) {
-        std::int32_t o = 0, t = 0;
-        for (std::int32_t p = 0; p < periods; ++p) {
-            const std::uint8_t* line = from + static_cast<std::size_t>(p) * period;
-            if (mode == 1) {
-                if (ours) std::memcpy(ours + o, line, static_cast<std::size_t>(firstLineBytes));
-                if (theirs)
-                    std::memcpy(theirs + t, line + firstLineBytes,
-                                static_cast<std::size_t>(secondLineBytes));
-            } else {
-                for (std::int32_t i = 0; i < period / 2; ++i) {
-                    if (ours) ours[o + i] = line[2 * i];
-                    if (theirs) theirs[t + i] = line[2 * i + 1];
-                }
-            }
-            o += mode == 1 ? firstLineBytes : period / 2;
-            t += mode == 1 ? secondLineBytes : period / 2;
-        }
-        return std::pair<std::int32_t, std::int32_t>(o, t);
-    };
-    if (layout == 2) {
-        if (mode == 4) {
+    const bool linesInTurn = mode == kLinesInTurn;
+    if (layout == kSecondSideOnly) {
+        if (mode == kOneSidePerRead) {
             std::memcpy(a->GetData(), from, static_cast<std::size_t>(firstLineBytes) * periods);
             a->SetSize(firstLineBytes * periods);
         } else {
-            a->SetSize(split(nullptr, a->GetData()).second);
+            a->SetSize(SeparateSides(from, periods, firstLineBytes, secondLineBytes, linesInTurn,
+                                     nullptr, a->GetData())
+                           .second);
         }
         *first = nullptr;
         *second = a.release();
     } else {
-        const bool swap = layout == 4;
-        auto [o, t] = split(swap ? b->GetData() : a->GetData(), swap ? a->GetData() : b->GetData());
+        // Swapped, the read's first part is the sheet's second side.
+        const bool swap = layout == kBothSidesSwapped;
+        auto [o, t] =
+            SeparateSides(from, periods, firstLineBytes, secondLineBytes, linesInTurn,
+                          swap ? b->GetData() : a->GetData(), swap ? a->GetData() : b->GetData());
         a->SetSize(swap ? t : o);
         b->SetSize(swap ? o : t);
         *first = a.release();
