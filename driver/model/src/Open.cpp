@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::uint16_t kEnglish = 0x409;
 constexpr std::int32_t kDefaultBufferMegabytes = 64;
+constexpr std::int32_t kVersionString = -128;  // the GetString index of the driver's version
 
 /// A language key name from the list's "Languages" section; a missing key stands for itself.
 std::string LanguageKey(const std::string& file, std::uint32_t id) {
@@ -49,6 +50,49 @@ std::uint32_t BufferLimitBytes(std::int32_t megabytes) {
     return bytes > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(bytes);
 }
 
+void SDKDriverC::ReadLogSwitches() {
+    const std::string section = GetModuleBaseName();
+    // The low word of WriteLog switches the message log on.
+    const std::int32_t writeLog = PixProfileC::GetPixProfileInt(section.c_str(), "WriteLog", 0);
+    const bool messageLog = (writeLog & 0xFFFF) != 0;
+    if (messageLog && !pM->m_pMessageLog) pM->m_pMessageLog = std::make_unique<vlm::VlmLogC>();
+    if (pM->m_pMessageLog) {
+        pM->m_pMessageLog->SetWriting(messageLog);
+        if (messageLog) pM->m_pMessageLog->WriteLog("");
+    }
+    pM->m_bWriteImage = PixProfileC::GetPixProfileInt(section.c_str(), "WriteImage", 0) != 0;
+    if (DriverLogOn()) {
+        char version[400] = {};
+        if (GetString(kVersionString, version)) WriteDriverLog(version);
+    }
+}
+
+void SDKDriverC::SetStartValues() {
+    pM->m_bStartKey = pM->m_bStopKey = false;
+    pM->m_lJpegCompression = 75;
+    pM->m_BrightnessRange = {true, 1, 255, 128};
+    pM->m_hProductMutex = pM->m_hDeviceMutex = nullptr;
+    pM->m_lTransferUnit = 1;
+    pM->m_uKeepAliveTimer = 0;
+    pM->m_szDriverPerms[0] = 0;
+    pM->m_bUsedVirtualScanner = false;
+    pM->m_bFixedWindowCount = false;
+    InitModelFeatureFlags();
+    RestoreBufferFromInfo();
+    const std::uint32_t bufferLimit = model::BufferLimitBytes(PixProfileC::GetPixProfileInt(
+        GetModuleBaseName().c_str(), "BufferSize", kDefaultBufferMegabytes));
+    pM->m_pPageFrontImageBuffer->SetMemoryLimit(bufferLimit);
+    pM->m_pPageBackImageBuffer->SetMemoryLimit(bufferLimit);
+}
+
+void SDKDriverC::ChooseLanguage() {
+    // English where the language list does not support the current language.
+    pM->m_wSavedLanguage = static_cast<std::uint16_t>(QdGetLanguage());
+    if (!IsLanguageSupported(pM->m_wSavedLanguage)) QdSetLanguage(kEnglish);
+    VlmHelpC::Instance().SetModuleHandle(sdk::g_hModule);
+    VlmHelpC::Instance().SetLanguageID(QdGetLanguage());
+}
+
 void SDKDriverC::NewDriver() {
     const std::string section = GetModuleBaseName();
     SetDriverLogMode(PixProfileC::GetPixProfileInt(section.c_str(), "WriteLog", 0),
@@ -67,43 +111,9 @@ void SDKDriverC::NewDriver() {
     if (SetLocaleEnable() != 0)
         QdSetLanguage(static_cast<std::uint16_t>(
             PixProfileC::GetPixProfileInt(section.c_str(), "iLanguage", QdGetLanguage())));
-
-    // The user-interface language and the driver's switches.
-    pM->m_bStartKey = pM->m_bStopKey = false;
-    const std::int32_t writeLog = PixProfileC::GetPixProfileInt(section.c_str(), "WriteLog", 0);
-    const bool messageLog = (writeLog & 0xFFFF) != 0;
-    if (messageLog && !pM->m_pMessageLog) pM->m_pMessageLog = std::make_unique<vlm::VlmLogC>();
-    if (pM->m_pMessageLog) {
-        pM->m_pMessageLog->SetWriting(messageLog);
-        if (messageLog) pM->m_pMessageLog->WriteLog("");
-    }
-    pM->m_bWriteImage = PixProfileC::GetPixProfileInt(section.c_str(), "WriteImage", 0) != 0;
-    if (DriverLogOn()) {
-        char version[400] = {};
-        if (GetString(-128, version)) WriteDriverLog(version);
-    }
-
-    // Start values of the data block.
-    pM->m_lJpegCompression = 75;
-    pM->m_BrightnessRange = {true, 1, 255, 128};
-    pM->m_hProductMutex = pM->m_hDeviceMutex = nullptr;
-    pM->m_lTransferUnit = 1;
-    pM->m_uKeepAliveTimer = 0;
-    pM->m_szDriverPerms[0] = 0;
-    pM->m_bUsedVirtualScanner = false;
-    pM->m_bFixedWindowCount = false;
-    InitModelFeatureFlags();
-    RestoreBufferFromInfo();
-    const std::uint32_t bufferLimit = model::BufferLimitBytes(
-        PixProfileC::GetPixProfileInt(section.c_str(), "BufferSize", kDefaultBufferMegabytes));
-    pM->m_pPageFrontImageBuffer->SetMemoryLimit(bufferLimit);
-    pM->m_pPageBackImageBuffer->SetMemoryLimit(bufferLimit);
-
-    // Language: fall back to English when the list does not support the current one.
-    pM->m_wSavedLanguage = static_cast<std::uint16_t>(QdGetLanguage());
-    if (!IsLanguageSupported(pM->m_wSavedLanguage)) QdSetLanguage(kEnglish);
-    VlmHelpC::Instance().SetModuleHandle(sdk::g_hModule);
-    VlmHelpC::Instance().SetLanguageID(QdGetLanguage());
+    ReadLogSwitches();
+    SetStartValues();
+    ChooseLanguage();
     pM->m_wBasicResolution = GetBasicResolution();
     CreatePanelObject();  // only when the panel library is there
     if (DriverLogOn() && pM->m_pVlmPanel) {

@@ -22,6 +22,7 @@ namespace {
 constexpr std::int32_t kDriverBusy = -4539;
 constexpr std::int32_t kNoDeviceTransfer = 0x10000;
 constexpr std::int32_t kLargestTransfer = 0xFFFFFF;
+constexpr std::uint32_t kKeepAliveMs = 300000;
 
 /// A new mutex of that name, not owned; null (and nothing held) when one exists already or none
 /// could be made.
@@ -107,9 +108,9 @@ void SDKDriverC::ResetStartState() {
     for (int i = 0; i < 12; ++i) pM->m_DoubleFeedValues[i] = i < 9 ? 0 : 1;
 }
 
-void SDKDriverC::StartDriver() {
-    WriteDriverLog("StartDriver Start");
+void SDKDriverC::StartFramework() {
     const std::string section = GetModuleBaseName();
+    // No panel notices while the framework starts; they are put back as they were after.
     const std::int32_t panelNotify = m_lPanelNotify.exchange(0);
     SetLockTimeout(
         static_cast<DWORD>(PixProfileC::GetPixProfileInt(section.c_str(), "LockTimeout", 10000)));
@@ -120,34 +121,26 @@ void SDKDriverC::StartDriver() {
     m_lPanelNotify.store(panelNotify);
     if (pM->m_pVlmPanel) pM->m_pVlmPanel->UnlockNotifications();
     SendSettingsToPanel(0, 7);
+}
 
-    ClaimScanner();
-    auto abandon = qx::ScopeExit([this] { AbandonStart(); });
-    StiOpenDevice();
-    SetTransferSizes();
-    LoadVirtualScanner();
-    CheckPageSizeLimits();
-    SetBrightnessRange();
-    ResetStartState();
-    SetReSamplingArea(nullptr, 1, 0);
-    SetReSamplingArea(nullptr, 0, 0);
+void SDKDriverC::SetJpegQualityDefault() {
     pM->m_lJpegCompression =
-        PixProfileC::GetPixProfileInt(section.c_str(), "JPEG_CompressionArgument", 75);
+        PixProfileC::GetPixProfileInt(GetModuleBaseName().c_str(), "JPEG_CompressionArgument", 75);
     pM->m_lJpegQualityDefault = pM->m_lJpegCompression;
     if (sdk::SDKTagBaseC* jpeg = FindTagByName("JpegCompressionFactor"))
         jpeg->SetLong(0, pM->m_lJpegCompression);
-    StartStiThread();
+}
+
+void SDKDriverC::SetResolutionLimits() {
     StoreResolutionLimits();
     // The page-size limits follow the largest resolutions, taken as whole dots per inch.
     pM->m_MaxXResolution = sdk::SDKRatC(pM->m_MaxXResolution.ToLong());
     pM->m_MaxYResolution = sdk::SDKRatC(pM->m_MaxYResolution.ToLong());
     ModelTags().m_XResolution.UpdateSizeLimits();
     ModelTags().m_YResolution.UpdateSizeLimits();
-    try {
-        InitializeScanner();
-    } catch (int code) {
-        WriteDriverLogF("InitializeScanner throw %d at StartDriver", code);
-    }
+}
+
+void SDKDriverC::PrepareFirstBatch() {
     InitializeVariable();
     pM->m_bEndingDriver = false;
     if (pM->m_pVlmPanel) CreateScanPanel(0);
@@ -158,7 +151,7 @@ void SDKDriverC::StartDriver() {
     ReadServiceData(&pM->m_ServiceData);
     BuildPrescanFileName();
     pM->m_bStartKey = pM->m_bStopKey = false;
-    StartKeepAliveTimer(300000, 0);
+    StartKeepAliveTimer(kKeepAliveMs, 0);
     for (const char* counter : {"TagScannedPageCount", "TagFeedCount"}) {
         if (sdk::SDKTagBaseC* tag = FindTagByName(counter)) tag->SetLong(0, 0);
     }
@@ -167,6 +160,30 @@ void SDKDriverC::StartDriver() {
     pM->m_pcAutoColor = nullptr;
     RestoreSettingsFile();
     pM->m_FlagPair[0] = pM->m_FlagPair[1] = false;
+}
+
+void SDKDriverC::StartDriver() {
+    WriteDriverLog("StartDriver Start");
+    StartFramework();
+    ClaimScanner();
+    auto abandon = qx::ScopeExit([this] { AbandonStart(); });
+    StiOpenDevice();
+    SetTransferSizes();
+    LoadVirtualScanner();
+    CheckPageSizeLimits();
+    SetBrightnessRange();
+    ResetStartState();
+    SetReSamplingArea(nullptr, 1, 0);
+    SetReSamplingArea(nullptr, 0, 0);
+    SetJpegQualityDefault();
+    StartStiThread();
+    SetResolutionLimits();
+    try {
+        InitializeScanner();
+    } catch (int code) {
+        WriteDriverLogF("InitializeScanner throw %d at StartDriver", code);
+    }
+    PrepareFirstBatch();
     abandon.Dismiss();
     WriteDriverLog("StartDriver End");
 }

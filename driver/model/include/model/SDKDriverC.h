@@ -97,6 +97,21 @@ public:
     virtual void ReleaseScanObjects();
     /// The per-batch part of the data block, as the start leaves it.
     void ResetStartState();
+    /// The message log, the image dumps and the version line, as the settings switch them.
+    void ReadLogSwitches();
+    /// The data block's values before the first start, and the page buffers' memory limit.
+    void SetStartValues();
+    /// The user-interface language, and the help's.
+    void ChooseLanguage();
+    /// The framework's start, the host's overrides and the panel's first settings.
+    void StartFramework();
+    /// The JPEG quality from the settings, into the data block and its tag.
+    void SetJpegQualityDefault();
+    /// The largest resolutions of the model, and the page-size limits that follow them.
+    void SetResolutionLimits();
+    /// What the first batch finds set once the scanner is up: the panel, the filter thread's
+    /// switch, the keep-alive timer, the counters and the stored settings.
+    void PrepareFirstBatch();
     /// The multi-start check of the maker's information library; true without it.
     virtual bool IsMultiStartChecked();
 
