@@ -19,6 +19,7 @@ namespace model {
 namespace {
 
 constexpr int kCancel = -4526;
+constexpr int kBatchSeparator = -4464;  // an error message that only marks a separator sheet
 
 /// The queue's name as the trace calls it.
 const char* QueueName(const SDKDriverC& driver, const sdk::SDKQueueC& queue) {
@@ -179,62 +180,77 @@ bool IsEndOfScanMessage(const sdk::SDKMsgC* message) {
     if (!message) return false;
     if (message->GetType() == sdk::SDK_MSG_SCAN_DONE) return true;
     return message->GetType() == sdk::SDK_MSG_ERROR &&
-           static_cast<const sdk::SDKMsgErrorC*>(message)->m_lError != -4464;
+           static_cast<const sdk::SDKMsgErrorC*>(message)->m_lError != kBatchSeparator;
+}
+
+namespace {
+
+/// "Name(details)", or the name alone without details.
+std::string Described(const char* name, const char* details) {
+    if (!details[0]) return name;
+    return std::string(name) + "(" + details + ")";
+}
+
+}  // namespace
+
+std::string SDKDriverC::DescribeTagMessage(sdk::SDKMsgC* message) {
+    char details[200] = {};
+    switch (message->GetType()) {
+    case sdk::SDK_MSG_TAG_LONG: {
+        auto* tag = static_cast<sdk::SDKMsgTagLongC*>(message);
+        if (auto* pointer = dynamic_cast<VlmMsgPointerC*>(tag))
+            return "VlmMsgPointerC(" +
+                   DescribeMessage(const_cast<sdk::SDKMsgC*>(pointer->Carried())) + ")";
+        std::snprintf(details, sizeof details, "%s(%#x), %d", TagName(tag->wTag).c_str(), tag->wTag,
+                      tag->lValue);
+        return Described("SDKMsgTagLongC", details);
+    }
+    case sdk::SDK_MSG_TAG_ASCII: {
+        auto* tag = static_cast<sdk::SDKMsgTagAsciiC*>(message);
+        std::snprintf(details, sizeof details, "%s(%#x), \"%.127s\"", TagName(tag->wTag).c_str(),
+                      tag->wTag, tag->lpcValue.c_str());
+        return Described("SDKMsgTagAsciiC", details);
+    }
+    default: {
+        auto* tag = static_cast<sdk::SDKMsgTagRatC*>(message);
+        std::snprintf(details, sizeof details, "%s(%#x), %d/%d", TagName(tag->wTag).c_str(),
+                      tag->wTag, tag->lNumerator, tag->lDenominator);
+        return Described("SDKMsgTagRatC", details);
+    }
+    }
+}
+
+std::string SDKDriverC::DescribeErrorMessage(const sdk::SDKMsgErrorC& message) {
+    const std::int32_t code = message.m_lError;
+    char constant[100] = {};
+    if (pM->m_pMessageLog) pM->m_pMessageLog->GetConstantString(code, constant, sizeof constant);
+    char details[200] = {};
+    std::snprintf(details, sizeof details, "%s(%d)", constant, code);
+    return Described("SDKMsgErrorC", details);
 }
 
 std::string SDKDriverC::DescribeMessage(sdk::SDKMsgC* message) {
     if (!message) return "(null)";
     char details[200] = {};
-    const char* name = "Unknown";
     switch (message->GetType()) {
     case sdk::SDK_MSG_WINDOW_START:
-        name = "SDKMsgWindowStartC";
         std::snprintf(details, sizeof details, "bStarted = %s",
                       static_cast<sdk::SDKMsgWindowStartC*>(message)->m_iWindow ? "TRUE" : "FALSE");
-        break;
+        return Described("SDKMsgWindowStartC", details);
     case sdk::SDK_MSG_WINDOW_DONE:
         return "SDKMsgWindowDoneC";
-    case sdk::SDK_MSG_TAG_LONG: {
-        auto* tag = static_cast<sdk::SDKMsgTagLongC*>(message);
-        if (auto* pointer = dynamic_cast<VlmMsgPointerC*>(tag)) {
-            return "VlmMsgPointerC(" +
-                   DescribeMessage(const_cast<sdk::SDKMsgC*>(pointer->Carried())) + ")";
-        }
-        name = "SDKMsgTagLongC";
-        std::snprintf(details, sizeof details, "%s(%#x), %d", TagName(tag->wTag).c_str(), tag->wTag,
-                      tag->lValue);
-        break;
-    }
+    case sdk::SDK_MSG_TAG_LONG:
+    case sdk::SDK_MSG_TAG_ASCII:
+    case sdk::SDK_MSG_TAG_RAT:
+        return DescribeTagMessage(message);
     case sdk::SDK_MSG_DATA:
-        name = "SDKMsgDataC";
         std::snprintf(details, sizeof details, "Size = %d",
                       static_cast<sdk::SDKMsgDataBaseC*>(message)->GetSize());
-        break;
-    case sdk::SDK_MSG_ERROR: {
-        name = "SDKMsgErrorC";
-        const std::int32_t code = static_cast<sdk::SDKMsgErrorC*>(message)->m_lError;
-        char constant[100] = {};
-        if (pM->m_pMessageLog)
-            pM->m_pMessageLog->GetConstantString(code, constant, sizeof constant);
-        std::snprintf(details, sizeof details, "%s(%d)", constant, code);
-        break;
-    }
+        return Described("SDKMsgDataC", details);
+    case sdk::SDK_MSG_ERROR:
+        return DescribeErrorMessage(*static_cast<sdk::SDKMsgErrorC*>(message));
     case sdk::SDK_MSG_SCAN_DONE:
         return "SDKMsgScanDoneC";
-    case sdk::SDK_MSG_TAG_ASCII: {
-        auto* tag = static_cast<sdk::SDKMsgTagAsciiC*>(message);
-        name = "SDKMsgTagAsciiC";
-        std::snprintf(details, sizeof details, "%s(%#x), \"%.127s\"", TagName(tag->wTag).c_str(),
-                      tag->wTag, tag->lpcValue.c_str());
-        break;
-    }
-    case sdk::SDK_MSG_TAG_RAT: {
-        auto* tag = static_cast<sdk::SDKMsgTagRatC*>(message);
-        name = "SDKMsgTagRatC";
-        std::snprintf(details, sizeof details, "%s(%#x), %d/%d", TagName(tag->wTag).c_str(),
-                      tag->wTag, tag->lNumerator, tag->lDenominator);
-        break;
-    }
     case sdk::SDK_MSG_BARDATAREADY:
         return "SDKMsgBardataReadyC";
     case sdk::SDK_MSG_NEXTPAGE:
@@ -242,8 +258,6 @@ std::string SDKDriverC::DescribeMessage(sdk::SDKMsgC* message) {
     default:
         return "Unknown";
     }
-    if (!details[0]) return name;
-    return std::string(name) + "(" + details + ")";
 }
 
 std::string SDKDriverC::TagName(std::uint16_t id) {

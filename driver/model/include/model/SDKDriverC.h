@@ -897,6 +897,8 @@ public:
     virtual void PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message);
     /// A message as the trace describes it.
     std::string DescribeMessage(sdk::SDKMsgC* message);
+    std::string DescribeTagMessage(sdk::SDKMsgC* message);
+    std::string DescribeErrorMessage(const sdk::SDKMsgErrorC& message);
     std::string TagName(std::uint16_t id);
     /// A tag message from the scan thread (carried to the filter thread) or from the filter thread
     /// (parked until the window is done); from other threads nothing is put.
