@@ -24,6 +24,9 @@ constexpr std::uint16_t kTagFilterTextEnhancedEx = 4880;
 constexpr std::uint16_t kTagLastError = 2120;
 constexpr std::uint16_t kTagDataOrientation = 276;
 constexpr int kTagNotFound = -4502;
+constexpr int kEndOfZone = -4522;
+constexpr std::uint32_t kUnnamedTagMessage =
+    848;  // a tag message that sdk::IsisMessage does not list
 
 struct TagAlias {
     std::uint16_t publicId;
@@ -33,10 +36,30 @@ constexpr TagAlias kAliases[] = {{4193, 2140}};
 
 /// The tag messages that the pre-filter looks at.
 bool IsFilteredMessage(std::uint32_t message) {
-    return (message >= 784 && message <= 786) || message == 788 || message == 789 ||
-           (message >= 800 && message <= 803) || (message >= 816 && message <= 819) ||
-           (message >= 832 && message <= 839) || message == 848 || message == 1040 ||
-           message == 1041 || message == 1045;
+    using namespace sdk;
+    switch (message) {
+    case PIX_DRV_GET_LONG:
+    case PIX_DRV_GET_RATIONAL:
+    case PIX_DRV_GET_ASCII:
+    case PIX_DRV_GET_LENGTH:
+    case PIX_DRV_GET_TWAININFO:
+    case PIX_DRV_SET_ASCII:
+    case PIX_DRV_SET_LONG:
+    case PIX_DRV_SET_RATIONAL:
+    case PIX_DRV_SET_LENGTH:
+    case PIX_DRV_GET_LONG_DEFAULT:
+    case PIX_DRV_GET_RATIONAL_DEFAULT:
+    case PIX_DRV_GET_ASCII_DEFAULT:
+    case PIX_DRV_GET_LENGTH_DEFAULT:
+    case PIX_DRV_GET_CHOICE_COUNT:
+    case PIX_DRV_GET_CHOICE_LONG:
+    case PIX_DRV_GET_CHOICE_FLAGS:
+    case kUnnamedTagMessage:
+        return true;
+    default:
+        // The messages from setting a default through restoring a file.
+        return message >= PIX_DRV_SET_DEFAULT && message <= PIX_DRV_RESTORE_FILE;
+    }
 }
 
 struct CacheEntry {
@@ -115,61 +138,78 @@ std::int32_t SDKDriverC::GuardedBaseHandleMessage(sdk::InstanceBlock* block, std
     }
 }
 
+namespace {
+
+/// A TWAIN host that asks for the next value of nothing while no pages are scanned waits for the
+/// filter thread of the last batch, when the settings ask it to.
+void WaitForFilterThread(SDKDriverC& d) {
+    if (!d.IsTwainHost() || d.pM->m_bInScanPages || g_waitFilterThread == 0) return;
+    if (HANDLE filter = d.DuplicateFilterThread()) {
+        WriteDriverLog("Wait for filter thread...");
+        ::WaitForSingleObject(filter, INFINITE);
+        ::CloseHandle(filter);
+        WriteDriverLog("Complete waiting");
+    }
+}
+
+/// A tag id in the answer goes back to the number the host knows it by.
+void MapAnsweredTagId(SDKDriverC& d, std::uint32_t message, std::uint16_t tag,
+                      std::int32_t* value) {
+    if (!value) return;
+    if (message == sdk::PIX_DRV_GET_LONG && tag == 0) {
+        for (const TagAlias& alias : kAliases) {
+            if (*value == alias.internalId) *value = alias.publicId;
+        }
+    } else if (tag == kTagDataOrientation) {
+        *value = d.MapTagId(*value, 0);
+    }
+}
+
+void ForgetScanAheadStack(DriverMembersC& m) {
+    m.m_dwEndOfStackTime = 0;
+    m.m_lPendingStack = 0;
+    m.m_bScanAheadStack = false;
+}
+
+}  // namespace
+
 void SDKDriverC::PostProcess(std::uint32_t message, std::int32_t p1, std::int32_t p2,
                              std::int32_t& answer) {
     const std::int32_t error = AnswerError(answer);
     const std::uint16_t tag = static_cast<std::uint16_t>(p1 & 0xFFFF);
     auto* value = reinterpret_cast<std::int32_t*>(static_cast<std::intptr_t>(p2));
     switch (message) {
-    case 272:
-        if (p1 == 0 && IsTwainHost() && !pM->m_bInScanPages && g_waitFilterThread != 0) {
-            if (HANDLE filter = DuplicateFilterThread()) {
-                WriteDriverLog("Wait for filter thread...");
-                ::WaitForSingleObject(filter, INFINITE);
-                ::CloseHandle(filter);
-                WriteDriverLog("Complete waiting");
-            }
-        }
+    case sdk::PIX_DRV_SETNEXT:
+        if (p1 == 0) WaitForFilterThread(*this);
         break;
-    case 784:
-    case 816:
-        if (!value) break;
-        if (message == 784 && tag == 0) {
-            for (const TagAlias& alias : kAliases) {
-                if (*value == alias.internalId) *value = alias.publicId;
-            }
-        } else if (tag == kTagDataOrientation) {
-            *value = MapTagId(*value, 0);
-        }
+    case sdk::PIX_DRV_GET_LONG:
+    case sdk::PIX_DRV_GET_LONG_DEFAULT:
+        MapAnsweredTagId(*this, message, tag, value);
         break;
-    case 832:
+    case sdk::PIX_DRV_SET_DEFAULT:
         if (tag == 0) ApplyHostOverrideFile();
         break;
-    case 1297:
+    case sdk::PIX_DRV_NSTACK:
         g_waitFilterThread = PixProfileC::GetPixProfileInt("Options", "WaitFilterThread", 0);
         if (error != 0) {
             pM->m_bScanAheadStack = false;
             if (IsTwainHost()) TraceLeaveNewStack();
         }
         break;
-    case 1298:
+    case sdk::PIX_DRV_NPAGE:
         pM->m_bNewPageSeen = false;
         break;
-    case 1299:
-    case 1329:
+    case sdk::PIX_DRV_NZONE:
+    case sdk::PIX_DRV_ESTACK:
         if (IsTwainHost()) TraceLeaveNewStack();
         break;
-    case 1538:
-        if (error != 0 && error != -4522) pM->m_bScanAheadStack = false;
+    case sdk::PIX_DRV_DATA:
+        if (error != 0 && error != kEndOfZone) pM->m_bScanAheadStack = false;
         break;
-    case 1540: {
+    case sdk::PIX_DRV_STACK: {
         CreateScanPanel(0);
-        const bool noPage = value && *value == 1;
-        if (error != 0 || noPage) {
-            pM->m_dwEndOfStackTime = 0;
-            pM->m_lPendingStack = 0;
-            pM->m_bScanAheadStack = false;
-        }
+        const bool noPage = value && *value == sdk::PIX_DRV_STACKNOPAGE;
+        if (error != 0 || noPage) ForgetScanAheadStack(*pM);
         if (noPage && IsTwainHost()) TraceLeaveNewStack();
         break;
     }
