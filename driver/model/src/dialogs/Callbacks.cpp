@@ -105,68 +105,36 @@ char g_szDefaultPageSize[260] = {};
 using model::SDKDriverC;
 using sdk::SDKDriverBaseC;
 
-/// The three exports of a template whose start, exit and exitcancel are the standard ones.
-#define QX_STANDARD_DIALOG(NAME, KIND)                                               \
-    extern "C" std::int32_t __stdcall NAME##_start(SDKDriverBaseC* d, HWND w) {      \
-        return model::Shell(d, [&](SDKDriverC& m) {                                  \
-            model::StandardStart(m, #NAME "_start", w, KIND);                        \
-            return 0;                                                                \
-        });                                                                          \
-    }                                                                                \
-    extern "C" std::int32_t __stdcall NAME##_exit(SDKDriverBaseC* d, HWND w) {       \
-        return model::Shell(d, [&](SDKDriverC& m) {                                  \
-            model::StandardExit(m, #NAME "_exit", w, KIND);                          \
-            return 0;                                                                \
-        });                                                                          \
-    }                                                                                \
-    extern "C" std::int32_t __stdcall NAME##_exitcancel(SDKDriverBaseC* d, HWND w) { \
-        return model::Shell(d, [&](SDKDriverC& m) {                                  \
-            model::StandardExit(m, #NAME "_exitcancel", w, KIND);                    \
-            return 0;                                                                \
-        });                                                                          \
+/// One callback export: the body runs on the model driver inside the boundary's catch, and the
+/// export answers 0 (or the error that the boundary caught).
+#define QX_CALLBACK(NAME, BODY)                                         \
+    extern "C" std::int32_t __stdcall NAME(SDKDriverBaseC* d, HWND w) { \
+        (void)w;                                                        \
+        return model::Shell(d, [&](SDKDriverC& m) {                     \
+            BODY;                                                       \
+            return 0;                                                   \
+        });                                                             \
     }
 
 /// A start of its own, the standard exit and exitcancel, each followed by a step of its own.
-#define QX_DIALOG(NAME, KIND, START, AFTER_EXIT, AFTER_CANCEL)                       \
-    extern "C" std::int32_t __stdcall NAME##_start(SDKDriverBaseC* d, HWND w) {      \
-        return model::Shell(d, [&](SDKDriverC& m) {                                  \
-            START;                                                                   \
-            return 0;                                                                \
-        });                                                                          \
-    }                                                                                \
-    extern "C" std::int32_t __stdcall NAME##_exit(SDKDriverBaseC* d, HWND w) {       \
-        return model::Shell(d, [&](SDKDriverC& m) {                                  \
-            model::StandardExit(m, #NAME "_exit", w, KIND);                          \
-            AFTER_EXIT;                                                              \
-            return 0;                                                                \
-        });                                                                          \
-    }                                                                                \
-    extern "C" std::int32_t __stdcall NAME##_exitcancel(SDKDriverBaseC* d, HWND w) { \
-        return model::Shell(d, [&](SDKDriverC& m) {                                  \
-            model::StandardExit(m, #NAME "_exitcancel", w, KIND);                    \
-            AFTER_CANCEL;                                                            \
-            return 0;                                                                \
-        });                                                                          \
-    }
+#define QX_DIALOG(NAME, KIND, START, AFTER_EXIT, AFTER_CANCEL)                           \
+    QX_CALLBACK(NAME##_start, START)                                                     \
+    QX_CALLBACK(NAME##_exit, model::StandardExit(m, #NAME "_exit", w, KIND); AFTER_EXIT) \
+    QX_CALLBACK(NAME##_exitcancel, model::StandardExit(m, #NAME "_exitcancel", w, KIND); \
+                AFTER_CANCEL)
+
+/// The three exports of a template whose start, exit and exitcancel are the standard ones.
+#define QX_STANDARD_DIALOG(NAME, KIND) \
+    QX_DIALOG(NAME, KIND, model::StandardStart(m, #NAME "_start", w, KIND), QX_NO_STEP, QX_NO_STEP)
 
 /// A basic page whose OK the settings-conflict check may refuse.
 #define QX_CHECKED_PAGE(NAME, KIND, START)                                                 \
-    extern "C" std::int32_t __stdcall NAME##_start(SDKDriverBaseC* d, HWND w) {            \
-        return model::Shell(d, [&](SDKDriverC& m) {                                        \
-            START(m, #NAME "_start", w, KIND);                                             \
-            return 0;                                                                      \
-        });                                                                                \
-    }                                                                                      \
+    QX_CALLBACK(NAME##_start, START(m, #NAME "_start", w, KIND))                           \
     extern "C" std::int32_t __stdcall NAME##_exit(SDKDriverBaseC* d, HWND) {               \
         return model::Shell(                                                               \
             d, [&](SDKDriverC& m) { return model::CheckedExit(m, #NAME "_exit", KIND); }); \
     }                                                                                      \
-    extern "C" std::int32_t __stdcall NAME##_exitcancel(SDKDriverBaseC* d, HWND w) {       \
-        return model::Shell(d, [&](SDKDriverC& m) {                                        \
-            model::StandardExit(m, #NAME "_exitcancel", w, KIND);                          \
-            return 0;                                                                      \
-        });                                                                                \
-    }
+    QX_CALLBACK(NAME##_exitcancel, model::StandardExit(m, #NAME "_exitcancel", w, KIND))
 
 #define QX_NO_STEP (void)0
 
@@ -279,57 +247,19 @@ QX_DIALOG(
             size->SetAscii(model::g_szDefaultPageSize);
     })
 
-extern "C" std::int32_t __stdcall TAB_BLEEDTHROUGH_SETTING_start(SDKDriverBaseC* d, HWND w) {
-    return model::Shell(d, [&](SDKDriverC& m) {
-        model::FixDialogControls(w);
-        model::FixSliderTicks(m, w);
-        return 0;
-    });
-}
-
-extern "C" std::int32_t __stdcall TAB_BLACKRATIO_SETTING_start(SDKDriverBaseC* d, HWND w) {
-    return model::Shell(d, [&](SDKDriverC& m) {
-        model::StandardStart(m, "TAB_BLACKRATIO_SETTING_start", w, 0);
-        return 0;
-    });
-}
-
-extern "C" std::int32_t __stdcall TAB_AUTOCOLOR_SETTING_start(SDKDriverBaseC* d, HWND w) {
-    return model::Shell(d, [&](SDKDriverC& m) {
-        model::AttachPictograms(m, w);
-        model::FixSliderTicks(m, w);
-        return 0;
-    });
-}
-
-extern "C" std::int32_t __stdcall TAB_SCANWAIT_SETTING_start(SDKDriverBaseC* d, HWND w) {
-    return model::Shell(d, [&](SDKDriverC& m) {
-        model::FixSliderTicks(m, w);
-        return 0;
-    });
-}
+QX_CALLBACK(TAB_BLEEDTHROUGH_SETTING_start, model::FixDialogControls(w);
+            model::FixSliderTicks(m, w))
+QX_CALLBACK(TAB_BLACKRATIO_SETTING_start,
+            model::StandardStart(m, "TAB_BLACKRATIO_SETTING_start", w, 0))
+QX_CALLBACK(TAB_AUTOCOLOR_SETTING_start, model::AttachPictograms(m, w); model::FixSliderTicks(m, w))
+QX_CALLBACK(TAB_SCANWAIT_SETTING_start, model::FixSliderTicks(m, w))
 
 extern "C" std::int32_t __stdcall ABOUTDIALOG_start(SDKDriverBaseC* d, HWND w);
 
 extern "C" std::int32_t __stdcall OnSDKDialogOpen(SDKDriverBaseC*, HWND) { return 0; }
 
-extern "C" std::int32_t __stdcall OnSDKDialogClose(SDKDriverBaseC* d, HWND) {
-    return model::Shell(d, [](SDKDriverC& m) {
-        m.pM->m_lDialogMode = 0;
-        return 0;
-    });
-}
-
-extern "C" std::int32_t __stdcall OnSDKDialogCancel(SDKDriverBaseC* d, HWND) {
-    return model::Shell(d, [](SDKDriverC& m) {
-        m.pM->m_lDialogMode = 0;
-        return 0;
-    });
-}
-
-extern "C" std::int32_t __stdcall SDKRescanFunc(SDKDriverBaseC* d, HWND) {
-    return model::Shell(d, [](SDKDriverC& m) {
-        if (sdk::SDKTagBaseC* rescan = m.FindTagByName("Rescan")) rescan->SetLong(0, 1);
-        return 0;
-    });
-}
+// The dialog mode ends with the dialog, however it closes.
+QX_CALLBACK(OnSDKDialogClose, m.pM->m_lDialogMode = 0)
+QX_CALLBACK(OnSDKDialogCancel, m.pM->m_lDialogMode = 0)
+QX_CALLBACK(SDKRescanFunc,
+            if (sdk::SDKTagBaseC* rescan = m.FindTagByName("Rescan")) rescan->SetLong(0, 1))
