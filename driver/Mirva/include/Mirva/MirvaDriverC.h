@@ -219,16 +219,6 @@ public:
     bool GetMaintenanceCommand(char* path, char* arguments) override;
 
 private:
-    /// The brightness, threshold and contrast of a window, and its image form and compression.
-    void SetWindowLevels(const model::ScanWindowParams& params, std::int32_t side,
-                         sdk::SDKCmdFieldC& brightness, sdk::SDKCmdFieldC& threshold,
-                         sdk::SDKCmdFieldC& contrast);
-    void SetWindowImageForm(const model::ScanWindowParams& params, sdk::SDKCmdFieldC& composition,
-                            sdk::SDKCmdFieldC& bits, sdk::SDKCmdFieldC& brightness,
-                            sdk::SDKCmdFieldC& threshold, sdk::SDKCmdFieldC& contrast,
-                            sdk::SDKCmdFieldC& compressionType,
-                            sdk::SDKCmdFieldC& compressionArgument, sdk::SDKCmdFieldC& aeMode);
-
     /// Reads and logs the device's diagnostic code after a hardware error, once per `guard`.
     void ReadHardwareDiagnostic(bool& guard);
 

@@ -13,10 +13,10 @@ namespace mirva {
 namespace {
 
 constexpr std::int32_t kColourLimitBytes = 33554431;  // 2^25 - 1
-constexpr std::int32_t kCompressionJpeg = 6;
 constexpr std::int32_t kEndZone = -4522;
 constexpr std::int32_t kPrescanRead = 5;
 constexpr std::uint32_t kPageDeskewBit = 0x8;
+constexpr std::int32_t kAutoSizeByGuide = 2;  // TagAutoSizeMedthod
 
 /// The page buffer that holds a page: the front one when it does, else the back one.
 bool HoldsAnyPage(const model::DriverMembersC& m) {
@@ -35,105 +35,140 @@ void WriteSizeDetectImage(const vlm::CImageInfo& image) {
 
 bool BothSetAndDiffer(std::int32_t a, std::int32_t b) { return a != 0 && b != 0 && a != b; }
 
+/// False, with the reason in the log, when the page's size is not to be measured now: no
+/// automatic size, a spread page outside re-sampling, or a side already measured.
+bool WantsSizeNotice(MirvaDriverC& d, bool reSampling) {
+    if ((!reSampling && TagOn(d, "TagSpreadSize")) || !TagOn(d, "TagAutoSize")) {
+        model::WriteDriverLog("ReScan SizeNotice Not AutoSize");
+        return false;
+    }
+    if (!d.IsSizeNoticeCapable()) return false;
+    if (d.CurrentSideArea().bSizeNotice) {
+        model::WriteDriverLog("SizeNotice skip (lpScan->bSizeNotice)");
+        return false;
+    }
+    return true;
+}
+
+/// The resolutions and sample form the page was read with.
+struct ReadConditions {
+    std::int32_t xRes, yRes, samplesPerPixel, bitsPerSample;
+};
+
+/// With a list the page is the pass in progress, read at that pass's conditions; a value the
+/// pass leaves open (-1) is the tag's.
+ReadConditions ConditionsOfPage(MirvaDriverC& d, const model::ImageRequirement* pass) {
+    const auto of = [pass](std::int32_t model::ImageRequirement::*field, std::int32_t tag) {
+        return pass && pass->*field > 0 ? pass->*field : tag;
+    };
+    using Req = model::ImageRequirement;
+    return {of(&Req::lXResolution, TagWhole(d, "XResolution")),
+            of(&Req::lYResolution, TagWhole(d, "YResolution")),
+            of(&Req::lSamplesPerPixel, TagLong(d, "SamplesPerPixel")),
+            of(&Req::lBitsPerSample, TagLong(d, "BitsPerSample"))};
+}
+
+/// Reads the page when no buffer holds one yet. The end of the zone only ends the read; any other
+/// error drops the sides' data and goes on to the caller.
+void ReadPageToMeasure(MirvaDriverC& d, model::PageImageBufferC* page) {
+    model::DriverMembersC& m = *d.pM;
+    if (HoldsAnyPage(m)) return;
+    try {
+        d.ReadPageImage(kPrescanRead, page);
+    } catch (int code) {
+        if (code != kEndZone) {
+            d.DataErase(0, m.m_bVlm_Front, !m.m_bVlm_Front);
+            throw;
+        }
+    }
+}
+
+void LogSizeDetectMethod(MirvaDriverC& d) {
+    if (!d.GetReSamplingAutoSizeOnly(0))
+        model::WriteDriverLog("ReScan Front SizeNotice not m_bReSamplingAutoSizeOnly");
+    else if (TagLong(d, "TagAutoSizeMedthod") == kAutoSizeByGuide)
+        model::WriteDriverLog("ReScan Front SizeNotice Guide Proc");
+    else
+        model::WriteDriverLog("ReScan Front SizeNotice ImageDetect Proc");
+}
+
+/// The detected page in pixels, and the widest line the scanner delivers at that resolution.
+struct MeasuredPage {
+    std::int32_t left, top, width, height, lineWidth;
+};
+
+/// The detected rectangle in pixels, moved down by the top margin the scanner keeps.
+MeasuredPage MeasureDetectedArea(MirvaDriverC& d, std::int32_t xRes, std::int32_t yRes) {
+    const model::DetectedArea& found = d.pM->CurrentDetectedArea;
+    const sdk::SDKRatC rx(xRes), ry(yRes);
+    MeasuredPage p{};
+    p.top = (found.y * ry).ToLong() + (d.pM->m_HardPaperSizeDetect.v[1] * ry).ToLong();
+    p.left = (found.x * rx).ToLong();
+    p.width = (found.x * rx + found.width * rx).ToLong() - p.left;
+    p.height = (found.y * ry + found.length * ry).ToLong() - (found.y * ry).ToLong();
+    const model::InquiryInfo* inquiry = d.Inquiry();
+    p.lineWidth = inquiry && inquiry->basicXResolution
+                      ? static_cast<std::int32_t>(std::int64_t{inquiry->windowWidth} * xRes /
+                                                  inquiry->basicXResolution)
+                      : p.width;
+    return p;
+}
+
+/// The page's filter block and image shrunk to the measured area, deskew marked as the tag says.
+void FrameMeasuredPage(MirvaDriverC& d, model::PageImageBufferC& page, const MeasuredPage& p,
+                       const ReadConditions& read) {
+    vlm::filter::FLTPARAM& tags = page.FilterParam.block;
+    d.MakeForwardTags(tags, false, read.xRes, true, read.samplesPerPixel, read.bitsPerSample);
+    d.ReScanNotice(&page.FilterParam, read.xRes);
+    if (TagOn(d, "VlmDeskew"))
+        tags.ScannerState |= kPageDeskewBit;
+    else
+        tags.ScannerState &= ~kPageDeskewBit;
+    tags.XPosition = p.left;
+    tags.YPosition = p.top;
+    tags.AbsoluteXPosition = tags.AbsoluteYPosition = 0;
+    tags.Width = p.lineWidth;
+    tags.Length = p.height;
+    tags.TrueWidth = p.width;
+    tags.TrueLength = p.height;
+    tags.TransferWidthSync = (p.lineWidth * read.bitsPerSample * read.samplesPerPixel + 7) / 8;
+    if (page.pPage) {
+        page.pPage->SetWidth(p.lineWidth);
+        page.pPage->SetHeight(p.height);
+        page.pPage->SetSync(tags.TransferWidthSync);
+    }
+}
+
 }  // namespace
 
 void MirvaDriverC::SizeNotice(vlm::filter::CFilterParams* list, std::int32_t,
                               model::PageImageBufferC* reSamplingPage) {
     const bool reSampling = pM->m_ReSamplingSwitch.IsOn();
-    if ((!reSampling && TagOn(*this, "TagSpreadSize")) || !TagOn(*this, "TagAutoSize")) {
-        model::WriteDriverLog("ReScan SizeNotice Not AutoSize");
-        return;
-    }
-    if (!IsSizeNoticeCapable()) return;
-    if (CurrentSideArea().bSizeNotice) {
-        model::WriteDriverLog("SizeNotice skip (lpScan->bSizeNotice)");
-        return;
-    }
-    // With a list the page is the pass in progress, read at that pass's conditions.
-    // A value the pass leaves open (-1) is the tag's.
-    const model::ImageRequirement* pass = list ? pM->m_pCurrentRequirement : nullptr;
-    const auto of = [pass](std::int32_t model::ImageRequirement::*field, std::int32_t tag) {
-        return pass && pass->*field > 0 ? pass->*field : tag;
-    };
-    const std::int32_t xRes =
-        of(&model::ImageRequirement::lXResolution, TagWhole(*this, "XResolution"));
-    const std::int32_t yRes =
-        of(&model::ImageRequirement::lYResolution, TagWhole(*this, "YResolution"));
-    const std::int32_t spp =
-        of(&model::ImageRequirement::lSamplesPerPixel, TagLong(*this, "SamplesPerPixel"));
-    const std::int32_t bps =
-        of(&model::ImageRequirement::lBitsPerSample, TagLong(*this, "BitsPerSample"));
+    if (!WantsSizeNotice(*this, reSampling)) return;
+    const ReadConditions read = ConditionsOfPage(*this, list ? pM->m_pCurrentRequirement : nullptr);
     model::WriteDriverLog("SizeNotice START");
 
     model::PageImageBufferC* page = reSampling ? reSamplingPage : pM->m_pPageFrontImageBuffer;
-    if (!reSampling && !HoldsAnyPage(*pM)) {
-        try {
-            ReadPageImage(kPrescanRead, page);
-        } catch (int code) {
-            if (code != kEndZone) {
-                DataErase(0, pM->m_bVlm_Front, !pM->m_bVlm_Front);
-                throw;
-            }
-        }
-    }
+    if (!reSampling) ReadPageToMeasure(*this, page);
     if (CurrentSideArea().bSizeNotice) {
         model::WriteDriverLog("ImageScanSizeDetect skip (lpScan->bSizeNotice)");
         return;
     }
-    if (!GetReSamplingAutoSizeOnly(0))
-        model::WriteDriverLog("ReScan Front SizeNotice not m_bReSamplingAutoSizeOnly");
-    else if (TagLong(*this, "TagAutoSizeMedthod") == 2)
-        model::WriteDriverLog("ReScan Front SizeNotice Guide Proc");
-    else
-        model::WriteDriverLog("ReScan Front SizeNotice ImageDetect Proc");
-    model::SideScanArea& side = SizeDetect(list, xRes, yRes);
+    LogSizeDetectMethod(*this);
+    model::SideScanArea& side = SizeDetect(list, read.xRes, read.yRes);
     model::WriteDriverLog("ReScan Front SizeNotice ImageDetect Proc");
-
-    // The detected rectangle in pixels, moved down by the top margin the scanner keeps.
-    const model::DetectedArea& found = pM->CurrentDetectedArea;
-    const sdk::SDKRatC rx(xRes), ry(yRes);
-    const std::int32_t top =
-        (found.y * ry).ToLong() + (pM->m_HardPaperSizeDetect.v[1] * ry).ToLong();
-    const std::int32_t left = (found.x * rx).ToLong();
-    const std::int32_t width = (found.x * rx + found.width * rx).ToLong() - left;
-    const std::int32_t height =
-        (found.y * ry + found.length * ry).ToLong() - (found.y * ry).ToLong();
-    const model::InquiryInfo* inquiry = Inquiry();
-    const std::int32_t maxWidth =
-        inquiry && inquiry->basicXResolution
-            ? static_cast<std::int32_t>(std::int64_t{inquiry->windowWidth} * xRes /
-                                        inquiry->basicXResolution)
-            : width;
+    const MeasuredPage measured = MeasureDetectedArea(*this, read.xRes, read.yRes);
 
     pM->m_lImageReceived = 1;
     SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
     if (!page) return;
-    vlm::filter::FLTPARAM& tags = page->FilterParam.block;
-    MakeForwardTags(tags, false, xRes, true, spp, bps);
-    ReScanNotice(&page->FilterParam, xRes);
-    if (TagOn(*this, "VlmDeskew"))
-        tags.ScannerState |= kPageDeskewBit;
-    else
-        tags.ScannerState &= ~kPageDeskewBit;
-    tags.XPosition = left;
-    tags.YPosition = top;
-    tags.AbsoluteXPosition = tags.AbsoluteYPosition = 0;
-    tags.Width = maxWidth;
-    tags.Length = height;
-    tags.TrueWidth = width;
-    tags.TrueLength = height;
-    tags.TransferWidthSync = (maxWidth * bps * spp + 7) / 8;
-    if (page->pPage) {
-        page->pPage->SetWidth(maxWidth);
-        page->pPage->SetHeight(height);
-        page->pPage->SetSync(tags.TransferWidthSync);
-    }
+    FrameMeasuredPage(*this, *page, measured, read);
     FilterProcessPage(page, &page->FilterParam, false);
     if (pM->m_bWriteImage && page->pPage && page->pPage->Height() > 0)
         WriteSizeDetectImage(*page->pPage);
     page->bImageFilterDone = true;
     side.bSizeNotice = true;
-    ApplySizeNoticeArea(xRes, list);
+    ApplySizeNoticeArea(read.xRes, list);
 }
 
 std::int32_t MirvaDriverC::ApplySizeNoticeArea(std::int32_t apply,
@@ -189,7 +224,8 @@ bool MirvaDriverC::CanSkipReSampling() {
     default:
         return true;
     }
-    if (pM->m_lCompression == kCompressionJpeg && (TagLong(*this, "TagReadPage") & 0x4))
+    if (pM->m_lCompression == kCompressionJpeg &&
+        (TagLong(*this, "TagReadPage") & kReadPageBlankSkip))
         return false;
     return true;
 }

@@ -7,6 +7,9 @@
 
 namespace mirva {
 
+constexpr std::int32_t kCompressionJpeg = 6;       // the Compression tag's JPEG value
+constexpr std::uint32_t kReadPageBlankSkip = 0x4;  // TagReadPage: blank pages are skipped
+
 inline std::int32_t TagLong(sdk::SDKDriverBaseC& driver, const char* name) {
     return driver.GetTagByName(name).GetLong(0);
 }
