@@ -147,6 +147,11 @@ private:
                             std::int32_t bitsPerSample);
     std::unique_ptr<vlm::filter::DeskewInfo> CopySideDeskewInfo();
     void FillForwardTags(model::ForwardTags& record);
+    /// Works out the side's image and margin territories from the scan area's limit.
+    void UpdateSideTerritories(int side);
+    /// The page's size and place in the record, and the line the filter thread counts.
+    void FillForwardGeometry(model::ForwardTags& record, const model::ImageTerritory& image,
+                             const model::ImageTerritory& margin, std::int32_t dpi);
     void FillForwardTagSettings(model::ForwardTags& record, std::int32_t samplesPerPixel);
     std::int32_t ImageRotateAngle();
     void QueueForwardTags(const model::ForwardTags& record);

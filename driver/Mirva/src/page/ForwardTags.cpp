@@ -30,6 +30,121 @@ std::int32_t PointerWord(const void* pointer) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(pointer));
 }
 
+constexpr std::int32_t kCompressionNone = 1, kCompressionJpeg = 6;  // the Compression tag
+constexpr std::int32_t kCompressedTransfer = 1;                     // TransferMode
+constexpr std::int32_t kTransferCompressed = 128;  // the data block's transfer word
+
+constexpr std::int32_t kForwardTagsFilterKind = 6;  // NeedsImageFilter: the forward tags' filters
+constexpr std::int32_t kDeskewMarginMm = 10;
+constexpr std::int32_t kBorderWholeWidth = 1;         // BorderMode: the scanner's whole width
+constexpr std::int32_t kBorderWidthResolution = 600;  // the resolution the widest line is asked at
+
+/// The record's sample form: deskew and text enhancement read grey lines; one sample per pixel
+/// travels, the true count beside it.
+void FillForwardFormat(MirvaDriverC& d, model::ForwardTags& r) {
+    if (On(d, "FilterTextEnhanced") || On(d, "VlmDeskew")) {
+        r.lBitsPerSample = 8;
+        r.lPhotometricInterpretation = 1;
+    }
+    r.lSamplesPerPixel = 1;
+    if (d.IsImageType(2)) {
+        r.lPhotometricInterpretation = 2;
+        r.lPlanarConfiguration = 1;
+    }
+    r.lImaneNegaPosiPolarity = 1;
+    r.lScannerState = static_cast<std::int32_t>(d.pM->m_dwScannerState);
+    r.lScannerState2 = static_cast<std::int32_t>(d.pM->m_dwScannerState2);
+    r.lBrightness = LongOf(d, "Brightness");
+    r.lContrast = LongOf(d, "Contrast");
+    r.lTrueBitsPerSample = LongOf(d, "BitsPerSample");
+    r.lTrueSamplesPerPixel = LongOf(d, "SamplesPerPixel");
+}
+
+/// The page's sample form and compression as the filter receives them: deskew and text
+/// enhancement read grey lines.
+void FillBlockFormat(MirvaDriverC& d, vlm::filter::FLTPARAM& b, bool noTextEnhancement,
+                     std::int32_t samples, std::int32_t bits) {
+    const bool deskew = On(d, "VlmDeskew");
+    const bool textEnhanced = !noTextEnhancement && On(d, "FilterTextEnhanced");
+    b.BitsPerSample = b.UsedBitsPerSample = deskew || textEnhanced ? 8 : bits;
+    b.SamplesPerPixel = samples;
+    if (samples != 1)
+        b.Photo = 2;
+    else if (bits == 1)
+        b.Photo = (On(d, "FilterTextEnhanced") && b.BitsPerSample == 8) || deskew ? 1 : 0;
+    else
+        b.Photo = 1;
+    b.Planar = samples != 1 ? 1 : LongOf(d, "PlanarConfiguration");
+    b.Comp = samples == 1 && bits == 1 ? kCompressionNone : LongOf(d, "Compression");
+    b.bProcess = 0;
+    b.Fillorder = 0;
+    b.TrueBitsPerSample = bits;
+    b.TrueSamplesPerPixel = samples;
+    b.NegaPosi = 1;
+    b.NegaPosiJudge = 0;
+}
+
+/// The page's size and place: the image territory is the page, the margin territory what is read
+/// around it; a resolution of 0 takes the tags'.
+void FillBlockGeometry(MirvaDriverC& d, vlm::filter::FLTPARAM& b,
+                       const model::ImageTerritory& image, const model::ImageTerritory& margin,
+                       std::int32_t resolution) {
+    b.ScanPageWidth = image.ImageWidthPLUS;
+    b.ScanPageLength = image.ImageLengthPLUS;
+    b.Width = margin.ImageWidthPLUS;
+    b.Length = margin.ImageLengthPLUS;
+    if (resolution != 0) {
+        b.XRes = {resolution, 1};
+        b.YRes = {resolution, 1};
+    } else {
+        const sdk::RATIONAL x = model::page::RatOf(d, "XResolution").ToRational();
+        const sdk::RATIONAL y = model::page::RatOf(d, "YResolution").ToRational();
+        b.XRes = {x.numerator, x.denominator};
+        b.YRes = {y.numerator, y.denominator};
+    }
+    b.TrueWidth = image.ImageWidthPLUS;
+    b.TrueLength = image.ImageLengthPLUS;
+    b.PresentTransferLine = 1;
+    b.XPosition = b.AbsoluteXPosition = std::abs(margin.ImageXPositionPLUS);
+    b.YPosition = b.AbsoluteYPosition = std::abs(margin.ImageYPositionPLUS);
+    b.Margin = model::page::RatOf(d, "XResolution").ToLong() * 10 * LongOf(d, "Marginmm") / 254;
+    b.UpperOffsetLine = b.LowerOffsetLine = 0;
+    b.ImageSensorValidWidth = 0;
+    b.AddScaleWidth = image.ImageWidthPLUS;
+    b.AddScaleLength = image.ImageLengthPLUS;
+    b.ImageWidthRatio = {1, 1};
+    b.ImageLengthRatio = {1, 1};
+}
+
+/// The image settings the filter steps apply: levels, drop-out and emphasis (not on colour),
+/// edge emphasis, cropping and text enhancement.
+void FillBlockSettings(MirvaDriverC& d, vlm::filter::FLTPARAM& b, std::int32_t samples) {
+    const model::DriverMembersC& m = *d.pM;
+    b.Brightness = LongOf(d, "Brightness");
+    b.Contrast = LongOf(d, "Contrast");
+    b.ScannerState = m.m_dwScannerState;
+    b.ScannerState2 = m.m_dwScannerState2;
+    b.EdgeEmphasis = LongOf(d, "EdgeEmphasisIntensity");
+    const bool colour = samples == 3;
+    b.FrontDropOut = colour ? 0 : LongOf(d, "DropOutFront");
+    b.BackDropOut = colour ? 0 : LongOf(d, "DropOutBack");
+    b.ColorEmphasis = colour           ? 0
+                      : m.m_bVlm_Front ? LongOf(d, "ColorEmphasisFront")
+                                       : LongOf(d, "ColorEmphasisBack");
+    // The block points at the data block's gamma and shading data and never owns them; this
+    // model keeps none, since the device applies both.
+    b.pbGammaData = nullptr;
+    b.pFrontBackShadingData = nullptr;
+    b.AEFaintAdjustment = m.m_bAEAdjustment ? LongOf(d, "AEAdjustment") : 0;
+    b.CropDetect = LongOf(d, "CropDetect");
+    b.CropMethod = LongOf(d, "CropMethod");
+    b.TransparencyType = LongOf(d, "TransparencyType");
+    b.BoderMaginMM = LongOf(d, "BorderMarginMM");
+    b.TextEnhancedMode = LongOf(d, "FilterTextEnhancedMode");
+    b.TextEnhancedBrightness = d.GetTextEnhanceLevel("TextEnhanceBrightness");
+    b.TextEnhancedContrast = LongOf(d, "TextEnhanceContrast");
+}
+
 }  // namespace
 
 /// The current side's deskew record as an owned copy, or null when it was not measured. On a
@@ -101,54 +216,46 @@ void MirvaDriverC::_ScanForwardTags(std::uint32_t flags) {
 }
 
 void MirvaDriverC::FillForwardTags(model::ForwardTags& r) {
-    const bool front = pM->m_bVlm_Front;
-    const bool deskew = On(*this, "VlmDeskew");
-    const bool textEnhanced = On(*this, "FilterTextEnhanced");
     pM->m_lPageBitsPerSample = LongOf(*this, "BitsPerSample");
-    NeedsImageFilter(pM->m_dwScannerState, pM->m_dwScannerState2, 6, false);
-    if (textEnhanced || deskew) {
-        r.lBitsPerSample = 8;
-        r.lPhotometricInterpretation = 1;
-    }
-    r.lSamplesPerPixel = 1;  // the true count travels in lTrueSamplesPerPixel
-    if (IsImageType(2)) {
-        r.lPhotometricInterpretation = 2;
-        r.lPlanarConfiguration = 1;
-    }
-    r.lImaneNegaPosiPolarity = 1;
-    r.lScannerState = static_cast<std::int32_t>(pM->m_dwScannerState);
-    r.lScannerState2 = static_cast<std::int32_t>(pM->m_dwScannerState2);
-    const std::int32_t samples = LongOf(*this, "SamplesPerPixel");
-    r.lBrightness = LongOf(*this, "Brightness");
-    r.lContrast = LongOf(*this, "Contrast");
-    r.lTrueBitsPerSample = LongOf(*this, "BitsPerSample");
-    r.lTrueSamplesPerPixel = samples;
+    NeedsImageFilter(pM->m_dwScannerState, pM->m_dwScannerState2, kForwardTagsFilterKind, false);
+    FillForwardFormat(*this, r);
     const std::int32_t dpi = model::page::RatOf(*this, "XResolution").ToLong();
     r.lMargin = dpi * 10 * LongOf(*this, "Marginmm") / 254;
     r.lFilterEdgeEmphasisIntensity = LongOf(*this, "EdgeEmphasisIntensity");
     r.lFilterCropDetect = LongOf(*this, "CropDetect");
     r.lFilterCropMethod = LongOf(*this, "CropMethod");
+    const int side = pM->m_bVlm_Front ? 0 : 1;
+    UpdateSideTerritories(side);
+    FillForwardGeometry(r, pM->m_ImageTerritory[side], pM->m_MarginTerritory[side], dpi);
+    r.lUpperOffset = 0;  // a duplex page comes as two pages, never as one of both sides
+    r.lLowerOffset = 0;
+    FillForwardTagSettings(r, LongOf(*this, "SamplesPerPixel"));
+}
 
-    const std::int32_t margin = deskew ? 10 : 0;
-    const int side = front ? 0 : 1;
+void MirvaDriverC::UpdateSideTerritories(int side) {
+    // With the same setting on both sides, what was worked out once holds for the batch.
     if (!pM->m_bSameFrontBackSetting || !pM->m_bForwardTagsMark) {
         pM->m_ScanAreaLimit = ScanAreaLimitPixels(0, false);
         pM->m_bForwardTagsMark = true;
     }
-    if (!pM->m_bSameFrontBackSetting || !pM->m_abWindowForwardTagsMark[side]) {
-        model::PagePixelRecord area = pM->m_ScanAreaLimit;
-        GetPageTerritory(&pM->m_ImageTerritory[side], &area, front, 0, 0);
-        area = pM->m_ScanAreaLimit;
-        ImageTerritoryPLUS_Margin(&pM->m_MarginTerritory[side], &area, margin, front, 0, 0, false);
-        pM->m_abWindowForwardTagsMark[side] = true;
-    }
-    const model::ImageTerritory& image = pM->m_ImageTerritory[side];
-    const model::ImageTerritory& marginArea = pM->m_MarginTerritory[side];
+    if (pM->m_bSameFrontBackSetting && pM->m_abWindowForwardTagsMark[side]) return;
+    const bool front = pM->m_bVlm_Front;
+    model::PagePixelRecord area = pM->m_ScanAreaLimit;
+    GetPageTerritory(&pM->m_ImageTerritory[side], &area, front, 0, 0);
+    area = pM->m_ScanAreaLimit;
+    ImageTerritoryPLUS_Margin(&pM->m_MarginTerritory[side], &area,
+                              On(*this, "VlmDeskew") ? kDeskewMarginMm : 0, front, 0, 0, false);
+    pM->m_abWindowForwardTagsMark[side] = true;
+}
+
+void MirvaDriverC::FillForwardGeometry(model::ForwardTags& r, const model::ImageTerritory& image,
+                                       const model::ImageTerritory& marginArea, std::int32_t dpi) {
     const model::InquiryInfo& caps = *Inquiry();
     if (caps.basicXResolution == 0 || caps.basicYResolution == 0) throw kBadInquiry;
+    // A page whose size was measured starts where its image starts.
     const bool sizeNotice = CurrentSideArea().bSizeNotice != 0;
-    if (LongOf(*this, "BorderMode") == 1) {
-        r.lScanPageWidth = GetMaxWidthPixels(600) * dpi / caps.basicXResolution;
+    if (LongOf(*this, "BorderMode") == kBorderWholeWidth) {
+        r.lScanPageWidth = GetMaxWidthPixels(kBorderWidthResolution) * dpi / caps.basicXResolution;
         r.lScanPageLength = pM->m_ScanAreaLimit.lLength;
         r.lXPosition = sizeNotice ? 0 : image.ImageXPositionPLUS;
         r.lYPosition = 0;
@@ -169,9 +276,6 @@ void MirvaDriverC::FillForwardTags(model::ForwardTags& r) {
     r.lTransferWidthSync = pM->m_lLineBytes;
     r.lDpiImageSensorValidWidth = 0;
     r.lImageWidth = (marginArea.ImageWidthPLUS + 3) / 4 * 4;
-    r.lUpperOffset = 0;  // a duplex page comes as two pages, never as one of both sides
-    r.lLowerOffset = 0;
-    FillForwardTagSettings(r, samples);
 }
 
 void MirvaDriverC::FillForwardTagSettings(model::ForwardTags& r, std::int32_t samples) {
@@ -300,8 +404,8 @@ void MirvaDriverC::MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry,
     model::PagePixelRecord area = limit;
     GetPageTerritory(&image, &area, pM->m_bVlm_Front, 0, resolution);
     area = limit;
-    ImageTerritoryPLUS_Margin(&margin, &area, deskew ? 10 : 0, pM->m_bVlm_Front, resolution, 0,
-                              geometry);
+    ImageTerritoryPLUS_Margin(&margin, &area, deskew ? kDeskewMarginMm : 0, pM->m_bVlm_Front,
+                              resolution, 0, geometry);
     // The whole line with every sample, as the page buffer holds it (the forward tags count one
     // plane); a block that ignores text enhancement counts its bitonal lines as such.
     pM->m_lLineBytes = GetByteSync(resolution, geometry, noTextEnhancement, samplesPerPixel,
@@ -316,79 +420,16 @@ void MirvaDriverC::FillParameterBlock(vlm::filter::FLTPARAM& b, const model::Ima
                                       const model::ImageTerritory& margin, std::int32_t resolution,
                                       bool noTextEnhancement, std::int32_t samples,
                                       std::int32_t bits) {
-    const bool deskew = On(*this, "VlmDeskew");
-    const bool textEnhanced = !noTextEnhancement && On(*this, "FilterTextEnhanced");
-    b.ScanPageWidth = image.ImageWidthPLUS;
-    b.ScanPageLength = image.ImageLengthPLUS;
-    b.BitsPerSample = b.UsedBitsPerSample = deskew || textEnhanced ? 8 : bits;
-    b.SamplesPerPixel = samples;
-    if (samples != 1)
-        b.Photo = 2;
-    else if (bits == 1)
-        b.Photo = (On(*this, "FilterTextEnhanced") && b.BitsPerSample == 8) || deskew ? 1 : 0;
-    else
-        b.Photo = 1;
-    b.Planar = samples != 1 ? 1 : LongOf(*this, "PlanarConfiguration");
-    b.Comp = samples == 1 && bits == 1 ? 1 : LongOf(*this, "Compression");
-    b.bProcess = 0;
-    b.Width = margin.ImageWidthPLUS;
-    b.Length = margin.ImageLengthPLUS;
-    if (resolution != 0) {
-        b.XRes = {resolution, 1};
-        b.YRes = {resolution, 1};
-    } else {
-        const sdk::RATIONAL x = model::page::RatOf(*this, "XResolution").ToRational();
-        const sdk::RATIONAL y = model::page::RatOf(*this, "YResolution").ToRational();
-        b.XRes = {x.numerator, x.denominator};
-        b.YRes = {y.numerator, y.denominator};
-    }
-    b.Fillorder = 0;
-    b.TrueWidth = image.ImageWidthPLUS;
-    b.TrueLength = image.ImageLengthPLUS;
-    b.TrueBitsPerSample = bits;
-    b.TrueSamplesPerPixel = samples;
-    b.NegaPosi = 1;
-    b.NegaPosiJudge = 0;
-    b.Brightness = LongOf(*this, "Brightness");
-    b.Contrast = LongOf(*this, "Contrast");
-    b.ScannerState = pM->m_dwScannerState;
-    b.ScannerState2 = pM->m_dwScannerState2;
-    b.PresentTransferLine = 1;
-    b.XPosition = b.AbsoluteXPosition = std::abs(margin.ImageXPositionPLUS);
-    b.YPosition = b.AbsoluteYPosition = std::abs(margin.ImageYPositionPLUS);
-    b.Margin =
-        model::page::RatOf(*this, "XResolution").ToLong() * 10 * LongOf(*this, "Marginmm") / 254;
-    b.UpperOffsetLine = b.LowerOffsetLine = 0;
-    b.EdgeEmphasis = LongOf(*this, "EdgeEmphasisIntensity");
-    const bool colour = samples == 3;
-    b.FrontDropOut = colour ? 0 : LongOf(*this, "DropOutFront");
-    b.BackDropOut = colour ? 0 : LongOf(*this, "DropOutBack");
-    b.ColorEmphasis = colour             ? 0
-                      : pM->m_bVlm_Front ? LongOf(*this, "ColorEmphasisFront")
-                                         : LongOf(*this, "ColorEmphasisBack");
-    // The block points at the data block's gamma and shading data and never owns them; this
-    // model keeps none, since the device applies both.
-    b.pbGammaData = nullptr;
-    b.pFrontBackShadingData = nullptr;
-    b.AEFaintAdjustment = pM->m_bAEAdjustment ? LongOf(*this, "AEAdjustment") : 0;
-    b.ImageSensorValidWidth = 0;
-    b.CropDetect = LongOf(*this, "CropDetect");
-    b.CropMethod = LongOf(*this, "CropMethod");
-    b.TransparencyType = LongOf(*this, "TransparencyType");
-    b.AddScaleWidth = image.ImageWidthPLUS;
-    b.AddScaleLength = image.ImageLengthPLUS;
-    b.BoderMaginMM = LongOf(*this, "BorderMarginMM");
-    b.ImageWidthRatio = {1, 1};
-    b.ImageLengthRatio = {1, 1};
-    b.TextEnhancedMode = LongOf(*this, "FilterTextEnhancedMode");
-    b.TextEnhancedBrightness = GetTextEnhanceLevel("TextEnhanceBrightness");
-    b.TextEnhancedContrast = LongOf(*this, "TextEnhanceContrast");
+    FillBlockFormat(*this, b, noTextEnhancement, samples, bits);
+    FillBlockGeometry(*this, b, image, margin, resolution);
+    FillBlockSettings(*this, b, samples);
     b.Page_Packing_Mode = GetSideCount();
     b.ImageRotateAngle = ImageRotateAngle();
-    if (LongOf(*this, "TransferMode") == 1 && LongOf(*this, "Compression") != 6 &&
-        TransferWord() == 128) {
-        b.TrueComp = 1;
-        b.Comp = 6;
+    if (LongOf(*this, "TransferMode") == kCompressedTransfer &&
+        LongOf(*this, "Compression") != kCompressionJpeg && TransferWord() == kTransferCompressed) {
+        // A compressed transfer brings JPEG of a page that was not asked as JPEG.
+        b.TrueComp = kCompressionNone;
+        b.Comp = kCompressionJpeg;
     } else {
         b.TrueComp = b.Comp;
     }

@@ -20,8 +20,48 @@ struct InchArea {
     SDKRatC x, y, w, l;
 };
 
+/// An area in pixels.
+struct PixelArea {
+    std::int32_t x = 0, y = 0, w = 0, l = 0;
+};
+
+PixelArea ToPixels(const InchArea& a, const SDKRatC& r) {
+    return {T(a.x * r), T(a.y * r), T(a.w * r), T(a.l * r)};
+}
+
+/// The edges of an area with a margin around it, moved right by `offset`.
+struct Edges {
+    std::int32_t x0, y0, x1, y1;
+};
+
+Edges WithMargin(const PixelArea& a, std::int32_t margin, std::int32_t offset) {
+    return {a.x - margin + offset, a.y - margin, a.x + a.w + margin + offset, a.y + a.l + margin};
+}
+
 void CheckInvariant(bool holds, const char* text) {
     if (!holds) model::WriteDriverLogF("Assertion failed: %s", text);
+}
+
+/// The page an automatic size measured, at `r`, moved by the hardware's size-detect offset; the
+/// whole scan area while it is not measured yet. While the text direction is still to be
+/// recognised the measured inches hold, else the side's own measured pixels.
+PixelArea MeasuredArea(MirvaDriverC& d, const model::PagePixelRecord& limit, const SDKRatC& r) {
+    const model::DriverMembersC& m = *d.pM;
+    const model::SideScanArea& s = d.CurrentSideArea();
+    const SDKRatC hx = m.m_HardPaperSizeDetect.v[0];
+    const SDKRatC hy = m.m_HardPaperSizeDetect.v[1];
+    const auto& direction = m.m_TextDirection;
+    if (s.bSizeNotice && LongOf(d, "RecognizeDirection") != 0 && !direction.bDone &&
+        !direction.bRecognised) {
+        return {T((m.m_XPositionInch + hx) * r), T((m.m_YPositionInch + hy) * r),
+                T(m.m_ImageWidthInch * r), T(m.m_ImageLengthInch * r)};
+    }
+    if (s.bSizeNotice) {
+        const SDKRatC rx(s.xResolution), ry(s.yResolution);
+        return {T((SDKRatC(s.x) / rx + hx) * r), T((SDKRatC(s.y) / ry + hy) * r),
+                T(SDKRatC(s.width) / rx * r), T(SDKRatC(s.length) / ry * r)};
+    }
+    return {0, 0, limit.lMinWidth, limit.lMinLength};
 }
 
 }  // namespace
@@ -35,6 +75,11 @@ struct MirvaDriverC::TerritoryBasis {
     SDKRatC wMax;  // inches
     std::int32_t maxW = 0, maxL = 0;
     bool marginOn = false;
+
+    /// How far the scan area lies from the widest window's left edge, centred in it.
+    std::int32_t CentringOffset(const model::PagePixelRecord& limit) const {
+        return T((wMax * r - SDKRatC(limit.lMinWidth)) / SDKRatC(2));
+    }
 };
 
 MirvaDriverC::TerritoryBasis MirvaDriverC::PrepareTerritory(const model::InquiryInfo& caps,
@@ -87,6 +132,26 @@ static void ClampArea(InchArea& a, const SDKRatC& pw, const SDKRatC& pl, const S
     if (a.l < minL) a.l = minL;
 }
 
+/// The window's area at `r` as the page is fed: turned by the data orientation within a page of
+/// the scan area, grown to hold it, then kept inside that page.
+static PixelArea FedWindowArea(MirvaDriverC& driver, const model::PagePixelRecord& limit,
+                               const SDKRatC& r, std::int32_t R, const SDKRatC& minWidth,
+                               const SDKRatC& minLength) {
+    InchArea a = WindowArea(driver);
+    const std::int32_t orientation = LongOf(driver, "DataOrientation");
+    const bool quarter = orientation == 2 || orientation == 4;
+    SDKRatC pw(limit.lMinWidth, R), pl(limit.lMinLength, R);
+    if (quarter) std::swap(pw, pl);
+    const SDKRatC right = a.x + a.w, bottom = a.y + a.l;
+    const model::RationalSize page{pw < right ? right : pw, pl < bottom ? bottom : pl};
+    model::RationalRect rect{a.x, a.y, right, bottom};
+    model::RotateRationalRect(&page, &rect, model::OrientationToDegrees(orientation));
+    a = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    if (quarter) std::swap(pw, pl);
+    ClampArea(a, pw, pl, minWidth, minLength);
+    return ToPixels(a, r);
+}
+
 std::int32_t MirvaDriverC::TerritoryMargin(const TerritoryBasis& b, std::uint32_t grid) {
     if (!b.marginOn) return 0;
     std::int32_t m = LongOf(*this, "Marginmm") * 10 * b.R / 254;
@@ -105,31 +170,26 @@ std::int32_t MirvaDriverC::ComputeTerritoryY(model::ImageTerritory* territory,
                                              std::uint32_t secondResolution) {
     TerritoryBasis b = PrepareTerritory(caps, resolution);
     const model::PagePixelRecord& limit = *area;
-    std::int32_t x = 0, y = 0, w = 0, l = 0;
+    PixelArea a;
     if (LongOf(*this, "TagAutoSize") != 0) {
         b.marginOn = false;
-        if (CurrentSideArea().bSizeNotice) {
-            x = T(pM->m_XPositionInch * b.r);
-            y = T(pM->m_YPositionInch * b.r);
-            w = T(pM->m_ImageWidthInch * b.r);
-            l = T(pM->m_ImageLengthInch * b.r);
-        } else {
-            w = b.maxW;
-            l = b.maxL;
-        }
+        if (CurrentSideArea().bSizeNotice)
+            a = {T(pM->m_XPositionInch * b.r), T(pM->m_YPositionInch * b.r),
+                 T(pM->m_ImageWidthInch * b.r), T(pM->m_ImageLengthInch * b.r)};
+        else
+            a = {0, 0, b.maxW, b.maxL};
     } else {
-        InchArea a = WindowArea(*this);
-        ClampArea(a, SDKRatC(limit.lWidth, b.R), SDKRatC(limit.lLength, b.R), b.minWidth,
+        InchArea inches = WindowArea(*this);
+        ClampArea(inches, SDKRatC(limit.lWidth, b.R), SDKRatC(limit.lLength, b.R), b.minWidth,
                   b.minLength);
-        x = T(a.x * b.r), y = T(a.y * b.r), w = T(a.w * b.r), l = T(a.l * b.r);
+        a = ToPixels(inches, b.r);
     }
     const SIZE page{limit.lWidth, limit.lLength};
-    RECT rect{x, y, x + w, y + l};
+    RECT rect{a.x, a.y, a.x + a.w, a.y + a.l};
     model::RotateRectBetween(&page, &rect, LongOf(*this, "VlmScanOrientation"), 1);
-    x = rect.left, y = rect.top, w = rect.right - rect.left, l = rect.bottom - rect.top;
-    const std::int32_t m = TerritoryMargin(b, secondResolution);
-    const std::int32_t off = T((b.wMax * b.r - SDKRatC(limit.lMinWidth)) / SDKRatC(2));
-    std::int32_t x0 = x - m + off, x1 = x + w + m + off, y0 = y - m, y1 = y + l + m;
+    a = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    auto [x0, y0, x1, y1] =
+        WithMargin(a, TerritoryMargin(b, secondResolution), b.CentringOffset(limit));
     if (x0 < 0) x0 = 0;
     if (x1 > b.maxW) x1 = b.maxW;
     if (x1 - x0 < b.minW) x1 = x0 + b.minW;
@@ -151,47 +211,15 @@ std::int32_t MirvaDriverC::ComputeTerritoryX(model::ImageTerritory* territory,
                                              std::uint32_t secondResolution) {
     TerritoryBasis b = PrepareTerritory(caps, resolution);
     const model::PagePixelRecord& limit = *area;
-    std::int32_t x = 0, y = 0, w = 0, l = 0;
+    PixelArea a;
     if (LongOf(*this, "TagAutoSize") != 0) {
         b.marginOn = false;
-        const model::SideScanArea& s = CurrentSideArea();
-        const SDKRatC hx = pM->m_HardPaperSizeDetect.v[0];
-        const SDKRatC hy = pM->m_HardPaperSizeDetect.v[1];
-        const auto& direction = pM->m_TextDirection;
-        if (s.bSizeNotice && LongOf(*this, "RecognizeDirection") != 0 && !direction.bDone &&
-            !direction.bRecognised) {
-            x = T((pM->m_XPositionInch + hx) * b.r);
-            y = T((pM->m_YPositionInch + hy) * b.r);
-            w = T(pM->m_ImageWidthInch * b.r);
-            l = T(pM->m_ImageLengthInch * b.r);
-        } else if (s.bSizeNotice) {
-            const SDKRatC rx(s.xResolution), ry(s.yResolution);
-            x = T((SDKRatC(s.x) / rx + hx) * b.r);
-            y = T((SDKRatC(s.y) / ry + hy) * b.r);
-            w = T(SDKRatC(s.width) / rx * b.r);
-            l = T(SDKRatC(s.length) / ry * b.r);
-        } else {
-            w = limit.lMinWidth;
-            l = limit.lMinLength;
-        }
+        a = MeasuredArea(*this, limit, b.r);
     } else {
-        InchArea a = WindowArea(*this);
-        const std::int32_t orientation = LongOf(*this, "DataOrientation");
-        const bool quarter = orientation == 2 || orientation == 4;
-        SDKRatC pw(limit.lMinWidth, b.R), pl(limit.lMinLength, b.R);
-        if (quarter) std::swap(pw, pl);
-        const SDKRatC right = a.x + a.w, bottom = a.y + a.l;
-        const model::RationalSize page{pw < right ? right : pw, pl < bottom ? bottom : pl};
-        model::RationalRect rect{a.x, a.y, right, bottom};
-        model::RotateRationalRect(&page, &rect, model::OrientationToDegrees(orientation));
-        a = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-        if (quarter) std::swap(pw, pl);
-        ClampArea(a, pw, pl, b.minWidth, b.minLength);
-        x = T(a.x * b.r), y = T(a.y * b.r), w = T(a.w * b.r), l = T(a.l * b.r);
+        a = FedWindowArea(*this, limit, b.r, b.R, b.minWidth, b.minLength);
     }
-    const std::int32_t m = TerritoryMargin(b, secondResolution);
-    const std::int32_t off = T((b.wMax * b.r - SDKRatC(limit.lMinWidth)) / SDKRatC(2));
-    std::int32_t x0 = x - m + off, x1 = x + w + m + off, y0 = y - m, y1 = y + l + m;
+    auto [x0, y0, x1, y1] =
+        WithMargin(a, TerritoryMargin(b, secondResolution), b.CentringOffset(limit));
     if (x0 < 0) x0 = 0;
     if (x1 > b.maxW) x1 = b.maxW;
     if (x0 + b.minW > b.maxW) x0 = b.maxW - b.minW;
