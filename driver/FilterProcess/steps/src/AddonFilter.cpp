@@ -6,20 +6,162 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vlm::filter {
 namespace {
 
 constexpr std::uint32_t kSrcCopy = 0xCC0020, kSrcPaint = 0xEE0086;
+constexpr int kComposeNoMemory = 8;  // the add-on's own code for memory that ran out
+
+/// The document orientation, and the old interface's text direction, code 2, 3, 4 for 90, 180
+/// and 270 degrees.
+constexpr int kOrientationAngles[] = {0, 0, 90, 180, 270};
+/// The new interface codes the text direction 1, 2, 3 for 90, 180, 270 degrees.
+constexpr int kNewTextAngles[] = {0, 90, 180, 270};
 
 int Ratio(const sdk::RATIONAL& r) { return r.denominator ? r.numerator / r.denominator : 0; }
+
+/// The angle a code stands for in `angles`; 0 for a code outside [first, size).
+template <std::size_t N>
+int AngleOfCode(const int (&angles)[N], std::int32_t code, std::int32_t first) {
+    return code >= first && code < static_cast<std::int32_t>(N) ? angles[code] : 0;
+}
 
 }  // namespace
 
 int MillimetresToPixels(int mm, int dpi) {
     return static_cast<int>((static_cast<long long>(mm) * dpi * 10 + 127) / 254);
 }
+
+namespace {
+
+/// A position on the paper in mm as pixels of the scanned image, whose origin lies `offset`
+/// pixels into the paper.
+int OnScan(long long mm, int dpi, std::int32_t offset) {
+    return MillimetresToPixels(static_cast<int>(mm), dpi) - offset;
+}
+
+/// A length of `dots` at `resolution` dots per inch in mm, rounded up.
+long long DotsToMillimetres(long long dots, int resolution) {
+    return dots * 254 / 10 / resolution + 1;
+}
+
+/// A rectangle on the paper in mm.
+struct PaperArea {
+    long long left, top, right, bottom;
+    void Unite(const PaperArea& other) {
+        left = std::min(left, other.left), top = std::min(top, other.top);
+        right = std::max(right, other.right), bottom = std::max(bottom, other.bottom);
+    }
+};
+
+/// What the text of `length` characters and the bitmap cover on the paper; empty for neither.
+std::optional<PaperArea> ComposedArea(const AddonParam& p, int length, const CImageInfo* bitmap) {
+    std::optional<PaperArea> area;
+    const auto unite = [&area](const PaperArea& part) {
+        if (area)
+            area->Unite(part);
+        else
+            area = part;
+    };
+    if (length) {
+        const int resolution = p.iEndorserFontResolution;
+        unite({p.lPaperOffsetX, p.lPaperOffsetY,
+               p.lPaperOffsetX + DotsToMillimetres(p.iEndorserFontSize, resolution),
+               p.lPaperOffsetY +
+                   DotsToMillimetres(static_cast<long long>(length) * p.iEndorserFontSize,
+                                     resolution)});
+    }
+    if (bitmap) {
+        unite({p.lPaperBitMapOffsetX, p.lPaperBitMapOffsetY,
+               p.lPaperBitMapOffsetX + DotsToMillimetres(bitmap->Width(), bitmap->XResolution()),
+               p.lPaperBitMapOffsetY + DotsToMillimetres(bitmap->Height(), bitmap->YResolution())});
+    }
+    return area;
+}
+
+/// The composed area in image pixels, cut to the clip size when one is given.
+AddonHeader ComposeHeader(const AddonParam& p, const PaperArea& area, int rx, int ry) {
+    AddonHeader header{sizeof(AddonHeader),
+                       p.dwColor,
+                       kSrcPaint,
+                       OnScan(area.left, rx, p.lScannerOffsetX),
+                       OnScan(area.top, ry, p.lScannerOffsetY),
+                       OnScan(area.right, rx, p.lScannerOffsetX),
+                       OnScan(area.bottom, ry, p.lScannerOffsetY)};
+    if (p.clipWidth.numerator > 0 && p.clipWidth.denominator > 0)
+        header.right = std::min<std::int32_t>(
+            header.right, header.left + p.clipWidth.numerator * rx / p.clipWidth.denominator);
+    if (p.clipLength.numerator > 0 && p.clipLength.denominator > 0)
+        header.bottom = std::min<std::int32_t>(
+            header.bottom, header.top + p.clipLength.numerator * ry / p.clipLength.denominator);
+    return header;
+}
+
+AddonFont EndorserFont(const AddonParam& p) {
+    const int characterAngle = p.lEndorserCharacterOrder == 0   ? 90
+                               : p.lEndorserCharacterOrder == 1 ? 270
+                                                                : 0;
+    return {sizeof(AddonFont),
+            p.iEndorserFontSize,
+            p.iEndorserFontSize,
+            p.iEndorserFontResolution,
+            AngleOfCode(kNewTextAngles, p.lEndorserOrientation, 1),
+            characterAngle};
+}
+
+/// Tells the old interface how the page and the text are turned; `angle` is in [0, 360).
+void TellPageAngle(IAddonInstance& addon, int angle, std::int32_t endorserOrientation) {
+    int text = AngleOfCode(kOrientationAngles, endorserOrientation, 2);
+    if (angle == 0 || angle == 180) addon.SetPageAngle0Or180();
+    if (angle == 90 || angle == 270) addon.SetPageAngle90Or270();
+    switch (angle) {
+    case 0:
+        addon.SetPageAngle0();
+        break;
+    case 90:
+        addon.SetPageAngle90();
+        text += 270;
+        break;
+    case 180:
+        addon.SetPageAngle180();
+        break;
+    case 270:
+        addon.SetPageAngle270();
+        text += 90;
+        break;
+    default:
+        break;
+    }
+    addon.SetTextAngle(text % 360);
+}
+
+/// Tells the old interface the character order, the add-on type and the font size.
+void TellTextStyle(IAddonInstance& addon, const AddonParam& p) {
+    if (p.lEndorserCharacterOrder == 0) addon.SetCharacterOrder0();
+    if (p.lEndorserCharacterOrder == 1) addon.SetCharacterOrder1();
+    switch (p.lEndorserAddonType) {
+    case 0:
+        addon.SelectAddonType0();
+        break;
+    case 1:
+        addon.SelectAddonType1();
+        break;
+    case 2:
+        addon.SelectAddonType2();
+        break;
+    default:
+        break;
+    }
+    if (p.bEndorserSmallFont)
+        addon.SetSmallFont();
+    else
+        addon.SetNormalFont();
+}
+
+}  // namespace
 
 CFilterAddon::CFilterAddon() : CFilter("VlmAddon.dll") {
     auto create = Bind<decltype(&CreateAddonInstance)>("CreateAddonInstance");
@@ -38,9 +180,7 @@ void CFilterAddon::SetParam(const AddonParam& param) {
     m_lExtraX = m_lExtraY = m_lX = m_lY = 0;
     m_lResolutionX = m_lResolutionY = 200;
     m_Param = param;
-    const int turns[] = {0, 0, 90, 180, 270};
-    if (param.lDocumentOrientation >= 2 && param.lDocumentOrientation <= 4)
-        m_lAngle += turns[param.lDocumentOrientation];
+    m_lAngle += AngleOfCode(kOrientationAngles, param.lDocumentOrientation, 2);
 }
 
 int CFilterAddon::BindCompose(bool on) {
@@ -98,53 +238,8 @@ void CFilterAddon::Setup() {
     }
     m_lX = x;
     m_lY = y;
-    const int angle = (m_lAngle % 360 + 360) % 360;
-    // The old interface codes the text direction 2, 3, 4 for 90, 180, 270 degrees.
-    const int codes[] = {0, 0, 90, 180, 270};
-    int t = m_Param.lEndorserOrientation >= 2 && m_Param.lEndorserOrientation <= 4
-                ? codes[m_Param.lEndorserOrientation]
-                : 0;
-    if (angle == 0 || angle == 180) m_instance->SetPageAngle0Or180();
-    if (angle == 90 || angle == 270) m_instance->SetPageAngle90Or270();
-    switch (angle) {
-    case 0:
-        m_instance->SetPageAngle0();
-        break;
-    case 90:
-        m_instance->SetPageAngle90();
-        t += 270;
-        break;
-    case 180:
-        m_instance->SetPageAngle180();
-        break;
-    case 270:
-        m_instance->SetPageAngle270();
-        t += 90;
-        break;
-    default:
-        break;
-    }
-    m_instance->SetTextAngle(t % 360);
-    if (m_Param.lEndorserCharacterOrder == 0) m_instance->SetCharacterOrder0();
-    if (m_Param.lEndorserCharacterOrder == 1) m_instance->SetCharacterOrder1();
-    switch (m_Param.lEndorserAddonType) {
-    case 0:
-        m_instance->SelectAddonType0();
-        break;
-    case 1:
-        m_instance->SelectAddonType1();
-        break;
-    case 2:
-        m_instance->SelectAddonType2();
-        break;
-    default:
-        break;
-    }
-    if (m_Param.bEndorserSmallFont) {
-        m_instance->SetSmallFont();
-    } else {
-        m_instance->SetNormalFont();
-    }
+    TellPageAngle(*m_instance, (m_lAngle % 360 + 360) % 360, m_Param.lEndorserOrientation);
+    TellTextStyle(*m_instance, m_Param);
 }
 
 int CFilterAddon::Print(CImageInfo* image, bool page) {
@@ -195,89 +290,39 @@ int CFilterAddon::Compose(CImageInfo* image) {
     }
     const bool portrait = m_Param.lDocumentOrientation == TAG_ORIENTATION_PORT;
     DebugAssert(portrait, "m_Param.lDocumentOrientation == TAG_ORIENTATION_PORT");
-    const int rx = Ratio(m_Param.resolutionX), ry = Ratio(m_Param.resolutionY);
-    char text[sizeof m_Param.stAddString + 1] = {};
-    std::memcpy(text, m_Param.stAddString, sizeof m_Param.stAddString);
+    const AddonParam& p = m_Param;
+    const int rx = Ratio(p.resolutionX), ry = Ratio(p.resolutionY);
+    char text[sizeof p.stAddString + 1] = {};
+    std::memcpy(text, p.stAddString, sizeof p.stAddString);
     const int length = static_cast<int>(std::strlen(text));
-    CImageInfo* bitmap = m_Param.pImage;
+    CImageInfo* bitmap = p.pImage;
     // A size in millimetres needs a resolution to be measured by.
-    if ((length && m_Param.iEndorserFontResolution <= 0) ||
+    if ((length && p.iEndorserFontResolution <= 0) ||
         (bitmap && (bitmap->XResolution() <= 0 || bitmap->YResolution() <= 0)))
         return -1;
-    bool any = false;
-    long long left = 0, top = 0, right = 0, bottom = 0;
-    const auto unite = [&](long long l, long long t, long long r, long long b) {
-        if (!any) left = l, top = t, right = r, bottom = b;
-        left = std::min(left, l), top = std::min(top, t), right = std::max(right, r),
-        bottom = std::max(bottom, b);
-        any = true;
-    };
-    if (length) {
-        const long long c = static_cast<long long>(m_Param.iEndorserFontSize) * 254 / 10 /
-                                m_Param.iEndorserFontResolution +
-                            1;
-        const long long h = static_cast<long long>(length) * m_Param.iEndorserFontSize * 254 / 10 /
-                                m_Param.iEndorserFontResolution +
-                            1;
-        unite(m_Param.lPaperOffsetX, m_Param.lPaperOffsetY, m_Param.lPaperOffsetX + c,
-              m_Param.lPaperOffsetY + h);
-    }
-    if (bitmap) {
-        unite(m_Param.lPaperBitMapOffsetX, m_Param.lPaperBitMapOffsetY,
-              m_Param.lPaperBitMapOffsetX +
-                  static_cast<long long>(bitmap->Width()) * 254 / 10 / bitmap->XResolution() + 1,
-              m_Param.lPaperBitMapOffsetY +
-                  static_cast<long long>(bitmap->Height()) * 254 / 10 / bitmap->YResolution() + 1);
-    }
-    if (!any) return 0;
-    AddonHeader header{sizeof(AddonHeader),
-                       m_Param.dwColor,
-                       kSrcPaint,
-                       MillimetresToPixels(static_cast<int>(left), rx) - m_Param.lScannerOffsetX,
-                       MillimetresToPixels(static_cast<int>(top), ry) - m_Param.lScannerOffsetY,
-                       MillimetresToPixels(static_cast<int>(right), rx) - m_Param.lScannerOffsetX,
-                       MillimetresToPixels(static_cast<int>(bottom), ry) - m_Param.lScannerOffsetY};
-    if (m_Param.clipWidth.numerator > 0 && m_Param.clipWidth.denominator > 0)
-        header.right =
-            std::min<std::int32_t>(header.right, header.left + m_Param.clipWidth.numerator * rx /
-                                                                   m_Param.clipWidth.denominator);
-    if (m_Param.clipLength.numerator > 0 && m_Param.clipLength.denominator > 0)
-        header.bottom =
-            std::min<std::int32_t>(header.bottom, header.top + m_Param.clipLength.numerator * ry /
-                                                                   m_Param.clipLength.denominator);
+    const std::optional<PaperArea> area = ComposedArea(p, length, bitmap);
+    if (!area) return 0;
+    AddonHeader header = ComposeHeader(p, *area, rx, ry);
 
     std::vector<AddonItem> items;
-    AddonBitmap bitmapRecord{};
-    AddonFont font{};
-    AddonText textRecord{};
     try {
         items.reserve(2);
     } catch (const std::bad_alloc&) {
-        return 8;
+        return kComposeNoMemory;
     }
+    AddonBitmap bitmapRecord{};
     if (bitmap) {
-        bitmapRecord = {
-            sizeof(AddonBitmap), bitmap->GetInfo(),
-            MillimetresToPixels(m_Param.lPaperBitMapOffsetX, rx) - m_Param.lScannerOffsetX,
-            MillimetresToPixels(m_Param.lPaperBitMapOffsetY, ry) - m_Param.lScannerOffsetY};
+        bitmapRecord = {sizeof(AddonBitmap), bitmap->GetInfo(),
+                        OnScan(p.lPaperBitMapOffsetX, rx, p.lScannerOffsetX),
+                        OnScan(p.lPaperBitMapOffsetY, ry, p.lScannerOffsetY)};
         items.push_back({sizeof(AddonItem), addon::kItemBitmap, &bitmapRecord, kSrcPaint});
     }
+    AddonFont font{};
+    AddonText textRecord{};
     if (length) {
-        // The new interface codes the text direction 1, 2, 3 for 90, 180, 270 degrees.
-        const int angles[] = {0, 90, 180, 270};
-        const int o = m_Param.lEndorserOrientation;
-        font = {sizeof(AddonFont),
-                m_Param.iEndorserFontSize,
-                m_Param.iEndorserFontSize,
-                m_Param.iEndorserFontResolution,
-                o >= 1 && o <= 3 ? angles[o] : 0,
-                m_Param.lEndorserCharacterOrder == 0   ? 90
-                : m_Param.lEndorserCharacterOrder == 1 ? 270
-                                                       : 0};
-        textRecord = {sizeof(AddonText), text,
-                      MillimetresToPixels(m_Param.lPaperOffsetX, rx) - m_Param.lScannerOffsetX,
-                      MillimetresToPixels(m_Param.lPaperOffsetY, ry) - m_Param.lScannerOffsetY,
-                      &font};
+        font = EndorserFont(p);
+        textRecord = {sizeof(AddonText), text, OnScan(p.lPaperOffsetX, rx, p.lScannerOffsetX),
+                      OnScan(p.lPaperOffsetY, ry, p.lScannerOffsetY), &font};
         items.push_back({sizeof(AddonItem), addon::kItemText, &textRecord, kSrcCopy});
     }
     const AddonComposeBlock block{sizeof(AddonComposeBlock),
