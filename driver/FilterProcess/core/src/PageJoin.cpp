@@ -17,10 +17,77 @@ namespace {
 
 std::size_t Sz(int v) { return v < 0 ? 0 : static_cast<std::size_t>(v); }
 
-// Copies `count` bits of `source` from bit 0 to `destination` from bit `first`, a byte at a time.
-void PlaceBits(std::uint8_t* destination, std::size_t first, const std::uint8_t* source,
-               std::size_t count) {
-    CopyBits(destination, first, source, 0, count);
+/// The two sides must share a sample form; a bitonal side takes the other's polarity.
+void MatchFormats(CImageInfo& left, const CImageInfo& right) {
+    if (left.Bps() != right.Bps() || left.Spp() != right.Spp() ||
+        left.RGBOrder() != right.RGBOrder())
+        QX_FILTER_THROW(kErrSoftware);
+    if (left.IsInverted() != right.IsInverted()) {
+        if (left.Bps() != 1 || right.Bps() != 1) QX_FILTER_THROW(kErrSoftware);
+        left.SetInvert(right.IsInverted() ? 1 : 0);
+    }
+    if (left.Bps() != 8 && left.Bps() != 1) QX_FILTER_THROW(kErrSoftware);
+}
+
+/// How the joined image's rows are laid out: each plane line of grey and line-ordered colour is a
+/// row, each line of pixel-ordered colour is one.
+struct RowLayout {
+    std::size_t samplesPerPixel;  // samples in a row's pixel: 3 for pixel-ordered colour, else 1
+    std::size_t planes;           // rows per image line
+    std::size_t RowsOf(const CImageInfo& image) const { return Sz(image.Height()) * planes; }
+    std::size_t BytesOf(const CImageInfo& image) const {
+        return image.Bps() == 1 ? (Sz(image.Width()) + 7) / 8 : Sz(image.Width()) * samplesPerPixel;
+    }
+};
+
+/// Throws when a side's buffer is smaller than its rows claim.
+void CheckRows(const CImageInfo& side, const RowLayout& layout) {
+    const std::size_t need = layout.BytesOf(side);
+    const std::size_t rows = layout.RowsOf(side);
+    if (Sz(side.Sync()) < need || (rows && (rows - 1) * Sz(side.Sync()) + need > side.BufferSize()))
+        QX_FILTER_THROW(kErrSoftware);
+}
+
+const std::uint8_t* RowOf(const CImageInfo& image, std::size_t row) {
+    return image.Buffer() + row * Sz(image.Sync());
+}
+
+/// Grey or colour rows: the left's bytes, then the right's; `colour` 1 fills the rest black.
+void JoinByteRows(CImageInfo& joined, std::size_t lineBytes, const CImageInfo& left,
+                  const CImageInfo& right, const RowLayout& layout, int colour) {
+    const std::uint8_t fill = colour == 1 ? 0 : 255;
+    const std::size_t leftRows = layout.RowsOf(left), rightRows = layout.RowsOf(right);
+    const std::size_t leftBytes = layout.BytesOf(left), rightBytes = layout.BytesOf(right);
+    std::uint8_t* out = joined.Buffer();
+    for (std::size_t r = 0; r < layout.RowsOf(joined); ++r, out += lineBytes) {
+        std::memset(out, fill, lineBytes);
+        if (r < leftRows) std::memcpy(out, RowOf(left, r), leftBytes);
+        if (r < rightRows) std::memcpy(out + leftBytes, RowOf(right, r), rightBytes);
+    }
+}
+
+/// Bitonal rows: the right's bits follow the left's last pixel, also within a byte.
+void JoinBitRows(CImageInfo& joined, std::size_t lineBytes, const CImageInfo& left,
+                 const CImageInfo& right, const RowLayout& layout, int colour) {
+    const bool ones = left.IsInverted() == (colour == 1);
+    const std::uint8_t fill = ones ? 0xFF : 0x00;
+    const std::size_t leftRows = layout.RowsOf(left), rightRows = layout.RowsOf(right);
+    const std::size_t leftBytes = layout.BytesOf(left);
+    const std::size_t leftWidth = Sz(left.Width());
+    const std::size_t padding = leftWidth % 8 ? 8 - leftWidth % 8 : 0;
+    std::uint8_t* out = joined.Buffer();
+    for (std::size_t r = 0; r < layout.RowsOf(joined); ++r, out += lineBytes) {
+        std::memset(out, fill, lineBytes);
+        if (r < leftRows) {
+            std::memcpy(out, RowOf(left, r), leftBytes);
+            // The left's fill bits belong to the right's first pixels.
+            if (padding) {
+                ClearBitRun(out, leftWidth, padding);
+                if (ones) SetBitRun(out, leftWidth, padding);
+            }
+        }
+        if (r < rightRows) CopyBits(out, leftWidth, RowOf(right, r), 0, Sz(right.Width()));
+    }
 }
 
 }  // namespace
@@ -57,19 +124,12 @@ CImageInfo* JoinSideBySide(CImageInfo* leftIn, CImageInfo* rightIn, bool byteAli
     if (!rightIn) return leftIn;
     std::unique_ptr<CImageInfo> left(leftIn), right(rightIn);
     try {
-        if (left->Bps() != right->Bps() || left->Spp() != right->Spp() ||
-            left->RGBOrder() != right->RGBOrder())
-            QX_FILTER_THROW(kErrSoftware);
-        if (left->IsInverted() != right->IsInverted()) {
-            if (left->Bps() != 1 || right->Bps() != 1) QX_FILTER_THROW(kErrSoftware);
-            left->SetInvert(right->IsInverted() ? 1 : 0);
-        }
-        if (left->Bps() != 8 && left->Bps() != 1) QX_FILTER_THROW(kErrSoftware);
+        MatchFormats(*left, *right);
         const bool pixels = left->Spp() == 3 && left->RGBOrder() == static_cast<int>(PIXEL_ORDER);
-        const int f = pixels ? 3 : 1;
+        const RowLayout layout{pixels ? 3u : 1u, pixels ? 1u : Sz(left->Spp())};
         const int width = left->Width() + right->Width();
         const int height = std::max(left->Height(), right->Height());
-        const std::size_t lineBits = Sz(left->Bps()) * Sz(width) * Sz(f);
+        const std::size_t lineBits = Sz(left->Bps()) * Sz(width) * layout.samplesPerPixel;
         const std::size_t lineBytes = byteAligned ? (lineBits + 7) / 8 : (lineBits + 31) / 32 * 4;
         std::unique_ptr<CImageInfo> joined;
         try {
@@ -79,50 +139,12 @@ CImageInfo* JoinSideBySide(CImageInfo* leftIn, CImageInfo* rightIn, bool byteAli
             QX_FILTER_THROW(kErrNoMemory);
         }
         if (!joined->Buffer() && joined->BufferSize() != 0) QX_FILTER_THROW(kErrNoMemory);
-        // Rows: each plane line of grey and line-ordered colour, each line of pixel-ordered colour.
-        const int planes = pixels ? 1 : left->Spp();
-        const std::size_t leftRows = Sz(left->Height()) * Sz(planes),
-                          rightRows = Sz(right->Height()) * Sz(planes);
-        const std::size_t rows = Sz(height) * Sz(planes);
-        const auto rowOf = [](const CImageInfo& image, std::size_t row) {
-            return image.Buffer() + row * Sz(image.Sync());
-        };
-        for (const CImageInfo* side : {left.get(), right.get()}) {
-            const std::size_t need =
-                side->Bps() == 1 ? (Sz(side->Width()) + 7) / 8 : Sz(side->Width()) * Sz(f);
-            const std::size_t sideRows = Sz(side->Height()) * Sz(planes);
-            if (Sz(side->Sync()) < need ||
-                (sideRows && (sideRows - 1) * Sz(side->Sync()) + need > side->BufferSize()))
-                QX_FILTER_THROW(kErrSoftware);
-        }
-        std::uint8_t* out = joined->Buffer();
-        if (left->Bps() == 8) {
-            const std::uint8_t fill = colour == 1 ? 0 : 255;
-            const std::size_t leftBytes = Sz(left->Width()) * Sz(f),
-                              rightBytes = Sz(right->Width()) * Sz(f);
-            for (std::size_t r = 0; r < rows; ++r, out += lineBytes) {
-                std::memset(out, fill, lineBytes);
-                if (r < leftRows) std::memcpy(out, rowOf(*left, r), leftBytes);
-                if (r < rightRows) std::memcpy(out + leftBytes, rowOf(*right, r), rightBytes);
-            }
-        } else {
-            const bool ones = left->IsInverted() == (colour == 1);
-            const std::uint8_t fill = ones ? 0xFF : 0x00;
-            const std::size_t leftBytes = (Sz(left->Width()) + 7) / 8;
-            for (std::size_t r = 0; r < rows; ++r, out += lineBytes) {
-                std::memset(out, fill, lineBytes);
-                if (r < leftRows) {
-                    std::memcpy(out, rowOf(*left, r), leftBytes);
-                    // The left's fill bits belong to the right's first pixels.
-                    if (left->Width() % 8)
-                        ClearBitRun(out, Sz(left->Width()), 8 - Sz(left->Width()) % 8);
-                    if (left->Width() % 8 && ones)
-                        SetBitRun(out, Sz(left->Width()), 8 - Sz(left->Width()) % 8);
-                }
-                if (r < rightRows)
-                    PlaceBits(out, Sz(left->Width()), rowOf(*right, r), Sz(right->Width()));
-            }
-        }
+        CheckRows(*left, layout);
+        CheckRows(*right, layout);
+        if (left->Bps() == 8)
+            JoinByteRows(*joined, lineBytes, *left, *right, layout, colour);
+        else
+            JoinBitRows(*joined, lineBytes, *left, *right, layout, colour);
         joined->SetResolution(left->XResolution(), left->YResolution());
         joined->SetInvertedFlag(left->IsInverted());
         DriverLogF("delete pLeft 0x%08x",
