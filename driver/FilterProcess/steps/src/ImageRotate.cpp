@@ -19,6 +19,53 @@ std::int32_t Scaled(std::int32_t c, int resolution, int coordinateDpi) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(c) * resolution / coordinateDpi);
 }
 
+constexpr int kSmallestPaperSide = 64;  // pixels; a smaller paper is a failed measurement
+
+/// An image of the paper's size in the source's form, pixel-ordered; empty when memory is short.
+std::unique_ptr<CImageInfo> PaperSizedImage(const CImageInfo& source,
+                                            const PageTurnPaperSize& paper) {
+    const int bits = source.Bps() * source.Spp();
+    const int sync = (paper.cx * bits + 31) / 32 * 4;
+    std::unique_ptr<CImageInfo> image;
+    try {
+        image = std::make_unique<CImageInfo>(paper.cx, sync, paper.cy, source.Bps(), source.Spp(),
+                                             static_cast<int>(PIXEL_ORDER));
+    } catch (...) {
+    }
+    const bool made = image && image->Buffer();
+    DriverLogF(
+        "CImageRotate pDstTemp.CreateImage paperSize.cx = %d paperSize.cy = %d "
+        "pImgTemp->Bps() = %d pImgTemp->Spp() = %d %s",
+        paper.cx, paper.cy, source.Bps(), source.Spp(), made ? "succeeded" : "failed");
+    if (!made) return nullptr;
+    image->SetResolution(source.XResolution(), source.YResolution());
+    return image;
+}
+
+/// An image of the source's size and form, pixel-ordered; empty when memory is short.
+std::unique_ptr<CImageInfo> SameSizedImage(const CImageInfo& source) {
+    std::unique_ptr<CImageInfo> image(source.CreateSameFormat());
+    if (!image || !image->Buffer()) return nullptr;
+    image->SetRGBOrder(static_cast<int>(PIXEL_ORDER));
+    return image;
+}
+
+/// The images' buffers and sizes in the library's record; the output is at most the paper.
+void DescribeImages(PageTurnRecord& record, const CImageInfo& source, const CImageInfo& destination,
+                    const PageTurnPaperSize& paper, bool paperSized) {
+    record.bitsPerPixel = source.Bps() * source.Spp();
+    record.srcBuffer = source.Buffer();
+    record.srcLineBytes = source.LineBytes();
+    record.srcHeight = source.Height();
+    record.dstBuffer = destination.Buffer();
+    record.dstLineBytes = destination.LineBytes();
+    record.dstHeight = destination.Height();
+    record.outWidth = paperSized ? paper.cx : std::min(destination.Width(), paper.cx);
+    record.outHeight = paperSized ? paper.cy : std::min(destination.Height(), paper.cy);
+    record.srcWidth = source.Width();
+    record.dstWidth = destination.Width();
+}
+
 }  // namespace
 
 CImageRotate::CImageRotate() {
@@ -78,46 +125,18 @@ int CImageRotate::Rotate(CImageInfo*& image, CImageInfo*& result, bool paperSize
     record.size = sizeof(PageTurnRecord);
     PageTurnPaperSize paper{0, 0};
     fnGetPaperSize(&record, &paper);
-    if (paper.cx < 1 || paper.cy < 1 || std::min(paper.cx, paper.cy) < 64) return -1;
+    if (std::min(paper.cx, paper.cy) < kSmallestPaperSide) return -1;
     CImageInfo& source = *image;
     // The library reads the samples of a pixel together; colour planes would be misread.
     if (source.Spp() == 3 && source.RGBOrder() == static_cast<int>(LINE_ORDER)) return -1;
-    std::unique_ptr<CImageInfo> destination;
-    if (paperSized) {
-        const int bits = source.Bps() * source.Spp();
-        const int sync = (paper.cx * bits + 31) / 32 * 4;
-        try {
-            destination = std::make_unique<CImageInfo>(paper.cx, sync, paper.cy, source.Bps(),
-                                                       source.Spp(), static_cast<int>(PIXEL_ORDER));
-        } catch (...) {
-        }
-        const bool made = destination && destination->Buffer();
-        DriverLogF(
-            "CImageRotate pDstTemp.CreateImage paperSize.cx = %d paperSize.cy = %d "
-            "pImgTemp->Bps() = %d pImgTemp->Spp() = %d %s",
-            paper.cx, paper.cy, source.Bps(), source.Spp(), made ? "succeeded" : "failed");
-        if (!made) return kErrNoMemory;
-        destination->SetResolution(source.XResolution(), source.YResolution());
-    } else {
-        destination.reset(source.CreateSameFormat());
-        if (!destination || !destination->Buffer()) return kErrNoMemory;
-        destination->SetRGBOrder(static_cast<int>(PIXEL_ORDER));
-    }
+    std::unique_ptr<CImageInfo> destination =
+        paperSized ? PaperSizedImage(source, paper) : SameSizedImage(source);
+    if (!destination) return kErrNoMemory;
     const bool bitonal = source.Bps() * source.Spp() == 1;
     std::memset(destination->Buffer(), bitonal ? 0x00 : 0xFF, destination->BufferSize());
     destination->SetNormal(bitonal ? 0 : 1);
     if (m_debug) m_debug->DumpImage("FilterRotMae", &source);
-    record.bitsPerPixel = source.Bps() * source.Spp();
-    record.srcBuffer = source.Buffer();
-    record.srcLineBytes = source.LineBytes();
-    record.srcHeight = source.Height();
-    record.dstBuffer = destination->Buffer();
-    record.dstLineBytes = destination->LineBytes();
-    record.dstHeight = destination->Height();
-    record.outWidth = paperSized ? paper.cx : std::min(destination->Width(), paper.cx);
-    record.outHeight = paperSized ? paper.cy : std::min(destination->Height(), paper.cy);
-    record.srcWidth = source.Width();
-    record.dstWidth = destination->Width();
+    DescribeImages(record, source, *destination, paper, paperSized);
     int r = -1;
     if (m_spread == 0) {
         r = fnPageTurn3(&record);

@@ -60,6 +60,71 @@ void ResizeTo(CImageInfo& image, int width, int height) {
     image.SetHeight(std::max(height, 0));
 }
 
+/// A page shorter than the block's length is lengthened with black lines to it.
+void LengthenToBlock(CImageInfo*& image, int length) {
+    if (image->Height() >= length) return;
+    Image longer = Lengthened(*image, length, 0);
+    TraceDelete(image);
+    delete image;
+    image = longer.release();
+}
+
+/// Dark columns at the right edge, as the slant removal expects at the sheet's end.
+void DarkenRightEdge(CImageInfo& image) {
+    constexpr int kColumns = 3;
+    for (int k = kColumns; k >= 1; --k)
+        if (image.Width() >= k) image.DrawVerticalLine(image.Width() - k, 0, image.Height(), 0);
+}
+
+/// What the slant removal found and made: 0 for success, the straightened size, the slant.
+struct SlantFound {
+    int result = 0, width = 0, height = 0;
+    double angle = 0;
+};
+
+SlantFound RemoveSlantInto(CImageInfo& destination, CImageInfo& image, bool option) {
+    std::lock_guard<std::mutex> lock(g_slantLock);
+    CRemSlant slant;
+    SlantFound found;
+    slant.SetMode(image, option);
+    found.result = slant.Remove(&destination, &image);
+    found.width = slant.GetWidth();
+    found.height = slant.GetHeight();
+    found.angle = slant.GetSlant();
+    return found;
+}
+
+/// The alternative way: the page itself turned by the found slant, then clipped as a page
+/// without deskew.
+void TurnBySlant(FilterProcess& process, Image& straightened, CImageInfo*& image, FLTPARAM* page,
+                 std::uint32_t flags, double angle) {
+    CImgRot turn;
+    turn.SetAngle(angle);
+    std::memset(straightened->Buffer(), 0, straightened->BufferSize());
+    turn.Rotate(straightened.get(), image);
+    TraceDelete(image);
+    delete image;
+    image = straightened.release();
+    page->ScannerState &= ~std::uint32_t{kStateDeskew};
+    image = process.ClipFirst(std::exchange(image, nullptr), page, flags, nullptr);
+    if (!image) QX_FILTER_THROW(kErrNoMemory);
+}
+
+/// The straightened page in place of the page, at the block's size; with automatic size the
+/// block takes the size the slant removal found.
+void TakeStraightened(Image& straightened, CImageInfo*& image, FLTPARAM* page,
+                      const SlantFound& found) {
+    TraceDelete(image);
+    delete image;
+    image = straightened.release();
+    if (page->ScannerState & kStateAutoSize) {
+        page->TrueWidth = found.width;
+        page->TrueLength = found.height;
+        DriverLogF("FLTSkewCorrection  TrueWidth=%d, TrueLength=%d", found.width, found.height);
+    }
+    ResizeTo(*image, page->TrueWidth, page->TrueLength);
+}
+
 }  // namespace
 
 CImageInfo* FilterProcess::FLTSkewCorrection(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
@@ -194,40 +259,22 @@ CImageInfo* FilterProcess::RotateByCorners(CImageInfo* image, FLTPARAM* page, st
 }
 
 CImageInfo* FilterProcess::RemoveSlant(CImageInfo* image, FLTPARAM* page, std::uint32_t flags) {
+    // An error leaves the page that stands at that moment: the input, or what replaced it.
     Image destination;
-    bool mirrored = false;
     try {
-        const bool autoSize = (page->ScannerState & kStateAutoSize) != 0;
-        if (!autoSize && image->Height() < page->Length) {
-            Image longer = Lengthened(*image, page->Length, 0);
-            TraceDelete(image);
-            delete image;
-            image = longer.release();
-        }
-        // Dark columns at the right edge, as the slant removal expects at the sheet's end.
-        for (int k = 3; k >= 1; --k)
-            if (image->Width() >= k)
-                image->DrawVerticalLine(image->Width() - k, 0, image->Height(), 0);
-        mirrored = (page->ScannerState & kStateFront) && (page->ScannerState & kStateSpreadSize);
+        if (!(page->ScannerState & kStateAutoSize)) LengthenToBlock(image, page->Length);
+        DarkenRightEdge(*image);
+        const bool mirrored =
+            (page->ScannerState & kStateFront) && (page->ScannerState & kStateSpreadSize);
         if (mirrored) image->Mirror();
         const bool wasInverted = image->IsInverted();
         if (IsBitonal(*image)) image->SetNormal(1);
         destination.reset(image->CreateSameFormat());
         if (!destination || !destination->Buffer()) QX_FILTER_THROW(kErrNoMemory);
-        int r = 0, w = 0, h = 0;
-        double angle = 0;
-        {
-            std::lock_guard<std::mutex> lock(g_slantLock);
-            CRemSlant slant;
-            DumpImage("DebugDeskew", image);
-            slant.SetMode(*image, IsSlantOptionOn());
-            r = slant.Remove(destination.get(), image);
-            w = slant.GetWidth();
-            h = slant.GetHeight();
-            angle = slant.GetSlant();
-        }
-        if (GetGeneralDword("DebugDeskewError", 0) != 0) r = 1;
-        if (r != 0) {
+        DumpImage("DebugDeskew", image);
+        SlantFound found = RemoveSlantInto(*destination, *image, IsSlantOptionOn());
+        if (GetGeneralDword("DebugDeskewError", 0) != 0) found.result = 1;
+        if (found.result != 0) {
             if (mirrored) image->Mirror();
             destination.reset();
             if (IsBitonal(*image)) image->SetInvert(wasInverted ? 1 : 0);
@@ -235,28 +282,10 @@ CImageInfo* FilterProcess::RemoveSlant(CImageInfo* image, FLTPARAM* page, std::u
         } else {
             if (IsBitonal(*destination)) destination->SetInvert(wasInverted ? 1 : 0);
             DumpImage("DebugDeskew", destination.get());
-            if (page->ScannerState & kStateAlternative) {
-                CImgRot turn;
-                turn.SetAngle(angle);
-                std::memset(destination->Buffer(), 0, destination->BufferSize());
-                turn.Rotate(destination.get(), image);
-                TraceDelete(image);
-                delete image;
-                image = destination.release();
-                page->ScannerState &= ~std::uint32_t{kStateDeskew};
-                image = ClipFirst(std::exchange(image, nullptr), page, flags, nullptr);
-                if (!image) QX_FILTER_THROW(kErrNoMemory);
-            } else {
-                TraceDelete(image);
-                delete image;
-                image = destination.release();
-                if (autoSize) {
-                    page->TrueWidth = w;
-                    page->TrueLength = h;
-                    DriverLogF("FLTSkewCorrection  TrueWidth=%d, TrueLength=%d", w, h);
-                }
-                ResizeTo(*image, page->TrueWidth, page->TrueLength);
-            }
+            if (page->ScannerState & kStateAlternative)
+                TurnBySlant(*this, destination, image, page, flags, found.angle);
+            else
+                TakeStraightened(destination, image, page, found);
             if (mirrored) image->Mirror();
             DumpImage("DebugDeskew", image);
         }
