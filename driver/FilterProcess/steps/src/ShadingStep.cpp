@@ -74,6 +74,104 @@ const std::uint8_t* ByColour(int colour, const std::uint8_t* red, const std::uin
     return colour == 1 ? red : colour == 2 ? green : blue;
 }
 
+/// A page colour setting of 1 to 3 (red, green, blue); others mean none.
+bool IsOneColour(int colour) { return colour >= 1 && colour <= 3; }
+
+constexpr int kShadingFullScale = 4095;  // the white level of 12- and 16-bit lines
+
+/// The correction's tables for the page's sample depth: 8-bit lines take their white levels
+/// from the settings.
+std::unique_ptr<CShading> CreateShading(FilterProcess& process, int bitsPerSample) {
+    auto shading = std::make_unique<CShading>();
+    const auto level = [&process](const char* name, std::uint32_t fallback) {
+        return static_cast<int>(process.GetGeneralDword(name, fallback));
+    };
+    if (bitsPerSample == 8) {
+        shading->Create(level("Shading White Max", 255), level("Shading Red Max", 243),
+                        level("Shading Green Max", 255), level("Shading Blue Max", 255));
+    } else if (bitsPerSample == 12 || bitsPerSample == 16) {
+        shading->Create(kShadingFullScale, 0, 0, 0);
+    } else {
+        QX_FILTER_THROW(kErrSoftware);
+    }
+    return shading;
+}
+
+/// Sets the correction up for the image's lines, the references resampled from their resolution
+/// to the page's. A table that the routine will read must be there, and the references need a
+/// resolution.
+void SetupForImage(CShading& shading, const CImageInfo& image, const FLTPARAM& page,
+                   const ShadingDataBlock& data) {
+    const bool colour = image.Spp() == 3;
+    if (colour ? !(shading.m_pRed && shading.m_pGreen && shading.m_pBlue) : !shading.m_pWhite)
+        QX_FILTER_THROW(kErrSoftware);
+    if (data.resolutionNumerator <= 0 || data.resolutionDenominator <= 0 ||
+        page.XRes.denominator <= 0)
+        QX_FILTER_THROW(kErrSoftware);
+    const std::int32_t n = page.XRes.numerator * data.resolutionDenominator;
+    const std::int32_t d = page.XRes.denominator * data.resolutionNumerator;
+    const int bits = page.BitsPerSample == 16 ? page.UsedBitsPerSample : page.BitsPerSample;
+    if (!shading.Setup(image.Width(), image.LineBytes(), bits, image.Spp(), n, d))
+        QX_FILTER_THROW(kErrSoftware);
+}
+
+/// The white reference of the one colour a drop-out or an emphasis reads.
+const std::uint8_t* OneColourReference(const ShadingDataBlock& data, bool dropOut, int colour,
+                                       bool enhanced) {
+    if (dropOut)
+        return enhanced ? ByColour(colour, data.pbShadingDataEnhancedR, data.pbShadingDataEnhancedG,
+                                   data.pbShadingDataEnhancedB)
+                        : ByColour(colour, data.pbShadingDataDropOutR, data.pbShadingDataDropOutG,
+                                   data.pbShadingDataDropOutB);
+    return enhanced ? ByColour(colour, data.pbShadingDataEmphasisAndEnhancedR,
+                               data.pbShadingDataEmphasisAndEnhancedG,
+                               data.pbShadingDataEmphasisAndEnhancedB)
+                    : ByColour(colour, data.pbShadingDataEmphasisR, data.pbShadingDataEmphasisG,
+                               data.pbShadingDataEmphasisB);
+}
+
+/// The one colour's reference as the white one; the other colours' tables are zeroed.
+void LoadOneColour(CShading& shading, const ReferenceLine& line, const std::uint8_t* reference,
+                   int colour) {
+    Load(shading.m_pWhite, line.Read(reference));
+    CShadingTable* planes[] = {shading.m_pRed, shading.m_pGreen, shading.m_pBlue};
+    for (int k = 0; k < 3; ++k)
+        if (k + 1 != colour && planes[k]) planes[k]->Fill(0, line.length, 0, 0);
+}
+
+/// The grey reference and, for colour or where the block has them, each colour's reference.
+void LoadGreyAndColours(CShading& shading, const ReferenceLine& line, const ShadingDataBlock& data,
+                        bool enhanced, bool colour) {
+    if (shading.m_pWhite)
+        Load(shading.m_pWhite,
+             line.Read(enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray));
+    CShadingTable* planes[] = {shading.m_pRed, shading.m_pGreen, shading.m_pBlue};
+    const std::uint8_t* references[] = {
+        enhanced ? data.pbShadingDataEnhancedR : data.pbShadingDataColorR,
+        enhanced ? data.pbShadingDataEnhancedG : data.pbShadingDataColorG,
+        enhanced ? data.pbShadingDataEnhancedB : data.pbShadingDataColorB};
+    for (int k = 0; k < 3; ++k)
+        if (planes[k] && (colour || references[k])) Load(planes[k], line.Read(references[k]));
+}
+
+/// The light-adjustment file beside the shading file.
+std::string LightAdjustmentFile(const std::string& shadingFile) {
+    const std::size_t slash = shadingFile.find_last_of('\\');
+    return (slash == std::string::npos ? std::string() : shadingFile.substr(0, slash)) +
+           "\\LightAdj.dat";
+}
+
+constexpr int kLightCurveDpi = 600;  // the resolution the light curves were measured at
+constexpr int kMainCurve = 0x10, kSubCurve = 0x20;  // record kinds, with the lens position
+
+std::vector<std::uint8_t> ReadCurve(CShadingFile& file, int kind) {
+    std::uint32_t length = 0;
+    if (!file.FindRecord(kind, kLightCurveDpi, 1, &length)) QX_FILTER_THROW(kErrNotFound);
+    std::vector<std::uint8_t> curve(length);
+    if (!file.ReadData(curve.data(), length)) QX_FILTER_THROW(kErrNotFound);
+    return curve;
+}
+
 }  // namespace
 
 CImageInfo* FilterProcess::SoftwareShading(CImageInfo* image, FLTPARAM* page, void* shadingData) {
@@ -100,30 +198,8 @@ CImageInfo* FilterProcess::SoftwareShading(CImageInfo* image, FLTPARAM* page, vo
 
 std::unique_ptr<CShading> FilterProcess::BuildShading(const CImageInfo& image, const FLTPARAM& page,
                                                       const ShadingDataBlock& data) {
-    auto shading = std::make_unique<CShading>();
-    const bool colour = image.Spp() == 3;
-    if (page.BitsPerSample == 8) {
-        shading->Create(static_cast<int>(GetGeneralDword("Shading White Max", 255)),
-                        static_cast<int>(GetGeneralDword("Shading Red Max", 243)),
-                        static_cast<int>(GetGeneralDword("Shading Green Max", 255)),
-                        static_cast<int>(GetGeneralDword("Shading Blue Max", 255)));
-    } else if (page.BitsPerSample == 12 || page.BitsPerSample == 16) {
-        shading->Create(4095, 0, 0, 0);
-    } else {
-        QX_FILTER_THROW(kErrSoftware);
-    }
-    // A table that the routine will read must be there, and the references need a resolution.
-    if (colour ? !(shading->m_pRed && shading->m_pGreen && shading->m_pBlue) : !shading->m_pWhite)
-        QX_FILTER_THROW(kErrSoftware);
-    if (data.resolutionNumerator <= 0 || data.resolutionDenominator <= 0 ||
-        page.XRes.denominator <= 0)
-        QX_FILTER_THROW(kErrSoftware);
-    const std::int32_t n = page.XRes.numerator * data.resolutionDenominator;
-    const std::int32_t d = page.XRes.denominator * data.resolutionNumerator;
-    const int bits = page.BitsPerSample == 16 ? page.UsedBitsPerSample : page.BitsPerSample;
-    if (!shading->Setup(image.Width(), image.LineBytes(), bits, image.Spp(), n, d))
-        QX_FILTER_THROW(kErrSoftware);
-
+    std::unique_ptr<CShading> shading = CreateShading(*this, page.BitsPerSample);
+    SetupForImage(*shading, image, page, data);
     const ReferenceLine line(data, page);
     const bool enhanced = (page.ScannerState & kStateEnhancedShading) != 0;
     Load(shading->m_pBlack,
@@ -133,41 +209,15 @@ std::unique_ptr<CShading> FilterProcess::BuildShading(const CImageInfo& image, c
 
     const int dropOut = (page.ScannerState & kStateFront) ? page.FrontDropOut : page.BackDropOut;
     const int emphasis = page.ColorEmphasis;
-    CShadingTable* planes[] = {shading->m_pRed, shading->m_pGreen, shading->m_pBlue};
-    const auto zeroOthers = [&](int colour) {
-        for (int k = 0; k < 3; ++k)
-            if (k + 1 != colour && planes[k]) planes[k]->Fill(0, line.length, 0, 0);
-    };
-    if (dropOut >= 1 && dropOut <= 3) {
-        Load(
-            shading->m_pWhite,
-            line.Read(enhanced ? ByColour(dropOut, data.pbShadingDataEnhancedR,
-                                          data.pbShadingDataEnhancedG, data.pbShadingDataEnhancedB)
-                               : ByColour(dropOut, data.pbShadingDataDropOutR,
-                                          data.pbShadingDataDropOutG, data.pbShadingDataDropOutB)));
-        zeroOthers(dropOut);
-    } else if (emphasis >= 1 && emphasis <= 3) {
-        Load(shading->m_pWhite,
-             line.Read(enhanced
-                           ? ByColour(emphasis, data.pbShadingDataEmphasisAndEnhancedR,
-                                      data.pbShadingDataEmphasisAndEnhancedG,
-                                      data.pbShadingDataEmphasisAndEnhancedB)
-                           : ByColour(emphasis, data.pbShadingDataEmphasisR,
-                                      data.pbShadingDataEmphasisG, data.pbShadingDataEmphasisB)));
-        zeroOthers(emphasis);
-    } else if (page.ScannerState & kStateAlternative) {
+    if (IsOneColour(dropOut))
+        LoadOneColour(*shading, line, OneColourReference(data, true, dropOut, enhanced), dropOut);
+    else if (IsOneColour(emphasis))
+        LoadOneColour(*shading, line, OneColourReference(data, false, emphasis, enhanced),
+                      emphasis);
+    else if (page.ScannerState & kStateAlternative)
         PrepareLightCurve(*shading, page, data, enhanced);
-    } else {
-        if (shading->m_pWhite)
-            Load(shading->m_pWhite,
-                 line.Read(enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray));
-        const std::uint8_t* colours[] = {
-            enhanced ? data.pbShadingDataEnhancedR : data.pbShadingDataColorR,
-            enhanced ? data.pbShadingDataEnhancedG : data.pbShadingDataColorG,
-            enhanced ? data.pbShadingDataEnhancedB : data.pbShadingDataColorB};
-        for (int k = 0; k < 3; ++k)
-            if (planes[k] && (colour || colours[k])) Load(planes[k], line.Read(colours[k]));
-    }
+    else
+        LoadGreyAndColours(*shading, line, data, enhanced, image.Spp() == 3);
     return shading;
 }
 
@@ -186,30 +236,21 @@ void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
     try {
         const char* shadingName = GetShadingFileName();
         if (!shadingName || !*shadingName) QX_FILTER_THROW(kErrOpen);
-        std::string name = shadingName;
-        const std::size_t slash = name.find_last_of('\\');
-        name =
-            (slash == std::string::npos ? std::string() : name.substr(0, slash)) + "\\LightAdj.dat";
         CShadingFile file;
-        if (!file.Open(name.c_str())) QX_FILTER_THROW(kErrOpen);
-        const auto readCurve = [&](int kind) {
-            std::uint32_t length = 0;
-            if (!file.FindRecord(kind, 600, 1, &length)) QX_FILTER_THROW(kErrNotFound);
-            std::vector<std::uint8_t> curve(length);
-            if (!file.ReadData(curve.data(), length)) QX_FILTER_THROW(kErrNotFound);
-            return curve;
-        };
-        std::vector<std::uint8_t> main = readCurve(page.CondenserLensPosition | 0x10);
-        const std::vector<std::uint8_t> sub = readCurve(page.CondenserLensPosition | 0x20);
+        if (!file.Open(LightAdjustmentFile(shadingName).c_str())) QX_FILTER_THROW(kErrOpen);
+        std::vector<std::uint8_t> main = ReadCurve(file, page.CondenserLensPosition | kMainCurve);
+        const std::vector<std::uint8_t> sub =
+            ReadCurve(file, page.CondenserLensPosition | kSubCurve);
         SplitEvenOdd16(reinterpret_cast<std::uint16_t*>(main.data()),
                        static_cast<int>(main.size() / 2), 1);
         // The main curve scales the white reference once; the sub curve follows the lines. Both
         // were measured at 600 dpi, so both are resampled from there, not from the references'
         // resolution: the temporary object's white table holds them at the page's resolution.
         CShading scale;
-        scale.Create(4095, 0, 0, 0);
+        scale.Create(kShadingFullScale, 0, 0, 0);
         scale.Setup(shading.m_pixels, shading.m_bytesPerLine, shading.m_bits,
-                    shading.m_samplesPerPixel, page.XRes.numerator, page.XRes.denominator * 600);
+                    shading.m_samplesPerPixel, page.XRes.numerator,
+                    page.XRes.denominator * kLightCurveDpi);
         scale.m_pBlack->Fill(0, line.length, 0, 0);
         scale.m_pWhite->SetData(main.data(), static_cast<std::uint32_t>(main.size()), sub.data(),
                                 static_cast<std::uint32_t>(sub.size()));
