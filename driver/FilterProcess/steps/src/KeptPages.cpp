@@ -7,10 +7,14 @@
 
 #include "VlmClassLib/DriverLog.h"
 #include "VlmClassLib/ImageRecord.h"
+#include "common/ScopeGuard.h"
+#include "common/UniqueHandle.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vlm::filter {
@@ -110,6 +114,88 @@ bool Describe(const CImageInfo& image, Dib& dib, std::size_t& rowBytes) {
     return true;
 }
 
+/// The image's lines as the bitmap's rows, bottom-up, each `rowBytes` long.
+std::vector<std::uint8_t> BottomUpRows(const CImageInfo& image, std::size_t rowBytes) {
+    const auto height = static_cast<std::size_t>(image.Height());
+    std::vector<std::uint8_t> rows(rowBytes * height);
+    const std::size_t line = static_cast<std::size_t>(image.LineBytes());
+    const std::size_t copy = std::min(rowBytes, line);
+    for (std::size_t y = 0; y < height; ++y)
+        std::memcpy(&rows[rowBytes * (height - 1 - y)], image.Buffer() + y * line, copy);
+    return rows;
+}
+
+/// Bottom-up rows back into the image's lines; grey from the green sample of 24-bit rows.
+void StoreBottomUpRows(CImageInfo& image, const std::vector<std::uint8_t>& rows,
+                       std::size_t rowBytes, bool greyFromColour) {
+    const auto height = static_cast<std::size_t>(image.Height());
+    const std::size_t line = static_cast<std::size_t>(image.LineBytes());
+    const std::size_t take = std::min(rowBytes, line);
+    for (std::size_t y = 0; y < height; ++y) {
+        std::uint8_t* out = image.Buffer() + y * line;
+        const std::uint8_t* row = &rows[rowBytes * (height - 1 - y)];
+        if (greyFromColour) {
+            for (int x = 0; x < image.Width(); ++x) out[x] = row[3 * x + 1];
+        } else {
+            std::memcpy(out, row, take);
+        }
+    }
+}
+
+/// A 1-bit image is inverted unless the palette GDI answered is black, then white.
+void TakePolarity(CImageInfo& image, const Dib& dib) {
+    const RGBQUAD& c0 = dib.colours[0];
+    const RGBQUAD& c1 = dib.colours[1];
+    const bool normal = c0.rgbRed == 0 && c0.rgbGreen == 0 && c0.rgbBlue == 0 &&
+                        c1.rgbRed == 0xFF && c1.rgbGreen == 0xFF && c1.rgbBlue == 0xFF;
+    image.SetInvertedFlag(!normal);
+}
+
+/// A GDI object selected into a device context until the scope ends or `Undo`.
+class Selection {
+public:
+    Selection(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(::SelectObject(dc, object)) {}
+    ~Selection() { Undo(); }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+    void Undo() {
+        if (m_old) ::SelectObject(m_dc, std::exchange(m_old, nullptr));
+    }
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
+/// Draws the source rows stretched into a bitmap of the target's size and reads its rows back
+/// in the target's form; false when GDI fails on the way.
+bool StretchRows(const CImageInfo& source, Dib& from, const std::vector<std::uint8_t>& rows,
+                 const CImageInfo& target, Dib& to, std::vector<std::uint8_t>& back,
+                 unsigned long rop, int mode) {
+    HDC screen = ::GetDC(nullptr);
+    const auto release = qx::ScopeExit([screen] { ::ReleaseDC(nullptr, screen); });
+    qx::UniqueDc sourceDc(::CreateCompatibleDC(screen)), targetDc(::CreateCompatibleDC(screen));
+    qx::UniqueGdiObject sourceBitmap(
+        ::CreateCompatibleBitmap(screen, source.Width(), source.Height()));
+    qx::UniqueGdiObject targetBitmap(
+        ::CreateCompatibleBitmap(screen, target.Width(), target.Height()));
+    if (!sourceDc || !targetDc || !sourceBitmap || !targetBitmap) return false;
+    Selection sourceSelected(sourceDc.Get(), sourceBitmap.Get());
+    Selection targetSelected(targetDc.Get(), targetBitmap.Get());
+    if (::SetDIBitsToDevice(sourceDc.Get(), 0, 0, source.Width(), source.Height(), 0, 0, 0,
+                            source.Height(), rows.data(), reinterpret_cast<BITMAPINFO*>(&from),
+                            DIB_RGB_COLORS) == 0)
+        return false;
+    ::SetStretchBltMode(targetDc.Get(), mode);
+    if (!::StretchBlt(targetDc.Get(), 0, 0, target.Width(), target.Height(), sourceDc.Get(), 0, 0,
+                      source.Width(), source.Height(), rop))
+        return false;
+    targetSelected.Undo();  // GetDIBits reads a bitmap that no device context holds
+    return ::GetDIBits(targetDc.Get(), static_cast<HBITMAP>(targetBitmap.Get()), 0,
+                       static_cast<UINT>(target.Height()), back.data(),
+                       reinterpret_cast<BITMAPINFO*>(&to), DIB_RGB_COLORS) != 0;
+}
+
 }  // namespace
 
 bool StretchImageGdi(CImageInfo& destination, const CImageInfo& source, unsigned long rop,
@@ -117,74 +203,21 @@ bool StretchImageGdi(CImageInfo& destination, const CImageInfo& source, unsigned
     Dib from{}, to{};
     std::size_t fromRow = 0, toRow = 0;
     if (!Describe(source, from, fromRow) || !Describe(destination, to, toRow)) throw kErrSoftware;
-    std::vector<std::uint8_t> rows(fromRow * static_cast<std::size_t>(source.Height()));
-    const std::size_t copy =
-        std::min<std::size_t>(fromRow, static_cast<std::size_t>(source.LineBytes()));
-    for (int y = 0; y < source.Height(); ++y)
-        std::memcpy(&rows[fromRow * static_cast<std::size_t>(source.Height() - 1 - y)],
-                    source.Buffer() + static_cast<std::size_t>(y) * source.LineBytes(), copy);
-    HDC screen = ::GetDC(nullptr);
-    HDC sourceDc = ::CreateCompatibleDC(screen);
-    HDC targetDc = ::CreateCompatibleDC(screen);
-    HBITMAP sourceBitmap = ::CreateCompatibleBitmap(screen, source.Width(), source.Height());
-    HBITMAP targetBitmap =
-        ::CreateCompatibleBitmap(screen, destination.Width(), destination.Height());
-    bool ok = sourceDc && targetDc && sourceBitmap && targetBitmap;
-    HGDIOBJ oldSource = ok ? ::SelectObject(sourceDc, sourceBitmap) : nullptr;
-    HGDIOBJ oldTarget = ok ? ::SelectObject(targetDc, targetBitmap) : nullptr;
-    ok = ok && ::SetDIBitsToDevice(sourceDc, 0, 0, source.Width(), source.Height(), 0, 0, 0,
-                                   source.Height(), rows.data(),
-                                   reinterpret_cast<BITMAPINFO*>(&from), DIB_RGB_COLORS) != 0;
-    if (ok) {
-        ::SetStretchBltMode(targetDc, mode);
-        ok = ::StretchBlt(targetDc, 0, 0, destination.Width(), destination.Height(), sourceDc, 0, 0,
-                          source.Width(), source.Height(), rop) != 0;
-    }
+    const std::vector<std::uint8_t> rows = BottomUpRows(source, fromRow);
     // Grey comes back through 24-bit rows: an 8-bit read-back would answer in the system's
     // palette, not in grey levels.
-    const bool grey = destination.Bps() * destination.Spp() == 8;
+    const int bits = destination.Bps() * destination.Spp();
+    const bool grey = bits == 8;
     if (grey) {
         to.header.biBitCount = 24;
         to.header.biClrUsed = 0;
         toRow = (static_cast<std::size_t>(destination.Width()) * 3 + 3) / 4 * 4;
     }
     std::vector<std::uint8_t> back(toRow * static_cast<std::size_t>(destination.Height()));
-    if (ok) {
-        ::SelectObject(targetDc, oldTarget);
-        oldTarget = nullptr;
-        ok = ::GetDIBits(targetDc, targetBitmap, 0, static_cast<UINT>(destination.Height()),
-                         back.data(), reinterpret_cast<BITMAPINFO*>(&to), DIB_RGB_COLORS) != 0;
-    }
-    if (ok) {
-        const std::size_t take =
-            std::min<std::size_t>(toRow, static_cast<std::size_t>(destination.LineBytes()));
-        for (int y = 0; y < destination.Height(); ++y) {
-            std::uint8_t* line =
-                destination.Buffer() + static_cast<std::size_t>(y) * destination.LineBytes();
-            const std::uint8_t* row =
-                &back[toRow * static_cast<std::size_t>(destination.Height() - 1 - y)];
-            if (grey) {
-                for (int x = 0; x < destination.Width(); ++x) line[x] = row[3 * x + 1];
-            } else {
-                std::memcpy(line, row, take);
-            }
-        }
-        if (destination.Bps() * destination.Spp() == 1) {
-            const RGBQUAD& c0 = to.colours[0];
-            const RGBQUAD& c1 = to.colours[1];
-            const bool normal = c0.rgbRed == 0 && c0.rgbGreen == 0 && c0.rgbBlue == 0 &&
-                                c1.rgbRed == 0xFF && c1.rgbGreen == 0xFF && c1.rgbBlue == 0xFF;
-            destination.SetInvertedFlag(!normal);
-        }
-    }
-    if (oldSource) ::SelectObject(sourceDc, oldSource);
-    if (oldTarget) ::SelectObject(targetDc, oldTarget);
-    if (sourceBitmap) ::DeleteObject(sourceBitmap);
-    if (targetBitmap) ::DeleteObject(targetBitmap);
-    if (sourceDc) ::DeleteDC(sourceDc);
-    if (targetDc) ::DeleteDC(targetDc);
-    ::ReleaseDC(nullptr, screen);
-    return ok;
+    if (!StretchRows(source, from, rows, destination, to, back, rop, mode)) return false;
+    StoreBottomUpRows(destination, back, toRow, grey);
+    if (bits == 1) TakePolarity(destination, to);
+    return true;
 }
 
 }  // namespace vlm::filter
