@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "Dumps.h"
 #include "Host.h"
@@ -18,6 +19,128 @@ const char* SideName(int side) { return side == FRONT ? "Front" : "Back"; }
 bool Is24BitPixelColor(const CVlmImageRaster& image) {
     return image.GetBps() == 8 && image.GetSpp() == 3 && image.Info().order == Order::Pixel;
 }
+
+/// The sizes a resolution converter is set up with, in pixels.
+struct ConversionSize {
+    int outWidth, outLength, inWidth, inLength;
+};
+
+/// A length in the setting's measurement units as pixels at `resolution`; 0 without a unit.
+int UnitsAt(const CVlmSetting& setting, long long units, int resolution) {
+    const int divisor = setting.GetMeasurementDivisor();
+    return divisor == 0 ? 0 : static_cast<int>(units * resolution / divisor);
+}
+
+/// The longest page an automatic size can bring, with the margin above and below it, in
+/// measurement units.
+long long AutoSizeLengthLimit(const CVlmSetting& setting) {
+    return std::llabs(setting.GetLengthUnits()) + setting.GetMaxLengthUnits() +
+           2LL * setting.TopMargin;
+}
+
+/// The windows' sizes; the driver's own width, since the sensor margin narrows only the
+/// collected line.
+ConversionSize WindowSizes(const CVlmSetting& setting, const CVlmImageRaster& image, int from,
+                           int to, int side) {
+    return {setting.CVlmSetting::GetWindowWidthPixels(to, side),
+            setting.GetWindowLengthPixels(to, side), image.GetWidth(),
+            setting.GetWindowLengthPixels(from, side)};
+}
+
+/// Feeds a piece of the page to the moire reducer by where the piece lies in the page.
+bool ReduceMoirePiece(CVlmReduceMoire& reducer, CVlmImageRaster& image, int status) {
+    switch (status) {
+    case FIRST_IMAGE:
+        return reducer.First(image);
+    case MIDLE_IMAGE:
+        return reducer.Next(image);
+    case LAST_IMAGE:
+        return reducer.Last(image);
+    default:
+        return reducer.Whole(image);
+    }
+}
+
+/// The table converter's mode for the image's form: 1 grey, 2 pixel-ordered colour; empty for
+/// bi-level and the other forms, which are not converted by table.
+std::optional<int> ResConMode(const CVlmImageRaster& image) {
+    if (Is24BitPixelColor(image)) return 2;
+    if (image.GetBps() == 8 && image.GetSpp() == 1) return 1;
+    return std::nullopt;
+}
+
+/// Runs the lines of `image` through the converter into `out`; false when one fails.
+bool ConvertLines(CVlmResCon& converter, const CVlmImageRaster& image) {
+    const std::size_t stride = image.Info().LineBytes();
+    const std::uint8_t* in = image.GetBuffer();
+    if (in == nullptr) return false;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        const int r = converter.Reducing() ? converter.WriteReductLine(in + y * stride)
+                                           : converter.WriteLine(in + y * stride);
+        if (r < 0) return false;
+    }
+    return true;
+}
+
+/// The sizes of the moire reducer: those of the windows, or for an automatic size those of the
+/// page when it is whole and of the longest page while it comes in pieces.
+std::optional<ConversionSize> MoireSizes(const CVlmSetting& setting, const CVlmImageRaster& image,
+                                         int status, int from, int to, int side) {
+    const W& fw = setting.Window(from, side);
+    const W& tw = setting.Window(to, side);
+    const int fromX = fw.GetField(W::XAxisResolution), fromY = fw.GetField(W::YAxisResolution);
+    const int toX = tw.GetField(W::XAxisResolution), toY = tw.GetField(W::YAxisResolution);
+    ConversionSize size = WindowSizes(setting, image, from, to, side);
+    if (setting.IsAutoSize(from)) {
+        if (status == COMPLETE_IMAGE) {
+            // The whole page is here: its own size, at the target resolution.
+            const ImageInfo& i = image.Info();
+            if (i.xres == 0 || i.yres == 0) return std::nullopt;
+            size.inLength = image.GetHeight();
+            size.outWidth = image.GetWidth() * toX / i.xres;
+            size.outLength = image.GetHeight() * toY / i.yres;
+        } else {
+            const long long limit = AutoSizeLengthLimit(setting);
+            size.inWidth = setting.GetWindowWidthAt(side, to, fromX);
+            size.outLength = UnitsAt(setting, limit, toY);
+            size.inLength = UnitsAt(setting, limit, fromY);
+        }
+    } else if (setting.IsPlaten() && size.inLength != size.outLength) {
+        size.inLength = UnitsAt(setting, setting.GetMaxLengthUnits(), fromY);
+        size.outLength = UnitsAt(setting, setting.GetMaxLengthUnits(), toY);
+    }
+    return size;
+}
+
+/// A table converter for the image's form, sized like the moire reducer; empty for a form it
+/// does not convert or sizes it cannot take.
+std::unique_ptr<CVlmResCon> MakeResCon(const CVlmSetting& setting, const CVlmImageRaster& image,
+                                       int status, int from, int to, int side) {
+    const std::optional<int> mode = ResConMode(image);
+    if (!mode) return nullptr;
+    const W& fw = setting.Window(from, side);
+    const int fromX = fw.GetField(W::XAxisResolution), fromY = fw.GetField(W::YAxisResolution);
+    const int toY = setting.Window(to, side).GetField(W::YAxisResolution);
+    auto made = std::make_unique<CVlmResCon>(*mode);
+    ConversionSize size = WindowSizes(setting, image, from, to, side);
+    if (setting.IsAutoSize(from)) {
+        if (status == COMPLETE_IMAGE) {
+            size.inLength = image.GetHeight();
+            size.outLength =
+                image.Info().yres == 0 ? 0 : image.GetHeight() * toY / image.Info().yres;
+        } else {
+            const long long limit = AutoSizeLengthLimit(setting);
+            size.inWidth = setting.GetMaxWidthAt(to, side, fromX);
+            size.inLength = UnitsAt(setting, limit, fromY);
+            size.outLength = UnitsAt(setting, limit, toY);
+        }
+    }
+    if (!made->SetXRatio(size.outWidth, size.inWidth) ||
+        !made->SetYRatio(size.inLength, size.outLength))
+        return nullptr;
+    return made;
+}
+
 }  // namespace
 
 std::uint32_t CVlmFilter::FilterSwitch(const char* name, std::uint32_t fallback) const {
@@ -252,40 +375,17 @@ bool CVlmFilter::ResolutionConvertForReduceMoire(CVlmImageRaster& image, int sta
     if (!image.Empty() && image.Info().xres == toX && image.Info().yres == toY) return true;
     auto& reducer = m_ReduceMoire[side & 1];
     if (!reducer && from != DRIVER && to != RESAMPLING && !image.Empty()) {
-        int outWidth = m_ScanSetting.CVlmSetting::GetWindowWidthPixels(to, side);
-        int outLength = m_ScanSetting.GetWindowLengthPixels(to, side);
-        int inWidth = image.GetWidth();
-        int inLength = m_ScanSetting.GetWindowLengthPixels(from, side);
-        const int divisor = m_ScanSetting.GetMeasurementDivisor();
-        auto atResolution = [&](long long units, int resolution) {
-            return divisor == 0 ? 0 : static_cast<int>(units * resolution / divisor);
-        };
-        if (m_ScanSetting.IsAutoSize(from)) {
-            if (status == COMPLETE_IMAGE) {
-                const ImageInfo& i = image.Info();
-                if (i.xres == 0 || i.yres == 0) return false;
-                inLength = image.GetHeight();
-                outWidth = image.GetWidth() * toX / i.xres;
-                outLength = image.GetHeight() * toY / i.yres;
-            } else {
-                const long long limit = std::llabs(m_ScanSetting.GetLengthUnits()) +
-                                        m_ScanSetting.GetMaxLengthUnits() +
-                                        2LL * m_ScanSetting.TopMargin;
-                inWidth = m_ScanSetting.GetWindowWidthAt(side, to, fromX);
-                outLength = atResolution(limit, toY);
-                inLength = atResolution(limit, fromY);
-            }
-        } else if (m_ScanSetting.IsPlaten() && inLength != outLength) {
-            inLength = atResolution(m_ScanSetting.GetMaxLengthUnits(), fromY);
-            outLength = atResolution(m_ScanSetting.GetMaxLengthUnits(), toY);
-        }
+        const std::optional<ConversionSize> size =
+            MoireSizes(m_ScanSetting, image, status, from, to, side);
+        if (!size) return false;
         auto made = std::make_unique<CVlmReduceMoire>(m_imaging);
-        if (!made->Init(outWidth, outLength, toX, toY, inWidth, inLength, fromX, fromY))
+        if (!made->Init(size->outWidth, size->outLength, toX, toY, size->inWidth, size->inLength,
+                        fromX, fromY))
             return false;
         Trace(
             "CVlmFilter::ResolutionConvertForReduceMoire dstWidth = %d, dwLength = %d, xres = %d, "
             "yres = %d, srcWidth = %d, srcLength = %d",
-            outWidth, outLength, toX, toY, inWidth, inLength);
+            size->outWidth, size->outLength, toX, toY, size->inWidth, size->inLength);
         reducer = std::move(made);
     }
     if (image.Empty()) {
@@ -301,22 +401,7 @@ bool CVlmFilter::ResolutionConvertForReduceMoire(CVlmImageRaster& image, int sta
                                                "COMPLETE_IMAGE"};
     if (status < FIRST_IMAGE || status > COMPLETE_IMAGE) return false;
     Trace("%s start", kStatusNames[status]);
-    bool ok = false;
-    switch (status) {
-    case FIRST_IMAGE:
-        ok = reducer->First(image);
-        break;
-    case MIDLE_IMAGE:
-        ok = reducer->Next(image);
-        break;
-    case LAST_IMAGE:
-        ok = reducer->Last(image);
-        break;
-    default:
-        ok = reducer->Whole(image);
-        break;
-    }
-    if (!ok) return false;
+    if (!ReduceMoirePiece(*reducer, image, status)) return false;
     Trace("%s end", kStatusNames[status]);
     if (status == LAST_IMAGE || status == COMPLETE_IMAGE) reducer.reset();
     Trace("CVlmFilter::ResolutionConvertForReduceMoire End");
@@ -333,40 +418,8 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
         return true;
     if (image.Info().xres == toX && image.Info().yres == toY) return true;
     auto& converter = m_ResCon[side & 1];
-    if (!converter && from != DRIVER && to != RESAMPLING) {
-        int mode = -1;
-        if (image.GetBps() == 8 && image.GetSpp() == 3 && image.Info().order == Order::Pixel)
-            mode = 2;
-        if (image.GetBps() == 8 && image.GetSpp() == 1) mode = 1;
-        if (mode < 0) return false;  // bi-level and other formats are not converted by table here
-        auto made = std::make_unique<CVlmResCon>(mode);
-        // The driver's own width: the sensor margin narrows only the collected line.
-        int outWidth = m_ScanSetting.CVlmSetting::GetWindowWidthPixels(to, side);
-        int inWidth = image.GetWidth();
-        int outLength = m_ScanSetting.GetWindowLengthPixels(to, side);
-        int inLength = m_ScanSetting.GetWindowLengthPixels(from, side);
-        if (m_ScanSetting.IsAutoSize(from)) {
-            if (status == COMPLETE_IMAGE) {
-                inLength = image.GetHeight();
-                outLength =
-                    image.Info().yres == 0 ? 0 : image.GetHeight() * toY / image.Info().yres;
-            } else {
-                const int divisor = m_ScanSetting.GetMeasurementDivisor();
-                const long long limit = std::llabs(m_ScanSetting.GetLengthUnits()) +
-                                        m_ScanSetting.GetMaxLengthUnits() +
-                                        2LL * m_ScanSetting.TopMargin;
-                inWidth = m_ScanSetting.GetMaxWidthAt(to, side, fw.GetField(W::XAxisResolution));
-                inLength =
-                    divisor == 0
-                        ? 0
-                        : static_cast<int>(limit * fw.GetField(W::YAxisResolution) / divisor);
-                outLength = divisor == 0 ? 0 : static_cast<int>(limit * toY / divisor);
-            }
-        }
-        if (!made->SetXRatio(outWidth, inWidth) || !made->SetYRatio(inLength, outLength))
-            return false;
-        converter = std::move(made);
-    }
+    if (!converter && from != DRIVER && to != RESAMPLING)
+        converter = MakeResCon(m_ScanSetting, image, status, from, to, side);
     if (!converter) return false;
     ImageInfo info = image.Info();
     info.width = converter->OutputWidth();
@@ -380,14 +433,7 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
     Trace("CVlmFilter::ResolutionConvert :%ssrcImage width=%d,length=%d", SideName(side),
           image.GetWidth(), image.GetHeight());
     converter->SetOutput({out.GetBuffer(), out.GetSize()}, info.sync);
-    const std::size_t stride = image.Info().LineBytes();
-    const std::uint8_t* in = image.GetBuffer();
-    if (in == nullptr) return false;
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        const int r = converter->Reducing() ? converter->WriteReductLine(in + y * stride)
-                                            : converter->WriteLine(in + y * stride);
-        if (r < 0) return false;
-    }
+    if (!ConvertLines(*converter, image)) return false;
     Trace("CVlmFilter::ResolutionConvert : while loop end");
     const int produced = static_cast<int>(converter->LinesWritten());
     if (produced == 0) {
