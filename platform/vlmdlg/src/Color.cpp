@@ -53,72 +53,81 @@ void ReadRange(HWND dialog, ColorEdit& e) {
             std::clamp(static_cast<std::int32_t>(v), e.info->rangeMinimum, e.info->rangeMaximum);
 }
 
-INT_PTR CALLBACK ColorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* e = reinterpret_cast<ColorEdit*>(::GetWindowLongPtrA(dialog, DWLP_USER));
-    switch (message) {
-    case WM_INITDIALOG: {
-        e = reinterpret_cast<ColorEdit*>(lParam);
-        ::SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        e->look.Apply(dialog, *e->info->header);
-        ShowColour(dialog, *e);
-        ::SetDlgItemInt(dialog, IDC_RANGE, static_cast<UINT>(e->range), FALSE);
-        char limits[48];
-        std::snprintf(limits, sizeof limits, "(%d - %d)", static_cast<int>(e->info->rangeMinimum),
-                      static_cast<int>(e->info->rangeMaximum));
-        ::SetDlgItemTextA(dialog, IDC_RANGE_LIMITS, limits);
+void StartColorDialog(HWND dialog, ColorEdit& e) {
+    e.look.Apply(dialog, *e.info->header);
+    ShowColour(dialog, e);
+    ::SetDlgItemInt(dialog, IDC_RANGE, static_cast<UINT>(e.range), FALSE);
+    char limits[48];
+    std::snprintf(limits, sizeof limits, "(%d - %d)", static_cast<int>(e.info->rangeMinimum),
+                  static_cast<int>(e.info->rangeMaximum));
+    ::SetDlgItemTextA(dialog, IDC_RANGE_LIMITS, limits);
+}
+
+void DrawSwatch(const ColorEdit& e, const DRAWITEMSTRUCT& item) {
+    HBRUSH brush = ::CreateSolidBrush(e.colour);
+    ::FillRect(item.hDC, &item.rcItem, brush);
+    ::DeleteObject(brush);
+    ::FrameRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+}
+
+/// The system's colour chooser, started at the current colour.
+void ChooseColour(HWND dialog, ColorEdit& e) {
+    CHOOSECOLORA choose{};
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = dialog;
+    choose.rgbResult = e.colour;
+    choose.lpCustColors = e.custom;
+    choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (!::ChooseColorA(&choose)) return;
+    e.colour = choose.rgbResult;
+    ShowColour(dialog, e);
+}
+
+void Accept(HWND dialog, ColorEdit& e) {
+    ReadColour(dialog, e);
+    ReadRange(dialog, e);
+    e.info->colour = static_cast<std::int32_t>(e.colour);
+    e.info->range = e.range;
+    ::EndDialog(dialog, IDOK);
+}
+
+BOOL ColorCommand(HWND dialog, ColorEdit& e, WORD id, WORD code) {
+    switch (id) {
+    case IDC_RED:
+    case IDC_GREEN:
+    case IDC_BLUE:
+        if (code == EN_CHANGE) {
+            ReadColour(dialog, e);
+            ::InvalidateRect(::GetDlgItem(dialog, IDC_SWATCH), nullptr, TRUE);
+        }
         return TRUE;
+    case IDC_CHOOSE:
+        ChooseColour(dialog, e);
+        return TRUE;
+    case IDOK:
+        Accept(dialog, e);
+        return TRUE;
+    default:
+        return CommonCommand(dialog, id, *e.info->header) ? TRUE : FALSE;
     }
+}
+
+INT_PTR CALLBACK ColorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    ColorEdit* e = EditOf<ColorEdit>(dialog, message, lParam);
+    if (!e) return FALSE;
+    switch (message) {
+    case WM_INITDIALOG:
+        StartColorDialog(dialog, *e);
+        return TRUE;
     case WM_DRAWITEM:
-        if (e && wParam == IDC_SWATCH) {
-            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            HBRUSH brush = ::CreateSolidBrush(e->colour);
-            ::FillRect(item.hDC, &item.rcItem, brush);
-            ::DeleteObject(brush);
-            ::FrameRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-            return TRUE;
-        }
-        break;
+        if (wParam != IDC_SWATCH) return FALSE;
+        DrawSwatch(*e, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
     case WM_COMMAND:
-        if (!e) break;
-        switch (LOWORD(wParam)) {
-        case IDC_RED:
-        case IDC_GREEN:
-        case IDC_BLUE:
-            if (HIWORD(wParam) == EN_CHANGE) {
-                ReadColour(dialog, *e);
-                ::InvalidateRect(::GetDlgItem(dialog, IDC_SWATCH), nullptr, TRUE);
-            }
-            return TRUE;
-        case IDC_CHOOSE: {
-            CHOOSECOLORA choose{};
-            choose.lStructSize = sizeof choose;
-            choose.hwndOwner = dialog;
-            choose.rgbResult = e->colour;
-            choose.lpCustColors = e->custom;
-            choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-            if (::ChooseColorA(&choose)) {
-                e->colour = choose.rgbResult;
-                ShowColour(dialog, *e);
-            }
-            return TRUE;
-        }
-        case IDC_HELP_BUTTON:
-            ShowHelp(dialog, *e->info->header);
-            return TRUE;
-        case IDOK:
-            ReadColour(dialog, *e);
-            ReadRange(dialog, *e);
-            e->info->colour = static_cast<std::int32_t>(e->colour);
-            e->info->range = e->range;
-            ::EndDialog(dialog, IDOK);
-            return TRUE;
-        case IDCANCEL:
-            ::EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        break;
+        return ColorCommand(dialog, *e, LOWORD(wParam), HIWORD(wParam));
+    default:
+        return FALSE;
     }
-    return FALSE;
 }
 
 }  // namespace
@@ -131,10 +140,7 @@ extern "C" std::uint32_t __stdcall ShowColorDialogA(HWND owner, vlmdlg::ColorDia
     ColorEdit edit{info, static_cast<COLORREF>(info->colour) & 0xFFFFFF,
                    std::clamp(info->range, info->rangeMinimum, info->rangeMaximum),
                    DialogLook(face, points)};
-    ::SetLastError(0);
-    const INT_PTR result = ::DialogBoxParamA(Module(), MAKEINTRESOURCEA(IDD_COLOR), owner,
-                                             ColorProc, reinterpret_cast<LPARAM>(&edit));
-    return DialogAnswer(result);
+    return RunDialog(owner, IDD_COLOR, ColorProc, &edit);
 }
 
 extern "C" int __stdcall ColorRGBtoHSV(const void* source, void* destination) {

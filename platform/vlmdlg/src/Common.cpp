@@ -1,5 +1,7 @@
 #include "Common.h"
 
+#include "vlmdlg/Controls.h"
+
 namespace vlmdlg {
 namespace {
 
@@ -40,7 +42,23 @@ void ShowHelp(HWND dialog, const DialogLibraryHeader& header) {
     if (header.help) header.help(dialog, header.context);
 }
 
-std::uint32_t DialogAnswer(INT_PTR result) {
+bool CommonCommand(HWND dialog, WORD id, const DialogLibraryHeader& header) {
+    switch (id) {
+    case IDC_HELP_BUTTON:
+        ShowHelp(dialog, header);
+        return true;
+    case IDCANCEL:
+        ::EndDialog(dialog, IDCANCEL);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::uint32_t RunDialog(HWND owner, int templateId, DLGPROC proc, void* edit) {
+    ::SetLastError(0);
+    const INT_PTR result = ::DialogBoxParamA(Module(), MAKEINTRESOURCEA(templateId), owner, proc,
+                                             reinterpret_cast<LPARAM>(edit));
     if (result == IDOK) return 0;
     if (result == -1) return ::GetLastError() != 0 ? ::GetLastError() : ERROR_INVALID_HANDLE;
     return ERROR_CANCELLED;

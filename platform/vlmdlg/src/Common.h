@@ -30,7 +30,22 @@ private:
 /// Runs the caller's help for the dialog.
 void ShowHelp(HWND dialog, const DialogLibraryHeader& header);
 
-/// The library's answer for a dialog's end: 0 on OK, ERROR_CANCELLED otherwise.
-std::uint32_t DialogAnswer(INT_PTR result);
+/// The commands both dialogs answer alike: help and cancel. False for any other command.
+bool CommonCommand(HWND dialog, WORD id, const DialogLibraryHeader& header);
+
+/// The edit record a dialog procedure works on: WM_INITDIALOG brings it and the window keeps it;
+/// null for the messages before that one.
+template <class Edit>
+Edit* EditOf(HWND dialog, UINT message, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        return reinterpret_cast<Edit*>(lParam);
+    }
+    return reinterpret_cast<Edit*>(::GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+/// Runs one of the library's dialogs over its edit record, modal to `owner`: 0 on OK,
+/// ERROR_CANCELLED when cancelled, the system's error when the dialog could not be made.
+std::uint32_t RunDialog(HWND owner, int templateId, DLGPROC proc, void* edit);
 
 }  // namespace vlmdlg

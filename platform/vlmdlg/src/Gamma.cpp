@@ -155,94 +155,107 @@ void Confirm(GammaEdit& e) {
     info.gammaOn = e.gammaOn ? 1 : 0;
 }
 
-INT_PTR CALLBACK GammaProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* e = reinterpret_cast<GammaEdit*>(::GetWindowLongPtrA(dialog, DWLP_USER));
-    switch (message) {
-    case WM_INITDIALOG: {
-        e = reinterpret_cast<GammaEdit*>(lParam);
-        ::SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        e->look.Apply(dialog, *e->info->header);
-        HWND list = ::GetDlgItem(dialog, IDC_CURVE_LIST);
-        for (std::uint32_t i = 0; i < e->info->count; ++i) {
-            const char* name = e->info->lplpCurveName[i];
-            ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name ? name : ""));
-        }
-        ::SendMessageA(list, CB_SETCURSEL, 0, 0);
-        ::CheckDlgButton(dialog, IDC_GAMMA_ON, e->gammaOn ? BST_CHECKED : BST_UNCHECKED);
-        ShowCurrent(dialog, *e);
-        return TRUE;
+void StartGammaDialog(HWND dialog, GammaEdit& e) {
+    e.look.Apply(dialog, *e.info->header);
+    HWND list = ::GetDlgItem(dialog, IDC_CURVE_LIST);
+    for (std::uint32_t i = 0; i < e.info->count; ++i) {
+        const char* name = e.info->lplpCurveName[i];
+        ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name ? name : ""));
     }
+    ::SendMessageA(list, CB_SETCURSEL, 0, 0);
+    ::CheckDlgButton(dialog, IDC_GAMMA_ON, e.gammaOn ? BST_CHECKED : BST_UNCHECKED);
+    ShowCurrent(dialog, e);
+}
+
+/// Keeps the factor typed for the curve left, then shows the curve chosen in the list.
+void SelectCurve(HWND dialog, GammaEdit& e) {
+    ReadFactor(dialog, e);
+    const auto selected =
+        static_cast<int>(::SendDlgItemMessageA(dialog, IDC_CURVE_LIST, CB_GETCURSEL, 0, 0));
+    if (selected >= 0) e.current = selected;
+    ShowCurrent(dialog, e);
+}
+
+void SetMode(HWND dialog, GammaEdit& e, bool drawn) {
+    ReadFactor(dialog, e);
+    e.modes[e.current] = drawn ? 1 : 0;
+    ShowCurrent(dialog, e);
+}
+
+/// Makes the current curve the identity, drawn and by factor.
+void Straighten(HWND dialog, GammaEdit& e) {
+    std::vector<std::int32_t>& table = e.tables[e.current];
+    const std::uint32_t n = e.info->points, maximum = e.info->maximum;
+    for (std::uint32_t i = 0; i < n; ++i)
+        table[i] = static_cast<std::int32_t>(
+            std::min<std::uint64_t>(std::uint64_t{i} * (maximum + 1) / n, maximum));
+    e.factors[e.current] = 1.0f;
+    ShowCurrent(dialog, e);
+}
+
+void Accept(HWND dialog, GammaEdit& e) {
+    ReadFactor(dialog, e);
+    e.gammaOn = ::IsDlgButtonChecked(dialog, IDC_GAMMA_ON) == BST_CHECKED;
+    Confirm(e);
+    ::EndDialog(dialog, IDOK);
+}
+
+BOOL GammaCommand(HWND dialog, GammaEdit& e, WORD id, WORD code) {
+    switch (id) {
+    case IDC_CURVE_LIST:
+        if (code == CBN_SELCHANGE) SelectCurve(dialog, e);
+        return TRUE;
+    case IDC_DRAWN:
+    case IDC_FACTOR_MODE:
+        SetMode(dialog, e, id == IDC_DRAWN);
+        return TRUE;
+    case IDC_FACTOR:
+        if (code == EN_KILLFOCUS) {
+            ReadFactor(dialog, e);
+            ShowCurrent(dialog, e);
+        }
+        return TRUE;
+    case IDC_STRAIGHT:
+        Straighten(dialog, e);
+        return TRUE;
+    case IDOK:
+        Accept(dialog, e);
+        return TRUE;
+    default:
+        return CommonCommand(dialog, id, *e.info->header) ? TRUE : FALSE;
+    }
+}
+
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+INT_PTR CALLBACK GammaProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    GammaEdit* e = EditOf<GammaEdit>(dialog, message, lParam);
+    if (!e) return FALSE;
+    switch (message) {
+    case WM_INITDIALOG:
+        StartGammaDialog(dialog, *e);
+        return TRUE;
     case WM_DRAWITEM:
-        if (e && wParam == IDC_CURVE_AREA) {
-            DrawCurve(*e, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            return TRUE;
-        }
-        break;
+        if (wParam != IDC_CURVE_AREA) return FALSE;
+        DrawCurve(*e, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
     case WM_LBUTTONDOWN:
-        if (e) {
-            e->dragging = false;
-            Draw(dialog, *e, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            ::SetCapture(dialog);
-        }
+        e->dragging = false;
+        Draw(dialog, *e, PointOf(lParam));
+        ::SetCapture(dialog);
         return TRUE;
     case WM_MOUSEMOVE:
-        if (e && e->dragging && (wParam & MK_LBUTTON))
-            Draw(dialog, *e, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (e->dragging && (wParam & MK_LBUTTON)) Draw(dialog, *e, PointOf(lParam));
         return TRUE;
     case WM_LBUTTONUP:
-        if (e) e->dragging = false;
+        e->dragging = false;
         ::ReleaseCapture();
         return TRUE;
     case WM_COMMAND:
-        if (!e) break;
-        switch (LOWORD(wParam)) {
-        case IDC_CURVE_LIST:
-            if (HIWORD(wParam) == CBN_SELCHANGE) {
-                ReadFactor(dialog, *e);
-                const auto sel = static_cast<int>(
-                    ::SendDlgItemMessageA(dialog, IDC_CURVE_LIST, CB_GETCURSEL, 0, 0));
-                if (sel >= 0) e->current = sel;
-                ShowCurrent(dialog, *e);
-            }
-            return TRUE;
-        case IDC_DRAWN:
-        case IDC_FACTOR_MODE:
-            ReadFactor(dialog, *e);
-            e->modes[e->current] = LOWORD(wParam) == IDC_DRAWN ? 1 : 0;
-            ShowCurrent(dialog, *e);
-            return TRUE;
-        case IDC_FACTOR:
-            if (HIWORD(wParam) == EN_KILLFOCUS) {
-                ReadFactor(dialog, *e);
-                ShowCurrent(dialog, *e);
-            }
-            return TRUE;
-        case IDC_STRAIGHT: {
-            std::vector<std::int32_t>& table = e->tables[e->current];
-            const std::uint32_t n = e->info->points;
-            for (std::uint32_t i = 0; i < n; ++i)
-                table[i] = static_cast<std::int32_t>(std::min<std::uint64_t>(
-                    std::uint64_t{i} * (e->info->maximum + 1) / n, e->info->maximum));
-            e->factors[e->current] = 1.0f;
-            ShowCurrent(dialog, *e);
-            return TRUE;
-        }
-        case IDC_HELP_BUTTON:
-            ShowHelp(dialog, *e->info->header);
-            return TRUE;
-        case IDOK:
-            ReadFactor(dialog, *e);
-            e->gammaOn = ::IsDlgButtonChecked(dialog, IDC_GAMMA_ON) == BST_CHECKED;
-            Confirm(*e);
-            ::EndDialog(dialog, IDOK);
-            return TRUE;
-        case IDCANCEL:
-            ::EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        break;
+        return GammaCommand(dialog, *e, LOWORD(wParam), HIWORD(wParam));
+    default:
+        return FALSE;
     }
-    return FALSE;
 }
 
 }  // namespace
@@ -259,8 +272,5 @@ extern "C" std::uint32_t __stdcall ShowGammaDialogA(HWND owner, vlmdlg::GammaDia
         edit.factors.push_back(info->lpfGammaParameter[i]);
         edit.modes.push_back(info->lpnGammaMode[i] == 1 ? 1 : 0);
     }
-    ::SetLastError(0);
-    const INT_PTR result = ::DialogBoxParamA(Module(), MAKEINTRESOURCEA(IDD_GAMMA), owner,
-                                             GammaProc, reinterpret_cast<LPARAM>(&edit));
-    return DialogAnswer(result);
+    return RunDialog(owner, IDD_GAMMA, GammaProc, &edit);
 }
