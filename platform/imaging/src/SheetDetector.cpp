@@ -11,6 +11,8 @@ namespace {
 constexpr double kMaxSlope = 0.27;     // tan 15 degrees
 constexpr double kAgreement = 0.0052;  // 0.3 degrees: edges further apart are not one sheet
 constexpr double kNone = -1;
+constexpr double kSmallestSheetMm = 10;  // a smaller find is noise, not a sheet
+constexpr double kShortestEdgeMm = 5;    // an edge is fitted from points along this much or more
 
 struct Side {
     std::optional<FittedLine> line;
@@ -28,6 +30,91 @@ std::vector<EdgePoint> Collect(const std::vector<double>& values, double shift, 
                 {(static_cast<double>(i) + shift) * indexScale, values[i] * valueScale});
     }
     return points;
+}
+
+struct Sides {
+    Side top, bottom, left, right;
+};
+
+/// Fits the four edges to the points found. The fits work in square units, a line counted at the
+/// pixels' width: a scanner that reads fewer lines than pixels per inch would otherwise skew every
+/// angle and corner; `k` is pixels per line. Left and right points run along the lines (u = y,
+/// v = x), so every edge is v = slope * u + offset.
+Sides FitSides(const std::vector<double>& topY, const std::vector<double>& bottomY,
+               const std::vector<double>& leftX, const std::vector<double>& rightX, double k,
+               double tolerance, int minPoints) {
+    Sides s{{{}, Collect(topY, 0.5, 1, k)},
+            {{}, Collect(bottomY, 0.5, 1, k)},
+            {{}, Collect(leftX, 0.5, k, 1)},
+            {{}, Collect(rightX, 0.5, k, 1)}};
+    for (Side* side : {&s.top, &s.bottom, &s.left, &s.right})
+        side->line = FitRobustLine(side->points, kMaxSlope, tolerance, minPoints);
+    return s;
+}
+
+/// The sheet's angle in radians: the best supported edge leads and those that agree join it,
+/// each by its weight. Empty when no edge was found.
+std::optional<double> CommonAngle(const Sides& s) {
+    struct Estimate {
+        double angle;
+        double weight;
+    };
+    std::vector<Estimate> estimates;
+    for (const Side* side : {&s.top, &s.bottom}) {
+        if (side->line) estimates.push_back({std::atan(side->line->slope), side->weight()});
+    }
+    for (const Side* side : {&s.left, &s.right}) {
+        if (side->line) estimates.push_back({-std::atan(side->line->slope), side->weight()});
+    }
+    if (estimates.empty()) return std::nullopt;
+    const auto lead =
+        std::max_element(estimates.begin(), estimates.end(),
+                         [](const Estimate& a, const Estimate& b) { return a.weight < b.weight; });
+    double sum = 0, weights = 0;
+    for (const auto& e : estimates) {
+        if (std::abs(e.angle - lead->angle) <= kAgreement) {
+            sum += e.angle * e.weight;
+            weights += e.weight;
+        }
+    }
+    return sum / weights;
+}
+
+/// The corners where the four edges meet at the common `angle`, in square units of an image
+/// `width` by `lines`. An edge that was not found, or whose points do not fit the common slope,
+/// lies on the image's border.
+SheetGeometry CornersAt(const Sides& s, double angle, double width, double lines,
+                        double tolerance) {
+    const double t = std::tan(angle);
+    const auto offset = [&](const Side& side, double slope, double fallback) {
+        if (!side.line) return fallback;
+        return FitOffset(side.points, slope, tolerance).value_or(fallback);
+    };
+    const double cx = width / 2.0, cy = lines / 2.0;
+    const double bt = offset(s.top, t, 0 - t * cx);
+    const double bb = offset(s.bottom, t, lines - t * cx);
+    const double bl = offset(s.left, -t, 0 + t * cy);
+    const double br = offset(s.right, -t, width + t * cy);
+    // top: y = t x + bt; left: x = -t y + bl.
+    const auto corner = [t](double horizontal, double vertical) {
+        Point p;
+        p.x = (vertical - t * horizontal) / (1 + t * t);
+        p.y = t * p.x + horizontal;
+        return p;
+    };
+    SheetGeometry g;
+    g.angle = angle;
+    g.leftTop = corner(bt, bl);
+    g.rightTop = corner(bt, br);
+    g.leftBottom = corner(bb, bl);
+    g.rightBottom = corner(bb, br);
+    return g;
+}
+
+bool AtLeast(const SheetGeometry& g, double size) {
+    const double width = std::hypot(g.rightTop.x - g.leftTop.x, g.rightTop.y - g.leftTop.y);
+    const double height = std::hypot(g.leftBottom.x - g.leftTop.x, g.leftBottom.y - g.leftTop.y);
+    return width >= size && height >= size;
 }
 
 }  // namespace
@@ -123,78 +210,18 @@ std::optional<SheetGeometry> SheetDetector::Result() const {
     if (m_width == 0 || m_lines == 0) return std::nullopt;
     const double mm = m_xResolution / 25.4;
     const double tolerance = std::max(1.0, m_xResolution / 200.0);
-    const int minPoints = static_cast<int>(std::max(8.0, 10 * mm / 2));
+    const int minPoints = static_cast<int>(std::max(8.0, kShortestEdgeMm * mm));
 
     std::vector<double> bottoms = m_bottomY;
     for (int x = 0; x < m_width; ++x) {
         if (m_runLength[x] >= m_runY) bottoms[x] = kNone;  // the sheet runs past the last line
     }
-    // The fits work in square units, a line counted at the pixels' width: a scanner that reads
-    // fewer lines than pixels per inch would otherwise skew every angle and corner.
     const double k = static_cast<double>(m_xResolution) / m_yResolution;
-    Side top{{}, Collect(m_topY, 0.5, 1, k)}, bottom{{}, Collect(bottoms, 0.5, 1, k)};
-    Side left{{}, Collect(m_leftX, 0.5, k, 1)}, right{{}, Collect(m_rightX, 0.5, k, 1)};
-    // Left and right points run along the lines (u = y, v = x), so every edge is
-    // v = slope * u + offset.
-    for (Side* s : {&top, &bottom, &left, &right}) {
-        s->line = FitRobustLine(s->points, kMaxSlope, tolerance, minPoints);
-    }
-
-    // Each edge gives the angle; the best supported one leads and those that agree join it.
-    struct Estimate {
-        double angle;
-        double weight;
-    };
-    std::vector<Estimate> estimates;
-    for (const Side* s : {&top, &bottom}) {
-        if (s->line) estimates.push_back({std::atan(s->line->slope), s->weight()});
-    }
-    for (const Side* s : {&left, &right}) {
-        if (s->line) estimates.push_back({-std::atan(s->line->slope), s->weight()});
-    }
-    if (estimates.empty()) return std::nullopt;
-    const auto lead =
-        std::max_element(estimates.begin(), estimates.end(),
-                         [](const Estimate& a, const Estimate& b) { return a.weight < b.weight; });
-    double sum = 0, weights = 0;
-    for (const auto& e : estimates) {
-        if (std::abs(e.angle - lead->angle) <= kAgreement) {
-            sum += e.angle * e.weight;
-            weights += e.weight;
-        }
-    }
-    const double angle = sum / weights;
-    const double t = std::tan(angle);
-
-    // Offsets of the four edges at the common slope; an edge that the image cuts lies on its
-    // border.
-    auto offset = [&](const Side& s, double slope, double fallback) {
-        if (!s.line) return fallback;
-        return FitOffset(s.points, slope, tolerance).value_or(fallback);
-    };
-    const double lines = m_lines * k;
-    const double cx = m_width / 2.0, cy = lines / 2.0;
-    const double bt = offset(top, t, 0 - t * cx);
-    const double bb = offset(bottom, t, lines - t * cx);
-    const double bl = offset(left, -t, 0 + t * cy);
-    const double br = offset(right, -t, m_width + t * cy);
-
-    // top: y = t x + bt; left: x = -t y + bl.
-    auto corner = [&](double horizontal, double vertical) {
-        Point p;
-        p.x = (vertical - t * horizontal) / (1 + t * t);
-        p.y = t * p.x + horizontal;
-        return p;
-    };
-    SheetGeometry g;
-    g.angle = angle;
-    g.leftTop = corner(bt, bl);
-    g.rightTop = corner(bt, br);
-    g.leftBottom = corner(bb, bl);
-    g.rightBottom = corner(bb, br);
-    const double width = std::hypot(g.rightTop.x - g.leftTop.x, g.rightTop.y - g.leftTop.y);
-    const double height = std::hypot(g.leftBottom.x - g.leftTop.x, g.leftBottom.y - g.leftTop.y);
-    if (width < 10 * mm || height < 10 * mm) return std::nullopt;
+    const Sides sides = FitSides(m_topY, bottoms, m_leftX, m_rightX, k, tolerance, minPoints);
+    const std::optional<double> angle = CommonAngle(sides);
+    if (!angle) return std::nullopt;
+    SheetGeometry g = CornersAt(sides, *angle, m_width, m_lines * k, tolerance);
+    if (!AtLeast(g, kSmallestSheetMm * mm)) return std::nullopt;
     // Back to lines for the corners; the angle stays the sheet's own.
     for (Point* p : {&g.leftTop, &g.rightTop, &g.leftBottom, &g.rightBottom}) p->y /= k;
     return g;
