@@ -208,33 +208,77 @@ void ScaleLine(const std::uint8_t* in, int inWidth, std::uint8_t* out, int outWi
     }
 }
 
+/// A fresh reduction under the record's handle, any earlier one released.
+MoireState* StartMoire(ReduceMoireParam& param) {
+    ReleaseHandle(param.handle);
+    auto& handles = Handles::Instance();
+    param.handle = handles.Add(std::make_unique<MoireState>(param));
+    return handles.Find<MoireState>(param.handle);
+}
+
+/// The 3 x 3 mean of the piece, with the lines the filter held back from the piece before, into
+/// `smooth` over `buffer`; the count of smoothed lines, or -1 when the filter refuses the piece.
+int SmoothPiece(MoireState& state, const ImageRef& src, bool last,
+                std::vector<std::uint8_t>& buffer, ImageRef& smooth) {
+    const bool first = !state.started;
+    const int filtered = state.filter.OutputLines(src.height, first, last);
+    smooth = src;
+    if (filtered > 0) {
+        smooth.width = src.width;
+        smooth.height = filtered;
+        smooth.sync = static_cast<std::ptrdiff_t>(src.RowBytes());
+        buffer.resize(static_cast<std::size_t>(smooth.LineBytes()) * filtered);
+        smooth.data = buffer.data();
+    }
+    if (src.height > 0 || last) {
+        if (state.filter.Run(src, smooth, first, last) < 0) return -1;
+        state.started = true;
+    }
+    return filtered;
+}
+
+/// Writes an output line for each of the first `lines` smoothed lines that is the nearest one to
+/// an output line's centre; the count written, or -1 when `dst` has too few lines for them.
+int SampleLines(MoireState& state, const ImageRef& smooth, int lines, const ImageRef& dst,
+                int channels) {
+    int produced = 0;
+    for (int s = 0; s < lines; ++s, ++state.sourceLines) {
+        while (((2 * state.outputLines + 1) * state.inLength) / (2 * state.outLength) ==
+               state.sourceLines) {
+            if (produced >= dst.height) return -1;
+            for (int p = 0; p < smooth.Planes(); ++p) {
+                ScaleLine(smooth.Row(s, p), smooth.width, dst.Row(produced, p), state.outWidth,
+                          channels);
+            }
+            ++produced;
+            ++state.outputLines;
+        }
+    }
+    return produced;
+}
+
 int Moire(IMGINFO* dstInfo, const IMGINFO* srcInfo, ReduceMoireParam* param) {
     if (!HasRecord(param, sizeof(ReduceMoireParam))) return Fail(-1);
-    auto& handles = Handles::Instance();
-    if (param->mode == kModeRelease) {
+    const int mode = param->mode;
+    if (mode == kModeRelease) {
         ReleaseHandle(param->handle);
         param->heldLines = 0;
         return 0;
     }
-    if (param->mode == kModeInit) {
-        ReleaseHandle(param->handle);
+    if (mode == kModeInit) {
         if (param->inWidth <= 0 || param->outWidth <= 0 || param->inLength <= 0 ||
             param->outLength <= 0) {
+            ReleaseHandle(param->handle);
             return Fail(-1);
         }
-        param->handle = handles.Add(std::make_unique<MoireState>(*param));
+        StartMoire(*param);
         param->heldLines = 0;
         return 0;
     }
-    const int mode = param->mode;
     if (mode != kModeFirst && mode != kModeNext && mode != kModeLast && mode != kModeWhole)
         return Fail(-1);
-    auto* state = handles.Find<MoireState>(param->handle);
-    if (state == nullptr || mode == kModeWhole) {
-        ReleaseHandle(param->handle);
-        param->handle = handles.Add(std::make_unique<MoireState>(*param));
-        state = handles.Find<MoireState>(param->handle);
-    }
+    auto* state = Handles::Instance().Find<MoireState>(param->handle);
+    if (state == nullptr || mode == kModeWhole) state = StartMoire(*param);
     const auto src = ReadImage(srcInfo);
     const auto dst = ReadImage(dstInfo);
     if (!src || !dst) return -1;
@@ -242,38 +286,13 @@ int Moire(IMGINFO* dstInfo, const IMGINFO* srcInfo, ReduceMoireParam* param) {
                             dst->Planes() != src->Planes() || dst->width < state->outWidth)) {
         return Fail(-1, kErrorBadImage);
     }
-    const bool first = !state->started;
     const bool last = mode == kModeLast || mode == kModeWhole;
-    const int filtered = state->filter.OutputLines(src->height, first, last);
     std::vector<std::uint8_t> buffer;
-    ImageRef smooth = *src;
-    if (filtered > 0) {
-        smooth.width = src->width;
-        smooth.height = filtered;
-        smooth.sync = static_cast<std::ptrdiff_t>(src->RowBytes());
-        buffer.resize(static_cast<std::size_t>(smooth.LineBytes()) * filtered);
-        smooth.data = buffer.data();
-    }
-    if (src->height > 0 || last) {
-        if (state->filter.Run(*src, smooth, first, last) < 0) return Fail(-1, kErrorBadImage);
-        state->started = true;
-    }
-    int produced = 0;
-    const int channels = src->Channels();
-    for (int s = 0; s < filtered; ++s, ++state->sourceLines) {
-        while (true) {
-            const std::int64_t target =
-                ((2 * state->outputLines + 1) * state->inLength) / (2 * state->outLength);
-            if (target != state->sourceLines) break;
-            if (produced >= dst->height) return Fail(-1, kErrorBadImage);
-            for (int p = 0; p < smooth.Planes(); ++p) {
-                ScaleLine(smooth.Row(s, p), smooth.width, dst->Row(produced, p), state->outWidth,
-                          channels);
-            }
-            ++produced;
-            ++state->outputLines;
-        }
-    }
+    ImageRef smooth;
+    const int filtered = SmoothPiece(*state, *src, last, buffer, smooth);
+    if (filtered < 0) return Fail(-1, kErrorBadImage);
+    const int produced = SampleLines(*state, smooth, filtered, *dst, src->Channels());
+    if (produced < 0) return Fail(-1, kErrorBadImage);
     dstInfo->lHeight = static_cast<std::uint32_t>(produced);
     dstInfo->lWidth = static_cast<std::uint32_t>(state->outWidth);
     param->heldLines = state->filter.Holding() ? 1 : 0;
