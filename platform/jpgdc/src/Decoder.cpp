@@ -39,6 +39,69 @@ private:
 
 constexpr int kBrokenStream = 2;
 constexpr int kNoCodec = 3;
+constexpr std::int32_t kModeEncodeAgain = 1;  // JpgDCCallback::mode
+
+/// The first frame of a stream in memory; the stream and its decoder live as long as the frame.
+struct OpenedFrame {
+    Com<IWICStream> stream;
+    Com<IWICBitmapDecoder> decoder;
+    Com<IWICBitmapFrameDecode> frame;
+};
+
+bool OpenFrame(IWICImagingFactory* factory, std::vector<std::uint8_t>& data, OpenedFrame& opened) {
+    return SUCCEEDED(factory->CreateStream(&opened.stream)) &&
+           SUCCEEDED(
+               opened.stream->InitializeFromMemory(data.data(), static_cast<DWORD>(data.size()))) &&
+           SUCCEEDED(factory->CreateDecoderFromStream(
+               opened.stream.p, nullptr, WICDecodeMetadataCacheOnDemand, &opened.decoder)) &&
+           SUCCEEDED(opened.decoder->GetFrame(0, &opened.frame));
+}
+
+/// A decoded page: 8-bit grey, or red, green and blue pixels; each line padded to 4 bytes.
+struct DecodedPage {
+    std::vector<std::uint8_t> pixels;
+    UINT width = 0, height = 0, samples = 0, stride = 0;
+    double dpiX = 0, dpiY = 0;
+};
+
+/// Decodes the frame as grey when it is grey, else as colour; false for an empty or broken frame.
+bool DecodeFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, DecodedPage& page) {
+    WICPixelFormatGUID format{};
+    frame->GetSize(&page.width, &page.height);
+    frame->GetResolution(&page.dpiX, &page.dpiY);
+    frame->GetPixelFormat(&format);
+    if (page.width == 0 || page.height == 0) return false;
+    const bool grey = IsEqualGUID(format, GUID_WICPixelFormat8bppGray);
+    Com<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(&converter)) ||
+        FAILED(converter->Initialize(
+            frame, grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppRGB,
+            WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom))) {
+        return false;
+    }
+    page.samples = grey ? 1 : 3;
+    page.stride = (page.width * page.samples + 3) & ~3u;
+    page.pixels.resize(static_cast<std::size_t>(page.stride) * page.height);
+    return SUCCEEDED(converter->CopyPixels(
+        nullptr, page.stride, static_cast<UINT>(page.pixels.size()), page.pixels.data()));
+}
+
+/// The page record over the decoded pixels, the resolution rounded to whole dots per inch.
+IMGINFO PageRecord(DecodedPage& decoded) {
+    return {sizeof(IMGINFO),
+            decoded.pixels.data(),
+            0,
+            0,
+            decoded.width,
+            decoded.height,
+            decoded.stride,
+            decoded.stride * decoded.height,
+            8,
+            decoded.samples,
+            vlmip::kPixelOrder,
+            static_cast<std::uint32_t>(decoded.dpiX + 0.5),
+            static_cast<std::uint32_t>(decoded.dpiY + 0.5)};
+}
 
 class Decoder final : public IJpgDecoder {
 public:
@@ -82,6 +145,9 @@ private:
     }
 
     int DecodePage();
+    /// The page's record, its decoded lines one by one, and the record again, which the
+    /// callback may change; the callback's first non-zero answer stops it.
+    int Report(IMGINFO& page, DecodedPage& decoded) const;
     int Encode(IWICImagingFactory* factory, const IMGINFO& page);
 
     JpgDCCallback m_callback{};
@@ -95,61 +161,24 @@ int Decoder::DecodePage() {
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))) {
         return kNoCodec;
     }
-    Com<IWICStream> stream;
-    Com<IWICBitmapDecoder> decoder;
-    Com<IWICBitmapFrameDecode> frame;
-    if (FAILED(factory->CreateStream(&stream)) ||
-        FAILED(
-            stream->InitializeFromMemory(m_stream.data(), static_cast<DWORD>(m_stream.size()))) ||
-        FAILED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
-                                                &decoder)) ||
-        FAILED(decoder->GetFrame(0, &frame))) {
+    OpenedFrame opened;
+    DecodedPage decoded;
+    if (!OpenFrame(factory.p, m_stream, opened) ||
+        !DecodeFrame(factory.p, opened.frame.p, decoded)) {
         return kBrokenStream;
     }
-    UINT width = 0, height = 0;
-    double dpiX = 0, dpiY = 0;
-    WICPixelFormatGUID format{};
-    frame->GetSize(&width, &height);
-    frame->GetResolution(&dpiX, &dpiY);
-    frame->GetPixelFormat(&format);
-    if (width == 0 || height == 0) return kBrokenStream;
-    const bool grey = IsEqualGUID(format, GUID_WICPixelFormat8bppGray);
-    Com<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateFormatConverter(&converter)) ||
-        FAILED(converter->Initialize(
-            frame.p, grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppRGB,
-            WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom))) {
-        return kBrokenStream;
-    }
-    const UINT samples = grey ? 1 : 3;
-    const UINT stride = (width * samples + 3) & ~3u;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * height);
-    if (FAILED(converter->CopyPixels(nullptr, stride, static_cast<UINT>(pixels.size()),
-                                     pixels.data()))) {
-        return kBrokenStream;
-    }
-    IMGINFO page{sizeof(IMGINFO),
-                 pixels.data(),
-                 0,
-                 0,
-                 width,
-                 height,
-                 stride,
-                 stride * height,
-                 8,
-                 samples,
-                 vlmip::kPixelOrder,
-                 static_cast<std::uint32_t>(dpiX + 0.5),
-                 static_cast<std::uint32_t>(dpiY + 0.5)};
+    IMGINFO page = PageRecord(decoded);
+    if (int stop = Report(page, decoded)) return stop;
+    return m_callback.mode == kModeEncodeAgain ? Encode(factory.p, page) : 0;
+}
+
+int Decoder::Report(IMGINFO& page, DecodedPage& decoded) const {
     if (int stop = Notify(jpgdc::kEventImageInfo, &page, sizeof(page))) return stop;
-    for (UINT y = 0; y < height; ++y) {
-        if (int stop = Notify(jpgdc::kEventProgress,
-                              pixels.data() + static_cast<std::size_t>(y) * stride, stride)) {
-            return stop;
-        }
+    for (UINT y = 0; y < decoded.height; ++y) {
+        std::uint8_t* line = decoded.pixels.data() + static_cast<std::size_t>(y) * decoded.stride;
+        if (int stop = Notify(jpgdc::kEventProgress, line, decoded.stride)) return stop;
     }
-    if (int stop = Notify(jpgdc::kEventOutputInfo, &page, sizeof(page))) return stop;
-    return m_callback.mode == 1 ? Encode(factory.p, page) : 0;
+    return Notify(jpgdc::kEventOutputInfo, &page, sizeof(page));
 }
 
 int Decoder::Encode(IWICImagingFactory* factory, const IMGINFO& page) {
