@@ -109,70 +109,79 @@ TW_UINT16 CapStore::GetHalftones(TW_UINT16 msg, TW_CAPABILITY& capability) {
     return TWRC_SUCCESS;
 }
 
+namespace {
+
+/// The one value a MSG_SET container holds: text for a string item, else an integer.
+struct SetValue {
+    std::int32_t value = 0;
+    std::string text;
+};
+
+SetValue ReadSetValue(HGLOBAL container) {
+    const auto* bytes = static_cast<const std::uint8_t*>(::GlobalLock(container));
+    TW_UINT16 type = 0;
+    std::memcpy(&type, bytes, sizeof type);
+    const std::uint8_t* item = bytes + sizeof type;
+    SetValue set;
+    if (type == TWTY_STR32) {
+        set.text.assign(reinterpret_cast<const char*>(item),
+                        strnlen(reinterpret_cast<const char*>(item), 34));
+    } else {
+        std::memcpy(&set.value, item, sizeof set.value);
+        // Any integer item type: sign- or zero-extend what its size holds.
+        if (TwainItemSize(type) == 2)
+            set.value = type == TWTY_INT16 ? static_cast<std::int16_t>(set.value)
+                                           : static_cast<std::uint16_t>(set.value);
+    }
+    ::GlobalUnlock(container);
+    return set;
+}
+
+TW_UINT16 Fail(TW_UINT16& condition, TW_UINT16 code) {
+    condition = code;
+    return TWRC_FAILURE;
+}
+
+}  // namespace
+
 TW_UINT16 CapStore::Handle(TW_UINT16 msg, TW_CAPABILITY& capability, TW_UINT16& condition,
                            std::int32_t& valueSet) {
     const bool halftones = capability.Cap == ICAP_HALFTONES && !m_halftones.empty();
     if (msg == MSG_GET || msg == MSG_GETCURRENT) {
         if (halftones) return GetHalftones(msg, capability);
         const ScriptedCap* entry = Find(capability.Cap);
-        if (!entry) {
-            condition = TWCC_CAPUNSUPPORTED;
-            return TWRC_FAILURE;
-        }
+        if (!entry) return Fail(condition, TWCC_CAPUNSUPPORTED);
         return Get(*entry, msg, capability);
     }
-    if (msg != MSG_SET || !capability.hContainer) {
-        condition = TWCC_BADPROTOCOL;
-        return TWRC_FAILURE;
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(::GlobalLock(capability.hContainer));
-    TW_UINT16 type = 0;
-    std::memcpy(&type, bytes, 2);
-    std::int32_t value = 0;
-    std::string text;
-    if (type == TWTY_STR32) {
-        text.assign(reinterpret_cast<const char*>(bytes + 2),
-                    strnlen(reinterpret_cast<const char*>(bytes + 2), 34));
-    } else {
-        std::memcpy(&value, bytes + 2, 4);
-        // Any integer item type: sign- or zero-extend what its size holds.
-        if (TwainItemSize(type) == 2)
-            value = type == TWTY_INT16 ? static_cast<std::int16_t>(value)
-                                       : static_cast<std::uint16_t>(value);
-    }
-    ::GlobalUnlock(capability.hContainer);
-    valueSet = value;
-    if (halftones) {
-        const auto hit = std::find(m_halftones.begin(), m_halftones.end(), text);
-        if (hit == m_halftones.end()) {
-            condition = TWCC_BADVALUE;
-            return TWRC_FAILURE;
-        }
-        m_halftoneCurrent = static_cast<std::uint32_t>(hit - m_halftones.begin());
-        valueSet = static_cast<std::int32_t>(m_halftoneCurrent);
+    if (msg != MSG_SET || !capability.hContainer) return Fail(condition, TWCC_BADPROTOCOL);
+    const SetValue set = ReadSetValue(capability.hContainer);
+    valueSet = set.value;
+    if (halftones) return SetHalftone(set.text, condition, valueSet);
+    ScriptedCap* entry = Find(capability.Cap);
+    if (!entry) return Fail(condition, TWCC_CAPUNSUPPORTED);
+    return Set(*entry, set.value, condition);
+}
+
+TW_UINT16 CapStore::SetHalftone(const std::string& name, TW_UINT16& condition,
+                                std::int32_t& valueSet) {
+    const auto hit = std::find(m_halftones.begin(), m_halftones.end(), name);
+    if (hit == m_halftones.end()) return Fail(condition, TWCC_BADVALUE);
+    m_halftoneCurrent = static_cast<std::uint32_t>(hit - m_halftones.begin());
+    valueSet = static_cast<std::int32_t>(m_halftoneCurrent);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 CapStore::Set(ScriptedCap& entry, std::int32_t value, TW_UINT16& condition) {
+    if (entry.refuseSet == 1 || (entry.refuseSet == 2 && value == entry.refusedValue))
+        return Fail(condition, TWCC_BADVALUE);
+    if (entry.conType != TWON_ENUMERATION) {
+        entry.current = static_cast<std::uint32_t>(value);
         return TWRC_SUCCESS;
     }
-    ScriptedCap* entry = Find(capability.Cap);
-    if (!entry) {
-        condition = TWCC_CAPUNSUPPORTED;
-        return TWRC_FAILURE;
-    }
-    if (entry->refuseSet == 1 || (entry->refuseSet == 2 && value == entry->refusedValue)) {
-        condition = TWCC_BADVALUE;
-        return TWRC_FAILURE;
-    }
-    if (entry->conType == TWON_ENUMERATION) {
-        const auto* end = entry->items + entry->count;
-        const std::int32_t* hit =
-            std::find(static_cast<const std::int32_t*>(entry->items), end, value);
-        if (hit == end) {
-            condition = TWCC_BADVALUE;
-            return TWRC_FAILURE;
-        }
-        entry->current = static_cast<std::uint32_t>(hit - entry->items);
-    } else {
-        entry->current = static_cast<std::uint32_t>(value);
-    }
+    const auto* end = entry.items + entry.count;
+    const std::int32_t* hit = std::find(static_cast<const std::int32_t*>(entry.items), end, value);
+    if (hit == end) return Fail(condition, TWCC_BADVALUE);
+    entry.current = static_cast<std::uint32_t>(hit - entry.items);
     return TWRC_SUCCESS;
 }
 

@@ -25,6 +25,11 @@ private:
     const ScriptedCap* Find(TW_UINT16 cap) const;
     TW_UINT16 Get(const ScriptedCap& entry, TW_UINT16 msg, TW_CAPABILITY& capability);
     TW_UINT16 GetHalftones(TW_UINT16 msg, TW_CAPABILITY& capability);
+    /// Chooses the halftone of that name; the chosen index in `valueSet`.
+    TW_UINT16 SetHalftone(const std::string& name, TW_UINT16& condition, std::int32_t& valueSet);
+    /// Sets a scripted capability, unless the script refuses the value or it is not one of an
+    /// enumeration's items.
+    TW_UINT16 Set(ScriptedCap& entry, std::int32_t value, TW_UINT16& condition);
 
     std::vector<ScriptedCap> m_caps;
     std::vector<std::string> m_halftones;
