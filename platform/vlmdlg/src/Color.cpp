@@ -21,9 +21,11 @@ struct ColorEdit {
     COLORREF custom[16] = {};
 };
 
+constexpr std::uint32_t kColorRecordSize = 32;  // what the caller writes in the record's size
+
 bool ColorRecordUsable(const ColorDialogInfo* info) {
-    if (!info || ::IsBadReadPtr(info, sizeof(*info))) return false;
-    if (info->size != 32 || !HeaderUsable(info->header)) return false;
+    if (!Readable(info, sizeof(*info))) return false;
+    if (info->size != kColorRecordSize || !HeaderUsable(info->header)) return false;
     return info->rangeMinimum <= info->rangeMaximum;
 }
 

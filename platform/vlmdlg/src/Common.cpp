@@ -16,9 +16,26 @@ BOOL CALLBACK SetFontOf(HWND child, LPARAM font) {
 
 HINSTANCE Module() { return g_module; }
 
+bool Readable(const void* address, std::size_t bytes) {
+    constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
+                                PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    auto at = reinterpret_cast<std::uintptr_t>(address);
+    const std::uintptr_t end = at + bytes;
+    if (address == nullptr || end < at) return false;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION region{};
+        if (::VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) == 0)
+            return false;
+        if (region.State != MEM_COMMIT || (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) ||
+            !(region.Protect & kReadable))
+            return false;
+        at = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+    }
+    return true;
+}
+
 bool HeaderUsable(const DialogLibraryHeader* header) {
-    return header && !::IsBadReadPtr(header, sizeof(*header)) &&
-           header->size == sizeof(DialogLibraryHeader);
+    return Readable(header, sizeof(*header)) && header->size == sizeof(DialogLibraryHeader);
 }
 
 DialogLook::~DialogLook() {

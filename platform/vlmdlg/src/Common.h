@@ -3,11 +3,16 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #include "vlmdlg/VlmDlg.h"
 
 namespace vlmdlg {
 
 HINSTANCE Module();
+
+/// True when `bytes` from `address` lie in committed memory that may be read.
+bool Readable(const void* address, std::size_t bytes);
 
 /// A header that the caller filled as the library expects.
 bool HeaderUsable(const DialogLibraryHeader* header);

@@ -27,11 +27,16 @@ struct GammaEdit {
     DialogLook look;
 };
 
+/// The gamma record's sizes: without the document flag, and the whole record.
+constexpr std::uint32_t kGammaRecordBytes = 52, kGammaRecordBytesLong = sizeof(GammaDialogInfo);
+constexpr std::uint32_t kMaxCurves = 64, kMaxPoints = 4096;
+
 bool GammaRecordUsable(const GammaDialogInfo* info) {
-    if (!info || ::IsBadReadPtr(info, 52)) return false;
-    if (info->size != 52 && info->size != 56) return false;
+    if (!Readable(info, kGammaRecordBytes)) return false;
+    if (info->size != kGammaRecordBytes && info->size != kGammaRecordBytesLong) return false;
     if (!HeaderUsable(info->header)) return false;
-    if (info->count == 0 || info->count > 64 || info->points == 0 || info->points > 4096)
+    if (info->count == 0 || info->count > kMaxCurves || info->points == 0 ||
+        info->points > kMaxPoints)
         return false;
     if (!info->lplpCurveName || !info->lplpGamma || !info->lpfGammaParameter ||
         !info->lpnGammaMode || info->maximum == 0)

@@ -126,6 +126,16 @@ TEST(GammaDialog, CancelAndBadRecordsChangeNothing) {
                   static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
     }
     EXPECT_EQ(show(nullptr, nullptr, "", 0), static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
+    // A record that runs into memory that may not be read is refused before it is read.
+    auto* pages = static_cast<std::uint8_t*>(
+        ::VirtualAlloc(nullptr, 2 * 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(::VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old));
+    auto* straddling = reinterpret_cast<vlmdlg::GammaDialogInfo*>(pages + 4096 - 8);
+    EXPECT_EQ(show(nullptr, straddling, "", 0),
+              static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
+    ::VirtualFree(pages, 0, MEM_RELEASE);
     EXPECT_EQ(script.Runs(), 1);
 }
 
