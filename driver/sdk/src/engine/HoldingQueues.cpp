@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sdk/Errors.h"
 #include "sdk/Trace.h"
 #include "sdk/engine/ImageQueues.h"
@@ -243,9 +247,17 @@ SDKMsgC* SDKFixLineOrderQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield
 
 namespace {
 
-/// Complements bytes in place, eight at a time.
+/// Complements bytes in place, sixteen at a time where the processor has SSE2 (the 32-bit build
+/// would otherwise take them four at a time, slower than copying the page), else eight.
 void Complement(std::uint8_t* bytes, std::int32_t count) {
     std::int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(-1);
+    for (; i + 16 <= count; i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(bytes + i);
+        _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(at), ones));
+    }
+#endif
     for (; i + 8 <= count; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes + i, sizeof word);

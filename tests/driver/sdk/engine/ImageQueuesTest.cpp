@@ -167,11 +167,13 @@ TEST(LineOrder, PlanesComeOutAsCompleteTriples) {
 }
 
 TEST(Photometric, TheHostGetsZeroForOneSampleAndTwoForColour) {
+    // Long enough for whole blocks of sixteen and of eight bytes and a few single ones after them.
+    constexpr std::size_t kLength = 16 * 2 + 8 + 3;
     const struct {
         const char* what;
         std::int32_t samples, photometric, compression;
         const char* shape;
-        std::uint8_t first;
+        std::uint8_t expected;
     } cases[] = {
         {"grey, black is zero: inverted", 1, 1, 1, "S T277=1 T262=1 T259=1 T262=0 D W", 0xF0},
         {"colour, white is zero: inverted", 3, 0, 1, "S T277=3 T262=0 T259=1 T262=2 D W", 0xF0},
@@ -181,12 +183,10 @@ TEST(Photometric, TheHostGetsZeroForOneSampleAndTwoForColour) {
     for (const auto& c : cases) {
         Chain chain;
         chain.Put({new SDKMsgWindowStartC(1), Tag(277, c.samples), Tag(262, c.photometric),
-                   Tag(259, c.compression), Data({0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F}),
-                   new SDKMsgWindowDoneC});
+                   Tag(259, c.compression), Data(Bytes(kLength, 0x0F)), new SDKMsgWindowDoneC});
         const auto seen = chain.ReadAll();
         EXPECT_EQ(Shape(seen), c.shape) << c.what;
-        EXPECT_EQ(AllData(seen).front(), c.first) << c.what;
-        EXPECT_EQ(AllData(seen).back(), c.first) << c.what;  // past the whole words
+        EXPECT_EQ(AllData(seen), Bytes(kLength, c.expected)) << c.what;
     }
 }
 
