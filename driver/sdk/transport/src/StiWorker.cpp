@@ -40,6 +40,15 @@ bool WaitUntil(SRWLOCK& lock, CONDITION_VARIABLE& changed, ULONGLONG deadline, R
     return true;
 }
 
+/// Wakes the waiters with the lock released and takes it again: a waiter woken while the lock is
+/// still held would only wake to wait for the lock, a second trip through the scheduler on every
+/// hand-over. The waiters test their condition again, so what changed in between does no harm.
+void WakeOutsideLock(SRWLOCK& lock, CONDITION_VARIABLE& changed) {
+    ::ReleaseSRWLockExclusive(&lock);
+    ::WakeAllConditionVariable(&changed);
+    ::AcquireSRWLockExclusive(&lock);
+}
+
 }  // namespace
 
 StiWorker::StiWorker() : m_state(std::make_shared<State>()) {
@@ -98,11 +107,12 @@ DWORD WINAPI StiWorker::Main(void* parameter) {
         s.result = result;
         s.finished = number;
         s.busy = false;
-        ::WakeAllConditionVariable(&s.changed);
         if (s.quit) break;
+        WakeOutsideLock(s.lock, s.changed);
         SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 115\n");
     }
     ::ReleaseSRWLockExclusive(&s.lock);
+    ::WakeAllConditionVariable(&s.changed);  // a caller waiting for the last call
     SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 113\n");
     SDK_TRACE(kTraceScsiCmd, "64BIT Thread - 116\n");
     return 0;
@@ -128,7 +138,7 @@ int StiWorker::Run(std::function<int()> call, DWORD limitMs) {
     s.busy = true;
     s.call = std::move(call);
     const std::uint64_t number = ++s.posted;
-    ::WakeAllConditionVariable(&s.changed);
+    WakeOutsideLock(s.lock, s.changed);
     SDK_TRACE(kTraceScsiCmd, "64BIT - 10\n");
     int result = sdk::PIX_ERR_TIMEOUT;
     if (WaitUntil(s.lock, s.changed, deadline, [&] { return s.finished >= number; })) {
