@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
@@ -14,7 +15,37 @@ namespace {
 constexpr std::uint16_t kTagFeeder = 1283;
 constexpr std::uint16_t kTagScanAhead = 1293;
 constexpr std::uint16_t kTagScanAheadMaxPages = 1404;
-constexpr std::uint32_t kDefaultNopageTimeout = 250;
+constexpr std::uint16_t kTagDetectJobSep = 1447;
+constexpr std::uint16_t kTagJobSepStopMode = 4192;
+constexpr std::uint16_t kTagManualFeedEx = 4193;
+
+// The description of a page that goes ahead of its data: the image tags, and a few of the host's
+// own whose values only follow the rules of ScanForwardTags.
+constexpr std::uint16_t kTagImageWidth = 256;
+constexpr std::uint16_t kTagImageLength = 257;
+constexpr std::uint16_t kTagBitsPerSample = 258;
+constexpr std::uint16_t kTagCompression = 259;
+constexpr std::uint16_t kTagPhotoMetric = 262;
+constexpr std::uint16_t kTagFillOrder = 266;
+constexpr std::uint16_t kTagOrientation = 274;
+constexpr std::uint16_t kTagSamplesPerPixel = 277;
+constexpr std::uint16_t kTagXResolution = 282;
+constexpr std::uint16_t kTagYResolution = 283;
+constexpr std::uint16_t kTagPlanarConfig = 284;
+constexpr std::uint16_t kTagGroup3Options = 292;
+constexpr std::uint16_t kTagColorReductMethod = 4159;
+constexpr std::uint16_t kTagFourBitGray = 30779;
+constexpr std::uint16_t kTagModelFeature15001 = 30787;
+constexpr std::uint16_t kTagUserUncompressed = 30788;
+constexpr std::uint16_t kTagWindowStepKey = 41055;
+
+constexpr std::int32_t kFeederHasFeeder = 0x1;
+constexpr std::int32_t kFeederTryFeederFirst = 0x40000;
+constexpr std::int32_t kPageLoadedAskFeeder = 0x1;  // PageLoaded's flags: the host asks the feeder
+constexpr std::int32_t kPhotoMetricPalette = 3;
+constexpr std::int32_t kDefaultColorReduct = 3;
+constexpr std::int32_t kCompressionNone = 1;
+constexpr std::uint32_t kDefaultNopageTimeout = 250;  // ms
 
 void TraceRead(const char* queue, const SDKMsgC* message) {
     if (!TraceOn(kTraceIsisMsg)) return;
@@ -38,10 +69,8 @@ bool EndsTheScan(const SDKMsgC* message) {
            (type == SDK_MSG_ERROR && ErrorOf(message) != PIX_ERR_BATCHSEP);
 }
 
-}  // namespace
-
 /// The next message for the host; a failing wait cancels the scan and passes the error on.
-static SDKMsgC* ReadApp(SDKDriverBaseC& driver) {
+SDKMsgC* ReadApp(SDKDriverBaseC& driver) {
     SDKMsgC* message = nullptr;
     try {
         message =
@@ -54,9 +83,27 @@ static SDKMsgC* ReadApp(SDKDriverBaseC& driver) {
     return message;
 }
 
+/// The scan's threads have ended it: they are joined and the driver is idle in window 0.
+void CloseScan(SDKDriverBaseC& driver) {
+    driver.WaitForScanThreads();
+    driver.m_Scan.m_iScanState = kScanIdle;
+    driver.ResetWindow();
+}
+
+/// After an error message: a batch separator leaves the scan running for the next window, any
+/// other error ended the scan, whose threads are joined.
+void SettleAfterError(SDKDriverBaseC& driver, std::int32_t code) {
+    if (code == PIX_ERR_BATCHSEP) {
+        driver.m_Scan.m_iScanState = kScanStart;
+    } else {
+        driver.WaitForScanThreads();
+        driver.m_Scan.m_iScanState = kScanIdle;
+    }
+}
+
 /// An unexpected message: the scan is ended (cancelled and drained unless the message was its
 /// last) so that no thread keeps running under a new scan; then -4433.
-[[noreturn]] static void AbandonScan(SDKDriverBaseC& driver, SDKMsgC* message) {
+[[noreturn]] void AbandonScan(SDKDriverBaseC& driver, SDKMsgC* message) {
     const bool last = EndsTheScan(message);
     delete message;
     if (last) {
@@ -68,6 +115,201 @@ static SDKMsgC* ReadApp(SDKDriverBaseC& driver) {
     throw PIX_ERR_SOFTWARE;
 }
 
+/// The window's data is all read: the message goes, and the queue may take the next page.
+void EndWindow(SDKDriverBaseC& driver, SDKMsgC* message) {
+    delete message;
+    driver.m_Scan.m_iScanState = kScanStart;
+    driver.m_DriverQueue.FinishedWindow();
+}
+
+/// Keeps a data or error message for the host's next reads, none of its bytes handed over yet.
+void HoldForHost(SDKDriverBaseC& driver, SDKMsgC* message) {
+    driver.m_Scan.m_pCurMsg = message;
+    driver.m_Scan.m_lCurBytes = 0;
+}
+
+void TraceHeldData(const char* reader, const SDKMsgC* message) {
+    SDK_TRACE(kTraceDefault, "FINDME4: %s Got %d Bytes From Queue (%08x)", reader,
+              static_cast<const SDKMsgDataBaseC*>(message)->GetSize(),
+              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(message)));
+}
+
+/// How long (ms) a no-page answer stands before the feeder is asked again.
+std::uint32_t NopageTimeout(const SDKDriverBaseC& driver) {
+    return driver.m_Std.pNopageTimeout
+               ? static_cast<std::uint32_t>(driver.m_Std.pNopageTimeout->GetLong(0))
+               : kDefaultNopageTimeout;
+}
+
+/// The scan to start reads up to this many pages ahead: all (kAllPages) or the ScanAhead limit
+/// when scanning ahead is on, else one.
+std::uint32_t PagesToScan(SDKDriverBaseC& driver) {
+    SDKTagBaseC* scanAhead = driver.FindTagByID(kTagScanAhead);
+    SDKTagBaseC* maxPages = driver.FindTagByID(kTagScanAheadMaxPages);
+    if (!scanAhead || scanAhead->GetLong(0) != 1 || !maxPages) return 1;
+    const std::int32_t n = maxPages->GetLong(0);
+    return n == 0 ? kAllPages : static_cast<std::uint32_t>(n);
+}
+
+void SizeQueues(SDKDriverBaseC& driver) {
+    driver.m_DriverQueue.SetScanAheadPages(driver.m_Caps.m_lScanAheadPages);
+    driver.m_DriverQueue.SetMaxBytes(driver.m_Caps.m_dwMaxQueueBytes);
+    driver.m_FilterOutQueue.SetMaxBytes(driver.m_Caps.m_dwMaxQueueBytes);
+    driver.m_CustomOutQueue.SetMaxBytes(driver.m_Caps.m_dwMaxQueueBytes);
+}
+
+/// A no-page that the scan reported before this message round began, long enough ago, and of the
+/// other kind (simulated or real) than the one this start would give, is a stale answer.
+bool IsStaleNoPage(const SDKDriverBaseC& driver, std::uint32_t stamp, bool simulated, bool start) {
+    const std::int32_t elapsed = static_cast<std::int32_t>(driver.m_Scan.m_dwMsgStartTick - stamp);
+    const std::uint32_t ago = elapsed < 0 ? 0 : static_cast<std::uint32_t>(elapsed);
+    if (ago <= NopageTimeout(driver) || simulated == start) return false;
+    SDK_TRACE(kTraceScanApp, "StartPage ignoring it because elapsed time = %lu ms\n",
+              static_cast<unsigned long>(ago));
+    return true;
+}
+
+/// The scan ended with an error before its first window: closes it and answers the error to
+/// throw, or none for a stale no-page, which the start ignores. Deletes the message.
+std::optional<int> StartError(SDKDriverBaseC& driver, SDKMsgC* message, bool start) {
+    CloseScan(driver);
+    const auto* error = static_cast<const SDKMsgErrorC*>(message);
+    const std::int32_t code = error->m_lError;
+    const std::uint32_t stamp = error->m_dwTime;
+    const bool simulated = error->bSimulateNopage;
+    SDK_TRACE(kTraceScanApp, "StartPage got SDK_MSG_ERROR = %d, bSimulateNopage = %d\n", code,
+              simulated ? 1 : 0);
+    delete message;
+    if (code == PIX_ERR_NOPAGE) {
+        SDK_TRACE(kTraceScanApp, "(it was PIX_ERR_NOPAGE)");
+        if (IsStaleNoPage(driver, stamp, simulated, start)) return std::nullopt;
+        driver.m_Scan.m_dwNoPageTick = ::GetTickCount();
+    }
+    SDK_TRACE(kTraceScanApp, "StartPage throwing error %d\n", code);
+    return static_cast<int>(code);
+}
+
+/// Whether the model alone can say if a page waits: no scan runs, the feeder is not told to try
+/// itself first, and neither batch separation nor the manual feed needs a scan to tell.
+bool ModelCanAnswer(SDKDriverBaseC& driver, std::int32_t feeder) {
+    const std::int32_t stopMode = driver.TagGetLongNE(kTagJobSepStopMode, 0, 0);
+    const std::int32_t manualFeed = driver.TagGetLongNE(kTagManualFeedEx, 0, 0);
+    const std::int32_t separation = driver.TagGetLongNE(kTagDetectJobSep, 0, 0);
+    const bool separating =
+        separation == 2 || separation == 4 || separation == 5 || separation == 6;
+    return driver.m_Scan.m_iScanState == kScanIdle && (feeder & kFeederTryFeederFirst) == 0 &&
+           (stopMode == 0 || stopMode == 1) && manualFeed == 0 && !separating;
+}
+
+/// Finishes the host's page with `code`, which is then thrown.
+[[noreturn]] void FinishPage(SDKDriverBaseC& driver, std::int32_t code) {
+    driver.ScanPageToAppFinish(code);
+    throw static_cast<int>(code);
+}
+
+/// Brings the flow to a page's data: a page whose tags were read goes forward; when its window
+/// is over (-4522) or no page is open (-4433) the page is finished with that error.
+void EnterPageData(SDKDriverBaseC& driver) {
+    if (driver.m_Scan.m_iScanState == kScanTags) driver.Forward(0);
+    if (driver.m_Scan.m_iScanState == kScanStart) {
+        SDK_TRACE(kTraceScanApp, "PutData returning PIX_ERR_ENDZONE");
+        FinishPage(driver, PIX_ERR_ENDZONE);
+    }
+    if (driver.m_Scan.m_iScanState != kScanData) {
+        SDK_TRACE(kTraceScanApp, "BAD: PutData called when ScanState != ScanData");
+        FinishPage(driver, PIX_ERR_SOFTWARE);
+    }
+}
+
+/// An error in place of the page's data ends the page with it (a batch separator ends only the
+/// window); the error is thrown. Deletes the message.
+[[noreturn]] void EndPageWithError(SDKDriverBaseC& driver, SDKMsgC* message) {
+    const std::int32_t code = ErrorOf(message);
+    delete message;
+    driver.m_Scan.m_pCurMsg = nullptr;
+    if (code == PIX_ERR_BATCHSEP) driver.m_DriverQueue.FinishedWindow();
+    SettleAfterError(driver, code);
+    driver.ResetWindow();
+    FinishPage(driver, code);
+}
+
+/// The host's read: as ReadApp, and a failing wait also finishes the host's page.
+SDKMsgC* ReadForPage(SDKDriverBaseC& driver) {
+    try {
+        return ReadApp(driver);
+    } catch (int) {
+        driver.ScanPageToAppFinish(0);
+        throw;
+    }
+}
+
+/// Reads on to the window's next data message and holds it for the host; false at the window's
+/// end. Tag values on the way are applied, a barcode notice is passed to the next driver (whose
+/// error is thrown), and an error ends the page.
+bool HoldNextData(SDKDriverBaseC& driver) {
+    for (;;) {
+        SDKMsgC* message = ReadForPage(driver);
+        const std::int32_t type = message->GetType();
+        if (type == SDK_MSG_WINDOW_DONE) {
+            SDK_TRACE(kTraceScanApp, "PutData got SDK_MSG_WINDOW_DONE");
+            EndWindow(driver, message);
+            return false;
+        }
+        if (driver.ApplyTagMessage(message, true)) continue;
+        switch (type) {
+        case SDK_MSG_DATA:
+            SDK_TRACE(kTraceScanApp, "PutData got SDK_MSG_DATA with %d bytes\n",
+                      static_cast<SDKMsgDataBaseC*>(message)->GetSize());
+            TraceHeldData("PutData", message);
+            HoldForHost(driver, message);
+            return true;
+        case SDK_MSG_ERROR:
+            driver.ResetWindow();
+            SDK_TRACE(kTraceScanApp, "PutData got SDK_MSG_ERROR = %d", ErrorOf(message));
+            EndPageWithError(driver, message);
+        case SDK_MSG_BARDATAREADY:
+            SDK_TRACE(kTraceScanApp, "PutData got SDK_MSG_BARDATAREADY");
+            delete message;
+            if (const std::int32_t answer = driver.CallNext(PIX_DRV_BARDATAREADY, 0, 0);
+                answer != 0) {
+                throw static_cast<int>(answer);
+            }
+            continue;
+        default:
+            SDK_TRACE(kTraceScanApp, "BAD: PutData got bad message");
+            driver.ScanPageToAppFinish(PIX_ERR_SOFTWARE);
+            AbandonScan(driver, message);
+        }
+    }
+}
+
+/// Copies what fits of the held data message into `out` (room bytes); a message whose bytes
+/// are all handed over is deleted. Answers the bytes copied.
+std::int32_t CopyFromHeld(SDKDriverBaseC& driver, unsigned char* out, std::int32_t room) {
+    auto* data = static_cast<SDKMsgDataBaseC*>(driver.m_Scan.m_pCurMsg);
+    std::int32_t& handed = driver.m_Scan.m_lCurBytes;
+    const std::int32_t n = std::min(room, data->GetSize() - handed);
+    if (n > 0) std::memcpy(out, data->GetData() + handed, static_cast<std::size_t>(n));
+    handed += n;
+    if (handed >= data->GetSize()) {
+        delete data;
+        driver.m_Scan.m_pCurMsg = nullptr;
+    }
+    return n;
+}
+
+/// Fills up to `size` bytes from the window's data messages; fewer at the window's end.
+std::int32_t CopyPageData(SDKDriverBaseC& driver, unsigned char* out, std::int32_t size) {
+    std::int32_t copied = 0;
+    while (copied < size) {
+        if (!driver.m_Scan.m_pCurMsg && !HoldNextData(driver)) break;
+        copied += CopyFromHeld(driver, out + copied, size - copied);
+    }
+    return copied;
+}
+
+}  // namespace
+
 void SDKDriverBaseC::StartPage(bool start) {
     SDK_TRACE(kTraceIsisMsg, "StartPage(bStart=%d):\n", start ? 1 : 0);
     if (m_Scan.m_iScanState == kScanTags) {
@@ -77,38 +319,7 @@ void SDKDriverBaseC::StartPage(bool start) {
     if (!m_bStarted) throw PIX_ERR_NODEVICE;  // no tag has its values before the start
     for (;;) {
         if (m_Scan.m_iScanState == kScanIdle) {
-            CopyTagsForScan();
-            m_bScanActive = true;
-            m_Scan.m_dwScanFlags = start ? kScanFlagPageStart : kScanFlagPageLoaded;
-            m_dwScanThreadId = CurrentThreadId();
-            try {
-                ScanReadPanel();
-            } catch (...) {
-                m_dwScanThreadId = 0;
-                m_bScanActive = false;
-                FreeTagsForScan();
-                throw;
-            }
-            m_dwScanThreadId = 0;
-            m_DriverQueue.SetScanAheadPages(m_Caps.m_lScanAheadPages);
-            m_DriverQueue.SetMaxBytes(m_Caps.m_dwMaxQueueBytes);
-            m_FilterOutQueue.SetMaxBytes(m_Caps.m_dwMaxQueueBytes);
-            m_CustomOutQueue.SetMaxBytes(m_Caps.m_dwMaxQueueBytes);
-            m_Scan.m_dwPagesToScan = 1;
-            SDKTagBaseC* scanAhead = FindTagByID(kTagScanAhead);
-            SDKTagBaseC* maxPages = FindTagByID(kTagScanAheadMaxPages);
-            if (scanAhead && scanAhead->GetLong(0) == 1 && maxPages) {
-                const std::int32_t n = maxPages->GetLong(0);
-                m_Scan.m_dwPagesToScan = n == 0 ? kAllPages : static_cast<std::uint32_t>(n);
-            }
-            m_Scan.m_lPagesCleared = 0;
-            m_bCancel = false;
-            m_bStop = false;
-            m_Scan.m_pCustomOut = &m_CustomOutQueue;
-            m_Scan.m_pFilterOut = &m_FilterOutQueue;
-            m_Scan.m_hScanStarted = nullptr;
-            StartThreads();
-            m_Scan.m_iScanState = kScanStart;
+            BeginScan(start);
             start = false;
         }
         if (m_Scan.m_iScanState != kScanStart) {
@@ -131,47 +342,43 @@ void SDKDriverBaseC::StartPage(bool start) {
         case SDK_MSG_SCAN_DONE:
             SDK_TRACE(kTraceScanApp, "StartPage got SDK_MSG_SCAN_DONE; starting again");
             delete message;
-            WaitForScanThreads();
-            m_Scan.m_iScanState = kScanIdle;
-            ResetWindow();
+            CloseScan(*this);
             if (start) continue;
             return;
-        case SDK_MSG_ERROR: {
-            WaitForScanThreads();
-            m_Scan.m_iScanState = kScanIdle;
-            ResetWindow();
-            const auto* error = static_cast<const SDKMsgErrorC*>(message);
-            const std::int32_t code = error->m_lError;
-            const std::uint32_t stamp = error->m_dwTime;
-            const bool simulated = error->bSimulateNopage;
-            SDK_TRACE(kTraceScanApp, "StartPage got SDK_MSG_ERROR = %d, bSimulateNopage = %d\n",
-                      code, simulated ? 1 : 0);
-            delete message;
-            if (code == PIX_ERR_NOPAGE) {
-                SDK_TRACE(kTraceScanApp, "(it was PIX_ERR_NOPAGE)");
-                const std::uint32_t limit =
-                    m_Std.pNopageTimeout
-                        ? static_cast<std::uint32_t>(m_Std.pNopageTimeout->GetLong(0))
-                        : kDefaultNopageTimeout;
-                const std::int32_t elapsed =
-                    static_cast<std::int32_t>(m_Scan.m_dwMsgStartTick - stamp);
-                const std::uint32_t ago = elapsed < 0 ? 0 : static_cast<std::uint32_t>(elapsed);
-                if (ago > limit && simulated != start) {
-                    SDK_TRACE(kTraceScanApp,
-                              "StartPage ignoring it because elapsed time = %lu ms\n",
-                              static_cast<unsigned long>(ago));
-                    continue;
-                }
-                m_Scan.m_dwNoPageTick = ::GetTickCount();
-            }
-            SDK_TRACE(kTraceScanApp, "StartPage throwing error %d\n", code);
-            throw static_cast<int>(code);
-        }
+        case SDK_MSG_ERROR:
+            if (const std::optional<int> error = StartError(*this, message, start)) throw *error;
+            continue;
         default:
             SDK_TRACE(kTraceScanApp, "BAD: StartPage got unknown message %d", message->GetType());
             AbandonScan(*this, message);
         }
     }
+}
+
+void SDKDriverBaseC::BeginScan(bool start) {
+    CopyTagsForScan();
+    m_bScanActive = true;
+    m_Scan.m_dwScanFlags = start ? kScanFlagPageStart : kScanFlagPageLoaded;
+    m_dwScanThreadId = CurrentThreadId();  // the panel is read as the scan thread reads tags
+    try {
+        ScanReadPanel();
+    } catch (...) {
+        m_dwScanThreadId = 0;
+        m_bScanActive = false;
+        FreeTagsForScan();
+        throw;
+    }
+    m_dwScanThreadId = 0;
+    SizeQueues(*this);
+    m_Scan.m_dwPagesToScan = PagesToScan(*this);
+    m_Scan.m_lPagesCleared = 0;
+    m_bCancel = false;
+    m_bStop = false;
+    m_Scan.m_pCustomOut = &m_CustomOutQueue;
+    m_Scan.m_pFilterOut = &m_FilterOutQueue;
+    m_Scan.m_hScanStarted = nullptr;
+    StartThreads();
+    m_Scan.m_iScanState = kScanStart;
 }
 
 void SDKDriverBaseC::StartThreads() {
@@ -301,30 +508,20 @@ std::int32_t SDKDriverBaseC::PageLoaded(std::int32_t flags) {
     for (;;) {
         SDKTagBaseC* feeder = FindTagByID(kTagFeeder);
         const std::int32_t feederValue = feeder ? feeder->GetLong(0) : 0;
-        if ((flags & 1) == 0 || (feederValue & 1) == 0) {
+        if ((flags & kPageLoadedAskFeeder) == 0 || (feederValue & kFeederHasFeeder) == 0) {
             SDK_TRACE(
                 kTraceScanApp,
                 "PageLoaded returning 0 (UNKNOWN) because no feeder or not asking about feeder\n");
             return PIX_DRV_STACKUNKNOWN;
         }
-        const std::uint32_t limit =
-            m_Std.pNopageTimeout ? static_cast<std::uint32_t>(m_Std.pNopageTimeout->GetLong(0))
-                                 : kDefaultNopageTimeout;
         const std::uint32_t since = ::GetTickCount() - m_Scan.m_dwNoPageTick;
-        if (since < limit) {
+        if (since < NopageTimeout(*this)) {
             SDK_TRACE(kTraceScanApp,
                       "PageLoaded returning STACKNOPAGE because elapsed time = %lu ms\n",
                       static_cast<unsigned long>(since));
             return PIX_DRV_STACKNOPAGE;
         }
-        const std::int32_t t4192 = TagGetLongNE(4192, 0, 0);
-        const std::int32_t t4193 = TagGetLongNE(4193, 0, 0);
-        const std::int32_t sep = TagGetLongNE(1447, 0, 0);
-        const bool separating = sep == 2 || sep == 4 || sep == 5 || sep == 6;
-        if (m_Scan.m_iScanState == kScanIdle && (feederValue & 0x40000) == 0 &&
-            (t4192 == 0 || t4192 == 1) && t4193 == 0 && !separating) {
-            return AskModelForPage();
-        }
+        if (ModelCanAnswer(*this, feederValue)) return AskModelForPage();
         if (m_Scan.m_iScanState == kScanIdle || m_Scan.m_iScanState == kScanStart) {
             try {
                 StartPage(false);
@@ -392,9 +589,7 @@ void SDKDriverBaseC::Forward(std::int32_t) {
         switch (message->GetType()) {
         case SDK_MSG_WINDOW_DONE:
             SDK_TRACE(kTraceScanApp, "Forward got SDK_MSG_WINDOW_DONE");
-            delete message;
-            m_Scan.m_iScanState = kScanStart;
-            m_DriverQueue.FinishedWindow();
+            EndWindow(*this, message);
             continue;
         case SDK_MSG_TAG_LONG:
         case SDK_MSG_TAG_ASCII:
@@ -404,18 +599,14 @@ void SDKDriverBaseC::Forward(std::int32_t) {
         case SDK_MSG_DATA:
             SDK_TRACE(kTraceScanApp, "Forward got SDK_MSG_DATA");
             m_Scan.m_iScanState = kScanData;
-            m_Scan.m_pCurMsg = message;
-            m_Scan.m_lCurBytes = 0;
-            SDK_TRACE(kTraceDefault, "FINDME4: Forward Got %d Bytes From Queue (%08x)",
-                      static_cast<SDKMsgDataBaseC*>(message)->GetSize(),
-                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(message)));
+            HoldForHost(*this, message);
+            TraceHeldData("Forward", message);
             return;
         case SDK_MSG_ERROR:
             ResetWindow();
             SDK_TRACE(kTraceScanApp, "Forward got SDK_MSG_ERROR");
             m_Scan.m_iScanState = kScanData;
-            m_Scan.m_pCurMsg = message;
-            m_Scan.m_lCurBytes = 0;
+            HoldForHost(*this, message);  // PutData reports it
             return;
         default:
             SDK_TRACE(kTraceScanApp, "BAD: Forward got unknown message %d", message->GetType());
@@ -426,107 +617,22 @@ void SDKDriverBaseC::Forward(std::int32_t) {
 
 std::int32_t SDKDriverBaseC::PutData(void* buffer, std::int32_t size) {
     SDK_TRACE(kTraceIsisMsg, "PutData\n");
-    if (m_Scan.m_iScanState == kScanTags) Forward(0);
-    if (m_Scan.m_iScanState == kScanStart) {
-        SDK_TRACE(kTraceScanApp, "PutData returning PIX_ERR_ENDZONE");
-        ScanPageToAppFinish(PIX_ERR_ENDZONE);
-        throw PIX_ERR_ENDZONE;
-    }
-    if (m_Scan.m_iScanState != kScanData) {
-        SDK_TRACE(kTraceScanApp, "BAD: PutData called when ScanState != ScanData");
-        ScanPageToAppFinish(PIX_ERR_SOFTWARE);
-        throw PIX_ERR_SOFTWARE;
-    }
+    EnterPageData(*this);
     if (size == 0) return 0;
     if (!buffer) throw PIX_ERR_PARAM;
-    const auto endWithError = [this](SDKMsgC* message) {
-        const std::int32_t code = ErrorOf(message);
-        delete message;
-        m_Scan.m_pCurMsg = nullptr;
-        if (code == PIX_ERR_BATCHSEP) {
-            m_DriverQueue.FinishedWindow();
-            m_Scan.m_iScanState = kScanStart;
-        } else {
-            WaitForScanThreads();
-            m_Scan.m_iScanState = kScanIdle;
-        }
-        ResetWindow();
-        ScanPageToAppFinish(code);
-        throw static_cast<int>(code);
-    };
     if (m_Scan.m_pCurMsg && m_Scan.m_pCurMsg->GetType() == SDK_MSG_ERROR) {
         SDK_TRACE(kTraceScanApp, "PutData got deferred SDK_MSG_ERROR = %d",
                   ErrorOf(m_Scan.m_pCurMsg));
-        endWithError(m_Scan.m_pCurMsg);
+        EndPageWithError(*this, m_Scan.m_pCurMsg);
     }
-    auto* out = static_cast<unsigned char*>(buffer);
-    std::int32_t copied = 0;
-    while (size > 0) {
-        if (!m_Scan.m_pCurMsg) {
-            SDKMsgC* message = nullptr;
-            try {
-                message = m_Scan.m_pAppQueue->GetBuffer(kWaitForever, m_lpfnYield, kTraceScanApp);
-            } catch (int) {
-                ScanAheadClearInternal();
-                ScanPageToAppFinish(0);
-                throw;
-            }
-            TraceRead("AppQueue", message);
-            const std::int32_t type = message->GetType();
-            if (type == SDK_MSG_WINDOW_DONE) {
-                SDK_TRACE(kTraceScanApp, "PutData got SDK_MSG_WINDOW_DONE");
-                delete message;
-                m_Scan.m_iScanState = kScanStart;
-                m_DriverQueue.FinishedWindow();
-                break;
-            }
-            if (ApplyTagMessage(message, true)) continue;
-            if (type == SDK_MSG_DATA) {
-                m_Scan.m_lCurBytes = 0;
-                SDK_TRACE(kTraceScanApp, "PutData got SDK_MSG_DATA with %d bytes\n",
-                          static_cast<SDKMsgDataBaseC*>(message)->GetSize());
-                SDK_TRACE(kTraceDefault, "FINDME4: PutData Got %d Bytes From Queue (%08x)",
-                          static_cast<SDKMsgDataBaseC*>(message)->GetSize(),
-                          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(message)));
-                m_Scan.m_pCurMsg = message;
-            } else if (type == SDK_MSG_ERROR) {
-                ResetWindow();
-                SDK_TRACE(kTraceScanApp, "PutData got SDK_MSG_ERROR = %d", ErrorOf(message));
-                endWithError(message);
-            } else if (type == SDK_MSG_BARDATAREADY) {
-                SDK_TRACE(kTraceScanApp, "PutData got SDK_MSG_BARDATAREADY");
-                delete message;
-                if (const std::int32_t answer = CallNext(PIX_DRV_BARDATAREADY, 0, 0); answer != 0) {
-                    throw static_cast<int>(answer);
-                }
-                continue;
-            } else {
-                SDK_TRACE(kTraceScanApp, "BAD: PutData got bad message");
-                ScanPageToAppFinish(PIX_ERR_SOFTWARE);
-                AbandonScan(*this, message);
-            }
-        }
-        auto* data = static_cast<SDKMsgDataBaseC*>(m_Scan.m_pCurMsg);
-        const std::int32_t left = data->GetSize() - m_Scan.m_lCurBytes;
-        const std::int32_t n = std::min(size, left);
-        if (n > 0)
-            std::memcpy(out + copied, data->GetData() + m_Scan.m_lCurBytes,
-                        static_cast<std::size_t>(n));
-        copied += n;
-        m_Scan.m_lCurBytes += n;
-        size -= n;
-        if (m_Scan.m_lCurBytes >= data->GetSize()) {
-            delete data;
-            m_Scan.m_pCurMsg = nullptr;
-        }
-    }
+    const std::int32_t copied = CopyPageData(*this, static_cast<unsigned char*>(buffer), size);
     if (copied == 0) {
         SDK_TRACE(kTraceScanApp, "PutData got no data, will throw PIX_ERR_ENDZONE");
-        ScanPageToAppFinish(PIX_ERR_ENDZONE);
-        throw PIX_ERR_ENDZONE;
+        FinishPage(*this, PIX_ERR_ENDZONE);
     }
     SDK_TRACE(kTraceDefault, "Putdata - before send");
     if (HasNext()) {
+        // The data message carries the count in its low word.
         const std::int32_t answer =
             CallNext(PIX_DRV_DATA, copied & 0xFFFF,
                      static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(buffer)));
@@ -565,19 +671,12 @@ void SDKDriverBaseC::EndStackDrain() {
         case SDK_MSG_SCAN_DONE:
             SDK_TRACE(kTraceScanApp, "EStack got SDK_MSG_SCAN_DONE; cleaning up");
             delete message;
-            WaitForScanThreads();
-            m_Scan.m_iScanState = kScanIdle;
-            ResetWindow();
+            CloseScan(*this);
             return;
         case SDK_MSG_ERROR: {
             const std::int32_t code = ErrorOf(message);
             delete message;
-            if (code == PIX_ERR_BATCHSEP) {
-                m_Scan.m_iScanState = kScanStart;
-            } else {
-                WaitForScanThreads();
-                m_Scan.m_iScanState = kScanIdle;
-            }
+            SettleAfterError(*this, code);
             SDK_TRACE(kTraceIsisMsg, "ESTACK got error %d; throwing\n", code);
             ResetWindow();
             throw static_cast<int>(code);
@@ -612,11 +711,7 @@ void SDKDriverBaseC::ScanAheadClearInternal() {
     if (SDKMsgC* parked = std::exchange(m_Scan.m_pCurMsg, nullptr)) {
         const bool last = EndsTheScan(parked);
         delete parked;
-        if (last) {
-            WaitForScanThreads();
-            m_Scan.m_iScanState = kScanIdle;
-            ResetWindow();
-        }
+        if (last) CloseScan(*this);
     }
     if (m_Scan.m_iScanState != kScanIdle) {
         SetScanCancel();
@@ -687,43 +782,49 @@ void SDKDriverBaseC::ScanForwardTags(std::uint32_t) {
     const std::int32_t spp = value(m_Std.pSamplesPerPixel);
     const std::int32_t bps = value(m_Std.pBitsPerSample);
     const std::int32_t photo = value(m_Std.pPhotoMetric);
-    put(277, spp);
-    put(258, bps);
-    if (m_Std.pCompression && m_Std.pCompression->UserGetLong(0) == 1 &&
+    put(kTagSamplesPerPixel, spp);
+    put(kTagBitsPerSample, bps);
+    if (m_Std.pCompression && m_Std.pCompression->UserGetLong(0) == kCompressionNone &&
         m_Std.pCompression->UserGetLong(0) != m_Std.pCompression->GetLong(0)) {
-        put(30788, 1);
+        put(kTagUserUncompressed, 1);
     }
-    put(259, value(m_Std.pCompression));
-    if (m_Std.pGroup3Options) put(292, value(m_Std.pGroup3Options));
-    put(262, photo);
-    if (SDKTagBaseC* planar = FindTagByID(284); planar && spp == 3) put(284, planar->GetLong(0));
-    put(266, GetTagByID(266).GetLong(0));
-    put(41055, m_Caps.m_lForwardKey3300);
+    put(kTagCompression, value(m_Std.pCompression));
+    if (m_Std.pGroup3Options) put(kTagGroup3Options, value(m_Std.pGroup3Options));
+    put(kTagPhotoMetric, photo);
+    if (SDKTagBaseC* planar = FindTagByID(kTagPlanarConfig); planar && spp == 3)
+        put(kTagPlanarConfig, planar->GetLong(0));
+    put(kTagFillOrder, GetTagByID(kTagFillOrder).GetLong(0));
+    put(kTagWindowStepKey, m_Caps.m_lForwardKey3300);
     const std::int32_t rotation = GetRotationCode();
     if (m_Caps.m_bDataRotation && m_Caps.m_lRotationRule == 1 && rotation != 1) {
         std::int32_t code = rotation;
+        // On the back of a duplex sheet the two quarter turns change places.
         if (m_bDuplex && !m_bFront && (code == 2 || code == 4)) code = 6 - code;
-        put(274, code);
+        put(kTagOrientation, code);
     }
     const bool swap = m_Caps.m_bDataRotation && m_Caps.m_lRotationRule == 0 &&
                       m_Caps.m_lDeviceWindowRule != 1 && (rotation == 2 || rotation == 4);
     const std::int32_t width = value(m_Std.pImageWidth);
     const std::int32_t length = value(m_Std.pImageLength);
-    put(256, swap ? length : width);
-    put(257, swap ? width : length);
+    put(kTagImageWidth, swap ? length : width);
+    put(kTagImageLength, swap ? width : length);
     const SDKRatC xres = m_Std.pXResolution ? m_Std.pXResolution->GetRational(0) : SDKRatC();
     const SDKRatC yres = m_Std.pYResolution ? m_Std.pYResolution->GetRational(0) : SDKRatC();
     const SDKRatC first = swap ? yres : xres;
     const SDKRatC second = swap ? xres : yres;
-    m_DriverQueue.PutBuffer(new SDKMsgTagRatC(282, first.Numerator(), first.Denominator()));
-    m_DriverQueue.PutBuffer(new SDKMsgTagRatC(283, second.Numerator(), second.Denominator()));
+    m_DriverQueue.PutBuffer(
+        new SDKMsgTagRatC(kTagXResolution, first.Numerator(), first.Denominator()));
+    m_DriverQueue.PutBuffer(
+        new SDKMsgTagRatC(kTagYResolution, second.Numerator(), second.Denominator()));
     std::int32_t reduct = 0;
-    if (spp == 1 && (bps == 8 || bps == 4) && photo == 3) {
-        reduct = m_Std.pColorReductMethod ? m_Std.pColorReductMethod->GetLong(0) : 3;
+    if (spp == 1 && (bps == 8 || bps == 4) && photo == kPhotoMetricPalette) {
+        reduct =
+            m_Std.pColorReductMethod ? m_Std.pColorReductMethod->GetLong(0) : kDefaultColorReduct;
     }
-    put(4159, reduct);
-    put(30779, spp == 1 && bps == 4 && photo != 3 && m_Caps.m_bFourBitFlag13500 ? 1 : 0);
-    if (m_Caps.m_bFlag15001) put(30787, 1);
+    put(kTagColorReductMethod, reduct);
+    put(kTagFourBitGray,
+        spp == 1 && bps == 4 && photo != kPhotoMetricPalette && m_Caps.m_bFourBitFlag13500 ? 1 : 0);
+    if (m_Caps.m_bFlag15001) put(kTagModelFeature15001, 1);
 }
 
 }  // namespace sdk

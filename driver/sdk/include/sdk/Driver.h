@@ -715,6 +715,11 @@ protected:
     std::int32_t m_nLocaleDepth = 0;
     std::string m_szModule;  // module base name, upper case
     std::uint32_t m_lastLoggedLength = 0;
+
+private:
+    /// A page start from the idle state: freezes the tags, reads the panel, sizes the queues and
+    /// starts the threads; the scan is then started. A panel that cannot be read leaves it idle.
+    void BeginScan(bool start);
 };
 
 /// The module that carries the driver: its string resources and exports.
