@@ -16,6 +16,9 @@ namespace {
 constexpr std::uint16_t kTagUseOldAffects = 5374;
 constexpr std::uint16_t kTagJobSepDetected = 1448;
 constexpr std::uint16_t kTagCounterSwitch = 5777;
+constexpr int kConnectionLength = 64;  // characters of the configured connection text
+// What a paint callback is told when it begins and ends its service.
+constexpr std::int32_t kPaintBegin = 1, kPaintEnd = 2;
 /// The range of tags that a set keeps at this driver instead of passing it down.
 constexpr std::uint16_t kFirstKeptTag = 1792, kLastKeptTag = 1898;
 
@@ -82,6 +85,190 @@ std::int32_t Bracketed(const char* enter, const char* exit, F operation) {
     const std::int32_t result = operation();
     SDK_TRACE(kTraceIsisMsg, "%s", exit);
     return result;
+}
+
+/// The driver's configuration dialog may have changed the connection: an open device is opened
+/// again on the configured one. A connection that names no device leaves it closed.
+void ReopenDevice(SDKDriverBaseC& driver) {
+    driver.Close();
+    const std::string connection = GetSetscanText(SDKDriverBaseC::GetModuleBaseName().c_str(),
+                                                  "Connection", "", kConnectionLength);
+    try {
+        driver.Open(connection.c_str());
+    } catch (int code) {
+        if (code != PIX_ERR_PARAM) throw;
+    }
+}
+
+/// A new paint callback replaces the old one: the old is told it ends, the new that it begins;
+/// a new one that refuses to begin is not kept.
+void SetPaintCallback(SDKDriverBaseC& driver, SDKDriverBaseC::PaintFn callback, std::int32_t data) {
+    const SDKDriverBaseC::PaintFn old = driver.m_lpfnPaint;
+    if (old && callback != old) old(kPaintEnd, 0, driver.m_lPaintData);
+    driver.m_lpfnPaint = callback;
+    driver.m_lPaintData = data;
+    if (callback && callback != old && callback(kPaintBegin, 0, data) < 0)
+        driver.m_lpfnPaint = nullptr;
+}
+
+/// The separation that the last sheet reported is forgotten before the next page is asked for.
+void ForgetSeparation(SDKDriverBaseC& driver) {
+    if (SDKTagBaseC* found = driver.FindTagByID(kTagJobSepDetected); found && found->HasValues())
+        found->SetLong(0, 0);
+}
+
+// The tag messages by kind; each answers nothing for a message of another kind.
+
+std::optional<std::int32_t> TagValueMessage(SDKDriverBaseC& d, std::uint32_t message,
+                                            std::int32_t l1, std::int32_t l2) {
+    const std::uint16_t id = TagOf(l1);
+    const std::uint16_t high = HighOf(l1);
+    switch (message) {
+    case PIX_DRV_GET_LONG:
+        *Out<std::int32_t>(l2) = d.TagGetLong(id, high);
+        return 0;
+    case PIX_DRV_GET_RATIONAL:
+        *Out<RATIONAL>(l2) = d.TagGetRational(id, high);
+        return 0;
+    case PIX_DRV_GET_ASCII:
+        d.TagGetAscii(id, high, Out<char>(l2));
+        return 0;
+    case PIX_DRV_GET_LENGTH:
+        *Out<std::int32_t>(l2) = d.TagGetLength(id);
+        return 0;
+    case PIX_DRV_GET_TWAININFO:
+        *Out<std::int32_t>(l2) = d.TagGetTwainInfo(id);
+        return 0;
+    case PIX_DRV_GET_TYPE:
+        *Out<std::uint16_t>(l2) = d.GetType(id);
+        return 0;
+    case PIX_DRV_SET_ASCII:
+        d.TagSetAscii(id, Out<const char>(l2));
+        return d.AfterSet(id, message, l1, l2);
+    case PIX_DRV_SET_LONG:
+        d.TagSetLong(id, high, l2);
+        return d.AfterSet(id, message, l1, l2);
+    case PIX_DRV_SET_RATIONAL: {
+        const RATIONAL value = *Out<const RATIONAL>(l2);
+        d.TagSetRational(id, high, value.numerator, value.denominator);
+        return d.AfterSet(id, message, l1, l2);
+    }
+    case PIX_DRV_SET_LENGTH:
+        d.TagSetLength(id, l2);
+        return d.AfterSet(id, message, l1, l2);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::int32_t> TagDefaultMessage(SDKDriverBaseC& d, std::uint32_t message,
+                                              std::int32_t l1, std::int32_t l2) {
+    const std::uint16_t id = TagOf(l1);
+    const std::uint16_t high = HighOf(l1);
+    switch (message) {
+    case PIX_DRV_GET_LONG_DEFAULT:
+        *Out<std::int32_t>(l2) = d.TagGetLongDefault(id, high);
+        return 0;
+    case PIX_DRV_GET_RATIONAL_DEFAULT:
+        *Out<RATIONAL>(l2) = d.TagGetRationalDefault(id, high);
+        return 0;
+    case PIX_DRV_GET_ASCII_DEFAULT:
+        d.TagGetAsciiDefault(id, high, Out<char>(l2));
+        return 0;
+    case PIX_DRV_GET_LENGTH_DEFAULT:
+        *Out<std::int32_t>(l2) = d.TagGetLengthDefault(id);
+        return 0;
+    case PIX_DRV_SET_DEFAULT:
+        d.TagSetDefault(id);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+/// Saved values and settings files; a file is neither written nor read while a scan runs.
+std::optional<std::int32_t> TagStoreMessage(SDKDriverBaseC& d, std::uint32_t message,
+                                            std::int32_t l1, std::int32_t l2) {
+    const std::uint16_t id = TagOf(l1);
+    switch (message) {
+    case PIX_DRV_SAVE_VALUE:
+        d.TagSaveValue(id);
+        return 0;
+    case PIX_DRV_FLUSH_VALUE:
+        d.TagFlushValue(id);
+        return 0;
+    case PIX_DRV_RESTORE_VALUE:
+        d.TagRestoreValue(id);
+        return 0;
+    case PIX_DRV_SAVE_FILE:
+        if (!d.IsScanActive()) d.TagSaveFile(Text(l1), Text(l2));
+        return 0;
+    case PIX_DRV_RESTORE_FILE:
+        if (!d.IsScanActive()) d.TagRestoreFile(Text(l1), Text(l2));
+        return 0;
+    case PIX_DRV_SAVE_FILE_EX:
+        if (!d.IsScanActive()) d.TagSaveFileEx(l1, l2);
+        return 0;
+    case PIX_DRV_RESTORE_FILE_EX:
+        if (!d.IsScanActive()) d.TagRestoreFileEx(l1, l2);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::int32_t> TagChoiceMessage(SDKDriverBaseC& d, std::uint32_t message,
+                                             std::int32_t l1, std::int32_t l2) {
+    const std::uint16_t id = TagOf(l1);
+    const std::uint16_t high = HighOf(l1);
+    switch (message) {
+    case PIX_DRV_GET_AFFECT_COUNT:
+        *Out<std::uint16_t>(l2) = d.TagGetAffectCount(id);
+        return 0;
+    case PIX_DRV_GET_AFFECT:
+        *Out<std::uint16_t>(l2) = d.TagGetAffect(id, high);
+        return 0;
+    case PIX_DRV_GET_CHOICE_COUNT:
+        *Out<std::uint16_t>(l2) = d.GetChoiceCount(id);
+        return 0;
+    case PIX_DRV_GET_CHOICE_LONG:
+        *Out<std::int32_t>(l2) = d.GetChoiceLong(id, high);
+        return 0;
+    case PIX_DRV_GET_CHOICE_RATIONAL:
+        *Out<RATIONAL>(l2) = d.GetChoiceRational(id, high);
+        return 0;
+    case PIX_DRV_GET_CHOICE_ASCII: {
+        const std::string text = d.GetChoiceAscii(id, high);
+        std::memcpy(Out<char>(l2), text.c_str(), text.size() + 1);
+        return 0;
+    }
+    case PIX_DRV_GET_CHOICE_ASCII_LEN:
+        *Out<std::uint16_t>(l2) = d.GetChoiceAsciiLen(id, high);
+        return 0;
+    case PIX_DRV_GET_CHOICE_FLAGS:
+        *Out<std::int32_t>(l2) = d.GetChoiceFlags(id);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+/// The trace name of a begin or end message of a stack, page or zone.
+const char* PageZoneName(std::uint32_t message) {
+    switch (message) {
+    case PIX_DRV_NSTACK:
+        return "New Stack";
+    case PIX_DRV_NPAGE:
+        return "New Page";
+    case PIX_DRV_NZONE:
+        return "New Zone";
+    case PIX_DRV_ESTACK:
+        return "End Stack";
+    case PIX_DRV_EPAGE:
+        return "End Page";
+    default:
+        return "End Zone";
+    }
 }
 
 }  // namespace
@@ -210,16 +397,7 @@ std::optional<std::int32_t> SDKDriverBaseC::DialogMessage(std::uint32_t message,
         break;
     case PIX_DRV_CONFIGURE_DIALOG:
         ConfigureDialog(reinterpret_cast<HWND>(static_cast<std::intptr_t>(l1)));
-        if (m_bStarted) {
-            Close();
-            const std::string connection =
-                GetSetscanText(GetModuleBaseName().c_str(), "Connection", "", 64);
-            try {
-                Open(connection.c_str());
-            } catch (int code) {
-                if (code != PIX_ERR_PARAM) throw;
-            }
-        }
+        if (m_bStarted) ReopenDevice(*this);
         break;
     case PIX_DRV_SET_MORE: {
         SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_MORE\n");
@@ -243,16 +421,11 @@ std::optional<std::int32_t> SDKDriverBaseC::DialogMessage(std::uint32_t message,
         result = WiaDialog(l1, l2);
         break;
     }
-    case PIX_DRV_SET_PAINT_CALLBACK: {
+    case PIX_DRV_SET_PAINT_CALLBACK:
         SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SET_PAINT_CALLBACK\n");
-        auto callback = reinterpret_cast<PaintFn>(static_cast<std::intptr_t>(l1));
-        const PaintFn old = m_lpfnPaint;
-        if (old && callback != old) old(2, 0, m_lPaintData);
-        m_lpfnPaint = callback;
-        m_lPaintData = l2;
-        if (callback && callback != old && callback(1, 0, l2) < 0) m_lpfnPaint = nullptr;
+        SetPaintCallback(
+            *this, reinterpret_cast<SDKDriverBaseC::PaintFn>(static_cast<std::intptr_t>(l1)), l2);
         break;
-    }
     default:
         return std::nullopt;
     }
@@ -261,112 +434,9 @@ std::optional<std::int32_t> SDKDriverBaseC::DialogMessage(std::uint32_t message,
 
 std::optional<std::int32_t> SDKDriverBaseC::TagMessage(std::uint32_t message, std::int32_t l1,
                                                        std::int32_t l2) {
-    const std::uint16_t id = TagOf(l1);
-    const std::uint16_t high = HighOf(l1);
-    std::int32_t result = 0;
-    switch (message) {
-    case PIX_DRV_GET_LONG:
-        *Out<std::int32_t>(l2) = TagGetLong(id, high);
-        break;
-    case PIX_DRV_GET_RATIONAL:
-        *Out<RATIONAL>(l2) = TagGetRational(id, high);
-        break;
-    case PIX_DRV_GET_ASCII:
-        TagGetAscii(id, high, Out<char>(l2));
-        break;
-    case PIX_DRV_GET_LENGTH:
-        *Out<std::int32_t>(l2) = TagGetLength(id);
-        break;
-    case PIX_DRV_GET_TWAININFO:
-        *Out<std::int32_t>(l2) = TagGetTwainInfo(id);
-        break;
-    case PIX_DRV_SET_ASCII:
-        TagSetAscii(id, Out<const char>(l2));
-        result = AfterSet(id, message, l1, l2);
-        break;
-    case PIX_DRV_SET_LONG:
-        TagSetLong(id, high, l2);
-        result = AfterSet(id, message, l1, l2);
-        break;
-    case PIX_DRV_SET_RATIONAL: {
-        const RATIONAL value = *Out<const RATIONAL>(l2);
-        TagSetRational(id, high, value.numerator, value.denominator);
-        result = AfterSet(id, message, l1, l2);
-        break;
-    }
-    case PIX_DRV_SET_LENGTH:
-        TagSetLength(id, l2);
-        result = AfterSet(id, message, l1, l2);
-        break;
-    case PIX_DRV_GET_LONG_DEFAULT:
-        *Out<std::int32_t>(l2) = TagGetLongDefault(id, high);
-        break;
-    case PIX_DRV_GET_RATIONAL_DEFAULT:
-        *Out<RATIONAL>(l2) = TagGetRationalDefault(id, high);
-        break;
-    case PIX_DRV_GET_ASCII_DEFAULT:
-        TagGetAsciiDefault(id, high, Out<char>(l2));
-        break;
-    case PIX_DRV_GET_LENGTH_DEFAULT:
-        *Out<std::int32_t>(l2) = TagGetLengthDefault(id);
-        break;
-    case PIX_DRV_SET_DEFAULT:
-        TagSetDefault(id);
-        break;
-    case PIX_DRV_GET_TYPE:
-        *Out<std::uint16_t>(l2) = GetType(id);
-        break;
-    case PIX_DRV_SAVE_VALUE:
-        TagSaveValue(id);
-        break;
-    case PIX_DRV_FLUSH_VALUE:
-        TagFlushValue(id);
-        break;
-    case PIX_DRV_RESTORE_VALUE:
-        TagRestoreValue(id);
-        break;
-    case PIX_DRV_SAVE_FILE:
-        if (!m_bScanActive) TagSaveFile(Text(l1), Text(l2));
-        break;
-    case PIX_DRV_RESTORE_FILE:
-        if (!m_bScanActive) TagRestoreFile(Text(l1), Text(l2));
-        break;
-    case PIX_DRV_SAVE_FILE_EX:
-        if (!m_bScanActive) TagSaveFileEx(l1, l2);
-        break;
-    case PIX_DRV_RESTORE_FILE_EX:
-        if (!m_bScanActive) TagRestoreFileEx(l1, l2);
-        break;
-    case PIX_DRV_GET_AFFECT_COUNT:
-        *Out<std::uint16_t>(l2) = TagGetAffectCount(id);
-        break;
-    case PIX_DRV_GET_AFFECT:
-        *Out<std::uint16_t>(l2) = TagGetAffect(id, high);
-        break;
-    case PIX_DRV_GET_CHOICE_COUNT:
-        *Out<std::uint16_t>(l2) = GetChoiceCount(id);
-        break;
-    case PIX_DRV_GET_CHOICE_LONG:
-        *Out<std::int32_t>(l2) = GetChoiceLong(id, high);
-        break;
-    case PIX_DRV_GET_CHOICE_RATIONAL:
-        *Out<RATIONAL>(l2) = GetChoiceRational(id, high);
-        break;
-    case PIX_DRV_GET_CHOICE_ASCII: {
-        const std::string text = GetChoiceAscii(id, high);
-        std::memcpy(Out<char>(l2), text.c_str(), text.size() + 1);
-        break;
-    }
-    case PIX_DRV_GET_CHOICE_ASCII_LEN:
-        *Out<std::uint16_t>(l2) = GetChoiceAsciiLen(id, high);
-        break;
-    case PIX_DRV_GET_CHOICE_FLAGS:
-        *Out<std::int32_t>(l2) = GetChoiceFlags(id);
-        break;
-    default:
-        return std::nullopt;
-    }
-    return result;
+    for (const auto group : {TagValueMessage, TagDefaultMessage, TagStoreMessage, TagChoiceMessage})
+        if (const std::optional<std::int32_t> answer = group(*this, message, l1, l2)) return answer;
+    return std::nullopt;
 }
 
 std::optional<std::int32_t> SDKDriverBaseC::LifeCycleMessage(std::uint32_t message, std::int32_t,
@@ -401,46 +471,27 @@ std::optional<std::int32_t> SDKDriverBaseC::PageMessage(InstanceBlock* block, st
     std::int32_t result = 0;
     switch (message) {
     case PIX_DRV_NSTACK:
-        SDK_TRACE(kTraceIsisMsg, "New Stack (lParam1=%ld)\n", static_cast<long>(l1));
-        result = NewStackPageZone(block, message, l1, l2);
-        break;
     case PIX_DRV_NPAGE:
-        SDK_TRACE(kTraceIsisMsg, "New Page (lParam1=%ld)\n", static_cast<long>(l1));
-        result = NewStackPageZone(block, message, l1, l2);
-        break;
     case PIX_DRV_NZONE:
-        SDK_TRACE(kTraceIsisMsg, "New Zone (lParam1=%ld)\n", static_cast<long>(l1));
+        SDK_TRACE(kTraceIsisMsg, "%s (lParam1=%ld)\n", PageZoneName(message),
+                  static_cast<long>(l1));
         result = NewStackPageZone(block, message, l1, l2);
         break;
     case PIX_DRV_SSTACK:
-        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SSTACK\n");
+    case PIX_DRV_SZONE:
+        SDK_TRACE(kTraceIsisMsg, "%s\n",
+                  message == PIX_DRV_SSTACK ? "PIX_DRV_SSTACK" : "PIX_DRV_SZONE");
         tick();
         break;
     case PIX_DRV_SPAGE:
-        if (m_Scan.m_iScanState != kScanTags) {
-            if (SDKTagBaseC* sep = FindTagByID(kTagJobSepDetected); sep && sep->HasValues()) {
-                sep->SetLong(0, 0);
-            }
-        }
+        if (m_Scan.m_iScanState != kScanTags) ForgetSeparation(*this);
         StartPage(true);
         tick();
         break;
-    case PIX_DRV_SZONE:
-        SDK_TRACE(kTraceIsisMsg, "PIX_DRV_SZONE\n");
-        tick();
-        break;
     case PIX_DRV_ESTACK:
-        SDK_TRACE(kTraceIsisMsg, "End Stack\n");
-        result = EndStackPageZone(block, message, l1, l2);
-        tick();
-        break;
     case PIX_DRV_EPAGE:
-        SDK_TRACE(kTraceIsisMsg, "End Page\n");
-        result = EndStackPageZone(block, message, l1, l2);
-        tick();
-        break;
     case PIX_DRV_EZONE:
-        SDK_TRACE(kTraceIsisMsg, "End Zone\n");
+        SDK_TRACE(kTraceIsisMsg, "%s\n", PageZoneName(message));
         result = EndStackPageZone(block, message, l1, l2);
         tick();
         break;
@@ -456,16 +507,13 @@ std::optional<std::int32_t> SDKDriverBaseC::PageMessage(InstanceBlock* block, st
         Forward(l1);
         CallNext(message, l1, l2);
         break;
-    case PIX_DRV_STACK: {
+    case PIX_DRV_STACK:
         if (block) QdPassDown(block, message, l1, l2);
         SDK_TRACE(kTraceIsisMsg, "PIX_DRV_STACK\n");
-        if (SDKTagBaseC* sep = FindTagByID(kTagJobSepDetected); sep && sep->HasValues()) {
-            sep->SetLong(0, 0);
-        }
+        ForgetSeparation(*this);
         *Out<std::int32_t>(l2) = PageLoaded(l1);
         tick();
         break;
-    }
     case PIX_DRV_SCANAHEADCLEAR:
         if (block) QdPassDown(block, message, l1, l2);
         result = ScanAheadClear();
