@@ -76,6 +76,122 @@ std::string ReadCallerText(std::uint32_t data) {
     return *text;
 }
 
+/// The index and the caller's data word of an extended tag request.
+struct ExtendedCall {
+    std::int32_t index;
+    std::uint32_t data;
+};
+
+// The extended tag's messages by kind; each answers whether the message was of its kind.
+
+bool ServeValue(sdk::SDKTagBaseC& tag, std::uint32_t message, const ExtendedCall& call) {
+    using namespace sdk;
+    const auto [index, data] = call;
+    switch (message) {
+    case PIX_DRV_GET_LONG:
+        Answer<std::int32_t>(data, tag.GetLong(index));
+        return true;
+    case PIX_DRV_GET_RATIONAL:
+        AnswerRational(data, tag.GetRational(index));
+        return true;
+    case PIX_DRV_GET_ASCII:
+        AnswerText(data, tag.GetAscii(), static_cast<std::size_t>(index));
+        return true;
+    case PIX_DRV_GET_LENGTH:
+        Answer<std::int32_t>(data, tag.GetLength());
+        return true;
+    case PIX_DRV_GET_TYPE:
+        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetType()));
+        return true;
+    case PIX_DRV_SET_ASCII:
+        tag.SetAscii(ReadCallerText(data).c_str());
+        return true;
+    case PIX_DRV_SET_LONG:
+        tag.SetLong(index, static_cast<std::int32_t>(data));
+        return true;
+    case PIX_DRV_SET_RATIONAL: {
+        const auto* pair =
+            static_cast<const std::int32_t*>(AddressOf(static_cast<std::int32_t>(data)));
+        if (!ReadableBytes(pair, 2 * sizeof(std::int32_t))) throw PIX_ERR_PARAM;
+        tag.SetRational(index, SDKRatC(pair[0], pair[1]));
+        return true;
+    }
+    case PIX_DRV_SET_LENGTH:
+        tag.SetLength(static_cast<std::int32_t>(data));
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// Defaults, and the saved value.
+bool ServeDefault(sdk::SDKTagBaseC& tag, std::uint32_t message, const ExtendedCall& call) {
+    using namespace sdk;
+    const auto [index, data] = call;
+    switch (message) {
+    case PIX_DRV_GET_LONG_DEFAULT:
+        Answer<std::int32_t>(data, tag.GetLongDefault(index));
+        return true;
+    case PIX_DRV_GET_RATIONAL_DEFAULT:
+        AnswerRational(data, tag.GetRationalDefault(index));
+        return true;
+    case PIX_DRV_GET_ASCII_DEFAULT: {
+        if (index <= 0) return true;
+        std::string text(static_cast<std::size_t>(index), '\0');
+        tag.GetAsciiDefault(index, text.data());
+        AnswerText(data, text.c_str(), static_cast<std::size_t>(index));
+        return true;
+    }
+    case PIX_DRV_GET_LENGTH_DEFAULT:
+        Answer<std::int32_t>(data, tag.GetLengthDefault());
+        return true;
+    case PIX_DRV_SET_DEFAULT:
+        tag.SetDefault();
+        return true;
+    case PIX_DRV_SAVE_VALUE:
+        tag.SaveValue();
+        return true;
+    case PIX_DRV_FLUSH_VALUE:
+        tag.FlushValue();
+        return true;
+    case PIX_DRV_RESTORE_VALUE:
+        tag.RestoreValue();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ServeChoice(sdk::SDKTagBaseC& tag, std::uint32_t message, const ExtendedCall& call) {
+    using namespace sdk;
+    const auto [index, data] = call;
+    switch (message) {
+    case PIX_DRV_GET_CHOICE_COUNT:
+        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetChoice()->GetCount()));
+        return true;
+    case PIX_DRV_GET_CHOICE_LONG:
+        Answer<std::int32_t>(data, tag.GetChoice()->GetLong(index));
+        return true;
+    case PIX_DRV_GET_CHOICE_RATIONAL:
+        AnswerRational(data, tag.GetChoice()->GetRational(index));
+        return true;
+    case PIX_DRV_GET_CHOICE_ASCII: {
+        // The item text goes whole, as the host's own message gives it.
+        const std::string text = tag.GetChoice()->GetAscii(index);
+        AnswerText(data, text, text.size() + 1);
+        return true;
+    }
+    case PIX_DRV_GET_CHOICE_ASCII_LEN:
+        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetChoice()->GetAsciiLen(index)));
+        return true;
+    case PIX_DRV_GET_CHOICE_FLAGS:
+        Answer<std::int32_t>(data, tag.GetChoice()->GetFlags());
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 bool ReadableBytes(const void* address, std::size_t size) {
@@ -185,107 +301,24 @@ void ExtendedTagC::SetLong(std::int32_t, std::int32_t value) {
 }
 
 void ExtendedTagC::Serve(ExtendedTagRequest& request) {
-    using namespace sdk;
     const std::uint32_t message = request.message & 0xFFFF;
-    const std::int32_t index = request.index;
-    const std::uint32_t data = request.data;
+    const ExtendedCall call{request.index, request.data};
     // Id 0 addresses the table itself, but only for its count and its entries; any other
     // message for it finds no tag.
-    if (request.id == 0 && message == PIX_DRV_GET_LONG) {
+    if (request.id == 0 && message == sdk::PIX_DRV_GET_LONG) {
         const std::vector<Entry>& table = Table();
-        if (index >= static_cast<std::int32_t>(table.size())) throw PIX_ERR_PARAM;
-        Answer<std::int32_t>(data, table[static_cast<std::size_t>(index)].id);
+        if (call.index >= static_cast<std::int32_t>(table.size())) throw sdk::PIX_ERR_PARAM;
+        Answer<std::int32_t>(call.data, table[static_cast<std::size_t>(call.index)].id);
         return;
     }
-    if (request.id == 0 && message == PIX_DRV_GET_LENGTH) {
-        Answer<std::int32_t>(data, static_cast<std::int32_t>(Table().size()));
+    if (request.id == 0 && message == sdk::PIX_DRV_GET_LENGTH) {
+        Answer<std::int32_t>(call.data, static_cast<std::int32_t>(Table().size()));
         return;
     }
-    SDKTagBaseC& tag = GetExtendedTag(request.id);
-    switch (message) {
-    case PIX_DRV_GET_LONG:
-        Answer<std::int32_t>(data, tag.GetLong(index));
-        break;
-    case PIX_DRV_GET_RATIONAL:
-        AnswerRational(data, tag.GetRational(index));
-        break;
-    case PIX_DRV_GET_ASCII:
-        AnswerText(data, tag.GetAscii(), static_cast<std::size_t>(index));
-        break;
-    case PIX_DRV_GET_LENGTH:
-        Answer<std::int32_t>(data, tag.GetLength());
-        break;
-    case PIX_DRV_SET_ASCII:
-        tag.SetAscii(ReadCallerText(data).c_str());
-        break;
-    case PIX_DRV_SET_LONG:
-        tag.SetLong(index, static_cast<std::int32_t>(data));
-        break;
-    case PIX_DRV_SET_RATIONAL: {
-        const auto* pair =
-            static_cast<const std::int32_t*>(AddressOf(static_cast<std::int32_t>(data)));
-        if (!ReadableBytes(pair, 2 * sizeof(std::int32_t))) throw PIX_ERR_PARAM;
-        tag.SetRational(index, SDKRatC(pair[0], pair[1]));
-        break;
-    }
-    case PIX_DRV_SET_LENGTH:
-        tag.SetLength(static_cast<std::int32_t>(data));
-        break;
-    case PIX_DRV_GET_LONG_DEFAULT:
-        Answer<std::int32_t>(data, tag.GetLongDefault(index));
-        break;
-    case PIX_DRV_GET_RATIONAL_DEFAULT:
-        AnswerRational(data, tag.GetRationalDefault(index));
-        break;
-    case PIX_DRV_GET_ASCII_DEFAULT: {
-        if (index <= 0) break;
-        std::string text(static_cast<std::size_t>(index), '\0');
-        tag.GetAsciiDefault(index, text.data());
-        AnswerText(data, text.c_str(), static_cast<std::size_t>(index));
-        break;
-    }
-    case PIX_DRV_GET_LENGTH_DEFAULT:
-        Answer<std::int32_t>(data, tag.GetLengthDefault());
-        break;
-    case PIX_DRV_SET_DEFAULT:
-        tag.SetDefault();
-        break;
-    case PIX_DRV_GET_TYPE:
-        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetType()));
-        break;
-    case PIX_DRV_SAVE_VALUE:
-        tag.SaveValue();
-        break;
-    case PIX_DRV_FLUSH_VALUE:
-        tag.FlushValue();
-        break;
-    case PIX_DRV_RESTORE_VALUE:
-        tag.RestoreValue();
-        break;
-    case PIX_DRV_GET_CHOICE_COUNT:
-        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetChoice()->GetCount()));
-        break;
-    case PIX_DRV_GET_CHOICE_LONG:
-        Answer<std::int32_t>(data, tag.GetChoice()->GetLong(index));
-        break;
-    case PIX_DRV_GET_CHOICE_RATIONAL:
-        AnswerRational(data, tag.GetChoice()->GetRational(index));
-        break;
-    case PIX_DRV_GET_CHOICE_ASCII: {
-        // The item text goes whole, as the host's own message gives it.
-        const std::string text = tag.GetChoice()->GetAscii(index);
-        AnswerText(data, text, text.size() + 1);
-        break;
-    }
-    case PIX_DRV_GET_CHOICE_ASCII_LEN:
-        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetChoice()->GetAsciiLen(index)));
-        break;
-    case PIX_DRV_GET_CHOICE_FLAGS:
-        Answer<std::int32_t>(data, tag.GetChoice()->GetFlags());
-        break;
-    default:
-        break;
-    }
+    sdk::SDKTagBaseC& tag = GetExtendedTag(request.id);
+    // A message of none of the kinds is answered with nothing.
+    if (ServeValue(tag, message, call) || ServeDefault(tag, message, call)) return;
+    ServeChoice(tag, message, call);
 }
 
 }  // namespace tags
