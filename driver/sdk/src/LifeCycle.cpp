@@ -19,6 +19,12 @@ constexpr std::uint16_t kTagScannerID = 1290;
 constexpr std::uint16_t kTagConfig1 = 1537;
 constexpr std::int32_t kFirstModelName = 150;
 constexpr std::int32_t kHelpModel = 150;
+constexpr std::size_t kModelLength = 128;        // characters of a configured model name
+constexpr std::size_t kConnectionLength = 64;    // characters of a configured connection
+constexpr std::int32_t kIdentifyTimeout = 1000;  // ms, when the model table names none
+constexpr std::int32_t kCommandTimeout = 25000;  // ms, when the model table names none
+constexpr std::int32_t kInquiryLength = 36;
+constexpr const char* kConfigSeparator = " on ";  // a configuration reads "MODEL on CONNECTION"
 
 const char* const kConfigurationTags[] = {"ScannerID",
                                           "Configurations",
@@ -69,6 +75,91 @@ std::int32_t FindModelName(const std::string& model) {
     }
 }
 
+/// The model and the connection to try.
+struct Configuration {
+    std::string model;
+    std::string connection;
+};
+
+/// A configuration that the Config_1 tag holds, else the ScannerID tag's model (or the configured
+/// one when the tag has none or the dialog was shown) on the configured connection.
+Configuration ReadConfiguration(SDKTagBaseC* scannerId, SDKTagBaseC* config, bool retried) {
+    Configuration configured;
+    configured.model = scannerId && scannerId->HasValues() ? scannerId->GetAscii() : "";
+    const std::string configText = config && config->HasValues() ? config->GetAscii() : "";
+    const std::size_t on = configText.find(kConfigSeparator);
+    if (on != std::string::npos && on > 0) {
+        configured.model = configText.substr(0, std::min(on, kModelLength - 1));
+        configured.connection =
+            configText.substr(on + std::strlen(kConfigSeparator), kConnectionLength - 1);
+        return configured;
+    }
+    const std::string section = SDKDriverBaseC::GetModuleBaseName();
+    if (configured.model.empty() || retried)
+        configured.model = GetSetscanText(section.c_str(), "Model", "", kModelLength);
+    configured.connection = GetSetscanText(section.c_str(), "Connection", "", kConnectionLength);
+    return configured;
+}
+
+/// Opens the configured device and keeps it open when it answers as its model does; false
+/// otherwise, with the device closed and an error of the open kept in `openError`. The network's
+/// own errors are thrown.
+bool OpenConfigured(SDKDriverBaseC& driver, const Configuration& configured, int& openError) {
+    if (configured.model.empty() || configured.connection.empty()) return false;
+    const std::int32_t id = FindModelName(configured.model);
+    if (id < 0) return false;
+    driver.m_iModel = id;
+    driver.InitDeviceOnce();
+    try {
+        driver.Open(configured.connection.c_str());
+    } catch (int code) {
+        if (code == PIX_ERR_NETQUIET || code == PIX_ERR_NETCONNECT) throw;
+        openError = code;
+        return false;
+    }
+    const char* expected = driver.ModelTableOf(id).GetString(kKeyInquiryExpected, "");
+    if (driver.MatchesModel(id) && (driver.IsNoDevice() || driver.AcceptDevice(expected)))
+        return true;
+    driver.Close();
+    return false;
+}
+
+/// The window to own the configuration dialog: the active one, else the main window of a host
+/// that opens the driver without one.
+HWND ConfigurationOwner() {
+    HWND parent = ::GetActiveWindow();
+    if (!parent) {
+        SDK_TRACE(kTraceDefault,
+                  "No parent window found, probably capture, trying to locate Capture dialog");
+        parent = ::FindWindowA("CaptureMain", nullptr);
+        SDK_TRACE(kTraceDefault, "FindWindow returned %04x",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(parent)));
+    }
+    if (!parent) {
+        SDK_TRACE(kTraceDefault,
+                  "No parent window found, probably exchange, trying to locate Exchange dialog");
+        parent = ::FindWindowA(nullptr, "Acrobat Exchange");
+        SDK_TRACE(kTraceDefault, "FindWindow returned %04x",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(parent)));
+    }
+    return parent;
+}
+
+/// The configuration dialog, its model list unfiltered while it is open.
+void AskForConfiguration(SDKDriverBaseC& driver, SDKTagConfig_1C* configuration) {
+    SDK_TRACE(kTraceDefault,
+              "Driver needs to be configured - preparing to display configure dialog.");
+    const HWND owner = ConfigurationOwner();
+    if (configuration) configuration->m_bNoFilter = true;
+    struct Filtered {
+        SDKTagConfig_1C* tag;
+        ~Filtered() {
+            if (tag) tag->m_bNoFilter = false;
+        }
+    } filtered{configuration};
+    driver.ConfigureDialog(owner);
+}
+
 /// Hands the model's image-processing settings to the manager: it is switched on only for the
 /// first engine and when the model has any processing bits; the mode counts only with bits B.
 void ConfigureImageProcessing(CIPManager& manager, const SDKCapabilities& caps) {
@@ -112,9 +203,9 @@ bool SDKDriverBaseC::IsConfigurationTag(const char* name) {
 
 void SDKDriverBaseC::ConfigureHelp(std::int32_t model) {
     const SDKModelTableC table = ModelTable(model);
-    m_Help.m_lFlags = table.GetLong(14010, 0);
+    m_Help.m_lFlags = table.GetLong(kKeyHelpFlags, 0);
     m_Help.m_bSecondSwitch = (m_Help.m_lFlags & 1) != 0;
-    m_Help.m_szFile = table.GetString(14011, "");
+    m_Help.m_szFile = table.GetString(kKeyHelpFile, "");
     m_Help.m_szModule = m_szModule;
     AfterHelpSetup();
 }
@@ -135,86 +226,35 @@ void SDKDriverBaseC::NewDriver() {
     m_pIPManager = nullptr;
 }
 
+void SDKDriverBaseC::InitDeviceOnce() {
+    if (m_bDeviceInit) return;
+    Init(0);
+    SetTimeout(ModelTable(kHelpModel).GetLong(kKeyIdentifyTimeout, kIdentifyTimeout));
+    m_bDeviceInit = true;
+}
+
+bool SDKDriverBaseC::MatchesModel(std::int32_t model) {
+    const SDKModelTableC table = ModelTable(model);
+    return Match(table.GetString(kKeyInquiryExpected, ""), table.GetString(kKeyInquiryMask, ""),
+                 table.GetLong(kKeyInquiryLength, kInquiryLength));
+}
+
 void SDKDriverBaseC::FindDevice() {
-    bool retried = false;
     int openError = 0;
-    const std::string section = GetModuleBaseName();
-    const SDKModelTableC ids = ModelTable(kHelpModel);
-    for (;;) {
+    for (bool retried = false;; retried = true) {
         SDKTagBaseC* scannerId = FindTagByID(kTagScannerID);
         SDKTagBaseC* config = FindTagByID(kTagConfig1);
-        std::string model = scannerId && scannerId->HasValues() ? scannerId->GetAscii() : "";
-        std::string connection;
-        const std::string configText = config && config->HasValues() ? config->GetAscii() : "";
-        const std::size_t on = configText.find(" on ");
-        if (on != std::string::npos && on > 0) {
-            model = configText.substr(0, std::min<std::size_t>(on, 127));
-            connection = configText.substr(on + 4, 63);
-        } else {
-            if (model.empty() || retried) model = GetSetscanText(section.c_str(), "Model", "", 128);
-            connection = GetSetscanText(section.c_str(), "Connection", "", 64);
-        }
-        if (!model.empty() && !connection.empty()) {
-            const std::int32_t id = FindModelName(model);
-            if (id >= 0) {
-                m_iModel = id;
-                const SDKModelTableC table = ModelTable(m_iModel);
-                if (!m_bDeviceInit) {
-                    Init(0);
-                    SetTimeout(ids.GetLong(12003, 1000));
-                    m_bDeviceInit = true;
-                }
-                bool opened = true;
-                try {
-                    Open(connection.c_str());
-                } catch (int code) {
-                    if (code == PIX_ERR_NETQUIET || code == PIX_ERR_NETCONNECT) throw;
-                    openError = code;
-                    opened = false;
-                }
-                if (opened) {
-                    const char* expected = table.GetString(12001, "");
-                    if (Match(expected, table.GetString(12002, ""), table.GetLong(12000, 36)) &&
-                        (IsNoDevice() || AcceptDevice(expected))) {
-                        if (scannerId && scannerId->HasValues())
-                            TagSetAscii(kTagScannerID, model.c_str());
-                        return;
-                    }
-                    Close();
-                }
-            }
+        const Configuration configured = ReadConfiguration(scannerId, config, retried);
+        if (OpenConfigured(*this, configured, openError)) {
+            if (scannerId && scannerId->HasValues())
+                TagSetAscii(kTagScannerID, configured.model.c_str());
+            return;
         }
         // Not configured yet: the configuration dialog, at most once, offering every model.
         auto* configuration = dynamic_cast<SDKTagConfig_1C*>(config);
         if (configuration && configuration->HasValues()) configuration->ClearList();
         if (retried) throw openError != 0 ? openError : PIX_ERR_NODEVICE;
-        SDK_TRACE(kTraceDefault,
-                  "Driver needs to be configured - preparing to display configure dialog.");
-        HWND parent = ::GetActiveWindow();
-        if (!parent) {
-            SDK_TRACE(kTraceDefault,
-                      "No parent window found, probably capture, trying to locate Capture dialog");
-            parent = ::FindWindowA("CaptureMain", nullptr);
-            SDK_TRACE(kTraceDefault, "FindWindow returned %04x",
-                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(parent)));
-        }
-        if (!parent) {
-            SDK_TRACE(
-                kTraceDefault,
-                "No parent window found, probably exchange, trying to locate Exchange dialog");
-            parent = ::FindWindowA(nullptr, "Acrobat Exchange");
-            SDK_TRACE(kTraceDefault, "FindWindow returned %04x",
-                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(parent)));
-        }
-        if (configuration) configuration->m_bNoFilter = true;
-        struct Filtered {
-            SDKTagConfig_1C* tag;
-            ~Filtered() {
-                if (tag) tag->m_bNoFilter = false;
-            }
-        } filtered{configuration};
-        ConfigureDialog(parent);
-        retried = true;
+        AskForConfiguration(*this, configuration);
     }
 }
 
@@ -269,7 +309,7 @@ void SDKDriverBaseC::StartDriver() {
     m_Scan.m_dwNoPageTick = ::GetTickCount() - 3600000;
     FindDevice();
     CreateImageProcessing();
-    SetTimeout(ModelTable(kHelpModel).GetLong(12004, 25000));
+    SetTimeout(ModelTable(kHelpModel).GetLong(kKeyCommandTimeout, kCommandTimeout));
     SetupFromModelTable();
     if (m_pIPManager) ConfigureImageProcessing(*m_pIPManager, m_Caps);
     for (TagEntry& entry : m_Tags) {

@@ -172,11 +172,7 @@ bool SDKTagConfig_1C::Walk(const std::string& filter) const {
                 continue;
             if (!untested) {
                 driver.m_iModel = model;
-                const SDKModelTableC table = driver.ModelTableOf(model);
-                if (!driver.Match(table.GetString(12001, ""), table.GetString(12002, ""),
-                                  table.GetLong(12000, 36))) {
-                    continue;
-                }
+                if (!driver.MatchesModel(model)) continue;
             }
             if (static_cast<std::int32_t>(m_List.size()) >= kMaxConfigurations) return true;
             m_List.push_back(SDKAsciiChoiceItemC((name + " on " + connection).c_str(), model));
@@ -188,11 +184,7 @@ bool SDKTagConfig_1C::Walk(const std::string& filter) const {
 void SDKTagConfig_1C::BuildList() const {
     SDKDriverBaseC& driver = DriverOf(*this);
     m_List.clear();
-    if (!driver.m_bDeviceInit) {
-        driver.Init(0);
-        driver.SetTimeout(driver.ModelTableOf(150).GetLong(12003, 1000));
-        driver.m_bDeviceInit = true;
-    }
+    driver.InitDeviceOnce();
     std::string filter;
     if (SDKTagBaseC* id = driver.FindTagByID(1290); id && id->HasValues()) {
         try {

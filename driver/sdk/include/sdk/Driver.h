@@ -259,6 +259,10 @@ public:
     /// set.
     virtual bool AcceptFeederOptions(std::uint32_t word) { return (word & 0x4) != 0; }
     virtual void AfterHelpSetup() {}
+    /// Readies the device layer (with the identification time-out) unless it is ready.
+    void InitDeviceOnce();
+    /// Whether the open device answers INQUIRY as model `model`'s table expects.
+    bool MatchesModel(std::int32_t model);
     /// Creates the image-processing manager (m_pIPManager), replacing one that exists.
     virtual void CreateImageProcessing();
     virtual void DeleteImageProcessing();

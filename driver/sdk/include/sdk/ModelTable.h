@@ -18,6 +18,15 @@ inline constexpr std::int32_t kModelStart = -1;
 inline constexpr std::int32_t kModelRemoved = -2;
 inline constexpr std::int32_t kTextKey = INT32_MIN;  // 0x80000000
 
+// The keys by which the framework identifies a device and configures help.
+inline constexpr std::int32_t kKeyInquiryLength = 12000;    // INQUIRY bytes compared
+inline constexpr std::int32_t kKeyInquiryExpected = 12001;  // two hexadecimal digits a byte
+inline constexpr std::int32_t kKeyInquiryMask = 12002;      // '1' compares the byte
+inline constexpr std::int32_t kKeyIdentifyTimeout = 12003;  // ms, while identifying
+inline constexpr std::int32_t kKeyCommandTimeout = 12004;   // ms, after the start
+inline constexpr std::int32_t kKeyHelpFlags = 14010;
+inline constexpr std::int32_t kKeyHelpFile = 14011;
+
 /// Builds a text entry.
 inline SDKModelEntry ModelText(std::int32_t key, const char* text) {
     return {key | kTextKey, reinterpret_cast<std::intptr_t>(text)};
