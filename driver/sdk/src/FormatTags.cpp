@@ -23,13 +23,56 @@ struct PaletteModeBit {
 constexpr PaletteModeBit kPaletteModeBits[] = {
     {0x20108, 1u << 31}, {0x30108, 1u << 30}, {0x30104, 1u << 29}};
 
+// The model table's keys of the formats. A key of an image kind is its black-and-white key plus
+// 100 for gray and 200 for colour.
+enum ImageKind : std::int32_t { kKindBlackWhite = 0, kKindGray = 1, kKindColour = 2 };
+constexpr std::int32_t kKeyKindOn = 1000;
+constexpr std::int32_t kKeyKindPhotometric = 1003;
+constexpr std::int32_t kKeyKindCompression = 1004;
+constexpr std::int32_t kKeyGrayDepths = 1105;    // bit n: n + 1 bits a sample
+constexpr std::int32_t kKeyColourDepths = 1205;  // bit n: n + 1 bits a sample
+constexpr std::int32_t kKeyPlanar = 1206;
+constexpr std::int32_t kKeyFirstDither = 1050;
+constexpr std::int32_t kKeyFillOrder = 3301;
+constexpr std::int32_t kKeyPaletteOutput = 13300;
+constexpr std::int32_t kKeyFourBitGray = 13500;
+
+constexpr std::int32_t KindKey(std::int32_t blackWhiteKey, std::int32_t kind) {
+    return blackWhiteKey + 100 * kind;
+}
+
+/// A mode packs its samples a pixel and its bits a sample.
+constexpr std::int32_t ModeOf(std::int32_t samples, std::int32_t bits) {
+    return samples << 8 | bits;
+}
+
+constexpr std::uint32_t kPlanarChunkyBits = 0x3;   // either offers chunky colour (1)
+constexpr std::uint32_t kPlanarSeparateBit = 0x4;  // offers planes (2)
+constexpr std::uint32_t kPlanarChunkyColourBit = 0x1;
+
+constexpr std::uint32_t kPaletteOutputModes = 0x1;      // palette modes at all
+constexpr std::uint32_t kPaletteOutputOptimised = 0x2;  // the optimised palette
+constexpr std::uint32_t kPaletteOutputFlags = kPaletteOutputModes | kPaletteOutputOptimised;
+constexpr std::uint32_t kMaskPalette8 = 0xC0000000u;  // the two 8-bit palette modes' bits
+constexpr std::uint32_t kMaskPalette4 = 0x20000000u;
+
+// The compression bits of a kind's key.
+constexpr std::uint32_t kCompressNone = 0x01;
+constexpr std::uint32_t kCompressG3OneD = 0x02;
+constexpr std::uint32_t kCompressG3TwoD = 0x04;
+constexpr std::uint32_t kCompressG4 = 0x08;
+constexpr std::uint32_t kCompressLzw = 0x10;
+constexpr std::uint32_t kCompressJbig = 0x20;
+constexpr std::uint32_t kCompressJpeg = 0x40;
+
 // Compression bits of the model table, in the order their values join a kind's list.
 struct CompressionBit {
     std::uint32_t bits;
     std::int32_t value;
 };
 constexpr CompressionBit kCompressionBits[] = {
-    {0x01, 1}, {0x06, 3}, {0x08, 4}, {0x10, 5}, {0x20, kCompressionJbig}, {0x40, kCompressionJpeg}};
+    {kCompressNone, 1}, {kCompressG3OneD | kCompressG3TwoD, 3}, {kCompressG4, 4},
+    {kCompressLzw, 5},  {kCompressJbig, kCompressionJbig},      {kCompressJpeg, kCompressionJpeg}};
 
 SDKChoicePtrC OneOrList(std::vector<std::int32_t> values, bool lastIsDefault = false) {
     if (values.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
@@ -79,7 +122,7 @@ Format CurrentFormat(SDKDriverBaseC& driver) {
 /// list, and the count of them lets the other choices leave them out.
 void AddDialogOnlyPaletteModes(std::uint32_t paletteOutput, SDKFormatCapabilities& f) {
     f.m_nDialogOnlyModes = 0;
-    if (!(paletteOutput & 0x1)) return;
+    if (!(paletteOutput & kPaletteOutputModes)) return;
     const auto fourBitColour = std::count(f.m_Modes.begin(), f.m_Modes.end(), 0x304);
     const auto add = [&f](std::int32_t mode) {
         f.m_Modes.push_back(mode);
@@ -89,7 +132,85 @@ void AddDialogOnlyPaletteModes(std::uint32_t paletteOutput, SDKFormatCapabilitie
     if (!f.m_bPalette8) return;
     if (f.m_bColor6) add(0x6030108);
     for (std::ptrdiff_t i = 0; i < fourBitColour; ++i) add(0xC030108);
-    if (paletteOutput & 0x2) add(0x20108);
+    if (paletteOutput & kPaletteOutputOptimised) add(0x20108);
+}
+
+void AddBlackWhite(SDKFormatCapabilities& f) {
+    f.m_SamplesPerPixel.push_back(1);
+    f.m_Modes.push_back(kModeBlackWhite);
+    f.m_GrayBits.push_back(1);
+    f.m_StandardGrayBits.push_back(1);
+    f.m_dwModeMask |= ModeMaskBit(kModeBlackWhite);
+}
+
+/// The gray depths of the table (and 4 bits when the model offers them anyway) as modes.
+void AddGrayDepths(const SDKModelTableC& table, SDKFormatCapabilities& f) {
+    const bool fourBitGray = table.GetLong(kKeyFourBitGray, 0) != 0;
+    const auto depths = static_cast<std::uint32_t>(table.GetLong(kKeyGrayDepths, 0));
+    for (std::int32_t g = 1; g <= 32; ++g) {
+        if (!(depths & (1u << (g - 1))) && !(g == 4 && fourBitGray)) continue;
+        const std::int32_t mode = ModeOf(1, g);
+        f.m_GrayBits.push_back(g);
+        if (IsStandardMode(mode)) f.m_StandardGrayBits.push_back(g);
+        f.m_Modes.push_back(mode);
+        f.m_dwModeMask |= ModeMaskBit(mode);
+    }
+}
+
+/// The colour depths of the table as modes; 1, 2 and 4 bits a sample also make the palettes,
+/// and 2 bits only the 6-bit colour, which is no mode of its own.
+void AddColourDepths(const SDKModelTableC& table, SDKFormatCapabilities& f) {
+    f.m_SamplesPerPixel.push_back(3);
+    const auto depths = static_cast<std::uint32_t>(table.GetLong(kKeyColourDepths, 0));
+    for (std::int32_t g = 1; g <= 31; ++g) {
+        if (!(depths & (1u << (g - 1)))) continue;
+        if (g == 1) f.m_bPalette4 = true;
+        if (g == 2 || g == 4) f.m_bPalette8 = true;
+        if (g == 2) {
+            f.m_bColor6 = true;
+            continue;
+        }
+        const std::int32_t mode = ModeOf(3, g);
+        f.m_ColorBits.push_back(g);
+        if (IsStandardMode(mode)) f.m_StandardColorBits.push_back(g);
+        f.m_Modes.push_back(mode);
+        f.m_dwModeMask |= ModeMaskBit(mode);
+    }
+}
+
+void ReadPlanar(const SDKModelTableC& table, SDKFormatCapabilities& f) {
+    const auto planar = static_cast<std::uint32_t>(table.GetLong(kKeyPlanar, 1));
+    if (planar & kPlanarChunkyBits) f.m_Planar.push_back(1);
+    if (planar & kPlanarSeparateBit) f.m_Planar.push_back(2);
+    f.m_bChunkyColor = (planar & kPlanarChunkyColourBit) != 0;
+}
+
+/// A kind's compressions, and the compression features that any kind offers.
+void ReadCompressions(const SDKModelTableC& table, std::int32_t kind, SDKFormatCapabilities& f) {
+    const auto bits =
+        static_cast<std::uint32_t>(table.GetLong(KindKey(kKeyKindCompression, kind), 1));
+    for (const CompressionBit& c : kCompressionBits) {
+        if (bits & c.bits) f.m_Compressions[kind].push_back(c.value);
+    }
+    f.m_bG3OneD |= (bits & kCompressG3OneD) != 0;
+    f.m_bG3TwoD |= (bits & kCompressG3TwoD) != 0;
+    f.m_bG4 |= (bits & kCompressG4) != 0;
+    if ((bits & kCompressJbig) && kind == kKindBlackWhite) f.m_bJbigBw = true;
+    if ((bits & kCompressJbig) && kind == kKindGray) f.m_bJbigGray = true;
+    if (bits & kCompressJpeg) {
+        f.m_bJpeg = true;
+        if (kind == kKindGray) f.m_bJpegGray = true;
+    }
+}
+
+/// The dither names, from the first key up to the first empty one; the first is "None" when
+/// the table lacks it.
+void ReadDithers(const SDKModelTableC& table, SDKFormatCapabilities& f) {
+    for (std::int32_t key = kKeyFirstDither;; ++key) {
+        const char* name = table.GetString(key, key == kKeyFirstDither ? "None" : "");
+        if (!name || !*name) break;
+        f.m_Dithers.emplace_back(name);
+    }
 }
 
 }  // namespace
@@ -102,79 +223,30 @@ bool IsStandardMode(std::int32_t mode) {
 
 void ReadFormatCapabilities(const SDKModelTableC& table, SDKFormatCapabilities& f) {
     f = SDKFormatCapabilities{};
-    const bool blackWhite = table.GetLong(1000, 0) != 0;
-    const bool gray = table.GetLong(1100, 0) != 0;
-    const bool colour = table.GetLong(1200, 0) != 0;
-    if (blackWhite || gray) {
-        f.m_SamplesPerPixel.push_back(1);
-        f.m_Modes.push_back(kModeBlackWhite);
-        f.m_GrayBits.push_back(1);
-        f.m_StandardGrayBits.push_back(1);
-        f.m_dwModeMask |= 1;
-    }
-    f.m_lDevicePhotometric[0] = table.GetLong(1003, 0);
-    const bool fourBitGray = table.GetLong(13500, 0) != 0;
-    if (gray) {
-        const auto depths = static_cast<std::uint32_t>(table.GetLong(1105, 0));
-        for (std::int32_t g = 1; g <= 32; ++g) {
-            if (!(depths & (1u << (g - 1))) && !(g == 4 && fourBitGray)) continue;
-            f.m_GrayBits.push_back(g);
-            if (IsStandardMode(0x100 + g)) f.m_StandardGrayBits.push_back(g);
-            f.m_Modes.push_back(0x100 + g);
-            f.m_dwModeMask |= 1u << (g - 1);
-        }
-    }
-    f.m_lDevicePhotometric[1] = table.GetLong(1103, 1);
-    if (colour) {
-        f.m_SamplesPerPixel.push_back(3);
-        const auto depths = static_cast<std::uint32_t>(table.GetLong(1205, 0));
-        for (std::int32_t g = 1; g <= 31; ++g) {
-            if (!(depths & (1u << (g - 1)))) continue;
-            if (g == 1) f.m_bPalette4 = true;
-            if (g == 2 || g == 4) f.m_bPalette8 = true;
-            if (g == 2) {
-                f.m_bColor6 = true;
-                continue;
-            }
-            f.m_ColorBits.push_back(g);
-            if (IsStandardMode(0x300 + g)) f.m_StandardColorBits.push_back(g);
-            f.m_Modes.push_back(0x300 + g);
-            if (g + 15 < 32) f.m_dwModeMask |= 1u << (g + 15);
-        }
-    }
-    if (f.m_bPalette8) f.m_dwModeMask |= 0xC0000000u;
-    if (f.m_bPalette4) f.m_dwModeMask |= 0x20000000u;
-    f.m_dwPaletteFlags = static_cast<std::uint32_t>(table.GetLong(13300, 0)) & 0x3;
-    f.m_lDevicePhotometric[2] = table.GetLong(1203, 1);
-    const auto planar = static_cast<std::uint32_t>(table.GetLong(1206, 1));
-    if (planar & 0x3) f.m_Planar.push_back(1);
-    if (planar & 0x4) f.m_Planar.push_back(2);
-    f.m_bChunkyColor = (planar & 0x1) != 0;
-    for (std::int32_t kind = 0; kind < 3; ++kind) {
-        const auto bits = static_cast<std::uint32_t>(table.GetLong(1004 + 100 * kind, 1));
-        for (const CompressionBit& c : kCompressionBits) {
-            if (bits & c.bits) f.m_Compressions[kind].push_back(c.value);
-        }
-        f.m_bG3OneD |= (bits & 0x02) != 0;
-        f.m_bG3TwoD |= (bits & 0x04) != 0;
-        f.m_bG4 |= (bits & 0x08) != 0;
-        if ((bits & 0x20) && kind == 0) f.m_bJbigBw = true;
-        if ((bits & 0x20) && kind == 1) f.m_bJbigGray = true;
-        if (bits & 0x40) {
-            f.m_bJpeg = true;
-            if (kind == 1) f.m_bJpegGray = true;
-        }
-    }
-    f.m_lFillOrder = table.GetLong(3301, 1);
-    for (std::int32_t key = 1050;; ++key) {
-        const char* name = table.GetString(key, key == 1050 ? "None" : "");
-        if (!name || !*name) break;
-        f.m_Dithers.emplace_back(name);
-    }
+    const bool blackWhite = table.GetLong(KindKey(kKeyKindOn, kKindBlackWhite), 0) != 0;
+    const bool gray = table.GetLong(KindKey(kKeyKindOn, kKindGray), 0) != 0;
+    const bool colour = table.GetLong(KindKey(kKeyKindOn, kKindColour), 0) != 0;
+    if (blackWhite || gray) AddBlackWhite(f);
+    f.m_lDevicePhotometric[kKindBlackWhite] =
+        table.GetLong(KindKey(kKeyKindPhotometric, kKindBlackWhite), 0);
+    if (gray) AddGrayDepths(table, f);
+    f.m_lDevicePhotometric[kKindGray] = table.GetLong(KindKey(kKeyKindPhotometric, kKindGray), 1);
+    if (colour) AddColourDepths(table, f);
+    if (f.m_bPalette8) f.m_dwModeMask |= kMaskPalette8;
+    if (f.m_bPalette4) f.m_dwModeMask |= kMaskPalette4;
+    const auto paletteOutput = static_cast<std::uint32_t>(table.GetLong(kKeyPaletteOutput, 0));
+    f.m_dwPaletteFlags = paletteOutput & kPaletteOutputFlags;
+    f.m_lDevicePhotometric[kKindColour] =
+        table.GetLong(KindKey(kKeyKindPhotometric, kKindColour), 1);
+    ReadPlanar(table, f);
+    for (std::int32_t kind : {kKindBlackWhite, kKindGray, kKindColour})
+        ReadCompressions(table, kind, f);
+    f.m_lFillOrder = table.GetLong(kKeyFillOrder, 1);
+    ReadDithers(table, f);
     for (std::int32_t mode : f.m_Modes) {
         if (IsStandardMode(mode)) f.m_DialogModes.push_back(mode);
     }
-    AddDialogOnlyPaletteModes(static_cast<std::uint32_t>(table.GetLong(13300, 0)), f);
+    AddDialogOnlyPaletteModes(paletteOutput, f);
 }
 
 std::optional<std::uint32_t> SDKDriverBaseC::ModeRestriction() {
