@@ -43,6 +43,77 @@ std::string DoubleText(double value) {
     return std::string(text, result.ptr);
 }
 
+/// The text's number goes into the bits of `mask`; the other bits keep their values.
+void SetBitField(SDKTagBaseC& tag, std::int32_t element, const char* text, std::uint32_t mask) {
+    const std::uint32_t current = static_cast<std::uint32_t>(tag.GetLong(element));
+    const std::uint32_t n = static_cast<std::uint32_t>(std::atol(text));
+    const std::uint32_t field = (n << LowestBit(mask)) & mask;
+    tag.SetLong(element, static_cast<std::int32_t>((current & ~mask) | field));
+}
+
+/// The list item that reads `text` becomes the value; false when none reads so.
+bool SetListItem(SDKTagBaseC& tag, std::int32_t element, const char* text, Kind kind,
+                 SDKChoiceBaseC& choice) {
+    const std::int32_t count = choice.GetCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (tag.GetChoiceString(i, 0) != text) continue;
+        if (kind == Kind::Text) {
+            tag.SetAscii(choice.GetAscii(i).c_str());
+        } else if (kind == Kind::Rational) {
+            tag.SetRational(element, choice.GetRational(i));
+        } else {
+            tag.SetLong(element, choice.GetLong(i));
+        }
+        return true;
+    }
+    return false;
+}
+
+/// A text tag takes the text; the translation of an any-value choice's default returns to the
+/// default's key.
+void SetTextValue(SDKTagBaseC& tag, const char* text, SDKChoiceBaseC* choice) {
+    if (choice && choice->GetFlags() == kChoiceAny) {
+        const std::string key = choice->GetAsciiDefault();
+        if (tag.GetDriver()->Localize(key) == text) {
+            tag.SetAscii(key.c_str());
+            return;
+        }
+    }
+    tag.SetAscii(text);
+}
+
+/// A number tag takes the choice item that reads `text`, else the text's number. A choice of
+/// more than kStepGuessCount items is first taken to be evenly stepped, which finds the item at
+/// once; only one of fewer than kSearchLimit items is searched.
+void SetLongValue(SDKTagBaseC& tag, std::int32_t element, const char* text,
+                  SDKChoiceBaseC* choice) {
+    constexpr std::int32_t kStepGuessCount = 10;
+    constexpr std::int32_t kSearchLimit = 10000;
+    const std::int32_t count = choice ? choice->GetCount() : 0;
+    if (choice && count > kStepGuessCount) {
+        const std::int64_t first = std::atol(tag.GetChoiceString(0, 0).c_str());
+        const std::int64_t second = std::atol(tag.GetChoiceString(1, 0).c_str());
+        const std::int64_t v = std::atol(text);
+        if (second != first) {
+            const std::int64_t i = (v - first) / (second - first);
+            if (i >= 0 && i < count &&
+                tag.GetChoiceString(static_cast<std::int32_t>(i), 0) == text) {
+                tag.SetLong(element, choice->GetLong(static_cast<std::int32_t>(i)));
+                return;
+            }
+        }
+    }
+    if (choice && count < kSearchLimit) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (tag.GetChoiceString(i, 0) == text) {
+                tag.SetLong(element, choice->GetLong(i));
+                return;
+            }
+        }
+    }
+    tag.SetLong(element, static_cast<std::int32_t>(std::atol(text)));
+}
+
 }  // namespace
 
 std::string SDKTagBaseC::GetValueString(std::int32_t element, std::uint32_t mask) {
@@ -128,68 +199,27 @@ void SDKTagBaseC::SetValueStringAt(std::int32_t element, const char* text, std::
     const Kind kind = KindOf(GetType());
     if (kind == Kind::Bad) return;
     if (mask != 0) {
-        if (kind != Kind::Long) {
+        if (kind == Kind::Long)
+            SetBitField(*this, element, text, mask);
+        else
             SetValueStringAt(element, text, 0);
-            return;
-        }
-        const std::uint32_t current = static_cast<std::uint32_t>(GetLong(element));
-        const std::uint32_t n = static_cast<std::uint32_t>(std::atol(text));
-        // Only the field's own bits change.
-        const std::uint32_t field = (n << LowestBit(mask)) & mask;
-        SetLong(element, static_cast<std::int32_t>((current & ~mask) | field));
         return;
     }
     SDKChoicePtrC choice = GetChoice();
-    const std::int32_t count = choice ? choice->GetCount() : 0;
-    if (choice && (choice->GetFlags() & kChoiceList)) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (GetChoiceString(i, 0) != text) continue;
-            if (kind == Kind::Text) {
-                SetAscii(choice->GetAscii(i).c_str());
-            } else if (kind == Kind::Rational) {
-                SetRational(element, choice->GetRational(i));
-            } else {
-                SetLong(element, choice->GetLong(i));
-            }
-            return;
-        }
-    }
-    if (kind == Kind::Text) {
-        if (choice && choice->GetFlags() == kChoiceAny) {
-            const std::string key = choice->GetAsciiDefault();
-            if (m_pDriver->Localize(key) == text) {
-                SetAscii(key.c_str());  // a translated default returns to its key
-                return;
-            }
-        }
-        SetAscii(text);
+    if (choice && (choice->GetFlags() & kChoiceList) &&
+        SetListItem(*this, element, text, kind, *choice)) {
         return;
     }
-    if (kind == Kind::Rational) {
+    switch (kind) {
+    case Kind::Text:
+        SetTextValue(*this, text, choice.Get());
+        return;
+    case Kind::Rational:
         SetRational(element, SDKRatC::Parse(text));
         return;
+    default:
+        SetLongValue(*this, element, text, choice.Get());
     }
-    if (choice && count > 10) {
-        const std::int64_t first = std::atol(GetChoiceString(0, 0).c_str());
-        const std::int64_t second = std::atol(GetChoiceString(1, 0).c_str());
-        const std::int64_t v = std::atol(text);
-        if (second != first) {
-            const std::int64_t i = (v - first) / (second - first);
-            if (i >= 0 && i < count && GetChoiceString(static_cast<std::int32_t>(i), 0) == text) {
-                SetLong(element, choice->GetLong(static_cast<std::int32_t>(i)));
-                return;
-            }
-        }
-    }
-    if (choice && count < 10000) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (GetChoiceString(i, 0) == text) {
-                SetLong(element, choice->GetLong(i));
-                return;
-            }
-        }
-    }
-    SetLong(element, static_cast<std::int32_t>(std::atol(text)));
 }
 
 std::string SDKTagBaseC::FormatMeasure(SDKRatC inches, std::int32_t unit) {
