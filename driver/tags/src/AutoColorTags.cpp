@@ -21,6 +21,10 @@ constexpr std::int32_t kTextEnhanced = 0x100;
 constexpr std::int32_t kAdvancedII = 0x200;
 constexpr std::int32_t kHardAdvancedII = 0x400;
 constexpr std::int32_t kHiSpeed = 0x800;
+// Values of the text-enhancement mode tag that a mode value selects by its bits.
+constexpr std::int32_t kEnhanceModeHiSpeed = 2;
+constexpr std::int32_t kEnhanceModeAdvancedII = 3;
+constexpr std::int32_t kEnhanceModeHardAdvancedII = 4;
 constexpr std::int32_t kGraySmoothing = 0x1;
 constexpr std::int32_t kColourSmoothing = 0x2;
 constexpr std::int32_t kVariantKey = 1050;
@@ -77,9 +81,9 @@ std::int32_t TextEnhancementBits(ModelTagDriverI& driver, bool hardModeCounts) {
     if (!offered || t.m_FilterTextEnhancedEx.GetLong(0) == 0) return 0;
     if (t.m_FilterTextEnhanced.GetLong(0) == 0) return kHiSpeed;
     switch (t.m_FilterTextEnhancedMode.GetLong(0)) {
-    case 3:
+    case kEnhanceModeAdvancedII:
         return kAdvancedII;
-    case 4:
+    case kEnhanceModeHardAdvancedII:
         return kHardAdvancedII;
     case 0:
     case 1:
@@ -113,6 +117,61 @@ void SetBitonal(DriverTags& t, std::int32_t variant, std::int32_t mode) {
     t.m_Dither.SetAscii(choice->GetAscii(variant).c_str());
     t.m_FilterTextEnhancedEx.SetLongAll(mode >= 0 ? 1 : 0);
     if (mode >= 0) t.m_FilterTextEnhancedMode.SetLongAll(mode);
+}
+
+/// Auto colour detection: two windows a side, the first colour and the second black and white,
+/// each detecting the page type.
+void SetAutoColourWindows(DriverTags& t) {
+    t.m_WindowCountFront.SetLong(0, 2);
+    t.m_WindowCountBack.SetLong(0, 2);
+    for (std::int32_t w : {1, -1, 2, -2}) {
+        t.m_Window.SetLong(0, w);
+        const bool colourWindow = w == 1 || w == -1;
+        t.m_SamplesPerPixel.SetLong(0, colourWindow ? 3 : 1);
+        t.m_BitsPerSample.SetLong(0, colourWindow ? 8 : 1);
+        t.m_DetectPageType.SetLong(0, 1);
+    }
+    t.m_Window.SetLong(0, 0);
+}
+
+/// The text-enhancement mode that a bitonal value asks for and the model offers; -1 for none.
+std::int32_t EnhancementModeOf(ModelTagDriverI& d, std::int32_t value) {
+    const model::ModelCapabilities& c = d.Caps();
+    if ((value & kHiSpeed) && c.m_bHiSpeedTextEnhance) return kEnhanceModeHiSpeed;
+    if ((value & kTextEnhanced) && c.m_bTextEnhanced) return d.GetTextEnhancedMode();
+    if ((value & kAdvancedII) && c.m_bAdvancedTextEnhanceII) return kEnhanceModeAdvancedII;
+    if ((value & kHardAdvancedII) && HardModeOn(c)) return kEnhanceModeHardAdvancedII;
+    return -1;
+}
+
+/// One window a side in the value's format; a bitonal value also sets its halftone and text
+/// enhancement.
+void SetSingleWindowFormat(ModelTagDriverI& d, const ModeExFields& f, std::int32_t value) {
+    DriverTags& t = d.ModelTags();
+    t.m_Window.SetLong(0, 0);
+    t.m_WindowCountFront.SetLong(0, 1);
+    t.m_WindowCountBack.SetLong(0, 1);
+    t.m_DetectPageType.SetLongAll(0);
+    if (f.Bitonal()) {
+        t.m_SamplesPerPixel.SetLong(0, 1);
+        t.m_BitsPerSample.SetLong(0, 1);
+        SetBitonal(t, f.variant, EnhancementModeOf(d, value));
+    } else if (f.Gray() || f.Colour()) {
+        t.m_SamplesPerPixel.SetLong(0, f.samples);
+        t.m_BitsPerSample.SetLong(0, f.bits);
+    }
+}
+
+/// The smoothing filter takes the value's smoothing bit of its kind where the model smooths that
+/// kind and the filter was enabled before the set (`allowed`); otherwise it is off.
+void SetSmoothing(DriverTags& t, const model::ModelCapabilities& c, const ModeExFields& f,
+                  std::int32_t value, bool allowed) {
+    std::int32_t smooth = 0;
+    if (allowed && f.Colour() && c.m_bSmoothingColor)
+        smooth = (value & kColourSmoothing) ? 1 : 0;
+    else if (allowed && f.Gray() && c.m_bSmoothingGray)
+        smooth = (value & kGraySmoothing) ? 1 : 0;
+    t.m_FilterEnhancedColorInternal.SetLong(0, smooth);
 }
 
 std::string ModeText(DriverTags& t, const ModeExFields& f) {
@@ -210,47 +269,10 @@ void ModeExC::SetLong(std::int32_t element, std::int32_t value) {
     ModelTagC::SetLong(element, value);
 
     if (f.acd) {
-        t.m_WindowCountFront.SetLong(0, 2);
-        t.m_WindowCountBack.SetLong(0, 2);
-        for (std::int32_t w : {1, -1, 2, -2}) {
-            t.m_Window.SetLong(0, w);
-            const bool colourWindow = w == 1 || w == -1;
-            t.m_SamplesPerPixel.SetLong(0, colourWindow ? 3 : 1);
-            t.m_BitsPerSample.SetLong(0, colourWindow ? 8 : 1);
-            t.m_DetectPageType.SetLong(0, 1);
-        }
-        t.m_Window.SetLong(0, 0);
+        SetAutoColourWindows(t);
     } else {
-        t.m_Window.SetLong(0, 0);
-        t.m_WindowCountFront.SetLong(0, 1);
-        t.m_WindowCountBack.SetLong(0, 1);
-        t.m_DetectPageType.SetLongAll(0);
-        if (f.Bitonal()) {
-            t.m_SamplesPerPixel.SetLong(0, 1);
-            t.m_BitsPerSample.SetLong(0, 1);
-            std::int32_t mode = -1;
-            if ((value & kHiSpeed) && c.m_bHiSpeedTextEnhance) {
-                mode = 2;
-            } else if ((value & kTextEnhanced) && c.m_bTextEnhanced) {
-                mode = d.GetTextEnhancedMode();
-            } else if ((value & kAdvancedII) && c.m_bAdvancedTextEnhanceII) {
-                mode = 3;
-            } else if ((value & kHardAdvancedII) && HardModeOn(c)) {
-                mode = 4;
-            }
-            SetBitonal(t, f.variant, mode);
-        } else if (f.Gray() || f.Colour()) {
-            t.m_SamplesPerPixel.SetLong(0, f.samples);
-            t.m_BitsPerSample.SetLong(0, f.bits);
-        }
-        if (c.m_bSmoothing) {
-            std::int32_t smooth = 0;
-            if (smoothingAllowed && f.Colour() && c.m_bSmoothingColor)
-                smooth = (value & kColourSmoothing) ? 1 : 0;
-            else if (smoothingAllowed && f.Gray() && c.m_bSmoothingGray)
-                smooth = (value & kGraySmoothing) ? 1 : 0;
-            t.m_FilterEnhancedColorInternal.SetLong(0, smooth);
-        }
+        SetSingleWindowFormat(d, f, value);
+        if (c.m_bSmoothing) SetSmoothing(t, c, f, value, smoothingAllowed);
     }
     done.Dismiss();
     d.ExchangePanelNotify(notify);
