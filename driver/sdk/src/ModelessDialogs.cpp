@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint32_t kSheet = 0x80;
 constexpr std::uint32_t kProfileMode = 0x800;
+constexpr WORD kDialogResource = 5;  // the resource type of a dialog template
 
 /// The words of the host's record of a modeless dialog.
 enum RecordWord { kRecordWindow = 0, kRecordFlags = 2, kRecordOk = 3, kRecordCancel = 4 };
@@ -48,6 +49,65 @@ void ForWindowTags(SDKDriverBaseC& driver, void (SDKTagBaseC::*op)()) {
     for (SDKTagBaseC* tag : {driver.WindowTag(), driver.m_Std.pSubWindow}) {
         if (tag && tag->HasValues()) (tag->*op)();
     }
+}
+
+/// The opening: a caption that names a tag becomes that tag's value, Window and SubWindow are
+/// saved, the template's start handler runs, and the size that the dialog opens with is kept
+/// (its height is the least it can be given).
+void OpenModeless(SDKDriverBaseC& driver, HWND window, SDKModelessDlgParamsC& params) {
+    ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&params));
+    QdTranslateWindow(window);
+    driver.m_Dialog.m_hDialogWnd = window;
+    char caption[256] = {};
+    ::GetWindowTextA(window, caption, sizeof caption);
+    if (SDKTagBaseC* named = driver.FindTagByName(caption); named && named->HasValues())
+        ::SetWindowTextA(window, named->GetValueString(0, 0).c_str());
+    ForWindowTags(driver, &SDKTagBaseC::SaveValue);
+    params.m_nWindowSaves = 1;
+    SDKCallDialogHandler(params.m_szTemplate.c_str(), "start", &driver, window, true);
+    RECT area{};
+    ::GetWindowRect(window, &area);
+    params.m_nWidth = area.right - area.left;
+    params.m_nHeight = area.bottom - area.top;
+    driver.UpdateControls(1);
+    ::ShowWindow(window, SW_SHOW);
+    ::SetForegroundWindow(window);
+}
+
+/// OK keeps the values set since the opening, and the dialog stays; a host that refuses the OK
+/// gets the saved values back.
+void AcceptModeless(SDKDriverBaseC& driver, SDKModelessDlgParamsC& params) {
+    for (; params.m_nWindowSaves > 0; --params.m_nWindowSaves)
+        ForWindowTags(driver, &SDKTagBaseC::FlushValue);
+    if (params.m_nValueSaves > 0) {
+        params.m_nValueSaves = 0;
+        driver.TagFlushValue(0);
+    }
+    if (CallHost(params.m_pRecord, kRecordOk) < 0)
+        SDKDriverBaseC::EndModelessValues(&driver, params, true);
+    driver.UpdateControls(1);
+}
+
+/// The system's text of an error code, in a box.
+void ShowSystemError(SDKDriverBaseC& driver, HWND window, std::int32_t code) {
+    char* text = nullptr;
+    ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const std::string shown = text ? text : "";
+    if (text) ::LocalFree(text);
+    qx::ShowMessageBox(window, Wide(shown).c_str(), Wide(driver.Localize("Dialog Error")).c_str(),
+                       MB_ICONINFORMATION);
+}
+
+/// Cancel puts the saved values back; answers whether the dialog closes. A host that answers the
+/// cancel with an error keeps it open, and an error other than a cancel of its own is shown.
+bool CancelModeless(SDKDriverBaseC& driver, HWND window, SDKModelessDlgParamsC& params) {
+    const std::int32_t answer = CallHost(params.m_pRecord, kRecordCancel);
+    SDKDriverBaseC::EndModelessValues(&driver, params, true);
+    if (answer == 0) return true;
+    if (answer != PIX_ERR_CANCEL) ShowSystemError(driver, window, answer);
+    return false;
 }
 
 SDKModelessDlgParamsC* ParamsOf(HWND window) {
@@ -108,7 +168,8 @@ std::int32_t SDKDriverBaseC::ShowModelessDialog(HWND owner, const char* name, st
     AcquireDialogClasses();
     m_pModelessScope = std::make_unique<SDKLocaleScopeC>(*this);
     std::string chosen = text + "_" + std::to_string(m_iModel);
-    if (!::FindResourceA(g_hModule, chosen.c_str(), MAKEINTRESOURCEA(5))) chosen = text;
+    if (!::FindResourceA(g_hModule, chosen.c_str(), MAKEINTRESOURCEA(kDialogResource)))
+        chosen = text;
     HWND window = ::CreateDialogParamA(g_hModule, chosen.c_str(), owner, ModelessDialogProc,
                                        reinterpret_cast<LPARAM>(&params));
     if (!window) {
@@ -143,59 +204,17 @@ INT_PTR CALLBACK SDKDriverBaseC::ModelessDialogProc(HWND window, UINT message, W
 INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, LPARAM l,
                                           SDKModelessDlgParamsC& params) {
     switch (message) {
-    case WM_INITDIALOG: {
-        ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&params));
-        QdTranslateWindow(window);
-        m_Dialog.m_hDialogWnd = window;
-        char caption[256] = {};
-        ::GetWindowTextA(window, caption, sizeof caption);
-        if (SDKTagBaseC* named = FindTagByName(caption); named && named->HasValues())
-            ::SetWindowTextA(window, named->GetValueString(0, 0).c_str());
-        ForWindowTags(*this, &SDKTagBaseC::SaveValue);
-        params.m_nWindowSaves = 1;
-        SDKCallDialogHandler(params.m_szTemplate.c_str(), "start", this, window, true);
-        RECT area{};
-        ::GetWindowRect(window, &area);
-        params.m_nWidth = area.right - area.left;
-        params.m_nHeight = area.bottom - area.top;
-        UpdateControls(1);
-        ::ShowWindow(window, SW_SHOW);
-        ::SetForegroundWindow(window);
+    case WM_INITDIALOG:
+        OpenModeless(*this, window, params);
         return TRUE;
-    }
     case WM_COMMAND:
         if (LOWORD(w) == IDOK) {
-            for (; params.m_nWindowSaves > 0; --params.m_nWindowSaves)
-                ForWindowTags(*this, &SDKTagBaseC::FlushValue);
-            if (params.m_nValueSaves > 0) {
-                params.m_nValueSaves = 0;
-                TagFlushValue(0);
-            }
-            if (CallHost(params.m_pRecord, kRecordOk) < 0) EndModelessValues(this, params, true);
-            UpdateControls(1);
-            return TRUE;
+            AcceptModeless(*this, params);
+        } else if (LOWORD(w) == IDCANCEL) {
+            if (CancelModeless(*this, window, params)) CloseModeless(window, params);
+        } else {
+            DispatchControlCommand(w, window);
         }
-        if (LOWORD(w) == IDCANCEL) {
-            const std::int32_t answer = CallHost(params.m_pRecord, kRecordCancel);
-            EndModelessValues(this, params, true);
-            if (answer != 0) {
-                if (answer != PIX_ERR_CANCEL) {
-                    char* text = nullptr;
-                    ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, static_cast<DWORD>(answer), 0,
-                                     reinterpret_cast<char*>(&text), 0, nullptr);
-                    const std::string shown = text ? text : "";
-                    if (text) ::LocalFree(text);
-                    qx::ShowMessageBox(window, Wide(shown).c_str(),
-                                       Wide(Localize("Dialog Error")).c_str(), MB_ICONINFORMATION);
-                }
-                return TRUE;  // the host keeps the dialog open
-            }
-            CloseModeless(window, params);
-            return TRUE;
-        }
-        DispatchControlCommand(w, window);
         return TRUE;
     case WM_CLOSE:
     case WM_DESTROY:
