@@ -110,6 +110,100 @@ public:
     }
 };
 
+/// Makes a built-in tag of this driver under its name.
+using MakeTag = std::unique_ptr<SDKTagBaseC> (*)(SDKDriverBaseC& driver, const char* name);
+template <typename T>
+std::unique_ptr<SDKTagBaseC> Make(SDKDriverBaseC& driver, const char* name) {
+    return std::make_unique<T>(driver, name);
+}
+struct TagRow {
+    MakeTag make;
+    const char* name;
+};
+
+// The window and format tags; Window comes first: the tags after it are indexed by it.
+const TagRow kFormatTags[] = {
+    {Make<Named<SDKTagWindowC>>, "Window"},
+    {Make<Named<SDKTagSubWindowC>>, "SubWindow"},
+    {Make<Named<SDKTagSubWindowCountC>>, "SubWindowCount"},
+    {Make<Named<SDKTagModeLimitC>>, "ModeLimit"},
+    {Make<Named<SDKTagSamplesPerPixelC>>, "SamplesPerPixel"},
+    {Make<Named<SDKTagBitsPerSampleC>>, "BitsPerSample"},
+    {Make<Named<SDKTagPhotoMetricC>>, "PhotoMetric"},
+    {Make<Named<SDKTagScanBitsPerPixelC>>, "ScanBitsPerPixel"},
+    {Make<Named<SDKTagColorReductMethodC>>, "ColorReductMethod"},
+    {Make<Named<SDKTagModeC>>, "Mode"},
+    {Make<Named<SDKTagDitherC>>, "Dither"},
+    {Make<Named<SDKTagFillOrderC>>, "FillOrder"},
+    {Make<Named<SDKTagCompressionC>>, "Compression"},
+    {Make<Named<SDKTagPlanarConfigurationC>>, "PlanarConfiguration"},
+    {Make<Named<SDKTagGroup3OptionsC>>, "Group3Options"},
+    {Make<Named<SDKTagKFactorC>>, "KFactor"},
+};
+
+// The scan flow's tags.
+const TagRow kScanTags[] = {
+    {Make<Named<SDKTagScanAheadC>>, "ScanAhead"},
+    {Make<Named<SDKTagScanAheadMaxPagesC>>, "ScanAheadMaxPages"},
+    {Make<Named<SDKTagScanAheadPagesC>>, "ScanAheadPages"},
+    {Make<Named<SDKTagYieldProcC>>, "YieldProc"},
+    {Make<Named<SDKTagNopageTimeoutC>>, "NopageTimeout"},
+    {Make<Named<SDKTagManualTimeoutC>>, "ManualTimeout"},
+    {Make<Named<SDKTagDetectJobSepC>>, "DetectJobSep"},
+    {Make<Named<SDKTagJobSepDetectedC>>, "JobSepDetected"},
+    {Make<Named<SDKTagRescanC>>, "Rescan"},
+};
+
+// Brightness, contrast, resolutions and the preview.
+const TagRow kToneAndPreviewTags[] = {
+    {Make<Named<SDKTagBrightnessC>>, "Brightness"},
+    {Make<PerWindow<SDKTagBrightnessAutoC>>, "BrightnessAuto"},
+    {Make<PerWindow<SDKTagBrightnessManualC>>, "BrightnessManual"},
+    {Make<Named<SDKTagContrastC>>, "Contrast"},
+    {Make<PerWindow<SDKTagContrastAutoC>>, "ContrastAuto"},
+    {Make<PerWindow<SDKTagContrastManualC>>, "ContrastManual"},
+    {Make<Named<SDKTagXResolutionC>>, "XResolution"},
+    {Make<Named<SDKTagYResolutionC>>, "YResolution"},
+    {Make<Named<SDKTagUseOldAffectsC>>, "UseOldAffects"},
+    {Make<Named<SDKTagPreviewSpeedC>>, "PreviewSpeed"},
+    {Make<Named<SDKTagPreviewResolutionC>>, "PreviewResolution"},
+    {Make<Named<SDKTagPreviewModeC>>, "PreviewMode"},
+    {Make<Named<SDKTagPreviewCallbackC>>, "PreviewCallback"},
+};
+
+// The orientations come before the page and the area, whose defaults depend on them.
+const TagRow kAreaTags[] = {
+    {Make<Named<SDKTagScanOrientationC>>, "ScanOrientation"},
+    {Make<Named<SDKTagDataOrientationC>>, "DataOrientation"},
+    {Make<Named<SDKTagPageOrientationC>>, "PageOrientation"},
+    {Make<Named<SDKTagFeedOrientationC>>, "FeedOrientation"},
+    {Make<Named<SDKTagTotalOrientationC>>, "TotalOrientation"},
+    {Make<Named<SDKTagUnitsC>>, "Units"},
+    {Make<Named<SDKTagSnapCoordsC>>, "SnapCoords"},
+    {Make<Named<SDKTagPageSizeC>>, "PageSize"},
+    {Make<Named<SDKTagDefaultPageSizeC>>, "DefaultPageSize"},
+    {Make<Named<SDKTagXPositionInchC>>, "XPositionInch"},
+    {Make<Named<SDKTagYPositionInchC>>, "YPositionInch"},
+    {Make<Named<SDKTagImageWidthInchC>>, "ImageWidthInch"},
+    {Make<Named<SDKTagImageLengthInchC>>, "ImageLengthInch"},
+    {Make<Named<SDKTagXPositionC>>, "XPosition"},
+    {Make<Named<SDKTagYPositionC>>, "YPosition"},
+    {Make<Named<SDKTagImageWidthC>>, "ImageWidth"},
+    {Make<Named<SDKTagImageLengthC>>, "ImageLength"},
+};
+
+// The feeder, the batch and the dialogs.
+const TagRow kFeederTags[] = {
+    {Make<Named<SDKTagFeederC>>, "Feeder"},
+    {Make<Named<SDKTagScanTypeC>>, "ScanType"},
+    {Make<Named<SDKTagTwainScanModeC>>, "TwainScanMode"},
+    {Make<Named<SDKTagMaxPagesC>>, "MaxPages"},
+    {Make<Named<SDKTagBufsizeC>>, "Bufsize"},
+    {Make<Named<SDKTagConfigurationsC>>, "Configurations"},
+    {Make<Named<SDKTagExtendedDialogC>>, "ExtendedDialog"},
+    {Make<Named<SDKTagMoreSettingsC>>, "MoreSettings"},
+};
+
 // The long tags of the test driver, in table order.
 const LongTagRow kLongTags[] = {
     {"BarcodeEnabled", 0, 0, 1, 1, 0, false},
@@ -215,82 +309,16 @@ std::uint8_t PageByte(std::int32_t page, std::int64_t offset) {
 
 SDKTestDriverC::SDKTestDriverC() : m_pModelTable(g_modelTable) {
     sdk::InstallDialogEngine();
-    // Window comes first: the tags after it are indexed by it.
-    m_ownTags.push_back(std::make_unique<Named<SDKTagWindowC>>(*this, "Window"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagSubWindowC>>(*this, "SubWindow"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagSubWindowCountC>>(*this, "SubWindowCount"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagModeLimitC>>(*this, "ModeLimit"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagSamplesPerPixelC>>(*this, "SamplesPerPixel"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagBitsPerSampleC>>(*this, "BitsPerSample"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagPhotoMetricC>>(*this, "PhotoMetric"));
-    m_ownTags.push_back(
-        std::make_unique<Named<SDKTagScanBitsPerPixelC>>(*this, "ScanBitsPerPixel"));
-    m_ownTags.push_back(
-        std::make_unique<Named<SDKTagColorReductMethodC>>(*this, "ColorReductMethod"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagModeC>>(*this, "Mode"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagDitherC>>(*this, "Dither"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagFillOrderC>>(*this, "FillOrder"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagCompressionC>>(*this, "Compression"));
-    m_ownTags.push_back(
-        std::make_unique<Named<SDKTagPlanarConfigurationC>>(*this, "PlanarConfiguration"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagGroup3OptionsC>>(*this, "Group3Options"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagKFactorC>>(*this, "KFactor"));
+    const auto add = [this](std::span<const TagRow> rows) {
+        for (const TagRow& row : rows) m_ownTags.push_back(row.make(*this, row.name));
+    };
+    add(kFormatTags);
     for (const LongTagRow& row : kLongTags)
         m_ownTags.push_back(std::make_unique<TestLongTag>(*this, row));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagScanAheadC>>(*this, "ScanAhead"));
-    m_ownTags.push_back(
-        std::make_unique<Named<SDKTagScanAheadMaxPagesC>>(*this, "ScanAheadMaxPages"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagScanAheadPagesC>>(*this, "ScanAheadPages"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagYieldProcC>>(*this, "YieldProc"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagNopageTimeoutC>>(*this, "NopageTimeout"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagManualTimeoutC>>(*this, "ManualTimeout"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagDetectJobSepC>>(*this, "DetectJobSep"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagJobSepDetectedC>>(*this, "JobSepDetected"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagRescanC>>(*this, "Rescan"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagBrightnessC>>(*this, "Brightness"));
-    m_ownTags.push_back(
-        std::make_unique<PerWindow<SDKTagBrightnessAutoC>>(*this, "BrightnessAuto"));
-    m_ownTags.push_back(
-        std::make_unique<PerWindow<SDKTagBrightnessManualC>>(*this, "BrightnessManual"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagContrastC>>(*this, "Contrast"));
-    m_ownTags.push_back(std::make_unique<PerWindow<SDKTagContrastAutoC>>(*this, "ContrastAuto"));
-    m_ownTags.push_back(
-        std::make_unique<PerWindow<SDKTagContrastManualC>>(*this, "ContrastManual"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagXResolutionC>>(*this, "XResolution"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagYResolutionC>>(*this, "YResolution"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagUseOldAffectsC>>(*this, "UseOldAffects"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagPreviewSpeedC>>(*this, "PreviewSpeed"));
-    m_ownTags.push_back(
-        std::make_unique<Named<SDKTagPreviewResolutionC>>(*this, "PreviewResolution"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagPreviewModeC>>(*this, "PreviewMode"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagPreviewCallbackC>>(*this, "PreviewCallback"));
-    // The orientations come before the page and the area, whose defaults depend on them.
-    m_ownTags.push_back(std::make_unique<Named<SDKTagScanOrientationC>>(*this, "ScanOrientation"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagDataOrientationC>>(*this, "DataOrientation"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagPageOrientationC>>(*this, "PageOrientation"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagFeedOrientationC>>(*this, "FeedOrientation"));
-    m_ownTags.push_back(
-        std::make_unique<Named<SDKTagTotalOrientationC>>(*this, "TotalOrientation"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagUnitsC>>(*this, "Units"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagSnapCoordsC>>(*this, "SnapCoords"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagPageSizeC>>(*this, "PageSize"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagDefaultPageSizeC>>(*this, "DefaultPageSize"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagXPositionInchC>>(*this, "XPositionInch"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagYPositionInchC>>(*this, "YPositionInch"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagImageWidthInchC>>(*this, "ImageWidthInch"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagImageLengthInchC>>(*this, "ImageLengthInch"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagXPositionC>>(*this, "XPosition"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagYPositionC>>(*this, "YPosition"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagImageWidthC>>(*this, "ImageWidth"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagImageLengthC>>(*this, "ImageLength"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagFeederC>>(*this, "Feeder"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagScanTypeC>>(*this, "ScanType"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagTwainScanModeC>>(*this, "TwainScanMode"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagMaxPagesC>>(*this, "MaxPages"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagBufsizeC>>(*this, "Bufsize"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagConfigurationsC>>(*this, "Configurations"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagExtendedDialogC>>(*this, "ExtendedDialog"));
-    m_ownTags.push_back(std::make_unique<Named<SDKTagMoreSettingsC>>(*this, "MoreSettings"));
+    add(kScanTags);
+    add(kToneAndPreviewTags);
+    add(kAreaTags);
+    add(kFeederTags);
     for (const char* name : kProfileTexts)
         m_ownTags.push_back(std::make_unique<TestTextTag>(*this, name));
     for (const char* name : kNetworkTexts)
