@@ -53,8 +53,8 @@ std::string SDKTagTwainScanModeC::GetChoiceString(std::int32_t item, std::uint32
 
 void SDKTagExtendedDialogC::Initialize() {
     SDKTagLongC::Initialize();
-    m_bFlag = ::FindResourceExA(g_hModule, MAKEINTRESOURCEA(5), "EXTENDEDDIALOG",
-                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) != nullptr;
+    m_bOffered = ::FindResourceExA(g_hModule, MAKEINTRESOURCEA(5), "EXTENDEDDIALOG",
+                                   MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) != nullptr;
 }
 
 void SDKTagMoreSettingsC::Initialize() {
@@ -63,7 +63,7 @@ void SDKTagMoreSettingsC::Initialize() {
     bool sheet = false;
     std::uint32_t flags = 0;
     DriverOf(*this).GetDialogName(1, name, sheet, flags);
-    m_bFlag = !name.empty();
+    m_bOffered = !name.empty();
 }
 
 }  // namespace sdk

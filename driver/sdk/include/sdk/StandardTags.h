@@ -30,6 +30,38 @@ private:
     SDKTagBaseC* m_window;
 };
 
+/// A long tag of a fixed id whose value the settings do not keep.
+template <std::uint16_t kId>
+class SDKTagUnsavedLongC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return kId; }
+    bool IsSaved() const override { return false; }
+};
+
+/// A fixed setting: it offers `kValue` alone.
+template <std::uint16_t kId, std::int32_t kValue>
+class SDKTagOneValueC : public SDKTagUnsavedLongC<kId> {
+public:
+    using SDKTagUnsavedLongC<kId>::SDKTagUnsavedLongC;
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceOneLongC(kValue));
+    }
+};
+
+/// Whether the driver offers a dialog: 1 or 0, as the tag's initialisation found it.
+template <std::uint16_t kId>
+class SDKTagDialogOfferedC : public SDKTagUnsavedLongC<kId> {
+public:
+    using SDKTagUnsavedLongC<kId>::SDKTagUnsavedLongC;
+    SDKChoicePtrC GetChoice() const override {
+        return SDKChoicePtrC(new SDKChoiceOneLongC(m_bOffered ? 1 : 0));
+    }
+
+protected:
+    bool m_bOffered = false;
+};
+
 /// ScannerID: the model's name; never saved with the settings.
 class SDKTagScannerIDC : public SDKTagAsciiC {
 public:
@@ -39,11 +71,9 @@ public:
 };
 
 /// UseOldAffects: whether a change of resolution resets the scan area.
-class SDKTagUseOldAffectsC : public SDKTagLongC {
+class SDKTagUseOldAffectsC : public SDKTagUnsavedLongC<5374> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 5374; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override;
 };
 
@@ -73,20 +103,16 @@ public:
 };
 
 /// PreviewCallback: the host's value survives a reset to defaults.
-class SDKTagPreviewCallbackC : public SDKTagLongC {
+class SDKTagPreviewCallbackC : public SDKTagUnsavedLongC<1681> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1681; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     void SetDefault() override {}
 };
 
 /// ModeLimit: any long, default 0.
-class SDKTagModeLimitC : public SDKTagLongC {
+class SDKTagModeLimitC : public SDKTagUnsavedLongC<5371> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 5371; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override {
         return SDKChoicePtrC(new SDKChoiceAnyLongC(this, 0, 1));
     }
@@ -221,11 +247,9 @@ public:
 };
 
 /// JobSepDetected: the scan met a batch separator.
-class SDKTagJobSepDetectedC : public SDKTagLongC {
+class SDKTagJobSepDetectedC : public SDKTagUnsavedLongC<1448> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1448; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
 };
 
 /// Rescan: 1 searches the buses again and makes Config_1 list the devices anew; stores nothing.
@@ -240,27 +264,12 @@ public:
 };
 
 /// Fixed ISIS settings: Bell (0), MaxTime (10) and DisableTimer (0 or 1).
-class SDKTagBellC : public SDKTagLongC {
-public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1288; }
-    bool IsSaved() const override { return false; }
-    SDKChoicePtrC GetChoice() const override { return SDKChoicePtrC(new SDKChoiceOneLongC(0)); }
-};
+using SDKTagBellC = SDKTagOneValueC<1288, 0>;
+using SDKTagMaxTimeC = SDKTagOneValueC<1285, 10>;
 
-class SDKTagMaxTimeC : public SDKTagLongC {
+class SDKTagDisableTimerC : public SDKTagUnsavedLongC<5632> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1285; }
-    bool IsSaved() const override { return false; }
-    SDKChoicePtrC GetChoice() const override { return SDKChoicePtrC(new SDKChoiceOneLongC(10)); }
-};
-
-class SDKTagDisableTimerC : public SDKTagLongC {
-public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 5632; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override;
 };
 
@@ -274,11 +283,9 @@ public:
 };
 
 /// Feeder: the derived feeder word, as it was at the first look.
-class SDKTagFeederC : public SDKTagLongC {
+class SDKTagFeederC : public SDKTagUnsavedLongC<1283> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1283; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override;
 
 private:
@@ -305,69 +312,45 @@ public:
 };
 
 /// ExtendedDialog: 1 when the module has an "EXTENDEDDIALOG" template in US English.
-class SDKTagExtendedDialogC : public SDKTagLongC {
+class SDKTagExtendedDialogC : public SDKTagDialogOfferedC<1680> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1680; }
-    bool IsSaved() const override { return false; }
+    using SDKTagDialogOfferedC::SDKTagDialogOfferedC;
     void Initialize() override;
-    SDKChoicePtrC GetChoice() const override {
-        return SDKChoicePtrC(new SDKChoiceOneLongC(m_bFlag ? 1 : 0));
-    }
-
-private:
-    bool m_bFlag = false;
 };
 
 /// MoreSettings: 1 when the driver names a more-settings dialog.
-class SDKTagMoreSettingsC : public SDKTagLongC {
+class SDKTagMoreSettingsC : public SDKTagDialogOfferedC<1298> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1298; }
-    bool IsSaved() const override { return false; }
+    using SDKTagDialogOfferedC::SDKTagDialogOfferedC;
     void Initialize() override;
-    SDKChoicePtrC GetChoice() const override {
-        return SDKChoicePtrC(new SDKChoiceOneLongC(m_bFlag ? 1 : 0));
-    }
-
-private:
-    bool m_bFlag = false;
 };
 
 /// ScanAhead: 1 lets the scan run ahead of the host; setting 0 asks a running scan to stop.
-class SDKTagScanAheadC : public SDKTagLongC {
+class SDKTagScanAheadC : public SDKTagUnsavedLongC<1293> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1293; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override;
     void SetLong(std::int32_t element, std::int32_t value) override;
 };
 
 /// ScanAheadMaxPages: 0 (all) to the model's maximum pages.
-class SDKTagScanAheadMaxPagesC : public SDKTagLongC {
+class SDKTagScanAheadMaxPagesC : public SDKTagUnsavedLongC<1404> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1404; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override;
 };
 
 /// ScanAheadPages: the pages the scan queue holds now; nothing is stored.
-class SDKTagScanAheadPagesC : public SDKTagLongC {
+class SDKTagScanAheadPagesC : public SDKTagUnsavedLongC<1301> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1301; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     std::int32_t GetLong(std::int32_t element) const override;
 };
 
 /// YieldProc: the host's yield procedure, which every wait of the host side calls.
-class SDKTagYieldProcC : public SDKTagLongC {
+class SDKTagYieldProcC : public SDKTagUnsavedLongC<1299> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1299; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     void SetLong(std::int32_t element, std::int32_t value) override;
 };
 
@@ -382,19 +365,11 @@ public:
 };
 
 /// Bufsize and MaxPages offer one value each.
-class SDKTagBufsizeC : public SDKTagLongC {
-public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1287; }
-    bool IsSaved() const override { return false; }
-    SDKChoicePtrC GetChoice() const override { return SDKChoicePtrC(new SDKChoiceOneLongC(8192)); }
-};
+using SDKTagBufsizeC = SDKTagOneValueC<1287, 8192>;
 
-class SDKTagMaxPagesC : public SDKTagLongC {
+class SDKTagMaxPagesC : public SDKTagUnsavedLongC<1284> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1284; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override;
 
 private:
@@ -567,21 +542,17 @@ public:
 };
 
 /// FillOrder: the host always sees 1; the device gets its own order.
-class SDKTagFillOrderC : public SDKTagLongC {
+class SDKTagFillOrderC : public SDKTagUnsavedLongC<266> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 266; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override { return SDKChoicePtrC(new SDKChoiceOneLongC(1)); }
     std::int32_t DriverGetLong(std::int32_t element) override;
 };
 
 /// PlanarConfiguration: chunky (1) or planar (2) colour; only for colour images.
-class SDKTagPlanarConfigurationC : public SDKTagLongC {
+class SDKTagPlanarConfigurationC : public SDKTagUnsavedLongC<284> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 284; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     bool IsEnabled() const override;
     SDKChoicePtrC GetChoice() const override;
     std::int32_t GetDisabledValue() const override { return 1; }
@@ -591,11 +562,9 @@ public:
 
 /// Compression: what the image kind offers, narrowed by barcode and patch-code reading and by a
 /// turn of the image.
-class SDKTagCompressionC : public SDKTagLongC {
+class SDKTagCompressionC : public SDKTagUnsavedLongC<259> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 259; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override;
     /// The image-processing filters and the turn need the data uncompressed (or group 4).
     std::int32_t DriverGetLong(std::int32_t element) override;
@@ -611,11 +580,9 @@ public:
 };
 
 /// KFactor: the group 3 two-dimensional K; only with Compression 3.
-class SDKTagKFactorC : public SDKTagLongC {
+class SDKTagKFactorC : public SDKTagUnsavedLongC<1292> {
 public:
-    using SDKTagLongC::SDKTagLongC;
-    std::uint16_t GetTagID() const override { return 1292; }
-    bool IsSaved() const override { return false; }
+    using SDKTagUnsavedLongC::SDKTagUnsavedLongC;
     bool IsEnabled() const override;
     SDKChoicePtrC GetChoice() const override {
         return SDKChoicePtrC(new SDKChoiceRangeC(0, 255, 1, 4));
