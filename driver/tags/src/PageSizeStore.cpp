@@ -14,6 +14,7 @@
 #include "sdk/Choices.h"
 #include "tags/GeometryTags.h"
 #include "tags/ModelTags.h"
+#include "RegistryKey.h"
 
 namespace tags {
 namespace {
@@ -30,29 +31,8 @@ struct PageSizeEntry {
     std::int32_t index = 0;
 };
 
-class Key {
-public:
-    Key() = default;
-    ~Key() {
-        if (m_key) ::RegCloseKey(m_key);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    LONG Open(HKEY root, const std::string& path, REGSAM access) {
-        return ::RegOpenKeyExA(root, path.c_str(), 0, access, &m_key);
-    }
-    LONG Create(HKEY root, const std::string& path) {
-        return ::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key,
-                                 nullptr);
-    }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 std::int32_t CountSubkeys(const std::string& path) {
-    Key key;
+    RegistryKey key;
     if (key.Open(HKEY_CURRENT_USER, path, KEY_READ) != ERROR_SUCCESS) return 0;
     DWORD count = 0;
     if (::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
@@ -98,7 +78,7 @@ std::vector<PageSizeEntry> ReadPageSizeEntries(const std::string& path) {
     std::vector<PageSizeEntry> entries;
     const std::int32_t count = CountSubkeys(path);
     if (count <= 0) return entries;
-    Key root;
+    RegistryKey root;
     if (root.Open(HKEY_CURRENT_USER, path, KEY_READ) != ERROR_SUCCESS) return entries;
     bool sorted = true;
     // The array is sized by the count: a key added meanwhile is not read.
@@ -109,7 +89,7 @@ std::vector<PageSizeEntry> ReadPageSizeEntries(const std::string& path) {
             ::RegEnumKeyExA(root.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_MORE_DATA) continue;  // a name longer than a size's name may be
         if (result != ERROR_SUCCESS) break;
-        Key entry;
+        RegistryKey entry;
         if (entry.Open(root.get(), name, KEY_READ) != ERROR_SUCCESS) continue;
         PageSizeEntry e;
         e.name = name;
@@ -129,7 +109,7 @@ std::vector<PageSizeEntry> ReadPageSizeEntries(const std::string& path) {
 }
 
 LONG DeleteKeyTree(HKEY root, const std::string& path) {
-    Key key;
+    RegistryKey key;
     LONG result = key.Open(root, path, KEY_ALL_ACCESS);
     if (result != ERROR_SUCCESS) return result;
     std::vector<std::string> names;
@@ -277,8 +257,8 @@ std::int32_t PageSizeC::WritePageSize(const char* name, const char* counterpart,
     if (index == -1) index = CountSubkeys(m_szKeyPath);
     LONG first = ERROR_SUCCESS;
     {
-        Key key;
-        if (const LONG r = key.Create(HKEY_CURRENT_USER, m_szKeyPath + "\\" + name);
+        RegistryKey key;
+        if (const LONG r = key.Create(HKEY_CURRENT_USER, m_szKeyPath + "\\" + name, KEY_ALL_ACCESS);
             r != ERROR_SUCCESS)
             return r;
         auto keep = [&first](LONG r) {
@@ -305,7 +285,7 @@ bool PageSizeC::QueryPageSize(const char* name, std::int32_t* index,
                               std::string* counterpart) const {
     if (!name) return false;
     MakeRegistryKey();
-    Key key;
+    RegistryKey key;
     if (key.Open(HKEY_CURRENT_USER, m_szKeyPath + "\\" + name, KEY_READ) != ERROR_SUCCESS)
         return false;
     if (index) {
@@ -330,7 +310,7 @@ std::int32_t PageSizeC::DeletePageSize(const char* name) {
         r != ERROR_SUCCESS)
         return r;
     {
-        Key root;
+        RegistryKey root;
         if (root.Open(HKEY_CURRENT_USER, m_szKeyPath, KEY_READ) == ERROR_SUCCESS) {
             for (DWORD i = 0;; ++i) {
                 char sub[kNameChars] = {};
@@ -338,7 +318,7 @@ std::int32_t PageSizeC::DeletePageSize(const char* name) {
                 if (::RegEnumKeyExA(root.get(), i, sub, &size, nullptr, nullptr, nullptr,
                                     nullptr) != ERROR_SUCCESS)
                     break;
-                Key entry;
+                RegistryKey entry;
                 if (entry.Open(root.get(), sub, KEY_READ | KEY_WRITE) != ERROR_SUCCESS) continue;
                 bool present = false;
                 const auto value =
@@ -427,7 +407,7 @@ std::string PageSizeC::GetCounterpartName(const char* name) const {
 std::int32_t PageSizeC::SetCounterpartName(const char* name, const char* counterpart) const {
     if (!name) return ERROR_INVALID_PARAMETER;
     MakeRegistryKey();
-    Key key;
+    RegistryKey key;
     if (const LONG r = key.Open(HKEY_CURRENT_USER, m_szKeyPath + "\\" + name, KEY_WRITE);
         r != ERROR_SUCCESS)
         return r;

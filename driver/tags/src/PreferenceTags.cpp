@@ -10,6 +10,7 @@
 #include "model/Profile.h"
 #include "tags/ModelTags.h"
 #include "tags/TagText.h"
+#include "RegistryKey.h"
 
 namespace tags {
 namespace {
@@ -19,27 +20,6 @@ constexpr std::size_t kTextBytes = 256;    // an ASCII value
 constexpr std::size_t kElementBytes = 12;  // room for one element of a number list
 constexpr DWORD kMaxElements = 65536;      // the most elements a stored value may claim
 constexpr std::uint32_t kWithholdPreferences = 0x1000;  // dialog flag
-
-class Key {
-public:
-    Key() = default;
-    ~Key() {
-        if (m_key) ::RegCloseKey(m_key);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    LONG Open(HKEY root, const std::string& path, REGSAM access) {
-        return ::RegOpenKeyExA(root, path.c_str(), 0, access, &m_key);
-    }
-    LONG Create(HKEY root, const std::string& path) {
-        return ::RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                 nullptr, &m_key, nullptr);
-    }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
 
 /// A REG_SZ value as text, ended by the size the registry returns, whether or not it was stored
 /// with a terminator; empty when missing, of another type or longer than `room` bytes.
@@ -168,7 +148,7 @@ void UserPreferenceC::InitKey() {
 void UserPreferenceC::LoadList() const {
     m_Items.clear();
     if (m_szKeyPath.empty()) return;
-    Key key;
+    RegistryKey key;
     DWORD count = 0;
     if (key.Open(HKEY_CURRENT_USER, m_szKeyPath, KEY_READ) == ERROR_SUCCESS)
         ::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
@@ -244,8 +224,9 @@ std::int32_t UserPreferenceC::DeletePreference(const char* name) {
 
 std::int32_t UserPreferenceC::SaveTags(HKEY root, const std::string& subkey, bool onlySaved,
                                        bool onlyWithId) {
-    Key key;
-    if (const LONG result = key.Create(root, subkey); result != ERROR_SUCCESS) return result;
+    RegistryKey key;
+    if (const LONG result = key.Create(root, subkey, KEY_WRITE); result != ERROR_SUCCESS)
+        return result;
     Model().SyncBrightnessSettings();
     sdk::SDKTagBaseC& window = Tag(TagId::Window);
     const std::int32_t oldWindow = window.GetLong(0);
@@ -282,7 +263,7 @@ std::int32_t UserPreferenceC::SaveTags(HKEY root, const std::string& subkey, boo
 std::int32_t UserPreferenceC::LoadTags(HKEY root, const std::string& subkey, bool onlySaved,
                                        bool onlyWithId, const std::uint16_t* ids,
                                        std::int32_t count) {
-    Key key;
+    RegistryKey key;
     if (const LONG result = key.Open(root, subkey, KEY_READ); result != ERROR_SUCCESS)
         return result;
     LoadScope quiet(*this);
