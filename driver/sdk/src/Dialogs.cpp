@@ -196,7 +196,7 @@ std::int32_t SDKDriverBaseC::AreaDialog(std::int32_t owner, std::int32_t flags) 
 
 std::int32_t SDKDriverBaseC::ConfigureDialog(HWND owner) {
     SDK_TRACE(kTraceIsisMsg, "ConfigureDialog\n");
-    auto* config = dynamic_cast<SDKTagConfig_1C*>(FindTagByID(1537));
+    auto* config = dynamic_cast<SDKTagConfig_1C*>(FindTagByID(kTagConfig1));
     if (config) config->ClearList();
     const std::int32_t result = ShowDialog(owner, "CONFIGUREDIALOG", kKeepValues);
     if (config && config->HasValues()) {

@@ -720,7 +720,8 @@ void SDKDriverBaseC::DriverPerms(const char* model, std::uint32_t permissions) {
     SDK_TRACE(kTraceIsisMsg, "DriverPerms(model=%s  dwDrvPerm=0x%x)", model ? model : "",
               permissions);
     if (model && *model) {
-        if (SDKTagBaseC* id = FindTagByID(1290); id && id->HasValues()) id->SetAscii(model);
+        if (SDKTagBaseC* id = FindTagByID(kTagScannerID); id && id->HasValues())
+            id->SetAscii(model);
     }
 }
 

@@ -49,7 +49,8 @@ std::string SDKDriverBaseC::GetModuleBaseName() {
 
 std::string SDKDriverBaseC::GetSettingsSection() {
     std::string section = GetModuleBaseName() + "-";
-    if (SDKTagBaseC* id = FindTagByID(1290); id && id->HasValues()) section += id->GetAscii();
+    if (SDKTagBaseC* id = FindTagByID(kTagScannerID); id && id->HasValues())
+        section += id->GetAscii();
     return section;
 }
 

@@ -15,8 +15,6 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 namespace sdk {
 namespace {
 
-constexpr std::uint16_t kTagScannerID = 1290;
-constexpr std::uint16_t kTagConfig1 = 1537;
 constexpr std::int32_t kFirstModelName = 150;
 constexpr std::int32_t kHelpModel = 150;
 constexpr std::size_t kModelLength = 128;        // characters of a configured model name

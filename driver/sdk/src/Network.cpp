@@ -506,7 +506,7 @@ extern "C" std::int32_t __stdcall SDKNetworkDialogFunc(sdk::SDKDriverBaseC* driv
     if (!driver) return 0;
     HWND parent = ::GetParent(window);
     driver->NetworkDialog(parent ? parent : window, 256);
-    if (auto* config = dynamic_cast<sdk::SDKTagConfig_1C*>(driver->FindTagByID(1537)))
+    if (auto* config = dynamic_cast<sdk::SDKTagConfig_1C*>(driver->FindTagByID(sdk::kTagConfig1)))
         config->ClearList();
     driver->UpdateControls(0);
     return 0;

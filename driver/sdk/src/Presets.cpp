@@ -81,7 +81,7 @@ std::string SDKDriverBaseC::GetPresetFolder() {
         folder = std::string(base) + "\\ridirad";
     }
     std::string model;
-    if (SDKTagBaseC* id = FindTagByID(1290); id && id->HasValues()) model = id->GetAscii();
+    if (SDKTagBaseC* id = FindTagByID(kTagScannerID); id && id->HasValues()) model = id->GetAscii();
     if (model.empty()) {
         char text[32];
         std::snprintf(text, sizeof text, "Model %ld", static_cast<long>(m_iModel));

@@ -186,7 +186,7 @@ void SDKTagConfig_1C::BuildList() const {
     m_List.clear();
     driver.InitDeviceOnce();
     std::string filter;
-    if (SDKTagBaseC* id = driver.FindTagByID(1290); id && id->HasValues()) {
+    if (SDKTagBaseC* id = driver.FindTagByID(kTagScannerID); id && id->HasValues()) {
         try {
             filter = id->GetAscii();
         } catch (int) {
@@ -521,7 +521,7 @@ void SDKTagRescanC::SetLong(std::int32_t, std::int32_t value) {
     if (value != 1) return;
     SDKDriverBaseC& driver = DriverOf(*this);
     driver.RescanBus();
-    if (auto* config = dynamic_cast<SDKTagConfig_1C*>(driver.FindTagByID(1537)))
+    if (auto* config = dynamic_cast<SDKTagConfig_1C*>(driver.FindTagByID(kTagConfig1)))
         config->ClearList();
 }
 

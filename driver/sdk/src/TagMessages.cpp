@@ -10,7 +10,6 @@
 namespace sdk {
 namespace {
 
-constexpr std::uint16_t kTagConfig1 = 1537;
 constexpr std::uint16_t kTagColorMap = 320;
 constexpr std::uint16_t kCounterTags[] = {1763, 1770, 1771, 1772};
 

@@ -66,7 +66,7 @@ protected:
 class SDKTagScannerIDC : public SDKTagAsciiC {
 public:
     using SDKTagAsciiC::SDKTagAsciiC;
-    std::uint16_t GetTagID() const override { return 1290; }
+    std::uint16_t GetTagID() const override { return kTagScannerID; }
     bool IsSaved() const override { return false; }
 };
 
@@ -152,7 +152,7 @@ public:
     using SDKTagAsciiC::SDKTagAsciiC;
     static constexpr std::int32_t kMaxConfigurations = 25;
 
-    std::uint16_t GetTagID() const override { return 1537; }
+    std::uint16_t GetTagID() const override { return kTagConfig1; }
     bool IsSaved() const override { return false; }
     void Initialize() override;
     void SetDefault() override;

@@ -14,6 +14,8 @@ class SDKTagBaseC;
 
 inline constexpr std::uint16_t kTagWindow = 1690;
 inline constexpr std::uint16_t kTagSubWindow = 1709;
+inline constexpr std::uint16_t kTagScannerID = 1290;
+inline constexpr std::uint16_t kTagConfig1 = 1537;
 
 class SDKTagModelC {
 public:
