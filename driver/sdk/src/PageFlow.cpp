@@ -69,6 +69,20 @@ bool EndsTheScan(const SDKMsgC* message) {
            (type == SDK_MSG_ERROR && ErrorOf(message) != PIX_ERR_BATCHSEP);
 }
 
+/// The host's yield procedure is not called while a scan is drained; it is back on every way out.
+class YieldSuspended {
+public:
+    explicit YieldSuspended(SDKDriverBaseC& driver)
+        : m_driver(driver), m_yield(std::exchange(driver.m_lpfnYield, nullptr)) {}
+    ~YieldSuspended() { m_driver.m_lpfnYield = m_yield; }
+    YieldSuspended(const YieldSuspended&) = delete;
+    YieldSuspended& operator=(const YieldSuspended&) = delete;
+
+private:
+    SDKDriverBaseC& m_driver;
+    SDKYieldFn m_yield;
+};
+
 /// The next message for the host; a failing wait cancels the scan and passes the error on.
 SDKMsgC* ReadApp(SDKDriverBaseC& driver) {
     SDKMsgC* message = nullptr;
@@ -698,13 +712,7 @@ std::int32_t SDKDriverBaseC::ScanAheadClear() {
 
 void SDKDriverBaseC::ScanAheadClearInternal() {
     SDK_TRACE(kTraceScanApp, "Called ScanAheadClearInternal");
-    const SDKYieldFn yield = m_lpfnYield;
-    m_lpfnYield = nullptr;
-    struct PutBack {
-        SDKDriverBaseC& driver;
-        SDKYieldFn yield;
-        ~PutBack() { driver.m_lpfnYield = yield; }
-    } putBack{*this, yield};
+    const YieldSuspended noYield(*this);
     m_Scan.m_lPagesCleared = 0;
     // A message parked for the host goes first; when it was the scan's last, only the threads
     // remain to be joined.
@@ -749,19 +757,13 @@ void SDKDriverBaseC::ScanAheadClearInternal() {
 
 void SDKDriverBaseC::ScanAheadClearInternal(SDKQueueC& queue) {
     SDK_TRACE(kTraceScanApp, "Called ScanAheadClearInternal for a particular queue");
-    const SDKYieldFn yield = std::exchange(m_lpfnYield, nullptr);
+    const YieldSuspended noYield(*this);
     m_Scan.m_lPagesCleared = 0;
     if (m_Scan.m_iScanState != kScanIdle) SetScanCancel();
-    try {
-        for (;;) {
-            std::unique_ptr<SDKMsgC> message(queue.GetBuffer(kWaitForever, nullptr, kTraceScanApp));
-            if (EndsTheScan(message.get())) break;
-        }
-    } catch (...) {
-        m_lpfnYield = yield;
-        throw;
+    for (;;) {
+        std::unique_ptr<SDKMsgC> message(queue.GetBuffer(kWaitForever, nullptr, kTraceScanApp));
+        if (EndsTheScan(message.get())) break;
     }
-    m_lpfnYield = yield;
 }
 
 void SDKDriverBaseC::WaitForScanThreads() {
