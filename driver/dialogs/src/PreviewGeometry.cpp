@@ -242,10 +242,11 @@ std::int32_t HitHandle(const PixelRect& rect, std::int32_t x, std::int32_t y) {
 }
 
 std::int32_t HitBorder(const PixelRect& r, std::int32_t x, std::int32_t y) {
-    if (Contains({r.left, r.top, r.right, r.top + 3}, x, y)) return 0x10000;
-    if (Contains({r.left, r.top, r.left + 3, r.bottom}, x, y)) return 0x20000;
-    if (Contains({r.left, r.bottom - 3, r.right, r.bottom}, x, y)) return 0x40000;
-    if (Contains({r.right - 3, r.top, r.right, r.bottom}, x, y)) return 0x80000;
+    constexpr std::int32_t band = kBorderBand;
+    if (Contains({r.left, r.top, r.right, r.top + band}, x, y)) return kHitTopBorder;
+    if (Contains({r.left, r.top, r.left + band, r.bottom}, x, y)) return kHitLeftBorder;
+    if (Contains({r.left, r.bottom - band, r.right, r.bottom}, x, y)) return kHitBottomBorder;
+    if (Contains({r.right - band, r.top, r.right, r.bottom}, x, y)) return kHitRightBorder;
     return 0;
 }
 

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "common/Interaction.h"
 #include "dialogs/Preview.h"
+#include "HostPaint.h"
 #include "dialogs/Ratio.h"
 #include "sdk/Errors.h"
 
@@ -16,23 +19,6 @@ namespace {
 
 constexpr int kResizeLeast = 8;
 constexpr int kShrink = 20;
-
-LRESULT CALLBACK SDKPrevImgWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-        ::SetWindowLongPtrA(window, GWLP_USERDATA,
-                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        if (auto* image = static_cast<SDKPrevImgC*>(create->lpCreateParams)) image->m_hWnd = window;
-    }
-    auto* image = reinterpret_cast<SDKPrevImgC*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!image) return ::DefWindowProcA(window, message, w, l);
-    if (message == WM_NCDESTROY) {
-        image->m_hWnd = nullptr;
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        return ::DefWindowProcA(window, message, w, l);
-    }
-    return image->OnMessage(message, w, l);
-}
 
 void ShowPixError(std::int32_t code, const char* operation) {
     char text[64];
@@ -52,19 +38,128 @@ PixelRect Offset(PixelRect r, std::int32_t dx, std::int32_t dy) {
     return r;
 }
 
-/// The code, parameter and data word of the host's paint callback.
-std::int32_t CallPaint(SDKDriverBaseC& driver, std::int32_t code, std::int32_t parameter) {
-    return driver.m_lpfnPaint ? driver.m_lpfnPaint(code, parameter, driver.m_lPaintData) : 0;
+bool KeyDown(int key) { return (qx::KeyState(key) & 0x8000) != 0; }
+
+/// Moves the edges that the resize `handle` names to the pointer, keeping the area at least
+/// `kResizeLeast` pixels wide and high.
+PixelRect DragEdges(PixelRect r, std::int32_t px, std::int32_t py, std::int32_t handle) {
+    if (handle & (kHitTopLeft | kHitLeft | kHitBottomLeft))
+        r.left = std::min(px, r.right - kResizeLeast);
+    if (handle & (kHitTopRight | kHitRight | kHitBottomRight))
+        r.right = std::max(px, r.left + kResizeLeast);
+    if (handle & (kHitTopLeft | kHitTop | kHitTopRight))
+        r.top = std::min(py, r.bottom - kResizeLeast);
+    if (handle & (kHitBottomLeft | kHitBottom | kHitBottomRight))
+        r.bottom = std::max(py, r.top + kResizeLeast);
+    return r;
 }
 
-std::int32_t Pointer(const void* pointer) {
-    return static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(pointer));
+/// The geometry tags of the selected area.
+struct AreaTags {
+    explicit AreaTags(SDKDriverBaseC& driver)
+        : driver(driver),
+          x(driver.GetTagByName("XPositionInch")),
+          y(driver.GetTagByName("YPositionInch")),
+          width(driver.GetTagByName("ImageWidthInch")),
+          length(driver.GetTagByName("ImageLengthInch")),
+          sub(driver.GetTagByName("SubWindow")) {}
+
+    InchArea Read() const {
+        return {x.GetRational(0), y.GetRational(0), width.GetRational(0), length.GetRational(0)};
+    }
+    void Write(const InchArea& area) const {
+        x.SetRational(0, area.x);
+        y.SetRational(0, area.y);
+        width.SetRational(0, area.width);
+        length.SetRational(0, area.length);
+    }
+    std::pair<SDKRatC, SDKRatC> Resolutions() const {
+        return {driver.GetTagByName("XResolution").GetRational(0),
+                driver.GetTagByName("YResolution").GetRational(0)};
+    }
+
+    SDKDriverBaseC& driver;
+    SDKTagBaseC& x;
+    SDKTagBaseC& y;
+    SDKTagBaseC& width;
+    SDKTagBaseC& length;
+    SDKTagBaseC& sub;
+};
+
+/// Writes `rect` snapped to whole `units`, then each of the `carried` sub-windows clipped to it
+/// and snapped; each sub-window is read at the resolution that holds while it is selected.
+void WriteSnappedArea(const AreaTags& tags, const PixelRect& rect, std::int32_t units,
+                      std::int32_t carried) {
+    auto [xr, yr] = tags.Resolutions();
+    tags.Write(SnapToUnits(rect, xr, yr, units));
+    for (std::int32_t i = 1; i <= carried; ++i) {
+        std::tie(xr, yr) = tags.Resolutions();
+        tags.sub.SetLong(0, i);
+        PixelRect inner = Offset(AreaToPixelsTruncated(tags.Read(), xr, yr), rect.left, rect.top);
+        inner = Offset(ClipSubArea(rect, inner), -rect.left, -rect.top);
+        tags.Write(SnapToUnits(inner, xr, yr, units));
+    }
+}
+
+/// Writes `rect` in inches; unless `keepLeftRounding`, a left edge that the tag rounds keeps the
+/// right edge in place. The `carried` sub-windows are then clamped into the new size, and the
+/// sub-window selection is put back.
+void WriteExactArea(const AreaTags& tags, PixelRect rect, bool keepLeftRounding,
+                    std::int32_t carried) {
+    const auto [xr, yr] = tags.Resolutions();
+    InchArea area = ToInches(rect, xr, yr);
+    tags.x.SetRational(0, area.x);
+    const std::int32_t readBack = (xr * tags.x.GetRational(0)).ToLong();
+    if (readBack != rect.left && !keepLeftRounding) {
+        rect.right += rect.left - readBack;
+        area = ToInches(rect, xr, yr);
+    }
+    tags.y.SetRational(0, area.y);
+    tags.width.SetRational(0, area.width);
+    tags.length.SetRational(0, area.length);
+    if (carried == 0) return;
+    tags.sub.SaveValue();
+    struct RestoreSub {
+        SDKTagBaseC& tag;
+        ~RestoreSub() {
+            try {
+                tag.RestoreValue();
+            } catch (...) {
+                // Nothing more to put back.
+            }
+        }
+    } restoreSub{tags.sub};
+    for (std::int32_t i = 1; i <= carried; ++i) {
+        tags.sub.SetLong(0, i);
+        tags.Write(ClampSubArea(area.width, area.length, tags.Read()));
+    }
 }
 
 }  // namespace
 
-const SDKControlClass kPrevImgClass = {"SDKPrevImg", SDKPrevImgWndProc, COLOR_APPWORKSPACE + 1,
-                                       CS_DBLCLKS};
+namespace host_paint {
+
+LRESULT CALLBACK ImageWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        if (auto* image = static_cast<SDKPrevImgC*>(create->lpCreateParams)) image->m_hWnd = window;
+    }
+    auto* image = reinterpret_cast<SDKPrevImgC*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!image) return ::DefWindowProcA(window, message, w, l);
+    if (message == WM_NCDESTROY) {
+        image->m_hWnd = nullptr;
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        return ::DefWindowProcA(window, message, w, l);
+    }
+    return image->OnMessage(message, w, l);
+}
+
+}  // namespace host_paint
+
+const SDKControlClass kPrevImgClass = {"SDKPrevImg", host_paint::ImageWndProc,
+                                       COLOR_APPWORKSPACE + 1, CS_DBLCLKS};
 
 SDKPrevImgC::~SDKPrevImgC() {
     if (m_hLabelFont) ::DeleteObject(m_hLabelFont);
@@ -72,7 +167,7 @@ SDKPrevImgC::~SDKPrevImgC() {
     // Only a window that attached to the host's paint callback detaches from it; the zoomable
     // window never attaches.
     if (SDKDriverBaseC* driver = Driver(); driver && driver->m_lpfnPaint && m_bPaintAttached)
-        CallPaint(*driver, 2, 0);
+        host_paint::Call(*driver, host_paint::kDetach, 0);
     if (m_hWnd) ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
 }
 
@@ -126,66 +221,13 @@ void SDKPrevImgC::SetAreaRect(PixelRect rect, std::int32_t window, std::int32_t 
     if (selection) selection->Select(window, sub);
     const std::int32_t subCount = Count("SubWindowCount");
     const std::int32_t units = driver.GetTagByName("Units").GetLong(0);
-    SDKTagBaseC& x = driver.GetTagByName("XPositionInch");
-    SDKTagBaseC& y = driver.GetTagByName("YPositionInch");
-    SDKTagBaseC& width = driver.GetTagByName("ImageWidthInch");
-    SDKTagBaseC& length = driver.GetTagByName("ImageLengthInch");
-    SDKTagBaseC& subTag = driver.GetTagByName("SubWindow");
-    auto resolutions = [&] {
-        return std::pair{driver.GetTagByName("XResolution").GetRational(0),
-                         driver.GetTagByName("YResolution").GetRational(0)};
-    };
-    auto write = [&](const InchArea& area) {
-        x.SetRational(0, area.x);
-        y.SetRational(0, area.y);
-        width.SetRational(0, area.width);
-        length.SetRational(0, area.length);
-    };
-    auto [xr, yr] = resolutions();
-    const bool subs = !Single() && sub == 0 && subCount > 1;
-    if (units != 0 && snap != 0) {
-        write(SnapToUnits(rect, xr, yr, units));
-        for (std::int32_t i = 1; subs && i <= subCount; ++i) {
-            std::tie(xr, yr) = resolutions();
-            subTag.SetLong(0, i);
-            const InchArea area{x.GetRational(0), y.GetRational(0), width.GetRational(0),
-                                length.GetRational(0)};
-            PixelRect inner = Offset(AreaToPixelsTruncated(area, xr, yr), rect.left, rect.top);
-            inner = Offset(ClipSubArea(rect, inner), -rect.left, -rect.top);
-            write(SnapToUnits(inner, xr, yr, units));
-        }
-        return;
-    }
-    InchArea area = ToInches(rect, xr, yr);
-    x.SetRational(0, area.x);
-    const std::int32_t readBack = (xr * x.GetRational(0)).ToLong();
-    if (readBack != rect.left && !keepLeftRounding) {
-        // The left edge cannot be stored exactly: the right edge stays where it was.
-        rect.right += rect.left - readBack;
-        area = ToInches(rect, xr, yr);
-    }
-    y.SetRational(0, area.y);
-    width.SetRational(0, area.width);
-    length.SetRational(0, area.length);
-    if (!subs) return;
-    subTag.SaveValue();
-    struct RestoreSub {
-        SDKTagBaseC& tag;
-        ~RestoreSub() {
-            try {
-                tag.RestoreValue();
-            } catch (...) {
-                // Nothing more to put back.
-            }
-        }
-    } restoreSub{subTag};
-    for (std::int32_t i = 1; i <= subCount; ++i) {
-        subTag.SetLong(0, i);
-        const InchArea clamped = ClampSubArea(
-            area.width, area.length,
-            {x.GetRational(0), y.GetRational(0), width.GetRational(0), length.GetRational(0)});
-        write(clamped);
-    }
+    const AreaTags tags(driver);
+    // A whole window carries its sub-windows along.
+    const std::int32_t carried = !Single() && sub == 0 && subCount > 1 ? subCount : 0;
+    if (units != 0 && snap != 0)
+        WriteSnappedArea(tags, rect, units, carried);
+    else
+        WriteExactArea(tags, rect, keepLeftRounding, carried);
 }
 
 // ---- the window's life ----
@@ -234,7 +276,7 @@ void SDKPrevImgC::OnCreate() {
     SDKDriverBaseC* driver = Driver();
     if (!driver) return;
     if (driver->m_lpfnPaint && dynamic_cast<SDKUpdateImgC*>(this) == nullptr) {
-        if (CallPaint(*driver, 1, 0) < 0)
+        if (host_paint::Call(*driver, host_paint::kAttach, 0) < 0)
             driver->m_lpfnPaint = nullptr;
         else
             m_bPaintAttached = true;
@@ -242,11 +284,11 @@ void SDKPrevImgC::OnCreate() {
     UpdateZoom();
     m_nWindow = driver->GetTagByName("Window").GetLong(0);
     m_nSubWindow = driver->GetTagByName("SubWindow").GetLong(0);
-    m_nMode = 0;
+    m_Mode = DragMode::Idle;
 }
 
 void SDKPrevImgC::Refresh() {
-    if (m_nMode != 0 || !m_hWnd || !Driver()) return;
+    if (m_Mode != DragMode::Idle || !m_hWnd || !Driver()) return;
     try {
         if (!Single()) {
             m_nWindow = Driver()->GetTagByName("Window").GetLong(0);
@@ -262,23 +304,13 @@ void SDKPrevImgC::Refresh() {
 void SDKPrevImgC::UpdateZoom() {
     SDKDriverBaseC* driver = Driver();
     if (!driver || !driver->m_lpfnPaint || !m_hWnd) return;
-    RATIONAL xr{}, yr{};
-    std::int32_t width = 0, length = 0;
-    CallPaint(*driver, (282 << 16) | 3, Pointer(&xr));
-    CallPaint(*driver, (283 << 16) | 3, Pointer(&yr));
-    CallPaint(*driver, (256 << 16) | 3, Pointer(&width));
-    CallPaint(*driver, (257 << 16) | 3, Pointer(&length));
+    const host_paint::HostImage picture = host_paint::AskImage(*driver);
     const PreviewScale scale = Scale();
-    const SDKRatC& hr = m_host.m_XRes;
-    std::int64_t a = std::int64_t{hr.Denominator()} * xr.numerator;
-    if (a == 0) a = 1;
-    const std::int64_t zoom =
-        (std::int64_t{scale.clientWidth} * hr.Numerator() * xr.denominator + a / 2) / a;
+    const std::int64_t zoom = host_paint::FitZoom(scale.clientWidth, m_host.m_XRes, picture.xr);
     const std::uint32_t reference = scale.referenceWidth ? scale.referenceWidth : 1;
-    CallPaint(*driver, (4096 << 16) | 4,
-              PackRational(static_cast<std::uint32_t>(zoom) % 65536, reference % 65536));
-    CallPaint(*driver, (4098 << 16) | 4, 4);
-    CallPaint(*driver, (4099 << 16) | 4, 1);
+    host_paint::Set(*driver, host_paint::kZoom,
+                    PackRational(static_cast<std::uint32_t>(zoom) % 65536, reference % 65536));
+    host_paint::FinishZoom(*driver);
 }
 
 LRESULT SDKPrevImgC::OnMessage(UINT message, WPARAM w, LPARAM l) {
@@ -324,15 +356,11 @@ void SDKPrevImgC::Paint() {
     ::GetClientRect(m_hWnd, &client);
     SDKDriverBaseC* driver = Driver();
     if (driver && driver->m_lpfnPaint) {
-        struct Block {
-            std::uint32_t size;
-            HDC dc;
-            RECT client;
-            RECT clip;
-        } block{40, dc, client, {}};
-        static_assert(sizeof(Block) == 40 || sizeof(void*) != 4);
+        host_paint::PaintBlock block;
+        block.dc = dc;
+        block.client = client;
         ::GetClipBox(dc, &block.clip);
-        if (CallPaint(*driver, 5, Pointer(&block)) != 0)
+        if (host_paint::Call(*driver, host_paint::kPaintBlock, host_paint::Pointer(&block)) != 0)
             ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
     } else {
         HBRUSH brush = ::CreateSolidBrush(::GetSysColor(COLOR_APPWORKSPACE));
@@ -357,7 +385,7 @@ void SDKPrevImgC::paintWindows(HDC dc) {
         for (std::int32_t i = 1; i <= m; ++i)
             if (-i != m_nWindow) paintWindow(dc, -i);
         paintWindow(dc, m_nWindow);
-        if (m_nMode == 3) CreateWindowStep(dc);
+        if (m_Mode == DragMode::DrawWindow) CreateWindowStep(dc);
     } catch (int code) {
         ShowPixError(code, "paintWindows");
     }
@@ -380,8 +408,8 @@ void SDKPrevImgC::paintWindow(HDC dc, std::int32_t window) {
     const bool current = window == m_nWindow;
     if (current) {
         DrawHandles(dc, *client, m_nSubWindow <= 0);
-        if (m_nMode == 1) FinishMove(window);
-        if (m_nMode == 2) FinishResize(window);
+        if (m_Mode == DragMode::MoveWindow) FinishMove(window);
+        if (m_Mode == DragMode::ResizeWindow) FinishResize(window);
     }
     if (m_hLabelFont && !Single()) DrawLabel(dc, *client, window, 0);
     if (current && !Single()) paintSubWindows(dc, *client, window);
@@ -389,7 +417,7 @@ void SDKPrevImgC::paintWindow(HDC dc, std::int32_t window) {
 
 void SDKPrevImgC::FinishMove(std::int32_t window) {
     if (m_nDragWindow != window || !m_bReleased) return;
-    m_nMode = 0;
+    m_Mode = DragMode::Idle;
     ::ReleaseCapture();
     Driver()->UpdateControls(1);
 }
@@ -435,7 +463,7 @@ void SDKPrevImgC::DrawLabel(HDC dc, const PixelRect& outline, std::int32_t windo
         text = made;
         SIZE extent{};
         ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        if (window == m_nWindow && m_nMode == 1)
+        if (window == m_nWindow && m_Mode == DragMode::MoveWindow)
             m_nLabelWidth = extent.cx + 2 * metrics.tmAveCharWidth;
     } else {
         SIZE extent{};
@@ -459,7 +487,7 @@ void SDKPrevImgC::paintSubWindows(HDC dc, const PixelRect& windowClient, std::in
         const std::int32_t count = Count("SubWindowCount");
         for (std::int32_t sub = 1; sub <= count; ++sub)
             paintSubWindow(dc, windowClient, window, sub);
-        if (m_nMode == 6 && (window == m_nWindow || m_nWindow == 0))
+        if (m_Mode == DragMode::DrawSubWindow && (window == m_nWindow || m_nWindow == 0))
             CreateSubWindowStep(dc, windowClient, window);
     } catch (int code) {
         ShowPixError(code, "paintSubWindows");
@@ -472,8 +500,9 @@ void SDKPrevImgC::paintSubWindow(HDC dc, const PixelRect& windowClient, std::int
     std::optional<PixelRect> client = ToClient(m_rcLastArea);
     if (!client) return;
     const bool dragged = window == m_nDragWindow && sub == m_nDragSubWindow;
-    if ((m_nMode == 4 || m_nMode == 5) && dragged) {
-        m_nMode == 4 ? MoveSubWindowStep(window, sub) : ResizeSubWindowStep(window, sub);
+    if ((m_Mode == DragMode::MoveSubWindow || m_Mode == DragMode::ResizeSubWindow) && dragged) {
+        m_Mode == DragMode::MoveSubWindow ? MoveSubWindowStep(window, sub)
+                                          : ResizeSubWindowStep(window, sub);
         client = ToClient(GetAreaRect(window, sub));
         if (!client) return;
     }
@@ -487,13 +516,13 @@ void SDKPrevImgC::paintSubWindow(HDC dc, const PixelRect& windowClient, std::int
     ::DeleteObject(pen);
     if (window == m_nWindow && sub == m_nSubWindow) DrawHandles(dc, placed, true);
     if (m_hLabelFont) DrawLabel(dc, placed, window, sub);
-    if ((m_nMode == 4 || m_nMode == 5) && dragged) {
+    if ((m_Mode == DragMode::MoveSubWindow || m_Mode == DragMode::ResizeSubWindow) && dragged) {
         // The moved or resized sub-window is framed and shown on the rulers until it is let go.
         const RECT frame = ToRect(placed);
         ::FrameRect(dc, &frame, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
         ShowRangeOnRulers(&placed);
         if (m_bReleased) {
-            m_nMode = 0;
+            m_Mode = DragMode::Idle;
             ::ReleaseCapture();
             Driver()->UpdateControls(1);
         }
@@ -534,9 +563,10 @@ SDKPrevImgC::Hit SDKPrevImgC::HitWindow(std::int32_t x, std::int32_t y, std::int
     if (!r) return {};
     if (window == m_nWindow || Single()) {
         const PixelRect inflated{r->left - 1, r->top - 1, r->right + 1, r->bottom + 1};
-        if (Contains(inflated, x, y)) return {window, 0x3 | HitHandle(*r, x, y), *r};
+        if (Contains(inflated, x, y))
+            return {window, kHitInside | kHitCurrent | HitHandle(*r, x, y), *r};
     } else if (Contains(*r, x, y)) {
-        return {window, 0x1, *r};
+        return {window, kHitInside, *r};
     }
     return {};
 }
@@ -550,9 +580,11 @@ SDKPrevImgC::Hit SDKPrevImgC::HitSubWindow(std::int32_t x, std::int32_t y, std::
     if (sub == m_nSubWindow) {
         const PixelRect inflated{placed.left - 1, placed.top - 1, placed.right + 1,
                                  placed.bottom + 1};
-        if (Contains(inflated, x, y)) return {window, 0x1A | HitHandle(placed, x, y), placed, sub};
+        if (Contains(inflated, x, y))
+            return {window, kHitCurrent | kHitSub | kHitCurrentSub | HitHandle(placed, x, y),
+                    placed, sub};
     } else if (Contains(placed, x, y)) {
-        return {window, 0x8, placed, sub};
+        return {window, kHitSub, placed, sub};
     }
     return {};
 }
@@ -573,7 +605,9 @@ SDKPrevImgC::Hit SDKPrevImgC::hitTestSubWindowBorder(std::int32_t x, std::int32_
             if (!inner) continue;
             const PixelRect placed = Offset(*inner, outer->left, outer->top);
             if (const std::int32_t border = HitBorder(placed, x, y))
-                return {m_nWindow, border | (sub == m_nSubWindow ? 0x1A : 0xA), placed, sub};
+                return {m_nWindow,
+                        border | kHitCurrent | kHitSub | (sub == m_nSubWindow ? kHitCurrentSub : 0),
+                        placed, sub};
         }
     } catch (int code) {
         ShowPixError(code, "hitTestSubWindowBorder");
@@ -596,9 +630,9 @@ SDKPrevImgC::Hit SDKPrevImgC::hitTest(std::int32_t x, std::int32_t y) {
         const std::optional<PixelRect> mine = ToClient(GetAreaRect(current, 0));
         if (!mine) return hit;
         if (const std::int32_t handle = HitHandle(*mine, x, y))
-            return {current, handle | 0x3, *mine};
+            return {current, handle | kHitInside | kHitCurrent, *mine};
         if (const std::int32_t border = HitBorder(*mine, x, y))
-            return {current, border | 0x3, *mine};
+            return {current, border | kHitInside | kHitCurrent, *mine};
         auto each = [&](auto&& visit) {
             for (std::int32_t i = 1; i <= n; ++i) visit(i);
             for (std::int32_t i = 1; i <= m; ++i) visit(-i);
@@ -610,7 +644,8 @@ SDKPrevImgC::Hit SDKPrevImgC::hitTest(std::int32_t x, std::int32_t y) {
                 const std::optional<PixelRect> r = ToClient(GetAreaRect(window, 0));
                 if (!r) return;
                 if (const std::int32_t border = HitBorder(*r, x, y)) {
-                    hit = {window, border | 0x1 | (window == m_nWindow ? 0x2 : 0), *r};
+                    hit = {window, border | kHitInside | (window == m_nWindow ? kHitCurrent : 0),
+                           *r};
                     found = true;
                 }
             });
@@ -618,12 +653,12 @@ SDKPrevImgC::Hit SDKPrevImgC::hitTest(std::int32_t x, std::int32_t y) {
             const Hit border = hitTestSubWindowBorder(x, y);
             if (border.sub > 0) return border;
         }
-        if (const Hit own = HitWindow(x, y, current); own.window != 999) return own;
+        if (const Hit own = HitWindow(x, y, current); own.window != Hit::kNone) return own;
         if (!Single()) {
             std::int32_t best = INT32_MAX;
             each([&](std::int32_t window) {
                 const Hit other = HitWindow(x, y, window);
-                if (other.window == 999) return;
+                if (other.window == Hit::kNone) return;
                 const std::int32_t size = other.rect.Width() + other.rect.Height();
                 if (size <= best) {
                     best = size;
@@ -693,11 +728,11 @@ void SDKPrevImgC::SetHitCursor(std::int32_t flags) {
 
 // ---- the mouse ----
 
-void SDKPrevImgC::BeginDrag(const Hit& hit, std::int32_t x, std::int32_t y, std::int32_t mode) {
+void SDKPrevImgC::BeginDrag(const Hit& hit, std::int32_t x, std::int32_t y, DragMode mode) {
     ::SetCapture(m_hWnd);
     m_rcDrag = hit.rect;
-    m_nMode = mode;
-    m_nDragFlags = mode == 2 ? (hit.flags & kHitHandles) : hit.flags;
+    m_Mode = mode;
+    m_nDragFlags = mode == DragMode::ResizeWindow ? (hit.flags & kHitHandles) : hit.flags;
     m_nDragWindow = m_nWindow;
     m_ptPrevious = {-1, -1};
     m_ptCurrent = {x, y};
@@ -709,7 +744,7 @@ void SDKPrevImgC::OnButtonDown(std::int32_t x, std::int32_t y) {
     SDKDriverBaseC& driver = *Driver();
     const Hit hit = hitTest(x, y);
     SetHitCursor(hit.flags);
-    if ((qx::KeyState(VK_CONTROL) & 0x8000) && !Single()) {
+    if (KeyDown(VK_CONTROL) && !Single()) {
         if ((m_nWindow == 1 || m_nWindow == -1) && m_nSubWindow == 0 && hit.window == -m_nWindow &&
             hit.sub <= 0 && !(hit.flags & kHitHandles)) {
             m_nWindow = 0;
@@ -719,23 +754,23 @@ void SDKPrevImgC::OnButtonDown(std::int32_t x, std::int32_t y) {
         }
         return;
     }
-    if (m_nMode != 0) return;
-    if ((qx::KeyState(VK_SHIFT) & 0x8000) && !Single()) {
+    if (m_Mode != DragMode::Idle) return;
+    if (KeyDown(VK_SHIFT) && !Single()) {
         if (NewWindowIndex(true) == 0) {
             ::MessageBeep(MB_OK);
             return;
         }
-        BeginDrag(hit, x, y, 3);
+        BeginDrag(hit, x, y, DragMode::DrawWindow);
         m_rcDrag = {x, y, x, y};
         m_nDragWindow = 0;
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
         return;
     }
     if (hit.flags & kHitHandles) {
-        BeginDrag(hit, x, y, 2);
+        BeginDrag(hit, x, y, DragMode::ResizeWindow);
         SnapshotWindows();
         ResizeWindowStep(m_nWindow);
-    } else if (!Single() && hit.window != 999 && hit.window != m_nWindow) {
+    } else if (!Single() && hit.window != Hit::kNone && hit.window != m_nWindow) {
         // A single-area preview edits the selected area only and never selects another one.
         m_nWindow = hit.window;
         driver.GetTagByName("Window").SetLong(0, hit.window);
@@ -743,94 +778,105 @@ void SDKPrevImgC::OnButtonDown(std::int32_t x, std::int32_t y) {
         driver.UpdateControls(1);
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
     } else if (hit.flags & kHitCurrent) {
-        BeginDrag(hit, x, y, 1);
+        BeginDrag(hit, x, y, DragMode::MoveWindow);
         SnapshotWindows();
         MoveWindowStep(m_nWindow);
     }
 }
 
+SDKPrevImgC::Hit SDKPrevImgC::HitAreaOrSubWindow(std::int32_t x, std::int32_t y) {
+    Hit hit = hitTest(x, y);
+    if (!(hit.flags & (kHitHandles | kHitBorders))) {
+        const Hit sub = HitTestSubWindows(x, y);
+        if (sub.sub > 0) hit = sub;
+    }
+    return hit;
+}
+
 void SDKPrevImgC::OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown) {
     ShowPointerOnRulers(x, y);
     if (!buttonDown) {
-        Hit hit = hitTest(x, y);
-        if (!(hit.flags & (kHitHandles | kHitBorders)) && !Single()) {
-            const Hit sub = HitTestSubWindows(x, y);
-            if (sub.sub > 0) hit = sub;
-        }
-        SetHitCursor(hit.flags);
-        m_nMode = 0;
-        if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+        Hover(x, y);
         return;
     }
-    switch (m_nMode) {
-    case 0: {
-        Hit hit = hitTest(x, y);
-        if (!(hit.flags & (kHitHandles | kHitBorders))) {
-            const Hit sub = HitTestSubWindows(x, y);
-            if (sub.sub > 0) hit = sub;
-        }
-        if ((qx::KeyState(VK_CONTROL) & 0x8000) || (qx::KeyState(VK_SHIFT) & 0x8000)) return;
-        if (hit.window != 999) ShowRangeOnRulers(&hit.rect);
-        if ((hit.flags & kHitCurrent) && !(hit.flags & kHitHandles)) {
-            if (hit.flags & kHitCurrentSub) {
-                BeginDrag(hit, x, y, 4);
-                m_nDragSubWindow = hit.sub;
-                // The grip is taken where the drag starts: the pointer may move again before the
-                // paint that moves the sub-window.
-                m_ptGrab = {x - hit.rect.left, y - hit.rect.top};
-                InvalidateArea(m_nWindow, hit.sub);
-            } else {
-                BeginDrag(hit, x, y, 1);
-                m_nDragSubWindow = m_nSubWindow;
-                SnapshotWindows();
-                MoveWindowStep(m_nWindow);
-            }
-        }
+    switch (m_Mode) {
+    case DragMode::Idle:
+        StartDragAt(x, y);
+        break;
+    case DragMode::MoveWindow:
+    case DragMode::ResizeWindow:
+    case DragMode::MoveSubWindow:
+    case DragMode::ResizeSubWindow:
+        FollowDrag(x, y);
+        break;
+    case DragMode::DrawWindow:
+    case DragMode::DrawSubWindow:
+        FollowDrawing(x, y);
         break;
     }
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-        m_ptPrevious = m_ptCurrent;
-        m_ptCurrent = {x, y};
-        if (m_nMode == 4 || m_nMode == 5) {
-            InvalidateArea(m_nWindow, m_nDragSubWindow);
-            return;
-        }
-        m_nMode == 1 ? MoveWindowStep(m_nWindow) : ResizeWindowStep(m_nWindow);
-        InvalidateMovedWindows();
+}
+
+void SDKPrevImgC::Hover(std::int32_t x, std::int32_t y) {
+    SetHitCursor((Single() ? hitTest(x, y) : HitAreaOrSubWindow(x, y)).flags);
+    m_Mode = DragMode::Idle;
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+}
+
+void SDKPrevImgC::StartDragAt(std::int32_t x, std::int32_t y) {
+    const Hit hit = HitAreaOrSubWindow(x, y);
+    if (KeyDown(VK_CONTROL) || KeyDown(VK_SHIFT)) return;
+    if (hit.window != Hit::kNone) ShowRangeOnRulers(&hit.rect);
+    if (!(hit.flags & kHitCurrent) || (hit.flags & kHitHandles)) return;
+    if (hit.flags & kHitCurrentSub) {
+        BeginDrag(hit, x, y, DragMode::MoveSubWindow);
+        m_nDragSubWindow = hit.sub;
+        // The grip is taken where the drag starts: the pointer may move again before the paint
+        // that moves the sub-window.
+        m_ptGrab = {x - hit.rect.left, y - hit.rect.top};
+        InvalidateArea(m_nWindow, hit.sub);
+    } else {
+        BeginDrag(hit, x, y, DragMode::MoveWindow);
+        m_nDragSubWindow = m_nSubWindow;
         SnapshotWindows();
-        break;
-    case 3:
-    case 6:
-        m_ptPrevious = m_ptCurrent;
-        m_ptCurrent = {x, y};
-        if (m_nMode == 6) {
-            if (const std::optional<PixelRect> own = ToClient(GetAreaRect(m_nWindow, 0))) {
-                const RECT area = ToRect(*own);
-                ::InvalidateRect(m_hWnd, &area, FALSE);
-            }
-        } else {
-            ::InvalidateRect(m_hWnd, nullptr, FALSE);
-        }
-        break;
-    default:
-        break;
+        MoveWindowStep(m_nWindow);
+    }
+}
+
+void SDKPrevImgC::FollowDrag(std::int32_t x, std::int32_t y) {
+    m_ptPrevious = m_ptCurrent;
+    m_ptCurrent = {x, y};
+    if (m_Mode == DragMode::MoveSubWindow || m_Mode == DragMode::ResizeSubWindow) {
+        // The paint moves the sub-window.
+        InvalidateArea(m_nWindow, m_nDragSubWindow);
+        return;
+    }
+    m_Mode == DragMode::MoveWindow ? MoveWindowStep(m_nWindow) : ResizeWindowStep(m_nWindow);
+    InvalidateMovedWindows();
+    SnapshotWindows();
+}
+
+void SDKPrevImgC::FollowDrawing(std::int32_t x, std::int32_t y) {
+    m_ptPrevious = m_ptCurrent;
+    m_ptCurrent = {x, y};
+    if (m_Mode == DragMode::DrawWindow) {
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    } else if (const std::optional<PixelRect> own = ToClient(GetAreaRect(m_nWindow, 0))) {
+        const RECT area = ToRect(*own);
+        ::InvalidateRect(m_hWnd, &area, FALSE);
     }
 }
 
 void SDKPrevImgC::OnButtonUp(std::int32_t x, std::int32_t y) {
     // A sub-window move ends at the next pointer move instead.
-    if (m_nMode < 1 || m_nMode > 6 || m_nMode == 4) return;
+    if (m_Mode == DragMode::Idle || m_Mode == DragMode::MoveSubWindow) return;
     m_bReleased = true;
     m_ptPrevious = m_ptCurrent;
     m_ptCurrent = {x, y};
-    if (m_nMode == 5)
+    if (m_Mode == DragMode::ResizeSubWindow)
         InvalidateArea(m_nWindow, m_nDragSubWindow);
-    else if (m_nMode == 6)
+    else if (m_Mode == DragMode::DrawSubWindow)
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    else if (m_nMode != 3)
+    else if (m_Mode != DragMode::DrawWindow)
         InvalidateArea(m_nWindow, 0);
     else
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -860,19 +906,14 @@ void SDKPrevImgC::MoveWindowStep(std::int32_t window) {
     const std::int32_t top = std::clamp<std::int32_t>(m_ptCurrent.y - m_ptGrab.y, 0,
                                                       std::max(scale.clientHeight - h, 0));
     client = PixelRect{left, top, left + w, top + h};
-    if (selection)
-        driver.GetTagByName("SubWindow").SetLong(0, 0),
-            driver.GetTagByName("Window").SetLong(0, window);
+    if (selection) {
+        driver.GetTagByName("SubWindow").SetLong(0, 0);
+        driver.GetTagByName("Window").SetLong(0, window);
+    }
     const std::optional<PixelRect> image = ClientToImage(*client, scale, &last);
     if (!image) return;
     SetAreaRect(*image, window, 0, true);
-    if (driver.GetTagByName("SnapCoords").GetLong(0) != 0)
-        client = ToClient(GetAreaRect(window, 0));
-    if (client) ShowRangeOnRulers(&*client);
-    if (!(*image == last)) {
-        InvalidateArea(window, 0);
-        driver.UpdateControls(1);
-    }
+    ShowSteppedWindow(window, *image, last, *client);
 }
 
 void SDKPrevImgC::ResizeWindowStep(std::int32_t window) {
@@ -885,27 +926,24 @@ void SDKPrevImgC::ResizeWindowStep(std::int32_t window) {
     const PreviewScale scale = Scale();
     std::optional<PixelRect> client = ImageToClient(last, scale);
     if (!client) return;
-    PixelRect r = *client;
-    const std::int32_t px = std::clamp<std::int32_t>(m_ptCurrent.x, 0, scale.clientWidth);
-    const std::int32_t py = std::clamp<std::int32_t>(m_ptCurrent.y, 0, scale.clientHeight);
     const std::int32_t handle = m_nDragFlags;
-    if (handle & (kHitTopLeft | kHitLeft | kHitBottomLeft))
-        r.left = std::min(px, r.right - kResizeLeast);
-    if (handle & (kHitTopRight | kHitRight | kHitBottomRight))
-        r.right = std::max(px, r.left + kResizeLeast);
-    if (handle & (kHitTopLeft | kHitTop | kHitTopRight))
-        r.top = std::min(py, r.bottom - kResizeLeast);
-    if (handle & (kHitBottomLeft | kHitBottom | kHitBottomRight))
-        r.bottom = std::max(py, r.top + kResizeLeast);
+    const PixelRect r =
+        DragEdges(*client, std::clamp<std::int32_t>(m_ptCurrent.x, 0, scale.clientWidth),
+                  std::clamp<std::int32_t>(m_ptCurrent.y, 0, scale.clientHeight), handle);
     const std::optional<PixelRect> image = ClientToImage(r, scale, nullptr);
     if (!image) return;
     SetAreaRect(*image, window, 0, !(handle & (kHitTopLeft | kHitLeft | kHitBottomLeft)));
-    if (driver.GetTagByName("SnapCoords").GetLong(0) != 0)
-        client = ToClient(GetAreaRect(window, 0));
-    else
-        client = r;
-    if (client) ShowRangeOnRulers(&*client);
-    if (!(*image == last)) {
+    ShowSteppedWindow(window, *image, last, r);
+}
+
+void SDKPrevImgC::ShowSteppedWindow(std::int32_t window, const PixelRect& image,
+                                    const PixelRect& last, const PixelRect& client) {
+    SDKDriverBaseC& driver = *Driver();
+    // Snapping moved the area off the pointer: the rulers show where it went.
+    std::optional<PixelRect> shown = client;
+    if (driver.GetTagByName("SnapCoords").GetLong(0) != 0) shown = ToClient(GetAreaRect(window, 0));
+    if (shown) ShowRangeOnRulers(&*shown);
+    if (!(image == last)) {
         InvalidateArea(window, 0);
         driver.UpdateControls(1);
     }
@@ -937,20 +975,11 @@ void SDKPrevImgC::ResizeSubWindowStep(std::int32_t window, std::int32_t sub) {
     const std::optional<PixelRect> subClient = ToClient(last);
     if (!windowClient || !subClient) return;
     // Inside the window's own pixels, the pointer moves the edges that the handle names.
-    PixelRect r = *subClient;
-    const std::int32_t px =
-        std::clamp<std::int32_t>(m_ptCurrent.x - windowClient->left, 0, windowClient->Width());
-    const std::int32_t py =
-        std::clamp<std::int32_t>(m_ptCurrent.y - windowClient->top, 0, windowClient->Height());
-    const std::int32_t handle = m_nDragFlags;
-    if (handle & (kHitTopLeft | kHitLeft | kHitBottomLeft))
-        r.left = std::min(px, r.right - kResizeLeast);
-    if (handle & (kHitTopRight | kHitRight | kHitBottomRight))
-        r.right = std::max(px, r.left + kResizeLeast);
-    if (handle & (kHitTopLeft | kHitTop | kHitTopRight))
-        r.top = std::min(py, r.bottom - kResizeLeast);
-    if (handle & (kHitBottomLeft | kHitBottom | kHitBottomRight))
-        r.bottom = std::max(py, r.top + kResizeLeast);
+    const PixelRect r = DragEdges(
+        *subClient,
+        std::clamp<std::int32_t>(m_ptCurrent.x - windowClient->left, 0, windowClient->Width()),
+        std::clamp<std::int32_t>(m_ptCurrent.y - windowClient->top, 0, windowClient->Height()),
+        m_nDragFlags);
     const std::optional<PixelRect> image = ClientToImage(r, Scale(), nullptr);
     if (image && !(*image == last)) {
         SetAreaRect(*image, window, sub, true);
@@ -973,7 +1002,7 @@ void SDKPrevImgC::CreateSubWindowStep(HDC dc, const PixelRect& windowClient, std
     ::FrameRect(dc, &frame, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     ShowRangeOnRulers(&band);
     if (!m_bReleased) return;
-    m_nMode = 0;
+    m_Mode = DragMode::Idle;
     ::ReleaseCapture();
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     const std::int32_t index = NewSubWindowIndex();
@@ -998,7 +1027,7 @@ void SDKPrevImgC::CreateWindowStep(HDC dc) {
     ::FrameRect(dc, &frame, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     ShowRangeOnRulers(&band);
     if (!m_bReleased) return;
-    m_nMode = 0;
+    m_Mode = DragMode::Idle;
     ::ReleaseCapture();
     const std::int32_t index = NewWindowIndex(true);
     const std::optional<PixelRect> image = ClientToImage(band, scale, nullptr);

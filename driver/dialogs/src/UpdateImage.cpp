@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "HostPaint.h"
 #include "dialogs/Preview.h"
 #include "dialogs/Ratio.h"
 #include "sdk/Errors.h"
@@ -15,31 +16,6 @@ namespace {
 constexpr std::uint16_t kZoomTag = 5780;
 constexpr std::int32_t kMostZoom = 0x4000;
 
-LRESULT CALLBACK SDKUpdateImgWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-        ::SetWindowLongPtrA(window, GWLP_USERDATA,
-                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        if (auto* image = static_cast<SDKPrevImgC*>(create->lpCreateParams)) image->m_hWnd = window;
-    }
-    auto* image = reinterpret_cast<SDKPrevImgC*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!image) return ::DefWindowProcA(window, message, w, l);
-    if (message == WM_NCDESTROY) {
-        image->m_hWnd = nullptr;
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        return ::DefWindowProcA(window, message, w, l);
-    }
-    return image->OnMessage(message, w, l);
-}
-
-std::int32_t CallPaint(SDKDriverBaseC& driver, std::int32_t code, std::int32_t parameter) {
-    return driver.m_lpfnPaint ? driver.m_lpfnPaint(code, parameter, driver.m_lPaintData) : 0;
-}
-
-std::int32_t Pointer(const void* pointer) {
-    return static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(pointer));
-}
-
 POINT Clamped(HWND window, std::int32_t x, std::int32_t y) {
     RECT client{};
     ::GetClientRect(window, &client);
@@ -48,11 +24,11 @@ POINT Clamped(HWND window, std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
-const SDKControlClass kUpdateImgClass = {"SDKUpdateImg", SDKUpdateImgWndProc,
+const SDKControlClass kUpdateImgClass = {"SDKUpdateImg", host_paint::ImageWndProc,
                                          COLOR_APPWORKSPACE + 1, CS_DBLCLKS};
 
 void SDKUpdateImgC::Refresh() {
-    if (m_nMode != 0 || !m_hWnd || !Driver()) return;
+    if (m_Mode != DragMode::Idle || !m_hWnd || !Driver()) return;
     try {
         m_nWindow = Driver()->GetTagByName("Window").GetLong(0);
         m_nSubWindow = Driver()->GetTagByName("SubWindow").GetLong(0);
@@ -66,42 +42,47 @@ void SDKUpdateImgC::Refresh() {
 void SDKUpdateImgC::UpdateZoomTo(bool band) {
     SDKDriverBaseC* driver = Driver();
     if (!driver || !driver->m_lpfnPaint || !m_hWnd) return;
-    RATIONAL ir{}, iry{};
-    std::int32_t iw = 0, il = 0;
-    CallPaint(*driver, (282 << 16) | 3, Pointer(&ir));
-    CallPaint(*driver, (283 << 16) | 3, Pointer(&iry));
-    CallPaint(*driver, (256 << 16) | 3, Pointer(&iw));
-    CallPaint(*driver, (257 << 16) | 3, Pointer(&il));
+    const host_paint::HostImage picture = host_paint::AskImage(*driver);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    const std::int64_t cw = client.right, ch = client.bottom;
-    const SDKRatC& hr = m_host.m_XRes;
-    const std::int64_t rw = m_host.m_uPageWidth ? m_host.m_uPageWidth : 1;
-    std::int64_t a = std::int64_t{hr.Denominator()} * ir.numerator;
-    if (a == 0) a = 1;
-    const auto fit = static_cast<std::int32_t>((cw * hr.Numerator() * ir.denominator + a / 2) / a);
+    const std::int64_t referenceWidth = m_host.m_uPageWidth ? m_host.m_uPageWidth : 1;
+    const auto fit =
+        static_cast<std::int32_t>(host_paint::FitZoom(client.right, m_host.m_XRes, picture.xr));
     SDKTagBaseC* zoomTag = driver->FindTagByID(kZoomTag);
     const std::int32_t level = zoomTag ? zoomTag->GetLong(0) : 0;
     std::int64_t zoom = 0;
     if (!band) {
         zoom = ZoomFromLevel(level, fit);
     } else {
-        const std::int64_t bw = std::abs(m_ptBandEnd.x - m_ptBandStart.x);
-        zoom = bw != 0 ? std::int64_t{m_nZoomWidth} * cw / bw : m_nZoomWidth;
+        zoom = BandZoom(client.right);
         if (zoomTag) zoomTag->SetLong(0, LevelFromZoom(static_cast<std::int32_t>(zoom), fit));
     }
     zoom = std::clamp<std::int64_t>(zoom, 0, kMostZoom);
     const std::int32_t previous = m_nZoomWidth;
     m_nZoomWidth = static_cast<std::int32_t>(zoom);
     m_nZoomLevel = level;
-    CallPaint(*driver, (4096 << 16) | 4,
-              PackRational(static_cast<std::uint32_t>(zoom) % 65536,
-                           static_cast<std::uint32_t>(rw) % 65536));
+    host_paint::Set(*driver, host_paint::kZoom,
+                    PackRational(static_cast<std::uint32_t>(zoom) % 65536,
+                                 static_cast<std::uint32_t>(referenceWidth) % 65536));
     // A zoom of 0 shows the whole page: no scrolling, no offsets.
     const std::int64_t page = zoom != 0 ? std::int64_t{fit} * 100 / zoom : 100;
-    SCROLLINFO info{sizeof info, SIF_PAGE, 0, 0, static_cast<UINT>(std::max<std::int64_t>(page, 0)),
-                    0,           0};
+    SetScrollBars(page);
+    if (band && previous != 0) ScrollToBand(previous, client);
+    const PictureScroll scroll{fit, zoom, page, referenceWidth};
+    host_paint::Set(*driver, host_paint::kXPosition, ScrollOffset(picture.width, SB_HORZ, scroll));
+    host_paint::Set(*driver, host_paint::kYPosition, ScrollOffset(picture.length, SB_VERT, scroll));
+    host_paint::FinishZoom(*driver);
+}
+
+std::int64_t SDKUpdateImgC::BandZoom(std::int64_t clientWidth) const {
+    const std::int64_t bandWidth = std::abs(m_ptBandEnd.x - m_ptBandStart.x);
+    return bandWidth != 0 ? std::int64_t{m_nZoomWidth} * clientWidth / bandWidth : m_nZoomWidth;
+}
+
+void SDKUpdateImgC::SetScrollBars(std::int64_t page) {
     if (page < 100) {
+        SCROLLINFO info{
+            sizeof info, SIF_PAGE, 0, 0, static_cast<UINT>(std::max<std::int64_t>(page, 0)), 0, 0};
         ::SetScrollInfo(m_hWnd, SB_HORZ, &info, TRUE);
         ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
         ::EnableScrollBar(m_hWnd, SB_BOTH, ESB_ENABLE_BOTH);
@@ -110,28 +91,29 @@ void SDKUpdateImgC::UpdateZoomTo(bool band) {
         ::SetScrollPos(m_hWnd, SB_VERT, 1, TRUE);
         ::EnableScrollBar(m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
     }
+}
+
+void SDKUpdateImgC::ScrollToBand(std::int32_t previousZoom, const RECT& client) {
     const std::int32_t left = std::min(m_ptBandStart.x, m_ptBandEnd.x);
     const std::int32_t top = std::min(m_ptBandStart.y, m_ptBandEnd.y);
-    if (band && previous != 0) {
-        ::SetScrollPos(m_hWnd, SB_HORZ, ::GetScrollPos(m_hWnd, SB_HORZ) + left * 100 / previous + 1,
+    ::SetScrollPos(m_hWnd, SB_HORZ, ::GetScrollPos(m_hWnd, SB_HORZ) + left * 100 / previousZoom + 1,
+                   TRUE);
+    if (client.bottom != 0)
+        ::SetScrollPos(m_hWnd, SB_VERT,
+                       ::GetScrollPos(m_hWnd, SB_VERT) +
+                           static_cast<int>(top * 100 * std::int64_t{client.right} / previousZoom /
+                                            client.bottom) +
+                           1,
                        TRUE);
-        if (ch != 0)
-            ::SetScrollPos(m_hWnd, SB_VERT,
-                           ::GetScrollPos(m_hWnd, SB_VERT) +
-                               static_cast<int>(top * 100 * cw / previous / ch) + 1,
-                           TRUE);
-    }
-    auto offset = [&](std::int64_t size, int bar) -> std::int32_t {
-        if (page >= 100 || zoom == 0) return 0;
-        const double pos = ::GetScrollPos(m_hWnd, bar);
-        const double value = (size - static_cast<double>(size) * fit / zoom) * (pos - 1) /
-                             (100.0 - page) * zoom / rw;
-        return static_cast<std::int32_t>(value);
-    };
-    CallPaint(*driver, (286 << 16) | 4, offset(iw, SB_HORZ));
-    CallPaint(*driver, (287 << 16) | 4, offset(il, SB_VERT));
-    CallPaint(*driver, (4098 << 16) | 4, 4);
-    CallPaint(*driver, (4099 << 16) | 4, 1);
+}
+
+std::int32_t SDKUpdateImgC::ScrollOffset(std::int64_t size, int bar,
+                                         const PictureScroll& scroll) const {
+    if (scroll.page >= 100 || scroll.zoom == 0) return 0;
+    const double pos = ::GetScrollPos(m_hWnd, bar);
+    const double value = (size - static_cast<double>(size) * scroll.fit / scroll.zoom) * (pos - 1) /
+                         (100.0 - scroll.page) * scroll.zoom / scroll.referenceWidth;
+    return static_cast<std::int32_t>(value);
 }
 
 void SDKUpdateImgC::RequestRefresh() {
@@ -176,6 +158,80 @@ void SDKUpdateImgC::Scroll(int bar, int code, int thumb) {
     RequestRefresh();
 }
 
+void SDKUpdateImgC::SetUpWindow() {
+    CreateLabelFont();
+    m_hOutlinePen = ::CreatePen(PS_SOLID, 3, RGB(192, 192, 192));
+    ::ShowScrollBar(m_hWnd, SB_BOTH, TRUE);
+    ::SetScrollRange(m_hWnd, SB_HORZ, 1, 100, FALSE);
+    ::SetScrollRange(m_hWnd, SB_VERT, 1, 100, FALSE);
+    if (SDKDriverBaseC* driver = Driver()) {
+        m_nWindow = driver->GetTagByName("Window").GetLong(0);
+        m_nSubWindow = driver->GetTagByName("SubWindow").GetLong(0);
+    }
+    UpdateZoomTo(false);
+}
+
+void SDKUpdateImgC::PaintPicture() {
+    PAINTSTRUCT paintStruct;
+    HDC dc = ::BeginPaint(m_hWnd, &paintStruct);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (SDKDriverBaseC* driver = Driver(); driver && driver->m_lpfnPaint) {
+        host_paint::PaintBlock block;
+        block.dc = dc;
+        block.client = client;
+        ::GetClipBox(dc, &block.clip);
+        if (host_paint::Call(*driver, host_paint::kPaintBlock, host_paint::Pointer(&block)) != 0)
+            ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
+        if (m_bBand) {
+            const RECT band{
+                std::min(m_ptBandStart.x, m_ptBandEnd.x), std::min(m_ptBandStart.y, m_ptBandEnd.y),
+                std::max(m_ptBandStart.x, m_ptBandEnd.x), std::max(m_ptBandStart.y, m_ptBandEnd.y)};
+            ::FrameRect(dc, &band, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        }
+    } else {
+        HBRUSH brush = ::CreateSolidBrush(::GetSysColor(COLOR_APPWORKSPACE));
+        ::FillRect(dc, &client, brush);
+        ::DeleteObject(brush);
+    }
+    ::EndPaint(m_hWnd, &paintStruct);
+}
+
+void SDKUpdateImgC::StartBand(std::int32_t x, std::int32_t y) {
+    ::SetFocus(m_host.m_hControl);
+    m_ptBandStart = {x, y};
+    m_bBandDragging = true;
+    ::SetCapture(m_hWnd);
+}
+
+void SDKUpdateImgC::StretchBand(std::int32_t x, std::int32_t y) {
+    m_ptBandEnd = Clamped(m_hWnd, x, y);
+    m_bBand = true;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void SDKUpdateImgC::EndBand(std::int32_t x, std::int32_t y) {
+    m_bBandDragging = false;
+    StretchBand(x, y);
+    ::ReleaseCapture();
+}
+
+void SDKUpdateImgC::ZoomIntoBand() {
+    UpdateZoomTo(true);
+    m_ptBandStart = m_ptBandEnd = {};
+    m_bBand = m_bBandDragging = false;
+    if (SDKTagBaseC* zoom = Driver()->FindTagByID(kZoomTag)) m_nZoomLevel = zoom->GetLong(0);
+    RequestRefresh();
+}
+
+bool SDKUpdateImgC::ScrollByKey(WPARAM key) {
+    const bool horizontal = key == VK_LEFT || key == VK_RIGHT;
+    if (!horizontal && key != VK_UP && key != VK_DOWN) return false;
+    Scroll(horizontal ? SB_HORZ : SB_VERT,
+           (key == VK_LEFT || key == VK_UP) ? SB_PAGEUP : SB_PAGEDOWN, 0);
+    return true;
+}
+
 LRESULT SDKUpdateImgC::OnMessage(UINT message, WPARAM w, LPARAM l) {
     const auto x = static_cast<std::int16_t>(LOWORD(l));
     const auto y = static_cast<std::int16_t>(HIWORD(l));
@@ -184,88 +240,29 @@ LRESULT SDKUpdateImgC::OnMessage(UINT message, WPARAM w, LPARAM l) {
     try {
         switch (message) {
         case WM_CREATE:
-            CreateLabelFont();
-            m_hOutlinePen = ::CreatePen(PS_SOLID, 3, RGB(192, 192, 192));
-            ::ShowScrollBar(m_hWnd, SB_BOTH, TRUE);
-            ::SetScrollRange(m_hWnd, SB_HORZ, 1, 100, FALSE);
-            ::SetScrollRange(m_hWnd, SB_VERT, 1, 100, FALSE);
-            if (driver) {
-                m_nWindow = driver->GetTagByName("Window").GetLong(0);
-                m_nSubWindow = driver->GetTagByName("SubWindow").GetLong(0);
-            }
-            UpdateZoomTo(false);
+            SetUpWindow();
             return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT paintStruct;
-            HDC dc = ::BeginPaint(m_hWnd, &paintStruct);
-            RECT client{};
-            ::GetClientRect(m_hWnd, &client);
-            if (painted) {
-                struct Block {
-                    std::uint32_t size;
-                    HDC dc;
-                    RECT client;
-                    RECT clip;
-                } block{40, dc, client, {}};
-                ::GetClipBox(dc, &block.clip);
-                if (CallPaint(*driver, 5, Pointer(&block)) != 0)
-                    ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
-                if (m_bBand) {
-                    const RECT band{std::min(m_ptBandStart.x, m_ptBandEnd.x),
-                                    std::min(m_ptBandStart.y, m_ptBandEnd.y),
-                                    std::max(m_ptBandStart.x, m_ptBandEnd.x),
-                                    std::max(m_ptBandStart.y, m_ptBandEnd.y)};
-                    ::FrameRect(dc, &band, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-                }
-            } else {
-                HBRUSH brush = ::CreateSolidBrush(::GetSysColor(COLOR_APPWORKSPACE));
-                ::FillRect(dc, &client, brush);
-                ::DeleteObject(brush);
-            }
-            ::EndPaint(m_hWnd, &paintStruct);
+        case WM_PAINT:
+            PaintPicture();
             return 0;
-        }
         case WM_LBUTTONDOWN:
-            if (!painted) return 0;
-            ::SetFocus(m_host.m_hControl);
-            m_ptBandStart = {x, y};
-            m_bBandDragging = true;
-            ::SetCapture(m_hWnd);
+            if (painted) StartBand(x, y);
             return 0;
         case WM_MOUSEMOVE:
-            if (m_bBandDragging) {
-                m_ptBandEnd = Clamped(m_hWnd, x, y);
-                m_bBand = true;
-                ::InvalidateRect(m_hWnd, nullptr, FALSE);
-            }
+            if (m_bBandDragging) StretchBand(x, y);
             return 0;
         case WM_LBUTTONUP:
-            if (!painted) return 0;
-            m_ptBandEnd = Clamped(m_hWnd, x, y);
-            m_bBandDragging = false;
-            m_bBand = true;
-            ::InvalidateRect(m_hWnd, nullptr, FALSE);
-            ::ReleaseCapture();
+            if (painted) EndBand(x, y);
             return 0;
         case WM_RBUTTONDOWN:
-            if (!painted || !m_bBand) return 0;
-            UpdateZoomTo(true);
-            m_ptBandStart = m_ptBandEnd = {};
-            m_bBand = m_bBandDragging = false;
-            if (SDKTagBaseC* zoom = driver->FindTagByID(kZoomTag)) m_nZoomLevel = zoom->GetLong(0);
-            RequestRefresh();
+            if (painted && m_bBand) ZoomIntoBand();
             return 0;
         case WM_HSCROLL:
         case WM_VSCROLL:
             Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(w), HIWORD(w));
             return 0;
-        case WM_KEYDOWN: {
-            const int bar = (w == VK_LEFT || w == VK_RIGHT) ? SB_HORZ : SB_VERT;
-            if (w != VK_LEFT && w != VK_RIGHT && w != VK_UP && w != VK_DOWN) break;
-            Scroll(bar, (w == VK_LEFT || w == VK_UP) ? SB_PAGEUP : SB_PAGEDOWN, 0);
-            return 0;
-        }
-        case WM_KILLFOCUS:
+        case WM_KEYDOWN:
+            if (ScrollByKey(w)) return 0;
             break;
         default:
             break;

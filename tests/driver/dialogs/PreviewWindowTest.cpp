@@ -8,12 +8,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "DriverRig.h"
 #include "common/Interaction.h"
 #include "dialogs/Displays.h"
 #include "dialogs/Preview.h"
+#include "dialogs/Ratio.h"
 #include "sdk/Choices.h"
 #include "sdk/StandardTags.h"
 #include "testsupport/Picture.h"
@@ -223,7 +225,7 @@ TEST_F(PreviewWindow, DraggingMovesTheAreaAndKeepsItsPixelSize) {
         EXPECT_GT(Inch("YPositionInch"), SDKRatC(1));
         EXPECT_EQ(Tag("ImageWidth").GetLong(0), width);
         EXPECT_EQ(Tag("ImageLength").GetLong(0), length);
-        EXPECT_EQ(preview.m_pImage->m_nMode, 0);
+        EXPECT_EQ(preview.m_pImage->m_Mode, sdk::SDKPrevImgC::DragMode::Idle);
         // Far beyond the top-left corner it stops at the edges.
         const PixelRect moved = Outline(preview);
         const POINT grab{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2};
@@ -343,6 +345,56 @@ TEST_F(PreviewWindow, TheZoomableWindowPaintsThroughTheCallbackButNeverAttachesO
     EXPECT_EQ(PaintCallsOf(1), 0);
     EXPECT_EQ(PaintCallsOf(2), 0);
     m_rig.Driver().m_lpfnPaint = nullptr;
+}
+
+// A band drawn over the top left quarter doubles the zoom, and the picture scrolls one step
+// towards the band: the values sent follow the formulas of the zoomable window, worked out here
+// from the window's client size and the host's reference page.
+TEST_F(PreviewWindow, ABandOverTheTopLeftQuarterDoublesTheZoomAndScrollsTowardsIt) {
+    m_rig.Driver().m_lpfnPaint = HostPaint;
+    std::vector<PaintCall> band;
+    std::int64_t fit = 0, zoom = 0, referenceWidth = 0;
+    InDialog look("Zoom", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        HWND image = preview.m_hImage;
+        ASSERT_TRUE(image);
+        RECT client{};
+        ::GetClientRect(image, &client);
+        ASSERT_GT(client.right, 1);
+        // The picture answers 100 dpi; the reference page is in the host's resolution.
+        const std::int64_t a = std::int64_t{preview.m_XRes.Denominator()} * 100;
+        fit = (std::int64_t{client.right} * preview.m_XRes.Numerator() + a / 2) / a;
+        zoom = fit * client.right / (client.right / 2);
+        referenceWidth = preview.m_uPageWidth ? preview.m_uPageWidth : 1;
+        ::SendMessageA(image, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        ::SendMessageA(image, WM_MOUSEMOVE, MK_LBUTTON,
+                       MAKELPARAM(client.right / 2, client.bottom / 2));
+        ::SendMessageA(image, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 2, client.bottom / 2));
+        g_paintCalls.clear();
+        ::SendMessageA(image, WM_RBUTTONDOWN, MK_RBUTTON, 0);
+        band = g_paintCalls;
+    });
+    m_rig.Driver().ShowDialog(nullptr, "ZOOMDLG", kPreviewFlag | 0x20);
+    m_rig.Driver().m_lpfnPaint = nullptr;
+    ASSERT_TRUE(look.ran);
+    ASSERT_GT(fit, 0);
+    auto firstSet = [&](std::int32_t tag) -> std::optional<std::int32_t> {
+        for (const PaintCall& call : band)
+            if (call.code == ((tag << 16) | 4)) return call.parameter;
+        return std::nullopt;
+    };
+    // Both bars move from 1 to 2; the page is fit * 100 / zoom percent of the picture.
+    const double page = static_cast<double>(fit * 100 / zoom);
+    auto offset = [&](double size) {
+        return static_cast<std::int32_t>((size - size * fit / zoom) * 1 / (100.0 - page) * zoom /
+                                         referenceWidth);
+    };
+    EXPECT_EQ(firstSet(4096), sdk::PackRational(static_cast<std::uint32_t>(zoom),
+                                                static_cast<std::uint32_t>(referenceWidth)));
+    EXPECT_EQ(firstSet(286), offset(850));
+    EXPECT_EQ(firstSet(287), offset(1100));
+    EXPECT_EQ(firstSet(4098), 4);
+    EXPECT_EQ(firstSet(4099), 1);
 }
 
 struct PreviewCall {
@@ -539,7 +591,7 @@ TEST_F(PreviewWindow, AWindowDrawnWithShiftIsMadeAlthoughThePointerMovesOnAtOnce
         ::UpdateWindow(image);
         ASSERT_EQ(Tag("WindowCountFront").GetLong(0), 2);
         sdk::SDKPrevImgC& drawn = *preview.m_pImage;
-        EXPECT_EQ(drawn.m_nMode, 0);
+        EXPECT_EQ(drawn.m_Mode, sdk::SDKPrevImgC::DragMode::Idle);
         EXPECT_EQ(::GetCapture(), nullptr);
         const PixelRect r = drawn.ToClient(drawn.GetAreaRect(2, 0)).value_or(PixelRect{});
         EXPECT_NEAR(r.left, 100, 1);
@@ -649,7 +701,7 @@ TEST_F(PreviewWindow, AMovedSubWindowKeepsItsGripAndIsFramed) {
         for (const POINT p : {POINT{x, y}, POINT{x + 10, y + 6}, POINT{x + 20, y + 12}})
             ::SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
         ::UpdateWindow(window);
-        ASSERT_EQ(image.m_nMode, 4);
+        ASSERT_EQ(image.m_Mode, sdk::SDKPrevImgC::DragMode::MoveSubWindow);
         const PixelRect moved = placed();
         EXPECT_NEAR(moved.left, before.left + 20, 1);
         EXPECT_NEAR(moved.top, before.top + 12, 1);
@@ -660,7 +712,7 @@ TEST_F(PreviewWindow, AMovedSubWindowKeepsItsGripAndIsFramed) {
         testsupport::SavePicture(dialog, L"preview-subwindow");
         // The move ends with the first pointer move without the button.
         ::SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x + 20, y + 12));
-        EXPECT_EQ(image.m_nMode, 0);
+        EXPECT_EQ(image.m_Mode, sdk::SDKPrevImgC::DragMode::Idle);
         EXPECT_EQ(Tag("Window").GetLong(0), 1);
         Tag("SubWindow").SetLong(0, 0);
         EXPECT_EQ(Inch("XPositionInch"), SDKRatC(1));

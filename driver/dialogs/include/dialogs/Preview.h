@@ -63,7 +63,8 @@ public:
     PreviewScale Scale() const;
 
     struct Hit {
-        std::int32_t window = 999;
+        static constexpr std::int32_t kNone = 999;  // no window under the point
+        std::int32_t window = kNone;
         std::int32_t flags = 0;
         PixelRect rect;
         std::int32_t sub = -1;
@@ -73,11 +74,21 @@ public:
 
     virtual LRESULT OnMessage(UINT message, WPARAM w, LPARAM l);
 
+    /// What the mouse is doing to the areas.
+    enum class DragMode : std::int32_t {
+        Idle,
+        MoveWindow,
+        ResizeWindow,
+        DrawWindow,
+        MoveSubWindow,
+        ResizeSubWindow,
+        DrawSubWindow,
+    };
+
     HWND m_hWnd = nullptr;
     std::int32_t m_nWindow = 1;     // the current window
     std::int32_t m_nSubWindow = 0;  // the current sub-window (-1 after one was deleted)
-    std::int32_t m_nMode = 0;  // 0 idle, 1 moving, 2 resizing, 3 drawing, 4 moving a sub-window,
-                               // 5 resizing a sub-window, 6 drawing a sub-window
+    DragMode m_Mode = DragMode::Idle;
 
 protected:
     SDKDriverBaseC* Driver() const;
@@ -101,13 +112,23 @@ protected:
     void ShowPointerOnRulers(std::int32_t x, std::int32_t y);
     void OnButtonDown(std::int32_t x, std::int32_t y);
     void OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown);
+    /// The area's handles and borders first, then a sub-window inside it.
+    Hit HitAreaOrSubWindow(std::int32_t x, std::int32_t y);
+    void Hover(std::int32_t x, std::int32_t y);
+    void StartDragAt(std::int32_t x, std::int32_t y);
+    void FollowDrag(std::int32_t x, std::int32_t y);
+    void FollowDrawing(std::int32_t x, std::int32_t y);
     void OnButtonUp(std::int32_t x, std::int32_t y);
-    void BeginDrag(const Hit& hit, std::int32_t x, std::int32_t y, std::int32_t mode);
+    void BeginDrag(const Hit& hit, std::int32_t x, std::int32_t y, DragMode mode);
     void MoveWindowStep(std::int32_t window);
+    /// After a move or resize step: the rulers show the area, and a changed area is redrawn and
+    /// told to the controls.
+    void ShowSteppedWindow(std::int32_t window, const PixelRect& image, const PixelRect& last,
+                           const PixelRect& client);
     void ResizeWindowStep(std::int32_t window);
     void MoveSubWindowStep(std::int32_t window, std::int32_t sub);
     void CreateWindowStep(HDC dc);
-    // Resizing a sub-window (mode 5) and drawing a new one (mode 6): no input starts them here.
+    // Resizing a sub-window and drawing a new one: no input starts them here.
     void ResizeSubWindowStep(std::int32_t window, std::int32_t sub);
     void CreateSubWindowStep(HDC dc, const PixelRect& windowClient, std::int32_t window);
     void FinishMove(std::int32_t window);
@@ -155,6 +176,24 @@ public:
     std::int32_t m_nZoomLevel = 10000;
 
 private:
+    /// What places the picture under the scroll bars; `page` is the bars' page size in percent.
+    struct PictureScroll {
+        std::int64_t fit, zoom, page, referenceWidth;
+    };
+    void SetUpWindow();
+    void PaintPicture();
+    void StartBand(std::int32_t x, std::int32_t y);
+    void StretchBand(std::int32_t x, std::int32_t y);
+    void EndBand(std::int32_t x, std::int32_t y);
+    void ZoomIntoBand();
+    /// Pages the picture for an arrow key; false for any other key.
+    bool ScrollByKey(WPARAM key);
+    /// The zoom that makes the band as wide as the client; the last zoom for a band of no width.
+    std::int64_t BandZoom(std::int64_t clientWidth) const;
+    void SetScrollBars(std::int64_t page);
+    void ScrollToBand(std::int32_t previousZoom, const RECT& client);
+    /// The picture's offset in its own pixels along `bar`; 0 while the whole page shows.
+    std::int32_t ScrollOffset(std::int64_t size, int bar, const PictureScroll& scroll) const;
     void Scroll(int bar, int code, int thumb);
     void RequestRefresh();
     POINT m_ptBandStart{}, m_ptBandEnd{};

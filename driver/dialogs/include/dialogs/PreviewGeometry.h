@@ -73,7 +73,13 @@ inline constexpr std::int32_t kHitTop = 0x2000;
 inline constexpr std::int32_t kHitRight = 0x4000;
 inline constexpr std::int32_t kHitBottom = 0x8000;
 inline constexpr std::int32_t kHitHandles = 0xFF00;
+inline constexpr std::int32_t kHitTopBorder = 0x10000;
+inline constexpr std::int32_t kHitLeftBorder = 0x20000;
+inline constexpr std::int32_t kHitBottomBorder = 0x40000;
+inline constexpr std::int32_t kHitRightBorder = 0x80000;
 inline constexpr std::int32_t kHitBorders = 0xF0000;
+/// Width in client pixels of the band along each edge that takes the border hits.
+inline constexpr std::int32_t kBorderBand = 3;
 
 /// The handle of `rect` under the point, or 0.
 std::int32_t HitHandle(const PixelRect& rect, std::int32_t x, std::int32_t y);
