@@ -188,7 +188,7 @@ void SDKCheckListC::Refresh() {
 
 void SDKCheckListC::ToggleRow(int row) {
     SDKTagBaseC* tag = row < 0 ? nullptr : GetRowTag(row);
-    if (!tag || tag->GetType() != 4 || !tag->IsEnabled()) return;
+    if (!tag || tag->GetType() != kTypeLong || !tag->IsEnabled()) return;
     const SDKChoicePtrC choice = tag->GetChoice();
     if (!choice || choice->GetCount() <= 1) return;
     const std::int32_t value = tag->GetLong(0) <= 0 ? 1 : 0;

@@ -342,9 +342,9 @@ namespace {
 
 bool IsAllowedInRange(SDKTagBaseC& tag, const SDKChoiceBaseC& choice, const char* text) {
     switch (tag.GetType()) {
-    case 1:
-    case 3:
-    case 4: {
+    case kTypeByte:
+    case kTypeShort:
+    case kTypeLong: {
         const std::int64_t value = DecimalValue(text);
         const std::int64_t minimum = choice.GetLong(kItemFirst);
         const std::int64_t maximum = choice.GetLong(kItemLast);
@@ -353,7 +353,7 @@ bool IsAllowedInRange(SDKTagBaseC& tag, const SDKChoiceBaseC& choice, const char
         if (step == 0 || step == 1) return true;
         return (value - minimum) % step == 0;
     }
-    case 5: {
+    case kTypeRational: {
         const std::string_view view(text);
         const std::int32_t numerator = static_cast<std::int32_t>(DecimalValue(view));
         std::int32_t denominator = 1;

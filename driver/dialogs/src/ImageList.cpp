@@ -171,7 +171,7 @@ private:
         m_Values.assign(static_cast<std::size_t>(std::max(n, 0)), -1);
         m_nCount = 0;
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::int32_t value = m_pTag->GetType() == 4
+            const std::int32_t value = m_pTag->GetType() == kTypeLong
                                            ? static_cast<std::int32_t>(choice->GetLong(i))
                                            : LeadingNumber(m_pTag->GetChoiceString(i, m_dwFlags));
             const std::string name = prefix + std::to_string(value);

@@ -357,7 +357,7 @@ void SDKListBoxC::Refresh() {
             if (m_bRefreshPending) refill = true;
             m_bRefreshPending = false;
             if ((::IsWindowEnabled(m_hWnd) != 0) != m_pTag->IsEnabled()) refill = true;
-            if (choice && m_pTag->GetType() == 2) {
+            if (choice && m_pTag->GetType() == kTypeAscii) {
                 const std::int32_t sum = TextChecksum(*choice);
                 if (sum != m_lFirst) refill = true;
                 m_lFirst = sum;

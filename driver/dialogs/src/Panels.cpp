@@ -36,7 +36,7 @@ std::string Narrow(const std::u16string& text) {
 
 std::span<const std::uint8_t> TemplateBytes(const std::string& name) {
     HINSTANCE module = SDKDialogModule();
-    HRSRC resource = ::FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(5));
+    HRSRC resource = ::FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(kDialogResource));
     HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
     if (!bytes) return {};
@@ -137,13 +137,13 @@ public:
     bool IsShown() const {
         if (!m_pTag) return true;
         switch (m_pTag->GetType()) {
-        case 1:
-        case 3:
-        case 4:
+        case kTypeByte:
+        case kTypeShort:
+        case kTypeLong:
             return m_pTag->GetLong(0) != 0;
-        case 5:
+        case kTypeRational:
             return m_pTag->GetRational(0) == SDKRatC(0);
-        case 2:
+        case kTypeAscii:
             return !m_pTag->GetAscii().empty();
         default:
             return true;

@@ -427,7 +427,7 @@ LRESULT CALLBACK PopupTrackbarProc(HWND trackbar, UINT message, WPARAM w, LPARAM
         if (w == VK_MENU) g_popupAltDown = false;
         break;
     case WM_SYSKEYDOWN:
-        if (w == VK_MENU) g_popupAltDown = (l & (1 << 29)) != 0;
+        if (w == VK_MENU) g_popupAltDown = (l & kAltHeld) != 0;
         if ((w == VK_UP || w == VK_DOWN) && g_popupAltDown) {
             close();
             return 0;

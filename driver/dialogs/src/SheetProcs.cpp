@@ -515,7 +515,7 @@ LRESULT CALLBACK SDKSheetFrameProc(HWND sheet, UINT message, WPARAM w, LPARAM l)
     try {
         switch (message) {
         case WM_COMMAND: {
-            HCURSOR cursor = ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));
+            HCURSOR cursor = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
             const int id = LOWORD(w);
             const bool own = OnFrameCommand(sheet, id);
             ::SetCursor(cursor);

@@ -13,6 +13,11 @@ namespace sdk {
 
 class SDKTagBaseC;
 
+// Type codes of the narrow integer tags; the controls show them as long values. The other codes
+// (kTypeAscii, kTypeLong, kTypeRational) come with the tags.
+inline constexpr std::int32_t kTypeByte = 1;
+inline constexpr std::int32_t kTypeShort = 3;
+
 /// [%window%]tag[%index][|flags][,text1[,text2]]
 struct SDKControlTextParts {
     std::optional<std::string> tag;

@@ -23,6 +23,9 @@ namespace sdk {
 
 inline constexpr std::uint32_t kNoTagColor = 0xFF010101;
 
+/// The context bit of a system key message that says Alt is held.
+inline constexpr LPARAM kAltHeld = 1 << 29;
+
 class SDKCustCtrlC {
 public:
     SDKCustCtrlC();

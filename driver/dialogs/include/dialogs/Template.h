@@ -9,6 +9,9 @@
 
 namespace sdk {
 
+/// The resource type of dialog templates (RT_DIALOG, for the narrow resource calls).
+inline constexpr std::uint16_t kDialogResource = 5;
+
 struct SDKTemplateHeader {
     bool extended = false;
     std::uint32_t style = 0;
