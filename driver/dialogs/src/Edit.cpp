@@ -27,6 +27,13 @@ bool g_editAltDown = false;
 int ThumbWidth() { return ::GetSystemMetrics(SM_CXHTHUMB); }
 int EdgeWidth() { return ::GetSystemMetrics(SM_CXEDGE); }
 
+/// The inner edit's place in its host: a drop-down form leaves room for its button and the frame
+/// that the host draws.
+struct EditPlacement {
+    int x = 0, y = 0, width = 0, height = 0;
+    int hostWidth = 0;  // where the drop button starts
+};
+
 class SDKEditC : public SDKCustCtrlC {
 public:
     SDKEditC() { m_crBack = ::GetSysColor(COLOR_WINDOW); }
@@ -46,6 +53,20 @@ public:
     /// The position of the value among the items, as the edit reads it.
     std::int32_t ValuePosition();
     void Subclass();
+
+    // Creation, in this order; the host window is `m_hControl`.
+    void CreateInnerEdit(const CREATESTRUCTA& create, const EditPlacement& place);
+    /// The drop-down form's host draws the sunken frame around the edit and its button.
+    void FrameDropDownHost();
+    void CreateSpinButton(const CREATESTRUCTA& create);
+    void CreateDropButton(const CREATESTRUCTA& create, int left);
+    void ShowValue();
+
+    /// Answers true when the notification is taken here and goes no further.
+    bool OnEditNotification(WORD code);
+    bool OnUpDownNotification(const NMHDR& header);
+    void OnSize(int width, int height);
+    LRESULT OnColour(UINT message, WPARAM w, LPARAM l);
 
     bool m_bLimitGiven = false;
     bool m_bSpin = false;
@@ -89,13 +110,13 @@ void SDKEditC::ApplyTextLimit() {
         const SDKChoicePtrC choice = m_pTag->GetChoice();
         char text[64] = {};
         switch (m_pTag->GetType()) {
-        case 1:
-        case 4:
+        case kTypeByte:
+        case kTypeLong:
             if (choice)
                 std::snprintf(text, sizeof text, "%d",
                               static_cast<int>(choice->GetLong(kItemLast)));
             break;
-        case 5:
+        case kTypeRational:
             if (choice)
                 std::snprintf(text, sizeof text, "%d.000",
                               choice->GetRational(kItemLast).Numerator());
@@ -191,13 +212,13 @@ void SDKEditC::Spin(const NMUPDOWN& change) {
         // It passes the same check as a commit: a refused text is told and nothing steps.
         if (!IsTypedNumberAcceptable(*m_pTag, typed.c_str())) throw PIX_ERR_PARAM;
         switch (m_pTag->GetType()) {
-        case 2:
+        case kTypeAscii:
             m_pTag->SetAscii(typed.c_str());
             break;
-        case 4:
+        case kTypeLong:
             m_pTag->SetLong(0, LeadingInteger(typed));
             break;
-        case 5:
+        case kTypeRational:
             m_pTag->SetRational(0, SDKRatC(LeadingInteger(typed), 1));
             break;
         default:
@@ -211,13 +232,13 @@ void SDKEditC::Spin(const NMUPDOWN& change) {
         return;
     }
     switch (m_pTag->GetType()) {
-    case 2:
+    case kTypeAscii:
         m_pTag->SetAscii(choice->GetAscii(q).c_str());
         break;
-    case 4:
+    case kTypeLong:
         m_pTag->SetLong(0, choice->GetLong(q));
         break;
-    case 5:
+    case kTypeRational:
         m_pTag->SetRational(0, choice->GetRational(q));
         break;
     default:
@@ -248,8 +269,8 @@ LRESULT CALLBACK EditSubclassProc(HWND edit, UINT message, WPARAM w, LPARAM l) {
                            qx::KeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
         break;
     case WM_SYSKEYDOWN:
-        if (w == VK_MENU) g_editAltDown = (l & (1 << 29)) != 0;
-        if (w == VK_DOWN && (g_editAltDown || (l & (1 << 29))) && !object->m_bMultiLine &&
+        if (w == VK_MENU) g_editAltDown = (l & kAltHeld) != 0;
+        if (w == VK_DOWN && (g_editAltDown || (l & kAltHeld)) && !object->m_bMultiLine &&
             object->m_hDropButton)
             ::SendMessageA(object->m_hDropButton, WM_COMMAND, 0, 0);
         break;
@@ -269,68 +290,148 @@ void SDKEditC::Subclass() {
         ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditSubclassProc)));
 }
 
+EditPlacement PlaceEdit(const CREATESTRUCTA& create, bool dropDown) {
+    EditPlacement place{0, 0, create.cx, create.cy, create.cx};
+    if (dropDown) {
+        const int t = ThumbWidth(), e = EdgeWidth();
+        place.hostWidth -= t + 2 * e;
+        place.x = place.y = 1;
+        place.width = place.hostWidth - 1;
+        place.height = create.cy - 2 * e - 1;
+    }
+    return place;
+}
+
+void SDKEditC::CreateInnerEdit(const CREATESTRUCTA& create, const EditPlacement& place) {
+    m_bMultiLine = (create.style & ES_MULTILINE) != 0;
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
+                        (m_bMultiLine ? WS_VSCROLL : ES_AUTOHSCROLL) |
+                        static_cast<DWORD>(create.style);
+    m_hWnd = ::CreateWindowExA(m_bDropDown ? 0 : WS_EX_CLIENTEDGE, "EDIT", "",
+                               style & ~static_cast<DWORD>(WS_POPUP), place.x, place.y, place.width,
+                               place.height, m_hControl, create.hMenu, create.hInstance, nullptr);
+    if (m_bMultiLine) Subclass();
+}
+
+void SDKEditC::FrameDropDownHost() {
+    RECT own = {}, host = {};
+    ::GetWindowRect(m_hWnd, &own);
+    ::GetWindowRect(m_hControl, &host);
+    SDK_TRACE(kTraceDefault, "SDKEdit.Create(0x%x, %ld, %ld, %ld, %ld)",
+              static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hWnd)), own.left, own.top,
+              own.right, own.bottom);
+    SDK_TRACE(kTraceDefault, "SDKEdit.Parent(0x%x, %ld, %ld, %ld, %ld)",
+              static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hControl)), host.left, host.top,
+              host.right, host.bottom);
+    ::SetWindowLongPtrA(m_hControl, GWL_EXSTYLE,
+                        ::GetWindowLongPtrA(m_hControl, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    ::SetWindowPos(m_hControl, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void SDKEditC::CreateSpinButton(const CREATESTRUCTA& create) {
+    m_hUpDown = ::CreateWindowExA(
+        0, UPDOWN_CLASSA, "",
+        WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
+        0, 0, create.cy, m_hControl, create.hMenu, create.hInstance, nullptr);
+}
+
+void SDKEditC::CreateDropButton(const CREATESTRUCTA& create, int left) {
+    const int t = ThumbWidth(), e = EdgeWidth();
+    m_hDropButton =
+        ::CreateWindowExA(0, "SDKEditSlider", create.lpszName, WS_CHILD | WS_VISIBLE, left, 0,
+                          t + e, create.cy, m_hControl, nullptr, create.hInstance, nullptr);
+    Subclass();
+}
+
+void SDKEditC::ShowValue() {
+    if (!m_pTag) return;
+    ::SetWindowTextA(m_hWnd, m_pTag->GetValueString(0, m_dwFlags).c_str());
+    if (m_bSpin) ::SendMessageA(m_hUpDown, UDM_SETPOS32, 0, ValuePosition());
+}
+
 LRESULT CreateEdit(HWND window, LPARAM l) {
     auto* edit = new (std::nothrow) SDKEditC;
     if (!edit) return -1;
     const auto& create = *reinterpret_cast<const CREATESTRUCTA*>(l);
     if (create.lpszName) edit->ApplyProperties(create.lpszName);
-    const int t = ThumbWidth(), e = EdgeWidth();
-    int x = 0, y = 0, width = create.cx, height = create.cy;
-    int hostWidth = create.cx;
-    if (edit->m_bDropDown) {
-        hostWidth -= t + 2 * e;
-        x = y = 1;
-        width = hostWidth - 1;
-        height = create.cy - 2 * e - 1;
-    }
-    edit->m_bMultiLine = (create.style & ES_MULTILINE) != 0;
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                        (edit->m_bMultiLine ? WS_VSCROLL : ES_AUTOHSCROLL) |
-                        static_cast<DWORD>(create.style);
+    const EditPlacement place = PlaceEdit(create, edit->m_bDropDown);
     edit->m_hControl = window;
-    edit->m_hWnd = ::CreateWindowExA(edit->m_bDropDown ? 0 : WS_EX_CLIENTEDGE, "EDIT", "",
-                                     style & ~static_cast<DWORD>(WS_POPUP), x, y, width, height,
-                                     window, create.hMenu, create.hInstance, nullptr);
-    if (edit->m_bMultiLine) edit->Subclass();
-    if (edit->m_bDropDown) {
-        RECT own = {}, host = {};
-        ::GetWindowRect(edit->m_hWnd, &own);
-        ::GetWindowRect(window, &host);
-        SDK_TRACE(kTraceDefault, "SDKEdit.Create(0x%x, %ld, %ld, %ld, %ld)",
-                  static_cast<unsigned>(reinterpret_cast<UINT_PTR>(edit->m_hWnd)), own.left,
-                  own.top, own.right, own.bottom);
-        SDK_TRACE(kTraceDefault, "SDKEdit.Parent(0x%x, %ld, %ld, %ld, %ld)",
-                  static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)), host.left, host.top,
-                  host.right, host.bottom);
-        ::SetWindowLongPtrA(window, GWL_EXSTYLE,
-                            ::GetWindowLongPtrA(window, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
-        ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    }
+    edit->CreateInnerEdit(create, place);
+    if (edit->m_bDropDown) edit->FrameDropDownHost();
     ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(edit));
-    if (edit->m_bSpin)
-        edit->m_hUpDown =
-            ::CreateWindowExA(0, UPDOWN_CLASSA, "",
-                              WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_AUTOBUDDY |
-                                  UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                              0, 0, 0, create.cy, window, create.hMenu, create.hInstance, nullptr);
+    if (edit->m_bSpin) edit->CreateSpinButton(create);
     if (SDKCustCtrlWndProc(window, WM_CREATE, 0, l) < 0) {
         ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         delete edit;
         return -1;
     }
-    if (edit->m_bDropDown) {
-        edit->m_hDropButton =
-            ::CreateWindowExA(0, "SDKEditSlider", create.lpszName, WS_CHILD | WS_VISIBLE, hostWidth,
-                              0, t + e, create.cy, window, nullptr, create.hInstance, nullptr);
-        edit->Subclass();
-    }
+    if (edit->m_bDropDown) edit->CreateDropButton(create, place.hostWidth);
     if (edit->m_bLimitGiven) edit->ApplyTextLimit();
-    if (edit->m_pTag) {
-        ::SetWindowTextA(edit->m_hWnd, edit->m_pTag->GetValueString(0, edit->m_dwFlags).c_str());
-        if (edit->m_bSpin) ::SendMessageA(edit->m_hUpDown, UDM_SETPOS32, 0, edit->ValuePosition());
-    }
+    edit->ShowValue();
     return 0;
+}
+
+bool SDKEditC::OnEditNotification(WORD code) {
+    switch (code) {
+    case EN_CHANGE:
+        g_textChanged = true;
+        break;
+    case EN_SETFOCUS:
+        ::SendMessageA(m_hWnd, EM_SETSEL, 0, -1);
+        ApplyTextLimit();
+        return true;
+    case EN_KILLFOCUS:
+        if (g_textChanged) Commit();
+        break;
+    case EN_UPDATE:
+        // The "commit while typing" form hands every keystroke to the tag.
+        if (m_pszText1 == std::string("1") && ::GetFocus() == m_hWnd) {
+            g_textChanged = true;
+            Commit(true);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool SDKEditC::OnUpDownNotification(const NMHDR& header) {
+    if (!m_pTag || header.hwndFrom != m_hUpDown || header.code != UDN_DELTAPOS) return false;
+    Spin(reinterpret_cast<const NMUPDOWN&>(header));
+    m_pDriver->UpdateControls(1);
+    return true;
+}
+
+void SDKEditC::OnSize(int width, int height) {
+    if (m_bSpin && m_hUpDown) {
+        RECT spin = {};
+        ::GetClientRect(m_hUpDown, &spin);
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, width - spin.right + 2, height, SWP_NOZORDER);
+        ::SetWindowPos(m_hUpDown, nullptr, width - spin.right, 0, spin.right, height, SWP_NOZORDER);
+    } else if (m_bDropDown && m_hDropButton) {
+        if (m_nLastWidth != 0 && m_nLastWidth != width) {
+            SDK_TRACE(kTraceDefault, "SDKEdit.WM_SIZE(0x%x, %d, %d",
+                      static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hControl)), width, height);
+            RECT button = {};
+            ::GetWindowRect(m_hDropButton, &button);
+            const int buttonWidth = button.right - button.left;
+            ::SetWindowPos(m_hDropButton, nullptr, width + 2 - buttonWidth, 0, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER);
+        }
+        m_nLastWidth = width;
+    }
+}
+
+LRESULT SDKEditC::OnColour(UINT message, WPARAM w, LPARAM l) {
+    const LRESULT brush = SDKCustCtrlWndProc(m_hControl, message, w, l);
+    // A read-only or disabled edit keeps the system's colours.
+    if (!(::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & ES_READONLY) && ::IsWindowEnabled(m_hControl)) {
+        ::SetTextColor(reinterpret_cast<HDC>(w), GetTextColor());
+        ::SetBkColor(reinterpret_cast<HDC>(w), GetBackColor());
+    }
+    return brush;
 }
 
 LRESULT CALLBACK SDKEditWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -341,73 +442,18 @@ LRESULT CALLBACK SDKEditWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
             return CreateEdit(window, l);
         case WM_COMMAND:
             if (!edit || !edit->m_pTag) return -1;
-            if (reinterpret_cast<HWND>(l) != edit->m_hWnd) break;
-            switch (HIWORD(w)) {
-            case EN_CHANGE:
-                g_textChanged = true;
-                break;
-            case EN_SETFOCUS:
-                ::SendMessageA(edit->m_hWnd, EM_SETSEL, 0, -1);
-                edit->ApplyTextLimit();
+            if (reinterpret_cast<HWND>(l) == edit->m_hWnd && edit->OnEditNotification(HIWORD(w)))
                 return 0;
-            case EN_KILLFOCUS:
-                if (g_textChanged) edit->Commit();
-                break;
-            case EN_UPDATE:
-                if (edit->m_pszText1 == std::string("1") && ::GetFocus() == edit->m_hWnd) {
-                    g_textChanged = true;
-                    edit->Commit(true);
-                }
-                break;
-            default:
-                break;
-            }
             break;
-        case WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const NMHDR*>(l);
-            if (!edit || !edit->m_pTag || header->hwndFrom != edit->m_hUpDown ||
-                header->code != UDN_DELTAPOS)
-                break;
-            edit->Spin(*reinterpret_cast<const NMUPDOWN*>(l));
-            edit->m_pDriver->UpdateControls(1);
-            return 0;
-        }
+        case WM_NOTIFY:
+            if (edit && edit->OnUpDownNotification(*reinterpret_cast<const NMHDR*>(l))) return 0;
+            break;
         case WM_SIZE:
-            if (!edit) break;
-            if (edit->m_bSpin && edit->m_hUpDown) {
-                RECT spin = {};
-                ::GetClientRect(edit->m_hUpDown, &spin);
-                const int width = LOWORD(l), height = HIWORD(l);
-                ::SetWindowPos(edit->m_hWnd, nullptr, 0, 0, width - spin.right + 2, height,
-                               SWP_NOZORDER);
-                ::SetWindowPos(edit->m_hUpDown, nullptr, width - spin.right, 0, spin.right, height,
-                               SWP_NOZORDER);
-            } else if (edit->m_bDropDown && edit->m_hDropButton) {
-                const int width = LOWORD(l);
-                if (edit->m_nLastWidth != 0 && edit->m_nLastWidth != width) {
-                    SDK_TRACE(kTraceDefault, "SDKEdit.WM_SIZE(0x%x, %d, %d",
-                              static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)), width,
-                              HIWORD(l));
-                    RECT button = {};
-                    ::GetWindowRect(edit->m_hDropButton, &button);
-                    const int buttonWidth = button.right - button.left;
-                    ::SetWindowPos(edit->m_hDropButton, nullptr, width + 2 - buttonWidth, 0, 0, 0,
-                                   SWP_NOSIZE | SWP_NOZORDER);
-                }
-                edit->m_nLastWidth = width;
-            }
+            if (edit) edit->OnSize(LOWORD(l), HIWORD(l));
             break;
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
-            if (edit) {
-                const LRESULT brush = SDKCustCtrlWndProc(window, message, w, l);
-                if (!(::GetWindowLongPtrA(edit->m_hWnd, GWL_STYLE) & ES_READONLY) &&
-                    ::IsWindowEnabled(window)) {
-                    ::SetTextColor(reinterpret_cast<HDC>(w), edit->GetTextColor());
-                    ::SetBkColor(reinterpret_cast<HDC>(w), edit->GetBackColor());
-                }
-                return brush;
-            }
+            if (edit) return edit->OnColour(message, w, l);
             break;
         case WM_CLOSE:
             return 0;
