@@ -70,7 +70,7 @@ std::string BuildCaption(SDKDriverBaseC& driver, const std::string& format) {
 void SDKReadPageTitle(SheetPage& page) {
     page.topic = page.name;
     HINSTANCE module = SDKDialogModule();
-    HRSRC resource = ::FindResourceA(module, page.name.c_str(), MAKEINTRESOURCEA(5));
+    HRSRC resource = ::FindResourceA(module, page.name.c_str(), MAKEINTRESOURCEA(kDialogResource));
     HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
     if (!bytes) return;
@@ -173,14 +173,16 @@ std::string SDKFormatSheetCaption(const std::string& format, const std::string& 
 std::string SDKFindTemplate(const std::string& name, std::int32_t model) {
     HINSTANCE module = SDKDialogModule();
     const std::string numbered = name + "_" + std::to_string(model);
-    if (::FindResourceA(module, numbered.c_str(), MAKEINTRESOURCEA(5))) return numbered;
-    if (::FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(5))) return name;
+    if (::FindResourceA(module, numbered.c_str(), MAKEINTRESOURCEA(kDialogResource)))
+        return numbered;
+    if (::FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(kDialogResource))) return name;
     return {};
 }
 
-std::int32_t SDKRunPropertySheet(SDKDriverBaseC& driver, HWND owner, const char* caption,
-                                 const char* pages, std::uint32_t flags, bool modeless,
-                                 std::int32_t* record) {
+namespace {
+
+std::unique_ptr<SheetSession> NewSession(SDKDriverBaseC& driver, std::uint32_t flags, bool modeless,
+                                         std::int32_t* record) {
     auto session = std::make_unique<SheetSession>();
     session->driver = &driver;
     session->flags = flags;
@@ -193,25 +195,86 @@ std::int32_t SDKRunPropertySheet(SDKDriverBaseC& driver, HWND owner, const char*
         session->params = std::make_unique<SDKDlgParamsC>();
     }
     session->params->m_pDriver = &driver;
+    return session;
+}
+
+/// Makes the sheet the driver's running dialog and saves the tag values that a cancel puts back;
+/// the session's destructor undoes what it records here.
+void EnterSheet(SheetSession& session) {
+    SDKDriverBaseC& driver = *session.driver;
+    if (qx::KeyState(VK_SHIFT) < 0 && qx::KeyState(VK_CONTROL) < 0)
+        driver.m_Dialog.m_bShowTagInfo = true;
+    session.savedDialog = driver.m_Dialog.m_hDialogWnd;
+    session.savedFlags = driver.m_Dialog.m_dwDialogFlags;
+    session.savedDriver = SDKCurrentDialogDriver();
+    SDKSetCurrentDialogDriver(&driver);
+    driver.m_Dialog.m_dwDialogFlags = session.flags;
+    driver.AcquireDialogClasses();
+    session.holdsClasses = true;
+    if (!(session.flags & kFlagKeepValues)) {
+        driver.TagSaveValue(0);
+        session.valuesSaved = true;
+        if (session.modeless)
+            static_cast<SDKModelessDlgParamsC&>(*session.params).m_nValueSaves = 1;
+    }
+}
+
+std::int32_t OpenModeless(std::unique_ptr<SheetSession> session, PropertySheetFn propertySheet,
+                          std::int32_t* record) {
+    SheetEngineState& engine = SheetEngine();
+    SDKDriverBaseC& driver = *session->driver;
+    session->header.dwFlags |= PSH_MODELESS;
+    engine.session = session.get();
+    const INT_PTR window = propertySheet(&session->header);
+    // The open sheet stays the driver's current settings window, so that the driver's end closes
+    // it; its end gives the previous one back.
+    if (window <= 0) {
+        driver.m_Dialog.m_hDialogWnd = session->savedDialog;
+        engine.session = nullptr;
+        return session->Fail();
+    }
+    session->sheet = reinterpret_cast<HWND>(window);
+    if (record) record[0] = static_cast<std::int32_t>(window);
+    // The sheet owns the session now; its frame gives it back when the window is gone, and until
+    // then the sheet's procedures find it as the modeless one.
+    engine.modeless = session.release();
+    engine.session = nullptr;
+    return 0;
+}
+
+/// Runs the sheet to its end: OK keeps the values, anything else puts them back.
+std::int32_t RunModal(SheetSession& session, PropertySheetFn propertySheet) {
+    SheetEngineState& engine = SheetEngine();
+    SDKDriverBaseC& driver = *session.driver;
+    engine.session = &session;
+    const INT_PTR result = propertySheet(&session.header);
+    engine.session = nullptr;
+    driver.m_Dialog.m_hDialogWnd = session.savedDialog;
+    std::int32_t answer = 0;
+    if (result > 0) {
+        if (!(session.flags & kFlagKeepValues)) driver.TagFlushValue(0);
+        session.valuesSaved = false;
+    } else {
+        RestoreAfterCancel(driver, session.flags);
+        session.valuesSaved = false;
+        answer = (session.flags & kFlagCancelIsError) ? PIX_ERR_CANCEL : 0;
+        driver.UpdateControls(1);
+    }
+    EndOpenNotification(driver, session.sheet);
+    return answer;
+}
+
+}  // namespace
+
+std::int32_t SDKRunPropertySheet(SDKDriverBaseC& driver, HWND owner, const char* caption,
+                                 const char* pages, std::uint32_t flags, bool modeless,
+                                 std::int32_t* record) {
+    std::unique_ptr<SheetSession> session = NewSession(driver, flags, modeless, record);
     SheetEngineState& engine = SheetEngine();
     engine.record = session->params.get();
     engine.metricsTaken = false;
     engine.layout.StartLog(driver);
-
-    if (qx::KeyState(VK_SHIFT) < 0 && qx::KeyState(VK_CONTROL) < 0)
-        driver.m_Dialog.m_bShowTagInfo = true;
-    session->savedDialog = driver.m_Dialog.m_hDialogWnd;
-    session->savedFlags = driver.m_Dialog.m_dwDialogFlags;
-    session->savedDriver = SDKCurrentDialogDriver();
-    SDKSetCurrentDialogDriver(&driver);
-    driver.m_Dialog.m_dwDialogFlags = flags;
-    driver.AcquireDialogClasses();
-    session->holdsClasses = true;
-    if (!(flags & kFlagKeepValues)) {
-        driver.TagSaveValue(0);
-        session->valuesSaved = true;
-        if (modeless) static_cast<SDKModelessDlgParamsC&>(*session->params).m_nValueSaves = 1;
-    }
+    EnterSheet(*session);
 
     session->pages = BuildPages(driver, pages ? pages : "");
     session->caption = BuildCaption(driver, caption ? caption : "");
@@ -224,43 +287,8 @@ std::int32_t SDKRunPropertySheet(SDKDriverBaseC& driver, HWND owner, const char*
     if (!propertySheet) return session->Fail();
     engine.helpAvailable = driver.IsHelpAvailable();
     engine.helpFlags = driver.m_Help.m_lFlags;
-
-    if (modeless) {
-        session->header.dwFlags |= PSH_MODELESS;
-        engine.session = session.get();
-        const INT_PTR window = propertySheet(&session->header);
-        // The open sheet stays the driver's current settings window, so that the driver's end
-        // closes it; its end gives the previous one back.
-        if (window <= 0) {
-            driver.m_Dialog.m_hDialogWnd = session->savedDialog;
-            engine.session = nullptr;
-            return session->Fail();
-        }
-        session->sheet = reinterpret_cast<HWND>(window);
-        if (record) record[0] = static_cast<std::int32_t>(window);
-        // The sheet owns the session now; its frame gives it back when the window is gone, and
-        // until then the sheet's procedures find it as the modeless one.
-        engine.modeless = session.release();
-        engine.session = nullptr;
-        return 0;
-    }
-
-    engine.session = session.get();
-    const INT_PTR result = propertySheet(&session->header);
-    engine.session = nullptr;
-    driver.m_Dialog.m_hDialogWnd = session->savedDialog;
-    std::int32_t answer = 0;
-    if (result > 0) {
-        if (!(flags & kFlagKeepValues)) driver.TagFlushValue(0);
-        session->valuesSaved = false;
-    } else {
-        RestoreAfterCancel(driver, flags);
-        session->valuesSaved = false;
-        answer = (flags & kFlagCancelIsError) ? PIX_ERR_CANCEL : 0;
-        driver.UpdateControls(1);
-    }
-    EndOpenNotification(driver, session->sheet);
-    return answer;
+    if (modeless) return OpenModeless(std::move(session), propertySheet, record);
+    return RunModal(*session, propertySheet);
 }
 
 // ---- the session ----
