@@ -40,6 +40,9 @@ public:
     SDKTagBaseC* GetRowTag(int row) const;
     int FindValueRow() const;
     void ToggleRow(int row);
+    void ToggleRowAt(int x, int y);
+    void SetUpColumn();
+    void ShowValue();
     bool OnKeyDown(WPARAM key);
     void OnItemChanging(const NMLISTVIEW& notice);
     void OnItemChanged(const NMLISTVIEW& notice);
@@ -376,47 +379,56 @@ LRESULT CALLBACK CheckListViewProc(HWND list, UINT message, WPARAM w, LPARAM l) 
     return ::CallWindowProcA(check->m_pfnList, list, message, w, l);
 }
 
+void SDKCheckListC::ToggleRowAt(int x, int y) {
+    LVHITTESTINFO hit = {};
+    hit.pt = {x, y};
+    ToggleRow(
+        static_cast<int>(::SendMessageA(m_hWnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))));
+}
+
+/// One full-width column without a header; the check images are the rows' state images.
+void SDKCheckListC::SetUpColumn() {
+    ::SendMessageA(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    if (m_hImages)
+        ::SendMessageA(m_hWnd, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(m_hImages));
+    RECT client = {};
+    ::GetClientRect(m_hWnd, &client);
+    LVCOLUMNA column = {};
+    column.mask = LVCF_WIDTH;
+    column.cx = client.right;
+    ::SendMessageA(m_hWnd, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+}
+
+void SDKCheckListC::ShowValue() {
+    if (!m_pTag) return;
+    ShowCreatedText(m_pTag->GetValueString(0, m_dwFlags));
+    Refresh();
+}
+
+LRESULT CreateCheckList(HWND window, LPARAM l) {
+    auto* created = new (std::nothrow) SDKCheckListC;
+    if (!created) return -1;
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
+    const DWORD style = static_cast<DWORD>(create->style) | WS_CHILD | WS_VSCROLL | LVS_REPORT |
+                        LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED |
+                        LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER;
+    if (SDKCreateControl(
+            window, l, created, WC_LISTVIEWA, style, false,
+            static_cast<DWORD>(create->dwExStyle) | WS_EX_CLIENTEDGE | WS_EX_TRANSPARENT, 0) < 0)
+        return -1;
+    created->SetUpColumn();
+    created->ShowValue();
+    created->m_pfnList = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+        created->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CheckListViewProc)));
+    return 0;
+}
+
 LRESULT CALLBACK SDKCheckListWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* check = static_cast<SDKCheckListC*>(SDKCustCtrlC::FromWindow(window));
     try {
         switch (message) {
-        case WM_CREATE: {
-            auto* created = new (std::nothrow) SDKCheckListC;
-            if (!created) return -1;
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-            const DWORD style = static_cast<DWORD>(create->style) | WS_CHILD | WS_VSCROLL |
-                                LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                                LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER;
-            if (SDKCreateControl(
-                    window, l, created, WC_LISTVIEWA, style, false,
-                    static_cast<DWORD>(create->dwExStyle) | WS_EX_CLIENTEDGE | WS_EX_TRANSPARENT,
-                    0) < 0)
-                return -1;
-            ::SendMessageA(created->m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
-            if (created->m_hImages)
-                ::SendMessageA(created->m_hWnd, LVM_SETIMAGELIST, LVSIL_STATE,
-                               reinterpret_cast<LPARAM>(created->m_hImages));
-            RECT client = {};
-            ::GetClientRect(created->m_hWnd, &client);
-            LVCOLUMNA column = {};
-            column.mask = LVCF_WIDTH;
-            column.cx = client.right;
-            ::SendMessageA(created->m_hWnd, LVM_INSERTCOLUMNA, 0,
-                           reinterpret_cast<LPARAM>(&column));
-            if (created->m_pTag) {
-                const std::string value = created->m_pTag->GetValueString(0, created->m_dwFlags);
-                ::SetWindowTextA(created->m_hWnd, value.c_str());
-                ::SetWindowTextA(window, value.c_str());
-                if (!created->m_pTag->IsVisible()) {
-                    created->EnableWindows(false);
-                    created->ShowWindows(false);
-                }
-                created->Refresh();
-            }
-            created->m_pfnList = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
-                created->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CheckListViewProc)));
-            return 0;
-        }
+        case WM_CREATE:
+            return CreateCheckList(window, l);
         case WM_NOTIFY: {
             if (!check || !check->m_pTag || !check->m_pTag->IsEnabled()) return -1;
             const auto& notice = *reinterpret_cast<const NMLISTVIEW*>(l);
@@ -432,13 +444,9 @@ LRESULT CALLBACK SDKCheckListWndProc(HWND window, UINT message, WPARAM w, LPARAM
             if (check && check->OnKeyDown(w)) check->m_pDriver->UpdateControls(1);
             break;
         case WM_LBUTTONDOWN:
-            if (check) {
-                LVHITTESTINFO hit = {};
-                hit.pt = {static_cast<std::int16_t>(LOWORD(l)),
-                          static_cast<std::int16_t>(HIWORD(l))};
-                check->ToggleRow(static_cast<int>(
-                    ::SendMessageA(check->m_hWnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))));
-            }
+            if (check)
+                check->ToggleRowAt(static_cast<std::int16_t>(LOWORD(l)),
+                                   static_cast<std::int16_t>(HIWORD(l)));
             return 0;
         case WM_COMMAND:
             return check && check->m_pTag ? 0 : -1;

@@ -4,6 +4,7 @@
 #include "dialogs/CustCtrl.h"
 
 #include <new>
+#include <cstdio>
 #include <vector>
 
 #include "common/Interaction.h"
@@ -291,6 +292,24 @@ void SDKCustCtrlC::ShowWindows(bool show) {
     if (m_hControl) ::ShowWindow(m_hControl, show ? SW_SHOW : SW_HIDE);
 }
 
+void SDKCustCtrlC::ShowCreatedText(const std::string& text) {
+    ::SetWindowTextA(m_hWnd, text.c_str());
+    ::SetWindowTextA(m_hControl, text.c_str());
+    if (!m_pTag->IsVisible()) {
+        EnableWindows(false);
+        ShowWindows(false);
+    }
+}
+
+std::string SDKCustCtrlC::TagInfoCaption(const char* nameKind) const {
+    char text[160];
+    if (m_pTag->GetTagID() != 0)
+        std::snprintf(text, sizeof text, "Tag#%d", m_pTag->GetTagID());
+    else
+        std::snprintf(text, sizeof text, "%s[%s]", nameKind, m_pTag->GetName());
+    return text;
+}
+
 void SDKCustCtrlC::ShowError(std::int32_t code) const { SDKShowError(m_pDriver, code); }
 
 std::int32_t SDKCustCtrlC::PackedError(std::int32_t code) const {
@@ -300,6 +319,28 @@ std::int32_t SDKCustCtrlC::PackedError(std::int32_t code) const {
 }
 
 // ---- the window procedure ----
+
+namespace {
+
+/// The control keeps the font for WM_GETFONT and hands it to its child.
+void SetControlFont(SDKCustCtrlC& object, HWND child, HFONT font) {
+    object.m_hFont = font;
+    if (!child) return;
+    ::SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    ::InvalidateRect(child, nullptr, FALSE);
+}
+
+/// The child takes the control window's new size at its top left corner; showing and hiding
+/// stay the control window's own.
+void FitChildToPosition(HWND child, const WINDOWPOS* position) {
+    if (!position) return;
+    ::SetWindowPos(
+        child, position->hwndInsertAfter, 0, 0, position->cx, position->cy,
+        (position->flags & ~(SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_HIDEWINDOW)) |
+            SWP_NOZORDER | SWP_NOOWNERZORDER);
+}
+
+}  // namespace
 
 LRESULT CALLBACK SDKCustCtrlWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     SDKCustCtrlC* object = SDKCustCtrlC::FromWindow(window);
@@ -315,11 +356,7 @@ LRESULT CALLBACK SDKCustCtrlWndProc(HWND window, UINT message, WPARAM w, LPARAM 
             return ::DefWindowProcA(window, message, w, l);
         case WM_SETFONT:
             if (!object) break;
-            object->m_hFont = reinterpret_cast<HFONT>(w);
-            if (child) {
-                ::SendMessageA(child, WM_SETFONT, w, TRUE);
-                ::InvalidateRect(child, nullptr, FALSE);
-            }
+            SetControlFont(*object, child, reinterpret_cast<HFONT>(w));
             return 0;
         case WM_GETFONT:
             return object ? reinterpret_cast<LRESULT>(object->m_hFont) : 0;
@@ -334,16 +371,10 @@ LRESULT CALLBACK SDKCustCtrlWndProc(HWND window, UINT message, WPARAM w, LPARAM 
             break;
         case WM_MOUSEACTIVATE:
             return MA_ACTIVATE;
-        case WM_WINDOWPOSCHANGED: {
+        case WM_WINDOWPOSCHANGED:
             ::DefWindowProcA(window, message, w, l);
-            const auto* position = reinterpret_cast<const WINDOWPOS*>(l);
-            if (child && position)
-                ::SetWindowPos(child, position->hwndInsertAfter, 0, 0, position->cx, position->cy,
-                               (position->flags &
-                                ~(SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_HIDEWINDOW)) |
-                                   SWP_NOZORDER | SWP_NOOWNERZORDER);
+            if (child) FitChildToPosition(child, reinterpret_cast<const WINDOWPOS*>(l));
             return 0;
-        }
         case WM_GETDLGCODE:
         case CB_GETDROPPEDCONTROLRECT:
             if (child) return ::SendMessageA(child, message, w, l);
@@ -389,6 +420,43 @@ LRESULT SDKCreateControl(HWND window, LPARAM createStruct, SDKCustCtrlC* object,
         delete object;
     }
     return answer;
+}
+
+namespace {
+
+void DrawFocusAround(HWND window) {
+    HWND parent = ::GetParent(window);
+    RECT rect = {};
+    ::GetWindowRect(window, &rect);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    ::InflateRect(&rect, 1, 1);
+    HDC dc = ::GetDC(parent);
+    ::DrawFocusRect(dc, &rect);
+    ::ReleaseDC(parent, dc);
+}
+
+}  // namespace
+
+std::optional<LRESULT> SDKPictureButtonMessage(SDKCustCtrlC* control, HWND window, UINT message,
+                                               WPARAM w, WORD click, WORD secondClick) {
+    switch (message) {
+    case WM_KEYDOWN:
+        if (w == VK_SPACE && control && control->m_pTag) control->OnCommand();
+        return 0;
+    case WM_COMMAND:
+        if (!control || !control->m_pTag) return -1;
+        if (HIWORD(w) == click || HIWORD(w) == secondClick) {
+            control->OnCommand();
+            return 0;
+        }
+        return std::nullopt;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        DrawFocusAround(window);
+        return 0;
+    default:
+        return std::nullopt;
+    }
 }
 
 }  // namespace sdk

@@ -209,12 +209,7 @@ public:
         SDKDriverBaseC::SDKLocaleScopeC scope(*m_pDriver);
         std::string caption;
         if (m_pDriver->m_Dialog.m_bShowTagInfo && m_pTag) {
-            char text[160];
-            if (m_pTag->GetTagID() != 0)
-                std::snprintf(text, sizeof text, "Tag#%d", m_pTag->GetTagID());
-            else
-                std::snprintf(text, sizeof text, "tag[%s]", m_pTag->GetName());
-            caption = text;
+            caption = TagInfoCaption("tag");
         } else if (m_pszText2) {
             caption = SDKLocalizeText(*m_pDriver, *m_pszText2);
         }
@@ -235,11 +230,7 @@ LRESULT CALLBACK SDKPushPropertiesWndProc(HWND window, UINT message, WPARAM w, L
         switch (message) {
         case WM_CREATE: {
             auto* created = new (std::nothrow) SDKPushPropertiesC;
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-            const DWORD style =
-                WS_CHILD | BS_NOTIFY |
-                (static_cast<DWORD>(create->style) & (WS_VISIBLE | WS_GROUP | WS_TABSTOP));
-            const LRESULT answer = SDKCreateControl(window, l, created, "BUTTON", style, false);
+            const LRESULT answer = SDKCreatePushButton(window, l, created);
             if (answer < 0) return -1;
             ::SetWindowLongPtrA(created->m_hWnd, GWLP_USERDATA,
                                 reinterpret_cast<LONG_PTR>(created));
@@ -310,10 +301,7 @@ LRESULT CALLBACK SDKPreviewButtonWndProc(HWND window, UINT message, WPARAM w, LP
         switch (message) {
         case WM_CREATE: {
             auto* created = new (std::nothrow) SDKPreviewButtonC;
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-            const DWORD style = WS_CHILD | (static_cast<DWORD>(create->style) &
-                                            (WS_VISIBLE | WS_GROUP | WS_TABSTOP));
-            const LRESULT answer = SDKCreateControl(window, l, created, "BUTTON", style, false);
+            const LRESULT answer = SDKCreatePushButton(window, l, created, false);
             if (answer < 0) return -1;
             if (created->m_pDriver) created->SetUp();
             return answer;

@@ -233,17 +233,6 @@ private:
     HBITMAP m_hSnapshot = nullptr;
 };
 
-void DrawFocusAround(HWND window) {
-    HWND parent = ::GetParent(window);
-    RECT rect = {};
-    ::GetWindowRect(window, &rect);
-    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-    ::InflateRect(&rect, 1, 1);
-    HDC dc = ::GetDC(parent);
-    ::DrawFocusRect(dc, &rect);
-    ::ReleaseDC(parent, dc);
-}
-
 LRESULT CALLBACK SDKImageListWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* control = static_cast<SDKImageListC*>(SDKCustCtrlC::FromWindow(window));
     try {
@@ -257,21 +246,10 @@ LRESULT CALLBACK SDKImageListWndProc(HWND window, UINT message, WPARAM w, LPARAM
         case WM_DRAWITEM:
             if (control) control->Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(l));
             return 0;
-        case WM_KEYDOWN:
-            if (w == VK_SPACE && control && control->m_pTag) control->OnCommand();
-            return 0;
-        case WM_COMMAND:
-            if (!control || !control->m_pTag) return -1;
-            if (HIWORD(w) == BN_CLICKED || HIWORD(w) == BN_PAINT) {
-                control->OnCommand();
-                return 0;
-            }
-            break;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            DrawFocusAround(window);
-            return 0;
         default:
+            if (const auto answer =
+                    SDKPictureButtonMessage(control, window, message, w, BN_CLICKED, BN_PAINT))
+                return *answer;
             break;
         }
     } catch (int code) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "dialogs/Lists.h"
 #include "dialogs/Text.h"
@@ -48,11 +49,11 @@ public:
         if (item == 0 || item == count - 1) return true;
         if (m_nWindow == -1 && m_nIndex == -1) return true;
         const std::int32_t type = m_pTag->GetType();
-        if (type == 2) return true;
+        if (type == kTypeAscii) return true;
         std::int64_t value = 0;
         if (IsIntegerType(type))
             value = choice.GetLong(item);
-        else if (type == 5)
+        else if (type == kTypeRational)
             value = choice.GetRational(item).ToLong();
         else
             return false;
@@ -84,7 +85,7 @@ public:
         if (IsIntegerType(type)) {
             first = choice.GetLong(0);
             last = choice.GetLong(count - 1);
-        } else if (type == 5) {
+        } else if (type == kTypeRational) {
             first = choice.GetRational(0).ToLong();
             last = choice.GetRational(count - 1).ToLong();
         } else {
@@ -95,10 +96,23 @@ public:
         m_lLast = last;
         return changed;
     }
-    void SetCaptions() {
-        const std::string text = Shown(m_pTag->GetValueString(0, m_dwFlags));
-        ::SetWindowTextA(m_hWnd, text.c_str());
-        ::SetWindowTextA(m_hControl, text.c_str());
+    virtual void FillList() = 0;
+    /// Fills a new list and shows the value in the tag's own language; an invisible tag hides
+    /// the control.
+    void ShowCreated() {
+        FillList();
+        SDKDriverBaseC::SDKLocaleScopeC scope(*m_pDriver);
+        ShowCreatedText(Shown(m_pTag->GetValueString(0, m_dwFlags)));
+    }
+    /// The text of a list item, read with the list's own length and text messages.
+    std::string ItemText(int item, UINT lengthMessage, UINT textMessage) const {
+        const int length =
+            static_cast<int>(::SendMessageA(m_hWnd, lengthMessage, static_cast<WPARAM>(item), 0));
+        std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+        ::SendMessageA(m_hWnd, textMessage, static_cast<WPARAM>(item),
+                       reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::strlen(text.c_str()));
+        return text;
     }
 
     bool m_bUpdate = true;
@@ -111,7 +125,7 @@ public:
 class SDKComboBoxC : public SDKListCtrlBaseC {
 public:
     void Refresh() override;
-    void FillList();
+    void FillList() override;
 
     bool m_bDropList = true;
 };
@@ -222,12 +236,7 @@ LRESULT OnComboCommand(SDKComboBoxC& combo, HWND window, UINT message, WPARAM w,
         combo.m_bUpdate = true;
         const int selected = static_cast<int>(::SendMessageA(combo.m_hWnd, CB_GETCURSEL, 0, 0));
         if (selected >= 0) {
-            const int length = static_cast<int>(
-                ::SendMessageA(combo.m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0));
-            std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-            ::SendMessageA(combo.m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(selected),
-                           reinterpret_cast<LPARAM>(text.data()));
-            text.resize(std::strlen(text.c_str()));
+            const std::string text = combo.ItemText(selected, CB_GETLBTEXTLEN, CB_GETLBTEXT);
             // A refused value is shown by the window procedure; the refresh then puts the
             // tag's real value back on display.
             try {
@@ -246,32 +255,39 @@ LRESULT OnComboCommand(SDKComboBoxC& combo, HWND window, UINT message, WPARAM w,
     return SDKCustCtrlWndProc(window, message, w, l);
 }
 
+/// Fits the host to the combo box, first giving the box `width` and its dropped height; the
+/// resizes that this causes come back as messages and are let pass.
+void FitComboBox(HWND host, HWND box, std::optional<int> width) {
+    if (g_comboResizing) return;
+    g_comboResizing = true;
+    if (width)
+        ::SetWindowPos(box, nullptr, 0, 0, *width, kDroppedHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitControlToChild(host, box);
+    g_comboResizing = false;
+}
+
+LRESULT CreateComboBox(HWND window, LPARAM l) {
+    auto* created = new (std::nothrow) SDKComboBoxC;
+    if (!created) return -1;
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
+    const std::string text = create->lpszName ? create->lpszName : "";
+    // A text with a window prefix gets a box that takes typing; any other a drop list.
+    created->m_bDropList = text.find('%') == std::string::npos;
+    const DWORD style = static_cast<DWORD>(create->style) | WS_CHILD | WS_VISIBLE | WS_VSCROLL |
+                        WS_TABSTOP | (created->m_bDropList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
+    if (SDKCreateControl(window, l, created, "COMBOBOX", style, true, 0, 0, 3) < 0) return -1;
+    if (!created->m_pTag) return 0;
+    created->ShowCreated();
+    created->m_bRefresh = true;
+    return 0;
+}
+
 LRESULT CALLBACK SDKComboBoxWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* combo = static_cast<SDKComboBoxC*>(SDKCustCtrlC::FromWindow(window));
     try {
         switch (message) {
-        case WM_CREATE: {
-            auto* created = new (std::nothrow) SDKComboBoxC;
-            if (!created) return -1;
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-            const std::string text = create->lpszName ? create->lpszName : "";
-            created->m_bDropList = text.find('%') == std::string::npos;
-            const DWORD style = static_cast<DWORD>(create->style) | WS_CHILD | WS_VISIBLE |
-                                WS_VSCROLL | WS_TABSTOP |
-                                (created->m_bDropList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
-            if (SDKCreateControl(window, l, created, "COMBOBOX", style, true, 0, 0, 3) < 0)
-                return -1;
-            if (!created->m_pTag) return 0;
-            created->FillList();
-            SDKDriverBaseC::SDKLocaleScopeC scope(*created->m_pDriver);
-            created->SetCaptions();
-            if (!created->m_pTag->IsVisible()) {
-                created->EnableWindows(false);
-                created->ShowWindows(false);
-            }
-            created->m_bRefresh = true;
-            return 0;
-        }
+        case WM_CREATE:
+            return CreateComboBox(window, l);
         case WM_COMMAND:
             if (!combo || !combo->m_pTag) return -1;
             return OnComboCommand(*combo, window, message, w, l);
@@ -289,21 +305,11 @@ LRESULT CALLBACK SDKComboBoxWndProc(HWND window, UINT message, WPARAM w, LPARAM 
         case WM_SIZE:
             if (!combo || !combo->m_hWnd) break;
             if (w != SIZE_RESTORED) return ::DefWindowProcA(window, message, w, l);
-            if (!g_comboResizing) {
-                g_comboResizing = true;
-                ::SetWindowPos(combo->m_hWnd, nullptr, 0, 0, LOWORD(l), kDroppedHeight,
-                               SWP_NOZORDER | SWP_NOACTIVATE);
-                FitControlToChild(window, combo->m_hWnd);
-                g_comboResizing = false;
-            }
+            FitComboBox(window, combo->m_hWnd, LOWORD(l));
             return 0;
         case WM_SETFONT: {
             const LRESULT answer = SDKCustCtrlWndProc(window, message, w, l);
-            if (combo && combo->m_hWnd && !g_comboResizing) {
-                g_comboResizing = true;
-                FitControlToChild(window, combo->m_hWnd);
-                g_comboResizing = false;
-            }
+            if (combo && combo->m_hWnd) FitComboBox(window, combo->m_hWnd, std::nullopt);
             return answer;
         }
         default:
@@ -321,7 +327,7 @@ LRESULT CALLBACK SDKComboBoxWndProc(HWND window, UINT message, WPARAM w, LPARAM 
 class SDKListBoxC : public SDKListCtrlBaseC {
 public:
     void Refresh() override;
-    void FillList() {
+    void FillList() override {
         if (!m_pTag) return;
         try {
             const int found = Fill(LB_RESETCONTENT, LB_ADDSTRING, LB_FINDSTRINGEXACT);
@@ -338,6 +344,8 @@ public:
             for (unsigned char c : choice.GetAscii(i)) sum += c;
         return sum;
     }
+
+    void OnSelectionChange();
 
     bool m_bRefreshPending = false;
 };
@@ -390,49 +398,40 @@ void SDKListBoxC::Refresh() {
     ShowLinkedControls(shown);
 }
 
+void SDKListBoxC::OnSelectionChange() {
+    const int selected = static_cast<int>(::SendMessageA(m_hWnd, LB_GETCURSEL, 0, 0));
+    const SDKChoicePtrC choice = m_pTag->GetChoice();
+    if (selected < 0 || !choice || selected >= choice->GetCount()) return;
+    const std::string text = ItemText(selected, LB_GETTEXTLEN, LB_GETTEXT);
+    if (text.empty()) return;
+    m_pTag->SetValueString(Picked(text).c_str(), m_dwFlags);
+    m_pDriver->UpdateControls(0);
+}
+
+LRESULT CreateListBox(HWND window, LPARAM l) {
+    auto* created = new (std::nothrow) SDKListBoxC;
+    if (!created) return -1;
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
+    const DWORD style = static_cast<DWORD>(create->style) | WS_CHILD | WS_VSCROLL |
+                        LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
+    if (SDKCreateControl(window, l, created, "LISTBOX", style, true,
+                         static_cast<DWORD>(create->dwExStyle) | WS_EX_CLIENTEDGE, 0) < 0)
+        return -1;
+    if (!created->m_pTag) return 0;
+    created->ShowCreated();
+    created->m_bRefreshPending = true;
+    return 0;
+}
+
 LRESULT CALLBACK SDKListBoxWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* list = static_cast<SDKListBoxC*>(SDKCustCtrlC::FromWindow(window));
     try {
         switch (message) {
-        case WM_CREATE: {
-            auto* created = new (std::nothrow) SDKListBoxC;
-            if (!created) return -1;
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-            const DWORD style = static_cast<DWORD>(create->style) | WS_CHILD | WS_VSCROLL |
-                                LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
-            if (SDKCreateControl(window, l, created, "LISTBOX", style, true,
-                                 static_cast<DWORD>(create->dwExStyle) | WS_EX_CLIENTEDGE, 0) < 0)
-                return -1;
-            if (!created->m_pTag) return 0;
-            created->FillList();
-            SDKDriverBaseC::SDKLocaleScopeC scope(*created->m_pDriver);
-            created->SetCaptions();
-            if (!created->m_pTag->IsVisible()) {
-                created->EnableWindows(false);
-                created->ShowWindows(false);
-            }
-            created->m_bRefreshPending = true;
-            return 0;
-        }
+        case WM_CREATE:
+            return CreateListBox(window, l);
         case WM_COMMAND:
             if (!list || !list->m_pTag) return -1;
-            if (HIWORD(w) == LBN_SELCHANGE) {
-                const int selected =
-                    static_cast<int>(::SendMessageA(list->m_hWnd, LB_GETCURSEL, 0, 0));
-                const SDKChoicePtrC choice = list->m_pTag->GetChoice();
-                if (selected >= 0 && choice && selected < choice->GetCount()) {
-                    const int length = static_cast<int>(::SendMessageA(
-                        list->m_hWnd, LB_GETTEXTLEN, static_cast<WPARAM>(selected), 0));
-                    std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-                    ::SendMessageA(list->m_hWnd, LB_GETTEXT, static_cast<WPARAM>(selected),
-                                   reinterpret_cast<LPARAM>(text.data()));
-                    text.resize(std::strlen(text.c_str()));
-                    if (!text.empty()) {
-                        list->m_pTag->SetValueString(list->Picked(text).c_str(), list->m_dwFlags);
-                        list->m_pDriver->UpdateControls(0);
-                    }
-                }
-            }
+            if (HIWORD(w) == LBN_SELCHANGE) list->OnSelectionChange();
             break;
         case WM_PAINT:
             if (list && list->m_bRefreshPending) list->Refresh();

@@ -167,17 +167,6 @@ public:
     bool m_bTransparent = false;
 };
 
-void DrawFocusAround(HWND window) {
-    HWND parent = ::GetParent(window);
-    RECT rect = {};
-    ::GetWindowRect(window, &rect);
-    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-    ::InflateRect(&rect, 1, 1);
-    HDC dc = ::GetDC(parent);
-    ::DrawFocusRect(dc, &rect);
-    ::ReleaseDC(parent, dc);
-}
-
 LRESULT CALLBACK SDKIconWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* icon = static_cast<SDKIconC*>(SDKCustCtrlC::FromWindow(window));
     try {
@@ -200,21 +189,10 @@ LRESULT CALLBACK SDKIconWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
             created->Refresh();
             return 0;
         }
-        case WM_KEYDOWN:
-            if (w == VK_SPACE && icon && icon->m_pTag) icon->OnCommand();
-            return 0;
-        case WM_COMMAND:
-            if (!icon || !icon->m_pTag) return -1;
-            if (HIWORD(w) == STN_CLICKED || HIWORD(w) == STN_DBLCLK) {
-                icon->OnCommand();
-                return 0;
-            }
-            break;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            DrawFocusAround(window);
-            return 0;
         default:
+            if (const auto answer =
+                    SDKPictureButtonMessage(icon, window, message, w, STN_CLICKED, STN_DBLCLK))
+                return *answer;
             break;
         }
     } catch (int code) {
@@ -287,6 +265,16 @@ public:
         }
     }
 
+    /// Gives the text an underlined copy of its font, once.
+    void Underline() {
+        LOGFONTA face = {};
+        HFONT current = reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+        if (!current || !::GetObjectA(current, sizeof face, &face)) return;
+        face.lfUnderline = TRUE;
+        m_hUnderlined = ::CreateFontIndirectA(&face);
+        ::SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hUnderlined), FALSE);
+    }
+
     std::string m_szTarget;
     HCURSOR m_hCursor = nullptr;
     HFONT m_hUnderlined = nullptr;
@@ -306,15 +294,7 @@ LRESULT CALLBACK SDKHotLinkWndProc(HWND window, UINT message, WPARAM w, LPARAM l
                     static_cast<DWORD>(create->style) | WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                     true) < 0)
                 return -1;
-            if (created->m_pTag) {
-                const std::string value = created->m_pTag->GetValueString(0, 0);
-                ::SetWindowTextA(created->m_hWnd, value.c_str());
-                ::SetWindowTextA(window, value.c_str());
-                if (!created->m_pTag->IsVisible()) {
-                    created->EnableWindows(false);
-                    created->ShowWindows(false);
-                }
-            }
+            if (created->m_pTag) created->ShowCreatedText(created->m_pTag->GetValueString(0, 0));
             return 0;
         }
         case WM_LBUTTONDOWN:
@@ -331,17 +311,7 @@ LRESULT CALLBACK SDKHotLinkWndProc(HWND window, UINT message, WPARAM w, LPARAM l
         }
         case WM_SETFONT: {
             const LRESULT answer = SDKCustCtrlWndProc(window, message, w, l);
-            if (link && !link->m_hUnderlined && link->m_hWnd) {
-                LOGFONTA face = {};
-                HFONT current =
-                    reinterpret_cast<HFONT>(::SendMessageA(link->m_hWnd, WM_GETFONT, 0, 0));
-                if (current && ::GetObjectA(current, sizeof face, &face)) {
-                    face.lfUnderline = TRUE;
-                    link->m_hUnderlined = ::CreateFontIndirectA(&face);
-                    ::SendMessageA(link->m_hWnd, WM_SETFONT,
-                                   reinterpret_cast<WPARAM>(link->m_hUnderlined), FALSE);
-                }
-            }
+            if (link && !link->m_hUnderlined && link->m_hWnd) link->Underline();
             return answer;
         }
         case WM_CTLCOLORSTATIC:

@@ -68,12 +68,7 @@ void SDKPushDlgC::SetUp() {
     SDKDriverBaseC::SDKLocaleScopeC scope(*m_pDriver);
     std::string caption;
     if (m_pDriver->m_Dialog.m_bShowTagInfo && m_pTag) {
-        char text[160];
-        if (m_pTag->GetTagID() != 0)
-            std::snprintf(text, sizeof text, "Tag#%d", m_pTag->GetTagID());
-        else
-            std::snprintf(text, sizeof text, "tag[%s]", m_pTag->GetName());
-        caption = text;
+        caption = TagInfoCaption("tag");
     } else {
         caption = SDKLocalizeText(*m_pDriver, m_pszText2 ? *m_pszText2 : m_szTemplate);
     }
@@ -164,11 +159,7 @@ LRESULT CALLBACK SDKPushDlgWndProc(HWND window, UINT message, WPARAM w, LPARAM l
         switch (message) {
         case WM_CREATE: {
             auto* created = new (std::nothrow) SDKPushDlgC;
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-            const DWORD style =
-                WS_CHILD | BS_NOTIFY |
-                (static_cast<DWORD>(create->style) & (WS_VISIBLE | WS_GROUP | WS_TABSTOP));
-            const LRESULT answer = SDKCreateControl(window, l, created, "BUTTON", style, false);
+            const LRESULT answer = SDKCreatePushButton(window, l, created);
             if (answer < 0) return -1;
             if (created->m_pDriver) created->SetUp();
             return answer;
@@ -195,5 +186,12 @@ LRESULT CALLBACK SDKPushDlgWndProc(HWND window, UINT message, WPARAM w, LPARAM l
 }  // namespace
 
 const SDKControlClass kPushDlgClass = {"SDKPushDlg", SDKPushDlgWndProc, 6};
+
+LRESULT SDKCreatePushButton(HWND window, LPARAM createStruct, SDKCustCtrlC* object, bool notify) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(createStruct);
+    const DWORD style = WS_CHILD | (notify ? BS_NOTIFY : 0) |
+                        (static_cast<DWORD>(create->style) & (WS_VISIBLE | WS_GROUP | WS_TABSTOP));
+    return SDKCreateControl(window, createStruct, object, "BUTTON", style, false);
+}
 
 }  // namespace sdk

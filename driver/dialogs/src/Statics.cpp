@@ -38,12 +38,7 @@ public:
             RefreshColors();
             SDKDriverBaseC::SDKLocaleScopeC scope(*m_pDriver);
             if (m_pDriver->m_Dialog.m_bShowTagInfo && m_pTag) {
-                char text[160];
-                if (m_pTag->GetTagID() != 0)
-                    std::snprintf(text, sizeof text, "Tag#%d", m_pTag->GetTagID());
-                else
-                    std::snprintf(text, sizeof text, "Tag[%s]", m_pTag->GetName());
-                SetBoth(text);
+                SetBoth(TagInfoCaption("Tag"));
                 return;
             }
             if (!m_pTag) {

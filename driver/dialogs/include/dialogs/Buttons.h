@@ -12,6 +12,11 @@ extern const SDKControlClass kStaticPushFuncClass;
 extern const SDKControlClass kPushPropertiesClass;
 extern const SDKControlClass kPreviewButtonClass;
 
+/// Creates `object`'s push button, which keeps only the visible, group and tab-stop styles of
+/// the template and, with `notify`, tells its focus; answers as SDKCreateControl.
+LRESULT SDKCreatePushButton(HWND window, LPARAM createStruct, SDKCustCtrlC* object,
+                            bool notify = true);
+
 /// An export of the dialog module by its plain name, else as "_name@8"; none when neither exists.
 FARPROC SDKFindPushFunction(const std::string& name);
 

@@ -68,6 +68,12 @@ public:
     /// Enables, shows or hides the child and the control window alike.
     void EnableWindows(bool enable);
     void ShowWindows(bool show);
+    /// At creation: `text` in the child and the control window, both hidden and disabled while
+    /// the tag is invisible.
+    void ShowCreatedText(const std::string& text);
+    /// The caption in the tag-information display: "Tag#id", or `nameKind` and the name in
+    /// brackets for a tag without an id; at most 159 characters.
+    std::string TagInfoCaption(const char* nameKind) const;
     /// Shows an error code thrown while the control worked.
     void ShowError(std::int32_t code) const;
     /// The code as the message handler reports it: high word the code, low word the extended word.
@@ -112,6 +118,13 @@ LRESULT CALLBACK SDKCustCtrlWndProc(HWND window, UINT message, WPARAM w, LPARAM 
 LRESULT SDKCreateControl(HWND window, LPARAM createStruct, SDKCustCtrlC* object,
                          const char* childClass, DWORD childStyle, bool applyProperties,
                          DWORD childExStyle = 0, int childId = -1, int extraWidth = 0);
+
+/// The keys, clicks and focus of a picture control that works as a button: Space or one of the
+/// two click notifications runs its command, a focus change draws the focus frame around it in
+/// its dialog. Empty for any other message, and for a notification that it leaves to
+/// SDKCustCtrlWndProc; an unbound control answers -1 to commands.
+std::optional<LRESULT> SDKPictureButtonMessage(SDKCustCtrlC* control, HWND window, UINT message,
+                                               WPARAM w, WORD click, WORD secondClick);
 
 /// The driver that is opening the current dialog; the controls created now bind to it.
 SDKDriverBaseC* SDKCurrentDialogDriver();
