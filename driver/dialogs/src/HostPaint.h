@@ -84,6 +84,17 @@ inline std::int64_t FitZoom(std::int64_t clientWidth, const SDKRatC& reference,
     return (clientWidth * reference.Numerator() * pictureX.denominator + a / 2) / a;
 }
 
+/// Hands the application the block to paint; where it answers that it did not paint, the
+/// client is filled grey.
+inline void PaintPicture(SDKDriverBaseC& driver, HDC dc, const RECT& client) {
+    PaintBlock block;
+    block.dc = dc;
+    block.client = client;
+    ::GetClipBox(dc, &block.clip);
+    if (Call(driver, kPaintBlock, Pointer(&block)) != 0)
+        ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
+}
+
 /// Sets the closing words of a zoom update.
 inline void FinishZoom(SDKDriverBaseC& driver) {
     Set(driver, kZoomDoneKind, kZoomDoneKindValue);

@@ -22,6 +22,14 @@ struct KeyFlags {
 };
 KeyFlags g_previewKeys, g_updateKeys;
 
+/// The work area's size, or the screen's when the system cannot tell it.
+SIZE WorkAreaSize() {
+    RECT work{};
+    if (::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+        return {work.right - work.left, work.bottom - work.top};
+    return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
 bool Differs(const RECT& a, const RECT& b) {
     return a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom;
 }
@@ -187,53 +195,61 @@ LRESULT SDKPreviewC::OnCreate(HWND window, LPARAM create) {
     ::GetClientRect(window, &m_rcClient);
     const LRESULT base = SDKCreateControl(window, create, this, nullptr, 0, false);
     if (base < 0) return base;
+    const RECT placed = TakePlacement(dialog);
+    if (!m_pDriver || !(m_pDriver->m_Dialog.m_dwDialogFlags & kPreviewFlag)) {
+        CutDialogAt(dialog, placed);
+        return 0;
+    }
+    m_bCreated = true;
+    Layout(true);
+    if (!CreateChildWindows()) return -1;
+    m_pDriver->UpdateControls(1);
+    return 0;
+}
 
+RECT SDKPreviewC::TakePlacement(HWND dialog) {
     RECT d{}, p{};
     ::GetWindowRect(dialog, &d);
-    ::GetWindowRect(window, &p);
+    ::GetWindowRect(m_hControl, &p);
+    // A preview that lies within reach of the dialog's right and bottom edges (and of its top,
+    // under the caption) is docked: it sizes the dialog with it.
     m_bAutoSize = !(p.top - d.top - ::GetSystemMetrics(SM_CYCAPTION) > kDockDistance ||
                     d.right - p.right > kDockDistance || d.bottom - p.bottom > kDockDistance);
     if (m_bForceDocking) m_bAutoSize = true;
     m_rcDialog = m_rcDialogCreated = d;
     m_rcPlacement = {0, 0, p.right - p.left, p.bottom - p.top};
+    return p;
+}
 
-    if (!m_pDriver || !(m_pDriver->m_Dialog.m_dwDialogFlags & kPreviewFlag)) {
-        // Without a preview the dialog ends at the preview's left edge.
-        if (m_bAutoSize)
-            ::SetWindowPos(dialog, nullptr, 0, 0, p.left - d.left, d.bottom - d.top,
-                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        m_bAutoSize = false;
-        ::ShowWindow(window, SW_HIDE);
-        return 0;
-    }
-    m_bCreated = true;
-    Layout(true);
+void SDKPreviewC::CutDialogAt(HWND dialog, const RECT& placed) {
+    // Without a preview the dialog ends at the preview's left edge.
+    const RECT& d = m_rcDialogCreated;
+    if (m_bAutoSize)
+        ::SetWindowPos(dialog, nullptr, 0, 0, placed.left - d.left, d.bottom - d.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_bAutoSize = false;
+    ::ShowWindow(m_hControl, SW_HIDE);
+}
 
+bool SDKPreviewC::CreateChildWindows() {
     const DWORD style = WS_CHILD | WS_VISIBLE;
-    const int id = ::GetDlgCtrlID(window);
-    const HINSTANCE module = SDKDialogModule();
+    auto create = [&](const char* className, const RECT& place, DWORD ownStyle, void* object) {
+        return ::CreateWindowExA(
+            0, className, "", ownStyle, place.left, place.top, place.right - place.left,
+            place.bottom - place.top, m_hControl,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(::GetDlgCtrlID(m_hControl))),
+            SDKDialogModule(), object);
+    };
     m_pImage =
         m_bUpdate ? std::make_unique<SDKUpdateImgC>(*this) : std::make_unique<SDKPrevImgC>(*this);
-    m_hImage = ::CreateWindowExA(
-        0, m_bUpdate ? "SDKUpdateImg" : "SDKPrevImg", "", style, m_rcImage.left, m_rcImage.top,
-        m_rcImage.right - m_rcImage.left, m_rcImage.bottom - m_rcImage.top, window,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, m_pImage.get());
-    if (!m_hImage) return -1;
-    if (m_bRulers) {
-        m_pLeftRuler = std::make_unique<SDKRulerC>(*this);
-        m_hLeftRuler = ::CreateWindowExA(
-            0, "SDKRuler", "", style | WS_BORDER, m_rcLeftRuler.left, m_rcLeftRuler.top,
-            m_rcLeftRuler.right - m_rcLeftRuler.left, m_rcLeftRuler.bottom - m_rcLeftRuler.top,
-            window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, m_pLeftRuler.get());
-        m_pTopRuler = std::make_unique<SDKRulerC>(*this);
-        m_hTopRuler = ::CreateWindowExA(
-            0, "SDKRuler", "", style | WS_BORDER, m_rcTopRuler.left, m_rcTopRuler.top,
-            m_rcTopRuler.right - m_rcTopRuler.left, m_rcTopRuler.bottom - m_rcTopRuler.top, window,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, m_pTopRuler.get());
-        if (!m_hLeftRuler || !m_hTopRuler) return -1;
-    }
-    m_pDriver->UpdateControls(1);
-    return 0;
+    m_hImage = create(m_bUpdate ? "SDKUpdateImg" : "SDKPrevImg", m_rcImage, style, m_pImage.get());
+    if (!m_hImage) return false;
+    if (!m_bRulers) return true;
+    m_pLeftRuler = std::make_unique<SDKRulerC>(*this);
+    m_hLeftRuler = create("SDKRuler", m_rcLeftRuler, style | WS_BORDER, m_pLeftRuler.get());
+    m_pTopRuler = std::make_unique<SDKRulerC>(*this);
+    m_hTopRuler = create("SDKRuler", m_rcTopRuler, style | WS_BORDER, m_pTopRuler.get());
+    return m_hLeftRuler && m_hTopRuler;
 }
 
 void SDKPreviewC::ComputePageArea() {
@@ -269,25 +285,33 @@ void SDKPreviewC::Layout(bool force) {
     RECT p{}, d{};
     ::GetWindowRect(m_hControl, &p);
     ::GetWindowRect(dialog, &d);
-    const int r = m_bRulers ? m_nRulerSize : 0;
-    RECT work{};
-    int screenW = 0, screenH = 0;
-    if (::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-        screenW = work.right - work.left;
-        screenH = work.bottom - work.top;
-    } else {
-        screenW = ::GetSystemMetrics(SM_CXSCREEN);
-        screenH = ::GetSystemMetrics(SM_CYSCREEN);
-    }
-    const RECT current = d;
-    const int createdHeight = m_rcDialogCreated.bottom - m_rcDialogCreated.top;
-    if (d.bottom > screenH) d.bottom = std::max<LONG>(screenH, d.top + createdHeight);
-    const int margin = (embedded && !m_bUpdate) ? 0 : kDialogMargin;
     // Without a page area the preview keeps its template size: nothing to divide by.
     if (m_uPageWidth == 0 || m_uPageLength == 0) {
         PlaceChildren({0, 0, p.right - p.left, p.bottom - p.top});
         return;
     }
+    const int r = m_bRulers ? m_nRulerSize : 0;
+    const int margin = (embedded && !m_bUpdate) ? 0 : kDialogMargin;
+    const PreviewFit fit = FitToPage(p, d, margin, WorkAreaSize());
+    m_rcDialog = fit.dialog;
+    if (!embedded || m_bUpdate) {
+        if (Differs(fit.dialog, d))
+            ::SetWindowPos(dialog, nullptr, 0, 0, fit.dialog.right - fit.dialog.left,
+                           fit.dialog.bottom - fit.dialog.top,
+                           SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    } else {
+        // A page of a sheet is as large as the preview and what lies left of it.
+        POINT at{p.left, p.top};
+        ::ScreenToClient(dialog, &at);
+        ::SetWindowPos(dialog, nullptr, 0, 0, fit.width + r + at.x, fit.height + r,
+                       SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+    PlaceChildren({0, 0, fit.width + r, fit.height + r});
+}
+
+SDKPreviewC::PreviewFit SDKPreviewC::FitToPage(RECT p, RECT d, int margin, SIZE screen) const {
+    const int r = m_bRulers ? m_nRulerSize : 0;
+    const int createdHeight = m_rcDialogCreated.bottom - m_rcDialogCreated.top;
     auto widthFor = [&](std::int64_t h) {
         return static_cast<std::int32_t>(std::max<std::int64_t>(h, 0) * m_uPageWidth /
                                          m_uPageLength);
@@ -296,11 +320,14 @@ void SDKPreviewC::Layout(bool force) {
         return static_cast<std::int32_t>(std::max<std::int64_t>(w, 0) * m_uPageLength /
                                          m_uPageWidth);
     };
+    // The image fills the dialog's height at the page's aspect, unless that runs off the screen
+    // to the right; the dialog never gets lower than it was made.
+    if (d.bottom > screen.cy) d.bottom = std::max<LONG>(screen.cy, d.top + createdHeight);
     std::int32_t h = d.bottom - p.top - r - margin;
     std::int32_t w = widthFor(h);
     p.right = p.left + w + r;
-    if (screenW < p.right + kDialogMargin) {
-        w = screenW - p.left - r - kDialogMargin;
+    if (screen.cx < p.right + kDialogMargin) {
+        w = screen.cx - p.left - r - kDialogMargin;
         h = heightFor(w);
         p.bottom = p.top + h + r;
         d.bottom = p.bottom + kDialogMargin;
@@ -313,18 +340,7 @@ void SDKPreviewC::Layout(bool force) {
         p.right = p.left + w + r;
     }
     d.right = p.right + kDialogMargin;
-    m_rcDialog = d;
-    if (!embedded || m_bUpdate) {
-        if (Differs(d, current))
-            ::SetWindowPos(dialog, nullptr, 0, 0, d.right - d.left, d.bottom - d.top,
-                           SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    } else {
-        POINT at{p.left, p.top};
-        ::ScreenToClient(dialog, &at);
-        ::SetWindowPos(dialog, nullptr, 0, 0, w + r + at.x, h + r,
-                       SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    }
-    PlaceChildren({0, 0, w + r, h + r});
+    return {d, w, h};
 }
 
 void SDKPreviewC::PlaceChildren(const RECT& rect) {

@@ -356,12 +356,7 @@ void SDKPrevImgC::Paint() {
     ::GetClientRect(m_hWnd, &client);
     SDKDriverBaseC* driver = Driver();
     if (driver && driver->m_lpfnPaint) {
-        host_paint::PaintBlock block;
-        block.dc = dc;
-        block.client = client;
-        ::GetClipBox(dc, &block.clip);
-        if (host_paint::Call(*driver, host_paint::kPaintBlock, host_paint::Pointer(&block)) != 0)
-            ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
+        host_paint::PaintPicture(*driver, dc, client);
     } else {
         HBRUSH brush = ::CreateSolidBrush(::GetSysColor(COLOR_APPWORKSPACE));
         ::FillRect(dc, &client, brush);

@@ -177,12 +177,7 @@ void SDKUpdateImgC::PaintPicture() {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     if (SDKDriverBaseC* driver = Driver(); driver && driver->m_lpfnPaint) {
-        host_paint::PaintBlock block;
-        block.dc = dc;
-        block.client = client;
-        ::GetClipBox(dc, &block.clip);
-        if (host_paint::Call(*driver, host_paint::kPaintBlock, host_paint::Pointer(&block)) != 0)
-            ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
+        host_paint::PaintPicture(*driver, dc, client);
         if (m_bBand) {
             const RECT band{
                 std::min(m_ptBandStart.x, m_ptBandEnd.x), std::min(m_ptBandStart.y, m_ptBandEnd.y),

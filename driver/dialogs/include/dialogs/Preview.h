@@ -260,7 +260,19 @@ public:
     RECT m_rcDialog{}, m_rcDialogCreated{};
 
 private:
+    /// Where the dialog ends, and the image's size in client pixels.
+    struct PreviewFit {
+        RECT dialog;
+        std::int32_t width, height;
+    };
+    /// Reads the dialog's and the control's screen rectangles at creation and decides whether
+    /// the control docks; answers the control's screen rectangle.
+    RECT TakePlacement(HWND dialog);
+    void CutDialogAt(HWND dialog, const RECT& placed);
+    bool CreateChildWindows();
     void Layout(bool force);
+    /// Sizes the image to the page in the dialog `d` for the control at `p` (screen pixels).
+    PreviewFit FitToPage(RECT p, RECT d, int margin, SIZE screen) const;
     void ComputePageArea();
     void PlaceChildren(const RECT& rect);
     PreviewView ReadView();
