@@ -6,62 +6,11 @@
 #include <objbase.h>
 
 #include "Boxes.h"
+#include "ScanMessages.h"
 #include "common/Format.h"
 #include "enrollui/twain/Trace.h"
 
 namespace lmr {
-
-// Messages of the hidden window.
-enum ScanMessage : UINT {
-    kMsgOpenOwnDriver = 0x8004,
-    kMsgSetting = 0x8008,
-    kMsgSelect = 0x8009,
-    kMsgOpenDriver = 0x800A,
-    kMsgCloseDriver = 0x800B,
-    kMsgScan = 0x800E,
-    kMsgScanPage = 0x800F,
-    kMsgOpenByName = 0x8010,
-    kMsgOpenManager = 0x8011,
-    kMsgCloseManager = 0x8012,
-    kMsgSaveSettings = 0x8014,
-    kMsgRestoreSettings = 0x8015,
-    kMsgSetFeeder = 0x8016,
-    kMsgGetFeeder = 0x8017,
-    kMsgEnumFeeder = 0x8018,
-    kMsgSetImageType = 0x8019,
-    kMsgGetImageType = 0x801A,
-    kMsgEnumImageType = 0x801C,
-    kMsgSetResolution = 0x801D,
-    kMsgGetResolution = 0x801E,
-    kMsgEnumResolution = 0x801F,
-    kMsgEnumResolutionAll = 0x8020,
-    kMsgHalftoneString = 0x8024,
-    kMsgEnumHalftones = 0x8025,
-    kMsgSetJobControl = 0x8026,
-    kMsgGetJobControl = 0x8027,
-    kMsgEnumJobControl = 0x8028,
-    kMsgJobControlDialog = 0x8029,
-    kMsgSetFeedingOption = 0x802A,
-    kMsgGetFeedingOption = 0x802B,
-    kMsgSetJobSeparator = 0x802C,
-    kMsgGetJobSeparator = 0x802D,
-    kMsgSetJobSepType = 0x802E,
-    kMsgGetJobSepType = 0x802F,
-    kMsgGetDropOut = 0x8030,
-    kMsgSetDropOut = 0x8031,
-    kMsgEnumDropOut = 0x8032,
-    kMsgSetMultiStream = 0x8033,
-    kMsgScanMultiStream = 0x8036,
-    kMsgEnumJobControlAll = 0x8037,
-    kMsgSetDisableItem = 0x8038,
-    kMsgSetCapability = 0x803D,
-    kMsgGetCapability = 0x803E,
-    kMsgSetTagLong = 0x8040,
-    kMsgGetTagLong = 0x8041,
-    kMsgSetTagAscii = 0x8042,
-    kMsgGetTagAscii = 0x8043,
-    kMsgDummy = 0x8064,
-};
 
 namespace {
 
@@ -230,46 +179,30 @@ std::optional<LRESULT> DriverAction(CTwainDriver* d, HWND window, UINT message, 
     }
 }
 
-/// The owner's reads and writes of one setting, and the lists of what it may be.
+/// The owner's reads and writes of one setting.
 std::optional<LRESULT> SettingRequest(CTwainDriver* d, UINT message, WPARAM wParam, LPARAM lParam) {
     auto lp = [&]<typename T>(T*) { return reinterpret_cast<T*>(lParam); };
     const int value = static_cast<int>(lParam);
-    const int high = static_cast<int>(HIWORD(wParam));
-    const int low = static_cast<int>(LOWORD(wParam));
     switch (message) {
     case kMsgSetFeeder:
         return d->SetFeeder(value);
     case kMsgGetFeeder:
         return d->GetFeeder(lp(static_cast<int*>(nullptr)));
-    case kMsgEnumFeeder:
-        return d->GetEnumFeeder(lp(static_cast<std::vector<int>*>(nullptr)));
     case kMsgSetImageType:
         return d->SetImageType(static_cast<int>(LOWORD(lParam)));
     case kMsgGetImageType:
         return d->GetImageType(lp(static_cast<int*>(nullptr)));
-    case kMsgEnumImageType:
-        return d->GetEnumImageType(lp(static_cast<std::vector<int>*>(nullptr)));
     case kMsgSetResolution:
         return d->SetResolution(value);
     case kMsgGetResolution:
         return d->GetResolution(lp(static_cast<int*>(nullptr)));
-    case kMsgEnumResolution:
-        return d->GetEnumResolution(lp(static_cast<std::vector<int>*>(nullptr)));
-    case kMsgEnumResolutionAll:
-        return d->GetEnumResolutionAll(lp(static_cast<std::vector<int>*>(nullptr)));
     case kMsgHalftoneString:
         return d->GetHalfToneString(lp(static_cast<std::string*>(nullptr)),
                                     static_cast<int>(wParam));
-    case kMsgEnumHalftones:
-        return d->GetEnumHalfToneString(lp(static_cast<std::vector<std::string>*>(nullptr)));
     case kMsgSetJobControl:
         return d->SetJobControl(value);
     case kMsgGetJobControl:
         return d->GetJobControl(lp(static_cast<int*>(nullptr)));
-    case kMsgEnumJobControl:
-        return d->GetEnumJobControl(lp(static_cast<std::vector<int>*>(nullptr)));
-    case kMsgEnumJobControlAll:
-        return d->GetEnumJobControlAll(lp(static_cast<std::vector<int>*>(nullptr)));
     case kMsgJobControlDialog:
         return d->SetJobControlDialog(reinterpret_cast<HWND>(wParam),
                                       lp(static_cast<const char*>(nullptr)));
@@ -289,10 +222,45 @@ std::optional<LRESULT> SettingRequest(CTwainDriver* d, UINT message, WPARAM wPar
         return d->GetDropOut(static_cast<int>(wParam), lp(static_cast<int*>(nullptr)));
     case kMsgSetDropOut:
         return d->SetDropOut(value);
-    case kMsgEnumDropOut:
-        return d->GetEnumDropOut(lp(static_cast<std::vector<int>*>(nullptr)));
     case kMsgSetDisableItem:
         return d->SetDisableItem(value);
+    default:
+        return std::nullopt;
+    }
+}
+
+/// The lists of what a setting may be, filled into the owner's vector.
+std::optional<LRESULT> ChoiceListRequest(CTwainDriver* d, UINT message, LPARAM lParam) {
+    auto* list = reinterpret_cast<std::vector<int>*>(lParam);
+    switch (message) {
+    case kMsgEnumFeeder:
+        return d->GetEnumFeeder(list);
+    case kMsgEnumImageType:
+        return d->GetEnumImageType(list);
+    case kMsgEnumResolution:
+        return d->GetEnumResolution(list);
+    case kMsgEnumResolutionAll:
+        return d->GetEnumResolutionAll(list);
+    case kMsgEnumHalftones:
+        return d->GetEnumHalfToneString(reinterpret_cast<std::vector<std::string>*>(lParam));
+    case kMsgEnumJobControl:
+        return d->GetEnumJobControl(list);
+    case kMsgEnumJobControlAll:
+        return d->GetEnumJobControlAll(list);
+    case kMsgEnumDropOut:
+        return d->GetEnumDropOut(list);
+    default:
+        return std::nullopt;
+    }
+}
+
+/// Reads and writes of a TWAIN capability or of a driver tag by its id and index, which share
+/// the word parameter as its high and low halves.
+std::optional<LRESULT> DirectRequest(CTwainDriver* d, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto lp = [&]<typename T>(T*) { return reinterpret_cast<T*>(lParam); };
+    const int high = static_cast<int>(HIWORD(wParam));
+    const int low = static_cast<int>(LOWORD(wParam));
+    switch (message) {
     case kMsgSetCapability:
         return d->SetCCapability(static_cast<int>(wParam), static_cast<std::int32_t>(lParam));
     case kMsgGetCapability:
@@ -325,11 +293,11 @@ LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wPara
         ::EndPaint(window, &paint);
         return 0;
     }
-    case WM_COMMAND:  // and the owner's messages that this window takes and ignores
-    case 0x8001:
-    case 0x8002:
-    case 0x800C:
-    case 0x800D:
+    case WM_COMMAND:
+    case kMsgIgnoredFirst:
+    case kMsgIgnoredSecond:
+    case kMsgIgnoredThird:
+    case kMsgIgnoredFourth:
         return 0;
     default:
         break;
@@ -337,6 +305,9 @@ LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wPara
     if (const std::optional<LRESULT> answer = DriverAction(d, window, message, wParam, lParam))
         return *answer;
     if (const std::optional<LRESULT> answer = SettingRequest(d, message, wParam, lParam))
+        return *answer;
+    if (const std::optional<LRESULT> answer = ChoiceListRequest(d, message, lParam)) return *answer;
+    if (const std::optional<LRESULT> answer = DirectRequest(d, message, wParam, lParam))
         return *answer;
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
@@ -564,29 +535,26 @@ LRESULT CScan::GetTagAscii(int tag, int length, char* out) {
 }
 
 int CScan::CopyList(List which, std::vector<int>& out) {
-    const CTwainDriver::Choices& c = m_pScanDriver->SupportedItems();
-    switch (which) {
-    case List::ImageTypes:
-        out = c.imageTypes;
-        return c.imageTypeIndex;
-    case List::Resolutions:
-        out = c.resolutions;
-        return c.resolutionIndex;
-    case List::ResolutionsAll:
-        out = c.resolutionsAll;
-        return c.resolutionIndex;
-    case List::DropOuts:
-        out = c.dropOuts;
-        return c.dropOutIndex;
-    case List::JobControls:
-        out = c.jobControls;
-        return c.jobControlIndex;
-    case List::JobControlsAll:
-        out = c.jobControlsAll;
-        return c.jobControlIndex;
-    case List::Feeders:
-        out = c.feeders;
-        return c.feederIndex;
+    using Choices = CTwainDriver::Choices;
+    struct Source {
+        List list;
+        std::vector<int> Choices::*items;
+        int Choices::*index;
+    };
+    static constexpr Source kSources[] = {
+        {List::ImageTypes, &Choices::imageTypes, &Choices::imageTypeIndex},
+        {List::Resolutions, &Choices::resolutions, &Choices::resolutionIndex},
+        {List::ResolutionsAll, &Choices::resolutionsAll, &Choices::resolutionIndex},
+        {List::DropOuts, &Choices::dropOuts, &Choices::dropOutIndex},
+        {List::JobControls, &Choices::jobControls, &Choices::jobControlIndex},
+        {List::JobControlsAll, &Choices::jobControlsAll, &Choices::jobControlIndex},
+        {List::Feeders, &Choices::feeders, &Choices::feederIndex},
+    };
+    const Choices& c = m_pScanDriver->SupportedItems();
+    for (const Source& source : kSources) {
+        if (source.list != which) continue;
+        out = c.*source.items;
+        return c.*source.index;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ScanMessages.h"
 #include "common/Format.h"
 #include "enrollui/twain/ScanLog.h"
 #include "enrollui/twain/Trace.h"
@@ -12,8 +13,6 @@
 namespace lmr {
 namespace {
 
-constexpr UINT kCloseDriverMessage = 0x800B;
-constexpr UINT kOpenDriverMessage = 0x800A;
 constexpr int kTextStopping = 45;
 constexpr int kTextBatchEnd = 373;
 constexpr const char* kSettingsSection = "CustomDsData";
@@ -138,7 +137,7 @@ BOOL CTwainDriver::Select(HWND window) {
 
 void CTwainDriver::CloseDsRequest() {
     SaveDriverSettings(nullptr);
-    ::SendMessageA(m_scanWindow, kCloseDriverMessage, 0, 0);
+    ::SendMessageA(m_scanWindow, kMsgCloseDriver, 0, 0);
     ScanLogLine("CTwain:m_bIsShowDSUI FALSE");
 }
 
@@ -318,8 +317,8 @@ bool CTwainDriver::XferReady(MSG* /*message*/) {
 
 void CTwainDriver::ScanBatchEnd() {
     ScanLogLine("CTwainDriver:ScanBatchEnd");
-    ::SendMessageA(m_scanWindow, kCloseDriverMessage, 0, 0);
-    const bool reopened = ::SendMessageA(m_scanWindow, kOpenDriverMessage, 0, 0) != 0;
+    ::SendMessageA(m_scanWindow, kMsgCloseDriver, 0, 0);
+    const bool reopened = ::SendMessageA(m_scanWindow, kMsgOpenDriver, 0, 0) != 0;
     EndScan();
     ReleasePageBuffer();
     GetScannerSupportedItems();
