@@ -506,67 +506,84 @@ bool CTwain::SM(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data) {
 
 void CTwain::ApplyStateChange(bool isSource, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
                               void* data, bool result, TW_UINT16 condition) {
-    const TW_UINT16 code = m_lastReturnCode;
     if (!isSource) {
-        if (dat == DAT_PARENT && msg == MSG_OPENDSM && result) SetState(kSourceManagerOpen);
-        if (dat == DAT_PARENT && msg == MSG_CLOSEDSM && result) SetState(kSourceManagerLoaded);
-        if (dat == DAT_IDENTITY && msg == MSG_OPENDS && result) SetState(kSourceOpen);
+        ApplyManagerStateChange(dat, msg, result);
         return;
     }
     if (IsImageTransfer(group, dat, msg)) {
-        if (code == TWRC_FAILURE) m_transferFailed = true;
-        if (code == TWRC_SUCCESS || code == TWRC_XFERDONE || code == TWRC_CANCEL)
-            SetState(kTransferring);
+        ApplyTransferResult();
         return;
     }
     if (group != DG_CONTROL) return;
     switch (dat) {
     case DAT_EVENT:
-        if (msg == MSG_PROCESSEVENT && data) {
-            const TW_UINT16 event = static_cast<TW_EVENT*>(data)->TWMessage;
-            if (event == MSG_XFERREADY) SetState(kTransferReady);
-            if (event == MSG_CLOSEDSREQ) SetState(kSourceEnabled);
-        }
+        if (msg == MSG_PROCESSEVENT && data) ApplyEvent(static_cast<TW_EVENT*>(data)->TWMessage);
         break;
     case DAT_PENDINGXFERS:
-        if (msg == MSG_RESET) {
-            if (result)
-                SetState(kSourceEnabled);
-            else
-                ScanLogLine("*** Error ***");
-        } else if (msg == MSG_ENDXFER) {
-            if (result) {
-                SetState(static_cast<TW_PENDINGXFERS*>(data)->Count != 0 ? kTransferReady
-                                                                         : kSourceEnabled);
-            } else {
-                if (m_state > kSourceEnabled) SetState(kSourceEnabled);
-                ScanLogLine("*** Error ***");
-            }
-        }
+        ApplyPendingTransfers(msg, static_cast<TW_PENDINGXFERS*>(data), result);
         break;
     case DAT_USERINTERFACE:
-        if (msg == MSG_DISABLEDS) {
-            if (result) {
-                SetState(kSourceOpen);
-            } else if (m_closeRequest && condition == TWCC_SEQERROR) {
-                SetState(kSourceOpen);
-                m_closeRequest = 0;
-                ScanLogLine("*** Error ***");
-            }
-        } else if (msg == MSG_ENABLEDS && (code == TWRC_SUCCESS || code == TWRC_CHECKSTATUS)) {
-            SetState(kSourceEnabled);
-        }
+        ApplyUserInterface(msg, result, condition);
         break;
     case DAT_IDENTITY:
-        if (msg == MSG_CLOSEDS) {
-            if (result)
-                SetState(kSourceManagerOpen);
-            else
-                ScanLogLine("*** Error ***");
-        }
+        if (msg != MSG_CLOSEDS) break;
+        if (result)
+            SetState(kSourceManagerOpen);
+        else
+            ScanLogLine("*** Error ***");
         break;
     default:
         break;
+    }
+}
+
+void CTwain::ApplyManagerStateChange(TW_UINT16 dat, TW_UINT16 msg, bool result) {
+    if (!result) return;
+    if (dat == DAT_PARENT && msg == MSG_OPENDSM) SetState(kSourceManagerOpen);
+    if (dat == DAT_PARENT && msg == MSG_CLOSEDSM) SetState(kSourceManagerLoaded);
+    if (dat == DAT_IDENTITY && msg == MSG_OPENDS) SetState(kSourceOpen);
+}
+
+void CTwain::ApplyTransferResult() {
+    const TW_UINT16 code = m_lastReturnCode;
+    if (code == TWRC_FAILURE) m_transferFailed = true;
+    if (code == TWRC_SUCCESS || code == TWRC_XFERDONE || code == TWRC_CANCEL)
+        SetState(kTransferring);
+}
+
+void CTwain::ApplyEvent(TW_UINT16 event) {
+    if (event == MSG_XFERREADY) SetState(kTransferReady);
+    if (event == MSG_CLOSEDSREQ) SetState(kSourceEnabled);
+}
+
+void CTwain::ApplyPendingTransfers(TW_UINT16 msg, const TW_PENDINGXFERS* pending, bool result) {
+    if (msg == MSG_RESET) {
+        if (result)
+            SetState(kSourceEnabled);
+        else
+            ScanLogLine("*** Error ***");
+    } else if (msg == MSG_ENDXFER) {
+        if (result) {
+            SetState(pending->Count != 0 ? kTransferReady : kSourceEnabled);
+        } else {
+            if (m_state > kSourceEnabled) SetState(kSourceEnabled);
+            ScanLogLine("*** Error ***");
+        }
+    }
+}
+
+void CTwain::ApplyUserInterface(TW_UINT16 msg, bool result, TW_UINT16 condition) {
+    const TW_UINT16 code = m_lastReturnCode;
+    if (msg == MSG_DISABLEDS) {
+        if (result) {
+            SetState(kSourceOpen);
+        } else if (m_closeRequest && condition == TWCC_SEQERROR) {
+            SetState(kSourceOpen);
+            m_closeRequest = 0;
+            ScanLogLine("*** Error ***");
+        }
+    } else if (msg == MSG_ENABLEDS && (code == TWRC_SUCCESS || code == TWRC_CHECKSTATUS)) {
+        SetState(kSourceEnabled);
     }
 }
 

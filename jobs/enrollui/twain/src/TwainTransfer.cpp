@@ -214,39 +214,31 @@ CTwain::ChunkStep CTwain::TakeRowsChunk(MemoryTransfer& t) {
     return ChunkStep::Next;
 }
 
-bool CTwain::MemoryXfer() {
-    m_dataSize = 0;
-    MemoryTransfer t;
+bool CTwain::PrepareMemoryTransfer(MemoryTransfer& t) {
     if (!DS(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &t.setup)) return false;
     if (!DS(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &t.info)) return false;
     t.capacity = OnMemXferReady(t.info);
-    if (t.capacity == 0) {
-        OnMemXferDone(false);
-        return false;
-    }
-    if (!AllocXferBuffer(t.setup, t.xfer.Memory)) {
+    if (t.capacity == 0 || !AllocXferBuffer(t.setup, t.xfer.Memory)) {
         OnMemXferDone(false);
         return false;
     }
     t.buffer = t.xfer.Memory;
-    auto freeBuffer = qx::ScopeExit([&] { FreeXferBuffer(t.buffer); });
+    return true;
+}
 
+bool CTwain::TransferChunks(MemoryTransfer& t) {
     TW_IMAGEINFO& info = t.info;
-    OnProgress(kProgressStep, kTextTransferring, info.ImageLength, 0);
     for (;;) {
         TW_UINT16 code = 0;
-        if (!RequestChunk(t, code)) break;
+        if (!RequestChunk(t, code)) return true;
         OnProgress(kProgressStep, kTextTransferring, info.ImageLength, t.rowsDone);
         const bool finished = code == TWRC_XFERDONE;
         t.jpeg = t.xfer.Compression == TWCP_JPEG;
         const ChunkStep step = t.jpeg             ? TakeJpegChunk(t)
                                : t.xfer.Rows == 0 ? TakeEmptyChunk(t, finished)
                                                   : TakeRowsChunk(t);
-        if (step == ChunkStep::Abort) {
-            OnMemXferDone(false);
-            return false;
-        }
-        if (step == ChunkStep::Stop) break;
+        if (step == ChunkStep::Abort) return false;
+        if (step == ChunkStep::Stop) return true;
         if (step == ChunkStep::Again) continue;
         if (ScanLogEnabled()) {
             ScanLogFormat("\tiRow=%d ImageLength=%d", t.rowsDone,
@@ -254,14 +246,26 @@ bool CTwain::MemoryXfer() {
             ScanLogFormat("\tiMemCounter=%d DataSize=%d", t.chunks, static_cast<int>(m_dataSize));
         }
         if (!finished) continue;
-        if (t.jpeg) {
+        if (t.jpeg)
             OnJpegDone(info, t.xfer, t.chunks);
-        } else {
+        else
             OnRowsDone(info, t.xfer, t.rowsDone);
-        }
         t.rowsDone = info.ImageLength;
         t.complete = true;
-        break;
+        return true;
+    }
+}
+
+bool CTwain::MemoryXfer() {
+    m_dataSize = 0;
+    MemoryTransfer t;
+    if (!PrepareMemoryTransfer(t)) return false;
+    auto freeBuffer = qx::ScopeExit([&] { FreeXferBuffer(t.buffer); });
+    TW_IMAGEINFO& info = t.info;
+    OnProgress(kProgressStep, kTextTransferring, info.ImageLength, 0);
+    if (!TransferChunks(t)) {
+        OnMemXferDone(false);
+        return false;
     }
     // A page that ended early is delivered with what came.
     if (!t.complete && !t.jpeg && t.rowsDone > 0) OnRowsDone(info, t.xfer, t.rowsDone);

@@ -241,6 +241,13 @@ private:
     /// `condition` is the condition code that the failed triplet left (it is read only once).
     void ApplyStateChange(bool isSource, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data,
                           bool result, TW_UINT16 condition);
+    // The state changes after one triplet: of the source manager, of an image transfer, and of
+    // the source's control triplets.
+    void ApplyManagerStateChange(TW_UINT16 dat, TW_UINT16 msg, bool result);
+    void ApplyTransferResult();
+    void ApplyEvent(TW_UINT16 event);
+    void ApplyPendingTransfers(TW_UINT16 msg, const TW_PENDINGXFERS* pending, bool result);
+    void ApplyUserInterface(TW_UINT16 msg, bool result, TW_UINT16 condition);
     bool SearchSource();
     void OpenFoundSource();
     HANDLE AllocContainer(std::size_t bytes);
@@ -254,6 +261,13 @@ private:
     /// Abort: the transfer fails as a whole.
     enum class ChunkStep { Next, Again, Stop, Abort };
     /// Asks the source for the next chunk; false when it sent none. `code` is its return code.
+    /// Asks for the transfer's set-up and the image, and takes the buffer; false when the source
+    /// gives neither, or when the image cannot be taken (the transfer is then told done and
+    /// failed).
+    bool PrepareMemoryTransfer(MemoryTransfer& transfer);
+    /// Takes chunks until the page is done, the source stops or a chunk fails; false when the
+    /// transfer must be abandoned.
+    bool TransferChunks(MemoryTransfer& transfer);
     bool RequestChunk(MemoryTransfer& transfer, TW_UINT16& code);
     ChunkStep TakeJpegChunk(MemoryTransfer& transfer);
     /// A chunk without rows: the end of the page, or a buffer too small for a row.
