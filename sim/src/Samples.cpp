@@ -128,6 +128,7 @@ private:
 constexpr COLORREF kInk = RGB(20, 20, 20);
 constexpr COLORREF kNavy = RGB(20, 45, 110);
 constexpr COLORREF kPenBlue = RGB(25, 55, 170);
+constexpr COLORREF kFormRed = RGB(190, 30, 45);
 
 int DrawLetterBody(Canvas& c, int top) {
     const int left = Px(1.0), width = c.Width() - Px(2.0);
@@ -194,33 +195,36 @@ std::shared_ptr<const simcore::FaceImage> Letter() {
     return c.Finish();
 }
 
-std::shared_ptr<const simcore::FaceImage> ColourForm() {
-    Canvas c(8.27, 11.69);  // A4
-    const int left = Px(0.7), width = c.Width() - Px(1.4);
-    c.Fill(0, 0, c.Width(), Px(1.1), RGB(190, 30, 45));
+void DrawFormHeading(Canvas& c, int left, int y, const wchar_t* text) {
+    c.Font(12, true);
+    c.Text(left, y, text, kFormRed);
+}
+
+void DrawFormBanner(Canvas& c, int left) {
+    c.Fill(0, 0, c.Width(), Px(1.1), kFormRed);
     c.Font(20, true);
     c.Text(left, Px(0.3), L"APPLICATION FOR A PARKING PERMIT", RGB(255, 255, 255));
     c.Font(9);
     c.Text(left, Px(0.75),
            L"Please complete in block capitals and return to the Town Hall, Room 12",
            RGB(255, 235, 235));
+}
+
+/// The applicant's and the vehicle's boxes, filled in by hand; answers the y below them.
+int DrawFormFields(Canvas& c, int left, int width, int y) {
     struct Field {
         const wchar_t* label;
         const wchar_t* value;
     };
-    const Field fields[] = {{L"Surname", L"OKONKWO"},
-                            {L"First names", L"ADAEZE GRACE"},
-                            {L"Address", L"17 LINDEN CRESCENT"},
-                            {L"Postcode", L"HX3 9PL"},
-                            {L"Telephone", L"07700 900 415"},
-                            {L"Vehicle registration", L"LK19 RZT"},
-                            {L"Make and model", L"SKODA FABIA"},
-                            {L"Colour", L"SILVER"}};
-    int y = Px(1.5);
-    c.Font(12, true);
-    c.Text(left, y, L"1. Applicant", RGB(190, 30, 45));
-    y += Px(0.35);
-    for (const auto& f : fields) {
+    const Field applicant[] = {{L"Surname", L"OKONKWO"},
+                               {L"First names", L"ADAEZE GRACE"},
+                               {L"Address", L"17 LINDEN CRESCENT"},
+                               {L"Postcode", L"HX3 9PL"},
+                               {L"Telephone", L"07700 900 415"}};
+    const Field vehicle[] = {{L"Vehicle registration", L"LK19 RZT"},
+                             {L"Make and model", L"SKODA FABIA"},
+                             {L"Colour", L"SILVER"}};
+    auto box = [&](const Field& f) {
         c.Fill(left, y, width, Px(0.45), RGB(225, 238, 250));
         c.Frame(left, y, width, Px(0.45), RGB(60, 110, 170));
         c.Font(9);
@@ -228,22 +232,27 @@ std::shared_ptr<const simcore::FaceImage> ColourForm() {
         c.Font(14, false, false, true);
         c.Text(left + Px(2.2), y + Px(0.1), f.value, kPenBlue);
         y += Px(0.55);
-        if (f.label == fields[4].label) {
-            y += Px(0.2);
-            c.Font(12, true);
-            c.Text(left, y, L"2. Vehicle", RGB(190, 30, 45));
-            y += Px(0.35);
-        }
-    }
+    };
+    DrawFormHeading(c, left, y, L"1. Applicant");
+    y += Px(0.35);
+    for (const Field& f : applicant) box(f);
     y += Px(0.2);
-    c.Font(12, true);
-    c.Text(left, y, L"3. Permit wanted", RGB(190, 30, 45));
+    DrawFormHeading(c, left, y, L"2. Vehicle");
+    y += Px(0.35);
+    for (const Field& f : vehicle) box(f);
+    return y;
+}
+
+/// Four tick boxes, the second one crossed; answers the y below them.
+int DrawPermitChoices(Canvas& c, int left, int y) {
+    DrawFormHeading(c, left, y, L"3. Permit wanted");
     y += Px(0.4);
     const wchar_t* options[] = {L"Resident, zone A", L"Resident, zone B", L"Visitor (ten days)",
                                 L"Business"};
+    constexpr int kCrossed = 1;
     for (int i = 0; i < 4; ++i) {
         c.Frame(left, y, Px(0.22), Px(0.22), kInk);
-        if (i == 1) {
+        if (i == kCrossed) {
             c.Font(14, true);
             c.Text(left + Px(0.03), y - Px(0.04), L"X", kPenBlue);
         }
@@ -251,7 +260,10 @@ std::shared_ptr<const simcore::FaceImage> ColourForm() {
         c.Text(left + Px(0.35), y, options[i]);
         y += Px(0.35);
     }
-    y += Px(0.3);
+    return y;
+}
+
+void DrawOfficeBox(Canvas& c, int left, int width, int y) {
     c.Fill(left, y, width, Px(1.2), RGB(255, 246, 200));
     c.Frame(left, y, width, Px(1.2), RGB(200, 150, 20));
     c.Font(9, true);
@@ -259,12 +271,25 @@ std::shared_ptr<const simcore::FaceImage> ColourForm() {
     c.Font(10);
     c.Text(left + Px(0.1), y + Px(0.4),
            L"Permit no. ____________   Checked by ________   Date ________");
-    y += Px(1.5);
+}
+
+void DrawFormSignature(Canvas& c, int left, int y) {
     c.Font(10);
     c.Text(left, y, L"Signature of applicant:");
     c.Font(18, false, true, true);
     c.Text(left + Px(2.0), y - Px(0.1), L"A. G. Okonkwo", kPenBlue);
     c.Text(left + Px(4.8), y - Px(0.1), L"3/3/2026", kPenBlue);
+}
+
+std::shared_ptr<const simcore::FaceImage> ColourForm() {
+    Canvas c(8.27, 11.69);  // A4
+    const int left = Px(0.7), width = c.Width() - Px(1.4);
+    DrawFormBanner(c, left);
+    int y = DrawFormFields(c, left, width, Px(1.5));
+    y = DrawPermitChoices(c, left, y + Px(0.2));
+    y += Px(0.3);
+    DrawOfficeBox(c, left, width, y);
+    DrawFormSignature(c, left, y + Px(1.5));
     return c.Finish();
 }
 
