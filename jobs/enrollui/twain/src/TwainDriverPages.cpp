@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "../src/Boxes.h"
+#include "Boxes.h"
 #include "enrollui/twain/Bunkatsu.h"
 #include "enrollui/twain/ScanLog.h"
 #include "enrollui/twain/TwainDriver.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../src/Boxes.h"
+#include "Boxes.h"
 #include "enrollui/twain/ScanLog.h"
 #include "enrollui/twain/TwainDriver.h"
 
