@@ -52,7 +52,11 @@ Script::~Script() {
 
 void CALLBACK Script::Tick(HWND, UINT, UINT_PTR, DWORD) {
     static bool running = false;
-    if (running || !g_steps || g_steps->empty() || !FindDialog(g_steps->front().caption)) return;
+    if (running || !g_steps || g_steps->empty()) return;
+    // A modal loop may tick before it first runs dry and shows its dialog: a step waits for the
+    // dialog on the screen, as a person would.
+    HWND dialog = FindDialog(g_steps->front().caption);
+    if (!dialog || !::IsWindowVisible(dialog)) return;
     running = true;
     auto action = std::move(g_steps->front().action);
     g_steps->pop_front();
