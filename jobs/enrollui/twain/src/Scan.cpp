@@ -294,10 +294,10 @@ LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wPara
         return 0;
     }
     case WM_COMMAND:
+    case kMsgDibReceived:
     case kMsgIgnoredFirst:
     case kMsgIgnoredSecond:
     case kMsgIgnoredThird:
-    case kMsgIgnoredFourth:
         return 0;
     default:
         break;

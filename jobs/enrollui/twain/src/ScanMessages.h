@@ -1,17 +1,19 @@
 #pragma once
 // The messages of the scan thread's hidden window: the front end sends them, and so does the
-// driver object when it must close and reopen its source from the scan thread.
+// driver object when it must close and reopen its source from the scan thread, and a session
+// hands each page to the active window with one of them.
 
 #include <windows.h>
 
 namespace lmr {
 
 enum ScanMessage : UINT {
-    // The owner may send these; the window answers 0 and does nothing.
-    kMsgIgnoredFirst = 0x8001,
-    kMsgIgnoredSecond = 0x8002,
-    kMsgIgnoredThird = 0x800C,
-    kMsgIgnoredFourth = 0x800D,
+    // A session hands a page to the active window with this (wParam failed, lParam the image);
+    // the scan window takes it and does nothing, as it does with the three ignored ones.
+    kMsgDibReceived = 0x8001,
+    kMsgIgnoredFirst = 0x8002,
+    kMsgIgnoredSecond = 0x800C,
+    kMsgIgnoredThird = 0x800D,
     kMsgOpenOwnDriver = 0x8004,
     kMsgSetting = 0x8008,
     kMsgSelect = 0x8009,

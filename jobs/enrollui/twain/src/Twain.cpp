@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Boxes.h"
+#include "ScanMessages.h"
 #include "common/Format.h"
 #include "common/UniqueHandle.h"
 #include "enrollui/twain/ScanLog.h"
@@ -454,7 +455,7 @@ void CTwain::OnNativeImage(HANDLE image) {
 }
 
 void CTwain::OnDibReceived(HANDLE image, int failed) {
-    ::SendMessageA(::GetActiveWindow(), 0x8001, static_cast<WPARAM>(failed),
+    ::SendMessageA(::GetActiveWindow(), kMsgDibReceived, static_cast<WPARAM>(failed),
                    reinterpret_cast<LPARAM>(image));
 }
 
