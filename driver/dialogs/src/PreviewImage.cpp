@@ -38,7 +38,8 @@ PixelRect Offset(PixelRect r, std::int32_t dx, std::int32_t dy) {
     return r;
 }
 
-bool KeyDown(int key) { return (qx::KeyState(key) & 0x8000) != 0; }
+/// The key is held: the high bit of its state.
+bool KeyDown(int key) { return qx::KeyState(key) < 0; }
 
 /// Moves the edges that the resize `handle` names to the pointer, keeping the area at least
 /// `kResizeLeast` pixels wide and high.

@@ -19,6 +19,8 @@
 namespace sdk {
 namespace {
 
+/// The bits of a system command that name it; the system uses the low four itself.
+constexpr WPARAM kSystemCommandMask = 0xFFF0;
 constexpr std::uint32_t kFlagNoDefault = 0x100;
 constexpr std::uint32_t kFlagCopy = 0x200;
 constexpr std::uint32_t kFlagHelp = 0x2000;
@@ -535,7 +537,7 @@ LRESULT CALLBACK SDKSheetFrameProc(HWND sheet, UINT message, WPARAM w, LPARAM l)
             break;
         }
         case WM_SYSCOMMAND:
-            if ((w & 0xFFF0) == SC_CLOSE && engine.record) {
+            if ((w & kSystemCommandMask) == SC_CLOSE && engine.record) {
                 engine.record->m_dwVeto = 0;
                 CallEveryPage("exitcancel");
             }
