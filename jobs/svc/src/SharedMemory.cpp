@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -39,37 +40,37 @@ HANDLE Mapping() {
     return g_mapping;
 }
 
-template <typename T>
-T Get(T UserMessageSharedMemory::*field, T missing) {
+/// Runs `use` on the shared fields: the block, or a view of the mapping that is unmapped
+/// afterwards. False when neither can be had; `use` then does not run.
+template <typename Use>
+bool WithFields(DWORD access, Use use) {
     if (UseBlock()) {
-        T value;
-        std::memcpy(&value, &(g_block.*field), sizeof(T));
-        return value;
+        use(g_block);
+        return true;
     }
     HANDLE mapping = Mapping();
-    if (!mapping) return missing;
-    auto* view =
-        static_cast<UserMessageSharedMemory*>(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-    if (!view) return missing;
-    T value;
-    std::memcpy(&value, &(view->*field), sizeof(T));
+    if (!mapping) return false;
+    auto* view = static_cast<UserMessageSharedMemory*>(::MapViewOfFile(mapping, access, 0, 0, 0));
+    if (!view) return false;
+    use(*view);
     ::UnmapViewOfFile(view);
+    return true;
+}
+
+template <typename T>
+T Get(T UserMessageSharedMemory::*field, T missing) {
+    T value = missing;
+    WithFields(FILE_MAP_READ, [&](const UserMessageSharedMemory& fields) {
+        std::memcpy(&value, &(fields.*field), sizeof(T));
+    });
     return value;
 }
 
 template <typename T>
 void Set(T UserMessageSharedMemory::*field, T value) {
-    if (UseBlock()) {
-        std::memcpy(&(g_block.*field), &value, sizeof(T));
-        return;
-    }
-    HANDLE mapping = Mapping();
-    if (!mapping) return;
-    auto* view =
-        static_cast<UserMessageSharedMemory*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
-    if (!view) return;
-    std::memcpy(&(view->*field), &value, sizeof(T));
-    ::UnmapViewOfFile(view);
+    WithFields(FILE_MAP_WRITE, [&](UserMessageSharedMemory& fields) {
+        std::memcpy(&(fields.*field), &value, sizeof(T));
+    });
 }
 
 }  // namespace
@@ -96,35 +97,19 @@ void SetShutDownRequest(std::uint32_t value) {
 }
 
 std::string ProductName() {
-    if (UseBlock())
-        return std::string(g_block.ProductName,
-                           strnlen(g_block.ProductName, kProductNameCharacters));
-    HANDLE mapping = Mapping();
-    if (!mapping) return {};
-    auto* view =
-        static_cast<UserMessageSharedMemory*>(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-    if (!view) return {};
-    // Any local account may write the field: take no more than the name may hold.
-    std::string name(view->ProductName, strnlen(view->ProductName, kProductNameCharacters));
-    ::UnmapViewOfFile(view);
+    std::string name;
+    WithFields(FILE_MAP_READ, [&](const UserMessageSharedMemory& fields) {
+        // Any local account may write the field: take no more than the name may hold.
+        name.assign(fields.ProductName, strnlen(fields.ProductName, kProductNameCharacters));
+    });
     return name;
 }
 
 void SetProductName(const std::string& name) {
-    if (UseBlock()) {
-        std::memset(g_block.ProductName, 0, sizeof(g_block.ProductName));
-        std::memcpy(g_block.ProductName, name.data(),
-                    std::min(name.size(), kProductNameCharacters));
-        return;
-    }
-    HANDLE mapping = Mapping();
-    if (!mapping) return;
-    auto* view =
-        static_cast<UserMessageSharedMemory*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
-    if (!view) return;
-    std::memset(view->ProductName, 0, sizeof(view->ProductName));
-    std::memcpy(view->ProductName, name.data(), std::min(name.size(), kProductNameCharacters));
-    ::UnmapViewOfFile(view);
+    WithFields(FILE_MAP_WRITE, [&](UserMessageSharedMemory& fields) {
+        std::memset(fields.ProductName, 0, sizeof(fields.ProductName));
+        std::memcpy(fields.ProductName, name.data(), std::min(name.size(), kProductNameCharacters));
+    });
 }
 
 void Close() {
