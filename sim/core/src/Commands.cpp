@@ -6,10 +6,14 @@
 
 #include "simcore/Bytes.h"
 #include "simcore/Device.h"
+#include "simcore/Layouts.h"
 
 namespace simcore {
 
 namespace {
+
+constexpr int kBasicResolution = 600;
+constexpr int kWidestDots = 5616;  // three sensor segments of 1872 at 600 dpi
 
 constexpr std::uint8_t kStandardInquiry[36] = {0x06, 0x00, 0x02, 0x02, 0x1F, 0x00, 0x00, 0x10, 'V',
                                                'E',  'L',  'M',  'O',  ' ',  ' ',  ' ',  'Q',  'X',
@@ -21,17 +25,17 @@ constexpr std::uint8_t kStandardInquiry[36] = {0x06, 0x00, 0x02, 0x02, 0x1F, 0x0
 std::array<std::uint8_t, 48> CapabilityPage() {
     std::array<std::uint8_t, 48> page{};
     page[0] = 0x06;
-    page[1] = 0xF0;
+    page[1] = kCapabilityPage;
     page[4] = static_cast<std::uint8_t>(page.size() - 5);
-    PutBE16(page, 5, 600);   // basic X
-    PutBE16(page, 7, 600);   // basic Y
-    page[9] = 0x11;          // resolution steps
-    PutBE16(page, 10, 600);  // largest X
-    PutBE16(page, 12, 600);  // largest Y
-    PutBE16(page, 14, 100);  // smallest X
-    PutBE16(page, 16, 100);  // smallest Y
-    PutBE16(page, 18, 300);  // standard
-    PutBE32(page, 20, 5616);
+    PutBE16(page, 5, kBasicResolution);  // basic X
+    PutBE16(page, 7, kBasicResolution);  // basic Y
+    page[9] = 0x11;                      // resolution steps
+    PutBE16(page, 10, 600);              // largest X
+    PutBE16(page, 12, 600);              // largest Y
+    PutBE16(page, 14, 100);              // smallest X
+    PutBE16(page, 16, 100);              // smallest Y
+    PutBE16(page, 18, 300);              // standard
+    PutBE32(page, 20, kWidestDots);
     PutBE32(page, 24, 8400);
     PutBE32(page, 34, 128u << 20);  // image memory
     PutBE32(page, 40, 10208);       // flatbed fields: the sheet-fed model reports the defaults
@@ -56,13 +60,13 @@ Command Limited(const Command& c, std::size_t asked) {
 }
 
 std::uint8_t* ScanModePage(DeviceState& s, std::uint8_t code) {
-    switch (code & 0x3F) {
-    case 0x30:
-        return s.page30;
-    case 0x32:
-        return s.page32;
-    case 0x36:
-        return s.page36;
+    switch (code & kPageCodeMask) {
+    case kAddOnPage:
+        return s.addOnPage;
+    case kScanModePage:
+        return s.scanModePage;
+    case kDropOutPage:
+        return s.dropOutPage;
     default:
         return nullptr;
     }
@@ -81,40 +85,41 @@ Reply Device::RequestSense(const Command& asked) {
 
 Reply Device::Inquiry(const Command& asked) {
     const Command c = Limited(asked, asked.cdb[4]);
-    const bool vital = (c.cdb[1] & 0x01) != 0;
+    const bool vital = (c.cdb[1] & kVitalProductBit) != 0;
     if (!vital) return Good(Answer(c, kStandardInquiry));
-    if (c.cdb[2] != 0xF0) return Fail(sense::kInvalidField);
+    if (c.cdb[2] != kCapabilityPage) return Fail(sense::kInvalidField);
     const auto page = CapabilityPage();
     return Good(Answer(c, page));
 }
 
 Reply Device::ModeSelect(const Command& c) {
-    // The measurement-units page: divisor at bytes 8-9.
-    if (c.dataOut.size() < 12 || (c.dataOut[4] & 0x3F) != 0x03)
+    if (c.dataOut.size() < 12 || (c.dataOut[kPageCodeAt] & kPageCodeMask) != kUnitsPage)
         return Fail(sense::kInvalidParameter);
-    const std::uint16_t divisor = GetBE16(c.dataOut, 8);
+    const std::uint16_t divisor = GetBE16(c.dataOut, kUnitsDivisorAt);
     if (divisor == 0) return Fail(sense::kInvalidParameter);
     m_state.unitDivisor = divisor;
     return Good(static_cast<std::uint32_t>(c.dataOut.size()));
 }
 
 Reply Device::SetWindow(const Command& c) {
-    // A header of 8 bytes with the descriptor length at 6-7, then the descriptors.
     const Bytes data = c.dataOut;
-    if (data.size() < 8) return Fail(sense::kParameterLength);
-    const std::size_t length = GetBE16(data, 6);
-    if (length < 44 || data.size() < 8 + length) return Fail(sense::kParameterLength);
-    const int widest = 5616 * m_state.unitDivisor / 600;
-    for (std::size_t at = 8; at + length <= data.size(); at += length) {
-        const Bytes d = data.subspan(at, 44);
-        const int id = d[0], xRes = GetBE16(d, 2), yRes = GetBE16(d, 4);
-        const int left = static_cast<int>(GetBE32(d, 6)), width = static_cast<int>(GetBE32(d, 14));
-        const int composition = d[25], bits = d[26];
-        const bool fits = id <= 3 && (xRes == 300 || xRes == 600) && yRes >= 100 && yRes <= 1200 &&
-                          (composition == 2 || composition == 5) && (bits == 8 || bits == 12) &&
-                          left == 0 && width == widest;
+    if (data.size() < kWindowHeaderBytes) return Fail(sense::kParameterLength);
+    const std::size_t length = GetBE16(data, kDescriptorLengthAt);
+    if (length < kWindowDescriptorBytes || data.size() < kWindowHeaderBytes + length)
+        return Fail(sense::kParameterLength);
+    const int widest = kWidestDots * m_state.unitDivisor / kBasicResolution;
+    for (std::size_t at = kWindowHeaderBytes; at + length <= data.size(); at += length) {
+        const Bytes d = data.subspan(at, kWindowDescriptorBytes);
+        const WindowFields f = ReadWindowFields(d);
+        // The raw scan takes the whole sensor width, from the left edge, at the sensor's own
+        // horizontal resolutions.
+        const bool fits =
+            f.id < kWindowCount && (f.xResolution == 300 || f.xResolution == 600) &&
+            f.yResolution >= 100 && f.yResolution <= 1200 &&
+            (f.composition == kCompositionGray || f.composition == kCompositionColour) &&
+            (f.bits == 8 || f.bits == 12) && f.left == 0 && f.width == widest;
         if (!fits) return Fail(sense::kInvalidParameter);
-        Window& w = m_state.windows[id];
+        Window& w = m_state.windows[f.id];
         w.present = 1;
         std::memcpy(w.descriptor, d.data(), sizeof w.descriptor);
     }
@@ -125,16 +130,17 @@ Reply Device::GetScanMode(const Command& asked) {
     const Command c = Limited(asked, asked.cdb[4]);
     const std::uint8_t* page = ScanModePage(m_state, c.cdb[2]);
     if (!page) return Fail(sense::kInvalidField);
-    return Good(Answer(c, Bytes(page, 20)));
+    return Good(Answer(c, Bytes(page, kScanModePageBytes)));
 }
 
 Reply Device::DefineScanMode(const Command& c) {
     const Bytes data = c.dataOut;
-    if (data.size() < 20 || data.size() > c.cdb[4]) return Fail(sense::kParameterLength);
-    std::uint8_t* page = ScanModePage(m_state, data[4]);
+    if (data.size() < kScanModePageBytes || data.size() > c.cdb[4])
+        return Fail(sense::kParameterLength);
+    std::uint8_t* page = ScanModePage(m_state, data[kPageCodeAt]);
     if (!page) return Fail(sense::kInvalidParameter);
-    std::memcpy(page, data.data(), 20);
-    page[4] &= 0x3F;  // the renewal bit says when it was sent, not what it holds
+    std::memcpy(page, data.data(), kScanModePageBytes);
+    page[kPageCodeAt] &= kPageCodeMask;  // the renewal bit says when it was sent, not what it holds
     return Good(static_cast<std::uint32_t>(data.size()));
 }
 
@@ -149,20 +155,20 @@ Reply Device::Read(const Command& asked) {
     const std::uint8_t type = c.cdb[2];
     const std::uint16_t qualifier = GetBE16(c.cdb, 4);
     switch (type) {
-    case 0x00:
+    case kImageData:
         return ReadImage(c);
-    case 0x80:
+    case kPageResultData:
         return PageResult(c, qualifier);
-    case 0x84: {
+    case kPanelData: {
         const std::uint32_t moved = Answer(c, m_state.panel);
         m_state.panel[0] = 0;  // a job button shows once
         return Good(moved);
     }
-    case 0x8B: {
+    case kPaperSensorData: {
         const std::uint8_t paper = m_state.feederCount > 0 ? 1 : 0;
         return Good(Answer(c, Bytes(&paper, 1)));
     }
-    case 0x8C:
+    case kServiceData:
         if (qualifier > 1) return Fail(sense::kInvalidField);
         return Good(Answer(c, m_state.service[qualifier]));
     default:
@@ -173,15 +179,15 @@ Reply Device::Read(const Command& asked) {
 Reply Device::PageResult(const Command& c, std::uint16_t qualifier) {
     ScanState& scan = m_state.scan;
     switch (qualifier) {
-    case 0: {
+    case kSizeResult: {
         // The host reads it once per side, front first; a one-sided page holds one value twice.
         const std::uint8_t* size = scan.sizeResult[scan.backSizeNext ? 1 : 0];
         scan.backSizeNext = scan.backSizeNext ? 0 : 1;
         return Good(Answer(c, Bytes(size, 16)));
     }
-    case 1:
+    case kMarginResult:
         return Good(Answer(c, scan.marginResult));
-    case 4: {
+    case kLengthResult: {
         std::uint8_t length[16];
         std::memcpy(length, scan.lengthResult, sizeof length);
         if (!scan.lengthKnown) PutBE32(length, 12, 0xFFFFFFFF);  // not yet: the sheet is moving
@@ -198,13 +204,13 @@ Reply Device::Send(const Command& c) {
     const Bytes data = c.dataOut;
     if (data.size() > GetBE24(c.cdb, 6)) return Fail(sense::kParameterLength);
     switch (type) {
-    case 0x84:
+    case kPanelData:
         if (data.size() < 8) return Fail(sense::kParameterLength);
         m_state.panel[1] = data[1];  // keys
         m_state.panel[2] = data[2];  // lamp
         std::memcpy(m_state.panel + 4, data.data() + 4, 4);
         return Good(static_cast<std::uint32_t>(data.size()));
-    case 0x8C: {
+    case kServiceData: {
         if (qualifier > 1) return Fail(sense::kInvalidField);
         if (data.size() < 128) return Fail(sense::kParameterLength);
         std::uint8_t* page = m_state.service[qualifier];

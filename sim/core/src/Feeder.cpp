@@ -7,13 +7,14 @@
 
 #include "simcore/Bytes.h"
 #include "simcore/Device.h"
+#include "simcore/Layouts.h"
 
 namespace simcore {
 
 namespace {
 
-bool IsBatch(const DeviceState& s) { return (s.page32[10] & 0x40) != 0; }
-bool IsAutoSize(const DeviceState& s) { return (s.page32[10] & 0x20) != 0; }
+bool IsBatch(const DeviceState& s) { return (s.scanModePage[kFeedFlagsAt] & kBatchBit) != 0; }
+bool IsAutoSize(const DeviceState& s) { return (s.scanModePage[kFeedFlagsAt] & kAutoSizeBit) != 0; }
 
 void PutResult(std::uint8_t (&result)[16], std::int32_t a, std::int32_t b, std::int32_t c,
                std::int32_t d) {
@@ -32,23 +33,23 @@ bool Device::SettingsForScan(RenderSettings& settings, Light light) {
     const Window& window =
         scan.sides == 2 && m_state.windows[1].present ? m_state.windows[1] : m_state.windows[0];
     if (!window.present) return false;
-    const Bytes d = window.descriptor;
-    settings.xResolution = GetBE16(d, 2);
-    settings.yResolution = GetBE16(d, 4);
+    const WindowFields w = ReadWindowFields(window.descriptor);
+    settings.xResolution = w.xResolution;
+    settings.yResolution = w.yResolution;
     settings.unit = m_state.unitDivisor;
-    settings.colour = d[25] == 5;
-    settings.bits = d[26];
+    settings.colour = w.composition == kCompositionColour;
+    settings.bits = w.bits;
     settings.sides = scan.sides;
     settings.light = light;
     std::memcpy(settings.adjust, m_state.adjust, sizeof settings.adjust);
     // The light factor follows page 0x36 in force, for calibration scans as well.
     for (int side = 0; side < 2; ++side) {
-        settings.dropOut[side] = m_state.page36[11 + side];
-        settings.emphasis[side] = m_state.page36[13 + side];
+        settings.dropOut[side] = m_state.dropOutPage[kDropOutAt + side];
+        settings.emphasis[side] = m_state.dropOutPage[kEmphasisAt + side];
     }
     if (light != Light::Sheet) return true;  // calibration ignores the window's top and length
-    settings.top = static_cast<std::int32_t>(GetBE32(d, 10));
-    settings.length = static_cast<std::int32_t>(GetBE32(d, 18));
+    settings.top = w.top;
+    settings.length = w.length;
     settings.autoSize = IsAutoSize(m_state);
     settings.sensorOffsetUm = static_cast<std::int32_t>(GetBE32(m_state.service[0], 0));
     return true;

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "simcore/Bytes.h"
+#include "simcore/Layouts.h"
 #include "simcore/State.h"
 
 namespace simcore {
@@ -9,8 +10,8 @@ namespace {
 
 void DefaultPage(std::uint8_t (&page)[20], std::uint8_t code) {
     std::memset(page, 0, sizeof page);
-    page[4] = code;
-    page[5] = 14;
+    page[kPageCodeAt] = code;
+    page[kPageLengthAt] = kScanModePageBytes - 6;
 }
 
 // Analog values the device holds before any calibration: a usable but unshaded picture.
@@ -27,11 +28,11 @@ void PowerOn(DeviceState& state) {
     state.size = sizeof state;
     state.unitDivisor = 1200;
     state.maxTransfer = kDefaultMaxTransfer;
-    DefaultPage(state.page30, 0x30);
-    DefaultPage(state.page32, 0x32);
-    state.page32[7] = 1;
-    state.page32[10] = 0x40;  // BATCH
-    DefaultPage(state.page36, 0x36);
+    DefaultPage(state.addOnPage, kAddOnPage);
+    DefaultPage(state.scanModePage, kScanModePage);
+    state.scanModePage[7] = 1;
+    state.scanModePage[kFeedFlagsAt] = kBatchBit;
+    DefaultPage(state.dropOutPage, kDropOutPage);
     std::memcpy(state.adjust, kPowerOnAdjust, sizeof state.adjust);
     PutBE32(state.service[1], 16, 355600);  // longest document, micrometres
     PutBE32(state.service[1], 12, 10000);   // sleep time

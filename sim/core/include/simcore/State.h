@@ -16,6 +16,7 @@ constexpr std::size_t kPathBytes = 260;       // UTF-8 path of a sheet image, te
 constexpr std::size_t kFeederCapacity = 100;  // sheets the tray holds
 constexpr std::size_t kLogCapacity = 4096;    // commands kept in the log ring
 constexpr std::size_t kFaultSlots = 8;
+constexpr int kWindowCount = 4;  // window identifiers 0 to 3
 constexpr std::uint32_t kLightCurveAddress = 0x10080000;
 constexpr std::uint32_t kLightCurveBytes = 0x80000;
 constexpr std::uint32_t kDefaultMaxTransfer = 1 << 20;
@@ -164,13 +165,13 @@ struct DeviceState {
     std::uint32_t timeoutMs;
     std::uint32_t hardwareError;  // RECEIVE DIAGNOSTIC RESULTS
 
-    Window windows[4];  // by window identifier
-    std::uint8_t page30[20];
-    std::uint8_t page32[20];
-    std::uint8_t page36[20];
-    std::uint8_t adjust[32];       // SET ADJUST DATA
-    std::uint8_t panel[8];         // job buttons, keys, lamp, counter as READ 0x84 answers
-    std::uint8_t service[2][128];  // service pages 0 and 1 (data type 0x8C)
+    Window windows[kWindowCount];   // by window identifier
+    std::uint8_t addOnPage[20];     // scan-mode page 0x30
+    std::uint8_t scanModePage[20];  // scan-mode page 0x32
+    std::uint8_t dropOutPage[20];   // scan-mode page 0x36
+    std::uint8_t adjust[32];        // SET ADJUST DATA
+    std::uint8_t panel[8];          // job buttons, keys, lamp, counter as READ 0x84 answers
+    std::uint8_t service[2][128];   // service pages 0 and 1 (data type 0x8C)
 
     std::uint32_t feederCount;
     std::uint32_t sheetsFed;
