@@ -12,6 +12,7 @@
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "sdk/Isis.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -23,8 +24,6 @@ constexpr std::uint16_t kTagTextEnhanceContrast = 1902;
 constexpr std::uint16_t kTagFilterTextEnhancedEx = 4880;
 constexpr std::uint16_t kTagLastError = 2120;
 constexpr std::uint16_t kTagDataOrientation = 276;
-constexpr int kTagNotFound = -4502;
-constexpr int kEndOfZone = -4522;
 constexpr std::uint32_t kUnnamedTagMessage =
     848;  // a tag message that sdk::IsisMessage does not list
 
@@ -117,7 +116,7 @@ bool SDKDriverC::PreFilter(std::uint32_t message, std::int32_t& p1, std::int32_t
             return true;
         }
         if (tag == alias.internalId) {
-            answer = PackError(kTagNotFound, m_wSetError);
+            answer = PackError(sdk::PIX_ERR_NOTAG, m_wSetError);
             return false;
         }
     }
@@ -204,7 +203,7 @@ void SDKDriverC::PostProcess(std::uint32_t message, std::int32_t p1, std::int32_
         if (IsTwainHost()) TraceLeaveNewStack();
         break;
     case sdk::PIX_DRV_DATA:
-        if (error != 0 && error != kEndOfZone) pM->m_bScanAheadStack = false;
+        if (error != 0 && error != sdk::PIX_ERR_ENDZONE) pM->m_bScanAheadStack = false;
         break;
     case sdk::PIX_DRV_STACK: {
         CreateScanPanel(0);

@@ -9,13 +9,13 @@
 #include "isis/Qd1.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
 constexpr DWORD kStiQuitWait = 5000;
 constexpr DWORD kStiTerminatedCode = 258;
-constexpr int kNoMemory = -4500;
 
 /// Runs one step, keeping the first integer thrown by any of them.
 class StepRunner {
@@ -27,7 +27,7 @@ public:
         } catch (int code) {
             if (m_first == 0) m_first = code;
         } catch (const std::bad_alloc&) {
-            if (m_first == 0) m_first = kNoMemory;
+            if (m_first == 0) m_first = sdk::PIX_ERR_NOMEM;
         }
     }
     void ThrowFirst() const {

@@ -10,11 +10,11 @@
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "model/Sizes.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
-constexpr int kNoMemory = -4500;
 constexpr std::size_t kDumpWhole = 128;
 constexpr std::size_t kDumpHead = 118;
 constexpr std::size_t kDumpTail = 10;
@@ -130,7 +130,7 @@ void SDKDriverC::ExecNone(sdk::SDKCmdC& command) {
 }
 
 void SDKDriverC::ExecNoneRaw(const std::uint8_t* cdb, int length) {
-    if (!cdb) MODEL_THROW(kNoMemory);
+    if (!cdb) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     ScsiLockScope lock;
     DumpRaw('N', cdb, static_cast<std::size_t>(length > 0 ? length : 0));
     const int error = RunKeepingError([&] { transport::SDKScsiC::ExecNoneRaw(cdb, length); });
@@ -151,7 +151,7 @@ void SDKDriverC::ExecReadBuffer(sdk::SDKCmdC& command, sdk::SDKMsgDataBaseC& mes
 }
 
 void SDKDriverC::ExecReadBytes(sdk::SDKCmdC& command, void* buffer, std::uint32_t length) {
-    if (!buffer) MODEL_THROW(kNoMemory);
+    if (!buffer) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     ScsiLockScope lock;
     DumpLayout('R', command);
     StartReadTimer(command.GetBuffer());
@@ -174,7 +174,7 @@ void SDKDriverC::ExecRead(sdk::SDKCmdC& command, sdk::SDKCmdC& data, std::uint32
 }
 
 void SDKDriverC::ExecReadRaw(const std::uint8_t* cdb, void* buffer, std::uint32_t length) {
-    if (!cdb || !buffer) MODEL_THROW(kNoMemory);
+    if (!cdb || !buffer) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     ScsiLockScope lock;
     DumpRaw('R', cdb, static_cast<std::size_t>(RawCommandLength(cdb[0])));
     StartReadTimer(cdb);
@@ -186,7 +186,7 @@ void SDKDriverC::ExecReadRaw(const std::uint8_t* cdb, void* buffer, std::uint32_
 }
 
 void SDKDriverC::ExecWriteBytes(sdk::SDKCmdC& command, const void* data, std::uint32_t length) {
-    if (!data) MODEL_THROW(kNoMemory);
+    if (!data) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     ScsiLockScope lock;
     DumpLayout('W', command);
     DumpRaw('w', data, length);
@@ -205,7 +205,7 @@ void SDKDriverC::ExecWrite(sdk::SDKCmdC& command, sdk::SDKCmdC& data, std::uint3
 }
 
 void SDKDriverC::ExecWriteRaw(const std::uint8_t* cdb, const void* data, std::uint32_t length) {
-    if (!cdb || !data) MODEL_THROW(kNoMemory);
+    if (!cdb || !data) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     ScsiLockScope lock;
     DumpRaw('W', cdb, static_cast<std::size_t>(RawCommandLength(cdb[0])));
     DumpRaw('w', data, length);

@@ -13,12 +13,11 @@
 #include "model/FilterThread.h"
 #include "model/SDKDriverC.h"
 #include "filter/FilterRun.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
-constexpr int kSoftware = -4433;
-constexpr int kNoMemory = -4500;
 constexpr std::int32_t kFilterTrace = 0x40;
 
 }  // namespace
@@ -104,7 +103,7 @@ void SDKDriverC::FlushExtInfoQueue() {
 void SDKDriverC::DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* inHand) {
     WriteDriverLogF("Error %d in filter thread", code);
     m_bFilterEnded = true;
-    if (code == kNoMemory) {
+    if (code == sdk::PIX_ERR_NOMEM) {
         WriteDriverLogF("Error %d occurred in CustomFilterPages", code);
         WriteMemoryMap();
     }
@@ -218,7 +217,7 @@ bool SDKDriverC::PassPageImageMessage(FilterRun& run, std::unique_ptr<sdk::SDKMs
 }
 
 bool SDKDriverC::RouteFilterMessage(FilterRun& run, std::unique_ptr<sdk::SDKMsgC>& message) {
-    if (pM->m_bEndingDriver) MODEL_THROW(kSoftware);
+    if (pM->m_bEndingDriver) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     if (message->GetType() == sdk::SDK_MSG_ERROR && run.processPage) SendImageParameters(run);
     if (IsEndOfScanMessage(message.get())) {
         WriteDriverLog("SDK_DRIVERC ThreadProcess  ->  EXIT_Check Yes");
@@ -277,7 +276,7 @@ void SDKDriverC::CustomFilterPages() {
     } catch (int code) {
         AbandonFilterRun(run, code, message.get());
     } catch (const std::bad_alloc&) {
-        AbandonFilterRun(run, kNoMemory, message.get());
+        AbandonFilterRun(run, sdk::PIX_ERR_NOMEM, message.get());
     }
     EndFilterRun(run);
     UnregisterFilterThread();

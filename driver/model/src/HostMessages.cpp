@@ -13,11 +13,11 @@
 #include "model/SDKDriverC.h"
 #include "model/SharedFolder.h"
 #include "tags/ModelTags.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
-constexpr int kParamError = -4501;
 constexpr int kNoSection = -4608;
 
 /// A gamma curve and the tag that holds its number of points.
@@ -120,7 +120,7 @@ bool SDKDriverC::HandleSetLong(std::uint16_t tag, std::uint16_t index, std::int3
                               static_cast<const char*>(record) + 16 <=
                                   static_cast<const char*>(info.BaseAddress) + info.RegionSize;
         if (readable) return true;
-        answer = PackError(kParamError, m_wSetError);
+        answer = PackError(sdk::PIX_ERR_PARAM, m_wSetError);
         return false;
     }
     case 1384:
@@ -146,7 +146,7 @@ bool SDKDriverC::HandleReadGammaFile(std::uint16_t tag, std::int32_t owner, std:
     sdk::SDKTagBaseC* curve = pair ? FindTagByID(tag) : nullptr;
     sdk::SDKTagBaseC* length = pair ? FindTagByName(pair->length) : nullptr;
     if (!curve || !length) {
-        answer = PackError(kParamError, m_wSetError);
+        answer = PackError(sdk::PIX_ERR_PARAM, m_wSetError);
         return false;
     }
     curve->SaveValue();

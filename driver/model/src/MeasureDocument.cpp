@@ -14,7 +14,6 @@
 namespace model {
 namespace {
 
-constexpr std::int32_t kEndZone = -4522;
 constexpr std::int32_t kPrescanRead = 5;
 constexpr std::uint32_t kSizeKnown = 0x10;
 
@@ -37,7 +36,7 @@ std::int32_t SDKDriverC::MeasureDocumentPixels(std::int32_t& width, std::int32_t
     try {
         ReadPageImage(kPrescanRead, pM->m_pPageFrontImageBuffer);
     } catch (int code) {
-        if (code != kEndZone) return code;
+        if (code != sdk::PIX_ERR_ENDZONE) return code;
     }
     PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
     PageImageBufferC* back = pM->m_pPageBackImageBuffer;

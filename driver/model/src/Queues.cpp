@@ -14,12 +14,10 @@
 #include "model/FilterThread.h"
 #include "model/PageRecords.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
-
-constexpr int kCancel = -4526;
-constexpr int kBatchSeparator = -4464;  // an error message that only marks a separator sheet
 
 /// The queue's name as the trace calls it.
 const char* QueueName(const SDKDriverC& driver, const sdk::SDKQueueC& queue) {
@@ -180,7 +178,7 @@ bool IsEndOfScanMessage(const sdk::SDKMsgC* message) {
     if (!message) return false;
     if (message->GetType() == sdk::SDK_MSG_SCAN_DONE) return true;
     return message->GetType() == sdk::SDK_MSG_ERROR &&
-           static_cast<const sdk::SDKMsgErrorC*>(message)->m_lError != kBatchSeparator;
+           static_cast<const sdk::SDKMsgErrorC*>(message)->m_lError != sdk::PIX_ERR_BATCHSEP;
 }
 
 namespace {
@@ -290,7 +288,7 @@ void SDKDriverC::PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message) {
                            ? "Filter thread is terminated unexpectedly.  Abort scan thread."
                            : "Driver is terminated.  Abort scan thread.");
         delete message;
-        MODEL_THROW(kCancel);
+        MODEL_THROW(sdk::PIX_ERR_CANCEL);
     }
     queue.PutBuffer(message);
     if (&queue == &m_CustomOutQueue) WriteDriverLog("PutBuffer done");

@@ -8,11 +8,11 @@
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "model/SenseData.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
-constexpr int kUnknown = -4523;
 constexpr int kCheckCondition = -4561;
 constexpr int kShortRead = -4700;
 constexpr int kHardwareError = -4431;
@@ -60,7 +60,7 @@ bool g_readingDiagnostics = false;
 }  // namespace
 
 int SenseCodeFor(int senseKey, std::uint16_t codeQualifier) {
-    int code = kUnknown;
+    int code = sdk::PIX_ERR_UNKNOWN;
     for (const SenseRow& row : kSenseTable) {
         if (row.key != senseKey) continue;
         if (row.code == 0) {

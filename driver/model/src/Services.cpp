@@ -11,6 +11,7 @@
 #include "model/SDKDriverC.h"
 #include "transport/Aspi.h"
 #include "transport/ScsiIoTypeSTI.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 constexpr std::uint32_t kSmallestTransfer = 65536;
 constexpr std::uint32_t kLargestTransfer = 16777216;
 constexpr DWORD kGetMaxTransferEscape = 0x8001;
-constexpr std::int32_t kSoftwareError = -4433;
 
 /// Reads a key of the host override file, whose path the restore carries as its data.
 std::int32_t __stdcall ReadOverrideFile(const char* section, const char* key, const char* def,
@@ -114,7 +114,7 @@ void SDKDriverC::OnKeepAliveTimer() {
 std::int32_t SDKDriverC::ApplyHostOverrideFile() {
     char host[520] = {};
     const DWORD length = ::GetModuleFileNameA(nullptr, host, sizeof host);
-    if (length == 0 || length >= sizeof host) return kSoftwareError;
+    if (length == 0 || length >= sizeof host) return sdk::PIX_ERR_SOFTWARE;
     const std::string file = std::string(host) + "." + GetModuleBaseName() + ".ini";
     WIN32_FIND_DATAA found;
     HANDLE search = ::FindFirstFileA(file.c_str(), &found);

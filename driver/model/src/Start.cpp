@@ -19,7 +19,6 @@
 namespace model {
 namespace {
 
-constexpr std::int32_t kDriverBusy = -4539;
 constexpr std::int32_t kNoDeviceTransfer = 0x10000;
 constexpr std::int32_t kLargestTransfer = 0xFFFFFF;
 constexpr std::uint32_t kKeepAliveMs = 300000;
@@ -48,7 +47,7 @@ std::int32_t ComputeMaxTransfer(std::int32_t device, bool hasSetting, std::int32
 }
 
 void SDKDriverC::ClaimScanner() {
-    if (pM->m_hProductMutex || pM->m_hDeviceMutex) MODEL_THROW(kDriverBusy);
+    if (pM->m_hProductMutex || pM->m_hDeviceMutex) MODEL_THROW(sdk::PIX_ERR_DRIVERBUSY);
     if (OpenDriverCount() != 1 || !IsMultiStartChecked()) return;
     const std::string section = GetSettingsSection();
     const std::string product = "VLM_MUTEX_" + section;
@@ -61,13 +60,13 @@ void SDKDriverC::ClaimScanner() {
     pM->m_hProductMutex = CreateOwnMutex(product.c_str());
     if (!pM->m_hProductMutex) {
         WriteDriverLogF("PIX_ERR_DRIVERBUSY: mutex %s", product.c_str());
-        MODEL_THROW(kDriverBusy);
+        MODEL_THROW(sdk::PIX_ERR_DRIVERBUSY);
     }
     pM->m_hDeviceMutex = CreateOwnMutex(device);
     if (!pM->m_hDeviceMutex) {
         WriteDriverLogF("PIX_ERR_DRIVERBUSY: mutex %s", device);
         ReleaseScanner();
-        MODEL_THROW(kDriverBusy);
+        MODEL_THROW(sdk::PIX_ERR_DRIVERBUSY);
     }
 }
 

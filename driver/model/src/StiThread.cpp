@@ -9,6 +9,7 @@
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "sdk/Trace.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 constexpr DWORD kLockWait = 60000;
 constexpr DWORD kStiReadyWait = 5000;
 constexpr int kLockFailed = -4630;
-constexpr int kNoMemory = -4500;
 
 }  // namespace
 
@@ -123,7 +123,7 @@ void SDKDriverC::PostStiRequest(bool lock) {
     HANDLE event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!event) {
         WriteDriverLogF("DoLockDeviceThrow Error Code = %lu", ::GetLastError());
-        MODEL_THROW(lock ? kLockFailed : kNoMemory);
+        MODEL_THROW(lock ? kLockFailed : sdk::PIX_ERR_NOMEM);
     }
     auto* request = new StiRequest;
     request->lock = lock ? 1 : 0;

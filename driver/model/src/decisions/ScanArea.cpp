@@ -7,6 +7,7 @@
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "model/WindowSelector.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 using decisions::TagLong;
 using decisions::TagOn;
 
-constexpr int kUnknown = -4523;
 constexpr int kBadInquiry = -4463;
 
 const InquiryInfo& CheckedInquiry(SDKDriverC& driver) {
@@ -34,7 +34,7 @@ std::int32_t SDKDriverC::PagesForImages(std::int32_t images, bool duplex) {
 }
 
 void SDKDriverC::GetMaxScanArea(MaxScanArea* area) {
-    if (!area) MODEL_THROW(kUnknown);
+    if (!area) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     const InquiryInfo& record = CheckedInquiry(*this);
     if (TagLong(*this, "TagAutoSize") != 1) {
         GetAreaLimits(sdk::kAxisX, &area->secondWidth, &area->width);
@@ -52,7 +52,7 @@ void SDKDriverC::GetMaxScanArea(MaxScanArea* area) {
 }
 
 void SDKDriverC::GetScanAreaLimit(PagePixelRecord* limits, std::int32_t resolution, bool) {
-    if (!limits) MODEL_THROW(kUnknown);
+    if (!limits) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     MaxScanArea area;
     GetMaxScanArea(&area);
     const sdk::SDKRatC x =

@@ -9,15 +9,13 @@
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "model/WindowSelector.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
 using decisions::TagLong;
 using decisions::TagOn;
-
-constexpr int kNoPage = -4401;
-constexpr int kEndZone = -4522;
 
 bool IsJamlessPaperError(std::int32_t code) {
     switch (code) {
@@ -41,8 +39,8 @@ bool SDKDriverC::WillBeMemoryNotEnough(std::int32_t) {
 
 std::int32_t SDKDriverC::CheckFeederJamless(std::int32_t code) {
     if (TagLong(*this, "FeederJamless") != 1 || !IsJamlessPaperError(code)) return code;
-    if (TagOn(*this, "ManualFeedEx")) MODEL_THROW(kNoPage);
-    return kNoPage;
+    if (TagOn(*this, "ManualFeedEx")) MODEL_THROW(sdk::PIX_ERR_NOPAGE);
+    return sdk::PIX_ERR_NOPAGE;
 }
 
 void SDKDriverC::JamLessScan(std::int32_t type) {
@@ -78,7 +76,7 @@ void SDKDriverC::JamLessPreRead(std::int32_t type) {
         try {
             ReadPageImage(5, nullptr);
         } catch (int code) {
-            if (code != kEndZone) {
+            if (code != sdk::PIX_ERR_ENDZONE) {
                 WriteDriverLog("JamLessScan Error");
                 TraceThrow(__FILE_NAME__, __LINE__, code);
                 throw;

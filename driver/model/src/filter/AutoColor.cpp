@@ -10,6 +10,7 @@
 #include "model/PageTypeDetector.h"
 #include "model/SDKDriverC.h"
 #include "tags/TagRows.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -39,8 +40,6 @@ private:
     SDKDriverC& m_driver;
 };
 
-constexpr int kNoPage = -4401;
-constexpr int kEndOfPage = -4522;
 constexpr int kBadValue = -4433;
 constexpr std::int32_t kPrescanRead = 5;
 constexpr std::int32_t kCompressionJpeg = 6;
@@ -68,7 +67,7 @@ bool SDKDriverC::GetAutoColorImage() {
     try {
         CheckPanelStopKey(-1);
     } catch (int code) {
-        if (code == kNoPage) pM->m_bStopKey = true;
+        if (code == sdk::PIX_ERR_NOPAGE) pM->m_bStopKey = true;
         TraceRethrow(103, code);
         throw;
     }
@@ -98,7 +97,7 @@ bool SDKDriverC::GetAutoColorImage() {
             try {
                 ReadPageImage(kPrescanRead, buffer);
             } catch (int code) {
-                if (code != kEndOfPage) {
+                if (code != sdk::PIX_ERR_ENDZONE) {
                     TraceRethrow(127, code);
                     throw;
                 }

@@ -20,13 +20,11 @@
 #include "FilterProcess/Packing.h"
 #include "model/SDKDriverC.h"
 #include "tags/TagRows.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
-constexpr int kSoftware = -4433;
-constexpr int kNoMemory = -4500;
-constexpr int kUnknown = -4523;
 constexpr std::int32_t kMessageBytes = 0x100000;
 constexpr std::uint16_t kTagCompression = tags::RowOf(tags::TagId::Compression).id;
 constexpr std::int32_t kCompressionNone = 1;
@@ -78,7 +76,7 @@ void InterleaveLine(std::uint8_t* to, const std::uint8_t* from, std::size_t widt
 void SDKDriverC::PutFilterImageMessage(sdk::SDKMsgC* message) {
     if (pM->m_bEndingDriver) {
         delete message;
-        MODEL_THROW(kSoftware);
+        MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     }
     PutBuffer(FilterOutput(), message);
 }
@@ -106,7 +104,7 @@ vlm::CImageInfo* SDKDriverC::SendImageToApplication(vlm::CImageInfo* image,
         const std::size_t lineBytes = 3 * width;
         const auto sync = static_cast<std::size_t>(owned->Sync());
         const auto lines = static_cast<std::size_t>(owned->Height());
-        if (lineBytes == 0 || sync < lineBytes) MODEL_THROW(kSoftware);
+        if (lineBytes == 0 || sync < lineBytes) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
         const std::size_t perMessage = std::max<std::size_t>(kMessageBytes / lineBytes, 1);
         for (std::size_t line = 0; line < lines;) {
             const std::size_t count = std::min(perMessage, lines - line);
@@ -120,7 +118,7 @@ vlm::CImageInfo* SDKDriverC::SendImageToApplication(vlm::CImageInfo* image,
             PutFilterImageMessage(message);
         }
     } else {
-        MODEL_THROW(kUnknown);
+        MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     }
     if (deleteImage) return nullptr;
     return owned.release();
@@ -138,7 +136,7 @@ bool SDKDriverC::IsPageTypeInverted(const vlm::filter::FLTPARAM& block) {
 
 void SDKDriverC::SendImageParameters(FilterRun& run) {
     WriteDriverLog("CustomFilterPages Image Parameter Send");
-    if (pM->m_bEndingDriver) MODEL_THROW(kSoftware);
+    if (pM->m_bEndingDriver) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     const vlm::filter::FLTPARAM& b = run.page.block;
     const bool colour = b.TrueSamplesPerPixel == 3;
     const bool swapped = run.page.IsLengthWidthSwapped();
@@ -148,7 +146,7 @@ void SDKDriverC::SendImageParameters(FilterRun& run) {
     const std::int32_t photometric = colour ? 2 : blackIsZero ? 1 : 0;
     auto put = [&](std::uint16_t tag, std::int32_t value) {
         auto* message = new (std::nothrow) sdk::SDKMsgTagLongC(tag, value);
-        if (!message) MODEL_THROW(kNoMemory);
+        if (!message) MODEL_THROW(sdk::PIX_ERR_NOMEM);
         PutBuffer(FilterOutput(), message);
     };
     using tags::TagId;
@@ -190,10 +188,10 @@ void SDKDriverC::FilterBandStep(FilterRun& run, sdk::SDKMsgC* message) {
     data->SetSize(bytes);
     page.linesReceived += page.LinesFromBytes(bytes);
     Image band(vlm::filter::CreateImageInfoFromMsg(data, page.block));
-    if (!band) MODEL_THROW(kNoMemory);
+    if (!band) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     owned.reset();
     band.reset(FilterImageInfo(band.release(), &page.block, page->pFrontBackShadingData));
-    if (!band) MODEL_THROW(kNoMemory);
+    if (!band) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     if (run.pageMode) {
         run.bands->AddTail(band.release());
         return;
@@ -202,7 +200,7 @@ void SDKDriverC::FilterBandStep(FilterRun& run, sdk::SDKMsgC* message) {
     page.CutUpperOffset(band.get());
     if (band->Height() <= 0) return;
     band.reset(BlockFilterProcess(band.release(), &page.block, 0, run.Sets()));
-    if (!band) MODEL_THROW(kNoMemory);
+    if (!band) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     // A page longer than announced is cut.
     band->SetHeight(page.ClampToRemainingLines(band->Height()));
     if (band->Height() <= 0) return;
@@ -240,18 +238,18 @@ std::unique_ptr<vlm::CImageInfo> SDKDriverC::ThawProcessedJpegPage(FilterRun& ru
     vlm::filter::CFltParam& page = run.page;
     std::unique_ptr<sdk::SDKMsgDataBaseC> all(
         run.jpegData.GetAllData(sdk::kWaitForever, nullptr, 0));
-    if (!all) MODEL_THROW(kNoMemory);
+    if (!all) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     Image image(
         ThawJpegPage(all->GetData(), static_cast<std::uint32_t>(all->GetSize()), &page.block));
     all.reset();
-    if (!image) MODEL_THROW(kNoMemory);
+    if (!image) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     if (image->XResolution() == 0 || image->YResolution() == 0)
         image->SetResolution(page->XRes.ToLong(), page->YRes.ToLong());
     if (image->BitsPerPixel() == 8) page->Photo = 0;
     // The page leaves as plain pixels, and the host is told so.
     page->Comp = vlm::filter::kCompNone;
     auto* compression = new (std::nothrow) sdk::SDKMsgTagLongC(kTagCompression, kCompressionNone);
-    if (!compression) MODEL_THROW(kNoMemory);
+    if (!compression) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     PutBuffer(FilterOutput(), compression);
     return image;
 }

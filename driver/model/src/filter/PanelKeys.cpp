@@ -8,12 +8,11 @@
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "tags/TagRows.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
-constexpr int kNoPage = -4401;
-constexpr int kCancel = -4526;
 constexpr std::uint32_t kStartKey = 0x10000;
 constexpr std::uint32_t kStopKey = 0x20000;
 constexpr std::uint32_t kSeparationKey = 0x40000;
@@ -44,11 +43,11 @@ void SDKDriverC::CheckPanelStopKey(std::int32_t reason) {
     if (!pM->m_bStopKey) return;
     if (pM->m_bInScanPages) {
         pM->m_bStopKey = false;
-        if (m_bCancel) MODEL_THROW(kCancel);
+        if (m_bCancel) MODEL_THROW(sdk::PIX_ERR_CANCEL);
         ScanStop(pM->m_dwScanFlags);
     } else if (reason == kPaperWait) {
         pM->m_bStopKey = false;
-        MODEL_THROW(kNoPage);
+        MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     }
 }
 

@@ -15,12 +15,11 @@
 #include "model/Sizes.h"
 #include "model/SDKDriverC.h"
 #include "tags/TagRows.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
-constexpr int kNoMemory = -4500;
-constexpr int kEndOfPage = -4522;
 constexpr std::int32_t kReRead = 9;
 constexpr std::int32_t kDeleteHoleKey = 1891;
 constexpr std::int32_t kAutoSizeKey = 1403;
@@ -178,7 +177,7 @@ std::unique_ptr<vlm::CImageInfo> ReadBufferedPage(SDKDriverC& d, PageImageBuffer
     if (buffer.bJpegPage) {
         const DWORD held = buffer.GetSize();
         std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[held ? held : 1]);
-        if (!data) MODEL_THROW(kNoMemory);
+        if (!data) MODEL_THROW(sdk::PIX_ERR_NOMEM);
         buffer.SetPointer(0, nullptr, FILE_BEGIN);
         buffer.Read(data.get(), held);
         image.reset(d.ImageFromRawPage(data.get(), held, &b));
@@ -191,7 +190,7 @@ std::unique_ptr<vlm::CImageInfo> ReadBufferedPage(SDKDriverC& d, PageImageBuffer
     } else {
         image.reset(vlm::filter::CreateImageInfoFromPage(buffer, b, d));
     }
-    if (!image) MODEL_THROW(kNoMemory);
+    if (!image) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     return image;
 }
 
@@ -220,7 +219,7 @@ void SDKDriverC::FilterScannedPage(std::int32_t mode, const vlm::DefaultParamBlo
         b.ScannerState |= vlm::filter::kStateFront;
     else
         b.ScannerState &= ~std::uint32_t{vlm::filter::kStateFront};
-    if (!buffer) MODEL_THROW(kNoMemory);
+    if (!buffer) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     vlm::filter::FilterPassScope pass(*this, &b);
     std::unique_ptr<vlm::CImageInfo> image = ReadBufferedPage(*this, *buffer, b, front);
     if (!image) return;
@@ -432,7 +431,7 @@ void SDKDriverC::TurnJoinedPage(PageImageBufferC& front) {
     vlm::filter::FilterPassScope pass(*this, &b);
     front.pPage = nullptr;  // the steps own the image from here
     vlm::CImageInfo* image = FilterImageInfo(joined, &b, &pM->m_ShadingData);
-    if (!image) MODEL_THROW(kNoMemory);
+    if (!image) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     front.pPage = PageFilterProcess(image, &b, 0, nullptr);
     front.bImageFilterDone = true;
     front.bImageInPage = front.pPage != nullptr;
@@ -543,7 +542,7 @@ void SDKDriverC::ReadKeptSheet(const ImageRequirement& requirement, PageImageBuf
     try {
         ImageDataReceive(&requirement, list, &buffer, requirement.lXResolution, false);
     } catch (int code) {
-        if (code != kEndOfPage) {
+        if (code != sdk::PIX_ERR_ENDZONE) {
             TraceThrow("SpreadSizeProc.cpp", __LINE__, code);
             throw;
         }
@@ -560,7 +559,7 @@ void SDKDriverC::ReadAndFilterKeptPage(vlm::filter::CFilterParams* list) {
     try {
         ImageDataReceive(nullptr, list, &kept, 0, false);
     } catch (int code) {
-        if (code != kEndOfPage) {
+        if (code != sdk::PIX_ERR_ENDZONE) {
             WriteDriverLogF(
                 "DeleteHole.cpp(32) : lpScanDataPointer->Write throw %d (LastError = %d)", code,
                 static_cast<int>(::GetLastError()));
@@ -576,7 +575,7 @@ void SDKDriverC::ReadAndFilterKeptPage(vlm::filter::CFilterParams* list) {
         vlm::filter::FilterPassScope pass(*this, &b);
         std::unique_ptr<vlm::CImageInfo> image(
             vlm::filter::CreateImageInfoFromPage(kept, b, *this));
-        if (!image) MODEL_THROW(kNoMemory);
+        if (!image) MODEL_THROW(sdk::PIX_ERR_NOMEM);
         b.ScannerState2 |= vlm::filter::kState2DeleteHole;
         result = PageFilterProcess(image.release(), &b, 0, list);
     }
@@ -584,7 +583,7 @@ void SDKDriverC::ReadAndFilterKeptPage(vlm::filter::CFilterParams* list) {
     PageImageBufferC* buffer = SideBuffer(pM->m_bVlm_Front);
     if (!buffer) {
         delete result;
-        MODEL_THROW(kNoMemory);
+        MODEL_THROW(sdk::PIX_ERR_NOMEM);
     }
     buffer->DeletePage();
     buffer->pPage = result;

@@ -10,6 +10,7 @@
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "model/PageTags.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -17,10 +18,7 @@ namespace {
 using page::LongOf;
 using page::SetEvery;
 
-constexpr int kNoPage = -4401;
 constexpr int kScanLocked = -4404;
-constexpr int kCancel = -4526;
-constexpr int kNoMemory = -4500;
 constexpr std::uint32_t kBusyPageLoaded = 0x1;
 
 /// Where the self-test's check failed: its text in the driver log, and the test goes on.
@@ -72,7 +70,7 @@ bool SDKDriverC::ScanPageLoaded(std::uint32_t flags) {
         if (!scanning) SwapPanelCounter(0);
         if (!pM->m_bInScanPages && pM->m_bStopKeyPending && LongOf(*this, "ScanAhead") == 0) {
             pM->m_bStopKeyPending = false;
-            MODEL_THROW(kNoPage);
+            MODEL_THROW(sdk::PIX_ERR_NOPAGE);
         }
         result = _ScanPageLoaded(flags);
     } catch (...) {
@@ -94,7 +92,7 @@ bool SDKDriverC::_ScanPageLoaded(std::uint32_t flags) {
     pM->m_lPagesFinished = 0;
     pM->m_dwScanFlags = flags;
     if (LongOf(*this, "ManualFeedEx") != 2 && LongOf(*this, "DocumentPlace") == 1)
-        MODEL_THROW(kNoPage);
+        MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     if (pM->m_lPreScanMode == 0) pM->m_lPreScanMode = LongOf(*this, "TagPreScan");
     pM->m_lDetectJobSep = LongOf(*this, "DetectJobSep");
     CheckNoPageAfterStop(2);
@@ -109,13 +107,13 @@ bool SDKDriverC::_ScanPageLoaded(std::uint32_t flags) {
         ShowScanPanel(8, 0);
     try {
         PageScanCommon(2);
-        if (IsNoDevice() && qx::KeyState(VK_SHIFT) < 0) MODEL_THROW(kNoPage);
+        if (IsNoDevice() && qx::KeyState(VK_SHIFT) < 0) MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     } catch (int code) {
         ReturnToIdleAfterPageLoad(code);
         MODEL_THROW(code);
     } catch (...) {
         // Whatever else ends the page scan (memory, say) leaves the driver idle all the same.
-        ReturnToIdleAfterPageLoad(kNoMemory);
+        ReturnToIdleAfterPageLoad(sdk::PIX_ERR_NOMEM);
         throw;
     }
     TraceImageArea("_ScanPageLoaded END");
@@ -135,7 +133,7 @@ void SDKDriverC::ReturnToIdleAfterPageLoad(std::int32_t code) {
     ResetReSamplingState();
     pM->m_TextDirection.Clear();
     pM->m_ReSamplingSwitch.Clear();
-    if (code == kCancel) m_bCancel = false;
+    if (code == sdk::PIX_ERR_CANCEL) m_bCancel = false;
     FreeBatchScanSize();
 }
 

@@ -10,6 +10,7 @@
 #include "model/SDKDriverC.h"
 #include "model/PageTags.h"
 #include "sdk/DataList.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -17,11 +18,6 @@ namespace {
 using page::LongOf;
 using page::SetEvery;
 
-constexpr int kSoftware = -4433;
-constexpr int kBatchSep = -4464;
-constexpr int kNoMemory = -4500;
-constexpr int kEndZone = -4522;
-constexpr int kUnknown = -4523;
 constexpr std::int32_t kAfterPage = 0;
 constexpr std::int32_t kAfterPanelPrescan = 600;
 constexpr std::int32_t kNoStopEject = 2;
@@ -71,7 +67,7 @@ void SDKDriverC::AllReset(std::int32_t set, std::uint32_t clear) {
 
 void SDKDriverC::SplitDuplexData(sdk::SDKMsgC** message, bool last, bool writeFront, bool writeBack,
                                  std::int32_t layout) {
-    if (!message) MODEL_THROW(kUnknown);
+    if (!message) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     const std::int32_t mode = GetDuplexReadMode();
     if (layout > kBothSidesSwapped) layout = kBothSides;
     if (layout == 0) {
@@ -93,7 +89,7 @@ void SDKDriverC::SplitDuplexData(sdk::SDKMsgC** message, bool last, bool writeFr
             layout = mode == kOneSidePerRead ? kSecondSideOnly : kBothSidesSwapped;
             break;
         default:
-            MODEL_THROW(kUnknown);
+            MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
         }
     }
     if ((layout == kFirstSideOnly || layout == kSecondSideOnly) && mode == kOneSidePerRead) return;
@@ -160,12 +156,12 @@ void SDKDriverC::SplitSides(sdk::SDKMsgC* source, sdk::SDKMsgC** first, sdk::SDK
                             std::int32_t firstLineBytes, std::int32_t secondLineBytes,
                             std::int32_t layout) {
     if (!source || !first || !second || layout < kFirstSideOnly || layout > kBothSidesSwapped)
-        MODEL_THROW(kSoftware);
+        MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     auto* data = static_cast<sdk::SDKMsgDataBaseC*>(source);
     const std::int32_t mode = GetDuplexReadMode();
     const std::int32_t period =
         mode == kOneSidePerRead ? firstLineBytes : firstLineBytes + secondLineBytes;
-    if (period <= 0) MODEL_THROW(kSoftware);
+    if (period <= 0) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     const std::int32_t size = data->GetSize();
     const std::int32_t periods = size / period;
     if (layout == kFirstSideOnly) {
@@ -173,15 +169,15 @@ void SDKDriverC::SplitSides(sdk::SDKMsgC* source, sdk::SDKMsgC** first, sdk::SDK
         return;
     }
     if (mode != kLinesInTurn && mode != kBytesInterleaved && mode != kOneSidePerRead)
-        MODEL_THROW(kSoftware);
+        MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     const bool both = layout >= kBothSides;
-    if (both && mode == kOneSidePerRead) MODEL_THROW(kSoftware);
+    if (both && mode == kOneSidePerRead) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     std::unique_ptr<sdk::SDKMsgDataBaseC> a(MakeDataMessage(size));
     std::unique_ptr<sdk::SDKMsgDataBaseC> b(both ? MakeDataMessage(size) : nullptr);
     if (!a || (both && !b)) {
         WriteDriverLog("delete p1stData");
         WriteDriverLog("delete p2ndData");
-        MODEL_THROW(kNoMemory);
+        MODEL_THROW(sdk::PIX_ERR_NOMEM);
     }
     const std::uint8_t* from = data->GetData();
     const bool linesInTurn = mode == kLinesInTurn;
@@ -364,10 +360,10 @@ void SDKDriverC::PatchCodeBatchPartitionProc() {
     sdk::SDKDriverBaseC::HandleBatchSep();
     if (endPage) {
         WriteDriverLog("PatchCodeBatchPartitionProc: throw PIX_ERR_ENDZONE");
-        MODEL_THROW(kEndZone);
+        MODEL_THROW(sdk::PIX_ERR_ENDZONE);
     }
     WriteDriverLog("PatchCodeBatchPartitionProc: throw PIX_ERR_BATCHSEP");
-    MODEL_THROW(kBatchSep);
+    MODEL_THROW(sdk::PIX_ERR_BATCHSEP);
 }
 
 }  // namespace model

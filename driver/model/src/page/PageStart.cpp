@@ -17,8 +17,6 @@ namespace {
 using page::LongOf;
 using page::SetEvery;
 
-constexpr int kNoPage = -4401;
-constexpr int kCancel = -4526;
 constexpr std::uint32_t kBusyPageStart = 0x4;
 
 /// The scan thread's own real handle for the run: made at the start, closed and zeroed on every
@@ -65,7 +63,7 @@ void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
     } catch (int code) {
         if (pM->m_bDocumentPlaceSaved) SetEvery(*this, "DocumentPlace", pM->m_lSavedDocumentPlace);
         pM->m_bInScanPages = false;
-        if (code == kCancel) m_bCancel = false;
+        if (code == sdk::PIX_ERR_CANCEL) m_bCancel = false;
         WriteDriverLog("ScanPages Finish (error)");
         ClearThreadLogName();
         throw;
@@ -80,7 +78,7 @@ void SDKDriverC::ScanPageStart(std::uint32_t flags) {
         _ScanPageStart(flags);
     } catch (int code) {
         pM->m_lScanEventError = code;
-        if (code == kCancel) m_bCancel = false;
+        if (code == sdk::PIX_ERR_CANCEL) m_bCancel = false;
         throw;
     }
 }
@@ -101,7 +99,7 @@ void SDKDriverC::_ScanPageStart(std::uint32_t flags) {
         WriteDriverLogF("m_bFront = %d, Brightness = %d, Contrast = %d", m_bFront ? 1 : 0,
                         LongOf(*this, "Brightness"), LongOf(*this, "Contrast"));
     }
-    if (m_bCancel) MODEL_THROW(kCancel);
+    if (m_bCancel) MODEL_THROW(sdk::PIX_ERR_CANCEL);
     TraceImageArea("PreScanPageStart START");
     PreScanPageStart(flags);
     TraceImageArea("PreScanPageStart END");
@@ -144,7 +142,7 @@ void SDKDriverC::ApplyPrescanLevels() {
 void SDKDriverC::SimulatedPageStart() {
     PrepareSimulationImage();
     // Without a scanner the developer can force the two page errors from the keyboard.
-    if (qx::KeyState(VK_SHIFT) < 0) MODEL_THROW(kNoPage);
+    if (qx::KeyState(VK_SHIFT) < 0) MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     if (qx::KeyState(VK_MENU) < 0) MODEL_THROW(sdk::PIX_ERR_PAPERJAM);
 }
 

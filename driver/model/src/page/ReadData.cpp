@@ -13,17 +13,13 @@
 #include "ImageDump.h"
 #include "model/PageTags.h"
 #include "sdk/DataList.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
 using page::LongOf;
 
-constexpr int kSoftware = -4433;
-constexpr int kBatchSep = -4464;
-constexpr int kNoMemory = -4500;
-constexpr int kUnknown = -4523;
-constexpr int kEndZone = -4522;
 constexpr int kShortRead = -4700;
 constexpr std::int32_t kJpegCompression = 0x80;
 constexpr std::int32_t kHeldBlockBytes = 1048576;
@@ -86,7 +82,7 @@ void SDKDriverC::ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags) {
         _ScanReadData(data, flags);
     } catch (int code) {
         int error = code;
-        if (code == kEndZone && IsTwainHost() && !pM->m_bTwainBatchSepDone) {
+        if (code == sdk::PIX_ERR_ENDZONE && IsTwainHost() && !pM->m_bTwainBatchSepDone) {
             SaveTwainSeparationState();
             pM->m_bTwainBatchSepDone = true;
             if (pM->m_bTwainExecBatchSep) {
@@ -98,7 +94,8 @@ void SDKDriverC::ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags) {
                 }
             }
         }
-        if (error != kEndZone && error != kBatchSep) pM->m_lScanEventError = error;
+        if (error != sdk::PIX_ERR_ENDZONE && error != sdk::PIX_ERR_BATCHSEP)
+            pM->m_lScanEventError = error;
         throw error;
     }
 }
@@ -155,7 +152,7 @@ void SDKDriverC::SkipImageWhenDetected() {
         pM->m_pcAutoColor->SetPageSkipped();
         PageProcessingDone(0);
         WriteDriverLog("ScanReadData ImageSkip Proc END");
-        MODEL_THROW(kEndZone);
+        MODEL_THROW(sdk::PIX_ERR_ENDZONE);
     }
     PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(kTagDiscardPage, 0));
     pM->m_pcAutoColor->SetPageKept();
@@ -205,7 +202,7 @@ void SDKDriverC::ReadFromDevice() {
         plan.bStarted = true;
     }
     DataMessage message(CreateReadMessage(nullptr));
-    if (!message) MODEL_THROW(kNoMemory);
+    if (!message) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     if (!pM->m_bTransferInfoSet) {
         ReadTransferByteCalc(&pM->m_TransferInfo, message->GetSize(), 0, false, false, 0, 0);
         pM->m_bTransferInfoSet = true;
@@ -216,7 +213,7 @@ void SDKDriverC::ReadFromDevice() {
     // The read goes straight into the message, so it must hold the whole round.
     if (size > message->GetSize()) {
         message.reset(MakeDataMessage(size));
-        if (!message) MODEL_THROW(kNoMemory);
+        if (!message) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     }
     message->SetSize(size);
     std::int32_t error = 0;
@@ -246,7 +243,7 @@ void SDKDriverC::ReadFromDevice() {
     PageEndHook();
     PageProcessingDone(0);
     WriteDriverLog("ScanReadData PIX_ERR_ENDZONE");
-    MODEL_THROW(kEndZone);
+    MODEL_THROW(sdk::PIX_ERR_ENDZONE);
 }
 
 std::int32_t SDKDriverC::PageCompressionType() { return pM->m_lLastCompressionType; }
@@ -287,16 +284,16 @@ sdk::SDKMsgDataBaseC* SDKDriverC::CreateReadMessage(std::int32_t* error) {
     sdk::SDKMsgDataBaseC* message = MakeDataMessage(bytes);
     if (message) return message;
     if (error) {
-        *error = kNoMemory;
+        *error = sdk::PIX_ERR_NOMEM;
         return nullptr;
     }
-    MODEL_THROW(kNoMemory);
+    MODEL_THROW(sdk::PIX_ERR_NOMEM);
 }
 
 void SDKDriverC::ReadHeldPageBlock(PageImageBufferC* buffer, sdk::SDKMsgC** out) {
-    if (!buffer || !out) MODEL_THROW(kUnknown);
+    if (!buffer || !out) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     DataMessage message(MakeDataMessage(kHeldBlockBytes));
-    if (!message) MODEL_THROW(kNoMemory);
+    if (!message) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     const DWORD position = buffer->GetPointer();
     const DWORD remaining = buffer->GetSize() > position ? buffer->GetSize() - position : 0;
     const std::int32_t compression = PageCompressionType();
@@ -311,7 +308,7 @@ void SDKDriverC::ReadHeldPageBlock(PageImageBufferC* buffer, sdk::SDKMsgC** out)
         *out = message.release();
         return;
     }
-    if (compression != 0) MODEL_THROW(kSoftware);
+    if (compression != 0) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     ReadHeldLines(*buffer, *message, remaining);
     *out = message.release();
 }
@@ -323,7 +320,7 @@ void SDKDriverC::ReadHeldLines(PageImageBufferC& buffer, sdk::SDKMsgDataBaseC& m
     const std::int32_t padded = (lineBytes + alignment - 1) / alignment * alignment;
     const std::int32_t samples = std::max(1, LongOf(*this, "SamplesPerPixel"));
     // A line size of 0, or one that no block holds, would never end the page.
-    if (lineBytes <= 0 || padded * samples > kHeldBlockBytes) MODEL_THROW(kSoftware);
+    if (lineBytes <= 0 || padded * samples > kHeldBlockBytes) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     std::int32_t block = kHeldBlockBytes / (padded * samples) * (padded * samples);
     std::int32_t lines = block / padded;
     if (static_cast<std::int64_t>(lines) * lineBytes >= remaining) {
@@ -360,7 +357,7 @@ void SDKDriverC::EndHeldPage(bool front, bool back, PageImageBufferC* buffer) {
     PageEndHook();
     PageProcessingDone(0);
     WriteDriverLog("ScanReadData PIX_ERR_ENDZONE");
-    MODEL_THROW(kEndZone);
+    MODEL_THROW(sdk::PIX_ERR_ENDZONE);
 }
 
 }  // namespace model

@@ -4,6 +4,7 @@
 #include "model/DriverLog.h"
 #include "model/PageTags.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -12,7 +13,6 @@ using page::LongOf;
 using page::RatOf;
 using sdk::SDKRatC;
 
-constexpr int kSoftware = -4433;
 constexpr int kBadInquiry = -4463;
 
 }  // namespace
@@ -28,7 +28,7 @@ BatchScanSize& SDKDriverC::BatchScanSizeOf(std::int32_t window) {
         MakeBatchScanSize();
     }
     if (!pM->m_lpBatchScanSize || index < 0 || index >= pM->m_lBatchScanSizeCount)
-        MODEL_THROW(kSoftware);
+        MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     return static_cast<BatchScanSize*>(pM->m_lpBatchScanSize)[index];
 }
 

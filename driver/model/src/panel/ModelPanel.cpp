@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kPanelWindow = 1;
 constexpr int kErrNotReady = -4519;
-constexpr int kErrBusy = -4539;
 constexpr std::uint32_t kIgnoreFromPanel = 0x2 | 0x8;
 constexpr std::uint32_t kSuspendSending = 0x4 | 0x8;
 constexpr std::uint32_t kReceivedSettingSize = 32;  // the size field's least value
@@ -208,7 +207,7 @@ void SendLevelItems(ModelPanelC& panel, SDKDriverC& d, const LevelOffers& offers
 int ModelPanelC::SendPanelItems(std::uint16_t tagId, int flags) {
     SDKDriverC& d = m_driver;
     const auto lock = d.pM->m_PreScanLock.Lock();
-    if (IsReceiving()) return kErrBusy;
+    if (IsReceiving()) return sdk::PIX_ERR_DRIVERBUSY;
     if (!Ready(d)) return kErrNotReady;
     tags::DriverTags& t = d.ModelTags();
     const auto asked = [tagId](std::uint16_t id) { return tagId == 0 || tagId == id; };

@@ -26,7 +26,6 @@ constexpr std::int32_t kPrescanCancelled = -4701;
 constexpr std::int32_t kRestoreSettings = -4704;
 constexpr std::int32_t kBadPhase = -4403;
 constexpr std::int32_t kBadPreview = -4463;
-constexpr std::int32_t kEndZone = -4522;
 constexpr std::uint32_t kStop = 0x20000;
 constexpr std::uint32_t kViewRefresh = 0x2;
 constexpr std::uint32_t kInterleaved = vlm::filter::kStateInterleaved;
@@ -261,7 +260,7 @@ std::int32_t SDKDriverC::PrescanFilterImage(void*, void*) {
     try {
         ReadPageImage(5, pM->m_pPageFrontImageBuffer);
     } catch (int code) {
-        if (code != kEndZone) return code;
+        if (code != sdk::PIX_ERR_ENDZONE) return code;
     }
     return 0;
 }

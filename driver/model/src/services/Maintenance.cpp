@@ -14,11 +14,11 @@
 #include "model/DriverLog.h"
 #include "model/PageTags.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
-constexpr std::int32_t kSoftwareError = -4433;
 constexpr UINT kWatchPeriod = 500;
 constexpr int kLockedControl = 1098;
 
@@ -84,12 +84,12 @@ bool SDKDriverC::GetMaintenanceCommand(char* path, char* arguments) {
 std::int32_t SDKDriverC::StartMaintenance(HWND window) {
     SDKLocaleScopeC scope(*this);
     // Not while a scan runs (closing the device would pull it from under the scan), nor twice.
-    if (pM->m_bMaintenanceRunning || IsScanActive()) return kSoftwareError;
+    if (pM->m_bMaintenanceRunning || IsScanActive()) return sdk::PIX_ERR_SOFTWARE;
     char program[260] = {};
     char arguments[64] = {};
     if (!GetMaintenanceCommand(program, arguments)) {
         Warn(window, "No scanner adjustment available.");
-        return kSoftwareError;
+        return sdk::PIX_ERR_SOFTWARE;
     }
     pM->m_hMaintenanceFocus = ::GetFocus();
     std::string folder = program;
@@ -105,7 +105,7 @@ std::int32_t SDKDriverC::StartMaintenance(HWND window) {
                           nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
         StiReopenDevice();
         Warn(window, "Could not execute scanner adjustment.");
-        return kSoftwareError;
+        return sdk::PIX_ERR_SOFTWARE;
     }
     pM->m_MaintenanceProcess = process;
     g_pWatched = this;
@@ -114,7 +114,7 @@ std::int32_t SDKDriverC::StartMaintenance(HWND window) {
     // its handles are of no more use.
     if (!pM->m_uMaintenanceTimer) {
         FinishMaintenance(false);
-        return kSoftwareError;
+        return sdk::PIX_ERR_SOFTWARE;
     }
     if (DriverLogOn()) {
         WriteDriverLogF("SDKMaintenanceFunc: timer id = %d",

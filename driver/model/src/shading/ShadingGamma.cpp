@@ -14,13 +14,12 @@
 #include "model/PageRecords.h"
 #include "model/SDKDriverC.h"
 #include "tags/TagRows.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
 
 constexpr int kBadScannerParameter = -4408;
-constexpr int kNoMemory = -4500;
-constexpr int kUnknown = -4523;
 constexpr std::uint32_t kPlanes = 19;
 
 using Plane = std::uint8_t* vlm::filter::ShadingDataBlock::*;
@@ -172,7 +171,7 @@ std::uint32_t SDKDriverC::ShadingReadBytes(const sdk::SDKRatC& resolution) {
 
 std::int32_t SDKDriverC::ReadShadingSide(ShadingRecord* record, const sdk::SDKRatC& resolution,
                                          bool fromDevice) {
-    if (!record) MODEL_THROW(kUnknown);
+    if (!record) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     record->resolutionNumerator = resolution.Numerator();
     record->resolutionDenominator = resolution.Denominator();
     record->count =
@@ -196,7 +195,7 @@ std::int32_t SDKDriverC::ReadShadingSide(ShadingRecord* record, const sdk::SDKRa
 }
 
 SDKDriverC::ShadingRecord* SDKDriverC::CopyShadingData(const ShadingRecord* record) {
-    if (!record) MODEL_THROW(kUnknown);
+    if (!record) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     auto* copy = new (std::nothrow) ShadingRecord{};
     if (!copy) return nullptr;
     const std::uint32_t bytes = record->count * 2;
@@ -206,7 +205,7 @@ SDKDriverC::ShadingRecord* SDKDriverC::CopyShadingData(const ShadingRecord* reco
         if (!buffer) {
             FreeShadingData(copy);
             delete copy;
-            MODEL_THROW(kNoMemory);
+            MODEL_THROW(sdk::PIX_ERR_NOMEM);
         }
         const std::uint8_t* source = record->*plane.member;
         if (!source) {
@@ -227,7 +226,7 @@ SDKDriverC::ShadingRecord* SDKDriverC::CopyShadingData(const ShadingRecord* reco
 }
 
 std::int32_t SDKDriverC::FreeShadingData(ShadingRecord* record) {
-    if (!record) MODEL_THROW(kUnknown);
+    if (!record) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     for (const std::int32_t number : kFreeOrder) {
         const PlaneEntry& plane = kByNumber[number];
         FreeTraced(record->*plane.member, "delete pShadingDataPointer->", plane.name);
@@ -251,7 +250,7 @@ std::uint8_t* SDKDriverC::GetGammaTable(std::int32_t type) {
     const GammaType& entry = kGammaTypes[type];
     const std::uint32_t length = GammaLength(*this, entry.length);
     std::uint8_t* table = NewBytes(length);
-    if (!table) MODEL_THROW(kNoMemory);
+    if (!table) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     sdk::SDKTagBaseC* values = FindTagByID(tags::RowOf(entry.values).id);
     try {
         for (std::uint32_t i = 0; i < length; ++i)
@@ -274,9 +273,9 @@ void SDKDriverC::BuildSideGammaTables() {
 }
 
 SDKDriverC::GammaRecord* SDKDriverC::CopyGammaData(const GammaRecord* record) {
-    if (!record) MODEL_THROW(kUnknown);
+    if (!record) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     auto* copy = new (std::nothrow) GammaRecord{};
-    if (!copy) MODEL_THROW(kNoMemory);
+    if (!copy) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     const std::uint32_t grayLength = GammaLength(*this, tags::TagId::GammaGrayLength);
     const std::uint32_t lengths[5] = {grayLength, grayLength,
                                       GammaLength(*this, tags::TagId::GammaRedLength),
@@ -296,7 +295,7 @@ SDKDriverC::GammaRecord* SDKDriverC::CopyGammaData(const GammaRecord* record) {
     };
     if (!allocated) {
         freeCopy();
-        MODEL_THROW(kNoMemory);
+        MODEL_THROW(sdk::PIX_ERR_NOMEM);
     }
     bool any = false;
     for (std::size_t i = 0; i < 5; ++i) {
@@ -316,7 +315,7 @@ SDKDriverC::GammaRecord* SDKDriverC::CopyGammaData(const GammaRecord* record) {
 }
 
 std::int32_t SDKDriverC::FreeGammaColorData(GammaRecord* record) {
-    if (!record) MODEL_THROW(kUnknown);
+    if (!record) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     // Binary, gray, green, red, blue.
     static constexpr std::size_t kOrder[5] = {0, 1, 3, 2, 4};
     for (const std::size_t i : kOrder)
@@ -362,7 +361,7 @@ void SDKDriverC::SendGammaForScan() {
 void SDKDriverC::SendDefaultGamma() {
     if (!pM->m_bHardwareHasUserGamma) return;
     auto* lpGammaTable = new (std::nothrow) std::uint8_t[256];
-    if (!lpGammaTable) MODEL_THROW(kNoMemory);
+    if (!lpGammaTable) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     for (int i = 0; i < 256; ++i) lpGammaTable[i] = static_cast<std::uint8_t>(i);
     std::int32_t error = 0;
     SendGamma(0x8200, lpGammaTable, &error);
