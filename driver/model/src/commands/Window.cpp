@@ -14,34 +14,10 @@ namespace model {
 namespace {
 
 using model::layout::SetWindowCDB;
-using sdk::CMDType;
-using sdk::SDKCmdFieldC;
+using model::layout::SetWindowData;
 
 constexpr std::int32_t kDeskewMarginMm = 10;
 constexpr std::uint32_t kKeepWindowSelection = 0x4;  // TagReadPage: the caller chose the window
-
-/// An 8-byte header and one 44-byte window descriptor.
-struct SetWindowData : sdk::SDKCmdC {
-    MODEL_WINDOW_HEAD(300, 300, 2544, 3300);
-    SDKCmdFieldC byte37{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC PaddingType{CMDType::Bits, "PaddingType", 0, 0x07};
-    SDKCmdFieldC RGBFormat{CMDType::Bits, "RGBFormat", 2, 0x70};
-    SDKCmdFieldC RIF{CMDType::Bits, "RIF", 0, 0x80};
-    SDKCmdFieldC BitOrdering{CMDType::Word, "BitOrdering", 0};
-    SDKCmdFieldC CompressionType{CMDType::Byte, "CompressionType", 0};
-    SDKCmdFieldC CompressionArgument{CMDType::Byte, "CompressionArgument", 0};
-    SDKCmdFieldC reserved_532{CMDType::Reserved, "reserved_532", 6, nullptr};
-    SDKCmdFieldC Rotation{CMDType::Word, "Rotation", 0};
-    SDKCmdFieldC byte50{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC GRC{CMDType::Bits, "GRC", 0, 0x08};
-    SDKCmdFieldC AEmode{CMDType::Bits, "AEmode", 0, 0x03};
-    SDKCmdFieldC reserved_538{CMDType::Reserved, "reserved_538", 1, nullptr};
-    SetWindowData() {
-        Init("SetWindowData", {MODEL_WINDOW_HEAD_FIELDS, &byte37, &PaddingType, &RGBFormat, &RIF,
-                               &BitOrdering, &CompressionType, &CompressionArgument, &reserved_532,
-                               &Rotation, &byte50, &GRC, &AEmode, &reserved_538});
-    }
-};
 
 /// Puts the Window tag back as it was, on every way out.
 class WindowTagKeeper {
