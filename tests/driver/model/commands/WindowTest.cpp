@@ -51,6 +51,7 @@ class WindowDriver : public RecordingDriver {
 public:
     model::ImageTerritory territory;
     std::int32_t widest = 10200, longest = 16800;
+    std::int32_t windowDuringArea = 0;  // the Window tag while the window's area was computed
 
     WindowDriver() {
         Set("TagAutoSize", 0);
@@ -61,6 +62,7 @@ public:
     }
     void GetScanAreaLimit(model::PagePixelRecord* limits, std::int32_t, bool) override {
         *limits = {};
+        windowDuringArea = FindTagByName("Window")->GetLong(0);
     }
     void ImageTerritoryPLUS_Margin(model::ImageTerritory* out, model::PagePixelRecord*,
                                    std::int32_t, bool, std::int32_t, std::uint32_t, bool) override {
@@ -136,6 +138,25 @@ TEST(SetWindow, AnUnmeasuredAutomaticSizeStartsAboveThePage) {
     EXPECT_EQ(driver.Dword(22), 10200u);
     EXPECT_EQ(driver.Dword(26), 16800u);
     EXPECT_EQ(driver.Descriptor()[8], 1);
+}
+
+TEST(SetWindow, EachSideReadsItsOwnWindowAndTheSelectionIsPutBack) {
+    const struct {
+        std::uint8_t side;
+        std::int32_t reverse, selected;
+    } cases[] = {{0, 0, 1}, {1, 0, -1}, {0, 1, -1}, {1, 1, 1}};
+    for (const auto& c : cases) {
+        WindowDriver driver;
+        driver.SetWindowTag(driver.FindTagByName("Window"));  // as the driver's start finds it
+        driver.Set("Window", -1);  // the family's driver has one window a side
+        ASSERT_EQ(driver.FindTagByName("Window")->GetLong(0), -1);
+        driver.Set("ReverseScanType", c.reverse);
+        model::ScanWindowParams params;
+        params.side = c.side;
+        driver.Send(params);
+        EXPECT_EQ(driver.windowDuringArea, c.selected) << int{c.side} << "/" << c.reverse;
+        EXPECT_EQ(driver.FindTagByName("Window")->GetLong(0), -1);
+    }
 }
 
 TEST(SetWindow, TheFilterLevelIsSpreadOverTheBrightness) {
