@@ -41,7 +41,7 @@ bool SDKDriverC::DecideReSampling(vlm::filter::CFilterParams* list) {
     if (On(m_pTags->m_DetectPageType) && !pM->m_pcAutoColor) CreateAutoColor();
 
     const auto switchOn = [&resampling] { resampling.decided = true, resampling.on = true; };
-    const bool blankSkip = (Long(m_pTags->m_TagReadPage) & 0x4) != 0;
+    const bool blankSkip = scan::SkipsBlankPages(*m_pTags);
     if (imageCount || On(m_pTags->m_RecognizeDirection)) {
         WriteDriverLog("ReSampling On");
         if (imageCount) WriteDriverLog("FilterImageCount On");
@@ -123,7 +123,7 @@ void SDKDriverC::SetReSamplingAutoSizeOnly() {
             MakeForwardTags(*page.block.operator->(), false, 0, true, 0, 0);
             vlm::filter::PrepareDeleteHole(page.block, page.list.get(), this);
             if (page.list->GetCount() == 0 && !On(m_pTags->m_RecognizeDirection) &&
-                (Long(m_pTags->m_TagReadPage) & 0x4) == 0)
+                !scan::SkipsBlankPages(*m_pTags))
                 value = 1;
         }
         marks[i - 1] = value;

@@ -20,11 +20,6 @@ constexpr ImageRequirement kBlankRequirement{1, 1, 100, 100, -1, -1, -1, -1, -1}
 constexpr ImageRequirement kDirectionRequirement{1, 1, 300, 300, -1, -1, -1, -1, -1};
 constexpr ImageRequirement kDefaultRequirement{-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-/// A field of a requirement as the pass's set-up sends it: -1 is the pass's default.
-std::int32_t PassField(std::int32_t value, std::int32_t fallback) {
-    return value == -1 ? fallback : value;
-}
-
 /// A resolution of the forward tags as whole dots per inch; 0 for an empty one.
 int WholeDpi(const vlm::filter::FltRational& value) {
     return value.denominator != 0 ? value.numerator / value.denominator : 0;
@@ -61,16 +56,16 @@ bool SDKDriverC::ReScanDispatch(vlm::filter::CFilterParams* list, std::int32_t c
     const ReSamplingSwitch& resampling = pM->m_ReSamplingSwitch;
     if (!(resampling.decided && resampling.on)) return false;
     switch (code) {
-    case 200:
+    case scan::kSizeNotice:
         ReScanSizeNotice(list, flag);
         return true;
-    case 400:
+    case scan::kCode400Notice:
         ReScanCode400Notice(list);
         return true;
-    case 600:
+    case scan::kBlankSkipNotice:
         ReScanBlankSkipCodeNotice(list);
         return true;
-    case 800:
+    case scan::kCode800Notice:
         ReScanCode800Notice();
         return true;
     default:
@@ -80,8 +75,8 @@ bool SDKDriverC::ReScanDispatch(vlm::filter::CFilterParams* list, std::int32_t c
 
 SDKDriverC::PassImage SDKDriverC::PassImageOf(const ImageRequirement* requirement) {
     if (!requirement) return {};
-    return {PassField(requirement->lXResolution, 100), PassField(requirement->lSamplesPerPixel, 1),
-            PassField(requirement->lBitsPerSample, 1)};
+    const ImageRequirement pass = scan::PassRequirement(requirement);
+    return {pass.lXResolution, pass.lSamplesPerPixel, pass.lBitsPerSample};
 }
 
 void SDKDriverC::ReceiveNoticeImage(const ImageRequirement* requirement, PageImageBufferC* page,
@@ -148,7 +143,7 @@ void SDKDriverC::ReScanSizeNotice(vlm::filter::CFilterParams* list, bool flag) {
 }
 
 void SDKDriverC::ReScanBlankSkipCodeNotice(vlm::filter::CFilterParams* list) {
-    if ((Long(m_pTags->m_TagReadPage) & 0x4) == 0) return;
+    if (!scan::SkipsBlankPages(*m_pTags)) return;
     WriteDriverLog("ReScanBlankSkipCodeNotice START");
     pM->m_pCurrentRequirement = &kBlankRequirement;
     const bool withSize = ReSamplingWithSize();

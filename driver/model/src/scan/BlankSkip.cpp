@@ -91,7 +91,7 @@ void SDKDriverC::PreScanFunction(std::int32_t code) {
 void SDKDriverC::BlankSkipFunction(std::int32_t code, vlm::filter::CFilterParams*& list) {
     const std::int32_t window = Long(m_pTags->m_Window);
     if (window >= 2 || window <= -2) return;
-    if ((Long(m_pTags->m_TagReadPage) & 0x4) == 0) return;
+    if (!scan::SkipsBlankPages(*m_pTags)) return;
     WriteDriverLog("BlankSkipFunction Start");
     if (!IsBlankSkipNoticeNeeded() && ScannerState(scan::state::bBlankSkipProcDoneYes)) {
         WriteDriverLog("BlankSkipFunction return m_ScannerState");
@@ -261,7 +261,7 @@ std::int32_t SDKDriverC::WhitePaperSkip() {
 }
 
 void SDKDriverC::FeedAndSetupPage(std::int32_t code) {
-    if ((Long(m_pTags->m_TagReadPage) & 0x4) || HoldsPage(pM->m_pPageFrontImageBuffer) ||
+    if (scan::SkipsBlankPages(*m_pTags) || HoldsPage(pM->m_pPageFrontImageBuffer) ||
         HoldsPage(pM->m_pPageBackImageBuffer))
         return;
     if (pM->m_bVlm_Front) LoadPaper(0, 0, 0);

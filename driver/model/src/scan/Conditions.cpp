@@ -233,7 +233,7 @@ void SDKDriverC::InitializeVariable() {
         buffer->pPage = nullptr;
     }
     ClearPageBuffers(true, true);
-    AllReset(0, 0xFFFF);
+    AllReset(0, scan::state::kAll);
 }
 
 bool SDKDriverC::CheckDuplexSameSetting() {

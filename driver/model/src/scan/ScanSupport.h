@@ -29,6 +29,22 @@ inline constexpr int kCancel = sdk::PIX_ERR_CANCEL;
 inline constexpr int kShortRead = -4700;  // a READ that delivered fewer bytes than asked
 inline constexpr int kPrescanCancel = -4701;
 
+// Events of the page step that batch start, page loaded and page start share.
+inline constexpr std::int32_t kBatchStartEvent = 1;
+inline constexpr std::int32_t kPageLoadedEvent = 2;
+inline constexpr std::int32_t kPageStartEvent = 3;
+
+// The re-scan notices of ReScanDispatch.
+inline constexpr std::int32_t kSizeNotice = 200;
+inline constexpr std::int32_t kCode400Notice = 400;
+inline constexpr std::int32_t kBlankSkipNotice = 600;
+inline constexpr std::int32_t kCode800Notice = 800;
+
+// Modes of ReadPageImage and ReadPageRound: into the page buffers (a page held already is served
+// from them), or into the caller's buffer for a multi-scan pass.
+inline constexpr std::int32_t kPrescanRead = 5;
+inline constexpr std::int32_t kMultiScanRead = 11;
+
 // The flags of m_ScannerState by their AllReset mask bits.
 namespace state {
 inline constexpr std::uint32_t bScan = 0x1;
@@ -47,11 +63,37 @@ inline constexpr std::uint32_t bMultiScanProcDoneYes = 0x1000;
 inline constexpr std::uint32_t bBlankSkipProcDoneYes = 0x2000;
 inline constexpr std::uint32_t bStartSCSIReadDataSendDoneYes = 0x4000;
 inline constexpr std::uint32_t bSizeReset = 0x8000;
+inline constexpr std::uint32_t kAll = 0xFFFF;
 }  // namespace state
+
+/// A pass's requirement with each field left at -1 taken at the pass's default: one sample of one
+/// bit at 100 dpi, no brightness and no drop-out. All 0 without a requirement.
+inline ImageRequirement PassRequirement(const ImageRequirement* requirement) {
+    ImageRequirement pass{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (!requirement) return pass;
+    const auto field = [](std::int32_t value, std::int32_t fallback) {
+        return value == -1 ? fallback : value;
+    };
+    pass.lSamplesPerPixel = field(requirement->lSamplesPerPixel, 1);
+    pass.lBitsPerSample = field(requirement->lBitsPerSample, 1);
+    pass.lXResolution = field(requirement->lXResolution, 100);
+    pass.lYResolution = field(requirement->lYResolution, 100);
+    pass.lBrightness = field(requirement->lBrightness, 0);
+    pass.lDropOutColor = field(requirement->lDropOutColor, 0);
+    pass.lDropOutRGB = field(requirement->lDropOutRGB, 0);
+    pass.lDropOutRange = field(requirement->lDropOutRange, 0);
+    return pass;
+}
 
 inline std::int32_t Long(const sdk::SDKTagBaseC& tag) { return tag.GetLong(0); }
 inline sdk::SDKRatC Rat(const sdk::SDKTagBaseC& tag) { return tag.GetRational(0); }
 inline bool On(const sdk::SDKTagBaseC& tag) { return tag.GetLong(0) != 0; }
+
+/// TagReadPage skips blank pages: its codes 4 to 7.
+inline bool SkipsBlankPages(const tags::DriverTags& tags) {
+    constexpr std::int32_t kBlankSkip = 0x4;
+    return (tags.m_TagReadPage.GetLong(0) & kBlankSkip) != 0;
+}
 
 /// Selects windows through the Window tag and puts the first value back when it goes.
 class WindowScope {
