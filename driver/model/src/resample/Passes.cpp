@@ -14,9 +14,93 @@ using scan::On;
 
 namespace {
 
-/// A field of the requirement, or its default when it holds -1.
-std::int32_t Field(std::int32_t value, std::int32_t fallback) {
-    return value == -1 ? fallback : value;
+constexpr std::int32_t kSpreadSizePass = 9;  // the pass that measures a spread's size
+constexpr double kSpreadSizeLighter = 0.3;   // of the brightness range, added for that pass
+
+bool NoPageLoaded(const DriverMembersC& members, const PageImageBufferC* page) {
+    const auto empty = [](const PageImageBufferC* buffer) { return !buffer || !buffer->pPage; };
+    if (page) return empty(page) && members.m_bVlm_Front;
+    return empty(members.m_bVlm_Front ? members.m_pPageFrontImageBuffer
+                                      : members.m_pPageBackImageBuffer);
+}
+
+/// Before the first pass's parameters: the device is readied and its modes selected once per
+/// page, when no page is held yet.
+void SelectModesOnce(SDKDriverC& driver, const PageImageBufferC* page) {
+    if (driver.ScannerState(scan::state::bParameterSet)) return;
+    driver.ReScanCancelCheck(true);
+    if (driver.ScannerState(scan::state::bStartParameterSet) || !NoPageLoaded(*driver.pM, page))
+        return;
+    driver.CheckUnitReady();
+    driver.ModeSelect();
+    driver.AllReset(scan::state::bStartParameterSet, 0);
+}
+
+void SendPassScanMode(SDKDriverC& driver, const ImageRequirement& values, bool scanAhead) {
+    driver.DefineScanMode(scanAhead ? 1 : 0, values.lSamplesPerPixel, values.lBitsPerSample,
+                          values.lDropOutColor, values.lDropOutRGB, values.lDropOutRange);
+    driver.pM->m_bPageScanAhead = scanAhead;
+    // The device now scans ahead or not, whichever set-up sent the scan mode: the stop steps
+    // and the batch end go by this.
+    driver.pM->m_bScanAheadOn = scanAhead;
+}
+
+ScanWindowParams PassWindow(SDKDriverC& driver, const ImageRequirement& values,
+                            std::int32_t binarization, std::int32_t mode) {
+    ScanWindowParams window;
+    window.flag = 1;
+    window.samplesPerPixel = values.lSamplesPerPixel;
+    window.bitsPerSample = values.lBitsPerSample;
+    window.xResolution = values.lXResolution;
+    window.yResolution = values.lYResolution;
+    window.binarization = binarization;
+    window.threshold = values.lBrightness;
+    if (mode == kSpreadSizePass) {
+        // The spread-size pass reads a little lighter than the page.
+        const std::int32_t maximum = driver.pM->m_lBrightnessMax;
+        const double lighter =
+            Long(driver.ModelTags().m_BrightnessManual) + kSpreadSizeLighter * maximum;
+        window.threshold = std::min(maximum, static_cast<std::int32_t>(lighter));
+    }
+    return window;
+}
+
+/// Called under the window lock. During a scan only the current side's window; before it, both
+/// sides of a duplex page, each marked as a re-scan set-up unless both sides share their settings.
+void SendPassWindows(SDKDriverC& driver, ScanWindowParams window) {
+    DriverMembersC& members = *driver.pM;
+    const std::uint8_t currentSide = members.m_bVlm_Front ? 0 : 1;
+    if (driver.ScannerState(scan::state::bScan)) {
+        window.side = currentSide;
+        driver.SetWindow(window);
+        return;
+    }
+    members.m_bReScanSetup = !members.m_bDuplexSameSetting;
+    struct ClearMark {
+        bool& mark;
+        ~ClearMark() { mark = false; }
+    } clear{members.m_bReScanSetup};
+    if (!members.m_bDuplexPage) {
+        window.side = currentSide;
+        driver.SetWindow(window);
+        return;
+    }
+    window.side = 0;
+    driver.SetWindow(window);
+    window.side = 1;
+    driver.SetWindow(window);
+}
+
+/// RESCAN of the kept page during a scan, or the page processing that starts one.
+void StartPass(SDKDriverC& driver) {
+    DriverMembersC& members = *driver.pM;
+    if (driver.ScannerState(scan::state::bScan)) {
+        driver.ReScanSCSI_Scan(members.m_bVlm_Front, &members.m_ReSamplingSwitch.side);
+        driver.AllReset(scan::state::bReSamplingScan, 0);
+    } else if (driver.ScannerState(scan::state::bParameterSet)) {
+        driver.PageProcessingSet(members.m_bDuplexPage, members.m_bVlm_Front);
+        driver.AllReset(scan::state::bScan, 0);
+    }
 }
 
 }  // namespace
@@ -33,91 +117,23 @@ void SDKDriverC::ReScanConditionSetup(const ImageRequirement* requirement,
     CReSamplingIpLibrary library;
     const bool scanAhead = Long(m_pTags->m_ScanAhead) == 1;
     WriteDriverLog(scanAhead ? "Scan Ahead ON" : "Scan Ahead OFF");
-    const auto empty = [](const PageImageBufferC* buffer) { return !buffer || !buffer->pPage; };
-    const bool notLoaded = page ? empty(page) && pM->m_bVlm_Front
-                                : (pM->m_bVlm_Front ? empty(pM->m_pPageFrontImageBuffer)
-                                                    : empty(pM->m_pPageBackImageBuffer));
-    if (!ScannerState(scan::state::bParameterSet)) {
-        ReScanCancelCheck(true);
-        if (!ScannerState(scan::state::bStartParameterSet) && notLoaded) {
-            CheckUnitReady();
-            ModeSelect();
-            AllReset(scan::state::bStartParameterSet, 0);
-        }
-    }
+    SelectModesOnce(*this, page);
     const ReSamplingSwitch& resampling = pM->m_ReSamplingSwitch;
-    const bool resampled = resampling.decided && resampling.on;
-    if (ScannerState(scan::state::bScan) && !resampled) return;
+    if (ScannerState(scan::state::bScan) && !(resampling.decided && resampling.on)) return;
 
-    ImageRequirement values{0, 0, 0, 0, 0, 0, 0, 0, 0};
-    if (requirement) {
-        values.lSamplesPerPixel = Field(requirement->lSamplesPerPixel, 1);
-        values.lBitsPerSample = Field(requirement->lBitsPerSample, 1);
-        values.lXResolution = Field(requirement->lXResolution, 100);
-        values.lYResolution = Field(requirement->lYResolution, 100);
-        values.lBrightness = Field(requirement->lBrightness, 0);
-        values.lDropOutColor = Field(requirement->lDropOutColor, 0);
-        values.lDropOutRGB = Field(requirement->lDropOutRGB, 0);
-        values.lDropOutRange = Field(requirement->lDropOutRange, 0);
-    }
+    const ImageRequirement values = scan::PassRequirement(requirement);
     ReScanCancelCheck(false);
-    DefineScanMode(scanAhead ? 1 : 0, values.lSamplesPerPixel, values.lBitsPerSample,
-                   values.lDropOutColor, values.lDropOutRGB, values.lDropOutRange);
-    pM->m_bPageScanAhead = scanAhead;
-    // The device now scans ahead or not, whichever set-up sent the scan mode: the stop steps
-    // and the batch end go by this.
-    pM->m_bScanAheadOn = scanAhead;
+    SendPassScanMode(*this, values, scanAhead);
     ReScanCancelCheck(false);
     {
         auto lock = pM->m_WindowLock.Lock();
-        ScanWindowParams window;
-        window.side = 0;
-        window.flag = 1;
-        window.samplesPerPixel = values.lSamplesPerPixel;
-        window.bitsPerSample = values.lBitsPerSample;
-        window.xResolution = values.lXResolution;
-        window.yResolution = values.lYResolution;
-        window.binarization = binarization;
-        window.threshold = values.lBrightness;
-        window.last = 0;
-        if (mode == 9) {
-            // The spread-size pass reads a little lighter than the page.
-            const std::int32_t maximum = pM->m_lBrightnessMax;
-            const double lighter = Long(m_pTags->m_BrightnessManual) + 0.3 * maximum;
-            window.threshold = std::min(maximum, static_cast<std::int32_t>(lighter));
-        }
-        if (ScannerState(scan::state::bScan)) {
-            window.side = pM->m_bVlm_Front ? 0 : 1;
-            SetWindow(window);
-        } else {
-            pM->m_bReScanSetup = !pM->m_bDuplexSameSetting;
-            struct ClearMark {
-                bool& mark;
-                ~ClearMark() { mark = false; }
-            } clear{pM->m_bReScanSetup};
-            if (pM->m_bDuplexPage) {
-                window.side = 0;
-                SetWindow(window);
-                window.side = 1;
-                SetWindow(window);
-            } else {
-                window.side = pM->m_bVlm_Front ? 0 : 1;
-                SetWindow(window);
-            }
-        }
+        SendPassWindows(*this, PassWindow(*this, values, binarization, mode));
     }
     AllReset(ScannerState(scan::state::bParameterSet) ? scan::state::bReSamplingParameterSet
                                                       : scan::state::bParameterSet,
              0);
     ReScanCancelCheck(false);
-    if (conditionsOnly) return;
-    if (ScannerState(scan::state::bScan)) {
-        ReScanSCSI_Scan(pM->m_bVlm_Front, &pM->m_ReSamplingSwitch.side);
-        AllReset(scan::state::bReSamplingScan, 0);
-    } else if (ScannerState(scan::state::bParameterSet)) {
-        PageProcessingSet(pM->m_bDuplexPage, pM->m_bVlm_Front);
-        AllReset(scan::state::bScan, 0);
-    }
+    if (!conditionsOnly) StartPass(*this);
 }
 
 std::int32_t SDKDriverC::ReScanSCSI_Scan(bool front, std::int32_t* rescannedSide) {
