@@ -21,7 +21,10 @@ using scan::On;
 constexpr std::int32_t kJpegCompression = 0x80;
 constexpr std::int32_t kRgbComposition = 5;
 constexpr std::uint32_t kDeskewDataBytes = 40;
-constexpr std::int32_t kJpegDeskewMargin = 10;  // mm around a JPEG page when deskew is on
+constexpr std::int32_t kJpegDeskewMargin = 10;           // mm around a JPEG page when deskew is on
+constexpr std::int32_t kReadPageBack = 1;                // TagReadPage: the back side alone
+constexpr std::int32_t kReadPageBackSkippingBlanks = 5;  // the same with blank skipping
+constexpr std::int32_t kDuplexReadUnsplit = 4;           // GetDuplexReadMode: the sides come apart
 
 bool HoldsPage(const PageImageBufferC* buffer) { return buffer && buffer->HoldsPage(); }
 
@@ -54,6 +57,103 @@ void MarkHeld(PageImageBufferC& buffer, bool jpeg, std::uint32_t lineBytes, cons
     buffer.bPageReady = true;
     buffer.bJpegPage = jpeg;
     buffer.dwLineBytes = lineBytes;
+}
+
+/// The front buffer's page, else the back one's; none when neither holds one.
+PageImageBufferC* HeldPage(const DriverMembersC& members) {
+    if (HoldsPage(members.m_pPageFrontImageBuffer)) return members.m_pPageFrontImageBuffer;
+    if (HoldsPage(members.m_pPageBackImageBuffer)) return members.m_pPageBackImageBuffer;
+    return nullptr;
+}
+
+/// The next part of a page held already, in place of a READ; -4522 once all of it was sent.
+std::int32_t ServeHeldRound(SDKDriverC& driver, PageImageBufferC& held,
+                            sdk::SDKMsgDataBaseC*& block, bool jpeg) {
+    held.dwLineBytes = static_cast<std::uint32_t>(driver.GetByteSync(0, false, false, 0, 0));
+    sdk::SDKMsgC* part = nullptr;
+    driver.ReadHeldPageBlock(&held, &part);
+    block = static_cast<sdk::SDKMsgDataBaseC*>(part);
+    if (jpeg) held.bJpegPage = true;
+    if (!held.bAllSent) return 0;
+    held.bAllSent = false;
+    return scan::kEndZone;
+}
+
+sdk::SDKMsgDataBaseC* NewRoundBlock(std::int32_t bytes) {
+    try {
+        return sdk::SDKMsgDataVarC::Create(bytes);
+    } catch (const std::bad_alloc&) {
+        MODEL_THROW(scan::kNoMemory);
+    }
+}
+
+/// One pass's data and where it goes: the multi-scan destination, or the page buffers when none.
+struct PassOutput {
+    sdk::SDKMsgDataBaseC& block;
+    PageImageBufferC* destination;
+    std::int32_t lineBytes;  // at least 1
+    bool jpeg;
+};
+
+/// TagReadPage's back side alone, with blank skipping or without.
+bool ReadsBackOnly(std::int32_t readPage) {
+    return readPage == kReadPageBack || readPage == kReadPageBackSkippingBlanks;
+}
+
+/// A duplex page whose sides the driver splits from one stream of data.
+bool SplitsDuplexPage(SDKDriverC& driver) {
+    return driver.pM->m_bDuplexPage && driver.GetDuplexReadMode() != kDuplexReadUnsplit;
+}
+
+/// A pass of a page that goes on: onto the destination, or split into the sides with the front
+/// buffer taking the data of a back-only read, or into the front buffer.
+void StorePass(SDKDriverC& driver, const PassOutput& output) {
+    PageImageBufferC& front = *driver.pM->m_pPageFrontImageBuffer;
+    if (output.destination) {
+        WriteInto(*output.destination, output.block, "lpMultiScanImageData");
+    } else if (SplitsDuplexPage(driver)) {
+        driver.SplitPageBlock(output.block, false);
+        if (ReadsBackOnly(Long(driver.ModelTags().m_TagReadPage)))
+            WriteInto(front, output.block, "m_pPageFrontImageBuffer");
+    } else {
+        WriteInto(front, output.block, "m_pPageFrontImageBuffer");
+    }
+}
+
+/// Uncompressed data keeps whole lines only.
+void CutToWholeLines(sdk::SDKMsgDataBaseC& block, std::int32_t lineBytes) {
+    block.SetSize(block.GetSize() / lineBytes * lineBytes);
+}
+
+/// The short last pass of a multi-scan read completes the destination's page.
+void StoreLastMultiScanPass(SDKDriverC& driver, const PassOutput& output, bool wholeData) {
+    if (driver.pM->m_lLastCompressionType == 0 && !wholeData)
+        CutToWholeLines(output.block, output.lineBytes);
+    WriteInto(*output.destination, output.block, "lpMultiScanImageData");
+    MarkHeld(*output.destination, output.jpeg, static_cast<std::uint32_t>(output.lineBytes),
+             "lpMultiScanImageData->GetSize() > 0");
+}
+
+/// The short last pass of a page read into the page buffers completes the front page, and the
+/// back one of a split duplex read that keeps both sides.
+void StoreLastPagePass(SDKDriverC& driver, const PassOutput& output) {
+    DriverMembersC& members = *driver.pM;
+    PageImageBufferC& front = *members.m_pPageFrontImageBuffer;
+    PageImageBufferC& back = *members.m_pPageBackImageBuffer;
+    if (members.m_lLastCompressionType == 0) CutToWholeLines(output.block, output.lineBytes);
+    const bool split = SplitsDuplexPage(driver);
+    const std::int32_t readPage = Long(driver.ModelTags().m_TagReadPage);
+    if (split) {
+        driver.SplitPageBlock(output.block, true);
+        if (readPage == kReadPageBack) WriteInto(front, output.block, "m_pPageFrontImageBuffer");
+    } else {
+        WriteInto(front, output.block, "m_pPageFrontImageBuffer");
+    }
+    back.SetPointer(0, nullptr, FILE_BEGIN);
+    const auto sync = static_cast<std::uint32_t>(driver.GetByteSync(0, false, false, 0, 0));
+    MarkHeld(front, output.jpeg, sync, "pM->m_pPageFrontImageBuffer->GetSize() > 0");
+    if (split && driver.GetDuplexReadMode() != 0 && !ReadsBackOnly(readPage))
+        MarkHeld(back, output.jpeg, sync, "pM->m_pPageBackImageBuffer->GetSize() > 0");
 }
 
 }  // namespace
@@ -276,22 +376,11 @@ std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_
                                        PageImageBufferC* destination, std::int32_t resolution,
                                        bool wholeData, bool flagB, bool flagC, std::int32_t samples,
                                        std::int32_t bits) {
-    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
-    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
     const bool jpeg = pM->m_lLastCompressionType == kJpegCompression;
-    if (mode == 5 && (HoldsPage(front) || HoldsPage(back))) {
-        PageImageBufferC* held = HoldsPage(front) ? front : back;
-        held->dwLineBytes = static_cast<std::uint32_t>(GetByteSync(0, false, false, 0, 0));
-        sdk::SDKMsgC* part = nullptr;
-        ReadHeldPageBlock(held, &part);
-        block = static_cast<sdk::SDKMsgDataBaseC*>(part);
-        if (jpeg) held->bJpegPage = true;
-        if (held->bAllSent) {
-            held->bAllSent = false;
-            return scan::kEndZone;
-        }
-        return 0;
-    }
+    if (mode == scan::kPrescanRead)
+        if (PageImageBufferC* held = HeldPage(*pM))
+            return ServeHeldRound(*this, *held, block, jpeg);
+
     TransferPlan& plan = CurrentPlan();
     if (!pM->m_bReadDataMark && !plan.bStarted) {
         MeasureTransferPlan(plan);
@@ -308,75 +397,41 @@ std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_
         size = transfer.lBytes;
     }
     size = AdjustRoundSize(size);
-    // The block holds at least what this pass reads.
-    try {
-        block = sdk::SDKMsgDataVarC::Create(std::max(plan.lRoundBytes, size));
-    } catch (const std::bad_alloc&) {
-        MODEL_THROW(scan::kNoMemory);
-    }
+    block = NewRoundBlock(std::max(plan.lRoundBytes, size));  // at least what this pass reads
     std::int32_t error = 0;
     const bool ended = ReadRound(block, size, error, transfer.PANLineByte);
     plan.AddRead(block->GetSize());
-    const std::int32_t lineBytes = std::max(transfer.PANLineByte, 1);
-    const bool uncompressed = pM->m_lLastCompressionType == 0;
-    const bool split = pM->m_bDuplexPage && GetDuplexReadMode() != 4;
-
-    if (ended) {
-        plan.bStarted = false;
-        if (error != scan::kShortRead) {
-            DeleteBlock(block);
-            MODEL_THROW(error);
-        }
-        plan.Reset();
-        if (mode == 11) {
-            if (uncompressed && !wholeData)
-                block->SetSize(block->GetSize() / lineBytes * lineBytes);
-            WriteInto(*destination, *block, "lpMultiScanImageData");
-            MarkHeld(*destination, jpeg, static_cast<std::uint32_t>(lineBytes),
-                     "lpMultiScanImageData->GetSize() > 0");
-            return scan::kEndZone;
-        }
-        if (uncompressed) block->SetSize(block->GetSize() / lineBytes * lineBytes);
-        if (split) {
-            SplitPageBlock(*block, true);
-            if (Long(m_pTags->m_TagReadPage) == 1)
-                WriteInto(*front, *block, "m_pPageFrontImageBuffer");
-        } else {
-            WriteInto(*front, *block, "m_pPageFrontImageBuffer");
-        }
-        back->SetPointer(0, nullptr, FILE_BEGIN);
-        const auto sync = static_cast<std::uint32_t>(GetByteSync(0, false, false, 0, 0));
-        MarkHeld(*front, jpeg, sync, "pM->m_pPageFrontImageBuffer->GetSize() > 0");
-        const std::int32_t readPage = Long(m_pTags->m_TagReadPage);
-        if (split && GetDuplexReadMode() != 0 && readPage != 1 && readPage != 5)
-            MarkHeld(*back, jpeg, sync, "pM->m_pPageBackImageBuffer->GetSize() > 0");
-        return scan::kEndZone;
+    const PassOutput output{*block, mode == scan::kMultiScanRead ? destination : nullptr,
+                            std::max(transfer.PANLineByte, 1), jpeg};
+    if (!ended) {
+        StorePass(*this, output);
+        return 0;
     }
-    if (mode == 11) {
-        WriteInto(*destination, *block, "lpMultiScanImageData");
-    } else if (split) {
-        SplitPageBlock(*block, false);
-        const std::int32_t readPage = Long(m_pTags->m_TagReadPage);
-        if (readPage == 1 || readPage == 5) WriteInto(*front, *block, "m_pPageFrontImageBuffer");
-    } else {
-        WriteInto(*front, *block, "m_pPageFrontImageBuffer");
+    plan.bStarted = false;
+    if (error != scan::kShortRead) {
+        DeleteBlock(block);
+        MODEL_THROW(error);
     }
-    return 0;
+    plan.Reset();
+    if (output.destination)
+        StoreLastMultiScanPass(*this, output, wholeData);
+    else
+        StoreLastPagePass(*this, output);
+    return scan::kEndZone;
 }
 
 void SDKDriverC::ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
                                std::int32_t resolution, bool wholeData, bool flagB, bool flagC,
                                std::int32_t samples, std::int32_t bits) {
-    PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
-    PageImageBufferC* back = pM->m_pPageBackImageBuffer;
-    if (mode == 5 && (HoldsPage(front) || HoldsPage(back))) return;
+    const bool prescan = mode == scan::kPrescanRead;
+    if (prescan && HeldPage(*pM)) return;
     pM->m_bReadDataMark = false;
     std::int32_t result = 0;
     while (result == 0) {
         sdk::SDKMsgDataBaseC* block = nullptr;
         try {
-            result = ReadPageRound(block, mode == 5 ? 5 : 11, destination, resolution, wholeData,
-                                   flagB, flagC, samples, bits);
+            result = ReadPageRound(block, prescan ? scan::kPrescanRead : scan::kMultiScanRead,
+                                   destination, resolution, wholeData, flagB, flagC, samples, bits);
         } catch (int) {
             DeleteBlock(block);
             throw;
@@ -385,11 +440,8 @@ void SDKDriverC::ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
     }
     if (result == scan::kEndZone) {
         ImageRotDeskewProccess(false);
-        PageImageBufferC* page = destination;
-        if (mode == 5) {
-            page = HoldsPage(front) ? front : HoldsPage(back) ? back : nullptr;
-            if (!page) MODEL_THROW(scan::kSoftware);
-        }
+        PageImageBufferC* page = prescan ? HeldPage(*pM) : destination;
+        if (prescan && !page) MODEL_THROW(scan::kSoftware);
         FinishHeldPage(page);
         if (pM->m_lLastCompressionType == kJpegCompression) page->bJpegPage = true;
     }
