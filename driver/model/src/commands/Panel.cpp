@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <span>
+
 #include "VlmClassLib/VlmPanel.h"
 #include "common/Interaction.h"
 #include "model/DriverLog.h"
@@ -20,6 +22,19 @@ constexpr std::uint8_t kPaperCheckData = 0x8B;
 constexpr std::uint8_t kPanelData = 0x84;
 constexpr std::uint32_t kPanelBytes = 8;
 constexpr std::uint32_t kAllPanelKeys = 0xFE0007;
+
+// The items of SendPanelSettings.
+constexpr std::uint32_t kPanelAutoBrightnessItem = 4;
+constexpr std::uint32_t kPanelBorderMarginItem = 8;
+constexpr std::uint32_t kPanelBorderEraseItem = 16;
+constexpr std::uint32_t kPanelBorderFramingItem = 32;
+constexpr std::uint32_t kPanelBorderNoneItem = 64;
+constexpr std::uint32_t kPanelNPAutoItem = 128;
+constexpr std::uint32_t kPanelNPPositiveItem = 256;
+constexpr std::uint32_t kPanelNPNegativeItem = 512;
+constexpr std::uint32_t kPanelBrightnessItem = 1024;
+constexpr std::uint32_t kPanelAdjustmentItem = 2048;
+constexpr std::uint32_t kPanelCounterItem = 0x1000000;
 
 /// READ(10) of the document sensor (0x8B) or the panel (0x84).
 struct PanelReadCDB : sdk::SDKCmdC {
@@ -159,8 +174,70 @@ struct KeyData : sdk::SDKCmdC {
 std::int32_t Flag(const SDKCmdFieldC& bit) { return bit.GetBits() != 0 ? 1 : 0; }
 
 /// Sets one flag of a group of alike panel modes and clears the others.
-void SelectOne(SDKCmdFieldC* const* group, int count, SDKCmdFieldC* chosen) {
-    for (int i = 0; i < count; ++i) group[i]->SetBits(group[i] == chosen ? 1 : 0);
+void SelectOne(std::span<SDKCmdFieldC* const> group, const SDKCmdFieldC* chosen) {
+    for (SDKCmdFieldC* flag : group) flag->SetBits(flag == chosen ? 1 : 0);
+}
+
+/// The send page starts as the panel stands, so that one item changes and the others stay.
+void CopyPanelModes(PanelSendData& data, const PanelKeyState& panel) {
+    data.AE.SetBits(static_cast<std::uint32_t>(panel.ae));
+    data.BorderMargin.SetBits(static_cast<std::uint32_t>(panel.borderMargin));
+    data.BorderErase.SetBits(static_cast<std::uint32_t>(panel.borderErase));
+    data.BorderFraming.SetBits(static_cast<std::uint32_t>(panel.borderFraming));
+    data.BorderNone.SetBits(static_cast<std::uint32_t>(panel.borderNone));
+    data.NPAuto.SetBits(static_cast<std::uint32_t>(panel.npAuto));
+    data.NPPositive.SetBits(static_cast<std::uint32_t>(panel.npPositive));
+    data.NPNegative.SetBits(static_cast<std::uint32_t>(panel.npNegative));
+    data.Brightness.SetByte(panel.brightness);
+    data.AEIntensity.SetByte(panel.aeIntensity);
+    data.PanelCounter.SetDword(static_cast<std::uint32_t>(panel.panelCounter));
+}
+
+/// Sets panel item `code` on the send page; false when the panel has it already, or knows no
+/// such item. A value that equals the panel's leaves the item alone; a group item with 0 changes
+/// nothing but is still sent.
+bool ApplyPanelItem(PanelSendData& data, const PanelKeyState& panel, std::uint32_t code,
+                    std::uint8_t value, std::int32_t counter) {
+    if (code == kPanelCounterItem) {
+        if (counter == panel.panelCounter) return false;
+        data.PanelCounter.SetDword(static_cast<std::uint32_t>(counter));
+        return true;
+    }
+    enum class Kind { Switch, GroupMember, Level };
+    SDKCmdFieldC* const borders[] = {&data.BorderMargin, &data.BorderErase, &data.BorderFraming,
+                                     &data.BorderNone};
+    SDKCmdFieldC* const negativePositive[] = {&data.NPAuto, &data.NPPositive, &data.NPNegative};
+    const struct {
+        std::uint32_t code;
+        Kind kind;
+        SDKCmdFieldC* field;
+        std::int32_t current;
+        std::span<SDKCmdFieldC* const> group;
+    } items[] = {
+        {kPanelAutoBrightnessItem, Kind::Switch, &data.AE, panel.ae, {}},
+        {kPanelBorderMarginItem, Kind::GroupMember, &data.BorderMargin, panel.borderMargin,
+         borders},
+        {kPanelBorderEraseItem, Kind::GroupMember, &data.BorderErase, panel.borderErase, borders},
+        {kPanelBorderFramingItem, Kind::GroupMember, &data.BorderFraming, panel.borderFraming,
+         borders},
+        {kPanelBorderNoneItem, Kind::GroupMember, &data.BorderNone, panel.borderNone, borders},
+        {kPanelNPAutoItem, Kind::GroupMember, &data.NPAuto, panel.npAuto, negativePositive},
+        {kPanelNPPositiveItem, Kind::GroupMember, &data.NPPositive, panel.npPositive,
+         negativePositive},
+        {kPanelNPNegativeItem, Kind::GroupMember, &data.NPNegative, panel.npNegative,
+         negativePositive},
+        {kPanelBrightnessItem, Kind::Level, &data.Brightness, panel.brightness, {}},
+        {kPanelAdjustmentItem, Kind::Level, &data.AEIntensity, panel.aeIntensity, {}},
+    };
+    for (const auto& item : items) {
+        if (item.code != code) continue;
+        if (value == item.current) return false;
+        if (item.kind == Kind::Switch) item.field->SetBits(value != 0 ? 1 : 0);
+        if (item.kind == Kind::Level) item.field->SetByte(value);
+        if (item.kind == Kind::GroupMember && value != 0) SelectOne(item.group, item.field);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -246,74 +323,12 @@ void SDKDriverC::SendPanelSettings(std::uint32_t code, std::uint8_t value, std::
     SetLockKey(kAllPanelKeys);
     PanelKeyState panel;
     GetReadPanel(&panel);
-    PanelSendCDB command;
-    command.DataTypeCode.SetByte(kPanelData);
-    command.TransferLength.Set3Bytes(kPanelBytes);
     PanelSendData data;
-    data.AE.SetBits(static_cast<std::uint32_t>(panel.ae));
-    data.BorderMargin.SetBits(static_cast<std::uint32_t>(panel.borderMargin));
-    data.BorderErase.SetBits(static_cast<std::uint32_t>(panel.borderErase));
-    data.BorderFraming.SetBits(static_cast<std::uint32_t>(panel.borderFraming));
-    data.BorderNone.SetBits(static_cast<std::uint32_t>(panel.borderNone));
-    data.NPAuto.SetBits(static_cast<std::uint32_t>(panel.npAuto));
-    data.NPPositive.SetBits(static_cast<std::uint32_t>(panel.npPositive));
-    data.NPNegative.SetBits(static_cast<std::uint32_t>(panel.npNegative));
-    data.Brightness.SetByte(panel.brightness);
-    data.AEIntensity.SetByte(panel.aeIntensity);
-    data.PanelCounter.SetDword(static_cast<std::uint32_t>(panel.panelCounter));
-
-    SDKCmdFieldC* const borders[] = {&data.BorderMargin, &data.BorderErase, &data.BorderFraming,
-                                     &data.BorderNone};
-    SDKCmdFieldC* const negativePositive[] = {&data.NPAuto, &data.NPPositive, &data.NPNegative};
-    // A value that equals the panel's leaves the item alone; a group item with 0 changes
-    // nothing but is still sent.
-    const auto differs = [value](std::int32_t current) { return value != current; };
-    const auto group = [&](SDKCmdFieldC* const* members, int count, SDKCmdFieldC* chosen,
-                           std::int32_t current) {
-        if (!differs(current)) return false;
-        if (value != 0) SelectOne(members, count, chosen);
-        return true;
-    };
-    bool send = false;
-    switch (code) {
-    case 4:
-        if ((send = differs(panel.ae))) data.AE.SetBits(value != 0 ? 1 : 0);
-        break;
-    case 8:
-        send = group(borders, 4, &data.BorderMargin, panel.borderMargin);
-        break;
-    case 16:
-        send = group(borders, 4, &data.BorderErase, panel.borderErase);
-        break;
-    case 32:
-        send = group(borders, 4, &data.BorderFraming, panel.borderFraming);
-        break;
-    case 64:
-        send = group(borders, 4, &data.BorderNone, panel.borderNone);
-        break;
-    case 128:
-        send = group(negativePositive, 3, &data.NPAuto, panel.npAuto);
-        break;
-    case 256:
-        send = group(negativePositive, 3, &data.NPPositive, panel.npPositive);
-        break;
-    case 512:
-        send = group(negativePositive, 3, &data.NPNegative, panel.npNegative);
-        break;
-    case 1024:
-        if ((send = differs(panel.brightness))) data.Brightness.SetByte(value);
-        break;
-    case 2048:
-        if ((send = differs(panel.aeIntensity))) data.AEIntensity.SetByte(value);
-        break;
-    case 0x1000000:
-        if ((send = counter != panel.panelCounter))
-            data.PanelCounter.SetDword(static_cast<std::uint32_t>(counter));
-        break;
-    default:
-        break;
-    }
-    if (send) {
+    CopyPanelModes(data, panel);
+    if (ApplyPanelItem(data, panel, code, value, counter)) {
+        PanelSendCDB command;
+        command.DataTypeCode.SetByte(kPanelData);
+        command.TransferLength.Set3Bytes(kPanelBytes);
         WriteDriverLog("before Send");
         try {
             ExecWrite(command, data, kPanelBytes);
