@@ -64,47 +64,35 @@ FourValues ReadSizeReport(SDKDriverC& driver, std::uint16_t identification) {
              Signed(report.Length)}};
 }
 
-}  // namespace
+UnitRect ReadRect(SDKDriverC& driver, std::uint16_t identification) {
+    const FourValues v = ReadSizeReport(driver, identification);
+    return {v.v[0], v.v[1], v.v[2], v.v[3]};
+}
 
-DetectedArea& SDKDriverC::ScsiSizeDetect(DetectedArea& result) {
-    WriteDriverLog("SCSI SizeDetect Start");
-    const InquiryInfo caps = *Inquiry();
-    const std::int32_t units = pM->m_lSizeDetectUnits;
-    DetectedArea area;
-    pM->m_HardPaperSizeDetect.Clear();
-    const bool simulated = IsNoDevice();
-    const UnitRect simulatedRect{1000, 0, 4700, 2300};
+/// What a scanner that is not there reports, for the document and the reference alike.
+constexpr UnitRect kSimulatedRect{1000, 0, 4700, 2300};
 
-    UnitRect doc{};
-    bool ready = false;
-    for (int read = 0; read < kSizeReportReads && !ready; ++read) {
+/// The document rectangle, read again while the scanner is still measuring; after the last try
+/// the whole window of the scanner.
+UnitRect ReadDocumentRectangle(SDKDriverC& driver, const InquiryInfo& caps, std::int32_t units) {
+    const bool simulated = driver.IsNoDevice();
+    for (int read = 0; read < kSizeReportReads; ++read) {
         if (read > 0) qx::Pause(kSizeReportWait);
-        if (simulated) {
-            doc = simulatedRect;
-        } else {
-            const FourValues v = ReadSizeReport(*this, kDocumentRectangle);
-            doc = {v.v[0], v.v[1], v.v[2], v.v[3]};
-        }
-        ready = IsReady(doc);
+        const UnitRect doc = simulated ? kSimulatedRect : ReadRect(driver, kDocumentRectangle);
+        if (IsReady(doc)) return doc;
     }
-    if (!ready) {
-        if (caps.basicXResolution == 0 || caps.basicYResolution == 0)
-            MODEL_THROW(scan::kBadInquiry);
-        doc = {0, 0, units / caps.basicXResolution * static_cast<std::int32_t>(caps.windowWidth),
-               units / caps.basicYResolution * static_cast<std::int32_t>(caps.windowLength)};
-    }
-    FallBackToWindow(doc, pM->m_LastSetWindow);
+    if (caps.basicXResolution == 0 || caps.basicYResolution == 0) MODEL_THROW(scan::kBadInquiry);
+    return {0, 0, units / caps.basicXResolution * static_cast<std::int32_t>(caps.windowWidth),
+            units / caps.basicYResolution * static_cast<std::int32_t>(caps.windowLength)};
+}
 
-    UnitRect ref = simulatedRect;
-    if (!simulated) {
-        const FourValues v = ReadSizeReport(*this, kReferenceRectangle);
-        ref = {v.v[0], v.v[1], v.v[2], v.v[3]};
-    }
-    FallBackToWindow(ref, pM->m_LastSetWindow);
+std::int32_t MillimetresToUnits(std::int32_t millimetres, std::int32_t units) {
+    return static_cast<std::int32_t>(std::int64_t{units} * millimetres * 10 / 254);
+}
 
-    // Grow the document by the margin and keep it inside the reference rectangle.
-    const std::int32_t margin =
-        static_cast<std::int32_t>(std::int64_t{units} * scan::Long(m_pTags->m_Marginmm) * 10 / 254);
+/// The document grows by the margin on each side and stays inside the reference rectangle; its
+/// width is a whole number of steps.
+void GrowInsideReference(UnitRect& doc, const UnitRect& ref, std::int32_t margin) {
     doc.x = std::max(doc.x - margin, 0);
     doc.y = std::max(doc.y - margin, ref.y);
     doc.width += 2 * margin;
@@ -113,10 +101,11 @@ DetectedArea& SDKDriverC::ScsiSizeDetect(DetectedArea& result) {
     if (doc.y + doc.length > ref.y + ref.length) doc.length = ref.y + ref.length - doc.y;
     doc.width = doc.width / kWidthStep * kWidthStep;
     if (doc.width == 0) doc.width = kWidthStep;
+}
 
-    pM->DetectedRect[pM->m_bVlm_Front ? 0 : 1] = {doc.x, doc.y, doc.x + doc.width,
-                                                  doc.y + doc.length};
+DetectedArea InchArea(const UnitRect& doc, const UnitRect& ref, std::int32_t units) {
     const auto inches = [units](std::int32_t v) { return sdk::SDKRatC(v, units); };
+    DetectedArea area;
     area.x = inches(doc.x);
     area.y = inches(doc.y);
     area.width = inches(doc.width);
@@ -126,14 +115,35 @@ DetectedArea& SDKDriverC::ScsiSizeDetect(DetectedArea& result) {
     area.refWidth = inches(ref.width);
     area.refLength = inches(ref.length);
     area.bValid = 1;
+    return area;
+}
 
-    // The length may run over by a centimetre at each end; the width may not run over at all.
+/// The length may run over by a centimetre at each end; the width may not run over at all.
+void CheckInsideScanner(const UnitRect& doc, const InquiryInfo& caps, std::int32_t units) {
     const std::int64_t right = std::int64_t{doc.x + doc.width} * caps.basicXResolution / units;
     const std::int64_t bottom = std::int64_t{doc.y + doc.length} * caps.basicYResolution / units;
     const std::int64_t allowance = static_cast<std::int64_t>(units * 10 / 25.4);
     if (right > caps.windowWidth || bottom > std::int64_t{caps.windowLength} + 2 * allowance)
         MODEL_THROW(scan::kSoftware);
+}
 
+}  // namespace
+
+DetectedArea& SDKDriverC::ScsiSizeDetect(DetectedArea& result) {
+    WriteDriverLog("SCSI SizeDetect Start");
+    const InquiryInfo caps = *Inquiry();
+    const std::int32_t units = pM->m_lSizeDetectUnits;
+    pM->m_HardPaperSizeDetect.Clear();
+    UnitRect doc = ReadDocumentRectangle(*this, caps, units);
+    FallBackToWindow(doc, pM->m_LastSetWindow);
+    UnitRect ref = IsNoDevice() ? kSimulatedRect : ReadRect(*this, kReferenceRectangle);
+    FallBackToWindow(ref, pM->m_LastSetWindow);
+    GrowInsideReference(doc, ref, MillimetresToUnits(scan::Long(m_pTags->m_Marginmm), units));
+
+    pM->DetectedRect[pM->m_bVlm_Front ? 0 : 1] = {doc.x, doc.y, doc.x + doc.width,
+                                                  doc.y + doc.length};
+    const DetectedArea area = InchArea(doc, ref, units);
+    CheckInsideScanner(doc, caps, units);
     if (DriverLogOn()) {
         WriteDriverLog("SizeDetect return");
         WriteDriverLogF("  UpperLeftX=%d  UpperLeftY=%d  Width=%d  Length=%d", doc.x, doc.y,
