@@ -30,6 +30,75 @@ void DeleteList(vlm::filter::CFilterParams*& list) {
     list = nullptr;
 }
 
+/// The page is a separator sheet that its patch code ejects unscanned.
+bool PatchCodeEjectsPage(const BatchSeparationRecord& separation) {
+    constexpr std::int32_t kEject = 2, kEjectOnScanningFirst = 4, kEjectOnScanningLast = 6;
+    const std::int32_t kind = separation.lKind;
+    return separation.bSet && separation.bPatchCode &&
+           (kind == kEject || (kind >= kEjectOnScanningFirst && kind <= kEjectOnScanningLast));
+}
+
+/// The sets that need an image of their own; hole removal does not while blank pages are skipped.
+int SetsDue(vlm::filter::CFilterParams& list, bool blankSkip) {
+    const int sets = list.GetCount();
+    int count = sets;
+    if (blankSkip)
+        for (int i = 0; i < sets; ++i)
+            if (list.HasKeyAt(i, kKeyDeleteHole)) --count;
+    return count;
+}
+
+/// Hole removal re-scans both sides into the page buffers; the set takes their pages.
+void ScanHoleRemovalSet(SDKDriverC& driver, vlm::filter::CFilterParams& list, int set) {
+    driver.ReScanDeleteHole(list.GetAt(set), &list);
+    PageImageBufferC* front = driver.pM->m_pPageFrontImageBuffer;
+    PageImageBufferC* back = driver.pM->m_pPageBackImageBuffer;
+    list.SetPagesAt(set, std::exchange(front->pPage, nullptr), std::exchange(back->pPage, nullptr));
+    front->Clear();
+    back->Clear();
+}
+
+/// Re-scans the page with the set's conditions, and with a spread its other side too; a page
+/// that ends early (-4522) leaves the set as far as it came.
+void ScanFilterSet(SDKDriverC& driver, vlm::filter::CFilterParams& list, int set, bool spread) {
+    DriverMembersC& members = *driver.pM;
+    members.m_bBarcodeScan = list.HasKeyAt(set, kKeyBarcode);
+    struct EndBarcodeScan {
+        bool& flag;
+        ~EndBarcodeScan() { flag = false; }
+    } endBarcode{members.m_bBarcodeScan};
+    const ImageRequirement requirement =
+        driver.MultiScanRequirement(*list.GetAt(set), members.m_bBarcodeScan);
+    try {
+        PageImageBufferC first, second;
+        driver.MultiScanSide(&list, requirement, &first);
+        if (spread) {
+            members.m_bVlm_Front = !members.m_bVlm_Front;
+            struct Restore {
+                bool& flag;
+                ~Restore() { flag = !flag; }
+            } restore{members.m_bVlm_Front};
+            driver.MultiScanSide(&list, requirement, &second);
+        }
+        list.SetPagesAt(set, std::exchange(first.pPage, nullptr),
+                        std::exchange(second.pPage, nullptr));
+    } catch (int code) {
+        if (code != scan::kEndZone) {
+            TraceThrow("MultiScanMain", __LINE__, code);
+            throw;
+        }
+    }
+}
+
+/// The filter thread receives the list with its images and owns it from then on.
+void HandToFilterThread(SDKDriverC& driver, vlm::filter::CFilterParams*& list) {
+    driver.PutBuffer(
+        driver.m_DriverQueue,
+        new sdk::SDKMsgTagLongC(kTagPageFilterSets,
+                                static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(list))));
+    list = nullptr;
+}
+
 }  // namespace
 
 ImageRequirement SDKDriverC::MultiScanRequirement(vlm::DefaultParamBlock& record, bool barcode) {
@@ -93,78 +162,36 @@ DWORD SDKDriverC::MultiScanBufferLimit() {
 
 bool SDKDriverC::MultiScanMain(vlm::filter::CFilterParams*& list, bool keep) {
     if (NeedsPageTypeDetection() || !list) return false;
-    const BatchSeparationRecord& separation = pM->m_BatchSeparation;
-    const std::int32_t kind = separation.lKind;
-    if (separation.bSet && separation.bPatchCode && (kind == 2 || (kind >= 4 && kind <= 6))) {
+    if (PatchCodeEjectsPage(pM->m_BatchSeparation)) {
         DeleteList(list);
         WriteDriverLog("MultiScanMain does nothing because patchcode is detected");
         return false;
     }
     const bool blankSkip = IsBlankSkipOn(true);
-    const int sets = list->GetCount();
-    int count = sets;
-    if (blankSkip)
-        for (int i = 0; i < sets; ++i)
-            if (list->HasKeyAt(i, kKeyDeleteHole)) --count;
-    if (count == 0) {
+    if (SetsDue(*list, blankSkip) == 0) {
         if (!On(m_pTags->m_TagSpreadSize)) DeleteList(list);
         return false;
     }
     WriteDriverLog("MultiScanMain");
     const bool spread = On(m_pTags->m_TagSpreadSize);
+    const int sets = list->GetCount();
     int done = 0;
     // Every set is walked: the count without hole removal only decides whether any is due.
     for (int i = 0; i < sets; ++i) {
         if (list->HasPage(i) || list->HasKeyAt(i, kKeyAutoSize) || list->HasKeyAt(i, kKeyDirection))
             continue;
-        vlm::DefaultParamBlock* record = list->GetAt(i);
-        pM->m_pMultiScanRecord = record;
+        pM->m_pMultiScanRecord = list->GetAt(i);
         if (list->HasKeyAt(i, kKeyDeleteHole)) {
             if (spread || blankSkip) continue;
-            ReScanDeleteHole(record, list);
-            PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
-            PageImageBufferC* back = pM->m_pPageBackImageBuffer;
-            list->SetPagesAt(i, std::exchange(front->pPage, nullptr),
-                             std::exchange(back->pPage, nullptr));
-            front->Clear();
-            back->Clear();
-            ++done;
-            continue;
-        }
-        pM->m_bBarcodeScan = list->HasKeyAt(i, kKeyBarcode);
-        const ImageRequirement requirement = MultiScanRequirement(*record, pM->m_bBarcodeScan);
-        try {
-            PageImageBufferC first, second;
-            MultiScanSide(list, requirement, &first);
-            if (spread) {
-                pM->m_bVlm_Front = !pM->m_bVlm_Front;
-                struct Restore {
-                    bool& flag;
-                    ~Restore() { flag = !flag; }
-                } restore{pM->m_bVlm_Front};
-                MultiScanSide(list, requirement, &second);
-            }
-            list->SetPagesAt(i, std::exchange(first.pPage, nullptr),
-                             std::exchange(second.pPage, nullptr));
-        } catch (int code) {
-            pM->m_bBarcodeScan = false;
-            if (code != scan::kEndZone) {
-                TraceThrow("MultiScanMain", __LINE__, code);
-                throw;
-            }
+            ScanHoleRemovalSet(*this, *list, i);
+        } else {
+            ScanFilterSet(*this, *list, i, spread);
         }
         ++done;
-        pM->m_bBarcodeScan = false;
     }
     bool result = false;
     if (!keep && done > 0) {
-        if (!NeedsPageTypeDetection()) {
-            PutBuffer(m_DriverQueue,
-                      new sdk::SDKMsgTagLongC(
-                          kTagPageFilterSets,
-                          static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(list))));
-            list = nullptr;  // the queue's receiver owns it now
-        }
+        if (!NeedsPageTypeDetection()) HandToFilterThread(*this, list);
         result = true;
         AllReset(scan::state::bMultiScanProcDoneYes, 0);
     }
