@@ -70,6 +70,70 @@ private:
 
 bool HoldsPage(const PageImageBufferC* buffer) { return buffer && buffer->HoldsPage(); }
 
+/// The scanner state, re-sampling switch, batch sizes and text direction of the batch go, unless
+/// the page is kept for re-sampling or its second side is still to come.
+void ForgetBatchRecords(SDKDriverC& driver, bool keepPage) {
+    DriverMembersC& members = *driver.pM;
+    const bool secondSideComes =
+        !members.m_bScanAheadOn && members.m_bDuplexPage && driver.IsFirstReadSide();
+    if (!keepPage && !secondSideComes) {
+        driver.AllReset(0, scan::state::kAll);
+        if (members.m_bUsedVirtualScanner) driver.ObjectPosition(0);
+        members.m_ReSamplingSwitch.Clear();
+    }
+    if (members.m_bScanAheadOn) members.m_bStopKey = members.m_bStopKeyPending = false;
+    driver.FreeBatchScanSize();
+    if (keepPage) return;
+    members.m_TextDirection.Clear();
+    driver.ResetReSamplingState();
+}
+
+/// A single duplex page with blank skipping is not yet done after its first side.
+bool ReinitialisesAfterBatch(SDKDriverC& driver) {
+    const DriverMembersC& members = *driver.pM;
+    if (!members.m_bBatchMode && members.m_bDuplexPage && scan::SkipsBlankPages(driver.ModelTags()))
+        return !driver.IsFirstReadSide();
+    return true;
+}
+
+/// A failure to initialise is logged only: the batch has ended all the same.
+void InitializeScannerAfterBatch(SDKDriverC& driver) {
+    try {
+        driver.InitializeScanner();
+    } catch (int code) {
+        if (DriverLogOn())
+            WriteDriverLogF("InitializeScanner throw %d and ScanBatchFinish catch it", code);
+    }
+}
+
+/// The panel goes idle; after a batch that found no paper the keys pressed meanwhile are read
+/// and forgotten, so that they do not start or stop the next one.
+void ResetPanelAfterBatch(SDKDriverC& driver) {
+    driver.SetPanelState(1, false);
+    driver.SendSettingsToPanel(0, 4);
+    if (driver.pM->m_lScanEventError != scan::kNoPage) return;
+    PanelKeyState keys{};
+    driver.GetReadPanel(&keys);
+    driver.pM->m_bStartKey = driver.pM->m_bStopKey = driver.pM->m_bStopKeyPending = false;
+    driver.m_bStop = false;
+}
+
+void ClearBatchTimers(DriverMembersC& members) {
+    WriteDriverLog("m_NoPageTimer.ClearTimer()");
+    members.m_NoPageTimer.Clear();
+    WriteDriverLog("m_ManualFeedPanelWait.ClearTimer()");
+    members.m_ManualFeedPanelWait.Clear(true);
+}
+
+/// The batch's job separation goes to DetectJobSep and to the host, and starts over.
+void ReportJobSeparation(SDKDriverC& driver) {
+    DriverMembersC& members = *driver.pM;
+    driver.ModelTags().m_DetectJobSep.SetLong(0, members.m_lJobSepResult);
+    driver.PutBuffer(driver.m_DriverQueue,
+                     new sdk::SDKMsgTagLongC(kTagDetectJobSep, members.m_lJobSepResult));
+    members.m_lJobSepResult = 0;
+}
+
 }  // namespace
 
 void SDKDriverC::ScanBatchStart(std::uint32_t flags) {
@@ -216,60 +280,26 @@ void SDKDriverC::_ScanBatchFinish(std::uint32_t) {
     WriteDriverLogF("ScanBatchFinish Start Time = %d", static_cast<int>(::GetTickCount()));
     ShowCommandStatistics(::GetActiveWindow());
 
+    // A page kept for re-sampling keeps the records that belong to it.
     const bool keepPage = pM->m_bReSamplingNotErase;
-    const bool secondSideComes = !pM->m_bScanAheadOn && pM->m_bDuplexPage && IsFirstReadSide();
-    if (!keepPage && !secondSideComes) {
-        AllReset(0, 0xFFFF);
-        if (pM->m_bUsedVirtualScanner) ObjectPosition(0);
-        pM->m_ReSamplingSwitch.Clear();
-    }
-    if (pM->m_bScanAheadOn) pM->m_bStopKey = pM->m_bStopKeyPending = false;
-    FreeBatchScanSize();
-    if (!keepPage) {
-        pM->m_TextDirection.Clear();
-        ResetReSamplingState();
-    }
+    ForgetBatchRecords(*this, keepPage);
     if (!pM->m_bScanAheadOn && keepPage) {
         WriteDriverLog("ScanBatchFinish End (m_bReSamplingNotErase is true)");
         return;
     }
     NotifyPanelIdle(0);
-    bool reinitialise = true;
-    if (!pM->m_bBatchMode && pM->m_bDuplexPage && (Long(m_pTags->m_TagReadPage) & 0x4))
-        reinitialise = !IsFirstReadSide();
-    if (reinitialise) {
-        try {
-            InitializeScanner();
-        } catch (int code) {
-            if (DriverLogOn())
-                WriteDriverLogF("InitializeScanner throw %d and ScanBatchFinish catch it", code);
-        }
-    }
+    if (ReinitialisesAfterBatch(*this)) InitializeScannerAfterBatch(*this);
     if (pM->m_bEraseAtBatchEnd) {
         DataErase(0, true, true);
         ClearPageBuffers(true, true);
         pM->m_bEraseAtBatchEnd = false;
     }
-    SetPanelState(1, false);
-    SendSettingsToPanel(0, 4);
-    if (pM->m_lScanEventError == scan::kNoPage) {
-        PanelKeyState keys{};
-        GetReadPanel(&keys);
-        pM->m_bStartKey = pM->m_bStopKey = pM->m_bStopKeyPending = false;
-        m_bStop = false;
-    }
-    WriteDriverLog("m_NoPageTimer.ClearTimer()");
-    pM->m_NoPageTimer.Clear();
-    WriteDriverLog("m_ManualFeedPanelWait.ClearTimer()");
-    pM->m_ManualFeedPanelWait.Clear(true);
+    ResetPanelAfterBatch(*this);
+    ClearBatchTimers(*pM);
     if (pM->m_bEndingDriver && pM->EndDriverEvent) ::SetEvent(pM->EndDriverEvent);
     WriteDriverLogF("ScanBatchFinish End Time = %d", static_cast<int>(::GetTickCount()));
     TraceImageArea("ScanBatchFinish END");
-    if (!keepPage) {
-        m_pTags->m_DetectJobSep.SetLong(0, pM->m_lJobSepResult);
-        PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(kTagDetectJobSep, pM->m_lJobSepResult));
-        pM->m_lJobSepResult = 0;
-    }
+    if (!keepPage) ReportJobSeparation(*this);
     if (pM->m_pcAutoColor && !ScannerState(scan::state::bScan)) {
         WriteDriverLog("ImageSkip AutoColorClass Batch Finish Proc");
         DeleteAutoColor();
