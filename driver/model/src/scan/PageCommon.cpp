@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "ScanSupport.h"
 #include "model/Profile.h"
@@ -53,6 +54,115 @@ bool IsRunning(ScanTimerC& timer) {
     return false;
 }
 
+constexpr std::int32_t kAutoSizeByImageWidth = 1;  // TagAutoSizeMedthod
+// What ScanErrProc answers: try the page again, the operator pressed start, or a job
+// separation at this page (the next try sets up only).
+constexpr std::int32_t kRetryPage = 1, kRetryOnStartKey = 2, kSetUpOnly = 3;
+
+/// A separation key pressed on the panel before the scan separates at this page.
+void MarkPanelSeparation(SDKDriverC& driver) {
+    DriverMembersC& members = *driver.pM;
+    if (members.m_ScannerSeparation != 0 || driver.ScannerState(scan::state::bScan)) return;
+    if (!(driver.ReadPanelKeys(kPanelKeyQualifier) & kPanelSeparationKey)) return;
+    members.m_ScannerSeparation = 2;
+    WriteDriverLog("m_ScannerSeparation.SetThisPage");
+}
+
+/// Before the first try at a page of the first window: the paper is fed unless jamless feeding
+/// serves a page held already.
+void LoadPaperForPage(SDKDriverC& driver, bool retry) {
+    DriverMembersC& members = *driver.pM;
+    tags::DriverTags& tags = driver.ModelTags();
+    const std::int32_t window = Long(tags.m_Window);
+    if (!((!members.m_bPaperLoaded || Long(tags.m_DocumentPlace) == 0) &&
+          (window == 0 || window == 1) && !retry))
+        return;
+    const bool held =
+        HoldsPage(members.m_pPageFrontImageBuffer) || HoldsPage(members.m_pPageBackImageBuffer);
+    if (!(held && Long(tags.m_FeederJamless) == 1)) driver.LoadPaper(0, 0, 0);
+    members.m_bPaperLoaded = true;
+}
+
+/// Without scan-ahead a stop key ends the batch before a new page is fed; one pressed while the
+/// last page was scanned stops at the next.
+void TakeStopKeyBeforePage(SDKDriverC& driver, std::int32_t code) {
+    DriverMembersC& members = *driver.pM;
+    if (HoldsPage(members.m_pPageFrontImageBuffer) || HoldsPage(members.m_pPageBackImageBuffer))
+        return;
+    if (code != scan::kBatchStartEvent && code != scan::kPageLoadedEvent) return;
+    if (On(driver.ModelTags().m_ScanAhead)) return;
+    if (members.m_bStopKey) MODEL_THROW(scan::kNoPage);
+    if (members.m_bStopKeyPending) {
+        members.m_bStopKeyPending = false;
+        members.m_bStopKey = true;  // the stop is due at the next page
+    }
+}
+
+/// What the operator chose after a page error. A code that ends the page step ends it; at a page
+/// loaded, the shading and gamma data of the batch go with it.
+std::int32_t ActionAfterPageError(SDKDriverC& driver, std::int32_t code, std::int32_t error) {
+    try {
+        return driver.ScanErrProc(code, error);
+    } catch (int) {
+        driver.pM->m_bStopKey = false;
+        if (code == scan::kPageLoadedEvent) {
+            driver.FreeShadingData();
+            driver.FreeGammaColorData(0);
+            driver.FreeGammaColorData(1);
+        }
+        throw;
+    }
+}
+
+/// The page's size, and with a prescan its first image, before the page is read: by a re-scan
+/// notice of the kept page, or by the size notice.
+void MeasurePageFirst(SDKDriverC& driver, std::int32_t code, vlm::filter::CFilterParams* list,
+                      bool blankSkipRead) {
+    tags::DriverTags& tags = driver.ModelTags();
+    const bool sized = driver.GetReSamplingAutoSizeOnly(0) ||
+                       (On(tags.m_TagAutoSize) &&
+                        Long(tags.m_TagAutoSizeMedthod) == kAutoSizeByImageWidth && !blankSkipRead);
+    if (sized && code != scan::kPageLoadedEvent) {
+        if (!driver.IsDirectionNoticeNeeded()) {
+            driver.ReScanDispatch(list, scan::kSizeNotice, 0);
+            driver.RestoreScanArea(Long(tags.m_Window), list, 0, 0);
+        } else if (code == scan::kPageStartEvent || blankSkipRead) {
+            driver.SetScanAhead();
+            driver.SizeNotice(0, 0, 0);
+        }
+    } else if (!sized && On(tags.m_TagPreScan)) {
+        driver.ReScanDispatch(nullptr, scan::kSizeNotice, 1);
+        driver.RestoreScanArea(Long(tags.m_Window), list, 0, 0);
+        const bool front = driver.pM->m_bVlm_Front;
+        driver.DataErase(0, front, !front);
+    } else if (!sized && !driver.pM->m_ReSamplingSwitch.on && On(tags.m_TagAutoSize)) {
+        driver.SetScanAhead();
+        driver.SizeNotice(0, 0, 0);
+    }
+}
+
+/// Reads the page, unless automatic colour detection of a re-sampled page start skips it: true
+/// then.
+bool ScanPageImage(SDKDriverC& driver, std::int32_t code) {
+    const bool resampledScan =
+        driver.pM->m_ReSamplingSwitch.on && driver.ScannerState(scan::state::bScan);
+    if (resampledScan && On(driver.ModelTags().m_DetectPageType) && code == scan::kPageStartEvent) {
+        driver.AutoColorProc();
+        return driver.NeedsPageTypeDetection();
+    }
+    if (driver.pM->m_pcAutoColor && !driver.IsAutoColorPageDone()) {
+        WriteDriverLog("AutoColorMode : This page is scan.");
+        driver.FeedAndSetupPage(code);
+        driver.JamLessScan(code);
+        driver.SetAutoColorPageDone();
+    } else {
+        WriteDriverLog("AutoColorMode : dame.");
+        driver.FeedAndSetupPage(code);
+        driver.JamLessScan(code);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
@@ -60,11 +170,7 @@ std::atomic<std::int32_t> SDKDriverC::s_lSimulatedNoPage{0};
 void SDKDriverC::PageScanCommon(std::int32_t code) {
     WriteDriverLogF("PageScanCommon Start    ->   Proc Code = %d", code);
     DumpScannerState();
-    if (pM->m_ScannerSeparation == 0 && !ScannerState(scan::state::bScan) &&
-        (ReadPanelKeys(kPanelKeyQualifier) & kPanelSeparationKey)) {
-        pM->m_ScannerSeparation = 2;
-        WriteDriverLog("m_ScannerSeparation.SetThisPage");
-    }
+    MarkPanelSeparation(*this);
     if (IsNoDevice()) PrepareSimulationImage();
 
     bool retry = false, endAfterSetup = false;
@@ -73,14 +179,7 @@ void SDKDriverC::PageScanCommon(std::int32_t code) {
         try {
             m_pTags->m_FrontBack.GetLong(0);
             pM->m_lCompression = Long(m_pTags->m_Compression);
-            const std::int32_t window = Long(m_pTags->m_Window);
-            if ((!pM->m_bPaperLoaded || Long(m_pTags->m_DocumentPlace) == 0) &&
-                (window == 0 || window == 1) && !retry) {
-                const bool held =
-                    HoldsPage(pM->m_pPageFrontImageBuffer) || HoldsPage(pM->m_pPageBackImageBuffer);
-                if (!(held && Long(m_pTags->m_FeederJamless) == 1)) LoadPaper(0, 0, 0);
-                pM->m_bPaperLoaded = true;
-            }
+            LoadPaperForPage(*this, retry);
             SetPanelState(2, false);
             WriteDriverLogF("new CFilterParams is 0x%08x",
                             static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(list.Get())));
@@ -90,14 +189,7 @@ void SDKDriverC::PageScanCommon(std::int32_t code) {
             s_lSimulatedNoPage = 0;
             SetPanelState(2, false);
             SendSettingsToPanel(0, 4);
-            if (!HoldsPage(pM->m_pPageFrontImageBuffer) && !HoldsPage(pM->m_pPageBackImageBuffer) &&
-                (code == 1 || code == 2) && !On(m_pTags->m_ScanAhead)) {
-                if (pM->m_bStopKey) MODEL_THROW(scan::kNoPage);
-                if (pM->m_bStopKeyPending) {
-                    pM->m_bStopKeyPending = false;
-                    pM->m_bStopKey = true;  // the stop is due at the next page
-                }
-            }
+            TakeStopKeyBeforePage(*this, code);
             const bool waiting = IsRunning(pM->m_ManualFeedPanelWait);
             IndispensablePictureProc(code, list.Get());
             if (waiting) RestartPanelWait(code);
@@ -106,20 +198,8 @@ void SDKDriverC::PageScanCommon(std::int32_t code) {
         } catch (int thrown) {
             const std::int32_t error = CheckFeederJamless(thrown);
             list.Delete();
-            std::int32_t action = 0;
-            try {
-                action = ScanErrProc(code, error);
-            } catch (int) {
-                pM->m_bStopKey = false;
-                if (code == 2) {
-                    FreeShadingData();
-                    FreeGammaColorData(0);
-                    FreeGammaColorData(1);
-                }
-                throw;
-            }
+            endAfterSetup = ActionAfterPageError(*this, code, error) == kSetUpOnly;
             retry = true;
-            if (action == 3) endAfterSetup = true;  // a job separation at this page: set up only
         }
     }
 }
@@ -130,7 +210,8 @@ void SDKDriverC::RestartPanelWait(std::int32_t code) {
 
 bool SDKDriverC::PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilterParams*& list) {
     const ReSamplingSwitch& resampling = pM->m_ReSamplingSwitch;
-    if (code == 3 && !resampling.on && !retry && resampling.decided) return true;
+    if (code == scan::kPageStartEvent && !resampling.on && !retry && resampling.decided)
+        return true;
     vlm::filter::CFltParam block;
     SetPageReadSides(pM->m_bDuplexPage, pM->m_bVlm_Front);
     MakeForwardTags(*block.operator->(), false, 0, true, 0, 0);
@@ -139,91 +220,52 @@ bool SDKDriverC::PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilt
     if (ScannerState(scan::state::bScan)) return true;
     const bool prescan = On(m_pTags->m_TagPreScan) &&
                          (Long(m_pTags->m_ScanType) != 0 || (Long(m_pTags->m_Feeder) & 3) != 3);
-    const bool newConditions = prescan || code == 1 || code == 3 || retry ||
+    const bool newConditions = prescan || code == scan::kBatchStartEvent ||
+                               code == scan::kPageStartEvent || retry ||
                                Long(m_pTags->m_FeederJamless) == 1 ||
-                               (Long(m_pTags->m_TagReadPage) & 0x4) || pM->m_lJobSepSource == 2;
+                               scan::SkipsBlankPages(*m_pTags) || pM->m_lJobSepSource == 2;
     if (!newConditions) return true;  // a page load keeps the running conditions
     HEAVYIMAGEINFO heaviest{};
     GetHeavistImageMulti(heaviest);
     ImageRequirement requirement;
     GetHeavistImageScan(heaviest, list, requirement);
     if (pM->m_ScannerSeparation == 1) pM->m_ScannerSeparation = 2;
-    if (!(pM->m_lJobSepSource != 0 && code == 2)) ReScanConditionSetup(&requirement, 0, 0, -1, 0);
+    if (!(pM->m_lJobSepSource != 0 && code == scan::kPageLoadedEvent))
+        ReScanConditionSetup(&requirement, 0, 0, -1, 0);
     return true;
 }
 
 bool SDKDriverC::IndispensablePictureProc(std::int32_t code, vlm::filter::CFilterParams*& list) {
     WriteDriverLog("IndispensablePictureProc");
-    const bool blankSkipRead = (Long(m_pTags->m_TagReadPage) & 0x4) != 0;
-    const bool sized =
-        GetReSamplingAutoSizeOnly(0) ||
-        (On(m_pTags->m_TagAutoSize) && Long(m_pTags->m_TagAutoSizeMedthod) == 1 && !blankSkipRead);
-    if (sized && code != 2) {
-        if (!IsDirectionNoticeNeeded()) {
-            ReScanDispatch(list, 200, 0);
-            RestoreScanArea(Long(m_pTags->m_Window), list, 0, 0);
-        } else if (code == 3 || blankSkipRead) {
-            SetScanAhead();
-            SizeNotice(0, 0, 0);
-        }
-    } else if (!sized && On(m_pTags->m_TagPreScan)) {
-        ReScanDispatch(nullptr, 200, 1);
-        RestoreScanArea(Long(m_pTags->m_Window), list, 0, 0);
-        if (pM->m_bVlm_Front)
-            DataErase(0, true, false);
-        else
-            DataErase(0, false, true);
-    } else if (!sized && !pM->m_ReSamplingSwitch.on && On(m_pTags->m_TagAutoSize)) {
-        SetScanAhead();
-        SizeNotice(0, 0, 0);
-    }
+    const bool blankSkipRead = scan::SkipsBlankPages(*m_pTags);
+    MeasurePageFirst(*this, code, list, blankSkipRead);
     PreScanFunction(code);
     if (blankSkipRead)
         BlankSkipFunction(code, list);
-    else if (code == 3)
-        ReScanDispatch(list, 400, 0);
+    else if (code == scan::kPageStartEvent)
+        ReScanDispatch(list, scan::kCode400Notice, 0);
     FeedAndSetupPage(code);
-    ReScanDispatch(list, 800, 0);
-    if (code == 1 || code == 2) {
-        if (list) {
-            scan::TraceDelete("IndispensablePictureProc", "*ppFilterParams", list);
-            delete list;
-            list = nullptr;
-        }
-    } else if (code == 3) {
+    ReScanDispatch(list, scan::kCode800Notice, 0);
+    if (code == scan::kPageStartEvent) {
         ReScanDirectionNotice(list);
         MultiScanMain(list, false);
-    }
-    const bool resampledScan = pM->m_ReSamplingSwitch.on && ScannerState(scan::state::bScan);
-    if (resampledScan && On(m_pTags->m_DetectPageType) && code == 3) {
-        AutoColorProc();
-        if (NeedsPageTypeDetection()) {
-            WriteDriverLog("AutoColorMode : This page is skipped.");
-            return true;
-        }
-    } else if (pM->m_pcAutoColor && !IsAutoColorPageDone()) {
-        WriteDriverLog("AutoColorMode : This page is scan.");
-        FeedAndSetupPage(code);
-        JamLessScan(code);
-        SetAutoColorPageDone();
-    } else {
-        WriteDriverLog("AutoColorMode : dame.");
-        FeedAndSetupPage(code);
-        JamLessScan(code);
-    }
-    if (code == 3) {
-        vlm::filter::CFilterParams* handed = list;
+    } else if ((code == scan::kBatchStartEvent || code == scan::kPageLoadedEvent) && list) {
+        scan::TraceDelete("IndispensablePictureProc", "*ppFilterParams", list);
+        delete list;
         list = nullptr;
-        SpreadSizeProc(code, handed, false);
     }
+    if (ScanPageImage(*this, code)) {
+        WriteDriverLog("AutoColorMode : This page is skipped.");
+        return true;
+    }
+    if (code == scan::kPageStartEvent) SpreadSizeProc(code, std::exchange(list, nullptr), false);
     return true;
 }
 
 std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
-    std::int32_t result = 1;
-    AllReset(0, 0xFFFF);
-    if ((Long(m_pTags->m_TagReadPage) & 0x4) && pM->m_lBlankSkipRead != 0 &&
-        error == scan::kBadState)
+    std::int32_t result = kRetryPage;
+    AllReset(0, scan::state::kAll);
+    if (scan::SkipsBlankPages(*m_pTags) && pM->m_lBlankSkipRead != 0 && error == scan::kBadState)
         MODEL_THROW(scan::kNoPage);
     if (error == scan::kPrescanCancel) MODEL_THROW(scan::kCancel);
     if (error != scan::kNoPage) MODEL_THROW(error);
@@ -244,7 +286,7 @@ std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
         flags = kPanelStopKey;
         pM->m_bStopKey = false;
     } else {
-        AllReset(0, 0xFFFF);
+        AllReset(0, scan::state::kAll);
         if (IsRunning(pM->m_NoPageTimer)) {
             WriteDriverLog("m_NoPageTimer.THROW(PIX_ERR_NOPAGE)");
             pM->m_bStartKey = pM->m_bStopKey = false;
@@ -255,7 +297,7 @@ std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
         ResetReSamplingState();
         ResetBatchState();
         pM->m_bStartKey = pM->m_bStopKey = false;
-        if (flags & kPanelStartKey) result = 2;
+        if (flags & kPanelStartKey) result = kRetryOnStartKey;
     }
     NotifyPanelReady(0);
     if (flags & kPanelStopKey) {
@@ -270,7 +312,7 @@ std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
     WriteDriverLogF(
         "###########   ScanErrProc     TagBatchPartition  -->>  %d   :   DetectJobSep  -->>  %d",
         Long(m_pTags->m_TagBatchPartition), Long(m_pTags->m_DetectJobSep));
-    if (pM->m_lJobSepSource != 0) result = 3;
+    if (pM->m_lJobSepSource != 0) result = kSetUpOnly;
     return result;
 }
 
