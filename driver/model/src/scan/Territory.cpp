@@ -14,6 +14,8 @@ using scan::Long;
 using scan::On;
 using scan::Rat;
 
+constexpr std::int32_t kAutoSizeByGuidePlate = 2;  // TagAutoSizeMedthod
+
 /// T(v): a rational truncated toward zero.
 std::int32_t T(const sdk::SDKRatC& v) { return v.ToLong(); }
 
@@ -63,6 +65,125 @@ void TraceTerritory(const char* caption, std::int32_t dpi, const ImageTerritory&
     scan::CheckExpectation(t.TrueImageLengthPLUS >= 0, "ImageTerritory->TrueImageLengthPLUS >= 0");
 }
 
+/// The scan-area limits taken from `from` dpi to `to` dpi.
+PagePixelRecord ScaledArea(const PagePixelRecord& area, std::uint32_t to, std::int32_t from) {
+    const auto scale = [&](std::int32_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * to /
+                                         static_cast<std::uint32_t>(from));
+    };
+    return {scale(area.lWidth), scale(area.lLength), scale(area.lMinWidth), scale(area.lMinLength)};
+}
+
+/// Every rectangle of the territory taken from `from` dpi to `to` dpi.
+void ScaleTerritory(ImageTerritory& t, std::int32_t from, std::int32_t to) {
+    std::int32_t* fields[] = {&t.ImageXPositionPLUS,     &t.ImageYPositionPLUS,
+                              &t.ImageWidthPLUS,         &t.ImageLengthPLUS,
+                              &t.TrueImageXPositionPLUS, &t.TrueImageYPositionPLUS,
+                              &t.TrueImageWidthPLUS,     &t.TrueImageLengthPLUS};
+    for (std::int32_t* field : fields) *field = T(sdk::SDKRatC(*field, from) * sdk::SDKRatC(to));
+}
+
+void TraceDetectedArea(SDKDriverC& driver, std::int32_t dpi) {
+    const SideScanArea& sideArea = driver.CurrentSideArea();
+    if (!DriverLogOn() || !sideArea.bSizeNotice) return;
+    const DetectedArea& detected = driver.pM->CurrentDetectedArea;
+    const sdk::SDKRatC R(dpi);
+    WriteDriverLogF("m_HardPaperSizeDetect is (%d,%d)-(%d,%d) @ %d dpi", T(detected.x * R),
+                    T(detected.y * R), T((detected.x + detected.width) * R),
+                    T((detected.y + detected.length) * R), dpi);
+    WriteDriverLogF("lpScanArea is (%d,%d)-(%d,%d) @ %d dpi", sideArea.x, sideArea.y,
+                    sideArea.x + sideArea.width, sideArea.y + sideArea.length,
+                    sideArea.xResolution);
+}
+
+/// The image rectangle (in the frame of the image a window delivers) and the true one (the
+/// window in the scanner), in pixels.
+struct TerritoryRects {
+    RECT image, trueImage;
+};
+
+/// What the two rectangles are clipped to. With automatic size, `sheetWindow` is the detected
+/// area with the margin, inside the scanner.
+struct TerritoryLimits {
+    RECT image{}, trueImage{}, sheetWindow{};
+};
+
+/// The limits of a detected page: the detected area, turned as the page is, at its place in its
+/// own window.
+TerritoryLimits DetectedLimits(SDKDriverC& driver, std::int32_t dpi, std::int32_t margin,
+                               std::int32_t degrees) {
+    const DetectedArea& detected = driver.pM->CurrentDetectedArea;
+    const sdk::SDKRatC R(dpi);
+    const LONG left = T(detected.x * R), top = T(detected.y * R);
+    const LONG width = T(detected.width * R), length = T(detected.length * R);
+    TerritoryLimits limits;
+    limits.image = {left, top, left + width, top + length};
+    limits.trueImage = limits.image;
+    limits.sheetWindow = limits.image;
+    ::InflateRect(&limits.sheetWindow, margin, margin);
+    Clip(limits.sheetWindow, driver.ScannerTrueLimit(dpi));
+    const SIZE page{width, length};
+    RotateRect(&page, &limits.image, degrees);
+    RECT& image = limits.image;
+    if (Long(driver.ModelTags().m_TagAutoSizeMedthod) == kAutoSizeByGuidePlate) {
+        ::OffsetRect(&image, -image.left, -image.top);
+    } else if (driver.CurrentSideArea().bMethod2Area) {
+        ::OffsetRect(&image, -image.left - T(driver.pM->m_ScanAreaOrigin[0] * R),
+                     -image.top - T(driver.pM->m_ScanAreaOrigin[1] * R));
+    } else {
+        // The detected area lies in the scanner's frame, the image rectangle in the frame of
+        // the image that the sheet's window delivers. Left where it is, the limit would put
+        // the sheet's place in the scanner into the image a second time, and a sheet
+        // narrower than its distance from the scanner's edge would clip to nothing: it is
+        // the sheet's place in its own window.
+        LONG dx = left - limits.sheetWindow.left, dy = top - limits.sheetWindow.top;
+        if (degrees == 90 || degrees == 270) std::swap(dx, dy);
+        ::OffsetRect(&image, dx - image.left, dy - image.top);
+    }
+    return limits;
+}
+
+/// Without a detected page: the whole scanner with its over-scan, the image limit seen from the
+/// territory's own left edge.
+TerritoryLimits ScannerLimits(SDKDriverC& driver, std::int32_t dpi, const ImageTerritory& t) {
+    const RECT scanner = driver.ScannerTrueLimit(dpi);
+    const LONG tx = t.TrueImageXPositionPLUS;
+    const LONG over = -scanner.top;
+    TerritoryLimits limits;
+    limits.image = {-tx, -over, scanner.right - tx, scanner.bottom + over};
+    limits.trueImage = scanner;
+    return limits;
+}
+
+void ClipToLimits(TerritoryRects& rects, const TerritoryLimits& limits, bool autoSize) {
+    Clip(rects.image, limits.image);
+    if (autoSize) {
+        // The detected area is where the sheet lies in the scanner's own frame, while the true
+        // half above was measured in the frame of the window that found it (from above the
+        // sheet, its hard-paper offsets added, at the area's own origin); clipped one against
+        // the other, a re-read of the kept sheet would start inside it and lose its right and
+        // bottom edges. The window of such a re-read is the detected area, with the margin,
+        // inside the scanner.
+        rects.trueImage = limits.sheetWindow;
+    } else {
+        Clip(rects.trueImage, limits.trueImage);
+    }
+    const LONG trueWidth = rects.trueImage.right - rects.trueImage.left;
+    if (rects.image.right - rects.image.left > trueWidth)
+        rects.image.right = rects.image.left + trueWidth;
+}
+
+void StoreRects(ImageTerritory& t, const TerritoryRects& rects) {
+    t.ImageXPositionPLUS = rects.image.left;
+    t.ImageYPositionPLUS = rects.image.top;
+    t.ImageWidthPLUS = rects.image.right - rects.image.left;
+    t.ImageLengthPLUS = rects.image.bottom - rects.image.top;
+    t.TrueImageXPositionPLUS = rects.trueImage.left;
+    t.TrueImageYPositionPLUS = rects.trueImage.top;
+    t.TrueImageWidthPLUS = rects.trueImage.right - rects.trueImage.left;
+    t.TrueImageLengthPLUS = rects.trueImage.bottom - rects.trueImage.top;
+}
+
 /// The process's scan-area pixel record: every computation overwrites it.
 ScanAreaPixelData s_ScanAreaPixelData;
 
@@ -102,120 +223,43 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
     if (!territory || dpi <= 0) MODEL_THROW(scan::kUnknown);
 
     if (secondResolution != 0) {
-        const std::int32_t second = static_cast<std::int32_t>(secondResolution);
-        PagePixelRecord scaled{};
-        if (area) {
-            const auto scale = [&](std::int32_t v) {
-                return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * secondResolution /
-                                                 static_cast<std::uint32_t>(dpi));
-            };
-            scaled = {scale(area->lWidth), scale(area->lLength), scale(area->lMinWidth),
-                      scale(area->lMinLength)};
-        }
+        // Computed at the second resolution, and the territory scaled back to this one.
+        const auto second = static_cast<std::int32_t>(secondResolution);
+        PagePixelRecord scaled =
+            area ? ScaledArea(*area, secondResolution, dpi) : PagePixelRecord{};
         ImageTerritoryPLUS_Margin(territory, area ? &scaled : nullptr, marginMillimetres, side,
                                   second, 0, seventh);
         if (area) *area = scaled;
-        std::int32_t* fields[] = {
-            &territory->ImageXPositionPLUS,     &territory->ImageYPositionPLUS,
-            &territory->ImageWidthPLUS,         &territory->ImageLengthPLUS,
-            &territory->TrueImageXPositionPLUS, &territory->TrueImageYPositionPLUS,
-            &territory->TrueImageWidthPLUS,     &territory->TrueImageLengthPLUS};
-        for (std::int32_t* field : fields)
-            *field = T(sdk::SDKRatC(*field, second) * sdk::SDKRatC(dpi));
+        ScaleTerritory(*territory, second, dpi);
         return;
     }
 
-    const SideScanArea& sideArea = CurrentSideArea();
-    const bool autoSize = On(m_pTags->m_TagAutoSize) && sideArea.bSizeNotice;
+    const bool autoSize = On(m_pTags->m_TagAutoSize) && CurrentSideArea().bSizeNotice;
     ImageTerritoryPLUS_Ex(territory, area, side, dpi, true, 0);
-
-    const DetectedArea& detected = pM->CurrentDetectedArea;
-    const sdk::SDKRatC R(dpi);
-    if (DriverLogOn() && sideArea.bSizeNotice) {
-        WriteDriverLogF("m_HardPaperSizeDetect is (%d,%d)-(%d,%d) @ %d dpi", T(detected.x * R),
-                        T(detected.y * R), T((detected.x + detected.width) * R),
-                        T((detected.y + detected.length) * R), dpi);
-        WriteDriverLogF("lpScanArea is (%d,%d)-(%d,%d) @ %d dpi", sideArea.x, sideArea.y,
-                        sideArea.x + sideArea.width, sideArea.y + sideArea.length,
-                        sideArea.xResolution);
-    }
+    TraceDetectedArea(*this, dpi);
 
     const std::int32_t margin = MillimetresToPixels(marginMillimetres, dpi);
-    RECT rectArea = ImageRect(*territory);
-    RECT rectTrueArea = TrueRect(*territory);
+    TerritoryRects rects{ImageRect(*territory), TrueRect(*territory)};
     if (DriverLogOn()) {
-        TraceRect("rectArea", rectArea);
-        TraceRect("rectTrueArea", rectTrueArea);
+        TraceRect("rectArea", rects.image);
+        TraceRect("rectTrueArea", rects.trueImage);
         WriteDriverLogF("iMarginPlusX=%d, iMarginPlusY=%d", margin, margin);
     }
     std::int32_t degrees = 0;
     GetRotationAngle(&degrees, true);
-    ::InflateRect(&rectArea, margin, margin);
-    ::InflateRect(&rectTrueArea, margin, margin);
+    ::InflateRect(&rects.image, margin, margin);
+    ::InflateRect(&rects.trueImage, margin, margin);
 
-    RECT rectAreaMax{}, rectTrueAreaMax{};
-    RECT sheetWindow{};  // with automatic size: the detected area, with the margin, in the scanner
-    if (autoSize) {
-        const LONG left = T(detected.x * R), top = T(detected.y * R);
-        const LONG width = T(detected.width * R), length = T(detected.length * R);
-        rectAreaMax = {left, top, left + width, top + length};
-        rectTrueAreaMax = rectAreaMax;
-        sheetWindow = rectAreaMax;
-        ::InflateRect(&sheetWindow, margin, margin);
-        Clip(sheetWindow, ScannerTrueLimit(dpi));
-        const SIZE page{width, length};
-        RotateRect(&page, &rectAreaMax, degrees);
-        if (Long(m_pTags->m_TagAutoSizeMedthod) == 2) {
-            ::OffsetRect(&rectAreaMax, -rectAreaMax.left, -rectAreaMax.top);
-        } else if (sideArea.bMethod2Area) {
-            ::OffsetRect(&rectAreaMax, -rectAreaMax.left - T(pM->m_ScanAreaOrigin[0] * R),
-                         -rectAreaMax.top - T(pM->m_ScanAreaOrigin[1] * R));
-        } else {
-            // The detected area lies in the scanner's frame, the image rectangle in the frame of
-            // the image that the sheet's window delivers. Left where it is, the limit would put
-            // the sheet's place in the scanner into the image a second time, and a sheet
-            // narrower than its distance from the scanner's edge would clip to nothing: it is
-            // the sheet's place in its own window.
-            LONG dx = left - sheetWindow.left, dy = top - sheetWindow.top;
-            if (degrees == 90 || degrees == 270) std::swap(dx, dy);
-            ::OffsetRect(&rectAreaMax, dx - rectAreaMax.left, dy - rectAreaMax.top);
-        }
-    } else {
-        const RECT scanner = ScannerTrueLimit(dpi);
-        const LONG tx = territory->TrueImageXPositionPLUS;
-        const LONG over = -scanner.top;
-        rectAreaMax = {-tx, -over, scanner.right - tx, scanner.bottom + over};
-        rectTrueAreaMax = scanner;
-    }
+    const TerritoryLimits limits = autoSize ? DetectedLimits(*this, dpi, margin, degrees)
+                                            : ScannerLimits(*this, dpi, *territory);
     if (DriverLogOn()) {
-        TraceRect("rectArea", rectArea);
-        TraceRect("rectTrueArea", rectTrueArea);
-        TraceRect("rectAreaMax", rectAreaMax);
-        TraceRect("rectTrueAreaMax", rectTrueAreaMax);
+        TraceRect("rectArea", rects.image);
+        TraceRect("rectTrueArea", rects.trueImage);
+        TraceRect("rectAreaMax", limits.image);
+        TraceRect("rectTrueAreaMax", limits.trueImage);
     }
-    Clip(rectArea, rectAreaMax);
-    if (autoSize) {
-        // The detected area is where the sheet lies in the scanner's own frame, while the true
-        // half above was measured in the frame of the window that found it (from above the
-        // sheet, its hard-paper offsets added, at the area's own origin); clipped one against
-        // the other, a re-read of the kept sheet would start inside it and lose its right and
-        // bottom edges. The window of such a re-read is the detected area, with the margin,
-        // inside the scanner.
-        rectTrueArea = sheetWindow;
-    } else {
-        Clip(rectTrueArea, rectTrueAreaMax);
-    }
-    const LONG trueWidth = rectTrueArea.right - rectTrueArea.left;
-    if (rectArea.right - rectArea.left > trueWidth) rectArea.right = rectArea.left + trueWidth;
-
-    territory->ImageXPositionPLUS = rectArea.left;
-    territory->ImageYPositionPLUS = rectArea.top;
-    territory->ImageWidthPLUS = rectArea.right - rectArea.left;
-    territory->ImageLengthPLUS = rectArea.bottom - rectArea.top;
-    territory->TrueImageXPositionPLUS = rectTrueArea.left;
-    territory->TrueImageYPositionPLUS = rectTrueArea.top;
-    territory->TrueImageWidthPLUS = rectTrueArea.right - rectTrueArea.left;
-    territory->TrueImageLengthPLUS = rectTrueArea.bottom - rectTrueArea.top;
+    ClipToLimits(rects, limits, autoSize);
+    StoreRects(*territory, rects);
     if (autoSize) {
         territory->ImageWidthPLUS = territory->TrueImageWidthPLUS;
         territory->ImageLengthPLUS = territory->TrueImageLengthPLUS;
