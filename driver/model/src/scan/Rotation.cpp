@@ -21,6 +21,23 @@ bool Less(const sdk::SDKRatC& a, const sdk::SDKRatC& b) {
            std::int64_t{b.Numerator()} * a.Denominator();
 }
 
+/// (x, y) on a page `w` wide and `h` long, turned clockwise by `degrees` with the page; any turn
+/// other than 90, 180 or 270 leaves it.
+template <typename Coordinate>
+std::pair<Coordinate, Coordinate> Turned(Coordinate x, Coordinate y, Coordinate w, Coordinate h,
+                                         int degrees) {
+    switch (degrees) {
+    case 90:
+        return {h - y, x};
+    case 180:
+        return {w - x, h - y};
+    case 270:
+        return {y, w - x};
+    default:
+        return {x, y};
+    }
+}
+
 }  // namespace
 
 int OrientationToDegrees(int code) {
@@ -42,20 +59,8 @@ int RotationBetween(int fromCode, int toCode) {
 }
 
 void RotatePoint(const SIZE* page, POINT* point, int degrees) {
-    const LONG x = point->x, y = point->y, w = page->cx, h = page->cy;
-    switch (degrees) {
-    case 90:
-        *point = {h - y, x};
-        break;
-    case 180:
-        *point = {w - x, h - y};
-        break;
-    case 270:
-        *point = {y, w - x};
-        break;
-    default:
-        break;
-    }
+    const auto [x, y] = Turned<LONG>(point->x, point->y, page->cx, page->cy, degrees);
+    *point = {x, y};
 }
 
 void RotateRect(const SIZE* page, RECT* rect, int degrees) {
@@ -87,22 +92,9 @@ void RationalTo16(sdk::SDKRatC* out, sdk::SDKRatC value) {
 }
 
 void RotateRationalPoint(const RationalSize* page, RationalPoint* point, int degrees) {
-    const sdk::SDKRatC x = point->x, y = point->y;
-    switch (degrees) {
-    case 90:
-        *point = {page->cy - y, x};
-        break;
-    case 180:
-        *point = {page->cx - x, page->cy - y};
-        break;
-    case 270:
-        *point = {y, page->cx - x};
-        break;
-    default:
-        break;
-    }
-    RationalTo16(&point->x, point->x);
-    RationalTo16(&point->y, point->y);
+    const auto [x, y] = Turned(point->x, point->y, page->cx, page->cy, degrees);
+    RationalTo16(&point->x, x);
+    RationalTo16(&point->y, y);
 }
 
 void RotateRationalRect(const RationalSize* page, RationalRect* rect, int degrees) {
