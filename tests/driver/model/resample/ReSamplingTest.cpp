@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../scan/FlowDriver.h"
 #include "model/SDKDriverC.h"
 #include "tags/ModelTags.h"
 
@@ -17,29 +18,8 @@ constexpr std::uint32_t kScan = 0x1, kParameterSet = 0x20, kReSamplingScan = 0x1
                         kReSamplingParameterSet = 0x200, kMultiScanDone = 0x1000,
                         kBlankSkipDone = 0x2000;
 
-class RecordingDriver : public model::SDKDriverC {
+class RecordingDriver : public testing_flow::FlowDriver {
 public:
-    void _ScanForwardTags(std::uint32_t) override {}
-    void MakeForwardTags(vlm::filter::FLTPARAM&, bool, std::int32_t, bool, std::int32_t,
-                         std::int32_t) override {}
-    std::int32_t ComputeTerritoryX(model::ImageTerritory*, model::PagePixelRecord*,
-                                   const model::InquiryInfo&, model::ScanAreaPixelData,
-                                   std::int32_t, std::int32_t, bool, std::uint32_t) override {
-        return 0;
-    }
-    std::int32_t ComputeTerritoryY(model::ImageTerritory*, model::PagePixelRecord*,
-                                   const model::InquiryInfo&, model::ScanAreaPixelData,
-                                   std::int32_t, std::int32_t, bool, std::uint32_t) override {
-        return 0;
-    }
-    RecordingDriver() {
-        caps.basicXResolution = 600;
-        caps.basicYResolution = 600;
-        caps.windowWidth = 5100;
-        caps.windowLength = 8400;
-        for (auto& entry : Tags()) entry.tag->Initialize();
-    }
-    model::InquiryInfo caps;
     std::vector<std::string> log;
     bool canSkip = true;
 
@@ -71,10 +51,6 @@ public:
     // The prescan is offered only where a scan panel has a window.
     HWND ScanPanelWindow() override { return ::GetDesktopWindow(); }
     std::int32_t GetTagValue(const char* name) override { return GetTagByName(name).GetLong(0); }
-    const model::InquiryInfo* Inquiry(model::InquiryInfo* out, bool) override {
-        if (out) *out = caps;
-        return &caps;
-    }
     tags::DriverTags& T() { return *m_pTags; }
     void SetOn() { pM->m_ReSamplingSwitch.decided = pM->m_ReSamplingSwitch.on = true; }
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/Interaction.h"
+#include "FlowDriver.h"
 #include "model/PageImageBuffer.h"
 #include "model/Profile.h"
 #include "model/Sizes.h"
@@ -27,30 +28,8 @@ constexpr int kNotReady = -4400;
 constexpr int kShortRead = -4700;
 
 /// The common driver with its device replaced by a script and a record of the commands.
-class ScriptedDriver : public model::SDKDriverC {
+class ScriptedDriver : public testing_flow::FlowDriver {
 public:
-    // The family's driver leaves the forward tags to the model; these tests send none.
-    void _ScanForwardTags(std::uint32_t) override {}
-    void MakeForwardTags(vlm::filter::FLTPARAM&, bool, std::int32_t, bool, std::int32_t,
-                         std::int32_t) override {}
-    std::int32_t ComputeTerritoryX(model::ImageTerritory*, model::PagePixelRecord*,
-                                   const model::InquiryInfo&, model::ScanAreaPixelData,
-                                   std::int32_t, std::int32_t, bool, std::uint32_t) override {
-        return 0;
-    }
-    std::int32_t ComputeTerritoryY(model::ImageTerritory*, model::PagePixelRecord*,
-                                   const model::InquiryInfo&, model::ScanAreaPixelData,
-                                   std::int32_t, std::int32_t, bool, std::uint32_t) override {
-        return 0;
-    }
-    ScriptedDriver() {
-        caps.basicXResolution = 600;
-        caps.basicYResolution = 600;
-        caps.windowWidth = 5100;
-        caps.windowLength = 8400;
-        // The tags take their first values as a started driver's do.
-        for (auto& entry : Tags()) entry.tag->Initialize();
-    }
     std::vector<std::string> log;
     std::deque<int> readyAnswers;                         // TEST UNIT READY, then 0
     std::deque<std::array<std::int32_t, 4>> sizeReports;  // READ 0x80 of the document
@@ -58,7 +37,6 @@ public:
     std::array<std::int32_t, 4> margins{1, 2, 3, 4};
     std::deque<std::pair<int, int>> readAnswers;  // {code, residue}; empty: whole READs
     bool locked = false;
-    model::InquiryInfo caps;
 
     std::int32_t TestUnitReady() override {
         log.push_back("TUR");
@@ -86,10 +64,6 @@ public:
         log.push_back(std::string("Scan ") + (duplex ? "duplex" : front ? "front" : "back"));
     }
     void ScanReadPanel() override { log.push_back("ReadPanel"); }
-    const model::InquiryInfo* Inquiry(model::InquiryInfo* out, bool) override {
-        if (out) *out = caps;
-        return &caps;
-    }
     bool IsScanLocked(std::int32_t) override { return locked; }
     void SendGammaForScan() override {}
     void SendDefaultGamma() override {}
