@@ -2,6 +2,7 @@
 // page size, and the first scan of a re-sampled page.
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "../scan/ScanSupport.h"
@@ -12,9 +13,6 @@ using scan::Long;
 using scan::On;
 
 namespace {
-
-constexpr std::uint16_t kAutoSizeKey = 1403;
-constexpr std::uint16_t kDeleteHoleKey = 1891;
 
 /// The page's own filter block with a list of the sets its filters need.
 struct PageFilterList {
@@ -31,8 +29,8 @@ bool SDKDriverC::DecideReSampling(vlm::filter::CFilterParams* list) {
     if (list) {
         if (resampling.decided) return resampling.decided && resampling.on;
         std::int32_t sets = list->GetCount();
-        if (list->HasKey(kAutoSizeKey)) --sets;
-        if (IsBlankSkipOn(false) && list->HasKey(kDeleteHoleKey)) --sets;
+        if (list->HasKey(scan::kAutoSizeKey)) --sets;
+        if (IsBlankSkipOn(false) && list->HasKey(vlm::filter::kDeleteHoleKey)) --sets;
         sets += Long(m_pTags->m_WindowCountFront);
         if (pM->m_bDuplexPage) sets += Long(m_pTags->m_WindowCountBack);
         const std::int32_t sides = pM->m_bDuplexPage ? 2 : 1;
@@ -82,7 +80,7 @@ bool SDKDriverC::DecideReSampling(vlm::filter::CFilterParams* list) {
 }
 
 bool SDKDriverC::SidesDifferInSettings() {
-    scan::WindowScope window(*this);
+    WindowSelector window(*this);
     std::int32_t values[2][2];
     sdk::SDKRatC resolutions[2][2];
     for (int i = 0; i < 2; ++i) {
@@ -102,7 +100,7 @@ void SDKDriverC::SetReSamplingAutoSizeOnly() {
     const std::int32_t back = blankSkip                        ? front
                               : Long(m_pTags->m_ScanType) == 4 ? Long(m_pTags->m_WindowCountBack)
                                                                : 0;
-    scan::WindowScope window(*this);
+    WindowSelector window(*this);
     const bool savedFront = pM->m_bVlm_Front;
     struct RestoreSide {
         bool& flag;
@@ -112,7 +110,8 @@ void SDKDriverC::SetReSamplingAutoSizeOnly() {
     std::uint8_t(&marks)[50] = pM->m_bMulti_ReSamplingAutoSizeOnly;
     std::memset(marks, 0xCD, sizeof marks);
     const bool reverse = On(m_pTags->m_ReverseScanType);
-    for (std::int32_t i = 1; i <= front + back && i <= 50; ++i) {
+    for (std::int32_t i = 1; i <= front + back && i <= static_cast<std::int32_t>(std::size(marks));
+         ++i) {
         const bool frontWindow = i <= front;
         window.Select(frontWindow ? i : blankSkip ? i - front : front - i);
         pM->m_bVlm_Front = frontWindow != reverse;

@@ -276,7 +276,8 @@ std::int32_t SDKDriverC::ImageDataReceiveSide(const ImageRequirement*, vlm::filt
     // While the page's size is still to come its last line may be partial, and is kept.
     const bool sizePending = On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice;
     try {
-        ReadPageImage(11, destination, xResolution, sizePending, withSize, second, samples, bits);
+        ReadPageImage(scan::kMultiScanRead, destination, xResolution, sizePending, withSize, second,
+                      samples, bits);
     } catch (int code) {
         if (code != scan::kEndZone) throw;
     }

@@ -19,7 +19,6 @@ using scan::On;
 constexpr std::uint32_t kBusyBatchStart = 0x2;
 constexpr std::uint32_t kBusyBatchFinish = 0x40;
 constexpr std::uint32_t kBusyCancel = 0x100;
-constexpr std::uint16_t kTagDetectJobSep = 1447;
 constexpr DWORD kEndDriverWait = 60000;  // ms that the end of the driver waits for batch finish
 
 /// An event's busy bit, set for its whole run and cleared on every way out.
@@ -129,8 +128,9 @@ void ClearBatchTimers(DriverMembersC& members) {
 void ReportJobSeparation(SDKDriverC& driver) {
     DriverMembersC& members = *driver.pM;
     driver.ModelTags().m_DetectJobSep.SetLong(0, members.m_lJobSepResult);
-    driver.PutBuffer(driver.m_DriverQueue,
-                     new sdk::SDKMsgTagLongC(kTagDetectJobSep, members.m_lJobSepResult));
+    driver.PutBuffer(
+        driver.m_DriverQueue,
+        new sdk::SDKMsgTagLongC(scan::TagIdOf(tags::TagId::DetectJobSep), members.m_lJobSepResult));
     members.m_lJobSepResult = 0;
 }
 
@@ -243,7 +243,7 @@ void SDKDriverC::MakeBatchScanSize() {
                                                  BatchScanSize[count > 0 ? count : 1]);
     if (!records) MODEL_THROW(scan::kNoMemory);
     {
-        scan::WindowScope window(*this);
+        WindowSelector window(*this);
         for (std::int32_t i = 1; i <= count; ++i) {
             window.Select(i <= front ? i : front - i);
             BatchScanSize& record = records[i - 1];

@@ -14,8 +14,9 @@ namespace {
 using scan::Long;
 using scan::Rat;
 
-constexpr std::uint16_t kTagJobSepDetected = 1448;
 constexpr std::uint16_t kTagForwardTags = 2099;
+constexpr std::int32_t kSeparatorDataOnly = 100;  // the separator page without its image tags
+constexpr std::int32_t kPhotometricRgb = 2, kPlanarChunky = 1;
 constexpr std::int32_t kPadMessageBytes = 65536;  // zero bytes of one pad message at most
 constexpr std::int32_t kJpegCompression = 6;
 
@@ -72,7 +73,7 @@ bool SDKDriverC::TwainExecBatchSep(bool first) {
         return false;
     }
     m_pTags->m_JobSepDetected.SetLong(0, 1);
-    PutBuffer(m_ExtraQueue, new sdk::SDKMsgTagLongC(kTagJobSepDetected, 1));
+    PutBuffer(m_ExtraQueue, new sdk::SDKMsgTagLongC(scan::TagIdOf(tags::TagId::JobSepDetected), 1));
     if (!pad) return true;
     // One line of an inch of the scan, in zeros: the page ends there.
     const std::int32_t width = Rat(m_pTags->m_XResolution).ToLong();
@@ -101,28 +102,29 @@ void SDKDriverC::BatchSeparationByCaseColorMode(std::int32_t mode) {
     const std::int32_t samples = Long(m_pTags->m_SamplesPerPixel);
     const std::int32_t bits = Long(m_pTags->m_BitsPerSample);
     const std::int32_t compression = Long(m_pTags->m_Compression);
-    if (mode != 100) {
+    if (mode != kSeparatorDataOnly) {
         PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(kTagForwardTags, 0));
-        const auto put = [this](std::uint16_t tag, std::int32_t value) {
-            PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(tag, value));
+        using tags::TagId;
+        const auto put = [this](TagId tag, std::int32_t value) {
+            PutBuffer(m_DriverQueue, new sdk::SDKMsgTagLongC(scan::TagIdOf(tag), value));
         };
-        const auto putRat = [this](std::uint16_t tag, const sdk::SDKRatC& value) {
-            PutBuffer(m_DriverQueue,
-                      new sdk::SDKMsgTagRatC(tag, value.Numerator(), value.Denominator()));
+        const auto putRat = [this](TagId tag, const sdk::SDKRatC& value) {
+            PutBuffer(m_DriverQueue, new sdk::SDKMsgTagRatC(scan::TagIdOf(tag), value.Numerator(),
+                                                            value.Denominator()));
         };
-        put(256, width);
-        put(257, 1);
-        put(286, Long(m_pTags->m_XPosition));
-        put(287, Long(m_pTags->m_YPosition));
-        putRat(282, xResolution);
-        putRat(283, Rat(m_pTags->m_YResolution));
-        put(258, bits);
-        put(277, samples);
+        put(TagId::ImageWidth, width);
+        put(TagId::ImageLength, 1);
+        put(TagId::XPosition, Long(m_pTags->m_XPosition));
+        put(TagId::YPosition, Long(m_pTags->m_YPosition));
+        putRat(TagId::XResolution, xResolution);
+        putRat(TagId::YResolution, Rat(m_pTags->m_YResolution));
+        put(TagId::BitsPerSample, bits);
+        put(TagId::SamplesPerPixel, samples);
         if (IsImageType(2)) {
-            put(262, 2);
-            put(284, 1);
+            put(TagId::PhotoMetric, kPhotometricRgb);
+            put(TagId::PlanarConfiguration, kPlanarChunky);
         }
-        put(259, compression);
+        put(TagId::Compression, compression);
     }
     const std::int32_t lineBytes =
         IsImageType(0) ? ((width + 7) / 8 + 3) / 4 * 4 : (width + 3) / 4 * 4 * samples;

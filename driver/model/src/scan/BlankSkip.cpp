@@ -26,7 +26,6 @@ namespace {
 using scan::Long;
 using scan::On;
 
-constexpr std::uint16_t kTagPreScan = 1807;
 constexpr std::int32_t kBlankMode = 128;
 constexpr std::uint32_t kBlankSkipHoleFlags = 0x30;
 
@@ -56,7 +55,8 @@ void SDKDriverC::PreScanFunction(std::int32_t code) {
         if (!buffer || !buffer->bPrescanned) return false;
         if (Long(m_pTags->m_PrescanMode) == 1) {
             m_pTags->m_TagPreScan.SetLong(0, 0);
-            PutBuffer(m_ExtraQueue, new sdk::SDKMsgTagLongC(kTagPreScan, 0));
+            PutBuffer(m_ExtraQueue,
+                      new sdk::SDKMsgTagLongC(scan::TagIdOf(tags::TagId::TagPreScan), 0));
         } else {
             WriteDriverLogF("%s : PrescanMode = %d", name, Long(m_pTags->m_PrescanMode));
         }
@@ -163,12 +163,12 @@ void SDKDriverC::ObtainBlankTestPage(std::int32_t code, vlm::filter::CFilterPara
         SetScanAhead();
         SizeNotice(0, 0, 0);
         try {
-            ReadPageImage(5, nullptr);
+            ReadPageImage(scan::kPrescanRead, nullptr);
         } catch (int error) {
             if (error != scan::kEndZone) throw;
         }
     } else {
-        ReScanDispatch(list, 600, 0);
+        ReScanDispatch(list, scan::kBlankSkipNotice, 0);
         if (test) test->bImageFilterDone = true;
     }
     if (!test) return;

@@ -241,7 +241,7 @@ bool SDKDriverC::CheckDuplexSameSetting() {
     if (Long(m_pTags->m_WindowCountFront) > 1 || Long(m_pTags->m_WindowCountBack) > 1) {
         same = false;
     } else if (Long(m_pTags->m_ScanType) == 4) {
-        scan::WindowScope window(*this);
+        WindowSelector window(*this);
         struct Setting {
             std::int32_t mode, compression;
             sdk::SDKRatC x, y;

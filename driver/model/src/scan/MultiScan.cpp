@@ -17,10 +17,7 @@ namespace {
 using scan::Long;
 using scan::On;
 
-constexpr std::int32_t kKeyDeleteHole = 1891;
-constexpr std::int32_t kKeyAutoSize = 1403;
-constexpr std::int32_t kKeyDirection = 1840;
-constexpr std::int32_t kKeyBarcode = 1691;
+constexpr std::int32_t kBarcodeKey = 1691;
 constexpr std::uint16_t kTagPageFilterSets = 2159;
 constexpr std::int32_t kDefaultBufferMegabytes = 64;
 
@@ -44,7 +41,7 @@ int SetsDue(vlm::filter::CFilterParams& list, bool blankSkip) {
     int count = sets;
     if (blankSkip)
         for (int i = 0; i < sets; ++i)
-            if (list.HasKeyAt(i, kKeyDeleteHole)) --count;
+            if (list.HasKeyAt(i, vlm::filter::kDeleteHoleKey)) --count;
     return count;
 }
 
@@ -62,7 +59,7 @@ void ScanHoleRemovalSet(SDKDriverC& driver, vlm::filter::CFilterParams& list, in
 /// that ends early (-4522) leaves the set as far as it came.
 void ScanFilterSet(SDKDriverC& driver, vlm::filter::CFilterParams& list, int set, bool spread) {
     DriverMembersC& members = *driver.pM;
-    members.m_bBarcodeScan = list.HasKeyAt(set, kKeyBarcode);
+    members.m_bBarcodeScan = list.HasKeyAt(set, kBarcodeKey);
     struct EndBarcodeScan {
         bool& flag;
         ~EndBarcodeScan() { flag = false; }
@@ -178,10 +175,11 @@ bool SDKDriverC::MultiScanMain(vlm::filter::CFilterParams*& list, bool keep) {
     int done = 0;
     // Every set is walked: the count without hole removal only decides whether any is due.
     for (int i = 0; i < sets; ++i) {
-        if (list->HasPage(i) || list->HasKeyAt(i, kKeyAutoSize) || list->HasKeyAt(i, kKeyDirection))
+        if (list->HasPage(i) || list->HasKeyAt(i, scan::kAutoSizeKey) ||
+            list->HasKeyAt(i, scan::kDirectionKey))
             continue;
         pM->m_pMultiScanRecord = list->GetAt(i);
-        if (list->HasKeyAt(i, kKeyDeleteHole)) {
+        if (list->HasKeyAt(i, vlm::filter::kDeleteHoleKey)) {
             if (spread || blankSkip) continue;
             ScanHoleRemovalSet(*this, *list, i);
         } else {

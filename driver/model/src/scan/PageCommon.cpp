@@ -394,7 +394,7 @@ bool SDKDriverC::UsedVirtualScanner() {
     if (ScannerState(scan::state::bScan)) return pM->m_bUsedVirtualScanner;
     if (!pM->m_ReSamplingSwitch.decided) {
         pM->m_bUsedVirtualScanner = false;
-        scan::WindowScope window(*this);
+        WindowSelector window(*this);
         const std::int32_t first = pM->m_bDuplexPage ? -Long(m_pTags->m_WindowCountBack) : 0;
         const std::int32_t last = Long(m_pTags->m_WindowCountFront);
         for (std::int32_t w = first; w <= last; ++w) {

@@ -1,13 +1,16 @@
 #pragma once
-// What the scan flow's files share: short tag reads, the window selection that is put back, the
-// trace of a delete and the assertion that only logs.
+// What the scan flow's files share: its codes, short tag reads, the trace of a delete and the
+// assertion that only logs.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/DriverLog.h"
 #include "sdk/Errors.h"
 #include "model/SDKDriverC.h"
+#include "model/WindowSelector.h"
 #include "tags/ModelTags.h"
+#include "tags/TagRows.h"
 
 namespace model::scan {
 
@@ -85,6 +88,15 @@ inline ImageRequirement PassRequirement(const ImageRequirement* requirement) {
     return pass;
 }
 
+/// A tag's identifier, as the driver's table has it.
+constexpr std::uint16_t TagIdOf(tags::TagId tag) {
+    return static_cast<std::uint16_t>(tags::kTagRows[static_cast<std::size_t>(tag)].id);
+}
+
+// A page's filter parameter sets are keyed by the identifier of the tag that asks for them.
+inline constexpr std::int32_t kAutoSizeKey = TagIdOf(tags::TagId::TagAutoSize);
+inline constexpr std::int32_t kDirectionKey = TagIdOf(tags::TagId::RecognizeDirection);
+
 inline std::int32_t Long(const sdk::SDKTagBaseC& tag) { return tag.GetLong(0); }
 inline sdk::SDKRatC Rat(const sdk::SDKTagBaseC& tag) { return tag.GetRational(0); }
 inline bool On(const sdk::SDKTagBaseC& tag) { return tag.GetLong(0) != 0; }
@@ -94,27 +106,6 @@ inline bool SkipsBlankPages(const tags::DriverTags& tags) {
     constexpr std::int32_t kBlankSkip = 0x4;
     return (tags.m_TagReadPage.GetLong(0) & kBlankSkip) != 0;
 }
-
-/// Selects windows through the Window tag and puts the first value back when it goes.
-class WindowScope {
-public:
-    explicit WindowScope(SDKDriverC& driver)
-        : m_tag(driver.ModelTags().m_Window), m_saved(m_tag.GetLong(0)) {}
-    ~WindowScope() {
-        try {
-            if (m_tag.GetLong(0) != m_saved) m_tag.SetLong(0, m_saved);
-        } catch (int) {
-            // the window it started with was valid; a refusal now leaves the last one selected
-        }
-    }
-    WindowScope(const WindowScope&) = delete;
-    WindowScope& operator=(const WindowScope&) = delete;
-    void Select(std::int32_t window) { m_tag.SetLong(0, window); }
-
-private:
-    sdk::SDKTagBaseC& m_tag;
-    std::int32_t m_saved;
-};
 
 /// The trace of a freed object: "<where> : delete <what> 0x%08x".
 inline void TraceDelete(const char* where, const char* what, const void* pointer) {

@@ -14,8 +14,10 @@ public:
         caps.basicYResolution = 600;
         caps.windowWidth = 5100;
         caps.windowLength = 8400;
-        // The tags take their first values as a started driver's do.
+        // The tags take their first values, and the Window tag its place, as a started
+        // driver's do.
         for (auto& entry : Tags()) entry.tag->Initialize();
+        SetWindowTag(FindTagByName("Window"));
     }
     model::InquiryInfo caps;
 
