@@ -14,6 +14,7 @@
 #include "model/Profile.h"
 #include "model/DriverServices.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -21,7 +22,6 @@ namespace {
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
-constexpr int kNoMemory = -4500;
 constexpr int kAxis = 9;   // vertices along each axis
 constexpr int kCells = 8;  // cells along each axis
 constexpr std::uint32_t kLatticeBytes = SDKDriverC::kLatticeVertices * 4;
@@ -121,7 +121,7 @@ void SDKDriverC::SetColorCells(std::int32_t side, bool dropOut, bool emphasis, s
 void SDKDriverC::ReadVertexColors() {
     if (m_bVertexColorReceived) return;
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kLatticeBytes]);
-    if (!buffer) MODEL_THROW(kNoMemory);
+    if (!buffer) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     LatticeCDB command(false);
     ExecReadBytes(command, buffer.get(), kLatticeBytes);
     for (int a = 0; a < kAxis; ++a)
@@ -189,7 +189,7 @@ void SDKDriverC::SendColorCells(bool front, bool dropOut, const std::uint16_t* c
     const std::uint32_t length = 2 * static_cast<std::uint32_t>(count) + tail;
     command.TransferLength.Set3Bytes(length);
     std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length]);
-    if (!data) MODEL_THROW(kNoMemory);
+    if (!data) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     for (int n = 0; n < count; ++n) PutBigEndian(data.get() + 2 * n, codes[n], 2);
     if (tail) {
         PutBigEndian(data.get() + 2 * count, colour, 4);

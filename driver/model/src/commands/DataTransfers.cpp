@@ -1,10 +1,13 @@
 // The scanner's non-image data: shading references, user gamma tables and the service block.
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
+#include "../scan/ScanSupport.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -12,11 +15,12 @@ namespace {
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
-constexpr int kNoMemory = -4500;
-constexpr int kBadParameter = -4501;
 constexpr std::uint32_t kGammaEntries = 256;
 constexpr std::uint32_t kServiceBytes = 128;
 constexpr std::int32_t kVendorValueLimit = 2000;
+// The service block's vendor area, and its two values that the service data reports.
+constexpr std::size_t kVendorArea = 64, kVendorAreaBytes = 64;
+constexpr std::size_t kVendorValue1 = kVendorArea + 4, kVendorValue2 = kVendorArea + 8;
 
 /// READ(10) of shading references (0x90, 0x91) or of the service block (0x8C).
 struct DataReadCDB : sdk::SDKCmdC {
@@ -118,10 +122,20 @@ struct GammaEntry {
     std::uint16_t qualifier;
 };
 
-/// The gamma tags in the order they are looked up: 0x8000, 0x4000 for the back, one colour bit.
+// A gamma table's transfer qualifier: the gamma bit, the back side's and one colour's.
+constexpr std::uint16_t kGamma = 0x8000, kBack = 0x4000;
+constexpr std::uint16_t kRed = 0x1000, kGreen = 0x0800, kBlue = 0x0400, kGray = 0x0200;
+
+constexpr GammaEntry Gamma(tags::TagId tag, std::uint16_t bits) {
+    return {scan::TagIdOf(tag), static_cast<std::uint16_t>(kGamma | bits)};
+}
+
+/// The gamma tags in the order they are looked up.
 constexpr GammaEntry kGammaTags[] = {
-    {1387, 0x8200}, {1801, 0xC200}, {1384, 0x9000}, {1798, 0xD000},
-    {1385, 0x8800}, {1799, 0xC800}, {1386, 0x8400}, {1800, 0xC400},
+    Gamma(tags::TagId::GammaGrayFront, kGray),   Gamma(tags::TagId::GammaGrayBack, kBack | kGray),
+    Gamma(tags::TagId::GammaRedFront, kRed),     Gamma(tags::TagId::GammaRedBack, kBack | kRed),
+    Gamma(tags::TagId::GammaGreenFront, kGreen), Gamma(tags::TagId::GammaGreenBack, kBack | kGreen),
+    Gamma(tags::TagId::GammaBlueFront, kBlue),   Gamma(tags::TagId::GammaBlueBack, kBack | kBlue),
 };
 
 struct ShadingCode {
@@ -154,7 +168,7 @@ void* SDKDriverC::ShadingRead(std::int32_t type, const sdk::SDKRatC& resolution,
     const std::int32_t dpi = resolution.ToLong();
     const std::int32_t length = GetByteSyncFor(dpi, 0, 0, 0);
     auto* buffer = new (std::nothrow) std::uint8_t[length > 0 ? length : 1];
-    if (!buffer) MODEL_THROW(kNoMemory);
+    if (!buffer) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     DataReadCDB command(0x90, "reserved_1042");
     const ShadingCode code = ShadingCodeOf(type);
     command.DataTypeCode.SetByte(code.dataTypeCode);
@@ -186,7 +200,7 @@ std::uint16_t FindGammaTag(SDKDriverC& driver, std::uint16_t id, sdk::SDKTagBase
         if (!tag) break;
         return entry.qualifier;
     }
-    throw kBadParameter;
+    throw sdk::PIX_ERR_PARAM;
 }
 
 }  // namespace
@@ -255,8 +269,8 @@ std::int32_t SDKDriverC::ReadServiceData(ServiceDataValues* record, std::int32_t
         record->frontLightOnTime = static_cast<std::int32_t>(data.FrontLightOnTime.GetDword());
         record->backLightOnTime = static_cast<std::int32_t>(data.BackLightOnTime.GetDword());
         // The vendor values come from the copy of the previous read: they lag one read.
-        record->vendorValue1 = VendorValue(pM->m_ServiceBlock + 68);
-        record->vendorValue2 = VendorValue(pM->m_ServiceBlock + 72);
+        record->vendorValue1 = VendorValue(pM->m_ServiceBlock + kVendorValue1);
+        record->vendorValue2 = VendorValue(pM->m_ServiceBlock + kVendorValue2);
     }
     std::memcpy(pM->m_ServiceBlock, data.GetBuffer(), kServiceBytes);
     return 1;
@@ -268,7 +282,7 @@ std::int32_t SDKDriverC::SendServiceData(const ServiceDataValues* record, std::i
     if (ReadServiceData(nullptr, error) == 0) return 0;
     SendServiceCDB command;
     SendServiceDataLayout data;
-    std::memcpy(data.VendorUnique.Data(), pM->m_ServiceBlock + 64, 64);
+    std::memcpy(data.VendorUnique.Data(), pM->m_ServiceBlock + kVendorArea, kVendorAreaBytes);
     data.PaperSupply.SetDword(static_cast<std::uint32_t>(record->paperSupply));
     data.FrontLightOnTime.SetDword(static_cast<std::uint32_t>(record->frontLightOnTime));
     data.BackLightOnTime.SetDword(static_cast<std::uint32_t>(record->backLightOnTime));

@@ -14,6 +14,7 @@
 #include "model/Layouts.h"
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -21,7 +22,6 @@ namespace {
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
-constexpr int kNoPaper = -4401;
 constexpr int kHardwareError = -4431;
 constexpr std::size_t kErrorTextRoom = 256;
 constexpr const char* kHardwareErrorFormat = "Scanner hardware problem: %03X";
@@ -149,7 +149,7 @@ bool SDKDriverC::GetColorMode() {
         ExecRead(command, data);
         if (IsNoDevice() && CtrlHeld()) (front ? data.ResultFront : data.ResultBack).SetByte(1);
     } catch (int code) {
-        if (code != kNoPaper) MODEL_THROW(code);
+        if (code != sdk::PIX_ERR_NOPAGE) MODEL_THROW(code);
     }
     bool colour = (front ? data.ResultFront : data.ResultBack).GetByte() != 0;
     if (PixProfileC::GetPixProfileInt("Options", "DebugACD", 0) != 0)

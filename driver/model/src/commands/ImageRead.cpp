@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../scan/ScanSupport.h"
 #include "model/DriverLog.h"
 #include "model/Layouts.h"
 #include "model/SDKDriverC.h"
@@ -13,10 +14,8 @@
 namespace model {
 namespace {
 
-constexpr int kShortTransfer = -4700;
 constexpr std::uint8_t kMark = 0x6A;
 constexpr std::uint8_t kSimulatedGray = 0x80;
-constexpr std::int32_t kJpegCompression = 0x80;
 constexpr std::int32_t kJpegSource = 6;
 
 /// Marks the buffer at its ends and every 512 bytes from 256, so that a dump shows how far the
@@ -52,7 +51,7 @@ void SimulateChunk(DriverMembersC& m, std::uint8_t* buffer, std::uint32_t length
     const std::int32_t left = std::max(m.m_lSimulationPageSize - m.m_lSimulationDelivered, 0);
     const std::uint32_t n = std::min(length, static_cast<std::uint32_t>(left));
     auto* jpeg = static_cast<sdk::SDKMsgDataBaseC*>(m.m_pSimulationImageData);
-    if (m.m_lLastCompressionType == kJpegCompression && m.m_lSimulationSourceKind == kJpegSource &&
+    if (m.m_lLastCompressionType == scan::kJpegWindow && m.m_lSimulationSourceKind == kJpegSource &&
         jpeg) {
         // Never past the stored data; what it lacks stays as the device would leave it.
         const std::int32_t stored = std::max(jpeg->GetSize() - m.m_lSimulationDelivered, 0);
@@ -64,7 +63,7 @@ void SimulateChunk(DriverMembersC& m, std::uint8_t* buffer, std::uint32_t length
     m.m_lSimulationDelivered += static_cast<std::int32_t>(n);
     if (n < length) {
         m.m_lResidue = static_cast<std::int32_t>(length - n);
-        throw kShortTransfer;
+        throw scan::kShortRead;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "model/DriverLog.h"
 #include "model/PageRecords.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
 
 namespace model {
 namespace {
@@ -17,7 +18,6 @@ namespace {
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
-constexpr int kNoPaper = -4401;
 constexpr std::uint8_t kPaperCheckData = 0x8B;
 constexpr std::uint8_t kPanelData = 0x84;
 constexpr std::uint32_t kPanelBytes = 8;
@@ -250,7 +250,7 @@ bool SDKDriverC::GetReadPaperCheck() {
         ExecRead(command, data);
         if (IsNoDevice() && qx::KeyState(VK_CONTROL) < 0) data.DocDetected.SetBits(1);
     } catch (int code) {
-        if (code != kNoPaper) MODEL_THROW(code);
+        if (code != sdk::PIX_ERR_NOPAGE) MODEL_THROW(code);
     }
     const bool present = data.DocDetected.GetBits() != 0;
     WriteDriverLog("GetReadPaperCheck End");

@@ -3,11 +3,9 @@
 #include "model/DriverLog.h"
 #include "model/Layouts.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Errors.h"
 
 namespace model {
-namespace {
-constexpr int kNoPaper = -4401;
-}
 
 void SDKDriverC::DefineScanMode(std::int32_t batch, std::int32_t, std::int32_t, std::int32_t,
                                 std::int32_t, std::int32_t) {
@@ -34,7 +32,7 @@ bool SDKDriverC::ObjectPositionBoth() {
         ObjectPosition(1);
         ObjectPosition(2);
     } catch (int code) {
-        return code != kNoPaper;
+        return code != sdk::PIX_ERR_NOPAGE;
     }
     return true;
 }

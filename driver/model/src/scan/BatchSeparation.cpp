@@ -18,7 +18,6 @@ constexpr std::uint16_t kTagForwardTags = 2099;
 constexpr std::int32_t kSeparatorDataOnly = 100;  // the separator page without its image tags
 constexpr std::int32_t kPhotometricRgb = 2, kPlanarChunky = 1;
 constexpr std::int32_t kPadMessageBytes = 65536;  // zero bytes of one pad message at most
-constexpr std::int32_t kJpegCompression = 6;
 
 sdk::SDKMsgDataBaseC* ZeroData(std::int32_t bytes) {
     sdk::SDKMsgDataBaseC* message = nullptr;
@@ -128,7 +127,7 @@ void SDKDriverC::BatchSeparationByCaseColorMode(std::int32_t mode) {
     }
     const std::int32_t lineBytes =
         IsImageType(0) ? ((width + 7) / 8 + 3) / 4 * 4 : (width + 3) / 4 * 4 * samples;
-    sdk::SDKMsgDataBaseC* data = compression == kJpegCompression
+    sdk::SDKMsgDataBaseC* data = compression == scan::kJpegCompressionTag
                                      ? CreateBlankJpegData(width, 1, bits, samples)
                                      : ZeroData(lineBytes);
     if (!data) MODEL_THROW(scan::kNoMemory);

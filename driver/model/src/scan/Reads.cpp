@@ -18,7 +18,6 @@ namespace {
 using scan::Long;
 using scan::On;
 
-constexpr std::int32_t kJpegCompression = 0x80;
 constexpr std::int32_t kRgbComposition = 5;
 constexpr std::uint32_t kDeskewDataBytes = 40;
 constexpr std::int32_t kJpegDeskewMargin = 10;           // mm around a JPEG page when deskew is on
@@ -202,7 +201,7 @@ bool SDKDriverC::ReadRound(sdk::SDKMsgDataBaseC* block, std::int32_t total, std:
     block->SetSize(used);
 
     const bool readAll = remaining == 0 && !ended;
-    if (pM->m_lLastCompressionType == kJpegCompression && (readAll || error == scan::kShortRead) &&
+    if (pM->m_lLastCompressionType == scan::kJpegWindow && (readAll || error == scan::kShortRead) &&
         pM->m_lLastBitsPerPixel != 1 && !ScannerState(scan::state::bStartSCSIReadDataSendDoneYes))
         WriteJpegPageSize(*block);
     if (error == scan::kShortRead) {
@@ -240,7 +239,7 @@ void SDKDriverC::MeasureTransferPlan(TransferPlan& plan) {
 }
 
 void SDKDriverC::PrepareTransferPlan(TransferPlan& plan) {
-    const bool jpeg = pM->m_lLastCompressionType == kJpegCompression;
+    const bool jpeg = pM->m_lLastCompressionType == scan::kJpegWindow;
     const bool sizeUnknown = On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice;
     const std::int32_t maxTransfer = pM->m_MaxTransferBytes;
     if (jpeg || IsNoDevice() || sizeUnknown) {
@@ -285,7 +284,7 @@ ReadTransferRecord* SDKDriverC::ReadTransferByteCalc(ReadTransferRecord* record,
 }
 
 std::int32_t SDKDriverC::AdjustRoundSize(std::int32_t bytes) {
-    if (pM->m_bUsedVirtualScanner || pM->m_lLastCompressionType == kJpegCompression) return bytes;
+    if (pM->m_bUsedVirtualScanner || pM->m_lLastCompressionType == scan::kJpegWindow) return bytes;
     if (!(On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice)) return bytes;
     const TransferPlan& plan = CurrentPlan();
     const bool first = plan.lBytesDone == 0 && plan.lRoundsLeft == 0;
@@ -376,7 +375,7 @@ std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_
                                        PageImageBufferC* destination, std::int32_t resolution,
                                        bool wholeData, bool flagB, bool flagC, std::int32_t samples,
                                        std::int32_t bits) {
-    const bool jpeg = pM->m_lLastCompressionType == kJpegCompression;
+    const bool jpeg = pM->m_lLastCompressionType == scan::kJpegWindow;
     if (mode == scan::kPrescanRead)
         if (PageImageBufferC* held = HeldPage(*pM))
             return ServeHeldRound(*this, *held, block, jpeg);
@@ -443,7 +442,7 @@ void SDKDriverC::ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
         PageImageBufferC* page = prescan ? HeldPage(*pM) : destination;
         if (prescan && !page) MODEL_THROW(scan::kSoftware);
         FinishHeldPage(page);
-        if (pM->m_lLastCompressionType == kJpegCompression) page->bJpegPage = true;
+        if (pM->m_lLastCompressionType == scan::kJpegWindow) page->bJpegPage = true;
     }
     MODEL_THROW(result);
 }

@@ -43,6 +43,10 @@ inline constexpr std::int32_t kCode400Notice = 400;
 inline constexpr std::int32_t kBlankSkipNotice = 600;
 inline constexpr std::int32_t kCode800Notice = 800;
 
+// JPEG data: the CompressionType of the window last sent, and the Compression tag's value.
+inline constexpr std::int32_t kJpegWindow = 0x80;
+inline constexpr std::int32_t kJpegCompressionTag = 6;
+
 // Modes of ReadPageImage and ReadPageRound: into the page buffers (a page held already is served
 // from them), or into the caller's buffer for a multi-scan pass.
 inline constexpr std::int32_t kPrescanRead = 5;
