@@ -1,5 +1,6 @@
 // The commands that set the scan mode, move paper and start or end the scanner's work.
 
+#include "../scan/ScanSupport.h"
 #include "model/DriverLog.h"
 #include "model/Layouts.h"
 #include "model/SDKDriverC.h"
@@ -29,8 +30,8 @@ void SDKDriverC::ObjectPosition(std::int32_t function) {
 
 bool SDKDriverC::ObjectPositionBoth() {
     try {
-        ObjectPosition(1);
-        ObjectPosition(2);
+        ObjectPosition(scan::kFeedSheet);
+        ObjectPosition(scan::kPositionSheet);
     } catch (int code) {
         return code != sdk::PIX_ERR_NOPAGE;
     }

@@ -77,7 +77,7 @@ void ForgetBatchRecords(SDKDriverC& driver, bool keepPage) {
         !members.m_bScanAheadOn && members.m_bDuplexPage && driver.IsFirstReadSide();
     if (!keepPage && !secondSideComes) {
         driver.AllReset(0, scan::state::kAll);
-        if (members.m_bUsedVirtualScanner) driver.ObjectPosition(0);
+        if (members.m_bUsedVirtualScanner) driver.ObjectPosition(scan::kDischargeSheet);
         members.m_ReSamplingSwitch.Clear();
     }
     if (members.m_bScanAheadOn) members.m_bStopKey = members.m_bStopKeyPending = false;
@@ -108,7 +108,7 @@ void InitializeScannerAfterBatch(SDKDriverC& driver) {
 /// The panel goes idle; after a batch that found no paper the keys pressed meanwhile are read
 /// and forgotten, so that they do not start or stop the next one.
 void ResetPanelAfterBatch(SDKDriverC& driver) {
-    driver.SetPanelState(1, false);
+    driver.SetPanelState(scan::kPanelWaiting, false);
     driver.SendSettingsToPanel(0, 4);
     if (driver.pM->m_lScanEventError != scan::kNoPage) return;
     PanelKeyState keys{};
@@ -312,7 +312,7 @@ void SDKDriverC::ResetBatchState() {
     pM->m_bReadDataMark = pM->m_bForwardTagsMark = false;
     pM->m_abWindowForwardTagsMark[0] = pM->m_abWindowForwardTagsMark[1] = false;
     if (!ScannerState(scan::state::bScan)) {
-        if (pM->m_bUsedVirtualScanner) ObjectPosition(0);
+        if (pM->m_bUsedVirtualScanner) ObjectPosition(scan::kDischargeSheet);
         pM->m_ReSamplingSwitch.Clear();
     }
     pM->m_SideScanArea[0].Clear();

@@ -64,7 +64,7 @@ void SDKDriverC::PreScanFunction(std::int32_t code) {
     };
     if (held(pM->m_pPageFrontImageBuffer, "m_pPageFrontImageBuffer")) return;
     if (held(pM->m_pPageBackImageBuffer, "m_pPageBackImageBuffer")) return;
-    SetPanelState(2, true);
+    SetPanelState(scan::kPanelScanning, true);
     m_pTags->m_FrontBack.GetLong(0);
     {
         // The preview's page lives while the panel's prescan runs.

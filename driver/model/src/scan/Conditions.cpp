@@ -116,9 +116,9 @@ void SDKDriverC::LoadPaper(std::int32_t, std::int32_t, std::int32_t) {
     if (GetScanTypeClass() == 1) return;
     if (manualFeed && !scanning) {
         InitializeWindow();
-        ObjectPosition(2);
+        ObjectPosition(scan::kPositionSheet);
     } else {
-        ObjectPosition(1);
+        ObjectPosition(scan::kFeedSheet);
     }
     pM->m_bPaperFed = true;
     // Without a device the Ctrl key stands for a sheet in the manual feeder.
@@ -171,7 +171,7 @@ std::int32_t SDKDriverC::DataErase(std::int32_t compare, bool front, bool back) 
     const std::int32_t result = compare ? CompareImageParameters() : 1;
     if (front && result) EraseSide(true);
     if (back && result) EraseSide(false);
-    if (compare && result) ObjectPosition(0);
+    if (compare && result) ObjectPosition(scan::kDischargeSheet);
     return result;
 }
 

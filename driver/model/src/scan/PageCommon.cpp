@@ -180,14 +180,14 @@ void SDKDriverC::PageScanCommon(std::int32_t code) {
             m_pTags->m_FrontBack.GetLong(0);
             pM->m_lCompression = Long(m_pTags->m_Compression);
             LoadPaperForPage(*this, retry);
-            SetPanelState(2, false);
+            SetPanelState(scan::kPanelScanning, false);
             WriteDriverLogF("new CFilterParams is 0x%08x",
                             static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(list.Get())));
             m_pTags->m_FrontBack.GetLong(0);
             PageScanSetup(code, retry, list.Get());
             if (endAfterSetup) return;
             s_lSimulatedNoPage = 0;
-            SetPanelState(2, false);
+            SetPanelState(scan::kPanelScanning, false);
             SendSettingsToPanel(0, 4);
             TakeStopKeyBeforePage(*this, code);
             const bool waiting = IsRunning(pM->m_ManualFeedPanelWait);
@@ -292,7 +292,7 @@ std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
             pM->m_bStartKey = pM->m_bStopKey = false;
             MODEL_THROW(scan::kNoPage);
         }
-        ObjectPosition(0);
+        ObjectPosition(scan::kDischargeSheet);
         flags = PanelWaitForPaper(kPanelWaitMode, kPanelWaitMilliseconds);
         ResetReSamplingState();
         ResetBatchState();

@@ -304,7 +304,7 @@ std::int32_t SDKDriverC::AdjustRoundSize(std::int32_t bytes) {
 void SDKDriverC::ReadDetectedArea() {
     try {
         pM->CurrentDetectedArea.Clear();
-        ObjectPosition(1);
+        ObjectPosition(scan::kFeedSheet);
         ScsiSizeDetect(pM->CurrentDetectedArea);
         pM->CurrentDetectedArea.xResolution = pM->m_LastSetWindow.lXResolution;
         pM->CurrentDetectedArea.yResolution = pM->m_LastSetWindow.lYResolution;

@@ -37,6 +37,13 @@ inline constexpr std::int32_t kBatchStartEvent = 1;
 inline constexpr std::int32_t kPageLoadedEvent = 2;
 inline constexpr std::int32_t kPageStartEvent = 3;
 
+// OBJECT POSITION's functions: the sheet is discharged, fed, or positioned as a sheet fed by hand
+// is (also sent after a feed when both are asked for).
+inline constexpr std::int32_t kDischargeSheet = 0, kFeedSheet = 1, kPositionSheet = 2;
+
+// States of the on-screen scan panel.
+inline constexpr std::int32_t kPanelWaiting = 0x1, kPanelScanning = 0x2;
+
 // The re-scan notices of ReScanDispatch.
 inline constexpr std::int32_t kSizeNotice = 200;
 inline constexpr std::int32_t kCode400Notice = 400;
