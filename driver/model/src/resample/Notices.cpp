@@ -89,7 +89,7 @@ void SDKDriverC::ReceiveNoticeImage(const ImageRequirement* requirement, PageIma
         ImageDataReceive(requirement, list, page, pass.resolution, withSize, second, pass.samples,
                          pass.bits);
     } catch (int code) {
-        if (code != scan::kEndZone) throw;
+        if (code != sdk::PIX_ERR_ENDZONE) throw;
     }
 }
 
@@ -118,7 +118,7 @@ void SDKDriverC::ReScanSizeNotice(vlm::filter::CFilterParams* list, bool flag) {
     WriteDriverLog("ReScanSizeNotice START");
     const bool front = pM->m_bVlm_Front;
     PageImageBufferC* page = front ? pM->m_pPageFrontImageBuffer : pM->m_pPageBackImageBuffer;
-    if (!page) MODEL_THROW(scan::kSoftware);
+    if (!page) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     const ImageRequirement* requirement = &kSizeRequirement;
     if (Long(m_pTags->m_TagAutoSizeMedthod) == 2)
         requirement = flag ? &kDefaultRequirement : nullptr;
@@ -130,11 +130,11 @@ void SDKDriverC::ReScanSizeNotice(vlm::filter::CFilterParams* list, bool flag) {
         try {
             ImageDataReceive(requirement, list, page, 0, false, false, 0, 0);
         } catch (int code) {
-            if (code != scan::kEndZone) throw;
+            if (code != sdk::PIX_ERR_ENDZONE) throw;
         }
         SizeNoticeDetect(list, requirement, page, flag);
     } catch (int code) {
-        if (code != scan::kEndZone) {
+        if (code != sdk::PIX_ERR_ENDZONE) {
             DataErase(0, front, !front);
             throw;
         }
@@ -177,7 +177,7 @@ void SDKDriverC::ReScanBlankSkipCodeNotice(vlm::filter::CFilterParams* list) {
         throw;
     }
     PageImageBufferC* page = CurrentPageBuffer();
-    if (!page) MODEL_THROW(scan::kSoftware);
+    if (!page) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     page->DeletePage();
     page->pPage = received.pPage;
     received.pPage = nullptr;
@@ -216,11 +216,11 @@ void SDKDriverC::ReScanDirectionNotice(vlm::filter::CFilterParams* list) {
         FilterProcessPage(&received, &received.FilterParam, false);
     } catch (int code) {
         received.DeletePage();
-        if (code == scan::kEndZone) return;
+        if (code == sdk::PIX_ERR_ENDZONE) return;
         throw;
     }
     vlm::CImageInfo* image = received.pPage;
-    if (!image) MODEL_THROW(scan::kNoMemory);
+    if (!image) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     WriteDebugImage(image, "direction.bmp");
     image->SetResolution(kDirectionRequirement.lXResolution, kDirectionRequirement.lYResolution);
     if (image->Height() > kMaxDirectionLines) image->SetHeight(kMaxDirectionLines);
@@ -279,7 +279,7 @@ std::int32_t SDKDriverC::ImageDataReceiveSide(const ImageRequirement*, vlm::filt
         ReadPageImage(scan::kMultiScanRead, destination, xResolution, sizePending, withSize, second,
                       samples, bits);
     } catch (int code) {
-        if (code != scan::kEndZone) throw;
+        if (code != sdk::PIX_ERR_ENDZONE) throw;
     }
     return 0;
 }

@@ -107,7 +107,7 @@ void StartPass(SDKDriverC& driver) {
 
 void SDKDriverC::ReScanCancelCheck(bool readPanel) {
     if (readPanel) ScanReadPanel();
-    if (m_bCancel) MODEL_THROW(scan::kCancel);
+    if (m_bCancel) MODEL_THROW(sdk::PIX_ERR_CANCEL);
 }
 
 void SDKDriverC::ReScanConditionSetup(const ImageRequirement* requirement,

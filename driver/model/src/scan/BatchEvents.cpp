@@ -110,7 +110,7 @@ void InitializeScannerAfterBatch(SDKDriverC& driver) {
 void ResetPanelAfterBatch(SDKDriverC& driver) {
     driver.SetPanelState(scan::kPanelWaiting, false);
     driver.SendSettingsToPanel(0, 4);
-    if (driver.pM->m_lScanEventError != scan::kNoPage) return;
+    if (driver.pM->m_lScanEventError != sdk::PIX_ERR_NOPAGE) return;
     PanelKeyState keys{};
     driver.GetReadPanel(&keys);
     driver.pM->m_bStartKey = driver.pM->m_bStopKey = driver.pM->m_bStopKeyPending = false;
@@ -139,7 +139,7 @@ void ReportJobSeparation(SDKDriverC& driver) {
 void SDKDriverC::ScanBatchStart(std::uint32_t flags) {
     BusyEvent busy(*pM, kBusyBatchStart);
     TracedEvent("ScanBatchStart", __LINE__, [&] {
-        if (!ScannerState(scan::state::bScan) && IsScanLocked(0)) throw scan::kScanLocked;
+        if (!ScannerState(scan::state::bScan) && IsScanLocked(0)) throw scan::PIX_ERR_SCANLOCKED;
         _ScanBatchStart(flags);
     });
 }
@@ -195,7 +195,7 @@ void SDKDriverC::_ScanBatchStart(std::uint32_t flags) {
     try {
         PageScanCommon(1);
     } catch (int code) {
-        if (code == scan::kCancel) m_bCancel = false;
+        if (code == sdk::PIX_ERR_CANCEL) m_bCancel = false;
         TraceThrow("ScanBatchStart", __LINE__, code);
         throw;
     }
@@ -217,7 +217,7 @@ bool SDKDriverC::CheckNoPageAfterStop(std::int32_t code) {
     if ((code != 1 && code != 2) || On(m_pTags->m_ScanAhead) || !pM->m_bStopRequest) return false;
     pM->m_bStopRequest = false;
     if (elapsed / 100 > static_cast<std::uint32_t>(Long(m_pTags->m_MaxTime))) return false;
-    MODEL_THROW(scan::kNoPage);
+    MODEL_THROW(sdk::PIX_ERR_NOPAGE);
 }
 
 std::int32_t SDKDriverC::EraseOnChangedParameters() {
@@ -241,7 +241,7 @@ void SDKDriverC::MakeBatchScanSize() {
     const std::int32_t count = std::max(0, front) + std::max(0, back);
     std::unique_ptr<BatchScanSize[]> records(new (std::nothrow)
                                                  BatchScanSize[count > 0 ? count : 1]);
-    if (!records) MODEL_THROW(scan::kNoMemory);
+    if (!records) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     {
         WindowSelector window(*this);
         for (std::int32_t i = 1; i <= count; ++i) {
@@ -329,13 +329,13 @@ void SDKDriverC::_ScanCancel(std::uint32_t) {
     WriteDriverLog("ScanCancel Start");
     ScanCancelCommon();
     WriteDriverLog("ScanCancel End");
-    MODEL_THROW(scan::kCancel);
+    MODEL_THROW(sdk::PIX_ERR_CANCEL);
 }
 
 void SDKDriverC::MeasureAheadonpagescanByEndDriver() {
     if (!IsScanActive()) return;
     WriteDriverLog("MeasureAheadonpagescanByEndDriver Start");
-    PutBuffer(m_DriverQueue, new sdk::SDKMsgErrorC(scan::kCancel));
+    PutBuffer(m_DriverQueue, new sdk::SDKMsgErrorC(sdk::PIX_ERR_CANCEL));
     WriteDriverLog("MeasureAheadonpagescanByEndDriver WaitForSingleObject");
     if (pM->EndDriverEvent) ::WaitForSingleObject(pM->EndDriverEvent, kEndDriverWait);
     WriteDriverLog("MeasureAheadonpagescanByEndDriver End");

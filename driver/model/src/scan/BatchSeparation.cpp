@@ -82,14 +82,14 @@ bool SDKDriverC::TwainExecBatchSep(bool first) {
         const std::int32_t bytes = std::min(left, kPadMessageBytes);
         sdk::SDKMsgDataBaseC* message = ZeroData(bytes);
         if (!message) {
-            TraceThrow("HandleBatchSep", __LINE__, scan::kNoMemory);
-            throw scan::kNoMemory;
+            TraceThrow("HandleBatchSep", __LINE__, sdk::PIX_ERR_NOMEM);
+            throw sdk::PIX_ERR_NOMEM;
         }
         PutBuffer(m_DriverQueue, message);
         left -= bytes;
     }
-    TraceThrow("HandleBatchSep", __LINE__, scan::kEndZone);
-    throw scan::kEndZone;
+    TraceThrow("HandleBatchSep", __LINE__, sdk::PIX_ERR_ENDZONE);
+    throw sdk::PIX_ERR_ENDZONE;
 }
 
 void SDKDriverC::BatchSeparationByCaseColorMode(std::int32_t mode) {
@@ -130,7 +130,7 @@ void SDKDriverC::BatchSeparationByCaseColorMode(std::int32_t mode) {
     sdk::SDKMsgDataBaseC* data = compression == scan::kJpegCompressionTag
                                      ? CreateBlankJpegData(width, 1, bits, samples)
                                      : ZeroData(lineBytes);
-    if (!data) MODEL_THROW(scan::kNoMemory);
+    if (!data) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     PutBuffer(m_DriverQueue, data);
     WriteDriverLog("BatchSeparationByCaseColorMode End");
 }

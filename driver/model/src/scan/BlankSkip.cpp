@@ -153,9 +153,9 @@ void SDKDriverC::ObtainBlankTestPage(std::int32_t code, vlm::filter::CFilterPara
     if (HoldsPage(pM->m_pPageFrontImageBuffer) || HoldsPage(pM->m_pPageBackImageBuffer)) return;
     try {
         CheckPanelStopKey(code);
-        if (pM->m_bStopRequest) MODEL_THROW(scan::kNoPage);
+        if (pM->m_bStopRequest) MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     } catch (int error) {
-        if (error == scan::kNoPage) pM->m_bStopKey = true;
+        if (error == sdk::PIX_ERR_NOPAGE) pM->m_bStopKey = true;
         throw;
     }
     SetStopRequest(code);
@@ -165,7 +165,7 @@ void SDKDriverC::ObtainBlankTestPage(std::int32_t code, vlm::filter::CFilterPara
         try {
             ReadPageImage(scan::kPrescanRead, nullptr);
         } catch (int error) {
-            if (error != scan::kEndZone) throw;
+            if (error != sdk::PIX_ERR_ENDZONE) throw;
         }
     } else {
         ReScanDispatch(list, scan::kBlankSkipNotice, 0);

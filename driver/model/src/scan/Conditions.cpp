@@ -112,7 +112,7 @@ void SDKDriverC::LoadPaper(std::int32_t, std::int32_t, std::int32_t) {
     }
     const bool scanning = ScannerState(scan::state::bScan);
     if (!scanning && Long(m_pTags->m_ManualFeedEx) == 3 && !GetReadPaperCheck())
-        MODEL_THROW(scan::kNoPage);
+        MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     if (GetScanTypeClass() == 1) return;
     if (manualFeed && !scanning) {
         InitializeWindow();
@@ -124,7 +124,7 @@ void SDKDriverC::LoadPaper(std::int32_t, std::int32_t, std::int32_t) {
     // Without a device the Ctrl key stands for a sheet in the manual feeder.
     if (IsNoDevice() && Long(m_pTags->m_ManualFeedEx) != 0 &&
         (qx::KeyState(VK_CONTROL) & 0x8000) == 0)
-        MODEL_THROW(scan::kNoPage);
+        MODEL_THROW(sdk::PIX_ERR_NOPAGE);
 }
 
 std::int32_t SDKDriverC::PageProcessingSet(bool duplex, bool front) {

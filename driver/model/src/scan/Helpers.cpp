@@ -19,7 +19,7 @@ std::int32_t SDKDriverC::GetByteSyncFor(std::int32_t width, std::int32_t, std::i
         std::int64_t{samples != 0 ? samples : Long(m_pTags->m_SamplesPerPixel)};
     const std::int64_t bytes = ((pixels * depth + 7) / 8 + 3) / 4 * 4;
     scan::CheckExpectation(bytes > 0, "lByteSync > 0");
-    if (bytes <= 0 || bytes > INT32_MAX) MODEL_THROW(scan::kSoftware);
+    if (bytes <= 0 || bytes > INT32_MAX) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     return static_cast<std::int32_t>(bytes);
 }
 
@@ -34,14 +34,16 @@ std::int32_t SDKDriverC::GetByteSync(std::int32_t resolution, bool, bool, std::i
 
 std::int32_t SDKDriverC::GetMaxWidthPixels(std::int32_t resolution) {
     const InquiryInfo& caps = *Inquiry();
-    if (caps.basicXResolution == 0 || caps.basicYResolution == 0) MODEL_THROW(scan::kBadInquiry);
+    if (caps.basicXResolution == 0 || caps.basicYResolution == 0)
+        MODEL_THROW(scan::PIX_ERR_BADINQUIRY);
     const std::int64_t dpi = resolution != 0 ? resolution : Rat(m_pTags->m_XResolution).ToLong();
     return static_cast<std::int32_t>(dpi * caps.windowWidth / caps.basicXResolution);
 }
 
 std::int32_t SDKDriverC::GetMaxLengthPixels(std::int32_t resolution) {
     const InquiryInfo& caps = *Inquiry();
-    if (caps.basicXResolution == 0 || caps.basicYResolution == 0) MODEL_THROW(scan::kBadInquiry);
+    if (caps.basicXResolution == 0 || caps.basicYResolution == 0)
+        MODEL_THROW(scan::PIX_ERR_BADINQUIRY);
     const std::int64_t dpi = resolution != 0 ? resolution : Rat(m_pTags->m_YResolution).ToLong();
     return static_cast<std::int32_t>(dpi * caps.windowLength / caps.basicYResolution);
 }
@@ -52,7 +54,7 @@ void SDKDriverC::GetMaxPageWidth(sdk::SDKRatC* width) {
         return;
     }
     const InquiryInfo& caps = *Inquiry();
-    if (caps.basicXResolution == 0) MODEL_THROW(scan::kBadInquiry);
+    if (caps.basicXResolution == 0) MODEL_THROW(scan::PIX_ERR_BADINQUIRY);
     *width = sdk::SDKRatC(static_cast<std::int32_t>(caps.windowWidth), caps.basicXResolution);
 }
 
@@ -62,7 +64,7 @@ void SDKDriverC::GetMaxPageLength(sdk::SDKRatC* length) {
         return;
     }
     const InquiryInfo& caps = *Inquiry();
-    if (caps.basicYResolution == 0) MODEL_THROW(scan::kBadInquiry);
+    if (caps.basicYResolution == 0) MODEL_THROW(scan::PIX_ERR_BADINQUIRY);
     *length = sdk::SDKRatC(static_cast<std::int32_t>(caps.windowLength), caps.basicYResolution);
 }
 
@@ -138,7 +140,7 @@ RatArea SDKDriverC::GetDocumentPlaceArea() {
     if (Long(m_pTags->m_DocumentPlace) == 1) {
         const InquiryInfo& caps = *Inquiry();
         if (caps.basicXResolution == 0 || caps.basicYResolution == 0 || xDpi <= 0 || yDpi <= 0)
-            MODEL_THROW(scan::kBadInquiry);
+            MODEL_THROW(scan::PIX_ERR_BADINQUIRY);
         area.v[2] = sdk::SDKRatC(static_cast<std::int32_t>(caps.windowWidth)) /
                     sdk::SDKRatC(caps.basicXResolution, xDpi);
         area.v[3] = sdk::SDKRatC(static_cast<std::int32_t>(caps.windowLength)) /

@@ -80,7 +80,7 @@ void ScanFilterSet(SDKDriverC& driver, vlm::filter::CFilterParams& list, int set
         list.SetPagesAt(set, std::exchange(first.pPage, nullptr),
                         std::exchange(second.pPage, nullptr));
     } catch (int code) {
-        if (code != scan::kEndZone) {
+        if (code != sdk::PIX_ERR_ENDZONE) {
             TraceThrow("MultiScanMain", __LINE__, code);
             throw;
         }
@@ -211,7 +211,7 @@ bool SDKDriverC::MultiScanSide(vlm::filter::CFilterParams* list, const ImageRequ
         ImageDataReceive(requirement, list, destination, requirement->lXResolution, pending, true,
                          samples, bits);
     } catch (int code) {
-        if (code != scan::kEndZone) {
+        if (code != sdk::PIX_ERR_ENDZONE) {
             TraceThrow("MultiScanMain", __LINE__, code);
             throw;
         }

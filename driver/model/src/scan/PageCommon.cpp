@@ -91,7 +91,7 @@ void TakeStopKeyBeforePage(SDKDriverC& driver, std::int32_t code) {
         return;
     if (code != scan::kBatchStartEvent && code != scan::kPageLoadedEvent) return;
     if (On(driver.ModelTags().m_ScanAhead)) return;
-    if (members.m_bStopKey) MODEL_THROW(scan::kNoPage);
+    if (members.m_bStopKey) MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     if (members.m_bStopKeyPending) {
         members.m_bStopKeyPending = false;
         members.m_bStopKey = true;  // the stop is due at the next page
@@ -265,17 +265,18 @@ bool SDKDriverC::IndispensablePictureProc(std::int32_t code, vlm::filter::CFilte
 std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
     std::int32_t result = kRetryPage;
     AllReset(0, scan::state::kAll);
-    if (scan::SkipsBlankPages(*m_pTags) && pM->m_lBlankSkipRead != 0 && error == scan::kBadState)
-        MODEL_THROW(scan::kNoPage);
-    if (error == scan::kPrescanCancel) MODEL_THROW(scan::kCancel);
-    if (error != scan::kNoPage) MODEL_THROW(error);
-    if (Long(m_pTags->m_ManualFeedEx) == 0) MODEL_THROW(scan::kNoPage);
+    if (scan::SkipsBlankPages(*m_pTags) && pM->m_lBlankSkipRead != 0 &&
+        error == scan::PIX_ERR_BADSTATE)
+        MODEL_THROW(sdk::PIX_ERR_NOPAGE);
+    if (error == scan::kPrescanCancel) MODEL_THROW(sdk::PIX_ERR_CANCEL);
+    if (error != sdk::PIX_ERR_NOPAGE) MODEL_THROW(error);
+    if (Long(m_pTags->m_ManualFeedEx) == 0) MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     if (Long(m_pTags->m_ScanAhead) == 1 && m_bStop) {
         m_bStop = false;
-        MODEL_THROW(scan::kNoPage);
+        MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     }
     pM->m_bPanelStartMark = false;
-    if (!pM->m_pVlmPanel) MODEL_THROW(scan::kNoPage);
+    if (!pM->m_pVlmPanel) MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     CheckPanelStopKey(3);
     const bool separation = On(m_pTags->m_DetectJobSep) &&
                             Long(m_pTags->m_TagBatchPartition) == 2 &&
@@ -290,7 +291,7 @@ std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
         if (IsRunning(pM->m_NoPageTimer)) {
             WriteDriverLog("m_NoPageTimer.THROW(PIX_ERR_NOPAGE)");
             pM->m_bStartKey = pM->m_bStopKey = false;
-            MODEL_THROW(scan::kNoPage);
+            MODEL_THROW(sdk::PIX_ERR_NOPAGE);
         }
         ObjectPosition(scan::kDischargeSheet);
         flags = PanelWaitForPaper(kPanelWaitMode, kPanelWaitMilliseconds);
@@ -305,7 +306,7 @@ std::int32_t SDKDriverC::ScanErrProc(std::int32_t, std::int32_t error) {
             WriteDriverLog("m_NoPageTimer.SetTime()");
             pM->m_NoPageTimer.Start();
         }
-        MODEL_THROW(scan::kNoPage);
+        MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     }
     if (IsNoDevice()) ++s_lSimulatedNoPage;
     m_pTags->m_FrontBack.GetLong(0);

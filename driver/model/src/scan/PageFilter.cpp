@@ -93,12 +93,12 @@ void SDKDriverC::FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltPara
         image = HeldPageImage(*page, params);
         params.YRes = second;
     }
-    if (!image) MODEL_THROW(scan::kNoMemory);
+    if (!image) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     WriteDebugImage(image, "filterproc.bmp");
     if ((params.ScannerState2 & 0x20) == 0) params.ScannerState2 &= ~0x10u;
     page->pPage = nullptr;
     vlm::CImageInfo* info = FilterImageInfo(image, &params, params.pFrontBackShadingData);
-    if (!info) MODEL_THROW(scan::kNoMemory);
+    if (!info) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     WriteImageBack(*page, *info);
     // The filter chain owns the image from here: a step that replaces it frees the one it was
     // given, so the buffer lets go of it first and keeps what comes back.

@@ -69,7 +69,7 @@ std::int32_t SDKDriverC::CenteredXOffset(std::int32_t xOffset, std::int32_t reso
 }
 
 void SDKDriverC::CropLinesToImageWidth(sdk::SDKMsgDataBaseC* block, const TransferPlan* plan) {
-    if (!block || !plan || plan->lLineBytes <= 0) MODEL_THROW(scan::kUnknown);
+    if (!block || !plan || plan->lLineBytes <= 0) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     const std::int32_t kept = (Long(m_pTags->m_ImageWidth) + 3) / 4 * 4;
     const std::int32_t from = plan->lLineBytes;
     if (kept >= from) return;
@@ -117,7 +117,7 @@ void SDKDriverC::CheckWindowFits(const SideScanArea& front, const SideScanArea& 
 }
 
 void SDKDriverC::FinishHeldPage(PageImageBufferC* page) {
-    if (!page) MODEL_THROW(scan::kSoftware);
+    if (!page) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     page->SetPointer(0, nullptr, FILE_BEGIN);
     page->bPageReady = page->GetSize() > 0;
     page->lResolution = pM->m_LastSetWindow.lXResolution;
@@ -126,10 +126,10 @@ void SDKDriverC::FinishHeldPage(PageImageBufferC* page) {
 void SDKDriverC::SplitPageBlock(sdk::SDKMsgDataBaseC& block, bool last) {
     PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
     PageImageBufferC* back = pM->m_pPageBackImageBuffer;
-    if (!front || !back) MODEL_THROW(scan::kSoftware);
+    if (!front || !back) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     // A transfer line of a duplex page holds the front's line, then the back's.
     const std::int32_t both = GetByteSync(0, false, false, 0, 0) * 2;
-    if (both <= 0) MODEL_THROW(scan::kSoftware);
+    if (both <= 0) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     const std::int32_t half = both / 2;
     const unsigned char* data = block.GetData();
     const std::int32_t lines = block.GetSize() / both;

@@ -75,14 +75,14 @@ std::int32_t ServeHeldRound(SDKDriverC& driver, PageImageBufferC& held,
     if (jpeg) held.bJpegPage = true;
     if (!held.bAllSent) return 0;
     held.bAllSent = false;
-    return scan::kEndZone;
+    return sdk::PIX_ERR_ENDZONE;
 }
 
 sdk::SDKMsgDataBaseC* NewRoundBlock(std::int32_t bytes) {
     try {
         return sdk::SDKMsgDataVarC::Create(bytes);
     } catch (const std::bad_alloc&) {
-        MODEL_THROW(scan::kNoMemory);
+        MODEL_THROW(sdk::PIX_ERR_NOMEM);
     }
 }
 
@@ -169,7 +169,7 @@ bool SDKDriverC::ReadRound(sdk::SDKMsgDataBaseC* block, std::int32_t total, std:
                            "pM->m_ScannerState.bParameterSet");
     scan::CheckExpectation(ScannerState(scan::state::bScan), "pM->m_ScannerState.bScan");
     // The READs land in the block: never more than it holds.
-    if (!block || total < 0 || total > block->GetSize()) MODEL_THROW(scan::kSoftware);
+    if (!block || total < 0 || total > block->GetSize()) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
 
     const std::int32_t unit = std::max(pM->m_lTransferUnit, 1);
     const std::int32_t maxTransfer = pM->m_MaxTransferBytes;
@@ -189,7 +189,7 @@ bool SDKDriverC::ReadRound(sdk::SDKMsgDataBaseC* block, std::int32_t total, std:
                 scan::CheckExpectation(got >= 0, "pTemp->m_iBytesUsed >= 0");
                 // A residue larger than the READ cannot be a page's end: it is a failure.
                 if (got < 0)
-                    error = scan::kSoftware;
+                    error = sdk::PIX_ERR_SOFTWARE;
                 else
                     used += got;
             }
@@ -247,7 +247,7 @@ void SDKDriverC::PrepareTransferPlan(TransferPlan& plan) {
                                 ? std::min(maxTransfer, pM->m_lSecondMaxTransferBytes)
                                 : maxTransfer;
         size &= ~1;
-        if (size <= 0) MODEL_THROW(scan::kSoftware);
+        if (size <= 0) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
         plan.lRoundBytes = plan.lLastRoundBytes = size;
         plan.lRounds = 1;
         plan.Reset();
@@ -255,12 +255,13 @@ void SDKDriverC::PrepareTransferPlan(TransferPlan& plan) {
     }
     const std::int32_t total = plan.lTotalBytes;
     if (total > maxTransfer) {
-        if (plan.lLineBytes <= 0 || plan.lLineBytes > maxTransfer) MODEL_THROW(scan::kSoftware);
+        if (plan.lLineBytes <= 0 || plan.lLineBytes > maxTransfer)
+            MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
         plan.lRoundBytes = maxTransfer / plan.lLineBytes * plan.lLineBytes;
         const std::int32_t rest = total % plan.lRoundBytes;
         plan.lLastRoundBytes = rest != 0 ? rest : plan.lRoundBytes;
     } else {
-        if (total <= 0) MODEL_THROW(scan::kSoftware);
+        if (total <= 0) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
         plan.lRoundBytes = plan.lLastRoundBytes = total;
     }
     plan.lRounds = (total + plan.lRoundBytes - 1) / plan.lRoundBytes;
@@ -278,7 +279,7 @@ ReadTransferRecord* SDKDriverC::ReadTransferByteCalc(ReadTransferRecord* record,
     std::int32_t lines = lineBytes > 0 ? maxBytes / lineBytes : 0;
     lines &= ~1;
     while (lines > 0 && (std::int64_t{lines} * lineBytes) % unit != 0) --lines;
-    if (lines <= 0) MODEL_THROW(scan::kSoftware);
+    if (lines <= 0) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
     *record = {lines, lineBytes, lines * lineBytes};
     return record;
 }
@@ -348,7 +349,7 @@ bool SDKDriverC::ImageRotDeskewProccess(bool send) {
     }
     if (send) {
         auto* copy = new (std::nothrow) vlm::filter::DeskewInfo(record);
-        if (!copy) MODEL_THROW(scan::kNoMemory);
+        if (!copy) MODEL_THROW(sdk::PIX_ERR_NOMEM);
         const std::int32_t window = pM->m_LastSetWindow.lWindowId;
         if (pM->m_ReSamplingSwitch.on && (window == 2 || window == 3)) {
             const POINT offset = ReSamplingOffsetUnits();
@@ -364,7 +365,7 @@ bool SDKDriverC::ImageRotDeskewProccess(bool send) {
         auto* message = new (std::nothrow) ParameterRecordMessage(
             ParameterRecordMessage::kDeskewParameters, copy,
             [](void* record) { delete static_cast<vlm::filter::DeskewInfo*>(record); });
-        if (!message) MODEL_THROW(scan::kNoMemory);
+        if (!message) MODEL_THROW(sdk::PIX_ERR_NOMEM);
         owned.release();
         PutBuffer(m_DriverQueue, message);
     }
@@ -416,7 +417,7 @@ std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_
         StoreLastMultiScanPass(*this, output, wholeData);
     else
         StoreLastPagePass(*this, output);
-    return scan::kEndZone;
+    return sdk::PIX_ERR_ENDZONE;
 }
 
 void SDKDriverC::ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
@@ -437,10 +438,10 @@ void SDKDriverC::ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
         }
         DeleteBlock(block);
     }
-    if (result == scan::kEndZone) {
+    if (result == sdk::PIX_ERR_ENDZONE) {
         ImageRotDeskewProccess(false);
         PageImageBufferC* page = prescan ? HeldPage(*pM) : destination;
-        if (prescan && !page) MODEL_THROW(scan::kSoftware);
+        if (prescan && !page) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
         FinishHeldPage(page);
         if (pM->m_lLastCompressionType == scan::kJpegWindow) page->bJpegPage = true;
     }

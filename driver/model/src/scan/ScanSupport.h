@@ -2,7 +2,6 @@
 // What the scan flow's files share: its codes, short tag reads, the trace of a delete and the
 // assertion that only logs.
 
-#include <cstddef>
 #include <cstdint>
 
 #include "model/DriverLog.h"
@@ -20,15 +19,6 @@ inline constexpr int PIX_ERR_SCANLOCKED = -4404;
 inline constexpr int PIX_ERR_BADSTATE = -4438;
 inline constexpr int PIX_ERR_BADINQUIRY = -4463;
 
-inline constexpr int kNoPage = sdk::PIX_ERR_NOPAGE;
-inline constexpr int kScanLocked = PIX_ERR_SCANLOCKED;
-inline constexpr int kSoftware = sdk::PIX_ERR_SOFTWARE;
-inline constexpr int kBadState = PIX_ERR_BADSTATE;
-inline constexpr int kBadInquiry = PIX_ERR_BADINQUIRY;
-inline constexpr int kNoMemory = sdk::PIX_ERR_NOMEM;
-inline constexpr int kEndZone = sdk::PIX_ERR_ENDZONE;
-inline constexpr int kUnknown = sdk::PIX_ERR_UNKNOWN;
-inline constexpr int kCancel = sdk::PIX_ERR_CANCEL;
 inline constexpr int kShortRead = -4700;  // a READ that delivered fewer bytes than asked
 inline constexpr int kPrescanCancel = -4701;
 
@@ -99,9 +89,9 @@ inline ImageRequirement PassRequirement(const ImageRequirement* requirement) {
     return pass;
 }
 
-/// A tag's identifier, as the driver's table has it.
+/// A tag's identifier from the driver's table, as tag messages carry it.
 constexpr std::uint16_t TagIdOf(tags::TagId tag) {
-    return static_cast<std::uint16_t>(tags::kTagRows[static_cast<std::size_t>(tag)].id);
+    return static_cast<std::uint16_t>(tags::RowOf(tag).id);
 }
 
 // A page's filter parameter sets are keyed by the identifier of the tag that asks for them.

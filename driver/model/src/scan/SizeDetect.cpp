@@ -41,7 +41,7 @@ bool IsReady(const UnitRect& r) { return r.width != 0 && r.length != -1; }
 void FallBackToWindow(UnitRect& r, const LastWindowValues& window) {
     const bool empty = std::int64_t{r.width} * r.length == 0;
     if (!empty && !(r.width < 0 && r.length < 0)) return;
-    TraceThrow("ScsiSizeDetect", __LINE__, scan::kSoftware);
+    TraceThrow("ScsiSizeDetect", __LINE__, sdk::PIX_ERR_SOFTWARE);
     r = {0, 0, window.lWidth, window.lLength};
 }
 
@@ -81,7 +81,8 @@ UnitRect ReadDocumentRectangle(SDKDriverC& driver, const InquiryInfo& caps, std:
         const UnitRect doc = simulated ? kSimulatedRect : ReadRect(driver, kDocumentRectangle);
         if (IsReady(doc)) return doc;
     }
-    if (caps.basicXResolution == 0 || caps.basicYResolution == 0) MODEL_THROW(scan::kBadInquiry);
+    if (caps.basicXResolution == 0 || caps.basicYResolution == 0)
+        MODEL_THROW(scan::PIX_ERR_BADINQUIRY);
     return {0, 0, units / caps.basicXResolution * static_cast<std::int32_t>(caps.windowWidth),
             units / caps.basicYResolution * static_cast<std::int32_t>(caps.windowLength)};
 }
@@ -124,7 +125,7 @@ void CheckInsideScanner(const UnitRect& doc, const InquiryInfo& caps, std::int32
     const std::int64_t bottom = std::int64_t{doc.y + doc.length} * caps.basicYResolution / units;
     const std::int64_t allowance = static_cast<std::int64_t>(units * 10 / 25.4);
     if (right > caps.windowWidth || bottom > std::int64_t{caps.windowLength} + 2 * allowance)
-        MODEL_THROW(scan::kSoftware);
+        MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
 }
 
 }  // namespace

@@ -201,7 +201,8 @@ void SDKDriverC::ImageTerritoryPLUS(ImageTerritory* territory, PagePixelRecord* 
 
 RECT SDKDriverC::ScannerTrueLimit(std::int32_t dpi) {
     const InquiryInfo& caps = *Inquiry();
-    if (caps.basicXResolution == 0 || caps.basicYResolution == 0) MODEL_THROW(scan::kBadInquiry);
+    if (caps.basicXResolution == 0 || caps.basicYResolution == 0)
+        MODEL_THROW(scan::PIX_ERR_BADINQUIRY);
     sdk::SDKRatC maxWidth, maxLength;
     RationalTo16(&maxWidth, sdk::SDKRatC(GetMaxWidthPixels(600), caps.basicXResolution));
     RationalTo16(&maxLength,
@@ -220,7 +221,7 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
     if (DriverLogOn())
         WriteDriverLogF("ImageTerritoryPLUS_Margin computes area at %d dpi (lResolution2 = %d)",
                         dpi, static_cast<int>(secondResolution));
-    if (!territory || dpi <= 0) MODEL_THROW(scan::kUnknown);
+    if (!territory || dpi <= 0) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
 
     if (secondResolution != 0) {
         // Computed at the second resolution, and the territory scaled back to this one.
@@ -270,7 +271,7 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
 void SDKDriverC::ImageTerritoryPLUS_Ex(ImageTerritory* territory, PagePixelRecord* area, bool,
                                        std::int32_t resolution, bool stepFlag,
                                        std::uint32_t secondResolution) {
-    if (!territory) MODEL_THROW(scan::kUnknown);
+    if (!territory) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     const std::int32_t dpi = resolution != 0 ? resolution : T(Rat(m_pTags->m_XResolution));
     *territory = ImageTerritory{};
     const InquiryInfo caps = *Inquiry();
