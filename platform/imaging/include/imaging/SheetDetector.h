@@ -7,7 +7,10 @@
 // fits weigh a line as the resolutions say, so lines read coarser than pixels keep the angle. A
 // corner is where the sheet's edges meet and a width is the distance of two edges. Limits: skew up
 // to 15 degrees, a sheet of at least 10 mm, its edges at least 1 mm from the image border for full
-// precision (an edge that the image cuts is taken at the border).
+// precision (an edge that the image cuts is taken at the border). Paper is told from the background
+// by its level alone, an eighth of the scale above the background's: ink darker than that where it
+// meets the sheet's edge reads as background, and where it runs along part of an edge, that edge
+// may be found inside the sheet by the depth of the ink.
 
 #include <cstdint>
 #include <optional>
