@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::int32_t kModeBlackWhite = 0x101;
 constexpr std::int32_t kModeNeverOffered = 0x302;
+constexpr std::int32_t kPhotometricRgb = 2;
 constexpr std::int32_t kPhotometricPalette = 3;
 constexpr std::int32_t kCompressionJpeg = 6;
 constexpr std::int32_t kCompressionJbig = 34661;
@@ -41,10 +42,37 @@ constexpr std::int32_t KindKey(std::int32_t blackWhiteKey, std::int32_t kind) {
     return blackWhiteKey + 100 * kind;
 }
 
-/// A mode packs its samples a pixel and its bits a sample.
+/// A packed Mode value taken apart (the layout is SDKFormatCapabilities').
+struct ModeFields {
+    std::int32_t bits;       // a sample
+    std::int32_t samples;    // a pixel
+    std::uint32_t palette;   // the palette kind: the ColorReductMethod that makes it, 0 none
+    std::int32_t scanDepth;  // scan bits a pixel of a palette reduced from colour
+};
+
+ModeFields FieldsOf(std::int32_t mode) {
+    const auto v = static_cast<std::uint32_t>(mode);
+    return {static_cast<std::int32_t>(v & 0xFF), static_cast<std::int32_t>((v >> 8) & 0xFF),
+            (v >> 16) & 0xFF, static_cast<std::int32_t>(v >> 24)};
+}
+
+std::int32_t PackMode(const ModeFields& f) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(f.bits) & 0xFF) |
+                                     (static_cast<std::uint32_t>(f.samples) & 0xFF) << 8 |
+                                     (f.palette & 0xFF) << 16 |
+                                     static_cast<std::uint32_t>(f.scanDepth) << 24);
+}
+
+/// A plain mode: its samples a pixel and its bits a sample.
 constexpr std::int32_t ModeOf(std::int32_t samples, std::int32_t bits) {
     return samples << 8 | bits;
 }
+
+/// The mode without the scan depth of a palette reduced from colour.
+constexpr std::int32_t WithoutScanDepth(std::int32_t mode) { return mode & 0xFFFFFF; }
+
+constexpr std::uint32_t kPaletteOptimised = 2;  // the palette kinds of a Mode value
+constexpr std::uint32_t kPaletteReduced = 3;
 
 constexpr std::uint32_t kPlanarChunkyBits = 0x3;   // either offers chunky colour (1)
 constexpr std::uint32_t kPlanarSeparateBit = 0x4;  // offers planes (2)
@@ -53,6 +81,11 @@ constexpr std::uint32_t kPlanarChunkyColourBit = 0x1;
 constexpr std::uint32_t kPaletteOutputModes = 0x1;      // palette modes at all
 constexpr std::uint32_t kPaletteOutputOptimised = 0x2;  // the optimised palette
 constexpr std::uint32_t kPaletteOutputFlags = kPaletteOutputModes | kPaletteOutputOptimised;
+// Regions of the mode mask (SDKFormatCapabilities::m_dwModeMask).
+constexpr std::uint32_t kMaskGrayDepths = 0x0000FFFFu;    // 1 to 16 bits, black and white first
+constexpr std::uint32_t kMaskColourDepths = 0x0FFF0000u;  // 1 to 12 bits a sample
+constexpr std::uint32_t kMaskPalettes = 0xF0000000u;
+constexpr std::uint32_t kMaskMonochrome = kMaskGrayDepths | kMaskPalettes;
 constexpr std::uint32_t kMaskPalette8 = 0xC0000000u;  // the two 8-bit palette modes' bits
 constexpr std::uint32_t kMaskPalette4 = 0x20000000u;
 
@@ -99,11 +132,10 @@ std::int32_t Stored(SDKTagBaseC* tag, std::int32_t def) {
 std::uint32_t ModeMaskBit(std::int32_t mode) {
     // A palette mode of the list carries its scan depth in the top byte; its bit goes by the rest.
     for (const PaletteModeBit& p : kPaletteModeBits) {
-        if (p.mode == (mode & 0xFFFFFF)) return p.bit;
+        if (p.mode == WithoutScanDepth(mode)) return p.bit;
     }
-    const std::int32_t bits = mode & 0xFF;
-    const std::int32_t samples = (mode >> 8) & 0xFF;
-    const std::int32_t shift = samples == 3 ? bits + 15 : bits - 1;
+    const ModeFields f = FieldsOf(mode);
+    const std::int32_t shift = f.samples == 3 ? f.bits + 15 : f.bits - 1;
     return shift >= 0 && shift < 32 ? 1u << shift : 0;
 }
 
@@ -216,9 +248,11 @@ void ReadDithers(const SDKModelTableC& table, SDKFormatCapabilities& f) {
 }  // namespace
 
 bool IsStandardMode(std::int32_t mode) {
-    if (((mode >> 16) & 0xFF) >= 2) return true;
-    const std::int32_t plain = mode & 0xFFFF;
-    return plain == 0x101 || plain == 0x104 || plain == 0x108 || plain == 0x308;
+    const ModeFields f = FieldsOf(mode);
+    if (f.palette >= kPaletteOptimised) return true;
+    const std::int32_t plain = ModeOf(f.samples, f.bits);
+    return plain == kModeBlackWhite || plain == ModeOf(1, 4) || plain == ModeOf(1, 8) ||
+           plain == ModeOf(3, 8);
 }
 
 void ReadFormatCapabilities(const SDKModelTableC& table, SDKFormatCapabilities& f) {
@@ -297,35 +331,34 @@ std::int32_t SDKTagModeC::GetLong(std::int32_t element) const {
     const auto at = [element](SDKTagBaseC* tag) {
         return tag && tag->HasValues() ? tag->GetLong(element) : 0;
     };
-    std::int32_t mode = (at(s.pBitsPerSample) & 0xFF) | (at(s.pSamplesPerPixel) & 0xFF) << 8;
+    ModeFields mode{at(s.pBitsPerSample), at(s.pSamplesPerPixel), 0, 0};
     if (at(s.pPhotoMetric) == kPhotometricPalette) {
-        if (s.pColorReductMethod && at(s.pColorReductMethod) == 2)
-            mode += 0x20000;
-        else
-            mode += 0x30000 + static_cast<std::int32_t>(
-                                  static_cast<std::uint32_t>(at(s.pScanBitsPerPixel)) << 24);
+        if (s.pColorReductMethod &&
+            at(s.pColorReductMethod) == static_cast<std::int32_t>(kPaletteOptimised)) {
+            mode.palette = kPaletteOptimised;
+        } else {
+            mode.palette = kPaletteReduced;
+            mode.scanDepth = at(s.pScanBitsPerPixel);
+        }
     }
-    return mode;
+    return PackMode(mode);
 }
 
 void SDKTagModeC::SetLong(std::int32_t element, std::int32_t value) {
     const SDKStandardTags& s = DriverOf(*this).m_Std;
-    const auto v = static_cast<std::uint32_t>(value);
-    const auto samples = static_cast<std::int32_t>((v >> 8) & 0xFF);
-    if (s.pSamplesPerPixel) s.pSamplesPerPixel->SetLong(element, samples);
-    if (s.pBitsPerSample) s.pBitsPerSample->SetLong(element, static_cast<std::int32_t>(v & 0xFF));
-    const std::uint32_t palette = (v >> 16) & 0xFF;
+    const ModeFields mode = FieldsOf(value);
+    if (s.pSamplesPerPixel) s.pSamplesPerPixel->SetLong(element, mode.samples);
+    if (s.pBitsPerSample) s.pBitsPerSample->SetLong(element, mode.bits);
     std::int32_t photometric = 0;
-    if (samples == 3) {
-        photometric = 2;
-    } else if (palette != 0) {
+    if (mode.samples == 3) {
+        photometric = kPhotometricRgb;
+    } else if (mode.palette != 0) {
         photometric = kPhotometricPalette;
-        if (s.pScanBitsPerPixel)
-            s.pScanBitsPerPixel->SetLong(element, static_cast<std::int32_t>(v >> 24));
+        if (s.pScanBitsPerPixel) s.pScanBitsPerPixel->SetLong(element, mode.scanDepth);
     }
     if (s.pPhotoMetric) s.pPhotoMetric->SetLong(element, photometric);
     if (s.pColorReductMethod)
-        s.pColorReductMethod->SetLong(element, static_cast<std::int32_t>(palette));
+        s.pColorReductMethod->SetLong(element, static_cast<std::int32_t>(mode.palette));
 }
 
 void SDKTagModeC::SetDefault() {
@@ -342,23 +375,22 @@ void SDKTagModeC::FlushValue() {
 }
 
 std::string ModeText(std::int32_t mode) {
-    const auto v = static_cast<std::uint32_t>(mode);
-    const std::int32_t bits = static_cast<std::int32_t>(v & 0xFF);
-    const std::uint32_t palette = (v >> 16) & 0xFF;
+    const ModeFields f = FieldsOf(mode);
+    const std::int32_t bits = f.bits;
     const std::int64_t levels = bits < 32 ? std::int64_t{1} << bits : 0;
     char text[80];
-    if (palette <= 1) {
+    if (f.palette <= 1) {
         if (mode == kModeBlackWhite) return "Black and White";
         if (mode < 768)
             std::snprintf(text, sizeof text, "%lld-level Gray", static_cast<long long>(levels));
         else
             std::snprintf(text, sizeof text, "%d-bit Color", 3 * bits);
-    } else if (palette == 2) {
+    } else if (f.palette == kPaletteOptimised) {
         std::snprintf(text, sizeof text, "%lld-Color Optimized Palette",
                       static_cast<long long>(levels));
     } else {
         std::snprintf(text, sizeof text, "%d-Bit Color -> %d-Bit Palette",
-                      static_cast<int>(v >> 24), bits);
+                      static_cast<int>(f.scanDepth), bits);
     }
     return text;
 }
@@ -378,8 +410,8 @@ SDKChoicePtrC SDKTagSamplesPerPixelC::GetChoice() const {
     if (driver.IsDialogFlag1()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
     if (const auto permitted = driver.ModeRestriction()) {
         std::vector<std::int32_t> values;
-        if (*permitted & 0xF000FFFFu) values.push_back(1);
-        if (*permitted & 0x0FFF0000u) values.push_back(3);
+        if (*permitted & kMaskMonochrome) values.push_back(1);
+        if (*permitted & kMaskColourDepths) values.push_back(3);
         return OneOrList(std::move(values));
     }
     return OneOrList(f.m_SamplesPerPixel);
@@ -402,11 +434,13 @@ SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
     if (driver.IsDialogFlag10())
         return OneOrList(colour ? f.m_StandardColorBits : f.m_StandardGrayBits);
     if (const auto permitted = driver.ModeRestriction()) {
-        std::uint32_t bits = colour ? (*permitted >> 16) & 0xFFF : *permitted & 0xF000FFFFu;
-        if (!colour && (bits & 0xF0000000u)) {
-            if (bits & 0xC0000000u) bits |= 1u << 7;
-            if (bits & 0x20000000u) bits |= 1u << 3;
-            bits &= 0x0FFFFFFFu;
+        // Bit k of `bits` offers k + 1 bits a sample; a palette mode offers its depth.
+        std::uint32_t bits =
+            colour ? (*permitted & kMaskColourDepths) >> 16 : *permitted & kMaskMonochrome;
+        if (!colour && (bits & kMaskPalettes)) {
+            if (bits & kMaskPalette8) bits |= 1u << 7;
+            if (bits & kMaskPalette4) bits |= 1u << 3;
+            bits &= ~kMaskPalettes;
         }
         std::vector<std::int32_t> values;
         for (std::int32_t k = 0; k < 32; ++k) {
@@ -448,11 +482,11 @@ SDKChoicePtrC SDKTagPhotoMetricC::GetChoice() const {
     if (now.samples == 1 && now.bits == 4 && f.m_bJbigGray) return one(0);
     if (const auto permitted = driver.ModeRestriction()) {
         std::vector<std::int32_t> values;
-        if (*permitted & 0xFFFFu) {
+        if (*permitted & kMaskGrayDepths) {
             values.push_back(0);
             if (now.bits == 8 && f.m_bJpegGray) values.push_back(1);
         }
-        if (*permitted & 0xF0000000u) values.push_back(kPhotometricPalette);
+        if (*permitted & kMaskPalettes) values.push_back(kPhotometricPalette);
         if (values.empty()) return one(0);
         return OneOrList(std::move(values));
     }
