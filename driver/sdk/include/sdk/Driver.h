@@ -422,7 +422,7 @@ public:
     virtual void OnScanThreadStart();
     virtual void OnScanThreadEnd() {}
 
-    // ---- dialogs, presets, gamma: the dialog engine and later subsystems supply them ----
+    // ---- dialogs, presets, gamma: the dialog engine and the model driver supply them ----
     virtual std::int32_t SetDialog(std::int32_t owner, std::int32_t flags);
     virtual void AboutDialog(std::int32_t owner);
     virtual void MoreDialog(std::int32_t owner);
