@@ -84,7 +84,7 @@ const SDKAreaPart kImageWidthPart{
 const SDKAreaPart kImageLengthPart{
     kAxisY, true, 1048596, 257, &SDKStandardTags::pImageLengthInch, &SDKStandardTags::pImageLength};
 
-// ---------------------------------------------------------------- PageSize
+// PageSize
 
 void SDKTagPageSizeC::Initialize() {
     SDKTagAsciiC::Initialize();
@@ -135,7 +135,7 @@ void SDKTagPageSizeC::GetPageDimensions(SDKRatC* width, SDKRatC* length, bool da
     if (length) *length = l;
 }
 
-// ---------------------------------------------------------------- DefaultPageSize
+// DefaultPageSize
 
 SDKChoicePtrC SDKTagDefaultPageSizeC::GetChoice() const {
     SDKDriverBaseC& driver = DriverOf(*this);
@@ -162,7 +162,7 @@ void SDKTagDefaultPageSizeC::SetAscii(const char* text) {
     WriteSetscanString(section.c_str(), "DefaultPageSize", GetAscii().c_str());
 }
 
-// ---------------------------------------------------------------- the inch tags
+// the inch tags
 
 std::span<const char* const> SDKTagInchC::GetIndexTags() const { return kWindowAndSub; }
 
@@ -198,7 +198,7 @@ void SDKTagInchC::SetValueStringAt(std::int32_t, const char* text, std::uint32_t
     SetRational(0, ParseMeasure(text, UnitsOf(driver), resolution));
 }
 
-// ---------------------------------------------------------------- the pixel tags
+// the pixel tags
 
 std::span<const char* const> SDKTagPixelC::GetIndexTags() const { return kWindowAndSub; }
 
@@ -239,8 +239,7 @@ void SDKTagPixelC::SaveValue() { Inch().SaveValue(); }
 void SDKTagPixelC::RestoreValue() { Inch().RestoreValue(); }
 void SDKTagPixelC::FlushValue() { Inch().FlushValue(); }
 
-// ---------------------------------------------------------------- Units, SnapCoords,
-// SubWindowCount
+// Units, SnapCoords, SubWindowCount
 
 SDKChoicePtrC SDKTagUnitsC::GetChoice() const {
     return SDKChoicePtrC(new SDKChoiceListLongC(kUnits, 1));

@@ -295,7 +295,7 @@ bool SDKDriverBaseC::IsFullModeList() {
            (!m_Dialog.m_bDialogOpen || (m_Dialog.m_dwDialogFlags & 0x40) != 0);
 }
 
-// ---------------------------------------------------------------- Mode
+// Mode
 
 template <typename F>
 void SDKTagModeC::ForEachFormatTag(F run) const {
@@ -400,7 +400,7 @@ std::string SDKTagModeC::GetChoiceString(std::int32_t item, std::uint32_t mask) 
     return m_pDriver->Localize(ModeText(GetChoice()->GetLong(item)));
 }
 
-// ---------------------------------------------------------------- SamplesPerPixel and friends
+// SamplesPerPixel and friends
 
 SDKChoicePtrC SDKTagSamplesPerPixelC::GetChoice() const {
     SDKDriverBaseC& driver = DriverOf(*this);
@@ -557,7 +557,7 @@ std::int32_t SDKTagFillOrderC::DriverGetLong(std::int32_t) {
     return DriverOf(*this).m_Caps.m_Format.m_lFillOrder;
 }
 
-// ---------------------------------------------------------------- planar layout and compression
+// planar layout and compression
 
 namespace {
 
@@ -649,7 +649,7 @@ SDKChoicePtrC SDKTagGroup3OptionsC::GetChoice() const {
 
 bool SDKTagKFactorC::IsEnabled() const { return CurrentFormat(DriverOf(*this)).compression == 3; }
 
-// ---------------------------------------------------------------- ColorMap
+// ColorMap
 
 std::int32_t PaletteEntry(std::int32_t bitsPerSample, std::int32_t entry) {
     if (bitsPerSample == 8) {

@@ -242,7 +242,7 @@ UnshareFolderFn& UnshareHook() {
 
 }  // namespace
 
-// ---------------------------------------------------------------- the files
+// the files
 
 std::string GetNetworkFolder() {
     if (!IsVistaOrLater()) return WithSlash(WindowsFolder()) + "ridirad\\shared";
@@ -331,7 +331,7 @@ void EnsureNetworkShare() {
     throw PIX_ERR_NOSHARE;
 }
 
-// ---------------------------------------------------------------- the driver's operations
+// the driver's operations
 
 namespace {
 

@@ -54,7 +54,7 @@ std::string FeedText(SDKTagModelC* driver, std::int32_t value) {
     return TextOf(driver, kFeedTexts, value);
 }
 
-// ---------------------------------------------------------------- the two stored orientations
+// the two stored orientations
 
 SDKChoicePtrC SDKTagScanOrientationC::GetChoice() const {
     SDKDriverBaseC& driver = DriverOf(*this);
@@ -102,7 +102,7 @@ void SDKTagDataOrientationC::SetLong(std::int32_t element, std::int32_t value) {
     driver.ResetScanArea();
 }
 
-// ---------------------------------------------------------------- the views
+// the views
 
 SDKTagBaseC& SDKTagOrientationViewC::Scan() const {
     return Required(DriverOf(*this).m_Std.pScanOrientation);

@@ -132,7 +132,7 @@ void SDKQueueC::MoveAll(SDKQueueC& other) {
     other.m_Head = other.m_Tail = nullptr;
 }
 
-// ---------------------------------------------------------------- MaxCountSemaphore
+// MaxCountSemaphore
 
 void MaxCountSemaphore::SetMax(std::uint32_t maximum) {
     std::lock_guard lock(m_lock);
@@ -174,7 +174,7 @@ std::uint32_t MaxCountSemaphore::Count() const {
     return m_count;
 }
 
-// ---------------------------------------------------------------- byte-limited and scan layers
+// byte-limited and scan layers
 
 namespace {
 

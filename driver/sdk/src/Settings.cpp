@@ -114,7 +114,7 @@ bool WriteSetscanString(const char* section, const char* key, const char* value)
     return ::WritePrivateProfileStringA(section, key, value, SetscanPaths().user.c_str()) != 0;
 }
 
-// ---------------------------------------------------------------- the settings text
+// the settings text
 
 namespace {
 

@@ -113,7 +113,7 @@ void SDKTagYResolutionC::SetRational(std::int32_t element, SDKRatC value) {
     }
 }
 
-// ---------------------------------------------------------------- Config_1
+// Config_1
 
 void SDKTagConfig_1C::Initialize() {
     SDKTagAsciiC::Initialize();
@@ -218,7 +218,7 @@ std::string SDKTagConfig_1C::GetChoiceString(std::int32_t item, std::uint32_t) {
     return choice->GetAscii(item);
 }
 
-// ---------------------------------------------------------------- brightness and contrast
+// brightness and contrast
 
 namespace {
 
@@ -370,7 +370,7 @@ std::int32_t SDKTagContrastManualC::GetDisabledValue() const {
     return (DriverOf(*this).m_Caps.m_lContrastMax + 1) / 2;
 }
 
-// ---------------------------------------------------------------- scan control
+// scan control
 
 SDKChoicePtrC SDKTagScanAheadC::GetChoice() const {
     return SDKChoicePtrC(new SDKChoiceListLongC(kOffOn, 0));
@@ -400,7 +400,7 @@ SDKChoicePtrC SDKTagMaxPagesC::GetChoice() const {
     return SDKChoicePtrC(new SDKChoiceOneLongC(m_lFirst));
 }
 
-// ---------------------------------------------------------------- windows
+// windows
 
 namespace {
 
@@ -464,7 +464,7 @@ SDKChoicePtrC SDKTagWindowCountC::GetChoice() const {
     return SDKChoicePtrC(new SDKChoiceRangeC(1, bound < 1 ? 1 : bound, 1, 1, 1));
 }
 
-// ---------------------------------------------------------------- feeding
+// feeding
 
 namespace {
 

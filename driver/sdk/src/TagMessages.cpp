@@ -327,7 +327,7 @@ std::uint16_t SDKDriverBaseC::GetChoiceAsciiLen(std::uint16_t id, std::uint16_t 
     return static_cast<std::uint16_t>(GetChoiceAscii(id, item).size() + 1);
 }
 
-// ---------------------------------------------------------------- values posted by the scan thread
+// values posted by the scan thread
 
 namespace {
 

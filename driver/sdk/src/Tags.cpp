@@ -56,7 +56,7 @@ void WriteAllWindows(const SDKTagBaseC& tag, F write) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- SDKTagBaseC
+// SDKTagBaseC
 
 SDKTagBaseC::SDKTagBaseC(SDKTagModelC& driver) : m_pDriver(&driver) { driver.AddTag(this); }
 
@@ -240,7 +240,7 @@ void SDKTagBaseC::BindIndexTags() {
     }
 }
 
-// ---------------------------------------------------------------- SDKTagC<T>
+// SDKTagC<T>
 
 template <typename T>
 void SDKTagC<T>::Initialize() {
@@ -352,7 +352,7 @@ template class SDKTagC<SDKLongC>;
 template class SDKTagC<SDKRatC>;
 template class SDKTagC<SDKAsciiC>;
 
-// ---------------------------------------------------------------- SDKTagLongC
+// SDKTagLongC
 
 SDKChoicePtrC SDKTagLongC::GetChoice() const {
     return SDKChoicePtrC(new SDKChoiceAnyLongC(this, UserGetLong(0), 1));
@@ -456,7 +456,7 @@ void SDKTagLongC::StoreValueText(const char* text, std::int32_t count) {
     InvalidateCache();
 }
 
-// ---------------------------------------------------------------- SDKTagRatC
+// SDKTagRatC
 
 SDKChoicePtrC SDKTagRatC::GetChoice() const {
     return SDKChoicePtrC(new SDKChoiceAnyRatC(this, UserGetRational(0), 1));
@@ -528,7 +528,7 @@ void SDKTagRatC::StoreValueText(const char* text, std::int32_t count) {
                  [&](std::int32_t i, const char* token) { values[i] = SDKRatC::Parse(token); });
 }
 
-// ---------------------------------------------------------------- SDKTagAsciiC
+// SDKTagAsciiC
 
 SDKChoicePtrC SDKTagAsciiC::GetChoice() const {
     return SDKChoicePtrC(new SDKChoiceAnyAsciiC(this, UserGetAscii().c_str(), 1));

@@ -187,7 +187,7 @@ std::string ModeText(DriverTags& t, const ModeExFields& f) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- ModeEx
+// ModeEx
 
 bool ModeExC::IsEnabled() const { return !DisabledInDialog(Model(), kDisableModeEx); }
 
@@ -310,7 +310,7 @@ std::string ModeExC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     return ModeText(t, f);
 }
 
-// ---------------------------------------------------------------- the ACD windows
+// the ACD windows
 
 bool ACDBinaryModeC::IsEnabled() const {
     DriverTags& t = ModelTags();

@@ -26,7 +26,7 @@ sdk::SDKChoicePtrC LongList(std::vector<sdk::SDKLongC> items) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- DetectJobSep
+// DetectJobSep
 
 sdk::SDKChoicePtrC DetectJobSepC::GetChoice() const {
     if (ModelTags().m_ScanType.GetEffectiveScanType(0) == 2)
@@ -45,7 +45,7 @@ void DetectJobSepC::SetLong(std::int32_t element, std::int32_t value) {
         t.m_TagBatchPartitionEx.SetLongAll(kPatchcodeOnly);
 }
 
-// ---------------------------------------------------------------- the scan wait
+// the scan wait
 
 bool TagScanWaitC::IsEnabled() const {
     return Caps().m_bScanWaitAvailable && ModelTags().m_ManualFeedEx.GetLong(0) == 3;
@@ -67,7 +67,7 @@ bool TagScanWaitDlgC::IsEnabled() const {
     return t.m_TagScanWait.IsEnabled() && t.m_DocumentPlace.GetLong(0) != 1;
 }
 
-// ---------------------------------------------------------------- the batch partition
+// the batch partition
 
 bool TagBatchPartitionC::PanelPartition() const {
     return Caps().m_bPanelPartitionAvailable &&

@@ -36,7 +36,7 @@ sdk::SDKRatC SliderToRatio(std::int32_t slider) {
     return slider <= 50 ? sdk::SDKRatC(slider, 1000) : sdk::SDKRatC(3 * slider - 100, 1000);
 }
 
-// ---------------------------------------------------------------- the switch and the mode
+// the switch and the mode
 
 bool TagBlankSkipC::IsEnabled() const {
     if (!Caps().m_bBlankSkipAvailable) return false;
@@ -64,7 +64,7 @@ void BlankSkipCompatibleC::SetLong(std::int32_t element, std::int32_t value) {
     ModelTags().m_TagBlankSkip.SetLong(element, value);
 }
 
-// ---------------------------------------------------------------- the ratio
+// the ratio
 
 sdk::SDKChoicePtrC BlankSkipSliceC::GetChoice() const {
     const model::ModelCapabilities& c = Caps();
@@ -103,7 +103,7 @@ void BlankSkipSliceC::RestoreValue() {
     if (GetRational(0) != old) SettingChanged(Model());
 }
 
-// ---------------------------------------------------------------- the ratio in thousandths
+// the ratio in thousandths
 
 template <TagId kId>
 bool BlankSkipThousandthsC<kId>::IsEnabled() const {
@@ -153,7 +153,7 @@ std::int32_t BlankSkipThousandthsC<kId>::GetDisabledValue() const {
 template class BlankSkipThousandthsC<TagId::BlankSkipSliceEx>;
 template class BlankSkipThousandthsC<TagId::BlankSkipSliceCompatible>;
 
-// ---------------------------------------------------------------- the slider
+// the slider
 
 bool BlankSkipSliceNewC::IsEnabled() const {
     DriverTags& t = ModelTags();

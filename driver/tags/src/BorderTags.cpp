@@ -13,7 +13,7 @@ constexpr std::int32_t kOptionUnitRotation = 0x8;
 
 }  // namespace
 
-// ---------------------------------------------------------------- border
+// border
 
 sdk::SDKChoicePtrC BorderModeMethodC::GetChoice() const {
     if (AutoDetectionForbidden(Model())) return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(1));
@@ -58,7 +58,7 @@ void BorderModeC::SetLong(std::int32_t element, std::int32_t value) {
     t.m_BorderModeMethod.SetLong(element, value);
 }
 
-// ---------------------------------------------------------------- spread size
+// spread size
 
 std::int32_t TagSpreadSizeC::GetLong(std::int32_t element) const {
     if (!Caps().m_bSpreadSizeSupported) return 0;
@@ -81,7 +81,7 @@ void TagSpreadSizeC::SetLong(std::int32_t element, std::int32_t value) {
     SetWithNotice(element, value);
 }
 
-// ---------------------------------------------------------------- rotation
+// rotation
 
 bool RotationOffered(ModelTagDriverI& driver) {
     return (TagAt(driver, TagId::OptionUnit).GetLong(0) & kOptionUnitRotation) != 0;
@@ -111,7 +111,7 @@ void RotationTagC<kId, kGuarded>::SetLong(std::int32_t, std::int32_t value) {
 template class RotationTagC<TagId::TagRotationPage, true>;
 template class RotationTagC<TagId::PageSizeRotated, false>;
 
-// ---------------------------------------------------------------- text direction
+// text direction
 
 bool RecognizeDirectionC::IsEnabled() const { return !AutoDetectionForbidden(Model()); }
 
@@ -136,7 +136,7 @@ void RecognizeDirectionC::SetLong(std::int32_t element, std::int32_t value) {
     if (GetLong(element) != old) SettingChanged(Model());
 }
 
-// ---------------------------------------------------------------- Legal
+// Legal
 
 std::int32_t PageSizeLegalC::GetLong(std::int32_t) const {
     const std::string size = Tag(TagId::PageSize).GetAscii();

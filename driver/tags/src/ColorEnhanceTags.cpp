@@ -47,7 +47,7 @@ bool FilterEnhancedColorInternalC::IsEnabled() const {
     return Smoothing(Caps()) && Whole(Tag(TagId::XResolution)) < kEnhancedColorBelow;
 }
 
-// ---------------------------------------------------------------- quality and moire
+// quality and moire
 
 bool TagImageQualityC::IsEnabled() const {
     if (!Caps().m_bImageQuality) return false;
@@ -105,7 +105,7 @@ std::string TagMoireRemoveC::GetChoiceString(std::int32_t item, std::uint32_t ma
     return ListItemText(*this, kTexts, GetChoice()->GetLong(item));
 }
 
-// ---------------------------------------------------------------- transparency and background
+// transparency and background
 
 bool TransparentAndGroundColorRemoveEnableC::IsEnabled() const {
     if (!Caps().m_bTransparentAndGroundColorRemove) return false;

@@ -15,7 +15,7 @@ constexpr std::uint32_t kPanelCounterItem = 0x1000000;
 
 }  // namespace
 
-// ---------------------------------------------------------------- counters
+// counters
 
 std::int32_t ScannerPanelCounterC::GetLong(std::int32_t) const {
     try {
@@ -51,7 +51,7 @@ void ScannerTotalCounterC::WriteCounter(std::int32_t value) {
     if (Model().SendServiceData(&data, &error) == 0) throw error;
 }
 
-// ---------------------------------------------------------------- JPEG
+// JPEG
 
 void TwainJpegQualityC::SetLong(std::int32_t element, std::int32_t value) {
     switch (value) {
@@ -70,7 +70,7 @@ void TwainJpegQualityC::SetLong(std::int32_t element, std::int32_t value) {
     Tag(TagId::JpegCompressionFactor).SetLong(element, value);
 }
 
-// ---------------------------------------------------------------- TWAIN side
+// TWAIN side
 
 void TwainBatchsepDlgC::SetLong(std::int32_t, std::int32_t value) {
     const auto* request = static_cast<const Request*>(AddressOf(value));

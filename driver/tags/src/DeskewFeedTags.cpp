@@ -13,7 +13,7 @@ bool Turned(std::int32_t orientation) { return orientation == 2 || orientation =
 
 }  // namespace
 
-// ---------------------------------------------------------------- DeskewEx
+// DeskewEx
 
 bool DeskewExC::IsEnabled() const {
     DriverTags& t = ModelTags();
@@ -49,7 +49,7 @@ std::string DeskewExC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     return ListItemText(*this, kDeskews, GetChoice()->GetLong(item));
 }
 
-// ---------------------------------------------------------------- the feeder's limits
+// the feeder's limits
 
 template <TagId kId, bool kWidth>
 sdk::SDKChoicePtrC FeederLimitC<kId, kWidth>::GetChoice() const {
@@ -65,7 +65,7 @@ sdk::SDKChoicePtrC FeederLimitC<kId, kWidth>::GetChoice() const {
 template class FeederLimitC<TagId::FeederMaxWidth, true>;
 template class FeederLimitC<TagId::FeederMaxLength, false>;
 
-// ---------------------------------------------------------------- TransferMode
+// TransferMode
 
 bool TransferModeC::IsEnabled() const {
     if (!Caps().m_bTransferModeAvailable) return false;
@@ -84,7 +84,7 @@ std::int32_t TransferModeC::GetLong(std::int32_t element) const {
     return 1;
 }
 
-// ---------------------------------------------------------------- NonSeparationFeed
+// NonSeparationFeed
 
 bool NonSeparationFeedC::IsEnabled() const { return ModelTags().m_ManualFeedEx.GetLong(0) == 1; }
 

@@ -81,7 +81,7 @@ void SetOnSide(ModelTagDriverI& driver, sdk::SDKTagBaseC& tag, Side side, std::i
     driver.SetLongCheckAllWindows(tag, element, value, side == Side::Front ? 1 : 2);
 }
 
-// ---------------------------------------------------------------- emphasis and drop-out
+// emphasis and drop-out
 
 bool ColorEmphasisC::IsEnabled() const {
     if (ColourPageInMainDialog(Model())) return false;
@@ -147,7 +147,7 @@ template class SideViewC<TagId::DropOutBack, TagId::DropOut, Side::Back>;
 template class SideViewC<TagId::ColorEffectFront, TagId::ColorEffect, Side::Front>;
 template class SideViewC<TagId::ColorEffectBack, TagId::ColorEffect, Side::Back>;
 
-// ---------------------------------------------------------------- the combined list
+// the combined list
 
 bool ColorEffectC::IsEnabled() const {
     if (ColourPageInMainDialog(Model())) return false;
@@ -233,7 +233,7 @@ bool TransparencyTypeC::IsEnabled() const {
     return Driver().IsImageType(0) || Tag(TagId::DetectPageType).GetLong(0) != 0;
 }
 
-// ---------------------------------------------------------------- the colour dialog
+// the colour dialog
 
 std::int32_t ShowCustomColorDialog(ModelTagDriverI& driver, HWND owner, const char* title,
                                    std::int32_t& colour, std::int32_t& range) {

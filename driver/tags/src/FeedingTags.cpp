@@ -49,7 +49,7 @@ void UpdateDocumentSource(ModelTagDriverI& driver) {
     driver.Members().m_lDocumentSource = type == 2 ? 1 : (type >= 3 && type <= 6 ? 2 : 0);
 }
 
-// ---------------------------------------------------------------- DocumentPlace
+// DocumentPlace
 
 sdk::SDKChoicePtrC DocumentPlaceC::GetChoice() const {
     const Places p = AskPlaces(Model());
@@ -84,7 +84,7 @@ void DocumentPlaceC::Change(std::int32_t element, F store) {
     if (now != resolution) x.SetRationalAll(now);
 }
 
-// ---------------------------------------------------------------- ScanningSide
+// ScanningSide
 
 bool ScanningSideC::IsEnabled() const {
     const Places p = AskPlaces(Model());
@@ -120,7 +120,7 @@ void ScanningSideC::RestoreValue() {
     SettingChanged(Model(), kPanelReadPage);
 }
 
-// ---------------------------------------------------------------- the TWAIN source's views
+// the TWAIN source's views
 
 sdk::SDKChoicePtrC TwainScanTypeAutoC::GetChoice() const {
     if (AskPlaces(Model()).Both()) return LongList({0, 1});
@@ -160,7 +160,7 @@ void TwainDocumentPlaceC::SetLong(std::int32_t element, std::int32_t value) {
     ModelTags().m_DocumentPlace.SetLong(element, value);
 }
 
-// ---------------------------------------------------------------- feeding
+// feeding
 
 std::int32_t ScanAheadExC::GetLong(std::int32_t) const {
     return ModelTags().m_ScanAhead.GetLong(0);

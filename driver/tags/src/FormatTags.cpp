@@ -38,7 +38,7 @@ void FormatChanged(ModelTagDriverI& driver) {
     driver.SendSettingsToPanel(kPanelContrastId, kPanelSettingChanged);
 }
 
-// ---------------------------------------------------------------- Mode
+// Mode
 
 std::string ModeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
@@ -55,7 +55,7 @@ std::string ModeC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     return LocalFormat(*this, "%d-Bit Color -> %d-Bit Palette", static_cast<int>(v >> 24), bits);
 }
 
-// ---------------------------------------------------------------- SamplesPerPixel, BitsPerSample
+// SamplesPerPixel, BitsPerSample
 
 template <typename Base, TagId kId>
 sdk::SDKChoicePtrC FormatPartTagC<Base, kId>::GetChoice() const {
@@ -86,7 +86,7 @@ void FormatPartTagC<Base, kId>::RestoreValue() {
 template class FormatPartTagC<sdk::SDKTagSamplesPerPixelC, TagId::SamplesPerPixel>;
 template class FormatPartTagC<sdk::SDKTagBitsPerSampleC, TagId::BitsPerSample>;
 
-// ---------------------------------------------------------------- ModeLimit
+// ModeLimit
 
 void ModeLimitC::SetDefault() {
     for (std::int32_t kind : kMainDialogKinds)
@@ -94,7 +94,7 @@ void ModeLimitC::SetDefault() {
     ModelTagC::SetDefault();
 }
 
-// ---------------------------------------------------------------- Compression
+// Compression
 
 sdk::SDKChoicePtrC CompressionC::GetChoice() const {
     static constexpr std::int32_t kKeys[] = {1004, 1104, 1204};
@@ -127,7 +127,7 @@ std::int32_t CompressionC::DriverGetLong(std::int32_t element) {
     return 1;
 }
 
-// ---------------------------------------------------------------- Dither
+// Dither
 
 void DitherC::SetAscii(const char* text) {
     const std::string old = GetAscii().substr(0, 255);

@@ -304,7 +304,7 @@ LRESULT CALLBACK DriverDialogSubclassProc(HWND dialog, UINT message, WPARAM wPar
     return PassOn(dialog, message, wParam, lParam);
 }
 
-// ---------------------------------------------------------------- the library's gamma dialog
+// the library's gamma dialog
 
 namespace {
 

@@ -38,7 +38,7 @@ void GammaC::RestoreValue() {
     Model().SendSettingsToPanel(kPanelContrast, kPanelSettingChanged);
 }
 
-// ---------------------------------------------------------------- channel selection
+// channel selection
 
 GammaChannel ChannelOf(ModelTagDriverI& driver, std::int32_t code) {
     DriverTags& t = driver.ModelTags();
@@ -114,7 +114,7 @@ void GammaColorC::RestoreValue() {
     m_lLastValue = SDKTagLongC::GetLong(0);
 }
 
-// ---------------------------------------------------------------- the views of the channel
+// the views of the channel
 
 std::int32_t GammaModeC::GetLong(std::int32_t) const {
     sdk::SDKTagBaseC* mode = GetSelectedModeTag();

@@ -70,7 +70,7 @@ sdk::SDKRatC FitSixteenBits(sdk::SDKRatC value) {
     return sdk::SDKRatC(n, d);
 }
 
-// ---------------------------------------------------------------- PageSize
+// PageSize
 
 void PageSizeC::SetAscii(const char* text) {
     sdk::SDKDriverBaseC& driver = Driver();
@@ -218,7 +218,7 @@ void PageSizeC::ApplyDeviceLimits(sdk::SDKRatC width, sdk::SDKRatC length, bool 
     }
 }
 
-// ---------------------------------------------------------------- XResolution, YResolution
+// XResolution, YResolution
 
 template <typename Base, TagId kId>
 void ResolutionTagC<Base, kId>::SetRational(std::int32_t element, sdk::SDKRatC value) {
@@ -277,7 +277,7 @@ sdk::SDKChoicePtrC YResolutionC::GetChoice() const {
     return ModelTags().m_XResolution.GetChoice();
 }
 
-// ---------------------------------------------------------------- the orientations
+// the orientations
 
 namespace {
 
@@ -342,7 +342,7 @@ std::int32_t PageOrientationC::GetLong(std::int32_t element) const {
     return SDKTagPageOrientationC::GetLong(element);
 }
 
-// ---------------------------------------------------------------- the scan area
+// the scan area
 
 template <typename Base, TagId kId, TagId kResolution, bool kSize>
 bool InchTagC<Base, kId, kResolution, kSize>::IsEnabled() const {

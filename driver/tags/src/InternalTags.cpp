@@ -211,7 +211,7 @@ std::optional<std::string> ReadableText(const void* address, std::size_t limit) 
     return std::nullopt;
 }
 
-// ---------------------------------------------------------------- WindowIndexedTags
+// WindowIndexedTags
 
 void WindowIndexedTagsC::CollectWindowIndexedTags() {
     if (m_bFilled) return;
@@ -226,14 +226,14 @@ void WindowIndexedTagsC::CollectWindowIndexedTags() {
     m_bFilled = true;
 }
 
-// ---------------------------------------------------------------- DisableTags
+// DisableTags
 
 bool DisableTagsC::IsEnabledBit(std::int32_t mask) const {
     if (!Driver().m_Dialog.m_bDialogOpen) return true;
     return (GetLong(0) & mask) == 0;
 }
 
-// ---------------------------------------------------------------- CustomDialog
+// CustomDialog
 
 void CustomDialogC::SetLong(std::int32_t, std::int32_t value) {
     if (value == 0) {
@@ -262,7 +262,7 @@ void CustomDialogC::SetLong(std::int32_t, std::int32_t value) {
     t.m_DropOutRange.SetLongAll(range);
 }
 
-// ---------------------------------------------------------------- ExtendedTag
+// ExtendedTag
 
 std::vector<ExtendedTagC::Entry>& ExtendedTagC::Table() {
     if (!m_bTableFilled) {

@@ -32,7 +32,7 @@ std::uint8_t LowByte(std::int32_t value) { return static_cast<std::uint8_t>(valu
 
 }  // namespace
 
-// ---------------------------------------------------------------- BrightnessAuto
+// BrightnessAuto
 
 const model::AutoBrightnessRange* BrightnessAutoC::Record() const {
     const std::int32_t type = Driver().GetImageType();
@@ -113,7 +113,7 @@ void BrightnessAutoC::RestoreValue() {
     UpdatePanelBrightness();
 }
 
-// ---------------------------------------------------------------- BrightnessManual
+// BrightnessManual
 
 std::atomic<bool> BrightnessManualC::s_bSetting{false};
 bool BrightnessManualC::s_bRestoring = false;
@@ -172,7 +172,7 @@ void BrightnessManualC::AfterChange(std::int32_t old) {
     if (now != old) SettingChanged(Model(), kPanelBrightness);
 }
 
-// ---------------------------------------------------------------- Brightness
+// Brightness
 
 std::int32_t BrightnessC::GetLong(std::int32_t element) const {
     model::WriteDriverLogF("BrightnessC::GetLong In, Window %d", WindowOf(Driver()));
@@ -192,7 +192,7 @@ std::string BrightnessC::GetValueString(std::int32_t element, std::uint32_t mask
     return SDKTagBrightnessC::GetValueString(element, mask);
 }
 
-// ---------------------------------------------------------------- contrast
+// contrast
 
 sdk::SDKChoicePtrC ContrastAutoC::GetChoice() const {
     const std::int32_t only = ModelTags().m_ContrastManual.IsEnabled() ? 0 : 1;

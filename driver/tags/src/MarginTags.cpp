@@ -37,7 +37,7 @@ std::string MillimetreText(const sdk::SDKTagBaseC& tag, ModelTagDriverI& driver,
     return DotToLocaleDecimal(text);
 }
 
-// ---------------------------------------------------------------- Margin
+// Margin
 
 bool MarginC::IsEnabled() const {
     if (Members().m_AppInfo.record.ImageSizeMode == kImageSizeWithoutMargin) return false;
@@ -64,7 +64,7 @@ void MarginLengthExBaseC::SetLong(std::int32_t, std::int32_t value) {
     t.m_Marginmm.SetLongAll(value);
 }
 
-// ---------------------------------------------------------------- custom page size
+// custom page size
 
 template <TagId kId, TagId kResolution>
 std::string CustomPageInchTagC<kId, kResolution>::GetValueString(std::int32_t element,

@@ -451,7 +451,7 @@ bool PageSizeC::SelectRotation(bool wanted) {
     return true;
 }
 
-// ---------------------------------------------------------------- the default page size
+// the default page size
 
 namespace {
 

@@ -40,7 +40,7 @@ sdk::SDKRatC PageInchTagC<kId, kLength>::GetRational(std::int32_t) const {
 template class PageInchTagC<TagId::PageWidthInch, false>;
 template class PageInchTagC<TagId::PageLengthInch, true>;
 
-// ---------------------------------------------------------------- TagAutoSize
+// TagAutoSize
 
 void TagAutoSizeC::SetLong(std::int32_t element, std::int32_t value) {
     SetWithNotice(element, value, kPanelPageSize);
@@ -49,7 +49,7 @@ void TagAutoSizeC::SetLong(std::int32_t element, std::int32_t value) {
     if (Driver().m_bStarted) ReapplyPageSize(Model());
 }
 
-// ---------------------------------------------------------------- TagAutoSizeMedthodEx
+// TagAutoSizeMedthodEx
 
 sdk::SDKChoicePtrC TagAutoSizeMedthodExC::GetChoice() const {
     const model::ModelCapabilities& caps = Caps();
@@ -82,7 +82,7 @@ void TagAutoSizeMedthodExC::SetLong(std::int32_t, std::int32_t value) {
     t.m_TagAutoSizeMedthod.SetLongAll(value);
 }
 
-// ---------------------------------------------------------------- PageSizeEx
+// PageSizeEx
 
 const char* PageSizeExC::ExtraText(std::int32_t entry) {
     return entry == 0 ? kAutoDetectionText : "";

@@ -17,7 +17,7 @@ bool HasPanelWindow(ModelTagDriverI& driver) { return driver.ScanPanelWindow() !
 
 }  // namespace
 
-// ---------------------------------------------------------------- PanelType, PanelMode
+// PanelType, PanelMode
 
 template <TagId kId, const auto& kItems, const auto& kTexts>
 sdk::SDKChoicePtrC PanelListTagC<kId, kItems, kTexts>::GetChoice() const {
@@ -73,7 +73,7 @@ void PanelModeC::Apply() {
     }
 }
 
-// ---------------------------------------------------------------- prescan
+// prescan
 
 void PrescanModeC::SetLong(std::int32_t element, std::int32_t value) {
     SDKTagLongC::SetLong(element, value);
@@ -159,7 +159,7 @@ bool TagPreScanC::IsAvailableOnPanel() const {
     }
 }
 
-// ---------------------------------------------------------------- device texts and keys
+// device texts and keys
 
 std::string ScannerProductInfoC::GetAscii() const {
     if (!Driver().m_bStarted) return "";

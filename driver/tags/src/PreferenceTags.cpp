@@ -92,7 +92,7 @@ std::string ValueName(const sdk::SDKTagBaseC& tag, bool indexed, std::int32_t wi
 
 }  // namespace
 
-// ---------------------------------------------------------------- Units
+// Units
 
 std::string UnitsC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
     if (mask != 0) return ListTagC::GetChoiceString(item, mask);
@@ -113,7 +113,7 @@ void UnitsC::SetDefaultOne() {
     SetLongAll(unit);
 }
 
-// ---------------------------------------------------------------- OptionUnit
+// OptionUnit
 
 std::int32_t OptionUnitC::GetLong(std::int32_t) const {
     if (!Driver().m_bStarted) return 0;
@@ -129,7 +129,7 @@ std::int32_t OptionUnitC::GetLong(std::int32_t) const {
     }
 }
 
-// ---------------------------------------------------------------- UserPreference
+// UserPreference
 
 bool PreferencesWithheld(ModelTagDriverI& driver) {
     const sdk::SDKDriverBaseC& base = driver.TagBase();

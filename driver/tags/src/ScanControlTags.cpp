@@ -35,7 +35,7 @@ sdk::SDKChoicePtrC ManualTimeoutC::GetChoice() const {
     return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(kWaits, -1));
 }
 
-// ---------------------------------------------------------------- TwainScanMode
+// TwainScanMode
 
 sdk::SDKChoicePtrC TwainScanModeC::GetChoice() const {
     if (!Members().m_bTwainHost) return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(0));
@@ -66,7 +66,7 @@ void TwainScanModeC::SetLong(std::int32_t element, std::int32_t value) {
     SDKTagLongC::SetLong(element, value);
 }
 
-// ---------------------------------------------------------------- ScanAhead
+// ScanAhead
 
 std::int32_t ScanAheadC::GetLong(std::int32_t element) const {
     const std::int32_t value = SDKTagLongC::GetLong(element);
@@ -93,7 +93,7 @@ void ScanAheadC::SetLong(std::int32_t element, std::int32_t value) {
     model::WriteDriverLog("ScanAhead.SetLong finish");
 }
 
-// ---------------------------------------------------------------- window counts
+// window counts
 
 template <typename Base, TagId kId, bool kFront>
 std::int32_t WindowCountC<Base, kId, kFront>::Maximum() const {
@@ -156,7 +156,7 @@ std::int32_t WindowCountC<Base, kId, kFront>::GetEffectiveCount() {
 template class WindowCountC<sdk::SDKTagWindowCountFrontC, TagId::WindowCountFront, true>;
 template class WindowCountC<sdk::SDKTagWindowCountBackC, TagId::WindowCountBack, false>;
 
-// ---------------------------------------------------------------- ScanType
+// ScanType
 
 bool ScanTypeC::ManualFeedState() const {
     const model::DriverMembersC& m = Members();

@@ -122,7 +122,7 @@ void NoticeSideChange(sdk::SDKTagBaseC& tag, ModelTagDriverI& driver, F change) 
 
 }  // namespace
 
-// ---------------------------------------------------------------- ReverseScanType
+// ReverseScanType
 
 bool ReverseScanTypeC::IsEnabled() const {
     return Caps().m_bReverseScanAvailable && Tag(TagId::TagSpreadSize).GetLong(0) == 0;
@@ -137,7 +137,7 @@ void ReverseScanTypeC::SetLong(std::int32_t element, std::int32_t value) {
     SetWithNotice(element, value, kPanelReadPage);
 }
 
-// ---------------------------------------------------------------- TagReadPage
+// TagReadPage
 
 bool TagReadPageC::IsEnabled() const { return Tag(TagId::TwainScanMode).GetLong(0) == 0; }
 
@@ -202,7 +202,7 @@ void TagReadPageC::SetLong(std::int32_t, std::int32_t value) {
     });
 }
 
-// ---------------------------------------------------------------- ScanSide
+// ScanSide
 
 bool ScanSideC::IsEnabled() const {
     return AskPlaces(Model(), true).Both() || Tag(TagId::TwainScanMode).GetLong(0) == 0;
@@ -284,7 +284,7 @@ void ScanSideC::RestoreValue() {
     NoticeSideChange(*this, Model(), [this] { SDKTagLongC::RestoreValue(); });
 }
 
-// ---------------------------------------------------------------- TwainScanModeEx
+// TwainScanModeEx
 
 bool TwainScanModeExC::IsEnabled() const {
     if (!Members().m_bTwainHost) return false;
@@ -338,7 +338,7 @@ void TwainScanModeExC::SetLong(std::int32_t element, std::int32_t value) {
 
 void TwainScanModeExC::RestoreValue() { RestoreWithNotice(kPanelReadPage); }
 
-// ---------------------------------------------------------------- FrontBack
+// FrontBack
 
 std::int32_t FrontBackC::GetLong(std::int32_t element) const {
     model::DriverMembersC& m = Members();

@@ -29,7 +29,7 @@ std::string LevelViewBaseC::Text(sdk::SDKTagBaseC& view, ModelTagDriverI& driver
     return driver.TagBase().Localize("Auto");
 }
 
-// ---------------------------------------------------------------- the back switches
+// the back switches
 
 bool BrightnessBackEnabledC::IsEnabled() const {
     if (Tag(TagId::TagPreScan).GetLong(0) != 0) return false;
@@ -67,7 +67,7 @@ std::int32_t BrightnessManualBackC::GetDisabledValue() const {
     return Tag(TagId::BrightnessManualFront).GetLong(0);
 }
 
-// ---------------------------------------------------------------- the user's contrast
+// the user's contrast
 
 sdk::SDKChoicePtrC ContrastManualUserC::GetChoice() const {
     const std::int32_t max = Driver().m_Caps.m_lContrastMax;

@@ -62,7 +62,7 @@ std::string TextEnhancedModeText(const sdk::SDKTagBaseC& tag, std::int32_t mode)
     return tag.GetDriver()->Localize(text);
 }
 
-// ---------------------------------------------------------------- automatic exposure
+// automatic exposure
 
 bool AEAdjustmentC::IsEnabled() const { return IsBrightnessAuto(Model()); }
 
@@ -87,7 +87,7 @@ void AEAdjustmentC::RestoreValue() {
     RestoreWithNotice(kBrightnessPanelId);
 }
 
-// ---------------------------------------------------------------- the governing levels
+// the governing levels
 
 bool BrightnessExC::IsEnabled() const {
     const DWORD now = ::GetTickCount();
@@ -157,7 +157,7 @@ std::string ContrastExC::GetValueString(std::int32_t element, std::uint32_t mask
     return ModelTagC::GetValueString(element, mask);
 }
 
-// ---------------------------------------------------------------- the switch and its forms
+// the switch and its forms
 
 bool FilterTextEnhancedExC::IsEnabled() const {
     const model::ModelCapabilities& c = Caps();

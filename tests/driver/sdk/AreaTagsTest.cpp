@@ -142,7 +142,7 @@ TEST(Geometry, PageSizeWithinTheScannersWidthAllowsFivePercent) {
     EXPECT_TRUE(static_cast<sdk::SDKTagPageSizeC&>(page).IsCustom());
 }
 
-// ---------------------------------------------------------------- orientations
+// orientations
 
 TEST(Orientation, ChoicesFollowRotationAndThePageSizeTest) {
     const struct {
@@ -241,7 +241,7 @@ TEST(Orientation, WithoutRotationDataFollowsScanAndEverySetResetsTheArea) {
     }
 }
 
-// ---------------------------------------------------------------- paper
+// paper
 
 TEST(PageSize, DimensionsTurnWithTheOrientationAndCustomFollowsItsTags) {
     Rig rig;
@@ -297,7 +297,7 @@ TEST(PageSize, TheDefaultSizeLivesInSetscanWhileAModelIsSelected) {
     sdk::WriteSetscanString(section.c_str(), "DefaultPageSize", nullptr);
 }
 
-// ---------------------------------------------------------------- the scan area
+// the scan area
 
 TEST(ScanArea, InchChoicesLeaveRoomForThePositionAndThePixelLimit) {
     Rig rig;
@@ -388,7 +388,7 @@ TEST(ScanArea, TheDeviceValueForAllWindowsIsWindowOnes) {
     EXPECT_EQ(window.GetLong(0), 0);
 }
 
-// ---------------------------------------------------------------- scan control and preview
+// scan control and preview
 
 TEST(ScanControl, TypesModesAndDialogFlags) {
     Rig rig;
