@@ -9,15 +9,6 @@ using namespace tagtest;
 
 namespace {
 
-using List = std::vector<std::int32_t>;
-
-List Items(const sdk::SDKTagBaseC& tag) {
-    sdk::SDKChoicePtrC choice = tag.GetChoice();
-    List items;
-    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
-    return items;
-}
-
 std::int32_t At(tags::DriverTags& t, sdk::SDKTagBaseC& tag, std::int32_t window) {
     t.m_Window.SetLong(0, window);
     const std::int32_t value = tag.GetLong(0);

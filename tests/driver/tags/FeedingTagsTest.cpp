@@ -4,19 +4,6 @@
 
 using namespace tagtest;
 
-namespace {
-
-std::vector<std::int32_t> Items(const sdk::SDKTagBaseC& tag) {
-    sdk::SDKChoicePtrC choice = tag.GetChoice();
-    std::vector<std::int32_t> items;
-    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
-    return items;
-}
-
-using List = std::vector<std::int32_t>;
-
-}  // namespace
-
 TEST(TwainPlaces, AFeederOnlyModelTellsTheTwainSourceItsOnePlace) {
     Rig rig;
     ASSERT_EQ(rig.started, 0);

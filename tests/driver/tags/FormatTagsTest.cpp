@@ -12,13 +12,6 @@ std::size_t NoticesOf(const TagTestDriverC& driver, std::uint16_t id) {
     return n;
 }
 
-std::vector<std::int32_t> Items(const sdk::SDKTagBaseC& tag) {
-    sdk::SDKChoicePtrC choice = tag.GetChoice();
-    std::vector<std::int32_t> items;
-    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
-    return items;
-}
-
 }  // namespace
 
 TEST(Mode, NamesTheModelsModesAndSetsItsComponents) {

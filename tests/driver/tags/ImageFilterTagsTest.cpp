@@ -8,15 +8,6 @@ using namespace tagtest;
 
 namespace {
 
-using List = std::vector<std::int32_t>;
-
-List Items(const sdk::SDKTagBaseC& tag) {
-    sdk::SDKChoicePtrC choice = tag.GetChoice();
-    List items;
-    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
-    return items;
-}
-
 /// Black and white with text enhancement in `mode`; the model is given the hi-speed mode.
 void TextEnhancement(Rig& rig, std::int32_t mode) {
     tags::DriverTags& t = rig.Tags();

@@ -6,17 +6,6 @@
 
 using namespace tagtest;
 
-namespace {
-
-std::vector<std::int32_t> Items(sdk::SDKTagBaseC& tag) {
-    std::vector<std::int32_t> items;
-    auto choice = tag.GetChoice();
-    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
-    return items;
-}
-
-}  // namespace
-
 TEST(ScanSide, OffersThisModelsSidesAndSetsTheTagsBehindThem) {
     Rig rig;
     ASSERT_EQ(rig.started, 0);

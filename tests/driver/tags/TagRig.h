@@ -21,6 +21,16 @@
 
 namespace tagtest {
 
+using List = std::vector<std::int32_t>;
+
+/// The long items of a tag's choice, in order.
+inline List Items(const sdk::SDKTagBaseC& tag) {
+    sdk::SDKChoicePtrC choice = tag.GetChoice();
+    List items;
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
+    return items;
+}
+
 class TagTestDriverC : public sdk::SDKDriverBaseC, public tags::ModelTagDriverI {
 public:
     TagTestDriverC() { mirva::SetModelCapabilities(m_members); }

@@ -6,19 +6,6 @@
 
 using namespace tagtest;
 
-namespace {
-
-using List = std::vector<std::int32_t>;
-
-List Items(const sdk::SDKTagBaseC& tag) {
-    sdk::SDKChoicePtrC choice = tag.GetChoice();
-    List items;
-    for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
-    return items;
-}
-
-}  // namespace
-
 TEST(TextEnhancement, TheSwitchIsAutomaticBrightnessInThisModel) {
     Rig rig;
     ASSERT_EQ(rig.started, 0);
