@@ -116,7 +116,7 @@ int CAdvBinarize::Run(CImageInfo* destination, CImageInfo* source) {
 
 // --- Table binarisation -----------------------------------------------------------------------
 
-CTableOutEx::CTableOutEx() : CFilter("ToneMap_Ex.dll") {
+CTableOutEx::CTableOutEx() : CEveryBandFilter("ToneMap_Ex.dll") {
     TraceConstructed();
     m_table = Bind<decltype(m_table)>("Table_Bina_Ex");
 }

@@ -44,7 +44,7 @@ private:
     decltype(&EndADVBJOB32) m_endJob = nullptr;
 };
 
-class CTableOutEx : public CFilter {
+class CTableOutEx : public CEveryBandFilter {
 public:
     CTableOutEx();
     ~CTableOutEx() override { TraceDestroyed(); }
@@ -52,20 +52,12 @@ public:
     void SetBrightness(int n) { m_brightness = n; }
     /// The library's answer; 1 leaves the destination in the inverted sense.
     int TableOut(CImageInfo* destination, CImageInfo* source);
-    int Start(CImageInfo* destination, CImageInfo* source) override {
-        return TableOut(destination, source);
-    }
-    int Cont(CImageInfo* destination, CImageInfo* source) override {
-        return TableOut(destination, source);
-    }
-    int Finish(CImageInfo* destination, CImageInfo* source) override {
-        return TableOut(destination, source);
-    }
-    int Run(CImageInfo* destination, CImageInfo* source) override {
+
+private:
+    int EachBand(CImageInfo* destination, CImageInfo* source) override {
         return TableOut(destination, source);
     }
 
-private:
     std::int32_t m_brightness = 0;
     decltype(&Table_Bina_Ex) m_table = nullptr;
 };

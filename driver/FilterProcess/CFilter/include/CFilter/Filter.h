@@ -93,4 +93,25 @@ private:
     const char* m_tracedName = nullptr;
 };
 
+/// A filter whose band calls and whole-page call are all the same entry.
+class CEveryBandFilter : public CFilter {
+public:
+    using CFilter::CFilter;
+    int Start(CImageInfo* destination, CImageInfo* source) override {
+        return EachBand(destination, source);
+    }
+    int Cont(CImageInfo* destination, CImageInfo* source) override {
+        return EachBand(destination, source);
+    }
+    int Finish(CImageInfo* destination, CImageInfo* source) override {
+        return EachBand(destination, source);
+    }
+    int Run(CImageInfo* destination, CImageInfo* source) override {
+        return EachBand(destination, source);
+    }
+
+protected:
+    virtual int EachBand(CImageInfo* destination, CImageInfo* source) = 0;
+};
+
 }  // namespace vlm

@@ -104,7 +104,7 @@ protected:
 };
 
 /// Binarisation: every band call is the same entry.
-class CBinalise : public CFilter {
+class CBinalise : public CEveryBandFilter {
 public:
     /// A mode of -1 makes no handle; a negative slice level keeps the one from the brightness.
     CBinalise(int mode, int brightness, int sliceLevel);
@@ -112,24 +112,15 @@ public:
     const char* GetClassName() const override { return "CBinalise"; }
     int SetMode(int mode);
     int SetBrightness(int brightness);
-    int Start(CImageInfo* destination, CImageInfo* source) override {
-        return Binalize(destination, source);
-    }
-    int Cont(CImageInfo* destination, CImageInfo* source) override {
-        return Binalize(destination, source);
-    }
-    int Finish(CImageInfo* destination, CImageInfo* source) override {
-        return Binalize(destination, source);
-    }
-    int Run(CImageInfo* destination, CImageInfo* source) override {
-        return Binalize(destination, source);
-    }
     std::int32_t SetPosition(std::int32_t position) override;
     std::int32_t GetPosition() const override { return m_record.position; }
     BinalizeParam& GetRecord() { return m_record; }
 
 private:
     int Binalize(CImageInfo* destination, CImageInfo* source);
+    int EachBand(CImageInfo* destination, CImageInfo* source) override {
+        return Binalize(destination, source);
+    }
 
     BinalizeParam m_record{};
     decltype(&BinalizeRectEx) m_binalize = nullptr;
