@@ -25,6 +25,8 @@ constexpr std::int32_t kSeparationThisPage = 2;
 constexpr std::int32_t kJobSeparationByPartition = 2;
 constexpr int kPanelRecordFields = 7;  // the model's operation panel record
 constexpr int kPanelSeparationKey = 4;
+/// The filter mode a deskewed binary page is read with.
+constexpr std::uint32_t kFilterBlackAndWhite = 1, kFilterErrorDiffusion = 2;
 
 /// A page field takes the tag's value.
 void SetByteFromTag(SDKCmdFieldC& field, MirvaDriverC& d, const char* tag) {
@@ -301,12 +303,12 @@ void SendDropOutPage(MirvaDriverC& d, DefineScanModeCDB& command, bool renewal,
         model::WriteDriverLogF("SCSI_DefineScanMode lModeExValue = %d", mode);
         if ((mode & 0xFF) > 15) {
             model::WriteDriverLog("Filter mode is ErrorDiffusion");
-            page.FrontFilterMode.SetByte(2);
-            page.BackFilterMode.SetByte(2);
+            page.FrontFilterMode.SetByte(kFilterErrorDiffusion);
+            page.BackFilterMode.SetByte(kFilterErrorDiffusion);
         } else if ((mode & 0xFFFF) == 0) {
             model::WriteDriverLog("Filter mode is BlackAndWhite");
-            page.FrontFilterMode.SetByte(1);
-            page.BackFilterMode.SetByte(1);
+            page.FrontFilterMode.SetByte(kFilterBlackAndWhite);
+            page.BackFilterMode.SetByte(kFilterBlackAndWhite);
         }
     }
     d.ExecWrite(command, page);

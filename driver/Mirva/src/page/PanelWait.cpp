@@ -23,6 +23,8 @@ constexpr int kNoPage = -4401;
 constexpr DWORD kReadHoldMs = 1000;
 constexpr std::int32_t kScannerStart = 5;
 constexpr std::int32_t kScannerStop = 6;
+constexpr std::uint8_t kRead10 = 0x28, kSend10 = 0x2A;  // the operation codes of the panel record
+constexpr std::uint32_t kWithTransferId = 256;          // ReadPanelKeys' transfer identification
 
 /// READ(10) or SEND(10) of the whole panel record.
 struct PanelRecordCDB : sdk::SDKCmdC {
@@ -114,7 +116,7 @@ std::uint32_t MirvaDriverC::ReadPanelKeys(std::uint32_t transfer) {
     hold.valid = false;
     PanelReadCDB command;
     ReadPanelData data;
-    command.DataTypeQualifier.SetWord(transfer == 256 ? 256 : 0);
+    command.DataTypeQualifier.SetWord(transfer == kWithTransferId ? kWithTransferId : 0);
     try {
         ExecRead(command, data, 0);
     } catch (int code) {
@@ -146,7 +148,7 @@ std::uint32_t MirvaDriverC::ReadPanelKeys(std::uint32_t transfer) {
 void MirvaDriverC::ReadOperationPanel(void* out) {
     if (!m_bStarted || !out) return;
     auto& record = *static_cast<model::PanelRecord*>(out);
-    PanelRecordCDB command(0x28, "ReadCDB");
+    PanelRecordCDB command(kRead10, "ReadCDB");
     PanelRecordData data("ReadData");
     ExecRead(command, data, 0);
     const std::int32_t function = JobButtonFunction(PressedButton(data.Ez1Button.GetBits() != 0,
@@ -180,7 +182,7 @@ void MirvaDriverC::ReadOperationPanel(void* out) {
 void MirvaDriverC::SendPanelData(const void* in) {
     if (!in) return;
     const auto& record = *static_cast<const model::PanelRecord*>(in);
-    PanelRecordCDB command(0x2A, "SendCDB");
+    PanelRecordCDB command(kSend10, "SendCDB");
     PanelRecordData data("SendData");
     data.SeparationKey.SetBits(record.lSeparationKey != 0 ? 1 : 0);
     data.CountOnlyKey.SetBits(record.lCountOnlyKey != 0 ? 1 : 0);
