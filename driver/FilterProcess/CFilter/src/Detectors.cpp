@@ -17,13 +17,16 @@ Record Sized() {
     return record;
 }
 
-// The presets of the detectors over the base defaults.
+constexpr int kHoleParameterOffset = 72;  // the hole detector's own word in its request
+constexpr std::int32_t kHoleResolution = 100;
+
+// The presets of the detectors over the base defaults: a bitonal page at `resolution`, no dither.
 DefaultParamBlock* Preset(DefaultParamBlock* block, std::int32_t resolution) {
-    block->At(8) = 1;
-    block->At(12) = 1;
-    block->At(20) = resolution;
-    block->At(24) = resolution;
-    block->At(28) = 0;
+    block->At(kRequestBitsPerSample) = 1;
+    block->At(kRequestSamplesPerPixel) = 1;
+    block->At(kRequestXResolution) = resolution;
+    block->At(kRequestYResolution) = resolution;
+    block->At(kRequestDither) = 0;
     return block;
 }
 
@@ -152,8 +155,8 @@ void CDeleteHole::BindEntries() {
 }
 
 DefaultParamBlock* CDeleteHole::DefaultParams() {
-    DefaultParamBlock* block = Preset(CFilterParamClient::DefaultParams(), 100);
-    block->At(72) = m_parameter;
+    DefaultParamBlock* block = Preset(CFilterParamClient::DefaultParams(), kHoleResolution);
+    block->At(kHoleParameterOffset) = m_parameter;
     return block;
 }
 

@@ -237,9 +237,13 @@ void CGamma::Complement() {
     }
 }
 
-void CGamma::ComputeTables(int a, int b, int c, int d, bool flag) {
+void CGamma::ComputeTables(int bitsPerPixel, int mode, int brightness, int contrast,
+                           bool negative) {
+    constexpr int kNegative = 0x10000;  // above the brightness's low 16 bits
     for (auto& table : m_tables) {
-        if (table) m_getGammaData(table.get(), m_entries, a, b, flag ? c + 0x10000 : c, d);
+        if (table)
+            m_getGammaData(table.get(), m_entries, bitsPerPixel, mode,
+                           negative ? brightness + kNegative : brightness, contrast);
     }
 }
 

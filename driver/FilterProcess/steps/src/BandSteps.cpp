@@ -21,6 +21,12 @@
 namespace vlm::filter {
 namespace {
 
+/// What the gamma tables are made for, above the true bits per sample in the mode word.
+constexpr int kGammaAlternative = 0x100, kGammaTextBinarize = 0x200, kGammaTextEnhance = 0x80;
+/// The edge emphasis of the alternative way, above the strength in the level word.
+constexpr int kEdgeAlternativeBitonal = 0x400, kEdgeAlternative = 0xC00;
+constexpr int kMidLevel = 128;  // the brightness that leaves the levels as they are
+
 using Image = std::unique_ptr<CImageInfo>;
 
 void TraceDelete(const CImageInfo* image) {
@@ -116,16 +122,16 @@ CImageInfo* FilterProcess::GammaProcess(CImageInfo* image, FLTPARAM* page, std::
             const bool negative = view.GetEffectiveNegaPosi() == 0;
             if (view.IsCustomGamma()) {
                 if (GetGeneralDword("Brightness always enable", 0) != 0)
-                    gamma->AddLevel(view.GetBrightness() - 128);
+                    gamma->AddLevel(view.GetBrightness() - kMidLevel);
             } else {
                 int mode = page->TrueBitsPerSample;
-                if (view.IsAlternative()) mode |= 0x100;
+                if (view.IsAlternative()) mode |= kGammaAlternative;
                 if (view.IsTextEnhanceBinarize()) {
-                    mode |= 0x200;
+                    mode |= kGammaTextBinarize;
                 } else if (view.IsTextEnhance()) {
-                    mode |= 0x80;
+                    mode |= kGammaTextEnhance;
                 }
-                gamma->ComputeTables(held->BitsPerPixel(), mode, view.GetBrightness() - 128,
+                gamma->ComputeTables(held->BitsPerPixel(), mode, view.GetBrightness() - kMidLevel,
                                      view.GetContrast(), negative);
             }
             if (negative && (!view.IsCustomGamma() || view.IsNegaPosiAuto())) gamma->Complement();
@@ -240,7 +246,7 @@ CImageInfo* FilterProcess::EdgeProcess(CImageInfo* image, FLTPARAM* page, std::u
         if (!edge) {
             int level = page->EdgeEmphasis;
             if (page->ScannerState & kStateAlternative)
-                level |= page->TrueBitsPerSample == 1 ? 0x400 : 0xC00;
+                level |= page->TrueBitsPerSample == 1 ? kEdgeAlternativeBitonal : kEdgeAlternative;
             edge = Make<CEdge>(level);
         }
         return RunBandFilter(*edge, held.release(), page, flags);

@@ -21,9 +21,10 @@ namespace vlm::filter {
 
 void PrepareRereadPage(FLTPARAM& page, const DefaultParamBlock& reread, bool final) {
     DefaultParamBlock block = reread;
-    const std::int32_t bits = block.At(8), samples = block.At(12);
-    page.XRes = {block.At(20), 1};
-    page.YRes = {block.At(24), 1};
+    const std::int32_t bits = block.At(kRequestBitsPerSample);
+    const std::int32_t samples = block.At(kRequestSamplesPerPixel);
+    page.XRes = {block.At(kRequestXResolution), 1};
+    page.YRes = {block.At(kRequestYResolution), 1};
     page.ScanPageWidth = page.TrueWidth = page.ImageSensorValidWidth = page.AddScaleWidth =
         page.Width;
     page.ScanPageLength = page.TrueLength = page.AddScaleLength = page.Length;
@@ -33,8 +34,10 @@ void PrepareRereadPage(FLTPARAM& page, const DefaultParamBlock& reread, bool fin
         8);
     page.TrueBitsPerSample = bits;
     page.TrueSamplesPerPixel = samples;
-    if (block.At(32) == -1) page.Brightness = 128;
-    page.Contrast = block.At(36) == -1 ? 4 : block.At(36);
+    // A request that leaves the levels open gets the middle ones.
+    if (block.At(kRequestBrightness) == -1) page.Brightness = 128;
+    const std::int32_t contrast = block.At(kRequestContrast);
+    page.Contrast = contrast == -1 ? 4 : contrast;
     if (final && page.TrueBitsPerSample == 1) page.Photo = 0;
     page.ScannerState &= ~std::uint32_t{kStateDeskew | kStateAutoSize};
     page.ScannerState2 &= ~std::uint32_t{kState2DeleteHole};

@@ -30,6 +30,17 @@ struct DefaultParamBlock {
 };
 static_assert(sizeof(DefaultParamBlock) == 88);
 
+/// Byte offsets of the image a filter asks for in a DefaultParamBlock; -1 where it does not care.
+enum FilterRequestOffset : int {
+    kRequestBitsPerSample = 8,
+    kRequestSamplesPerPixel = 12,
+    kRequestXResolution = 20,
+    kRequestYResolution = 24,
+    kRequestDither = 28,
+    kRequestBrightness = 32,
+    kRequestContrast = 36,
+};
+
 /// A filter's link to the pipeline's parameter-set list.
 class CFilterParamClient {
 public:

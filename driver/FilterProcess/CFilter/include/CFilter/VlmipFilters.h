@@ -146,7 +146,9 @@ public:
     const std::uint8_t* SetGammaTable(const std::uint8_t* data);
     void AddLevel(int n);
     void Complement();
-    void ComputeTables(int a, int b, int c, int d, bool flag);
+    /// Reshapes every table by the brightness offset and the contrast level 1..7, inverted when
+    /// `negative`; `bitsPerPixel` and `mode` go to the library as they are.
+    void ComputeTables(int bitsPerPixel, int mode, int brightness, int contrast, bool negative);
     /// The gamma entry's answer, without the error query.
     int Run(CImageInfo* destination, CImageInfo* source) override;
     const std::uint8_t* GetTable(int index) const { return m_tables[index].get(); }
