@@ -25,6 +25,8 @@ constexpr SheetSize kA4{827, 1169}, kLegal{850, 1400};
 constexpr int kBands = 8;
 // How far a band's mean may move between two scans of the same side: sensor noise only.
 constexpr int kBandTolerance = 10;
+// A driver's load, open and start take a second or two; far longer is a hang.
+constexpr int kStartSeconds = 120;
 
 /// The grey of band `band` on the left half of a face; the right half has its opposite. The
 /// back runs the bands the other way, so no two sides and no two bands look alike.
@@ -79,6 +81,9 @@ Scanner::Scanner(Paper paper) : m_paper(paper) {
 Scanner::~Scanner() { Unload(); }
 
 void Scanner::Start() {
+    // A start that hangs names itself at once, instead of running into the program's time limit
+    // with nothing said.
+    Watchdog dog("the driver's load, open and start", kStartSeconds);
     std::string error;
     scanhost::Options settingsOnly;
     settingsOnly.sheets.push_back({Wide(m_front), Wide(m_back)});
