@@ -7,6 +7,8 @@
 #include "model/DriverLog.h"
 #include "model/Handlers.h"
 #include "model/SDKDriverC.h"
+#include "sdk/Isis.h"
+#include "tags/TagRows.h"
 
 namespace model {
 
@@ -21,6 +23,8 @@ T* Pointer(std::int32_t value) {
     return reinterpret_cast<T*>(static_cast<std::intptr_t>(value));
 }
 
+constexpr DWORD kSetNextPauseMs = 500;
+
 std::uint16_t TagOf(std::int32_t p1) { return static_cast<std::uint16_t>(p1 & 0xFFFF); }
 std::uint16_t IndexOf(std::int32_t p1) { return static_cast<std::uint16_t>((p1 >> 16) & 0xFFFF); }
 
@@ -31,7 +35,7 @@ bool ClearAndPass(SDKDriverC&, sdk::InstanceBlock*, std::uint32_t, Params, Param
 
 bool Pass(SDKDriverC&, sdk::InstanceBlock*, std::uint32_t, Params, Params, Params) { return true; }
 
-/// Message 260: the host's permissions text, which the first parameter carries.
+/// The host's permissions text, which the first parameter carries.
 bool DriverPerms(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params p1, Params,
                  Params) {
     g_pageSizeFlag = false;
@@ -45,19 +49,24 @@ bool DriverPerms(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params 
 
 /// The gamma curves and the mode tag that says how each is made.
 struct GammaModePair {
-    std::uint16_t curve;
+    tags::TagId curve;
     const char* mode;
 };
 constexpr GammaModePair kGammaModes[] = {
-    {1387, "GammaModeGrayFront"},  {1801, "GammaModeGrayBack"},  {1384, "GammaModeRedFront"},
-    {1385, "GammaModeGreenFront"}, {1386, "GammaModeBlueFront"}, {1798, "GammaModeRedBack"},
-    {1799, "GammaModeGreenBack"},  {1800, "GammaModeBlueBack"},
+    {tags::TagId::GammaGrayFront, "GammaModeGrayFront"},
+    {tags::TagId::GammaGrayBack, "GammaModeGrayBack"},
+    {tags::TagId::GammaRedFront, "GammaModeRedFront"},
+    {tags::TagId::GammaGreenFront, "GammaModeGreenFront"},
+    {tags::TagId::GammaBlueFront, "GammaModeBlueFront"},
+    {tags::TagId::GammaRedBack, "GammaModeRedBack"},
+    {tags::TagId::GammaGreenBack, "GammaModeGreenBack"},
+    {tags::TagId::GammaBlueBack, "GammaModeBlueBack"},
 };
 
 void ResetGammaModes(SDKDriverC& driver, std::int32_t p1) {
     g_pageSizeFlag = false;
     for (const GammaModePair& pair : kGammaModes) {
-        if (p1 != 0 && TagOf(p1) != pair.curve) continue;
+        if (p1 != 0 && TagOf(p1) != tags::RowOf(pair.curve).id) continue;
         if (sdk::SDKTagBaseC* mode = driver.FindTagByName(pair.mode)) mode->SetLong(0, 0);
     }
 }
@@ -76,7 +85,7 @@ bool SendGammaAndPass(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Pa
 }
 
 bool SetNext(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params p1, Params, Params) {
-    if (p1 == 0 && driver.IsNotInDialog()) ::Sleep(500);
+    if (p1 == 0 && driver.IsNotInDialog()) ::Sleep(kSetNextPauseMs);
     return true;
 }
 
@@ -110,16 +119,22 @@ bool SwapWindowValues(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Pa
     return false;
 }
 
-std::int32_t DialogFlags(std::int32_t flags) { return (flags | 0x2002) & ~0x4200; }
+/// The dialog flags that the model's dialogs always have, and those they never have.
+constexpr std::int32_t kForcedDialogFlags = 0x2002;
+constexpr std::int32_t kRefusedDialogFlags = 0x4200;
+
+std::int32_t DialogFlags(std::int32_t flags) {
+    return (flags | kForcedDialogFlags) & ~kRefusedDialogFlags;
+}
 
 bool SetDialog(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t message, Params, Params p2,
                Params) {
-    driver.pM->m_lDialogMode = message == 288 ? 1 : 2;
+    driver.pM->m_lDialogMode = message == sdk::PIX_DRV_SET_DIALOG ? 1 : 2;
     p2 = DialogFlags(p2);
     return true;
 }
 
-/// Message 293: a record {word, extended flag, dialog flags}, which may be missing.
+/// A record {word, extended flag, dialog flags}, which may be missing.
 bool ExtendedDialog(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params, Params p2,
                     Params) {
     auto* record = Pointer<std::int32_t>(p2);
@@ -134,7 +149,7 @@ bool ExtendedDialog(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Para
 }
 
 bool GetRational(SDKDriverC&, sdk::InstanceBlock*, std::uint32_t, Params p1, Params, Params) {
-    if (TagOf(p1) != 282) g_pageSizeFlag = false;
+    if (TagOf(p1) != tags::RowOf(tags::TagId::XResolution).id) g_pageSizeFlag = false;
     return true;
 }
 
@@ -269,46 +284,47 @@ struct HandlerRow {
     ModelHandler handler;
 };
 
+// Messages without a name in sdk::IsisMessage stand as their codes.
 constexpr HandlerRow kHandlers[] = {
-    {1608, ClearAndPass},
-    {260, DriverPerms},
-    {1545, ReadGammaFile},
-    {1549, ClearAndPass},
-    {1605, ClearAndPass},
-    {1542, ScanAheadClear},
-    {1543, SendGamma},
-    {1548, SendGammaAndPass},
-    {1609, ClearAndPass},
-    {272, SetNext},
-    {1540, Stack},
-    {1297, NewStack},
-    {1298, NewPage},
-    {1331, EndZone},
-    {1329, EndStack},
-    {544, GetErrorText},
-    {304, SwapWindowValues},
-    {288, SetDialog},
-    {291, SetDialog},
-    {293, ExtendedDialog},
-    {784, GetLong},
-    {785, GetRational},
-    {786, Pass},
-    {788, Pass},
-    {789, GetTwainInfo},
-    {835, SaveValue},
-    {837, RestoreValue},
-    {800, SetAscii},
-    {801, SetLong},
-    {832, ClearAndPass},
-    {816, GetLongDefault},
-    {838, SaveFile},
-    {839, RestoreFile},
-    {840, SaveFile},
-    {841, RestoreFile},
-    {1040, ChoiceCount},
-    {1041, ChoiceLong},
-    {1043, Pass},
-    {1044, Pass},
+    {0x648, ClearAndPass},
+    {sdk::PIX_DRV_DRIVERPERMS, DriverPerms},
+    {sdk::PIX_DRV_READ_GAMMA_FILE, ReadGammaFile},
+    {0x60D, ClearAndPass},
+    {0x645, ClearAndPass},
+    {sdk::PIX_DRV_SCANAHEADCLEAR, ScanAheadClear},
+    {sdk::PIX_DRV_SEND_GAMMA, SendGamma},
+    {0x60C, SendGammaAndPass},
+    {0x649, ClearAndPass},
+    {sdk::PIX_DRV_SETNEXT, SetNext},
+    {sdk::PIX_DRV_STACK, Stack},
+    {sdk::PIX_DRV_NSTACK, NewStack},
+    {sdk::PIX_DRV_NPAGE, NewPage},
+    {sdk::PIX_DRV_EZONE, EndZone},
+    {sdk::PIX_DRV_ESTACK, EndStack},
+    {sdk::PIX_DRV_GETSTRING, GetErrorText},
+    {0x130, SwapWindowValues},
+    {sdk::PIX_DRV_SET_DIALOG, SetDialog},
+    {sdk::PIX_DRV_SET_MORE, SetDialog},
+    {sdk::PIX_DRV_EXTENDED_DIALOG, ExtendedDialog},
+    {sdk::PIX_DRV_GET_LONG, GetLong},
+    {sdk::PIX_DRV_GET_RATIONAL, GetRational},
+    {sdk::PIX_DRV_GET_ASCII, Pass},
+    {sdk::PIX_DRV_GET_LENGTH, Pass},
+    {sdk::PIX_DRV_GET_TWAININFO, GetTwainInfo},
+    {sdk::PIX_DRV_SAVE_VALUE, SaveValue},
+    {sdk::PIX_DRV_RESTORE_VALUE, RestoreValue},
+    {sdk::PIX_DRV_SET_ASCII, SetAscii},
+    {sdk::PIX_DRV_SET_LONG, SetLong},
+    {sdk::PIX_DRV_SET_DEFAULT, ClearAndPass},
+    {sdk::PIX_DRV_GET_LONG_DEFAULT, GetLongDefault},
+    {sdk::PIX_DRV_SAVE_FILE, SaveFile},
+    {sdk::PIX_DRV_RESTORE_FILE, RestoreFile},
+    {sdk::PIX_DRV_SAVE_FILE_EX, SaveFile},
+    {sdk::PIX_DRV_RESTORE_FILE_EX, RestoreFile},
+    {sdk::PIX_DRV_GET_CHOICE_COUNT, ChoiceCount},
+    {sdk::PIX_DRV_GET_CHOICE_LONG, ChoiceLong},
+    {sdk::PIX_DRV_GET_CHOICE_ASCII, Pass},
+    {sdk::PIX_DRV_GET_CHOICE_ASCII_LEN, Pass},
 };
 static_assert(sizeof kHandlers / sizeof kHandlers[0] == 39);
 
