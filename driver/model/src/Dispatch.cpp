@@ -12,6 +12,7 @@
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "sdk/Isis.h"
+#include "tags/TagRows.h"
 #include "sdk/Errors.h"
 
 namespace model {
@@ -31,7 +32,7 @@ struct TagAlias {
     std::uint16_t publicId;
     std::uint16_t internalId;
 };
-constexpr TagAlias kAliases[] = {{4193, 2140}};
+constexpr TagAlias kAliases[] = {{kManualFeedExHostId, tags::RowOf(tags::TagId::ManualFeedEx).id}};
 
 /// The tag messages that the pre-filter looks at.
 bool IsFilteredMessage(std::uint32_t message) {

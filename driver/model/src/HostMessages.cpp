@@ -18,17 +18,33 @@
 namespace model {
 namespace {
 
+using tags::TagId;
+
 constexpr int kNoSection = -4608;
+
+constexpr std::uint16_t IdOf(TagId id) { return tags::RowOf(id).id; }
 
 /// A gamma curve and the tag that holds its number of points.
 struct GammaCurve {
-    std::uint16_t curve;
+    TagId curve;
     const char* length;
 };
 constexpr GammaCurve kGammaCurves[] = {
-    {1384, "GammaRedLength"},  {1385, "GammaGreenLength"}, {1386, "GammaBlueLength"},
-    {1387, "GammaGrayLength"}, {1798, "GammaRedLength"},   {1799, "GammaGreenLength"},
-    {1800, "GammaBlueLength"}, {1801, "GammaGrayLength"},
+    {TagId::GammaRedFront, "GammaRedLength"},   {TagId::GammaGreenFront, "GammaGreenLength"},
+    {TagId::GammaBlueFront, "GammaBlueLength"}, {TagId::GammaGrayFront, "GammaGrayLength"},
+    {TagId::GammaRedBack, "GammaRedLength"},    {TagId::GammaGreenBack, "GammaGreenLength"},
+    {TagId::GammaBlueBack, "GammaBlueLength"},  {TagId::GammaGrayBack, "GammaGrayLength"},
+};
+
+/// A front gamma curve and the back curve that a set of it also sets.
+struct CurvePair {
+    TagId front, back;
+};
+constexpr CurvePair kFrontAndBackCurves[] = {
+    {TagId::GammaRedFront, TagId::GammaRedBack},
+    {TagId::GammaGreenFront, TagId::GammaGreenBack},
+    {TagId::GammaBlueFront, TagId::GammaBlueBack},
+    {TagId::GammaGrayFront, TagId::GammaGrayBack},
 };
 
 std::int32_t LongOf(SDKDriverC& driver, const char* name, std::int32_t index = 0) {
@@ -53,7 +69,7 @@ bool SDKDriverC::SpreadSizeAnswer(std::uint16_t tag, std::int32_t* value, std::i
     if (LongOf(*this, "TagSpreadSize") == 0 || LongOf(*this, "ScanningSide") != 0 ||
         LongOf(*this, "TagBlankSkip") != 0)
         return true;
-    const bool width = tag == 256;
+    const bool width = tag == IdOf(TagId::ImageWidth);
     const std::int32_t orientation = LongOf(*this, "DataOrientation");
     const bool doubled =
         width ? (orientation == 1 || orientation == 3) : (orientation == 2 || orientation == 4);
@@ -67,31 +83,31 @@ bool SDKDriverC::SpreadSizeAnswer(std::uint16_t tag, std::int32_t* value, std::i
 bool SDKDriverC::HandleGetLong(std::uint16_t tag, std::uint16_t index, std::int32_t* value,
                                std::int32_t& answer) {
     switch (tag) {
-    case 256:
-    case 257: {
+    case IdOf(TagId::ImageWidth):
+    case IdOf(TagId::ImageLength): {
         if (g_pageSizeFlag) return true;
         if (!SpreadSizeAnswer(tag, value, answer)) return false;
-        if (value) *value = ComputedImageSize(tag == 256, index);
+        if (value) *value = ComputedImageSize(tag == IdOf(TagId::ImageWidth), index);
         answer = 0;
         return false;
     }
-    case 1300:  // the scan type the scan will really use
+    case IdOf(TagId::ScanType):  // the scan type the scan will really use
         if (value) *value = ModelTags().m_ScanType.GetEffectiveScanType(index);
         answer = 0;
         return false;
-    case 1707:  // the windows the scan will really use on that side
+    case IdOf(TagId::WindowCountBack):  // the windows the scan will really use on that side
         if (value) *value = ModelTags().m_WindowCountBack.GetEffectiveCount();
         answer = 0;
         return false;
-    case 1708:
+    case IdOf(TagId::WindowCountFront):
         if (value) *value = ModelTags().m_WindowCountFront.GetEffectiveCount();
         answer = 0;
         return false;
-    case 2140:
-    case 4193:
+    case IdOf(TagId::ManualFeedEx):
+    case kManualFeedExHostId:
         TestUnitReadyDelayed(-1, -1);
         return true;
-    case 5792:
+    case IdOf(TagId::DetectPageType):
         if (pM->m_AppInfo.record.PageTypeFlags & 0x8000) {
             if (value) *value = 0;
             return false;
@@ -107,10 +123,10 @@ bool SDKDriverC::HandleSetLong(std::uint16_t tag, std::uint16_t index, std::int3
                                std::int32_t& answer) {
     (void)index;
     switch (tag) {
-    case 1821:  // CropDetect: 1 is stored as 2
+    case IdOf(TagId::CropDetect):  // 1 is stored as 2
         if (value == 1) value = 2;
         return true;
-    case 1879: {  // ExtendedTag: the 16 bytes it points to must be readable
+    case IdOf(TagId::ExtendedTag): {  // the 16 bytes it points to must be readable
         MEMORY_BASIC_INFORMATION info{};
         const void* record = reinterpret_cast<const void*>(static_cast<std::intptr_t>(value));
         const bool readable = record && ::VirtualQuery(record, &info, sizeof info) == sizeof info &&
@@ -123,12 +139,14 @@ bool SDKDriverC::HandleSetLong(std::uint16_t tag, std::uint16_t index, std::int3
         answer = PackError(sdk::PIX_ERR_PARAM, m_wSetError);
         return false;
     }
-    case 1384:
-    case 1385:
-    case 1386:
-    case 1387: {  // a front curve also sets its back curve
-        static const std::uint16_t kBack[] = {1798, 1799, 1800, 1801};
-        if (sdk::SDKTagBaseC* back = FindTagByID(kBack[tag - 1384])) back->SetLong(index, value);
+    case IdOf(TagId::GammaRedFront):
+    case IdOf(TagId::GammaGreenFront):
+    case IdOf(TagId::GammaBlueFront):
+    case IdOf(TagId::GammaGrayFront): {  // a front curve also sets its back curve
+        for (const CurvePair& pair : kFrontAndBackCurves) {
+            if (IdOf(pair.front) != tag) continue;
+            if (sdk::SDKTagBaseC* back = FindTagByID(IdOf(pair.back))) back->SetLong(index, value);
+        }
         return true;
     }
     default:
@@ -141,7 +159,7 @@ bool SDKDriverC::HandleReadGammaFile(std::uint16_t tag, std::int32_t owner, std:
     if (!m_bStarted || !m_bDeviceInit) return true;
     const GammaCurve* pair = nullptr;
     for (const GammaCurve& curve : kGammaCurves) {
-        if (curve.curve == tag) pair = &curve;
+        if (IdOf(curve.curve) == tag) pair = &curve;
     }
     sdk::SDKTagBaseC* curve = pair ? FindTagByID(tag) : nullptr;
     sdk::SDKTagBaseC* length = pair ? FindTagByName(pair->length) : nullptr;
@@ -279,53 +297,56 @@ void TellCheckLibrary(const char* entry) {
 bool SDKDriverC::HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, std::int32_t& value,
                                       std::int32_t& answer) {
     switch (tag) {
-    case 256:
+    case IdOf(TagId::ImageWidth):
         value -= MarginPixels(*this, "XResolution");
         return true;
-    case 257:
+    case IdOf(TagId::ImageLength):
         value -= MarginPixels(*this, "YResolution");
         return true;
-    case 276:
+    case IdOf(TagId::DataOrientation):
         value = MapTagId(value, 1);
         return true;
-    case 1300:  // with manual feeding on, the tag decides what a host's choice means
+    // With manual feeding on, the tag decides what a host's choice means.
+    case IdOf(TagId::ScanType):
         ModelTags().m_ScanType.SetEffectiveScanType(index, value);
         answer = 0;
         return false;
-    case 1447:
+    case IdOf(TagId::DetectJobSep):
         if (value != 0) TellCheckLibrary("SetBatchSepApp");
         return true;
-    case 1707:
-    case 1708: {
+    case IdOf(TagId::WindowCountBack):
+    case IdOf(TagId::WindowCountFront): {
         tags::DriverTags& t = ModelTags();
-        sdk::SDKTagBaseC& count = tag == 1707 ? static_cast<sdk::SDKTagBaseC&>(t.m_WindowCountBack)
-                                              : t.m_WindowCountFront;
+        sdk::SDKTagBaseC& count = tag == IdOf(TagId::WindowCountBack)
+                                      ? static_cast<sdk::SDKTagBaseC&>(t.m_WindowCountBack)
+                                      : t.m_WindowCountFront;
         if (value > 1) {
             const sdk::SDKChoicePtrC choice = count.GetChoice();
             if (choice && value <= static_cast<std::int32_t>(choice->GetLong(0xFFFE)))
                 TellCheckLibrary("SetMultiStreamApp");
         }
-        if (tag == 1707)
+        if (tag == IdOf(TagId::WindowCountBack))
             t.m_WindowCountBack.SetCount(value);
         else
             t.m_WindowCountFront.SetCount(value);
         answer = 0;
         return false;
     }
-    case 1846:
-    case 1847:  // a counter goes to the device first; a failed write answers the device's code
+    case IdOf(TagId::ScannerPanelCounter):
+    case IdOf(TagId::ScannerTotalCounter):  // a counter goes to the device first; a failed write
+                                            // answers the device's code
         try {
             tags::DriverTags& t = ModelTags();
-            if (tag == 1846 && t.m_ScannerPanelCounter.IsEnabled())
+            if (tag == IdOf(TagId::ScannerPanelCounter) && t.m_ScannerPanelCounter.IsEnabled())
                 t.m_ScannerPanelCounter.WriteCounter(value);
-            if (tag == 1847 && t.m_ScannerTotalCounter.IsEnabled())
+            if (tag == IdOf(TagId::ScannerTotalCounter) && t.m_ScannerTotalCounter.IsEnabled())
                 t.m_ScannerTotalCounter.WriteCounter(value);
         } catch (int code) {
             answer = PackError(code, m_wSetError);
             return false;
         }
         return true;
-    case 5792:
+    case IdOf(TagId::DetectPageType):
         if (value != 0 && PixProfileC::GetPixProfileInt("Options", "GrayACD", 0) != 0) {
             const bool gray = ShowMessageBoxText("Will you scan ACD with gray and color?", "ACD",
                                                  MB_YESNO) == IDYES;

@@ -16,6 +16,9 @@ using ModelHandler = bool (*)(SDKDriverC& driver, sdk::InstanceBlock* block, std
 /// The handler of `message`, or null when the model has none.
 ModelHandler FindModelHandler(std::uint32_t message);
 
+/// The number under which hosts know the ManualFeedEx tag.
+inline constexpr std::uint16_t kManualFeedExHostId = 4193;
+
 /// Set while a TWAIN host has set PageSize: the computed image sizes step aside (process-wide).
 extern volatile bool g_pageSizeFlag;
 
