@@ -294,6 +294,28 @@ void TellCheckLibrary(const char* entry) {
 
 }  // namespace
 
+void SDKDriverC::SetWindowCount(bool back, std::int32_t value) {
+    tags::DriverTags& t = ModelTags();
+    sdk::SDKTagBaseC& count =
+        back ? static_cast<sdk::SDKTagBaseC&>(t.m_WindowCountBack) : t.m_WindowCountFront;
+    // A count above one that the choice allows tells the check library of a multi-stream scan.
+    if (value > 1) {
+        const sdk::SDKChoicePtrC choice = count.GetChoice();
+        if (choice && value <= static_cast<std::int32_t>(choice->GetLong(sdk::kItemLast)))
+            TellCheckLibrary("SetMultiStreamApp");
+    }
+    if (back)
+        t.m_WindowCountBack.SetCount(value);
+    else
+        t.m_WindowCountFront.SetCount(value);
+}
+
+void SDKDriverC::WriteDeviceCounter(bool panel, std::int32_t value) {
+    tags::DriverTags& t = ModelTags();
+    if (panel && t.m_ScannerPanelCounter.IsEnabled()) t.m_ScannerPanelCounter.WriteCounter(value);
+    if (!panel && t.m_ScannerTotalCounter.IsEnabled()) t.m_ScannerTotalCounter.WriteCounter(value);
+}
+
 bool SDKDriverC::HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, std::int32_t& value,
                                       std::int32_t& answer) {
     switch (tag) {
@@ -315,32 +337,15 @@ bool SDKDriverC::HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, st
         if (value != 0) TellCheckLibrary("SetBatchSepApp");
         return true;
     case IdOf(TagId::WindowCountBack):
-    case IdOf(TagId::WindowCountFront): {
-        tags::DriverTags& t = ModelTags();
-        sdk::SDKTagBaseC& count = tag == IdOf(TagId::WindowCountBack)
-                                      ? static_cast<sdk::SDKTagBaseC&>(t.m_WindowCountBack)
-                                      : t.m_WindowCountFront;
-        if (value > 1) {
-            const sdk::SDKChoicePtrC choice = count.GetChoice();
-            if (choice && value <= static_cast<std::int32_t>(choice->GetLong(0xFFFE)))
-                TellCheckLibrary("SetMultiStreamApp");
-        }
-        if (tag == IdOf(TagId::WindowCountBack))
-            t.m_WindowCountBack.SetCount(value);
-        else
-            t.m_WindowCountFront.SetCount(value);
+    case IdOf(TagId::WindowCountFront):
+        SetWindowCount(tag == IdOf(TagId::WindowCountBack), value);
         answer = 0;
         return false;
-    }
     case IdOf(TagId::ScannerPanelCounter):
-    case IdOf(TagId::ScannerTotalCounter):  // a counter goes to the device first; a failed write
-                                            // answers the device's code
+    case IdOf(TagId::ScannerTotalCounter):
+        // A counter goes to the device first; a failed write answers the device's code.
         try {
-            tags::DriverTags& t = ModelTags();
-            if (tag == IdOf(TagId::ScannerPanelCounter) && t.m_ScannerPanelCounter.IsEnabled())
-                t.m_ScannerPanelCounter.WriteCounter(value);
-            if (tag == IdOf(TagId::ScannerTotalCounter) && t.m_ScannerTotalCounter.IsEnabled())
-                t.m_ScannerTotalCounter.WriteCounter(value);
+            WriteDeviceCounter(tag == IdOf(TagId::ScannerPanelCounter), value);
         } catch (int code) {
             answer = PackError(code, m_wSetError);
             return false;

@@ -163,12 +163,16 @@ public:
     /// The spread-size answer of ImageWidth (256) and ImageLength (257); true when it does not
     /// apply and the message goes on.
     bool SpreadSizeAnswer(std::uint16_t tag, std::int32_t* value, std::int32_t& answer);
-    /// The computed image width or length of the host's window, in pixels.
-    /// The image width (or length) the host is told for the page to come.
+    /// The image width (or length) in pixels that the host is told for the page to come.
     virtual std::int32_t ComputedImageSize(bool width, std::uint16_t index);
     /// The area an automatic size may take within the limits; the window's area otherwise.
     virtual void IsAutoSizeArea(PagePixelRecord* result, const PagePixelRecord& limits,
                                 std::int32_t, bool direction, std::int32_t);
+    /// A host's window count for the back or the front side.
+    void SetWindowCount(bool back, std::int32_t value);
+    /// The panel's or the total counter into the device, where the model has it; throws the
+    /// device's error.
+    void WriteDeviceCounter(bool panel, std::int32_t value);
     /// The rest of the set-long handler: the tags whose value the model adjusts.
     virtual bool HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, std::int32_t& value,
                                       std::int32_t& answer);
