@@ -5,6 +5,7 @@
 
 #include "simcore/Bytes.h"
 #include "simcore/Device.h"
+#include "simcore/Layouts.h"
 
 namespace simcore {
 
@@ -21,9 +22,9 @@ void WriteLog(DeviceState& state, const Command& c, const Reply& r) {
     e.outcome = r.outcome;
     e.front = c.front;
     if (r.outcome == Outcome::CheckCondition) {
-        e.key = state.sense[2] & 0x0F;
-        e.asc = state.sense[12];
-        e.ascq = state.sense[13];
+        e.key = state.sense[kSenseKeyAt] & kSenseKeyMask;
+        e.asc = state.sense[kSenseCodeAt];
+        e.ascq = state.sense[kSenseQualifierAt];
     }
     e.dataLength = static_cast<std::uint32_t>(c.direction == Direction::In ? c.dataIn.size()
                                                                            : c.dataOut.size());
@@ -94,13 +95,7 @@ bool Device::FireCommandFault(const Command& command, Reply& reply) {
 }
 
 void Device::SetSense(Sense s, bool ili, std::uint32_t information) {
-    std::memset(m_state.sense, 0, sizeof m_state.sense);
-    m_state.sense[0] = 0xF0;
-    m_state.sense[2] = static_cast<std::uint8_t>((s.key & 0x0F) | (ili ? 0x20 : 0));
-    PutBE32(m_state.sense, 3, information);
-    m_state.sense[7] = 6;
-    m_state.sense[12] = s.asc;
-    m_state.sense[13] = s.ascq;
+    WriteSense(m_state.sense, s.key, s.asc, s.ascq, ili, information);
 }
 
 Reply Device::Fail(Sense s) {
@@ -141,7 +136,7 @@ Reply Device::Dispatch(const Command& c) {
     if (c.cdb.size() < handler->cdbLength) return Fail(sense::kInvalidField);
     // REQUEST SENSE never fails, whatever the host asks for.
     if (handler->direction != Direction::None && c.direction != handler->direction &&
-        handler->opcode != 0x03) {
+        handler->run != &Device::RequestSense) {
         return Fail(sense::kInvalidField);
     }
     return (this->*handler->run)(c);

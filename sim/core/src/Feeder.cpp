@@ -13,6 +13,13 @@ namespace simcore {
 
 namespace {
 
+// SCAN's window list for a calibration scan: the lamp off, or lit on the white reference.
+constexpr std::uint8_t kDarkScanWindow = 0xFF;
+constexpr std::uint8_t kLitScanWindow = 0xFE;
+constexpr std::uint8_t kPositionTypeMask = 0x07;  // OBJECT POSITION's type, byte 1
+/// Our own diagnostic code: the sheet's picture could not be had.
+constexpr std::uint32_t kNoSheetPicture = 0x5A;
+
 bool IsBatch(const DeviceState& s) { return (s.scanModePage[kFeedFlagsAt] & kBatchBit) != 0; }
 bool IsAutoSize(const DeviceState& s) { return (s.scanModePage[kFeedFlagsAt] & kAutoSizeBit) != 0; }
 
@@ -72,8 +79,8 @@ Reply Device::Scan(const Command& c) {
     };
     ScanKind kind = ScanKind::None;
     std::uint8_t sides = 0;
-    if (count >= 1 && count <= 2 && (all(0xFF) || all(0xFE))) {
-        kind = ids[0] == 0xFF ? ScanKind::Dark : ScanKind::Lit;  // once per side
+    if (count >= 1 && count <= 2 && (all(kDarkScanWindow) || all(kLitScanWindow))) {
+        kind = ids[0] == kDarkScanWindow ? ScanKind::Dark : ScanKind::Lit;  // once per side
         sides = count == 2 ? 3 : 1;
     } else if (count == 1 && ids[0] <= 1) {
         kind = ScanKind::Real;
@@ -99,7 +106,7 @@ Reply Device::Scan(const Command& c) {
 }
 
 Reply Device::ObjectPosition(const Command& c) {
-    switch (c.cdb[1] & 0x07) {
+    switch (c.cdb[1] & kPositionTypeMask) {
     case 0:  // discharge: the begun sheet leaves, the scan ends
     case 4:  // clear the paper path
         EndScan(true);
@@ -169,7 +176,7 @@ Reply Device::StartSheet() {
     m_sheetError.clear();
     auto page = m_pages.Get(settings, scan.sheet, m_sheets, m_sheetError);
     if (!page) {
-        m_state.hardwareError = 0x5A;  // ours: the sheet's picture could not be had
+        m_state.hardwareError = kNoSheetPicture;
         EndScan(true);
         return Fail(sense::kHardware);
     }

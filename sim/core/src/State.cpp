@@ -38,8 +38,7 @@ void PowerOn(DeviceState& state) {
     PutBE32(state.service[1], 12, 10000);   // sleep time
     std::memset(state.lightCurve, 0, sizeof state.lightCurve);
     std::memset(state.lightCurve, 0xFF, 4);  // stamp: no light curves held
-    state.sense[0] = 0xF0;
-    state.sense[7] = 6;
+    WriteSense(state.sense, 0, 0, 0, false, 0);
 }
 
 bool IsCurrent(const DeviceState& state) {

@@ -2,6 +2,7 @@
 // Codes and byte places of the device's pages and data blocks, as the device reads and writes
 // them. All numbers in them are big-endian (Bytes.h).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,6 +45,30 @@ inline constexpr std::uint16_t kLengthResult = 4;
 // INQUIRY: the vital-product bit of byte 1 and the one vital page the device has.
 inline constexpr std::uint8_t kVitalProductBit = 0x01;
 inline constexpr std::uint8_t kCapabilityPage = 0xF0;
+
+// Fixed-format sense data, as REQUEST SENSE answers it.
+inline constexpr std::uint8_t kSenseCurrentError = 0xF0;  // valid, current error
+inline constexpr std::size_t kSenseKeyAt = 2;
+inline constexpr std::uint8_t kSenseKeyMask = 0x0F;
+inline constexpr std::uint8_t kSenseIncorrectLength = 0x20;
+inline constexpr std::size_t kSenseInformationAt = 3;
+inline constexpr std::size_t kSenseAdditionalLengthAt = 7;
+inline constexpr std::uint8_t kSenseAdditionalLength = 6;
+inline constexpr std::size_t kSenseCodeAt = 12;
+inline constexpr std::size_t kSenseQualifierAt = 13;
+
+/// Fills `sense` (at least 14 bytes) with a current error of the given key and codes.
+inline void WriteSense(MutableBytes sense, std::uint8_t key, std::uint8_t asc, std::uint8_t ascq,
+                       bool incorrectLength, std::uint32_t information) {
+    std::fill(sense.begin(), sense.end(), std::uint8_t{0});
+    sense[0] = kSenseCurrentError;
+    sense[kSenseKeyAt] = static_cast<std::uint8_t>((key & kSenseKeyMask) |
+                                                   (incorrectLength ? kSenseIncorrectLength : 0));
+    PutBE32(sense, kSenseInformationAt, information);
+    sense[kSenseAdditionalLengthAt] = kSenseAdditionalLength;
+    sense[kSenseCodeAt] = asc;
+    sense[kSenseQualifierAt] = ascq;
+}
 
 // SET WINDOW: a header whose bytes 6-7 give the descriptor length, then the descriptors.
 inline constexpr std::size_t kWindowHeaderBytes = 8;
