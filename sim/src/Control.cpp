@@ -43,7 +43,7 @@ simcore::FaultSlot SlotFor(const Fault& fault) {
     slot.key = fault.sense.key;
     slot.asc = fault.sense.asc;
     slot.ascq = fault.sense.ascq;
-    slot.opcode = 0xFFFF;
+    slot.opcode = simcore::kAnyOpcode;
     return slot;
 }
 
@@ -196,7 +196,7 @@ bool Control::FaultAtCommand(int n, const Fault& fault, int opcode) {
     simcore::FaultSlot slot = SlotFor(fault);
     slot.when = simcore::FaultWhen::AtCommand;
     slot.countdown = static_cast<std::uint32_t>(std::max(1, n));
-    slot.opcode = opcode < 0 ? 0xFFFF : static_cast<std::uint16_t>(opcode & 0xFF);
+    slot.opcode = opcode < 0 ? simcore::kAnyOpcode : static_cast<std::uint16_t>(opcode & 0xFF);
     return AddFault(slot);
 }
 

@@ -12,6 +12,11 @@ namespace sim {
 
 namespace {
 
+// A larger picture is refused, not decoded.
+constexpr UINT kMostPictureWidth = 20000;
+constexpr UINT kMostPictureHeight = 40000;
+constexpr int kDefaultSheetDpi = 300;
+
 template <typename T>
 struct ComPtr {
     T* p = nullptr;
@@ -61,15 +66,15 @@ std::shared_ptr<const simcore::FaceImage> DecodeFile(const simcore::FaceSpec& fa
     UINT width = 0, height = 0;
     if (FAILED(decoder->GetFrame(0, frame.Put())) ||
         FAILED(::WICConvertBitmapSource(GUID_WICPixelFormat24bppBGR, frame.p, converted.Put())) ||
-        FAILED(converted->GetSize(&width, &height)) || width == 0 || height == 0 || width > 20000 ||
-        height > 40000) {
+        FAILED(converted->GetSize(&width, &height)) || width == 0 || height == 0 ||
+        width > kMostPictureWidth || height > kMostPictureHeight) {
         error = "cannot decode the image " + name;
         return nullptr;
     }
     auto image = std::make_shared<simcore::FaceImage>();
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
-    image->dpi = face.dpi > 0 ? face.dpi : 300;
+    image->dpi = face.dpi > 0 ? face.dpi : kDefaultSheetDpi;
     image->rgb.resize(static_cast<std::size_t>(width) * height * 3);
     const UINT stride = width * 3;
     if (FAILED(converted->CopyPixels(nullptr, stride, static_cast<UINT>(image->rgb.size()),

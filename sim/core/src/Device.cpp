@@ -68,7 +68,7 @@ bool Device::FireCommandFault(const Command& command, Reply& reply) {
     FaultSlot* due = nullptr;
     for (auto& slot : m_state.faults) {
         if (slot.when != FaultWhen::AtCommand) continue;
-        if (slot.opcode != 0xFFFF && slot.opcode != opcode) continue;
+        if (slot.opcode != kAnyOpcode && slot.opcode != opcode) continue;
         if (slot.countdown > 1) {
             --slot.countdown;
         } else if (!due) {

@@ -16,7 +16,8 @@ constexpr std::size_t kPathBytes = 260;       // UTF-8 path of a sheet image, te
 constexpr std::size_t kFeederCapacity = 100;  // sheets the tray holds
 constexpr std::size_t kLogCapacity = 4096;    // commands kept in the log ring
 constexpr std::size_t kFaultSlots = 8;
-constexpr int kWindowCount = 4;  // window identifiers 0 to 3
+constexpr int kWindowCount = 4;               // window identifiers 0 to 3
+constexpr std::uint16_t kAnyOpcode = 0xFFFF;  // a fault that any command may fire
 constexpr std::uint32_t kLightCurveAddress = 0x10080000;
 constexpr std::uint32_t kLightCurveBytes = 0x80000;
 constexpr std::uint32_t kDefaultMaxTransfer = 1 << 20;
@@ -85,7 +86,7 @@ struct FaultSlot {
     FaultKind kind;
     std::uint8_t key, asc, ascq;
     std::uint8_t reserved;
-    std::uint16_t opcode;     // 0xFFFF: any command; else only commands of this opcode count
+    std::uint16_t opcode;     // kAnyOpcode: any command; else only commands of this opcode count
     std::uint32_t countdown;  // AtCommand: matching commands still to pass before it fires
     std::uint32_t sheet;      // InSheet: 1-based number of sheets fed since power-on
     std::uint32_t permille;   // InSheet: position inside the page, 0..1000
