@@ -19,19 +19,20 @@ OpenFilesFn& OpenFilesHook() {
 }
 
 constexpr DWORD kSelectionChars = 8192;
+constexpr DWORD kPathChars = MAX_PATH + 2;  // the chosen path, in characters
 
 }  // namespace
 
 bool ChooseFileToOpen(HWND owner, const wchar_t* filter, std::wstring& path) {
     if (const auto& hook = OpenHook()) return hook(owner, filter, path);
-    wchar_t name[262] = {};
+    wchar_t name[kPathChars] = {};
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = filter;
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = name;
-    dialog.nMaxFile = 262;
+    dialog.nMaxFile = kPathChars;
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     if (!::GetOpenFileNameW(&dialog)) return false;
     path = name;
