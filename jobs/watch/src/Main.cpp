@@ -26,6 +26,9 @@ constexpr UINT kScannerNameString = 1;
 constexpr UINT kMutexString = 2;
 constexpr UINT kPipeString = 3;
 constexpr std::int32_t kNone = 8;
+constexpr DWORD kWatcherEndWaitMs = 15000;
+constexpr DWORD kAfterWatcherEndMs = 300;
+constexpr DWORD kWorkerEndWaitMs = 3000;
 
 enum ExitCode : int { kDone = 0, kBadCommandLine = 2, kNoPlugin = 3 };
 
@@ -83,8 +86,8 @@ int CloseRunningWatcher(const std::wstring& plugin) {
         ::GetWindowThreadProcessId(window, &processId);
         qx::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, processId));
         ::PostMessageW(window, WM_CLOSE, 0, 0);
-        if (process) ::WaitForSingleObject(process.Get(), 15000);
-        ::Sleep(300);
+        if (process) ::WaitForSingleObject(process.Get(), kWatcherEndWaitMs);
+        ::Sleep(kAfterWatcherEndMs);
     }
     return DeleteRunValue();
 }
@@ -151,7 +154,7 @@ int Watch(HINSTANCE instance, const std::wstring& plugin) {
     ::SetEvent(stop.Get());
     if (worker) {
         ::CancelSynchronousIo(worker.Get());  // a read that waits for the service
-        if (::WaitForSingleObject(worker.Get(), 3000) != WAIT_OBJECT_0)
+        if (::WaitForSingleObject(worker.Get(), kWorkerEndWaitMs) != WAIT_OBJECT_0)
             ::TerminateThread(worker.Get(), 1);
     }
     return kDone;

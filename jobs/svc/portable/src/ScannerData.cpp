@@ -33,14 +33,17 @@ std::vector<std::uint8_t> BuildEscapeRequest(const Command& command, Direction d
 }
 
 std::size_t EscapeReplySize(Direction direction, std::uint32_t dataLength) {
-    return direction == Direction::In && dataLength > 3 ? kEscapeStatusLength + dataLength : 72;
+    // The smallest reply is the status and four bytes of data.
+    constexpr std::uint32_t kLeastData = 4;
+    return kEscapeStatusLength +
+           (direction == Direction::In && dataLength >= kLeastData ? dataLength : kLeastData);
 }
 
 int ButtonFromPanel(std::span<const std::uint8_t> panel) {
     if (panel.empty()) return 0;
-    if (panel[0] & 0x80) return 1;
-    if (panel[0] & 0x40) return 2;
-    if (panel[0] & 0x04) return 3;
+    constexpr std::uint8_t kButtonBits[] = {0x80, 0x40, 0x04};  // buttons 1, 2 and 3
+    for (int button = 0; button < 3; ++button)
+        if (panel[0] & kButtonBits[button]) return button + 1;
     return 0;
 }
 
