@@ -52,37 +52,14 @@ Script::~Script() {
 
 void CALLBACK Script::Tick(HWND, UINT, UINT_PTR, DWORD) {
     static bool running = false;
-    if (running || !g_steps || g_steps->empty()) return;
     // A modal loop may tick before it first runs dry and shows its dialog: a step waits for the
-    // dialog on the screen, as a person would.
-    HWND dialog = FindDialog(g_steps->front().caption);
-    if (!dialog || !::IsWindowVisible(dialog)) return;
+    // dialog on the screen, as a person would, and FindDialog sees only such windows.
+    if (running || !g_steps || g_steps->empty() || !FindDialog(g_steps->front().caption)) return;
     running = true;
     auto action = std::move(g_steps->front().action);
     g_steps->pop_front();
     action();
     running = false;
-}
-
-namespace {
-struct Search {
-    const char* caption;
-    HWND found;
-};
-BOOL CALLBACK MatchCaption(HWND window, LPARAM l) {
-    auto* search = reinterpret_cast<Search*>(l);
-    char text[256] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    if (std::string(text) != search->caption) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-}  // namespace
-
-HWND FindDialog(const char* caption) {
-    Search search{caption, nullptr};
-    ::EnumThreadWindows(::GetCurrentThreadId(), MatchCaption, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 void Click(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }

@@ -11,6 +11,7 @@
 #include "dialogs/Engine.h"
 #include "sdk/Choices.h"
 #include "sdk/Driver.h"
+#include "testsupport/DialogScript.h"
 
 namespace dialogtest {
 
@@ -80,8 +81,8 @@ private:
     UINT_PTR m_timer;
 };
 
-/// The top-level window of this thread whose caption is `caption`.
-HWND FindDialog(const char* caption);
+/// The visible top-level window of this thread whose caption begins with `caption`.
+using testsupport::FindDialog;
 /// Clicks the dialog item `id`: the button's own click, as a user's would be.
 void Click(HWND dialog, int id);
 /// The same click, posted: it runs when the loop of the dialog takes it.
