@@ -24,11 +24,15 @@ constexpr int kTextId = 100;
 
 const char* const kFileTypeNames[] = {"BMP", "JPEG", "PDF", "TIFF"};
 
-int Tell(const std::string& text, UINT type = MB_OK | MB_ICONWARNING) {
+std::wstring Wide(const std::string& text) {
     const int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
     std::wstring wide(length > 0 ? length : 1, L'\0');
     ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    return qx::ShowMessageBox(nullptr, wide.c_str(), L"QX-410 Job", type);
+    return wide;
+}
+
+int Tell(const std::string& text, UINT type = MB_OK | MB_ICONWARNING) {
+    return qx::ShowMessageBox(nullptr, Wide(text).c_str(), Wide(kCaption).c_str(), type);
 }
 
 std::string SystemText(DWORD code) {
@@ -42,7 +46,7 @@ std::string SystemText(DWORD code) {
     return out;
 }
 
-/// A deliveries this system does not make are refused before any sheet is fed.
+/// A delivery this system does not make is refused before any sheet is fed.
 const char* RefusedDelivery(int function) {
     switch (function) {
     case kScanToPc:
