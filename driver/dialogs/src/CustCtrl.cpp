@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "sdk/Errors.h"
 #include "dialogs/Text.h"
@@ -73,7 +74,7 @@ std::string WindowTextA(HWND window, int limit) { return GetWindowTextString(win
 
 void ShowMissingTag(const std::string& tag) {
     const std::string text = "Can't find tag (" + tag + ")";
-    qx::ShowMessageBox(nullptr, Widen(text).c_str(), L"RIRAZ Create Control",
+    qx::ShowMessageBox(nullptr, qx::Widen(text).c_str(), L"RIRAZ Create Control",
                        MB_OK | MB_ICONINFORMATION);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "dialogs/Buttons.h"
 #include "dialogs/Engine.h"
@@ -147,7 +148,7 @@ void SDKPushDlgC::OnCommand() {
         char text[512] = {};
         ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                          ::GetLastError(), 0, text, sizeof text, nullptr);
-        qx::ShowMessageBox(nullptr, Widen(text).c_str(), L"Dialog Error",
+        qx::ShowMessageBox(nullptr, qx::Widen(text).c_str(), L"Dialog Error",
                            MB_OK | MB_ICONINFORMATION);
     }
     driver.UpdateControls(1);

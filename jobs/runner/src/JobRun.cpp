@@ -9,6 +9,7 @@
 #include "JobReader.h"
 #include "PageSaver.h"
 #include "ServicePipe.h"
+#include "common/CodePage.h"
 #include "common/Format.h"
 #include "common/Interaction.h"
 #include "common/UniqueHandle.h"
@@ -24,15 +25,8 @@ constexpr int kTextId = 100;
 
 const char* const kFileTypeNames[] = {"BMP", "JPEG", "PDF", "TIFF"};
 
-std::wstring Wide(const std::string& text) {
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(length > 0 ? length : 1, L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    return wide;
-}
-
 int Tell(const std::string& text, UINT type = MB_OK | MB_ICONWARNING) {
-    return qx::ShowMessageBox(nullptr, Wide(text).c_str(), Wide(kCaption).c_str(), type);
+    return qx::ShowMessageBox(nullptr, qx::Widen(text).c_str(), qx::Widen(kCaption).c_str(), type);
 }
 
 std::string SystemText(DWORD code) {

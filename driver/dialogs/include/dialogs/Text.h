@@ -1,21 +1,12 @@
 #pragma once
 // The dialogs work in the ANSI code page, as their templates' texts and the tags do; the message
-// boxes of common/ take wide texts.
+// boxes of common/ take wide texts (common/CodePage.h converts).
 
 #include <windows.h>
 
 #include <string>
 
 namespace sdk {
-
-inline std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size =
-        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
 
 /// A window's text, at most `limit` characters.
 inline std::string GetWindowTextString(HWND window, int limit) {

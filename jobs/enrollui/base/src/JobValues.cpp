@@ -1,27 +1,13 @@
 #include "enrollui/base/JobValues.h"
 
+#include "common/CodePage.h"
 #include "enrollui/base/Errors.h"
 
 namespace enrollui {
 
-std::string Narrow(const wchar_t* text) {
-    if (!text || !*text) return {};
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(size - 1));
-    return out;
-}
+std::string Narrow(const wchar_t* text) { return text ? qx::Narrow(text) : std::string(); }
 
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size =
-        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
+std::wstring Widen(const std::string& text) { return qx::Widen(text); }
 
 void CVariant::Clear() { Check(::VariantClear(&m_value)); }
 

@@ -1,5 +1,6 @@
 #include "Boxes.h"
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 
 namespace lmr {
@@ -7,13 +8,7 @@ namespace {
 TextLookupFn g_lookup = nullptr;
 }
 
-std::wstring Widen(const char* text) {
-    if (!text || !*text) return {};
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
-    if (length > 1) ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    return wide;
-}
+std::wstring Widen(const char* text) { return text ? qx::Widen(text) : std::wstring(); }
 
 int ShowBox(HWND owner, const char* text, const char* caption, UINT type) {
     const std::wstring wideText = Widen(text);
