@@ -15,17 +15,14 @@ using scan::Rat;
 
 namespace {
 
-/// Divides numerator and denominator by 10 until the denominator fits 16 bits.
+constexpr std::int32_t kMax16 = 0xFFFF;
+
+/// Divides numerator and denominator by 10 until both fit the 16 bits that the page-size list
+/// packs each into; a numerator cut to its low bits would give another size.
 sdk::SDKRatC Reduce16(sdk::SDKRatC value) {
     std::int32_t n = value.Numerator(), d = value.Denominator();
-    while (d > 65535) n /= 10, d /= 10;
+    while ((d > kMax16 || n > kMax16) && d >= 10) n /= 10, d /= 10;
     return sdk::SDKRatC(n, d);
-}
-
-/// A rational packed as the page-size list keeps it: denominator above, numerator below.
-std::int32_t Pack(sdk::SDKRatC value) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(value.Denominator()) << 16) |
-                                     (static_cast<std::uint32_t>(value.Numerator()) & 0xFFFF));
 }
 
 }  // namespace
@@ -46,8 +43,8 @@ void SDKDriverC::CheckPageSizeLimits() {
     // The list's last item stands for the scanner's maximum page.
     if (!geometry.m_PageSizes.empty()) {
         sdk::SDKAsciiChoiceItemC& maximum = geometry.m_PageSizes.back();
-        maximum.value = Pack(width);
-        maximum.extra = Pack(length);
+        maximum.value = sdk::PackInches(width);
+        maximum.extra = sdk::PackInches(length);
     }
 }
 

@@ -215,6 +215,36 @@ TEST(Readiness, TheDevicesAnswerIsTheResultAndNothingIsThrown) {
     EXPECT_EQ(driver.sent.size(), 2u);
 }
 
+// ---- the largest page ----
+
+/// A scanner whose largest page is this model's: its window's length with the over-scan margin
+/// at both ends, a rational whose numerator does not fit 16 bits as it comes.
+class LongPageDriver : public RecordingDriver {
+public:
+    void GetMaxPageLength(sdk::SDKRatC* length) override {
+        *length = sdk::SDKRatC(14028, 1200) + sdk::SDKRatC(100, 254) + sdk::SDKRatC(100, 254);
+    }
+    void GetMaxPageWidth(sdk::SDKRatC* width) override { *width = sdk::SDKRatC(10221, 1200); }
+};
+
+double Inches(std::int32_t packed) {
+    const sdk::SDKRatC value = sdk::UnpackInches(packed);
+    return value.Denominator() != 0 ? static_cast<double>(value.Numerator()) / value.Denominator()
+                                    : 0;
+}
+
+TEST(PageLimits, TheLargestPageSizeKeepsItsLengthWhenPacked) {
+    LongPageDriver driver;
+    ASSERT_FALSE(driver.m_Caps.m_Geometry.m_PageSizes.empty());
+    driver.CheckPageSizeLimits();
+    const sdk::SDKAsciiChoiceItemC& largest = driver.m_Caps.m_Geometry.m_PageSizes.back();
+    EXPECT_NEAR(Inches(largest.extra), 14028 / 1200.0 + 2 * 100 / 254.0, 0.001);  // 12.48 in
+    EXPECT_NEAR(Inches(largest.value), 10221 / 1200.0, 0.001);
+    const sdk::SDKRatC& kept = driver.pM->m_MaxPageLength;
+    EXPECT_LE(kept.Numerator(), 0xFFFF);
+    EXPECT_LE(kept.Denominator(), 0xFFFF);
+}
+
 }  // namespace
 
 sdk::SDKDriverBaseC* sdk::CreateDriver() { return new testing_commands::RecordingDriver; }
