@@ -28,6 +28,16 @@ constexpr std::int32_t kEnhanceModeHardAdvancedII = 4;
 constexpr std::int32_t kGraySmoothing = 0x1;
 constexpr std::int32_t kColourSmoothing = 0x2;
 constexpr std::int32_t kVariantKey = 1050;
+// The model table's keys of the image kinds this tag offers.
+constexpr std::int32_t kKeyBitonalOn = 1000;
+constexpr std::int32_t kKeyGrayOn = 1100;
+constexpr std::int32_t kKeyColourOn = 1200;
+constexpr std::int32_t kKeyBitonalAutoBrightness = 1001;
+constexpr std::int32_t kKeyAutoBrightness = 4005;
+// ModeLimit bits (the mode mask) that take a kind off the list.
+constexpr std::int32_t kLimitBitonal = 0x1;
+constexpr std::int32_t kLimitGray8 = 0x80;
+constexpr std::int32_t kLimitColour24 = 0x800000;
 constexpr std::int32_t kMaxVariants = 50;
 constexpr std::int32_t kMissing = std::numeric_limits<std::int32_t>::min();
 
@@ -195,12 +205,13 @@ sdk::SDKChoicePtrC ModeExC::GetChoice() const {
     ModelTagDriverI& d = Model();
     const model::ModelCapabilities& c = Caps();
     sdk::SDKDriverBaseC& base = Driver();
-    bool bitonal = HasKey(d, 1000), gray = HasKey(d, 1100), colour = HasKey(d, 1200);
+    bool bitonal = HasKey(d, kKeyBitonalOn), gray = HasKey(d, kKeyGrayOn),
+         colour = HasKey(d, kKeyColourOn);
     if (base.IsDialogFlag1()) gray = colour = false;
     const std::int32_t limit = ModelTags().m_ModeLimit.GetLong(0);
-    if (limit & 0x1) bitonal = false;
-    if (limit & 0x80) gray = false;
-    if (limit & 0x800000) colour = false;
+    if (limit & kLimitBitonal) bitonal = false;
+    if (limit & kLimitGray8) gray = false;
+    if (limit & kLimitColour24) colour = false;
     if (!bitonal && !gray && !colour) bitonal = true;
     const bool acd = bitonal && colour && c.m_bDetectPageTypeAvailable &&
                      Members().m_AppInfo.record.nAutoColorBlocked == 0 && !base.IsDialogFlag10();
@@ -210,7 +221,8 @@ sdk::SDKChoicePtrC ModeExC::GetChoice() const {
     if (bitonal) {
         for (std::int32_t i = 0, n = VariantCount(d); i < n; ++i)
             items.emplace_back(kBitonal + 16 * i);
-        if (c.m_bTextEnhanced && HasKey(d, 1001) && HasKey(d, 4005))
+        if (c.m_bTextEnhanced && HasKey(d, kKeyBitonalAutoBrightness) &&
+            HasKey(d, kKeyAutoBrightness))
             items.emplace_back(kBitonal | kTextEnhanced);
         if (c.m_bAdvancedTextEnhanceII) items.emplace_back(kBitonal | kAdvancedII);
         if (HardModeOn(c)) items.emplace_back(kBitonal | kHardAdvancedII);

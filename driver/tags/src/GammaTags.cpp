@@ -14,6 +14,20 @@
 #include "tags/TagText.h"
 
 namespace tags {
+namespace {
+
+// A curve's GammaColor code: its channel, plus kBackSide for the back side's curve.
+constexpr std::int32_t kGray = 1, kRed = 2, kGreen = 3, kBlue = 4;
+constexpr std::int32_t kBackSide = 0x80;
+constexpr std::int32_t kChannelMask = 0x7F;
+
+// The model table's keys that decide the channels on offer.
+constexpr std::int32_t kKeyGrayOn = 1100;
+constexpr std::int32_t kKeyColourOn = 1200;
+constexpr std::int32_t kKeyFeederCaps = 11100;
+constexpr std::int32_t kFeederTwoSided = 0x80;  // the feeder scans both sides
+
+}  // namespace
 
 std::int32_t GeneratedPoint(std::int32_t index, sdk::SDKRatC factor) {
     const double f = factor.ToDouble();
@@ -43,28 +57,28 @@ void GammaC::RestoreValue() {
 GammaChannel ChannelOf(ModelTagDriverI& driver, std::int32_t code) {
     DriverTags& t = driver.ModelTags();
     switch (code) {
-    case 1:
+    case kGray:
         return {&t.m_GammaGrayFront, &t.m_GammaGrayLength, &t.m_GammaModeGrayFront,
                 &t.m_GammaFactorGrayFront};
-    case 2:
+    case kRed:
         return {&t.m_GammaRedFront, &t.m_GammaRedLength, &t.m_GammaModeRedFront,
                 &t.m_GammaFactorRedFront};
-    case 3:
+    case kGreen:
         return {&t.m_GammaGreenFront, &t.m_GammaGreenLength, &t.m_GammaModeGreenFront,
                 &t.m_GammaFactorGreenFront};
-    case 4:
+    case kBlue:
         return {&t.m_GammaBlueFront, &t.m_GammaBlueLength, &t.m_GammaModeBlueFront,
                 &t.m_GammaFactorBlueFront};
-    case 129:
+    case kBackSide | kGray:
         return {&t.m_GammaGrayBack, &t.m_GammaGrayLength, &t.m_GammaModeGrayBack,
                 &t.m_GammaFactorGrayBack};
-    case 130:
+    case kBackSide | kRed:
         return {&t.m_GammaRedBack, &t.m_GammaRedLength, &t.m_GammaModeRedBack,
                 &t.m_GammaFactorRedBack};
-    case 131:
+    case kBackSide | kGreen:
         return {&t.m_GammaGreenBack, &t.m_GammaGreenLength, &t.m_GammaModeGreenBack,
                 &t.m_GammaFactorGreenBack};
-    case 132:
+    case kBackSide | kBlue:
         return {&t.m_GammaBlueBack, &t.m_GammaBlueLength, &t.m_GammaModeBlueBack,
                 &t.m_GammaFactorBlueBack};
     default:
@@ -76,16 +90,19 @@ GammaChannel SelectGammaCurve(ModelTagDriverI& driver) {
     return ChannelOf(driver, driver.ModelTags().m_GammaColor.GetLong(0));
 }
 
-bool GammaColorC::GrayCapable() const { return Model().GetModelValue(1100, 0) != 0; }
-bool GammaColorC::ColorCapable() const { return Model().GetModelValue(1200, 0) != 0; }
-bool GammaColorC::TwoSided() const { return (Model().GetModelValue(11100, 0) & 0x80) != 0; }
+bool GammaColorC::GrayCapable() const { return Model().GetModelValue(kKeyGrayOn, 0) != 0; }
+bool GammaColorC::ColorCapable() const { return Model().GetModelValue(kKeyColourOn, 0) != 0; }
+bool GammaColorC::TwoSided() const {
+    return (Model().GetModelValue(kKeyFeederCaps, 0) & kFeederTwoSided) != 0;
+}
 
 sdk::SDKChoicePtrC GammaColorC::GetChoice() const {
     std::vector<sdk::SDKLongC> codes;
     for (std::int32_t side = 0; side < (TwoSided() ? 2 : 1); ++side) {
-        if (GrayCapable()) codes.emplace_back(side * 128 + 1);
+        const std::int32_t back = side == 0 ? 0 : kBackSide;
+        if (GrayCapable()) codes.emplace_back(back | kGray);
         if (ColorCapable())
-            for (std::int32_t c = 2; c <= 4; ++c) codes.emplace_back(side * 128 + c);
+            for (std::int32_t c : {kRed, kGreen, kBlue}) codes.emplace_back(back | c);
     }
     if (codes.empty()) return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(0));
     const sdk::SDKLongC first = codes.front();
@@ -96,9 +113,9 @@ std::string GammaColorC::GetChoiceString(std::int32_t item, std::uint32_t mask) 
     if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
     static constexpr const char* kChannels[] = {"Black and White", "Gray", "Red", "Green", "Blue"};
     const std::int32_t code = GetChoice()->GetLong(item);
-    const char* side = (code & 0x80) ? "Back" : "Front";
+    const char* side = (code & kBackSide) ? "Back" : "Front";
     if (!ColorCapable()) return Driver().Localize(side);
-    const std::int32_t channel = code & 0x7F;
+    const std::int32_t channel = code & kChannelMask;
     std::string text = TwoSided() ? Driver().Localize(side) + " - " : std::string();
     return text + Driver().Localize(channel <= 4 ? kChannels[channel] : "unknown");
 }

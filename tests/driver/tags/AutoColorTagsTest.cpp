@@ -22,7 +22,7 @@ TEST(ModeEx, ThisModelsListAndItsTexts) {
     Rig rig;
     ASSERT_EQ(rig.started, 0);
     tags::DriverTags& t = rig.Tags();
-    rig.Driver().m_modelValues[1001] = 1;  // the text-enhancement key of the model's table
+    rig.Driver().m_modelValues[1001] = 1;  // black and white offers automatic brightness
     EXPECT_EQ(Items(t.m_ModeEx),
               (List{0x110000, 0x110010, 0x110100, 0x110200, 0x180000, 0x380000, 0x10000000}));
     EXPECT_EQ(t.m_ModeEx.GetChoiceString(1, 0), "Bayer 8 x 8");
