@@ -309,15 +309,15 @@ LRESULT CALLBACK DriverDialogSubclassProc(HWND dialog, UINT message, WPARAM wPar
 namespace {
 
 COLORREF CurveColour(std::int32_t code) {
-    switch (code & 0x7F) {
-    case 2:
-        return 0x0000FF;
-    case 3:
-        return 0x00FF00;
-    case 4:
-        return 0xFF0000;
+    switch (code & GammaCurveCode::kChannelMask) {
+    case GammaCurveCode::kRed:
+        return RGB(255, 0, 0);
+    case GammaCurveCode::kGreen:
+        return RGB(0, 255, 0);
+    case GammaCurveCode::kBlue:
+        return RGB(0, 0, 255);
     default:
-        return 0xFFFFFF;
+        return RGB(255, 255, 255);
     }
 }
 

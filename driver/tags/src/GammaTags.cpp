@@ -16,10 +16,7 @@
 namespace tags {
 namespace {
 
-// A curve's GammaColor code: its channel, plus kBackSide for the back side's curve.
-constexpr std::int32_t kGray = 1, kRed = 2, kGreen = 3, kBlue = 4;
-constexpr std::int32_t kBackSide = 0x80;
-constexpr std::int32_t kChannelMask = 0x7F;
+using Code = GammaCurveCode;
 
 // The model table's keys that decide the channels on offer.
 constexpr std::int32_t kKeyGrayOn = 1100;
@@ -57,28 +54,28 @@ void GammaC::RestoreValue() {
 GammaChannel ChannelOf(ModelTagDriverI& driver, std::int32_t code) {
     DriverTags& t = driver.ModelTags();
     switch (code) {
-    case kGray:
+    case Code::kGray:
         return {&t.m_GammaGrayFront, &t.m_GammaGrayLength, &t.m_GammaModeGrayFront,
                 &t.m_GammaFactorGrayFront};
-    case kRed:
+    case Code::kRed:
         return {&t.m_GammaRedFront, &t.m_GammaRedLength, &t.m_GammaModeRedFront,
                 &t.m_GammaFactorRedFront};
-    case kGreen:
+    case Code::kGreen:
         return {&t.m_GammaGreenFront, &t.m_GammaGreenLength, &t.m_GammaModeGreenFront,
                 &t.m_GammaFactorGreenFront};
-    case kBlue:
+    case Code::kBlue:
         return {&t.m_GammaBlueFront, &t.m_GammaBlueLength, &t.m_GammaModeBlueFront,
                 &t.m_GammaFactorBlueFront};
-    case kBackSide | kGray:
+    case Code::kBackSide | Code::kGray:
         return {&t.m_GammaGrayBack, &t.m_GammaGrayLength, &t.m_GammaModeGrayBack,
                 &t.m_GammaFactorGrayBack};
-    case kBackSide | kRed:
+    case Code::kBackSide | Code::kRed:
         return {&t.m_GammaRedBack, &t.m_GammaRedLength, &t.m_GammaModeRedBack,
                 &t.m_GammaFactorRedBack};
-    case kBackSide | kGreen:
+    case Code::kBackSide | Code::kGreen:
         return {&t.m_GammaGreenBack, &t.m_GammaGreenLength, &t.m_GammaModeGreenBack,
                 &t.m_GammaFactorGreenBack};
-    case kBackSide | kBlue:
+    case Code::kBackSide | Code::kBlue:
         return {&t.m_GammaBlueBack, &t.m_GammaBlueLength, &t.m_GammaModeBlueBack,
                 &t.m_GammaFactorBlueBack};
     default:
@@ -99,10 +96,11 @@ bool GammaColorC::TwoSided() const {
 sdk::SDKChoicePtrC GammaColorC::GetChoice() const {
     std::vector<sdk::SDKLongC> codes;
     for (std::int32_t side = 0; side < (TwoSided() ? 2 : 1); ++side) {
-        const std::int32_t back = side == 0 ? 0 : kBackSide;
-        if (GrayCapable()) codes.emplace_back(back | kGray);
+        const std::int32_t back = side == 0 ? 0 : Code::kBackSide;
+        if (GrayCapable()) codes.emplace_back(back | Code::kGray);
         if (ColorCapable())
-            for (std::int32_t c : {kRed, kGreen, kBlue}) codes.emplace_back(back | c);
+            for (std::int32_t c : {Code::kRed, Code::kGreen, Code::kBlue})
+                codes.emplace_back(back | c);
     }
     if (codes.empty()) return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(0));
     const sdk::SDKLongC first = codes.front();
@@ -113,9 +111,9 @@ std::string GammaColorC::GetChoiceString(std::int32_t item, std::uint32_t mask) 
     if (mask != 0) return ModelTagC::GetChoiceString(item, mask);
     static constexpr const char* kChannels[] = {"Black and White", "Gray", "Red", "Green", "Blue"};
     const std::int32_t code = GetChoice()->GetLong(item);
-    const char* side = (code & kBackSide) ? "Back" : "Front";
+    const char* side = (code & Code::kBackSide) ? "Back" : "Front";
     if (!ColorCapable()) return Driver().Localize(side);
-    const std::int32_t channel = code & kChannelMask;
+    const std::int32_t channel = code & Code::kChannelMask;
     std::string text = TwoSided() ? Driver().Localize(side) + " - " : std::string();
     return text + Driver().Localize(channel <= 4 ? kChannels[channel] : "unknown");
 }

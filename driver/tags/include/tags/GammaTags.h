@@ -107,8 +107,15 @@ GammaChannel ChannelOf(ModelTagDriverI& driver, std::int32_t code);
 /// The channel that GammaColor selects.
 GammaChannel SelectGammaCurve(ModelTagDriverI& driver);
 
-/// GammaColor: the channel (1 gray, 2 red, 3 green, 4 blue, 128 more for the back) that the
-/// views, the dialog and the curve control address.
+/// A GammaColor value: a curve's channel, plus kBackSide for the back side's curve.
+struct GammaCurveCode {
+    static constexpr std::int32_t kGray = 1, kRed = 2, kGreen = 3, kBlue = 4;
+    static constexpr std::int32_t kBackSide = 0x80;
+    static constexpr std::int32_t kChannelMask = 0x7F;
+};
+
+/// GammaColor: the channel (GammaCurveCode) that the views, the dialog and the curve control
+/// address.
 class GammaColorC : public ModelTagC<sdk::SDKTagLongC, TagId::GammaColor> {
 public:
     using ModelTagC::ModelTagC;
