@@ -11,6 +11,29 @@ namespace sdk {
 namespace {
 
 constexpr std::uint16_t kTagColorMap = 320;
+constexpr std::uint16_t kTagBitsPerSample = 258;
+constexpr std::uint16_t kTagCompression = 259;
+constexpr std::uint16_t kTagPhotoMetric = 262;
+constexpr std::uint16_t kTagSamplesPerPixel = 277;
+constexpr std::uint16_t kTagScanBitsPerPixel = 5412;
+
+/// The tags whose choices a set of a format tag changes, as the host reads them after the set.
+struct Affects {
+    std::uint16_t id;
+    std::uint16_t count;
+    std::uint16_t affected[3];
+};
+constexpr Affects kAffects[] = {
+    {kTagBitsPerSample, 2, {kTagCompression, kTagPhotoMetric}},
+    {kTagCompression, 1, {kTagPhotoMetric}},
+    {kTagSamplesPerPixel, 3, {kTagBitsPerSample, kTagCompression, kTagPhotoMetric}},
+};
+
+const Affects* AffectsOf(std::uint16_t id) {
+    for (const Affects& a : kAffects)
+        if (a.id == id) return &a;
+    return nullptr;
+}
 constexpr std::uint16_t kCounterTags[] = {1763, 1770, 1771, 1772};
 
 /// Copies a text that fits whole; otherwise its first `length` - 1 characters. A length below 2
@@ -265,29 +288,14 @@ void SDKDriverBaseC::TagFlushValue(std::uint16_t id) {
 }
 
 std::uint16_t SDKDriverBaseC::TagGetAffectCount(std::uint16_t id) {
-    switch (id) {
-    case 258:
-        return 2;
-    case 259:
-        return 1;
-    case 277:
-        return 3;
-    default:
-        return 0;
-    }
+    const Affects* affects = AffectsOf(id);
+    return affects ? affects->count : 0;
 }
 
 std::uint16_t SDKDriverBaseC::TagGetAffect(std::uint16_t id, std::uint16_t index) {
-    switch (id) {
-    case 258:
-        return index == 1 ? 262 : 259;
-    case 259:
-        return 262;
-    case 277:
-        return index == 1 ? 259 : (index == 2 ? 262 : 258);
-    default:
-        return 0;
-    }
+    const Affects* affects = AffectsOf(id);
+    if (!affects) return 0;
+    return affects->affected[index < affects->count ? index : 0];  // past the end: the first
 }
 
 std::uint16_t SDKDriverBaseC::GetChoiceCount(std::uint16_t id) {
@@ -331,34 +339,31 @@ std::uint16_t SDKDriverBaseC::GetChoiceAsciiLen(std::uint16_t id, std::uint16_t 
 
 namespace {
 
-/// The palette that a ColorMap value stands for: all red entries, then green, then blue.
+/// The palette that a ColorMap value stands for: all red entries, then green, then blue, each
+/// channel one entry per palette index (16 of a 4-bit palette, 256 of an 8-bit one). A 4-bit
+/// palette holds the eight colours of 1-bit colour; an 8-bit one the 64 colours of 6-bit colour
+/// scanning or the 216 of six levels a channel.
 std::vector<std::uint16_t> BuildColorMap(std::int32_t bitsPerSample, std::int32_t scanBits) {
-    std::vector<std::uint16_t> map;
+    constexpr std::uint16_t kFull = 65535;
+    const int entries = bitsPerSample == 8 ? 256 : 16;
+    std::vector<std::uint16_t> map(static_cast<std::size_t>(3 * entries), 0);
+    const auto set = [&](int i, std::uint16_t red, std::uint16_t green, std::uint16_t blue) {
+        map[static_cast<std::size_t>(i)] = red;
+        map[static_cast<std::size_t>(entries + i)] = green;
+        map[static_cast<std::size_t>(2 * entries + i)] = blue;
+    };
     if (bitsPerSample != 8) {
-        map.assign(48, 0);
-        for (int i = 0; i < 8; ++i) {
-            map[i] = (i & 4) ? 65535 : 0;
-            map[16 + i] = (i & 2) ? 65535 : 0;
-            map[32 + i] = (i & 1) ? 65535 : 0;
-        }
+        const auto on = [](int i, int bit) { return (i & bit) ? kFull : std::uint16_t{0}; };
+        for (int i = 0; i < 8; ++i) set(i, on(i, 4), on(i, 2), on(i, 1));
         return map;
     }
-    map.assign(768, 0);
     if (scanBits == 6) {
-        static const std::uint16_t kLevels[] = {0, 21845, 43690, 65535};
-        for (int i = 0; i < 64; ++i) {
-            map[i] = kLevels[i / 16];
-            map[256 + i] = kLevels[(i % 16) / 4];
-            map[512 + i] = kLevels[i % 4];
-        }
+        static const std::uint16_t kLevels[] = {0, 21845, 43690, kFull};
+        for (int i = 0; i < 64; ++i) set(i, kLevels[i / 16], kLevels[(i % 16) / 4], kLevels[i % 4]);
         return map;
     }
-    for (int i = 0; i < 216; ++i) {
-        const auto level = [](int x) { return static_cast<std::uint16_t>(x * 65535 / 5); };
-        map[i] = level(i / 36);
-        map[256 + i] = level((i % 36) / 6);
-        map[512 + i] = level(i % 6);
-    }
+    const auto level = [](int x) { return static_cast<std::uint16_t>(x * kFull / 5); };
+    for (int i = 0; i < 216; ++i) set(i, level(i / 36), level((i % 36) / 6), level(i % 6));
     return map;
 }
 
@@ -374,8 +379,8 @@ void SDKDriverBaseC::HandleTagLongMsg(SDKMsgTagLongC* message, bool forward) {
         if (id == kCounterTags[i]) m_Counters.values[i] = value;
     }
     if (id == kTagColorMap) {
-        const std::vector<std::uint16_t> map =
-            BuildColorMap(TagGetLongNE(258, 0, 0), TagGetLongNE(5412, 0, 0));
+        const std::vector<std::uint16_t> map = BuildColorMap(
+            TagGetLongNE(kTagBitsPerSample, 0, 0), TagGetLongNE(kTagScanBitsPerPixel, 0, 0));
         const auto count = static_cast<std::int32_t>(map.size());
         auto* shared =
             static_cast<std::uint16_t*>(QdAlloc(static_cast<std::uint32_t>(count * 2), 0));
