@@ -147,8 +147,9 @@ private:
                             std::int32_t bitsPerSample);
     std::unique_ptr<vlm::filter::DeskewInfo> CopySideDeskewInfo();
     void FillForwardTags(model::ForwardTags& record);
-    /// Works out the side's image and margin territories from the scan area's limit.
-    void UpdateSideTerritories(int side);
+    /// Works out the side's image territory, and its territory with `margin` mm around it,
+    /// from the scan area's limit.
+    void UpdateSideTerritories(int side, std::int32_t margin);
     /// The page's size and place in the record, and the line the filter thread counts.
     void FillForwardGeometry(model::ForwardTags& record, const model::ImageTerritory& image,
                              const model::ImageTerritory& margin, std::int32_t dpi);

@@ -216,6 +216,8 @@ void MirvaDriverC::_ScanForwardTags(std::uint32_t flags) {
 }
 
 void MirvaDriverC::FillForwardTags(model::ForwardTags& r) {
+    const std::int32_t deskewMargin = On(*this, "VlmDeskew") ? kDeskewMarginMm : 0;
+    const std::int32_t samples = LongOf(*this, "SamplesPerPixel");
     pM->m_lPageBitsPerSample = LongOf(*this, "BitsPerSample");
     NeedsImageFilter(pM->m_dwScannerState, pM->m_dwScannerState2, kForwardTagsFilterKind, false);
     FillForwardFormat(*this, r);
@@ -225,14 +227,14 @@ void MirvaDriverC::FillForwardTags(model::ForwardTags& r) {
     r.lFilterCropDetect = LongOf(*this, "CropDetect");
     r.lFilterCropMethod = LongOf(*this, "CropMethod");
     const int side = pM->m_bVlm_Front ? 0 : 1;
-    UpdateSideTerritories(side);
+    UpdateSideTerritories(side, deskewMargin);
     FillForwardGeometry(r, pM->m_ImageTerritory[side], pM->m_MarginTerritory[side], dpi);
     r.lUpperOffset = 0;  // a duplex page comes as two pages, never as one of both sides
     r.lLowerOffset = 0;
-    FillForwardTagSettings(r, LongOf(*this, "SamplesPerPixel"));
+    FillForwardTagSettings(r, samples);
 }
 
-void MirvaDriverC::UpdateSideTerritories(int side) {
+void MirvaDriverC::UpdateSideTerritories(int side, std::int32_t margin) {
     // With the same setting on both sides, what was worked out once holds for the batch.
     if (!pM->m_bSameFrontBackSetting || !pM->m_bForwardTagsMark) {
         pM->m_ScanAreaLimit = ScanAreaLimitPixels(0, false);
@@ -243,8 +245,7 @@ void MirvaDriverC::UpdateSideTerritories(int side) {
     model::PagePixelRecord area = pM->m_ScanAreaLimit;
     GetPageTerritory(&pM->m_ImageTerritory[side], &area, front, 0, 0);
     area = pM->m_ScanAreaLimit;
-    ImageTerritoryPLUS_Margin(&pM->m_MarginTerritory[side], &area,
-                              On(*this, "VlmDeskew") ? kDeskewMarginMm : 0, front, 0, 0, false);
+    ImageTerritoryPLUS_Margin(&pM->m_MarginTerritory[side], &area, margin, front, 0, 0, false);
     pM->m_abWindowForwardTagsMark[side] = true;
 }
 
