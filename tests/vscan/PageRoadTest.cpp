@@ -259,6 +259,32 @@ TEST(PageRoad, ACustomDropOutColourTurnsWhiteInAGreyPage) {
     EXPECT_LE(page[10 * 2550 + 1600], 20);  // black stays
 }
 
+TEST(PageRoad, ADropOutColourReadsAsPaperAndAnEmphasisedOneAsInk) {
+    // Red (230, 20, 20), then light grey paper (240 on every plane).
+    const struct {
+        const char* what;
+        std::uint8_t field;  // the front's drop-out (11) or emphasis (13) colour
+        int redAtLeast, redAtMost;
+    } cases[] = {{"drop-out red", 11, 220, 255}, {"emphasis red", 13, 0, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Driver driver;
+        driver.device.colour = [](int x, int, int, int plane) {
+            return static_cast<std::uint8_t>(x < 800 ? (plane == 0 ? 230 : 20) : 240);
+        };
+        EXPECT_EQ(driver.DefinePage(0x32, {{6, 0}}), 0);
+        EXPECT_EQ(driver.DefinePage(0x36, {{c.field, 1}, {15, 3}, {16, 3}}), 0);
+        EXPECT_EQ(driver.DefinePage(0x30, {{8, 0x80}, {10, 3}, {11, 3}}), 0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        const Bytes page = driver.ReadPage();
+        ASSERT_EQ(page.size(), 2550u * 300);
+        EXPECT_GE(page[10 * 2550 + 400], c.redAtLeast);
+        EXPECT_LE(page[10 * 2550 + 400], c.redAtMost);
+        EXPECT_GE(page[10 * 2550 + 1600], 230);  // the paper stays light
+    }
+}
+
 TEST(PageRoad, ACustomToneTableTurnsThePageAndAShortOneFailsIt) {
     for (const std::uint32_t length : {256u, 100u}) {
         Driver driver;

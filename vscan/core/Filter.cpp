@@ -20,6 +20,22 @@ bool Is24BitPixelColor(const CVlmImageRaster& image) {
     return image.GetBps() == 8 && image.GetSpp() == 3 && image.Info().order == Order::Pixel;
 }
 
+/// The colour code of the 3D lattice's own colour, beside 1 red, 2 green, 3 blue.
+constexpr int kLatticeColour = 4;
+
+/// Replaces each pixel of 24-bit pixel-ordered colour by the grey level `grey` makes of it.
+template <class Grey>
+void ToGreyPixels(CVlmImageRaster& image, Grey grey) {
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        std::uint8_t* line = image.Line(y);
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            std::uint8_t* px = line + 3 * x;
+            const std::uint8_t v = grey(px);
+            px[0] = px[1] = px[2] = v;
+        }
+    }
+}
+
 /// The sizes a resolution converter is set up with, in pixels.
 struct ConversionSize {
     int outWidth, outLength, inWidth, inLength;
@@ -451,51 +467,45 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
     return true;
 }
 
-bool CVlmFilter::DropOutColor(CVlmImageRaster& image, int, int, int to, int side) {
-    Trace("CVlmFilter::DropOutColor Start");
+int CVlmFilter::ColourCode(const CVlmImageRaster& image, int to, int side, bool dropOut) const {
     const CVlmDefineScanModeData& page =
         m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
-    if (image.Empty() || !Is24BitPixelColor(image) || !page.IsColorProcessingSet()) return true;
-    const int color = page.GetDropOutColor(side);
+    if (image.Empty() || !Is24BitPixelColor(image) || !page.IsColorProcessingSet()) return 0;
+    return dropOut ? page.GetDropOutColor(side) : page.GetEmphasisColor(side);
+}
+
+bool CVlmFilter::DropOutColor(CVlmImageRaster& image, int, int, int to, int side) {
+    Trace("CVlmFilter::DropOutColor Start");
+    const int color = ColourCode(image, to, side, true);
     if (color == 0) return true;
-    if (color == 4) {
+    if (color == kLatticeColour) {
         Trace("CVlmFilter::CustomColorDropOut Start");
         return CustomColorDrop(image, side, 29, 1, "CustomColorDropOut");
     }
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        std::uint8_t* line = image.Line(y);
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            std::uint8_t* px = line + 3 * x;
-            const std::uint8_t v = color >= 1 && color <= 3 ? px[color - 1] : 0;
-            px[0] = px[1] = px[2] = v;
-        }
-    }
+    // The dropped colour's own sample is the grey: that colour reads as paper.
+    ToGreyPixels(image, [color](const std::uint8_t* px) {
+        return color >= 1 && color <= 3 ? px[color - 1] : 0;
+    });
     Trace("CVlmFilter::DropOutColor End");
     return true;
 }
 
 bool CVlmFilter::EmphasisColor(CVlmImageRaster& image, int, int, int to, int side) {
     Trace("CVlmFilter::EmphasisColor Start");
-    const CVlmDefineScanModeData& page =
-        m_ScanSetting.m_FilterControl[to == RESAMPLING ? RESAMPLING : DRIVER];
-    if (image.Empty() || !Is24BitPixelColor(image) || !page.IsColorProcessingSet()) return true;
-    const int color = page.GetEmphasisColor(side);
+    const int color = ColourCode(image, to, side, false);
     if (color == 0) return true;
-    if (color == 4) {
+    if (color == kLatticeColour) {
         Trace("CVlmFilter::CustomColorEmphasis Start");
         return CustomColorDrop(image, side, 60, 0, "CustomColorEmphasis");
     }
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        std::uint8_t* line = image.Line(y);
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            std::uint8_t* px = line + 3 * x;
-            int v = 0;
-            if (color == 1) v = (px[1] + px[2]) / 2;
-            if (color == 2) v = (px[0] + px[2]) / 2;
-            if (color == 3) v = (px[0] + px[1]) / 2;
-            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(v);
-        }
-    }
+    // The mean of the other two samples is the grey: the emphasised colour reads dark.
+    ToGreyPixels(image, [color](const std::uint8_t* px) {
+        int v = 0;
+        if (color == 1) v = (px[1] + px[2]) / 2;
+        if (color == 2) v = (px[0] + px[2]) / 2;
+        if (color == 3) v = (px[0] + px[1]) / 2;
+        return static_cast<std::uint8_t>(v);
+    });
     Trace("CVlmFilter::EmphasisColor End");
     return true;
 }

@@ -59,6 +59,9 @@ protected:
     int MoireMode(int copy) const;
     /// Appends the piece to the side's raw dump and writes it at the page's end ("RawImage").
     void DumpRawPiece(const CVlmImageRaster& image, int status, int side);
+    /// The page's drop-out (or emphasis) colour code for a 24-bit colour piece; 0 for none, or
+    /// for a piece the colour steps do not apply to.
+    int ColourCode(const CVlmImageRaster& image, int to, int side, bool dropOut) const;
     bool DropOutColor(CVlmImageRaster& image, int status, int from, int to, int side);
     bool EmphasisColor(CVlmImageRaster& image, int status, int from, int to, int side);
     bool EraseBackPage(CVlmImageRaster& image, int status, int from, int to, int side);
