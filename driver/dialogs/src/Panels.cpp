@@ -1,11 +1,11 @@
 // Panels around a sheet's tab control: strips filled from a dialog template of the driver module,
 // shown while their tag asks for it.
 
-#include <cstring>
 #include <new>
 
 #include <commctrl.h>
 
+#include "common/CodePage.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Localize.h"
 #include "dialogs/Panels.h"
@@ -24,14 +24,10 @@ constexpr char kRightAlign[] = "SDK_RIGHTALIGN";
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
+/// A template text up to its first zero, in the code page.
 std::string Narrow(const std::u16string& text) {
     const std::wstring wide = Wide(text);
-    const int size =
-        ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(std::strlen(narrow.c_str()));
-    return narrow;
+    return qx::Narrow(wide.c_str());
 }
 
 std::span<const std::uint8_t> TemplateBytes(const std::string& name) {
