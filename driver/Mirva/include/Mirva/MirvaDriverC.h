@@ -4,9 +4,11 @@
 // The model's own command layouts, its capability values and its answers to the scan flow's
 // questions are here.
 //
-// Files by subject under src/: Model (construction, NewDriver, capabilities, device list, model
-// table), Routing (the library, its callbacks and the routed commands), Pending (operations whose
-// subject is not written yet).
+// Files by subject under src/: Model (construction, NewDriver, capability values, device list,
+// model table), Capabilities (the INQUIRY page), Routing (the library, its callbacks and the
+// routed commands), Feeding; commands/ (the model's own commands and its answers to the scan
+// flow), page/ (forward tags, territories, the panel wait), panel/ (the scan panel's additions),
+// shading/ (the shading references and their file).
 
 #include <cstdint>
 #include <memory>
@@ -175,11 +177,11 @@ public:
     model::MaxScanArea* GetMaxScanArea(model::MaxScanArea* area, bool asFed);
     std::int32_t GetByteSync(std::int32_t resolution, bool flagB, bool flagC,
                              std::int32_t samplesPerPixel, std::int32_t bitsPerSample) override;
-    /// Bytes of a line of `width` pixels; sample values below 1 take the tags.
     /// Bytes of a line `width` pixels wide in the device's own line form; a width of 0 is the
     /// current side's line.
     std::int32_t GetByteSyncFor(std::int32_t width, std::int32_t flags, std::int32_t bits,
                                 std::int32_t samples) override;
+    /// Bytes of a line of `width` pixels; sample values below 1 take the tags.
     virtual std::int32_t GetSyncFromWidth(std::int32_t width, bool plain,
                                           std::int32_t samplesPerPixel, std::int32_t bitsPerSample);
     model::ReadTransferRecord* ReadTransferByteCalc(model::ReadTransferRecord* record,
