@@ -198,7 +198,8 @@ void SDKDriverC::PageScanCommon(std::int32_t code) {
         } catch (int thrown) {
             const std::int32_t error = CheckFeederJamless(thrown);
             list.Delete();
-            endAfterSetup = ActionAfterPageError(*this, code, error) == kSetUpOnly;
+            // Once a try is to set up only, so is every later one.
+            if (ActionAfterPageError(*this, code, error) == kSetUpOnly) endAfterSetup = true;
             retry = true;
         }
     }

@@ -241,6 +241,35 @@ TEST(PageLoaded, AnyFailureOfThePageScanLeavesTheDriverIdle) {
     }
 }
 
+/// The first tries of a page fail at the panel, and the operator's answers to them are scripted.
+class RetriedPageScan : public ScriptedDriver {
+public:
+    std::deque<std::int32_t> answers;  // of ScanErrProc; none left ends the page step
+    int panelCalls = 0, failingPanelCalls = 0;
+    std::int32_t ScanErrProc(std::int32_t, std::int32_t) override {
+        if (answers.empty()) throw kNoPage;
+        const std::int32_t answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::int32_t SetPanelState(std::int32_t, bool) override {
+        if (++panelCalls <= failingPanelCalls) throw -4426;
+        return 0;
+    }
+    void LoadPaper(std::int32_t, std::int32_t, std::int32_t) override {}
+};
+
+TEST(PageScanCommon, OnceATryIsToSetUpOnlyALaterFailureKeepsItSo) {
+    constexpr std::int32_t kRetry = 1, kSetUpOnly = 3, kPageLoaded = 2;
+    RetriedPageScan driver;
+    driver.pM->m_lJobSepSource = 1;  // a job separation at this page
+    driver.failingPanelCalls = 2;
+    driver.answers = {kSetUpOnly, kRetry};
+    driver.PageScanCommon(kPageLoaded);
+    EXPECT_TRUE(driver.answers.empty());
+    EXPECT_EQ(driver.panelCalls, 3);  // the third try ended after its set-up
+}
+
 TEST(ReadRound, AShortReadEndsThePageWithWhatCame) {
     ScriptedDriver driver;
     driver.pM->m_MaxTransferBytes = 65536;
