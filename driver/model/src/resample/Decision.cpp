@@ -100,6 +100,11 @@ void SDKDriverC::SetReSamplingAutoSizeOnly() {
     const std::int32_t back = blankSkip                        ? front
                               : Long(m_pTags->m_ScanType) == 4 ? Long(m_pTags->m_WindowCountBack)
                                                                : 0;
+    std::uint8_t(&marks)[50] = pM->m_bMulti_ReSamplingAutoSizeOnly;
+    std::memset(marks, 0xCD, sizeof marks);
+    // Without a window to visit the selection, and the SubWindow that every selection clears,
+    // stays untouched.
+    if (front + back <= 0) return;
     WindowSelector window(*this);
     const bool savedFront = pM->m_bVlm_Front;
     struct RestoreSide {
@@ -107,8 +112,6 @@ void SDKDriverC::SetReSamplingAutoSizeOnly() {
         bool value;
         ~RestoreSide() { flag = value; }
     } restore{pM->m_bVlm_Front, savedFront};
-    std::uint8_t(&marks)[50] = pM->m_bMulti_ReSamplingAutoSizeOnly;
-    std::memset(marks, 0xCD, sizeof marks);
     const bool reverse = On(m_pTags->m_ReverseScanType);
     for (std::int32_t i = 1; i <= front + back && i <= static_cast<std::int32_t>(std::size(marks));
          ++i) {

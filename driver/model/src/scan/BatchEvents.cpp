@@ -242,7 +242,9 @@ void SDKDriverC::MakeBatchScanSize() {
     std::unique_ptr<BatchScanSize[]> records(new (std::nothrow)
                                                  BatchScanSize[count > 0 ? count : 1]);
     if (!records) MODEL_THROW(sdk::PIX_ERR_NOMEM);
-    {
+    if (count > 0) {
+        // Without a window to visit the selection, and the SubWindow that every selection
+        // clears, stays untouched.
         WindowSelector window(*this);
         for (std::int32_t i = 1; i <= count; ++i) {
             window.Select(i <= front ? i : front - i);
