@@ -67,7 +67,8 @@ bool SDKDriverC::DecideReSampling(vlm::filter::CFilterParams* list) {
             switchOn();
         }
     }
-    if (!resampling.decided && Long(m_pTags->m_ScanType) == 4 && SidesDifferInSettings()) {
+    if (!resampling.decided && Long(m_pTags->m_ScanType) == scan::kScanTypeDuplex &&
+        SidesDifferInSettings()) {
         WriteDriverLog("ReSampling On");
         switchOn();
     }
@@ -97,9 +98,10 @@ bool SDKDriverC::SidesDifferInSettings() {
 void SDKDriverC::SetReSamplingAutoSizeOnly() {
     const std::int32_t front = Long(m_pTags->m_WindowCountFront);
     const bool blankSkip = On(m_pTags->m_TagBlankSkip);
-    const std::int32_t back = blankSkip                        ? front
-                              : Long(m_pTags->m_ScanType) == 4 ? Long(m_pTags->m_WindowCountBack)
-                                                               : 0;
+    const std::int32_t back = blankSkip ? front
+                              : Long(m_pTags->m_ScanType) == scan::kScanTypeDuplex
+                                  ? Long(m_pTags->m_WindowCountBack)
+                                  : 0;
     std::uint8_t(&marks)[50] = pM->m_bMulti_ReSamplingAutoSizeOnly;
     std::memset(marks, 0xCD, sizeof marks);
     // Without a window to visit the selection, and the SubWindow that every selection clears,

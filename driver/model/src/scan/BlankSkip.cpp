@@ -42,8 +42,8 @@ void SDKDriverC::WriteDebugImage(const vlm::CImageInfo* image, const char* name)
 
 void SDKDriverC::PreScanFunction(std::int32_t code) {
     if (!On(m_pTags->m_TagPreScan)) return;
-    if (!(code == 1 || code == 3 || Long(m_pTags->m_ScanType) != 0 ||
-          (Long(m_pTags->m_Feeder) & 3) != 3))
+    if (!(code == scan::kBatchStartEvent || code == scan::kPageStartEvent ||
+          scan::PrescanPossible(*m_pTags)))
         return;
     WriteDriverLog("PreScanFunction Start");
     if (!GetPanelWindowHandle()) {

@@ -69,8 +69,8 @@ bool SDKDriverC::ScannerState(std::uint32_t mask) const {
 
 std::int32_t SDKDriverC::GetScanTypeClass() {
     const std::int32_t type = Long(m_pTags->m_ScanType);
-    if (type == 2) return 1;
-    if (type >= 3 && type <= 6) return 2;
+    if (type == scan::kScanTypeFlatbed) return scan::kFlatbedClass;
+    if (type >= scan::kScanTypeFeeder && type <= scan::kScanTypeBackOnly) return scan::kFeederClass;
     return 0;
 }
 
@@ -79,8 +79,7 @@ void SDKDriverC::ScanConditionSetup() {
     m_pTags->m_FrontBack.GetLong(0);
     if (!ScannerState(scan::state::bScan)) {
         ScanReadPanel();
-        if (!On(m_pTags->m_TagSpreadSize))
-            pM->m_bDuplexPage = (Long(m_pTags->m_TagReadPage) & 0x2) != 0;
+        if (!On(m_pTags->m_TagSpreadSize)) pM->m_bDuplexPage = scan::ReadsBothSides(*m_pTags);
         CheckUnitReady();
         ModeSelect();
     }
@@ -111,9 +110,10 @@ void SDKDriverC::LoadPaper(std::int32_t, std::int32_t, std::int32_t) {
             return;  // already in place for its last window
     }
     const bool scanning = ScannerState(scan::state::bScan);
-    if (!scanning && Long(m_pTags->m_ManualFeedEx) == 3 && !GetReadPaperCheck())
+    if (!scanning && Long(m_pTags->m_ManualFeedEx) == scan::kAutomaticFeeding &&
+        !GetReadPaperCheck())
         MODEL_THROW(sdk::PIX_ERR_NOPAGE);
-    if (GetScanTypeClass() == 1) return;
+    if (GetScanTypeClass() == scan::kFlatbedClass) return;  // no paper to feed
     if (manualFeed && !scanning) {
         InitializeWindow();
         ObjectPosition(scan::kPositionSheet);
@@ -122,8 +122,7 @@ void SDKDriverC::LoadPaper(std::int32_t, std::int32_t, std::int32_t) {
     }
     pM->m_bPaperFed = true;
     // Without a device the Ctrl key stands for a sheet in the manual feeder.
-    if (IsNoDevice() && Long(m_pTags->m_ManualFeedEx) != 0 &&
-        (qx::KeyState(VK_CONTROL) & 0x8000) == 0)
+    if (IsNoDevice() && Long(m_pTags->m_ManualFeedEx) != 0 && qx::KeyState(VK_CONTROL) >= 0)
         MODEL_THROW(sdk::PIX_ERR_NOPAGE);
 }
 
@@ -240,7 +239,7 @@ bool SDKDriverC::CheckDuplexSameSetting() {
     bool same = true;
     if (Long(m_pTags->m_WindowCountFront) > 1 || Long(m_pTags->m_WindowCountBack) > 1) {
         same = false;
-    } else if (Long(m_pTags->m_ScanType) == 4) {
+    } else if (Long(m_pTags->m_ScanType) == scan::kScanTypeDuplex) {
         WindowSelector window(*this);
         struct Setting {
             std::int32_t mode, compression;

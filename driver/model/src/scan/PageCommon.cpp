@@ -64,7 +64,7 @@ void MarkPanelSeparation(SDKDriverC& driver) {
     DriverMembersC& members = *driver.pM;
     if (members.m_ScannerSeparation != 0 || driver.ScannerState(scan::state::bScan)) return;
     if (!(driver.ReadPanelKeys(kPanelKeyQualifier) & kPanelSeparationKey)) return;
-    members.m_ScannerSeparation = 2;
+    members.m_ScannerSeparation = scan::kSeparateThisPage;
     WriteDriverLog("m_ScannerSeparation.SetThisPage");
 }
 
@@ -219,18 +219,18 @@ bool SDKDriverC::PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilt
     vlm::filter::PrepareDeleteHole(block, list, this);
     if (!DecideReSampling(list)) return true;
     if (ScannerState(scan::state::bScan)) return true;
-    const bool prescan = On(m_pTags->m_TagPreScan) &&
-                         (Long(m_pTags->m_ScanType) != 0 || (Long(m_pTags->m_Feeder) & 3) != 3);
-    const bool newConditions = prescan || code == scan::kBatchStartEvent ||
-                               code == scan::kPageStartEvent || retry ||
-                               Long(m_pTags->m_FeederJamless) == 1 ||
-                               scan::SkipsBlankPages(*m_pTags) || pM->m_lJobSepSource == 2;
+    const bool prescan = On(m_pTags->m_TagPreScan) && scan::PrescanPossible(*m_pTags);
+    const bool newConditions =
+        prescan || code == scan::kBatchStartEvent || code == scan::kPageStartEvent || retry ||
+        Long(m_pTags->m_FeederJamless) == 1 || scan::SkipsBlankPages(*m_pTags) ||
+        pM->m_lJobSepSource == scan::kJobSepByBatchPartition;
     if (!newConditions) return true;  // a page load keeps the running conditions
     HEAVYIMAGEINFO heaviest{};
     GetHeavistImageMulti(heaviest);
     ImageRequirement requirement;
     GetHeavistImageScan(heaviest, list, requirement);
-    if (pM->m_ScannerSeparation == 1) pM->m_ScannerSeparation = 2;
+    if (pM->m_ScannerSeparation == scan::kSeparateNextPage)
+        pM->m_ScannerSeparation = scan::kSeparateThisPage;
     if (!(pM->m_lJobSepSource != 0 && code == scan::kPageLoadedEvent))
         ReScanConditionSetup(&requirement, 0, 0, -1, 0);
     return true;

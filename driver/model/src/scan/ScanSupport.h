@@ -27,6 +27,19 @@ inline constexpr std::int32_t kBatchStartEvent = 1;
 inline constexpr std::int32_t kPageLoadedEvent = 2;
 inline constexpr std::int32_t kPageStartEvent = 3;
 
+// ScanType values, and the classes of GetScanTypeClass.
+inline constexpr std::int32_t kScanTypeAutomatic = 0, kScanTypeFlatbed = 2, kScanTypeFeeder = 3,
+                              kScanTypeDuplex = 4, kScanTypeBackOnly = 6;
+inline constexpr std::int32_t kFlatbedClass = 1, kFeederClass = 2;
+
+// ManualFeedEx: the feeder feeds each sheet by itself.
+inline constexpr std::int32_t kAutomaticFeeding = 3;
+
+// Where a job separation came from (m_lJobSepSource), and where the panel's separation key puts
+// it (m_ScannerSeparation).
+inline constexpr std::int32_t kJobSepByBatchPartition = 2;
+inline constexpr std::int32_t kSeparateNextPage = 1, kSeparateThisPage = 2;
+
 // OBJECT POSITION's functions: the sheet is discharged, fed, or positioned as a sheet fed by hand
 // is (also sent after a feed when both are asked for).
 inline constexpr std::int32_t kDischargeSheet = 0, kFeedSheet = 1, kPositionSheet = 2;
@@ -106,6 +119,20 @@ inline bool On(const sdk::SDKTagBaseC& tag) { return tag.GetLong(0) != 0; }
 inline bool SkipsBlankPages(const tags::DriverTags& tags) {
     constexpr std::int32_t kBlankSkip = 0x4;
     return (tags.m_TagReadPage.GetLong(0) & kBlankSkip) != 0;
+}
+
+/// TagReadPage reads both sides: its codes 2, 3, 6 and 7.
+inline bool ReadsBothSides(const tags::DriverTags& tags) {
+    constexpr std::int32_t kDuplex = 0x2;
+    return (tags.m_TagReadPage.GetLong(0) & kDuplex) != 0;
+}
+
+/// Whether a prescan can run: not with the automatic scan type while both low bits of the feeder
+/// word are set.
+inline bool PrescanPossible(const tags::DriverTags& tags) {
+    constexpr std::int32_t kLowFeederBits = 0x3;
+    return tags.m_ScanType.GetLong(0) != kScanTypeAutomatic ||
+           (tags.m_Feeder.GetLong(0) & kLowFeederBits) != kLowFeederBits;
 }
 
 /// The trace of a freed object: "<where> : delete <what> 0x%08x".
