@@ -17,12 +17,19 @@ namespace {
 
 constexpr std::int32_t kMax16 = 0xFFFF;
 
-/// Divides numerator and denominator by 10 until both fit the 16 bits that the page-size list
-/// packs each into; a numerator cut to its low bits would give another size.
+/// Divides numerator and denominator by 10 until the denominator fits 16 bits.
 sdk::SDKRatC Reduce16(sdk::SDKRatC value) {
     std::int32_t n = value.Numerator(), d = value.Denominator();
-    while ((d > kMax16 || n > kMax16) && d >= 10) n /= 10, d /= 10;
+    while (d > kMax16) n /= 10, d /= 10;
     return sdk::SDKRatC(n, d);
+}
+
+/// Packed as the page-size list keeps a size, 16 bits a term: both terms are divided by 10 until
+/// they fit, since a numerator cut to its low bits would give another size.
+std::int32_t PackSize(sdk::SDKRatC value) {
+    std::int32_t n = value.Numerator(), d = value.Denominator();
+    while (n > kMax16 && d >= 10) n /= 10, d /= 10;
+    return sdk::PackInches(sdk::SDKRatC(n, d));
 }
 
 }  // namespace
@@ -43,8 +50,8 @@ void SDKDriverC::CheckPageSizeLimits() {
     // The list's last item stands for the scanner's maximum page.
     if (!geometry.m_PageSizes.empty()) {
         sdk::SDKAsciiChoiceItemC& maximum = geometry.m_PageSizes.back();
-        maximum.value = sdk::PackInches(width);
-        maximum.extra = sdk::PackInches(length);
+        maximum.value = PackSize(width);
+        maximum.extra = PackSize(length);
     }
 }
 

@@ -240,9 +240,6 @@ TEST(PageLimits, TheLargestPageSizeKeepsItsLengthWhenPacked) {
     const sdk::SDKAsciiChoiceItemC& largest = driver.m_Caps.m_Geometry.m_PageSizes.back();
     EXPECT_NEAR(Inches(largest.extra), 14028 / 1200.0 + 2 * 100 / 254.0, 0.001);  // 12.48 in
     EXPECT_NEAR(Inches(largest.value), 10221 / 1200.0, 0.001);
-    const sdk::SDKRatC& kept = driver.pM->m_MaxPageLength;
-    EXPECT_LE(kept.Numerator(), 0xFFFF);
-    EXPECT_LE(kept.Denominator(), 0xFFFF);
 }
 
 }  // namespace
