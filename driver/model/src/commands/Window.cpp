@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "../scan/ScanSupport.h"
 #include "model/DriverLog.h"
 #include "model/Layouts.h"
 #include "model/SDKDriverC.h"
@@ -18,9 +19,8 @@ using model::layout::SetWindowCDB;
 using model::layout::SetWindowData;
 
 constexpr std::int32_t kDeskewMarginMm = 10;
-constexpr std::uint32_t kKeepWindowSelection = 0x4;  // TagReadPage: the caller chose the window
-constexpr std::int32_t kAutoSizeByImageWidth = 1;    // TagAutoSizeMedthod
-constexpr std::int32_t kTextEnhanceByScanner = 2;    // FilterTextEnhancedMode: levels go to it
+constexpr std::int32_t kAutoSizeByImageWidth = 1;  // TagAutoSizeMedthod
+constexpr std::int32_t kTextEnhanceByScanner = 2;  // FilterTextEnhancedMode: levels go to it
 
 // ImageComposition of the window descriptor.
 constexpr std::uint32_t kLineArt = 0, kDithered = 1, kGray = 2, kColor = 5;
@@ -74,10 +74,10 @@ std::uint32_t ContrastLevel(std::int32_t value) {
 }
 
 /// The window-indexed tags read the side's window from here on: +n for the front, -n for the back
-/// (n the Window tag's magnitude, 1 for 0), unless TagReadPage says the caller chose one.
-void SelectSideWindow(WindowSelector& selector, const TagReader& tags, bool backWindow) {
+/// (n the Window tag's magnitude, 1 for 0); with blank pages skipped the caller has chosen it.
+void SelectSideWindow(SDKDriverC& driver, WindowSelector& selector, bool backWindow) {
     const std::int32_t n = selector.Saved() == 0 ? 1 : std::abs(selector.Saved());
-    if (static_cast<std::uint32_t>(tags.Long("TagReadPage")) & kKeepWindowSelection) return;
+    if (scan::SkipsBlankPages(driver.ModelTags())) return;
     selector.Select(backWindow ? -n : n);
 }
 
@@ -308,7 +308,7 @@ void SDKDriverC::SetWindow(const ScanWindowParams& params) {
     const bool back = params.side != 0;
     const bool backWindow = back != tags.On("ReverseScanType");
     WindowSelector selector(*this);  // puts the selection back on every way out
-    SelectSideWindow(selector, tags, backWindow);
+    SelectSideWindow(*this, selector, backWindow);
 
     const WindowRequest request{
         params,

@@ -159,6 +159,17 @@ TEST(SetWindow, EachSideReadsItsOwnWindowAndTheSelectionIsPutBack) {
     }
 }
 
+TEST(SetWindow, WithBlankPagesSkippedTheCallersWindowStays) {
+    WindowDriver driver;
+    driver.SetWindowTag(driver.FindTagByName("Window"));
+    sdk::SDKTagModelC::AllTagsScope all(driver);
+    driver.Set("TagReadPage", 4);  // front only, blank pages skipped
+    ASSERT_EQ(driver.FindTagByName("TagReadPage")->GetLong(0) & 4, 4);
+    driver.Set("Window", -1);
+    driver.Send({});
+    EXPECT_EQ(driver.windowDuringArea, -1);
+}
+
 TEST(SetWindow, TheFilterLevelIsSpreadOverTheBrightness) {
     WindowDriver filter;
     filter.pM->m_lFilterAscBrightnessMin = 1;
