@@ -3,13 +3,14 @@
 #include <cwchar>
 
 namespace scanhost {
-namespace {
 
 std::string Narrow(const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
     return out;
 }
+
+namespace {
 
 bool ParseInt(const std::wstring& text, long& value) {
     wchar_t* end = nullptr;
@@ -117,7 +118,7 @@ const T* Find(const T (&table)[N], const std::wstring& name) {
 }  // namespace
 
 const char kUsage[] =
-    "usage: scanhost [OPTIONS]\n"
+    "usage: ./dev scan [OPTIONS]   (under Wine: scanhost.exe [OPTIONS])\n"
     "  --driver FILE        the driver module (default QX410.pxn)\n"
     "  --out DIR            where page-0001.png, ... go (default out)\n"
     "  --sheet FRONT[,BACK] a sheet for the feeder (repeatable), at 300 dpi unless --sheet-dpi N\n"

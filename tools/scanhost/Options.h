@@ -30,4 +30,7 @@ struct Options {
 std::optional<Options> ParseOptions(const std::vector<std::wstring>& args, std::string& error);
 extern const char kUsage[];
 
+/// A text for a message on the console: ASCII as it stands, any other character as '?'.
+std::string Narrow(const std::wstring& text);
+
 }  // namespace scanhost

@@ -27,12 +27,7 @@ constexpr std::uint16_t kModeEx = 1880;                // the one-value image mo
 constexpr std::int32_t kModeExText = 0x110100;         // black and white with text enhancement
 constexpr std::int32_t kModeExAutoColor = 0x10000000;  // colour or black and white by page
 constexpr std::int32_t kRequestSize = 65535;
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
-}
+constexpr std::uint32_t kSetDialog = 288;  // the driver's settings dialog: l1 owner, l2 flags
 
 class Run {
 public:
@@ -54,7 +49,7 @@ public:
             !Check(m_host.Start(), "starting the driver"))
             return 1;
         if (!ApplySettings()) return 1;
-        if (m_o.dialog && !Check(m_host.Send(288, 0, 0), "the settings dialog")) return 1;
+        if (m_o.dialog && !Check(m_host.Send(kSetDialog, 0, 0), "the settings dialog")) return 1;
         if (!Check(m_host.ConnectSink(), "connecting")) return 1;
         ::CreateDirectoryW(m_o.out.c_str(), nullptr);
         return ScanAll();
