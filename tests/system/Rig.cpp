@@ -66,6 +66,26 @@ std::vector<double> BandMeans(const host::Page& page) {
     return means;
 }
 
+// How long the hang's report waits for the list of windows: a window call may be caught in the
+// same hang.
+constexpr DWORD kWindowListMilliseconds = 5000;
+
+BOOL CALLBACK PrintOwnWindow(HWND window, LPARAM) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    if (process != ::GetCurrentProcessId() || !::IsWindowVisible(window)) return TRUE;
+    char title[256] = {}, kind[64] = {};
+    ::GetWindowTextA(window, title, sizeof title);
+    ::GetClassNameA(window, kind, sizeof kind);
+    std::fprintf(stderr, "HANG: window open: \"%s\" (class %s)\n", title, kind);
+    return TRUE;
+}
+
+DWORD __stdcall PrintOwnWindows(void*) {
+    ::EnumWindows(PrintOwnWindow, 0);
+    return 0;
+}
+
 }  // namespace
 
 Scanner::Scanner(Paper paper) : m_paper(paper) {
@@ -183,6 +203,12 @@ DWORD __stdcall Watchdog::Watch(void* self) {
     if (::WaitForSingleObject(dog->m_done, dog->m_milliseconds) == WAIT_OBJECT_0) return 0;
     std::fprintf(stderr, "HANG: %s did not end within %lu s\n", dog->m_what.c_str(),
                  dog->m_milliseconds / 1000);
+    // A dialog that the driver opened and no one answers looks like a hang from outside; its
+    // title tells the two apart.
+    if (HANDLE lister = ::CreateThread(nullptr, 0, &PrintOwnWindows, nullptr, 0, nullptr)) {
+        ::WaitForSingleObject(lister, kWindowListMilliseconds);
+        ::CloseHandle(lister);
+    }
     std::fflush(stderr);
     // At once: a hung thread may hold the locks that an orderly exit waits for.
     ::TerminateProcess(::GetCurrentProcess(), 3);

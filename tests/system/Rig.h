@@ -86,8 +86,9 @@ private:
 /// it is the same page. A page cut short and filled up differs in its lower bands.
 std::string Differences(const host::Page& got, const host::Page& want);
 
-/// Ends the process with a message naming `what` when it is not destroyed within `seconds`:
-/// a hang then names its case instead of running into the program's time limit.
+/// Ends the process with a message naming `what` and the windows it has open when it is not
+/// destroyed within `seconds`: a hang then names its case, and a dialog that waits for an answer
+/// shows as one, instead of running into the program's time limit.
 class Watchdog {
 public:
     Watchdog(std::string what, int seconds);
