@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vlm {
 namespace {
 
@@ -87,30 +91,87 @@ std::uint64_t Load64(const Byte* p) {
 
 void Store64(Byte* p, std::uint64_t value) { std::memcpy(p, &value, sizeof value); }
 
-// The byte order and the bits of every byte reversed: eight 1-bit pixels mirrored per byte.
-std::uint64_t ReverseBits64(std::uint64_t x) {
-    x = ((x >> 1) & 0x5555555555555555ull) | ((x & 0x5555555555555555ull) << 1);
-    x = ((x >> 2) & 0x3333333333333333ull) | ((x & 0x3333333333333333ull) << 2);
-    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((x & 0x0F0F0F0F0F0F0F0Full) << 4);
-    return __builtin_bswap64(x);
+std::uint32_t Load32(const Byte* p) {
+    std::uint32_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
 }
 
-using Pair = std::uint64_t __attribute__((vector_size(16)));
+void Store32(Byte* p, std::uint32_t value) { std::memcpy(p, &value, sizeof value); }
 
-Pair LoadPair(const Byte* p) {
+// Four 24-bit pixels in three little-endian words, put in the opposite order: bytes 0..11 become
+// 9 10 11 6 7 8 3 4 5 0 1 2. Words of 32 bits keep it as quick in the 32-bit build.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pixel words are read little-endian");
+
+struct Quad {
+    std::uint32_t w0, w1, w2;
+};
+
+Quad LoadQuad(const Byte* p) { return {Load32(p), Load32(p + 4), Load32(p + 8)}; }
+
+// Inlined by force: called twice per step, it would otherwise stay a call.
+[[gnu::always_inline]] inline void StoreReversedQuad(Byte* p, Quad q) {
+    Store32(p, (q.w2 >> 8) | ((q.w1 & 0x00FF0000u) << 8));
+    Store32(p + 4, (q.w1 >> 24) | ((q.w2 & 0xFFu) << 8) | ((q.w0 >> 24) << 16) | (q.w1 << 24));
+    Store32(p + 8, ((q.w1 >> 8) & 0xFFu) | (q.w0 << 8));
+}
+
+void SwapTriple(Byte* a, Byte* b) {
+    const Byte a0 = a[0], a1 = a[1], a2 = a[2];
+    a[0] = b[0];
+    a[1] = b[1];
+    a[2] = b[2];
+    b[0] = a0;
+    b[1] = a1;
+    b[2] = a2;
+}
+
+#if defined(__SSE2__)
+using Block = __m128i;
+
+Block LoadBlock(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void StoreBlock(Byte* p, Block x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
+
+// Sixteen bytes of 1-bit pixels mirrored in one register: the bits of every byte, then the bytes
+// of every word, then the words. Every step is plain SSE2, so both builds take this path.
+[[gnu::always_inline]] inline Block MirrorBlock(Block x) {
+    const Block m1 = _mm_set1_epi8(0x55);
+    const Block m2 = _mm_set1_epi8(0x33);
+    const Block m4 = _mm_set1_epi8(0x0F);
+    x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 1), m1),
+                     _mm_slli_epi16(_mm_and_si128(x, m1), 1));
+    x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), m2),
+                     _mm_slli_epi16(_mm_and_si128(x, m2), 2));
+    x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 4), m4),
+                     _mm_slli_epi16(_mm_and_si128(x, m4), 4));
+    x = _mm_or_si128(_mm_srli_epi16(x, 8), _mm_slli_epi16(x, 8));
+    x = _mm_shufflelo_epi16(x, 0x1B);
+    x = _mm_shufflehi_epi16(x, 0x1B);
+    return _mm_shuffle_epi32(x, 0x4E);
+}
+#else
+using Pair = std::uint64_t __attribute__((vector_size(16)));
+using Block = Pair;
+
+Block LoadBlock(const Byte* p) {
     Pair value;
     std::memcpy(&value, p, sizeof value);
     return value;
 }
 
-Pair ReverseBitsInBytes(Pair x) {
+void StoreBlock(Byte* p, Block x) { std::memcpy(p, &x, sizeof x); }
+
+// The bits of the bytes in vector registers, the byte order in the words.
+[[gnu::always_inline]] inline Block MirrorBlock(Block x) {
     const Pair m1 = {0x5555555555555555ull, 0x5555555555555555ull};
     const Pair m2 = {0x3333333333333333ull, 0x3333333333333333ull};
     const Pair m4 = {0x0F0F0F0F0F0F0F0Full, 0x0F0F0F0F0F0F0F0Full};
     x = ((x >> 1) & m1) | ((x & m1) << 1);
     x = ((x >> 2) & m2) | ((x & m2) << 2);
-    return ((x >> 4) & m4) | ((x & m4) << 4);
+    x = ((x >> 4) & m4) | ((x & m4) << 4);
+    return Pair{__builtin_bswap64(x[1]), __builtin_bswap64(x[0])};
 }
+#endif
 
 }  // namespace
 
@@ -148,19 +209,27 @@ void ReverseBytes(Byte* line, std::size_t n) {
 
 void ReverseTriples(Byte* line, std::size_t n) {
     if (!line || n < 6) return;
-    Byte* a = line;
-    Byte* b = line + 3 * (n / 3 - 1);
-    while (a < b) {
-        const Byte a0 = a[0], a1 = a[1], a2 = a[2];
-        a[0] = b[0];
-        a[1] = b[1];
-        a[2] = b[2];
-        b[0] = a0;
-        b[1] = a1;
-        b[2] = a2;
-        a += 3;
-        b -= 3;
+    // Four pixels from each end at a time, then the middle; bytes after the last whole pixel
+    // stay where they are.
+    std::size_t i = 0;
+    std::size_t j = n - n % 3;
+    while (j - i >= 24) {
+        const Quad left = LoadQuad(line + i);
+        const Quad right = LoadQuad(line + j - 12);
+        StoreReversedQuad(line + i, right);
+        StoreReversedQuad(line + j - 12, left);
+        i += 12;
+        j -= 12;
     }
+    if (j - i >= 12) {
+        // Four to seven pixels left: the two groups overlap, and both write the same pixels there.
+        const Quad left = LoadQuad(line + i);
+        const Quad right = LoadQuad(line + j - 12);
+        StoreReversedQuad(line + i, right);
+        StoreReversedQuad(line + j - 12, left);
+        return;
+    }
+    for (; j - i >= 6; i += 3, j -= 3) SwapTriple(line + i, line + j - 3);
 }
 
 void ReverseBytesInBlocks(Byte* data, std::size_t n, std::size_t block) {
@@ -173,24 +242,21 @@ void MirrorBits(Byte* line, std::size_t n) {
     std::size_t i = 0;
     std::size_t j = n;
     while (j - i >= 32) {
-        // Sixteen bytes from each end: the bits of the bytes in vector registers, the byte order
-        // in the words.
-        const Pair left = ReverseBitsInBytes(LoadPair(line + i));
-        const Pair right = ReverseBitsInBytes(LoadPair(line + j - 16));
-        Store64(line + i, __builtin_bswap64(right[1]));
-        Store64(line + i + 8, __builtin_bswap64(right[0]));
-        Store64(line + j - 8, __builtin_bswap64(left[0]));
-        Store64(line + j - 16, __builtin_bswap64(left[1]));
+        // Sixteen bytes from each end.
+        const Block left = MirrorBlock(LoadBlock(line + i));
+        const Block right = MirrorBlock(LoadBlock(line + j - 16));
+        StoreBlock(line + i, right);
+        StoreBlock(line + j - 16, left);
         i += 16;
         j -= 16;
     }
-    while (j - i >= 16) {
-        const std::uint64_t left = ReverseBits64(Load64(line + i));
-        const std::uint64_t right = ReverseBits64(Load64(line + j - 8));
-        Store64(line + i, right);
-        Store64(line + j - 8, left);
-        i += 8;
-        j -= 8;
+    if (j - i >= 16) {
+        // Sixteen to 31 bytes left: the two blocks overlap, and both write the same bytes there.
+        const Block left = MirrorBlock(LoadBlock(line + i));
+        const Block right = MirrorBlock(LoadBlock(line + j - 16));
+        StoreBlock(line + i, right);
+        StoreBlock(line + j - 16, left);
+        return;
     }
     for (; i + 1 < j; ++i, --j) {
         const Byte left = line[i];

@@ -126,3 +126,34 @@ TEST(ByteLines, MirrorsOfEveryLengthMatchABitByBitMirror) {
             ASSERT_EQ(bytes[i], static_cast<Byte>((n - 1 - i) * 37 + n)) << n;
     }
 }
+
+// Odd widths around the steps of four pixels (colour) and sixteen bytes from each end (1-bit),
+// against plain loops; the bytes after the last whole pixel stay as they were.
+TEST(ByteLines, MirrorsOfOddWidthsMatchAPlainLoop) {
+    for (const std::size_t pixels : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33}) {
+        for (const std::size_t tail : {0, 1, 2}) {
+            const std::size_t n = 3 * pixels + tail;
+            Bytes line(n);
+            for (std::size_t i = 0; i < n; ++i) line[i] = static_cast<Byte>(i * 53 + 7);
+            Bytes expected = line;
+            for (std::size_t p = 0; p < pixels; ++p)
+                for (std::size_t c = 0; c < 3; ++c)
+                    expected[3 * p + c] = line[3 * (pixels - 1 - p) + c];
+            ReverseTriples(line.data(), n);
+            EXPECT_EQ(line, expected) << pixels << " pixels, " << tail << " bytes after them";
+        }
+        // The same counts as bytes of 1-bit pixels, and as many bytes again for the wide steps.
+        for (const std::size_t n : {pixels, 2 * pixels}) {
+            Bytes line(n);
+            for (std::size_t i = 0; i < n; ++i) line[i] = static_cast<Byte>(i * 53 + 7);
+            Bytes expected(n, 0);
+            for (std::size_t i = 0; i < n; ++i) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (line[n - 1 - i] & (1 << bit)) expected[i] |= static_cast<Byte>(0x80 >> bit);
+                }
+            }
+            MirrorBits(line.data(), n);
+            EXPECT_EQ(line, expected) << n << " bytes";
+        }
+    }
+}
