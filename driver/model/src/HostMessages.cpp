@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "model/DriverLog.h"
 #include "model/Handlers.h"
@@ -52,17 +53,11 @@ std::int32_t LongOf(SDKDriverC& driver, const char* name, std::int32_t index = 0
     return tag ? tag->GetLong(index) : 0;
 }
 
-std::wstring Wide(const char* text) {
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
-    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    return wide;
-}
-
 }  // namespace
 
 std::int32_t SDKDriverC::ShowMessageBoxText(const char* text, const char* caption, UINT type) {
-    return qx::ShowMessageBox(::GetActiveWindow(), Wide(text).c_str(), Wide(caption).c_str(), type);
+    return qx::ShowMessageBox(::GetActiveWindow(), qx::Widen(text ? text : "").c_str(),
+                              qx::Widen(caption ? caption : "").c_str(), type);
 }
 
 bool SDKDriverC::SpreadSizeAnswer(std::uint16_t tag, std::int32_t* value, std::int32_t& answer) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "common/ScopeGuard.h"
 #include "sdk/DialogEngine.h"
@@ -20,14 +21,6 @@ constexpr std::uint32_t kReportCancel = 0x4;
 constexpr std::uint32_t kKeepValues = 0x20;
 constexpr std::uint32_t kSheet = 0x80;
 constexpr std::uint32_t kProfileMode = 0x800;
-
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                        wide.data(), static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return wide;
-}
 
 SDKDialogEngineC& Engine() {
     SDKDialogEngineC* engine = GetDialogEngine();
@@ -55,8 +48,8 @@ void ShowDialogError(SDKDriverBaseC& driver) {
         nullptr, ::GetLastError(), 0, reinterpret_cast<char*>(&text), 0, nullptr);
     const std::string message = text ? text : "";
     if (text) ::LocalFree(text);
-    qx::ShowMessageBox(nullptr, Wide(message).c_str(),
-                       Wide(driver.Localize("Dialog Error")).c_str(), MB_ICONINFORMATION);
+    qx::ShowMessageBox(nullptr, qx::Widen(message).c_str(),
+                       qx::Widen(driver.Localize("Dialog Error")).c_str(), MB_ICONINFORMATION);
 }
 
 }  // namespace

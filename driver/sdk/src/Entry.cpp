@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "sdk/Driver.h"
 #include "sdk/Entry.h"
@@ -23,14 +24,6 @@ namespace {
 HMODULE g_richEdit = nullptr;
 bool g_inErrorText = false;  // a lookup that comes back into the driver finds no text
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                        wide.data(), static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return wide;
-}
-
 /// The caption of the driver's boxes, translated when a driver has a translation for it.
 std::string ErrorCaption(SDKDriverBaseC* driver) {
     return driver ? driver->Localize("RIRAZ Error") : std::string("RIRAZ Error");
@@ -40,7 +33,7 @@ int OnNoMemory(std::size_t size) {
     char text[160];
     std::snprintf(text, sizeof text, "RIRAZ: Out of Memory (allocation size %d)",
                   static_cast<int>(size));
-    qx::ShowMessageBox(nullptr, Wide(text).c_str(), L"RIRAZ Error", MB_ICONINFORMATION);
+    qx::ShowMessageBox(nullptr, qx::Widen(text).c_str(), L"RIRAZ Error", MB_ICONINFORMATION);
     return 0;
 }
 
@@ -56,7 +49,7 @@ void __cdecl TraceToDebugger(const char* line, bool) { ::OutputDebugStringA(line
 std::uint32_t TickMilliseconds() { return ::GetTickCount(); }
 std::uint32_t ThreadId() { return ::GetCurrentThreadId(); }
 void FaultBox(const char* text, const char* caption) {
-    qx::ShowMessageBox(nullptr, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
+    qx::ShowMessageBox(nullptr, qx::Widen(text).c_str(), qx::Widen(caption).c_str(), MB_OK);
 }
 
 HANDLE g_traceFile = INVALID_HANDLE_VALUE;
@@ -216,7 +209,8 @@ std::int32_t SDKShowError(SDKDriverBaseC* driver, std::int32_t code) {
         pix = SDKGetErrorText(nullptr, code, text);
         caption = ErrorCaption(nullptr);
     }
-    qx::ShowMessageBox(owner, Wide(text).c_str(), Wide(caption).c_str(), MB_ICONINFORMATION);
+    qx::ShowMessageBox(owner, qx::Widen(text).c_str(), qx::Widen(caption).c_str(),
+                       MB_ICONINFORMATION);
     return pix;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "sdk/DialogEngine.h"
 #include "sdk/Driver.h"
@@ -28,14 +29,6 @@ SDKDialogEngineC& Engine() {
         throw PIX_ERR_SOFTWARE;
     }
     return *engine;
-}
-
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                        wide.data(), static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return wide;
 }
 
 std::int32_t CallHost(std::int32_t* record, RecordWord word) {
@@ -96,8 +89,8 @@ void ShowSystemError(SDKDriverBaseC& driver, HWND window, std::int32_t code) {
         nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
     const std::string shown = text ? text : "";
     if (text) ::LocalFree(text);
-    qx::ShowMessageBox(window, Wide(shown).c_str(), Wide(driver.Localize("Dialog Error")).c_str(),
-                       MB_ICONINFORMATION);
+    qx::ShowMessageBox(window, qx::Widen(shown).c_str(),
+                       qx::Widen(driver.Localize("Dialog Error")).c_str(), MB_ICONINFORMATION);
 }
 
 /// Cancel puts the saved values back; answers whether the dialog closes. A host that answers the

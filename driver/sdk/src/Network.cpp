@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
@@ -68,14 +69,6 @@ std::string Upper(std::string text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return text;
-}
-
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                        wide.data(), static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return wide;
 }
 
 bool IsNumericHost(const char* host) {
@@ -164,8 +157,8 @@ std::int32_t SystemShareFolder(const std::string& folder, const std::string& sha
                                const std::string& remark) {
     const std::string upperFolder = Upper(folder);
     const std::string upperShare = Upper(share);
-    const std::wstring wFolder = Wide(upperFolder), wShare = Wide(upperShare),
-                       wRemark = Wide(remark);
+    const std::wstring wFolder = qx::Widen(upperFolder), wShare = qx::Widen(upperShare),
+                       wRemark = qx::Widen(remark);
     if (IsVistaOrLater()) {
         return WithSharingObject([&](ISharingObject& object) {
             return object.Share(wFolder.c_str(), wShare.c_str(), wRemark.c_str());
@@ -204,7 +197,7 @@ std::int32_t SystemShareFolder(const std::string& folder, const std::string& sha
 
 std::int32_t SystemUnshareFolder(const std::string& share) {
     const std::string upperShare = Upper(share);
-    const std::wstring wShare = Wide(upperShare);
+    const std::wstring wShare = qx::Widen(upperShare);
     if (IsVistaOrLater()) {
         return WithSharingObject(
             [&](ISharingObject& object) { return object.Unshare(wShare.c_str()); });
@@ -342,8 +335,8 @@ std::int32_t Problem(SDKDriverBaseC& driver, std::int32_t flags, const char* tex
     std::wstring message, caption;
     {
         SDKDriverBaseC::SDKLocaleScopeC scope(driver);
-        message = Wide(driver.Localize(text));
-        caption = Wide(driver.Localize(kBoxCaption));
+        message = qx::Widen(driver.Localize(text));
+        caption = qx::Widen(driver.Localize(kBoxCaption));
     }
     qx::ShowMessageBox(nullptr, message.c_str(), caption.c_str(), MB_ICONINFORMATION);
     return shown;

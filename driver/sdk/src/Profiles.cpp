@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "common/ScopeGuard.h"
 #include "sdk/Driver.h"
@@ -25,23 +26,6 @@ constexpr char kDescriptionKey[] = "Preset Description";
 constexpr char kDriverKey[] = "Preset Driver";
 constexpr std::size_t kMaxDescription = 1023;
 constexpr std::size_t kMaxPath = 255;
-
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                        wide.data(), static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string narrow(text.size() * 2, '\0');
-    const int n =
-        ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(),
-                              static_cast<int>(narrow.size()), nullptr, nullptr);
-    narrow.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return narrow;
-}
 
 std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '\\') folder += '\\';
@@ -337,16 +321,16 @@ std::int32_t SDKDriverBaseC::ProfileNewExit(HWND owner) {
     if (!tags.name) throw PIX_ERR_NOTAG;
     const std::string name = SDKProfileTags::Text(tags.name);
     SDKLocaleScopeC scope(*this);
-    const std::wstring caption = Wide(Localize(kCaption));
+    const std::wstring caption = qx::Widen(Localize(kCaption));
     if (SameNoCase(name, kDefaultPreset)) {
-        qx::ShowMessageBox(owner,
-                           Wide(Localize("The [Default] preset cannot be overwritten.")).c_str(),
-                           caption.c_str(), MB_ICONINFORMATION);
+        qx::ShowMessageBox(
+            owner, qx::Widen(Localize("The [Default] preset cannot be overwritten.")).c_str(),
+            caption.c_str(), MB_ICONINFORMATION);
         return PIX_ERR_CANCEL;
     }
     if (ProfileExists(name)) {
         const std::wstring ask =
-            Wide(Localize("Do you want to overwrite this preset with the current settings?"));
+            qx::Widen(Localize("Do you want to overwrite this preset with the current settings?"));
         if (qx::ShowMessageBox(owner, ask.c_str(), caption.c_str(), MB_ICONQUESTION | MB_YESNO) !=
             IDYES)
             return PIX_ERR_CANCEL;
@@ -361,8 +345,8 @@ std::int32_t SDKDriverBaseC::ProfileDeleteAsk(HWND owner) {
     std::wstring ask, caption;
     {
         SDKLocaleScopeC scope(*this);
-        ask = Wide(Localize("Do you want to delete this preset?"));
-        caption = Wide(Localize(kCaption));
+        ask = qx::Widen(Localize("Do you want to delete this preset?"));
+        caption = qx::Widen(Localize(kCaption));
     }
     if (qx::ShowMessageBox(owner, ask.c_str(), caption.c_str(), MB_ICONQUESTION | MB_YESNO) !=
         IDYES)
@@ -375,13 +359,14 @@ std::int32_t SDKDriverBaseC::ProfileImportFiles(HWND owner) {
     std::wstring filter;
     {
         SDKLocaleScopeC scope(*this);
-        filter = Wide(Localize("ISIS Driver Presets (*.IDP)"));
+        filter = qx::Widen(Localize("ISIS Driver Presets (*.IDP)"));
     }
     filter.append(1, L'\0').append(L"*.IDP").append(2, L'\0');
     std::vector<std::wstring> paths;
     if (!qx::ChooseFilesToOpen(owner, filter.c_str(), paths)) return 0;
     bool failed = false;
-    for (const std::wstring& path : paths) failed |= ProfileImportFile(Narrow(path).c_str()) != 0;
+    for (const std::wstring& path : paths)
+        failed |= ProfileImportFile(qx::Narrow(path).c_str()) != 0;
     if (failed) throw PIX_ERR_PRESETIMPORT;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
@@ -14,21 +15,13 @@ namespace {
 constexpr int PIX_ERR_OPENFILE = -4515;
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                        wide.data(), static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return wide;
-}
-
 /// "Text (*.EXT)\0*.ext\0All Files (*.*)\0*.*\0\0", the first text translated.
 std::wstring Filter(SDKDriverBaseC& driver, const char* text, const wchar_t* pattern) {
-    std::wstring filter = Wide(driver.Localize(text));
+    std::wstring filter = qx::Widen(driver.Localize(text));
     filter += L'\0';
     filter += pattern;
     filter += L'\0';
-    filter += Wide(driver.Localize("All Files (*.*)"));
+    filter += qx::Widen(driver.Localize("All Files (*.*)"));
     filter += L'\0';
     filter += L"*.*";
     filter += L'\0';

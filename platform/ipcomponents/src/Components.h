@@ -125,7 +125,6 @@ void Log(const std::wstring& line);
 /// The log's lines, each ending with a newline, and an empty log.
 std::string TakeLog();
 
-std::string Narrow(const std::wstring& text);
 std::wstring Text(BSTR text);
 
 }  // namespace ipcomponents

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Components.h"
+#include "common/CodePage.h"
 
 namespace ipcomponents {
 namespace {
@@ -231,18 +232,11 @@ HRESULT MakeResults(std::vector<Found> found, IQxResults** out) {
     return Make<Results>(IID_IQxResults, reinterpret_cast<void**>(out), std::move(found));
 }
 
-std::string Narrow(const std::wstring& text) {
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? static_cast<std::size_t>(n - 1) : 0, '\0');
-    if (n > 1) ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 std::wstring Text(BSTR text) { return text ? std::wstring(text, ::SysStringLen(text)) : L""; }
 
 void Log(const std::wstring& line) {
     const std::lock_guard<std::mutex> hold(g_logLock);
-    g_log += Narrow(line) + "\n";
+    g_log += qx::Narrow(line) + "\n";
 }
 
 std::string TakeLog() {

@@ -14,11 +14,13 @@
 #include "sdk/TagRef.h"
 #include "sdk/Trace.h"
 #include "sdk/engine/IPManager.h"
+#include "testsupport/TestFiles.h"
 
 using namespace sdktest;
 using host::IsisHost;
 using host::Page;
 using host::PageEnd;
+using testsupport::WriteTemp;
 
 sdk::SDKDriverBaseC* sdk::CreateDriver() { return new SDKTestDriverC; }
 
@@ -578,21 +580,6 @@ TEST(Messages, TheAffectsTableAndTextReadsOfLongTags) {
     rig.host.GetText(1281, text, 1);
     EXPECT_EQ(text, "");
 }
-
-namespace {
-
-std::wstring WriteTemp(const wchar_t* name, const std::string& bytes) {
-    wchar_t folder[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, folder);
-    const std::wstring path = std::wstring(folder) + name;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-    return path;
-}
-
-}  // namespace
 
 TEST(GammaFile, APickedFileFillsTheCurveAndADamagedOneChangesNothing) {
     Rig rig;

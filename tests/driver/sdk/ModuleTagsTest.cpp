@@ -11,6 +11,7 @@
 
 #include "host/IsisHost.h"
 #include "testsupport/FileDialogAnswer.h"
+#include "testsupport/TestFiles.h"
 
 namespace {
 
@@ -49,17 +50,7 @@ std::string Remembered(const char* key) {
 }
 
 using testsupport::FileDialogAnswer;
-
-std::wstring WriteTemp(const wchar_t* name, const std::string& bytes) {
-    wchar_t folder[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, folder);
-    const std::wstring path = std::wstring(folder) + name;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-    return path;
-}
+using testsupport::WriteTemp;
 
 class ModuleTags : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@ namespace mirva {
 namespace {
 
 using model::layout::SetWindowCDB;
+using model::layout::SetWindowData;
 using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
@@ -29,29 +30,6 @@ constexpr std::int32_t kBatchWindowBase = 2;
 constexpr std::uint32_t kExposureOff = 0, kExposureAutomatic = 1, kExposureTextEnhanced = 3;
 /// ScanWindowParams::binarization.
 constexpr std::int32_t kBinarizeTextEnhanced = 1, kBinarizeHalftone = 2;
-
-struct SetWindowData : sdk::SDKCmdC {
-    MODEL_WINDOW_HEAD(300, 300, 2544, 3300);
-    SDKCmdFieldC byte37{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC PaddingType{CMDType::Bits, "PaddingType", 0, 0x07};
-    SDKCmdFieldC RGBFormat{CMDType::Bits, "RGBFormat", 2, 0x70};
-    SDKCmdFieldC RIF{CMDType::Bits, "RIF", 0, 0x80};
-    SDKCmdFieldC BitOrdering{CMDType::Word, "BitOrdering", 0};
-    SDKCmdFieldC CompressionType{CMDType::Byte, "CompressionType", 0};
-    SDKCmdFieldC CompressionArgument{CMDType::Byte, "CompressionArgument", 0};
-    SDKCmdFieldC reserved42{CMDType::Reserved, "reserved", 6, nullptr};
-    SDKCmdFieldC Rotation{CMDType::Word, "Rotation", 0};
-    SDKCmdFieldC byte50{CMDType::Bitfield, "bitfield"};
-    SDKCmdFieldC HighSpeed{CMDType::Bits, "HighSpeed", 0, 0x80};
-    SDKCmdFieldC GRC{CMDType::Bits, "GRC", 0, 0x08};
-    SDKCmdFieldC AEmode{CMDType::Bits, "AEmode", 0, 0x03};
-    SDKCmdFieldC reserved51{CMDType::Reserved, "reserved", 1, nullptr};
-    SetWindowData() {
-        Init("SetWindowData", {MODEL_WINDOW_HEAD_FIELDS, &byte37, &PaddingType, &RGBFormat, &RIF,
-                               &BitOrdering, &CompressionType, &CompressionArgument, &reserved42,
-                               &Rotation, &byte50, &HighSpeed, &GRC, &AEmode, &reserved51});
-    }
-};
 
 /// The window sent before a sheet is fed: 100 dpi over the whole scanner, no rotation, speed or
 /// exposure fields.

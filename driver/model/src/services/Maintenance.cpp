@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "isis/Qd1.h"
 #include "model/DriverLog.h"
@@ -35,16 +36,9 @@ std::string Translated(const char* text) {
     return buffer.data();
 }
 
-std::wstring Wide(const std::string& text) {
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
-    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    return wide;
-}
-
 void Warn(HWND owner, const char* text) {
-    qx::ShowMessageBox(owner, Wide(Translated(text)).c_str(),
-                       Wide(Translated("Scanner Adjustment")).c_str(), MB_OK | MB_ICONWARNING);
+    qx::ShowMessageBox(owner, qx::Widen(Translated(text)).c_str(),
+                       qx::Widen(Translated("Scanner Adjustment")).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 /// OK, Cancel and the maintenance button of the driver's current dialog.

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "common/CodePage.h"
 #include "sdk/Driver.h"
 
 #include "sdk/Trace.h"
@@ -67,15 +68,6 @@ public:
 private:
     BSTR m_text = nullptr;
 };
-
-/// The system's ANSI text of a wide text.
-std::string Narrow(const wchar_t* text) {
-    if (!text) return {};
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? static_cast<std::size_t>(n - 1) : 0, '\0');
-    if (n > 1) ::WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 /// Barcode type codes by the bit of the component's type mask, in table order.
 constexpr struct {
@@ -148,7 +140,8 @@ void CIPManager::SetPatchcodeText(bool askDefault, const char* text) {
                                   IID_IQxConfigurable, patch.Out())))
         return;  // no component: no text
     BSTR settings = nullptr;
-    if (SUCCEEDED(patch->get_DefaultSettings(&settings))) m_szPatchcode = Narrow(settings);
+    if (SUCCEEDED(patch->get_DefaultSettings(&settings)))
+        m_szPatchcode = qx::Narrow(settings ? settings : L"");
     ::SysFreeString(settings);
 }
 
@@ -324,7 +317,7 @@ void ReportBarcode(IUnknown& object, const ResultSink& sink) {
         SetLong(sink, kTagBarcodeType, type);
     BSTR text = nullptr;
     code->get_Text(&text);
-    const std::string narrow = Narrow(text);
+    const std::string narrow = qx::Narrow(text ? text : L"");
     ::SysFreeString(text);
     sink(kSetAscii, kTagBarcodeText, text ? reinterpret_cast<std::intptr_t>(narrow.c_str()) : 0);
     for (LONG which = 0; which < 4; ++which) {
@@ -346,7 +339,7 @@ void CIPManager::ReportResults(IQxResults* results, const ResultSink& sink) {
         if (FAILED(results->get_Item(i, result.OutTyped())) || !result) continue;
         BSTR name = nullptr;
         if (FAILED(result->get_TypeName(&name))) continue;
-        const std::string type = Narrow(name);
+        const std::string type = qx::Narrow(name ? name : L"");
         ::SysFreeString(name);
         VARIANT value;
         ::VariantInit(&value);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Layouts.h"
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "sdk/TagModel.h"
 #include "sdk/Errors.h"
@@ -51,14 +52,6 @@ std::string LowerField(const char* field, std::size_t size) {
     std::string text(field, ::strnlen(field, size));
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out.push_back(static_cast<char>(c));
-    return out;
 }
 
 }  // namespace
@@ -473,8 +466,8 @@ void SDKScsiC::WaitForHungCommand(Request& request) {
         SDK_TRACE(kTraceScsiCmd, "Prompting user for abort/retry\n");
         // The model driver is this object too; its texts go through the driver's translations.
         if (auto* driver = dynamic_cast<sdk::SDKTagModelC*>(static_cast<sdk::SDKDevC*>(this))) {
-            caption = Widen(driver->Localize(Narrow(caption)));
-            text = Widen(driver->Localize(Narrow(text)));
+            caption = qx::Widen(driver->Localize(qx::Narrow(caption)));
+            text = qx::Widen(driver->Localize(qx::Narrow(text)));
         }
         const int answer = qx::ShowMessageBox(nullptr, text.c_str(), caption.c_str(),
                                               MB_RETRYCANCEL | MB_ICONWARNING);

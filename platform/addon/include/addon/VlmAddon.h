@@ -5,15 +5,8 @@
 
 #include <cstdint>
 
+#include <common/CallingConventions.h>
 #include <vlmip/vlmip.h>
-
-#ifndef QX_STDCALL
-#if defined(_WIN32) && !defined(_WIN64)
-#define QX_STDCALL __stdcall
-#else
-#define QX_STDCALL
-#endif
-#endif
 
 /// The instance; each operation answers 0 for success.
 struct IAddonInstance {

@@ -6,13 +6,7 @@
 
 #include <cstdint>
 
-#ifndef QX_CDECL
-#if defined(_WIN32) && !defined(_WIN64)
-#define QX_CDECL __cdecl
-#else
-#define QX_CDECL
-#endif
-#endif
+#include <common/CallingConventions.h>
 
 /// Image descriptor. 1-bit images: **1 is black**.
 struct BmpImage {

@@ -14,15 +14,8 @@
 
 #include <cstdint>
 
+#include <common/CallingConventions.h>
 #include <vlmip/vlmip.h>
-
-#ifndef QX_STDCALL
-#if defined(_WIN32) && !defined(_WIN64)
-#define QX_STDCALL __stdcall
-#else
-#define QX_STDCALL
-#endif
-#endif
 
 namespace jpgdc {
 inline constexpr int kEventImageInfo = 1;

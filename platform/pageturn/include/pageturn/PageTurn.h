@@ -6,13 +6,7 @@
 
 #include <cstdint>
 
-#ifndef QX_CDECL
-#if defined(_WIN32) && !defined(_WIN64)
-#define QX_CDECL __cdecl
-#else
-#define QX_CDECL
-#endif
-#endif
+#include <common/CallingConventions.h>
 
 /// Rotation record. Corner points are pixels of the source image (x right, y down); the slant
 /// vector is the direction of the sheet's top edge in any length (y down: a sheet turned clockwise

@@ -5,13 +5,7 @@
 
 #include <cstdint>
 
-#ifndef QX_CDECL
-#if defined(_WIN32) && !defined(_WIN64)
-#define QX_CDECL __cdecl
-#else
-#define QX_CDECL
-#endif
-#endif
+#include <common/CallingConventions.h>
 
 /// Source: 8-bit grey, lines a multiple of 4 bytes apart.
 struct TableBinaSource {

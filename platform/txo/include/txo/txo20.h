@@ -3,13 +3,7 @@
 
 #include <cstdint>
 
-#ifndef QX_CDECL
-#if defined(_WIN32) && !defined(_WIN64)
-#define QX_CDECL __cdecl
-#else
-#define QX_CDECL
-#endif
-#endif
+#include <common/CallingConventions.h>
 
 /// A 1-bit page, **1 = white**, leftmost pixel the top bit.
 struct DirectionImage {

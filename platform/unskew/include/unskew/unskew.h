@@ -4,13 +4,7 @@
 
 #include <cstdint>
 
-#ifndef QX_CDECL
-#if defined(_WIN32) && !defined(_WIN64)
-#define QX_CDECL __cdecl
-#else
-#define QX_CDECL
-#endif
-#endif
+#include <common/CallingConventions.h>
 
 namespace unskew {
 inline constexpr int kModeBinary = 0;  ///< 1-bit pages, **1 = white**

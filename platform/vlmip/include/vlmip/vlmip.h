@@ -22,13 +22,7 @@
 
 #include <cstdint>
 
-#ifndef QX_CDECL
-#if defined(_WIN32) && !defined(_WIN64)
-#define QX_CDECL __cdecl
-#else
-#define QX_CDECL
-#endif
-#endif
+#include <common/CallingConventions.h>
 
 // Sizes are asserted where the records are real, in the 32-bit modules.
 #define VLMIP_ASSERT_SIZE(type, bytes) static_assert(sizeof(void*) != 4 || sizeof(type) == (bytes))

@@ -31,4 +31,7 @@ bool WriteBitmapFile(const std::wstring& path, int width, int height,
 /// `name` in the temporary folder.
 std::string TemporaryPath(const std::string& name);
 
+/// Writes `bytes` to the file `name` in the temporary folder, replacing it; its path.
+std::wstring WriteTemp(const wchar_t* name, const std::string& bytes);
+
 }  // namespace testsupport
