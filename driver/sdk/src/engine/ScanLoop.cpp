@@ -78,12 +78,24 @@ private:
     void Put(SDKMsgC* message) { d.m_DriverQueue.PutBuffer(message); }
 
     void ResolvePaperSource();
+    /// The flatbed try after the feeder found no paper; a stack message alone does not try it.
+    std::int32_t FlatbedAfterFeeder();
+    /// The source that an automatic scan type comes to by what the scanner has.
+    std::int32_t ResolveAutomatic();
+    /// Feeder when a page is loaded there, flatbed otherwise.
+    std::int32_t SourceOfLoadedPage();
+    /// Sets the source, the sides and the window, and evens the page count of a duplex scan.
+    void UseSource(std::int32_t source);
     void StartBatch();
     void ScanPagesOfBatch();
     void StartPage();
     void ForwardTags();
     void HandleSeparatorFound();
     void ReadPage();
+    void CancelOnceAsked();
+    void StopOnceAsked();
+    /// Reads one piece of the page and puts it; the page ends at its end zone or a separator.
+    void ReadData(bool first);
     void FinishPage();
     void AdvanceWindow();
     void AskForNextPage();
@@ -144,53 +156,67 @@ void BatchRun::Run(std::uint32_t pages) {
 
 void BatchRun::ResolvePaperSource() {
     std::int32_t source = ScanTypeValue();
-    if (source == kFeeder && m_bTryFlatbed) {
-        SDK_TRACE(kTraceScanThread, "ScanPages() trying flatbed\n");
-        source = kFlatbed;
-        if (m_flags & kScanFlagPageLoaded) {
-            SDK_TRACE(kTraceScanThread,
-                      "ScanPages() not trying flatbed because it's only a stack message\n");
-            throw PIX_ERR_NOPAGE;
-        }
+    if (source == kFeeder && m_bTryFlatbed) source = FlatbedAfterFeeder();
+    if (source == kAutomatic) source = ResolveAutomatic();
+    UseSource(source);
+}
+
+std::int32_t BatchRun::FlatbedAfterFeeder() {
+    SDK_TRACE(kTraceScanThread, "ScanPages() trying flatbed\n");
+    if (m_flags & kScanFlagPageLoaded) {
+        SDK_TRACE(kTraceScanThread,
+                  "ScanPages() not trying flatbed because it's only a stack message\n");
+        throw PIX_ERR_NOPAGE;
     }
-    if (source == kAutomatic) {
-        SDK_TRACE(kTraceScanThread, "ScanPages() entered with ScanType == AUTOMATIC\n");
-        const std::uint32_t feeder = FeederBits();
-        const bool hasFeeder = (feeder & kFeederHasFeeder) != 0;
-        const bool hasFlatbed = (feeder & kFeederHasFlatbed) != 0;
-        if (hasFeeder && !hasFlatbed) {
-            SDK_TRACE(kTraceScanThread,
-                      "ScanPages() had automatic; but no flatbed so switching to FEEDER\n");
-            source = kFeeder;
-        } else if (hasFeeder && (feeder & kFeederSensesPage) == 0) {
-            d.m_iNumberOfPages = 1;
-        } else if (hasFeeder && (feeder & kFeederTryFeederFirst) != 0) {
-            SDK_TRACE(kTraceScanThread, "ScanPages() had automatic; going to try feeder\n");
-            m_bTryFlatbed = true;
-            source = kFeeder;
-        } else if (hasFeeder) {
-            bool loaded = false;
-            try {
-                loaded = d.ScanPageLoaded(m_flags);
-            } catch (int code) {
-                if (code != PIX_ERR_NOPAGE) throw;
-            }
-            if (loaded) {
-                source = kFeeder;
-                SDK_TRACE(kTraceScanThread,
-                          "ScanPages() had automatic; but page loaded so switching to FEEDER\n");
-            } else {
-                if (m_flags & kScanFlagPageLoaded) throw PIX_ERR_NOPAGE;
-                source = kFlatbed;
-                SDK_TRACE(kTraceScanThread,
-                          "ScanPages() had automatic; no page loaded, so going to FLATBED\n");
-            }
-        } else if (hasFlatbed) {
-            SDK_TRACE(kTraceScanThread,
-                      "ScanPages() had automatic; but no feeder so switching to FLATBED\n");
-            source = kFlatbed;
-        }
+    return kFlatbed;
+}
+
+std::int32_t BatchRun::ResolveAutomatic() {
+    SDK_TRACE(kTraceScanThread, "ScanPages() entered with ScanType == AUTOMATIC\n");
+    const std::uint32_t feeder = FeederBits();
+    const bool hasFeeder = (feeder & kFeederHasFeeder) != 0;
+    const bool hasFlatbed = (feeder & kFeederHasFlatbed) != 0;
+    if (hasFeeder && !hasFlatbed) {
+        SDK_TRACE(kTraceScanThread,
+                  "ScanPages() had automatic; but no flatbed so switching to FEEDER\n");
+        return kFeeder;
     }
+    if (hasFeeder && (feeder & kFeederSensesPage) == 0) {
+        d.m_iNumberOfPages = 1;  // the source stays automatic: the scanner chooses
+        return kAutomatic;
+    }
+    if (hasFeeder && (feeder & kFeederTryFeederFirst) != 0) {
+        SDK_TRACE(kTraceScanThread, "ScanPages() had automatic; going to try feeder\n");
+        m_bTryFlatbed = true;
+        return kFeeder;
+    }
+    if (hasFeeder) return SourceOfLoadedPage();
+    if (hasFlatbed) {
+        SDK_TRACE(kTraceScanThread,
+                  "ScanPages() had automatic; but no feeder so switching to FLATBED\n");
+        return kFlatbed;
+    }
+    return kAutomatic;
+}
+
+std::int32_t BatchRun::SourceOfLoadedPage() {
+    bool loaded = false;
+    try {
+        loaded = d.ScanPageLoaded(m_flags);
+    } catch (int code) {
+        if (code != PIX_ERR_NOPAGE) throw;
+    }
+    if (loaded) {
+        SDK_TRACE(kTraceScanThread,
+                  "ScanPages() had automatic; but page loaded so switching to FEEDER\n");
+        return kFeeder;
+    }
+    if (m_flags & kScanFlagPageLoaded) throw PIX_ERR_NOPAGE;
+    SDK_TRACE(kTraceScanThread, "ScanPages() had automatic; no page loaded, so going to FLATBED\n");
+    return kFlatbed;
+}
+
+void BatchRun::UseSource(std::int32_t source) {
     if (source == kFlatbed) {
         SDK_TRACE(kTraceScanThread,
                   "ScanPages() scanning from flatbed, so adjusting m_iNumberOfPages to 1\n");
@@ -342,63 +368,73 @@ void BatchRun::HandleSeparatorFound() {
 void BatchRun::ReadPage() {
     bool first = true;
     while (d.m_bContinuePage) {
-        if (d.m_bCancel && !m_bCancelCalled) {
-            SDK_TRACE(kTraceScanThread, "Calling ScanCancel(0x%x)", m_flags);
-            m_bCancelCalled = true;
-            const int result = Result([&] { d.ScanCancel(m_flags); });
-            if (result < 0) {
-                SDK_TRACE(kTraceScanThread, "ScanCancel() returned %d", result);
-                throw result;
-            }
-        }
-        if (d.m_bStop && !m_bStopCalled && m_bStopSupported) {
-            SDK_TRACE(kTraceScanThread, "Calling ScanStop(0x%x)", m_flags);
-            const int result = Result([&] { d.ScanStop(m_flags); });
-            m_bStopCalled = true;
-            if (result == PIX_ERR_NOPAGE && m_bTryFlatbed) {
-                SDK_TRACE(kTraceScanThread,
-                          "ScanStopTags() returned PIX_ERR_NOPAGE, PIX_ERR_NOPAGE must be "
-                          "detected in ScanBatchStart or ScanPageStart\n");
-                throw PIX_ERR_SOFTWARE;
-            }
-            if (result < 0) {
-                SDK_TRACE(kTraceScanThread, "ScanStop() returned %d", result);
-                throw result;
-            }
-        }
-        SDK_TRACE(kTraceScanThread, "Calling ScanReadData(...,0x%x)", m_flags);
-        SDKMsgC* data = nullptr;
-        const int result = Result([&] {
-            if (first)
-                d.ScanReadDataFirst(&data, m_flags);
-            else
-                d.ScanReadData(&data, m_flags);
-        });
+        CancelOnceAsked();
+        StopOnceAsked();
+        ReadData(first);
         first = false;
-        // Once put, the message belongs to the queue and its reader may free it at once: what
-        // the trace says of it is taken first.
-        const bool isData = data && data->GetType() == SDK_MSG_DATA;
-        const int dataSize = isData ? static_cast<SDKMsgDataBaseC*>(data)->GetSize() : 0;
-        if (data) Put(data);  // handed back data counts, whatever the result
-        switch (result) {
-        case 0:
-            SDK_TRACE(kTraceScanThread, "ScanReadData() returned PIX_SUCCESS");
-            if (isData) SDK_TRACE(kTraceScanThread, "got %d bytes", dataSize);
-            break;
-        case PIX_ERR_ENDZONE:
-            SDK_TRACE(kTraceScanThread, "ScanReadData() returned PIX_ERR_ENDZONE");
-            d.m_bContinuePage = false;
-            break;
-        case PIX_ERR_BATCHSEP:
-            SDK_TRACE(kTraceScanThread, "ScanReadData() returned PIX_ERR_BATCHSEP");
-            Put(new SDKMsgErrorC(PIX_ERR_BATCHSEP));
-            m_bSkipWindowDone = true;
-            d.m_bContinuePage = false;
-            break;
-        default:
-            SDK_TRACE(kTraceScanThread, "ScanReadData() returned %d", result);
-            throw result;
-        }
+    }
+}
+
+void BatchRun::CancelOnceAsked() {
+    if (!d.m_bCancel || m_bCancelCalled) return;
+    SDK_TRACE(kTraceScanThread, "Calling ScanCancel(0x%x)", m_flags);
+    m_bCancelCalled = true;
+    const int result = Result([&] { d.ScanCancel(m_flags); });
+    if (result < 0) {
+        SDK_TRACE(kTraceScanThread, "ScanCancel() returned %d", result);
+        throw result;
+    }
+}
+
+void BatchRun::StopOnceAsked() {
+    if (!d.m_bStop || m_bStopCalled || !m_bStopSupported) return;
+    SDK_TRACE(kTraceScanThread, "Calling ScanStop(0x%x)", m_flags);
+    const int result = Result([&] { d.ScanStop(m_flags); });
+    m_bStopCalled = true;
+    if (result == PIX_ERR_NOPAGE && m_bTryFlatbed) {
+        SDK_TRACE(kTraceScanThread,
+                  "ScanStopTags() returned PIX_ERR_NOPAGE, PIX_ERR_NOPAGE must be "
+                  "detected in ScanBatchStart or ScanPageStart\n");
+        throw PIX_ERR_SOFTWARE;
+    }
+    if (result < 0) {
+        SDK_TRACE(kTraceScanThread, "ScanStop() returned %d", result);
+        throw result;
+    }
+}
+
+void BatchRun::ReadData(bool first) {
+    SDK_TRACE(kTraceScanThread, "Calling ScanReadData(...,0x%x)", m_flags);
+    SDKMsgC* data = nullptr;
+    const int result = Result([&] {
+        if (first)
+            d.ScanReadDataFirst(&data, m_flags);
+        else
+            d.ScanReadData(&data, m_flags);
+    });
+    // Once put, the message belongs to the queue and its reader may free it at once: what
+    // the trace says of it is taken first.
+    const bool isData = data && data->GetType() == SDK_MSG_DATA;
+    const int dataSize = isData ? static_cast<SDKMsgDataBaseC*>(data)->GetSize() : 0;
+    if (data) Put(data);  // handed back data counts, whatever the result
+    switch (result) {
+    case 0:
+        SDK_TRACE(kTraceScanThread, "ScanReadData() returned PIX_SUCCESS");
+        if (isData) SDK_TRACE(kTraceScanThread, "got %d bytes", dataSize);
+        break;
+    case PIX_ERR_ENDZONE:
+        SDK_TRACE(kTraceScanThread, "ScanReadData() returned PIX_ERR_ENDZONE");
+        d.m_bContinuePage = false;
+        break;
+    case PIX_ERR_BATCHSEP:
+        SDK_TRACE(kTraceScanThread, "ScanReadData() returned PIX_ERR_BATCHSEP");
+        Put(new SDKMsgErrorC(PIX_ERR_BATCHSEP));
+        m_bSkipWindowDone = true;
+        d.m_bContinuePage = false;
+        break;
+    default:
+        SDK_TRACE(kTraceScanThread, "ScanReadData() returned %d", result);
+        throw result;
     }
 }
 
