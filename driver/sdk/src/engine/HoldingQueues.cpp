@@ -51,71 +51,89 @@ SDKMsgC* SDKDeferErrorQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
         if (!m_bHolding && !m_Held.Empty()) return m_Held.TakeFirst();
         SDKMsgC* message = SDKScanQueueC::GetBuffer(timeout, yield, category);
         if (!message) return nullptr;
-        switch (message->GetType()) {
-        case SDK_MSG_WINDOW_START:
-            m_bHolding = true;
-            break;
-        case SDK_MSG_TAG_LONG:
-            if (IsTagLong(message, kTagDiscardPage)) {
-                m_bDiscarding = static_cast<SDKMsgTagLongC*>(message)->lValue != 0;
-                delete message;
-                if (m_bDiscarding) m_Held.Clear();
-                continue;
-            }
-            if (IsTagLong(message, kTagHoldWindow)) m_bHolding = true;
-            break;
-        case SDK_MSG_DATA:
-            if (m_bDiscarding) {
-                delete message;
-            } else {
-                m_bHolding = false;
-                m_Held.Append(message);
-            }
-            continue;
-        case SDK_MSG_WINDOW_DONE:
-            if (m_bDiscarding) {
-                FinishedWindow();  // nobody downstream sees this window end
-                delete message;
-            } else {
-                m_bHolding = false;
-                m_Held.Append(message);
-            }
-            continue;
-        case SDK_MSG_ERROR:
-            if (ErrorCode(message) == PIX_ERR_BATCHSEP) {
-                if (!m_bHolding) return message;
-                m_Held.Append(message);
-                m_bHolding = false;
-                continue;
-            }
-            // The half-opened window never reaches the consumer; the next batch starts clean.
-            if (m_bHolding) m_Held.Clear();
-            m_bHolding = false;
-            m_bDiscarding = false;
-            return message;
-        case SDK_MSG_SCAN_DONE:
-            m_bHolding = false;
-            m_bDiscarding = false;
-            m_Held.Append(message);
-            continue;
-        case SDK_MSG_NEXTPAGE:
-            if (!m_bDiscarding) return message;
-            m_bDiscarding = false;
-            m_bHolding = false;
-            delete message;
-            continue;
-        default:
-            break;
-        }
-        // Everything else: tags, window starts, bar data.
-        if (m_bDiscarding) {
-            delete message;
-        } else if (m_bHolding) {
-            m_Held.Append(message);
-        } else {
-            return message;
-        }
+        if (SDKMsgC* passed = Route(message)) return passed;
     }
+}
+
+SDKMsgC* SDKDeferErrorQueueC::Route(SDKMsgC* message) {
+    switch (message->GetType()) {
+    case SDK_MSG_WINDOW_START:
+        m_bHolding = true;
+        return HoldOrPass(message);
+    case SDK_MSG_TAG_LONG:
+        if (IsTagLong(message, kTagDiscardPage)) {
+            TakeDiscardSwitch(message);
+            return nullptr;
+        }
+        if (IsTagLong(message, kTagHoldWindow)) m_bHolding = true;
+        return HoldOrPass(message);
+    case SDK_MSG_DATA:
+        KeepWindowPart(message);
+        return nullptr;
+    case SDK_MSG_WINDOW_DONE:
+        if (m_bDiscarding) FinishedWindow();  // nobody downstream sees this window end
+        KeepWindowPart(message);
+        return nullptr;
+    case SDK_MSG_ERROR:
+        return TakeError(message);
+    case SDK_MSG_SCAN_DONE:
+        m_bHolding = false;
+        m_bDiscarding = false;
+        m_Held.Append(message);
+        return nullptr;
+    case SDK_MSG_NEXTPAGE:
+        return TakeNextPage(message);
+    default:
+        return HoldOrPass(message);  // other tags, bar data
+    }
+}
+
+SDKMsgC* SDKDeferErrorQueueC::HoldOrPass(SDKMsgC* message) {
+    if (m_bDiscarding) {
+        delete message;
+    } else if (m_bHolding) {
+        m_Held.Append(message);
+    } else {
+        return message;
+    }
+    return nullptr;
+}
+
+void SDKDeferErrorQueueC::TakeDiscardSwitch(SDKMsgC* message) {
+    m_bDiscarding = static_cast<SDKMsgTagLongC*>(message)->lValue != 0;
+    delete message;
+    if (m_bDiscarding) m_Held.Clear();
+}
+
+void SDKDeferErrorQueueC::KeepWindowPart(SDKMsgC* message) {
+    if (m_bDiscarding) {
+        delete message;
+        return;
+    }
+    m_bHolding = false;
+    m_Held.Append(message);
+}
+
+SDKMsgC* SDKDeferErrorQueueC::TakeError(SDKMsgC* message) {
+    if (ErrorCode(message) == PIX_ERR_BATCHSEP) {
+        if (!m_bHolding) return message;
+        m_Held.Append(message);
+        m_bHolding = false;
+        return nullptr;
+    }
+    // The half-opened window never reaches the consumer; the next batch starts clean.
+    if (m_bHolding) m_Held.Clear();
+    m_bHolding = false;
+    m_bDiscarding = false;
+    return message;
+}
+
+SDKMsgC* SDKDeferErrorQueueC::TakeNextPage(SDKMsgC* message) {
+    if (!m_bDiscarding) return message;
+    m_bDiscarding = false;
+    m_bHolding = false;
+    delete message;
+    return nullptr;
 }
 
 void SDKThresholdQueueC::PutBuffer(SDKMsgC* message) {

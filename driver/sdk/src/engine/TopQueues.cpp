@@ -334,71 +334,84 @@ void SDKFixJPEGQueueC::FixFrameHeader(std::uint8_t* segment) const {
     std::memcpy(segment + 4, header.GetBuffer(), static_cast<std::size_t>(header.GetSize()));
 }
 
-void SDKFixJPEGQueueC::ProcessData() {
-    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Enter ProcessData()");
-    m_Data.clear();
-    m_lCurDataSize = 0;
-    m_lCurDataPosition = 0;
-    bool app0Seen = false;
-    for (;;) {
-        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Enter GetNextMarker");
-        if (!FillBuffer(kWalkWindow, false)) break;
-        const std::size_t start = m_lCurDataPosition;
-        std::size_t at = start;
-        while (at + 1 < m_Data.size() && m_Data[at] == kMarker && m_Data[at + 1] == kMarker) {
-            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker contained extra 0xFF");
-            ++at;  // fill bytes stay in front of the segment
-        }
-        if (m_Data[at] != kMarker || at + 1 >= m_Data.size()) {
-            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker didn't begin with 0xFF");
-            break;
-        }
-        const std::uint8_t marker = m_Data[at + 1];
-        std::size_t end = at + 2;
-        if (!HasNoLength(marker)) {
-            if (at + 4 > m_Data.size()) break;
-            const std::size_t length = std::size_t{m_Data[at + 2]} << 8 | m_Data[at + 3];
-            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker size returned %ld",
-                      static_cast<long>(length));
-            end = at + 2 + length;
-            if (!FillBuffer(end - start, true)) break;  // not all there: the walk ends
-        }
-        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit GetNextMarker");
-        if (TraceOn(kTraceDefault)) {
-            char text[8];
-            std::snprintf(text, sizeof text, "0x%02X%02X", m_Data[at], m_Data[at + 1]);
-            SDKPrintf(kTraceDefault, "SDKFixJPEGQueueC - Got Marker: %s", text);
-        }
-        std::uint8_t* segment = m_Data.data() + at;
-        std::size_t kept = end;  // where the bytes passed on end
-        if (marker == kSOF0) {
-            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Got SOF marker");
-            if (end - at >= 9) FixFrameHeader(segment);
-        } else if (marker == kAPP0) {
-            app0Seen = true;
-            if (end - at > 17) {
-                SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Got APP0 marker");
-                FillInApp0(segment);
-                // The tail of a longer segment (a thumbnail) would no longer match the length
-                // field of 16: it is dropped.
-                kept = at + kApp0Bytes;
-            }
-        } else if (marker != kSOI && !app0Seen) {
-            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Creating new APP0 marker");
-            std::uint8_t app0[kApp0Bytes];
-            FillInApp0(app0);
-            AddBytes(app0, sizeof app0);
-            app0Seen = true;
-        }
-        AddSegment(start, kept);
-        m_lCurDataPosition = end;
+bool SDKFixJPEGQueueC::NextSegment(Segment& segment) {
+    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Enter GetNextMarker");
+    if (!FillBuffer(kWalkWindow, false)) return false;
+    segment.start = m_lCurDataPosition;
+    std::size_t at = segment.start;
+    while (at + 1 < m_Data.size() && m_Data[at] == kMarker && m_Data[at + 1] == kMarker) {
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker contained extra 0xFF");
+        ++at;  // fill bytes stay in front of the segment
     }
+    if (m_Data[at] != kMarker || at + 1 >= m_Data.size()) {
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker didn't begin with 0xFF");
+        return false;
+    }
+    segment.at = at;
+    segment.marker = m_Data[at + 1];
+    segment.end = at + 2;
+    if (!HasNoLength(segment.marker)) {
+        if (at + 4 > m_Data.size()) return false;
+        const std::size_t length = std::size_t{m_Data[at + 2]} << 8 | m_Data[at + 3];
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Marker size returned %ld",
+                  static_cast<long>(length));
+        segment.end = at + 2 + length;
+        if (!FillBuffer(segment.end - segment.start, true)) return false;  // not all there
+    }
+    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit GetNextMarker");
+    if (TraceOn(kTraceDefault)) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%02X%02X", m_Data[at], m_Data[at + 1]);
+        SDKPrintf(kTraceDefault, "SDKFixJPEGQueueC - Got Marker: %s", text);
+    }
+    return true;
+}
+
+std::size_t SDKFixJPEGQueueC::FixSegment(const Segment& segment, bool& app0Seen) {
+    std::uint8_t* bytes = m_Data.data() + segment.at;
+    if (segment.marker == kSOF0) {
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Got SOF marker");
+        if (segment.end - segment.at >= 9) FixFrameHeader(bytes);
+    } else if (segment.marker == kAPP0) {
+        app0Seen = true;
+        if (segment.end - segment.at > 17) {
+            SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Got APP0 marker");
+            FillInApp0(bytes);
+            // The tail of a longer segment (a thumbnail) would no longer match the length
+            // field of 16: it is dropped.
+            return segment.at + kApp0Bytes;
+        }
+    } else if (segment.marker != kSOI && !app0Seen) {
+        SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Creating new APP0 marker");
+        std::uint8_t app0[kApp0Bytes];
+        FillInApp0(app0);
+        AddBytes(app0, sizeof app0);
+        app0Seen = true;
+    }
+    return segment.end;
+}
+
+void SDKFixJPEGQueueC::AddLeftover() {
     for (std::size_t rest = m_lCurDataPosition; rest < m_Data.size();) {
         SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Adding leftover buffer to m_FixedQ");
         const std::size_t n = std::min<std::size_t>(kJpegCapacity, m_Data.size() - rest);
         AddBytes(m_Data.data() + rest, n);
         rest += n;
     }
+}
+
+void SDKFixJPEGQueueC::ProcessData() {
+    SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Enter ProcessData()");
+    m_Data.clear();
+    m_lCurDataSize = 0;
+    m_lCurDataPosition = 0;
+    bool app0Seen = false;
+    Segment segment;
+    while (NextSegment(segment)) {
+        AddSegment(segment.start, FixSegment(segment, app0Seen));
+        m_lCurDataPosition = segment.end;
+    }
+    AddLeftover();
     m_Data.clear();
     m_lCurDataSize = m_lCurDataPosition = 0;
     SDK_TRACE(kTraceDefault, "SDKFixJPEGQueueC - Exit ProcessData()");
@@ -561,65 +574,75 @@ void SDKWriteDataQueueC::TakeLongTag(std::uint16_t tag, std::int32_t value) {
     }
 }
 
+void SDKWriteDataQueueC::TakeDumpName(const SDKMsgTagAsciiC& tag) {
+    if (tag.wTag != kTagDumpRaw && tag.wTag != kTagDumpTiff) return;
+    if (tag.lpcValue.size() > kMaxNameLength) {
+        // The name does not fit: no dump, and the data flows as ever.
+        SDK_TRACE(kTraceDefault, "SDKWriteDataQueueC: dump file name too long; ignored");
+        m_szFileName.clear();
+        return;
+    }
+    m_bRaw = tag.wTag == kTagDumpRaw;
+    m_szFileName = tag.lpcValue;
+}
+
+void SDKWriteDataQueueC::StartWindow() {
+    m_Header = FreshHeader();
+    m_lBytes = 0;
+    m_bDumpPending = true;
+    CloseDump();
+}
+
+void SDKWriteDataQueueC::TakeResolution(const SDKMsgTagRatC& tag) {
+    if (tag.wTag != kTagXResolution && tag.wTag != kTagYResolution) return;
+    TiffRational& resolution =
+        tag.wTag == kTagXResolution ? m_Header.xResolution : m_Header.yResolution;
+    resolution = {static_cast<std::uint32_t>(tag.lNumerator),
+                  static_cast<std::uint32_t>(tag.lDenominator)};
+}
+
+void SDKWriteDataQueueC::OpenDump() {
+    if (m_szFileName.empty()) return;
+    m_pFile = std::fopen(m_szFileName.c_str(), "wb");
+    if (m_pFile) {
+        SDK_TRACE(kTraceDefault, "SDKWriteDataQueueC: writing data to %s", m_szFileName.c_str());
+        if (!m_bRaw) WriteHeader();
+    } else {
+        SDK_TRACE(kTraceDefault, "SDKWriteDataQueueC: output data file %s failed to open",
+                  m_szFileName.c_str());
+    }
+}
+
+void SDKWriteDataQueueC::WriteData(SDKMsgDataBaseC& data) {
+    if (m_bDumpPending) {
+        m_bDumpPending = false;
+        OpenDump();
+    }
+    if (m_pFile && data.GetSize() > 0) {
+        std::fwrite(data.GetData(), 1, static_cast<std::size_t>(data.GetSize()), m_pFile);
+        m_lBytes += static_cast<std::uint32_t>(data.GetSize());
+    }
+}
+
 void SDKWriteDataQueueC::Look(SDKMsgC* message) {
     switch (message->GetType()) {
-    case SDK_MSG_TAG_ASCII: {
-        const auto* tag = static_cast<const SDKMsgTagAsciiC*>(message);
-        if (tag->wTag != kTagDumpRaw && tag->wTag != kTagDumpTiff) return;
-        if (tag->lpcValue.size() > kMaxNameLength) {
-            // The name does not fit: no dump, and the data flows as ever.
-            SDK_TRACE(kTraceDefault, "SDKWriteDataQueueC: dump file name too long; ignored");
-            m_szFileName.clear();
-            return;
-        }
-        m_bRaw = tag->wTag == kTagDumpRaw;
-        m_szFileName = tag->lpcValue;
+    case SDK_MSG_TAG_ASCII:
+        TakeDumpName(*static_cast<const SDKMsgTagAsciiC*>(message));
         return;
-    }
-    case SDK_MSG_WINDOW_START: {
-        m_Header = FreshHeader();
-        m_lBytes = 0;
-        m_bDumpPending = true;
-        CloseDump();
+    case SDK_MSG_WINDOW_START:
+        StartWindow();
         return;
-    }
     case SDK_MSG_TAG_LONG: {
         const auto* tag = static_cast<const SDKMsgTagLongC*>(message);
         TakeLongTag(tag->wTag, tag->lValue);
         return;
     }
-    case SDK_MSG_TAG_RAT: {
-        const auto* tag = static_cast<const SDKMsgTagRatC*>(message);
-        if (tag->wTag != kTagXResolution && tag->wTag != kTagYResolution) return;
-        TiffRational& resolution =
-            tag->wTag == kTagXResolution ? m_Header.xResolution : m_Header.yResolution;
-        resolution = {static_cast<std::uint32_t>(tag->lNumerator),
-                      static_cast<std::uint32_t>(tag->lDenominator)};
+    case SDK_MSG_TAG_RAT:
+        TakeResolution(*static_cast<const SDKMsgTagRatC*>(message));
         return;
-    }
-    case SDK_MSG_DATA: {
-        auto* data = static_cast<SDKMsgDataBaseC*>(message);
-        if (m_bDumpPending) {
-            m_bDumpPending = false;
-            if (!m_szFileName.empty()) {
-                m_pFile = std::fopen(m_szFileName.c_str(), "wb");
-                if (m_pFile) {
-                    SDK_TRACE(kTraceDefault, "SDKWriteDataQueueC: writing data to %s",
-                              m_szFileName.c_str());
-                    if (!m_bRaw) WriteHeader();
-                } else {
-                    SDK_TRACE(kTraceDefault,
-                              "SDKWriteDataQueueC: output data file %s failed to open",
-                              m_szFileName.c_str());
-                }
-            }
-        }
-        if (m_pFile && data->GetSize() > 0) {
-            std::fwrite(data->GetData(), 1, static_cast<std::size_t>(data->GetSize()), m_pFile);
-            m_lBytes += static_cast<std::uint32_t>(data->GetSize());
-        }
+    case SDK_MSG_DATA:
+        WriteData(*static_cast<SDKMsgDataBaseC*>(message));
         return;
-    }
     case SDK_MSG_WINDOW_DONE:
         m_bDumpPending = false;
         CloseDump();

@@ -65,6 +65,18 @@ public:
     SDKMsgC* GetBuffer(std::int32_t timeout, SDKYieldFn yield, std::int32_t category) override;
 
 private:
+    // Each of these takes the message over: it returns it to be handed out now, or nullptr
+    // when it is held or dropped.
+    SDKMsgC* Route(SDKMsgC* message);
+    SDKMsgC* HoldOrPass(SDKMsgC* message);
+    SDKMsgC* TakeError(SDKMsgC* message);
+    SDKMsgC* TakeNextPage(SDKMsgC* message);
+    /// The model's skip switch (kTagDiscardPage): on, it drops what is held and what follows.
+    void TakeDiscardSwitch(SDKMsgC* message);
+    /// Data and window ends end the holding: they go out after what was held, or are dropped
+    /// while discarding.
+    void KeepWindowPart(SDKMsgC* message);
+
     SDKMsgListC m_Held;
     bool m_bHolding = false;
     bool m_bDiscarding = false;
@@ -273,8 +285,24 @@ public:
     SDKMsgC* GetBuffer(std::int32_t timeout, SDKYieldFn yield, std::int32_t category) override;
 
 private:
+    /// Where a marker segment lies in the walked bytes: from `start` (fill bytes included), its
+    /// marker at `at`, up to `end`.
+    struct Segment {
+        std::size_t start = 0;
+        std::size_t at = 0;
+        std::uint8_t marker = 0;
+        std::size_t end = 0;
+    };
+
     void NoteTag(const SDKMsgC* message);
+    /// Walks the collected data segment by segment, fixing the headers, into m_FixedQ.
     void ProcessData();
+    /// Finds the next whole segment at the read position; false where the walk ends.
+    bool NextSegment(Segment& segment);
+    /// Fixes a segment in place (or puts a missing APP0 in front); where its kept bytes end.
+    std::size_t FixSegment(const Segment& segment, bool& app0Seen);
+    /// Passes on the bytes after the last segment walked, unchanged.
+    void AddLeftover();
     /// Draws collected data into the buffer until `needed` bytes lie past the read position;
     /// false when the data runs out. Outside a segment the bytes already read are dropped.
     bool FillBuffer(std::size_t needed, bool inSegment);
@@ -348,7 +376,15 @@ private:
     /// The header of a window before its tags arrive: a bitonal page at 200 dpi.
     TiffHeader FreshHeader() const;
     void Look(SDKMsgC* message);
+    /// Takes the name of the next window's dump (0x783E raw, 0x7842 TIFF); others are ignored.
+    void TakeDumpName(const SDKMsgTagAsciiC& tag);
+    /// Closes the last window's dump and begins a fresh header; the file opens at the first data.
+    void StartWindow();
     void TakeLongTag(std::uint16_t tag, std::int32_t value);
+    void TakeResolution(const SDKMsgTagRatC& tag);
+    /// Opens the dump asked for, writing the TIFF header first; a failure leaves no dump.
+    void OpenDump();
+    void WriteData(SDKMsgDataBaseC& data);
     void WriteHeader();
     void CloseDump();
 
