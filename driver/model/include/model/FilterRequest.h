@@ -9,18 +9,11 @@
 
 namespace model {
 
-/// Byte offsets of the requested image in a vlm::DefaultParamBlock.
-enum FilterRequestOffset : int {
-    kRequestBitsPerSample = 8,
-    kRequestSamplesPerPixel = 12,
-    kRequestXResolution = 20,
-    kRequestYResolution = 24,
-    kRequestDither = 28,
-    kRequestBrightness = 32,
-    kRequestContrast = 36,
-};
+// The offsets stand beside the block in the filter library; the model reads them by the same names.
+using enum vlm::FilterRequestOffset;
 
-inline std::int32_t Requested(const vlm::DefaultParamBlock& block, FilterRequestOffset offset) {
+inline std::int32_t Requested(const vlm::DefaultParamBlock& block,
+                              vlm::FilterRequestOffset offset) {
     return block.words[offset / 4];
 }
 
