@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "BmpFile.h"
@@ -13,6 +14,8 @@ namespace runner {
 namespace {
 
 constexpr int kMostNumbers = 100000;
+/// Ends the name of a page file while it is written.
+constexpr const char* kUnfinished = ".part";
 
 std::string PicturesFolder() {
     char path[MAX_PATH] = {};
@@ -38,31 +41,83 @@ PageSaver::PageSaver(std::string folder, std::string base)
     if (!m_folder.empty() && m_folder.back() != '\\') m_folder += '\\';
 }
 
+std::string PageSaver::PagePath(int number, const char* extension) const {
+    return qx::Format("%s%s%04d.%s", m_folder.c_str(), m_base.c_str(), number, extension);
+}
+
+// A run that ended while writing a page left it under its unfinished name; its number is free.
+void PageSaver::RemoveUnfinished() {
+    WIN32_FIND_DATAA found{};
+    const std::string pattern = m_folder + m_base + "*" + kUnfinished;
+    qx::UniqueFind search(::FindFirstFileA(pattern.c_str(), &found));
+    if (!search) return;
+    do {
+        // Only names this saver makes: the base, a number, ".bmp" or ".jpg", the ending.
+        std::string_view rest(found.cFileName);
+        if (rest.size() <= m_base.size()) continue;
+        rest.remove_prefix(m_base.size());
+        const std::size_t digits = rest.find_first_not_of("0123456789");
+        if (digits < 4 || digits == std::string_view::npos) continue;
+        rest.remove_prefix(digits);
+        if (rest != std::string(".bmp") + kUnfinished && rest != std::string(".jpg") + kUnfinished)
+            continue;
+        ::DeleteFileA((m_folder + found.cFileName).c_str());
+    } while (::FindNextFileA(search.Get(), &found));
+}
+
+bool PageSaver::WriteUnfinished(const std::string& path, std::span<const std::uint8_t> bytes) {
+    qx::UniqueKernelHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        m_lastError = ::GetLastError();
+        return false;
+    }
+    DWORD written = 0;
+    const bool whole = ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                   &written, nullptr) &&
+                       written == bytes.size() && ::FlushFileBuffers(file.Get());
+    if (!whole) {
+        m_lastError = ::GetLastError() ? ::GetLastError() : ERROR_DISK_FULL;
+        file.Reset();
+        ::DeleteFileA(path.c_str());  // a part of a page is no page
+        return false;
+    }
+    if (m_writing) m_writing();
+    return true;
+}
+
+// The page is written whole under a name of its own first and takes its number only by a rename,
+// so that a page file under a page's name is always complete.
 bool PageSaver::WriteNew(const char* extension, std::span<const std::uint8_t> bytes) {
+    if (!m_checkedFolder) {
+        RemoveUnfinished();
+        m_checkedFolder = true;
+    }
     for (; m_next < kMostNumbers; ++m_next) {
-        const std::string path =
-            qx::Format("%s%s%04d.%s", m_folder.c_str(), m_base.c_str(), m_next, extension);
-        qx::UniqueKernelHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) {
+        if (::GetFileAttributesA(PagePath(m_next, extension).c_str()) != INVALID_FILE_ATTRIBUTES)
+            continue;
+        const std::string unfinished = PagePath(m_next, extension) + kUnfinished;
+        if (!WriteUnfinished(unfinished, bytes)) {
+            if (m_lastError == ERROR_FILE_EXISTS || m_lastError == ERROR_ALREADY_EXISTS) continue;
+            return false;
+        }
+        // Never over a page: a file that took the number meanwhile sends the page on to the next.
+        for (; m_next < kMostNumbers; ++m_next) {
+            if (::MoveFileExA(unfinished.c_str(), PagePath(m_next, extension).c_str(),
+                              MOVEFILE_WRITE_THROUGH)) {
+                ++m_next;
+                ++m_saved;
+                return true;
+            }
             const DWORD error = ::GetLastError();
-            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-            m_lastError = error;
-            return false;
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+                m_lastError = error;
+                ::DeleteFileA(unfinished.c_str());
+                return false;
+            }
         }
-        DWORD written = 0;
-        const bool whole = ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                       &written, nullptr) &&
-                           written == bytes.size();
-        if (!whole) {
-            m_lastError = ::GetLastError() ? ::GetLastError() : ERROR_DISK_FULL;
-            file.Reset();
-            ::DeleteFileA(path.c_str());  // a part of a page is no page
-            return false;
-        }
-        ++m_next;
-        ++m_saved;
-        return true;
+        ::DeleteFileA(unfinished.c_str());
+        break;
     }
     m_lastError = ERROR_FILE_EXISTS;
     return false;

@@ -2,6 +2,7 @@
 // pipe server of the test's own, a registered job store and the scripted data source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "ClientRig.h"
 #include "JobReader.h"
 #include "JobRun.h"
+#include "PageSaver.h"
 #include "common/Format.h"
 #include "jobstore/JobCommon.h"
 #include "jobstoretest/Com.h"
@@ -274,6 +276,79 @@ TEST_F(Runner, WithoutTheServiceNothingRuns) {
     EXPECT_EQ(runner::RunJob(kCommandLine, {"\\\\.\\pipe\\nobody serves this", 300}), 1);
     testsupport::ExpectBox(L"started by the scanner's job buttons");
     EXPECT_EQ(runner::RunJob("", {"\\\\.\\pipe\\nobody", 300}), 2);
+}
+
+/// The names of the files in `folder`, sorted.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string EmptyFolder(const char* name) {
+    const std::string folder = TempFolder(name);
+    for (const std::string& file : FilesIn(folder)) ::DeleteFileA((folder + "\\" + file).c_str());
+    return folder;
+}
+
+/// A 24-bit page of 8 x 4 pixels.
+struct SmallPage {
+    SmallPage() : rows(24 * 4, 0x5A) {
+        record.image.lpImage = rows.data();
+        record.image.width = 8;
+        record.image.height = 4;
+        record.image.sync = 24;
+        record.image.bufferSize = static_cast<std::uint32_t>(rows.size());
+        record.image.bitsPerSample = 8;
+        record.image.samplesPerPixel = 3;
+        record.image.xResolution = 100;
+    }
+    static constexpr DWORD kFileBytes = 14 + 40 + 24 * 4;
+    std::vector<std::uint8_t> rows;
+    lmr::PageRecord record{};
+};
+
+struct Killed {};
+
+TEST(PageFiles, ARunEndedWhileAPageIsWrittenLeavesNoPageAndTheNextRunTakesItsNumber) {
+    const std::string folder = EmptyFolder("runner-killed");
+    SmallPage page;
+    {
+        runner::PageSaver saver(folder, "page");
+        ASSERT_TRUE(saver.Save(page.record));
+        std::vector<std::string> atTheMoment;
+        saver.OnWriting([&] {
+            atTheMoment = FilesIn(folder);
+            throw Killed{};  // nothing of the run goes on past this moment
+        });
+        EXPECT_THROW(saver.Save(page.record), Killed);
+        for (const std::string& name : atTheMoment)
+            EXPECT_TRUE(name == "page0001.bmp" || !name.ends_with(".bmp")) << name;
+        EXPECT_EQ(saver.Saved(), 1) << "the monitor counts the pages on the disk";
+    }
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"page0001.bmp", "page0002.bmp.part"}));
+    // The next run removes what the ended one left and numbers on from the last whole page; files
+    // that only look alike stay.
+    for (const char* name : {"page.part", "other0001.bmp.part"})
+        ::CloseHandle(::CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr));
+    runner::PageSaver next(folder, "page");
+    ASSERT_TRUE(next.Save(page.record));
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"other0001.bmp.part", "page.part",
+                                                         "page0001.bmp", "page0002.bmp"}));
+    for (const char* name : {"page0001.bmp", "page0002.bmp"}) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ASSERT_TRUE(
+            ::GetFileAttributesExA((folder + "\\" + name).c_str(), GetFileExInfoStandard, &data));
+        EXPECT_EQ(data.nFileSizeLow, SmallPage::kFileBytes) << name;
+    }
 }
 
 }  // namespace
