@@ -1,5 +1,7 @@
 #include "JobStore.h"
 
+#include <algorithm>
+
 #include "WinRegistry.h"
 #include "jobstore/StoredValue.h"
 
@@ -79,8 +81,10 @@ HRESULT CJobStore::DeleteFromRegistry() {
     return IsNotFound(status) ? S_OK : HResultOf(status);
 }
 
-// The key is emptied and written anew, so that it holds exactly the current function's values. What
-// it held before is kept aside and put back when the write fails, so that a failure loses no job.
+// The key ends up holding exactly the current function's values. The new values are written over
+// the old ones before what is left of the old job is removed, so that a process ended in between
+// leaves a job in the key, never none. What the key held before is kept aside and put back when a
+// write fails.
 HRESULT CJobStore::Write() {
     if (!m_current) return E_UNEXPECTED;
     Registry& registry = StoreRegistry();
@@ -88,17 +92,55 @@ HRESULT CJobStore::Write() {
     const std::string path = m_context->JobKeyPath(m_jobNumber);
     std::vector<RegistryValue> before;
     const bool existed = registry.EnumValues(root, path, before) == kOk;
-    if (HRESULT hr = DeleteFromRegistry(); FAILED(hr)) return hr;
     for (auto& [name, value] : m_current->Values()) {
         const HRESULT hr = value->WriteToRegistry(root, path);
         if (SUCCEEDED(hr)) continue;
-        registry.DeleteTree(root, path);
         if (existed) {
-            registry.CreateKey(root, path);
-            for (const auto& old : before)
-                registry.SetValue(root, path, old.name, old.type, old.data);
+            PutBack(before);
+        } else {
+            registry.DeleteTree(root, path);
         }
         return hr;
+    }
+    return RemoveStaleValues();
+}
+
+void CJobStore::PutBack(const std::vector<RegistryValue>& before) {
+    Registry& registry = StoreRegistry();
+    const Root root = m_context->m_root;
+    const std::string path = m_context->JobKeyPath(m_jobNumber);
+    for (const auto& old : before) registry.SetValue(root, path, old.name, old.type, old.data);
+    std::vector<RegistryValue> now;
+    registry.EnumValues(root, path, now);
+    for (const auto& value : now) {
+        const bool wasThere = std::any_of(before.begin(), before.end(), [&](const auto& old) {
+            return SameValueName(old.name, value.name);
+        });
+        if (!wasThere) registry.DeleteValue(root, path, value.name);
+    }
+}
+
+// Values of other functions, pieces no value of the set stores and subkeys of the key.
+HRESULT CJobStore::RemoveStaleValues() {
+    Registry& registry = StoreRegistry();
+    const Root root = m_context->m_root;
+    const std::string path = m_context->JobKeyPath(m_jobNumber);
+    std::vector<RegistryValue> stored;
+    if (Status status = registry.EnumValues(root, path, stored)) return HResultOf(status);
+    for (const auto& value : stored) {
+        const ValueMap& current = m_current->Values();
+        const bool ours = std::any_of(current.begin(), current.end(), [&](const auto& entry) {
+            return entry.second->StoresAs(value.name);
+        });
+        if (ours) continue;
+        const Status status = registry.DeleteValue(root, path, value.name);
+        if (status != kOk && !IsNotFound(status)) return HResultOf(status);
+    }
+    std::vector<std::string> subkeys;
+    if (Status status = registry.EnumSubkeys(root, path, subkeys)) return HResultOf(status);
+    for (const auto& subkey : subkeys) {
+        const Status status = registry.DeleteTree(root, path + "\\" + subkey);
+        if (status != kOk && !IsNotFound(status)) return HResultOf(status);
     }
     return S_OK;
 }

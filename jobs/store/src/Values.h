@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jobstore/Registry.h"
+#include "jobstore/StoredValue.h"
 
 namespace jobstore {
 
@@ -31,6 +32,8 @@ public:
     virtual HRESULT WriteToIni(const std::string& section, const std::string& file) = 0;
     virtual HRESULT GetVariant(VARIANT* target) = 0;
     virtual HRESULT PutVariant(const VARIANT& source) = 0;
+    /// The registry value `stored` is this value's, or one of its pieces.
+    virtual bool StoresAs(std::string_view stored) const { return SameValueName(stored, m_name); }
 
     const std::string& Name() const { return m_name; }
 
@@ -82,6 +85,7 @@ public:
     using CRegStringValue::CRegStringValue;
     HRESULT ReadFromRegistry(Root root, const std::string& path) override;
     HRESULT WriteToRegistry(Root root, const std::string& path) override;
+    bool StoresAs(std::string_view stored) const override { return IsPieceOf(stored, Name()); }
 };
 
 /// A password: pieces of the text with every byte but the final NUL inverted. In an INI file it is
@@ -93,6 +97,7 @@ public:
     HRESULT WriteToRegistry(Root root, const std::string& path) override;
     HRESULT ReadFromIni(const std::string& section, const std::string& file) override;
     HRESULT WriteToIni(const std::string& section, const std::string& file) override;
+    bool StoresAs(std::string_view stored) const override { return IsPieceOf(stored, Name()); }
 };
 
 class CRegBinaryValue final : public CRegValue {
@@ -105,6 +110,7 @@ public:
     HRESULT WriteToIni(const std::string& section, const std::string& file) override;
     HRESULT GetVariant(VARIANT* target) override;
     HRESULT PutVariant(const VARIANT& source) override;
+    bool StoresAs(std::string_view stored) const override { return IsPieceOf(stored, Name()); }
 
     const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
 

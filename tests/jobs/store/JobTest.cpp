@@ -147,6 +147,44 @@ TEST_F(JobValues, AFailedWriteLeavesTheStoredJob) {
     EXPECT_EQ(registry.Dump(Root::CurrentUser), before);
 }
 
+// The process that rewrites a job is ended after each number of registry changes in turn: the key
+// then holds the old job or the new one, never none.
+TEST_F(JobValues, ARewrittenJobSurvivesAnEndAtAnyMomentOfItsWrite) {
+    bool finished = false;
+    for (int changes = 0; changes < 200 && !finished; ++changes) {
+        SCOPED_TRACE(changes);
+        registry.EndAfterChanges(-1);
+        ASSERT_EQ(jobs->DeleteJobFromRegistry(2), S_OK);
+        auto old = GetJob(2, jobstore::kJobKeyAbsent);
+        Put(old.Get(), L"function id", Variant::I4(2));
+        Put(old.Get(), L"title", Variant::Text(L"old"));
+        Put(old.Get(), L"driver", Bytes(2500));
+        ASSERT_EQ(old->write(), S_OK);
+
+        auto job = GetJob(2);
+        Put(job.Get(), L"function id", Variant::I4(0));
+        Put(job.Get(), L"title", Variant::Text(L"new"));
+        Put(job.Get(), L"driver", Bytes(1500));
+        registry.EndAfterChanges(changes);
+        job->write();
+        finished = registry.ChangesLeft() > 0;
+        registry.EndAfterChanges(-1);
+
+        Bstr title;
+        FUNCTION_ID function = NONE;
+        ASSERT_EQ(jobs->GetTitleAndFunctionID(2, &title, &function), S_OK);
+        EXPECT_TRUE(title.Text() == L"old" || title.Text() == L"new")
+            << testsupport_narrow(title.Text().c_str());
+        GetJob(2);  // a stored job: S_OK, not the code of an absent one
+    }
+    ASSERT_TRUE(finished);
+    // The whole write leaves exactly the new job.
+    EXPECT_EQ(
+        StoredNames(2),
+        With({"driver0", "driver1", "function id", "function id name", "title"}, kSaveValues));
+    EXPECT_EQ(Text(GetJob(2).Get(), L"title"), L"new");
+}
+
 TEST_F(JobValues, AJobOutlivesItsJobsObject) {
     auto job = GetJob(6, jobstore::kJobKeyAbsent);
     jobs.Reset();

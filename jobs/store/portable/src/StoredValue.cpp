@@ -97,6 +97,20 @@ std::string DecodeText(std::span<const std::uint8_t> stored, bool inverted) {
     return text;
 }
 
+bool SameValueName(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool IsPieceOf(std::string_view stored, std::string_view name) {
+    if (stored.size() <= name.size() || !SameValueName(stored.substr(0, name.size()), name))
+        return false;
+    const std::string_view number = stored.substr(name.size());
+    if (number.size() > 1 && number.front() == '0') return false;
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string JobKeyName(std::int32_t jobNumber) {
     char name[16];
     std::snprintf(name, sizeof(name), "Job%02d", static_cast<int>(jobNumber));

@@ -59,12 +59,19 @@ jobstore::RegistryValue* MemoryRegistry::FindValue(Key& key, std::string_view na
     return nullptr;
 }
 
+bool MemoryRegistry::TakeChange() {
+    if (m_changesLeft < 0) return true;
+    if (m_changesLeft == 0) return false;
+    --m_changesLeft;
+    return true;
+}
+
 Status MemoryRegistry::KeyExists(Root root, std::string_view path) {
     return Find(root, path) ? jobstore::kOk : jobstore::kFileNotFound;
 }
 
 Status MemoryRegistry::CreateKey(Root root, std::string_view path) {
-    Create(root, path);
+    if (!Find(root, path) && TakeChange()) Create(root, path);
     return jobstore::kOk;
 }
 
@@ -83,6 +90,7 @@ Status MemoryRegistry::SetValue(Root root, std::string_view path, std::string_vi
     if (m_fault) {
         if (Status status = m_fault(path, name)) return status;
     }
+    if (!TakeChange()) return jobstore::kOk;
     Key* key = Create(root, path);
     auto* value = FindValue(*key, name);
     if (!value)
@@ -101,7 +109,7 @@ Status MemoryRegistry::DeleteValue(Root root, std::string_view path, std::string
     auto it = std::find_if(key->values.begin(), key->values.end(),
                            [&](const auto& value) { return SameName(value.name, name); });
     if (it == key->values.end()) return jobstore::kFileNotFound;
-    key->values.erase(it);
+    if (TakeChange()) key->values.erase(it);
     return jobstore::kOk;
 }
 
@@ -117,7 +125,10 @@ Status MemoryRegistry::DeleteTree(Root root, std::string_view path) {
     for (const auto& part : parts) parentPath += part + "\\";
     Key* parent = Find(root, parentPath);
     if (!parent) return jobstore::kFileNotFound;
-    return parent->subkeys.erase(last) ? jobstore::kOk : jobstore::kFileNotFound;
+    auto it = parent->subkeys.find(last);
+    if (it == parent->subkeys.end()) return jobstore::kFileNotFound;
+    if (TakeChange()) parent->subkeys.erase(it);
+    return jobstore::kOk;
 }
 
 Status MemoryRegistry::EnumValues(Root root, std::string_view path,

@@ -45,6 +45,12 @@ std::vector<std::uint8_t> EncodeText(std::string_view text, bool inverted);
 /// bytes up to the first NUL.
 std::string DecodeText(std::span<const std::uint8_t> stored, bool inverted);
 
+/// Value names compare without regard to case, as in the registry.
+bool SameValueName(std::string_view a, std::string_view b);
+/// `stored` is one of the numbered pieces of the value `name`: the name and a piece number in
+/// decimal without leading zeros.
+bool IsPieceOf(std::string_view stored, std::string_view name);
+
 /// "Job%02d" of the number.
 std::string JobKeyName(std::int32_t jobNumber);
 

@@ -32,6 +32,12 @@ public:
     Status EnumSubkeys(Root root, std::string_view path, std::vector<std::string>& out) override;
 
     void FailWrites(WriteFault fault) { m_fault = std::move(fault); }
+    /// After `count` more changes (keys created, values set or deleted, trees deleted) no change
+    /// reaches the registry any more, as when the process making them is ended there; each call
+    /// still answers as if it had been made. A negative count lifts the end.
+    void EndAfterChanges(int count) { m_changesLeft = count; }
+    /// How many of the allowed changes were not used; negative when there is no end.
+    int ChangesLeft() const { return m_changesLeft; }
     /// Every key below `root`, as "path" lines with their values, for comparing whole trees.
     std::string Dump(Root root) const;
 
@@ -47,9 +53,12 @@ private:
     Key* Create(Root root, std::string_view path);
     jobstore::RegistryValue* FindValue(Key& key, std::string_view name);
     static void DumpKey(const Key& key, const std::string& path, std::string& out);
+    /// False once the allowed changes are used up.
+    bool TakeChange();
 
     std::map<Root, Key> m_roots;
     WriteFault m_fault;
+    int m_changesLeft = -1;
 };
 
 }  // namespace jobstoretest
