@@ -38,12 +38,7 @@ Status RestoreFile(const std::string& file) {
         !::ReadFile(handle.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
         return ::GetLastError();
     bytes.resize(read);
-    const CodePage& codePage = SystemCodePage();
-    const ImportFilter filter = [&codePage](Root& root, std::string_view path,
-                                            const RegistryValue* value) {
-        return RestoreKeyFilter(codePage, root, path, value);
-    };
-    return ImportRegistry(StoreRegistry(), codePage, bytes, filter);
+    return RestoreJobTrees(StoreRegistry(), SystemCodePage(), bytes);
 }
 
 }  // namespace jobstore

@@ -1,5 +1,5 @@
-// Reads the registry editor's export format in one pass: the text is widened once, cut into logical
-// lines, and each line is applied as it is found.
+// Reads the registry editor's export format: the text is widened once and cut into logical lines,
+// every line is checked and turned into a change, and only a file that passes whole is applied.
 
 #include <optional>
 
@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::u16string_view kAnsiHeader = u"REGEDIT4";
 constexpr std::u16string_view kUnicodeHeader = u"Windows Registry Editor Version 5.00";
-constexpr std::string_view kMakerKey = "SOFTWARE\\Velmo Electronics Inc.\\";
 
 char16_t Lower(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -33,17 +32,19 @@ public:
     std::optional<std::u16string> Next() {
         if (m_position >= m_text.size()) return std::nullopt;
         std::u16string line;
+        m_ended = false;
         while (m_position < m_text.size()) {
             const std::size_t end = m_text.find(u'\r', m_position);
             const std::size_t stop = end == std::u16string_view::npos ? m_text.size() : end;
             std::u16string_view piece = m_text.substr(m_position, stop - m_position);
             m_position = stop;
+            m_ended = end != std::u16string_view::npos;
             if (m_position < m_text.size()) {
                 ++m_position;  // the CR
                 if (m_position < m_text.size() && m_text[m_position] == u'\n') ++m_position;
             }
-            const bool joined =
-                end != std::u16string_view::npos && !piece.empty() && piece.back() == u'\\';
+            const bool joined = m_ended && !piece.empty() && piece.back() == u'\\';
+            if (joined) m_ended = false;  // the line goes on in the next one
             if (!joined) {
                 line += piece;
                 break;
@@ -56,9 +57,13 @@ public:
         return line;
     }
 
+    /// False when the last line ran into the end of the text without its line end.
+    bool Ended() const { return m_ended; }
+
 private:
     std::u16string_view m_text;
     std::size_t m_position = 0;
+    bool m_ended = true;
 };
 
 std::uint32_t ParseHex(std::u16string_view text) {
@@ -97,10 +102,12 @@ std::u16string Unquoted(std::u16string_view text) {
     return plain;
 }
 
-class Importer {
+// Turns each line into a change of the key that the last key line named.
+class Parser {
 public:
-    Importer(Registry& registry, const CodePage& codePage, bool unicode, const ImportFilter& filter)
-        : m_registry(registry), m_codePage(codePage), m_unicode(unicode), m_filter(filter) {}
+    Parser(const CodePage& codePage, bool unicode, const ImportFilter& filter,
+           std::vector<KeyChange>& out)
+        : m_codePage(codePage), m_unicode(unicode), m_filter(filter), m_out(out) {}
 
     Status Line(std::u16string_view line) {
         if (line.empty()) return kOk;
@@ -110,33 +117,25 @@ public:
     }
 
 private:
-    struct CurrentKey {
-        Root root;
-        std::string path;
-    };
-
     Status KeyLine(std::u16string_view line) {
+        m_current = nullptr;
         if (line.size() < 2 || line.back() != u']') return kInvalidData;
         std::u16string_view inner = line.substr(1, line.size() - 2);
-        const bool deletion = !inner.empty() && inner.front() == u'-';
-        if (deletion) inner.remove_prefix(1);
+        const bool removal = !inner.empty() && inner.front() == u'-';
+        if (removal) inner.remove_prefix(1);
         const std::size_t slash = inner.find(u'\\');
         const auto root = RootFromName(inner.substr(0, slash));
         if (!root) return kInvalidData;
-        std::string path = slash == std::u16string_view::npos
-                               ? std::string()
-                               : m_codePage.ToAnsi(inner.substr(slash + 1));
-        m_current.reset();
-        Root target = *root;
+        KeyChange change;
+        change.root = *root;
+        change.removeKey = removal;
+        if (slash != std::u16string_view::npos)
+            change.path = m_codePage.ToAnsi(inner.substr(slash + 1));
         if (m_filter) {
-            if (Status status = m_filter(target, path, nullptr)) return status;
+            if (Status status = m_filter(change.root, change.path, nullptr)) return status;
         }
-        if (deletion) {
-            Status status = m_registry.DeleteTree(target, path);
-            return IsNotFound(status) ? kOk : status;
-        }
-        if (Status status = m_registry.CreateKey(target, path)) return status;
-        m_current = CurrentKey{target, std::move(path)};
+        m_out.push_back(std::move(change));
+        if (!removal) m_current = &m_out.back();  // a removed key takes no values
         return kOk;
     }
 
@@ -162,21 +161,19 @@ private:
             name = Unquoted(line.substr(0, end));
             data = end < line.size() ? line.substr(end + 1) : std::u16string_view();
         }
-        RegistryValue value;
-        value.name = m_codePage.ToAnsi(name);
-        if (data == u"-") return Delete(value.name);
-        if (Status status = ParseData(data, value)) return status;
-        if (!isDefault && m_filter) {
-            Root root = m_current->root;
-            if (Status status = m_filter(root, m_current->path, &value)) return status;
+        KeyChange::Value change;
+        change.value.name = m_codePage.ToAnsi(name);
+        if (data == u"-") {
+            change.remove = true;
+        } else {
+            if (Status status = ParseData(data, change.value)) return status;
+            if (!isDefault && m_filter) {
+                Root root = m_current->root;
+                if (Status status = m_filter(root, m_current->path, &change.value)) return status;
+            }
         }
-        return m_registry.SetValue(m_current->root, m_current->path, value.name, value.type,
-                                   value.data);
-    }
-
-    Status Delete(const std::string& name) {
-        Status status = m_registry.DeleteValue(m_current->root, m_current->path, name);
-        return IsNotFound(status) ? kOk : status;
+        m_current->values.push_back(std::move(change));
+        return kOk;
     }
 
     Status ParseData(std::u16string_view data, RegistryValue& value) const {
@@ -224,20 +221,40 @@ private:
         return kOk;
     }
 
-    Registry& m_registry;
     const CodePage& m_codePage;
     bool m_unicode;
     const ImportFilter& m_filter;
-    std::optional<CurrentKey> m_current;
+    std::vector<KeyChange>& m_out;
+    KeyChange* m_current = nullptr;  // an element of m_out, which grows only at a key line
 };
+
+Status ApplyKey(Registry& registry, const KeyChange& change) {
+    if (change.removeKey) {
+        const Status status = registry.DeleteTree(change.root, change.path);
+        return IsNotFound(status) ? kOk : status;
+    }
+    if (Status status = registry.CreateKey(change.root, change.path)) return status;
+    for (const KeyChange::Value& v : change.values) {
+        if (v.remove) {
+            const Status status = registry.DeleteValue(change.root, change.path, v.value.name);
+            if (!IsNotFound(status) && status != kOk) return status;
+        } else if (Status status = registry.SetValue(change.root, change.path, v.value.name,
+                                                     v.value.type, v.value.data)) {
+            return status;
+        }
+    }
+    return kOk;
+}
 
 }  // namespace
 
-Status ImportRegistry(Registry& registry, const CodePage& codePage,
-                      std::span<const std::uint8_t> file, const ImportFilter& filter) {
+Status ReadRegistryFile(const CodePage& codePage, std::span<const std::uint8_t> file,
+                        const ImportFilter& filter, std::vector<KeyChange>& out) {
+    out.clear();
     const bool unicode = file.size() >= 2 && file[0] == 0xFF && file[1] == 0xFE;
     std::u16string text;
     if (unicode) {
+        if (file.size() % 2) return kInvalidData;  // cut inside a character
         text.reserve((file.size() - 2) / 2);
         for (std::size_t i = 2; i + 1 < file.size(); i += 2)
             text.push_back(static_cast<char16_t>(file[i] | (file[i + 1] << 8)));
@@ -245,35 +262,39 @@ Status ImportRegistry(Registry& registry, const CodePage& codePage,
         text = codePage.ToWide(
             std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
     }
-    // The text ends at its first NUL, as the terminated buffer it is read into would.
-    if (const auto nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
+    // The text ends at its first NUL, as the terminated buffer it is read into would; anything but
+    // NULs behind it is a spoilt file whose rest would be lost.
+    if (const auto nul = text.find(u'\0'); nul != std::u16string::npos) {
+        if (text.find_first_not_of(u'\0', nul) != std::u16string::npos) return kInvalidData;
+        text.resize(nul);
+    }
     LineReader lines(text);
     const auto header = lines.Next();
     if (!header || *header != (unicode ? kUnicodeHeader : kAnsiHeader)) return kInvalidData;
-    Importer importer(registry, codePage, unicode, filter);
-    while (auto line = lines.Next()) {
-        if (Status status = importer.Line(*line)) return status;
+    if (!lines.Ended()) return kInvalidData;  // a file cut short
+    // A file that ends in a CR alone was cut inside a line end, unless its lines end in CR alone.
+    const bool crOnly = text.size() > header->size() + 1 && text[header->size() + 1] != u'\n';
+    if (!crOnly && text.back() == u'\r') return kInvalidData;
+    Parser parser(codePage, unicode, filter, out);
+    while (const auto line = lines.Next()) {
+        if (!lines.Ended()) return kInvalidData;
+        if (Status status = parser.Line(*line)) return status;
     }
     return kOk;
 }
 
-Status RestoreKeyFilter(const CodePage& codePage, Root& root, std::string_view path,
-                        const RegistryValue* value) {
-    if (value) return kOk;
-    if (root == Root::LocalMachine) root = Root::CurrentUser;
-    // The prefix is compared a character at a time, a double-byte character as one unit.
-    std::size_t i = 0;
-    for (char expected : kMakerKey) {
-        if (i >= path.size()) return kOutsideMakerKey;
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (codePage.IsLeadByte(c)) return kOutsideMakerKey;
-        const auto lower = [](unsigned char x) {
-            return (x >= 'A' && x <= 'Z') ? x - 'A' + 'a' : x;
-        };
-        if (lower(c) != lower(static_cast<unsigned char>(expected))) return kOutsideMakerKey;
-        ++i;
+Status ApplyRegistryChanges(Registry& registry, const std::vector<KeyChange>& changes) {
+    for (const KeyChange& change : changes) {
+        if (Status status = ApplyKey(registry, change)) return status;
     }
     return kOk;
+}
+
+Status ImportRegistry(Registry& registry, const CodePage& codePage,
+                      std::span<const std::uint8_t> file, const ImportFilter& filter) {
+    std::vector<KeyChange> changes;
+    if (Status status = ReadRegistryFile(codePage, file, filter, changes)) return status;
+    return ApplyRegistryChanges(registry, changes);
 }
 
 }  // namespace jobstore

@@ -48,6 +48,25 @@ void PutCommon(GuiRig& rig, const wchar_t* name, VARIANT value) {
     ASSERT_EQ(rig.jobs->write(), S_OK);
 }
 
+std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(::GetFileSize(file, nullptr));
+    DWORD read = 0;
+    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    bytes.resize(read);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
 struct Settings {
     explicit Settings(GuiRig& rig) { settings.SetJobs(rig.jobs.Get()); }
     void Run(int variant) {
@@ -188,4 +207,56 @@ TEST(AdminDialog, BacksUpAndRestoresAndAFailedRestoreKeepsTheJobs) {
     enrollui::SetChooseFileFn(nullptr);
     ::DeleteFileA(backup.c_str());
     ::DeleteFileA(broken.c_str());
+}
+
+TEST(AdminDialog, ARestoreOfACutOrSpoiltBackupGivesBackTheWholeStore) {
+    GuiRig rig;
+    for (long n = 1; n <= 3; ++n) rig.PutJob(n, SCAN_TO_PC, (L"job " + std::to_wstring(n)).c_str());
+    PutCommon(rig, L"SMTPServerName", *Variant::Text(L"kept.example"));
+    const auto backupOfStore = [&](const std::string& path) {
+        Bstr file(std::wstring(path.begin(), path.end()).c_str());
+        EXPECT_EQ(rig.jobs->backup(file), S_OK);
+        return ReadBytes(path);
+    };
+    const std::string before = backupOfStore(enrollui::TempFolderPath("admin-before.reg"));
+    const std::size_t job2 = before.find("Job02]");
+    const std::size_t job3 = before.find("Job03]");
+    ASSERT_NE(job3, std::string::npos);
+    std::string nul = before, bracket = before;
+    nul[before.find("\r\n", job2) + 2] = '\0';
+    bracket[job3 + 5] = '}';
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut inside a number", before.substr(0, before.find("=dword:", job2) + 10)},
+        {"a NUL inside", nul},
+        {"a key line without its bracket", bracket},
+    };
+    Settings admin(rig);
+    const std::string spoilt = enrollui::TempFolderPath("admin-spoilt.reg");
+    enrollui::SetChooseFileFn([&](HWND, const enrollui::FileDialogRequest&, std::string& path) {
+        path = spoilt;
+        return true;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(spoilt, c.bytes);
+        const size_t seen = testsupport::BoxesSeen().size();
+        testsupport::ExpectBox(L"");  // the store's error for the spoilt file
+        DialogHand hand(L"Admin", [&](HWND dialog) {
+            Click(dialog, kRestore);
+            testsupport::WaitForBoxes(seen + 1, 5000);
+            Click(dialog, IDCANCEL);
+        });
+        admin.Run(1);
+        ASSERT_TRUE(hand.Found());
+        const auto boxes = testsupport::BoxesSeen();
+        ASSERT_EQ(boxes.size(), seen + 1);
+        EXPECT_EQ(boxes.back().text.find(L"Success"), std::wstring::npos);
+        EXPECT_TRUE(backupOfStore(enrollui::TempFolderPath("admin-after.reg")) == before)
+            << "the store did not come back whole";
+    }
+    enrollui::SetChooseFileFn(nullptr);
+    ::DeleteFileA(spoilt.c_str());
 }

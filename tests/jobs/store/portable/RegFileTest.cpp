@@ -39,12 +39,17 @@ std::string Export(MemoryRegistry& registry, Root root = Root::CurrentUser,
 }
 
 Status Import(MemoryRegistry& registry, std::string_view file) {
-    const ImportFilter filter = [](Root& root, std::string_view path, const RegistryValue* value) {
-        return RestoreKeyFilter(kCodePage, root, path, value);
-    };
-    return ImportRegistry(registry, kCodePage,
-                          {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()},
-                          filter);
+    return RestoreJobTrees(registry, kCodePage,
+                           {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+}
+
+/// Every key the registry holds under the root, one path a line.
+std::vector<std::string> KeysOf(const MemoryRegistry& registry, Root root) {
+    std::vector<std::string> keys;
+    const std::string dump = registry.Dump(root);
+    for (std::size_t at = 0; (at = dump.find('[', at)) != std::string::npos; ++at)
+        keys.push_back(dump.substr(at + 1, dump.find("]\n", at) - at - 1));
+    return keys;
 }
 
 std::string Unicode(std::string_view ansi) {
@@ -154,14 +159,13 @@ TEST(Restore, MovesLocalMachineKeysToTheCurrentUser) {
     EXPECT_EQ(registry.KeyExists(Root::LocalMachine, Path("Job04")), kFileNotFound);
 }
 
-TEST(Restore, StopsAtAKeyOutsideTheMakerKeyKeepingWhatCameBefore) {
+TEST(Restore, RefusesAKeyOutsideTheJobTreesBeforeWritingAnything) {
     MemoryRegistry registry;
     const std::string file =
         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + Path("Job01") +
         "]\r\n\"a\"=\"1\"\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Run]\r\n\"b\"=\"2\"\r\n";
     EXPECT_EQ(Import(registry, file), kOutsideMakerKey);
-    EXPECT_EQ(Query(registry, Path("Job01"), "a").data, (std::vector<std::uint8_t>{'1', 0}));
-    EXPECT_EQ(registry.KeyExists(Root::CurrentUser, "SOFTWARE\\Microsoft\\Run"), kFileNotFound);
+    EXPECT_EQ(registry.Dump(Root::CurrentUser), "");
 }
 
 TEST(Restore, ReadsEachKindOfValueLine) {
@@ -239,8 +243,8 @@ TEST(Restore, DeletesKeysMarkedForDeletion) {
     EXPECT_EQ(registry.KeyExists(Root::CurrentUser, Path("Job01")), kOk);
 }
 
-// Every cut and many mutations of a good backup either load or fail with a code, and never write
-// outside the maker's key.
+// Every cut of a good backup inside a line, and many mutations, fail with a code and write nothing;
+// what loads stays inside the job trees of the current user.
 TEST(Restore, SurvivesCutAndMutatedFiles) {
     MemoryRegistry source;
     FillStore(source);
@@ -250,11 +254,26 @@ TEST(Restore, SurvivesCutAndMutatedFiles) {
         const Status status = Import(registry, bytes);
         EXPECT_TRUE(status == kOk || status == kInvalidData || status == kOutsideMakerKey)
             << status;
-        std::vector<std::string> top;
-        registry.EnumSubkeys(Root::LocalMachine, "", top);
-        EXPECT_TRUE(top.empty());
+        if (status != kOk) {
+            EXPECT_EQ(registry.Dump(Root::CurrentUser), "") << status;
+        }
+        for (Root root : {Root::ClassesRoot, Root::LocalMachine, Root::Users})
+            EXPECT_EQ(registry.Dump(root), "");
+        for (const std::string& key : KeysOf(registry, Root::CurrentUser)) {
+            const std::string_view maker = "SOFTWARE\\Velmo Electronics Inc.\\";
+            if (key.size() < maker.size()) continue;  // the parents of the tree
+            EXPECT_EQ(key.substr(0, maker.size()), maker) << key;
+            EXPECT_NE(key.find("-JobKit"), std::string::npos) << key;
+        }
+        return status;
     };
-    for (std::size_t cut = 0; cut < file.size(); cut += 7) check(file.substr(0, cut));
+    for (std::size_t cut = 0; cut < file.size(); ++cut) {
+        const bool atALineEnd = cut >= 2 && file.compare(cut - 2, 2, "\r\n") == 0;
+        const Status status = check(file.substr(0, cut));
+        if (!atALineEnd) {
+            EXPECT_EQ(status, kInvalidData) << "cut at " << cut;
+        }
+    }
     std::mt19937 random(410);
     const char alphabet[] = "[]\\\"=,:@-\r\nhexdword(7)0123456789abcdefHKEY_ \t\xFF\xFE";
     for (int round = 0; round < 400; ++round) {

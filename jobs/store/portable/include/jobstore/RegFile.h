@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "jobstore/CodePage.h"
 #include "jobstore/Registry.h"
@@ -35,13 +36,41 @@ Status ExportRegistry(Registry& registry, const CodePage& codePage, Root root,
 using ImportFilter =
     std::function<Status(Root& root, std::string_view path, const RegistryValue* value)>;
 
-/// Applies a whole export file. Lines before a failure stay applied.
+/// One key line of an export file with the value lines below it.
+struct KeyChange {
+    struct Value {
+        RegistryValue value;
+        bool remove = false;  ///< the line's data was "-"
+    };
+    Root root = Root::CurrentUser;  ///< as the filter left it
+    std::string path;
+    bool removeKey = false;  ///< the line began with "[-"
+    std::vector<Value> values;
+};
+
+/// Reads a whole export file and checks every line, the filter's answers included, before anything
+/// is written. A file that does not end with a line end was cut short and is kInvalidData, as is
+/// one with bytes behind a NUL.
+Status ReadRegistryFile(const CodePage& codePage, std::span<const std::uint8_t> file,
+                        const ImportFilter& filter, std::vector<KeyChange>& out);
+
+/// Applies the changes in their order. Changes before a failing registry call stay applied.
+Status ApplyRegistryChanges(Registry& registry, const std::vector<KeyChange>& changes);
+
+/// Reads and applies a whole export file: a file that fails its checks writes nothing.
 Status ImportRegistry(Registry& registry, const CodePage& codePage,
                       std::span<const std::uint8_t> file, const ImportFilter& filter);
 
-/// The filter of a restore: keeps every key inside the maker's key and moves keys of the local
-/// machine to the current user.
+/// The filter of a restore: lets through only the job trees, a key ending in "-JobKit" right below
+/// the maker's key of the current user, or of the local machine, whose keys move to the current
+/// user. Any other key is kOutsideMakerKey.
 Status RestoreKeyFilter(const CodePage& codePage, Root& root, std::string_view path,
                         const RegistryValue* value);
+
+/// A restore of job trees from a backup: the file is checked whole through RestoreKeyFilter, then
+/// applied; a value stored in numbered pieces keeps only the pieces the file holds, so that no
+/// piece of an earlier, longer version is joined to it.
+Status RestoreJobTrees(Registry& registry, const CodePage& codePage,
+                       std::span<const std::uint8_t> file);
 
 }  // namespace jobstore

@@ -1,0 +1,180 @@
+// Backups and restores of the job store through IJobs, over the in-memory registry, with files that
+// are cut short, spoilt or written to name keys outside the job trees.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "jobstore/StoredValue.h"
+#include "jobstoretest/StoreFixture.h"
+
+using namespace jobstoretest;
+using jobstore::Root;
+
+namespace {
+
+constexpr HRESULT kInvalidData = static_cast<HRESULT>(0x8007000D);
+constexpr HRESULT kOutsideJobTrees = static_cast<HRESULT>(0x80070FA2);
+
+std::string TempFile(const char* name) {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(::GetFileSize(file, nullptr));
+    DWORD read = 0;
+    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    bytes.resize(read);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+Variant Bytes(std::size_t count, char fill) {
+    Variant v;
+    v.Raw().vt = VT_ARRAY | VT_I1;
+    v.Raw().parray = ::SafeArrayCreateVector(VT_I1, 0, static_cast<ULONG>(count));
+    void* data = nullptr;
+    ::SafeArrayAccessData(v.Raw().parray, &data);
+    std::memset(data, fill, count);
+    ::SafeArrayUnaccessData(v.Raw().parray);
+    return v;
+}
+
+class Backups : public StoreFixture {
+protected:
+    void StoreJobs(std::size_t driverBytes, const wchar_t* password) {
+        for (long n = 1; n <= 3; ++n) {
+            ComPtr<IJob> job;
+            ASSERT_TRUE(SUCCEEDED(jobs->get_Job(n, &job)));
+            Put(job.Get(), L"function id", Variant::I4(0));
+            Put(job.Get(), L"title", Variant::Text((L"job " + std::to_wstring(n)).c_str()));
+            Put(job.Get(), L"driver", Bytes(driverBytes, static_cast<char>('a' + n)));
+            ASSERT_EQ(job->write(), S_OK);
+        }
+        Bstr name(L"password");
+        ASSERT_EQ(jobs->put_data(name, *Variant::Text(password)), S_OK);
+        ASSERT_EQ(jobs->write(), S_OK);
+    }
+
+    HRESULT Restore(const std::string& bytes) {
+        WriteAll(m_file, bytes);
+        Bstr path(std::wstring(m_file.begin(), m_file.end()).c_str());
+        return jobs->restore(path);
+    }
+
+    std::string Backup() {
+        Bstr path(std::wstring(m_file.begin(), m_file.end()).c_str());
+        EXPECT_EQ(jobs->backup(path), S_OK);
+        return ReadAll(m_file);
+    }
+
+    void TearDown() override {
+        ::DeleteFileA(m_file.c_str());
+        StoreFixture::TearDown();
+    }
+
+    const std::string m_file = TempFile("store-backup-test.reg");
+};
+
+}  // namespace
+
+TEST_F(Backups, ACutOrSpoiltBackupIsRefusedBeforeAnythingIsWritten) {
+    StoreJobs(1500, L"secret");
+    const std::string whole = Backup();
+    const std::size_t job2 = whole.find("Job02]");
+    ASSERT_NE(job2, std::string::npos);
+    const std::size_t title2 = whole.find("\"title\"", job2);
+    std::string nul = whole;
+    nul[title2] = '\0';  // the rest of the file would be lost behind it
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut inside the last line", whole.substr(0, whole.size() - 6)},
+        {"cut inside a value line", whole.substr(0, title2 + 5)},
+        {"cut after a line continuation", whole.substr(0, whole.find("\\\r\n", job2) + 3)},
+        {"cut inside a line end", whole.substr(0, whole.find("\r\n", title2) + 1)},
+        {"a NUL before a line", nul},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(jobs->AllDelete(), S_OK);
+        const std::string emptied = registry.Dump(Root::CurrentUser);
+        EXPECT_EQ(Restore(c.bytes), kInvalidData) << c.what;
+        EXPECT_TRUE(registry.Dump(Root::CurrentUser) == emptied)
+            << c.what << ": something was written";
+    }
+    ASSERT_EQ(Restore(whole), S_OK);
+    EXPECT_TRUE(Backup() == whole) << "the whole file restores the store";
+}
+
+TEST_F(Backups, ARestoreWritesOnlyTheJobTreesOfTheCurrentUser) {
+    const std::string header = "REGEDIT4\r\n\r\n";
+    const std::string good =
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.\\QX-410-JobKit\\Job01]\r\n"
+        "\"title\"=\"restored\"\r\n\r\n";
+    const std::string driverKey = "SOFTWARE\\Velmo Electronics Inc.\\QX410";
+    const char* refused[] = {
+        "[HKEY_CLASSES_ROOT\\SOFTWARE\\Velmo Electronics Inc.\\QX-410-JobKit\\Job01]",
+        "[HKEY_USERS\\SOFTWARE\\Velmo Electronics Inc.\\QX-410-JobKit\\Job01]",
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.\\QX410\\Preferences]",
+        "[-HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.\\QX410]",
+        "[-HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.]",
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.\\QX-410-JobKitX\\Job01]",
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.\\Other-JobKit.x\\Job01]",
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.\\QX410\\x-JobKit]",
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]",
+    };
+    for (const char* line : refused) {
+        registry.SetValue(Root::CurrentUser, driverKey, "Unit", 4,
+                          std::vector<std::uint8_t>{1, 0, 0, 0});
+        const std::string before = registry.Dump(Root::CurrentUser);
+        EXPECT_EQ(Restore(header + good + line + "\r\n\"Unit\"=dword:00000002\r\n"),
+                  kOutsideJobTrees)
+            << line;
+        EXPECT_TRUE(registry.Dump(Root::CurrentUser) == before)
+            << line << ": the user's keys changed";
+        for (Root root : {Root::ClassesRoot, Root::Users, Root::LocalMachine})
+            EXPECT_TRUE(registry.Dump(root).empty()) << line << ": written under another root";
+    }
+    // Another model's job tree, which its conversion reads, any case, and the local machine's
+    // trees, which move to the current user.
+    ASSERT_EQ(Restore(header + good +
+                      "[HKEY_LOCAL_MACHINE\\software\\velmo electronics inc.\\QX-708-jobkit\\Job02]"
+                      "\r\n\"title\"=\"older\"\r\n"),
+              S_OK);
+    jobstore::RegistryValue title;
+    EXPECT_EQ(registry.QueryValue(Root::CurrentUser, JobPath(1), "title", title), 0u);
+    EXPECT_EQ(registry.QueryValue(Root::CurrentUser,
+                                  "SOFTWARE\\Velmo Electronics Inc.\\QX-708-JobKit\\Job02", "title",
+                                  title),
+              0u);
+    EXPECT_EQ(registry.Dump(Root::LocalMachine), "");
+}
+
+TEST_F(Backups, ARestoredValueHoldsOnlyThePiecesOfTheFile) {
+    StoreJobs(2500, L"short");
+    const std::string backup = Backup();
+    StoreJobs(5000, std::wstring(1500, L'x').c_str());  // longer values, more pieces
+    ASSERT_EQ(Restore(backup), S_OK);
+    EXPECT_TRUE(Backup() == backup) << "the restored store differs from the file";
+    auto other = MakeJobs();
+    ASSERT_EQ(other->read(), S_OK);
+    Bstr name(L"password");
+    Variant password;
+    ASSERT_EQ(other->get_data(name, &password), S_OK);
+    EXPECT_STREQ(password.Raw().bstrVal, L"short");
+}
