@@ -8,6 +8,27 @@
 #include "jobstore/RegFile.h"
 
 namespace jobstore {
+namespace {
+
+FileWriteFn g_writeFile = ::WriteFile;
+
+/// Writes all of `text`; a write that takes fewer bytes and no more after them found a full disk.
+Status WriteWhole(HANDLE file, std::string_view text) {
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!g_writeFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+            const DWORD error = ::GetLastError();
+            return error ? error : ERROR_WRITE_FAULT;
+        }
+        if (written == 0 || written > text.size()) return ERROR_DISK_FULL;
+        text.remove_prefix(written);
+    }
+    return kOk;
+}
+
+}  // namespace
+
+void SetBackupFileWriter(FileWriteFn write) { g_writeFile = write ? write : ::WriteFile; }
 
 Status BackupJobTree(const CJobsStore& store, const std::string& file) {
     qx::UniqueKernelHandle handle(::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr,
@@ -16,12 +37,11 @@ Status BackupJobTree(const CJobsStore& store, const std::string& file) {
     std::string text;
     Status status = ExportRegistry(StoreRegistry(), SystemCodePage(), store.m_root,
                                    store.JobTreePath(), kExportContents, text);
-    // What was made before a failure is written too: a failed backup leaves a partial file.
-    DWORD written = 0;
-    if (!::WriteFile(handle.Get(), text.data(), static_cast<DWORD>(text.size()), &written,
-                     nullptr) &&
-        status == kOk)
-        status = ::GetLastError();
+    // What was made before a failure is written too: a failed backup leaves a partial file. A file
+    // that did not take every byte is no backup, whatever the export said.
+    const Status written = WriteWhole(handle.Get(), text);
+    if (status == kOk) status = written;
+    if (status == kOk && !::FlushFileBuffers(handle.Get())) status = ::GetLastError();
     return status;
 }
 

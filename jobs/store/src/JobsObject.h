@@ -44,4 +44,9 @@ inline constexpr HRESULT kJobKeyAbsent = 0x00070002;
 Status BackupJobTree(const CJobsStore& store, const std::string& file);
 Status RestoreFile(const std::string& file);
 
+/// What writes a backup's bytes: the system's WriteFile unless a test has put a disk that fills up
+/// in its place; null returns to the system's. Not thread-safe.
+using FileWriteFn = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+void SetBackupFileWriter(FileWriteFn write);
+
 }  // namespace jobstore

@@ -1,5 +1,5 @@
 // Backups and restores of the job store through IJobs, over the in-memory registry, with files that
-// are cut short, spoilt or written to name keys outside the job trees.
+// are cut short, spoilt or written to name keys outside the job trees, and with a disk that fills.
 #include <windows.h>
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jobstore/StoredValue.h"
+#include "JobsObject.h"
 #include "jobstoretest/StoreFixture.h"
 
 using namespace jobstoretest;
@@ -17,6 +17,7 @@ namespace {
 
 constexpr HRESULT kInvalidData = static_cast<HRESULT>(0x8007000D);
 constexpr HRESULT kOutsideJobTrees = static_cast<HRESULT>(0x80070FA2);
+constexpr HRESULT kDiskFull = static_cast<HRESULT>(0x80070070);
 
 std::string TempFile(const char* name) {
     char folder[MAX_PATH] = {};
@@ -52,6 +53,15 @@ Variant Bytes(std::size_t count, char fill) {
     std::memset(data, fill, count);
     ::SafeArrayUnaccessData(v.Raw().parray);
     return v;
+}
+
+// A disk with room for a given number of bytes: a write takes what fits and reports it, as a full
+// disk may.
+DWORD g_room = 0;
+BOOL WINAPI FillingDisk(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED) {
+    const DWORD fits = std::min(size, g_room);
+    g_room -= fits;
+    return ::WriteFile(file, data, fits, written, nullptr);
 }
 
 class Backups : public StoreFixture {
@@ -177,4 +187,16 @@ TEST_F(Backups, ARestoredValueHoldsOnlyThePiecesOfTheFile) {
     Variant password;
     ASSERT_EQ(other->get_data(name, &password), S_OK);
     EXPECT_STREQ(password.Raw().bstrVal, L"short");
+}
+
+TEST_F(Backups, ABackupThatDoesNotFitOnTheDiskIsAnError) {
+    StoreJobs(1500, L"secret");
+    const std::string whole = Backup();
+    g_room = 100;
+    jobstore::SetBackupFileWriter(FillingDisk);
+    Bstr path(std::wstring(m_file.begin(), m_file.end()).c_str());
+    const HRESULT result = jobs->backup(path);
+    jobstore::SetBackupFileWriter(nullptr);
+    EXPECT_EQ(result, kDiskFull);
+    EXPECT_EQ(ReadAll(m_file), whole.substr(0, 100)) << "the part that fitted stays";
 }
