@@ -73,11 +73,17 @@ bool PageSaver::WriteUnfinished(const std::string& path, std::span<const std::ui
         return false;
     }
     DWORD written = 0;
-    const bool whole = ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                   &written, nullptr) &&
-                       written == bytes.size() && ::FlushFileBuffers(file.Get());
-    if (!whole) {
-        m_lastError = ::GetLastError() ? ::GetLastError() : ERROR_DISK_FULL;
+    DWORD error = ERROR_SUCCESS;
+    if (!::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr)) {
+        error = ::GetLastError();
+    } else if (written != bytes.size()) {
+        error = ERROR_DISK_FULL;  // the disk took what fitted
+    } else if (!::FlushFileBuffers(file.Get())) {
+        error = ::GetLastError();
+    }
+    if (error != ERROR_SUCCESS) {
+        m_lastError = error;
         file.Reset();
         ::DeleteFileA(path.c_str());  // a part of a page is no page
         return false;
