@@ -168,6 +168,50 @@ TEST(Restore, RefusesAKeyOutsideTheJobTreesBeforeWritingAnything) {
     EXPECT_EQ(registry.Dump(Root::CurrentUser), "");
 }
 
+// Which keys a restore lets through, with a code page whose double-byte characters may end in a
+// backslash or a letter, as the Japanese one's do.
+TEST(Restore, LetsThroughOnlyTheJobTreesOfTheCurrentUser) {
+    struct DoubleByteCodePage final : CodePage {
+        std::u16string ToWide(std::string_view text) const override {
+            return kCodePage.ToWide(text);
+        }
+        std::string ToAnsi(std::u16string_view text) const override {
+            return kCodePage.ToAnsi(text);
+        }
+        bool IsLeadByte(unsigned char byte) const override { return byte >= 0x81 && byte <= 0x9F; }
+    } doubleByte;
+    const std::string maker = "SOFTWARE\\Velmo Electronics Inc.\\";
+    const struct {
+        Root root;
+        std::string path;
+        bool passes;
+    } cases[] = {
+        {Root::CurrentUser, maker + "QX-410-JobKit", true},
+        {Root::CurrentUser, maker + "QX-410-JobKit\\Job01", true},
+        {Root::CurrentUser, "software\\velmo electronics inc.\\QX-708-JOBKIT\\Jobs", true},
+        {Root::LocalMachine, maker + "QX-410-JobKit\\Job01", true},
+        {Root::CurrentUser, maker + "\x83\\-JobKit\\Job01", true},  // the backslash is a trail byte
+        {Root::CurrentUser, maker + "QX\x83-JobKit", false},        // so is the hyphen
+        {Root::CurrentUser, maker + "QX-410", false},
+        {Root::CurrentUser, maker + "QX-410\\x-JobKit", false},
+        {Root::CurrentUser, maker + "QX-410-JobKitX", false},
+        {Root::CurrentUser, "SOFTWARE\\Velmo Electronics Inc.", false},
+        {Root::CurrentUser, "SOFTWARE\\Microsoft", false},
+        {Root::ClassesRoot, maker + "QX-410-JobKit", false},
+        {Root::Users, maker + "QX-410-JobKit", false},
+        {Root::CurrentConfig, maker + "QX-410-JobKit", false},
+    };
+    for (const auto& c : cases) {
+        Root root = c.root;
+        EXPECT_EQ(RestoreKeyFilter(doubleByte, root, c.path, nullptr),
+                  c.passes ? kOk : kOutsideMakerKey)
+            << c.path;
+        if (c.passes) {
+            EXPECT_EQ(root, Root::CurrentUser) << c.path;
+        }
+    }
+}
+
 TEST(Restore, ReadsEachKindOfValueLine) {
     MemoryRegistry registry;
     const std::string file = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + Path("Job01") +
