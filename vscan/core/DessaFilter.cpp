@@ -68,7 +68,9 @@ bool CVlmDessaFilter::CutOutVertical(CVlmImageRaster& image, int, int, int, int 
     const auto target = static_cast<std::uint32_t>(
         std::int64_t{static_cast<std::uint32_t>(driver.GetField(W::WindowWidth))} *
         scanner.GetField(W::XAxisResolution) / units);
-    const auto scan = static_cast<std::uint32_t>(m_ScanSetting.GetWindowWidthPixels(SCANNER, side));
+    // The scanner window's own width: the model's narrower collected line is not this step's.
+    const auto scan =
+        static_cast<std::uint32_t>(m_ScanSetting.CVlmSetting::GetWindowWidthPixels(SCANNER, side));
     if (target > scan || target == 0) return false;
     return image.CropColumns(static_cast<int>((scan - target) / 2), static_cast<int>(target));
 }

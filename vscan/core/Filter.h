@@ -199,6 +199,8 @@ protected:
     std::span<const std::uint16_t> GainPlane(int side, int plane) const;
     bool CutOutVertical(CVlmImageRaster& image, int status, int from, int to, int side) override;
     bool SRGBConversion(CVlmImageRaster& image);
+    /// The tone table as text in the temporary folder ("GammaDebug").
+    static void WriteToneLog(const ToneTable& table);
     /// Collects every line of a raw piece of `bps` bits into `out` by the streams given.
     bool CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& out, const Streams& streams,
                       int width);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -186,11 +187,17 @@ bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmIma
     std::vector<std::uint16_t> whiteLine(whiteSamples), blackLine(blackSamples);
     std::memcpy(whiteLine.data(), wb, whiteSamples * 2);
     std::memcpy(blackLine.data(), bb, blackSamples * 2);
-    const int planes = white.GetSpp() == 3 && white.Info().order == Order::Line ? 3 : 1;
+    const bool colour = white.GetSpp() == 3;
+    const int planes = colour && white.Info().order == Order::Line ? 3 : 1;
     const std::size_t n = planes == 3 ? whiteSamples / 3 : whiteSamples;
+    // The colour target of each sample: by plane for line order, by sample for pixel order.
+    auto targetIndex = [&](std::size_t i) -> std::size_t {
+        if (planes == 3) return std::min<std::size_t>(i / std::max<std::size_t>(n, 1), 2);
+        return colour ? i % 3 : 0;
+    };
 
     std::uint32_t targets[3];
-    if (planes == 3) {
+    if (colour) {
         targets[0] = FilterSwitch("ShadingTarget.Feeder.Red", 4152);
         targets[1] = FilterSwitch("ShadingTarget.Feeder.Green", 4206);
         targets[2] = FilterSwitch("ShadingTarget.Feeder.Blue", 4176);
@@ -206,8 +213,7 @@ bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmIma
     for (std::size_t i = 0; i < whiteSamples; ++i) {
         const int k = blackLine[i % blackSamples];
         const int w = cancel ? 4095 : std::max(0, whiteLine[i] - k);
-        const std::uint32_t target =
-            targets[std::min<std::size_t>(i / std::max<std::size_t>(n, 1), 2)];
+        const std::uint32_t target = targets[targetIndex(i)];
         if (target == 0) {
             gain[i] = 0;
         } else if (w != 0 && target < 16u * static_cast<std::uint32_t>(w)) {
@@ -428,9 +434,12 @@ bool CVlmMirvaFilter::SRGBConversion(CVlmImageRaster& image) {
     return true;
 }
 
-bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int, int from, int to, int side) {
-    if (image.Empty()) return true;
+bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int status, int from, int to,
+                                    int side) {
     SideState& s = m_side[side];
+    // A new page builds its tables again, from its first piece that has data.
+    if (status == FIRST_IMAGE || status == COMPLETE_IMAGE) s.toneReady = false;
+    if (image.Empty()) return true;
     // Built on the page's first piece that has data: an empty first piece carries no description.
     if (!s.toneReady) {
         Trace("CVlmMirvaFilter::InternalGamma Initialize");
@@ -461,6 +470,7 @@ bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int, int from, int t
         s.tone[0] = MakeToneTable(kind, brightness, contrastIndex);
         s.tone[1] = s.tone[2] = s.tone[0];
         s.toneReady = true;
+        if (FilterSwitch("GammaDebug") != 0) WriteToneLog(s.tone[0]);
     }
     Trace("CVlmMirvaFilter::InternalGamma Start");
     for (int y = 0; y < image.GetHeight(); ++y) {
@@ -468,6 +478,14 @@ bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int, int from, int t
     }
     Trace("CVlmMirvaFilter::InternalGamma End");
     return true;
+}
+
+void CVlmMirvaFilter::WriteToneLog(const ToneTable& table) {
+    std::FILE* file = std::fopen((GetHost().TempFolder() + "GammaData").c_str(), "wb");
+    if (file == nullptr) return;
+    std::fprintf(file, "trace gamma data\r\n%d\r\n", static_cast<int>(table.size()));
+    for (std::uint8_t v : table) std::fprintf(file, "%d\r\n", v);
+    std::fclose(file);
 }
 
 // --- slant and size of the sheet, through the image-processing library ---
@@ -484,6 +502,7 @@ bool CVlmMirvaFilter::DetectSlandAnd4Points(CVlmImageRaster& image, int status, 
     // The detection starts on the page's first piece that has data: an empty one has no
     // description.
     if (image.Empty()) return true;
+    if (status == COMPLETE_IMAGE) return true;  // a whole page in one piece is not measured
     if (!slant->Started()) {
         const int divisor = Divisor(m_ScanSetting);
         if (divisor == 0) return false;
