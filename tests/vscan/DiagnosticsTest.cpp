@@ -12,6 +12,7 @@
 
 #include "Driver.h"
 #include "Dumps.h"
+#include "Filter.h"
 #include "Imaging.h"
 #include "IpWrappers.h"
 #include "Raster.h"
@@ -145,6 +146,45 @@ TEST(Dumps, DebugCountersWriteOnePictureAPageAndCountOn) {
     EXPECT_EQ(bmp.size(), 54u + 1024 + 2552 * 300);
     EXPECT_EQ(host.ReadSwitch(vscan::Key::General, "DebugImage", 0), 8u);
     EXPECT_EQ(host.ReadSwitch(vscan::Key::Filter, "RawImage", 0), 4u);
+    // The raw dump shows the side as the model's steps left it: collected, shaded and cut to the
+    // driver's width, before the window's steps.
+    const std::string raw = ReadFile(folder + "rawImageFront[03].bmp");
+    ASSERT_EQ(raw.size(), 54u + 1024 + 2552 * 300);
+    EXPECT_EQ(Le32(raw, 18), 2550u);
+    EXPECT_EQ(Le32(raw, 22), 300u);
+    const std::size_t top = 54 + 1024 + 299 * 2552;  // rows are stored bottom-up
+    EXPECT_EQ(raw.substr(top, 2550), std::string(page.begin(), page.begin() + 2550));
+}
+
+TEST(Dumps, TheToneTableAsTextWhileGammaDebugIsOn) {
+    const std::string file = vscan::DefaultHost().TempFolder() + "GammaData";
+    std::remove(file.c_str());
+    Driver driver;
+    vscan::DefaultHost().WriteSwitch(vscan::Key::Filter, "GammaDebug", 1);
+    driver.Setup(0);  // the filter mode keeps the tones: the identity table
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    ASSERT_EQ(driver.ReadPage().size(), 2550u * 300);
+    std::string want = "trace gamma data\r\n256\r\n";
+    for (int i = 0; i < 256; ++i) want += std::to_string(i) + "\r\n";
+    EXPECT_EQ(ReadFile(file), want);
+}
+
+TEST(Shading, EachColourSampleOfAPixelOrderedWhiteLineHasItsPlanesTarget) {
+    vscan::DefaultHost().Reset();
+    vscan::DefaultHost().WriteSwitch(vscan::Key::Filter, "ShadingDebug", 1);
+    vscan::CVlmSetting setting;
+    vscan::CVlmMirvaFilter filter(setting);
+    auto white = Image(2, 1, 16, 3, vscan::Order::Pixel);
+    auto black = Image(2, 1, 16, 3, vscan::Order::Pixel);
+    for (int i = 0; i < 6; ++i) {
+        reinterpret_cast<std::uint16_t*>(white.GetBuffer())[i] = 3000;
+        reinterpret_cast<std::uint16_t*>(black.GetBuffer())[i] = 0;
+    }
+    ASSERT_TRUE(filter.SetShadingData(black, white, vscan::FRONT));
+    // target x 4096 / 3000 for red 4152, green 4206, blue 4176.
+    EXPECT_EQ(ReadFile(vscan::DefaultHost().TempFolder() + "ShadingWhiteData.log"),
+              "6\r\n5668\r\n5742\r\n5701\r\n5668\r\n5742\r\n5701\r\n");
 }
 
 // The stage counter library: entered and left once per side of every page, on stage 1.
@@ -402,6 +442,75 @@ struct FamilyFilter : vscan::CVlmDessaFilter {
     using CVlmDessaFilter::CVlmDessaFilter;
     using CVlmDessaFilter::InternalGamma;
 };
+
+// The colour-or-grey test's start, as the image-processing library sees it.
+std::vector<int> g_colourInits;
+int QX_CDECL RecordColourTest(const IMGINFO*, ColorOrGrayParam* param) {
+    if (param->mode == vlmip::kModeInit) g_colourInits.push_back(param->length);
+    return 0;
+}
+
+TEST(Platen, TheDocumentLengthSetsTheColourTestAndTheResolutionChange) {
+    auto& host = vscan::DefaultHost();
+    host.Reset();
+    host.RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError));
+    host.RegisterEntry("IsColorImage", reinterpret_cast<void*>(&RecordColourTest));
+    host.RegisterEntry("DetectWidth", reinterpret_cast<void*>(&::DetectWidth));
+    host.WriteSwitch(vscan::Key::Filter, "CancelGamma", 1);
+    vscan::CVlmSetting setting;
+    Bytes units(20, 0);
+    units[8] = 1200 >> 8;
+    units[9] = 1200 & 0xFF;
+    setting.m_ModeSelect.Copy(units.data(), units.size());
+    Bytes capability(48, 0);  // documents of up to 14 inches: 8400 lines at 600 dpi
+    capability[6] = 600 & 0xFF;
+    capability[5] = 600 >> 8;
+    capability[8] = 600 & 0xFF;
+    capability[7] = 600 >> 8;
+    capability[22] = 5616 >> 8;
+    capability[23] = 5616 & 0xFF;
+    capability[26] = 8400 >> 8;
+    capability[27] = 8400 & 0xFF;
+    for (int copy : {vscan::DRIVER, vscan::SCANNER})
+        setting.m_InquiryEx[copy].Copy(capability.data(), capability.size());
+    setting.TopMargin = 600;  // half an inch: counts only in the feeder
+    Bytes addon(20, 0);
+    addon[4] = 0x30;
+    addon[8] = 0x80;  // colour or grey
+    setting.m_Addon[vscan::DRIVER].Copy(addon.data(), addon.size());
+    // The scanner's window is longer than the driver's: on the platen only the document length
+    // gives the ratio of the resolutions.
+    Window scanner, driver;
+    scanner.length = 2400;
+    driver.xres = driver.yres = 200;
+    driver.width = 1200;
+    const Bytes sw = rig::WindowBytes(scanner), dw = rig::WindowBytes(driver);
+    setting.m_WindowData[vscan::SCANNER][0].Copy(sw.data(), sw.size());
+    setting.m_WindowData[vscan::DRIVER][0].Copy(dw.data(), dw.size());
+    const struct {
+        int readControl;  // byte 10 of page 0x32
+        int colourLength, lines;
+    } cases[] = {
+        {0x10, 16800 * 300 / 1200, 200},  // 300 lines at 300 dpi are 200 at 200 dpi
+        {0x30, 16800 * 300 / 1200, 200},  // an automatic size: the document length alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readControl);
+        Bytes page(20, 0);
+        page[4] = 0x32;
+        page[10] = static_cast<std::uint8_t>(c.readControl);
+        for (int copy : {vscan::DRIVER, vscan::SCANNER})
+            setting.m_ReadControl[copy].Copy(page.data(), page.size());
+        FamilyFilter filter(setting);
+        g_colourInits.clear();
+        auto piece = Image(300, 300, 8, 3, vscan::Order::Pixel);  // colour, for the colour test
+        piece.Info().xres = piece.Info().yres = 300;
+        ASSERT_TRUE(filter.NormalFilter(piece, vscan::FIRST_IMAGE, vscan::FRONT));
+        EXPECT_EQ(g_colourInits, std::vector<int>{c.colourLength});
+        EXPECT_EQ(piece.GetWidth(), 200);
+        EXPECT_NEAR(piece.GetHeight(), c.lines, 1);
+    }
+}
 
 TEST(DessaFilter, TrimsTheSensorOffsetAndBuildsTheToneCurveFromTheWindow) {
     auto& host = vscan::DefaultHost();

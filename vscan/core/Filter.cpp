@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "Dumps.h"
 #include "Host.h"
@@ -47,9 +48,10 @@ int UnitsAt(const CVlmSetting& setting, long long units, int resolution) {
     return divisor == 0 ? 0 : static_cast<int>(units * resolution / divisor);
 }
 
-/// The longest page an automatic size can bring, with the margin above and below it, in
-/// measurement units.
+/// The longest page an automatic size can bring, in measurement units: with the sensor offset and
+/// the margin above and below it from the feeder, the document length alone on the platen.
 long long AutoSizeLengthLimit(const CVlmSetting& setting) {
+    if (setting.IsPlaten()) return setting.GetMaxLengthUnits();
     return std::llabs(setting.GetLengthUnits()) + setting.GetMaxLengthUnits() +
            2LL * setting.TopMargin;
 }
@@ -77,22 +79,39 @@ bool ReduceMoirePiece(CVlmReduceMoire& reducer, CVlmImageRaster& image, int stat
     }
 }
 
-/// The table converter's mode for the image's form: 1 grey, 2 pixel-ordered colour; empty for
-/// bi-level and the other forms, which are not converted by table.
+}  // namespace
+
 std::optional<int> ResConMode(const CVlmImageRaster& image) {
     if (Is24BitPixelColor(image)) return 2;
     if (image.GetBps() == 8 && image.GetSpp() == 1) return 1;
+    if (image.GetBps() == 1 && image.GetSpp() == 1) return 0;
     return std::nullopt;
 }
 
-/// Runs the lines of `image` through the converter into `out`; false when one fails.
+namespace {
+
+/// Runs the lines of `image` through the converter into `out`; false when one fails. A line
+/// narrower than the converter's input (a window reaching past the image) reads as the scanner's
+/// black background beyond its end, never as the bytes that follow it.
 bool ConvertLines(CVlmResCon& converter, const CVlmImageRaster& image) {
-    const std::size_t stride = image.Info().LineBytes();
+    const ImageInfo& info = image.Info();
+    const std::size_t stride = info.LineBytes();
     const std::uint8_t* in = image.GetBuffer();
     if (in == nullptr) return false;
+    auto bytesFor = [&](int pixels) {
+        return (static_cast<std::size_t>(info.bps) * info.spp * pixels + 7) / 8;
+    };
+    const std::size_t have = bytesFor(image.GetWidth());
+    std::vector<std::uint8_t> padded;
+    if (bytesFor(converter.InputWidth()) > have) padded.assign(bytesFor(converter.InputWidth()), 0);
     for (int y = 0; y < image.GetHeight(); ++y) {
-        const int r = converter.Reducing() ? converter.WriteReductLine(in + y * stride)
-                                           : converter.WriteLine(in + y * stride);
+        const std::uint8_t* line = in + y * stride;
+        if (!padded.empty()) {
+            std::memcpy(padded.data(), line, have);
+            line = padded.data();
+        }
+        const int r =
+            converter.Reducing() ? converter.WriteReductLine(line) : converter.WriteLine(line);
         if (r < 0) return false;
     }
     return true;
@@ -150,6 +169,9 @@ std::unique_ptr<CVlmResCon> MakeResCon(const CVlmSetting& setting, const CVlmIma
             size.inLength = UnitsAt(setting, limit, fromY);
             size.outLength = UnitsAt(setting, limit, toY);
         }
+    } else if (setting.IsPlaten() && size.inLength != size.outLength) {
+        size.inLength = UnitsAt(setting, setting.GetMaxLengthUnits(), fromY);
+        size.outLength = UnitsAt(setting, setting.GetMaxLengthUnits(), toY);
     }
     if (!made->SetXRatio(size.outWidth, size.inWidth) ||
         !made->SetYRatio(size.inLength, size.outLength))
@@ -165,8 +187,8 @@ std::uint32_t CVlmFilter::FilterSwitch(const char* name, std::uint32_t fallback)
 
 bool CVlmFilter::Filter(CVlmImageRaster& image, int status, int side) {
     Trace("CVlmFilter::Filter start");
-    DumpRawPiece(image, status, side);
     if (!SpecialFilter(image, status, side)) return false;
+    DumpRawPiece(image, status, side);
     if (!NormalFilter(image, status, side)) return false;
     m_delivered[side & 1] += image.GetHeight();
     Trace("CVlmFilter::Filter end");
@@ -321,10 +343,7 @@ bool CVlmFilter::DetectColorOrGray(CVlmImageRaster& image, int status, int from,
                 if (image.Info().yres == 0) return false;
                 length = image.GetHeight();
             } else if (divisor != 0) {
-                const long long limit = std::llabs(m_ScanSetting.GetLengthUnits()) +
-                                        m_ScanSetting.GetMaxLengthUnits() +
-                                        2LL * m_ScanSetting.TopMargin;
-                length = static_cast<int>(limit * fy / divisor);
+                length = UnitsAt(m_ScanSetting, AutoSizeLengthLimit(m_ScanSetting), fy);
             }
         } else if (m_ScanSetting.IsPlaten() && divisor != 0) {
             length =
@@ -514,7 +533,7 @@ bool CVlmFilter::EraseBackPage(CVlmImageRaster& image, int status, int from, int
     Trace("CVlmFilter::EraseBackPage Start");
     const int toCopy = to == RESAMPLING ? RESAMPLING : DRIVER;
     if (m_ScanSetting.m_Addon[toCopy].Get(P::RemoveBackPage) != 1) return true;
-    if (image.GetBps() * image.GetSpp() != 24) return true;
+    if (image.Empty() || image.GetBps() * image.GetSpp() != 24) return true;
     if (m_ScanSetting.IsResampling() && from != DRIVER && to != RESAMPLING) return true;
     if (status < FIRST_IMAGE || status > COMPLETE_IMAGE) return false;
     auto& eraser = m_EraseBackPage[side & 1];

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "ImageSteps.h"
 #include "Imaging.h"
@@ -15,6 +16,10 @@
 #include "Setting.h"
 
 namespace vscan {
+
+/// The resolution converter's mode for an image's form: 0 bi-level, 1 grey, 2 pixel-ordered
+/// colour; empty for the forms it does not convert.
+std::optional<int> ResConMode(const CVlmImageRaster& image);
 
 class CVlmFilter {
 public:

@@ -19,6 +19,8 @@ public:
     bool SetXRatio(int outputWidth, int inputWidth);
     bool SetYRatio(int inputLength, int outputLength);
     int OutputWidth() const { return m_outWidth; }
+    /// Pixels that each input line must hold.
+    int InputWidth() const { return m_inWidth; }
     int InputLength() const { return m_inLength; }
     int OutputLength() const { return m_outLength; }
     bool Reducing() const { return m_outLength < m_inLength; }
