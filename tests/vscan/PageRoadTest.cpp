@@ -102,6 +102,143 @@ TEST(Resampling, RescanGivesSeveralImagesOfOneSheetThatTheDeviceDeliversOnce) {
     }
 }
 
+Window ResamplingWindow(int xres, int yres, int ulx, int uly, int width, int length) {
+    Window w;
+    w.id = 2;
+    w.xres = xres;
+    w.yres = yres;
+    w.ulx = ulx;
+    w.uly = uly;
+    w.width = width;
+    w.length = length;
+    return w;
+}
+
+TEST(Resampling, AFrontStillArrivingComesOutAsTheKeptPageDoes) {
+    // The first RESCAN of a batch finds the front still arriving (no command has taken its
+    // pieces in yet) and re-samples it piece by piece; a second RESCAN re-samples the kept page
+    // whole. Both must give the window asked for.
+    const struct {
+        Window window;
+        int width, lines;
+        int dx, dy;  // where the window starts on the sheet, in pixels at 300 dpi
+    } cases[] = {
+        {ResamplingWindow(150, 150, 0, 0, 10200, 1200), 1275, 150, 0, 0},
+        {ResamplingWindow(300, 300, 1200, 400, 2400, 600), 600, 150, 300, 100},
+        {ResamplingWindow(300, 300, 600, 600, 4800, 400), 1200, 100, 150, 150},
+        {ResamplingWindow(300, 100, 0, 0, 10200, 1200), 2550, 100, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.xres << "x" << c.window.yres << " at "
+                                        << c.window.ulx << "," << c.window.uly);
+        Driver driver;
+        driver.Setup(0, false, 0, true);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        ASSERT_EQ(driver.SetWindow(c.window), 0);
+        ASSERT_EQ(driver.Resample(0xC3, 0), 0);
+        const Bytes arriving = driver.ReadPage();
+        ASSERT_EQ(arriving.size(), static_cast<std::size_t>(c.width) * c.lines);
+        ASSERT_EQ(driver.Resample(0xC3, 0), 0);
+        EXPECT_TRUE(driver.ReadPage() == arriving);
+        if (c.window.xres == 300 && c.window.yres == 300) {
+            for (int y : {0, c.lines - 1}) {
+                for (int x : {0, c.width - 1}) {
+                    EXPECT_EQ(arriving[y * c.width + x], driver.device.sheet(x + c.dx, y + c.dy, 0))
+                        << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(Resampling, AWindowOfThePagesSizeKeepsThePageAndAWiderOneGetsTheBackground) {
+    const struct {
+        const char* what;
+        Window window;
+        int width, lines;
+        int sheetWidth;  // pixels of the page within that width
+    } cases[] = {
+        // The page's own size, an inch to the right: nothing is cut.
+        {"shifted", ResamplingWindow(300, 300, 1200, 0, 10200, 1200), 2550, 300, 2550},
+        // Wider than the page, at another resolution: black beyond it, as the scanner's
+        // background.
+        {"wider", ResamplingWindow(150, 150, 0, 0, 12000, 1200), 1500, 150, 1275},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Driver driver;
+        driver.device.sheet = [](int x, int y, int) {
+            return static_cast<std::uint8_t>(40 + (x * 7 + y * 3) % 200);
+        };
+        driver.Setup(0, false, 0, true);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        ASSERT_EQ(driver.SetWindow(c.window), 0);
+        for (int rescan = 0; rescan < 2; ++rescan) {  // as it arrives, then kept
+            ASSERT_EQ(driver.Resample(0xC3, 0), 0);
+            const Bytes page = driver.ReadPage();
+            ASSERT_EQ(page.size(), static_cast<std::size_t>(c.width) * c.lines);
+            for (int y : {0, c.lines - 1}) {
+                const std::uint8_t* line = page.data() + static_cast<std::size_t>(y) * c.width;
+                if (c.sheetWidth == c.width) {
+                    for (int x : {0, c.width - 1})
+                        EXPECT_EQ(line[x], driver.device.sheet(x, y, 0)) << x << "," << y;
+                }
+                EXPECT_GE(*std::min_element(line, line + c.sheetWidth), 40) << y;
+                for (int x = c.sheetWidth; x < c.width; ++x) ASSERT_EQ(line[x], 0) << x;
+            }
+        }
+    }
+}
+
+TEST(Resampling, ABiLevelPageIsRefusedPieceByPieceAndWhole) {
+    Driver driver;
+    driver.Setup(0, false, 0, true);
+    Window bw;
+    bw.composition = 0;
+    bw.bits = 1;
+    ASSERT_EQ(driver.SetWindow(bw), 0);
+    ASSERT_EQ(driver.Scan(), 0);
+    Window resampling = ResamplingWindow(150, 150, 0, 0, 10200, 1200);
+    resampling.composition = 0;
+    resampling.bits = 1;
+    ASSERT_EQ(driver.SetWindow(resampling), 0);
+    // While the page arrives each RESCAN fails at the piece it takes in; once the page is all
+    // there, the whole page fails.
+    EXPECT_EQ(driver.Resample(0xC3, 0), -4996);
+    int result = -4996;
+    for (int tries = 0; result == -4996 && tries < 1000; ++tries) result = driver.Resample(0xC3, 0);
+    EXPECT_EQ(result, -4997);
+}
+
+TEST(Resampling, EachRescanTakesTheTonesOfItsOwnWindow) {
+    // Tones are left to the re-sampling (the filter-control page asks for a curve): a RESCAN
+    // after another one must look as the first RESCAN of a batch with that window does.
+    auto rescans = [](std::initializer_list<int> brightness) {
+        Driver driver;
+        EXPECT_EQ(driver.DefinePage(0x32, {{6, 0}}), 0);
+        EXPECT_EQ(driver.DefinePage(0x36, {}), 0);
+        EXPECT_EQ(driver.DefinePage(0x30, {{9, 0x08}}), 0);
+        EXPECT_EQ(driver.SetWindow({}), 0);
+        EXPECT_EQ(driver.Scan(), 0);
+        Bytes page;
+        for (int b : brightness) {
+            Window w = ResamplingWindow(300, 300, 0, 0, 10200, 1200);
+            w.brightness = b;
+            EXPECT_EQ(driver.SetWindow(w), 0);
+            EXPECT_EQ(driver.Resample(0xC3, 0), 0);
+            page = driver.ReadPage();
+        }
+        return page;
+    };
+    const Bytes dark = rescans({60}), light = rescans({200});
+    ASSERT_EQ(light.size(), 2550u * 300);
+    EXPECT_FALSE(dark == light);
+    EXPECT_TRUE(rescans({60, 200}) == light);
+    EXPECT_TRUE(rescans({200, 60}) == dark);
+}
+
 TEST(PageRoad, SidesStayAlignedDespiteASensorOffset) {
     for (std::int32_t offset : {2540, -1270}) {
         Driver driver;

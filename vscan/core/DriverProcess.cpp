@@ -272,40 +272,138 @@ int CVlmDriverProcess::Discard(const std::uint8_t* data, std::uint32_t length) {
     return 0;
 }
 
+void CVlmDriverProcess::DumpResampling(const char* format, int side, std::uint32_t counter,
+                                       const CVlmImageRaster& image) {
+    char name[64];
+    qx::FormatInto(name, format, side == FRONT ? "Front" : "Back", static_cast<int>(counter));
+    WriteBmp(image, name);
+}
+
 int CVlmDriverProcess::MakeResampledImage() {
     const int side = m_ScanSetting.ResamplingSide & 1;
-    CVlmStoreImage& raw = m_ResamplingImageRaster[side];
-    // The side's raw image must be all there; pieces still arriving are taken in first.
-    while (!raw.m_complete && !m_bError && !m_bEnd) ProcessOneMessage();
-    if (!raw.m_complete) {
-        if (m_bEnd && !m_bError) m_SenseData.SetSequenceError();
-        Trace("error :ReceiveResamplingImage Failed(%s)", side == FRONT ? "FRONT" : "BACK");
-        if (m_notify) m_notify(kCheckCondition);
-        return kCheckCondition;
-    }
     if (!m_ResamplingFilter) return kNotHandled;
     m_ResamplingFilter->m_ResamplingSide = side;
     // While the "Resampling" counter is not 0, each re-sample leaves a picture before and after.
     const std::uint32_t c = GetHost().ReadSwitch(Key::Filter, "Resampling", 0);
-    auto dump = [&](const char* format, const CVlmImageRaster& image) {
-        char name[64];
-        qx::FormatInto(name, format, side == FRONT ? "Front" : "Back", static_cast<int>(c));
-        WriteBmp(image, name);
-    };
-    if (c != 0) dump("beforeResampling%s[%02d].bmp", raw);
+    if (m_ResamplingImageRaster[side].m_complete) return ResampleWholeSide(side, c);
+    const int r = ReceiveResamplingImage(side, c);
+    if (r != 0) Trace("error :ReceiveResamplingImage Failed(%s)", side == FRONT ? "FRONT" : "BACK");
+    return r;
+}
+
+int CVlmDriverProcess::ResampleWholeSide(int side, std::uint32_t c) {
+    CVlmStoreImage& raw = m_ResamplingImageRaster[side];
+    if (c != 0) DumpResampling("beforeResampling%s[%02d].bmp", side, c, raw);
     CVlmImageRaster result;
-    if (const int r = m_ResamplingFilter->Resample(result, raw); r != 0) {
+    const bool complete = raw.m_complete;
+    const int r = m_ResamplingFilter->Resample(result, raw);
+    raw.m_complete = complete;  // the raw image is kept whole for the next RESCAN
+    if (r != 0) {
         Trace("error :m_ResamplingFilter->Resample Failed");
         if (m_notify) m_notify(r);
         return r;
     }
     if (c != 0) {
-        dump("afterResampling%s[%02d].bmp", result);
+        DumpResampling("afterResampling%s[%02d].bmp", side, c, result);
         GetHost().WriteSwitch(Key::Filter, "Resampling", c + 1);
     }
     m_ImageRaster.Clear();
     m_ImageRaster.PutContent(result);
     m_ImageRaster.m_complete = true;
+    return 0;
+}
+
+int CVlmDriverProcess::ReceiveResamplingImage(int side, std::uint32_t c) {
+    CVlmStoreImage& raw = m_ResamplingImageRaster[side];
+    // The front goes piece by piece only from its first line on: after an earlier RESCAN that
+    // failed in mid-page, part of it is kept already, and it is re-sampled whole once all there.
+    const bool piecewise = side == BACK || raw.Empty();
+    bool started = false;  // a piece of this side has been re-sampled in this RESCAN
+    for (;;) {
+        if (raw.m_complete) {
+            // Nothing arrived while waiting (the pieces came in before): the page is all there.
+            if (!started) return ResampleWholeSide(side, c);
+            if (side == FRONT) {
+                if (const int r = FinishFrontPieces(c); r != 0) return r;
+            }
+            m_ImageRaster.m_complete = true;
+            return 0;
+        }
+        if (m_bError || m_bEnd) {
+            if (m_bEnd && !m_bError) m_SenseData.SetSequenceError();
+            if (m_notify) m_notify(kCheckCondition);
+            return kCheckCondition;
+        }
+        if (ProcessOneMessage() != VLM_MSG_IMAGE || (m_Side & 1) != side || !piecewise) continue;
+        const int r = side == FRONT ? ResampleFrontPiece(!started) : ResampleBackSoFar(c);
+        if (r != 0) return r;
+        started = true;
+    }
+}
+
+int CVlmDriverProcess::ResampleFrontPiece(bool first) {
+    CVlmImageRaster piece;
+    if (!Copy(piece, m_ImageBuffer[FRONT])) {
+        Trace("error :CVlmImageRaster::Copy Failed");
+        if (m_notify) m_notify(kInternalError);
+        return kInternalError;
+    }
+    if (m_ResamplingFilter->Resample(piece, first ? FIRST_IMAGE : MIDLE_IMAGE) != 0) {
+        Trace("error :m_ResamplingFilter->Resample Failed");
+        return kNotHandled;
+    }
+    if (!m_ResamplingImageRaster[FRONT].PutContent(m_ImageBuffer[FRONT])) {
+        Trace(
+            "CVlmDriverProcess::ReceiveResamplingImage "
+            "m_ResamplingImageRaster[FRONT].PutContent(m_ImageBuffer[FRONT]) Failed");
+        return kNotHandled;
+    }
+    if (!piece.Empty() && !m_ImageRaster.PutContent(piece)) {
+        Trace("CVlmDriverProcess::ReceiveResamplingImage m_ImageRaster.PutContent(tmp) Failed");
+        return kNotHandled;
+    }
+    return 0;
+}
+
+int CVlmDriverProcess::FinishFrontPieces(std::uint32_t c) {
+    CVlmImageRaster rest;
+    if (const int r = m_ResamplingFilter->Resample(rest, LAST_IMAGE); r != 0) {
+        Trace("error :m_ResamplingFilter->Resample Failed");
+        return r;
+    }
+    if (!rest.Empty() && !m_ImageRaster.PutContent(rest)) {
+        Trace(
+            "CVlmDriverProcess::ReceiveResamplingImage m_ImageRaster.PutContent(tmp) in second "
+            "time Failed");
+        return kNotHandled;
+    }
+    if (c != 0) {
+        DumpResampling("beforeResampling%s[%02d].bmp", FRONT, c, m_ResamplingImageRaster[FRONT]);
+        DumpResampling("afterResampling%s[%02d].bmp", FRONT, c, m_ImageRaster);
+        GetHost().WriteSwitch(Key::Filter, "Resampling", c + 1);  // as every other re-sample
+    }
+    return 0;
+}
+
+int CVlmDriverProcess::ResampleBackSoFar(std::uint32_t c) {
+    CVlmImageRaster& received = m_ImageBuffer[BACK];
+    if (c != 0) DumpResampling("beforeResampling%s[%02d].bmp", BACK, c, received);
+    CVlmImageRaster result;
+    if (!result.SetType(rst::LISTBUFFER)) {
+        Trace("CVlmDriverProcess::ReceiveResamplingImage tmp.SetType(LISTBUFFER) Failed");
+        return kNotHandled;
+    }
+    if (const int r = m_ResamplingFilter->Resample(result, received); r != 0) {
+        Trace("error :m_ResamplingFilter->Resample Failed");
+        if (m_notify) m_notify(r);
+        return r;
+    }
+    if (c != 0) {
+        DumpResampling("afterResampling%s[%02d].bmp", BACK, c, result);
+        GetHost().WriteSwitch(Key::Filter, "Resampling", c + 1);
+    }
+    m_ImageRaster.Clear();
+    MoveTo(result, m_ImageRaster);
     return 0;
 }
 

@@ -46,9 +46,13 @@ public:
         return raw_NormalFilter(image, status, SCANNER, DRIVER, side);
     }
     bool raw_NormalFilter(CVlmImageRaster& image, int status, int from, int to, int side);
-    /// Re-samples a stored page of the side being re-sampled into `output`: 0, or kInternalError
-    /// with the page as it was.
-    int Resample(CVlmImageRaster& output, CVlmStoreImage& page);
+    /// Re-samples a stored page of the side being re-sampled into `output`: 0, or kInternalError.
+    /// The page is as it was afterwards, also after a failure.
+    int Resample(CVlmImageRaster& output, CVlmImageRaster& page);
+    /// Re-samples the front side as its pieces arrive: `image` is the next piece of the driver's
+    /// window (FIRST_IMAGE prepares the page, an empty LAST_IMAGE gives what the steps still
+    /// hold) and becomes its share of the re-sampled page. 0, or kNotHandled when a step fails.
+    int Resample(CVlmImageRaster& image, int status);
     /// The side that re-sampling works on (set by the reader).
     int m_ResamplingSide = FRONT;
 

@@ -98,6 +98,18 @@ protected:
     /// The size result's upper edge from the sheet's top, once per result.
     static void AdjustAutoSizeByMargin(CVlmReadData& autoSize, int top);
     int raw_ReadImage(std::uint8_t* destination, std::uint32_t length);
+    /// Re-samples the whole kept raw image of `side` into the image the driver reads.
+    /// `counter` is the "Resampling" debug counter, read once for the RESCAN.
+    int ResampleWholeSide(int side, std::uint32_t counter);
+    /// Re-samples `side` while its raw image still arrives: the front piece by piece, the back
+    /// as a whole after each piece. Returns once the side is complete.
+    int ReceiveResamplingImage(int side, std::uint32_t counter);
+    int ResampleFrontPiece(bool first);
+    int FinishFrontPieces(std::uint32_t counter);
+    int ResampleBackSoFar(std::uint32_t counter);
+    /// Writes `image` as a debug picture named by `format` with the side's name and `counter`.
+    static void DumpResampling(const char* format, int side, std::uint32_t counter,
+                               const CVlmImageRaster& image);
     int SideForResults() const;
     void DropResults();
 

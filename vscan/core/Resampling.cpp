@@ -1,6 +1,7 @@
 // Re-sampling: a page kept in the driver's window is processed again for the window of a RESCAN,
 // block by block, and the page itself stays as it was.
 #include <algorithm>
+#include <optional>
 
 #include "Filter.h"
 #include "Trace.h"
@@ -10,14 +11,6 @@ namespace vscan {
 
 using W = CVlmWindowData;
 using P = CVlmDefineScanModeData;
-
-namespace {
-int Mode(const CVlmImageRaster& image) {
-    if (image.GetBps() == 8 && image.GetSpp() == 3 && image.Info().order == Order::Pixel) return 2;
-    if (image.GetBps() == 8 && image.GetSpp() == 1) return 1;
-    return -1;
-}
-}  // namespace
 
 CVlmFilter::CVlmCutOut CVlmFilter::MakeCutOut(const CVlmImageRaster& image, bool wholePage,
                                               int side, int divisor) const {
@@ -71,9 +64,9 @@ void CVlmFilter::PrepareResampling(const CVlmImageRaster& image, bool wholePage)
 
     // The resolution converter; without one nothing else is made, and the side passes unchanged.
     m_ResCon[s].reset();
-    const int mode = Mode(image);
-    if (mode < 0) return;
-    auto converter = std::make_unique<CVlmResCon>(mode);
+    const std::optional<int> mode = ResConMode(image);
+    if (!mode) return;
+    auto converter = std::make_unique<CVlmResCon>(*mode);
     const int outWidth = set.CVlmSetting::GetWindowWidthPixels(RESAMPLING, s);
     const int outLength = ResampledLength(cut, wholePage, s);
     if (!converter->SetXRatio(outWidth, cut.newWidth) ||
@@ -102,43 +95,55 @@ bool CVlmFilter::CutOut(CVlmImageRaster& image, int status, int from, int to, in
     CVlmCutOut* cut = m_CutOut[side & 1].get();
     if (cut == nullptr) return false;
     Trace("cutout(in):width=%d, length=%d", image.GetWidth(), image.GetHeight());
-    if (cut->newWidth == cut->width && cut->length == cut->newLength && cut->offsetX == 0 &&
-        cut->offsetY == 0) {
-        return true;
-    }
-    // Lines of the wrong width must not go on: a crop that fails fails the step.
-    auto cropColumns = [&] {
-        const int width = std::min(cut->newWidth, image.GetWidth() - cut->offsetX);
-        return width > 0 && image.CropColumns(cut->offsetX, width);
+    // A window of the page's own size is the page: an automatic size keeps it whole.
+    if (cut->newWidth == cut->width && cut->length == cut->newLength) return true;
+    // A crop that cannot be made leaves the piece as it is: a window reaching past the page's
+    // width gets the scanner's background there from the converter.
+    auto keepLines = [&](int first, int count) {
+        image.CropLines(first, count);
+        image.CropColumns(cut->offsetX, cut->newWidth);
     };
     if (cut->offsetY != 0) {
         if (cut->offsetY >= image.GetHeight()) {
             cut->offsetY -= image.GetHeight();
-            if (!image.CropLines(0, 0)) return false;
+            image.CropLines(0, 0);
         } else {
             const int k = std::min(image.GetHeight() - cut->offsetY, cut->newLength);
-            if (!image.CropLines(cut->offsetY, k) || !cropColumns()) return false;
+            keepLines(cut->offsetY, k);
             cut->newLength -= k;
             cut->offsetY = 0;
         }
     } else if (cut->newLength == 0) {
-        if (!image.CropLines(0, 0)) return false;
+        image.CropLines(0, 0);
     } else {
         const int k = std::min(image.GetHeight(), cut->newLength);
-        if (!image.CropLines(0, k) || !cropColumns()) return false;
+        keepLines(0, k);
         cut->newLength -= k;
     }
+    Trace("cutout:width=%d, length=%d, offset x=%d, offset y=%d, newWidth=%d, newLength=%d",
+          cut->width, cut->length, cut->offsetX, cut->offsetY, cut->newWidth, cut->newLength);
     Trace("cutout(0ut):width=%d, length=%d", image.GetWidth(), image.GetHeight());
     return true;
 }
 
-int CVlmFilter::Resample(CVlmImageRaster& output, CVlmStoreImage& page) {
+int CVlmFilter::Resample(CVlmImageRaster& image, int status) {
+    if (status == FIRST_IMAGE) PrepareResampling(image, false);
+    if (!raw_NormalFilter(image, status, DRIVER, RESAMPLING, FRONT)) {
+        Trace(
+            "CVlmFilter::Resample(piece) raw_NormalFilter(image, imageStatus, DRIVER, RESAMPLING, "
+            "side) failed");
+        return kNotHandled;
+    }
+    Trace("CVlmFilter::Resample(piece) width = %d, height=%d", image.GetWidth(), image.GetHeight());
+    return 0;
+}
+
+int CVlmFilter::Resample(CVlmImageRaster& output, CVlmImageRaster& page) {
     Trace("CVlmFilter::Resample start width = %d, height=%d", page.GetWidth(), page.GetHeight());
     const int side = m_ResamplingSide & 1;
     PrepareResampling(page, true);
     CVlmImageRaster holding;
     const ImageInfo pageInfo = page.Info();
-    const bool complete = page.m_complete;
     bool first = true;
     bool ok = true;
     while (ok && page.BlockCount() > 0) {
@@ -170,7 +175,6 @@ int CVlmFilter::Resample(CVlmImageRaster& output, CVlmStoreImage& page) {
     holding.PutContent(page);
     MoveTo(holding, page);
     page.Info().width = pageInfo.width;
-    page.m_complete = complete;
     if (!ok) {
         Trace("CVlmFilter::raw_NormalFilter Failed");
         return kInternalError;
