@@ -152,6 +152,36 @@ TEST(Resampling, AFrontStillArrivingComesOutAsTheKeptPageDoes) {
     }
 }
 
+TEST(Resampling, BothSidesStillArrivingComeOutAsTheirKeptPagesDo) {
+    Driver driver;
+    driver.device.sheet = [](int x, int y, int side) {
+        return static_cast<std::uint8_t>(side == 0 ? (x + y) & 0xFF : (3 * x + 5 * y + 1) & 0xFF);
+    };
+    driver.Setup(2, false, 0, true);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    Window back;
+    back.id = 1;
+    ASSERT_EQ(driver.SetWindow(back), 0);
+    ASSERT_EQ(driver.Scan({0, 1}), 0);
+    for (int id : {2, 3}) {
+        Window w = ResamplingWindow(150, 150, 1200, 400, 4800, 800);
+        w.id = id;
+        ASSERT_EQ(driver.SetWindow(w), 0);
+    }
+    // Each side first while it still arrives, then kept whole.
+    Bytes arriving[2];
+    for (std::uint8_t side : {0, 1}) {
+        ASSERT_EQ(driver.Resample(0xC3, side), 0) << int{side};
+        arriving[side] = driver.ReadPage();
+        ASSERT_EQ(arriving[side].size(), 600u * 100) << int{side};
+    }
+    EXPECT_FALSE(arriving[0] == arriving[1]);
+    for (std::uint8_t side : {0, 1}) {
+        ASSERT_EQ(driver.Resample(0xC3, side), 0) << int{side};
+        EXPECT_TRUE(driver.ReadPage() == arriving[side]) << int{side};
+    }
+}
+
 TEST(Resampling, AWindowOfThePagesSizeKeepsThePageAndAWiderOneGetsTheBackground) {
     const struct {
         const char* what;
