@@ -438,10 +438,67 @@ int QX_CDECL RecordGamma(std::uint8_t* table, int entries, int bits, int mode, i
 }
 
 struct FamilyFilter : vscan::CVlmDessaFilter {
+    using CVlmDessaFilter::CustomGamma;
     using CVlmDessaFilter::CutOffSet;
     using CVlmDessaFilter::CVlmDessaFilter;
     using CVlmDessaFilter::InternalGamma;
+    using CVlmDessaFilter::Packing1;
 };
+
+TEST(FilterSteps, PackingDropsThePaddingOfEveryLineAndPlane) {
+    const struct {
+        int width, bps, spp;
+        vscan::Order order;
+        int sync, packed;
+    } cases[] = {
+        {10, 1, 1, vscan::Order::Pixel, 4, 2},
+        {3, 8, 3, vscan::Order::Pixel, 12, 9},
+        {3, 8, 3, vscan::Order::Line, 4, 3},
+        {5, 8, 1, vscan::Order::Pixel, 5, 5},
+    };
+    vscan::CVlmSetting setting;
+    FamilyFilter filter(setting);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bps << "x" << c.spp << " sync " << c.sync);
+        vscan::ImageInfo info;
+        info.width = c.width;
+        info.height = 3;
+        info.bps = c.bps;
+        info.spp = c.spp;
+        info.order = c.order;
+        info.sync = c.sync;
+        vscan::CVlmImageRaster image;
+        ASSERT_TRUE(image.CreateImageEx(info));
+        const int lines = 3 * info.Planes();
+        for (int l = 0; l < lines; ++l)
+            for (int b = 0; b < c.sync; ++b) image.GetBuffer()[l * c.sync + b] = l * 16 + b;
+        ASSERT_TRUE(filter.Packing1(image));
+        EXPECT_EQ(image.Info().sync, c.packed);
+        ASSERT_EQ(image.GetSize(), static_cast<std::size_t>(lines * c.packed));
+        for (int l = 0; l < lines; ++l)
+            for (int b = 0; b < c.packed; ++b)
+                EXPECT_EQ(image.GetBuffer()[l * c.packed + b], l * 16 + b) << l << ":" << b;
+    }
+}
+
+TEST(FilterSteps, CustomGammaTurnsEachColourPlaneByItsOwnTable) {
+    vscan::CVlmSetting setting;
+    Bytes inverted(256);
+    for (int i = 0; i < 256; ++i) inverted[i] = static_cast<std::uint8_t>(255 - i);
+    setting.SendTable(16, vscan::FRONT)->Copy(inverted.data(), inverted.size());  // red
+    FamilyFilter filter(setting);
+    for (vscan::Order order : {vscan::Order::Pixel, vscan::Order::Line}) {
+        auto image = Image(4, 2, 8, 3, order);
+        const Bytes before(image.GetBuffer(), image.GetBuffer() + image.GetSize());
+        ASSERT_TRUE(filter.CustomGamma(image, vscan::FRONT));
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            // Pixel order: every third sample is red; line order: the first plane of each line.
+            const bool red = order == vscan::Order::Pixel ? i % 3 == 0 : i % 12 < 4;
+            EXPECT_EQ(image.GetBuffer()[i], red ? 255 - before[i] : before[i])
+                << static_cast<int>(order) << ":" << i;
+        }
+    }
+}
 
 // The colour-or-grey test's start, as the image-processing library sees it.
 std::vector<int> g_colourInits;

@@ -679,12 +679,22 @@ bool CVlmFilter::CustomGamma(CVlmImageRaster& image, int side) {
         Trace("CVlmFilter::CustomGamma Gray End");
         return true;
     }
-    if (image.GetBps() * image.GetSpp() == 24 && image.Info().order == Order::Pixel) {
+    if (image.GetBps() * image.GetSpp() == 24) {
         const CVlmSendData *r = table(16), *g = table(8), *b = table(4);
         if (r == nullptr || g == nullptr || b == nullptr) return false;
         const ToneTable tr = toTone(r), tg = toTone(g), tb = toTone(b);
-        for (int y = 0; y < image.GetHeight(); ++y)
-            ApplyTables3({image.Line(y), image.Info().LineBytes()}, tr, tg, tb);
+        const ImageInfo& info = image.Info();
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            if (info.order == Order::Pixel) {
+                ApplyTables3({image.Line(y), info.LineBytes()}, tr, tg, tb);
+                continue;
+            }
+            // Line order: the red, green and blue planes of the line one after another.
+            const std::size_t plane = static_cast<std::size_t>(info.sync);
+            ApplyTable({image.Line(y), plane}, tr);
+            ApplyTable({image.Line(y) + plane, plane}, tg);
+            ApplyTable({image.Line(y) + 2 * plane, plane}, tb);
+        }
         Trace("CVlmFilter::CustomGamma Color End");
         return true;
     }
@@ -722,12 +732,17 @@ bool CVlmFilter::CustomColorDrop(CVlmImageRaster& image, int side, int kind, int
 
 bool CVlmFilter::Packing1(CVlmImageRaster& image) {
     if (image.Empty()) return true;
-    const ImageInfo& info = image.Info();
+    ImageInfo& info = image.Info();
     const int packed = info.order == Order::Pixel ? (info.bps * info.width * info.spp + 7) / 8
                                                   : (info.bps * info.width + 7) / 8;
-    if (packed >= info.sync || info.bps < 8) return true;
-    // Columns from 0 keep their place; only the padding at line ends goes.
-    image.CropColumns(0, info.width);
+    std::uint8_t* base = image.GetBuffer();
+    if (packed >= info.sync || base == nullptr) return true;
+    // Each line of each plane moves down to its packed place; only the padding at line ends goes.
+    const std::size_t lines = static_cast<std::size_t>(info.height) * info.Planes();
+    for (std::size_t l = 1; l < lines; ++l)
+        std::memmove(base + l * packed, base + l * info.sync, static_cast<std::size_t>(packed));
+    info.sync = packed;
+    image.Resize();
     return true;
 }
 
