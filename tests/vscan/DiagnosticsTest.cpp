@@ -440,6 +440,7 @@ int QX_CDECL RecordGamma(std::uint8_t* table, int entries, int bits, int mode, i
 struct FamilyFilter : vscan::CVlmDessaFilter {
     using CVlmDessaFilter::CustomGamma;
     using CVlmDessaFilter::CutOffSet;
+    using CVlmDessaFilter::CutOutVertical;
     using CVlmDessaFilter::CVlmDessaFilter;
     using CVlmDessaFilter::InternalGamma;
     using CVlmDessaFilter::Packing1;
@@ -567,6 +568,33 @@ TEST(Platen, TheDocumentLengthSetsTheColourTestAndTheResolutionChange) {
         EXPECT_EQ(piece.GetWidth(), 200);
         EXPECT_NEAR(piece.GetHeight(), c.lines, 1);
     }
+}
+
+// A holder whose collected lines are narrower than its windows, as this model's is.
+struct NarrowSetting : vscan::CVlmSetting {
+    int GetWindowWidthPixels(int pair, int side) const override {
+        return CVlmSetting::GetWindowWidthPixels(pair, side) - 256;
+    }
+};
+
+TEST(DessaFilter, CentresTheDriversWidthInTheScannerWindowsOwnWidth) {
+    NarrowSetting setting;
+    Bytes units(20, 0);
+    units[8] = 1200 >> 8;
+    units[9] = 1200 & 0xFF;
+    setting.m_ModeSelect.Copy(units.data(), units.size());
+    Window scanner, driver;
+    scanner.width = 11232;  // 2808 pixels at 300 dpi
+    const Bytes sw = rig::WindowBytes(scanner), dw = rig::WindowBytes(driver);
+    setting.m_WindowData[vscan::SCANNER][0].Copy(sw.data(), sw.size());
+    setting.m_WindowData[vscan::DRIVER][0].Copy(dw.data(), dw.size());
+    FamilyFilter filter(setting);
+    auto piece = Image(2808, 2, 8, 1, vscan::Order::Pixel);
+    for (int x = 0; x < 2808; ++x) piece.Line(0)[x] = static_cast<std::uint8_t>(x % 251);
+    ASSERT_TRUE(filter.CutOutVertical(piece, vscan::FIRST_IMAGE, vscan::SCANNER, vscan::DRIVER,
+                                      vscan::FRONT));
+    ASSERT_EQ(piece.GetWidth(), 2550);
+    EXPECT_EQ(piece.Line(0)[0], (2808 - 2550) / 2);
 }
 
 TEST(DessaFilter, TrimsTheSensorOffsetAndBuildsTheToneCurveFromTheWindow) {
