@@ -100,19 +100,21 @@ struct ReceiveDiagnosticResultsData : sdk::SDKCmdC {
 
 // ---- scan mode, feeding, scanning ----
 
+/// DEFINE SCAN MODE; the common and the re-sampling set name its reserved bytes apart.
 struct DefineScanModeCDB : sdk::SDKCmdC {
     SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0xD6};
     SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
     SDKCmdFieldC PF{CMDType::Bits, "PF", 1, 0x10};
     SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
-    SDKCmdFieldC reserved_813{CMDType::Reserved, "reserved_813", 2, nullptr};
+    SDKCmdFieldC reserved;
     SDKCmdFieldC ParameterListLength{CMDType::Byte, "ParameterListLength", 20};
     SDKCmdFieldC control{CMDType::Bitfield, "bitfield"};
     SDKCmdFieldC Link{CMDType::Bits, "Link", 0, 0x01};
     SDKCmdFieldC Flag{CMDType::Bits, "Flag", 0, 0x02};
     SDKCmdFieldC VendorUnique{CMDType::Bits, "VendorUnique", 0, 0xC0};
-    DefineScanModeCDB() {
-        Init("DefineScanModeCDB", {&OperationCode, &byte1, &PF, &LUN, &reserved_813,
+    explicit DefineScanModeCDB(const char* reservedName = "reserved_813")
+        : reserved(CMDType::Reserved, reservedName, 2, nullptr) {
+        Init("DefineScanModeCDB", {&OperationCode, &byte1, &PF, &LUN, &reserved,
                                    &ParameterListLength, &control, &Link, &Flag, &VendorUnique});
     }
 };
@@ -305,11 +307,15 @@ struct SetWindowCDB : sdk::SDKCmdC {
     SDKCmdFieldC OperationCode{CMDType::Byte, "OperationCode", 0x24};
     SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
     SDKCmdFieldC LUN{CMDType::Bits, "LUN", 0, 0xE0};
-    SDKCmdFieldC reserved{CMDType::Reserved, "reserved", 4, nullptr};
+    SDKCmdFieldC reserved_497{CMDType::Reserved, "reserved_497", 1, nullptr};
+    SDKCmdFieldC reserved_498{CMDType::Reserved, "reserved_498", 1, nullptr};
+    SDKCmdFieldC reserved_499{CMDType::Reserved, "reserved_499", 1, nullptr};
+    SDKCmdFieldC reserved_500{CMDType::Reserved, "reserved_500", 1, nullptr};
     SDKCmdFieldC TransferLength{CMDType::Bytes3, "TransferLength", 52};
     SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
     SetWindowCDB() {
-        Init("SetWindowCDB", {&OperationCode, &byte1, &LUN, &reserved, &TransferLength, &Control});
+        Init("SetWindowCDB", {&OperationCode, &byte1, &LUN, &reserved_497, &reserved_498,
+                              &reserved_499, &reserved_500, &TransferLength, &Control});
     }
 };
 
@@ -318,7 +324,7 @@ struct SetWindowCDB : sdk::SDKCmdC {
 /// The 8-byte header and the part of a window descriptor that every window of the family shares,
 /// in wire order up to byte 37; MODEL_WINDOW_HEAD_FIELDS lists them for Init.
 #define MODEL_WINDOW_HEAD(xres, yres, width, length)                                            \
-    sdk::SDKCmdFieldC header{sdk::CMDType::Reserved, "reserved", 6, nullptr};                   \
+    sdk::SDKCmdFieldC header{sdk::CMDType::Reserved, "reserved_506", 6, nullptr};               \
     sdk::SDKCmdFieldC WindowDescripterLength{sdk::CMDType::Word, "WindowDescripterLength", 44}; \
     sdk::SDKCmdFieldC WindowIdentifier{sdk::CMDType::Byte, "WindowIdentifier", 0};              \
     sdk::SDKCmdFieldC byte9{sdk::CMDType::Bitfield, "bitfield"};                                \

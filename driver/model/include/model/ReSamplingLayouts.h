@@ -14,7 +14,9 @@ using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
 /// DEFINE SCAN MODE as the re-sampling set sends it; every page goes with the same block.
-using ReSamplingDefineScanModeCDB = DefineScanModeCDB;
+struct ReSamplingDefineScanModeCDB : DefineScanModeCDB {
+    ReSamplingDefineScanModeCDB() : DefineScanModeCDB("reserved_1434") {}
+};
 
 /// The scan-mode page 0x32 of a re-sampled page: platen, margin and a reserved byte of 1.
 struct ReSamplingDefineScanModeData : sdk::SDKCmdC {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "RecordingDriver.h"
 #include "model/Layouts.h"
+#include "model/ReSamplingLayouts.h"
 
 namespace {
 
@@ -36,6 +40,33 @@ TEST(CommandBlocks, FreshLayoutsAreTheirCommandsDefaults) {
     for (const auto& c : cases) {
         const Bytes built(c.layout.GetBuffer(), c.layout.GetBuffer() + c.layout.GetSize());
         EXPECT_EQ(built, c.bytes) << c.layout.GetName();
+    }
+}
+
+TEST(CommandBlocks, ReservedBytesCarryTheNamesThatTheTraceShows) {
+    model::layout::SetWindowCDB setWindow;
+    model::layout::SetWindowData window;
+    model::layout::DefineScanModeCDB defineScanMode;
+    model::layout::ReSamplingDefineScanModeCDB reSampling;
+    const struct {
+        sdk::SDKCmdC& layout;
+        std::vector<std::string> reserved;
+        Bytes head;  // the block's first bytes, which the names must leave alone
+    } cases[] = {
+        {setWindow,
+         {"reserved_497", "reserved_498", "reserved_499", "reserved_500"},
+         {0x24, 0, 0, 0, 0, 0, 0, 0, 52, 0}},
+        {window, {"reserved_506", "reserved_532", "reserved_538"}, {0, 0, 0, 0, 0, 0, 0, 44}},
+        {defineScanMode, {"reserved_813"}, {0xD6, 0x10, 0, 0, 0x14, 0}},
+        {reSampling, {"reserved_1434"}, {0xD6, 0x10, 0, 0, 0x14, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> reserved;
+        for (const sdk::SDKCmdFieldC* field : c.layout.Fields())
+            if (field->Type() == sdk::CMDType::Reserved) reserved.emplace_back(field->Name());
+        EXPECT_EQ(reserved, c.reserved) << c.layout.GetName();
+        EXPECT_EQ(Bytes(c.layout.GetBuffer(), c.layout.GetBuffer() + c.head.size()), c.head)
+            << c.layout.GetName();
     }
 }
 
