@@ -52,31 +52,41 @@ void ThresholdRow(const std::uint8_t* grey, int width, int slice, std::uint8_t* 
     }
 }
 
-ErrorDiffusion::ErrorDiffusion(int width)
-    : m_width(width), m_error(width + 2, 0), m_next(width + 2, 0) {}
+ErrorDiffusion::ErrorDiffusion(int width) : m_width(width), m_error(width > 0 ? width + 1 : 1, 0) {}
 
 void ErrorDiffusion::Row(const std::uint8_t* grey, int slice, std::uint8_t* bits) {
-    std::memset(bits, 0, (m_width + 7) / 8);
-    std::fill(m_next.begin(), m_next.end(), 0);
+    // One walk along the row: what the row below owes a pixel is complete once the pixel to its
+    // right is done, so it replaces the entry just read (the first pixel's share to its left
+    // falls into a spare entry). The sums are kept in 1/16 level, taken in whole levels.
     int* error = m_error.data() + 1;
-    int* next = m_next.data() + 1;
-    int carry = 0;  // 7/16 of the pixel to the left, in 1/16
-    for (int x = 0; x < m_width; ++x) {
-        const int value = grey[x] + ((error[x] * 16 + carry) >> 4);
-        int residual;
-        if (value < slice) {
-            bits[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
-            residual = value;
-        } else {
-            residual = value - 255;
-        }
-        carry = residual * 7;
-        next[x - 1] += residual * 3;
-        next[x] += residual * 5;
-        next[x + 1] += residual;
+    const int width = m_width;
+    int ahead = 0;  // 7/16 of the pixel to the left, whole levels
+    int left = 0;   // owed so far by the row below to the pixel before this one
+    int here = 0;   // ... and to this one
+    auto pixel = [&](int x) {
+        const int value = grey[x] + error[x] + ahead;
+        // All ones where black. Masks, not branches: the outcome is as likely one way as the
+        // other, and the next pixel waits on it.
+        const int black = (value - slice) >> 31;
+        const int residual = value - 255 + (255 & black);
+        ahead = (value * 7 - 7 * 255 + (7 * 255 & black)) >> 4;
+        error[x - 1] = (left + residual * 3) >> 4;
+        left = here + residual * 5;
+        here = residual;
+        return static_cast<unsigned>(black & 1);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k) byte = (byte << 1) | pixel(x + k);
+        bits[x >> 3] = static_cast<std::uint8_t>(byte);
     }
-    // The next row's errors in whole levels; the rounding loss stays below one level per pixel.
-    for (int x = 0; x < m_width; ++x) error[x] = next[x] >> 4;
+    if (x < width) {
+        unsigned byte = 0;
+        for (int k = 0; x + k < width; ++k) byte |= pixel(x + k) << (7 - k);
+        bits[x >> 3] = static_cast<std::uint8_t>(byte);
+    }
+    if (width > 0) error[width - 1] = left >> 4;
 }
 
 TextSettings TextSettingsFor(int contrast, int slice, int dpi) {

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qx::imaging {
 namespace {
@@ -45,19 +50,168 @@ void Inside(std::int64_t start, std::int64_t step, std::int64_t limit, int count
     if (hi < lo) hi = lo;
 }
 
+/// Bilinear blend of one sample: the neighbours a, b above and d, e below, weights in 1/256.
+inline std::uint8_t Blend(int a, int b, int d, int e, int fx, int fy) {
+    const int top = a * 256 + (b - a) * fx;
+    const int bottom = d * 256 + (e - d) * fx;
+    return static_cast<std::uint8_t>((top * 256 + (bottom - top) * fy + 32768) >> 16);
+}
+
+/// Pixels [lo, hi) of a line whose four neighbours all lie inside the source, the walk at pixel
+/// `lo` given by `x`, `y`.
+template <int Channels, typename Position>
+void PlainRun(const ImageRef& src, std::uint8_t* out, int lo, int hi, Position x, Position y,
+              Position dx, Position dy) {
+    for (int i = lo; i < hi; ++i, x += dx, y += dy) {
+        const std::uint8_t* r0 = src.data + static_cast<std::ptrdiff_t>(y >> 16) * src.sync;
+        const std::uint8_t* a = r0 + Channels * static_cast<std::ptrdiff_t>(x >> 16);
+        const int fx = static_cast<int>((x >> 8) & 0xFF), fy = static_cast<int>((y >> 8) & 0xFF);
+        for (int c = 0; c < Channels; ++c)
+            out[Channels * i + c] =
+                Blend(a[c], a[Channels + c], a[src.sync + c], a[src.sync + Channels + c], fx, fy);
+    }
+}
+
+/// The same in 32 bits, where positions fit: the source is at most 16384 pixels on each side and
+/// a step less than 256 pixels, so that no position of the run or just past it reaches 2^31.
+template <int Channels>
+void InsideRun(const ImageRef& src, std::uint8_t* out, int lo, int hi, std::int32_t x,
+               std::int32_t y, std::int32_t dx, std::int32_t dy);
+
+#if defined(__SSE2__)
+
+/// Weights of four pixels in pairs (256 - f, f), f the 1/256 fraction of each position in `at`.
+inline __m128i WeightPairs(__m128i at) {
+    const __m128i f = _mm_and_si128(_mm_srli_epi32(at, 8), _mm_set1_epi32(0xFF));
+    return _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
+}
+
+/// Four blends from their horizontal sums above (`top`) and below (`bottom`), each the sum in
+/// 1/256 of a sample, and the vertical weight pairs: (top (256 - fy) + bottom fy + 32768) >> 16.
+inline __m128i VerticalBlend(__m128i top, __m128i bottom, __m128i weights) {
+    // Both sums fit 16 bits; offset by 32768 they are signed, and the offset comes back as
+    // 32768 * 256 since the weights add up to 256.
+    const __m128i pairs = _mm_xor_si128(_mm_or_si128(top, _mm_slli_epi32(bottom, 16)),
+                                        _mm_set1_epi32(static_cast<int>(0x80008000u)));
+    return _mm_srli_epi32(
+        _mm_add_epi32(_mm_madd_epi16(pairs, weights), _mm_set1_epi32(32768 * 256 + 32768)), 16);
+}
+
+inline std::uint16_t Pair(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint32_t Quad(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <>
+void InsideRun<1>(const ImageRef& src, std::uint8_t* out, int lo, int hi, std::int32_t x,
+                  std::int32_t y, std::int32_t dx, std::int32_t dy) {
+    const std::uint8_t* data = src.data;
+    const std::ptrdiff_t sync = src.sync;
+    const __m128i zero = _mm_setzero_si128();
+    int i = lo;
+    for (; i + 8 <= hi; i += 8) {
+        // The pairs of neighbours above and below of eight pixels, one 16-bit lane each.
+        __m128i above = zero, below = zero;
+        std::int32_t px = x, py = y;
+        const std::uint8_t* p;
+#define QX_WARP_GATHER(k)                                                 \
+    p = data + static_cast<std::ptrdiff_t>(py >> 16) * sync + (px >> 16); \
+    above = _mm_insert_epi16(above, Pair(p), k);                          \
+    below = _mm_insert_epi16(below, Pair(p + sync), k);                   \
+    px += dx;                                                             \
+    py += dy;
+        QX_WARP_GATHER(0)
+        QX_WARP_GATHER(1)
+        QX_WARP_GATHER(2)
+        QX_WARP_GATHER(3)
+        QX_WARP_GATHER(4)
+        QX_WARP_GATHER(5)
+        QX_WARP_GATHER(6)
+        QX_WARP_GATHER(7)
+#undef QX_WARP_GATHER
+        const __m128i x0 = _mm_setr_epi32(x, x + dx, x + 2 * dx, x + 3 * dx);
+        const __m128i y0 = _mm_setr_epi32(y, y + dy, y + 2 * dy, y + 3 * dy);
+        const __m128i x1 = _mm_add_epi32(x0, _mm_set1_epi32(4 * dx));
+        const __m128i y1 = _mm_add_epi32(y0, _mm_set1_epi32(4 * dy));
+        const __m128i wx0 = WeightPairs(x0), wx1 = WeightPairs(x1);
+        const __m128i top0 = _mm_madd_epi16(_mm_unpacklo_epi8(above, zero), wx0);
+        const __m128i top1 = _mm_madd_epi16(_mm_unpackhi_epi8(above, zero), wx1);
+        const __m128i bottom0 = _mm_madd_epi16(_mm_unpacklo_epi8(below, zero), wx0);
+        const __m128i bottom1 = _mm_madd_epi16(_mm_unpackhi_epi8(below, zero), wx1);
+        const __m128i v0 = VerticalBlend(top0, bottom0, WeightPairs(y0));
+        const __m128i v1 = VerticalBlend(top1, bottom1, WeightPairs(y1));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v0, v1), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
+        x = px;
+        y = py;
+    }
+    PlainRun<1>(src, out, i, hi, x, y, dx, dy);
+}
+
+template <>
+void InsideRun<3>(const ImageRef& src, std::uint8_t* out, int lo, int hi, std::int32_t x,
+                  std::int32_t y, std::int32_t dx, std::int32_t dy) {
+    const std::uint8_t* data = src.data;
+    const std::ptrdiff_t sync = src.sync;
+    const __m128i zero = _mm_setzero_si128();
+    // The three samples of the left neighbour interleaved with those of the right one, as 16-bit
+    // lanes: a 32-bit load at the left pixel and one at its last sample, shifted by a byte, so
+    // that nothing beyond the right neighbour is read.
+    auto neighbours = [&](const std::uint8_t* p) {
+        const __m128i left = _mm_cvtsi32_si128(static_cast<int>(Quad(p)));
+        const __m128i right = _mm_cvtsi32_si128(static_cast<int>(Quad(p + 2) >> 8));
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi8(left, right), zero);
+    };
+    auto pixel = [&](std::int32_t px, std::int32_t py) {
+        const std::uint8_t* p =
+            data + static_cast<std::ptrdiff_t>(py >> 16) * sync + 3 * (px >> 16);
+        const int fx = (px >> 8) & 0xFF, fy = (py >> 8) & 0xFF;
+        const __m128i wx = _mm_set1_epi32((256 - fx) | (fx << 16));
+        const __m128i wy = _mm_set1_epi32((256 - fy) | (fy << 16));
+        const __m128i top = _mm_madd_epi16(neighbours(p), wx);
+        const __m128i bottom = _mm_madd_epi16(neighbours(p + sync), wx);
+        return VerticalBlend(top, bottom, wy);  // red, green, blue and a lane of no meaning
+    };
+    int i = lo;
+    // Four pixels at a time; the first three are written as four bytes each, the last of which
+    // the next pixel overwrites.
+    for (; i + 4 <= hi; i += 4) {
+        const __m128i p0 = pixel(x, y), p1 = pixel(x + dx, y + dy);
+        const __m128i p2 = pixel(x + 2 * dx, y + 2 * dy), p3 = pixel(x + 3 * dx, y + 3 * dy);
+        alignas(16) std::uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                        _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
+        std::uint8_t* to = out + 3 * i;
+        std::memcpy(to, bytes, 4);
+        std::memcpy(to + 3, bytes + 4, 4);
+        std::memcpy(to + 6, bytes + 8, 4);
+        std::memcpy(to + 9, bytes + 12, 3);
+        x += 4 * dx;
+        y += 4 * dy;
+    }
+    PlainRun<3>(src, out, i, hi, x, y, dx, dy);
+}
+
+#else
+
+template <int Channels>
+void InsideRun(const ImageRef& src, std::uint8_t* out, int lo, int hi, std::int32_t x,
+               std::int32_t y, std::int32_t dx, std::int32_t dy) {
+    PlainRun<Channels>(src, out, lo, hi, x, y, dx, dy);
+}
+
+#endif
+
 template <int Channels>
 void WarpLine8(const ImageRef& src, std::uint8_t* out, int count, Walk w, Outside outside) {
     const int maxX = src.width - 1, maxY = src.height - 1;
-    auto blend = [](const std::uint8_t* r0, const std::uint8_t* r1, int x0, int x1, int fx, int fy,
-                    std::uint8_t* to) {
-        for (int c = 0; c < Channels; ++c) {
-            const int a = r0[x0 * Channels + c], b = r0[x1 * Channels + c];
-            const int d = r1[x0 * Channels + c], e = r1[x1 * Channels + c];
-            const int top = a * 256 + (b - a) * fx;
-            const int bottom = d * 256 + (e - d) * fx;
-            to[c] = static_cast<std::uint8_t>((top * 256 + (bottom - top) * fy + 32768) >> 16);
-        }
-    };
     // Near and beyond the border each pixel is checked; in between, the four neighbours are
     // always inside the source.
     auto careful = [&](int i) {
@@ -71,19 +225,28 @@ void WarpLine8(const ImageRef& src, std::uint8_t* out, int count, Walk w, Outsid
         }
         const int ix = static_cast<int>(x >> 16), iy = static_cast<int>(y >> 16);
         const int fx = static_cast<int>((x >> 8) & 0xFF), fy = static_cast<int>((y >> 8) & 0xFF);
-        blend(src.Row(std::clamp(iy, 0, maxY)), src.Row(std::clamp(iy + 1, 0, maxY)),
-              std::clamp(ix, 0, maxX), std::clamp(ix + 1, 0, maxX), fx, fy, to);
+        const std::uint8_t* r0 = src.Row(std::clamp(iy, 0, maxY));
+        const std::uint8_t* r1 = src.Row(std::clamp(iy + 1, 0, maxY));
+        const int x0 = std::clamp(ix, 0, maxX) * Channels,
+                  x1 = std::clamp(ix + 1, 0, maxX) * Channels;
+        for (int c = 0; c < Channels; ++c)
+            to[c] = Blend(r0[x0 + c], r0[x1 + c], r1[x0 + c], r1[x1 + c], fx, fy);
     };
     int lo = 0, hi = count;
     Inside(w.x, w.dx, std::int64_t{maxX} << 16, count, lo, hi);
     Inside(w.y, w.dy, std::int64_t{maxY} << 16, count, lo, hi);
     for (int i = 0; i < lo; ++i) careful(i);
-    std::int64_t x = w.x + lo * w.dx, y = w.y + lo * w.dy;
-    for (int i = lo; i < hi; ++i, x += w.dx, y += w.dy) {
-        const int ix = static_cast<int>(x >> 16), iy = static_cast<int>(y >> 16);
-        const std::uint8_t* r0 = src.data + iy * src.sync;
-        blend(r0, r0 + src.sync, ix, ix + 1, static_cast<int>((x >> 8) & 0xFF),
-              static_cast<int>((y >> 8) & 0xFF), out + i * Channels);
+    const std::int64_t x = w.x + lo * w.dx, y = w.y + lo * w.dy;
+    constexpr std::int64_t kLongestStep = std::int64_t{256} << 16;
+    constexpr int kLongestSide = 16384;
+    if (lo >= hi) {
+    } else if (src.width <= kLongestSide && src.height <= kLongestSide &&
+               std::abs(w.dx) < kLongestStep && std::abs(w.dy) < kLongestStep) {
+        InsideRun<Channels>(src, out, lo, hi, static_cast<std::int32_t>(x),
+                            static_cast<std::int32_t>(y), static_cast<std::int32_t>(w.dx),
+                            static_cast<std::int32_t>(w.dy));
+    } else {
+        PlainRun<Channels>(src, out, lo, hi, x, y, w.dx, w.dy);
     }
     for (int i = std::max(hi, lo); i < count; ++i) careful(i);
 }

@@ -76,6 +76,42 @@ TEST(ErrorDiffusion, KeepsTheGreyLevelAsADensityOfBlack) {
     }
 }
 
+TEST(ErrorDiffusion, MatchesPlainFloydSteinbergBitForBit) {
+    // The textbook form over a whole page: sums in sixteenths, the pixel to the right taking its
+    // 7/16 at once, the row below its 1/16, 5/16 and 3/16 rounded down to whole levels; nothing
+    // is carried past either edge.
+    for (int width : {1, 2, 7, 8, 9, 31, 101}) {
+        for (int slice : {1, 96, 128, 256}) {
+            const int height = 9;
+            qx::test::Noise n(width * 1000 + slice);
+            std::vector<std::uint8_t> grey(width * height);
+            for (auto& v : grey) v = static_cast<std::uint8_t>(n.Uniform() * 256);
+            std::vector<int> owed(width, 0);  // whole levels owed to the coming row
+            ErrorDiffusion diffusion(width);
+            const int bytes = (width + 7) / 8;
+            for (int y = 0; y < height; ++y) {
+                std::vector<int> sums(width + 2, 0);
+                std::vector<std::uint8_t> expected(bytes, 0), bits(bytes, 0xFF);
+                int right = 0;
+                for (int x = 0; x < width; ++x) {
+                    const int value = grey[y * width + x] + owed[x] + (right >> 4);
+                    const bool black = value < slice;
+                    const int residual = black ? value : value - 255;
+                    if (black) expected[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                    right = 7 * residual;
+                    sums[x] += 3 * residual;
+                    sums[x + 1] += 5 * residual;
+                    sums[x + 2] += residual;
+                }
+                for (int x = 0; x < width; ++x) owed[x] = sums[x + 1] >> 4;
+                diffusion.Row(grey.data() + y * width, slice, bits.data());
+                ASSERT_EQ(bits, expected)
+                    << "width " << width << " slice " << slice << " row " << y;
+            }
+        }
+    }
+}
+
 TEST(TextBinarizer, KeepsThinStrokesOnShadedNoisyPaperWhereAFixedThresholdLosesThem) {
     const int width = 800, height = 200;
     const StrokePage s = ShadedStrokes(width, height, 6, 3);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -93,6 +94,81 @@ TEST(Warp, MatchesPlainBilinearSamplingEverywhere) {
                 const double expected = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
                                         (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
                 EXPECT_NEAR(out.At(u, v), expected, 1.5) << angle << " at " << u << "," << v;
+            }
+        }
+    }
+}
+
+namespace {
+
+/// The interpolation as the header states it, pixel by pixel: positions in 1/65536 pixel walked
+/// from each line's start, weights in 1/256, neighbours clamped to the source or white beyond it.
+std::uint8_t PlainSample(const std::vector<std::uint8_t>& src, int w, int h, int channels,
+                         const AffineMap& m, int u, int v, int c, Outside outside) {
+    const auto fixed = [](double d) { return std::llround(d * 65536.0); };
+    const std::int64_t x = fixed(m.originX + 0.5 * m.uX + (v + 0.5) * m.vX - 0.5) + u * fixed(m.uX);
+    const std::int64_t y = fixed(m.originY + 0.5 * m.uY + (v + 0.5) * m.vY - 0.5) + u * fixed(m.uY);
+    const bool beyond = x + 32768 < 0 || y + 32768 < 0 || x + 32768 >= std::int64_t{w} << 16 ||
+                        y + 32768 >= std::int64_t{h} << 16;
+    if (outside == Outside::White && beyond) return 255;
+    const std::int64_t ix = x >> 16, iy = y >> 16;
+    const int fx = static_cast<int>((x >> 8) & 255), fy = static_cast<int>((y >> 8) & 255);
+    auto at = [&](std::int64_t px, std::int64_t py) {
+        px = std::clamp<std::int64_t>(px, 0, w - 1);
+        py = std::clamp<std::int64_t>(py, 0, h - 1);
+        return static_cast<int>(src[(py * w + px) * channels + c]);
+    };
+    const int top = at(ix, iy) * (256 - fx) + at(ix + 1, iy) * fx;
+    const int bottom = at(ix, iy + 1) * (256 - fx) + at(ix + 1, iy + 1) * fx;
+    return static_cast<std::uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+}
+
+}  // namespace
+
+TEST(Warp, MatchesThePlainRuleBitForBitAtOddSizesAndAngles) {
+    // Grey and colour, sources and lines of every small width (the fast inner run takes pixels
+    // in groups), turns of small and large angles and a stretch; the destination is written
+    // only inside its rectangle.
+    const double angles[] = {0.0, 0.004, -0.0646, 0.6, -2.1, 3.14159, 1.5708};
+    const struct {
+        int sw, sh, dw, dh;
+    } sizes[] = {{1, 1, 3, 2},    {2, 3, 5, 4},     {7, 5, 9, 7},
+                 {13, 11, 17, 9}, {37, 23, 41, 29}, {64, 9, 70, 12}};
+    constexpr std::uint8_t kUntouched = 0xA5;
+    for (int channels : {1, 3}) {
+        for (const auto& size : sizes) {
+            std::vector<std::uint8_t> src(static_cast<std::size_t>(size.sw) * size.sh * channels);
+            qx::test::Noise n(size.sw * 31 + channels);
+            for (auto& v : src) v = static_cast<std::uint8_t>(n.Uniform() * 256);
+            ImageRef in{src.data(), size.sw, size.sh, size.sw * channels, 8, channels};
+            for (double angle : angles) {
+                for (Outside outside : {Outside::White, Outside::RepeatEdge}) {
+                    SCOPED_TRACE(::testing::Message() << channels << " samples, " << size.sw << "x"
+                                                      << size.sh << ", angle " << angle);
+                    // A frame of two pixels around the rectangle that is filled.
+                    const int fw = size.dw + 4, fh = size.dh + 4;
+                    std::vector<std::uint8_t> dst(static_cast<std::size_t>(fw) * fh * channels,
+                                                  kUntouched);
+                    ImageRef out{dst.data(), fw, fh, fw * channels, 8, channels};
+                    AffineMap map = RotationAbout(angle, size.sw / 2.0, size.sh / 2.0,
+                                                  size.dw / 2.0, size.dh / 2.0);
+                    if (angle == 0.6) map.uX *= 0.93, map.vY *= 1.07;  // a sheet spread a little
+                    ASSERT_TRUE(Warp(in, out, 2, 2, size.dw, size.dh, map, outside));
+                    for (int v = 0; v < fh; ++v) {
+                        for (int u = 0; u < fw; ++u) {
+                            const bool inside =
+                                u >= 2 && v >= 2 && u < 2 + size.dw && v < 2 + size.dh;
+                            for (int c = 0; c < channels; ++c) {
+                                const int expected =
+                                    inside ? PlainSample(src, size.sw, size.sh, channels, map,
+                                                         u - 2, v - 2, c, outside)
+                                           : kUntouched;
+                                ASSERT_EQ(dst[(v * fw + u) * channels + c], expected)
+                                    << "at " << u << "," << v << " sample " << c;
+                            }
+                        }
+                    }
+                }
             }
         }
     }

@@ -20,8 +20,7 @@ public:
 
 private:
     int m_width;
-    std::vector<int> m_error;  // error due to each pixel of the coming row, with a guard each side
-    std::vector<int> m_next;
+    std::vector<int> m_error;  // owed to each pixel of the coming row, whole levels, after a spare
 };
 
 /// How the text binariser separates strokes from their paper.

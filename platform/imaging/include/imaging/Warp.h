@@ -2,6 +2,12 @@
 // Turning images: every destination pixel takes the source at the point that an affine map gives
 // it, interpolated between the four nearest source pixels (8-bit grey, 24-bit colour with the
 // samples of a pixel together) or the nearest one (1 bit).
+//
+// Precision, so that every build gives the same bytes: the point is walked along a destination
+// line in 1/65536 pixel, from the line's start rounded to that and by the step along the line
+// rounded to that; the weights are its fractions in 1/256, and a sample is
+// ((a (256 - fx) + b fx) (256 - fy) + (d (256 - fx) + e fx) fy + 32768) / 65536, rounded down,
+// a and b the neighbours above, d and e below.
 
 #include "imaging/Image.h"
 
