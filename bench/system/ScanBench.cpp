@@ -4,12 +4,18 @@
 // Speed is counted in passes: one pass is one table look-up per byte over as many raw bytes as
 // the device sent for a sheet, timed in the same run. A paced feeder's batch is held against the
 // feeder's own time, the sheets' slots at its pace.
+//
+// Arguments, when given, pick the rows: a row is measured when its name holds one of them
+// ("colour", "deskew", "paced").
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,7 +33,8 @@ constexpr int kSheets = 3;
 constexpr int kRuns = 2;
 constexpr double kPlainPasses = 20, kCorrectedPasses = 40;
 constexpr int kPacedSheets = 6, kPacePerMinute = 30;
-constexpr double kPacedRatio = 1.1;
+constexpr double kPacedRatio = 1.1, kPacedCorrectedRatio = 1.05;
+constexpr double kDriverPeakMB = 200;
 constexpr std::uint8_t kRead = 0x28;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -114,32 +121,111 @@ bool Measure(Scanner& scanner, const Mode& mode) {
     return !over;
 }
 
-bool MeasurePaced(Scanner& scanner) {
+struct Paced {
+    const char* name;
     ScanSetup setup;
-    setup.samples = 3;
-    setup.dpi = 200;
+    double limit;
+};
+
+bool MeasurePaced(Scanner& scanner, const Paced& row) {
     scanner.Restart();
-    if (!scanner.Configure(setup)) return false;
+    if (!scanner.Configure(row.setup)) {
+        std::printf("feeder paced, %s: the driver refuses the settings\n", row.name);
+        return false;
+    }
     TimeBatch(scanner, 1);
     sim::Control::PaceFeeder(kPacePerMinute);
     const Timed t = TimeBatch(scanner, kPacedSheets);
     sim::Control::PaceFeeder(0);
     const double feeder = kPacedSheets * 60.0 / kPacePerMinute;
     const double ratio = t.seconds / feeder;
-    const bool ok = t.pages == 2u * kPacedSheets && ratio <= kPacedRatio;
+    const bool ok = t.pages == 2u * kPacedSheets && ratio <= row.limit;
     std::printf(
-        "feeder paced at %d duplex sheets a minute, 200 dpi colour: %d sheets in %.2f s, the "
-        "feeder's own time %.2f s: ratio %.2f (at most %.1f%s)%s\n",
-        kPacePerMinute, kPacedSheets, t.seconds, feeder, ratio, kPacedRatio,
-        ratio > kPacedRatio ? ": OVER" : "",
+        "feeder paced at %d duplex sheets a minute, %s: %d sheets in %.2f s, the "
+        "feeder's own time %.2f s: ratio %.2f (at most %.2f%s)%s\n",
+        kPacePerMinute, row.name, kPacedSheets, t.seconds, feeder, ratio, row.limit,
+        ratio > row.limit ? ": OVER" : "",
         t.pages == 2u * kPacedSheets ? ""
                                      : (" only " + std::to_string(t.pages) + " pages").c_str());
     return ok;
 }
 
+/// The largest working set of the process while `work` runs, sampled every few milliseconds.
+class PeakSampler {
+public:
+    PeakSampler() : m_done(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        m_peak = Now();
+        m_thread = ::CreateThread(nullptr, 0, &PeakSampler::Sample, this, 0, nullptr);
+    }
+    ~PeakSampler() { Stop(); }
+    /// Bytes: the most the process held.
+    std::size_t Stop() {
+        if (m_thread) {
+            ::SetEvent(m_done);
+            ::WaitForSingleObject(m_thread, INFINITE);
+            ::CloseHandle(m_thread);
+            ::CloseHandle(m_done);
+            m_thread = nullptr;
+        }
+        return m_peak;
+    }
+    static std::size_t Now() {
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+        return counters.WorkingSetSize;
+    }
+
+private:
+    static DWORD __stdcall Sample(void* self) {
+        auto* sampler = static_cast<PeakSampler*>(self);
+        constexpr DWORD kEveryMs = 5;
+        while (::WaitForSingleObject(sampler->m_done, kEveryMs) == WAIT_TIMEOUT)
+            sampler->m_peak = std::max(sampler->m_peak, Now());
+        return 0;
+    }
+    HANDLE m_done;
+    HANDLE m_thread = nullptr;
+    std::size_t m_peak = 0;
+};
+
+/// What a batch of colour duplex pages adds to the process at its peak, with a host that writes
+/// each page away as it comes (so keeps none of its bytes).
+bool MeasureDriverMemory(Scanner& scanner) {
+    ScanSetup setup{3, 8, 300, true, true, true, true};
+    scanner.Restart();
+    if (!scanner.Configure(setup)) return false;
+    scanner.KeepBytes(false);
+    TimeBatch(scanner, 1);
+    const std::size_t before = PeakSampler::Now();
+    PeakSampler sampler;
+    const Timed t = TimeBatch(scanner, kSheets);
+    const std::size_t peak = sampler.Stop();
+    scanner.KeepBytes(true);
+    const double added = (peak > before ? peak - before : 0) / 1e6;
+    const bool ok = t.pages == 2u * kSheets && added <= kDriverPeakMB;
+    std::printf(
+        "driver's peak memory, duplex A4 300 dpi colour, auto size and deskew, %d sheets: %.0f MB "
+        "over the %.0f MB held before the batch (at most %.0f%s)%s\n",
+        kSheets, added, before / 1e6, kDriverPeakMB, added > kDriverPeakMB ? ": OVER" : "",
+        t.pages == 2u * kSheets ? "" : " (the batch failed)");
+    return ok;
+}
+
+/// The words of the command line that pick rows; none picks every row.
+std::vector<std::string> g_picked;
+
+bool Picked(const char* name) {
+    if (g_picked.empty()) return true;
+    for (const std::string& word : g_picked)
+        if (std::strstr(name, word.c_str()) != nullptr) return true;
+    return false;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) g_picked.emplace_back(argv[i]);
     Scanner scanner;
     int failures = 0;
     const Mode plain[] = {
@@ -148,8 +234,15 @@ int main() {
         {"colour", {3, 8, 300, true, true}, kPlainPasses},
     };
     for (const Mode& mode : plain)
-        if (!Measure(scanner, mode)) ++failures;
-    if (!MeasurePaced(scanner)) ++failures;
+        if (Picked(mode.name) && !Measure(scanner, mode)) ++failures;
+    const Paced paced[] = {
+        {"200 dpi colour", {3, 8, 200, true, true}, kPacedRatio},
+        {"300 dpi colour, auto size and deskew",
+         {3, 8, 300, true, true, true, true},
+         kPacedCorrectedRatio},
+    };
+    for (const Paced& row : paced)
+        if (Picked(row.name) && !MeasurePaced(scanner, row)) ++failures;
     // Automatic size and deskew last: they are the slowest, and the least settled.
     const Mode corrected[] = {
         {"bw, auto size and deskew", {1, 1, 300, true, true, true, true}, kCorrectedPasses},
@@ -157,7 +250,8 @@ int main() {
         {"colour, auto size and deskew", {3, 8, 300, true, true, true, true}, kCorrectedPasses},
     };
     for (const Mode& mode : corrected)
-        if (!Measure(scanner, mode)) ++failures;
+        if (Picked(mode.name) && !Measure(scanner, mode)) ++failures;
+    if (Picked("driver's peak memory") && !MeasureDriverMemory(scanner)) ++failures;
     // The figures speak for themselves; a failed one does not keep the benchmarks after this
     // one from running.
     std::printf("%d figure%s over its limit or not measured\n", failures, failures == 1 ? "" : "s");

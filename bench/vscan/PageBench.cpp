@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#endif
 
 #include "../../tests/vscan/FakeScanner.h"
 #include "Host.h"
@@ -17,6 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kReferencePasses = 14.0;
+constexpr double kColourPeakMiB = 150;  // colour duplex A4 at 300 dpi
 
 struct Mode {
     const char* name;
@@ -77,14 +76,34 @@ std::size_t ReadSheet() {
     return total;
 }
 
-/// Peak resident memory in MiB, where the system tells it (0 elsewhere).
-double PeakMiB() {
+/// Resident memory of the process in MiB: now, or at its peak since the last reset; 0 where the
+/// system does not tell.
+double ResidentMiB(const char* field) {
 #if defined(__linux__)
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    double kib = 0;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, n) == 0) kib = std::atof(line + n);
+    std::fclose(status);
+    return kib / 1024.0;
 #else
+    (void)field;
     return 0;
+#endif
+}
+double CurrentMiB() { return ResidentMiB("VmRSS:"); }
+double PeakMiB() { return ResidentMiB("VmHWM:"); }
+
+/// Starts a new peak at the present use.
+void ResetPeak() {
+#if defined(__linux__)
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
 #endif
 }
 
@@ -123,6 +142,7 @@ int main() {
                                                reinterpret_cast<void*>(&::EdgeFuncEx));
             vscan::DefaultHost().RegisterEntry("ReleaseEdgeFuncHandle",
                                                reinterpret_cast<void*>(&::ReleaseEdgeFuncHandle));
+            const double held = CurrentMiB();  // the process before the library has a page
             CreateVirtualScan();
             const vscan::DriverInformation record = device.Record(0x40000);
             SetDriverInformation(&record);
@@ -150,20 +170,21 @@ int main() {
                 continue;
             }
             const std::size_t first = ReadSheet();  // calibrates, renders the sheet once
-            const std::vector<std::uint8_t> raw = device.rendered;
-
-            // The reference pass over the same raw bytes.
-            std::uint8_t table[256];
-            for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(255 - i);
-            std::vector<std::uint8_t> out(raw.size());
             double pass = 1e9;
-            for (int k = 0; k < 3; ++k) {
-                const auto t0 = Clock::now();
-                for (std::size_t i = 0; i < raw.size(); ++i) out[i] = table[raw[i]];
-                pass = std::min(pass, Seconds(Clock::now() - t0));
+            {
+                const std::vector<std::uint8_t> raw = device.rendered;
+                std::uint8_t table[256];
+                for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(255 - i);
+                std::vector<std::uint8_t> out(raw.size());
+                for (int k = 0; k < 3; ++k) {
+                    const auto t0 = Clock::now();
+                    for (std::size_t i = 0; i < raw.size(); ++i) out[i] = table[raw[i]];
+                    pass = std::min(pass, Seconds(Clock::now() - t0));
+                }
+                volatile std::uint8_t sink = out[out.size() / 2];
+                (void)sink;
             }
-            volatile std::uint8_t sink = out[out.size() / 2];
-            (void)sink;
+            const std::size_t rawBytes = device.rendered.size();
 
             double sheet = 1e9;
             std::size_t bytes = 0;
@@ -181,19 +202,26 @@ int main() {
                 "most %.0f%s; "
                 "one pass %.1f ms over %zu raw bytes; %zu bytes out)\n",
                 mode.name, edge, sheet * 1000, passes, kReferencePasses, over ? ": OVER" : "",
-                pass * 1000, raw.size(), bytes);
+                pass * 1000, rawBytes, bytes);
             if (bytes == 0 || first == 0 || over) ++failures;
-            // Memory over a batch: more sheets must not raise the peak.
-            const double before = PeakMiB();
+            // Memory over a batch: more sheets must not raise the peak. What the library holds
+            // is the peak less the process before it and the simulated device's rendered sheet.
+            ResetPeak();
+            const double rendered = rawBytes / 1048576.0;
             for (int k = 0; k < 4; ++k) ReadSheet();
-            const double after = PeakMiB();
-            if (before > 0) {
+            const double before = PeakMiB() - held - rendered;
+            for (int k = 0; k < 4; ++k) ReadSheet();
+            const double after = PeakMiB() - held - rendered;
+            if (held > 0) {
+                const bool colour = mode.composition == 5;
+                const bool high = colour && after > kColourPeakMiB;
                 std::printf(
-                    "  peak memory %.0f MiB after 4 sheets, %.0f MiB after 4 more (flat: growth "
-                    "below "
-                    "5%%)\n",
+                    "  the library's peak memory %.0f MiB after 4 sheets, %.0f MiB after 4 more "
+                    "(flat: growth below 5%%",
                     before, after);
-                if (after > before * 1.05) ++failures;
+                if (colour) std::printf("; at most %.0f MiB", kColourPeakMiB);
+                std::printf("%s)\n", high ? ": OVER" : "");
+                if (after > before * 1.05 || high) ++failures;
             }
             const std::uint8_t unload[10] = {0x31, 0};
             ExecNone(unload, 10);
