@@ -206,6 +206,8 @@ int main() {
             if (bytes == 0 || first == 0 || over) ++failures;
             // Memory over a batch: more sheets must not raise the peak. What the library holds
             // is the peak less the process before it and the simulated device's rendered sheet.
+            // Only the first row (colour) starts clean: a later one counts as held what the
+            // allocator kept from the rows before, so its figure reads low.
             ResetPeak();
             const double rendered = rawBytes / 1048576.0;
             for (int k = 0; k < 4; ++k) ReadSheet();
