@@ -35,6 +35,7 @@ constexpr double kPlainPasses = 20, kCorrectedPasses = 40;
 constexpr int kPacedSheets = 6, kPacePerMinute = 30;
 constexpr double kPacedRatio = 1.1, kPacedCorrectedRatio = 1.05;
 constexpr double kDriverPeakMB = 200;
+constexpr double kTextRatio = 1.5;  // a text page against a plain black-and-white one
 constexpr std::uint8_t kRead = 0x28;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -90,8 +91,9 @@ struct Mode {
     double limit;
 };
 
-/// One mode's figure; false when the batch failed or the figure is over its limit.
-bool Measure(Scanner& scanner, const Mode& mode) {
+/// One mode's figure; false when the batch failed or the figure is over its limit. `passes`, when
+/// given, receives the figure.
+bool Measure(Scanner& scanner, const Mode& mode, double* passesOut = nullptr) {
     scanner.Restart();
     if (!scanner.Configure(mode.setup)) {
         std::printf("duplex A4 300 dpi %-28s the driver refuses the settings\n", mode.name);
@@ -113,6 +115,7 @@ bool Measure(Scanner& scanner, const Mode& mode) {
     const double pass = PassSeconds(rawPerSheet);
     const double passes = sheet / pass;
     const bool over = passes > mode.limit;
+    if (passesOut) *passesOut = passes;
     std::printf(
         "duplex A4 300 dpi %-28s %8.1f ms per sheet = %6.1f passes (at most %.0f%s; one pass "
         "%.2f ms over %llu raw bytes)\n",
@@ -233,8 +236,21 @@ int main(int argc, char** argv) {
         {"grey", {1, 8, 300, true, true}, kPlainPasses},
         {"colour", {3, 8, 300, true, true}, kPlainPasses},
     };
+    double plainPasses = 0, textPasses = 0;
     for (const Mode& mode : plain)
-        if (Picked(mode.name) && !Measure(scanner, mode)) ++failures;
+        if (Picked(mode.name) &&
+            !Measure(scanner, mode, mode.setup.bits == 1 ? &plainPasses : nullptr))
+            ++failures;
+    const Mode text{
+        "bw, text enhancement", {1, 1, 300, true, true, false, false, true}, kPlainPasses};
+    if (Picked(text.name) && !Measure(scanner, text, &textPasses)) ++failures;
+    if (plainPasses > 0 && textPasses > 0) {
+        const double ratio = textPasses / plainPasses;
+        std::printf(
+            "text enhancement against plain black and white (time ratio): %.2f (at most %.1f%s)\n",
+            ratio, kTextRatio, ratio > kTextRatio ? ": OVER" : "");
+        if (ratio > kTextRatio) ++failures;
+    }
     const Paced paced[] = {
         {"200 dpi colour", {3, 8, 200, true, true}, kPacedRatio},
         {"300 dpi colour, auto size and deskew",
