@@ -15,8 +15,9 @@ constexpr wchar_t kWindowClass[] = L"QX-410 JobEnroll Window Class";
 constexpr UINT kJobsChanged = 0x800A;
 constexpr WORD kAbout = 104, kDefaultJobs = 103;
 
+/// The first start of the program in a fresh prefix can take many seconds on a loaded machine.
 HWND WaitForWindow(const wchar_t* className, const wchar_t* caption) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         if (HWND window = ::FindWindowW(className, caption)) return window;
         ::Sleep(50);
     }
