@@ -13,6 +13,7 @@
 
 #include "imaging/BandFilter.h"
 #include "imaging/Binarize.h"
+#include "imaging/TextBinarize.h"
 #include "imaging/Image.h"
 #include "imaging/SheetDetector.h"
 #include "imaging/Warp.h"
@@ -145,7 +146,7 @@ int main() {
 #endif
 
     const double adaptive = BestMs([&] {
-        TextBinarizer text(kWidth, TextSettingsFor(4, 128, 300));
+        TextBinarizer text(kWidth, TextOptions{300, 0});
         for (int y = 0; y < kHeight; ++y) text.Row(src.Row(y), bits.data() + y * bitLine);
     });
 #if QX_HAVE_LEPTONICA

@@ -1,7 +1,6 @@
 // advbin32.dll: jobs of the text binariser; a job keeps the binariser of its page between bands.
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,7 +8,7 @@
 #include <vector>
 
 #include "advbin/advbin32.h"
-#include "imaging/Binarize.h"
+#include "imaging/TextBinarize.h"
 
 namespace {
 
@@ -22,19 +21,6 @@ std::mutex g_mutex;
 std::map<std::int32_t, std::unique_ptr<Job>> g_jobs;
 std::int32_t g_next = 1;
 
-qx::imaging::TextSettings SettingsOf(const AdvbParameters& p) {
-    qx::imaging::TextSettings s;
-    const int paperShare = std::isfinite(p.sensitivity)
-                               ? static_cast<int>(200 * std::clamp(p.sensitivity, 0.0f, 0.5f))
-                               : 20;
-    s.rawMargin = std::clamp(std::max(p.minContrast, paperShare), 8, 128);
-    s.smoothMargin = std::max(4, s.rawMargin * 3 / 8);
-    s.darkFloor = 48;
-    const float window = std::isfinite(p.window) ? std::clamp(p.window, 3.0f, 200.0f) : 21.0f;
-    s.window = static_cast<int>(window * 1.5f);  // given at 200 dpi; the pages come at 300
-    return s;
-}
-
 int Binarize(Job& job, const AdvbImagePair& pair) {
     if (pair.source == nullptr || pair.destination == nullptr || pair.width <= 0 ||
         pair.height < 0 || pair.width > 0x100000 || pair.height > 0x1000000) {
@@ -43,7 +29,7 @@ int Binarize(Job& job, const AdvbImagePair& pair) {
     const std::size_t srcLine = (static_cast<std::size_t>(pair.width) + 3) & ~std::size_t{3};
     const std::size_t dstLine = (static_cast<std::size_t>(pair.width) + 31) / 32 * 4;
     if (!job.text || job.text->Width() != pair.width)
-        job.text.emplace(pair.width, SettingsOf(job.parameters));
+        job.text.emplace(pair.width, qx::imaging::AdvancedOptions());
     const int paper = std::clamp(job.parameters.paperLevel, 1, 256);
     std::vector<std::uint8_t> grey(pair.width), bits(dstLine);
     for (int y = 0; y < pair.height; ++y) {

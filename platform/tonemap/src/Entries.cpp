@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "imaging/Binarize.h"
+#include "imaging/TextBinarize.h"
 #include "tonemap/ToneMap_Ex.h"
 
 namespace {
@@ -20,8 +20,8 @@ int Binarise(const TableBinaSource& src, const TableBinaDestination& dst, int le
         return 0;
     }
     level = std::clamp(level, -50, 50);
-    qx::imaging::TextBinarizer text(src.nWidth,
-                                    qx::imaging::TextSettingsFor(4, 128 + 2 * level, 300));
+    // Each row stands alone, so the bands of a page come out as the whole page would.
+    qx::imaging::TextBinarizer text(src.nWidth, qx::imaging::TableBinaOptions(level));
     std::vector<std::uint8_t> bits(rowBytes);
     for (int y = 0; y < src.nHeight; ++y) {
         text.Row(src.pAddr + static_cast<std::size_t>(src.nTop + y) * src.nScanWidth + src.nLeft,

@@ -9,6 +9,7 @@
 #include "Records.h"
 #include "imaging/BandFilter.h"
 #include "imaging/Binarize.h"
+#include "imaging/TextBinarize.h"
 
 namespace vlmip {
 namespace {
@@ -119,8 +120,8 @@ BinalizeState& PageState(BinalizeParam& p, int width, int planes, int dpi) {
         state->width = width;
         state->planes = planes;
         state->diffusion.assign(planes, qx::imaging::ErrorDiffusion(width));
-        const auto settings = qx::imaging::TextSettingsFor(p.sliceLevel2, SliceOf(p), dpi);
-        state->text.assign(planes, qx::imaging::TextBinarizer(width, settings));
+        state->text.assign(planes, qx::imaging::TextBinarizer(
+                                       width, qx::imaging::BinalizeTextOptions(SliceOf(p), dpi)));
     }
     return *state;
 }

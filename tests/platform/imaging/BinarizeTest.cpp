@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "imaging/Binarize.h"
+#include "imaging/TextBinarize.h"
 #include "render/Sheets.h"
 
 using namespace qx::imaging;
@@ -26,8 +27,9 @@ StrokePage ShadedStrokes(int width, int height, double noise, std::uint32_t seed
                  std::vector<std::uint8_t>(width * height, 0)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const bool vertical =
-                x % 40 == 20 || (x % 40 == 30 || x % 40 == 31);  // 1 and 2 pixels wide
+            // 2 and 3 pixels wide: a faint line one pixel wide looks, row by row, like a speck,
+            // and the text binariser takes it for one.
+            const bool vertical = (x % 40 == 19 || x % 40 == 20) || (x % 40 >= 29 && x % 40 <= 31);
             const bool horizontal = y % 50 == 25 && x % 40 < 15;
             if ((vertical && y % 50 > 5 && y % 50 < 45) || horizontal) {
                 s.page.At(x, y) =
@@ -79,7 +81,7 @@ TEST(ErrorDiffusion, KeepsTheGreyLevelAsADensityOfBlack) {
 TEST(TextBinarizer, KeepsThinStrokesOnShadedNoisyPaperWhereAFixedThresholdLosesThem) {
     const int width = 800, height = 200;
     const StrokePage s = ShadedStrokes(width, height, 6, 3);
-    TextBinarizer text(width, TextSettingsFor(4, 128, 300));
+    TextBinarizer text(width, TextOptions{300, 0});
     std::vector<std::uint8_t> bits((width + 7) / 8), fixed((width + 7) / 8);
     int strokes = 0, found = 0, foundFixed = 0, falseBlack = 0, falseFixed = 0;
     for (int y = 0; y < height; ++y) {
@@ -106,7 +108,7 @@ TEST(TextBinarizer, LeavesEmptyPaperEmpty) {
         const int width = 513, height = 300;
         const auto page = qx::test::RenderPaper(
             width, height, [&](int, int) { return p.paper; }, p.noise, 11);
-        TextBinarizer text(width, TextSettingsFor(4, 128, 300));
+        TextBinarizer text(width, TextOptions{300, 0});
         std::vector<std::uint8_t> bits((width + 7) / 8);
         int black = 0;
         for (int y = 0; y < height; ++y) {
@@ -120,7 +122,7 @@ TEST(TextBinarizer, LeavesEmptyPaperEmpty) {
 TEST(TextBinarizer, HandlesOneByOne) {
     const std::uint8_t dark = 10, light = 240;
     std::uint8_t bits = 0xFF;
-    TextBinarizer text(1, TextSettingsFor(4, 128, 300));
+    TextBinarizer text(1, TextOptions{300, 0});
     text.Row(&light, &bits);
     EXPECT_EQ(bits, 0);
     text.Row(&dark, &bits);

@@ -17,11 +17,11 @@ struct AdvbParameters {
     std::int32_t bitsPerSample;  ///< source depth; only 8 (8)
     std::int32_t switches[4];    ///< unused (1)
     std::int32_t reserved;       ///< (0)
-    float sensitivity;           ///< how far below the local paper a stroke must be, share (0.1)
+    float sensitivity;           ///< unused: the engine finds the contrast of its strokes (0.1)
     float reserved2;             ///< (1.5)
-    float window;                ///< side of the local window in pixels at 200 dpi (21)
+    float window;                ///< unused: the windows follow the page at 300 dpi (21)
     std::int32_t paperLevel;     ///< levels at or above this are always white (245)
-    std::int32_t minContrast;    ///< smallest difference to the paper that makes black (25)
+    std::int32_t minContrast;    ///< unused (25)
     std::int32_t reserved3[2];   ///< (64, 64)
 };
 static_assert(sizeof(AdvbParameters) == 52);

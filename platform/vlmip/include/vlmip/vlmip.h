@@ -76,12 +76,13 @@ inline constexpr std::int32_t kBinalizeText = 8;       ///< text enhancement aga
 /// destination has 3 samples, else the luminance). Destination 1 bit, same width; it gets as many
 /// lines as the source.
 struct BinalizeParam {
-    std::uint32_t size;        ///< 24
-    std::int32_t mode;         ///< vlmip::kBinalize...
-    std::int32_t sliceLevel;   ///< grey level 1..255; a pixel darker than this is black
-    std::int32_t sliceLevel2;  ///< modes 0, 1: unused; mode 8: the contrast 1 (faint) .. 7 (strong)
-    std::int32_t position;     ///< lines done in this page; kept by the library
-    std::int32_t handle;       ///< the library's state (error line, background); 0 starts anew
+    std::uint32_t size;       ///< 24
+    std::int32_t mode;        ///< vlmip::kBinalize...
+    std::int32_t sliceLevel;  ///< grey level 1..255; a pixel darker than this is black
+    std::int32_t
+        sliceLevel2;        ///< unused (the caller's contrast level; the text mode finds its own)
+    std::int32_t position;  ///< lines done in this page; kept by the library
+    std::int32_t handle;    ///< the library's state (error line, background); 0 starts anew
 };
 VLMIP_ASSERT_SIZE(BinalizeParam, 24);
 

@@ -1,0 +1,60 @@
+#pragma once
+// Text against its paper, grey to 1 bit, each row on its own: a page cut into bands at any row
+// gives the same bits as the whole page, and nothing is kept from one row to the next, so a
+// library that sees only one band at a time can use it too.
+//
+// The method follows background estimation and normalisation (Gatos, Pratikakis and
+// Perantonis; Lu, Su and Tan): the paper under each pixel is estimated along its row by a grey
+// closing wider than the widest stroke, smoothed; a pixel's darkness is its distance below that
+// paper as a share of it, which takes out light fall-off, tinted, grey and stained paper alike.
+// Pixels are then kept in runs, with hysteresis: a run of moderately dark pixels is ink only when
+// it holds a clearly dark core and at least one steep edge, so that faint strokes come out whole
+// while the soft dips of a fold's shadow and paper grain stay white; within a run the edge of a
+// stroke lies half way between its paper and the ink near it (the local contrast of Su, Lu and
+// Tan). Each row alone cannot tell a horizontal stroke's blurred rim from a faint stroke, nor
+// weak show-through from faint print: those are what costs it most.
+//
+// Rows of bits have 1 for black; the bits beyond the width in the last byte are 0.
+
+#include <cstdint>
+#include <vector>
+
+namespace qx::imaging {
+
+struct TextOptions {
+    int dpi = 300;     ///< of the page; the windows scale with it
+    int darkness = 0;  ///< -50 (fewer black pixels) .. 50 (more)
+};
+
+/// The options of each library that binarises text: ToneMap's table output at `level` (its
+/// records carry no resolution: 300 dpi is assumed), the advanced engine (no resolution either),
+/// and the image library's text mode at `slice` 1..255 (128 usual) and `dpi`.
+TextOptions TableBinaOptions(int level);
+TextOptions AdvancedOptions();
+TextOptions BinalizeTextOptions(int slice, int dpi);
+
+class TextBinarizer {
+public:
+    TextBinarizer(int width, const TextOptions& options);
+    int Width() const { return m_width; }
+    /// `grey`: `Width()` samples, 0 black; `bits`: (Width() + 7) / 8 bytes.
+    void Row(const std::uint8_t* grey, std::uint8_t* bits);
+
+private:
+    void Smooth(const std::uint8_t* grey);
+    void EstimatePaper(const std::uint8_t* grey);
+    void Decide(const std::uint8_t* grey, std::uint8_t* bits);
+
+    int m_width;
+    int m_closing;  // half width of the grey closing, pixels
+    int m_mean;     // half width of the smoothing of the paper estimate
+    int m_edgeReach;
+    int m_inkReach, m_farReach;     // half widths of the windows that find the ink near a pixel
+    int m_weak, m_strong, m_floor;  // in 1/1024 of the paper; m_floor a grey level
+    // Scratch of one row; nothing in them outlives a call of Row.
+    std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own, m_core,
+        m_far;
+    std::vector<std::int64_t> m_prefix;
+};
+
+}  // namespace qx::imaging

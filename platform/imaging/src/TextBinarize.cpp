@@ -1,0 +1,190 @@
+#include "imaging/TextBinarize.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace qx::imaging {
+
+namespace {
+
+// Darkness is counted in 1/1024 of the local paper level. The shares and reaches were chosen on
+// the first half of the degraded test sheets; the second half is held out.
+constexpr int kShare = 1024;
+// A run of pixels this much below their paper may be ink ...
+constexpr int kWeakShare = 102;  // 10 %
+// ... when some pixel of it is this much below ...
+constexpr int kStrongShare = 184;  // 18 %
+// ... and one of its edges falls by at least this share of the run's deepest darkness within the
+// edge reach: print has steep edges, a fold's shadow and a soft stain have gentle ones.
+constexpr int kEdgeShare = 512;  // 50 %
+// Within a run of ink a pixel is black when its own darkness is more than this share of the
+// darkest pixel near it (the stroke's edge, where it covers the pixel by half, blurred) ...
+constexpr int kHalfShare = 604;  // 59 %
+// ... and at least this share of the darkest pixel farther along the row: the rows that only
+// graze the top or bottom of a stroke see no darker ink near them, but they see other letters.
+constexpr int kFarShare = 461;  // 45 %
+// Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
+constexpr int kDarkFloor = 48;
+
+// Reaches at 300 dpi, in pixels; they scale with the page's resolution.
+constexpr int kEdgeReach = 3;
+constexpr int kInkReach = 37;
+constexpr int kFarReach = 150;
+
+/// Running maximum (or minimum) over [x - reach, x + reach], clipped to the row; van Herk and
+/// Gil-Werman's blocks: three comparisons a pixel whatever the reach.
+template <bool kMaximum>
+void RunningExtreme(const std::vector<int>& in, std::vector<int>& out, std::vector<int>& forward,
+                    std::vector<int>& backward, int reach) {
+    const int n = static_cast<int>(in.size());
+    const int block = 2 * reach + 1;
+    auto better = [](int a, int b) { return kMaximum ? std::max(a, b) : std::min(a, b); };
+    // forward: the extreme from the block's start up to x; backward: from x to the block's end.
+    for (int start = 0; start < n; start += block) {
+        const int end = std::min(n, start + block);
+        forward[start] = in[start];
+        for (int x = start + 1; x < end; ++x) forward[x] = better(forward[x - 1], in[x]);
+        backward[end - 1] = in[end - 1];
+        for (int x = end - 2; x >= start; --x) backward[x] = better(backward[x + 1], in[x]);
+    }
+    // The window [x - reach, x + reach] spans the tail of one block and the head of the next;
+    // clipped at the row's ends it is the head of the first block or the tail of the last.
+    for (int x = 0; x < std::min(n, reach); ++x) out[x] = forward[std::min(n - 1, x + reach)];
+    for (int x = reach; x + reach < n; ++x)
+        out[x] = better(backward[x - reach], forward[x + reach]);
+    for (int x = std::max(reach, n - reach); x < n; ++x) {
+        const int from = x - reach;
+        const int blockEnd = std::min(n, (from / block + 1) * block);
+        out[x] = blockEnd >= n ? backward[from] : better(backward[from], forward[n - 1]);
+    }
+}
+
+}  // namespace
+
+TextOptions TableBinaOptions(int level) { return {300, std::clamp(level, -50, 50)}; }
+
+TextOptions AdvancedOptions() { return {300, 0}; }
+
+TextOptions BinalizeTextOptions(int slice, int dpi) {
+    slice = std::clamp(slice, 1, 255);
+    return {dpi > 0 ? dpi : 300, std::clamp((slice - 128) * 50 / 127, -50, 50)};
+}
+
+TextBinarizer::TextBinarizer(int width, const TextOptions& options)
+    : m_width(std::max(0, width)),
+      m_smooth(m_width),
+      m_max(m_width),
+      m_paper(m_width),
+      m_forward(m_width),
+      m_backward(m_width),
+      m_darkness(m_width),
+      m_own(m_width),
+      m_core(m_width),
+      m_far(m_width),
+      m_prefix(m_width + 1) {
+    const int dpi = std::clamp(options.dpi, 50, 1200);
+    m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
+    m_mean = std::max(2, dpi / 16);
+    m_edgeReach = std::max(1, dpi * kEdgeReach / 300);
+    m_inkReach = std::max(3, dpi * kInkReach / 300);
+    m_farReach = std::max(4, dpi * kFarReach / 300);
+    // Darker settings lower the shares a stroke must reach, lighter ones raise them.
+    const int scale = 100 - std::clamp(options.darkness, -50, 50);  // 50 .. 150, 100 usual
+    m_weak = kWeakShare * scale / 100;
+    m_strong = kStrongShare * scale / 100;
+    m_floor = kDarkFloor + std::clamp(options.darkness, -50, 50) / 2;
+}
+
+void TextBinarizer::Smooth(const std::uint8_t* grey) {
+    // [1 2 1] across the row, four times the grey level: it halves the noise of single pixels
+    // and keeps a stroke of two pixels whole.
+    const int n = m_width;
+    for (int x = 0; x < n; ++x) {
+        const int left = grey[x > 0 ? x - 1 : 0], right = grey[x + 1 < n ? x + 1 : n - 1];
+        m_smooth[x] = left + 2 * grey[x] + right;
+    }
+}
+
+void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
+    // A closing (maximum, then minimum) fills every dark feature narrower than its window, print
+    // among them, and keeps wider ones, stains and shading; the mean then irons out the steps.
+    RunningExtreme<true>(m_smooth, m_max, m_forward, m_backward, m_closing);
+    RunningExtreme<false>(m_max, m_paper, m_forward, m_backward, m_closing);
+    m_prefix[0] = 0;
+    for (int x = 0; x < m_width; ++x) m_prefix[x + 1] = m_prefix[x] + m_paper[x];
+    for (int x = 0; x < m_width; ++x) {
+        const int from = std::max(0, x - m_mean), to = std::min(m_width, x + m_mean + 1);
+        m_paper[x] = static_cast<int>((m_prefix[to] - m_prefix[from]) / (to - from));
+    }
+    // Shares of the paper level by a table of reciprocals: the paper is at most 4 x 255.
+    static const std::array<int, 4 * 256> kReciprocal = [] {
+        std::array<int, 4 * 256> t{};
+        for (int p = 0; p < 4 * 256; ++p) t[p] = (kShare << 16) / std::max(p, 4 * 16);
+        return t;
+    }();
+    for (int x = 0; x < m_width; ++x) {
+        const int paper = std::max(m_paper[x], 4 * 16);
+        const int reciprocal = kReciprocal[std::min(paper, 4 * 256 - 1)];
+        m_darkness[x] =
+            static_cast<int>((static_cast<std::int64_t>(paper - m_smooth[x]) * reciprocal) >> 16);
+        m_own[x] =
+            static_cast<int>((static_cast<std::int64_t>(paper - 4 * grey[x]) * reciprocal) >> 16);
+    }
+    // The ink level near each pixel and farther along its row.
+    RunningExtreme<true>(m_own, m_core, m_forward, m_backward, m_inkReach);
+    RunningExtreme<true>(m_own, m_far, m_forward, m_backward, m_farReach);
+}
+
+void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
+    const int n = m_width;
+    auto set = [bits](int x) { bits[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7)); };
+    // How much darker a run gets within the edge reach from the paper just outside it, at its
+    // start (`step` 1) or its end (`step` -1).
+    auto rise = [&](int boundary, int step) {
+        const int outside = m_darkness[std::clamp(boundary - step * m_edgeReach, 0, n - 1)];
+        int inside = 0;
+        for (int k = 0; k <= m_edgeReach; ++k)
+            inside = std::max(inside, m_darkness[std::clamp(boundary + step * k, 0, n - 1)]);
+        return inside - outside;
+    };
+    int x = 0;
+    while (x < n) {
+        if (m_darkness[x] < m_weak) {
+            if (grey[x] < m_floor) set(x);
+            ++x;
+            continue;
+        }
+        const int start = x;
+        int deepest = 0;
+        while (x < n && (m_darkness[x] >= m_weak || grey[x] < m_floor)) {
+            deepest = std::max(deepest, m_darkness[x]);
+            ++x;
+        }
+        const int end = x;  // the run is [start, end)
+        // A run narrower than an edge is a speck or a thin stroke: it needs the darker core.
+        const bool narrow = end - start <= m_edgeReach;
+        bool ink = deepest >= (narrow ? m_strong * 5 / 4 : m_strong);
+        if (ink) {
+            const int steep = std::max(rise(start, 1), rise(end - 1, -1));
+            ink = static_cast<long long>(steep) * kShare >=
+                  static_cast<long long>(deepest) * kEdgeShare;
+        }
+        for (int k = start; k < end; ++k) {
+            const long long own = static_cast<long long>(m_own[k]) * kShare;
+            const bool stroke = ink && own > static_cast<long long>(m_core[k]) * kHalfShare &&
+                                own >= static_cast<long long>(m_far[k]) * kFarShare;
+            if (stroke || grey[k] < m_floor) set(k);
+        }
+    }
+}
+
+void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
+    if (m_width <= 0) return;
+    std::memset(bits, 0, (m_width + 7) / 8);
+    Smooth(grey);
+    EstimatePaper(grey);
+    Decide(grey, bits);
+}
+
+}  // namespace qx::imaging
