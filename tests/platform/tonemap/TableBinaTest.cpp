@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "degraded/Sheets.h"
 
 #include "render/Sheets.h"
 #include "tonemap/ToneMap_Ex.h"
@@ -47,4 +50,40 @@ TEST(TableBina, RefusesRecordsThatDoNotFit) {
     // A top so far down that top + height passes the largest integer is still beyond the page.
     EXPECT_EQ(
         Table_Bina_Ex({page.pixels.data(), 16, 4, 0, 0x7FFFFFFF, 16, 4}, {out.data(), 8, 2}, 0), 0);
+}
+
+TEST(TableBina, BandsOfADegradedPageGiveTheWholePage) {
+    // The driver hands the library one band at a time, with nothing of the rows around it.
+    const qx::quality::DegradedSheet sheet = qx::quality::MakeDegradedSheet(1, 0, 200);
+    const std::vector<std::uint8_t> grey = qx::quality::GreyOf(sheet);
+    const int sync = (sheet.width + 3) & ~3, stride = (sheet.width + 31) / 32 * 4;
+    std::vector<std::uint8_t> source(static_cast<std::size_t>(sync) * sheet.height);
+    for (int y = 0; y < sheet.height; ++y)
+        std::copy_n(grey.data() + static_cast<std::size_t>(y) * sheet.width, sheet.width,
+                    source.data() + static_cast<std::size_t>(y) * sync);
+    auto run = [&](const std::vector<int>& cuts) {
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * sheet.height, 0x5A);
+        int first = 0;
+        std::vector<int> ends = cuts;
+        ends.push_back(sheet.height);
+        for (int end : ends) {
+            const int lines = end - first;
+            const TableBinaSource src{source.data() + static_cast<std::size_t>(first) * sync,
+                                      sync,
+                                      lines,
+                                      0,
+                                      0,
+                                      sheet.width,
+                                      lines};
+            const TableBinaDestination dst{out.data() + static_cast<std::size_t>(first) * stride,
+                                           stride * lines, stride};
+            EXPECT_EQ(Table_Bina_Ex(src, dst, 0), 1);
+            first = end;
+        }
+        return out;
+    };
+    const std::vector<std::uint8_t> whole = run({});
+    for (const std::vector<int>& cuts : std::vector<std::vector<int>>{
+             {1}, {100, 101, 517}, {sheet.height / 2}, {sheet.height - 1}})
+        EXPECT_EQ(run(cuts), whole) << "first cut at row " << cuts.front();
 }
