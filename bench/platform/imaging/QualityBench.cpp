@@ -1,0 +1,212 @@
+// Quality of the 1-bit text page on the degraded sheets, beside Leptonica's global Otsu and its
+// Sauvola over the same grey page: the F-measure per sheet, then mean and worst, for the half of
+// the set on which the parameters were chosen and for the half held out, at 200 and 300 dpi.
+// Below the table: words lost, specks kept, dots of i and full stops lost, and the time of a
+// text page against a plain black-and-white one.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "degraded/Score.h"
+#include "degraded/Sheets.h"
+#include "imaging/Binarize.h"
+#include "imaging/TextBinarize.h"
+
+#if QX_HAVE_LEPTONICA
+#include <leptonica/allheaders.h>
+#endif
+
+namespace {
+
+using namespace qx::imaging;
+using namespace qx::quality;
+
+struct Grey {
+    int width, height, dpi;
+    std::vector<std::uint8_t> pixels;
+};
+
+struct Bits {
+    int lineBytes = 0;
+    std::vector<std::uint8_t> rows;
+};
+
+Bits NewBits(const Grey& g) {
+    Bits b;
+    b.lineBytes = (g.width + 7) / 8;
+    b.rows.assign(static_cast<std::size_t>(b.lineBytes) * g.height, 0);
+    return b;
+}
+
+/// A text-enhancement mode as its library runs it: the resolution it knows of the page and its
+/// level at the driver's default settings.
+Bits TextMode(const Grey& g, const TextOptions& options) {
+    Bits b = NewBits(g);
+    TextBinarizer text(g.width, options);
+    for (int y = 0; y < g.height; ++y)
+        text.Row(g.pixels.data() + static_cast<std::size_t>(y) * g.width,
+                 b.rows.data() + static_cast<std::size_t>(y) * b.lineBytes);
+    return b;
+}
+
+/// The plain black-and-white page: the driver's threshold at its default brightness.
+Bits Plain(const Grey& g) {
+    Bits b = NewBits(g);
+    for (int y = 0; y < g.height; ++y)
+        ThresholdRow(g.pixels.data() + static_cast<std::size_t>(y) * g.width, g.width, 127,
+                     b.rows.data() + static_cast<std::size_t>(y) * b.lineBytes);
+    return b;
+}
+
+#if QX_HAVE_LEPTONICA
+PIX* ToPix(const Grey& g) {
+    PIX* pix = pixCreate(g.width, g.height, 8);
+    for (int y = 0; y < g.height; ++y) {
+        l_uint32* line = pixGetData(pix) + y * pixGetWpl(pix);
+        for (int x = 0; x < g.width; ++x)
+            SET_DATA_BYTE(line, x, g.pixels[static_cast<std::size_t>(y) * g.width + x]);
+    }
+    return pix;
+}
+
+Bits FromPix(const Grey& g, PIX* pix) {
+    Bits b = NewBits(g);
+    if (!pix) return b;
+    for (int y = 0; y < g.height; ++y) {
+        const l_uint32* line = pixGetData(pix) + y * pixGetWpl(pix);
+        for (int x = 0; x < g.width; ++x)
+            if (GET_DATA_BIT(line, x))
+                b.rows[static_cast<std::size_t>(y) * b.lineBytes + x / 8] |=
+                    static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+    pixDestroy(&pix);
+    return b;
+}
+
+Bits Otsu(const Grey& g) {
+    PIX* pix = ToPix(g);
+    PIX* d = nullptr;
+    pixOtsuAdaptiveThreshold(pix, g.width, g.height, 0, 0, 0.0f, nullptr, &d);
+    pixDestroy(&pix);
+    return FromPix(g, d);
+}
+
+/// Sauvola with the window and factor that its authors and Leptonica advise for text: a window
+/// of some 2.5 mm either side, k = 0.34.
+Bits Sauvola(const Grey& g) {
+    PIX* pix = ToPix(g);
+    PIX* d = nullptr;
+    pixSauvolaBinarizeTiled(pix, std::max(4, g.dpi / 20), 0.34f, 1, 1, nullptr, &d);
+    pixDestroy(&pix);
+    return FromPix(g, d);
+}
+#endif
+
+struct Method {
+    const char* name;
+    std::function<Bits(const Grey&)> run;
+};
+
+std::vector<Method> Methods() {
+    std::vector<Method> m = {
+        {"text", [](const Grey& g) { return TextMode(g, TableBinaOptions(0)); }},
+        {"text adv", [](const Grey& g) { return TextMode(g, AdvancedOptions()); }},
+        {"text adv II", [](const Grey& g) { return TextMode(g, BinalizeTextOptions(128, g.dpi)); }},
+        {"b/w", Plain},
+    };
+#if QX_HAVE_LEPTONICA
+    m.push_back({"Otsu", Otsu});
+    m.push_back({"Sauvola", Sauvola});
+#endif
+    return m;
+}
+
+struct Summary {
+    double sum = 0, worst = 1e9;
+    int n = 0, wordsLost = 0, words = 0, specksKept = 0, specks = 0, dotsLost = 0, dots = 0;
+    double worstStain = 0;
+    void Add(const Score& s) {
+        sum += s.fMeasure;
+        worst = std::min(worst, s.fMeasure);
+        ++n;
+        wordsLost += s.wordsLost;
+        words += s.words;
+        specksKept += s.specksKept;
+        specks += s.specks;
+        dotsLost += s.dotsLost;
+        dots += s.dots;
+        worstStain = std::max(worstStain, s.worstStainBlack);
+    }
+};
+
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<Method> methods = Methods();
+    const int kinds = static_cast<int>(DegradedKinds().size());
+    std::vector<std::vector<Summary>> halves(2, std::vector<Summary>(methods.size()));
+    std::vector<int> lostToAPeer(2, 0);
+    double textMs = 0, plainMs = 0;
+    std::printf(
+        "F-measure of the 1-bit page per degraded sheet (variant 0: parameters chosen on it; "
+        "1: held out)\n");
+    std::printf("%-32s %3s %s", "sheet", "dpi", "v");
+    for (const Method& m : methods) std::printf(" %11s", m.name);
+    std::printf("\n");
+    for (int variant = 0; variant < 2; ++variant) {
+        for (int kind = 0; kind < kinds; ++kind) {
+            for (int dpi : {200, 300}) {
+                const DegradedSheet sheet = MakeDegradedSheet(kind, variant, dpi);
+                const Grey grey{sheet.width, sheet.height, dpi, GreyOf(sheet)};
+                std::printf("%-32s %3d %d", sheet.name.c_str(), dpi, variant);
+                std::vector<Score> scores;
+                for (std::size_t i = 0; i < methods.size(); ++i) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    const Bits bits = methods[i].run(grey);
+                    const double ms = Ms(std::chrono::steady_clock::now() - t0);
+                    if (i == 0) textMs += ms;
+                    if (std::string(methods[i].name) == "b/w") plainMs += ms;
+                    scores.push_back(ScorePage(sheet, bits.rows.data(), bits.lineBytes));
+                    halves[variant][i].Add(scores.back());
+                    std::printf(" %11.1f", scores.back().fMeasure);
+                }
+                bool beaten = false;
+                for (std::size_t i = 4; i < scores.size(); ++i)
+                    beaten = beaten || scores[i].fMeasure >= scores[0].fMeasure;
+                lostToAPeer[variant] += beaten;
+                std::printf("%s\n", beaten ? "   a peer is as good" : "");
+            }
+        }
+    }
+    for (int variant = 0; variant < 2; ++variant) {
+        std::printf("\n%s half (%d pages)\n", variant == 0 ? "tuning" : "held-out",
+                    halves[variant][0].n);
+        for (std::size_t i = 0; i < methods.size(); ++i) {
+            const Summary& s = halves[variant][i];
+            std::printf(
+                "  %-12s F mean %5.1f worst %5.1f   words lost %3d/%d  specks kept %3d/%d  dots "
+                "lost "
+                "%3d/%d  worst stain black %4.1f%%\n",
+                methods[i].name, s.sum / s.n, s.worst, s.wordsLost, s.words, s.specksKept, s.specks,
+                s.dotsLost, s.dots, s.worstStain);
+        }
+        std::printf("  pages where a peer is as good as the text mode: %d (none allowed)\n",
+                    lostToAPeer[variant]);
+        const Summary& t = halves[variant][0];
+        const bool met = t.sum / t.n >= 90 && t.worst >= 85 && lostToAPeer[variant] == 0;
+        std::printf("  goal (mean at least 90, every page at least 85, beats both peers): %s\n",
+                    met ? "met" : "NOT MET");
+    }
+    std::printf("\ntext page %.1f ms against a plain black-and-white page %.1f ms: ratio %.2f\n",
+                textMs, plainMs, plainMs > 0 ? textMs / plainMs : 0);
+    return 0;
+}
