@@ -28,6 +28,7 @@ constexpr int kRuns = 2;
 constexpr double kPlainPasses = 20, kCorrectedPasses = 40;
 constexpr int kPacedSheets = 6, kPacePerMinute = 30;
 constexpr double kPacedRatio = 1.1;
+constexpr double kTextRatio = 1.5;  // a text page against a plain black-and-white one
 constexpr std::uint8_t kRead = 0x28;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -83,8 +84,9 @@ struct Mode {
     double limit;
 };
 
-/// One mode's figure; false when the batch failed or the figure is over its limit.
-bool Measure(Scanner& scanner, const Mode& mode) {
+/// One mode's figure; false when the batch failed or the figure is over its limit. `passes`, when
+/// given, receives the figure.
+bool Measure(Scanner& scanner, const Mode& mode, double* passesOut = nullptr) {
     scanner.Restart();
     if (!scanner.Configure(mode.setup)) {
         std::printf("duplex A4 300 dpi %-28s the driver refuses the settings\n", mode.name);
@@ -106,6 +108,7 @@ bool Measure(Scanner& scanner, const Mode& mode) {
     const double pass = PassSeconds(rawPerSheet);
     const double passes = sheet / pass;
     const bool over = passes > mode.limit;
+    if (passesOut) *passesOut = passes;
     std::printf(
         "duplex A4 300 dpi %-28s %8.1f ms per sheet = %6.1f passes (at most %.0f%s; one pass "
         "%.2f ms over %llu raw bytes)\n",
@@ -147,8 +150,19 @@ int main() {
         {"grey", {1, 8, 300, true, true}, kPlainPasses},
         {"colour", {3, 8, 300, true, true}, kPlainPasses},
     };
+    double plainPasses = 0, textPasses = 0;
     for (const Mode& mode : plain)
-        if (!Measure(scanner, mode)) ++failures;
+        if (!Measure(scanner, mode, mode.setup.bits == 1 ? &plainPasses : nullptr)) ++failures;
+    const Mode text{
+        "bw, text enhancement", {1, 1, 300, true, true, false, false, true}, kPlainPasses};
+    if (!Measure(scanner, text, &textPasses)) ++failures;
+    if (plainPasses > 0 && textPasses > 0) {
+        const double ratio = textPasses / plainPasses;
+        std::printf(
+            "text enhancement against plain black and white (time ratio): %.2f (at most %.1f%s)\n",
+            ratio, kTextRatio, ratio > kTextRatio ? ": OVER" : "");
+        if (ratio > kTextRatio) ++failures;
+    }
     if (!MeasurePaced(scanner)) ++failures;
     // Automatic size and deskew last: they are the slowest, and the least settled.
     const Mode corrected[] = {

@@ -23,6 +23,9 @@ struct SheetSize {
 };
 constexpr SheetSize kA4{827, 1169}, kLegal{850, 1400};
 constexpr int kBands = 8;
+// The one-value image mode, and its value for black and white with text enhancement.
+constexpr std::uint16_t kModeEx = 1880;
+constexpr std::int32_t kModeExText = 0x110100;
 // How far a band's mean may move between two scans of the same side: sensor noise only.
 constexpr int kBandTolerance = 10;
 // A driver's load, open and start take a second or two; far longer is a hang.
@@ -141,6 +144,7 @@ bool Scanner::Configure(const ScanSetup& setup) {
     const char* page = m_paper == Paper::kLegal ? "Legal - 8.5 x 14 in" : "A4 - 210 x 297 mm";
     return h.SetText(kPageSize, page) == 0 && h.SetLong(kSamplesPerPixel, setup.samples) == 0 &&
            h.SetLong(kBitsPerSample, setup.bits) == 0 &&
+           (!setup.textEnhancement || h.SetLong(kModeEx, kModeExText) == 0) &&
            h.SetRational(kXResolution, setup.dpi, 1) == 0 &&
            h.SetRational(kYResolution, setup.dpi, 1) == 0 &&
            h.SetLong(kScanType, setup.duplex ? kDuplex : kSimplex) == 0 &&

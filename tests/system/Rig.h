@@ -38,6 +38,7 @@ struct ScanSetup {
     bool scanAhead = true;
     bool autoSize = false;
     bool deskew = false;
+    bool textEnhancement = false;  // a black-and-white page with the driver's text enhancement
 };
 
 /// The paper the faces are printed on, at 100 dpi.
