@@ -23,7 +23,10 @@ constexpr int kEdgeShare = 512;  // 50 %
 constexpr int kHalfShare = 604;  // 59 %
 // ... and at least this share of the darkest pixel farther along the row: the rows that only
 // graze the top or bottom of a stroke see no darker ink near them, but they see other letters.
-constexpr int kFarShare = 461;  // 45 %
+constexpr int kFarShare = 410;  // 40 %
+// A run longer than the closing is a rule when it is this much darker than the row's lightest
+// paper and steep at both ends.
+constexpr int kRuleShare = 307;  // 30 %
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -179,12 +182,50 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     }
 }
 
+void TextBinarizer::DecideLong(std::uint8_t* bits) {
+    // The closing takes a rule longer than its window (the lines of a form or table, a long
+    // underline) for paper. Against the lightest paper of the whole row such a rule is dark, and
+    // unlike a stain or a shadow it starts and ends steeply.
+    const int n = m_width;
+    int row = 0;
+    for (int x = 0; x < n; ++x) row = std::max(row, m_paper[x]);
+    if (row < 4 * 16) return;
+    auto darkness = [&](int x) { return (row - m_smooth[x]) * kShare / row; };
+    // Pixels from a tenth to nine tenths of the level inside, walking from the run's boundary
+    // outwards and inwards; a run that reaches the row's end has no edge there.
+    auto ramp = [&](int boundary, int step, int inner) {
+        int out = boundary, in = boundary;
+        while (out >= 0 && out < n && darkness(out) * 10 > inner) out -= step;
+        if (out < 0 || out >= n) return n;
+        while (in >= 0 && in < n && darkness(in) * 10 < inner * 9) in += step;
+        return std::abs(in - out);
+    };
+    int x = 0;
+    while (x < n) {
+        if (darkness(x) < kRuleShare) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x < n && darkness(x) >= kRuleShare) ++x;
+        const int end = x;
+        if (end - start <= 2 * m_closing) continue;  // short runs are the local judgement's
+        // The level of the rule is that of its middle part, with whatever crosses it left out.
+        const int inner = darkness(start + (end - start) / 2);
+        if (ramp(start, 1, inner) > 2 * m_edgeReach || ramp(end - 1, -1, inner) > 2 * m_edgeReach)
+            continue;
+        for (int k = start; k < end; ++k)
+            bits[k >> 3] |= static_cast<std::uint8_t>(0x80u >> (k & 7));
+    }
+}
+
 void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     if (m_width <= 0) return;
     std::memset(bits, 0, (m_width + 7) / 8);
     Smooth(grey);
     EstimatePaper(grey);
     Decide(grey, bits);
+    DecideLong(bits);
 }
 
 }  // namespace qx::imaging

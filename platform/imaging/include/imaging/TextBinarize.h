@@ -44,6 +44,7 @@ private:
     void Smooth(const std::uint8_t* grey);
     void EstimatePaper(const std::uint8_t* grey);
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
+    void DecideLong(std::uint8_t* bits);
 
     int m_width;
     int m_closing;  // half width of the grey closing, pixels
