@@ -177,6 +177,10 @@ INT_PTR InitPage(HWND page, LPARAM l) {
     return FALSE;
 }
 
+/// Apply of a modeless sheet. The host's Apply function decides whether the values chosen since
+/// the opening stay: a negative answer puts back the values from before the sheet (the modeless
+/// clean-up with restore), anything else commits them. Either way the sheet's saves are used up,
+/// so a later Cancel has nothing left to restore, and the sheet stays open.
 void RunModelessApply(SheetSession& session, SDKModelessDlgParamsC& record) {
     SDKDriverBaseC& driver = *session.driver;
     if (driver.m_Dialog.m_bProfileMode) {
@@ -184,24 +188,28 @@ void RunModelessApply(SheetSession& session, SDKModelessDlgParamsC& record) {
         driver.ProfileSaveSelected(0);
         driver.m_Dialog.m_bProfileMode = false;
     }
-    SDKTagBaseC* window = driver.FindTagByName("Window");
-    SDKTagBaseC* subWindow = driver.FindTagByName("SubWindow");
-    for (; record.m_nWindowSaves > 0; --record.m_nWindowSaves) {
-        if (window) window->FlushValue();
-        if (subWindow) subWindow->FlushValue();
-    }
-    if (record.m_nValueSaves > 0) {
-        driver.TagFlushValue(0);
-        record.m_nValueSaves = 0;
-        session.valuesSaved = false;
-    }
     std::int32_t* host = record.m_pRecord;
     if (host && host[1]) host[0] = 0;
+    bool undone = false;
     if (host && host[3]) {
         auto apply = reinterpret_cast<SDKModelessHostFn>(static_cast<INT_PTR>(host[3]));
-        // A host that refuses the values hands them to the framework's modeless clean-up.
-        if (apply(host) < 0) SDKDriverBaseC::EndModelessValues(&driver, record, true);
+        undone = apply(host) < 0;
     }
+    if (undone) {
+        SDKDriverBaseC::EndModelessValues(&driver, record, true);
+    } else {
+        SDKTagBaseC* window = driver.FindTagByName("Window");
+        SDKTagBaseC* subWindow = driver.FindTagByName("SubWindow");
+        for (; record.m_nWindowSaves > 0; --record.m_nWindowSaves) {
+            if (window) window->FlushValue();
+            if (subWindow) subWindow->FlushValue();
+        }
+        if (record.m_nValueSaves > 0) {
+            driver.TagFlushValue(0);
+            record.m_nValueSaves = 0;
+        }
+    }
+    session.valuesSaved = false;
     driver.UpdateControls(1);
 }
 
@@ -284,10 +292,13 @@ INT_PTR NotifyPage(HWND page, const NMHDR& header) {
         return answer(keep != 0 ? TRUE : FALSE);
     }
     case PSN_APPLY:
-        if (record->m_dwVeto & kSheetVeto) return answer(PSNRET_INVALID);
+        // A refusal keeps the page that is in front: the system sends Apply to every page from
+        // the first, and a plain "invalid" would bring the answering page forward.
+        if (record->m_dwVeto & kSheetVeto) return answer(PSNRET_INVALID_NOCHANGEPAGE);
         if (record->IsModeless()) {
             RunModelessApply(*session, static_cast<SDKModelessDlgParamsC&>(*record));
-            return answer(PSNRET_INVALID);
+            // The modeless sheet stays until its frame closes it.
+            return answer(PSNRET_INVALID_NOCHANGEPAGE);
         }
         engine.defaultButton = engine.copyButton = nullptr;
         return answer(PSNRET_NOERROR);

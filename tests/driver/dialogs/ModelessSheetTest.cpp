@@ -19,6 +19,7 @@ int g_applied = 0;
 int g_cancelled = 0;
 int g_exitCancels = 0;
 std::int32_t g_cancelAnswer = 0;
+std::int32_t g_applyAnswer = 0;
 std::int32_t g_closeAnswer = 0;
 
 }  // namespace
@@ -34,7 +35,7 @@ namespace {
 constexpr std::uint32_t kApplyButton = 0x4000;
 constexpr int kApplyId = 0x3021;
 
-std::int32_t __stdcall HostApply(std::int32_t*) { return ++g_applied, 0; }
+std::int32_t __stdcall HostApply(std::int32_t*) { return ++g_applied, g_applyAnswer; }
 std::int32_t __stdcall HostCancel(std::int32_t*) { return ++g_cancelled, g_cancelAnswer; }
 
 /// The host's record: window, close-on-OK, flags, Apply and Cancel functions.
@@ -47,6 +48,11 @@ struct HostRecord {
     }
     HWND Window() const { return reinterpret_cast<HWND>(static_cast<INT_PTR>(words[0])); }
 };
+
+int CurrentTab(HWND sheet) {
+    HWND tab = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+    return static_cast<int>(::SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+}
 
 void Pump() {
     MSG message;
@@ -64,6 +70,7 @@ protected:
     void SetUp() override {
         g_applied = g_cancelled = g_exitCancels = 0;
         g_cancelAnswer = 0;
+        g_applyAnswer = 0;
         g_closeAnswer = 0;
         qx::SetKeyStateFn([](int) -> SHORT { return 0; });
     }
@@ -91,10 +98,12 @@ TEST_F(ModelessSheets, ApplyCommitsOnceAndKeepsTheSheetOpen) {
     EXPECT_EQ(host.Window(), sheet);
     driver.check.SetLong(0, 1);
     ::SendMessageA(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(::GetWindow(sheet, GW_CHILD)), 0);
+    ::SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
     Click(sheet, kApplyId);
     Pump();
     EXPECT_EQ(g_applied, 1);
     EXPECT_TRUE(::IsWindow(sheet));
+    EXPECT_EQ(CurrentTab(sheet), 1) << "Apply took the user away from the page in front";
     EXPECT_EQ(driver.check.GetLong(0), 1);
 
     // The host keeps a copy of its own; the sheet has nothing of its own left to restore.
@@ -107,6 +116,31 @@ TEST_F(ModelessSheets, ApplyCommitsOnceAndKeepsTheSheetOpen) {
     EXPECT_EQ(driver.check.GetLong(0), 0);
     driver.TagRestoreValue(0);
     EXPECT_EQ(driver.check.GetLong(0), 1) << "the host's saved copy was taken by the sheet";
+}
+
+// A host that answers its Apply negative undoes it: the values from before the sheet come back,
+// once, so that a copy the host saved for itself stays its own.
+TEST_F(ModelessSheets, AnApplyThatTheHostUndoesPutsBackTheValuesFromBeforeTheSheet) {
+    g_applyAnswer = -1;
+    HostRecord host(false);
+    driver.resolution.SetLong(0, 100);
+    driver.TagSaveValue(0);  // the host's own copy
+    driver.resolution.SetLong(0, 200);
+    HWND sheet = Open(host.words);
+    ASSERT_NE(sheet, nullptr);
+    driver.resolution.SetLong(0, 300);
+    ::SendMessageA(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(::GetWindow(sheet, GW_CHILD)), 0);
+    Click(sheet, kApplyId);
+    Pump();
+    EXPECT_EQ(g_applied, 1);
+    EXPECT_TRUE(::IsWindow(sheet));
+    EXPECT_EQ(driver.resolution.GetLong(0), 200);
+    Click(sheet, IDCANCEL);
+    Pump();
+    EXPECT_FALSE(::IsWindow(sheet));
+    EXPECT_EQ(driver.resolution.GetLong(0), 200) << "the Apply used up the sheet's saved values";
+    driver.TagRestoreValue(0);
+    EXPECT_EQ(driver.resolution.GetLong(0), 100) << "the host's copy was taken";
 }
 
 TEST_F(ModelessSheets, OkClosesWhenTheHostAsksAndGivesEverythingBack) {

@@ -94,16 +94,22 @@ TEST_F(Sheets, OkCommitsAndCancelRestores) {
     EXPECT_EQ(driver.m_pControls, nullptr);
 }
 
-TEST_F(Sheets, ARefusingExitKeepsTheSheetUntilShiftOverrides) {
+TEST_F(Sheets, ARefusingExitKeepsTheSheetOnItsPageUntilShiftOverrides) {
     g_pageAExit = 1;
     bool stayed = false;
+    int page = -1;
     const std::int32_t result = Show(0, {[&] {
+                                         ::SendMessageA(Sheet(), PSM_SETCURSEL, 1, 0);
                                          Click(Sheet(), IDOK);
                                          stayed = Sheet() && ::IsWindowVisible(Sheet());
+                                         page = CurrentTab();
+                                         // The next sheet opens on the page left with OK.
+                                         ::SendMessageA(Sheet(), PSM_SETCURSEL, 0, 0);
                                          g_shift = true;
                                          Click(Sheet(), IDOK);
                                      }});
     EXPECT_TRUE(stayed);
+    EXPECT_EQ(page, 1) << "the refused OK took the user away from the page in front";
     EXPECT_EQ(result, 0);
 }
 
