@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <new>
 
-#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "dialogs/Buttons.h"
 #include "dialogs/Engine.h"
@@ -145,11 +144,7 @@ void SDKPushDlgC::OnCommand() {
     if (result == PIX_ERR_CANCEL) {
         driver.CallExitCancel(ran.c_str());
     } else {
-        char text[512] = {};
-        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                         ::GetLastError(), 0, text, sizeof text, nullptr);
-        qx::ShowMessageBox(nullptr, qx::Widen(text).c_str(), L"Dialog Error",
-                           MB_OK | MB_ICONINFORMATION);
+        driver.ShowDialogError(nullptr, ::GetLastError());
     }
     driver.UpdateControls(1);
 }

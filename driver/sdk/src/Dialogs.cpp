@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "common/ScopeGuard.h"
 #include "sdk/DialogEngine.h"
@@ -38,18 +37,6 @@ std::string TemplateFor(const std::string& name, std::int32_t model) {
     std::snprintf(specific, sizeof specific, "%s_%d", name.c_str(), static_cast<int>(model));
     if (::FindResourceA(g_hModule, specific, MAKEINTRESOURCEA(5))) return specific;
     return name;
-}
-
-/// The system's text for the thread's last error, in a box captioned "Dialog Error".
-void ShowDialogError(SDKDriverBaseC& driver) {
-    char* text = nullptr;
-    ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, ::GetLastError(), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    const std::string message = text ? text : "";
-    if (text) ::LocalFree(text);
-    qx::ShowMessageBox(nullptr, qx::Widen(message).c_str(),
-                       qx::Widen(driver.Localize("Dialog Error")).c_str(), MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -94,7 +81,7 @@ std::int32_t SDKDriverBaseC::ShowDialog(HWND owner, const char* name, std::uint3
     } else if (result != 0) {
         if (!keep) TagRestoreValue(0);
         UpdateControls(1);
-        ShowDialogError(*this);
+        ShowDialogError(nullptr, ::GetLastError());
     } else if (!keep) {
         TagFlushValue(0);
     }

@@ -1,6 +1,7 @@
 // The driver's modeless dialogs and sheets: the extended settings and the WIA dialog. The host
 // keeps a record of five words for each (the window, unused, the flags, its OK and its cancel
-// function); the tag values saved at the opening are discarded on OK and restored on cancel.
+// function); the tag values saved at the opening are committed on OK, unless the host's OK function
+// undoes it, and restored on cancel or with the close box.
 
 #include <string>
 
@@ -67,30 +68,22 @@ void OpenModeless(SDKDriverBaseC& driver, HWND window, SDKModelessDlgParamsC& pa
     ::SetForegroundWindow(window);
 }
 
-/// OK keeps the values set since the opening, and the dialog stays; a host that refuses the OK
-/// gets the saved values back.
+/// OK: the host's OK function decides whether the values chosen since the opening stay. A negative
+/// answer puts back the values from before the dialog (the modeless clean-up with restore);
+/// anything else commits them. Either way the dialog's saves are used up, so a later Cancel has
+/// nothing left to restore, and the dialog stays open.
 void AcceptModeless(SDKDriverBaseC& driver, SDKModelessDlgParamsC& params) {
-    for (; params.m_nWindowSaves > 0; --params.m_nWindowSaves)
-        ForWindowTags(driver, &SDKTagBaseC::FlushValue);
-    if (params.m_nValueSaves > 0) {
-        params.m_nValueSaves = 0;
-        driver.TagFlushValue(0);
-    }
-    if (CallHost(params.m_pRecord, kRecordOk) < 0)
+    if (CallHost(params.m_pRecord, kRecordOk) < 0) {
         SDKDriverBaseC::EndModelessValues(&driver, params, true);
+    } else {
+        for (; params.m_nWindowSaves > 0; --params.m_nWindowSaves)
+            ForWindowTags(driver, &SDKTagBaseC::FlushValue);
+        if (params.m_nValueSaves > 0) {
+            params.m_nValueSaves = 0;
+            driver.TagFlushValue(0);
+        }
+    }
     driver.UpdateControls(1);
-}
-
-/// The system's text of an error code, in a box.
-void ShowSystemError(SDKDriverBaseC& driver, HWND window, std::int32_t code) {
-    char* text = nullptr;
-    ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    const std::string shown = text ? text : "";
-    if (text) ::LocalFree(text);
-    qx::ShowMessageBox(window, qx::Widen(shown).c_str(),
-                       qx::Widen(driver.Localize("Dialog Error")).c_str(), MB_ICONINFORMATION);
 }
 
 /// Cancel puts the saved values back; answers whether the dialog closes. A host that answers the
@@ -99,7 +92,7 @@ bool CancelModeless(SDKDriverBaseC& driver, HWND window, SDKModelessDlgParamsC& 
     const std::int32_t answer = CallHost(params.m_pRecord, kRecordCancel);
     SDKDriverBaseC::EndModelessValues(&driver, params, true);
     if (answer == 0) return true;
-    if (answer != PIX_ERR_CANCEL) ShowSystemError(driver, window, answer);
+    if (answer != PIX_ERR_CANCEL) driver.ShowDialogError(window, static_cast<DWORD>(answer));
     return false;
 }
 
@@ -125,6 +118,17 @@ void SDKDriverBaseC::EndModelessValues(SDKDriverBaseC* driver, SDKModelessDlgPar
     driver->UpdateControls(1);
     driver->m_pModelessScope.reset();
     driver->CallExitCancel(params.m_szTemplate.c_str());
+}
+
+void SDKDriverBaseC::ShowDialogError(HWND owner, DWORD code) {
+    char* text = nullptr;
+    ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const std::string shown = text ? text : "";
+    if (text) ::LocalFree(text);
+    qx::ShowMessageBox(owner, qx::Widen(shown).c_str(), qx::Widen(Localize("Dialog Error")).c_str(),
+                       MB_ICONINFORMATION);
 }
 
 void SDKDriverBaseC::CloseModeless(HWND window, SDKModelessDlgParamsC& params) {
@@ -210,6 +214,8 @@ INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, L
         }
         return TRUE;
     case WM_CLOSE:
+        // The dialog's own procedure turns the close box into its Cancel button.
+        return FALSE;
     case WM_DESTROY:
     case WM_QUIT:
         if (params.m_nValueSaves > 0 || params.m_nWindowSaves > 0)

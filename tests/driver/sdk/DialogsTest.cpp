@@ -81,7 +81,14 @@ TEST(Dialogs, AProfileModeDialogUndoesItsPresetsWhenCancelled) {
 namespace {
 
 std::int32_t g_cancelAnswer = 0;
+std::int32_t g_okAnswer = 0;
+int g_exitCancels = 0;
 std::int32_t __stdcall HostCancel(std::int32_t*) { return g_cancelAnswer; }
+std::int32_t __stdcall HostOk(std::int32_t*) { return g_okAnswer; }
+
+std::int32_t Word(std::int32_t(__stdcall* fn)(std::int32_t*)) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(fn));
+}
 
 /// Runs the thread's messages until `done` or two seconds have passed.
 bool PumpUntil(const std::function<bool()>& done) {
@@ -98,12 +105,15 @@ bool PumpUntil(const std::function<bool()>& done) {
 
 }  // namespace
 
+extern "C" std::int32_t __stdcall WiaExitCancel(sdk::SDKDriverBaseC*, HWND) {
+    return ++g_exitCancels, 0;
+}
+
 TEST(Dialogs, AModelessDialogKeepsTheHostInChargeOfItsCancel) {
     Rig rig;
     sdk::SDKTagBaseC& timeout = rig.Driver().GetTagByID(5361);
     timeout.SetLong(0, 400);
-    std::int32_t record[5] = {
-        0, 0, 0, 0, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&HostCancel))};
+    std::int32_t record[5] = {0, 0, 0, 0, Word(&HostCancel)};
     ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)),
               0);
     HWND dialog = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
@@ -126,4 +136,60 @@ TEST(Dialogs, AModelessDialogKeepsTheHostInChargeOfItsCancel) {
     EXPECT_EQ(rig.Driver().ShowModelessDialog(nullptr, "NO SUCH TEMPLATE", record, 0),
               sdk::PIX_ERR_SOFTWARE);
     EXPECT_EQ(record[0], 0);
+}
+
+// The host's OK function answers negative to undo: the values from before the dialog come back,
+// once, so that a copy the host saved for itself stays its own. The dialog stays open.
+TEST(Dialogs, AModelessOkThatTheHostUndoesPutsBackTheValuesFromBeforeTheDialog) {
+    Rig rig;
+    sdk::SDKTagBaseC& timeout = rig.Driver().GetTagByID(5361);
+    const struct {
+        std::int32_t answer;
+        std::int32_t afterOk;
+    } cases[] = {{0, 900}, {-1, 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        g_okAnswer = c.answer;
+        g_cancelAnswer = 0;
+        g_exitCancels = 0;
+        timeout.SetLong(0, 400);
+        rig.Driver().TagSaveValue(0);  // the host's own copy
+        timeout.SetLong(0, 600);
+        std::int32_t record[5] = {0, 0, 0, Word(&HostOk), Word(&HostCancel)};
+        ASSERT_EQ(
+            rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)), 0);
+        HWND dialog = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+        ASSERT_TRUE(::IsWindow(dialog));
+        timeout.SetLong(0, 900);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_TRUE(::IsWindow(dialog));
+        EXPECT_EQ(timeout.GetLong(0), c.afterOk);
+        EXPECT_EQ(g_exitCancels, c.answer < 0 ? 1 : 0);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_TRUE(PumpUntil([&] { return record[0] == 0; }));
+        EXPECT_EQ(timeout.GetLong(0), c.afterOk) << "the OK used up the dialog's saved values";
+        rig.Driver().TagRestoreValue(0);
+        EXPECT_EQ(timeout.GetLong(0), 400) << "the host's copy was taken";
+    }
+}
+
+// The close box is the dialog's Cancel: the host is asked, the values go back and the template's
+// exit-cancel hook runs once.
+TEST(Dialogs, ClosingAModelessDialogCancelsItOnce) {
+    Rig rig;
+    sdk::SDKTagBaseC& timeout = rig.Driver().GetTagByID(5361);
+    g_cancelAnswer = 0;
+    g_exitCancels = 0;
+    timeout.SetLong(0, 400);
+    std::int32_t record[5] = {0, 0, 0, 0, Word(&HostCancel)};
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)),
+              0);
+    HWND dialog = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+    ASSERT_TRUE(::IsWindow(dialog));
+    timeout.SetLong(0, 900);
+    ::SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return record[0] == 0; }));
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_EQ(timeout.GetLong(0), 400);
+    EXPECT_EQ(g_exitCancels, 1);
 }

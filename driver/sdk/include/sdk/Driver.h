@@ -444,6 +444,9 @@ public:
     /// translation scope closes and the template's exitcancel runs. Nothing without a driver.
     static void EndModelessValues(SDKDriverBaseC* driver, SDKModelessDlgParamsC& params,
                                   bool restore);
+    /// The system's text of `code` in a box captioned "Dialog Error" (translated): how a dialog
+    /// that failed, or a host that refused a modeless cancel, is told.
+    void ShowDialogError(HWND owner, DWORD code);
     // ---- the dialog engine's side of the driver (DialogHooks.cpp) ----
     /// Shows a property sheet through the installed dialog engine (see SDKDialogEngineC).
     std::int32_t ShowPropertySheet(HWND owner, const char* caption, const char* pages,
