@@ -28,7 +28,8 @@ constexpr std::size_t kScannerIdCaption = 64;
 
 using PropertySheetFn = INT_PTR(WINAPI*)(const PROPSHEETHEADERA*);
 
-/// comctl32.dll for the time of one sheet.
+/// comctl32.dll, held while a sheet is built and, for a modal sheet, while it runs. A modeless
+/// sheet outlives the holder; the shell library that the driver imports keeps comctl32.dll loaded.
 class CommonControls {
 public:
     CommonControls() : m_library(::LoadLibraryA("comctl32.dll")) {}
@@ -90,7 +91,7 @@ void SDKReadPageTitle(SheetPage& page) {
     page.hasTitle = true;
 }
 
-/// The pages of the list "A|B|C"; a name without a template is told once and left out.
+/// The pages of the list "A|B|C"; a name without a template is told in a box and left out.
 std::vector<SheetPage> BuildPages(SDKDriverBaseC& driver, const std::string& list) {
     std::vector<SheetPage> pages;
     std::size_t from = 0;
@@ -152,7 +153,8 @@ void FillHeader(SheetSession& session, HWND owner, std::uint32_t flags) {
 void RestoreAfterCancel(SDKDriverBaseC& driver, std::uint32_t flags) {
     if (flags & kFlagKeepValues) return;
     driver.TagRestoreValue(0);
-    // A "ProfileNameSelect" tag would be told here; no tag of this driver carries that name.
+    // A "ProfileNameSelect" tag is not told: the model driver has none, and the test driver's is a
+    // plain text with nothing to refresh.
 }
 
 }  // namespace
@@ -226,8 +228,6 @@ std::int32_t OpenModeless(std::unique_ptr<SheetSession> session, PropertySheetFn
     session->header.dwFlags |= PSH_MODELESS;
     engine.session = session.get();
     const INT_PTR window = propertySheet(&session->header);
-    // The open sheet stays the driver's current settings window, so that the driver's end closes
-    // it; its end gives the previous one back.
     if (window <= 0) {
         driver.m_Dialog.m_hDialogWnd = session->savedDialog;
         engine.session = nullptr;
@@ -235,6 +235,9 @@ std::int32_t OpenModeless(std::unique_ptr<SheetSession> session, PropertySheetFn
     }
     session->sheet = reinterpret_cast<HWND>(window);
     if (record) record[0] = static_cast<std::int32_t>(window);
+    // The driver's current settings window is left as the pages made it (the model's page callbacks
+    // name the sheet's tab control), so that the driver's end finds and closes the sheet; the
+    // sheet's end gives the previous one back (EndModelessSession).
     // The sheet owns the session now; its frame gives it back when the window is gone, and until
     // then the sheet's procedures find it as the modeless one.
     engine.modeless = session.release();
