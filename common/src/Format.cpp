@@ -44,6 +44,30 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
+namespace {
+
+/// The conversions of a format, flags and widths left out: "%4.1f %%" gives "f".
+std::string Conversions(const char* format) {
+    std::string out;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ #0123456789.*", *p)) {
+            if (*p == '*') out += '*';
+            ++p;
+        }
+        while (*p && std::strchr("hlLqjzt", *p)) out += *p++;
+        if (!*p) break;
+        out += *p;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool SameConversions(const char* a, const char* b) { return Conversions(a) == Conversions(b); }
+
 std::size_t CopyText(std::span<char> out, const char* text) {
     if (out.empty()) return 0;
     const std::size_t length = text ? std::strlen(text) : 0;

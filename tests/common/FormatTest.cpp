@@ -31,6 +31,26 @@ TEST(BoundedFormatting, GrowsAStringToAnyLength) {
     EXPECT_EQ(qx::Format("%d/%d", 3, 4), "3/4");
 }
 
+// A translated format may move words and widths, never the arguments it reads.
+TEST(TranslatedFormats, AreAlikeWhenTheyReadTheSameArgumentsInOrder) {
+    const struct {
+        const char* english;
+        const char* translated;
+        bool alike;
+    } cases[] = {
+        {"Save &to %s folder", "Im Ordner %s &speichern", true},
+        {"%4.1f %%", "%.2f%%", true},
+        {"%s Job Enrollment Tool", "100% %s", false},  // "% %" reads an argument of its own
+        {"(Code %d)", "(Code %s)", false},
+        {"%s (1 - %d)", "%d - %s", false},
+        {"%*d", "%d", false},
+        {"%ld", "%d", false},
+        {"no argument", "kein %", true},  // a lone % at the end reads nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qx::SameConversions(c.english, c.translated), c.alike) << c.translated;
+}
+
 TEST(ScopeGuard, RunsOnEveryExitUnlessDismissed) {
     int runs = 0;
     try {

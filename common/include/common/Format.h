@@ -17,6 +17,10 @@ int FormatIntoV(std::span<char> out, const char* format, va_list args);
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* format, va_list args);
 
+/// Whether two printf formats take the same arguments in the same order: a translated format is
+/// used only when it does, so that a faulty translation cannot misread the arguments.
+bool SameConversions(const char* a, const char* b);
+
 /// Copies a terminated text into `out`, truncating; length 0 writes nothing.
 std::size_t CopyText(std::span<char> out, const char* text);
 

@@ -10,24 +10,6 @@
 namespace tags {
 namespace {
 
-/// The conversions of a format, flags and widths left out: "%4.1f %%" gives "f".
-std::string Conversions(const char* format) {
-    std::string out;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p && std::strchr("-+ #0123456789.*", *p)) {
-            if (*p == '*') out += '*';
-            ++p;
-        }
-        while (*p && std::strchr("hlLqjzt", *p)) out += *p++;
-        if (!*p) break;
-        out += *p;
-    }
-    return out;
-}
-
 char LocaleDecimal() {
     char text[8] = {};
     if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) <= 1) return '.';
@@ -36,11 +18,9 @@ char LocaleDecimal() {
 
 }  // namespace
 
-bool SameConversions(const char* a, const char* b) { return Conversions(a) == Conversions(b); }
-
 std::string LocalFormat(const sdk::SDKTagBaseC& tag, const char* format, ...) {
     const std::string translated = tag.GetDriver()->Localize(format);
-    const char* use = SameConversions(translated.c_str(), format) ? translated.c_str() : format;
+    const char* use = qx::SameConversions(translated.c_str(), format) ? translated.c_str() : format;
     va_list args;
     va_start(args, format);
     std::string text = qx::FormatV(use, args);

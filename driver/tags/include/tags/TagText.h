@@ -13,9 +13,6 @@ namespace tags {
 std::string LocalFormat(const sdk::SDKTagBaseC& tag, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
-/// Whether two printf formats take the same arguments in the same order.
-bool SameConversions(const char* a, const char* b);
-
 /// The first '.' becomes the user's decimal character, and back.
 std::string DotToLocaleDecimal(std::string text);
 std::string LocaleDecimalToDot(std::string text);

@@ -1,7 +1,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "common/Format.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/LocalDialog.h"
 #include "enrollui/base/Localizer.h"
@@ -64,8 +63,7 @@ void CExchange::Text(int id, std::string& value, std::size_t maxBytes) {
     }
     std::string text = m_dialog.ItemText(id);
     if (text.size() > maxBytes)
-        Refuse(id, qx::Format(LookupText("Enter no more than %d characters.").c_str(),
-                              static_cast<int>(maxBytes)));
+        Refuse(id, LookupFormat("Enter no more than %d characters.", static_cast<int>(maxBytes)));
     value = std::move(text);
 }
 
@@ -86,7 +84,7 @@ void CExchange::Int(int id, int& value, int min, int max) {
     }
     int parsed = 0;
     if (!ParseInt(m_dialog.ItemText(id), parsed) || parsed < min || parsed > max)
-        Refuse(id, qx::Format(LookupText("Enter an integer between %d and %d.").c_str(), min, max));
+        Refuse(id, LookupFormat("Enter an integer between %d and %d.", min, max));
     value = parsed;
 }
 

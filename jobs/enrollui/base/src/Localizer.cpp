@@ -5,8 +5,11 @@
 
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <vector>
+
+#include "common/Format.h"
 
 #include "enrollui/base/LibraryHandle.h"
 #include "enrollui/base/Services.h"
@@ -84,6 +87,16 @@ std::string LookupText(const char* key) {
     const char* text = b.w2a(buffer.data(), wide, bytes);
     if (!text) return key;
     return std::string(text, strnlen(text, buffer.size()));
+}
+
+std::string LookupFormat(const char* format, ...) {
+    const std::string translated = LookupText(format);
+    const char* use = qx::SameConversions(translated.c_str(), format) ? translated.c_str() : format;
+    va_list args;
+    va_start(args, format);
+    std::string text = qx::FormatV(use, args);
+    va_end(args);
+    return text;
 }
 
 void SetLocalizerLocale(unsigned short languageId) {

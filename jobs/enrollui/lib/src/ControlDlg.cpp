@@ -155,11 +155,11 @@ void CControlDialog::SetTexts() {
         SetLookupText(IDC_ADMIN_MONITOR, m_variant.monitorText);
     const std::string mb = LookupText("MB");
     if (Item(IDC_ADMIN_MAIL_RANGE))
-        SetItemText(IDC_ADMIN_MAIL_RANGE,
-                    qx::Format(LookupText("%s (1 - %d)").c_str(), mb.c_str(),
-                               static_cast<int>(m_settings.attachedMailSize)));
-    SetItemText(IDC_ADMIN_SIZE_RANGE, qx::Format(LookupText("%s (0 - %d)").c_str(), mb.c_str(),
-                                                 static_cast<int>(m_settings.warningSize)));
+        SetItemText(
+            IDC_ADMIN_MAIL_RANGE,
+            LookupFormat("%s (1 - %d)", mb.c_str(), static_cast<int>(m_settings.attachedMailSize)));
+    SetItemText(IDC_ADMIN_SIZE_RANGE,
+                LookupFormat("%s (0 - %d)", mb.c_str(), static_cast<int>(m_settings.warningSize)));
 }
 
 void CControlDialog::FillSmtpMethodList() {

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Dialogs.h"
-#include "common/Format.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
 #include "enrollui/base/Localizer.h"
@@ -177,8 +176,7 @@ HRESULT CJobEnrollGUI::Initialize(IUnknown* pUnk) {
     jobs->Release();
     try {
         const std::string scanner = ScannerName(*jobs);
-        SetApplicationName(
-            qx::Format(LookupText("%s Job Enrollment Tool").c_str(), scanner.c_str()));
+        SetApplicationName(LookupFormat("%s Job Enrollment Tool", scanner.c_str()));
         if (ProfileInt("General", "WriteLog", 0) != 0) {
             const std::string file =
                 ProfileString("General", "LogFileName", "JobEnrl" + scanner + ".log");

@@ -8,7 +8,6 @@
 #include "Controls.h"
 #include "FileTypeDialogs.h"
 #include "Pages.h"
-#include "common/Format.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
 #include "enrollui/base/LibraryHandle.h"
@@ -18,7 +17,7 @@
 namespace enrollui {
 
 namespace {
-constexpr std::size_t kNameLimit = 32;
+constexpr std::size_t kNameLimit = 32;    // bytes
 constexpr std::size_t kPathReserve = 21;  // what the runner appends to a saved file's name
 constexpr std::size_t kMaxPath = 260;
 
@@ -184,8 +183,8 @@ protected:
 private:
     void SetTexts() {
         SetLookupText(IDC_SAVE_IMAGE, "Save Ima&ge");
-        SetItemText(IDC_SAVE_MY_PICTURES, qx::Format(LookupText("Save &to %s folder").c_str(),
-                                                     MyPicturesName(Window()).c_str()));
+        SetItemText(IDC_SAVE_MY_PICTURES,
+                    LookupFormat("Save &to %s folder", MyPicturesName(Window()).c_str()));
         SetLookupText(IDC_SAVE_FOLDER_LABEL, "Sa&ve in folder");
         SetLookupText(IDC_SAVE_BROWSE, "&Browse...");
         SetLookupText(IDC_SAVE_NAME_LABEL, "File na&me");

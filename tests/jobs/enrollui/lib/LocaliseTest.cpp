@@ -7,6 +7,9 @@
 #include "enrollui/base/LocalDialog.h"
 #include "enrollui/base/Localizer.h"
 #include "enrollui/base/Services.h"
+#include "Dialogs.h"
+#include "enrollui/base/GuiSettings.h"
+#include "testsupport/Watcher.h"
 
 using namespace guitest;
 
@@ -53,5 +56,38 @@ TEST(Localisation, ChangesEveryLookedUpTextAndTheDialogFont) {
     EXPECT_EQ(dialog.RunModal(116, nullptr), IDCANCEL);
     EXPECT_EQ(label, L"&Kopieren nach");
     EXPECT_EQ(face, L"Arial");
+    ::DeleteFileA(path.c_str());
+}
+
+// A translation is a text, not a format of its own: one that reads other arguments than its
+// English key is not used, and the key's format is.
+TEST(Localisation, ATranslationThatReadsOtherArgumentsIsNotUsedAsAFormat) {
+    ASSERT_TRUE(enrollui::BindLocalizer());
+    const std::string path = enrollui::TempFolderPath("JobKitFormats.loc");
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const char entries[] =
+        "\xEF\xBB\xBF"
+        "Save &to %s folder\tIn %d &speichern\r\n"
+        "File na&me\tDatei&name\r\n";
+    DWORD written = 0;
+    ::WriteFile(file, entries, sizeof(entries) - 1, &written, nullptr);
+    ::CloseHandle(file);
+    ASSERT_EQ(enrollui::AddLocalizationFile(path), 1);
+
+    GuiRig rig;
+    rig.PutJob(2, SCAN_TO_PC, L"Formats");
+    enrollui::CGuiSettings settings;
+    settings.SetJobs(rig.jobs.Get());
+    std::wstring folder, name;
+    DialogHand hand(L"New/Editing", [&](HWND editor) {
+        folder = WindowText(FindControl(editor, 1038));
+        name = WindowText(FindControl(editor, 1025));
+        ::PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
+    });
+    enrollui::RunJobEditor(settings, 2, enrollui::EditorForm::Full);
+    ASSERT_TRUE(hand.Found());
+    EXPECT_EQ(name, L"Datei&name") << "a plain text is translated";
+    EXPECT_EQ(folder.rfind(L"Save &to ", 0), 0u) << testsupport::Narrow(folder);
+    EXPECT_EQ(folder.size() - folder.rfind(L" folder"), 7u) << testsupport::Narrow(folder);
     ::DeleteFileA(path.c_str());
 }
