@@ -1,19 +1,22 @@
 #include "tags/TagText.h"
 
 #include <windows.h>
+#include <mbstring.h>
 
 #include <cstdarg>
-#include <cstring>
 
 #include "common/Format.h"
+#include "model/DriverServices.h"
 
 namespace tags {
 namespace {
 
-char LocaleDecimal() {
-    char text[8] = {};
-    if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) <= 1) return '.';
-    return text[0];
+/// The first occurrence of `c` in a text of the system code page, stepping over double-byte
+/// characters; npos when there is none.
+std::size_t FindCharacter(const std::string& text, char c) {
+    const auto* start = reinterpret_cast<const unsigned char*>(text.c_str());
+    const unsigned char* found = _mbschr(start, static_cast<unsigned char>(c));
+    return found ? static_cast<std::size_t>(found - start) : std::string::npos;
 }
 
 }  // namespace
@@ -29,13 +32,18 @@ std::string LocalFormat(const sdk::SDKTagBaseC& tag, const char* format, ...) {
 }
 
 std::string DotToLocaleDecimal(std::string text) {
-    if (const std::size_t dot = text.find('.'); dot != std::string::npos)
-        text[dot] = LocaleDecimal();
+    const std::int32_t decimal = model::GetLocaleDecimalChar();
+    if (decimal < 0) return text;
+    if (const std::size_t dot = FindCharacter(text, '.'); dot != std::string::npos)
+        text[dot] = static_cast<char>(decimal);
     return text;
 }
 
 std::string LocaleDecimalToDot(std::string text) {
-    if (const std::size_t mark = text.find(LocaleDecimal()); mark != std::string::npos)
+    const std::int32_t decimal = model::GetLocaleDecimalChar();
+    if (decimal < 0) return text;
+    if (const std::size_t mark = FindCharacter(text, static_cast<char>(decimal));
+        mark != std::string::npos)
         text[mark] = '.';
     return text;
 }

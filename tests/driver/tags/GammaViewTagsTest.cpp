@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TagRig.h"
+#include "isis/Qd1.h"
 #include "tags/TagText.h"
 
 using namespace tagtest;
@@ -60,6 +61,27 @@ TEST(GammaViews, TheFactorTextIsReadInTheUsersDecimalsAndHeldToItsBounds) {
     }
     EXPECT_EQ(t.m_GammaFactor.GetValueString(0, 0), tags::DotToLocaleDecimal("0.2"));
     EXPECT_EQ(t.m_GammaFactorLong.GetChoiceString(0, 0), tags::DotToLocaleDecimal("0.2"));
+}
+
+// The decimal character is the run time's language's, whatever the user's own locale says.
+TEST(GammaViews, TheFactorTextUsesTheDecimalCharacterOfTheRunTimesLanguage) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Gamma.SetLong(0, 1);
+    t.m_GammaColor.SetLong(0, 1);
+    t.m_GammaMode.SetLong(0, 1);
+    const std::int32_t kept = QdGetLanguage();
+    QdSetLanguage(0x0407);  // German: a decimal comma
+    t.m_GammaFactor.SetValueStringAt(0, "1,26", 0);
+    const sdk::SDKRatC factor = t.m_GammaFactor.GetRational(0);
+    const std::string text = t.m_GammaFactor.GetValueString(0, 0);
+    const std::string twoPoints = tags::DotToLocaleDecimal("1.5.2");
+    const std::string twoCommas = tags::LocaleDecimalToDot("1,5,2");
+    QdSetLanguage(kept);
+    EXPECT_EQ(factor, (sdk::SDKRatC{13, 10}));
+    EXPECT_EQ(text, "1,3");
+    EXPECT_EQ(twoPoints, "1,5.2") << "only the first point changes";
+    EXPECT_EQ(twoCommas, "1.5,2");
 }
 
 TEST(GammaViews, ChannelTextsNameSideAndColour) {

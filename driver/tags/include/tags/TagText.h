@@ -1,6 +1,6 @@
 #pragma once
-// Texts that the tags build themselves: formats looked up in the run time's translation, and
-// numbers written with the user's decimal character.
+// Texts that the tags build themselves: formats looked up in the run time's translation, numbers
+// written with the decimal character of the run time's language.
 
 #include <string>
 
@@ -13,7 +13,8 @@ namespace tags {
 std::string LocalFormat(const sdk::SDKTagBaseC& tag, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
-/// The first '.' becomes the user's decimal character, and back.
+/// The first '.' becomes the decimal character of the run time's language, and back; the text stays
+/// as it is when that language gives no decimal character within ASCII.
 std::string DotToLocaleDecimal(std::string text);
 std::string LocaleDecimalToDot(std::string text);
 
