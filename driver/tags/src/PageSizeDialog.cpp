@@ -21,8 +21,7 @@ constexpr std::uint32_t kModalFlag = 0x80;
 /// A box with the translated caption; a null caption is the system's own.
 int Ask(sdk::SDKDriverBaseC& driver, HWND owner, const std::string& text, const char* caption,
         UINT type) {
-    const std::string title = caption ? driver.Localize(caption) : std::string();
-    return ::MessageBoxA(owner, text.c_str(), caption ? title.c_str() : nullptr, type);
+    return ShowBox(owner, text, caption ? driver.Localize(caption).c_str() : nullptr, type);
 }
 
 /// Deletes an entry and lets its other orientation forget it first; failures do not matter.

@@ -41,8 +41,7 @@ std::int32_t PreferenceDialogExit(ModelTagDriverI& model, HWND dialog) {
     ::GetDlgItemTextA(dialog, kPreferenceNameControl, text, sizeof text);
     const std::string name = TrimBlanks(text);
     if (name.empty() || name.find('\\') != std::string::npos) {
-        ::MessageBoxA(owner, driver.Localize("Invalid name.").c_str(), caption.c_str(),
-                      MB_ICONEXCLAMATION);
+        ShowBox(owner, driver.Localize("Invalid name."), caption.c_str(), MB_ICONEXCLAMATION);
         return sdk::PIX_ERR_CANCEL;
     }
     const sdk::SDKChoicePtrC names = preference.GetChoice();
@@ -52,8 +51,7 @@ std::int32_t PreferenceDialogExit(ModelTagDriverI& model, HWND dialog) {
         const std::string question = LocalFormat(
             preference, "The '%s' setting already exists.\n\nDo you want to overwrite it?",
             name.c_str());
-        if (::MessageBoxA(owner, question.c_str(), caption.c_str(),
-                          MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        if (ShowBox(owner, question, caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return sdk::PIX_ERR_CANCEL;
         preference.DeletePreference(existing.c_str());
         break;
@@ -61,7 +59,7 @@ std::int32_t PreferenceDialogExit(ModelTagDriverI& model, HWND dialog) {
     if (const std::int32_t error = preference.SavePreference(name.c_str()); error != 0) {
         const std::string message =
             LocalFormat(preference, "Could not save user preference. (Code %d)", error);
-        ::MessageBoxA(owner, message.c_str(), caption.c_str(), MB_ICONEXCLAMATION);
+        ShowBox(owner, message, caption.c_str(), MB_ICONEXCLAMATION);
         return 0;
     }
     // The new preference is selected without being loaded again.
@@ -99,13 +97,12 @@ std::int32_t DeletePreference(ModelTagDriverI& model, HWND button) {
     const std::string question =
         LocalFormat(preference, "Are you sure you want to delete '%s'?", name.c_str());
     const HWND parent = button ? ::GetParent(button) : nullptr;
-    if (::MessageBoxA(parent, question.c_str(),
-                      driver.Localize("Confirm User Preference Deletion").c_str(),
-                      MB_YESNO | MB_ICONWARNING) == IDYES) {
+    if (ShowBox(parent, question, driver.Localize("Confirm User Preference Deletion").c_str(),
+                MB_YESNO | MB_ICONWARNING) == IDYES) {
         if (const std::int32_t error = preference.DeletePreference(name.c_str()); error != 0) {
             const std::string message =
                 LocalFormat(preference, "Could not delete the specified setting. (Code %d)", error);
-            ::MessageBoxA(button, message.c_str(), nullptr, MB_ICONWARNING);
+            ShowBox(button, message, nullptr, MB_ICONWARNING);
         }
         preference.ClearSelection();
     }

@@ -208,7 +208,7 @@ void UserPreferenceC::SetAscii(const char* text) {
     if (result == 0) return;
     const std::string message =
         LocalFormat(*this, "Could not load the specified setting. (Code %d)", result);
-    ::MessageBoxA(::GetActiveWindow(), message.c_str(), nullptr, MB_ICONWARNING);
+    ShowBox(::GetActiveWindow(), message, nullptr, MB_ICONWARNING);
     ClearSelection();
 }
 

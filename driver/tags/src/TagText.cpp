@@ -5,7 +5,9 @@
 
 #include <cstdarg>
 
+#include "common/CodePage.h"
 #include "common/Format.h"
+#include "common/Interaction.h"
 #include "model/DriverServices.h"
 
 namespace tags {
@@ -46,6 +48,12 @@ std::string LocaleDecimalToDot(std::string text) {
         mark != std::string::npos)
         text[mark] = '.';
     return text;
+}
+
+int ShowBox(HWND owner, const std::string& text, const char* caption, UINT type) {
+    const std::wstring title = caption ? qx::Widen(caption) : std::wstring();
+    return qx::ShowMessageBox(owner, qx::Widen(text).c_str(), caption ? title.c_str() : nullptr,
+                              type);
 }
 
 std::string TrimBlanks(std::string text) {

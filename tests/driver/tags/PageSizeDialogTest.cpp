@@ -112,6 +112,21 @@ TEST(PageSizeDialog, RefusesAnEmptyOrReservedNameOrOneWithABackslash) {
     EXPECT_EQ(testsupport::BoxesSeen().size(), std::size(names));
 }
 
+// The dialog's questions come through the replaceable box, with its translated caption.
+TEST(PageSizeDialog, AsksThroughTheReplaceableBox) {
+    DialogRig rig;
+    AnsweredBoxes boxes(IDYES);
+    EXPECT_EQ(rig.SaveAs("   ", sdk::SDKRatC(4), sdk::SDKRatC(4)), -4526);
+    ASSERT_EQ(rig.SaveAs("Mine", sdk::SDKRatC(4), sdk::SDKRatC(6)), 0);
+    ASSERT_EQ(tags::DeletePageSize(rig.Driver(), nullptr), 0);
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[0].caption, L"Custom Page Size");
+    EXPECT_EQ(boxes.seen[0].text, L"Invalid name.");
+    EXPECT_EQ(boxes.seen[1].caption, L"Confirm Page Size Deletion");
+    EXPECT_EQ(boxes.seen[1].text, L"Are you sure you want to delete 'Mine'?");
+    EXPECT_EQ(boxes.seen[1].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+}
+
 TEST(PageSizeDialog, MeasuringADocumentScansItsSizeQuicklyAndKeepsEveryOtherSetting) {
     DialogRig rig;
     tags::DriverTags& t = rig.Tags();

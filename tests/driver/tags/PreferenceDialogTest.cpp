@@ -72,3 +72,45 @@ TEST(PreferenceDialog, ASavedPreferenceIsSelectedWithoutLoadingItAgain) {
     ASSERT_EQ(tags::DeletePreference(rig.Driver(), nullptr), 0);
     EXPECT_EQ(testsupport::BoxesSeen().size(), 3u);
 }
+
+// Every question and failure of the preference dialog comes through the replaceable box, with the
+// dialog's caption, or the system's own where it names none.
+TEST(PreferenceDialog, AsksAndTellsThroughTheReplaceableBox) {
+    PreferenceRig rig;
+    tags::UserPreferenceC& preference = rig.Tags().m_UserPreference;
+    NameDialog dialog;
+    AnsweredBoxes boxes(IDYES);
+    EXPECT_EQ(rig.SaveAs(dialog, "a\\b"), -4526);
+    ASSERT_EQ(rig.SaveAs(dialog, "Office"), 0);
+    ASSERT_EQ(rig.SaveAs(dialog, "OFFICE"), 0);
+    // The entry goes behind the list's back, so that the list still offers it.
+    ASSERT_EQ(::RegDeleteTreeA(HKEY_CURRENT_USER, (preference.KeyPath() + "\\OFFICE").c_str()),
+              ERROR_SUCCESS);
+    preference.SetAscii("OFFICE");
+    EXPECT_EQ(preference.GetAscii(), "") << "a failed load empties the selection";
+    preference.EnableLoad(false);
+    preference.SetAscii("OFFICE");
+    preference.EnableLoad(true);
+    ASSERT_EQ(tags::DeletePreference(rig.Driver(), nullptr), 0);
+
+    const struct {
+        const wchar_t* caption;
+        const wchar_t* text;
+        UINT type;
+    } expected[] = {
+        {L"Save User Preference", L"Invalid name.", MB_ICONEXCLAMATION},
+        {L"Save User Preference",
+         L"The 'OFFICE' setting already exists.\n\nDo you want to overwrite it?",
+         MB_YESNO | MB_ICONEXCLAMATION},
+        {L"", L"Could not load the specified setting. (Code 2)", MB_ICONWARNING},
+        {L"Confirm User Preference Deletion", L"Are you sure you want to delete 'OFFICE'?",
+         MB_YESNO | MB_ICONWARNING},
+        {L"", L"Could not delete the specified setting. (Code 2)", MB_ICONWARNING},
+    };
+    ASSERT_EQ(boxes.seen.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(boxes.seen[i].caption, expected[i].caption) << i;
+        EXPECT_EQ(boxes.seen[i].text, expected[i].text) << i;
+        EXPECT_EQ(boxes.seen[i].type, expected[i].type) << i;
+    }
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Mirva/MirvaDriverC.h"
+#include "common/Interaction.h"
 #include "host/IsisHost.h"
 #include "sdk/Driver.h"
 #include "sdk/Entry.h"
@@ -259,6 +260,26 @@ struct Rig {
     host::IsisHost host;
     std::int32_t opened;
     std::int32_t started;
+};
+
+/// Takes the place of the message box while it lives: every box is kept and answered `answer`.
+struct AnsweredBoxes {
+    struct Box {
+        std::wstring caption;  // empty for the system's own caption
+        std::wstring text;
+        UINT type;
+    };
+    explicit AnsweredBoxes(int answer) {
+        qx::SetMessageBoxFn(
+            [this, answer](HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
+                seen.push_back({caption ? caption : L"", text ? text : L"", type});
+                return answer;
+            });
+    }
+    ~AnsweredBoxes() { qx::SetMessageBoxFn({}); }
+    AnsweredBoxes(const AnsweredBoxes&) = delete;
+    AnsweredBoxes& operator=(const AnsweredBoxes&) = delete;
+    std::vector<Box> seen;
 };
 
 }  // namespace tagtest

@@ -1,6 +1,8 @@
 #pragma once
 // Texts that the tags build themselves: formats looked up in the run time's translation, numbers
-// written with the decimal character of the run time's language.
+// written with the decimal character of the run time's language, and the tags' message boxes.
+
+#include <windows.h>
 
 #include <string>
 
@@ -17,6 +19,10 @@ std::string LocalFormat(const sdk::SDKTagBaseC& tag, const char* format, ...)
 /// as it is when that language gives no decimal character within ASCII.
 std::string DotToLocaleDecimal(std::string text);
 std::string LocaleDecimalToDot(std::string text);
+
+/// A message box of texts in the system code page, through the replaceable box of the tests; a null
+/// caption is the system's own.
+int ShowBox(HWND owner, const std::string& text, const char* caption, UINT type);
 
 /// The text without the blanks and spaces at its ends, as the system's default locale sees them.
 std::string TrimBlanks(std::string text);
