@@ -79,6 +79,53 @@ void CLocalDialog::EnableItem(int id, bool enable) {
     if (HWND item = Item(id)) ::EnableWindow(item, enable);
 }
 
+void CLocalDialog::LimitTextBytes(int id, std::size_t maxBytes) {
+    // No text of that many bytes has more characters: the edit's own limit stops the rest early.
+    if (HWND item = Item(id)) ::SendMessageW(item, EM_LIMITTEXT, maxBytes, 0);
+    m_byteLimits[id] = maxBytes;
+}
+
+void CLocalDialog::KeepWithinBytes(int id, std::size_t maxBytes) {
+    HWND edit = Item(id);
+    if (!edit) return;
+    const int length = ::GetWindowTextLengthW(edit);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(edit, text.data(), length + 1)));
+    DWORD caret = 0;
+    ::SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    const std::size_t before = text.size();
+    const std::size_t place = FitToBytes(text, caret, maxBytes, CP_ACP);
+    if (text.size() == before) return;
+    ::SetWindowTextW(edit, text.c_str());
+    ::SendMessageW(edit, EM_SETSEL, place, static_cast<LPARAM>(place));
+    ::MessageBeep(MB_OK);
+}
+
+std::size_t FitToBytes(std::wstring& text, std::size_t caret, std::size_t maxBytes,
+                       unsigned codePage) {
+    auto bytes = [&] {
+        return static_cast<std::size_t>(::WideCharToMultiByte(
+            codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr));
+    };
+    // A character outside the basic plane is two units of the text and goes as one.
+    auto startOf = [&](std::size_t end) {
+        const bool pair =
+            end >= 2 && IS_LOW_SURROGATE(text[end - 1]) && IS_HIGH_SURROGATE(text[end - 2]);
+        return end - (pair ? 2 : 1);
+    };
+    if (caret > text.size()) caret = text.size();
+    while (!text.empty() && bytes() > maxBytes) {
+        if (caret > 0) {
+            const std::size_t start = startOf(caret);
+            text.erase(start, caret - start);
+            caret = start;
+        } else {
+            text.erase(startOf(text.size()));
+        }
+    }
+    return caret;
+}
+
 void CLocalDialog::UpdateData(bool save) {
     if (!save) ++m_holding;
     try {
@@ -119,6 +166,10 @@ bool CLocalDialog::OnCommand(int id, int code) {
         if (id == IDCANCEL && code == BN_CLICKED) {
             OnCancel();
             return true;
+        }
+        if (code == EN_CHANGE) {
+            if (const auto limit = m_byteLimits.find(id); limit != m_byteLimits.end())
+                KeepWithinBytes(id, limit->second);
         }
         return HandleCommand(id, code);
     } catch (...) {

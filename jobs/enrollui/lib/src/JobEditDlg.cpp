@@ -14,6 +14,8 @@ namespace enrollui {
 
 namespace {
 constexpr long kFirstNonScanFunction = SCANNER_START;
+constexpr std::size_t kTitleBytes = 40;
+constexpr std::size_t kSingleByteTitleBytes = 29;
 
 int WarningQuestion(HWND owner, const char* key) {
     return ShowBox(owner, LookupText(key), LookupText("Warning"),
@@ -88,7 +90,7 @@ BOOL CJobEditDlg::OnInit() {
 
 void CJobEditDlg::SetUpTitleEdit() {
     const bool singleByte = m_settings.modelFlags.SingleByteTitle() != 0;
-    ::SendMessageW(Item(IDC_EDITOR_TITLE), EM_LIMITTEXT, singleByte ? 29 : 40, 0);
+    LimitTextBytes(IDC_EDITOR_TITLE, singleByte ? kSingleByteTitleBytes : kTitleBytes);
     SetItemText(IDC_EDITOR_TITLE, m_title);
     if (m_settings.fixedFunction != 0) {
         EnableItem(IDC_EDITOR_TITLE, false);

@@ -153,7 +153,7 @@ protected:
             FillTypeList();
             UpdateControls();
             ShowItem(IDC_SAVE_ACCESS, IsNtPlatform());
-            ::SendMessageW(Item(IDC_SAVE_NAME), EM_LIMITTEXT, kNameLimit, 0);
+            LimitTextBytes(IDC_SAVE_NAME, kNameLimit);
         } catch (...) {
             ShowCaughtFailure(Window());
         }

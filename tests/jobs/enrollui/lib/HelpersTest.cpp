@@ -8,6 +8,7 @@
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/LocalDialog.h"
 #include "enrollui/base/Services.h"
+#include "testsupport/Watcher.h"
 
 using namespace enrollui;
 
@@ -49,6 +50,32 @@ TEST(TitleCheck, FindsDoubleByteCharactersOfTheCodePage) {
     EXPECT_TRUE(IsSingleByteText("Plain title 29 characters ok.", 932));
     EXPECT_TRUE(IsSingleByteText("\xB1\xB2\xB3", 932));  // half-width katakana are single bytes
     EXPECT_FALSE(IsSingleByteText("ab\x82\xA0", 932));   // a hiragana
+}
+
+// The job store limits its texts in bytes of the system code page, not in characters: a text
+// that is too long loses what was typed last, just before the caret, whole characters only.
+TEST(ByteLimits, CountBytesOfTheCodePageAndCutBeforeTheCaret) {
+    if (!::IsValidCodePage(932)) GTEST_SKIP() << "code page 932 is not installed";
+    const struct {
+        const wchar_t* text;
+        std::size_t caret;
+        std::size_t limit;
+        const wchar_t* kept;
+        std::size_t keptCaret;
+    } cases[] = {
+        {L"ab\u3042\u3044", 4, 6, L"ab\u3042\u3044", 4},  // two hiragana of two bytes each
+        {L"ab\u3042\u3044", 4, 5, L"ab\u3042", 3},        // no half character is kept
+        {L"\u3042\u3044cd", 2, 4, L"\u3042cd", 1},        // typed in the middle
+        {L"\U00020B9Fx", 2, 1, L"x", 0},                  // a pair of units goes as one
+        {L"abcdef", 0, 4, L"abcd", 0},                    // nothing before the caret: the end
+        {L"abc", 9, 2, L"ab", 2},
+    };
+    for (const auto& c : cases) {
+        std::wstring text = c.text;
+        EXPECT_EQ(FitToBytes(text, c.caret, c.limit, 932), c.keptCaret)
+            << testsupport::Narrow(c.text);
+        EXPECT_EQ(text, c.kept) << testsupport::Narrow(c.text);
+    }
 }
 
 TEST(DialogTemplates, GetTheLocalisedFontAndKeepTheirControls) {

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,10 @@ public:
     void SetCaption(const std::string& text);
     void ShowItem(int id, bool show);
     void EnableItem(int id, bool enable);
+    /// Holds edit `id` to `maxBytes` bytes of the system code page, the measure of the job store's
+    /// texts: a change that makes the text longer loses the characters just before the caret, the
+    /// ones typed or pasted last.
+    void LimitTextBytes(int id, std::size_t maxBytes);
 
     /// Moves controls into members (`save`) or members into controls. Saving raises
     /// ValidationFailed after the prompt when a field is refused; the focus is then on it.
@@ -85,9 +91,17 @@ protected:
     }
 
 private:
+    void KeepWithinBytes(int id, std::size_t maxBytes);
+
     bool m_child = false;
     int m_holding = 0;
+    std::map<int, std::size_t> m_byteLimits;
 };
+
+/// The core of LimitTextBytes: drops characters of `text` before `caret`, then from its end, until
+/// it takes at most `maxBytes` bytes in `codePage`; answers the caret's new place.
+std::size_t FitToBytes(std::wstring& text, std::size_t caret, std::size_t maxBytes,
+                       unsigned codePage);
 
 /// Data exchange between members and controls, one direction per pass.
 class CExchange {
