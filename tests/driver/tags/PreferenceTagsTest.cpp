@@ -59,6 +59,19 @@ TEST(Units, AChangeEmptiesThePreferenceAndTheDefaultFollowsTheDefaultPageSize) {
     EXPECT_EQ(t.m_Units.GetLong(0), item < sizes->GetCount() ? t.m_PageSize.GetItemUnits(item) : 1);
 }
 
+TEST(Units, IsOneForAllWindowsAndNeverLockedByTheChosenWindow) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Units.SetLong(0, 2);
+    for (const std::int32_t window : {1, -1}) {
+        t.m_Window.SetLong(0, window);
+        ASSERT_EQ(t.m_Window.GetLong(0), window);
+        EXPECT_FALSE(t.m_Units.IsWindowLocked()) << window;
+        EXPECT_EQ(t.m_Units.GetLong(0), 2) << window;
+    }
+    t.m_Window.SetLong(0, 0);
+}
+
 TEST(OptionUnit, ReadsTheDevicesOptionFlagsAndIgnoresSets) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();

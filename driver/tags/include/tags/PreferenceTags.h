@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/AreaTags.h"
 #include "sdk/StandardTags.h"
 #include "tags/PlainTags.h"
 
@@ -17,9 +18,9 @@ inline constexpr LongItem kUnits[] = {{0, "Pixels"}, {1, "Inches"}, {2, "Centime
 inline constexpr LongItem kUnitTexts[] = {
     {0, "Pixels"}, {1, "Inches"}, {2, "Centimeters"}, {3, "Points"}};
 
-/// Units: the unit in which lengths are shown and typed; its default follows the default page
-/// size.
-class UnitsC : public ListTagC<TagId::Units, kUnits, 1, 0> {
+/// Units: the unit in which lengths are shown and typed, one for all windows (the framework's
+/// units tag is never locked by the chosen window); its default follows the default page size.
+class UnitsC : public ListTagC<TagId::Units, kUnits, 1, 0, sdk::SDKTagUnitsC> {
 public:
     using ListTagC::ListTagC;
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
