@@ -71,9 +71,12 @@ DWORD WINAPI SDKDriverBaseC::ScanPagesThreadProc(void* driver) {
 }
 
 DWORD WINAPI SDKDriverBaseC::FilterThreadProc(void* driver) {
+    auto& d = *static_cast<SDKDriverBaseC*>(driver);
     try {
-        static_cast<SDKDriverBaseC*>(driver)->FilterPages();
+        d.FilterPages();
     } catch (...) {
+        // FilterPages sets the event however it ends; this is for one that did not get that far.
+        if (d.m_Scan.m_hComDone) ::SetEvent(d.m_Scan.m_hComDone);
     }
     return 0;
 }
@@ -86,28 +89,67 @@ DWORD WINAPI SDKDriverBaseC::CustomThreadProc(void* driver) {
     return 0;
 }
 
-void SDKDriverBaseC::ScanPagesThread() {
-    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-    m_dwScanThreadId = CurrentThreadId();
-    OnScanThreadStart();
-    if (m_Scan.m_hScanStarted) ::SetEvent(m_Scan.m_hScanStarted);
-    bool locked = false;
+namespace {
+
+/// Puts the message that ends the scan on `queue`: the scan's end for 0, else the error. When even
+/// that cannot be allocated, the shorter error of no memory is tried once more.
+void PutScanEnd(SDKQueueC& queue, std::int32_t code) noexcept {
+    try {
+        if (code == 0)
+            queue.PutBuffer(new SDKMsgScanDoneC);
+        else
+            queue.PutBuffer(new SDKMsgErrorC(code));
+        return;
+    } catch (...) {
+    }
+    try {
+        queue.PutBuffer(new SDKMsgErrorC(PIX_ERR_NOMEM));
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+std::optional<std::int32_t> SDKDriverBaseC::ScanBatchOnThread(bool& locked) {
     try {
         ScanStartNotice(1);
         LockDeviceThrow();
         locked = true;
         ScanPages(m_Scan.m_dwPagesToScan, m_Scan.m_dwScanFlags);
         SDK_TRACE(kTraceScanThread, "ScanPagesThread finishing with ScanDone message\n");
-        m_DriverQueue.PutBuffer(new SDKMsgScanDoneC);
+        return 0;
     } catch (int code) {
         SDK_TRACE(kTraceScanThread, "ScanPagesThread finishing with Error %d\n", code);
-        if (code != 0) m_DriverQueue.PutBuffer(new SDKMsgErrorC(code));
         // A failed lock left its count raised; the release below balances it.
         locked = true;
+        // 0: the batch queued its own end already.
+        if (code == 0) return std::nullopt;
+        return code;
     } catch (...) {
         SDK_TRACE(kTraceScanThread, "ScanPagesThread finishing with Error %d\n", PIX_ERR_NOMEM);
-        m_DriverQueue.PutBuffer(new SDKMsgErrorC(PIX_ERR_NOMEM));
+        return PIX_ERR_NOMEM;
     }
+}
+
+void SDKDriverBaseC::ScanPagesThread() {
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    m_dwScanThreadId = CurrentThreadId();
+    std::optional<std::int32_t> end;
+    bool started = true;
+    try {
+        OnScanThreadStart();
+    } catch (int code) {
+        started = false;
+        end = code != 0 ? code : PIX_ERR_SOFTWARE;
+    } catch (...) {
+        started = false;
+        end = PIX_ERR_NOMEM;
+    }
+    // The ISIS filter thread waits for this before it reads, also when the start failed.
+    if (m_Scan.m_hScanStarted) ::SetEvent(m_Scan.m_hScanStarted);
+    bool locked = false;
+    if (started) end = ScanBatchOnThread(locked);
+    if (end) PutScanEnd(m_DriverQueue, *end);
     if (m_Scan.m_hScanStarted) {
         SDK_TRACE(kTraceScanThread, "Scan Thread waiting for IP thread to uninitialize COM");
         ::WaitForSingleObject(m_Scan.m_hComDone, INFINITE);
@@ -117,9 +159,15 @@ void SDKDriverBaseC::ScanPagesThread() {
         m_Scan.m_hScanStarted = m_Scan.m_hComDone = nullptr;
     }
     m_bScanActive = false;
-    OnScanThreadEnd();
+    try {
+        OnScanThreadEnd();
+    } catch (...) {
+    }
     m_dwScanThreadId = 0;
-    FreeTagsForScan();
+    try {
+        FreeTagsForScan();
+    } catch (...) {
+    }
     try {
         ScanStartNotice(0);
         if (locked) UnlockDeviceThrow();

@@ -367,6 +367,9 @@ public:
     static DWORD WINAPI FilterThreadProc(void* driver);
     static DWORD WINAPI CustomThreadProc(void* driver);
     void ScanPagesThread();
+    /// The scan thread's batch: the message that ends the scan (0 for the scan's end, else the
+    /// error), or none when the batch queued its own; `locked` tells whether to unlock after.
+    std::optional<std::int32_t> ScanBatchOnThread(bool& locked);
 
     // ---- scan events: the model driver supplies them; the scan loop calls them ----
     // Each returns normally or throws a driver error code; `flags` are ScanPages' flags.

@@ -4,8 +4,10 @@
 // Tags that the filters must not see are held back and sent after the page.
 
 #include <memory>
+#include <new>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "FilterSupport.h"
@@ -105,9 +107,18 @@ public:
     explicit IsisFilterRun(SDKDriverBaseC& driver)
         : d(driver),
           m_in(driver.m_Scan.m_pFilterIn ? *driver.m_Scan.m_pFilterIn : driver.m_DriverQueue),
-          m_out(driver.m_FilterOutQueue) {}
+          m_out(driver.m_FilterOutQueue) {
+        d.m_bFilterRunning = true;
+    }
+    /// Gives back what the run holds, also after a failure, and sets the done event last.
+    ~IsisFilterRun();
+    IsisFilterRun(const IsisFilterRun&) = delete;
+    IsisFilterRun& operator=(const IsisFilterRun&) = delete;
 
     void Run();
+    /// The run failed where nothing else caught it: unless the scan's end was read or delivered
+    /// already, the scan is cancelled, its input read to the end and one error `code` delivered.
+    void Abandon(std::int32_t code) noexcept;
 
 private:
     enum class State { kStart, kTags, kData, kAfterWindow };
@@ -127,10 +138,25 @@ private:
         return std::unique_ptr<SDKMsgC>(m_in.GetBuffer(kWaitForever, nullptr, kTraceFilterThread));
     }
     [[noreturn]] void Fail(const SDKMsgC* taken, std::int32_t code) {
-        m_manager->Notify(2);
-        m_notified = false;
+        try {
+            ReleaseManager();
+        } catch (...) {
+            // the error to deliver is the first one
+        }
+        GiveBackWindowEnd();
+        m_inputEnded = true;  // GiveUp reads the input through its end
         GiveUp(d, m_in, taken, m_out, code);
+        m_outputEnded = true;
         throw GaveUp{};
+    }
+    /// A window end that was taken and not passed on: the scan thread may be waiting for it.
+    void GiveBackWindowEnd() {
+        if (std::exchange(m_windowEndInHand, false)) d.m_DriverQueue.FinishedWindow();
+    }
+    void ReleaseManager() {
+        if (!m_notified) return;
+        m_notified = false;
+        m_manager->Notify(2);
     }
     [[noreturn]] void Unexpected(const SDKMsgC* taken) {
         SDK_TRACE(kTraceFilterThread, "unexpected message; throwing PIX_ERR_SOFTWARE\n");
@@ -148,7 +174,11 @@ private:
     void SendToMini(std::uint32_t message, std::int32_t l1, std::int32_t l2) {
         m_mini.proc(m_mini.block, message, l1, l2);
     }
+    /// Releases the manager and closes the stacks, then puts `last` when it is an error, else the
+    /// scan's end, unless `deliver` is false.
     void End(std::unique_ptr<SDKMsgC> last, bool deliver);
+    /// Gives back the manager's page and the mini stack, once.
+    void CloseStacks() noexcept;
 
     SDKDriverBaseC& d;
     SDKQueueC& m_in;
@@ -156,9 +186,13 @@ private:
     CIPManager* m_manager = nullptr;
     std::unique_ptr<CIPManager> m_ownManager;
     bool m_notified = false;
+    bool m_windowEndInHand = false;  // a window end was taken, its page not passed on yet
+    bool m_inputEnded = false;       // the input's end message has been read
+    bool m_outputEnded = false;      // the end message of the output has been put
     isis::StackRecord m_mini{};
     FiltMiniInstance m_instance{};
     bool m_miniOpen = false;
+    bool m_stacksClosed = false;
     SDKQueueC m_qHoldTags;
     std::unique_ptr<SDKMsgC> m_pending;
     bool m_filtersOn = false;
@@ -177,7 +211,6 @@ std::int32_t Value(SDKTagBaseC* tag, std::int32_t def) { return tag ? tag->GetLo
 std::string Text(SDKTagBaseC* tag) { return tag ? tag->GetAscii() : std::string(); }
 
 void IsisFilterRun::Run() {
-    d.m_bFilterRunning = true;
     m_filtersOn = d.AnyImageProcessingEnabled();
     if (m_filtersOn)
         m_comInitialised = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
@@ -186,12 +219,6 @@ void IsisFilterRun::Run() {
         SDK_TRACE(kTraceFilterThread, "Waiting for Scan Thread init function to complete");
         ::WaitForSingleObject(d.m_Scan.m_hScanStarted, INFINITE);
         SDK_TRACE(kTraceFilterThread, "Done waiting for Scan Thread init function to complete");
-    }
-    if (!d.m_pIPManager) {
-        m_ownManager = std::make_unique<CIPManager>(&d);
-        m_manager = m_ownManager.get();
-    } else {
-        m_manager = d.m_pIPManager;
     }
     if (!SetUp()) return;
     std::unique_ptr<SDKMsgC> last;
@@ -203,6 +230,12 @@ void IsisFilterRun::Run() {
     } catch (int code) {
         try {
             Fail(nullptr, code);
+        } catch (const GaveUp&) {
+        }
+        deliver = false;
+    } catch (const std::bad_alloc&) {
+        try {
+            Fail(nullptr, PIX_ERR_NOMEM);
         } catch (const GaveUp&) {
         }
         deliver = false;
@@ -224,25 +257,26 @@ bool IsisFilterRun::SetUp() {
     if (result >= 0) result = QdStackStart(&m_mini, &m_instance);
     if (result < 0) {
         // Without it no page can pass: the scan ends with the open's error.
-        try {
-            GiveUp(d, m_in, nullptr, m_out, result);
-        } catch (...) {
-        }
+        m_inputEnded = true;
+        GiveUp(d, m_in, nullptr, m_out, result);
+        m_outputEnded = true;
         End(nullptr, false);
         return false;
     }
     m_miniOpen = true;
-    if (!m_filtersOn) {
-        m_manager->Notify(3);
-        m_notified = true;
-        return true;
-    }
     try {
-        m_manager->Notify(1);
+        if (d.m_pIPManager) {
+            m_manager = d.m_pIPManager;
+        } else {
+            m_ownManager = std::make_unique<CIPManager>(&d);
+            m_manager = m_ownManager.get();
+        }
+        m_manager->Notify(m_filtersOn ? 1 : 3);
         m_notified = true;
-        ReadFilterTags();
+        if (m_filtersOn) ReadFilterTags();
     } catch (...) {
         CancelAndDrain(d, m_in);
+        m_inputEnded = true;
         End(std::make_unique<SDKMsgErrorC>(kErrFilterSetup), true);
         return false;
     }
@@ -279,6 +313,7 @@ std::unique_ptr<SDKMsgC> IsisFilterRun::States() {
     std::unique_ptr<SDKMsgC> end;
     std::optional<State> state = State::kStart;
     while (state) state = Step(*state, end);
+    m_inputEnded = true;
     return end;
 }
 
@@ -378,7 +413,9 @@ std::optional<IsisFilterRun::State> IsisFilterRun::InData(std::unique_ptr<SDKMsg
         BatchSeparator(std::move(m), m_windowHasData, m_windowHasData);
         return State::kAfterWindow;
     case SDK_MSG_WINDOW_DONE:
+        m_windowEndInHand = true;
         WindowDone();
+        m_windowEndInHand = false;  // the page's own window end is on its way to the host
         return State::kAfterWindow;
     default:
         Unexpected(m.get());
@@ -575,25 +612,55 @@ void IsisFilterRun::SendHeldTags() {
     }
 }
 
-void IsisFilterRun::End(std::unique_ptr<SDKMsgC> last, bool deliver) {
-    if (m_notified) m_manager->Notify(2);
+void IsisFilterRun::CloseStacks() noexcept {
+    if (m_stacksClosed) return;
+    m_stacksClosed = true;
     if (m_manager && m_manager->GetHandle()) QdReleaseHandle(m_manager->GetHandle());
     if (m_miniOpen) QdStackEnd(&m_mini);
+    m_miniOpen = false;
     ResetFiltMini();
+}
+
+void IsisFilterRun::End(std::unique_ptr<SDKMsgC> last, bool deliver) {
+    ReleaseManager();
+    CloseStacks();
     if (deliver) {
         if (last && last->GetType() == SDK_MSG_ERROR)
             m_out.PutBuffer(last.release());
         else
             m_out.PutBuffer(new SDKMsgScanDoneC);
+        m_outputEnded = true;
     }
     SDK_TRACE(kTraceFilterThread, "Returning from FilterPages.\n");
+}
+
+void IsisFilterRun::Abandon(std::int32_t code) noexcept {
+    try {
+        ReleaseManager();
+    } catch (...) {
+    }
+    try {
+        if (!m_inputEnded) {
+            GiveBackWindowEnd();
+            CancelAndDrain(d, m_in);
+        }
+        m_inputEnded = true;
+        CloseStacks();
+        if (!m_outputEnded) m_out.PutBuffer(new SDKMsgErrorC(code));
+        m_outputEnded = true;
+    } catch (...) {
+        // Not even the error could be made: the host's wait for the scan's end times out.
+    }
+    SDK_TRACE(kTraceFilterThread, "Returning from FilterPages.\n");
+}
+
+IsisFilterRun::~IsisFilterRun() {
     for (ipfilters::IQxFilterChain*& chain : m_chains) {
         if (chain) chain->Release();
         chain = nullptr;
     }
     while (!m_qHoldTags.IsEmpty()) delete m_qHoldTags.GetBuffer(kWaitForever, nullptr, 0);
     if (m_comInitialised) ::CoUninitialize();
-    m_comInitialised = false;
     d.m_bFilterRunning = false;
     // The scan thread waits for this before it ends: everything of this thread is given back.
     if (d.m_Scan.m_hComDone) ::SetEvent(d.m_Scan.m_hComDone);
@@ -601,7 +668,16 @@ void IsisFilterRun::End(std::unique_ptr<SDKMsgC> last, bool deliver) {
 
 }  // namespace
 
-void SDKDriverBaseC::FilterPages() { IsisFilterRun(*this).Run(); }
+void SDKDriverBaseC::FilterPages() {
+    IsisFilterRun run(*this);
+    try {
+        run.Run();
+    } catch (const std::bad_alloc&) {
+        run.Abandon(PIX_ERR_NOMEM);
+    } catch (...) {
+        run.Abandon(PIX_ERR_SOFTWARE);
+    }
+}
 
 std::int32_t SDKDriverBaseC::OpenFilterStack(void* source, SDKQueueC* queue) {
     if (!source) return PIX_ERR_NOPAGE;

@@ -111,9 +111,13 @@ TEST_F(IpComponents, BorderRemovalRunsOnABitonalPageToo) {
 
 TEST_F(IpComponents, AComponentThatCannotBeHadEndsTheBatchWithOneError) {
     ASSERT_EQ(Registration("DllUnregisterServer"), S_OK);
-    {
+    // The chain fails after the filter thread took the window's end; with one page ahead the scan
+    // thread waits for that window to be given back before it goes on.
+    for (const std::int32_t ahead : {0, 1}) {
+        SCOPED_TRACE(ahead);
         Rig rig(2);
         auto& d = static_cast<ScriptedDriver&>(rig.Driver());
+        if (ahead != 0) d.m_Caps.m_lScanAheadPages = ahead;
         rig.host.SetLong(258, 8);
         d.FindTagByName("Deskew")->SetLong(0, 1);
         Page page;

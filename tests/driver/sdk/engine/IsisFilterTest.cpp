@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,71 @@ TEST(IsisFilter, ASeparatorAfterPageDataShowsAnEmptyWindowWithTheHeldTags) {
     EXPECT_EQ(page.Long(1448), 1);
     // The batch ends after the separator sheet, as a simulated no-page.
     EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kNoPage) << result;
+}
+
+namespace {
+
+/// A manager that cannot be had: its start (3) or its release (2) fails as an allocation does.
+class ManagerWithoutMemory : public CIPManager {
+public:
+    ManagerWithoutMemory(SDKDriverBaseC* driver, std::int32_t failing)
+        : CIPManager(driver), m_failing(failing) {}
+    void Notify(std::int32_t reason) override {
+        if (reason == m_failing) throw std::bad_alloc();
+        CIPManager::Notify(reason);
+    }
+
+private:
+    std::int32_t m_failing;
+};
+
+}  // namespace
+
+TEST(IsisFilter, AnAllocationFailureAnywhereEndsTheBatchWithAnErrorAndTheNextBatchScans) {
+    const struct {
+        const char* what;
+        std::int32_t managerFails;  // the manager's notice that fails, or 0
+        const char* event;          // the scan event that fails, or none
+        std::int32_t code;
+    } cases[] = {
+        {"the manager's start", 3, nullptr, -4614},
+        {"the manager's release", 2, nullptr, PIX_ERR_NOMEM},
+        {"the batch start", 0, "BatchStart", PIX_ERR_NOMEM},
+        {"the page read", 0, "Read", PIX_ERR_NOMEM},
+        {"the page finish", 0, "PageFinish", PIX_ERR_NOMEM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(2);
+        auto& d = static_cast<ScriptedDriver&>(rig.Driver());
+        d.pipe = "PIXIP";
+        d.m_Caps.m_lScanAheadPages = 1;  // the scan thread waits for each window to be taken
+        rig.host.SetLong(258, 8);
+        CIPManager* const kept = d.m_pIPManager;
+        ManagerWithoutMemory failing(&d, c.managerFails);
+        if (c.managerFails != 0) d.m_pIPManager = &failing;
+        if (c.event) {
+            d.scripted = true;
+            d.hook = [&](const char* event, int) {
+                if (std::string(event) == c.event) throw std::bad_alloc();
+            };
+        }
+        Page page;
+        std::int32_t result = 0;
+        PageEnd end;
+        while ((end = rig.host.ReadPage(page, 4096, result)) == PageEnd::kPage) {
+        }
+        EXPECT_EQ(end, PageEnd::kError);
+        EXPECT_EQ(IsisHost::Code(result), c.code);
+        EXPECT_EQ(d.m_Scan.m_hScanThread, nullptr);
+
+        d.m_pIPManager = kept;
+        d.scripted = false;
+        d.hook = nullptr;
+        rig.host.SetLong(kTagTestSheets, 1);
+        EXPECT_EQ(rig.host.ReadPage(page, 4096, result), PageEnd::kPage) << result;
+        EXPECT_EQ(page.bytes.size(), 64u * 48);
+    }
 }
 
 TEST(PackRational, KeepsSmallPartsAndScalesLargeOnes) {
