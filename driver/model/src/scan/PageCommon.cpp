@@ -248,7 +248,7 @@ bool SDKDriverC::IndispensablePictureProc(std::int32_t code, vlm::filter::CFilte
     FeedAndSetupPage(code);
     ReScanDispatch(list, scan::kCode800Notice, 0);
     if (code == scan::kPageStartEvent) {
-        ReScanDirectionNotice(list);
+        ReScanDirectionNotice(nullptr);
         MultiScanMain(list, false);
     } else if ((code == scan::kBatchStartEvent || code == scan::kPageLoadedEvent) && list) {
         scan::TraceDelete("IndispensablePictureProc", "*ppFilterParams", list);

@@ -627,7 +627,13 @@ public:
     void PreScanFunction(std::int32_t) override {}
     void FeedAndSetupPage(std::int32_t) override {}
     void JamLessScan(std::int32_t) override {}
-    void ReScanDirectionNotice(vlm::filter::CFilterParams*) override {}
+    /// The list that the direction notice was given: it reads the page alone, for no list.
+    vlm::filter::CFilterParams* directionList = nullptr;
+    int directionNotices = 0;
+    void ReScanDirectionNotice(vlm::filter::CFilterParams* list) override {
+        directionList = list;
+        ++directionNotices;
+    }
     bool MultiScanMain(vlm::filter::CFilterParams*&, bool) override { return true; }
     bool GetReSamplingAutoSizeOnly(std::int32_t) override { return false; }
     void SpreadSizeProc(std::int32_t, vlm::filter::CFilterParams* list, bool keep) override {
@@ -644,6 +650,9 @@ TEST(PictureSteps, TheListGivenToTheSpreadJoinIsTheJoinsToDelete) {
     EXPECT_EQ(driver.spreadCalls, 1);
     EXPECT_FALSE(driver.kept);
     EXPECT_EQ(list, nullptr);
+    // The direction notice of a page start is given no list: the page's list stays its own.
+    EXPECT_EQ(driver.directionNotices, 1);
+    EXPECT_EQ(driver.directionList, nullptr);
 }
 
 TEST(ImageClass, ColourGreyOrBitonal) {
