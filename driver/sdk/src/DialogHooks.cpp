@@ -19,15 +19,6 @@ namespace {
 
 SDKDialogEngineC* g_pEngine = nullptr;
 
-SDKDialogEngineC& Engine() {
-    if (!g_pEngine) {
-        // A module that carries no dialog engine (the test driver) shows no dialogs.
-        SDK_TRACE(kTraceDefault, "no dialog engine in this module");
-        throw PIX_ERR_SOFTWARE;
-    }
-    return *g_pEngine;
-}
-
 HMODULE CallbackModule() { return g_hModule ? g_hModule : ::GetModuleHandleA(nullptr); }
 
 using DialogHandlerFn = std::int32_t(__stdcall*)(SDKDriverBaseC* driver, HWND window);
@@ -35,6 +26,15 @@ using DialogHandlerFn = std::int32_t(__stdcall*)(SDKDriverBaseC* driver, HWND wi
 }  // namespace
 
 SDKDialogEngineC* GetDialogEngine() { return g_pEngine; }
+
+SDKDialogEngineC& InstalledDialogEngine() {
+    if (!g_pEngine) {
+        // A module that carries no dialog engine (the test driver) shows no dialogs.
+        SDK_TRACE(kTraceDefault, "no dialog engine in this module");
+        throw PIX_ERR_SOFTWARE;
+    }
+    return *g_pEngine;
+}
 void SetDialogEngine(SDKDialogEngineC* engine) { g_pEngine = engine; }
 
 std::int32_t SDKCallDialogHandler(const char* prefix, const char* event, SDKDriverBaseC* driver,
@@ -55,14 +55,15 @@ std::int32_t SDKCallDialogHandler(const char* prefix, const char* event, SDKDriv
 std::int32_t SDKDriverBaseC::ShowPropertySheet(HWND owner, const char* caption, const char* pages,
                                                std::uint32_t flags, bool modeless,
                                                std::int32_t* record) {
-    return Engine().ShowPropertySheet(*this, owner, caption, pages, flags, modeless, record);
+    return InstalledDialogEngine().ShowPropertySheet(*this, owner, caption, pages, flags, modeless,
+                                                     record);
 }
 
 void SDKDriverBaseC::UpdateControls(std::int32_t flag) {
     if (!m_pControls) return;
     m_Dialog.m_bUpdatingControls = flag != 0;
     try {
-        Engine().RefreshControls(*this);
+        InstalledDialogEngine().RefreshControls(*this);
     } catch (...) {
         m_Dialog.m_bUpdatingControls = false;
         throw;
@@ -71,16 +72,16 @@ void SDKDriverBaseC::UpdateControls(std::int32_t flag) {
 }
 
 void SDKDriverBaseC::DispatchControlCommand(WPARAM command, HWND dialog) {
-    if (m_pControls) Engine().DispatchControlCommand(*this, command, dialog);
+    if (m_pControls) InstalledDialogEngine().DispatchControlCommand(*this, command, dialog);
 }
 
 bool SDKDriverBaseC::FindFocusedControl(int id, HWND dialog, SDKCustCtrlC** control) {
     if (!m_pControls) return false;
-    return Engine().FindFocusedControl(*this, id, dialog, control);
+    return InstalledDialogEngine().FindFocusedControl(*this, id, dialog, control);
 }
 
 void SDKDriverBaseC::SetPageDefaults(HWND window) {
-    if (m_pControls) Engine().SetPageDefaults(*this, window);
+    if (m_pControls) InstalledDialogEngine().SetPageDefaults(*this, window);
 }
 
 void SDKDriverBaseC::CallExitCancel(const char* templateName) {
@@ -89,12 +90,12 @@ void SDKDriverBaseC::CallExitCancel(const char* templateName) {
 
 void SDKDriverBaseC::AcquireDialogClasses() {
     LoadRichEdit();
-    if (m_Dialog.m_nDialogClassUses++ == 0) Engine().RegisterClasses(true);
+    if (m_Dialog.m_nDialogClassUses++ == 0) InstalledDialogEngine().RegisterClasses(true);
 }
 
 void SDKDriverBaseC::ReleaseDialogClasses() {
     if (m_Dialog.m_nDialogClassUses > 0 && --m_Dialog.m_nDialogClassUses == 0)
-        Engine().RegisterClasses(false);
+        InstalledDialogEngine().RegisterClasses(false);
 }
 
 std::int32_t SDKDriverBaseC::SetPageLayout(const char* templateName, std::int32_t position,
@@ -105,7 +106,7 @@ std::int32_t SDKDriverBaseC::SetPageLayout(const char* templateName, std::int32_
                   templateName ? templateName : "");
     std::snprintf(record.caption, sizeof record.caption, "%s", caption ? caption : "");
     record.position = position;
-    return Engine().AddPanel(record);
+    return InstalledDialogEngine().AddPanel(record);
 }
 
 std::int32_t SDKDriverBaseC::ParsePageLayout(const char* description) {
@@ -128,7 +129,7 @@ std::int32_t SDKDriverBaseC::ParsePageLayout(const char* description) {
     std::snprintf(record.tag, sizeof record.tag, "%s", fields[0].c_str());
     std::snprintf(record.templateName, sizeof record.templateName, "%s", fields[2].c_str());
     std::snprintf(record.caption, sizeof record.caption, "%s", fields[3].c_str());
-    return Engine().AddPanel(record);
+    return InstalledDialogEngine().AddPanel(record);
 }
 
 namespace {

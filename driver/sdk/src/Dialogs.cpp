@@ -22,16 +22,6 @@ constexpr std::uint32_t kKeepValues = 0x20;
 constexpr std::uint32_t kSheet = 0x80;
 constexpr std::uint32_t kProfileMode = 0x800;
 
-SDKDialogEngineC& Engine() {
-    SDKDialogEngineC* engine = GetDialogEngine();
-    if (!engine) {
-        // A module that carries no dialog engine (the test driver) shows no dialogs.
-        SDK_TRACE(kTraceDefault, "no dialog engine in this module");
-        throw PIX_ERR_SOFTWARE;
-    }
-    return *engine;
-}
-
 /// The model's own template "%s_%d" when the module has it, else the plain name.
 std::string TemplateFor(const std::string& name, std::int32_t model) {
     char specific[160];
@@ -56,7 +46,7 @@ void ShowDialogError(SDKDriverBaseC& driver) {
 
 std::int32_t SDKDriverBaseC::ShowDialog(HWND owner, const char* name, std::uint32_t flags) {
     SDKLocaleScopeC scope(*this);
-    SDKDialogEngineC& engine = Engine();
+    SDKDialogEngineC& engine = InstalledDialogEngine();
     engine.SetDialogDriver(this);
     const std::string text = name ? name : "";
     if (flags & kSheet) {

@@ -21,16 +21,6 @@ constexpr WORD kDialogResource = 5;  // the resource type of a dialog template
 /// The words of the host's record of a modeless dialog.
 enum RecordWord { kRecordWindow = 0, kRecordFlags = 2, kRecordOk = 3, kRecordCancel = 4 };
 
-SDKDialogEngineC& Engine() {
-    SDKDialogEngineC* engine = GetDialogEngine();
-    if (!engine) {
-        // A module that carries no dialog engine (the test driver) shows no dialogs.
-        SDK_TRACE(kTraceDefault, "no dialog engine in this module");
-        throw PIX_ERR_SOFTWARE;
-    }
-    return *engine;
-}
-
 std::int32_t CallHost(std::int32_t* record, RecordWord word) {
     if (!record || !record[word]) return 0;
     auto fn = reinterpret_cast<SDKModelessHostFn>(static_cast<std::intptr_t>(record[word]));
@@ -136,7 +126,7 @@ void SDKDriverBaseC::CloseModeless(HWND window, SDKModelessDlgParamsC& params) {
 
 std::int32_t SDKDriverBaseC::ShowModelessDialog(HWND owner, const char* name, std::int32_t* record,
                                                 std::uint32_t flags) {
-    SDKDialogEngineC& engine = Engine();
+    SDKDialogEngineC& engine = InstalledDialogEngine();
     engine.SetDialogDriver(this);
     const std::string text = name ? name : "";
     const std::uint32_t hostFlags = record ? static_cast<std::uint32_t>(record[kRecordFlags]) : 0;

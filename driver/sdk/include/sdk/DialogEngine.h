@@ -91,6 +91,8 @@ public:
 
 /// The engine that the module installed, or none.
 SDKDialogEngineC* GetDialogEngine();
+/// The installed engine; without one (a module that carries none) the driver error -4433.
+SDKDialogEngineC& InstalledDialogEngine();
 void SetDialogEngine(SDKDialogEngineC* engine);
 
 }  // namespace sdk
