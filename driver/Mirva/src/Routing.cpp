@@ -80,15 +80,6 @@ bool MirvaDriverC::UsedVirtualScanner() {
     return true;
 }
 
-void MirvaDriverC::ReadHardwareDiagnostic(bool& guard) {
-    if (guard) return;
-    guard = true;
-    pM->m_lLastDiagnostic = ReceiveDiagnosticResults();
-    model::WriteUserLogF("QX410.log", "Scanner hardware problem: %03X",
-                         static_cast<unsigned>(pM->m_lLastDiagnostic));
-    guard = false;
-}
-
 void MirvaDriverC::CheckVirtualScanResult(int result) {
     if (result == 0) return;
     if (result == kVsException) MODEL_THROW(kNoMemory);
@@ -105,11 +96,11 @@ void MirvaDriverC::CheckVirtualScanResult(int result) {
         });
         pM->m_ReSamplingSwitch.Clear();
         code = ErrExeProc(code);
-        if (code == kHardwareError) ReadHardwareDiagnostic(g_inSenseDiagnostic);
+        if (code == kHardwareError) ReadDiagnosticsOnce(g_inSenseDiagnostic);
         MODEL_THROW(code);
     }
     pM->m_ReSamplingSwitch.Clear();
-    if (result == kHardwareError) ReadHardwareDiagnostic(g_inResultDiagnostic);
+    if (result == kHardwareError) ReadDiagnosticsOnce(g_inResultDiagnostic);
     throw result;
 }
 

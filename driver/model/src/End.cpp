@@ -123,8 +123,6 @@ void SDKDriverC::ReleaseScanObjects() {
         WriteDriverLogF(text, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)));
         pointer = nullptr;
     };
-    traced("EndDriver.cpp(87) : delete [] pM->m_lpExtendedTags 0x%08x", pM->m_lpExtendedTags);
-    pM->m_lExtendedTagCount = pM->m_lExtendedTagUsed = 0;
     // The simulated JPEG page of a batch without a scanner is a whole data message.
     auto* simulated = static_cast<sdk::SDKMsgDataBaseC*>(pM->m_pSimulationImageData);
     traced("EndDriver.cpp(91) : delete pM->m_pSimulationImageData 0x%08x",

@@ -98,13 +98,13 @@ std::int32_t SDKDriverC::ErrExeProc(std::int32_t code) {
     return adjusted.code;
 }
 
-void SDKDriverC::ReadDiagnosticsOnce() {
-    if (g_readingDiagnostics) return;
-    g_readingDiagnostics = true;
+void SDKDriverC::ReadDiagnosticsOnce(bool& guard) {
+    if (guard) return;
+    guard = true;
     pM->m_lLastDiagnostic = ReceiveDiagnosticResults();
     WriteUserLogF("QX410.log", "Scanner hardware problem: %03X",
                   static_cast<unsigned>(pM->m_lLastDiagnostic));
-    g_readingDiagnostics = false;
+    guard = false;
 }
 
 void SDKDriverC::CheckError(std::int32_t error, const std::uint8_t* requestStatus) {
@@ -134,7 +134,7 @@ void SDKDriverC::CheckError(std::int32_t error, const std::uint8_t* requestStatu
     }
     pM->m_ReSamplingSwitch.Clear();
     code = ErrExeProc(code);
-    if (code == kHardwareError) ReadDiagnosticsOnce();
+    if (code == kHardwareError) ReadDiagnosticsOnce(g_readingDiagnostics);
     MODEL_THROW(code);
 }
 

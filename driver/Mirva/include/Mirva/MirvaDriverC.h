@@ -226,11 +226,6 @@ public:
     /// "shading.exe" in the maker's folder of this module, with the connection and the language.
     bool GetMaintenanceCommand(char* path, char* arguments) override;
 
-private:
-    /// Reads and logs the device's diagnostic code after a hardware error, once per `guard`.
-    void ReadHardwareDiagnostic(bool& guard);
-
-public:
     // ---- the custom page size: at least 50 mm wide and 53.9 mm long ----
     void GetPageSizeLimits(tags::PageSizeLimits& width, tags::PageSizeLimits& length) override {
         model::SDKDriverC::GetPageSizeLimits(width, length);

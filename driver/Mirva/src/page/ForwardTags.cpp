@@ -245,7 +245,7 @@ void MirvaDriverC::UpdateSideTerritories(int side, std::int32_t margin) {
     model::PagePixelRecord area = pM->m_ScanAreaLimit;
     GetPageTerritory(&pM->m_ImageTerritory[side], &area, front, 0, 0);
     area = pM->m_ScanAreaLimit;
-    ImageTerritoryPLUS_Margin(&pM->m_MarginTerritory[side], &area, margin, front, 0, 0, false);
+    ImageTerritoryPLUS_Margin(&pM->m_MarginTerritory[side], &area, margin, !front, 0, 0, false);
     pM->m_abWindowForwardTagsMark[side] = true;
 }
 
@@ -405,7 +405,7 @@ void MirvaDriverC::MakeForwardTags(vlm::filter::FLTPARAM& block, bool geometry,
     model::PagePixelRecord area = limit;
     GetPageTerritory(&image, &area, pM->m_bVlm_Front, 0, resolution);
     area = limit;
-    ImageTerritoryPLUS_Margin(&margin, &area, deskew ? kDeskewMarginMm : 0, pM->m_bVlm_Front,
+    ImageTerritoryPLUS_Margin(&margin, &area, deskew ? kDeskewMarginMm : 0, !pM->m_bVlm_Front,
                               resolution, 0, geometry);
     // The whole line with every sample, as the page buffer holds it (the forward tags count one
     // plane); a block that ignores text enhancement counts its bitonal lines as such.

@@ -98,7 +98,7 @@ bool MirvaDriverC::IsFirstShadingRead() {
 
 bool MirvaDriverC::HasShadingChanged() {
     ReadServiceData(nullptr);
-    const std::uint32_t stamp = BigEndian32(pM->m_ServiceBlock + 64);
+    const std::uint32_t stamp = BigEndian32(pM->m_ServiceBlock.vendor.shadingStamp);
     if (stamp == pM->m_dwLastShadingStamp) return false;
     pM->m_dwLastShadingStamp = stamp;
     return true;

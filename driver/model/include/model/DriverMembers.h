@@ -135,7 +135,7 @@ struct DeviceValues {
     std::int32_t m_lJpegCompression = 75;
     ServiceDataValues m_ServiceData;
     std::int32_t m_lServiceDataFirst = 0;
-    std::uint8_t m_ServiceBlock[128] = {};
+    ServiceBlock m_ServiceBlock = {};  // as the last read gave it
     std::int32_t m_lDocumentPlace[4] = {};
     std::int32_t m_DoubleFeedValues[12] = {};
     std::int32_t m_SizeDetection[11] = {};
@@ -200,9 +200,6 @@ struct OwnedObjects {
     PageImageBufferC* m_pPageFrontImageBuffer = nullptr;
     PageImageBufferC* m_pPageBackImageBuffer = nullptr;
     vlm::VlmPanelC* m_pVlmPanel = nullptr;
-    void* m_lpExtendedTags = nullptr;
-    std::int32_t m_lExtendedTagCount = 0;
-    std::int32_t m_lExtendedTagUsed = 0;
     void* m_pSimulationImageData = nullptr;
     void* m_lpBatchScanSize = nullptr;
     PageTypeDetector* m_pcAutoColor = nullptr;

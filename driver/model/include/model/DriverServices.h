@@ -40,14 +40,9 @@ void ParseSizePair(const char* widthText, const char* lengthText, sdk::SDKRatC* 
                    sdk::SDKRatC* length, std::int32_t unit);
 
 // ---- texts ----
-/// White space and control characters off the end, or the start; both answer 0.
-std::int32_t TrimRightSpaces(char* text);
-std::int32_t TrimLeftSpaces(char* text);
 /// The first byte of the decimal separator of the run time's language, as a signed character; -1
 /// when the locale has none.
 std::int32_t GetLocaleDecimalChar();
-/// The last occurrence of `c` in a multibyte text, or null.
-const char* FindLastChar(const char* text, char c);
 /// The window's text, translated by the run time when it has a translation.
 void LocaliseWindowText(HWND window, SDKDriverC& driver);
 /// The dialog, then it and its direct children one by one.

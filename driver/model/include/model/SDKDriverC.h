@@ -209,9 +209,9 @@ public:
     virtual std::int32_t ShowMessageBox(const char* text, const char* caption, UINT type);
     /// The user text of `code` in a box; a null caption is the product's.
     std::int32_t ShowErrorBox(HWND parent, std::int32_t code, const char* caption, UINT type);
-    /// After a hardware error: the device's diagnostic code into the block and the user log, once
-    /// at a time in the process.
-    void ReadDiagnosticsOnce();
+    /// After a hardware error: the device's diagnostic code into the block and the user log.
+    /// `guard` is set while it reads, so that a failure of the read itself reads no more.
+    void ReadDiagnosticsOnce(bool& guard);
     virtual bool GetDiagnosticErrorText(std::int32_t code, char* text) {
         (void)code, (void)text;
         return false;
@@ -613,12 +613,16 @@ public:
     // Scan area geometry.
     /// The scanner's whole window in pixels at `dpi`, with its over-scan above and below.
     RECT ScannerTrueLimit(std::int32_t dpi);
+    /// The page's territory with `marginMillimetres` around it, at `resolution` (0: the
+    /// XResolution tag's). `back` names the back side's territory; the computation is the same
+    /// for both sides.
     virtual void ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelRecord* area,
-                                           std::int32_t marginMillimetres, bool side,
+                                           std::int32_t marginMillimetres, bool back,
                                            std::int32_t resolution, std::uint32_t secondResolution,
                                            bool seventh);
+    /// The same with one millimetre more.
     virtual void ImageTerritoryPLUS(ImageTerritory* territory, PagePixelRecord* area,
-                                    std::int32_t marginMillimetres, bool side,
+                                    std::int32_t marginMillimetres, bool back,
                                     std::int32_t resolution, std::uint32_t secondResolution,
                                     bool seventh);
     virtual void GetPageTerritory(ImageTerritory* territory, PagePixelRecord* area, bool side,
@@ -638,7 +642,6 @@ public:
                                            bool stepFlag, std::uint32_t secondResolution) = 0;
     virtual std::int32_t GetBitsPerPixel(std::int32_t samplesPerPixel, std::int32_t bitsPerSample,
                                          bool flag);
-    virtual std::int32_t GetDuplexOrientation(std::int32_t orientationCode);
     // What the scan flow asks of the operation panel and the scan panel.
     /// The key bits of the operation panel (0x10000 start, 0x20000 stop, 0x40000 separation);
     /// the common driver has no panel keys.
@@ -832,9 +835,8 @@ protected:
                        bool recognize);
     void DumpHeldPageImage();
     void ShareTransferPlan();
+    /// Keeps whether a TWAIN batch separation is due in the information library's saved state.
     void SaveTwainSeparationState();
-    /// Hands an 8-byte record {size, value} to a loaded koinfo.dll; 0 without one.
-    virtual std::int32_t SaveBufferToInfo(const void* record);
     void SkipImageWhenDetected();
     void ServeHeldPage(PageImageBufferC* held);
     void MoveImageIntoStore(PageImageBufferC& held);

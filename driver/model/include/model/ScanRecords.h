@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "sdk/Values.h"
@@ -111,6 +112,24 @@ struct ServiceDataValues {
     std::int32_t vendorValue2 = 0;
 };
 static_assert(sizeof(ServiceDataValues) == 24);
+
+/// The service block as the device lays it out (numbers big-endian): the counters, reserved bytes
+/// and the vendor area, which the driver sends back unchanged.
+struct ServiceBlock {
+    std::uint8_t frontBackOffset[4];
+    std::uint8_t paperSupply[4];
+    std::uint8_t frontLightOnTime[4];
+    std::uint8_t backLightOnTime[4];
+    std::uint8_t reserved[48];
+    struct VendorArea {
+        std::uint8_t shadingStamp[4];  // changes when the device's shading data changes
+        std::uint8_t value1[4];        // the two signed vendor values of the service data
+        std::uint8_t value2[4];
+        std::uint8_t rest[52];
+    } vendor;
+};
+static_assert(sizeof(ServiceBlock) == 128);
+static_assert(offsetof(ServiceBlock, vendor) == 64);
 
 /// The operation panel as the panel read delivers it; flags are 0 or 1.
 struct PanelKeyState {

@@ -18,9 +18,7 @@ using sdk::SDKCmdFieldC;
 constexpr std::uint32_t kGammaEntries = 256;
 constexpr std::uint32_t kServiceBytes = 128;
 constexpr std::int32_t kVendorValueLimit = 2000;
-// The service block's vendor area, and its two values that the service data reports.
-constexpr std::size_t kVendorArea = 64, kVendorAreaBytes = 64;
-constexpr std::size_t kVendorValue1 = kVendorArea + 4, kVendorValue2 = kVendorArea + 8;
+static_assert(sizeof(ServiceBlock) == kServiceBytes);
 
 /// READ(10) of shading references (0x90, 0x91) or of the service block (0x8C).
 struct DataReadCDB : sdk::SDKCmdC {
@@ -151,13 +149,13 @@ ShadingCode ShadingCodeOf(std::int32_t type) {
     return {0x90, 0x0};
 }
 
-std::int32_t BigEndianAt(const std::uint8_t* bytes) {
+std::int32_t BigEndianAt(const std::uint8_t (&bytes)[4]) {
     return static_cast<std::int32_t>((std::uint32_t{bytes[0]} << 24) |
                                      (std::uint32_t{bytes[1]} << 16) |
                                      (std::uint32_t{bytes[2]} << 8) | bytes[3]);
 }
 
-std::int32_t VendorValue(const std::uint8_t* bytes) {
+std::int32_t VendorValue(const std::uint8_t (&bytes)[4]) {
     const std::int32_t value = BigEndianAt(bytes);
     return value > kVendorValueLimit || value < -kVendorValueLimit ? 0 : value;
 }
@@ -269,10 +267,10 @@ std::int32_t SDKDriverC::ReadServiceData(ServiceDataValues* record, std::int32_t
         record->frontLightOnTime = static_cast<std::int32_t>(data.FrontLightOnTime.GetDword());
         record->backLightOnTime = static_cast<std::int32_t>(data.BackLightOnTime.GetDword());
         // The vendor values come from the copy of the previous read: they lag one read.
-        record->vendorValue1 = VendorValue(pM->m_ServiceBlock + kVendorValue1);
-        record->vendorValue2 = VendorValue(pM->m_ServiceBlock + kVendorValue2);
+        record->vendorValue1 = VendorValue(pM->m_ServiceBlock.vendor.value1);
+        record->vendorValue2 = VendorValue(pM->m_ServiceBlock.vendor.value2);
     }
-    std::memcpy(pM->m_ServiceBlock, data.GetBuffer(), kServiceBytes);
+    std::memcpy(&pM->m_ServiceBlock, data.GetBuffer(), sizeof pM->m_ServiceBlock);
     return 1;
 }
 
@@ -282,7 +280,8 @@ std::int32_t SDKDriverC::SendServiceData(const ServiceDataValues* record, std::i
     if (ReadServiceData(nullptr, error) == 0) return 0;
     SendServiceCDB command;
     SendServiceDataLayout data;
-    std::memcpy(data.VendorUnique.Data(), pM->m_ServiceBlock + kVendorArea, kVendorAreaBytes);
+    std::memcpy(data.VendorUnique.Data(), &pM->m_ServiceBlock.vendor,
+                sizeof pM->m_ServiceBlock.vendor);
     data.PaperSupply.SetDword(static_cast<std::uint32_t>(record->paperSupply));
     data.FrontLightOnTime.SetDword(static_cast<std::uint32_t>(record->frontLightOnTime));
     data.BackLightOnTime.SetDword(static_cast<std::uint32_t>(record->backLightOnTime));

@@ -1,6 +1,9 @@
 // The read-data events: one page's image data from the device, or from a page buffer that holds
-// the page already, onto the image queue. Every successful call queues exactly one data message
-// itself; the first call of a page reads nothing and carries out a separation asked for it.
+// the page already, onto the image queue. A call puts at most one data message on the queue
+// itself (it hands none back through its out-pointer), and the call that puts the page's last
+// data ends with -4522; a page that the page-type detection skips gets only its discard tag. The
+// first call of a page reads nothing: it writes the held page's debug image, shares the transfer
+// plan between the sides and runs a batch separation that a patch code asked for.
 
 #include <windows.h>
 
@@ -101,18 +104,8 @@ void SDKDriverC::ScanReadData(sdk::SDKMsgC** data, std::uint32_t flags) {
 }
 
 void SDKDriverC::SaveTwainSeparationState() {
-    const DWORD record[2] = {8, pM->m_bTwainExecBatchSep ? 1u : 0u};
-    SaveBufferToInfo(record);
-}
-
-std::int32_t SDKDriverC::SaveBufferToInfo(const void* record) {
-    // Only a library that the host loaded keeps the record; the driver never loads it.
-    HMODULE koinfo = ::GetModuleHandleA("koinfo.dll");
-    if (!koinfo) return 0;
-    using SaveBuffer = std::int32_t(__stdcall*)(const void*, std::int32_t);
-    auto save = reinterpret_cast<SaveBuffer>(
-        reinterpret_cast<void*>(::GetProcAddress(koinfo, "KoSaveBuffer")));
-    return save ? save(record, 8) : 0;
+    m_SavedState.value = pM->m_bTwainExecBatchSep ? 1u : 0u;
+    SaveBufferToInfo();
 }
 
 void SDKDriverC::_ScanReadData(sdk::SDKMsgC**, std::uint32_t flags) {

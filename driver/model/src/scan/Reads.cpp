@@ -232,7 +232,7 @@ void SDKDriverC::MeasureTransferPlan(TransferPlan& plan) {
     ImageTerritory territory;
     PagePixelRecord limit;
     GetScanAreaLimit(&limit, 0, false);
-    ImageTerritoryPLUS_Margin(&territory, &limit, margin, pM->m_bVlm_Front, 0, 0, false);
+    ImageTerritoryPLUS_Margin(&territory, &limit, margin, !pM->m_bVlm_Front, 0, 0, false);
     plan.lLineBytes = GetByteSync(0, false, false, 0, 0);
     const std::int64_t total =
         static_cast<std::int64_t>(plan.lLineBytes) * std::max(0, territory.ImageLengthPLUS);

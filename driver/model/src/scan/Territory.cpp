@@ -192,10 +192,10 @@ ScanAreaPixelData s_ScanAreaPixelData;
 SideScanArea& SDKDriverC::CurrentSideArea() { return pM->m_SideScanArea[pM->m_bVlm_Front ? 0 : 1]; }
 
 void SDKDriverC::ImageTerritoryPLUS(ImageTerritory* territory, PagePixelRecord* area,
-                                    std::int32_t marginMillimetres, bool side,
+                                    std::int32_t marginMillimetres, bool back,
                                     std::int32_t resolution, std::uint32_t secondResolution,
                                     bool seventh) {
-    ImageTerritoryPLUS_Margin(territory, area, marginMillimetres + 1, side, resolution,
+    ImageTerritoryPLUS_Margin(territory, area, marginMillimetres + 1, back, resolution,
                               secondResolution, seventh);
 }
 
@@ -214,7 +214,7 @@ RECT SDKDriverC::ScannerTrueLimit(std::int32_t dpi) {
 }
 
 void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelRecord* area,
-                                           std::int32_t marginMillimetres, bool side,
+                                           std::int32_t marginMillimetres, bool back,
                                            std::int32_t resolution, std::uint32_t secondResolution,
                                            bool seventh) {
     const std::int32_t dpi = resolution != 0 ? resolution : T(Rat(m_pTags->m_XResolution));
@@ -228,7 +228,7 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
         const auto second = static_cast<std::int32_t>(secondResolution);
         PagePixelRecord scaled =
             area ? ScaledArea(*area, secondResolution, dpi) : PagePixelRecord{};
-        ImageTerritoryPLUS_Margin(territory, area ? &scaled : nullptr, marginMillimetres, side,
+        ImageTerritoryPLUS_Margin(territory, area ? &scaled : nullptr, marginMillimetres, back,
                                   second, 0, seventh);
         if (area) *area = scaled;
         ScaleTerritory(*territory, second, dpi);
@@ -236,7 +236,7 @@ void SDKDriverC::ImageTerritoryPLUS_Margin(ImageTerritory* territory, PagePixelR
     }
 
     const bool autoSize = On(m_pTags->m_TagAutoSize) && CurrentSideArea().bSizeNotice;
-    ImageTerritoryPLUS_Ex(territory, area, side, dpi, true, 0);
+    ImageTerritoryPLUS_Ex(territory, area, back, dpi, true, 0);
     TraceDetectedArea(*this, dpi);
 
     const std::int32_t margin = MillimetresToPixels(marginMillimetres, dpi);
@@ -333,13 +333,6 @@ std::int32_t SDKDriverC::GetBitsPerPixel(std::int32_t samplesPerPixel, std::int3
     if (samples != 1) return 2;
     if (bits != 1) return 1;
     return flag ? 0 : 1;
-}
-
-std::int32_t SDKDriverC::GetDuplexOrientation(std::int32_t orientationCode) {
-    if (pM->m_bVlm_Front || Long(m_pTags->m_DuplexOrientation) != 1) return orientationCode;
-    if (orientationCode == 2) return 4;
-    if (orientationCode == 4) return 2;
-    return orientationCode;
 }
 
 }  // namespace model

@@ -228,18 +228,4 @@ TEST(TextHelpers, NamesCompareWithoutCase) {
     EXPECT_NE(model::MbsICmp("drvrtest.exe", "drvrtest.ex"), 0);
 }
 
-TEST(TextHelpers, TrimKeepsInnerBlanks) {
-    char text[] = " \t a b \t ";
-    model::TrimRightSpaces(text);
-    EXPECT_STREQ(text, " \t a b");
-    model::TrimLeftSpaces(text);
-    EXPECT_STREQ(text, "a b");
-    char blanks[] = "   ";
-    model::TrimRightSpaces(blanks);
-    EXPECT_STREQ(blanks, "");
-    const char path[] = "C:\\a\\b.c";
-    EXPECT_EQ(model::FindLastChar(path, '\\'), path + 4);
-    EXPECT_EQ(model::FindLastChar(path, '/'), nullptr);
-}
-
 }  // namespace
