@@ -13,6 +13,8 @@ class Lines {
 public:
     explicit Lines(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
+    bool AtEnd() const { return m_at >= m_bytes.size(); }
+
     /// The next line; an empty one past the end. A line over 77 characters is -4501.
     std::string Next() {
         std::string line;
@@ -76,13 +78,16 @@ DitherPattern ParseDitherFile(std::span<const std::uint8_t> bytes) {
     ReadNumber(size, at, columns);
     ++at;
     if (at <= size.size()) ReadNumber(size, at, rows);
-    if (std::uint64_t{columns} * rows > static_cast<std::uint64_t>(kMaxDitherValues))
+    // Each count on its own, so that a zero in one cannot let the other through.
+    const auto limit = static_cast<std::uint32_t>(kMaxDitherValues);
+    if (columns > limit || rows > limit || std::uint64_t{columns} * rows > limit)
         throw PIX_ERR_PARAM;
     DitherPattern pattern;
     pattern.columns = static_cast<std::int32_t>(columns);
     pattern.rows = static_cast<std::int32_t>(rows);
     pattern.values.assign(std::size_t{columns} * rows, 0);
     for (std::uint32_t r = 0; r < rows; ++r) {
+        if (lines.AtEnd()) throw PIX_ERR_PARAM;  // the file holds fewer rows than it claims
         const std::string line = lines.Next();
         std::size_t pos = 0;
         for (std::uint32_t c = 0; c < columns; ++c) {

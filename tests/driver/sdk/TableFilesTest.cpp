@@ -12,6 +12,11 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+std::string Repeated(std::string head, const std::string& line, int count) {
+    for (int i = 0; i < count; ++i) head += line;
+    return head;
+}
+
 int ErrorOf(auto parse) {
     try {
         parse();
@@ -48,9 +53,15 @@ TEST(DitherFile, ReadsRowsAndFillsMissingValuesWithZero) {
     EXPECT_EQ(p.values, (std::vector<std::uint16_t>{1, 0, 3, 4, 5, 0}));
 }
 
-TEST(DitherFile, RefusesPatternsWithoutRoom) {
-    EXPECT_EQ(ErrorOf([] { ParseDitherFile(Bytes("x\r\n64,32\r\n")); }), -4501);
-    EXPECT_EQ(
-        ErrorOf([] { ParseDitherFile(Bytes("x\r\n8,8\r\n" + std::string(90, '1') + "\r\n")); }),
-        -4501);
+TEST(DitherFile, RefusesSizesBeyondTheLimitsOrTheFile) {
+    const std::string cases[] = {
+        "x\r\n64,32\r\n",                                // more values than a pattern holds
+        "x\r\n8,8\r\n" + std::string(90, '1') + "\r\n",  // a line over 77 characters
+        "Dither\r\n0?4294967295\r\n",                    // no columns, four billion rows
+        "x\r\n2000,0\r\n",                               // no rows, too many columns
+        Repeated("x\r\n0,1025\r\n", "\r\n", 1025),       // rows beyond the limit
+        "x\r\n2,3\r\n1,2,\r\n3,4,\r\n",                  // fewer rows than it claims
+    };
+    for (const std::string& file : cases)
+        EXPECT_EQ(ErrorOf([&] { ParseDitherFile(Bytes(file)); }), -4501) << file.substr(0, 40);
 }

@@ -25,6 +25,7 @@ struct DitherPattern {
 };
 
 /// Line 1 is free text, line 2 "C?R", then R rows of C values, each followed by one separator.
+/// C and R are each at most 1024, C x R too, and the file holds all R rows.
 DitherPattern ParseDitherFile(std::span<const std::uint8_t> bytes);
 
 }  // namespace sdk
