@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "sdk/Errors.h"
 #include "sdk/Trace.h"
 #include "sdk/engine/ImageQueues.h"
 #include "PageTags.h"
@@ -14,6 +15,9 @@ namespace sdk {
 namespace {
 
 constexpr std::int32_t kOutputCapacity = 0x10000;
+// Far above any scanner's line (a 14-inch colour line at 1200 dpi and 16 bits is some 100 KB),
+// and low enough that every line computation of these layers stays in range.
+constexpr std::int64_t kMaxLineBytes = std::int64_t{1} << 24;
 
 /// A new output message of at least `bytes`, its byte count not yet set.
 SDKMsgDataBaseC* NewOutput(std::int32_t bytes, bool zero) {
@@ -102,6 +106,13 @@ void SDKFixPackQueueC::ChooseMode() {
     const SDKWindowFormat& f = m_Format;
     m_Mode = Mode::kPass;
     m_lLinePos = 0;
+    if (f.m_lCompression == 1 &&
+        (f.m_lWidth <= 0 || f.m_lBitsPerSample <= 0 || f.m_lSamplesPerPixel <= 0 ||
+         std::int64_t{f.m_lWidth} * f.m_lBitsPerSample >
+             kMaxLineBytes * 8 / f.m_lSamplesPerPixel)) {
+        m_Mode = Mode::kRefused;
+        return;
+    }
     if (f.m_lSamplesPerPixel == 3 && f.m_lCompression == 1 && f.m_lPlanar == kPlanarPlanePerLine) {
         m_Private.Append(new SDKMsgTagLongC(kTagPlanarConfiguration, TAG_PLANARCONFIG_LINE_PACK));
         m_Mover.Configure(f.m_lWidth, f.m_lBitsPerSample, m_lAlignment);
@@ -211,6 +222,20 @@ SDKMsgC* SDKFixPackQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
             if (m_bFirstData) {
                 m_bFirstData = false;
                 ChooseMode();
+                if (m_Mode == Mode::kRefused) {
+                    SDK_TRACE(kTraceDefault,
+                              "SDKFixPackQueueC refuses a window of width %d, %d bits, %d samples",
+                              m_Format.m_lWidth, m_Format.m_lBitsPerSample,
+                              m_Format.m_lSamplesPerPixel);
+                    delete message;
+                    m_Private.Clear();
+                    delete std::exchange(m_pOut, nullptr);
+                    return new SDKMsgErrorC(PIX_ERR_PARAM);
+                }
+            }
+            if (m_Mode == Mode::kRefused) {  // the rest of a refused window
+                delete message;
+                continue;
             }
             auto* data = static_cast<SDKMsgDataBaseC*>(message);
             if (m_Mode == Mode::kInterleave) {

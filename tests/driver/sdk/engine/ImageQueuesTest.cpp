@@ -222,6 +222,27 @@ TEST(Pack, PlanePerLineColourBecomesInterleaved) {
     EXPECT_EQ(AllData(seen), (Bytes{'r', 'g', 'b', 's', 'h', 'c', 't', 'i', 'd'}));
 }
 
+TEST(Pack, AWindowWithoutBytesPerLineIsRefusedWithOneError) {
+    const struct {
+        const char* what;
+        std::int32_t width, bits, samples, planar;
+    } cases[] = {
+        {"plane-per-line colour of width 0", 0, 8, 3, kPlanarPlanePerLine},
+        {"plane-per-line colour of 0 bits", 4, 0, 3, kPlanarPlanePerLine},
+        {"grey of a negative width", -8, 8, 1, 1},
+        {"colour lines of more bytes than memory holds", 0x7FFFFFFF, 16, 3, kPlanarPlanePerLine},
+    };
+    for (const auto& c : cases) {
+        Chain chain;
+        chain.Put({new SDKMsgWindowStartC(1), Tag(256, c.width), Tag(258, c.bits),
+                   Tag(277, c.samples), Tag(284, c.planar), Tag(kTagLineAlignment, 4)});
+        chain.Put({Data({1, 2, 3, 4}), Data({5, 6}), new SDKMsgWindowDoneC});
+        const std::string shape = Shape(chain.ReadAll());
+        EXPECT_NE(shape.find("E-4501 W"), std::string::npos) << c.what << ": " << shape;
+        EXPECT_EQ(shape.find('D'), std::string::npos) << c.what << ": " << shape;
+    }
+}
+
 TEST(Mirror, LinesAreMirroredAndWidenedWithZeros) {
     const struct {
         const char* what;

@@ -166,7 +166,9 @@ public:
     SDKMsgC* GetBuffer(std::int32_t timeout, SDKYieldFn yield, std::int32_t category) override;
 
 private:
-    enum class Mode { kPass, kStrip, kInterleave };
+    // kRefused: an uncompressed window whose lines hold no bytes (or more than any line can);
+    // the consumer gets one error in place of its data.
+    enum class Mode { kPass, kStrip, kInterleave, kRefused };
     void ChooseMode();
     void Strip(SDKMsgDataBaseC& data);
     void Interleave(SDKMsgDataBaseC& data);
