@@ -157,4 +157,34 @@ TEST(SimulatedDevice, ASkewedSheetGivesItsCornersAndItsSize) {
     EXPECT_GT(Be32(paper, 12), 0);
 }
 
+TEST(SimulatedDevice, AWindowBeyondTheDevicesMaximumIsAnInvalidField) {
+    // The device's widest window is 5616 dots and its longest 8400, at 600 dpi: 11232 and 16800
+    // in the 1/1200 inch of the window.
+    const struct {
+        const char* what;
+        std::uint32_t width, length;
+        int result;
+    } cases[] = {
+        {"the largest window", 11232, 16800, 0},
+        {"one unit wider", 11233, 1200, -4999},
+        {"one unit longer", 10200, 16801, -4999},
+        {"2.6 million inches long", 10200, 3120000000u, -4999},
+        {"as wide as the field holds", 0xFFFFFFFFu, 1200, -4999},
+    };
+    for (const auto& c : cases) {
+        SimulatedDevice device;
+        const vscan::DriverInformation record = device.Record();
+        rig::Driver driver(false, rig::Api::Linked(), &record);
+        driver.Setup(0);
+        rig::Window w;
+        w.width = static_cast<int>(c.width);
+        w.length = static_cast<int>(c.length);
+        EXPECT_EQ(driver.SetWindow(w), c.result) << c.what;
+        if (c.result == 0) continue;
+        std::uint8_t sense[14] = {};
+        GetSenseData(sense, 14);
+        EXPECT_EQ((sense[2] & 0x0F) << 16 | sense[12] << 8 | sense[13], 0x052600) << c.what;
+    }
+}
+
 }  // namespace

@@ -10,6 +10,12 @@ namespace vscan {
 using W = CVlmWindowData;
 using P = CVlmDefineScanModeData;
 
+namespace {
+// The sense the device answers for a field of a parameter list that it cannot take.
+constexpr int kIllegalRequest = 5;
+constexpr int kInvalidFieldInParameters = 0x26;
+}  // namespace
+
 CVlmVSDessa::CVlmVSDessa() { m_bComplexedImage = true; }
 
 CVlmVSDessa::~CVlmVSDessa() { StopScanThreads(); }
@@ -120,11 +126,26 @@ int CVlmVSDessa::OnModeSelect(const std::uint8_t* cdb, std::uint8_t* data, std::
     return ExecDeviceWrite(cdb, data, length);
 }
 
+bool CVlmVSDessa::WithinDevice(const CVlmWindowData& window) const {
+    // Until the device has told its maximum there is nothing to hold the window against.
+    const auto width = static_cast<std::uint32_t>(GetMaxWidthUnits(SCANNER));
+    const auto length = static_cast<std::uint32_t>(GetMaxLengthUnits());
+    if (width != 0 && static_cast<std::uint32_t>(window.GetField(W::WindowWidth)) > width)
+        return false;
+    return length == 0 || static_cast<std::uint32_t>(window.GetField(W::WindowLength)) <= length;
+}
+
 int CVlmVSDessa::OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
     CVlmWindowData window;
     if (!window.Copy(data, length) || window.GetSize() < 42) {
         Trace("CVlmVSDessa::OnSetWindow tmpSetWindow.Copy(lpData,dwDataLen) failed");
         return kNotHandled;
+    }
+    if (!WithinDevice(window)) {
+        Trace("CVlmVSDessa::OnSetWindow window beyond the device's maximum");
+        std::lock_guard lock(m_senseLock);
+        m_RequestSense[kSenseDriver].SetSense(kIllegalRequest, kInvalidFieldInParameters, 0);
+        return kCheckCondition;
     }
     const int id = window.GetField(W::WindowIdentifier);
     if (id == 2 || id == 3) {
