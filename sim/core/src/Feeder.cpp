@@ -3,6 +3,7 @@
 // runs out delivers what is left with a short-transfer sense (ILI and the residue).
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "simcore/Bytes.h"
@@ -23,12 +24,18 @@ constexpr std::uint32_t kNoSheetPicture = 0x5A;
 bool IsBatch(const DeviceState& s) { return (s.scanModePage[kFeedFlagsAt] & kBatchBit) != 0; }
 bool IsAutoSize(const DeviceState& s) { return (s.scanModePage[kFeedFlagsAt] & kAutoSizeBit) != 0; }
 
-void PutResult(std::uint8_t (&result)[16], std::int32_t a, std::int32_t b, std::int32_t c,
-               std::int32_t d) {
-    PutBE32(result, 0, static_cast<std::uint32_t>(a));
-    PutBE32(result, 4, static_cast<std::uint32_t>(b));
-    PutBE32(result, 8, static_cast<std::uint32_t>(c));
-    PutBE32(result, 12, static_cast<std::uint32_t>(d));
+/// Four signed 32-bit fields; a value beyond their range (a window far above the sheet) stops at
+/// the range's end.
+void PutResult(std::uint8_t (&result)[16], std::int64_t a, std::int64_t b, std::int64_t c,
+               std::int64_t d) {
+    const auto field = [](std::int64_t v) {
+        return static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)));
+    };
+    PutBE32(result, 0, field(a));
+    PutBE32(result, 4, field(b));
+    PutBE32(result, 8, field(c));
+    PutBE32(result, 12, field(d));
 }
 
 }  // namespace
@@ -200,11 +207,11 @@ void Device::MeasureSheet(const RenderSettings& settings, const PageGeometry& g)
         const std::int64_t edge = std::int64_t{delays[side]} * unit / yRes - settings.top;
         const std::int64_t first = std::max<std::int64_t>(0, edge);
         const std::int64_t last = std::min<std::int64_t>(edge + g.sheetLength, covered);
-        PutResult(scan.sizeResult[side], std::max(0, g.sheetLeft), static_cast<std::int32_t>(first),
-                  g.sheetWidth, static_cast<std::int32_t>(std::max<std::int64_t>(0, last - first)));
+        PutResult(scan.sizeResult[side], std::max(0, g.sheetLeft), first, g.sheetWidth,
+                  std::max<std::int64_t>(0, last - first));
     }
     scan.backSizeNext = 0;
-    const std::int32_t above = std::max(0, -settings.top);
+    const std::int64_t above = std::max<std::int64_t>(0, -std::int64_t{settings.top});
     PutResult(scan.marginResult, 0, above, 0, above);
     PutResult(scan.lengthResult, 0, 0, 0, g.sheetLength);
     scan.lengthKnown = 0;

@@ -51,7 +51,7 @@ PageGeometry LayOut(const RenderSettings& s, int sheetWidth, int sheetLength) {
     const std::int64_t unit = std::max(1, s.unit);
     std::int64_t lines = std::int64_t{std::max(0, s.length)} * yRes / unit;
     if (s.autoSize) {
-        const std::int64_t end = sheetLength + std::max(0, -s.top);
+        const std::int64_t end = sheetLength + std::max<std::int64_t>(0, -std::int64_t{s.top});
         lines = std::min(lines, (end - s.top) * yRes / unit);
     }
     if (IsDuplex(s) && s.sensorOffsetUm != 0) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "Rig.h"
 
 using namespace simtest;
@@ -249,4 +251,16 @@ TEST(Feeder, AFixedWindowBelowTheSheetsTopReportsThePartItSaw) {
     const auto size = rig.Read(0x80, 0, 16).data;
     EXPECT_EQ(GetBE32(size, 4), 0u);
     EXPECT_EQ(GetBE32(size, 12), 13200u - 1200u);
+}
+
+TEST(Feeder, AWindowTopAsFarUpAsTheFieldGoesReadsTheWindowAndSaturatesTheMargin) {
+    Rig rig;
+    rig.Load(kWhite);
+    PrepareLetterScan(rig, 0x60, INT32_MIN, 16800);
+    ASSERT_EQ(rig.Scan({0}).outcome, Outcome::Good);
+    EXPECT_EQ(rig.ReadPage(1 << 20).size(), 16800u * 300 / 1200 * kGreyLine);
+    EXPECT_EQ(GetBE32(rig.Read(0x80, 1, 16).data, 4), 0x7FFFFFFFu) << "the margin above";
+    const auto size = rig.Read(0x80, 0, 16).data;
+    EXPECT_EQ(GetBE32(size, 4), 0x7FFFFFFFu) << "the sheet's top, beyond what was read";
+    EXPECT_EQ(GetBE32(size, 12), 0u);
 }
