@@ -1,6 +1,8 @@
 // A tag's value as text: what the host's text messages and the dialogs show and set.
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -93,7 +95,9 @@ void SetLongValue(SDKTagBaseC& tag, std::int32_t element, const char* text,
     if (choice && count > kStepGuessCount) {
         const std::int64_t first = std::atol(tag.GetChoiceString(0, 0).c_str());
         const std::int64_t second = std::atol(tag.GetChoiceString(1, 0).c_str());
-        const std::int64_t v = std::atol(text);
+        // Held to the range of a tag's values, so that the guess below cannot overflow.
+        const std::int64_t v =
+            std::clamp<long long>(std::strtoll(text, nullptr, 10), INT32_MIN, INT32_MAX);
         if (second != first) {
             const std::int64_t i = (v - first) / (second - first);
             if (i >= 0 && i < count &&

@@ -47,7 +47,7 @@ std::array<std::uint8_t, 48> CapabilityPage() {
 /// the bytes moved: all that was asked.
 std::uint32_t Answer(const Command& c, Bytes source) {
     const std::size_t n = std::min(source.size(), c.dataIn.size());
-    std::memcpy(c.dataIn.data(), source.data(), n);
+    if (n > 0) std::memcpy(c.dataIn.data(), source.data(), n);
     std::fill(c.dataIn.begin() + static_cast<std::ptrdiff_t>(n), c.dataIn.end(), 0);
     return static_cast<std::uint32_t>(c.dataIn.size());
 }

@@ -347,7 +347,7 @@ int CShadingFile::FindRecord(int kind, std::int32_t numerator, std::int32_t deno
 bool CShadingFile::ReadData(std::uint8_t* buffer, std::uint32_t size) {
     if (m_position > m_bytes.size() || m_bytes.size() - m_position < m_length || size < m_length)
         return false;
-    std::memcpy(buffer, &m_bytes[m_position], m_length);
+    if (m_length > 0) std::memcpy(buffer, m_bytes.data() + m_position, m_length);
     return true;
 }
 
