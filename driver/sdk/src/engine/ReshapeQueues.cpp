@@ -123,13 +123,13 @@ void SDKFixPackQueueC::ChooseMode() {
         m_Mode = Mode::kInterleave;
         return;
     }
+    // Compressed lines have no padding to strip (and their format says nothing of their bytes).
+    if (f.m_lCompression != 1 || m_lAlignment <= 1) return;
     const std::int64_t samples = f.m_lPlanar == kPlanarPlanePerLine
                                      ? std::int64_t{f.m_lWidth}
                                      : std::int64_t{f.m_lWidth} * f.m_lSamplesPerPixel;
     const auto line = static_cast<std::int32_t>((samples * f.m_lBitsPerSample + 7) / 8);
-    std::int32_t padding = 0;
-    if (f.m_lCompression == 1 && m_lAlignment > 1 && line % m_lAlignment != 0)
-        padding = m_lAlignment - line % m_lAlignment;
+    const std::int32_t padding = line % m_lAlignment != 0 ? m_lAlignment - line % m_lAlignment : 0;
     if (padding == 0 || line <= 0) return;
     m_lKeep = line;
     m_lDrop = padding;

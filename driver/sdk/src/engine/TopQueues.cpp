@@ -195,6 +195,7 @@ SDKMsgC* SDKFixPaletteQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
             if (IsFlushingMessage(message)) {
                 m_Private.Clear();
                 delete std::exchange(m_pOut, nullptr);
+                m_lWeight = 16;  // a half-written byte went with it
             }
             return message;
         }
