@@ -33,10 +33,21 @@ function(qx_flags target)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   # -Wrestrict gives false alarms on the standard library's strings at -O3 with this compiler.
   # Line tables are enough for crash addresses and keep the static test programs small.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict
-                                           $<$<CONFIG:RelWithDebInfo>:-g1>)
+  if(QX_FUZZ)
+    # The fuzz build's compiler (clang) warns of other things than the one the code is kept clean
+    # for: its warnings stay warnings.
+    target_compile_options(${target} PRIVATE -Wall -Wextra $<$<CONFIG:RelWithDebInfo>:-g1>)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict
+                                             $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
   if(QX_WORDS STREQUAL "native")
-    if(QX_SANITIZE)
+    if(QX_FUZZ)
+      # Coverage for libFuzzer in every library a target links; the targets add the fuzzer's main.
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                                -fno-sanitize-recover=all -fno-omit-frame-pointer)
+      target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    elseif(QX_SANITIZE)
       target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
                                                 -fno-omit-frame-pointer)
       target_link_options(${target} PRIVATE -fsanitize=address,undefined)
@@ -168,6 +179,43 @@ function(qx_test)
   endif()
   math(EXPR limit "${A_TIMEOUT} + 30")
   set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${limit} LABELS "${A_LABELS}" ${A_PROPERTIES})
+endfunction()
+
+# qx_fuzz(NAME name SOURCES ... [LIBS ...] [MAX_LEN bytes])
+# A fuzz target: a file that defines LLVMFuzzerTestOneInput, with its corpus in corpus/NAME beside
+# it (seeds and the inputs of past findings). The native build links it with a replay main and
+# runs the corpus as the test fuzz_NAME under the sanitizers; the fuzz build (QX_FUZZ, clang) links
+# libFuzzer instead, and `./dev fuzz` runs it.
+function(qx_fuzz)
+  cmake_parse_arguments(A "" "NAME;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT QX_WORDS STREQUAL "native")
+    return()
+  endif()
+  if(NOT A_MAX_LEN)
+    set(A_MAX_LEN 4096)
+  endif()
+  set(target fuzz_${A_NAME})
+  set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${A_NAME}")
+  if(QX_FUZZ)
+    add_executable(${target} ${A_SOURCES})
+    qx_flags(${target})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    if(NOT TARGET qx_fuzz_targets)
+      add_custom_target(qx_fuzz_targets)
+    endif()
+    add_dependencies(qx_fuzz_targets ${target})
+  else()
+    add_executable(${target} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/tests/fuzz/support/Replay.cpp")
+    qx_flags(${target})
+    add_test(NAME ${target} COMMAND ${target} "${corpus}")
+    set_tests_properties(${target} PROPERTIES TIMEOUT 120 LABELS fuzz)
+  endif()
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz/support")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+  # One line for ./dev fuzz: the name, the program, its corpus and the longest input it takes.
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/fuzz/${A_NAME}.run"
+       CONTENT "${A_NAME} $<TARGET_FILE:${target}> ${corpus} ${A_MAX_LEN}\n")
 endfunction()
 
 # qx_bench(NAME target [NATIVE] [WORDS 32 64] SOURCES ... [LIBS ...])
