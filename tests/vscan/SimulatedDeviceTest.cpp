@@ -159,15 +159,15 @@ TEST(SimulatedDevice, ASkewedSheetGivesItsCornersAndItsSize) {
 
 TEST(SimulatedDevice, AWindowBeyondTheDevicesMaximumIsAnInvalidField) {
     // The device's widest window is 5616 dots and its longest 8400, at 600 dpi: 11232 and 16800
-    // in the 1/1200 inch of the window.
+    // in the 1/1200 inch of the window, which may run on an inch for the driver's overscan.
     const struct {
         const char* what;
         std::uint32_t width, length;
         int result;
     } cases[] = {
-        {"the largest window", 11232, 16800, 0},
+        {"the largest window with its overscan", 11232, 16800 + 1200, 0},
         {"one unit wider", 11233, 1200, -4999},
-        {"one unit longer", 10200, 16801, -4999},
+        {"one unit longer than that", 10200, 16800 + 1201, -4999},
         {"2.6 million inches long", 10200, 3120000000u, -4999},
         {"as wide as the field holds", 0xFFFFFFFFu, 1200, -4999},
     };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -132,7 +133,11 @@ bool CVlmVSDessa::WithinDevice(const CVlmWindowData& window) const {
     const auto length = static_cast<std::uint32_t>(GetMaxLengthUnits());
     if (width != 0 && static_cast<std::uint32_t>(window.GetField(W::WindowWidth)) > width)
         return false;
-    return length == 0 || static_cast<std::uint32_t>(window.GetField(W::WindowLength)) <= length;
+    // The sheet travels on past the longest window: the driver asks for a margin above and below
+    // a page of the longest size, which an inch holds.
+    const std::uint32_t overscan = static_cast<std::uint32_t>(std::max(GetMeasurementDivisor(), 0));
+    return length == 0 ||
+           static_cast<std::uint32_t>(window.GetField(W::WindowLength)) <= length + overscan;
 }
 
 int CVlmVSDessa::OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {

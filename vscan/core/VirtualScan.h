@@ -277,7 +277,8 @@ protected:
     virtual int PrepareScanSettings();
     virtual int PrepareReaderProcess();
     virtual bool ChangeSetWindow(CVlmWindowData& window);
-    /// False when the window is wider or longer than the device's largest one.
+    /// False when the window is wider than the device's widest one, or longer than its longest by
+    /// more than an inch.
     bool WithinDevice(const CVlmWindowData& window) const;
     virtual bool ChangeReadControlData(CVlmDefineScanModeData&) { return true; }
     virtual bool ChangeFilterControlData(CVlmDefineScanModeData&) { return true; }
