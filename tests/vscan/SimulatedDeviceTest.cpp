@@ -160,16 +160,21 @@ TEST(SimulatedDevice, ASkewedSheetGivesItsCornersAndItsSize) {
 TEST(SimulatedDevice, AWindowBeyondTheDevicesMaximumIsAnInvalidField) {
     // The device's widest window is 5616 dots and its longest 8400, at 600 dpi: 11232 and 16800
     // in the 1/1200 inch of the window, which may run on an inch for the driver's overscan.
+    // A re-sampling window (identifier 2) crops on the host and may reach twice as far.
     const struct {
         const char* what;
+        int id;
         std::uint32_t width, length;
         int result;
     } cases[] = {
-        {"the largest window with its overscan", 11232, 16800 + 1200, 0},
-        {"one unit wider", 11233, 1200, -4999},
-        {"one unit longer than that", 10200, 16800 + 1201, -4999},
-        {"2.6 million inches long", 10200, 3120000000u, -4999},
-        {"as wide as the field holds", 0xFFFFFFFFu, 1200, -4999},
+        {"the largest window with its overscan", 0, 11232, 16800 + 1200, 0},
+        {"one unit wider", 0, 11233, 1200, -4999},
+        {"one unit longer than that", 1, 10200, 16800 + 1201, -4999},
+        {"2.6 million inches long", 0, 10200, 3120000000u, -4999},
+        {"as wide as the field holds", 0, 0xFFFFFFFFu, 1200, -4999},
+        {"re-sampling, wider than the device", 2, 12000, 1200, 0},
+        {"re-sampling, beyond twice the device", 2, 2 * 11232 + 1, 1200, -4999},
+        {"re-sampling, 2.6 million inches long", 3, 10200, 3120000000u, -4999},
     };
     for (const auto& c : cases) {
         SimulatedDevice device;
@@ -177,6 +182,7 @@ TEST(SimulatedDevice, AWindowBeyondTheDevicesMaximumIsAnInvalidField) {
         rig::Driver driver(false, rig::Api::Linked(), &record);
         driver.Setup(0);
         rig::Window w;
+        w.id = c.id;
         w.width = static_cast<int>(c.width);
         w.length = static_cast<int>(c.length);
         EXPECT_EQ(driver.SetWindow(w), c.result) << c.what;

@@ -129,15 +129,18 @@ int CVlmVSDessa::OnModeSelect(const std::uint8_t* cdb, std::uint8_t* data, std::
 
 bool CVlmVSDessa::WithinDevice(const CVlmWindowData& window) const {
     // Until the device has told its maximum there is nothing to hold the window against.
-    const auto width = static_cast<std::uint32_t>(GetMaxWidthUnits(SCANNER));
-    const auto length = static_cast<std::uint32_t>(GetMaxLengthUnits());
-    if (width != 0 && static_cast<std::uint32_t>(window.GetField(W::WindowWidth)) > width)
-        return false;
+    std::uint64_t width = static_cast<std::uint32_t>(GetMaxWidthUnits(SCANNER));
+    std::uint64_t length = static_cast<std::uint32_t>(GetMaxLengthUnits());
     // The sheet travels on past the longest window: the driver asks for a margin above and below
     // a page of the longest size, which an inch holds.
-    const std::uint32_t overscan = static_cast<std::uint32_t>(std::max(GetMeasurementDivisor(), 0));
-    return length == 0 ||
-           static_cast<std::uint32_t>(window.GetField(W::WindowLength)) <= length + overscan;
+    if (length != 0) length += static_cast<std::uint32_t>(std::max(GetMeasurementDivisor(), 0));
+    // A re-sampling window only crops the kept image on the host, and may reach past it into the
+    // background: it is held to twice the device's reach.
+    const int id = window.GetField(W::WindowIdentifier);
+    if (id == 2 || id == 3) width *= 2, length *= 2;
+    if (width != 0 && static_cast<std::uint32_t>(window.GetField(W::WindowWidth)) > width)
+        return false;
+    return length == 0 || static_cast<std::uint32_t>(window.GetField(W::WindowLength)) <= length;
 }
 
 int CVlmVSDessa::OnSetWindow(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {

@@ -278,7 +278,7 @@ protected:
     virtual int PrepareReaderProcess();
     virtual bool ChangeSetWindow(CVlmWindowData& window);
     /// False when the window is wider than the device's widest one, or longer than its longest by
-    /// more than an inch.
+    /// more than an inch; a re-sampling window may reach twice as far.
     bool WithinDevice(const CVlmWindowData& window) const;
     virtual bool ChangeReadControlData(CVlmDefineScanModeData&) { return true; }
     virtual bool ChangeFilterControlData(CVlmDefineScanModeData&) { return true; }
