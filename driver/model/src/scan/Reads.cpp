@@ -185,13 +185,15 @@ bool SDKDriverC::ReadRound(sdk::SDKMsgDataBaseC* block, std::int32_t total, std:
             ended = true;
             error = code;
             if (code == scan::kShortRead) {
-                const std::int32_t got = pass - pM->m_lResidue;
-                scan::CheckExpectation(got >= 0, "pTemp->m_iBytesUsed >= 0");
-                // A residue larger than the READ cannot be a page's end: it is a failure.
-                if (got < 0)
-                    error = sdk::PIX_ERR_SOFTWARE;
+                // The residue comes from the device's sense data: one below 0 (2^31 or more on
+                // the wire) or above the READ's length describes no page end, only a failure.
+                const std::int32_t residue = pM->m_lResidue;
+                const bool fits = residue >= 0 && residue <= pass;
+                scan::CheckExpectation(fits, "pTemp->m_iBytesUsed >= 0");
+                if (fits)
+                    used += pass - residue;
                 else
-                    used += got;
+                    error = sdk::PIX_ERR_SOFTWARE;
             }
             break;
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -283,14 +284,30 @@ TEST(ReadRound, AShortReadEndsThePageWithWhatCame) {
     EXPECT_EQ(driver.log.back(), "RoundEnd");
 }
 
-TEST(ReadRound, AResidueBeyondTheReadIsAFailureNotAPageEnd) {
+TEST(ReadRound, AResidueOutsideTheReadIsAFailureNotAPageEnd) {
+    // The device's count of bytes not sent, as the sense information carries it (unsigned on
+    // the wire): more than was asked, or past 2^31, cannot describe this READ.
+    const std::int32_t residues[] = {4001, 5000, -1, INT32_MIN, INT32_MIN + 3000};
+    for (const std::int32_t residue : residues) {
+        ScriptedDriver driver;
+        driver.pM->m_MaxTransferBytes = 65536;
+        std::unique_ptr<sdk::SDKMsgDataBaseC> block(sdk::SDKMsgDataVarC::Create(4000));
+        driver.readAnswers = {{kShortRead, residue}};
+        std::int32_t error = 0;
+        EXPECT_TRUE(driver.ReadRound(block.get(), 4000, error, 0)) << residue;
+        EXPECT_EQ(error, -4433) << residue;
+        EXPECT_EQ(block->GetSize(), 0) << residue;
+    }
+}
+
+TEST(ReadRound, AResidueOfTheWholeReadEndsThePageEmpty) {
     ScriptedDriver driver;
     driver.pM->m_MaxTransferBytes = 65536;
     std::unique_ptr<sdk::SDKMsgDataBaseC> block(sdk::SDKMsgDataVarC::Create(4000));
-    driver.readAnswers = {{kShortRead, 5000}};
+    driver.readAnswers = {{kShortRead, 4000}};
     std::int32_t error = 0;
     EXPECT_TRUE(driver.ReadRound(block.get(), 4000, error, 0));
-    EXPECT_EQ(error, -4433);
+    EXPECT_EQ(error, kShortRead);
     EXPECT_EQ(block->GetSize(), 0);
 }
 
