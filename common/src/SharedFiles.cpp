@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace vlm {
 namespace {
@@ -48,6 +50,59 @@ bool MakePath(char (&path)[MAX_PATH], const char* format, const char* folder, co
     return true;
 }
 
+void ReportFailure(const char* path, DWORD error) {
+    if (LoadErrorCallback callback = g_callback.load()) {
+        char text[512];
+        qx::FormatInto(text, "Failed to load \"%s\". Error %u", path, static_cast<unsigned>(error));
+        callback(text);
+    }
+    ::SetLastError(error);
+}
+
+std::string FolderOf(HMODULE module) {
+    char path[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameA(module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::string folder(path, length);
+    const std::size_t slash = folder.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+}
+
+std::string SystemFolder(UINT(WINAPI* query)(LPSTR, UINT)) {
+    char path[MAX_PATH];
+    const UINT length = query(path, MAX_PATH);
+    return length == 0 || length >= MAX_PATH ? std::string() : std::string(path, length);
+}
+
+// A folder written out in full: a drive's ("C:\...") or a network share's ("\\server\...").
+// Anything else would be taken from the current folder or the current drive.
+bool IsFullFolder(const std::string& folder) {
+    if (folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/'))
+        return true;
+    return folder.size() >= 3 && folder[0] == '\\' && folder[1] == '\\';
+}
+
+// Where the system's search looks for a bare name, without the current folder: that may be
+// any folder the user opened a file in, and a library there would run inside our process. The
+// program's folder, the system folder, the Windows folder, then each full folder of PATH.
+std::vector<std::string> SearchFolders() {
+    std::vector<std::string> folders = {FolderOf(nullptr), SystemFolder(::GetSystemDirectoryA),
+                                        SystemFolder(::GetWindowsDirectoryA)};
+    const DWORD size = ::GetEnvironmentVariableA("PATH", nullptr, 0);
+    std::string path(size, '\0');
+    path.resize(size ? ::GetEnvironmentVariableA("PATH", path.data(), size) : 0);
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find(';', start);
+        if (end == std::string::npos) end = path.size();
+        std::string folder = path.substr(start, end - start);
+        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
+            folder = folder.substr(1, folder.size() - 2);
+        if (IsFullFolder(folder)) folders.push_back(folder);
+        start = end + 1;
+    }
+    return folders;
+}
+
 class Search {
 public:
     Search(const char* name, HANDLE file, DWORD flags)
@@ -72,6 +127,26 @@ public:
     void RegisteredFolder(const char* key, const char* valueName, const char* format) {
         char folder[MAX_PATH];
         if (!m_module && ReadValue(folder, key, valueName)) LoadIn(format, folder);
+    }
+
+    // The bare name: a module of that name that the process holds already, else the first file of
+    // that name in the search folders that loads.
+    void Unqualified() {
+        if (m_module) return;
+        if (m_flags == 0 && !m_file && ::GetModuleHandleExA(0, m_name, &m_module)) return;
+        bool found = false;
+        for (std::string folder : SearchFolders()) {
+            if (folder.empty()) continue;
+            if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+            const std::string path = folder + m_name;
+            const DWORD attributes = ::GetFileAttributesA(path.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                continue;
+            found = true;
+            Load(path.c_str());  // one that does not load (another word size) is reported
+            if (m_module) return;
+        }
+        if (!found) ReportFailure(m_name, ERROR_MOD_NOT_FOUND);
     }
 
     void ShellFolder(SpecialFolderFn shell, int id, const char* format) {
@@ -110,7 +185,7 @@ HMODULE LoadSharedLibrary(const char* name, HANDLE file, DWORD flags) {
     search.RegisteredFolder(kWindowsKey, "ProgramFilesDir", kInProgramFiles);
     search.ShellFolder(shell, CSIDL_PROGRAM_FILES_COMMON, kInCommonFiles);
     search.RegisteredFolder(kWindowsKey, "CommonFilesDir", kInCommonFiles);
-    search.Load(name);
+    search.Unqualified();
     return search.Result();
 }
 
@@ -137,17 +212,20 @@ LONG QuerySharedFilesValue(char* buffer, const char* key, const char* valueName,
 
 HMODULE TryLoadLibrary(const char* path, HANDLE file, DWORD flags) {
     HMODULE module = ::LoadLibraryExA(path, file, flags);
-    if (!module) {
-        if (LoadErrorCallback callback = g_callback.load()) {
-            const DWORD error = ::GetLastError();
-            char text[512];
-            qx::FormatInto(text, "Failed to load \"%s\". Error %u", path,
-                           static_cast<unsigned>(error));
-            callback(text);
-            ::SetLastError(error);
-        }
-    }
+    if (!module) ReportFailure(path, ::GetLastError());
     return module;
 }
 
 }  // namespace vlm
+
+namespace qx {
+
+HMODULE LoadSystemLibrary(const char* name) {
+    const std::string folder = vlm::SystemFolder(::GetSystemDirectoryA);
+    if (!name || folder.empty()) return nullptr;
+    const std::string path = folder + "\\" + name;
+    // Its own dependencies are looked for beside it first, too.
+    return ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+}  // namespace qx

@@ -10,6 +10,7 @@
 #include "Host.h"
 #include "common/Format.h"
 #include "common/Interaction.h"
+#include "common/SharedFiles.h"
 
 namespace vscan {
 namespace {
@@ -53,7 +54,7 @@ public:
         std::lock_guard lock(m_lock);
         if (m_imaging == nullptr && !m_imagingTried) {
             m_imagingTried = true;
-            m_imaging = LoadLibraryW(L"vlmip.dll");
+            m_imaging = vlm::LoadSharedLibrary("vlmip.dll", nullptr, 0);
         }
         return m_imaging == nullptr ? nullptr
                                     : reinterpret_cast<void*>(GetProcAddress(m_imaging, name));
@@ -67,7 +68,8 @@ public:
         return reinterpret_cast<std::uintptr_t>(self);
     }
 
-    void* OpenModule(const char* name) override { return LoadLibraryA(name); }
+    // The maker's libraries, such as the feed tally, come from its shared files.
+    void* OpenModule(const char* name) override { return vlm::LoadSharedLibrary(name, nullptr, 0); }
     void* ModuleEntry(void* module, const char* name) override {
         return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
     }

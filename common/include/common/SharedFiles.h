@@ -2,9 +2,11 @@
 // Loads a library of the maker by file name from the machine's shared-files folders. A name with a
 // backslash is loaded as it is; otherwise, in this order: the path registered under the file's
 // name, the registered shared-files folder, the program-files folders (shell, then registry), the
-// common-files folders (shell, then registry), and the bare name. Each failed load is reported to
-// the failure callback when one is installed. Any thread may call. The driver and the job system
-// both load the maker's libraries through it, so it lives here; its names stay the maker's (`vlm`).
+// common-files folders (shell, then registry), and the bare name, which is looked for where the
+// system would look (a module of that name already loaded, the program's folder, the system and
+// Windows folders, PATH) except in the current folder. Each failed load is reported to the failure
+// callback when one is installed. Any thread may call. The driver and the job system both load the
+// maker's libraries through it, so it lives here; its names stay the maker's (`vlm`).
 
 #include <windows.h>
 
@@ -29,3 +31,11 @@ LONG QuerySharedFilesValue(char* buffer, const char* key, const char* valueName,
 HMODULE TryLoadLibrary(const char* path, HANDLE file, DWORD flags);
 
 }  // namespace vlm
+
+namespace qx {
+
+/// Loads a library that Windows keeps in its system folder from there, by its full path: a file
+/// of the same name in the current folder is never taken for it. Null when it is not there.
+HMODULE LoadSystemLibrary(const char* name);
+
+}  // namespace qx

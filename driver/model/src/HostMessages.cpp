@@ -8,6 +8,7 @@
 
 #include "common/CodePage.h"
 #include "common/Interaction.h"
+#include "common/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/Handlers.h"
 #include "model/Profile.h"
@@ -278,7 +279,7 @@ std::int32_t MarginPixels(SDKDriverC& driver, const char* resolution) {
 
 /// Tells the application-check library that the host uses a feature.
 void TellCheckLibrary(const char* entry) {
-    HMODULE library = ::LoadLibraryA("vlmchkap.dll");
+    HMODULE library = vlm::LoadSharedLibrary("vlmchkap.dll", nullptr, 0);
     if (!library) return;
     using SetFn = std::int32_t(__stdcall*)(std::int32_t);
     if (auto set =

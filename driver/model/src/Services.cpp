@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "transport/Aspi.h"
@@ -31,7 +32,7 @@ std::int32_t __stdcall ReadOverrideFile(const char* section, const char* key, co
 /// What the ASPI host adapter can carry in one command: its inquiry's maximum transfer length or,
 /// from ASPI 4.50 on, its count of transfer pages. Nothing without the library or an answer.
 std::optional<std::int64_t> AspiAdapterTransferBytes(std::int32_t adapter) {
-    HMODULE library = ::LoadLibraryA("wnaspi32.dll");
+    HMODULE library = qx::LoadSystemLibrary("wnaspi32.dll");
     if (!library) return std::nullopt;
     std::optional<std::int64_t> bytes;
     if (auto send = reinterpret_cast<transport::aspi::SendFn>(

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "WatchPipe.h"
+#include "common/CodePage.h"
+#include "common/SharedFiles.h"
 #include "common/UniqueHandle.h"
 
 namespace {
@@ -121,7 +123,8 @@ LRESULT CALLBACK WatcherWindow(HWND window, UINT message, WPARAM w, LPARAM l) {
 }
 
 int Watch(HINSTANCE instance, const std::wstring& plugin) {
-    qx::UniqueModule library(::LoadLibraryW(plugin.c_str()));
+    // A bare name is looked for as the maker's libraries are, never in the current folder.
+    qx::UniqueModule library(vlm::LoadSharedLibrary(qx::Narrow(plugin).c_str(), nullptr, 0));
     if (!library) return kNoPlugin;
     auto getFunctionId = reinterpret_cast<GetFunctionIdFn>(
         reinterpret_cast<void*>(::GetProcAddress(library.Get(), "GetFunctionID")));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Interaction.h"
+#include "testsupport/Planted.h"
 
 #include <cstring>
 #include <string>
@@ -110,6 +111,71 @@ TEST_F(Locator, NamesWithABackslashAreLoadedAsTheyAre) {
     EXPECT_EQ(LoadSharedLibrary("missing-library.dll", nullptr, 0), nullptr);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_TRUE(Reports().empty());
+}
+
+namespace {
+
+std::string ModulePath(HMODULE module) {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(module, path, MAX_PATH);
+    return path;
+}
+
+/// PATH with one more folder for the life of the object.
+class ExtraPath {
+public:
+    explicit ExtraPath(const std::string& folder) {
+        char old[8192] = {};
+        ::GetEnvironmentVariableA("PATH", old, sizeof old);
+        m_old = old;
+        ::SetEnvironmentVariableA("PATH", (m_old + ";" + folder).c_str());
+    }
+    ~ExtraPath() { ::SetEnvironmentVariableA("PATH", m_old.c_str()); }
+
+private:
+    std::string m_old;
+};
+
+}  // namespace
+
+TEST_F(Locator, NeverTakesABareNameFromTheCurrentFolder) {
+    testsupport::PlantedLibraries planted({"vlmplanted.dll"});
+    ASSERT_TRUE(planted.AllPlanted());
+    {
+        ExtraPath relative(".");  // a relative folder of PATH is the current folder too
+        EXPECT_EQ(LoadSharedLibrary("vlmplanted.dll", nullptr, 0), nullptr);
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    }
+    EXPECT_TRUE(planted.Loaded().empty());
+    ASSERT_FALSE(Reports().empty());
+    EXPECT_EQ(Reports().back(), Failure("vlmplanted.dll"));
+
+    // The same file in a folder of PATH that is written out in full is found there.
+    ExtraPath full(planted.Folder());
+    HMODULE module = LoadSharedLibrary("vlmplanted.dll", nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(ModulePath(module), planted.Folder() + "\\vlmplanted.dll");
+    // Once loaded, the bare name answers that module, as the system's search does.
+    HMODULE again = LoadSharedLibrary("vlmplanted.dll", nullptr, 0);
+    EXPECT_EQ(again, module);
+    ::FreeLibrary(again);
+    ::FreeLibrary(module);
+}
+
+TEST(SystemLibraries, ComeFromTheSystemFolderOnly) {
+    testsupport::PlantedLibraries planted({"qxsystemtest.dll", "version.dll"});
+    ASSERT_TRUE(planted.AllPlanted());
+    EXPECT_EQ(qx::LoadSystemLibrary("qxsystemtest.dll"), nullptr);
+    HMODULE version = qx::LoadSystemLibrary("version.dll");
+    ASSERT_NE(version, nullptr);
+    char system[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    EXPECT_EQ(
+        ::lstrcmpiA(ModulePath(version).c_str(), (std::string(system) + "\\version.dll").c_str()),
+        0)
+        << ModulePath(version);
+    ::FreeLibrary(version);
+    EXPECT_TRUE(planted.Loaded().empty());
 }
 
 TEST_F(Locator, OverlongFoldersAreSkippedAndValuesMustBeText) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/UniqueHandle.h"
+#include "testsupport/Planted.h"
 
 namespace {
 
@@ -118,4 +119,14 @@ TEST(Watcher, StartsAgainWithTheSameArgumentsWhenAPathHasBlanks) {
     ::LocalFree(arguments);
     EXPECT_EQ(Start(L"JobWatch.exe DELETE").Wait(10000), 0u);
     EXPECT_EQ(RunValue(), L"");
+}
+
+// A plug-in named without a folder is looked for as the maker's libraries are, never in the
+// current folder that the watcher was started in.
+TEST(Watcher, TakesNoPluginFromItsCurrentFolder) {
+    testsupport::PlantedLibraries planted({"QXPLANTED.dll"});
+    ASSERT_TRUE(planted.AllPlanted());
+    Process watcher = Start(L"JobWatch.exe QXPLANTED.dll QX-410");  // started in that folder
+    EXPECT_EQ(watcher.Wait(30000), 3u);                             // no plug-in
+    EXPECT_TRUE(planted.Loaded().empty());
 }

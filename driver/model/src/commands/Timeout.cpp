@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/SharedFiles.h"
 #include "model/SDKDriverC.h"
 #include "transport/ScsiIoTypeSTI.h"
 
@@ -40,7 +41,7 @@ std::int32_t SDKDriverC::SetScsiTimeout(std::int32_t milliseconds) {
 
 bool GetAspiFileVersion(char* text, std::int32_t size) {
     if (!text || size <= 0) return false;
-    HMODULE library = ::LoadLibraryA("wnaspi32.dll");
+    HMODULE library = qx::LoadSystemLibrary("wnaspi32.dll");
     if (!library) return false;
     bool found = false;
     char path[MAX_PATH] = {};

@@ -48,7 +48,7 @@ std::int32_t CallColorHSVtoRGB(const void* source, void* destination) {
 
 bool GetLocalAppDataFolder(std::string& folder) {
     using FolderPathFn = HRESULT(__stdcall*)(HWND, int, HANDLE, DWORD, char*);
-    HMODULE shell = ::LoadLibraryA("SHFolder.dll");
+    HMODULE shell = qx::LoadSystemLibrary("SHFolder.dll");
     const auto folderPath = Entry<FolderPathFn>(shell, "SHGetFolderPathA");
     char path[MAX_PATH] = {};
     const bool found =
@@ -77,7 +77,7 @@ std::int32_t SDKDriverC::RestoreBufferFromInfo() {
 
 std::int32_t SDKDriverC::InstallExceptionHandler() {
     if (PixProfileC::GetPixProfileInt("Options", "ExceptionHandler", 0) == 0) return 0;
-    HMODULE library = ::LoadLibraryA(kInfoLibrary);
+    HMODULE library = vlm::LoadSharedLibrary(kInfoLibrary, nullptr, 0);
     if (!library) return 0;
     using InstallFn = int(__stdcall*)(std::int32_t, std::int32_t, std::int32_t);
     const auto install = Entry<InstallFn>(library, "KoSetExceptionHandler");

@@ -8,6 +8,7 @@
 #include "Layouts.h"
 #include "common/CodePage.h"
 #include "common/Interaction.h"
+#include "common/SharedFiles.h"
 #include "sdk/TagModel.h"
 #include "sdk/Errors.h"
 #include "sdk/Trace.h"
@@ -33,7 +34,11 @@ constexpr std::int32_t kWalkLuns = 1;
 
 bool ShiftAndCtrlHeld() { return qx::KeyState(VK_SHIFT) < 0 && qx::KeyState(VK_CONTROL) < 0; }
 
-std::uint32_t ReadFileVersion(const char* file) {
+/// The version of the loaded library's own file, not of one found by its name.
+std::uint32_t ReadFileVersion(HMODULE library) {
+    char file[MAX_PATH] = {};
+    const DWORD got = ::GetModuleFileNameA(library, file, MAX_PATH);
+    if (got == 0 || got >= MAX_PATH) return 0;
     DWORD ignored = 0;
     const DWORD size = ::GetFileVersionInfoSizeA(file, &ignored);
     if (size == 0) return 0;
@@ -100,7 +105,8 @@ void SDKScsiC::Init(std::int32_t flags) {
     m_nAdapters = 0;
     std::fill(std::begin(m_present), std::end(m_present), false);
 
-    m_hLibrary = ::LoadLibraryA("wnaspi32.dll");
+    // ASPI belongs in the system folder; a file of its name elsewhere is not taken for it.
+    m_hLibrary = qx::LoadSystemLibrary("wnaspi32.dll");
     if (!m_hLibrary) {
         m_bAspiUnavailable = true;
     } else {
@@ -127,7 +133,7 @@ void SDKScsiC::Init(std::int32_t flags) {
         }
     }
     if (LibraryLoaded()) {
-        m_dwFileVersion = ReadFileVersion("wnaspi32.dll");
+        m_dwFileVersion = ReadFileVersion(m_hLibrary);
         const std::uint32_t major = m_dwFileVersion >> 16, minor = m_dwFileVersion & 0xFFFF;
         m_bAspi45 = major > 4 || (major == 4 && minor >= 5);
         // The table has room for eight adapters; any beyond are not offered.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CodePage.h"
 #include "common/SharedFiles.h"
 
 namespace enroll {
@@ -76,7 +77,9 @@ DATE ThisYearsStart() {
 HRESULT CreateRegistered(REFCLSID clsid, const wchar_t* library, REFIID iid, void** out) {
     HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out);
     if (hr != REGDB_E_CLASSNOTREG) return hr;
-    HMODULE module = ::LoadLibraryW(library);
+    // Registered on first use: the maker's libraries come from its shared files or the program's
+    // folder, never from the current folder.
+    HMODULE module = vlm::LoadSharedLibrary(qx::Narrow(library).c_str(), nullptr, 0);
     if (!module) return HRESULT_FROM_WIN32(::GetLastError());
     using RegisterFn = HRESULT(STDAPICALLTYPE*)();
     auto registerServer = reinterpret_cast<RegisterFn>(

@@ -18,8 +18,9 @@ struct ProgramSettings {
     static constexpr wchar_t kDefaultSettingsFile[] = L"JobKitDefault.dat";
 };
 
-/// Creates a class, registering its library from the program's search path first when the
-/// class is not registered yet. Answers the HRESULT.
+/// Creates a class, registering its library first when the class is not registered yet; the
+/// library is looked for as the maker's shared libraries are, never in the current folder.
+/// Answers the HRESULT.
 HRESULT CreateRegistered(REFCLSID clsid, const wchar_t* library, REFIID iid, void** out);
 
 /// The job store for this scanner: 10 jobs, "QX-410", below the current user.
