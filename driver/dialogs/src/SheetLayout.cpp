@@ -5,7 +5,13 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "dialogs/Panels.h"
 #include "dialogs/Text.h"
@@ -17,6 +23,14 @@ namespace sdk {
 namespace {
 
 constexpr int kTabControlId = 0x3020;  // the sheet's tab control
+constexpr char kLogHead[] = "<?xml version=\"1.0\"?>\n\t<windowlist>\n";
+
+/// A window list that a sheet wrote: the head, with the line ends of either form.
+bool IsWindowListLog(std::string_view start) {
+    std::string text(start);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text.rfind(kLogHead, 0) == 0;
+}
 
 RECT ClientRectOf(HWND window, HWND relativeTo) {
     RECT rect = {};
@@ -56,15 +70,26 @@ CSheetLayout::~CSheetLayout() {
 void CSheetLayout::StartLog(SDKDriverBaseC&) {
     m_bInitialised = false;
     m_bReady = false;
-    char file[256] = {};
-    GetSetscanString("Scanner", "PropertysheetLog", "", file, sizeof file);
+    const std::string file = GetSetscanFilePath("Scanner", "PropertysheetLog", 256);
     if (m_pLog) {
         std::fclose(m_pLog);
         m_pLog = nullptr;
     }
-    if (!file[0]) return;
-    m_pLog = std::fopen(file, "w");
-    if (m_pLog) std::fputs("<?xml version=\"1.0\"?>\n\t<windowlist>\n", m_pLog);
+    if (file.empty()) return;
+    HANDLE log = OpenLogFile(file, false, IsWindowListLog);
+    if (log == INVALID_HANDLE_VALUE) return;
+    // A text file with the system's line ends, as the C library writes one.
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(log), _O_TEXT);
+    if (descriptor == -1) {
+        ::CloseHandle(log);
+        return;
+    }
+    m_pLog = ::_fdopen(descriptor, "w");
+    if (!m_pLog) {
+        ::_close(descriptor);
+        return;
+    }
+    std::fputs(kLogHead, m_pLog);
 }
 
 HWND CSheetLayout::TabControl() const {

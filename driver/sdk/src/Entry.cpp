@@ -1,11 +1,13 @@
 // VidOdez, the driver module's one logic entry, and the module-wide pieces around it: the load
 // hook, the out-of-memory handler, error texts and the error box.
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "common/CodePage.h"
 #include "common/Interaction.h"
@@ -66,6 +68,16 @@ std::string LocalTimeText() {
     return text ? text : "";
 }
 
+/// A trace that this module wrote: its first line is the load line, as in
+/// "   0.000 t2c    UNKNOWN   Driver loaded on Tue Dec 29 06:30:00 2026".
+bool IsTraceFile(std::string_view start) {
+    const std::string_view line = start.substr(0, start.find('\n'));
+    const std::size_t digit = line.find_first_not_of(' ');
+    return digit != std::string_view::npos &&
+           std::isdigit(static_cast<unsigned char>(line[digit])) &&
+           line.find(" UNKNOWN   Driver loaded on ") != std::string_view::npos;
+}
+
 /// Reads the trace settings once, before the first driver exists.
 void StartTrace() {
     static bool started = false;
@@ -75,17 +87,12 @@ void StartTrace() {
     SetFaultReport(FaultBox);
     const std::int32_t mask = GetSetscanInt("Scanner", "SDKDebug", 0);
     const bool append = GetSetscanInt("Scanner", "SDKDebugAppend", 0) != 0;
-    const std::string file = GetSetscanText("Scanner", "SDKDebugFile", "", 260);
+    const std::string file = GetSetscanFilePath("Scanner", "SDKDebugFile", 260);
     SetTraceMaxLogging(GetSetscanInt("Scanner", "SDKDebugMaxLogging", 0) != 0);
     SetTraceSink(TraceToDebugger);
     if (!file.empty()) {
-        g_traceFile =
-            ::CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (g_traceFile != INVALID_HANDLE_VALUE) {
-            if (append) ::SetFilePointer(g_traceFile, 0, nullptr, FILE_END);
-            SetTraceSink(TraceToFile);
-        }
+        g_traceFile = OpenLogFile(file, append, IsTraceFile);
+        if (g_traceFile != INVALID_HANDLE_VALUE) SetTraceSink(TraceToFile);
     }
     g_traceMask = mask;
     SDK_TRACE(kTraceAll, "Driver loaded on %s", LocalTimeText().c_str());

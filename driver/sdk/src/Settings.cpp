@@ -61,6 +61,25 @@ bool ReadFrom(const char* file, const char* section, const char* key, std::strin
     return true;
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Two separators lead a network path (\\server\share) and the device forms (\\.\, \\?\);
+// "\??\" is the system's own device form.
+bool LeadsOutOfTheDisks(const std::string& path) {
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return true;
+    return path.size() >= 4 && IsSeparator(path[0]) && path[1] == '?' && path[2] == '?' &&
+           IsSeparator(path[3]);
+}
+
+// A path that names a file on a disk of this computer. The full form also unmasks device names
+// (COM1, NUL.txt become \\.\COM1, \\.\NUL) and a relative path under a network folder.
+bool IsPlainFilePath(const std::string& path) {
+    if (path.empty() || LeadsOutOfTheDisks(path)) return false;
+    char full[MAX_PATH] = {};
+    const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH && !LeadsOutOfTheDisks(full);
+}
+
 }  // namespace
 
 std::string GetUserSetscanPath() { return SetscanPaths().user; }
@@ -112,6 +131,42 @@ std::int32_t GetSetscanSection(const char* section, char* buffer, std::int32_t s
 
 bool WriteSetscanString(const char* section, const char* key, const char* value) {
     return ::WritePrivateProfileStringA(section, key, value, SetscanPaths().user.c_str()) != 0;
+}
+
+std::string GetSetscanFilePath(const char* section, const char* key, std::int32_t size) {
+    std::string path;
+    if (!ReadFrom(SetscanPaths().user.c_str(), section, key, path) &&
+        !ReadFrom(kFileName, section, key, path))
+        return {};
+    // A path cut to fit would name another file.
+    if (size > 0 && path.size() > static_cast<std::size_t>(size - 1)) return {};
+    return IsPlainFilePath(path) ? path : std::string();
+}
+
+HANDLE OpenLogFile(const std::string& path, bool append, LogRecogniser isOurs) {
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return file;
+    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    bool usable = ::GetFileType(file) == FILE_TYPE_DISK;
+    if (usable && append) {
+        ::SetFilePointer(file, 0, nullptr, FILE_END);
+    } else if (usable && existed) {
+        char start[512];
+        DWORD got = 0;
+        usable = ::ReadFile(file, start, sizeof start, &got, nullptr) &&
+                 (got == 0 || (isOurs && isOurs(std::string_view(start, got))));
+        if (usable) {
+            ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+            usable = ::SetEndOfFile(file) != 0;
+        }
+    }
+    if (!usable) {
+        ::CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
 }
 
 // the settings text

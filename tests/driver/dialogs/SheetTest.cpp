@@ -338,14 +338,16 @@ TEST(SheetFonts, ARescaledWindowKeepsItsOwnFont) {
 
 namespace {
 
-/// The user's setscan.ini, where the driver's settings are looked up first.
-std::string UserSetscan() {
+/// A setscan.ini of the driver: the user's, where the settings are looked up first, or the
+/// machine-wide one.
+std::string Setscan(int folderId = CSIDL_APPDATA) {
     char folder[MAX_PATH] = {};
-    ::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    ::SHGetFolderPathA(nullptr, folderId, nullptr, SHGFP_TYPE_CURRENT, folder);
     const std::string dir = std::string(folder) + "\\ISIS Drivers";
     ::CreateDirectoryA(dir.c_str(), nullptr);
     return dir + "\\setscan.ini";
 }
+std::string UserSetscan() { return Setscan(); }
 
 std::string ReadWhole(const std::string& path) {
     std::string text;
@@ -391,4 +393,31 @@ TEST_F(Sheets, TheWindowListLogShowsTheTabControlsAreaAndTabs) {
     // display area and its two tabs.
     EXPECT_EQ(Count(written, "<title><![CDATA[AdjustRect - TRUE]]></title>"), 2 * blocks);
     EXPECT_EQ(Count(written, "<class><![CDATA[SysTabControl32]]></class>"), 2 * blocks * 4);
+}
+
+// The log never empties a file that no sheet wrote, and a path that only the machine-wide
+// setscan.ini names, which every local account may write, is not used.
+TEST_F(Sheets, TheWindowListLogKeepsToItsOwnFileAndTheUsersSetting) {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string foreign = std::string(temp) + "qx-sheet-foreign.xml";
+    const std::string common = std::string(temp) + "qx-sheet-common.xml";
+    const std::string text = "a file of someone else's\n";
+    if (FILE* file = std::fopen(foreign.c_str(), "w")) {
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+    }
+    std::remove(common.c_str());
+    const struct {
+        std::string setscan;
+        const std::string& log;
+    } cases[] = {{UserSetscan(), foreign}, {Setscan(CSIDL_COMMON_APPDATA), common}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(::WritePrivateProfileStringA("Scanner", "PropertysheetLog", c.log.c_str(),
+                                                 c.setscan.c_str()));
+        Show(0, {[&] { Click(Sheet(), IDCANCEL); }});
+        ::WritePrivateProfileStringA("Scanner", "PropertysheetLog", nullptr, c.setscan.c_str());
+    }
+    EXPECT_EQ(ReadWhole(foreign), text);
+    EXPECT_EQ(::GetFileAttributesA(common.c_str()), INVALID_FILE_ATTRIBUTES);
 }
