@@ -17,8 +17,11 @@ CJobPipeClientBetweenServieAndJobRunner::CJobPipeClientBetweenServieAndJobRunner
                                                                                  const char* name) {
     const DWORD until = ::GetTickCount() + waitMs;
     for (;;) {
-        m_pipe.Reset(::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                   nullptr));
+        // Reading and writing only: the generic write right would also ask to add pipe instances,
+        // which the service grants nobody. Whoever serves the name may learn who we are, but not
+        // act as us.
+        m_pipe.Reset(::CreateFileA(name, GENERIC_READ | FILE_WRITE_DATA, 0, nullptr, OPEN_EXISTING,
+                                   SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
         if (m_pipe || static_cast<LONG>(until - ::GetTickCount()) <= 0) break;
         qx::Pause(kRetryMs);
     }

@@ -9,6 +9,7 @@
 #include "Security.h"
 #include "Settings.h"
 #include "Trace.h"
+#include "common/ScopeGuard.h"
 #include "common/UniqueHandle.h"
 
 namespace svc {
@@ -19,6 +20,15 @@ constexpr DWORD kStopWait = 3000;
 constexpr DWORD kAnswerWait = 10000;
 constexpr DWORD kPipeInstances = 100;
 constexpr DWORD kPipeTimeout = 3000;
+
+// A pipe that holds another instance beside ours was made by someone else first: serving in it
+// would let clients reach the other server. FILE_FLAG_FIRST_PIPE_INSTANCE refuses such a name; the
+// count of instances says the same where that flag goes unheeded.
+bool IsOnlyInstance(HANDLE pipe) {
+    DWORD instances = 0;
+    return ::GetNamedPipeHandleStateA(pipe, nullptr, &instances, nullptr, nullptr, nullptr, 0) &&
+           instances == 1;
+}
 
 HRESULT HResultFromWin32(DWORD error) {
     return error == 0 ? E_FAIL : static_cast<HRESULT>(0x80070000u | (error & 0xFFFFu));
@@ -136,7 +146,7 @@ bool CJobPipeServer::PauseBetweenPolls() {
 
 HRESULT CJobPipeServer::CreatePipe() {
     WritePipeLog("CreatePipe start");
-    LocalAccess access;
+    LocalAccess access(m_namedPipes ? kPipeClientAccess : GENERIC_READ | GENERIC_WRITE);
     HRESULT result = S_OK;
     if (!access.Attributes()) {
         result = HResultFromWin32(::GetLastError());
@@ -144,12 +154,16 @@ HRESULT CJobPipeServer::CreatePipe() {
         if (!m_hPipe) {
             WritePipeLog("CreateNamedPipe start");
             HANDLE pipe = ::CreateNamedPipeA(
-                m_strPipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                m_strPipeName.c_str(),
+                PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
                 kPipeInstances, 0, 0, kPipeTimeout, access.Attributes());
             WritePipeLog("CreateNamedPipe end");
             if (pipe == INVALID_HANDLE_VALUE) {
                 result = HResultFromWin32(::GetLastError());
+            } else if (!IsOnlyInstance(pipe)) {
+                ::CloseHandle(pipe);
+                result = HResultFromWin32(ERROR_ACCESS_DENIED);
             } else {
                 m_hPipe = pipe;
                 ListenForClient();
@@ -203,7 +217,13 @@ HRESULT CJobPipeServer::ClosePipe() {
 
 bool CJobPipeServer::Communicate() {
     if (MessageLoop() == 0) return true;
-    if (m_hPipe) ::DisconnectNamedPipe(m_hPipe);
+    if (m_hPipe) {
+        // The instance stays ours for the next client: closing it would leave the name free for a
+        // moment, and whoever made a pipe of it then would be the server that clients reach.
+        ::DisconnectNamedPipe(m_hPipe);
+        ListenForClient();
+        return true;
+    }
     ClosePipe();
     return SUCCEEDED(CreatePipe());
 }
@@ -308,6 +328,14 @@ HRESULT CJobPipeServer::MappingTransfer(void* buffer, DWORD count, bool write) {
 // The runner pipe.
 
 int CJobPipeServerBetweenServiceAndJobRunner::MessageLoop() {
+    // The lock lasts as long as the connection that took it: a runner that was killed, or went
+    // without unlocking, must not leave every later button press ignored.
+    bool locked = false;
+    auto release = qx::ScopeExit([&] {
+        if (!locked) return;
+        WritePipeLog("The client went away without JOBPIPE_MSG_UNLOCK_DISABLE_SVC");
+        OnUnlockDisableSVC();
+    });
     for (;;) {
         WritePipeLog("CJobPipeServerBetweenServiceAndJobRunner::MessageLoop start");
         std::int32_t request = 1;
@@ -323,9 +351,11 @@ int CJobPipeServerBetweenServiceAndJobRunner::MessageLoop() {
             continue;
         case JOBPIPE_MSG_LOCK_DISABLE_SVC:
             OnLockDisableSVC();
+            locked = true;
             continue;
         case JOBPIPE_MSG_UNLOCK_DISABLE_SVC:
             OnUnlockDisableSVC();
+            locked = false;
             continue;
         default:
             if (request == JOBPIPE_MSG_DISCONNECT) WritePipeLog("JOBPIPE_MSG_DISCONNECT");

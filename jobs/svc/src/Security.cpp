@@ -2,6 +2,8 @@
 
 #include <sddl.h>
 
+#include <cwchar>
+#include <iterator>
 #include <string>
 
 #include "common/UniqueHandle.h"
@@ -27,11 +29,13 @@ std::wstring CurrentUserSid() {
 
 }  // namespace
 
-LocalAccess::LocalAccess() {
+LocalAccess::LocalAccess(DWORD clientAccess) {
     std::wstring sddl = L"D:P(D;;GA;;;NU)(A;;GA;;;SY)(A;;GA;;;BA)";
     const std::wstring self = CurrentUserSid();
     if (!self.empty()) sddl += L"(A;;GA;;;" + self + L")";
-    sddl += L"(A;;GRGW;;;AU)";
+    wchar_t rights[16];
+    std::swprintf(rights, std::size(rights), L"0x%08lx", static_cast<unsigned long>(clientAccess));
+    sddl += L"(A;;" + std::wstring(rights) + L";;;AU)";
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                                 &m_descriptor, nullptr))
         m_descriptor = nullptr;

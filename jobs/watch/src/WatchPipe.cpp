@@ -10,8 +10,12 @@ bool WatchPipeClient::Wait(DWORD milliseconds) const {
 }
 
 bool WatchPipeClient::Connect() {
-    m_pipe.Reset(::CreateFileW(m_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               OPEN_EXISTING, 0, nullptr));
+    // Reading and writing only: the generic write right would also ask to add pipe instances,
+    // which the service grants nobody. Whoever serves the name may learn who we are, but not act
+    // as us.
+    m_pipe.Reset(::CreateFileW(m_name.c_str(), GENERIC_READ | FILE_WRITE_DATA, 0, nullptr,
+                               OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                               nullptr));
     return static_cast<bool>(m_pipe);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -29,7 +31,7 @@ class PipeClient {
 public:
     explicit PipeClient(const wchar_t* name) {
         for (int attempt = 0; attempt < 100 && !m_pipe; ++attempt) {
-            m_pipe.Reset(::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+            m_pipe.Reset(::CreateFileW(name, GENERIC_READ | FILE_WRITE_DATA, 0, nullptr,
                                        OPEN_EXISTING, 0, nullptr));
             if (!m_pipe) ::Sleep(50);  // the server makes a new instance every 300 ms at most
         }
@@ -50,6 +52,9 @@ public:
         Send(5);
         m_pipe.Reset();
     }
+    /// Goes away as a killed client does: no 5, the handle closed.
+    void Drop() { m_pipe.Reset(); }
+    HANDLE Handle() const { return m_pipe.Get(); }
 
 private:
     qx::UniqueKernelHandle m_pipe;
@@ -129,12 +134,8 @@ protected:
         {
             PipeClient runner(kRunnerPipeName);
             runner.Send(3);
-            runner.End();
-        }
-        ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); }));
-        Press(0);
-        {
-            PipeClient runner(kRunnerPipeName);
+            ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); }));
+            Press(0);
             runner.Send(4);
             runner.End();
         }
@@ -154,6 +155,28 @@ protected:
     std::mutex m_lock;
     std::vector<JobEvent> m_events;
 };
+
+/// The trace file of this process, written while the file sink is switched on.
+std::string PipeLogPath() {
+    char folder[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, folder);
+    const DWORD process = ::GetCurrentProcessId();
+    char name[64];
+    std::snprintf(name, sizeof(name), "%lx.%lu.JobPipe.log", static_cast<unsigned long>(process),
+                  static_cast<unsigned long>(process));
+    return std::string(folder) + name;
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::string contents;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            contents.append(buffer, got);
+        std::fclose(file);
+    }
+    return contents;
+}
 
 std::int32_t AskRunnerForButton() {
     PipeClient runner(kRunnerPipeName);
@@ -185,27 +208,51 @@ TEST_F(Events, ALockedServiceSendsNoDeviceCommandUntilUnlocked) {
         ASSERT_TRUE(runner.Send(2));
         EXPECT_EQ(runner.Receive(), 0);
         runner.Send(3);
+        ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); }));
+        device.ClearCommands();
+        EXPECT_EQ(Press(0x80), GUID_NULL);
+        EXPECT_TRUE(device.Commands().empty());
+        runner.Send(4);
         runner.End();
     }
-    ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); }));
-    device.ClearCommands();
-    EXPECT_EQ(Press(0x80), GUID_NULL);
-    EXPECT_TRUE(device.Commands().empty());
+    ASSERT_TRUE(WaitUntil([] { return !RunnerServer()->get_DisableSVC(); }));
     {
         PipeClient other(kRunnerPipeName);
         ASSERT_TRUE(other);
         other.Send(7);  // an unknown code ends the connection without a reply
         EXPECT_FALSE(other.Receive());
     }
-    {
-        PipeClient runner(kRunnerPipeName);
-        ASSERT_TRUE(runner);
-        runner.Send(4);
-        runner.End();
-    }
-    ASSERT_TRUE(WaitUntil([] { return !RunnerServer()->get_DisableSVC(); }));
     EXPECT_EQ(Press(0x80), GUID_JobLauncherEvent1);
     EXPECT_FALSE(device.Commands().empty());
+}
+
+// A runner that is killed, or ends its connection without 4, must not leave the buttons dead.
+TEST_F(Events, ARunnerThatGoesAwayHoldingTheLockReleasesIt) {
+    ClearIgnoreCount();
+    const struct {
+        const char* name;
+        void (*leave)(PipeClient&);
+    } cases[] = {{"disconnects", [](PipeClient& c) { c.End(); }},
+                 {"sends an unknown code",
+                  [](PipeClient& c) {
+                      c.Send(7);
+                      c.Drop();
+                  }},
+                 {"is killed", [](PipeClient& c) { c.Drop(); }}};
+    for (const auto& c : cases) {
+        RunnerServer()->put_JobNumber(2);
+        {
+            PipeClient runner(kRunnerPipeName);
+            ASSERT_TRUE(runner) << c.name;
+            runner.Send(3);
+            ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); })) << c.name;
+            c.leave(runner);
+        }
+        EXPECT_TRUE(WaitUntil([] { return !RunnerServer()->get_DisableSVC(); })) << c.name;
+        EXPECT_EQ(AskRunnerForButton(), 0) << c.name;  // as an unlock leaves it
+        EXPECT_EQ(Press(0x80), GUID_JobLauncherEvent1) << c.name;
+        Shown();
+    }
 }
 
 TEST_F(Events, TheWatchersAnswerDecidesTheIdentifierAndTheRunnersButton) {
@@ -244,12 +291,8 @@ TEST_F(Events, TheWatchersAnswerDecidesTheIdentifierAndTheRunnersButton) {
     {
         PipeClient runner(kRunnerPipeName);
         runner.Send(3);
-        runner.End();
-    }
-    ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); }));
-    EXPECT_EQ(Press(0x40), GUID_NULL);
-    {
-        PipeClient runner(kRunnerPipeName);
+        ASSERT_TRUE(WaitUntil([] { return RunnerServer()->get_DisableSVC(); }));
+        EXPECT_EQ(Press(0x40), GUID_NULL);
         runner.Send(4);
         runner.End();
     }
@@ -441,34 +484,25 @@ TEST(MappingTransport, CarriesTheRunnersExchangeWherePipesAreMissing) {
         runner.Send(2);
         EXPECT_EQ(runner.Receive(), 2);
         runner.Send(3);
-        runner.Send(5);
+        for (int i = 0; i < 40 && !RunnerServer()->get_DisableSVC(); ++i) ::Sleep(50);
+        EXPECT_TRUE(RunnerServer()->get_DisableSVC());
+        runner.Send(5);  // without 4: the lock ends with the connection
     }
-    for (int i = 0; i < 40 && !RunnerServer()->get_DisableSVC(); ++i) ::Sleep(50);
-    EXPECT_TRUE(RunnerServer()->get_DisableSVC());
+    for (int i = 0; i < 40 && RunnerServer()->get_DisableSVC(); ++i) ::Sleep(50);
+    EXPECT_FALSE(RunnerServer()->get_DisableSVC());
     StopPipeServers();
     Settings().namedPipes = true;
 }
 
 TEST(Trace, TheFileSinkAppendsStampedLinesWhenSwitchedOn) {
-    char folder[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, folder);
-    const DWORD process = ::GetCurrentProcessId();
-    char name[64];
-    std::snprintf(name, sizeof(name), "%lx.%lu.JobPipe.log", static_cast<unsigned long>(process),
-                  static_cast<unsigned long>(process));
-    const std::string path = std::string(folder) + name;
+    const std::string path = PipeLogPath();
     ::DeleteFileA(path.c_str());
     WritePipeLog("not written");
     Settings().fileTrace = true;
     WritePipeLog("first line");
     WritePipeLogF("JobNumber is %d (OnGetJobNumber())", 3);
     Settings().fileTrace = false;
-    std::string contents;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[1024];
-        contents.assign(buffer, std::fread(buffer, 1, sizeof(buffer), file));
-        std::fclose(file);
-    }
+    const std::string contents = ReadFileText(path);
     EXPECT_EQ(contents.find("not written"), std::string::npos);
     const auto first = contents.find("first line\r\n");
     ASSERT_NE(first, std::string::npos) << contents;
@@ -477,19 +511,79 @@ TEST(Trace, TheFileSinkAppendsStampedLinesWhenSwitchedOn) {
     EXPECT_NE(contents.find(" [0x"), std::string::npos);
 }
 
-TEST_F(Events, AServerThatCouldNotMakeItsPipeIsMadeAnewAtTheNextEvent) {
+// Someone else's pipe of the runner pipe's name, made before the server's, is never joined: its
+// clients would reach the other server, which could answer any button. Once it is gone the next
+// event makes the server anew.
+TEST_F(Events, AServerNeverJoinsAPipeThatSomeoneElseMadeFirst) {
+    ClearIgnoreCount();
+    for (const DWORD instances : {DWORD{1}, DWORD{PIPE_UNLIMITED_INSTANCES}}) {
+        StopPipeServers();
+        qx::UniqueKernelHandle other(::CreateNamedPipeW(
+            kRunnerPipeName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, instances, 0, 0, 0, nullptr));
+        ASSERT_TRUE(other) << instances;
+        ASSERT_TRUE(StartPipeServers());
+        EXPECT_TRUE(WaitUntil([] { return !RunnerServer()->IsRunning(); })) << instances;
+        EXPECT_EQ(Press(0x80), GUID_NULL);
+        EXPECT_EQ(Shown(), std::vector<unsigned>{1020}) << instances;
+        other.Reset();
+        EXPECT_EQ(Press(0x80), GUID_JobLauncherEvent1);
+        EXPECT_EQ(Shown(), std::vector<unsigned>{1023}) << instances;
+        EXPECT_EQ(AskRunnerForButton(), 0);
+    }
+}
+
+// Every local account may read and write the pipes, as the clients must; only the system, the
+// administrators and the service's own account may add an instance, that is, serve the name.
+TEST_F(Events, OtherAccountsMayTalkOnThePipesButNotServeThem) {
+    ASSERT_TRUE(StartPipeServers());
+    for (const wchar_t* name : {kRunnerPipeName, kWatcherPipeName}) {
+        PipeClient client(name);
+        ASSERT_TRUE(client);
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_EQ(::GetSecurityInfo(client.Handle(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &dacl, nullptr, &descriptor),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+        PSID users = nullptr;
+        ::AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0, 0,
+                                   &users);
+        int granted = 0;
+        for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+            ACCESS_ALLOWED_ACE* ace = nullptr;
+            if (!::GetAce(dacl, i, reinterpret_cast<void**>(&ace)) ||
+                ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE ||
+                !::EqualSid(reinterpret_cast<PSID>(&ace->SidStart), users))
+                continue;
+            ++granted;
+            constexpr DWORD kTalk = FILE_READ_DATA | FILE_WRITE_DATA | SYNCHRONIZE;
+            EXPECT_EQ(ace->Mask & kTalk, kTalk) << std::hex << ace->Mask;
+            constexpr DWORD kServe =
+                FILE_CREATE_PIPE_INSTANCE | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
+            EXPECT_EQ(ace->Mask & kServe, 0u) << std::hex << ace->Mask;
+        }
+        EXPECT_EQ(granted, 1);
+        ::FreeSid(users);
+        ::LocalFree(descriptor);
+        client.End();
+    }
+}
+
+// Between clients the server keeps its instance: the name is never free for another server.
+TEST_F(Events, TheRunnerPipeKeepsItsInstanceBetweenClients) {
     ClearIgnoreCount();
     StopPipeServers();
-    // A pipe of the same name that allows one instance keeps the runner server from making its own.
-    qx::UniqueKernelHandle blocker(::CreateNamedPipeW(kRunnerPipeName, PIPE_ACCESS_DUPLEX,
-                                                      PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr));
-    ASSERT_TRUE(blocker);
+    const std::string log = PipeLogPath();
+    ::DeleteFileA(log.c_str());
+    Settings().fileTrace = true;
     ASSERT_TRUE(StartPipeServers());
-    ASSERT_TRUE(WaitUntil([] { return !RunnerServer()->IsRunning(); }));
-    EXPECT_EQ(Press(0x80), GUID_NULL);
-    EXPECT_EQ(Shown(), std::vector<unsigned>{1020});
-    blocker.Reset();
-    EXPECT_EQ(Press(0x80), GUID_JobLauncherEvent1);
-    EXPECT_EQ(Shown(), std::vector<unsigned>{1023});
-    EXPECT_EQ(AskRunnerForButton(), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(AskRunnerForButton(), 0);
+    StopPipeServers();
+    Settings().fileTrace = false;
+    const std::string trace = ReadFileText(log);
+    std::size_t made = 0;
+    for (auto at = trace.find("]CreateNamedPipe start"); at != std::string::npos;
+         at = trace.find("]CreateNamedPipe start", at + 1))
+        ++made;
+    EXPECT_EQ(made, 2u) << trace;  // one instance for each of the two pipes
 }
