@@ -46,7 +46,12 @@ std::int32_t Address(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
 }
 
-/// The driver module beside this source, else by its bare name.
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+/// The driver module beside this source, else in the ISIS run time's driver folder (the Windows
+/// folder's "ridirad"), else by its bare name.
 std::wstring DriverPath() {
     HMODULE self = nullptr;
     ::GetModuleHandleExW(
@@ -56,7 +61,13 @@ std::wstring DriverPath() {
     if (self && ::GetModuleFileNameW(self, path, MAX_PATH)) {
         std::wstring beside(path);
         beside = beside.substr(0, beside.find_last_of(L'\\') + 1) + kDriverModule;
-        if (::GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
+        if (Exists(beside)) return beside;
+    }
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        const std::wstring isis = std::wstring(windows) + L"\\ridirad\\" + kDriverModule;
+        if (Exists(isis)) return isis;
     }
     return kDriverModule;
 }

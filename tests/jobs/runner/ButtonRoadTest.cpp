@@ -54,39 +54,13 @@ Process Start(const std::wstring& commandLine, HANDLE errors = nullptr) {
     return Process{qx::UniqueKernelHandle(info.hProcess)};
 }
 
-std::wstring FolderOf(HMODULE module) {
+/// The staged deliverables: this program lies in build/win64/tests, they in build/stage.
+std::wstring StageFolder() {
     wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(module, path, MAX_PATH);
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path);
-    return folder.substr(0, folder.rfind(L'\\') + 1);
-}
-
-/// The scanner's source and the driver module beside it, where the source manager looks. Both
-/// are 32-bit: they lie among the deliverables and their stand-ins, beside the event library.
-void InstallSource(const std::wstring& stage) {
-    wchar_t windows[MAX_PATH] = {};
-    ::GetWindowsDirectoryW(windows, MAX_PATH);
-    const std::wstring folder = std::wstring(windows) + L"\\twain_32\\Velmo\\";
-    ::CreateDirectoryW((std::wstring(windows) + L"\\twain_32").c_str(), nullptr);
-    ::CreateDirectoryW(folder.c_str(), nullptr);
-    const struct {
-        const wchar_t* from;
-        const wchar_t* name;
-    } files[] = {{L"platform\\VelmoQX410.ds", L"VelmoQX410.ds"}, {L"QX410.pxn", L"QX410.pxn"}};
-    for (const auto& file : files)
-        ASSERT_TRUE(::CopyFileW((stage + file.from).c_str(), (folder + file.name).c_str(), FALSE))
-            << testing::PrintToString(std::wstring(file.from));
-}
-
-/// The driver's settings name the simulated scanner, so that it starts without asking.
-void NameTheScanner() {
-    wchar_t folder[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder)));
-    const std::wstring dir = std::wstring(folder) + L"\\ISIS Drivers";
-    ::CreateDirectoryW(dir.c_str(), nullptr);
-    const std::wstring file = dir + L"\\setscan.ini";
-    ASSERT_TRUE(::WritePrivateProfileStringW(L"QX410", L"Model", L"Velmo QX-410", file.c_str()));
-    ASSERT_TRUE(::WritePrivateProfileStringW(L"QX410", L"Connection", L"STI - 0001", file.c_str()));
+    for (int i = 0; i < 3; ++i) folder = folder.substr(0, folder.rfind(L'\\'));
+    return folder + L"\\stage\\";
 }
 
 std::set<std::wstring> Bitmaps(const std::wstring& folder) {
@@ -157,11 +131,8 @@ std::string Joined(const std::vector<std::wstring>& texts) {
 TEST(ButtonRoad, JobButtonThreeScansTheFeederIntoPageFiles) {
     HMODULE library = ::LoadLibraryW(L"QX41SVC.dll");
     ASSERT_TRUE(library);
-    ASSERT_TRUE(
-        Start(L"C:\\windows\\syswow64\\regsvr32.exe /s \"" + FolderOf(library) + L"JobCommon.dll\"")
-            .Ended(30000));
-    InstallSource(FolderOf(library));
-    NameTheScanner();
+    // The installation registered the job store, laid the scanner's TWAIN source and the driver
+    // in their folders and set the driver for the simulated scanner.
     sim::Control::ClearFeeder();
     sim::SheetSpec letter, blank;
     ASSERT_TRUE(sim::ParseSheet("sample letter", letter));
@@ -201,7 +172,7 @@ TEST(ButtonRoad, JobButtonThreeScansTheFeederIntoPageFiles) {
     // The still-image service starts the runner for the job-run event. It is a 32-bit program:
     // its stand-ins come first on its search path.
     {
-        const std::wstring stage = FolderOf(library);
+        const std::wstring stage = StageFolder();
         wchar_t path[8192] = {};
         ::GetEnvironmentVariableW(L"PATH", path, 8192);
         ::SetEnvironmentVariableW(

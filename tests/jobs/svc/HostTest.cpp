@@ -65,13 +65,6 @@ protected:
         stillImage->Release();
     }
 
-    static std::wstring StageFolder() {
-        wchar_t path[MAX_PATH];
-        ::GetModuleFileNameW(s_library, path, MAX_PATH);
-        std::wstring folder(path);
-        return folder.substr(0, folder.rfind(L'\\') + 1);
-    }
-
     // The device's warning count, handed to the library as the host does at Initialize.
     void SetWarnCount(DWORD count) {
         HKEY data = nullptr;
@@ -160,10 +153,6 @@ HWND WaitForWindow(const std::wstring& title, DWORD milliseconds) {
 }  // namespace
 
 TEST_F(Host, AScanJobsButtonStartsTheRunnerOnlyWithALiveWatcher) {
-    ASSERT_EQ(
-        Start(L"C:\\windows\\syswow64\\regsvr32.exe /s \"" + StageFolder() + L"JobCommon.dll\"")
-            .Ended(30000),
-        true);
     // The first event starts the servers; no watcher has polled yet.
     EXPECT_EQ(Press(sim::PanelKey::JobButton3), kLauncher3);
 

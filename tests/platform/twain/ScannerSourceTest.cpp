@@ -53,7 +53,6 @@ HWND WaitForSheet(rig::Rig& rig) {
 
 class ScannerSource : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(scannerrig::InstallScannerSource()); }
     /// Tests that need the driver started, or scanning, say so while it does not yet.
     static bool Started() { return scannerrig::ProbeDriver().started; }
     static bool Scans() { return scannerrig::ProbeDriver().scans; }

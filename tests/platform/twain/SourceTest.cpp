@@ -1,5 +1,5 @@
-// The scanner's TWAIN source over a driver module: the framework's test driver, installed beside
-// the source under the driver's name, scanned through the client classes.
+// The scanner's TWAIN source over a driver module: the framework's test driver, laid beside the
+// installed source under the driver's name, scanned through the client classes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,18 +28,14 @@ std::string Folder(const char* path) {
     return text.substr(0, text.find_last_of('\\') + 1);
 }
 
-/// The source and the test driver as QX410.pxn in a folder of the manager's.
-bool InstallRealSource() {
-    char windows[MAX_PATH] = {}, self[MAX_PATH] = {}, staged[MAX_PATH] = {};
+/// The test driver as QX410.pxn beside the installed source, which takes the driver it finds
+/// beside itself first.
+bool InstallTestDriver() {
+    char windows[MAX_PATH] = {}, self[MAX_PATH] = {};
     ::GetWindowsDirectoryA(windows, MAX_PATH);
     ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-    if (!::SearchPathA(nullptr, "VelmoQX410.ds", nullptr, MAX_PATH, staged, nullptr)) return false;
-    const std::string folder = std::string(windows) + "\\twain_32\\Velmo\\";
-    ::CreateDirectoryA((std::string(windows) + "\\twain_32").c_str(), nullptr);
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    return ::CopyFileA(staged, (folder + "VelmoQX410.ds").c_str(), FALSE) &&
-           ::CopyFileA((Folder(self) + "SDKTest.pxn").c_str(), (folder + "QX410.pxn").c_str(),
-                       FALSE);
+    return ::CopyFileA((Folder(self) + "SDKTest.pxn").c_str(),
+                       (std::string(windows) + "\\twain_32\\Velmo\\QX410.pxn").c_str(), FALSE);
 }
 
 /// A rig whose scripted source goes by another name, so that the real one is opened.
@@ -53,7 +49,7 @@ constexpr long kTagBitsPerSample = 258, kTagPhotometric = 262;
 
 class RealSource : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(InstallRealSource()); }
+    static void SetUpTestSuite() { ASSERT_TRUE(InstallTestDriver()); }
 };
 
 TEST_F(RealSource, ABatchDeliversTheDriversPagesAndEndsOnce) {

@@ -42,7 +42,6 @@ HWND WaitForSheet() {
 }  // namespace
 
 TEST(ScannerSettingsCapture, TheEditorsSettingOpensTheDriversSheetAndKeepsWhatItHoldsAtOk) {
-    ASSERT_TRUE(scannerrig::InstallScannerSource());
     if (!scannerrig::ProbeDriver().started)
         GTEST_SKIP() << "the driver does not start yet: " << scannerrig::ProbeDriver().said;
     GuiRig gui;

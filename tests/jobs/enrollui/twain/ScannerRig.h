@@ -1,39 +1,20 @@
 #pragma once
-// What the tests over the scanner's own TWAIN source and driver share: installing both where the
-// source manager looks, with the driver's settings naming the simulated scanner, and knowing how
-// far the driver gets before a test relies on it.
+// What the tests over the scanner's own TWAIN source and driver share: where the installation laid
+// them (with the driver set for the simulated scanner), and how far the driver gets before a test
+// relies on it.
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 
 namespace scannerrig {
 
-inline std::string Found(const char* name) {
-    char path[MAX_PATH] = {};
-    return ::SearchPathA(nullptr, name, nullptr, MAX_PATH, path, nullptr) ? path : "";
-}
-
-/// The source and the driver module in a folder of the manager's, and the driver's settings
-/// naming the simulated scanner so that it starts without asking.
-inline bool InstallScannerSource() {
-    char windows[MAX_PATH] = {}, appData[MAX_PATH] = {};
+/// The driver module where the installation laid it, the ISIS run time's driver folder; the
+/// scanner's source there loads it too.
+inline std::string InstalledDriver() {
+    char windows[MAX_PATH] = {};
     ::GetWindowsDirectoryA(windows, MAX_PATH);
-    const std::string folder = std::string(windows) + "\\twain_32\\Velmo\\";
-    ::CreateDirectoryA((std::string(windows) + "\\twain_32").c_str(), nullptr);
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    for (const char* name : {"VelmoQX410.ds", "QX410.pxn"}) {
-        const std::string from = Found(name);
-        if (from.empty() || !::CopyFileA(from.c_str(), (folder + name).c_str(), FALSE))
-            return false;
-    }
-    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData))) return false;
-    const std::string dir = std::string(appData) + "\\ISIS Drivers";
-    ::CreateDirectoryA(dir.c_str(), nullptr);
-    const std::string file = dir + "\\setscan.ini";
-    return ::WritePrivateProfileStringA("QX410", "Model", "Velmo QX-410", file.c_str()) &&
-           ::WritePrivateProfileStringA("QX410", "Connection", "STI - 0001", file.c_str());
+    return std::string(windows) + "\\ridirad\\QX410.pxn";
 }
 
 /// How far the driver got in the probe program: started, one side read, and what it said.

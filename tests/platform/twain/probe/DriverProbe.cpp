@@ -14,11 +14,7 @@
 int main() {
     // A crash ends the probe at once instead of waiting in a debugger.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    if (!scannerrig::InstallScannerSource()) {
-        std::fprintf(stderr, "the source or the driver is not built\n");
-        return 1;
-    }
-    const std::string path = scannerrig::Found("QX410.pxn");
+    const std::string path = scannerrig::InstalledDriver();
     host::IsisHost driver(std::wstring(path.begin(), path.end()));
     std::int32_t result = driver.Loaded() ? driver.Open(1) : -1;
     if (result >= 0) result = driver.Start();
