@@ -2,6 +2,9 @@
 // installed source under the driver's name, scanned through the client classes.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shlobj.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,11 +32,15 @@ std::string Folder(const char* path) {
 }
 
 /// The test driver as QX410.pxn beside the installed source, which takes the driver it finds
-/// beside itself first.
+/// beside itself first. Under that name it would read the scanner driver's settings, which the
+/// installation wrote: they go, and it starts from its own.
 bool InstallTestDriver() {
-    char windows[MAX_PATH] = {}, self[MAX_PATH] = {};
+    char windows[MAX_PATH] = {}, self[MAX_PATH] = {}, appData[MAX_PATH] = {};
     ::GetWindowsDirectoryA(windows, MAX_PATH);
     ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData))) return false;
+    ::WritePrivateProfileStringA("QX410", nullptr, nullptr,
+                                 (std::string(appData) + "\\ISIS Drivers\\setscan.ini").c_str());
     return ::CopyFileA((Folder(self) + "SDKTest.pxn").c_str(),
                        (std::string(windows) + "\\twain_32\\Velmo\\QX410.pxn").c_str(), FALSE);
 }

@@ -9,6 +9,7 @@ namespace rig {
 namespace {
 
 constexpr const char* kWindowClass = "TwainClientTestMain";
+constexpr const char* kScannerSource = "Velmo QX-410 TWAIN";
 Rig* g_rig = nullptr;
 
 std::string SourceFolder() {
@@ -17,11 +18,18 @@ std::string SourceFolder() {
     return std::string(folder) + "\\twain_32\\";
 }
 
+/// The installation's scanner source steps aside while a scripted source stands in under its
+/// name: the manager would otherwise open whichever of the two it lists first.
+void SetInstalledSourceAside() {
+    const std::string installed = SourceFolder() + "Velmo\\VelmoQX410.ds";
+    ::MoveFileExA(installed.c_str(), (installed + ".aside").c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 }  // namespace
 
 ScriptedScript EmptyScript() {
     ScriptedScript script{};
-    std::strcpy(script.productName, "Velmo QX-410 TWAIN");
+    std::strcpy(script.productName, kScannerSource);
     script.uiClose = 1;
     return script;
 }
@@ -43,6 +51,7 @@ HMODULE InstallSource(const char* fileName, const ScriptedScript& script) {
     char staged[MAX_PATH] = {};
     if (!::SearchPathA(nullptr, "ScriptedSource.ds", nullptr, MAX_PATH, staged, nullptr))
         return nullptr;
+    if (std::strcmp(script.productName, kScannerSource) == 0) SetInstalledSourceAside();
     const std::string target = SourceFolder() + fileName;
     ::CreateDirectoryA(SourceFolder().c_str(), nullptr);
     if (!::GetModuleHandleA(target.c_str())) ::CopyFileA(staged, target.c_str(), FALSE);
