@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Options.h"
 #include "Scan.h"
@@ -109,4 +111,71 @@ TEST(Scan, TheSampleSheetsComeWholeThroughTheScannersDriver) {
     }
     EXPECT_EQ(page, std::size(sheets));
     std::fclose(out);
+}
+
+namespace {
+
+/// The pages that a scan printed: their width and length in pixels.
+std::vector<std::pair<int, int>> PageSizes(std::FILE* out) {
+    std::rewind(out);
+    std::vector<std::pair<int, int>> sizes;
+    char line[256] = {};
+    while (std::fgets(line, sizeof line, out)) {
+        int number = 0, width = 0, length = 0;
+        if (std::sscanf(line, "page-%d.png %d x %d", &number, &width, &length) == 3)
+            sizes.emplace_back(width, length);
+    }
+    return sizes;
+}
+
+std::wstring SheetFile(const char* name) {
+    std::wstring path = L"Z:";
+    for (const char* c = QX_SHEETS_DIR; *c; ++c) path += *c == '/' ? L'\\' : wchar_t(*c);
+    for (const char* c = name; *c; ++c) path += wchar_t(*c);
+    return path;
+}
+
+}  // namespace
+
+TEST(Scan, EveryCommonPageFormatIsASheetAndSoIsAPageItWrote) {
+    // A page of our own: the sample letter in black and white, a 1-bit PNG.
+    Options first;
+    first.out = TempDir(L"scanhost-own");
+    first.mode = "bw";
+    first.dpi = 100;
+    std::FILE* written = std::tmpfile();
+    ASSERT_EQ(scanhost::RunScan(first, written, stderr), 0);
+    const auto own = PageSizes(written);
+    std::fclose(written);
+    ASSERT_FALSE(own.empty());
+
+    // The pictures of tests/sim/shared/sheets are 45 x 30 pixels: at 10 dpi a sheet of
+    // 4.5 x 3 inches, 450 x 300 pixels at 100 dpi.
+    const struct {
+        std::wstring file;
+        int dpi;
+        std::pair<int, int> size;
+    } cases[] = {
+        {first.out + L"\\page-0001.png", 100, own.front()},
+        {SheetFile("/bw.png"), 10, {450, 300}},
+        {SheetFile("/grey.png"), 10, {450, 300}},
+        {SheetFile("/palette.png"), 10, {450, 300}},
+        {SheetFile("/g4.tif"), 10, {450, 300}},
+        {SheetFile("/bw.bmp"), 10, {450, 300}},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        o.out = TempDir(L"scanhost-again");
+        o.mode = "bw";
+        o.dpi = 100;
+        o.sheets = {{c.file, L""}};
+        o.sheetDpi = c.dpi;
+        std::FILE* out = std::tmpfile();
+        EXPECT_EQ(scanhost::RunScan(o, out, stderr), 0) << testing::PrintToString(c.file);
+        const auto pages = PageSizes(out);
+        std::fclose(out);
+        ASSERT_EQ(pages.size(), 1u) << testing::PrintToString(c.file);
+        EXPECT_NEAR(pages[0].first, c.size.first, 12) << testing::PrintToString(c.file);
+        EXPECT_NEAR(pages[0].second, c.size.second, 12) << testing::PrintToString(c.file);
+    }
 }
