@@ -4,6 +4,7 @@
 #include "sdk/Network.h"
 
 #include <shlobj.h>
+#include <wrl/client.h>
 
 #include <cstdio>
 #include <string>
@@ -107,13 +108,12 @@ std::int32_t WithSharingObject(F call) {
     BIND_OPTS3 options = {};
     options.cbStruct = sizeof options;
     options.dwClassContext = CLSCTX_LOCAL_SERVER;
-    ISharingObject* object = nullptr;
     std::int32_t result = kSharingFailed;
-    if (SUCCEEDED(::CoGetObject(kSharingMoniker, &options, kSharingInterface,
-                                reinterpret_cast<void**>(&object))) &&
-        object) {
-        result = call(*object) == 0 ? 0 : kSharingFailed;
-        object->Release();
+    {
+        Microsoft::WRL::ComPtr<ISharingObject> object;  // let go before COM is
+        if (SUCCEEDED(::CoGetObject(kSharingMoniker, &options, kSharingInterface, &object)) &&
+            object)
+            result = call(*object.Get()) == 0 ? 0 : kSharingFailed;
     }
     if (uninit) ::CoUninitialize();
     return result;

@@ -95,7 +95,7 @@ bool CMaintenancePage::OpenDevice() {
                                           STI_DEVICE_CREATE_BOTH, &m_device, nullptr)) ||
         !m_device)
         return false;
-    DeviceLock lock(m_device);
+    DeviceLock lock(m_device.Get());
     if (!lock) return false;
     std::uint32_t answer = 0;
     m_device->Escape(kQueryEscape, &answer, 0, nullptr, 0, nullptr);
@@ -111,22 +111,24 @@ void CMaintenancePage::DisableMaintenanceControls() {
 }
 
 void CMaintenancePage::ShowCounters() {
-    DeviceLock lock(m_device);
+    DeviceLock lock(m_device.Get());
     if (!lock) return;
-    svc::EscapeScsiCommand(m_device, svc::kTestUnitReady, {}, svc::Direction::None);
+    svc::EscapeScsiCommand(m_device.Get(), svc::kTestUnitReady, {}, svc::Direction::None);
     std::uint8_t page[svc::kServicePageLength] = {};
-    if (!svc::EscapeScsiCommand(m_device, svc::kReadServicePage0, page, svc::Direction::In)) return;
+    if (!svc::EscapeScsiCommand(m_device.Get(), svc::kReadServicePage0, page, svc::Direction::In))
+        return;
     const auto counters = svc::CountersFromServicePage0(page);
     ::SetDlgItemTextW(Window(), kTotalPages, std::to_wstring(counters.totalPages).c_str());
     ::SetDlgItemTextW(Window(), kRollerPages, std::to_wstring(counters.rollerPages).c_str());
 }
 
 void CMaintenancePage::ShowMaxDocumentLength() {
-    DeviceLock lock(m_device);
+    DeviceLock lock(m_device.Get());
     if (!lock) return;
-    svc::EscapeScsiCommand(m_device, svc::kTestUnitReady, {}, svc::Direction::None);
+    svc::EscapeScsiCommand(m_device.Get(), svc::kTestUnitReady, {}, svc::Direction::None);
     std::uint8_t page[svc::kServicePageLength] = {};
-    if (!svc::EscapeScsiCommand(m_device, svc::kReadServicePage1, page, svc::Direction::In)) return;
+    if (!svc::EscapeScsiCommand(m_device.Get(), svc::kReadServicePage1, page, svc::Direction::In))
+        return;
     const std::uint32_t length = svc::MaxLengthFromServicePage1(page);
     if (length == svc::kStandardLength) {
         ::CheckRadioButton(Window(), kStandard, kLongDocument, kStandard);
@@ -159,14 +161,16 @@ int CMaintenancePage::MessageBoxFromStrings(UINT text, UINT type) {
 
 void CMaintenancePage::ResetRollerCounter() {
     if (MessageBoxFromStrings(kAskReset, MB_YESNO | MB_ICONWARNING) != IDYES) return;
-    DeviceLock lock(m_device);
+    DeviceLock lock(m_device.Get());
     if (!lock) return;
     std::uint8_t page[svc::kServicePageLength] = {};
     // After a failed read nothing is sent: the page would carry zeros into the device.
-    bool done = svc::EscapeScsiCommand(m_device, svc::kReadServicePage0, page, svc::Direction::In);
+    bool done =
+        svc::EscapeScsiCommand(m_device.Get(), svc::kReadServicePage0, page, svc::Direction::In);
     if (done) {
         svc::ResetRollerCounters(page, static_cast<std::uint32_t>(std::time(nullptr)));
-        done = svc::EscapeScsiCommand(m_device, svc::kSendServicePage0, page, svc::Direction::Out);
+        done = svc::EscapeScsiCommand(m_device.Get(), svc::kSendServicePage0, page,
+                                      svc::Direction::Out);
     }
     if (!done) MessageBoxFromStrings(kCannotReset, MB_OK | MB_ICONSTOP);
     if (lock.Unlock()) ShowCounters();
@@ -178,9 +182,10 @@ HRESULT CMaintenancePage::WriteMaxDocumentLength(std::uint32_t length, std::uint
     if (FAILED(locked)) return locked;
     std::uint8_t page[svc::kServicePageLength] = {};
     HRESULT result = E_FAIL;
-    if (svc::EscapeScsiCommand(m_device, svc::kReadServicePage1, page, svc::Direction::In)) {
+    if (svc::EscapeScsiCommand(m_device.Get(), svc::kReadServicePage1, page, svc::Direction::In)) {
         svc::SetSleepAndMaxLength(page, sleepTime, length);
-        if (svc::EscapeScsiCommand(m_device, svc::kSendServicePage1, page, svc::Direction::Out))
+        if (svc::EscapeScsiCommand(m_device.Get(), svc::kSendServicePage1, page,
+                                   svc::Direction::Out))
             result = S_OK;
     }
     m_device->UnLockDevice();
@@ -236,15 +241,9 @@ bool CMaintenancePage::OnNotify(const NMHDR& header, LRESULT& result) {
 }
 
 void CMaintenancePage::OnDestroy() {
-    if (m_device) {
-        m_device->UnLockDevice();
-        m_device->Release();
-        m_device = nullptr;
-    }
-    if (m_stillImage) {
-        m_stillImage->Release();
-        m_stillImage = nullptr;
-    }
+    if (m_device) m_device->UnLockDevice();
+    m_device.Reset();
+    m_stillImage.Reset();
 }
 
 }  // namespace cpl

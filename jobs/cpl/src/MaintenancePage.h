@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <sti.h>
+#include <wrl/client.h>
 
 #include <cstdint>
 
@@ -34,8 +35,8 @@ private:
     int MessageBoxFromStrings(UINT text, UINT type);
 
     STI_DEVICE_INFORMATIONW* m_information = nullptr;
-    IStillImageW* m_stillImage = nullptr;
-    IStiDevice* m_device = nullptr;
+    Microsoft::WRL::ComPtr<IStillImageW> m_stillImage;
+    Microsoft::WRL::ComPtr<IStiDevice> m_device;
     bool m_changed = false;
 };
 

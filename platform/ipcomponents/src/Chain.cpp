@@ -4,6 +4,8 @@
 // time's "FROMPIXM" over the source's page; the filters leave the page as it is and log that they
 // ran.
 
+#include <wrl/client.h>
+
 #include <memory>
 
 #include "Components.h"
@@ -13,29 +15,14 @@ namespace {
 
 using namespace ipfilters;
 
-/// Holds one reference.
-template <typename T>
-struct Ref {
-    T* p = nullptr;
-    Ref() = default;
-    explicit Ref(T* held) : p(held) {}
-    Ref(Ref&& other) noexcept : p(std::exchange(other.p, nullptr)) {}
-    Ref& operator=(Ref&& other) noexcept {
-        std::swap(p, other.p);
-        return *this;
-    }
-    ~Ref() {
-        if (p) p->Release();
-    }
-};
+using Microsoft::WRL::ComPtr;
 
 /// The page of a source made by this module, or null.
 isis::PageHandle PageOf(IUnknown* source) {
     if (!source) return nullptr;
-    Ref<IPageHolder> holder;
-    if (FAILED(source->QueryInterface(IID_IPageHolder, reinterpret_cast<void**>(&holder.p))))
-        return nullptr;
-    return holder.p->Page();
+    ComPtr<IPageHolder> holder;
+    if (FAILED(source->QueryInterface(IID_IPageHolder, &holder))) return nullptr;
+    return holder->Page();
 }
 
 class FilterChain final : public Object<IQxFilterChain> {
@@ -70,10 +57,9 @@ public:
     HRESULT STDMETHODCALLTYPE Insert(LONG position, IUnknown* filter) override {
         if (!filter || position < 1 || position > static_cast<LONG>(m_entries.size()) + 1)
             return E_INVALIDARG;
-        Ref<IComponent> component;
-        if (FAILED(filter->QueryInterface(IID_IComponent, reinterpret_cast<void**>(&component.p))))
-            return E_NOINTERFACE;
-        Log(L"chain: insert " + std::to_wstring(position) + L" " + component.p->Describe());
+        ComPtr<IComponent> component;
+        if (FAILED(filter->QueryInterface(IID_IComponent, &component))) return E_NOINTERFACE;
+        Log(L"chain: insert " + std::to_wstring(position) + L" " + component->Describe());
         m_entries.insert(m_entries.begin() + (position - 1), Entry{{}, std::move(component)});
         return S_OK;
     }
@@ -109,9 +95,9 @@ public:
         if (!page) return E_INVALIDARG;
         std::vector<Found> found;
         for (const Entry& entry : m_entries) {
-            if (!entry.component.p) continue;
-            Log(L"detect: " + entry.component.p->Describe());
-            entry.component.p->Detect(page, found);
+            if (!entry.component) continue;
+            Log(L"detect: " + entry.component->Describe());
+            entry.component->Detect(page, found);
         }
         return MakeResults(std::move(found), results);
     }
@@ -119,10 +105,10 @@ public:
 private:
     struct Entry {
         std::wstring line;  // a profile's filter
-        Ref<IComponent> component;
+        ComPtr<IComponent> component;
     };
     static std::wstring Describe(const Entry& entry) {
-        return entry.component.p ? entry.component.p->Describe() : entry.line;
+        return entry.component ? entry.component->Describe() : entry.line;
     }
 
     std::vector<Entry> m_entries;

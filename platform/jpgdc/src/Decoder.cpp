@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <wincodec.h>
+#include <wrl/client.h>
 
 #include <cstring>
 #include <new>
@@ -12,18 +13,7 @@
 
 namespace {
 
-template <typename T>
-struct Com {
-    T* p = nullptr;
-    Com() = default;
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() {
-        if (p) p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-};
+using Microsoft::WRL::ComPtr;
 
 /// COM for the calling thread, undone when it was done here.
 class ComScope {
@@ -43,9 +33,9 @@ constexpr std::int32_t kModeEncodeAgain = 1;  // JpgDCCallback::mode
 
 /// The first frame of a stream in memory; the stream and its decoder live as long as the frame.
 struct OpenedFrame {
-    Com<IWICStream> stream;
-    Com<IWICBitmapDecoder> decoder;
-    Com<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
 };
 
 bool OpenFrame(IWICImagingFactory* factory, std::vector<std::uint8_t>& data, OpenedFrame& opened) {
@@ -53,7 +43,7 @@ bool OpenFrame(IWICImagingFactory* factory, std::vector<std::uint8_t>& data, Ope
            SUCCEEDED(
                opened.stream->InitializeFromMemory(data.data(), static_cast<DWORD>(data.size()))) &&
            SUCCEEDED(factory->CreateDecoderFromStream(
-               opened.stream.p, nullptr, WICDecodeMetadataCacheOnDemand, &opened.decoder)) &&
+               opened.stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &opened.decoder)) &&
            SUCCEEDED(opened.decoder->GetFrame(0, &opened.frame));
 }
 
@@ -72,7 +62,7 @@ bool DecodeFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, Deco
     frame->GetPixelFormat(&format);
     if (page.width == 0 || page.height == 0) return false;
     const bool grey = IsEqualGUID(format, GUID_WICPixelFormat8bppGray);
-    Com<IWICFormatConverter> converter;
+    ComPtr<IWICFormatConverter> converter;
     if (FAILED(factory->CreateFormatConverter(&converter)) ||
         FAILED(converter->Initialize(
             frame, grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppRGB,
@@ -156,20 +146,20 @@ private:
 
 int Decoder::DecodePage() {
     ComScope com;
-    Com<IWICImagingFactory> factory;
+    ComPtr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))) {
+                                IID_PPV_ARGS(&factory)))) {
         return kNoCodec;
     }
     OpenedFrame opened;
     DecodedPage decoded;
-    if (!OpenFrame(factory.p, m_stream, opened) ||
-        !DecodeFrame(factory.p, opened.frame.p, decoded)) {
+    if (!OpenFrame(factory.Get(), m_stream, opened) ||
+        !DecodeFrame(factory.Get(), opened.frame.Get(), decoded)) {
         return kBrokenStream;
     }
     IMGINFO page = PageRecord(decoded);
     if (int stop = Report(page, decoded)) return stop;
-    return m_callback.mode == kModeEncodeAgain ? Encode(factory.p, page) : 0;
+    return m_callback.mode == kModeEncodeAgain ? Encode(factory.Get(), page) : 0;
 }
 
 int Decoder::Report(IMGINFO& page, DecodedPage& decoded) const {
@@ -202,14 +192,15 @@ int Decoder::Encode(IWICImagingFactory* factory, const IMGINFO& page) {
             }
         }
     }
-    Com<IStream> memory;
-    Com<IWICBitmapEncoder> encoder;
-    Com<IWICBitmapFrameEncode> frame;
-    Com<IPropertyBag2> options;
+    ComPtr<IStream> memory;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
     if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &memory)) ||
         FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)) ||
-        FAILED(encoder->Initialize(memory.p, WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(&frame, &options)) || FAILED(frame->Initialize(options.p))) {
+        FAILED(encoder->Initialize(memory.Get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(&frame, &options)) ||
+        FAILED(frame->Initialize(options.Get()))) {
         return kNoCodec;
     }
     WICPixelFormatGUID format = grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppBGR;
@@ -223,7 +214,7 @@ int Decoder::Encode(IWICImagingFactory* factory, const IMGINFO& page) {
         return kNoCodec;
     }
     HGLOBAL global = nullptr;
-    if (FAILED(GetHGlobalFromStream(memory.p, &global))) return kNoCodec;
+    if (FAILED(GetHGlobalFromStream(memory.Get(), &global))) return kNoCodec;
     STATSTG stat{};
     memory->Stat(&stat, STATFLAG_NONAME);
     const auto size = static_cast<std::uint32_t>(stat.cbSize.QuadPart);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wincodec.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <fstream>
@@ -70,33 +71,27 @@ Scanned ScanNext(const Transport& t) {
 /// Writes a 24-bit PNG of `width` x `height` through WIC: white with a black band.
 bool WritePng(const std::wstring& path, UINT width, UINT height) {
     ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
-    bool ok =
-        SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateStream(&stream)) &&
-        SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
-        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
-        SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) &&
-        SUCCEEDED(frame->Initialize(nullptr)) && SUCCEEDED(frame->SetSize(width, height));
+    Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
+    Microsoft::WRL::ComPtr<IWICStream> stream;
+    Microsoft::WRL::ComPtr<IWICBitmapEncoder> encoder;
+    Microsoft::WRL::ComPtr<IWICBitmapFrameEncode> frame;
+    bool ok = SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_PPV_ARGS(&factory))) &&
+              SUCCEEDED(factory->CreateStream(&stream)) &&
+              SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+              SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
+              SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) &&
+              SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) &&
+              SUCCEEDED(frame->Initialize(nullptr)) && SUCCEEDED(frame->SetSize(width, height));
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
     ok = ok && SUCCEEDED(frame->SetPixelFormat(&format));
     std::vector<BYTE> pixels(static_cast<std::size_t>(width) * 3 * height, 255);
     for (UINT y = height / 3; y < height / 2; ++y)
         std::fill_n(pixels.begin() + y * width * 3, width * 3, 0);
-    ok = ok &&
-         SUCCEEDED(frame->WritePixels(height, width * 3, static_cast<UINT>(pixels.size()),
-                                      pixels.data())) &&
-         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
-    for (IUnknown* object : {static_cast<IUnknown*>(frame), static_cast<IUnknown*>(encoder),
-                             static_cast<IUnknown*>(stream), static_cast<IUnknown*>(factory)}) {
-        if (object) object->Release();
-    }
-    return ok;
+    return ok &&
+           SUCCEEDED(frame->WritePixels(height, width * 3, static_cast<UINT>(pixels.size()),
+                                        pixels.data())) &&
+           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
 /// A sheet's picture as 1-bit rows, black = 1 below half white, turned clockwise `turns`

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <wrl/client.h>
 
 #include <string>
 
@@ -21,7 +22,7 @@ std::string Known(int csidl) {
                : "";
 }
 
-const std::string& Windows() {
+const std::string& WindowsFolder() {
     static const std::string folder = Known(CSIDL_WINDOWS);
     return folder;
 }
@@ -50,8 +51,8 @@ std::string RegistryText(HKEY root, const std::string& key, const char* value) {
 TEST(InstalledSystem, EveryModuleLiesInItsFolder) {
     const std::string programs = Known(CSIDL_PROGRAM_FILES) + "\\Velmo Electronics\\";
     const std::string files[] = {
-        Windows() + "\\ridirad\\QX410.pxn",
-        Windows() + "\\twain_32\\Velmo\\VelmoQX410.ds",
+        WindowsFolder() + "\\ridirad\\QX410.pxn",
+        WindowsFolder() + "\\twain_32\\Velmo\\VelmoQX410.ds",
         programs + "QX410\\VlmVSMirva.dll",
         programs + "Shared Files\\JobCommon.dll",
         JobKit() + "JobEnroll.exe",
@@ -61,14 +62,16 @@ TEST(InstalledSystem, EveryModuleLiesInItsFolder) {
         JobKit() + "QX410.dll",
         JobKit() + "JobUninst.dll",
         JobKit() + "JobUninst.log",
-        Windows() + "\\Sysnative\\QX41SVC.dll",  // 64-bit: the system folder of 64-bit processes
-        Windows() + "\\Sysnative\\QX41CPL.dll",
+        WindowsFolder() +
+            "\\Sysnative\\QX41SVC.dll",  // 64-bit: the system folder of 64-bit processes
+        WindowsFolder() + "\\Sysnative\\QX41CPL.dll",
     };
     for (const std::string& file : files) EXPECT_TRUE(Exists(file)) << file;
 }
 
 TEST(InstalledSystem, TheComLibrariesAreRegisteredFromTheirFolders) {
     ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    // COM stays for the process: each object goes at the end of its row.
     const struct {
         const wchar_t* progId;
         std::string server;
@@ -87,14 +90,11 @@ TEST(InstalledSystem, TheComLibrariesAreRegisteredFromTheirFolders) {
         EXPECT_EQ(
             ::lstrcmpiA(RegistryText(HKEY_CLASSES_ROOT, key, nullptr).c_str(), c.server.c_str()), 0)
             << RegistryText(HKEY_CLASSES_ROOT, key, nullptr);
-        IUnknown* object = nullptr;
-        EXPECT_EQ(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                     reinterpret_cast<void**>(&object)),
+        Microsoft::WRL::ComPtr<IUnknown> object;
+        EXPECT_EQ(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object)),
                   S_OK)
             << c.server;
-        if (object) object->Release();
     }
-    ::CoUninitialize();
 }
 
 TEST(InstalledSystem, TheWatcherStartsWithWindowsWithTheModelsPlugIn) {
@@ -109,7 +109,7 @@ TEST(InstalledSystem, TheWatcherStartsWithWindowsWithTheModelsPlugIn) {
 }
 
 TEST(InstalledSystem, TheScannersTwainSourceOpensTheDriverWithoutAsking) {
-    HMODULE manager = ::LoadLibraryA((Windows() + "\\twain_32.dll").c_str());
+    HMODULE manager = ::LoadLibraryA((WindowsFolder() + "\\twain_32.dll").c_str());
     ASSERT_TRUE(manager);
     auto entry = reinterpret_cast<DSMENTRYPROC>(
         reinterpret_cast<void*>(::GetProcAddress(manager, "DSM_Entry")));
@@ -126,7 +126,7 @@ TEST(InstalledSystem, TheScannersTwainSourceOpensTheDriverWithoutAsking) {
     lstrcpyA(source.ProductName, "Velmo QX-410 TWAIN");
     // The source starts the driver here: unconfigured, it would open its configuration dialog.
     ASSERT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_SUCCESS);
-    EXPECT_TRUE(::GetModuleHandleA((Windows() + "\\ridirad\\QX410.pxn").c_str()))
+    EXPECT_TRUE(::GetModuleHandleA((WindowsFolder() + "\\ridirad\\QX410.pxn").c_str()))
         << "the source loads the driver from the ISIS run time's driver folder";
     // The client classes address the close to the source, as this manager expects.
     EXPECT_EQ(entry(&app, &source, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <oleauto.h>
+#include <wrl/client.h>
 
 #include "common/SharedFiles.h"
 #include "jobstore/JobCommon.h"
@@ -13,20 +14,13 @@
 namespace model {
 namespace {
 
+using Microsoft::WRL::ComPtr;
+
 constexpr long kJobSlots = 10;
 constexpr std::int32_t kNoStore = 0;
 constexpr std::int32_t kNoClassObject = 6;  // SCANNER_STOP
 // The store answers a job that it does not hold with this code in the low word of a success.
 constexpr unsigned kJobNotStored = 2;
-
-/// Releases a COM interface when it goes out of scope.
-template <typename T>
-struct Released {
-    T* p = nullptr;
-    ~Released() {
-        if (p) p->Release();
-    }
-};
 
 /// A BSTR for one call.
 struct Text {
@@ -79,33 +73,33 @@ const wchar_t* ButtonValueName(std::int32_t button) {
 }
 
 std::int32_t AskStore(IClassFactory* factory, std::int32_t button) {
-    Released<IJobs> jobs;
-    Check(factory->CreateInstance(nullptr, IID_IJobs, reinterpret_cast<void**>(&jobs.p)));
-    Check(jobs.p->put_NumOfJob(kJobSlots));
-    Check(jobs.p->put_reg_parent_key(CURRENT_USER));
+    ComPtr<IJobs> jobs;
+    Check(factory->CreateInstance(nullptr, IID_PPV_ARGS(&jobs)));
+    Check(jobs->put_NumOfJob(kJobSlots));
+    Check(jobs->put_reg_parent_key(CURRENT_USER));
     Text scanner(L"QX-410");
-    Check(jobs.p->put_scanner_name(scanner.value));
-    Check(jobs.p->read());
+    Check(jobs->put_scanner_name(scanner.value));
+    Check(jobs->read());
 
     long jobNumber = 1;
     if (const wchar_t* name = ButtonValueName(button)) {
         Text valueName(name);
         VARIANT value;
         ::VariantInit(&value);
-        Check(jobs.p->get_data(valueName.value, &value));
+        Check(jobs->get_data(valueName.value, &value));
         jobNumber = AsLong(value);
     }
 
-    Released<IJob> job;
-    const HRESULT got = jobs.p->get_Job(jobNumber, &job.p);
+    ComPtr<IJob> job;
+    const HRESULT got = jobs->get_Job(jobNumber, &job);
     Check(got);
     if ((static_cast<unsigned>(got) & 0xFFFF) == kJobNotStored) throw StoreFailure{};
-    if (!job.p) throw StoreFailure{};
+    if (!job) throw StoreFailure{};
 
     Text functionId(L"function id");
     VARIANT value;
     ::VariantInit(&value);
-    Check(job.p->get_data(functionId.value, &value));
+    Check(job->get_data(functionId.value, &value));
     return static_cast<std::int32_t>(AsLong(value));
 }
 
@@ -120,10 +114,9 @@ std::int32_t JobStoreClient::GetButtonFunction(std::int32_t button) {
     std::int32_t result = kNoClassObject;
     if (getClassObject) {
         try {
-            Released<IClassFactory> factory;
-            Check(getClassObject(CLSID_Jobs, IID_IClassFactory,
-                                 reinterpret_cast<void**>(&factory.p)));
-            result = AskStore(factory.p, button);
+            ComPtr<IClassFactory> factory;
+            Check(getClassObject(CLSID_Jobs, IID_PPV_ARGS(&factory)));
+            result = AskStore(factory.Get(), button);
         } catch (const StoreFailure&) {
             result = DefaultOf(button);
         }

@@ -2,6 +2,8 @@
 
 #include "sdk/engine/IPManager.h"
 
+#include <wrl/client.h>
+
 #include <array>
 #include <iterator>
 #include <string>
@@ -17,26 +19,7 @@ namespace {
 
 using namespace ipfilters;
 
-/// Owns one reference of an interface.
-template <typename T>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() {
-        if (m_p) m_p->Release();
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    T* operator->() const { return m_p; }
-    T* Get() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    void** Out() { return reinterpret_cast<void**>(&m_p); }
-    T** OutTyped() { return &m_p; }
-    T* Detach() { return std::exchange(m_p, nullptr); }
-
-private:
-    T* m_p = nullptr;
-};
+using Microsoft::WRL::ComPtr;
 
 /// A COM call that failed: the filter it belonged to is left out.
 struct ComFailure {
@@ -48,8 +31,8 @@ void Check(HRESULT result) {
 }
 
 template <typename T>
-void Create(const CLSID& clsid, const IID& iid, ComRef<T>& out) {
-    Check(::CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, out.Out()));
+void Create(const CLSID& clsid, const IID& iid, ComPtr<T>& out) {
+    Check(::CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, &out));
 }
 
 /// A BSTR of a text, freed at the end of its scope.
@@ -135,9 +118,9 @@ void CIPManager::SetBarcodeText(const char* text) { m_szBarcode = Copy(text); }
 void CIPManager::SetPatchcodeText(bool askDefault, const char* text) {
     m_szPatchcode = Copy(text);
     if (!m_szPatchcode.empty() || !askDefault) return;
-    ComRef<IQxConfigurable> patch;
+    ComPtr<IQxConfigurable> patch;
     if (FAILED(::CoCreateInstance(CLSID_PatchcodeDetection, nullptr, CLSCTX_ALL,
-                                  IID_IQxConfigurable, patch.Out())))
+                                  IID_IQxConfigurable, &patch)))
         return;  // no component: no text
     BSTR settings = nullptr;
     if (SUCCEEDED(patch->get_DefaultSettings(&settings)))
@@ -160,9 +143,9 @@ void CIPManager::SetFilterParameters(std::int32_t deskew, std::int32_t fillColou
 }
 
 IQxFilterChain* CIPManager::BuildFilterChain(bool withoutProfile) {
-    ComRef<IQxFilterChain> chain;
-    if (FAILED(::CoCreateInstance(CLSID_FilterChain, nullptr, CLSCTX_ALL, IID_IQxFilterChain,
-                                  chain.Out())))
+    ComPtr<IQxFilterChain> chain;
+    if (FAILED(
+            ::CoCreateInstance(CLSID_FilterChain, nullptr, CLSCTX_ALL, IID_IQxFilterChain, &chain)))
         return nullptr;
     if (!withoutProfile && !m_szProfile.empty()) {
         const WideText profile(m_szProfile);
@@ -171,7 +154,7 @@ IQxFilterChain* CIPManager::BuildFilterChain(bool withoutProfile) {
     LONG position = 1;
     if (m_lDeskew) {
         try {
-            ComRef<IQxDeskew> deskew;
+            ComPtr<IQxDeskew> deskew;
             Create(CLSID_Deskew, IID_IQxDeskew, deskew);
             Check(deskew->put_Enable(1));
             Check(deskew->put_FillColor(m_lFillColour == 0 ? 0xFFFFFF : 0));
@@ -187,7 +170,7 @@ IQxFilterChain* CIPManager::BuildFilterChain(bool withoutProfile) {
     }
     if (m_lOverscan) {
         try {
-            ComRef<IQxOverscan> overscan;
+            ComPtr<IQxOverscan> overscan;
             Create(CLSID_BlackOverscanRemoval, IID_IQxOverscan, overscan);
             // Errors of the settings are ignored; the filter is still inserted.
             overscan->put_ColorThreshold(m_lColourThreshold);
@@ -205,13 +188,13 @@ IQxFilterChain* CIPManager::BuildFilterChain(bool withoutProfile) {
 }
 
 IQxFilterChain* CIPManager::BuildDetectionChain() {
-    ComRef<IQxFilterChain> chain;
-    if (FAILED(::CoCreateInstance(CLSID_FilterChain, nullptr, CLSCTX_ALL, IID_IQxFilterChain,
-                                  chain.Out())))
+    ComPtr<IQxFilterChain> chain;
+    if (FAILED(
+            ::CoCreateInstance(CLSID_FilterChain, nullptr, CLSCTX_ALL, IID_IQxFilterChain, &chain)))
         return nullptr;
     const auto append = [&chain](const CLSID& clsid, const char* name, const std::string& text) {
         try {
-            ComRef<IQxConfigurable> filter;
+            ComPtr<IQxConfigurable> filter;
             Create(clsid, IID_IQxConfigurable, filter);
             const WideText settings(text);
             Check(filter->LoadSettings(settings.Get()));
@@ -309,8 +292,8 @@ void ReportPatch(VARIANT& value, const ResultSink& sink) {
 
 /// Reports a barcode result: its type, text and the four positions.
 void ReportBarcode(IUnknown& object, const ResultSink& sink) {
-    ComRef<IQxBarcode> code;
-    if (FAILED(object.QueryInterface(IID_IQxBarcode, code.Out()))) return;
+    ComPtr<IQxBarcode> code;
+    if (FAILED(object.QueryInterface(IID_IQxBarcode, &code))) return;
     LONG mask = 0;
     code->get_TypeMask(&mask);
     if (const std::int32_t type = CIPManager::BarcodeCode(static_cast<std::uint32_t>(mask)))
@@ -335,8 +318,8 @@ void CIPManager::ReportResults(IQxResults* results, const ResultSink& sink) {
     LONG count = 0;
     if (FAILED(results->get_Count(&count))) return;
     for (LONG i = 1; i <= count; ++i) {
-        ComRef<IQxResult> result;
-        if (FAILED(results->get_Item(i, result.OutTyped())) || !result) continue;
+        ComPtr<IQxResult> result;
+        if (FAILED(results->get_Item(i, &result)) || !result) continue;
         BSTR name = nullptr;
         if (FAILED(result->get_TypeName(&name))) continue;
         const std::string type = qx::Narrow(name ? name : L"");

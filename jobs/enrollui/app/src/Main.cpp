@@ -13,28 +13,29 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
                                                         ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     if (FAILED(::CoInitialize(nullptr))) return 1;
-    IJobs* jobs = nullptr;
-    IJobEnrollGUI* gui = nullptr;
-    HRESULT hr = enroll::MakeJobs(&jobs);
-    if (SUCCEEDED(hr)) hr = enroll::MakeGui(jobs, &gui);
     int result = 1;
-    if (FAILED(hr)) {
-        qx::ShowMessageBox(nullptr, L"The job store or the job editor could not be started.",
-                           L"Error", MB_OK | MB_ICONWARNING);
-    } else {
-        enroll::CEnrollWindow window(jobs, gui);
-        if (window.Create(instance, show)) {
-            MSG message;
-            while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-                if (::IsDialogMessageW(window.Window(), &message)) continue;
-                ::TranslateMessage(&message);
-                ::DispatchMessageW(&message);
+    {
+        // The objects go before COM does.
+        enroll::ComPtr<IJobs> jobs;
+        enroll::ComPtr<IJobEnrollGUI> gui;
+        HRESULT hr = enroll::MakeJobs(jobs);
+        if (SUCCEEDED(hr)) hr = enroll::MakeGui(jobs.Get(), gui);
+        if (FAILED(hr)) {
+            qx::ShowMessageBox(nullptr, L"The job store or the job editor could not be started.",
+                               L"Error", MB_OK | MB_ICONWARNING);
+        } else {
+            enroll::CEnrollWindow window(jobs.Get(), gui.Get());
+            if (window.Create(instance, show)) {
+                MSG message;
+                while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+                    if (::IsDialogMessageW(window.Window(), &message)) continue;
+                    ::TranslateMessage(&message);
+                    ::DispatchMessageW(&message);
+                }
+                result = static_cast<int>(message.wParam);
             }
-            result = static_cast<int>(message.wParam);
         }
     }
-    if (gui) gui->Release();
-    if (jobs) jobs->Release();
     ::CoUninitialize();
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/CodePage.h"
@@ -90,10 +91,9 @@ HRESULT CreateRegistered(REFCLSID clsid, const wchar_t* library, REFIID iid, voi
     return ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out);
 }
 
-HRESULT MakeJobs(IJobs** out) {
-    IJobs* jobs = nullptr;
-    HRESULT hr =
-        CreateRegistered(CLSID_Jobs, L"JobCommon.dll", IID_IJobs, reinterpret_cast<void**>(&jobs));
+HRESULT MakeJobs(ComPtr<IJobs>& out) {
+    ComPtr<IJobs> jobs;
+    HRESULT hr = CreateRegistered(CLSID_Jobs, L"JobCommon.dll", IID_IJobs, &jobs);
     if (FAILED(hr)) return hr;
     BSTR name = ::SysAllocString(ProgramSettings::kScannerName);
     hr = jobs->put_NumOfJob(ProgramSettings::kJobCount);
@@ -101,35 +101,29 @@ HRESULT MakeJobs(IJobs** out) {
     if (SUCCEEDED(hr)) hr = jobs->put_reg_parent_key(CURRENT_USER);
     if (SUCCEEDED(hr)) hr = jobs->read();
     ::SysFreeString(name);
-    if (FAILED(hr)) {
-        jobs->Release();
-        return hr;
-    }
-    *out = jobs;
+    if (FAILED(hr)) return hr;
+    out = std::move(jobs);
     return S_OK;
 }
 
-HRESULT MakeGui(IJobs* jobs, IJobEnrollGUI** out) {
-    IJobEnrollGUI* gui = nullptr;
-    HRESULT hr = CreateRegistered(CLSID_JobEnrollGUI, L"JobEnrollUI.dll", IID_IJobEnrollGUI,
-                                  reinterpret_cast<void**>(&gui));
+HRESULT MakeGui(IJobs* jobs, ComPtr<IJobEnrollGUI>& out) {
+    ComPtr<IJobEnrollGUI> gui;
+    HRESULT hr = CreateRegistered(CLSID_JobEnrollGUI, L"JobEnrollUI.dll", IID_IJobEnrollGUI, &gui);
     if (FAILED(hr)) return hr;
-    hr = PutText(gui, &IJobEnrollGUI::put_JobRunnerFileName, ProgramSettings::kRunnerFile);
+    hr = PutText(gui.Get(), &IJobEnrollGUI::put_JobRunnerFileName, ProgramSettings::kRunnerFile);
     if (SUCCEEDED(hr))
-        hr = PutText(gui, &IJobEnrollGUI::put_TwainDriverName, ProgramSettings::kSourceName);
+        hr = PutText(gui.Get(), &IJobEnrollGUI::put_TwainDriverName, ProgramSettings::kSourceName);
     for (long function : kFunctionsDisabled)
         if (SUCCEEDED(hr)) hr = gui->put_DisableFunctionID(function, 1);
     if (SUCCEEDED(hr))
-        hr = PutText(gui, &IJobEnrollGUI::put_JobRunnerMutexName, ProgramSettings::kRunnerMutex);
+        hr = PutText(gui.Get(), &IJobEnrollGUI::put_JobRunnerMutexName,
+                     ProgramSettings::kRunnerMutex);
     if (SUCCEEDED(hr)) hr = gui->put_CopyRight(0, ThisYearsStart());
     if (SUCCEEDED(hr)) hr = gui->put_CopyRight(1, ThisYearsStart());
-    if (SUCCEEDED(hr)) hr = PutDefaultDriverSettings(gui);
+    if (SUCCEEDED(hr)) hr = PutDefaultDriverSettings(gui.Get());
     if (SUCCEEDED(hr)) hr = gui->Initialize(jobs);
-    if (FAILED(hr)) {
-        gui->Release();
-        return hr;
-    }
-    *out = gui;
+    if (FAILED(hr)) return hr;
+    out = std::move(gui);
     return S_OK;
 }
 

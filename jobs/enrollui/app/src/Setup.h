@@ -2,11 +2,14 @@
 // Setting up the job store and the GUI library object as the registration program has them.
 
 #include <windows.h>
+#include <wrl/client.h>
 
 #include "JobEnrollUI.h"
 #include "jobstore/JobCommon.h"
 
 namespace enroll {
+
+using Microsoft::WRL::ComPtr;
 
 /// What the program's settings hand the GUI object.
 struct ProgramSettings {
@@ -24,9 +27,9 @@ struct ProgramSettings {
 HRESULT CreateRegistered(REFCLSID clsid, const wchar_t* library, REFIID iid, void** out);
 
 /// The job store for this scanner: 10 jobs, "QX-410", below the current user.
-HRESULT MakeJobs(IJobs** out);
+HRESULT MakeJobs(ComPtr<IJobs>& out);
 /// The GUI object with the program's properties, initialised with `jobs`.
-HRESULT MakeGui(IJobs* jobs, IJobEnrollGUI** out);
+HRESULT MakeGui(IJobs* jobs, ComPtr<IJobEnrollGUI>& out);
 /// Writes the model's default jobs through its plug-in and reads the store again.
 void RecreateDefaultJobs(IJobs* jobs);
 
