@@ -44,7 +44,8 @@ TEST(Uninstall, UnregistersTheLaunchAndClosesTheWatcher) {
     ::WritePrivateProfileStringW(L"JobUninst", L"OptionDllOfStationedApp", L"QX410.dll QX-410",
                                  ini.c_str());
 
-    // A watcher waiting for a service that is not there.
+    // A watcher waiting for a service that is not there; on a loaded machine its window may take
+    // seconds to come.
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -54,7 +55,7 @@ TEST(Uninstall, UnregistersTheLaunchAndClosesTheWatcher) {
     ::CloseHandle(info.hThread);
     qx::UniqueKernelHandle watcher(info.hProcess);
     for (int i = 0;
-         i < 100 &&
+         i < 400 &&
          !::FindWindowW(nullptr, L"Window NameQX410.dllda788136-b6d8-483b-b156-4a7a082c41bf");
          ++i)
         ::Sleep(50);
