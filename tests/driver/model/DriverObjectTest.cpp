@@ -64,6 +64,15 @@ TEST(DriverObject, ModelCapabilitiesOverTheCommonOnes) {
     EXPECT_FALSE(driver.m_bVertexColorReceived);
 }
 
+// The colour lattice is read again after every driver open: the open forgets the one read before.
+TEST(DriverObject, AnOpenForgetsTheColourLatticeReadBefore) {
+    mirva::MirvaDriverC driver;
+    model::SDKDriverC& common = driver;  // where the lattice's reader keeps its mark
+    common.m_bVertexColorReceived = true;
+    driver.NewDriver();
+    EXPECT_FALSE(common.m_bVertexColorReceived);
+}
+
 TEST(DriverObject, HostRecordWithoutTheCheckLibrary) {
     mirva::MirvaDriverC driver;
     const auto& info = driver.pM->m_AppInfo;

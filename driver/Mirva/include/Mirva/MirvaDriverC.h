@@ -214,8 +214,6 @@ public:
     void ClearPanelSeparationKey();
     void ScanReadPanel() override;
 
-    bool m_bVertexColorReceived = false;
-
     // ---- the adjustment program and the size notice ----
     /// The page's size found once: the page is read, measured and shrunk to the detected area.
     void SizeNotice(vlm::filter::CFilterParams* list, std::int32_t ignored,
