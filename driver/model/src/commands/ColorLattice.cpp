@@ -31,7 +31,8 @@ constexpr std::uint8_t kDropOutColorType = 29;
 constexpr std::uint8_t kEmphasisColorType = 60;
 constexpr std::uint32_t kDefaultStep = 31;  // the default lattice runs 0, 31, ..., 248
 
-/// READ(10) of the lattice and SEND(10) of a cell list share one shape.
+/// READ(10) of the lattice and SEND(10) of a cell list share one shape; the READ's last byte is a
+/// plain control byte, the SEND's holds the vendor bits and the flags.
 struct LatticeCDB : sdk::SDKCmdC {
     SDKCmdFieldC OperationCode;
     SDKCmdFieldC byte1{CMDType::Bitfield, "bitfield"};
@@ -48,6 +49,7 @@ struct LatticeCDB : sdk::SDKCmdC {
     SDKCmdFieldC VenderUnique{CMDType::Bits, "VenderUnique", 0, 0xC0};
     SDKCmdFieldC Flag{CMDType::Bits, "Flag", 0, 0x02};
     SDKCmdFieldC Link{CMDType::Bits, "Link", 0, 0x01};
+    SDKCmdFieldC Control{CMDType::Byte, "Control", 0};
     explicit LatticeCDB(bool send)
         : OperationCode(CMDType::Byte, "OperationCode", send ? 0x2A : 0x28),
           reserved1(CMDType::Reserved, send ? "reserved_216" : "reserved_40", 1, nullptr),
@@ -55,9 +57,13 @@ struct LatticeCDB : sdk::SDKCmdC {
           ColorType(CMDType::Bits, "ColorType", kLatticeColorType, 0x3F),
           reserved2(CMDType::Reserved, send ? "reserved_222" : "reserved_46", 1, nullptr),
           TransferLength(CMDType::Bytes3, "TransferLength", send ? 0 : kLatticeBytes) {
-        Init(send ? "SendCDB" : "ReadCDB",
-             {&OperationCode, &byte1, &LUN, &DataTypeCode, &reserved1, &byte4, &Download, &Back,
-              &ColorType, &reserved2, &TransferLength, &byte9, &VenderUnique, &Flag, &Link});
+        if (send)
+            Init("SendCDB",
+                 {&OperationCode, &byte1, &LUN, &DataTypeCode, &reserved1, &byte4, &Download, &Back,
+                  &ColorType, &reserved2, &TransferLength, &byte9, &VenderUnique, &Flag, &Link});
+        else
+            Init("ReadCDB", {&OperationCode, &byte1, &LUN, &DataTypeCode, &reserved1, &byte4,
+                             &Download, &Back, &ColorType, &reserved2, &TransferLength, &Control});
     }
 };
 

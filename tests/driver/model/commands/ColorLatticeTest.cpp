@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "RecordingDriver.h"
 
@@ -58,6 +60,10 @@ TEST(ColorLattice, WithoutAMatchingCellTheNoCellCodeIsSent) {
     EXPECT_EQ(driver.sent[0].cdb, (Bytes{0x28, 0, 3, 0, 28, 0, 0, 0x0B, 0x64, 0}));
     EXPECT_EQ(driver.Last().cdb, (Bytes{0x2A, 0, 3, 0, 0x80 | 0x40 | 29, 0, 0, 0, 10, 0}));
     EXPECT_EQ(driver.Last().data, (Bytes{0x0F, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // The READ's last byte is its control byte; the SEND's carries the vendor bits and the flags.
+    EXPECT_EQ(driver.sent[0].fields.back(), "Control");
+    EXPECT_EQ(std::vector<std::string>(driver.Last().fields.end() - 3, driver.Last().fields.end()),
+              (std::vector<std::string>{"VenderUnique", "Flag", "Link"}));
 }
 
 TEST(ColorLattice, AWideDropOutTakesEveryCellThatIsNotGrey) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "model/SDKDriverC.h"
@@ -17,8 +18,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct Sent {
     Bytes cdb;
-    Bytes data;                // what went out
-    std::uint32_t length = 0;  // bytes asked for or sent
+    Bytes data;                       // what went out
+    std::uint32_t length = 0;         // bytes asked for or sent
+    std::vector<std::string> fields;  // the block's field names, as the command trace shows them
 };
 
 struct Answer {
@@ -98,6 +100,8 @@ private:
         Sent record;
         record.cdb.assign(command.GetBuffer(), command.GetBuffer() + command.GetSize());
         record.length = length;
+        for (const sdk::SDKCmdFieldC* field : command.Fields())
+            record.fields.emplace_back(field->Name());
         if (out && data) record.data.assign(data, data + length);
         sent.push_back(record);
         if (answers.empty()) return;
