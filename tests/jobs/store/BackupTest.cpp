@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "JobsObject.h"
+#include "testsupport/TestFiles.h"
 #include "jobstoretest/StoreFixture.h"
 
 using namespace jobstoretest;
@@ -18,31 +19,6 @@ namespace {
 constexpr HRESULT kInvalidData = static_cast<HRESULT>(0x8007000D);
 constexpr HRESULT kOutsideJobTrees = static_cast<HRESULT>(0x80070FA2);
 constexpr HRESULT kDiskFull = static_cast<HRESULT>(0x80070070);
-
-std::string TempFile(const char* name) {
-    char folder[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, folder);
-    return std::string(folder) + name;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::string bytes;
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(::GetFileSize(file, nullptr));
-    DWORD read = 0;
-    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    bytes.resize(read);
-    ::CloseHandle(file);
-    return bytes;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-}
 
 Variant Bytes(std::size_t count, char fill) {
     Variant v;
@@ -81,7 +57,7 @@ protected:
     }
 
     HRESULT Restore(const std::string& bytes) {
-        WriteAll(m_file, bytes);
+        testsupport::WriteFileBytes(m_file, bytes);
         Bstr path(std::wstring(m_file.begin(), m_file.end()).c_str());
         return jobs->restore(path);
     }
@@ -89,7 +65,7 @@ protected:
     std::string Backup() {
         Bstr path(std::wstring(m_file.begin(), m_file.end()).c_str());
         EXPECT_EQ(jobs->backup(path), S_OK);
-        return ReadAll(m_file);
+        return testsupport::ReadFileBytes(m_file);
     }
 
     void TearDown() override {
@@ -97,7 +73,7 @@ protected:
         StoreFixture::TearDown();
     }
 
-    const std::string m_file = TempFile("store-backup-test.reg");
+    const std::string m_file = testsupport::TemporaryPath("store-backup-test.reg");
 };
 
 }  // namespace
@@ -198,5 +174,6 @@ TEST_F(Backups, ABackupThatDoesNotFitOnTheDiskIsAnError) {
     const HRESULT result = jobs->backup(path);
     jobstore::SetBackupFileWriter(nullptr);
     EXPECT_EQ(result, kDiskFull);
-    EXPECT_EQ(ReadAll(m_file), whole.substr(0, 100)) << "the part that fitted stays";
+    EXPECT_EQ(testsupport::ReadFileBytes(m_file), whole.substr(0, 100))
+        << "the part that fitted stays";
 }

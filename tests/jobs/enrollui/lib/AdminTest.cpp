@@ -9,6 +9,7 @@
 #include "GuiRig.h"
 #include "enrollui/base/Services.h"
 #include "testsupport/Picture.h"
+#include "testsupport/TestFiles.h"
 #include "testsupport/Watcher.h"
 
 using namespace guitest;
@@ -46,25 +47,6 @@ void PutCommon(GuiRig& rig, const wchar_t* name, VARIANT value) {
     Bstr key(name);
     ASSERT_EQ(rig.jobs->put_data(key, value), S_OK);
     ASSERT_EQ(rig.jobs->write(), S_OK);
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(::GetFileSize(file, nullptr));
-    DWORD read = 0;
-    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    bytes.resize(read);
-    ::CloseHandle(file);
-    return bytes;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
 }
 
 struct Settings {
@@ -216,7 +198,7 @@ TEST(AdminDialog, ARestoreOfACutOrSpoiltBackupGivesBackTheWholeStore) {
     const auto backupOfStore = [&](const std::string& path) {
         Bstr file(std::wstring(path.begin(), path.end()).c_str());
         EXPECT_EQ(rig.jobs->backup(file), S_OK);
-        return ReadBytes(path);
+        return testsupport::ReadFileBytes(path);
     };
     const std::string before = backupOfStore(enrollui::TempFolderPath("admin-before.reg"));
     const std::size_t job2 = before.find("Job02]");
@@ -241,7 +223,7 @@ TEST(AdminDialog, ARestoreOfACutOrSpoiltBackupGivesBackTheWholeStore) {
     });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(spoilt, c.bytes);
+        testsupport::WriteFileBytes(spoilt, c.bytes);
         const size_t seen = testsupport::BoxesSeen().size();
         testsupport::ExpectBox(L"");  // the store's error for the spoilt file
         DialogHand hand(L"Admin", [&](HWND dialog) {

@@ -31,6 +31,12 @@ bool WriteBitmapFile(const std::wstring& path, int width, int height,
 /// `name` in the temporary folder.
 std::string TemporaryPath(const std::string& name);
 
+/// The whole of the file at `path`; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+/// Writes `bytes` to the file at `path`, replacing it.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
 /// Writes `bytes` to the file `name` in the temporary folder, replacing it; its path.
 std::wstring WriteTemp(const wchar_t* name, const std::string& bytes);
 
