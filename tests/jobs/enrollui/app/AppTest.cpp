@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <string>
 
 #include "testsupport/Picture.h"
@@ -63,9 +64,12 @@ TEST(RegistrationProgram, ListsTheJobsAndOpensTheLibrarysDialogs) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
+    const ULONGLONG started = ::GetTickCount64();
     ASSERT_TRUE(::CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                  &startup, &process));
     HWND window = WaitForWindow(kWindowClass, nullptr);
+    // How long the first start took, for a run that comes close to the limit.
+    std::printf("first window after %llu ms\n", ::GetTickCount64() - started);
     ASSERT_TRUE(window);
     HWND list = WaitForJobList(window);
     ASSERT_TRUE(list);
