@@ -17,7 +17,7 @@
 namespace enrollui {
 
 namespace {
-constexpr int kPathLimit = 260;
+constexpr std::size_t kPathLimit = 260;  // bytes, as the exchange counts them
 
 /// The program that opens a job's saved images.
 class CAppSettingPage final : public CJobPage {
@@ -35,7 +35,7 @@ public:
 protected:
     void DoDataExchange(CExchange& dx) override {
         dx.Text(IDC_APP_PATH, m_path, kPathLimit);
-        if (!dx.Saving()) ::SendMessageW(Item(IDC_APP_PATH), EM_LIMITTEXT, kPathLimit, 0);
+        if (!dx.Saving()) LimitTextBytes(IDC_APP_PATH, kPathLimit);
     }
 
     BOOL OnInit() override {

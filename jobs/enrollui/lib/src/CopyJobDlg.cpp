@@ -64,7 +64,7 @@ protected:
             const auto [lower, upper] = Bounds();
             ::SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(lower), upper);
             ::SendMessageW(destination, EM_LIMITTEXT, 2, 0);
-            ::SendMessageW(title, EM_LIMITTEXT, TitleLimit(), 0);
+            LimitTextBytes(IDC_COPY_TITLE, TitleLimit());
             ::SetFocus(title);
             m_settings.modelFlags.SetTitleWarning(0);
         } catch (...) {
@@ -93,7 +93,8 @@ protected:
     }
 
 private:
-    int TitleLimit() const { return m_settings.modelFlags.SingleByteTitle() ? 29 : 40; }
+    /// Bytes of the system code page.
+    std::size_t TitleLimit() const { return m_settings.modelFlags.SingleByteTitle() ? 29 : 40; }
 
     std::pair<long, long> Bounds() const {
         long jobs = 0;

@@ -13,7 +13,7 @@ namespace enrollui {
 
 namespace {
 
-constexpr int kLoginLimit = 32;  // bytes
+constexpr std::size_t kLoginLimit = 32;  // bytes
 
 /// The JPEG quality of a job: four presets and a slider from 0 to 100.
 class CJpegSettingDlg final : public CLocalDialog {
@@ -163,8 +163,8 @@ protected:
         SetLookupText(IDOK, "OK");
         SetLookupText(IDCANCEL, "Cancel");
         ::SendMessageW(Item(IDC_ACCESS_PASSWORD), EM_SETPASSWORDCHAR, '*', 0);
-        ::SendMessageW(Item(IDC_ACCESS_USER), EM_LIMITTEXT, kLoginLimit, 0);
-        ::SendMessageW(Item(IDC_ACCESS_PASSWORD), EM_LIMITTEXT, kLoginLimit, 0);
+        LimitTextBytes(IDC_ACCESS_USER, kLoginLimit);
+        LimitTextBytes(IDC_ACCESS_PASSWORD, kLoginLimit);
         return TRUE;
     }
 

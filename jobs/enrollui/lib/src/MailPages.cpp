@@ -13,7 +13,7 @@ namespace enrollui {
 namespace {
 
 constexpr std::size_t kMaxAddresses = 64;
-constexpr int kTextLimit = 1000;  // bytes of the subject and of the body
+constexpr std::size_t kTextLimit = 1000;  // bytes of the subject and of the body
 
 /// The recipients of a mail job, one per line; stored joined by ",".
 class CMailAddressDlg final : public CLocalDialog {
@@ -169,8 +169,8 @@ protected:
         SetLookupText(IDC_MAIL_REPLY_TO_LABEL, "Re&ply-to address");
         SetLookupText(IDC_MAIL_TEXT_LABEL, "Te&xt");
         SetLookupText(IDC_MAIL_SUBJECT_LABEL, "S&ubject");
-        ::SendMessageW(Item(IDC_MAIL_SUBJECT), EM_LIMITTEXT, kTextLimit, 0);
-        ::SendMessageW(Item(IDC_MAIL_TEXT), EM_LIMITTEXT, kTextLimit, 0);
+        LimitTextBytes(IDC_MAIL_SUBJECT, kTextLimit);
+        LimitTextBytes(IDC_MAIL_TEXT, kTextLimit);
         return TRUE;
     }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
+
 #include "GuiRig.h"
 #include "enrollui/base/Services.h"
 #include "testsupport/Picture.h"
@@ -162,6 +165,58 @@ TEST(SavePage, TheAccessDialogCutsTypedNamesMasksThePasswordAndStoresOnOkOnly) {
             EXPECT_EQ(rig.Text(3, L"username"), L"before");
         }
     }
+}
+
+// The job kit's texts are limited in bytes of the system code page. An edit's own limit counts
+// characters and lets a text put in whole past it; the byte limit holds that text too.
+TEST(ByteLimits, EveryByteLimitedEditHoldsATextPutInWhole) {
+    GuiRig rig;
+    SetDefaultSettings(rig);
+    rig.PutJob(3, SCAN_TO_PC, L"Share");
+    rig.PutJob(4, SCAN_TO_MAIL, L"Mail");
+    rig.PutJob(5, SCAN_TO_PC_RUNAPP, L"App");
+    struct Row {
+        const wchar_t* edit;
+        int id;
+        std::size_t limit;
+        std::size_t kept = 0;
+    };
+    const auto putWhole = [](HWND dialog, Row& row) {
+        const std::wstring text(row.limit + 8, L'x');
+        SetText(dialog, row.id, text.c_str());
+        row.kept = static_cast<std::size_t>(
+            ::SendMessageW(FindControl(dialog, row.id), WM_GETTEXTLENGTH, 0, 0));
+    };
+    Row mail[] = {{L"mail subject", 1034, 1000}};
+    Row app[] = {{L"application path", 1079, 260}};
+    Row access[] = {{L"access user name", 1083, 32}, {L"access password", 1084, 32}};
+    Row copy[] = {{L"copy title", 1085, 40}};
+    for (auto [job, rows] : {std::pair{4L, std::span<Row>(mail)}, {5L, std::span<Row>(app)}}) {
+        DialogHand hand(kEditor, [&](HWND editor) {
+            for (Row& row : rows) putWhole(editor, row);
+            Click(editor, IDCANCEL);
+        });
+        EXPECT_EQ(rig.gui->DoModal(job), S_OK);
+    }
+    DialogHand editorHand(kEditor, [&](HWND editor) {
+        auto accessHand = std::make_unique<DialogHand>(L"Access setting", [&](HWND dialog) {
+            for (Row& row : access) putWhole(dialog, row);
+            Click(dialog, IDCANCEL);
+            WaitFor([&] { return !::IsWindow(dialog); });
+        });
+        Click(editor, 1049);
+        accessHand.reset();
+        Click(editor, IDCANCEL);
+    });
+    EXPECT_EQ(rig.gui->DoModal(3), S_OK);
+    DialogHand copyHand(L"Copy", [&](HWND dialog) {
+        for (Row& row : copy) putWhole(dialog, row);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(rig.gui->CopyDialog(3), S_OK);
+    for (std::span<const Row> rows : {std::span<const Row>(mail), std::span<const Row>(app),
+                                      std::span<const Row>(access), std::span<const Row>(copy)})
+        for (const Row& row : rows) EXPECT_EQ(row.kept, row.limit) << testsupport::Narrow(row.edit);
 }
 
 TEST(SingleByteTitles, TheModelsWithShortTitlesLimitTheTitleAndAskAboutAnEmptyOne) {
