@@ -6,6 +6,7 @@
 #include "WinRegistry.h"
 #include "common/UniqueHandle.h"
 #include "jobstore/RegFile.h"
+#include "jobstore/StagedKey.h"
 
 namespace jobstore {
 namespace {
@@ -35,8 +36,10 @@ Status BackupJobTree(const CJobsStore& store, const std::string& file) {
                                                 CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr));
     if (!handle) return ::GetLastError();
     std::string text;
-    Status status = ExportRegistry(StoreRegistry(), SystemCodePage(), store.m_root,
-                                   store.JobTreePath(), kExportContents, text);
+    // A write ended midway leaves its values staged; the backup holds what a read finds.
+    CurrentValuesView current(StoreRegistry());
+    Status status = ExportRegistry(current, SystemCodePage(), store.m_root, store.JobTreePath(),
+                                   kExportContents, text);
     // What was made before a failure is written too: a failed backup leaves a partial file. A file
     // that did not take every byte is no backup, whatever the export said.
     const Status written = WriteWhole(handle.Get(), text);

@@ -1,8 +1,7 @@
 #include "JobStore.h"
 
-#include <algorithm>
-
 #include "WinRegistry.h"
+#include "jobstore/StagedKey.h"
 #include "jobstore/StoredValue.h"
 
 namespace jobstore {
@@ -59,7 +58,8 @@ void CJobStore::SelectFunctionSet(std::int32_t functionId) {
 
 HRESULT CJobStore::Read() {
     const Root root = m_context->m_root;
-    const std::string path = m_context->JobKeyPath(m_jobNumber);
+    const std::string path =
+        CurrentValuesPath(StoreRegistry(), root, m_context->JobKeyPath(m_jobNumber));
     std::int32_t functionId = 0;
     if (ReadNumber(KeyLocation{StoreRegistry(), root, path}, "function id", functionId) != kOk)
         functionId = 0;
@@ -81,61 +81,32 @@ HRESULT CJobStore::DeleteFromRegistry() {
     return IsNotFound(status) ? S_OK : HResultOf(status);
 }
 
-// The key ends up holding exactly the current function's values. The new values are written over
-// the old ones before what is left of the old job is removed, so that a process ended in between
-// leaves a job in the key, never none. What the key held before is kept aside and put back when a
-// write fails.
+// The key ends up holding exactly the current function's values. They are written beside the old
+// ones and take their place in one change, so that a process ended at any moment leaves the old job
+// or the new one, whole; a failed write leaves the old job.
 HRESULT CJobStore::Write() {
     if (!m_current) return E_UNEXPECTED;
     Registry& registry = StoreRegistry();
     const Root root = m_context->m_root;
     const std::string path = m_context->JobKeyPath(m_jobNumber);
-    std::vector<RegistryValue> before;
-    const bool existed = registry.EnumValues(root, path, before) == kOk;
-    for (auto& [name, value] : m_current->Values()) {
-        const HRESULT hr = value->WriteToRegistry(root, path);
-        if (SUCCEEDED(hr)) continue;
-        if (existed) {
-            PutBack(before);
-        } else {
-            registry.DeleteTree(root, path);
-        }
-        return hr;
-    }
-    return RemoveStaleValues();
+    HRESULT failed = S_OK;
+    const Status status =
+        ReplaceValues(registry, root, path, [&](const std::string& staging) -> Status {
+            for (auto& [name, value] : m_current->Values()) {
+                failed = value->WriteToRegistry(root, staging);
+                if (FAILED(failed)) return static_cast<Status>(failed);
+            }
+            return kOk;
+        });
+    if (FAILED(failed)) return failed;
+    if (status != kOk) return HResultOf(status);
+    return RemoveSubkeys(path);
 }
 
-void CJobStore::PutBack(const std::vector<RegistryValue>& before) {
+// A job key holds no subkeys; nothing reads them, so they may go after the values changed.
+HRESULT CJobStore::RemoveSubkeys(const std::string& path) {
     Registry& registry = StoreRegistry();
     const Root root = m_context->m_root;
-    const std::string path = m_context->JobKeyPath(m_jobNumber);
-    for (const auto& old : before) registry.SetValue(root, path, old.name, old.type, old.data);
-    std::vector<RegistryValue> now;
-    registry.EnumValues(root, path, now);
-    for (const auto& value : now) {
-        const bool wasThere = std::any_of(before.begin(), before.end(), [&](const auto& old) {
-            return SameValueName(old.name, value.name);
-        });
-        if (!wasThere) registry.DeleteValue(root, path, value.name);
-    }
-}
-
-// Values of other functions, pieces no value of the set stores and subkeys of the key.
-HRESULT CJobStore::RemoveStaleValues() {
-    Registry& registry = StoreRegistry();
-    const Root root = m_context->m_root;
-    const std::string path = m_context->JobKeyPath(m_jobNumber);
-    std::vector<RegistryValue> stored;
-    if (Status status = registry.EnumValues(root, path, stored)) return HResultOf(status);
-    for (const auto& value : stored) {
-        const ValueMap& current = m_current->Values();
-        const bool ours = std::any_of(current.begin(), current.end(), [&](const auto& entry) {
-            return entry.second->StoresAs(value.name);
-        });
-        if (ours) continue;
-        const Status status = registry.DeleteValue(root, path, value.name);
-        if (status != kOk && !IsNotFound(status)) return HResultOf(status);
-    }
     std::vector<std::string> subkeys;
     if (Status status = registry.EnumSubkeys(root, path, subkeys)) return HResultOf(status);
     for (const auto& subkey : subkeys) {

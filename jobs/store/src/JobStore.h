@@ -69,9 +69,7 @@ public:
 
 private:
     void SelectFunctionSet(std::int32_t functionId);
-    /// Gives the job key the values it held before a failed write.
-    void PutBack(const std::vector<RegistryValue>& before);
-    HRESULT RemoveStaleValues();
+    HRESULT RemoveSubkeys(const std::string& path);
 
     std::map<std::string, std::unique_ptr<CRegValue>> m_shared;
     std::shared_ptr<CJobsStore> m_context;

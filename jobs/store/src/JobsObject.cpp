@@ -5,6 +5,7 @@
 #include "JobObject.h"
 #include "WinRegistry.h"
 #include "common/Boundary.h"
+#include "jobstore/StagedKey.h"
 #include "jobstore/StoredValue.h"
 
 namespace jobstore {
@@ -161,9 +162,10 @@ HRESULT CJobs::get_BlankJob(LONG StartJobNo, LONG* pVal) {
         std::int32_t number = StartJobNo;
         for (;;) {
             std::int32_t functionId = 0;
+            const Root root = m_store->m_root;
+            const std::string path = CurrentValuesPath(registry, root, m_store->JobKeyPath(number));
             const Status status =
-                ReadNumber(KeyLocation{registry, m_store->m_root, m_store->JobKeyPath(number)},
-                           "function id", functionId);
+                ReadNumber(KeyLocation{registry, root, path}, "function id", functionId);
             if (IsNotFound(status)) {
                 *pVal = number;
                 return S_OK;
@@ -193,7 +195,8 @@ HRESULT CJobs::AllDelete() {
 
 HRESULT CJobs::GetTitleAndFunctionID(LONG JobNo, BSTR* pVal1, FUNCTION_ID* fid) {
     return Guard([&] {
-        const std::string path = m_store->JobKeyPath(JobNo);
+        const std::string path =
+            CurrentValuesPath(StoreRegistry(), m_store->m_root, m_store->JobKeyPath(JobNo));
         CRegStringValue title("title");
         CRegNumberValue functionId("function id", VT_I2, NONE);
         if (HRESULT hr = title.ReadFromRegistry(m_store->m_root, path); FAILED(hr)) return hr;

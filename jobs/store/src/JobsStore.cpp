@@ -1,5 +1,9 @@
 #include "JobsStore.h"
 
+#include <algorithm>
+
+#include "WinRegistry.h"
+#include "jobstore/StagedKey.h"
 #include "jobstore/StoredValue.h"
 
 namespace jobstore {
@@ -47,7 +51,7 @@ void CJobsStore::ResetCommonValues() {
 }
 
 HRESULT CJobsStore::ReadCommonValues() {
-    const std::string path = CommonKeyPath();
+    const std::string path = CurrentValuesPath(StoreRegistry(), m_root, CommonKeyPath());
     for (auto& [name, value] : m_common) {
         const HRESULT hr = value->ReadFromRegistry(m_root, path);
         if (FAILED(hr) && !IsNotFound(static_cast<Status>(hr))) return hr;
@@ -55,12 +59,34 @@ HRESULT CJobsStore::ReadCommonValues() {
     return S_OK;
 }
 
+// The common values take their new place in one change, as a job's do. Values of the key that are
+// none of ours stay as they were.
 HRESULT CJobsStore::WriteCommonValues() {
+    Registry& registry = StoreRegistry();
     const std::string path = CommonKeyPath();
-    for (auto& [name, value] : m_common) {
-        if (HRESULT hr = value->WriteToRegistry(m_root, path); FAILED(hr)) return hr;
-    }
-    return S_OK;
+    HRESULT failed = S_OK;
+    const Status status =
+        ReplaceValues(registry, m_root, path, [&](const std::string& staging) -> Status {
+            std::vector<RegistryValue> present;
+            const Status listed = registry.EnumValues(m_root, path, present);
+            if (listed != kOk && !IsNotFound(listed)) return listed;
+            for (const RegistryValue& other : present) {
+                const bool ours = std::any_of(m_common.begin(), m_common.end(), [&](auto& entry) {
+                    return entry.second->StoresAs(other.name);
+                });
+                if (ours) continue;
+                if (Status status =
+                        registry.SetValue(m_root, staging, other.name, other.type, other.data))
+                    return status;
+            }
+            for (auto& [name, value] : m_common) {
+                failed = value->WriteToRegistry(m_root, staging);
+                if (FAILED(failed)) return static_cast<Status>(failed);
+            }
+            return kOk;
+        });
+    if (FAILED(failed)) return failed;
+    return HResultOf(status);
 }
 
 HRESULT CJobsStore::GetCommonValue(const std::string& name, VARIANT* target) {

@@ -42,13 +42,14 @@ BOOL WINAPI FillingDisk(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, 
 
 class Backups : public StoreFixture {
 protected:
-    void StoreJobs(std::size_t driverBytes, const wchar_t* password) {
+    /// Jobs 1 to 3, job n's settings filled with `fill` + n, and the common password.
+    void StoreJobs(std::size_t driverBytes, const wchar_t* password, char fill = 'a') {
         for (long n = 1; n <= 3; ++n) {
             ComPtr<IJob> job;
             ASSERT_TRUE(SUCCEEDED(jobs->get_Job(n, &job)));
             Put(job.Get(), L"function id", Variant::I4(0));
             Put(job.Get(), L"title", Variant::Text((L"job " + std::to_wstring(n)).c_str()));
-            Put(job.Get(), L"driver", Bytes(driverBytes, static_cast<char>('a' + n)));
+            Put(job.Get(), L"driver", Bytes(driverBytes, static_cast<char>(fill + n)));
             ASSERT_EQ(job->write(), S_OK);
         }
         Bstr name(L"password");
@@ -66,6 +67,40 @@ protected:
         Bstr path(std::wstring(m_file.begin(), m_file.end()).c_str());
         EXPECT_EQ(jobs->backup(path), S_OK);
         return testsupport::ReadFileBytes(m_file);
+    }
+
+    /// Job n's title and settings, or what it is missing, as a text to compare.
+    std::string ShowJob(long n) {
+        ComPtr<IJob> job;
+        if (FAILED(jobs->get_Job(n, &job))) return "no job";
+        std::string out;
+        Variant title;
+        Bstr titleName(L"title");
+        if (job->get_data(titleName, &title) == S_OK && title.Raw().vt == VT_BSTR) {
+            for (const wchar_t* c = title.Raw().bstrVal; *c; ++c) out += static_cast<char>(*c);
+        }
+        Variant driver;
+        Bstr driverName(L"driver");
+        if (job->get_data(driverName, &driver) == S_OK && driver.Raw().vt == (VT_ARRAY | VT_I1)) {
+            const SAFEARRAY* array = driver.Raw().parray;
+            const char* bytes = static_cast<const char*>(array->pvData);
+            const std::size_t size = array->rgsabound[0].cElements;
+            out += " " + std::to_string(size) + "x" + std::string(1, bytes[0]);
+            if (std::count(bytes, bytes + size, bytes[0]) != static_cast<long>(size))
+                out += " mixed";
+        }
+        return out;
+    }
+
+    std::string ShowPassword() {
+        auto common = MakeJobs();
+        if (common->read() != S_OK) return "unreadable";
+        Bstr name(L"password");
+        Variant password;
+        if (common->get_data(name, &password) != S_OK || password.Raw().vt != VT_BSTR)
+            return "none";
+        const std::wstring text = password.Raw().bstrVal;
+        return std::to_string(text.size()) + "x" + std::string(1, static_cast<char>(text[0]));
     }
 
     void TearDown() override {
@@ -163,6 +198,91 @@ TEST_F(Backups, ARestoredValueHoldsOnlyThePiecesOfTheFile) {
     Variant password;
     ASSERT_EQ(other->get_data(name, &password), S_OK);
     EXPECT_STREQ(password.Raw().bstrVal, L"short");
+}
+
+// A restore ended after each number of registry changes in turn leaves each job, and the common
+// values, as they were before it or as the file has them: never part of each, also when the
+// file's values have fewer or more pieces than the stored ones.
+TEST_F(Backups, ARestoreEndedAtAnyMomentLeavesEachJobOldOrRestored) {
+    const std::wstring longPassword(1500, L'p');
+    const struct {
+        std::size_t fileBytes;
+        const wchar_t* filePassword;
+        std::size_t storedBytes;
+        const wchar_t* storedPassword;
+    } cases[] = {
+        {1500, L"short", 4500, longPassword.c_str()},  // fewer pieces in the file
+        {4500, longPassword.c_str(), 1500, L"short"},  // more pieces in the file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileBytes);
+        StoreJobs(c.fileBytes, c.filePassword, 'k');
+        const std::string file = Backup();
+        std::string restored[4], stored[4];
+        for (long n = 1; n <= 3; ++n) restored[n] = ShowJob(n);
+        const std::string restoredPassword = ShowPassword();
+        StoreJobs(c.storedBytes, c.storedPassword, 'a');
+        for (long n = 1; n <= 3; ++n) stored[n] = ShowJob(n);
+        const std::string storedPassword = ShowPassword();
+
+        bool finished = false;
+        for (int changes = 0; changes < 400 && !finished; ++changes) {
+            SCOPED_TRACE(changes);
+            registry.EndAfterChanges(-1);
+            StoreJobs(c.storedBytes, c.storedPassword, 'a');
+            registry.EndAfterChanges(changes);
+            Restore(file);
+            finished = registry.ChangesLeft() > 0;
+            registry.EndAfterChanges(-1);
+            for (long n = 1; n <= 3; ++n) {
+                const std::string seen = ShowJob(n);
+                EXPECT_TRUE(seen == stored[n] || seen == restored[n])
+                    << "job " << n << ": " << seen;
+            }
+            const std::string password = ShowPassword();
+            EXPECT_TRUE(password == storedPassword || password == restoredPassword) << password;
+        }
+        ASSERT_TRUE(finished);
+        EXPECT_TRUE(Backup() == file) << "the whole restore gives the file's store";
+    }
+}
+
+// A backup taken after a write that was ended midway holds the jobs as a read finds them, and
+// restores them so.
+TEST_F(Backups, ABackupAfterAnEndedWriteHoldsTheJobsAsTheyRead) {
+    StoreJobs(4500, L"short", 'k');
+    std::string before[4], after[4];
+    for (long n = 1; n <= 3; ++n) before[n] = ShowJob(n);
+    StoreJobs(1500, L"short", 'a');
+    for (long n = 1; n <= 3; ++n) after[n] = ShowJob(n);
+    bool finished = false;
+    for (int changes = 0; changes < 200 && !finished; ++changes) {
+        SCOPED_TRACE(changes);
+        registry.EndAfterChanges(-1);
+        StoreJobs(4500, L"short", 'k');
+        registry.EndAfterChanges(changes);
+        // Past the end nothing is written, so the calls' answers say nothing.
+        for (long n = 1; n <= 3; ++n) {
+            ComPtr<IJob> job;
+            jobs->get_Job(n, &job);
+            Put(job.Get(), L"driver", Bytes(1500, static_cast<char>('a' + n)));
+            job->write();
+        }
+        finished = registry.ChangesLeft() > 0;
+        registry.EndAfterChanges(-1);
+        const std::string file = Backup();
+        std::size_t keys = 0;
+        for (auto at = file.find("\r\n["); at != std::string::npos; at = file.find("\r\n[", at + 1))
+            ++keys;
+        EXPECT_EQ(keys, 5u) << "the tree, three jobs and the common values, nothing of the write";
+        ASSERT_EQ(jobs->AllDelete(), S_OK);
+        ASSERT_EQ(Restore(file), S_OK);
+        for (long n = 1; n <= 3; ++n) {
+            const std::string seen = ShowJob(n);
+            EXPECT_TRUE(seen == before[n] || seen == after[n]) << "job " << n << ": " << seen;
+        }
+    }
+    EXPECT_TRUE(finished);
 }
 
 TEST_F(Backups, ABackupThatDoesNotFitOnTheDiskIsAnError) {

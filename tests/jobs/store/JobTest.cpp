@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "JobObject.h"
 #include "JobStore.h"
 #include "jobstoretest/StoreFixture.h"
@@ -147,42 +149,136 @@ TEST_F(JobValues, AFailedWriteLeavesTheStoredJob) {
     EXPECT_EQ(registry.Dump(Root::CurrentUser), before);
 }
 
-// The process that rewrites a job is ended after each number of registry changes in turn: the key
-// then holds the old job or the new one, never none.
-TEST_F(JobValues, ARewrittenJobSurvivesAnEndAtAnyMomentOfItsWrite) {
-    bool finished = false;
-    for (int changes = 0; changes < 200 && !finished; ++changes) {
-        SCOPED_TRACE(changes);
-        registry.EndAfterChanges(-1);
-        ASSERT_EQ(jobs->DeleteJobFromRegistry(2), S_OK);
-        auto old = GetJob(2, jobstore::kJobKeyAbsent);
-        Put(old.Get(), L"function id", Variant::I4(2));
-        Put(old.Get(), L"title", Variant::Text(L"old"));
-        Put(old.Get(), L"driver", Bytes(2500));
-        ASSERT_EQ(old->write(), S_OK);
+namespace {
 
-        auto job = GetJob(2);
-        Put(job.Get(), L"function id", Variant::I4(0));
-        Put(job.Get(), L"title", Variant::Text(L"new"));
-        Put(job.Get(), L"driver", Bytes(1500));
-        registry.EndAfterChanges(changes);
-        job->write();
-        finished = registry.ChangesLeft() > 0;
-        registry.EndAfterChanges(-1);
+// One version of a job as the rewrite tests store it: distinct fill bytes and texts, so that a
+// job made of parts of two versions reads as neither.
+struct JobVersion {
+    long function;
+    const wchar_t* title;
+    std::size_t driverBytes;
+    char fill;
+    std::size_t passwordLength;  ///< of `fill`; the print function has no password
+};
 
-        Bstr title;
-        FUNCTION_ID function = NONE;
-        ASSERT_EQ(jobs->GetTitleAndFunctionID(2, &title, &function), S_OK);
-        EXPECT_TRUE(title.Text() == L"old" || title.Text() == L"new")
-            << testsupport_narrow(title.Text().c_str());
-        GetJob(2);  // a stored job: S_OK, not the code of an absent one
+struct SeenJob {
+    long function = -1;
+    std::wstring title;
+    std::string driver;
+    std::wstring password;
+    bool operator==(const SeenJob&) const = default;
+};
+
+SeenJob Expected(const JobVersion& version) {
+    return {version.function, version.title, std::string(version.driverBytes, version.fill),
+            version.function == 2 ? L"" : std::wstring(version.passwordLength, version.fill)};
+}
+
+std::string ShowJob(const SeenJob& job) {
+    std::string out = std::to_string(job.function) + " ";
+    for (wchar_t c : job.title) out += static_cast<char>(c);
+    out += " driver " + std::to_string(job.driver.size()) + " bytes";
+    if (!job.driver.empty())
+        out += " from '" + job.driver.substr(0, 1) + "' to '" +
+               job.driver.substr(job.driver.size() - 1) + "'";
+    out += " password " + std::to_string(job.password.size());
+    return out;
+}
+
+Variant Bytes(std::size_t count, char fill) {
+    Variant v = Bytes(count);
+    void* data = nullptr;
+    ::SafeArrayAccessData(v.Raw().parray, &data);
+    std::memset(data, fill, count);
+    ::SafeArrayUnaccessData(v.Raw().parray);
+    return v;
+}
+
+class JobRewrites : public StoreFixture {
+protected:
+    void Store(IJob* job, const JobVersion& version) {
+        Put(job, L"function id", Variant::I4(version.function));
+        Put(job, L"title", Variant::Text(version.title));
+        Put(job, L"driver", Bytes(version.driverBytes, version.fill));
+        if (version.function != 2) {
+            Put(job, L"password",
+                Variant::Text(std::wstring(version.passwordLength, version.fill).c_str()));
+        }
     }
-    ASSERT_TRUE(finished);
-    // The whole write leaves exactly the new job.
-    EXPECT_EQ(
-        StoredNames(2),
-        With({"driver0", "driver1", "function id", "function id name", "title"}, kSaveValues));
-    EXPECT_EQ(Text(GetJob(2).Get(), L"title"), L"new");
+
+    SeenJob Read(long number) {
+        SeenJob seen;
+        auto job = GetJob(number);  // a stored job: S_OK, not the code of an absent one
+        if (!job) return seen;
+        seen.function = Number(job.Get(), L"function id");
+        seen.title = Text(job.Get(), L"title");
+        Bstr name(L"driver");
+        Variant driver;
+        EXPECT_EQ(job->get_data(name, &driver), S_OK);
+        if (driver.Raw().vt == (VT_ARRAY | VT_I1)) {
+            void* data = nullptr;
+            ::SafeArrayAccessData(driver.Raw().parray, &data);
+            seen.driver.assign(static_cast<const char*>(data),
+                               driver.Raw().parray->rgsabound[0].cElements);
+            ::SafeArrayUnaccessData(driver.Raw().parray);
+        }
+        if (seen.function != 2) seen.password = Text(job.Get(), L"password");
+        return seen;
+    }
+};
+
+}  // namespace
+
+// The process that rewrites a job is ended after each number of registry changes in turn: the job
+// then reads back whole as the old one or the new one, never as none or as a mixture, also when a
+// value kept in pieces becomes shorter or longer.
+TEST_F(JobRewrites, ARewrittenJobSurvivesAnEndAtAnyMomentOfItsWrite) {
+    const struct {
+        JobVersion old, now;
+    } cases[] = {
+        {{2, L"old", 2500, 'o', 0}, {0, L"new", 1500, 'n', 5}},     // another function
+        {{0, L"old", 4500, 'o', 1500}, {0, L"new", 1500, 'n', 5}},  // shorter pieces
+        {{0, L"old", 1500, 'o', 5}, {0, L"new", 4500, 'n', 1500}},  // longer pieces
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ShowJob(Expected(c.now)));
+        bool finished = false;
+        for (int changes = 0; changes < 400 && !finished; ++changes) {
+            SCOPED_TRACE(changes);
+            registry.EndAfterChanges(-1);
+            ASSERT_EQ(jobs->DeleteJobFromRegistry(2), S_OK);
+            auto old = GetJob(2, jobstore::kJobKeyAbsent);
+            Store(old.Get(), c.old);
+            ASSERT_EQ(old->write(), S_OK);
+
+            auto job = GetJob(2);
+            Store(job.Get(), c.now);
+            registry.EndAfterChanges(changes);
+            job->write();
+            finished = registry.ChangesLeft() > 0;
+            registry.EndAfterChanges(-1);
+
+            const SeenJob seen = Read(2);
+            EXPECT_TRUE(seen == Expected(c.old) || seen == Expected(c.now)) << ShowJob(seen);
+            Bstr title;
+            FUNCTION_ID function = NONE;
+            ASSERT_EQ(jobs->GetTitleAndFunctionID(2, &title, &function), S_OK);
+            EXPECT_EQ(title.Text(), seen.title);
+            EXPECT_EQ(function, seen.function);
+        }
+        ASSERT_TRUE(finished);
+        // The whole write leaves exactly the new job, in its usual layout.
+        EXPECT_TRUE(Read(2) == Expected(c.now));
+        std::vector<std::string> subkeys;
+        ASSERT_EQ(registry.EnumSubkeys(Root::CurrentUser, JobPath(2), subkeys), 0u);
+        EXPECT_TRUE(subkeys.empty());
+    }
+    std::vector<std::string> pieces;
+    for (const auto& name : StoredNames(2)) {
+        if (name.rfind("driver", 0) == 0 || name.rfind("password", 0) == 0) pieces.push_back(name);
+    }
+    EXPECT_EQ(pieces, (std::vector<std::string>{"driver0", "driver1", "driver2", "driver3",
+                                                "driver4", "password0", "password1"}));
 }
 
 TEST_F(JobValues, AJobOutlivesItsJobsObject) {

@@ -1,12 +1,15 @@
 // What a restore may write: the job trees only, and of each value kept in pieces only the pieces of
 // the file's version.
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "jobstore/RegFile.h"
+#include "jobstore/StagedKey.h"
+#include "jobstore/StoredValue.h"
 
 namespace jobstore {
 namespace {
@@ -68,19 +71,79 @@ std::optional<std::string_view> FirstPieceOf(const RegistryValue& value) {
 }
 
 using KeyName = std::pair<Root, std::string>;
+/// Folded names of the values that the file gives each key, over all its blocks.
+using NamesInFile = std::map<KeyName, std::set<std::string>>;
 
-/// Deletes the pieces of `base` that the file does not hold, from piece 1 up to the first absent
-/// one, so that a read joins only the file's pieces.
-Status RemoveOtherPieces(Registry& registry, const KeyName& key, std::string_view base,
-                         const std::set<std::string>& inFile) {
-    const auto& [root, path] = key;
-    for (std::size_t index = 1;; ++index) {
-        const std::string piece = std::string(base) + std::to_string(index);
-        if (inFile.count(Folded(piece))) continue;
-        const Status status = registry.DeleteValue(root, path, piece);
-        if (IsNotFound(status)) return kOk;
-        if (status != kOk) return status;
+void Put(std::vector<RegistryValue>& values, const RegistryValue& value) {
+    for (RegistryValue& present : values) {
+        if (SameValueName(present.name, value.name)) {
+            present.type = value.type;
+            present.data = value.data;
+            return;
+        }
     }
+    values.push_back(value);
+}
+
+void Remove(std::vector<RegistryValue>& values, std::string_view name) {
+    std::erase_if(values, [&](const RegistryValue& v) { return SameValueName(v.name, name); });
+}
+
+/// The values the key is to hold after one block of the file: what it holds, with the block's
+/// values set or removed, and without the pieces of the block's values that the file does not
+/// hold, so that a read joins only the file's pieces.
+std::vector<RegistryValue> Merged(std::vector<RegistryValue> values, const KeyChange& change,
+                                  const std::set<std::string>& inFile) {
+    std::vector<std::string> bases;
+    for (const KeyChange::Value& v : change.values) {
+        if (v.remove) {
+            Remove(values, v.value.name);
+            continue;
+        }
+        Put(values, v.value);
+        if (const auto base = FirstPieceOf(v.value)) bases.emplace_back(*base);
+    }
+    for (const std::string& base : bases) {
+        std::erase_if(values, [&](const RegistryValue& v) {
+            return IsPieceOf(v.name, base) && !inFile.count(Folded(v.name));
+        });
+    }
+    return values;
+}
+
+/// Applies one block of the file. The values of a key change in one step, so that an end of the
+/// restore at any moment leaves each key as it was or as the file has it.
+Status ApplyBlock(Registry& registry, const KeyChange& change, const NamesInFile& named) {
+    if (change.removeKey) {
+        const Status status = registry.DeleteTree(change.root, change.path);
+        return IsNotFound(status) ? kOk : status;
+    }
+    if (change.values.empty()) return registry.CreateKey(change.root, change.path);
+    const auto inFile = named.find(KeyName{change.root, Folded(change.path)});
+    static const std::set<std::string> kNone;
+    return ReplaceValues(
+        registry, change.root, change.path, [&](const std::string& staging) -> Status {
+            std::vector<RegistryValue> present;
+            const Status listed = registry.EnumValues(change.root, change.path, present);
+            if (listed != kOk && !IsNotFound(listed)) return listed;
+            const auto values =
+                Merged(std::move(present), change, inFile == named.end() ? kNone : inFile->second);
+            for (const RegistryValue& v : values) {
+                if (Status status = registry.SetValue(change.root, staging, v.name, v.type, v.data))
+                    return status;
+            }
+            return kOk;
+        });
+}
+
+/// The path names a staging key of the store, or a key below one.
+bool NamesAStagingKey(const CodePage& codePage, std::string_view path) {
+    while (!path.empty()) {
+        const std::string_view name = FirstName(codePage, path);
+        if (IsStagingName(name)) return true;
+        path.remove_prefix(std::min(path.size(), name.size() + 1));
+    }
+    return false;
 }
 
 }  // namespace
@@ -94,7 +157,9 @@ Status RestoreKeyFilter(const CodePage& codePage, Root& root, std::string_view p
         !SameText(codePage, path.substr(0, kMakerKey.size()), kMakerKey))
         return kOutsideMakerKey;
     const std::string_view tree = FirstName(codePage, path.substr(kMakerKey.size()));
-    return EndsWith(codePage, tree, kJobTreeEnd) ? kOk : kOutsideMakerKey;
+    if (!EndsWith(codePage, tree, kJobTreeEnd)) return kOutsideMakerKey;
+    // A backup holds what a read of the store finds, never the copies of a write in progress.
+    return NamesAStagingKey(codePage, path) ? kInvalidData : kOk;
 }
 
 Status RestoreJobTrees(Registry& registry, const CodePage& codePage,
@@ -105,25 +170,16 @@ Status RestoreJobTrees(Registry& registry, const CodePage& codePage,
     };
     std::vector<KeyChange> changes;
     if (Status status = ReadRegistryFile(codePage, file, filter, changes)) return status;
-    // The new pieces are written before the old ones go, so that an end between the two leaves a
-    // value that can still be read.
-    if (Status status = ApplyRegistryChanges(registry, changes)) return status;
-
-    std::map<KeyName, std::set<std::string>> named;  // folded value names per folded key path
-    std::map<KeyName, std::vector<std::string>> bases;
+    NamesInFile named;
     for (const KeyChange& change : changes) {
         if (change.removeKey) continue;
-        const KeyName key{change.root, Folded(change.path)};
+        auto& names = named[KeyName{change.root, Folded(change.path)}];
         for (const KeyChange::Value& v : change.values) {
-            if (v.remove) continue;
-            named[key].insert(Folded(v.value.name));
-            if (const auto base = FirstPieceOf(v.value)) bases[key].emplace_back(*base);
+            if (!v.remove) names.insert(Folded(v.value.name));
         }
     }
-    for (const auto& [key, list] : bases) {
-        for (const std::string& base : list) {
-            if (Status status = RemoveOtherPieces(registry, key, base, named[key])) return status;
-        }
+    for (const KeyChange& change : changes) {
+        if (Status status = ApplyBlock(registry, change, named)) return status;
     }
     return kOk;
 }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "jobstore/RegFile.h"
+#include "jobstore/StagedKey.h"
 #include "jobstore/StoredValue.h"
 #include "jobstoretest/MemoryRegistry.h"
 
@@ -166,6 +167,18 @@ TEST(Restore, RefusesAKeyOutsideTheJobTreesBeforeWritingAnything) {
         "]\r\n\"a\"=\"1\"\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Run]\r\n\"b\"=\"2\"\r\n";
     EXPECT_EQ(Import(registry, file), kOutsideMakerKey);
     EXPECT_EQ(registry.Dump(Root::CurrentUser), "");
+}
+
+// The copies a write keeps while it runs are the store's own: a backup never holds them.
+TEST(Restore, RefusesTheKeysOfAWriteInProgress) {
+    MemoryRegistry registry;
+    const std::string staging = jobstore::StagingPath(Path("Job01"));
+    for (const std::string& key : {staging, staging + "\\x"}) {
+        const std::string file =
+            "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + key + "]\r\n\"a\"=\"1\"\r\n";
+        EXPECT_EQ(Import(registry, file), jobstore::kInvalidData) << key;
+        EXPECT_EQ(registry.Dump(Root::CurrentUser), "") << key;
+    }
 }
 
 // Which keys a restore lets through, with a code page whose double-byte characters may end in a

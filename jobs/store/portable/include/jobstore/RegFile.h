@@ -68,8 +68,9 @@ Status RestoreKeyFilter(const CodePage& codePage, Root& root, std::string_view p
                         const RegistryValue* value);
 
 /// A restore of job trees from a backup: the file is checked whole through RestoreKeyFilter, then
-/// applied; a value stored in numbered pieces keeps only the pieces the file holds, so that no
-/// piece of an earlier, longer version is joined to it.
+/// applied key by key, each key's values changing in one step (see StagedKey.h); a value stored in
+/// numbered pieces keeps only the pieces the file holds, so that no piece of an earlier, longer
+/// version is joined to it. A key that names the store's staging keys is kInvalidData.
 Status RestoreJobTrees(Registry& registry, const CodePage& codePage,
                        std::span<const std::uint8_t> file);
 

@@ -1,0 +1,65 @@
+#pragma once
+// A key's values replaced as one change. The new values are written into a staging subkey of the
+// key; one last change, the creation of a mark below it, makes them the key's values; only then are
+// they copied over the key's own and the staging subkey removed. Whenever the writer is stopped, a
+// reader that goes through CurrentValuesPath sees the old values or the new ones, whole, and the
+// next writer of the key completes a marked copy or drops an unmarked one.
+//
+// A key that nobody is writing holds its values as it always has, with no staging subkey: stores
+// and backups written before this scheme read as they did, and a reader that knows nothing of it
+// reads a finished store as before.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "jobstore/Registry.h"
+
+namespace jobstore {
+
+/// The staging subkey of `path`.
+std::string StagingPath(std::string_view path);
+/// `name` is the name the store keeps for its staging subkeys, or for the mark below one. No key
+/// of a stored job tree may take it.
+bool IsStagingName(std::string_view name);
+
+/// The key whose values are the current values of `path`: its staging subkey once that is marked,
+/// else `path` itself.
+std::string CurrentValuesPath(Registry& registry, Root root, std::string_view path);
+
+/// Ends an interrupted replacement of the values of `path`: a marked staged copy is applied, an
+/// unmarked one deleted. kOk when there is none.
+Status FinishStagedWrite(Registry& registry, Root root, std::string_view path);
+
+/// Writes through `fill` the values that `path` is to hold, into its staging subkey, then marks and
+/// applies them: the key ends up with exactly those values (first its old ones that `fill` wrote
+/// again, in their places, then the new ones); its subkeys stay. A failure of `fill` or of the mark
+/// deletes the staged copy and leaves the key as it was. A failure after the mark is returned, and
+/// the new values are read from the staged copy until the next writer of the key applies it.
+Status ReplaceValues(Registry& registry, Root root, std::string_view path,
+                     const std::function<Status(const std::string& stagingPath)>& fill);
+
+/// The registry as readers of the store see it, for backups: each key shows its current values
+/// and no staging subkey. It refuses every change.
+class CurrentValuesView final : public Registry {
+public:
+    explicit CurrentValuesView(Registry& registry) : m_registry(registry) {}
+
+    Status KeyExists(Root root, std::string_view path) override;
+    Status CreateKey(Root, std::string_view) override { return kAccessDenied; }
+    Status QueryValue(Root root, std::string_view path, std::string_view name,
+                      RegistryValue& out) override;
+    Status SetValue(Root, std::string_view, std::string_view, std::uint32_t,
+                    std::span<const std::uint8_t>) override {
+        return kAccessDenied;
+    }
+    Status DeleteValue(Root, std::string_view, std::string_view) override { return kAccessDenied; }
+    Status DeleteTree(Root, std::string_view) override { return kAccessDenied; }
+    Status EnumValues(Root root, std::string_view path, std::vector<RegistryValue>& out) override;
+    Status EnumSubkeys(Root root, std::string_view path, std::vector<std::string>& out) override;
+
+private:
+    Registry& m_registry;
+};
+
+}  // namespace jobstore
