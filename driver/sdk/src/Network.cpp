@@ -11,6 +11,7 @@
 
 #include "common/CodePage.h"
 #include "common/Interaction.h"
+#include "common/SharedFiles.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"
@@ -80,7 +81,8 @@ bool IsNumericHost(const char* host) {
 }
 
 // ---- the system's sharing: the elevated sharing object, or the network libraries of older
-// systems ----
+// systems, taken from the system folder only (the server library is absent from most, and a copy
+// in the host's current folder would run inside the host) ----
 
 /// The outside sharing object's interface: share and unshare are its ninth and tenth entries.
 struct ISharingObject : IUnknown {
@@ -164,7 +166,7 @@ std::int32_t SystemShareFolder(const std::string& folder, const std::string& sha
             return object.Share(wFolder.c_str(), wShare.c_str(), wRemark.c_str());
         });
     }
-    if (HMODULE net = ::LoadLibraryA("NETAPI32.DLL")) {
+    if (HMODULE net = qx::LoadSystemLibrary("NETAPI32.DLL")) {
         if (auto add = reinterpret_cast<NetShareAddFn>(
                 reinterpret_cast<void*>(::GetProcAddress(net, "NetShareAdd")))) {
             ShareInfo2 info{wShare.c_str(), kDiskShare, wRemark.c_str(), kAccessRead,
@@ -176,7 +178,7 @@ std::int32_t SystemShareFolder(const std::string& folder, const std::string& sha
         }
         ::FreeLibrary(net);
     }
-    if (HMODULE server = ::LoadLibraryA("SVRAPI.DLL")) {
+    if (HMODULE server = qx::LoadSystemLibrary("SVRAPI.DLL")) {
         if (auto add = reinterpret_cast<SvrShareAddFn>(
                 reinterpret_cast<void*>(::GetProcAddress(server, "NetShareAdd")))) {
             ShareInfo50 info = {};
@@ -202,7 +204,7 @@ std::int32_t SystemUnshareFolder(const std::string& share) {
         return WithSharingObject(
             [&](ISharingObject& object) { return object.Unshare(wShare.c_str()); });
     }
-    if (HMODULE net = ::LoadLibraryA("NETAPI32.DLL")) {
+    if (HMODULE net = qx::LoadSystemLibrary("NETAPI32.DLL")) {
         if (auto remove = reinterpret_cast<NetShareDelFn>(
                 reinterpret_cast<void*>(::GetProcAddress(net, "NetShareDel")))) {
             remove(nullptr, wShare.c_str(), 0);
@@ -211,7 +213,7 @@ std::int32_t SystemUnshareFolder(const std::string& share) {
         }
         ::FreeLibrary(net);
     }
-    if (HMODULE server = ::LoadLibraryA("SVRAPI.DLL")) {
+    if (HMODULE server = qx::LoadSystemLibrary("SVRAPI.DLL")) {
         if (auto remove = reinterpret_cast<SvrShareDelFn>(
                 reinterpret_cast<void*>(::GetProcAddress(server, "NetShareDel")))) {
             remove(nullptr, upperShare.c_str(), 0);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DriverRig.h"
 #include "sdk/Errors.h"
 #include "sdk/Network.h"
 #include "sdk/Settings.h"
+#include "testsupport/Planted.h"
 #include "testsupport/Watcher.h"
 
 using namespace sdktest;
@@ -193,4 +197,130 @@ TEST(Network, StoppingASharePutsEverythingBackAndLeavesOtherDriversShares) {
     // The freed slot is taken first.
     ASSERT_EQ(rig.Share("HALL"), 0);
     EXPECT_EQ(ReadIni(index, "Shared Scanners", "Share1"), "HALL");
+}
+
+namespace {
+
+constexpr char kOlderSystemRun[] = "QX_OLDER_SYSTEM_RUN";
+
+std::string ProgramPath() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+/// Sets an environment variable for the processes started while it lives.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const char* value) : m_name(name) {
+        ::SetEnvironmentVariableA(name, value);
+    }
+    ~EnvironmentValue() { ::SetEnvironmentVariableA(m_name, nullptr); }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+private:
+    const char* m_name;
+};
+
+/// Wine's settings for the processes of this program started while it lives: the version of
+/// Windows they report, and how they load some libraries ("" is not at all).
+class WineProgramDefaults {
+public:
+    WineProgramDefaults(const char* version,
+                        std::initializer_list<std::pair<const char*, const char*>> libraries) {
+        const std::string program = ProgramPath();
+        m_key = "Software\\Wine\\AppDefaults\\" + program.substr(program.rfind('\\') + 1);
+        Set(m_key, "Version", version);
+        for (const auto& [library, order] : libraries)
+            Set(m_key + "\\DllOverrides", library, order);
+    }
+    ~WineProgramDefaults() { ::RegDeleteTreeA(HKEY_CURRENT_USER, m_key.c_str()); }
+    WineProgramDefaults(const WineProgramDefaults&) = delete;
+    WineProgramDefaults& operator=(const WineProgramDefaults&) = delete;
+
+private:
+    static void Set(const std::string& path, const char* name, const char* text) {
+        HKEY key = nullptr;
+        if (::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return;
+        ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                         static_cast<DWORD>(std::strlen(text) + 1));
+        ::RegCloseKey(key);
+    }
+
+    std::string m_key;
+};
+
+/// Moves a file aside while it lives, as on a system that lacks it.
+class FileAway {
+public:
+    explicit FileAway(std::string path) : m_path(std::move(path)) {
+        m_moved = ::MoveFileExA(m_path.c_str(), (m_path + ".away").c_str(),
+                                MOVEFILE_REPLACE_EXISTING) != FALSE;
+    }
+    ~FileAway() {
+        if (m_moved) ::MoveFileExA((m_path + ".away").c_str(), m_path.c_str(), 0);
+    }
+    FileAway(const FileAway&) = delete;
+    FileAway& operator=(const FileAway&) = delete;
+
+private:
+    std::string m_path;
+    bool m_moved = false;
+};
+
+DWORD RunThisTestAlone(const char* test) {
+    std::string line = "\"" + ProgramPath() + "\" --gtest_filter=" + test;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process))
+        return ::GetLastError();
+    DWORD code = ERROR_TIMEOUT;
+    if (::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process.hProcess, &code);
+    else
+        ::TerminateProcess(process.hProcess, ERROR_TIMEOUT);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return code;
+}
+
+}  // namespace
+
+// Before Vista a folder is shared through the network libraries. The older server library is in
+// no later system's folder; a copy in the host's current folder must not be taken for it. The test
+// runs itself again in a process that Wine presents as XP, whose network library is missing and
+// whose system folder lacks the server library.
+TEST(Network, AnOlderSystemsServerLibraryComesOnlyFromTheSystemFolder) {
+    if (::GetEnvironmentVariableA(kOlderSystemRun, nullptr, 0) > 0) {
+        OSVERSIONINFOA version = {};
+        version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        ASSERT_TRUE(::GetVersionExA(&version));
+#pragma GCC diagnostic pop
+        ASSERT_LT(version.dwMajorVersion, 6u) << "not the older system's road";
+        EXPECT_NE(sdk::ShareFolder(sdk::GetNetworkFolder(), "ZURARUVE", "remark"), 0);
+        EXPECT_NE(sdk::UnshareFolder("ZURARUVE"), 0);
+        return;
+    }
+    char system[MAX_PATH] = {};
+    ASSERT_GT(::GetSystemDirectoryA(system, MAX_PATH), 0u);
+    testsupport::PlantedLibraries planted({"SVRAPI.DLL"});
+    ASSERT_TRUE(planted.AllPlanted());
+    {
+        const std::string systemCopy = std::string(system) + "\\SVRAPI.DLL";
+        FileAway absent(systemCopy);
+        ASSERT_EQ(::GetFileAttributesA(systemCopy.c_str()), INVALID_FILE_ATTRIBUTES);
+        WineProgramDefaults older("winxp", {{"netapi32", ""}, {"svrapi", "native,builtin"}});
+        EnvironmentValue run(kOlderSystemRun, "1");
+        ASSERT_EQ(
+            RunThisTestAlone("Network.AnOlderSystemsServerLibraryComesOnlyFromTheSystemFolder"),
+            0u);
+    }
+    EXPECT_EQ(planted.Loaded(), std::vector<std::string>{});
 }
