@@ -31,9 +31,83 @@ Variant Bytes(std::size_t count) {
     return v;
 }
 
-}  // namespace
+// One version of a job as the rewrite tests store it: distinct fill bytes and texts, so that a
+// job made of parts of two versions reads as neither.
+struct JobVersion {
+    long function;
+    const wchar_t* title;
+    std::size_t driverBytes;
+    char fill;
+    std::size_t passwordLength;  ///< of `fill`; the print function has no password
+};
 
-using JobValues = StoreFixture;
+struct SeenJob {
+    long function = -1;
+    std::wstring title;
+    std::string driver;
+    std::wstring password;
+    bool operator==(const SeenJob&) const = default;
+};
+
+SeenJob Expected(const JobVersion& version) {
+    return {version.function, version.title, std::string(version.driverBytes, version.fill),
+            version.function == 2 ? L"" : std::wstring(version.passwordLength, version.fill)};
+}
+
+std::string ShowJob(const SeenJob& job) {
+    std::string out = std::to_string(job.function) + " ";
+    for (wchar_t c : job.title) out += static_cast<char>(c);
+    out += " driver " + std::to_string(job.driver.size()) + " bytes";
+    if (!job.driver.empty())
+        out += " from '" + job.driver.substr(0, 1) + "' to '" +
+               job.driver.substr(job.driver.size() - 1) + "'";
+    out += " password " + std::to_string(job.password.size());
+    return out;
+}
+
+Variant Bytes(std::size_t count, char fill) {
+    Variant v = Bytes(count);
+    void* data = nullptr;
+    ::SafeArrayAccessData(v.Raw().parray, &data);
+    std::memset(data, fill, count);
+    ::SafeArrayUnaccessData(v.Raw().parray);
+    return v;
+}
+
+class JobValues : public StoreFixture {
+protected:
+    void Store(IJob* job, const JobVersion& version) {
+        Put(job, L"function id", Variant::I4(version.function));
+        Put(job, L"title", Variant::Text(version.title));
+        Put(job, L"driver", Bytes(version.driverBytes, version.fill));
+        if (version.function != 2) {
+            Put(job, L"password",
+                Variant::Text(std::wstring(version.passwordLength, version.fill).c_str()));
+        }
+    }
+
+    SeenJob Read(long number) {
+        SeenJob seen;
+        auto job = GetJob(number);  // a stored job: S_OK, not the code of an absent one
+        if (!job) return seen;
+        seen.function = Number(job.Get(), L"function id");
+        seen.title = Text(job.Get(), L"title");
+        Bstr name(L"driver");
+        Variant driver;
+        EXPECT_EQ(job->get_data(name, &driver), S_OK);
+        if (driver.Raw().vt == (VT_ARRAY | VT_I1)) {
+            void* data = nullptr;
+            ::SafeArrayAccessData(driver.Raw().parray, &data);
+            seen.driver.assign(static_cast<const char*>(data),
+                               driver.Raw().parray->rgsabound[0].cElements);
+            ::SafeArrayUnaccessData(driver.Raw().parray);
+        }
+        if (seen.function != 2) seen.password = Text(job.Get(), L"password");
+        return seen;
+    }
+};
+
+}  // namespace
 
 TEST_F(JobValues, AnAbsentJobReadsAsADefaultScanToPcJobAndWritesWhole) {
     auto job = GetJob(3, jobstore::kJobKeyAbsent);
@@ -149,90 +223,10 @@ TEST_F(JobValues, AFailedWriteLeavesTheStoredJob) {
     EXPECT_EQ(registry.Dump(Root::CurrentUser), before);
 }
 
-namespace {
-
-// One version of a job as the rewrite tests store it: distinct fill bytes and texts, so that a
-// job made of parts of two versions reads as neither.
-struct JobVersion {
-    long function;
-    const wchar_t* title;
-    std::size_t driverBytes;
-    char fill;
-    std::size_t passwordLength;  ///< of `fill`; the print function has no password
-};
-
-struct SeenJob {
-    long function = -1;
-    std::wstring title;
-    std::string driver;
-    std::wstring password;
-    bool operator==(const SeenJob&) const = default;
-};
-
-SeenJob Expected(const JobVersion& version) {
-    return {version.function, version.title, std::string(version.driverBytes, version.fill),
-            version.function == 2 ? L"" : std::wstring(version.passwordLength, version.fill)};
-}
-
-std::string ShowJob(const SeenJob& job) {
-    std::string out = std::to_string(job.function) + " ";
-    for (wchar_t c : job.title) out += static_cast<char>(c);
-    out += " driver " + std::to_string(job.driver.size()) + " bytes";
-    if (!job.driver.empty())
-        out += " from '" + job.driver.substr(0, 1) + "' to '" +
-               job.driver.substr(job.driver.size() - 1) + "'";
-    out += " password " + std::to_string(job.password.size());
-    return out;
-}
-
-Variant Bytes(std::size_t count, char fill) {
-    Variant v = Bytes(count);
-    void* data = nullptr;
-    ::SafeArrayAccessData(v.Raw().parray, &data);
-    std::memset(data, fill, count);
-    ::SafeArrayUnaccessData(v.Raw().parray);
-    return v;
-}
-
-class JobRewrites : public StoreFixture {
-protected:
-    void Store(IJob* job, const JobVersion& version) {
-        Put(job, L"function id", Variant::I4(version.function));
-        Put(job, L"title", Variant::Text(version.title));
-        Put(job, L"driver", Bytes(version.driverBytes, version.fill));
-        if (version.function != 2) {
-            Put(job, L"password",
-                Variant::Text(std::wstring(version.passwordLength, version.fill).c_str()));
-        }
-    }
-
-    SeenJob Read(long number) {
-        SeenJob seen;
-        auto job = GetJob(number);  // a stored job: S_OK, not the code of an absent one
-        if (!job) return seen;
-        seen.function = Number(job.Get(), L"function id");
-        seen.title = Text(job.Get(), L"title");
-        Bstr name(L"driver");
-        Variant driver;
-        EXPECT_EQ(job->get_data(name, &driver), S_OK);
-        if (driver.Raw().vt == (VT_ARRAY | VT_I1)) {
-            void* data = nullptr;
-            ::SafeArrayAccessData(driver.Raw().parray, &data);
-            seen.driver.assign(static_cast<const char*>(data),
-                               driver.Raw().parray->rgsabound[0].cElements);
-            ::SafeArrayUnaccessData(driver.Raw().parray);
-        }
-        if (seen.function != 2) seen.password = Text(job.Get(), L"password");
-        return seen;
-    }
-};
-
-}  // namespace
-
 // The process that rewrites a job is ended after each number of registry changes in turn: the job
 // then reads back whole as the old one or the new one, never as none or as a mixture, also when a
 // value kept in pieces becomes shorter or longer.
-TEST_F(JobRewrites, ARewrittenJobSurvivesAnEndAtAnyMomentOfItsWrite) {
+TEST_F(JobValues, ARewrittenJobSurvivesAnEndAtAnyMomentOfItsWrite) {
     const struct {
         JobVersion old, now;
     } cases[] = {
