@@ -304,8 +304,9 @@ TEST(Network, AnOlderSystemsServerLibraryComesOnlyFromTheSystemFolder) {
         ASSERT_TRUE(::GetVersionExA(&version));
 #pragma GCC diagnostic pop
         ASSERT_LT(version.dwMajorVersion, 6u) << "not the older system's road";
-        EXPECT_NE(sdk::ShareFolder(sdk::GetNetworkFolder(), "ZURARUVE", "remark"), 0);
-        EXPECT_NE(sdk::UnshareFolder("ZURARUVE"), 0);
+        // Neither library is to be had: sharing fails with the driver's code.
+        EXPECT_EQ(sdk::ShareFolder(sdk::GetNetworkFolder(), "ZURARUVE", "remark"), -4515);
+        EXPECT_EQ(sdk::UnshareFolder("ZURARUVE"), -4515);
         return;
     }
     char system[MAX_PATH] = {};
