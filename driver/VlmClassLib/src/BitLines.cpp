@@ -5,6 +5,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace vlm {
@@ -126,52 +127,169 @@ void SwapTriple(Byte* a, Byte* b) {
     b[2] = a2;
 }
 
+// Each way of mirroring a 1-bit line is a kernel: its block size, a step that mirrors the blocks
+// at two places and puts each at the other's place (both are read before either is written, so
+// the places may overlap), and what mirrors the fewer than one block's bytes left in the middle of
+// a line. No vector value crosses a kernel's functions, so each may be compiled for its own
+// processor.
+
+// Bytes one by one, from both ends.
+void MirrorByteByByte(Byte* line, std::size_t n) {
+    std::size_t i = 0;
+    std::size_t j = n;
+    for (; i + 1 < j; ++i, --j) {
+        const Byte left = line[i];
+        line[i] = kBitReversal[line[j - 1]];
+        line[j - 1] = kBitReversal[left];
+    }
+    if (i + 1 == j) line[i] = kBitReversal[line[i]];
+}
+
+// A line of n > 0 bytes: a block from each end at a time; the last one to two blocks' worth as two
+// overlapping blocks, or, when less than a block is left, by the kernel's middle step.
+template <typename Kernel>
+inline void MirrorBlocks(Byte* line, std::size_t n) {
+    constexpr std::size_t k = Kernel::kBytes;
+    std::size_t i = 0;
+    std::size_t j = n;
+    while (j - i >= 2 * k) {
+        Kernel::SwapMirrored(line + i, line + j - k);
+        i += k;
+        j -= k;
+    }
+    if (j - i >= k) {
+        // The two blocks overlap, and both write the same bytes there.
+        Kernel::SwapMirrored(line + i, line + j - k);
+        return;
+    }
+    Kernel::Middle(line + i, j - i);
+}
+
+// `lines` lines of n > 0 bytes, `pitch` bytes apart.
+template <typename Kernel>
+inline void MirrorLines(Byte* data, std::size_t n, std::size_t pitch, std::size_t lines) {
+    for (std::size_t y = 0; y < lines; ++y) MirrorBlocks<Kernel>(data + y * pitch, n);
+}
+
 #if defined(__SSE2__)
-using Block = __m128i;
-
-Block LoadBlock(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void StoreBlock(Byte* p, Block x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
-
 // Sixteen bytes of 1-bit pixels mirrored in one register: the bits of every byte, then the bytes
-// of every word, then the words. Every step is plain SSE2, so both builds take this path.
-[[gnu::always_inline]] inline Block MirrorBlock(Block x) {
-    const Block m1 = _mm_set1_epi8(0x55);
-    const Block m2 = _mm_set1_epi8(0x33);
-    const Block m4 = _mm_set1_epi8(0x0F);
-    x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 1), m1),
-                     _mm_slli_epi16(_mm_and_si128(x, m1), 1));
-    x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), m2),
-                     _mm_slli_epi16(_mm_and_si128(x, m2), 2));
-    x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 4), m4),
-                     _mm_slli_epi16(_mm_and_si128(x, m4), 4));
-    x = _mm_or_si128(_mm_srli_epi16(x, 8), _mm_slli_epi16(x, 8));
-    x = _mm_shufflelo_epi16(x, 0x1B);
-    x = _mm_shufflehi_epi16(x, 0x1B);
-    return _mm_shuffle_epi32(x, 0x4E);
+// of every word, then the words. Every step is plain SSE2, which both builds may assume.
+struct Sse2Kernel {
+    using Block = __m128i;
+    static constexpr std::size_t kBytes = sizeof(Block);
+    [[gnu::always_inline]] static Block Mirror(Block x) {
+        const Block m1 = _mm_set1_epi8(0x55);
+        const Block m2 = _mm_set1_epi8(0x33);
+        const Block m4 = _mm_set1_epi8(0x0F);
+        x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 1), m1),
+                         _mm_slli_epi16(_mm_and_si128(x, m1), 1));
+        x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), m2),
+                         _mm_slli_epi16(_mm_and_si128(x, m2), 2));
+        x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 4), m4),
+                         _mm_slli_epi16(_mm_and_si128(x, m4), 4));
+        x = _mm_or_si128(_mm_srli_epi16(x, 8), _mm_slli_epi16(x, 8));
+        x = _mm_shufflelo_epi16(x, 0x1B);
+        x = _mm_shufflehi_epi16(x, 0x1B);
+        return _mm_shuffle_epi32(x, 0x4E);
+    }
+    static void SwapMirrored(Byte* a, Byte* b) {
+        const Block left = Mirror(_mm_loadu_si128(reinterpret_cast<const Block*>(a)));
+        const Block right = Mirror(_mm_loadu_si128(reinterpret_cast<const Block*>(b)));
+        _mm_storeu_si128(reinterpret_cast<Block*>(a), right);
+        _mm_storeu_si128(reinterpret_cast<Block*>(b), left);
+    }
+    static void Middle(Byte* line, std::size_t n) { MirrorByteByByte(line, n); }
+};
+
+// The same with SSSE3's byte shuffle: one shuffle puts the bytes in reverse order, and two table
+// look-ups of four bits each reverse the bits of every byte; seven steps where the plain form
+// takes twenty-one. Its steps are compiled for SSSE3, so only the flattened entries below, which
+// are compiled for it too, inline them.
+struct Ssse3Kernel {
+    using Block = __m128i;
+    static constexpr std::size_t kBytes = sizeof(Block);
+    [[gnu::target("ssse3"), gnu::always_inline]] static Block Mirror(Block x) {
+        // Each four-bit value reversed, in the low and in the high half of a byte.
+        const Block low = _mm_setr_epi8(0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE, 0x1, 0x9, 0x5, 0xD,
+                                        0x3, 0xB, 0x7, 0xF);
+        const Block high = _mm_slli_epi16(low, 4);
+        const Block nibble = _mm_set1_epi8(0x0F);
+        const Block backwards = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        x = _mm_shuffle_epi8(x, backwards);
+        const Block lowHalves = _mm_and_si128(x, nibble);
+        const Block highHalves = _mm_and_si128(_mm_srli_epi16(x, 4), nibble);
+        return _mm_or_si128(_mm_shuffle_epi8(high, lowHalves), _mm_shuffle_epi8(low, highHalves));
+    }
+    [[gnu::target("ssse3")]] static void SwapMirrored(Byte* a, Byte* b) {
+        const Block left = Mirror(_mm_loadu_si128(reinterpret_cast<const Block*>(a)));
+        const Block right = Mirror(_mm_loadu_si128(reinterpret_cast<const Block*>(b)));
+        _mm_storeu_si128(reinterpret_cast<Block*>(a), right);
+        _mm_storeu_si128(reinterpret_cast<Block*>(b), left);
+    }
+    static void Middle(Byte* line, std::size_t n) { MirrorByteByByte(line, n); }
+};
+
+// Whole images at a time, so that a page takes the choice of steps and each entry's set-up once.
+void MirrorLinesSse2(Byte* data, std::size_t n, std::size_t pitch, std::size_t lines) {
+    MirrorLines<Sse2Kernel>(data, n, pitch, lines);
+}
+
+[[gnu::target("ssse3"), gnu::flatten]] void MirrorLinesSsse3(Byte* data, std::size_t n,
+                                                             std::size_t pitch, std::size_t lines) {
+    MirrorLines<Ssse3Kernel>(data, n, pitch, lines);
+}
+
+bool Has(BitMirrorSteps steps) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    return steps == BitMirrorSteps::kSse2 || ssse3;
+}
+
+void MirrorLinesBy(BitMirrorSteps steps, Byte* data, std::size_t n, std::size_t pitch,
+                   std::size_t lines) {
+    if (steps == BitMirrorSteps::kSsse3) {
+        MirrorLinesSsse3(data, n, pitch, lines);
+    } else {
+        MirrorLinesSse2(data, n, pitch, lines);
+    }
 }
 #else
-using Pair = std::uint64_t __attribute__((vector_size(16)));
-using Block = Pair;
-
-Block LoadBlock(const Byte* p) {
-    Pair value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-void StoreBlock(Byte* p, Block x) { std::memcpy(p, &x, sizeof x); }
-
 // The bits of the bytes in vector registers, the byte order in the words.
-[[gnu::always_inline]] inline Block MirrorBlock(Block x) {
-    const Pair m1 = {0x5555555555555555ull, 0x5555555555555555ull};
-    const Pair m2 = {0x3333333333333333ull, 0x3333333333333333ull};
-    const Pair m4 = {0x0F0F0F0F0F0F0F0Full, 0x0F0F0F0F0F0F0F0Full};
-    x = ((x >> 1) & m1) | ((x & m1) << 1);
-    x = ((x >> 2) & m2) | ((x & m2) << 2);
-    x = ((x >> 4) & m4) | ((x & m4) << 4);
-    return Pair{__builtin_bswap64(x[1]), __builtin_bswap64(x[0])};
+struct VectorKernel {
+    using Block = std::uint64_t __attribute__((vector_size(16)));
+    static constexpr std::size_t kBytes = sizeof(Block);
+    [[gnu::always_inline]] static Block Mirror(Block x) {
+        const Block m1 = {0x5555555555555555ull, 0x5555555555555555ull};
+        const Block m2 = {0x3333333333333333ull, 0x3333333333333333ull};
+        const Block m4 = {0x0F0F0F0F0F0F0F0Full, 0x0F0F0F0F0F0F0F0Full};
+        x = ((x >> 1) & m1) | ((x & m1) << 1);
+        x = ((x >> 2) & m2) | ((x & m2) << 2);
+        x = ((x >> 4) & m4) | ((x & m4) << 4);
+        return Block{__builtin_bswap64(x[1]), __builtin_bswap64(x[0])};
+    }
+    static void SwapMirrored(Byte* a, Byte* b) {
+        Block left, right;
+        std::memcpy(&left, a, sizeof left);
+        std::memcpy(&right, b, sizeof right);
+        left = Mirror(left);
+        right = Mirror(right);
+        std::memcpy(a, &right, sizeof right);
+        std::memcpy(b, &left, sizeof left);
+    }
+    static void Middle(Byte* line, std::size_t n) { MirrorByteByByte(line, n); }
+};
+
+bool Has(BitMirrorSteps steps) { return steps == BitMirrorSteps::kSse2; }
+
+void MirrorLinesBy(BitMirrorSteps, Byte* data, std::size_t n, std::size_t pitch,
+                   std::size_t lines) {
+    MirrorLines<VectorKernel>(data, n, pitch, lines);
 }
 #endif
+
+/// The widest steps that this processor has.
+BitMirrorSteps Widest() {
+    return Has(BitMirrorSteps::kSsse3) ? BitMirrorSteps::kSsse3 : BitMirrorSteps::kSse2;
+}
 
 }  // namespace
 
@@ -237,38 +355,23 @@ void ReverseBytesInBlocks(Byte* data, std::size_t n, std::size_t block) {
     for (std::size_t i = 0; i + block <= n; i += block) ReverseBytes(data + i, block);
 }
 
-void MirrorBits(Byte* line, std::size_t n) {
-    if (!line || n == 0) return;
-    std::size_t i = 0;
-    std::size_t j = n;
-    while (j - i >= 32) {
-        // Sixteen bytes from each end.
-        const Block left = MirrorBlock(LoadBlock(line + i));
-        const Block right = MirrorBlock(LoadBlock(line + j - 16));
-        StoreBlock(line + i, right);
-        StoreBlock(line + j - 16, left);
-        i += 16;
-        j -= 16;
-    }
-    if (j - i >= 16) {
-        // Sixteen to 31 bytes left: the two blocks overlap, and both write the same bytes there.
-        const Block left = MirrorBlock(LoadBlock(line + i));
-        const Block right = MirrorBlock(LoadBlock(line + j - 16));
-        StoreBlock(line + i, right);
-        StoreBlock(line + j - 16, left);
-        return;
-    }
-    for (; i + 1 < j; ++i, --j) {
-        const Byte left = line[i];
-        line[i] = kBitReversal[line[j - 1]];
-        line[j - 1] = kBitReversal[left];
-    }
-    if (i + 1 == j) line[i] = kBitReversal[line[i]];
+void MirrorBits(Byte* line, std::size_t n) { MirrorBitLines(line, n, n, 1); }
+
+void MirrorBitLines(Byte* data, std::size_t n, std::size_t pitch, std::size_t lines) {
+    if (!data || n == 0 || lines == 0) return;
+    static const BitMirrorSteps widest = Widest();
+    MirrorLinesBy(widest, data, n, pitch, lines);
+}
+
+bool MirrorBitsWith(BitMirrorSteps steps, Byte* line, std::size_t n) {
+    if (!Has(steps)) return false;
+    if (line && n != 0) MirrorLinesBy(steps, line, n, n, 1);
+    return true;
 }
 
 void MirrorBitsInBlocks(Byte* data, std::size_t n, std::size_t block) {
     if (!data || n == 0 || block == 0) return;
-    for (std::size_t i = 0; i + block <= n; i += block) MirrorBits(data + i, block);
+    MirrorBitLines(data, block, block, n / block);
 }
 
 void SwapWordBytes(Byte* data, std::size_t n) {

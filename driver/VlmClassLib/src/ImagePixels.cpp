@@ -226,10 +226,9 @@ bool CImageInfo::Mirror() {
     } else if (Bps() == 1 && Spp() == 1) {
         const std::size_t bytes = (width + 7) / 8;
         const auto pad = static_cast<std::ptrdiff_t>(bytes * 8 - width);
-        for (int y = 0; y < Height(); ++y) {
-            Byte* line = Buffer() + y * pitch;
-            MirrorBits(line, bytes);
-            if (pad) ShiftBitsLine(line, -pad, bytes);
+        MirrorBitLines(Buffer(), bytes, pitch, Bytes(Height()));
+        if (pad) {
+            for (int y = 0; y < Height(); ++y) ShiftBitsLine(Buffer() + y * pitch, -pad, bytes);
         }
     } else {
         return false;

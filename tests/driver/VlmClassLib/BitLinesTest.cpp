@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace vlm;
@@ -107,6 +109,23 @@ TEST(BitLines, Shifts) {
     EXPECT_EQ(g, (Bytes{0xD1, 0x59, 0x58, 0x6A, 0xF2, 0xF0}));
 }
 
+// Every way of mirroring bits that this processor has, beside MirrorBits itself; each mirrors a
+// copy of `line`.
+std::vector<std::pair<std::string, Bytes>> MirroredEveryWay(const Bytes& line) {
+    std::vector<std::pair<std::string, Bytes>> results;
+    Bytes mirrored = line;
+    MirrorBits(mirrored.data(), mirrored.size());
+    results.emplace_back("MirrorBits", mirrored);
+    const std::pair<const char*, BitMirrorSteps> ways[] = {{"SSSE3", BitMirrorSteps::kSsse3},
+                                                           {"SSE2", BitMirrorSteps::kSse2}};
+    for (const auto& [name, steps] : ways) {
+        mirrored = line;
+        if (MirrorBitsWith(steps, mirrored.data(), mirrored.size()))
+            results.emplace_back(name, mirrored);
+    }
+    return results;
+}
+
 TEST(ByteLines, MirrorsOfEveryLengthMatchABitByBitMirror) {
     for (std::size_t n = 1; n <= 80; ++n) {
         Bytes line(n);
@@ -118,13 +137,24 @@ TEST(ByteLines, MirrorsOfEveryLengthMatchABitByBitMirror) {
                 expected[to / 8] |= static_cast<Byte>(0x80 >> (to % 8));
             }
         }
+        for (const auto& [way, mirrored] : MirroredEveryWay(line))
+            EXPECT_EQ(mirrored, expected) << way << ", " << n << " bytes";
         Bytes bytes = line;
-        MirrorBits(line.data(), n);
-        EXPECT_EQ(line, expected) << n;
         ReverseBytes(bytes.data(), n);
         for (std::size_t i = 0; i < n; ++i)
             ASSERT_EQ(bytes[i], static_cast<Byte>((n - 1 - i) * 37 + n)) << n;
     }
+}
+
+// Lines apart from each other are each mirrored as one line; the bytes between them stay.
+TEST(ByteLines, MirroredLinesLeaveTheBytesBetweenThem) {
+    constexpr std::size_t kLine = 45, kPitch = 48, kLines = 3;
+    Bytes data(kPitch * kLines);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<Byte>(i * 29 + 3);
+    Bytes expected = data;
+    for (std::size_t y = 0; y < kLines; ++y) MirrorBits(expected.data() + y * kPitch, kLine);
+    MirrorBitLines(data.data(), kLine, kPitch, kLines);
+    EXPECT_EQ(data, expected);
 }
 
 // Odd widths around the steps of four pixels (colour) and sixteen bytes from each end (1-bit),
@@ -152,8 +182,8 @@ TEST(ByteLines, MirrorsOfOddWidthsMatchAPlainLoop) {
                     if (line[n - 1 - i] & (1 << bit)) expected[i] |= static_cast<Byte>(0x80 >> bit);
                 }
             }
-            MirrorBits(line.data(), n);
-            EXPECT_EQ(line, expected) << n << " bytes";
+            for (const auto& [way, mirrored] : MirroredEveryWay(line))
+                EXPECT_EQ(mirrored, expected) << way << ", " << n << " bytes";
         }
     }
 }

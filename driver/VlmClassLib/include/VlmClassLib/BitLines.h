@@ -32,6 +32,13 @@ void ReverseTriples(Byte* line, std::size_t n);
 void ReverseBytesInBlocks(Byte* data, std::size_t n, std::size_t block);
 /// Mirrors a line of 1-bit pixels that fills its bytes.
 void MirrorBits(Byte* line, std::size_t n);
+/// Mirrors `lines` such lines of n bytes each, `pitch` bytes apart.
+void MirrorBitLines(Byte* data, std::size_t n, std::size_t pitch, std::size_t lines);
+/// The processor steps that MirrorBits may take; it takes the widest this processor has.
+enum class BitMirrorSteps { kSsse3, kSse2 };
+/// MirrorBits by the given steps, so that every way can be held against the others. False, with
+/// the line untouched, when this processor lacks them.
+bool MirrorBitsWith(BitMirrorSteps steps, Byte* line, std::size_t n);
 void MirrorBitsInBlocks(Byte* data, std::size_t n, std::size_t block);
 void SwapWordBytes(Byte* data, std::size_t n);
 void InvertBytes(Byte* data, std::size_t n);
