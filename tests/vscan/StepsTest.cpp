@@ -200,12 +200,6 @@ TEST(AdjustData, LampValuesFromTheRecordsKeepTheirProportionsUnderTheLimit) {
     adjust.SetReferenceFromCurrent();
     EXPECT_EQ(adjust.ReferenceGreen_Back.power, 150);
     EXPECT_EQ(adjust.ReferenceGreen_Back.level, 9);
-
-    EXPECT_FALSE(adjust.RestoreSaved());
-    adjust.m_Saved.assign(32, 0x11);
-    ASSERT_TRUE(adjust.RestoreSaved());
-    EXPECT_EQ(word(4), 0x1111);
-    EXPECT_TRUE(adjust.m_Saved.empty());
 }
 
 TEST(Setting, ASensorOffsetTheOtherWayStaysShort) {

@@ -79,13 +79,6 @@ bool A::SetLEDsOverall(CPowerConverter* converter) {
     return true;
 }
 
-bool A::RestoreSaved() {
-    if (m_Saved.empty() || !Copy(m_Saved.data(), static_cast<std::uint32_t>(m_Saved.size())))
-        return false;
-    m_Saved.clear();
-    return true;
-}
-
 void A::LimitLEDs(bool front, CPowerConverter& converter) {
     const int side = front ? 0 : 1;
     int largest = 0;

@@ -331,8 +331,6 @@ public:
     Record Dark_Front, Dark_Back, Saturate_Front, Saturate_Back, Target_Front, Target_Back;
     Record Reference_Front, ReferenceRed_Front, ReferenceGreen_Front, ReferenceBlue_Front;
     Record Reference_Back, ReferenceRed_Back, ReferenceGreen_Back, ReferenceBlue_Back;
-    /// A copy of the page to go back to; empty when nothing is saved.
-    std::vector<std::uint8_t> m_Saved;
 
     /// The records of a side (0 front, 1 back) and colour (`All` for the whole lamp).
     Record& Current(int side, int colour);
@@ -349,8 +347,6 @@ public:
     /// Every LED of a side gets the value of its whole-lamp reference (converted when a converter
     /// is given), without limiting.
     bool SetLEDsOverall(CPowerConverter* converter);
-    /// The page takes the saved copy back; the copy is then emptied. False when none is saved.
-    bool RestoreSaved();
     void LimitLEDs(bool front, CPowerConverter& converter);
     void DumpAdjustData() const;
 };

@@ -43,10 +43,6 @@ void ParseSizePair(const char* widthText, const char* lengthText, sdk::SDKRatC* 
 /// The first byte of the decimal separator of the run time's language, as a signed character; -1
 /// when the locale has none.
 std::int32_t GetLocaleDecimalChar();
-/// The window's text, translated by the run time when it has a translation.
-void LocaliseWindowText(HWND window, SDKDriverC& driver);
-/// The dialog, then it and its direct children one by one.
-void LocaliseDialog(HWND dialog, SDKDriverC& driver);
 /// The callback that hands a line to the driver log; 0.
 std::int32_t __stdcall WriteDriverLogCallback(const char* text);
 
