@@ -3,6 +3,8 @@
 // bottom is the mini driver, which turns it back into messages on the thread's output queue.
 // Tags that the filters must not see are held back and sent after the page.
 
+#include <wrl/client.h>
+
 #include <memory>
 #include <new>
 #include <numeric>
@@ -17,6 +19,8 @@
 #include "sdk/engine/IPManager.h"
 
 namespace sdk {
+
+using Microsoft::WRL::ComPtr;
 
 std::uint32_t PackRational(std::int32_t numerator, std::int32_t denominator) {
     constexpr std::int64_t kMax = 0x7FFF;
@@ -92,15 +96,6 @@ struct ChainFailure {};
 void CheckChain(HRESULT result) {
     if (FAILED(result)) throw ChainFailure{};
 }
-
-/// Holds a reference of a component and releases it.
-template <typename T>
-struct Held {
-    T* p = nullptr;
-    ~Held() {
-        if (p) p->Release();
-    }
-};
 
 class IsisFilterRun {
 public:
@@ -202,7 +197,8 @@ private:
     bool m_windowHasData = false;
     bool m_uncompressed = false;
     std::int32_t m_compression = 1;
-    ipfilters::IQxFilterChain* m_chains[3] = {};  // bitonal, grey and colour, detection
+    // Bitonal, grey and colour, detection; released before COM is left.
+    ComPtr<ipfilters::IQxFilterChain> m_chains[3];
     bool m_comInitialised = false;
 };
 
@@ -304,9 +300,9 @@ void IsisFilterRun::ReadFilterTags() {
                                    Value(Tag(d, "BlackBorderGreyThreshold"), 70),
                                    Value(Tag(d, "BlackBorderGreyContrast"), 100));
     if (border || deskew) m_borderOrDeskew = m_genericFilter = true;
-    if (m_genericFilter) m_chains[0] = m_manager->BuildFilterChain(false);
-    if (m_borderOrDeskew) m_chains[1] = m_manager->BuildFilterChain(true);
-    if (m_barOrPatch) m_chains[2] = m_manager->BuildDetectionChain();
+    if (m_genericFilter) m_chains[0].Attach(m_manager->BuildFilterChain(false));
+    if (m_borderOrDeskew) m_chains[1].Attach(m_manager->BuildFilterChain(true));
+    if (m_barOrPatch) m_chains[2].Attach(m_manager->BuildDetectionChain());
 }
 
 std::unique_ptr<SDKMsgC> IsisFilterRun::States() {
@@ -524,30 +520,28 @@ void IsisFilterRun::WindowDone() {
 void IsisFilterRun::RunChain(CIPManager& manager) {
     const std::int32_t samples = manager.GetPageTag(277);
     const std::int32_t bits = manager.GetPageTag(258);
-    ipfilters::IQxFilterChain* model = m_chains[samples <= 1 && bits <= 1 ? 0 : 1];
-    Held<ipfilters::IQxPageSource> source;
+    ipfilters::IQxFilterChain* model = m_chains[samples <= 1 && bits <= 1 ? 0 : 1].Get();
+    ComPtr<ipfilters::IQxPageSource> source;
     CheckChain(::CoCreateInstance(ipfilters::CLSID_PageSource, nullptr, CLSCTX_ALL,
-                                  ipfilters::IID_IQxPageSource,
-                                  reinterpret_cast<void**>(&source.p)));
-    CheckChain(source.p->SetPage(manager.GetHandle()));
-    Held<ipfilters::IQxFilterChain> chain;
+                                  ipfilters::IID_IQxPageSource, &source));
+    CheckChain(source->SetPage(manager.GetHandle()));
+    ComPtr<ipfilters::IQxFilterChain> chain;
     CheckChain(::CoCreateInstance(ipfilters::CLSID_FilterChain, nullptr, CLSCTX_ALL,
-                                  ipfilters::IID_IQxFilterChain,
-                                  reinterpret_cast<void**>(&chain.p)));
+                                  ipfilters::IID_IQxFilterChain, &chain));
     if (model) {
         BSTR text = nullptr;
         CheckChain(model->SaveProfile(&text));
-        const HRESULT loaded = chain.p->LoadProfile(text);
+        const HRESULT loaded = chain->LoadProfile(text);
         ::SysFreeString(text);
         CheckChain(loaded);
     }
     isis::StackRecord stack{};
-    CheckChain(chain.p->OpenStack(source.p, &stack));
+    CheckChain(chain->OpenStack(source.Get(), &stack));
     stack.proc(stack.block, isis::kMsgSetSink, Address(&m_mini), 0);
     std::vector<BYTE> buffer(kTransferBytes);
-    const HRESULT ran = chain.p->RunStack(buffer.data(), kTransferBytes);
+    const HRESULT ran = chain->RunStack(buffer.data(), kTransferBytes);
     stack.proc(stack.block, isis::kMsgSetSink, 0, 0);
-    chain.p->CloseStack();
+    chain->CloseStack();
     CheckChain(ran);
 }
 
@@ -571,16 +565,15 @@ void IsisFilterRun::RunPlain(CIPManager& manager) {
 }
 
 void IsisFilterRun::Detect() {
-    ipfilters::IQxFilterChain* detection = m_chains[2];
+    ipfilters::IQxFilterChain* detection = m_chains[2].Get();
     if (!detection) return;
-    Held<ipfilters::IQxPageSource> source;
+    ComPtr<ipfilters::IQxPageSource> source;
     CheckChain(::CoCreateInstance(ipfilters::CLSID_PageSource, nullptr, CLSCTX_ALL,
-                                  ipfilters::IID_IQxPageSource,
-                                  reinterpret_cast<void**>(&source.p)));
-    CheckChain(source.p->SetPage(m_manager->GetHandle()));
-    Held<ipfilters::IQxResults> results;
-    CheckChain(detection->Detect(source.p, &results.p));
-    m_manager->ReportResults(results.p,
+                                  ipfilters::IID_IQxPageSource, &source));
+    CheckChain(source->SetPage(m_manager->GetHandle()));
+    ComPtr<ipfilters::IQxResults> results;
+    CheckChain(detection->Detect(source.Get(), &results));
+    m_manager->ReportResults(results.Get(),
                              [this](std::uint32_t message, std::int32_t tag, std::intptr_t value) {
                                  SendToMini(message, tag, static_cast<std::int32_t>(value));
                              });
@@ -655,10 +648,7 @@ void IsisFilterRun::Abandon(std::int32_t code) noexcept {
 }
 
 IsisFilterRun::~IsisFilterRun() {
-    for (ipfilters::IQxFilterChain*& chain : m_chains) {
-        if (chain) chain->Release();
-        chain = nullptr;
-    }
+    for (ComPtr<ipfilters::IQxFilterChain>& chain : m_chains) chain.Reset();
     while (!m_qHoldTags.IsEmpty()) delete m_qHoldTags.GetBuffer(kWaitForever, nullptr, 0);
     if (m_comInitialised) ::CoUninitialize();
     d.m_bFilterRunning = false;
