@@ -1,14 +1,12 @@
 #include <algorithm>
-#include <cstring>
 #include <string>
-
-#include "common/Interaction.h"
 
 #include "VlmClassLib/VlmPanel.h"
 #include "model/Profile.h"
 #include "sdk/ModelTable.h"
 #include "model/WindowSelector.h"
 #include "tags/ModelTags.h"
+#include "tags/TagText.h"
 
 namespace tags {
 namespace {
@@ -90,10 +88,7 @@ std::int32_t ModelTagDriverI::ShowErrorBox(HWND parent, std::int32_t code, const
                                            UINT type) {
     char text[512] = {};
     sdk::SDKGetErrorText(&TagBase(), code, text);
-    const std::wstring wide(text, text + std::strlen(text));
-    const std::wstring title =
-        caption ? std::wstring(caption, caption + std::strlen(caption)) : std::wstring(L"QX-410");
-    return qx::ShowMessageBox(parent, wide.c_str(), title.c_str(), type);
+    return ShowBox(parent, text, caption ? caption : "QX-410", type);
 }
 
 bool ModelTagDriverI::IsScanLocked(std::int32_t) { return false; }

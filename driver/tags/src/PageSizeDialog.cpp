@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "common/Interaction.h"
 #include "common/ScopeGuard.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
@@ -152,7 +153,7 @@ std::int32_t DeletePageSize(ModelTagDriverI& model, HWND button) {
     PageSizeC& sizes = t.m_PageSize;
     const HWND owner = button;  // the command's boxes belong to its button
     const char* kCaption = "Confirm Page Size Deletion";
-    if (::GetKeyState(VK_SHIFT) < 0) {
+    if (qx::KeyState(VK_SHIFT) < 0) {
         if (Ask(driver, owner, driver.Localize("Are you sure you want to reset all page sizes?"),
                 kCaption, MB_YESNO | MB_ICONWARNING) == IDYES) {
             if (const std::int32_t error = sizes.ResetPageSizes(); error != 0)

@@ -70,6 +70,20 @@ TEST(GammaDialog, CancelChangesNoCurve) {
     EXPECT_EQ(t.m_Gamma.GetLong(0), 1);
 }
 
+// The dialogs' error box takes its texts in the system code page; without a caption it is the
+// driver's name.
+TEST(GammaDialog, ItsErrorBoxShowsTextsOfTheSystemCodePage) {
+    Rig rig;
+    AnsweredBoxes boxes(IDOK);
+    rig.Driver().ShowErrorBox(nullptr, sdk::PIX_ERR_NOMEM, "Caf\xE9 \x80", MB_ICONEXCLAMATION);
+    rig.Driver().ShowErrorBox(nullptr, sdk::PIX_ERR_NOMEM, nullptr, MB_ICONEXCLAMATION);
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[0].caption, L"Caf\u00E9 \u20AC");  // as code page 1252 reads them
+    EXPECT_EQ(boxes.seen[1].caption, L"QX-410");
+    EXPECT_FALSE(boxes.seen[0].text.empty());
+    EXPECT_EQ(boxes.seen[0].text, boxes.seen[1].text);
+}
+
 TEST(ColorDialog, TheCustomColourOfASideAndTheRepeatGuard) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TagRig.h"
+#include "common/Interaction.h"
+#include "common/ScopeGuard.h"
 #include "tags/PageSizeDialog.h"
 #include "testsupport/Watcher.h"
 
@@ -125,6 +127,25 @@ TEST(PageSizeDialog, AsksThroughTheReplaceableBox) {
     EXPECT_EQ(boxes.seen[1].caption, L"Confirm Page Size Deletion");
     EXPECT_EQ(boxes.seen[1].text, L"Are you sure you want to delete 'Mine'?");
     EXPECT_EQ(boxes.seen[1].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+}
+
+// Delete with Shift held offers to reset every stored size instead; the key is read through the
+// replaceable key state.
+TEST(PageSizeDialog, DeleteWithShiftHeldResetsEveryStoredSize) {
+    DialogRig rig;
+    tags::DriverTags& t = rig.Tags();
+    ASSERT_EQ(rig.SaveAs("First", sdk::SDKRatC(4), sdk::SDKRatC(6)), 0);
+    ASSERT_EQ(rig.SaveAs("Second", sdk::SDKRatC(3), sdk::SDKRatC(5)), 0);
+    qx::SetKeyStateFn([](int key) -> SHORT { return key == VK_SHIFT ? SHORT(-32768) : 0; });
+    const auto released = qx::ScopeExit([] { qx::SetKeyStateFn({}); });
+    AnsweredBoxes boxes(IDYES);
+    ASSERT_EQ(tags::DeletePageSize(rig.Driver(), nullptr), 0);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, L"Are you sure you want to reset all page sizes?");
+    for (const char* name : {"First", "Second"}) {
+        EXPECT_FALSE(t.m_PageSize.QueryPageSize(name, nullptr, nullptr)) << name;
+        EXPECT_FALSE(Has(Texts(t.m_PageSizeEx), name)) << name;
+    }
 }
 
 TEST(PageSizeDialog, MeasuringADocumentScansItsSizeQuicklyAndKeepsEveryOtherSetting) {
