@@ -94,14 +94,14 @@ TEST_F(Routing, DeviceFailuresComeBackAsDriverCodes) {
     }
 }
 
-/// The lines of the user's log that tell of a hardware problem.
-int HardwareProblemLines() {
+/// The lines of the user's log that tell of a hardware problem with that code.
+int HardwareProblemLines(const std::string& code = "05A") {
     std::string folder;
     if (!model::GetLocalAppDataFolder(folder)) return -1;
     std::ifstream log(folder + "\\Velmo Electronics\\Driver\\QX410.LOG");
     int count = 0;
     for (std::string line; std::getline(log, line);)
-        count += line.find("Scanner hardware problem: 05A") != std::string::npos;
+        count += line.find("Scanner hardware problem: " + code) != std::string::npos;
     return count;
 }
 
@@ -117,6 +117,23 @@ TEST_F(Routing, AHardwareErrorReadsTheDiagnosticsOnceAndTellsTheUsersLog) {
     for (std::uint8_t opcode : Opcodes()) diagnostics += opcode == 0x1C;
     EXPECT_EQ(diagnostics, 1);
     EXPECT_EQ(HardwareProblemLines(), logged + 1);
+}
+
+// The diagnostic read fails with a hardware error itself: it is not read again, and the one line
+// tells the code of its failure.
+TEST_F(Routing, AHardwareErrorOfTheDiagnosticReadItselfIsLoggedOnce) {
+    Load();
+    const int logged = HardwareProblemLines("FFFFEEB1");  // -4431
+    sim::Control::SetHardwareError(0x5A);
+    const sim::Fault hardware{simcore::FaultKind::Sense, simcore::sense::kHardware};
+    ASSERT_TRUE(sim::Control::FaultAtCommand(1, hardware));
+    ASSERT_TRUE(sim::Control::FaultAtCommand(1, hardware, 0x1C));
+    EXPECT_EQ(m_driver.TestUnitReady(), -4431);
+    EXPECT_EQ(m_driver.pM->m_lLastDiagnostic, -4431);
+    int diagnostics = 0;
+    for (std::uint8_t opcode : Opcodes()) diagnostics += opcode == 0x1C;
+    EXPECT_EQ(diagnostics, 1);
+    EXPECT_EQ(HardwareProblemLines("FFFFEEB1"), logged + 1);
 }
 
 TEST_F(Routing, WithoutADeviceTheCommonLayerAnswers) {
