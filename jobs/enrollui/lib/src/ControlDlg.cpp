@@ -9,6 +9,7 @@
 #include "FileDialogs.h"
 #include "Dialogs.h"
 #include "FileTypeDialogs.h"
+#include "StoreRestore.h"
 #include "common/Format.h"
 #include "enrollui/base/Errors.h"
 #include "enrollui/base/JobValues.h"
@@ -91,8 +92,6 @@ std::string SmtpMethodKey(const SmtpMethod& method) {
 std::string DisplayName(int slot) { return qx::Format("DisplayWarning%d", slot); }
 std::string FolderName(int slot) { return qx::Format("MonitorPath%d", slot); }
 std::string SizeName(int slot) { return qx::Format("WarningSize%d", slot); }
-
-bool IsAbsent(HRESULT hr) { return (hr & 0xFFFF) == ERROR_FILE_NOT_FOUND; }
 
 }  // namespace
 
@@ -407,46 +406,13 @@ void CControlDialog::OnRestore() {
     if (!ChooseBackupFile(Window(), false, path)) return;
     CheckFileExists(path);
     if (m_variant.checkBackupContent) CheckBackupFileScanner(path, ScannerName(Jobs()));
-    RestoreFrom(path);
+    RestoreJobStore(Jobs(), path);
     RunModelConversion(ScannerName(Jobs()));
     ReadSettings();
     if (m_variant.mail) SelectSmtpMethod();
     UpdateData(false);
     UpdateControlStates();
     ShowBox(Window(), LookupText("Success To Restore"), LookupText("Restore"), MB_OK);
-}
-
-// The store is deleted before the import; a copy taken first puts it back when the import fails.
-// The copy holds the passwords, so it is deleted unless putting it back failed too.
-void CControlDialog::RestoreFrom(const std::string& path) {
-    IJobs& jobs = Jobs();
-    const std::string copy =
-        TempFolderPath(qx::Format("JobKitRestore%lu.reg", ::GetCurrentProcessId()));
-    CBstr copyFile(copy);
-    bool haveCopy = false;
-    if (const HRESULT hr = jobs.backup(copyFile.Get()); SUCCEEDED(hr)) {
-        haveCopy = true;
-    } else if (!IsAbsent(hr)) {
-        ::DeleteFileA(copy.c_str());
-        throw ComError{hr};
-    }
-    // A failed delete may have taken part of the store already: it is put back like a failed
-    // import.
-    HRESULT failure = jobs.AllDelete();
-    if (SUCCEEDED(failure)) {
-        CBstr file(path);
-        failure = jobs.restore(file.Get());
-        if (SUCCEEDED(failure)) {
-            if (haveCopy) ::DeleteFileA(copy.c_str());
-            return;
-        }
-    }
-    // Without a copy the store was absent before, and deleting what was imported restores that.
-    jobs.AllDelete();
-    const bool putBack = !haveCopy || SUCCEEDED(jobs.restore(copyFile.Get()));
-    jobs.read();
-    if (haveCopy && putBack) ::DeleteFileA(copy.c_str());
-    throw ComError{failure};
 }
 
 CControlDialog1::CControlDialog1(CGuiSettings& settings) : CControlDialog(settings, kVariants[0]) {}

@@ -63,7 +63,6 @@ private:
     void FixWarningSize();
     void OnBackUp();
     void OnRestore();
-    void RestoreFrom(const std::string& path);
     void OnSmtpMethodChange();
     void OnAccessSetting();
     void OnBrowseFolder();
