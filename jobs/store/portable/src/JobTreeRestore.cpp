@@ -1,5 +1,5 @@
-// What a restore may write: the job trees only, and of each value kept in pieces only the pieces of
-// the file's version.
+// What a restore may write: the job trees only, and to each key the file names only the file's
+// values.
 
 #include <algorithm>
 #include <map>
@@ -61,15 +61,6 @@ std::string Folded(std::string_view text) {
     return out;
 }
 
-/// The base name of a value that is piece 0 of a value kept in pieces ("driver" of "driver0").
-std::optional<std::string_view> FirstPieceOf(const RegistryValue& value) {
-    const std::string_view name = value.name;
-    if (value.type != kRegBinary || name.size() < 2 || name.back() != '0') return std::nullopt;
-    const char before = name[name.size() - 2];
-    if (before >= '0' && before <= '9') return std::nullopt;  // "driver10" is piece 10
-    return name.substr(0, name.size() - 1);
-}
-
 using KeyName = std::pair<Root, std::string>;
 /// Folded names of the values that the file gives each key, over all its blocks.
 using NamesInFile = std::map<KeyName, std::set<std::string>>;
@@ -89,24 +80,19 @@ void Remove(std::vector<RegistryValue>& values, std::string_view name) {
     std::erase_if(values, [&](const RegistryValue& v) { return SameValueName(v.name, name); });
 }
 
-/// The values the key is to hold after one block of the file: what it holds, with the block's
-/// values set or removed, and without the pieces of the block's values that the file does not
-/// hold, so that a read joins only the file's pieces.
+/// The values the key is to hold after one block of the file: of what it holds, only the values
+/// that the file gives it, with the block's values set or removed. A restored key thus holds one
+/// version, the file's: no value of an earlier version, and no piece of a longer earlier value, is
+/// read together with the file's values.
 std::vector<RegistryValue> Merged(std::vector<RegistryValue> values, const KeyChange& change,
                                   const std::set<std::string>& inFile) {
-    std::vector<std::string> bases;
+    std::erase_if(values, [&](const RegistryValue& v) { return !inFile.count(Folded(v.name)); });
     for (const KeyChange::Value& v : change.values) {
         if (v.remove) {
             Remove(values, v.value.name);
-            continue;
+        } else {
+            Put(values, v.value);
         }
-        Put(values, v.value);
-        if (const auto base = FirstPieceOf(v.value)) bases.emplace_back(*base);
-    }
-    for (const std::string& base : bases) {
-        std::erase_if(values, [&](const RegistryValue& v) {
-            return IsPieceOf(v.name, base) && !inFile.count(Folded(v.name));
-        });
     }
     return values;
 }
@@ -118,17 +104,25 @@ Status ApplyBlock(Registry& registry, const KeyChange& change, const NamesInFile
         const Status status = registry.DeleteTree(change.root, change.path);
         return IsNotFound(status) ? kOk : status;
     }
-    if (change.values.empty()) return registry.CreateKey(change.root, change.path);
     const auto inFile = named.find(KeyName{change.root, Folded(change.path)});
     static const std::set<std::string> kNone;
+    const std::set<std::string>& names = inFile == named.end() ? kNone : inFile->second;
+    if (change.values.empty()) {
+        // A key line alone makes the key; it changes values only where the key holds some that
+        // the file does not give it.
+        std::vector<RegistryValue> seen;
+        const std::string current = CurrentValuesPath(registry, change.root, change.path);
+        const Status listed = registry.EnumValues(change.root, current, seen);
+        if (listed != kOk && !IsNotFound(listed)) return listed;
+        if (Merged(seen, change, names).size() == seen.size())
+            return registry.CreateKey(change.root, change.path);
+    }
     return ReplaceValues(
         registry, change.root, change.path, [&](const std::string& staging) -> Status {
             std::vector<RegistryValue> present;
             const Status listed = registry.EnumValues(change.root, change.path, present);
             if (listed != kOk && !IsNotFound(listed)) return listed;
-            const auto values =
-                Merged(std::move(present), change, inFile == named.end() ? kNone : inFile->second);
-            for (const RegistryValue& v : values) {
+            for (const RegistryValue& v : Merged(std::move(present), change, names)) {
                 if (Status status = registry.SetValue(change.root, staging, v.name, v.type, v.data))
                     return status;
             }

@@ -68,9 +68,10 @@ Status RestoreKeyFilter(const CodePage& codePage, Root& root, std::string_view p
                         const RegistryValue* value);
 
 /// A restore of job trees from a backup: the file is checked whole through RestoreKeyFilter, then
-/// applied key by key, each key's values changing in one step (see StagedKey.h); a value stored in
-/// numbered pieces keeps only the pieces the file holds, so that no piece of an earlier, longer
-/// version is joined to it. A key that names the store's staging keys is kInvalidData.
+/// applied key by key, each key's values changing in one step (see StagedKey.h). A key that the
+/// file names ends up with the file's values only, so that a restored job is the file's version
+/// whole: no value or piece of an earlier version is read with it. Keys the file does not name
+/// stay as they are. A key that names the store's staging keys is kInvalidData.
 Status RestoreJobTrees(Registry& registry, const CodePage& codePage,
                        std::span<const std::uint8_t> file);
 
