@@ -77,8 +77,7 @@ HRESULT CJobStore::DeleteFromRegistry() {
     Registry& registry = StoreRegistry();
     const Root root = m_context->m_root;
     if (registry.KeyExists(root, m_context->JobTreePath()) != kOk) return S_OK;
-    const Status status = registry.DeleteTree(root, m_context->JobKeyPath(m_jobNumber));
-    return IsNotFound(status) ? S_OK : HResultOf(status);
+    return HResultOf(DeleteStagedTree(registry, root, m_context->JobKeyPath(m_jobNumber)));
 }
 
 // The key ends up holding exactly the current function's values. They are written beside the old

@@ -186,8 +186,8 @@ HRESULT CJobs::AllDelete() {
         Registry& registry = StoreRegistry();
         if (registry.KeyExists(m_store->m_root, WithoutTrailingSlash(kMakerKey)) != kOk)
             return S_OK;
-        const Status status = registry.DeleteTree(m_store->m_root, m_store->JobTreePath());
-        if (status != kOk && !IsNotFound(status)) return HResultOf(status);
+        if (Status status = DeleteStagedTree(registry, m_store->m_root, m_store->JobTreePath()))
+            return HResultOf(status);
         m_store->ResetCommonValues();
         return S_OK;
     });

@@ -275,6 +275,58 @@ TEST_F(JobValues, ARewrittenJobSurvivesAnEndAtAnyMomentOfItsWrite) {
                                                 "driver4", "password0", "password1"}));
 }
 
+// A write ended while its new values were being put in place leaves them staged; a delete of that
+// job, ended after each number of changes in turn, then leaves the new job or none, never the
+// mixture that the job key holds meanwhile.
+TEST_F(JobValues, ADeleteEndedAtAnyMomentAfterAnEndedWriteLeavesTheNewJobOrNone) {
+    const JobVersion old{0, L"old", 4500, 'o', 1500}, now{0, L"new", 1500, 'n', 5};
+    const std::string mark = JobPath(2) + "\\~JobKit staged\\~JobKit complete";
+    int staged = 0;
+    bool finished = false;
+    for (int changes = 0; changes < 400 && !finished; ++changes) {
+        registry.EndAfterChanges(-1);
+        ASSERT_EQ(jobs->DeleteJobFromRegistry(2), S_OK);
+        auto first = GetJob(2, jobstore::kJobKeyAbsent);
+        Store(first.Get(), old);
+        ASSERT_EQ(first->write(), S_OK);
+        auto job = GetJob(2);
+        Store(job.Get(), now);
+        registry.EndAfterChanges(changes);
+        job->write();
+        finished = registry.ChangesLeft() > 0;
+        registry.EndAfterChanges(-1);
+        if (registry.KeyExists(Root::CurrentUser, mark) != 0) continue;
+        ++staged;
+        ASSERT_TRUE(Read(2) == Expected(now));
+        const std::string ended = registry.Dump(Root::CurrentUser);
+        for (int deleting = 0; deleting < 4; ++deleting) {
+            SCOPED_TRACE(std::to_string(changes) + " changes of the write, " +
+                         std::to_string(deleting) + " of the delete");
+            registry.EndAfterChanges(deleting);
+            jobs->DeleteJobFromRegistry(2);
+            registry.EndAfterChanges(-1);
+            ComPtr<IJob> left;
+            if (jobs->get_Job(2, &left) != jobstore::kJobKeyAbsent) {
+                const SeenJob seen = Read(2);
+                EXPECT_TRUE(seen == Expected(now)) << ShowJob(seen);
+            }
+            ASSERT_EQ(jobs->DeleteJobFromRegistry(2), S_OK);
+            // the same ended write again, for the next end of the delete
+            registry.EndAfterChanges(-1);
+            auto again = GetJob(2, jobstore::kJobKeyAbsent);
+            Store(again.Get(), old);
+            ASSERT_EQ(again->write(), S_OK);
+            auto rewrite = GetJob(2);
+            Store(rewrite.Get(), now);
+            registry.EndAfterChanges(changes);
+            rewrite->write();
+            registry.EndAfterChanges(-1);
+            ASSERT_EQ(registry.Dump(Root::CurrentUser), ended);
+        }
+    }
+    EXPECT_GT(staged, 0);
+}
+
 TEST_F(JobValues, AJobOutlivesItsJobsObject) {
     auto job = GetJob(6, jobstore::kJobKeyAbsent);
     jobs.Reset();

@@ -100,10 +100,7 @@ std::vector<RegistryValue> Merged(std::vector<RegistryValue> values, const KeyCh
 /// Applies one block of the file. The values of a key change in one step, so that an end of the
 /// restore at any moment leaves each key as it was or as the file has it.
 Status ApplyBlock(Registry& registry, const KeyChange& change, const NamesInFile& named) {
-    if (change.removeKey) {
-        const Status status = registry.DeleteTree(change.root, change.path);
-        return IsNotFound(status) ? kOk : status;
-    }
+    if (change.removeKey) return DeleteStagedTree(registry, change.root, change.path);
     const auto inFile = named.find(KeyName{change.root, Folded(change.path)});
     static const std::set<std::string> kNone;
     const std::set<std::string>& names = inFile == named.end() ? kNone : inFile->second;

@@ -71,6 +71,21 @@ Status FinishStagedWrite(Registry& registry, Root root, std::string_view path) {
     return IsNotFound(status) ? kOk : status;
 }
 
+Status DeleteStagedTree(Registry& registry, Root root, std::string_view path) {
+    std::vector<std::string> subkeys;
+    const Status listed = registry.EnumSubkeys(root, path, subkeys);
+    if (IsNotFound(listed)) return kOk;
+    if (listed != kOk) return listed;
+    if (Status status = FinishStagedWrite(registry, root, path)) return status;
+    for (const std::string& subkey : subkeys) {
+        if (IsStagingName(subkey)) continue;
+        const std::string child = std::string(path) + "\\" + subkey;
+        if (Status status = DeleteStagedTree(registry, root, child)) return status;
+    }
+    const Status status = registry.DeleteTree(root, path);
+    return IsNotFound(status) ? kOk : status;
+}
+
 Status ReplaceValues(Registry& registry, Root root, std::string_view path,
                      const std::function<Status(const std::string& stagingPath)>& fill) {
     if (Status status = FinishStagedWrite(registry, root, path)) return status;

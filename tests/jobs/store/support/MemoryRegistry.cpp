@@ -127,8 +127,19 @@ Status MemoryRegistry::DeleteTree(Root root, std::string_view path) {
     if (!parent) return jobstore::kFileNotFound;
     auto it = parent->subkeys.find(last);
     if (it == parent->subkeys.end()) return jobstore::kFileNotFound;
-    if (TakeChange()) parent->subkeys.erase(it);
+    DeleteBelow(*parent, it);
     return jobstore::kOk;
+}
+
+bool MemoryRegistry::DeleteBelow(
+    Key& parent, std::map<std::string, std::unique_ptr<Key>, NoCase>::iterator key) {
+    Key& doomed = *key->second;
+    while (!doomed.subkeys.empty()) {
+        if (!DeleteBelow(doomed, doomed.subkeys.begin())) return false;
+    }
+    if (!TakeChange()) return false;
+    parent.subkeys.erase(key);
+    return true;
 }
 
 Status MemoryRegistry::EnumValues(Root root, std::string_view path,

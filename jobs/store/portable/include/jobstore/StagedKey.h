@@ -31,6 +31,10 @@ std::string CurrentValuesPath(Registry& registry, Root root, std::string_view pa
 /// unmarked one deleted. kOk when there is none.
 Status FinishStagedWrite(Registry& registry, Root root, std::string_view path);
 
+/// Deletes `path` with everything below it. A staged copy left below first takes its place, so that
+/// a reader never meets a key whose copy is gone while its own values are half replaced.
+Status DeleteStagedTree(Registry& registry, Root root, std::string_view path);
+
 /// Writes through `fill` the values that `path` is to hold, into its staging subkey, then marks and
 /// applies them: the key ends up with exactly those values (first its old ones that `fill` wrote
 /// again, in their places, then the new ones); its subkeys stay. A failure of `fill` or of the mark

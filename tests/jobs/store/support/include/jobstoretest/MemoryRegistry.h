@@ -32,9 +32,9 @@ public:
     Status EnumSubkeys(Root root, std::string_view path, std::vector<std::string>& out) override;
 
     void FailWrites(WriteFault fault) { m_fault = std::move(fault); }
-    /// After `count` more changes (keys created, values set or deleted, trees deleted) no change
-    /// reaches the registry any more, as when the process making them is ended there; each call
-    /// still answers as if it had been made. A negative count lifts the end.
+    /// After `count` more changes (keys created, values set or deleted, keys of a tree deleted) no
+    /// change reaches the registry any more, as when the process making them is ended there; each
+    /// call still answers as if it had been made. A negative count lifts the end.
     void EndAfterChanges(int count) { m_changesLeft = count; }
     /// How many of the allowed changes were not used; negative when there is no end.
     int ChangesLeft() const { return m_changesLeft; }
@@ -55,6 +55,10 @@ private:
     static void DumpKey(const Key& key, const std::string& path, std::string& out);
     /// False once the allowed changes are used up.
     bool TakeChange();
+    /// Deletes `key` of `parent` as the system does, each subkey before its parent, one key a
+    /// change; false when the allowed changes ran out on the way.
+    bool DeleteBelow(Key& parent,
+                     std::map<std::string, std::unique_ptr<Key>, NoCase>::iterator key);
 
     std::map<Root, Key> m_roots;
     WriteFault m_fault;
