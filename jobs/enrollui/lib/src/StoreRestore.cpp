@@ -85,12 +85,17 @@ std::vector<jobstore::KeyChange> KeysOf(const std::vector<std::uint8_t>& file) {
     return changes;
 }
 
-/// Names, without regard to case, of the keys that exist after the file's lines are applied.
+/// Names, without regard to case, of the keys that exist after the file's lines are applied, and
+/// of the keys above them.
 std::set<std::wstring> KeysLeftBy(const std::vector<jobstore::KeyChange>& changes) {
     std::set<std::wstring> left;
     for (const auto& change : changes) {
         const std::wstring name = KeyName(change.path);
         if (!change.removeKey) {
+            // The keys above it stay with it, whether the file names them or not.
+            for (auto slash = name.find(L'\\'); slash != std::wstring::npos;
+                 slash = name.find(L'\\', slash + 1))
+                left.insert(name.substr(0, slash));
             left.insert(name);
             continue;
         }

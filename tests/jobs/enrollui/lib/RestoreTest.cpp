@@ -129,3 +129,18 @@ TEST_F(AdminRestore, EndedAtAnyMomentLeavesEachJobAsStoredOrAsInTheFile) {
     ASSERT_TRUE(finished);
     EXPECT_TRUE(Backup() == file) << "the whole restore gives exactly the file's store";
 }
+
+// A file that names a job without the line of its tree: the tree stays for the job, the store's
+// other keys go.
+TEST_F(AdminRestore, AFileWithoutItsTreeLineKeepsTheTreeOfItsJobs) {
+    Hold({StoredJob{1, L"store one", 2500}, StoredJob{2, L"store two", 10}}, 3);
+    testsupport::WriteFileBytes(
+        m_file,
+        "REGEDIT4\r\n\r\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.\\QX-410-JobKit"
+        "\\Job01]\r\n\"function id\"=dword:00000000\r\n\"title\"=\"only\"\r\n");
+    enrollui::RestoreJobStore(*jobs.Get(), m_file);
+    EXPECT_EQ(Show(1), "only");
+    EXPECT_EQ(Show(2), "absent");
+    EXPECT_EQ(MailSize(), 5) << "the common values are gone with their key";
+}
