@@ -26,9 +26,18 @@ constexpr int kHalfShare = 604;  // 59 %
 constexpr int kFarShare = 410;  // 40 %
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
-constexpr int kRuleShare = 307;  // 30 %
+constexpr int kRuleShare = 225;  // 22 %
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
+
+// Light print on a dark ground (a coloured band with its title in white): where this share of
+// the pixels near one is at the ground's level ...
+constexpr int kGroundShare = 640;  // 62.5 %
+// ... or, below a ground found so within the last rows, in a stretch of the row where the
+// ground holds at least this share ...
+constexpr int kGroundKeepShare = 256;  // 25 %
+// ... and the print is at least this much lighter than the ground, the print is what is black.
+constexpr int kReverseContrast = 307;  // 30 %
 
 // Reaches at 300 dpi, in pixels; they scale with the page's resolution.
 constexpr int kEdgeReach = 3;
@@ -85,7 +94,17 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
       m_own(m_width),
       m_core(m_width),
       m_far(m_width),
-      m_prefix(m_width + 1) {
+      m_prefix(m_width + 1),
+      m_context(std::max(1, std::clamp(options.dpi, 50, 1200) / 100)),
+      m_above(static_cast<std::size_t>(m_context) * m_width),
+      m_candidate(m_width),
+      m_scratch((m_width + 7) / 8),
+      m_reverseRows(std::max(2, std::clamp(options.dpi, 50, 1200) / 5)),
+      m_low(m_width),
+      m_high(m_width),
+      m_open(m_width),
+      m_dark(m_width + 1),
+      m_sinceDark(m_width, 255) {
     const int dpi = std::clamp(options.dpi, 50, 1200);
     m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
     m_mean = std::max(2, dpi / 16);
@@ -165,21 +184,127 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             ++x;
         }
         const int end = x;  // the run is [start, end)
-        // A run narrower than an edge is a speck or a thin stroke: it needs the darker core.
+        // A run narrower than an edge is a speck or a thin stroke: alone it needs the darker
+        // core; carried on from the rows above it is an upright line, however faint.
         const bool narrow = end - start <= m_edgeReach;
-        bool ink = deepest >= (narrow ? m_strong * 5 / 4 : m_strong);
+        const bool upright = narrow && HeldFromAbove(start, end) &&
+                             *std::max_element(&m_own[start], &m_own[end]) >= m_strong;
+        bool ink = upright || deepest >= (narrow ? m_strong * 5 / 4 : m_strong);
         if (ink) {
             const int steep = std::max(rise(start, 1), rise(end - 1, -1));
             ink = static_cast<long long>(steep) * kShare >=
                   static_cast<long long>(deepest) * kEdgeShare;
         }
+        // An upright line has no rim to trim: its edge lies half way to its own core, however
+        // dark the print beside it.
+        int own = 0;
+        if (upright)
+            for (int k = start; k < end; ++k) own = std::max(own, m_own[k]);
         for (int k = start; k < end; ++k) {
-            const long long own = static_cast<long long>(m_own[k]) * kShare;
-            const bool stroke = ink && own > static_cast<long long>(m_core[k]) * kHalfShare &&
-                                own >= static_cast<long long>(m_far[k]) * kFarShare;
+            const long long mine = static_cast<long long>(m_own[k]) * kShare;
+            const bool stroke =
+                ink && (upright ? mine > static_cast<long long>(own) * kHalfShare
+                                : mine > static_cast<long long>(m_core[k]) * kHalfShare &&
+                                      mine >= static_cast<long long>(m_far[k]) * kFarShare);
             if (stroke || grey[k] < m_floor) set(k);
         }
     }
+}
+
+void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) {
+    // Within a row of print on paper the ink covers a small share of the pixels near any one;
+    // on a dark ground it is the ground that covers most of them. There the light print is taken
+    // for the text and set black on white, and nothing of the ground is kept.
+    const int n = m_width;
+    // The lightest and darkest over a wide stretch; a pixel is at the ground's level when it is
+    // below its paper (what the closing made of the row) by half the contrast there.
+    const int wide = m_farReach;
+    RunningExtreme<false>(m_smooth, m_low, m_forward, m_backward, wide);
+    RunningExtreme<true>(m_smooth, m_high, m_forward, m_backward, wide);
+    m_dark[0] = 0;
+    for (int x = 0; x < n; ++x) {
+        const int contrast = m_high[x] - m_low[x];
+        const bool clear = contrast * kShare >= m_high[x] * kReverseContrast;
+        m_dark[x + 1] = m_dark[x] + (clear && 2 * (m_paper[x] - m_smooth[x]) >= contrast);
+    }
+    // The ground is what fills the surroundings: shares are taken over a wide stretch. A stretch
+    // of the row where the ground holds some of the pixels is dark ground as a whole when the
+    // ground holds most of them somewhere in it (or did just above), so that the letters of one
+    // title all come out alike.
+    auto share = [&](int x) {
+        const int from = std::max(0, x - wide), to = std::min(n, x + wide + 1);
+        return (m_dark[to] - m_dark[from]) * kShare / (to - from);
+    };
+    // A title in white on a band takes up part of a row that the band fills; a bold heading in
+    // black stands on a row that is paper for the most part. The row as a whole tells which.
+    const auto [rowLow, rowHigh] = std::minmax_element(m_smooth.begin(), m_smooth.end());
+    const int middle = *rowLow + *rowHigh;
+    int below = 0;
+    for (int x = 0; x < n; ++x) below += 2 * m_smooth[x] < middle;
+    const bool rowOnGround = below * 2 >= n;
+    // Light print: lighter than its ground by half the contrast around and by a clear share.
+    auto light = [&](int x) {
+        const int lighter = 4 * grey[x] - m_open[x];
+        return 2 * lighter >= m_high[x] - m_low[x] &&
+               lighter * kShare >= m_high[x] * kReverseContrast;
+    };
+    int x = 0;
+    while (x < n) {
+        if (share(x) < kGroundKeepShare) {
+            if (m_sinceDark[x] < 255) ++m_sinceDark[x];
+            ++x;
+            continue;
+        }
+        const int start = x;
+        bool ground = false;
+        for (; x < n; ++x) {
+            const int s = share(x);
+            if (s < kGroundKeepShare) break;
+            const bool held = m_sinceDark[x] < m_reverseRows;
+            // A solid bar is dark all over too; a ground holds light print where it is darkest.
+            ground = ground || ((s >= kGroundShare || held) && light(x));
+            if (s >= kGroundShare)
+                m_sinceDark[x] = 0;
+            else if (m_sinceDark[x] < 255)
+                ++m_sinceDark[x];
+        }
+        if (!ground || !rowOnGround) continue;
+        for (int k = start; k < x; ++k) {
+            const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (k & 7));
+            if (light(k))
+                bits[k >> 3] |= bit;
+            else
+                bits[k >> 3] &= static_cast<std::uint8_t>(~bit);
+        }
+    }
+}
+
+bool TextBinarizer::HeldFromAbove(int start, int end) const {
+    // Every one of the rows above has something that may be ink at the run or beside it.
+    if (m_seen < m_context) return false;
+    const int from = std::max(0, start - 1), to = std::min(m_width, end + 1);
+    for (int r = 0; r < m_context; ++r) {
+        const std::uint8_t* row = &m_above[static_cast<std::size_t>(r) * m_width];
+        if (std::find(row + from, row + to, 1) == row + to) return false;
+    }
+    return true;
+}
+
+void TextBinarizer::Remember() {
+    // A pixel clearly below its paper by itself may be part of a line going on below it; the
+    // noise of the paper seldom gives one such pixel in each of several rows running.
+    for (int x = 0; x < m_width; ++x) m_candidate[x] = m_own[x] >= m_strong;
+    m_newest = (m_newest + 1) % m_context;
+    std::copy(m_candidate.begin(), m_candidate.end(),
+              m_above.begin() + static_cast<std::ptrdiff_t>(m_newest) * m_width);
+    m_seen = std::min(m_context, m_seen + 1);
+}
+
+void TextBinarizer::EstimateGround() {
+    // An opening (minimum, then maximum) fills every light feature narrower than its window:
+    // the ground under light print, and the paper only where it spans more than print does.
+    RunningExtreme<false>(m_smooth, m_low, m_forward, m_backward, m_closing);
+    RunningExtreme<true>(m_low, m_open, m_forward, m_backward, m_closing);
 }
 
 void TextBinarizer::DecideLong(std::uint8_t* bits) {
@@ -225,7 +350,12 @@ void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     Smooth(grey);
     EstimatePaper(grey);
     Decide(grey, bits);
+    EstimateGround();
     DecideLong(bits);
+    DecideReverse(grey, bits);
+    Remember();
 }
+
+void TextBinarizer::Prime(const std::uint8_t* grey) { Row(grey, m_scratch.data()); }
 
 }  // namespace qx::imaging

@@ -20,12 +20,16 @@ int Binarise(const TableBinaSource& src, const TableBinaDestination& dst, int le
         return 0;
     }
     level = std::clamp(level, -50, 50);
-    // Each row stands alone, so the bands of a page come out as the whole page would.
     qx::imaging::TextBinarizer text(src.nWidth, qx::imaging::TableBinaOptions(level));
+    auto row = [&](int y) {
+        return src.pAddr + static_cast<std::size_t>(y) * src.nScanWidth + src.nLeft;
+    };
+    // The rows of the page just above the area count too, so that an area cut out of a page
+    // comes out as that part of the whole page would.
+    for (int y = std::max(0, src.nTop - text.ContextRows()); y < src.nTop; ++y) text.Prime(row(y));
     std::vector<std::uint8_t> bits(rowBytes);
     for (int y = 0; y < src.nHeight; ++y) {
-        text.Row(src.pAddr + static_cast<std::size_t>(src.nTop + y) * src.nScanWidth + src.nLeft,
-                 bits.data());
+        text.Row(row(src.nTop + y), bits.data());
         std::uint8_t* out = dst.pAddr + static_cast<std::size_t>(y) * dst.nScanWidth;
         for (long long i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~bits[i]);
     }

@@ -27,9 +27,8 @@ StrokePage ShadedStrokes(int width, int height, double noise, std::uint32_t seed
                  std::vector<std::uint8_t>(width * height, 0)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            // 2 and 3 pixels wide: a faint line one pixel wide looks, row by row, like a speck,
-            // and the text binariser takes it for one.
-            const bool vertical = (x % 40 == 19 || x % 40 == 20) || (x % 40 >= 29 && x % 40 <= 31);
+            const bool vertical =
+                x % 40 == 20 || (x % 40 == 30 || x % 40 == 31);  // 1 and 2 pixels wide
             const bool horizontal = y % 50 == 25 && x % 40 < 15;
             if ((vertical && y % 50 > 5 && y % 50 < 45) || horizontal) {
                 s.page.At(x, y) =

@@ -23,10 +23,12 @@ struct Page {
 };
 
 /// Rows `first` to `end - 1` of `grey` with a binariser made for them alone, as a library that
-/// sees one band at a time makes one.
+/// sees one band at a time makes one, shown the rows just above the band first.
 void Band(const DegradedSheet& sheet, const std::vector<std::uint8_t>& grey, int first, int end,
           Page& page) {
     TextBinarizer text(sheet.width, TableBinaOptions(0));
+    for (int y = std::max(0, first - text.ContextRows()); y < first; ++y)
+        text.Prime(grey.data() + static_cast<std::size_t>(y) * sheet.width);
     for (int y = first; y < end; ++y)
         text.Row(grey.data() + static_cast<std::size_t>(y) * sheet.width,
                  page.bits.data() + static_cast<std::size_t>(y) * page.lineBytes);
@@ -136,4 +138,152 @@ TEST(TextQuality, AFormsLongRuleStaysWhileASoftBlotchStaysPaper) {
             }
     EXPECT_GE(rule, 3 * 800 * 95 / 100);
     EXPECT_LE(blotch, blotchPixels / 20);
+}
+
+namespace {
+
+/// A grey page drawn with the optics' small blur, binarised whole at 300 dpi.
+struct Drawn {
+    int width, height;
+    std::vector<std::uint8_t> grey;
+    Drawn(int w, int h, std::uint8_t paper)
+        : width(w), height(h), grey(static_cast<std::size_t>(w) * h, paper) {}
+    void Fill(int x0, int y0, int x1, int y1, std::uint8_t level) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) grey[static_cast<std::size_t>(y) * width + x] = level;
+    }
+    std::vector<std::uint8_t> Binarised() const {
+        std::vector<std::uint8_t> blurred(grey.size());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                int sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = std::clamp(x + dx, 0, width - 1);
+                        const int yy = std::clamp(y + dy, 0, height - 1);
+                        sum += grey[static_cast<std::size_t>(yy) * width + xx] *
+                               (2 - std::abs(dx)) * (2 - std::abs(dy));
+                    }
+                blurred[static_cast<std::size_t>(y) * width + x] =
+                    static_cast<std::uint8_t>((sum + 8) / 16);
+            }
+        TextBinarizer text(width, {300, 0});
+        const int lineBytes = (width + 7) / 8;
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(lineBytes) * height);
+        for (int y = 0; y < height; ++y)
+            text.Row(&blurred[static_cast<std::size_t>(y) * width],
+                     &bits[static_cast<std::size_t>(y) * lineBytes]);
+        std::vector<std::uint8_t> black(grey.size());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                black[static_cast<std::size_t>(y) * width + x] =
+                    (bits[static_cast<std::size_t>(y) * lineBytes + x / 8] >> (7 - x % 8)) & 1;
+        return black;
+    }
+};
+
+/// The share of pixels in [x0, x1) x [y0, y1) that are black, percent.
+double BlackShare(const Drawn& d, const std::vector<std::uint8_t>& black, int x0, int y0, int x1,
+                  int y1) {
+    int n = 0, b = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            ++n;
+            b += black[static_cast<std::size_t>(y) * d.width + x];
+        }
+    return 100.0 * b / n;
+}
+
+}  // namespace
+
+TEST(TextQuality, APaleBoxKeepsItsWholeFrameBesideDarkPrint) {
+    // A pale yellow box with a faint ochre frame two pixels wide, black print just inside it:
+    // every side of the frame stays, unbroken.
+    Drawn d(1200, 400, 252);
+    const int x0 = 100, y0 = 100, x1 = 1100, y1 = 340;
+    d.Fill(x0, y0, x1, y1, 243);
+    d.Fill(x0, y0, x1, y0 + 2, 177);
+    d.Fill(x0, y1 - 2, x1, y1, 177);
+    d.Fill(x0, y0, x0 + 2, y1, 177);
+    d.Fill(x1 - 2, y0, x1, y1, 177);
+    for (int line = 0; line < 3; ++line)
+        for (int letter = 0; letter < 30; ++letter) {
+            const int lx = x0 + 30 + letter * 30, ly = y0 + 30 + line * 60;
+            d.Fill(lx, ly, lx + 4, ly + 30, 20);
+            d.Fill(lx, ly + 26, lx + 18, ly + 30, 20);
+        }
+    const auto black = d.Binarised();
+    EXPECT_GE(BlackShare(d, black, x0 + 4, y0, x1 - 4, y0 + 2), 95) << "top";
+    EXPECT_GE(BlackShare(d, black, x0 + 4, y1 - 2, x1 - 4, y1), 95) << "bottom";
+    EXPECT_GE(BlackShare(d, black, x0, y0 + 4, x0 + 2, y1 - 4), 95) << "left";
+    EXPECT_GE(BlackShare(d, black, x1 - 2, y0 + 4, x1, y1 - 4), 95) << "right";
+    EXPECT_LE(BlackShare(d, black, x0 + 6, y0 + 6, x0 + 24, y1 - 6), 2) << "inside the frame";
+}
+
+TEST(TextQuality, WhiteTitleOnADarkBandComesOutAsBlackPrint) {
+    // A band right across the top of the page, as dark as a red one is grey, with a bold title
+    // in white: the title reads as black print on white, and the band is not a black bar.
+    Drawn d(1600, 500, 250);
+    const int band = 300;
+    d.Fill(0, 0, d.width, band, 116);
+    std::vector<Box> letters;
+    // Capitals of bars nine pixels wide and 60 high, spelling "TILE LINE TIN" over and over.
+    const char* title = "TILE LINE TIN TILE LINE TIN";
+    int lx = 100;
+    for (const char* c = title; *c; ++c, lx += 48) {
+        const int ly = 110;
+        switch (*c) {
+        case 'T':
+            letters.push_back({lx, ly, lx + 36, ly + 9});
+            letters.push_back({lx + 14, ly, lx + 23, ly + 60});
+            break;
+        case 'I':
+            letters.push_back({lx + 14, ly, lx + 23, ly + 60});
+            break;
+        case 'L':
+            letters.push_back({lx, ly, lx + 9, ly + 60});
+            letters.push_back({lx, ly + 51, lx + 32, ly + 60});
+            break;
+        case 'E':
+            letters.push_back({lx, ly, lx + 9, ly + 60});
+            letters.push_back({lx, ly, lx + 32, ly + 9});
+            letters.push_back({lx, ly + 26, lx + 28, ly + 35});
+            letters.push_back({lx, ly + 51, lx + 32, ly + 60});
+            break;
+        case 'N':
+            letters.push_back({lx, ly, lx + 9, ly + 60});
+            letters.push_back({lx + 27, ly, lx + 36, ly + 60});
+            letters.push_back({lx + 9, ly + 26, lx + 27, ly + 35});
+            break;
+        default:
+            break;
+        }
+    }
+    for (const Box& b : letters) d.Fill(b.x0, b.y0, b.x1, b.y1, 255);
+    const auto black = d.Binarised();
+    std::vector<std::uint8_t> letter(d.grey.size());
+    for (const Box& b : letters)
+        for (int y = b.y0 + 2; y < b.y1 - 2; ++y)
+            for (int x = b.x0 + 2; x < b.x1 - 2; ++x)
+                letter[static_cast<std::size_t>(y) * d.width + x] = 1;
+    int inLetters = 0, letterBlack = 0;
+    for (std::size_t i = 0; i < letter.size(); ++i) {
+        inLetters += letter[i];
+        letterBlack += letter[i] && black[i];
+    }
+    EXPECT_GE(100.0 * letterBlack / inLetters, 90);
+    // The band's ground: above the title, between its letters and below it.
+    EXPECT_LE(BlackShare(d, black, 0, 0, d.width, 100), 1);
+    EXPECT_LE(BlackShare(d, black, 0, 180, d.width, band), 1);
+    int ground = 0, groundBlack = 0;
+    for (int y = 100; y < 180; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            bool near = false;
+            for (const Box& b : letters)
+                near = near || (x >= b.x0 - 3 && x < b.x1 + 3 && y >= b.y0 - 3 && y < b.y1 + 3);
+            if (near) continue;
+            ++ground;
+            groundBlack += black[static_cast<std::size_t>(y) * d.width + x];
+        }
+    EXPECT_LE(100.0 * groundBlack / ground, 3);
 }

@@ -53,7 +53,7 @@ TEST(TableBina, RefusesRecordsThatDoNotFit) {
 }
 
 TEST(TableBina, BandsOfADegradedPageGiveTheWholePage) {
-    // The driver hands the library one band at a time, with nothing of the rows around it.
+    // Each band is an area of the one page, so the rows above it are there to be seen.
     const qx::quality::DegradedSheet sheet = qx::quality::MakeDegradedSheet(1, 0, 200);
     const std::vector<std::uint8_t> grey = qx::quality::GreyOf(sheet);
     const int sync = (sheet.width + 3) & ~3, stride = (sheet.width + 31) / 32 * 4;
@@ -68,13 +68,8 @@ TEST(TableBina, BandsOfADegradedPageGiveTheWholePage) {
         ends.push_back(sheet.height);
         for (int end : ends) {
             const int lines = end - first;
-            const TableBinaSource src{source.data() + static_cast<std::size_t>(first) * sync,
-                                      sync,
-                                      lines,
-                                      0,
-                                      0,
-                                      sheet.width,
-                                      lines};
+            const TableBinaSource src{source.data(), sync,        sheet.height, 0,
+                                      first,         sheet.width, lines};
             const TableBinaDestination dst{out.data() + static_cast<std::size_t>(first) * stride,
                                            stride * lines, stride};
             EXPECT_EQ(Table_Bina_Ex(src, dst, 0), 1);

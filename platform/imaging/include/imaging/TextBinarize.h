@@ -1,7 +1,8 @@
 #pragma once
-// Text against its paper, grey to 1 bit, each row on its own: a page cut into bands at any row
-// gives the same bits as the whole page, and nothing is kept from one row to the next, so a
-// library that sees only one band at a time can use it too.
+// Text against its paper, grey to 1 bit, a row at a time. A row is judged against its own paper
+// and, for thin upright strokes, against the few rows just above it (`ContextRows`): a band that
+// starts with those rows handed to `Prime` gives the same bits as the whole page, whatever row it
+// starts at, and nothing else is kept from row to row.
 //
 // The method follows background estimation and normalisation (Gatos, Pratikakis and
 // Perantonis; Lu, Su and Tan): the paper under each pixel is estimated along its row by a grey
@@ -11,11 +12,13 @@
 // it holds a clearly dark core and at least one steep edge, so that faint strokes come out whole
 // while the soft dips of a fold's shadow and paper grain stay white; within a run the edge of a
 // stroke lies half way between its paper and the ink near it (the local contrast of Su, Lu and
-// Tan). Each row alone cannot tell a horizontal stroke's blurred rim from a faint stroke, nor
-// weak show-through from faint print: those are what costs it most.
+// Tan). Within one row a faint line one pixel wide looks like a speck of dirt; the rows above tell
+// them apart, since a line goes on where a speck ends. Each row cannot tell a horizontal stroke's
+// blurred rim from a faint stroke, nor weak show-through from faint print: those cost it most.
 //
 // Rows of bits have 1 for black; the bits beyond the width in the last byte are 0.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,14 +40,24 @@ class TextBinarizer {
 public:
     TextBinarizer(int width, const TextOptions& options);
     int Width() const { return m_width; }
-    /// `grey`: `Width()` samples, 0 black; `bits`: (Width() + 7) / 8 bytes.
+    /// How many rows above a row count in its judgement.
+    int ContextRows() const { return std::max(m_context, m_reverseRows); }
+    /// `grey`: `Width()` samples, 0 black; `bits`: (Width() + 7) / 8 bytes. Rows come in page
+    /// order.
     void Row(const std::uint8_t* grey, std::uint8_t* bits);
+    /// A row above the first one to binarise, seen for its context only; up to `ContextRows()` of
+    /// them, in page order, before the first call of `Row`.
+    void Prime(const std::uint8_t* grey);
 
 private:
     void Smooth(const std::uint8_t* grey);
     void EstimatePaper(const std::uint8_t* grey);
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
+    void EstimateGround();
     void DecideLong(std::uint8_t* bits);
+    void DecideReverse(const std::uint8_t* grey, std::uint8_t* bits);
+    bool HeldFromAbove(int start, int end) const;
+    void Remember();
 
     int m_width;
     int m_closing;  // half width of the grey closing, pixels
@@ -56,6 +69,16 @@ private:
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own, m_core,
         m_far;
     std::vector<std::int64_t> m_prefix;
+    // What may be ink in each of the last `m_context` rows (1 a pixel), the newest at `m_newest`;
+    // `m_seen` of them hold rows. `m_candidate` is that of the row being judged.
+    int m_context;
+    int m_seen = 0, m_newest = 0;
+    std::vector<std::uint8_t> m_above, m_candidate, m_scratch;
+    // Light print on a dark ground: scratch of one row, and for each pixel how many rows ago its
+    // ground was last clearly dark (at most `m_reverseRows` count).
+    int m_reverseRows;
+    std::vector<int> m_low, m_high, m_open, m_dark;
+    std::vector<std::uint8_t> m_sinceDark;
 };
 
 }  // namespace qx::imaging
