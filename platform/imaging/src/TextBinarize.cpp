@@ -135,9 +135,14 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     RunningExtreme<false>(m_max, m_paper, m_forward, m_backward, m_closing);
     m_prefix[0] = 0;
     for (int x = 0; x < m_width; ++x) m_prefix[x + 1] = m_prefix[x] + m_paper[x];
+    // Away from the row's ends every window holds the same number of pixels: one reciprocal.
+    const int span = 2 * m_mean + 1;
+    const std::int64_t perSpan = ((std::int64_t{1} << 32) + span - 1) / span;
     for (int x = 0; x < m_width; ++x) {
         const int from = std::max(0, x - m_mean), to = std::min(m_width, x + m_mean + 1);
-        m_paper[x] = static_cast<int>((m_prefix[to] - m_prefix[from]) / (to - from));
+        const std::int64_t sum = m_prefix[to] - m_prefix[from];
+        m_paper[x] = to - from == span ? static_cast<int>((sum * perSpan) >> 32)
+                                       : static_cast<int>(sum / (to - from));
     }
     // Shares of the paper level by a table of reciprocals: the paper is at most 4 x 255.
     static const std::array<int, 4 * 256> kReciprocal = [] {
@@ -216,6 +221,17 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     // on a dark ground it is the ground that covers most of them. There the light print is taken
     // for the text and set black on white, and nothing of the ground is kept.
     const int n = m_width;
+    // A title in white on a band takes up part of a row that the band fills; a bold heading in
+    // black stands on a row that is paper for the most part. The row as a whole tells which.
+    const auto [rowLow, rowHigh] = std::minmax_element(m_smooth.begin(), m_smooth.end());
+    const int middle = *rowLow + *rowHigh;
+    int below = 0;
+    for (int x = 0; x < n; ++x) below += 2 * m_smooth[x] < middle;
+    if (below * 2 < n) {
+        for (std::uint8_t& since : m_sinceDark) since = since < 255 ? since + 1 : 255;
+        return;
+    }
+    EstimateGround();
     // The lightest and darkest over a wide stretch; a pixel is at the ground's level when it is
     // below its paper (what the closing made of the row) by half the contrast there.
     const int wide = m_farReach;
@@ -235,13 +251,6 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
         const int from = std::max(0, x - wide), to = std::min(n, x + wide + 1);
         return (m_dark[to] - m_dark[from]) * kShare / (to - from);
     };
-    // A title in white on a band takes up part of a row that the band fills; a bold heading in
-    // black stands on a row that is paper for the most part. The row as a whole tells which.
-    const auto [rowLow, rowHigh] = std::minmax_element(m_smooth.begin(), m_smooth.end());
-    const int middle = *rowLow + *rowHigh;
-    int below = 0;
-    for (int x = 0; x < n; ++x) below += 2 * m_smooth[x] < middle;
-    const bool rowOnGround = below * 2 >= n;
     // Light print: lighter than its ground by half the contrast around and by a clear share.
     auto light = [&](int x) {
         const int lighter = 4 * grey[x] - m_open[x];
@@ -268,7 +277,7 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
             else if (m_sinceDark[x] < 255)
                 ++m_sinceDark[x];
         }
-        if (!ground || !rowOnGround) continue;
+        if (!ground) continue;
         for (int k = start; k < x; ++k) {
             const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (k & 7));
             if (light(k))
@@ -315,7 +324,10 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     int row = 0;
     for (int x = 0; x < n; ++x) row = std::max(row, m_paper[x]);
     if (row < 4 * 16) return;
-    auto darkness = [&](int x) { return (row - m_smooth[x]) * kShare / row; };
+    const std::int64_t perRow = (std::int64_t{kShare} << 32) / row;
+    auto darkness = [&](int x) {
+        return static_cast<int>((static_cast<std::int64_t>(row - m_smooth[x]) * perRow) >> 32);
+    };
     // Pixels from a tenth to nine tenths of the level inside, walking from the run's boundary
     // outwards and inwards; a run that reaches the row's end has no edge there.
     auto ramp = [&](int boundary, int step, int inner) {
@@ -350,7 +362,6 @@ void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     Smooth(grey);
     EstimatePaper(grey);
     Decide(grey, bits);
-    EstimateGround();
     DecideLong(bits);
     DecideReverse(grey, bits);
     Remember();
