@@ -23,7 +23,7 @@ constexpr int kEdgeShare = 512;  // 50 %
 constexpr int kHalfShare = 604;  // 59 %
 // ... and at least this share of the darkest pixel farther along the row: the rows that only
 // graze the top or bottom of a stroke see no darker ink near them, but they see other letters.
-constexpr int kFarShare = 410;  // 40 %
+constexpr int kFarShare = 512;  // 50 %
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -42,7 +42,8 @@ constexpr int kReverseContrast = 307;  // 30 %
 // Reaches at 300 dpi, in pixels; they scale with the page's resolution.
 constexpr int kEdgeReach = 3;
 constexpr int kInkReach = 37;
-constexpr int kFarReach = 150;
+constexpr int kFarReach = 300;
+constexpr int kGroundReach = 150;
 
 /// Running maximum (or minimum) over [x - reach, x + reach], clipped to the row; van Herk and
 /// Gil-Werman's blocks: three comparisons a pixel whatever the reach.
@@ -111,6 +112,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_edgeReach = std::max(1, dpi * kEdgeReach / 300);
     m_inkReach = std::max(3, dpi * kInkReach / 300);
     m_farReach = std::max(4, dpi * kFarReach / 300);
+    m_groundReach = std::max(4, dpi * kGroundReach / 300);
     // Darker settings lower the shares a stroke must reach, lighter ones raise them.
     const int scale = 100 - std::clamp(options.darkness, -50, 50);  // 50 .. 150, 100 usual
     m_weak = kWeakShare * scale / 100;
@@ -234,7 +236,7 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     EstimateGround();
     // The lightest and darkest over a wide stretch; a pixel is at the ground's level when it is
     // below its paper (what the closing made of the row) by half the contrast there.
-    const int wide = m_farReach;
+    const int wide = m_groundReach;
     RunningExtreme<false>(m_smooth, m_low, m_forward, m_backward, wide);
     RunningExtreme<true>(m_smooth, m_high, m_forward, m_backward, wide);
     m_dark[0] = 0;

@@ -62,15 +62,15 @@ TEST(TextQuality, EverySheetKeepsItsFloor) {
         {"coffee and water stains", 93.5, 0},
         {"blotches darker than the ink", 87, 0},
         {"faded and broken strokes", 84, 1},
-        {"very thin strokes", 85, 0},
-        {"ink from the back", 75, 0},
+        {"very thin strokes", 85.5, 0},
+        {"ink from the back", 77, 0},
         {"yellowed paper", 93, 0},
         {"grey paper", 94, 0},
         {"coloured paper", 94, 0},
         {"small print and headings", 89, 1},
         {"a stamp over text", 92.5, 2},
         {"a photo beside text", 93, 0},
-        {"pencil notes", 92, 1},
+        {"pencil notes", 93, 1},
     };
     const auto& kinds = DegradedKinds();
     ASSERT_EQ(kinds.size(), std::size(floors));

@@ -13,8 +13,10 @@
 // while the soft dips of a fold's shadow and paper grain stay white; within a run the edge of a
 // stroke lies half way between its paper and the ink near it (the local contrast of Su, Lu and
 // Tan). Within one row a faint line one pixel wide looks like a speck of dirt; the rows above tell
-// them apart, since a line goes on where a speck ends. Each row cannot tell a horizontal stroke's
-// blurred rim from a faint stroke, nor weak show-through from faint print: those cost it most.
+// them apart, since a line goes on where a speck ends. Light print on a dark ground that fills
+// the row (a white title on a coloured band) is set black on white. Each row cannot tell a
+// horizontal stroke's blurred rim from a faint stroke, nor weak show-through from faint print:
+// those cost it most.
 //
 // Rows of bits have 1 for black; the bits beyond the width in the last byte are 0.
 
@@ -64,6 +66,7 @@ private:
     int m_mean;     // half width of the smoothing of the paper estimate
     int m_edgeReach;
     int m_inkReach, m_farReach;     // half widths of the windows that find the ink near a pixel
+    int m_groundReach;              // half width of the stretch that tells a dark ground
     int m_weak, m_strong, m_floor;  // in 1/1024 of the paper; m_floor a grey level
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own, m_core,
