@@ -124,12 +124,20 @@ void OneColumn(Canvas& canvas, Random& random) {
     Latin{canvas, random, 10}.Text(body);
 }
 
-void TwoColumns(Canvas& canvas, Random& random) {
+/// Two columns of text at `points`; the second filled to `share` of its height.
+void Columns(Canvas& canvas, Random& random, double points, double share) {
     const Area body = Heading(canvas, random, Sheet(canvas), 16);
     const double gutter = 0.25 * canvas.dpi, middle = (body.x0 + body.x1) / 2;
-    Latin{canvas, random, 9}.Text({body.x0, body.y0, middle - gutter / 2, body.y1});
-    Latin{canvas, random, 9}.Text({middle + gutter / 2, body.y0, body.x1, body.y1});
+    Latin{canvas, random, points}.Text({body.x0, body.y0, middle - gutter / 2, body.y1});
+    const double end = body.y0 + (body.y1 - body.y0) * share;
+    Latin{canvas, random, points}.Text({middle + gutter / 2, body.y0, body.x1, end});
 }
+
+/// An article that ends part way down its second column.
+void TwoColumns(Canvas& canvas, Random& random) { Columns(canvas, random, 9, 0.6); }
+
+/// Few words to a line: a large-print edition.
+void LargePrintColumns(Canvas& canvas, Random& random) { Columns(canvas, random, 14, 1); }
 
 void SmallPrint(Canvas& canvas, Random& random) { Latin{canvas, random, 6}.Text(Sheet(canvas)); }
 
@@ -242,11 +250,14 @@ struct Kind {
     DirectionDemand demand;
     void (*draw)(Canvas&, Random&);
     double width = 8.5, height = 11;  ///< inches: Letter, or A5, which the feeder takes either way
+    int text = -1;                    ///< the kind whose words it sets, when not its own
 };
 
 const Kind kKinds[] = {
     {"one column", DirectionDemand::Upright, OneColumn},
     {"two narrow columns", DirectionDemand::Upright, TwoColumns, 148 / 25.4, 210 / 25.4},
+    {"two columns, large print", DirectionDemand::Upright, LargePrintColumns, 148 / 25.4,
+     210 / 25.4, 1},
     {"small print", DirectionDemand::Upright, SmallPrint},
     {"a table", DirectionDemand::Upright, Table},
     {"mostly photo", DirectionDemand::NotWrong, MostlyPhoto},
@@ -291,8 +302,8 @@ const std::vector<std::string>& DirectionKinds() {
 DirectionPage MakeDirectionPage(int kind, int dpi) {
     kind = std::clamp(kind, 0, kKindCount - 1);
     dpi = std::clamp(dpi, 150, 600);
-    Random random(static_cast<std::uint32_t>(kind * 7919 + dpi));
     const Kind& k = kKinds[kind];
+    Random random(static_cast<std::uint32_t>((k.text >= 0 ? k.text : kind) * 7919 + dpi));
     Canvas canvas(static_cast<int>(k.width * dpi), static_cast<int>(k.height * dpi), dpi);
     kKinds[kind].draw(canvas, random);
     return {kKinds[kind].name, kKinds[kind].demand, BlackAndWhite(canvas, random)};
