@@ -1,8 +1,8 @@
 // Text direction with automatic size: a sheet of text fed the wrong way round arrives upright, and
 // every sheet, whichever way it was fed, arrives at its own size. The sheets are the sample
-// receipt and a card cut from it, narrower than its distance from the scanner's edge; the pages
-// are compared with the faces cell by cell, so a page turned the wrong way or cut from the wrong
-// place shows.
+// receipt, a card cut from it, narrower than its distance from the scanner's edge, and an A5
+// page of two narrow columns in large print; the pages are compared with the faces cell by cell, so
+// a page turned the wrong way or cut from the wrong place shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "../../sim/src/SharedDevice.h"
 #include "Rig.h"
+#include "direction/Pages.h"
 #include "sim/Control.h"
 #include "testsupport/TestFiles.h"
 
@@ -53,6 +54,25 @@ Face Cut(const simcore::FaceImage& image, double width, double length) {
             face.dark.push_back((p[0] + p[1] + p[2]) / 3 < 128);
         }
     return face;
+}
+
+/// A page of the direction set as a face.
+Face FaceOf(const qx::quality::BitPage& page) {
+    Face face;
+    face.dpi = page.dpi;
+    face.width = page.width;
+    face.length = page.height;
+    for (int y = 0; y < face.length; ++y)
+        for (int x = 0; x < face.width; ++x) face.dark.push_back(page.Black(x, y));
+    return face;
+}
+
+/// The A5 page of two narrow columns in large print at 300 dpi.
+Face TwoColumns() {
+    const auto& kinds = qx::quality::DirectionKinds();
+    const int kind = static_cast<int>(
+        std::find(kinds.begin(), kinds.end(), "two columns, large print") - kinds.begin());
+    return FaceOf(qx::quality::MakeDirectionPage(kind, 300).upright);
 }
 
 /// Where pixel (x, y) of `face` turned clockwise by `quarters` lies in `face` upright.
@@ -130,6 +150,18 @@ double InkAgreement(const host::Page& page, int dpi, const Face& face) {
 
 class Direction : public ::testing::Test {
 protected:
+    struct Sheet {
+        const Face* face;
+        int quarters;
+        std::string path, name;
+        bool grey;  ///< fed in grey too
+    };
+    struct NamedFace {
+        const char* name;
+        Face face;
+        bool grey;
+    };
+
     void SetUp() override {
         const std::shared_ptr<const simcore::FaceImage> receipt =
             sim::DrawSample(simcore::SampleId::Receipt);
@@ -137,26 +169,38 @@ protected:
         // The receipt whole, and a business card cut from its top left corner: its header and
         // its first items, further from either edge of the scanner than it is wide.
         const double inches = receipt->dpi;
-        m_faces = {{"receipt", Cut(*receipt, receipt->width / inches, receipt->height / inches)},
-                   {"card", Cut(*receipt, 2, 3.5)}};
-        for (const auto& [name, face] : m_faces) {
+        // The page of columns goes in black and white only: in grey at 200 dpi the driver
+        // delivers an A5 page with one line more than its length says.
+        m_faces = {
+            {"receipt", Cut(*receipt, receipt->width / inches, receipt->height / inches), true},
+            {"card", Cut(*receipt, 2, 3.5), true},
+            {"two columns", TwoColumns(), false}};
+        for (const auto& [name, face, grey] : m_faces) {
             for (int quarters = 0; quarters < 4; ++quarters) {
                 const std::string path = testsupport::TemporaryPath(
                     std::string(name) + "-" + std::to_string(quarters * 90) + ".bmp");
                 ASSERT_TRUE(WriteTurned(path, face, quarters));
                 m_sheets.push_back(
                     {&face, quarters, path,
-                     std::string(name) + " fed turned by " + std::to_string(quarters * 90)});
+                     std::string(name) + " fed turned by " + std::to_string(quarters * 90), grey});
             }
         }
     }
 
-    /// Every sheet once, in one batch.
-    bool LoadAll() const {
+    /// The sheets fed in black and white, or also in grey.
+    std::vector<const Sheet*> Fed(bool grey) const {
+        std::vector<const Sheet*> fed;
+        for (const Sheet& sheet : m_sheets)
+            if (!grey || sheet.grey) fed.push_back(&sheet);
+        return fed;
+    }
+
+    /// Every sheet of `fed` once, in one batch.
+    bool LoadAll(const std::vector<const Sheet*>& fed) const {
         std::vector<sim::SheetSpec> sheets;
-        for (const Sheet& sheet : m_sheets) {
-            const std::wstring path(sheet.path.begin(), sheet.path.end());
-            sheets.push_back(sim::ImageSheet(path, {}, sheet.face->dpi));
+        for (const Sheet* sheet : fed) {
+            const std::wstring path(sheet->path.begin(), sheet->path.end());
+            sheets.push_back(sim::ImageSheet(path, {}, sheet->face->dpi));
         }
         sim::Control::ClearFeeder();
         std::string error;
@@ -165,12 +209,7 @@ protected:
         return loaded;
     }
 
-    struct Sheet {
-        const Face* face;
-        int quarters;
-        std::string path, name;
-    };
-    std::vector<std::pair<const char*, Face>> m_faces;
+    std::vector<NamedFace> m_faces;
     std::vector<Sheet> m_sheets;
 };
 
@@ -188,14 +227,15 @@ TEST_F(Direction, EachSheetArrivesUprightAtItsOwnSizeWhicheverWayItWasFed) {
         Scanner scanner;
         ASSERT_EQ(scanner.Host().SetLong(kRecognizeDirection, 1), 0);
         ASSERT_TRUE(scanner.Configure(s.setup));
-        ASSERT_TRUE(LoadAll());
+        const std::vector<const Sheet*> fed = Fed(s.setup.bits > 1);
+        ASSERT_TRUE(LoadAll(fed));
         const Batch batch = scanner.Read();
         EXPECT_EQ(batch.Code(), kNoPage);
-        EXPECT_EQ(batch.pages.size(), m_sheets.size());
+        EXPECT_EQ(batch.pages.size(), fed.size());
         const int dpi = s.setup.dpi;
-        for (std::size_t i = 0; i < std::min(batch.pages.size(), m_sheets.size()); ++i) {
+        for (std::size_t i = 0; i < std::min(batch.pages.size(), fed.size()); ++i) {
             const host::Page& page = batch.pages[i];
-            const Sheet& sheet = m_sheets[i];
+            const Sheet& sheet = *fed[i];
             SCOPED_TRACE(sheet.name);
             const int width = page.Long(kImageWidth), length = page.Long(kImageLength);
             const std::size_t line = s.setup.bits == 1 ? (static_cast<std::size_t>(width) + 7) / 8
@@ -213,7 +253,7 @@ TEST_F(Direction, TheComparisonTellsATurnedPageFromAnUprightOne) {
     // The measurement itself: without text direction, a sheet fed turned keeps its turn.
     Scanner scanner;
     ASSERT_TRUE(scanner.Configure(kBlackAndWhite));
-    ASSERT_TRUE(LoadAll());
+    ASSERT_TRUE(LoadAll(Fed(false)));
     const Batch batch = scanner.Read();
     ASSERT_EQ(batch.pages.size(), m_sheets.size());
     for (std::size_t i = 0; i < batch.pages.size(); ++i) {
