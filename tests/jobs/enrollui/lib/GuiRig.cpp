@@ -158,8 +158,8 @@ void SelectCombo(HWND root, int id, int index) {
                    reinterpret_cast<LPARAM>(control));
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 100; ++i) {
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+    for (int i = 0; i < milliseconds / 50; ++i) {
         if (done()) return true;
         ::Sleep(50);
     }

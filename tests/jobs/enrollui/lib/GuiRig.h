@@ -73,6 +73,7 @@ void SelectCombo(HWND root, int id, int index);
 /// The window that has the keyboard focus on `window`'s thread.
 HWND FocusOf(HWND window);
 /// Waits until `done` holds or 5 s have passed.
-bool WaitFor(const std::function<bool()>& done);
+/// Polls `done` every 50 ms for at most `milliseconds`.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000);
 
 }  // namespace guitest

@@ -29,13 +29,16 @@ BOOL CALLBACK FindSheet(HWND window, LPARAM context) {
     return FALSE;
 }
 
-/// The driver's settings sheet: a visible window of this process with tabs.
+/// The driver's settings sheet: a visible window of this process with tabs. It opens once the
+/// driver has started over the simulated scanner, which on a loaded machine takes many seconds.
 HWND WaitForSheet() {
     HWND sheet = nullptr;
-    WaitFor([&] {
-        ::EnumWindows(FindSheet, reinterpret_cast<LPARAM>(&sheet));
-        return sheet != nullptr;
-    });
+    WaitFor(
+        [&] {
+            ::EnumWindows(FindSheet, reinterpret_cast<LPARAM>(&sheet));
+            return sheet != nullptr;
+        },
+        60000);
     return sheet;
 }
 
@@ -58,8 +61,10 @@ TEST(ScannerSettingsCapture, TheEditorsSettingOpensTheDriversSheetAndKeepsWhatIt
             testsupport::SavePicture(sheet, L"editor-scanner-settings");
             ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
         }
-        editorBack = WaitFor([&] { return ::IsWindowEnabled(editor) && !::IsWindow(sheet); });
-        Click(editor, 1);
+        editorBack =
+            WaitFor([&] { return ::IsWindowEnabled(editor) && !::IsWindow(sheet); }, 30000);
+        // Without the driver's settings the editor's OK would ask whether to go on without them.
+        Click(editor, sheetSeen && editorBack ? IDOK : IDCANCEL);
     });
     try {
         enrollui::RunJobEditor(settings, 2, enrollui::EditorForm::Full);
