@@ -58,8 +58,13 @@ void CJobStore::SelectFunctionSet(std::int32_t functionId) {
 
 HRESULT CJobStore::Read() {
     const Root root = m_context->m_root;
-    const std::string path =
-        CurrentValuesPath(StoreRegistry(), root, m_context->JobKeyPath(m_jobNumber));
+    return ReadCurrentValues(
+        StoreRegistry(), root, m_context->JobKeyPath(m_jobNumber),
+        [&](const std::string& path) { return ReadFrom(path); }, HResultOf(kBusy));
+}
+
+HRESULT CJobStore::ReadFrom(const std::string& path) {
+    const Root root = m_context->m_root;
     std::int32_t functionId = 0;
     if (ReadNumber(KeyLocation{StoreRegistry(), root, path}, "function id", functionId) != kOk)
         functionId = 0;

@@ -69,6 +69,8 @@ public:
 
 private:
     void SelectFunctionSet(std::int32_t functionId);
+    /// Reads the job's values from the key `path`, which holds its current values.
+    HRESULT ReadFrom(const std::string& path);
     HRESULT RemoveSubkeys(const std::string& path);
 
     std::map<std::string, std::unique_ptr<CRegValue>> m_shared;

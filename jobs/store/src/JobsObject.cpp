@@ -163,9 +163,12 @@ HRESULT CJobs::get_BlankJob(LONG StartJobNo, LONG* pVal) {
         for (;;) {
             std::int32_t functionId = 0;
             const Root root = m_store->m_root;
-            const std::string path = CurrentValuesPath(registry, root, m_store->JobKeyPath(number));
-            const Status status =
-                ReadNumber(KeyLocation{registry, root, path}, "function id", functionId);
+            const Status status = ReadCurrentValues(
+                registry, root, m_store->JobKeyPath(number),
+                [&](const std::string& path) {
+                    return ReadNumber(KeyLocation{registry, root, path}, "function id", functionId);
+                },
+                kBusy);
             if (IsNotFound(status)) {
                 *pVal = number;
                 return S_OK;
@@ -195,17 +198,27 @@ HRESULT CJobs::AllDelete() {
 
 HRESULT CJobs::GetTitleAndFunctionID(LONG JobNo, BSTR* pVal1, FUNCTION_ID* fid) {
     return Guard([&] {
-        const std::string path =
-            CurrentValuesPath(StoreRegistry(), m_store->m_root, m_store->JobKeyPath(JobNo));
-        CRegStringValue title("title");
-        CRegNumberValue functionId("function id", VT_I2, NONE);
-        if (HRESULT hr = title.ReadFromRegistry(m_store->m_root, path); FAILED(hr)) return hr;
+        std::string text;
+        std::int32_t function = NONE;
+        const auto read = [&](const std::string& path) {
+            CRegStringValue title("title");
+            CRegNumberValue functionId("function id", VT_I2, NONE);
+            const HRESULT hr = title.ReadFromRegistry(m_store->m_root, path);
+            if (FAILED(hr)) return hr;
+            functionId.ReadFromRegistry(m_store->m_root, path);
+            text = title.Text();
+            function = functionId.Value();
+            return hr;
+        };
+        if (HRESULT hr = ReadCurrentValues(StoreRegistry(), m_store->m_root,
+                                           m_store->JobKeyPath(JobNo), read, HResultOf(kBusy));
+            FAILED(hr))
+            return hr;
         if (pVal1) {
-            *pVal1 = BstrFromAnsi(title.Text());
+            *pVal1 = BstrFromAnsi(text);
             if (!*pVal1) return E_OUTOFMEMORY;
         }
-        functionId.ReadFromRegistry(m_store->m_root, path);
-        if (fid) *fid = static_cast<FUNCTION_ID>(functionId.Value());
+        if (fid) *fid = static_cast<FUNCTION_ID>(function);
         return S_OK;
     });
 }

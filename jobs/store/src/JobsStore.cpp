@@ -51,12 +51,14 @@ void CJobsStore::ResetCommonValues() {
 }
 
 HRESULT CJobsStore::ReadCommonValues() {
-    const std::string path = CurrentValuesPath(StoreRegistry(), m_root, CommonKeyPath());
-    for (auto& [name, value] : m_common) {
-        const HRESULT hr = value->ReadFromRegistry(m_root, path);
-        if (FAILED(hr) && !IsNotFound(static_cast<Status>(hr))) return hr;
-    }
-    return S_OK;
+    const auto read = [&](const std::string& path) {
+        for (auto& [name, value] : m_common) {
+            const HRESULT hr = value->ReadFromRegistry(m_root, path);
+            if (FAILED(hr) && !IsNotFound(static_cast<Status>(hr))) return hr;
+        }
+        return S_OK;
+    };
+    return ReadCurrentValues(StoreRegistry(), m_root, CommonKeyPath(), read, HResultOf(kBusy));
 }
 
 // The common values take their new place in one change, as a job's do. Values of the key that are

@@ -2,6 +2,7 @@
 
 #include "JobObject.h"
 #include "JobStore.h"
+#include "jobstore/StagedKey.h"
 #include "jobstoretest/StoreFixture.h"
 
 using namespace jobstoretest;
@@ -325,6 +326,62 @@ TEST_F(JobValues, ADeleteEndedAtAnyMomentAfterAnEndedWriteLeavesTheNewJobOrNone)
         }
     }
     EXPECT_GT(staged, 0);
+}
+
+// Another process finishes a write of the job while it is being read: it removes the staged copy
+// that the read took the values from, or begins copying the staged values over the job's own. The
+// read then gives the old job or the new one, whole, never the rest of its values as defaults or
+// from the other version.
+TEST_F(JobValues, AReadDuringAnotherProcesssWriteGivesTheOldOrTheNewJobWhole) {
+    const JobVersion old{0, L"old", 4500, 'o', 1500}, now{3, L"new", 1500, 'n', 5};
+    const std::string mark = JobPath(2) + "\\~JobKit staged\\~JobKit complete";
+    // The number of changes after which the new write has just marked its staged copy.
+    const auto writeEndedAfter = [&](int changes) {
+        registry.EndAfterChanges(-1);
+        EXPECT_EQ(jobs->DeleteJobFromRegistry(2), S_OK);
+        auto first = GetJob(2, jobstore::kJobKeyAbsent);
+        Store(first.Get(), old);
+        EXPECT_EQ(first->write(), S_OK);
+        auto job = GetJob(2);
+        Store(job.Get(), now);
+        registry.EndAfterChanges(changes);
+        job->write();
+        registry.EndAfterChanges(-1);
+    };
+    int marked = 0;
+    for (; marked < 400; ++marked) {
+        writeEndedAfter(marked);
+        if (registry.KeyExists(Root::CurrentUser, mark) == 0) break;
+    }
+    ASSERT_LT(marked, 400);
+    const struct {
+        const char* other;  // what the other process does
+        int changes;        // where the write ended before the read
+        std::function<void()> act;
+    } cases[] = {
+        {"applies the marked copy", marked,
+         [&] { jobstore::FinishStagedWrite(registry, Root::CurrentUser, JobPath(2)); }},
+        {"marks its copy and copies three values", marked - 1,
+         [&] {
+             registry.CreateKey(Root::CurrentUser, mark);
+             registry.EndAfterChanges(3);
+             jobstore::FinishStagedWrite(registry, Root::CurrentUser, JobPath(2));
+             registry.EndAfterChanges(-1);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (int reads = 1; reads < 40; ++reads) {
+            SCOPED_TRACE(std::string(c.other) + " after " + std::to_string(reads) + " reads");
+            writeEndedAfter(c.changes);
+            int count = 0;
+            registry.BeforeReads([&](std::string_view, std::string_view) {
+                if (++count == reads) c.act();
+            });
+            const SeenJob seen = Read(2);
+            registry.BeforeReads(nullptr);
+            EXPECT_TRUE(seen == Expected(old) || seen == Expected(now)) << ShowJob(seen);
+        }
+    }
 }
 
 TEST_F(JobValues, AJobOutlivesItsJobsObject) {

@@ -77,6 +77,11 @@ Status MemoryRegistry::CreateKey(Root root, std::string_view path) {
 
 Status MemoryRegistry::QueryValue(Root root, std::string_view path, std::string_view name,
                                   jobstore::RegistryValue& out) {
+    if (m_beforeRead && !m_inReadHook) {
+        m_inReadHook = true;
+        m_beforeRead(path, name);
+        m_inReadHook = false;
+    }
     Key* key = Find(root, path);
     if (!key) return jobstore::kFileNotFound;
     const auto* value = FindValue(*key, name);

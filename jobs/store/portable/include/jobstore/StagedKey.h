@@ -27,6 +27,28 @@ bool IsStagingName(std::string_view name);
 /// else `path` itself.
 std::string CurrentValuesPath(Registry& registry, Root root, std::string_view path);
 
+/// A read gave up: other processes kept replacing the key's values while it was made.
+inline constexpr Status kBusy = 170;
+/// How often a read of current values is made before it gives up.
+inline constexpr int kReadAttempts = 16;
+
+/// Reads the current values of `path`: `read` is given the key that holds them (see
+/// CurrentValuesPath) and answers what it read. Another process that applies its staged copy
+/// meanwhile removes that copy under the read, or begins to copy it over the key's own values; the
+/// key read from is then no longer the current one, and the read is made again from the start.
+/// `busy` when that keeps happening. Not seen: a whole write of another process, from its staging
+/// to its apply, made inside one read of the key's own values.
+template <typename Read>
+auto ReadCurrentValues(Registry& registry, Root root, std::string_view path, Read&& read,
+                       decltype(read(std::string())) busy) {
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const std::string from = CurrentValuesPath(registry, root, path);
+        auto result = read(from);
+        if (CurrentValuesPath(registry, root, path) == from) return result;
+    }
+    return busy;
+}
+
 /// Ends an interrupted replacement of the values of `path`: a marked staged copy is applied, an
 /// unmarked one deleted. kOk when there is none.
 Status FinishStagedWrite(Registry& registry, Root root, std::string_view path);

@@ -32,6 +32,10 @@ public:
     Status EnumSubkeys(Root root, std::string_view path, std::vector<std::string>& out) override;
 
     void FailWrites(WriteFault fault) { m_fault = std::move(fault); }
+    /// Called before each QueryValue looks the value up, as another process would act between two
+    /// reads; what the hook itself reads or writes does not call it again.
+    using ReadHook = std::function<void(std::string_view path, std::string_view name)>;
+    void BeforeReads(ReadHook hook) { m_beforeRead = std::move(hook); }
     /// After `count` more changes (keys created, values set or deleted, keys of a tree deleted) no
     /// change reaches the registry any more, as when the process making them is ended there; each
     /// call still answers as if it had been made. A negative count lifts the end.
@@ -63,6 +67,8 @@ private:
     std::map<Root, Key> m_roots;
     WriteFault m_fault;
     int m_changesLeft = -1;
+    ReadHook m_beforeRead;
+    bool m_inReadHook = false;
 };
 
 }  // namespace jobstoretest
