@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "JobsObject.h"
+#include "jobstore/StagedKey.h"
 #include "testsupport/TestFiles.h"
 #include "jobstoretest/StoreFixture.h"
 
@@ -283,6 +284,35 @@ TEST_F(Backups, ABackupAfterAnEndedWriteHoldsTheJobsAsTheyRead) {
         }
     }
     EXPECT_TRUE(finished);
+}
+
+// Another process applies its staged write of a job while the backup lists the staged values: the
+// backup still succeeds and holds the job whole, the new version.
+TEST_F(Backups, ABackupDuringAnotherProcesssWriteHoldsTheJobWhole) {
+    StoreJobs(4500, L"short", 'k');
+    const std::string path = JobPath(2);
+    const std::string staging = path + "\\~JobKit staged";
+    int changes = 0;
+    for (; changes < 200; ++changes) {
+        registry.EndAfterChanges(-1);
+        StoreJobs(4500, L"short", 'k');
+        ComPtr<IJob> job;
+        ASSERT_EQ(jobs->get_Job(2, &job), S_OK);
+        Put(job.Get(), L"driver", Bytes(1500, 'n'));
+        registry.EndAfterChanges(changes);
+        job->write();
+        registry.EndAfterChanges(-1);
+        if (registry.KeyExists(Root::CurrentUser, staging + "\\~JobKit complete") == 0) break;
+    }
+    ASSERT_LT(changes, 200);
+    registry.BeforeReads([&](std::string_view read, std::string_view) {
+        if (read == staging) jobstore::FinishStagedWrite(registry, Root::CurrentUser, path);
+    });
+    const std::string file = Backup();
+    registry.BeforeReads(nullptr);
+    ASSERT_EQ(jobs->AllDelete(), S_OK);
+    ASSERT_EQ(Restore(file), S_OK);
+    EXPECT_EQ(ShowJob(2), "job 2 1500xn");
 }
 
 TEST_F(Backups, ABackupThatDoesNotFitOnTheDiskIsAnError) {

@@ -109,12 +109,19 @@ Status CurrentValuesView::KeyExists(Root root, std::string_view path) {
 
 Status CurrentValuesView::QueryValue(Root root, std::string_view path, std::string_view name,
                                      RegistryValue& out) {
-    return m_registry.QueryValue(root, CurrentValuesPath(m_registry, root, path), name, out);
+    const auto read = [&](const std::string& from) {
+        return m_registry.QueryValue(root, from, name, out);
+    };
+    return ReadCurrentValues(m_registry, root, path, read, kBusy);
 }
 
 Status CurrentValuesView::EnumValues(Root root, std::string_view path,
                                      std::vector<RegistryValue>& out) {
-    return m_registry.EnumValues(root, CurrentValuesPath(m_registry, root, path), out);
+    const auto read = [&](const std::string& from) {
+        out.clear();
+        return m_registry.EnumValues(root, from, out);
+    };
+    return ReadCurrentValues(m_registry, root, path, read, kBusy);
 }
 
 Status CurrentValuesView::EnumSubkeys(Root root, std::string_view path,

@@ -32,6 +32,13 @@ bool MemoryRegistry::NoCase::operator()(const std::string& a, const std::string&
                                         [](char x, char y) { return Lower(x) < Lower(y); });
 }
 
+void MemoryRegistry::CallReadHook(std::string_view path, std::string_view name) {
+    if (!m_beforeRead || m_inReadHook) return;
+    m_inReadHook = true;
+    m_beforeRead(path, name);
+    m_inReadHook = false;
+}
+
 MemoryRegistry::Key* MemoryRegistry::Find(Root root, std::string_view path) {
     Key* key = &m_roots[root];
     for (const auto& part : Split(path)) {
@@ -77,11 +84,7 @@ Status MemoryRegistry::CreateKey(Root root, std::string_view path) {
 
 Status MemoryRegistry::QueryValue(Root root, std::string_view path, std::string_view name,
                                   jobstore::RegistryValue& out) {
-    if (m_beforeRead && !m_inReadHook) {
-        m_inReadHook = true;
-        m_beforeRead(path, name);
-        m_inReadHook = false;
-    }
+    CallReadHook(path, name);
     Key* key = Find(root, path);
     if (!key) return jobstore::kFileNotFound;
     const auto* value = FindValue(*key, name);
@@ -149,6 +152,7 @@ bool MemoryRegistry::DeleteBelow(
 
 Status MemoryRegistry::EnumValues(Root root, std::string_view path,
                                   std::vector<jobstore::RegistryValue>& out) {
+    CallReadHook(path, {});
     Key* key = Find(root, path);
     if (!key) return jobstore::kFileNotFound;
     out = key->values;

@@ -32,8 +32,9 @@ public:
     Status EnumSubkeys(Root root, std::string_view path, std::vector<std::string>& out) override;
 
     void FailWrites(WriteFault fault) { m_fault = std::move(fault); }
-    /// Called before each QueryValue looks the value up, as another process would act between two
-    /// reads; what the hook itself reads or writes does not call it again.
+    /// Called before each QueryValue or EnumValues looks the key up (`name` empty for EnumValues),
+    /// as another process would act between two reads; what the hook itself reads or writes does
+    /// not call it again.
     using ReadHook = std::function<void(std::string_view path, std::string_view name)>;
     void BeforeReads(ReadHook hook) { m_beforeRead = std::move(hook); }
     /// After `count` more changes (keys created, values set or deleted, keys of a tree deleted) no
@@ -59,6 +60,7 @@ private:
     static void DumpKey(const Key& key, const std::string& path, std::string& out);
     /// False once the allowed changes are used up.
     bool TakeChange();
+    void CallReadHook(std::string_view path, std::string_view name);
     /// Deletes `key` of `parent` as the system does, each subkey before its parent, one key a
     /// change; false when the allowed changes ran out on the way.
     bool DeleteBelow(Key& parent,
