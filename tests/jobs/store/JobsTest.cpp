@@ -1,3 +1,4 @@
+#include "jobstore/StagedKey.h"
 #include "jobstoretest/StoreFixture.h"
 
 using namespace jobstoretest;
@@ -51,6 +52,34 @@ TEST_F(JobsObject, FindsABlankJobNumber) {
     ASSERT_EQ(jobs->DeleteJobFromRegistry(2), S_OK);
     ASSERT_EQ(jobs->get_BlankJob(9, &blank), S_OK);
     EXPECT_EQ(blank, 2);
+}
+
+// Job 2 has a marked staged copy, which another process applies just as this one reads it: the
+// job is still found where it is, with its new title and function.
+TEST_F(JobsObject, AJobWhoseStagedCopyIsAppliedDuringTheReadIsStillThere) {
+    for (long n = 1; n <= 3; ++n) StoreJob(jobs.Get(), n, 0, L"used");
+    const std::string staging = JobPath(2) + "\\~JobKit staged";
+    const auto stage = [&] {
+        registry.SetValue(Root::CurrentUser, staging, "function id", jobstore::kRegDword,
+                          std::vector<std::uint8_t>{2, 0, 0, 0});
+        registry.SetValue(Root::CurrentUser, staging, "title", jobstore::kRegSz,
+                          std::vector<std::uint8_t>{'n', 0});
+        registry.CreateKey(Root::CurrentUser, staging + "\\~JobKit complete");
+    };
+    registry.BeforeReads([&](std::string_view path, std::string_view) {
+        if (path == staging) jobstore::FinishStagedWrite(registry, Root::CurrentUser, JobPath(2));
+    });
+    stage();
+    long blank = 0;
+    ASSERT_EQ(jobs->get_BlankJob(2, &blank), S_OK);
+    EXPECT_EQ(blank, 4);
+    stage();
+    Bstr title;
+    FUNCTION_ID fid = NONE;
+    ASSERT_EQ(jobs->GetTitleAndFunctionID(2, &title, &fid), S_OK);
+    EXPECT_EQ(title.Text(), L"n");
+    EXPECT_EQ(fid, SCAN_TO_PR);
+    registry.BeforeReads(nullptr);
 }
 
 TEST_F(JobsObject, CopiesAJobUnderANewTitle) {
