@@ -401,7 +401,7 @@ void SDKCheckListC::SetUpColumn() {
 
 void SDKCheckListC::ShowValue() {
     if (!m_pTag) return;
-    ShowCreatedText(m_pTag->GetValueString(0, m_dwFlags));
+    ShowCreatedText(WithTagInfo(m_pTag->GetValueString(0, m_dwFlags)));
     Refresh();
 }
 

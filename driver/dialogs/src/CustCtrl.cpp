@@ -311,6 +311,16 @@ std::string SDKCustCtrlC::TagInfoCaption(const char* nameKind) const {
     return text;
 }
 
+std::string SDKCustCtrlC::WithTagInfo(const std::string& text) const {
+    if (!m_pDriver || !m_pTag || !m_pDriver->m_Dialog.m_bShowTagInfo) return text;
+    char shown[400];
+    if (m_pTag->GetTagID() != 0)
+        std::snprintf(shown, sizeof shown, "[tag#%d] %s", m_pTag->GetTagID(), text.c_str());
+    else
+        std::snprintf(shown, sizeof shown, "[tag<%s>] %s", m_pTag->GetName(), text.c_str());
+    return shown;
+}
+
 void SDKCustCtrlC::ShowError(std::int32_t code) const { SDKShowError(m_pDriver, code); }
 
 std::int32_t SDKCustCtrlC::PackedError(std::int32_t code) const {

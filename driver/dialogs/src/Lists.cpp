@@ -26,16 +26,6 @@ class SDKListCtrlBaseC : public SDKCustCtrlC {
 public:
     SDKListCtrlBaseC() { m_crBack = ::GetSysColor(COLOR_WINDOW); }
 
-    /// "[tag#%d] %s" in the tag-information display mode, else the text itself.
-    std::string Shown(const std::string& text) const {
-        if (!m_pDriver->m_Dialog.m_bShowTagInfo) return text;
-        char shown[400];
-        if (m_pTag->GetTagID() != 0)
-            std::snprintf(shown, sizeof shown, "[tag#%d] %s", m_pTag->GetTagID(), text.c_str());
-        else
-            std::snprintf(shown, sizeof shown, "[tag<%s>] %s", m_pTag->GetName(), text.c_str());
-        return shown;
-    }
     /// The value behind the tag-information bracket of a picked text.
     std::string Picked(const std::string& text) const {
         if (!m_pDriver->m_Dialog.m_bShowTagInfo) return text;
@@ -68,10 +58,10 @@ public:
         const std::int32_t count = choice ? choice->GetCount() : 0;
         for (std::int32_t i = 0; i < count; ++i) {
             if (!IsListed(*choice, i, count)) continue;
-            const std::string text = Shown(m_pTag->GetChoiceString(i, m_dwFlags));
+            const std::string text = WithTagInfo(m_pTag->GetChoiceString(i, m_dwFlags));
             ::SendMessageA(m_hWnd, add, 0, reinterpret_cast<LPARAM>(text.c_str()));
         }
-        const std::string value = Shown(m_pTag->GetValueString(0, m_dwFlags));
+        const std::string value = WithTagInfo(m_pTag->GetValueString(0, m_dwFlags));
         return static_cast<int>(::SendMessageA(m_hWnd, find, static_cast<WPARAM>(-1),
                                                reinterpret_cast<LPARAM>(value.c_str())));
     }
@@ -102,7 +92,7 @@ public:
     void ShowCreated() {
         FillList();
         SDKDriverBaseC::SDKLocaleScopeC scope(*m_pDriver);
-        ShowCreatedText(Shown(m_pTag->GetValueString(0, m_dwFlags)));
+        ShowCreatedText(WithTagInfo(m_pTag->GetValueString(0, m_dwFlags)));
     }
     /// The text of a list item, read with the list's own length and text messages.
     std::string ItemText(int item, UINT lengthMessage, UINT textMessage) const {
@@ -173,7 +163,7 @@ void SDKComboBoxC::Refresh() {
             return;  // the user is typing here
         if ((::IsWindowEnabled(m_hWnd) != 0) != m_pTag->IsEnabled()) refill = true;
         if (choice && ReferencesChanged(*choice)) refill = true;
-        const std::string value = Shown(m_pTag->GetValueString(0, m_dwFlags));
+        const std::string value = WithTagInfo(m_pTag->GetValueString(0, m_dwFlags));
         int found =
             static_cast<int>(::SendMessageA(m_hWnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                             reinterpret_cast<LPARAM>(value.c_str())));
@@ -372,7 +362,7 @@ void SDKListBoxC::Refresh() {
             } else if (choice && ReferencesChanged(*choice)) {
                 refill = true;
             }
-            const std::string value = Shown(m_pTag->GetValueString(0, m_dwFlags));
+            const std::string value = WithTagInfo(m_pTag->GetValueString(0, m_dwFlags));
             int found =
                 static_cast<int>(::SendMessageA(m_hWnd, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                 reinterpret_cast<LPARAM>(value.c_str())));

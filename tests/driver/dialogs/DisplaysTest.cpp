@@ -198,3 +198,33 @@ TEST(CheckList, RowsSwitchTheirTagsAndSelectTheListTagsText) {
     EXPECT_EQ(seen.rowsAfterSelect, "Bits");
     EXPECT_EQ(seen.singleAfterSpace, 1);
 }
+
+TEST(CheckList, TheTagInformationModeNamesTheListTagInTheCaption) {
+    DialogDriver driver;
+    driver.m_Dialog.m_bShowTagInfo = true;
+    std::string host, list;
+    sdk::SDKDlgParamsC record;
+    record.m_pDriver = &driver;
+    record.m_szTemplate = "CHECKLISTDLG";
+    sdk::SDKSetCurrentDialogDriver(&driver);
+    driver.AcquireDialogClasses();
+    {
+        Script script("Check list", {[&] {
+                          HWND dialog = FindDialog("Check list");
+                          HWND control = ::GetDlgItem(dialog, 601);
+                          char text[200] = {};
+                          ::GetWindowTextA(control, text, sizeof text);
+                          host = text;
+                          ::GetWindowTextA(::GetWindow(control, GW_CHILD), text, sizeof text);
+                          list = text;
+                          Click(dialog, IDOK);
+                      }});
+        ::DialogBoxParamA(sdk::SDKDialogModule(), "CHECKLISTDLG", nullptr, sdk::SDKDialogFunc,
+                          reinterpret_cast<LPARAM>(&record));
+    }
+    driver.ReleaseDialogClasses();
+    sdk::SDKSetCurrentDialogDriver(nullptr);
+    const std::string expected = "[tag#2010] " + driver.rows.GetValueString(0, 0);
+    EXPECT_EQ(host, expected);
+    EXPECT_EQ(list, expected);
+}

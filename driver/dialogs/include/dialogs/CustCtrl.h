@@ -74,6 +74,9 @@ public:
     /// The caption in the tag-information display: "Tag#id", or `nameKind` and the name in
     /// brackets for a tag without an id; at most 159 characters.
     std::string TagInfoCaption(const char* nameKind) const;
+    /// A value text as the lists show it: "[tag#id] text" or "[tag<name>] text" in the
+    /// tag-information display, else the text itself.
+    std::string WithTagInfo(const std::string& text) const;
     /// Shows an error code thrown while the control worked.
     void ShowError(std::int32_t code) const;
     /// The code as the message handler reports it: high word the code, low word the extended word.
