@@ -410,7 +410,8 @@ void SDKEditC::OnSize(int width, int height) {
         ::GetClientRect(m_hUpDown, &spin);
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, width - spin.right + 2, height, SWP_NOZORDER);
         ::SetWindowPos(m_hUpDown, nullptr, width - spin.right, 0, spin.right, height, SWP_NOZORDER);
-    } else if (m_bDropDown && m_hDropButton) {
+    }
+    if (m_bDropDown && m_hDropButton) {
         if (m_nLastWidth != 0 && m_nLastWidth != width) {
             SDK_TRACE(kTraceDefault, "SDKEdit.WM_SIZE(0x%x, %d, %d",
                       static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hControl)), width, height);

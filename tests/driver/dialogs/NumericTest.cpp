@@ -257,3 +257,32 @@ TEST(Numeric, ListBoxVerticalScrollBarAndDropDownEditShareTheirTags) {
     EXPECT_EQ(seen.editAfterSlide, "600");
     EXPECT_TRUE(seen.popupClosed) << "Escape closes the popup";
 }
+
+TEST(Numeric, AWiderDropDownEditMovesItsButtonToTheNewRightEdge) {
+    DialogDriver driver;
+    const int ids[] = {903, 904};  // the drop-down form alone, and with the spin form
+    struct Seen {
+        int buttonRight = 0, wanted = 0;
+    } seen[2];
+    RunNumbers(driver, {[&] {
+                   HWND dialog = FindDialog("More numbers");
+                   for (int i = 0; i < 2; ++i) {
+                       HWND host = ::GetDlgItem(dialog, ids[i]);
+                       RECT before = {};
+                       ::GetClientRect(host, &before);
+                       const int width = before.right + 30;
+                       ::SetWindowPos(host, nullptr, 0, 0, width + 4, before.bottom + 4,
+                                      SWP_NOMOVE | SWP_NOZORDER);
+                       RECT client = {}, button = {};
+                       ::GetClientRect(host, &client);
+                       HWND drop = ::FindWindowExA(host, nullptr, "SDKEditSlider", nullptr);
+                       ::GetWindowRect(drop, &button);
+                       ::MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&button), 2);
+                       seen[i] = {button.right, client.right + 2};
+                   }
+                   Click(dialog, IDOK);
+               }},
+               "MORENUMERICDLG", "More numbers");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(seen[i].buttonRight, seen[i].wanted) << "control " << ids[i];
+}
