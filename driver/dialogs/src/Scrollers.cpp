@@ -168,7 +168,7 @@ LRESULT ScrollProc(HWND window, UINT message, WPARAM w, LPARAM l, bool vertical)
         case WM_VSCROLL:
             if ((message == WM_VSCROLL) != vertical) break;
             if (!scroll || !scroll->m_pTag) return -1;
-            scroll->OnScroll(LOWORD(w), static_cast<std::int16_t>(HIWORD(w)));
+            scroll->OnScroll(LOWORD(w), HIWORD(w));  // the track position is unsigned
             return 0;
         case WM_CTLCOLORSCROLLBAR:
         case WM_CTLCOLORSTATIC:
@@ -498,7 +498,7 @@ LRESULT CALLBACK SDKHSliderWndProc(HWND window, UINT message, WPARAM w, LPARAM l
             break;
         case WM_HSCROLL:
             if (!slider || !slider->m_pTag) return -1;
-            slider->OnScroll(LOWORD(w), static_cast<std::int16_t>(HIWORD(w)));
+            slider->OnScroll(LOWORD(w), HIWORD(w));  // the track position is unsigned
             return 0;
         case WM_CTLCOLORSTATIC:
             if (slider) {

@@ -46,6 +46,7 @@ public:
           bits(*this, "Bits", 2003, sdktest::Range(0, 15, 1, 0)),
           single(*this, "Single", 2004, sdktest::Range(1, 1, 1, 1)),
           resolution(*this, "Resolution", 2005, sdktest::Range(50, 600, 1, 300)),
+          wide(*this, "Wide", 2007, sdktest::Range(0, 40000, 1, 0)),
           rows(*this),
           tinted(*this) {
         sdk::InstallDialogEngine();
@@ -57,6 +58,7 @@ public:
     }
     void ScanReadPanel() override { ++panelReads; }
     sdktest::LongTag check, mode, bits, single, resolution;
+    sdktest::LongTag wide;  // more items than a signed 16-bit scroll position holds
     RowsTag rows;
     TintedTag tinted;
     int panelReads = 0;

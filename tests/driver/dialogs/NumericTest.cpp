@@ -286,3 +286,25 @@ TEST(Numeric, AWiderDropDownEditMovesItsButtonToTheNewRightEdge) {
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(seen[i].buttonRight, seen[i].wanted) << "control " << ids[i];
 }
+
+TEST(Numeric, AThumbReleasedPastPosition32767SetsThatItem) {
+    DialogDriver driver;
+    const struct {
+        int id;
+        UINT message;
+    } cases[] = {{905, WM_HSCROLL}, {906, WM_VSCROLL}};
+    std::int32_t seen[2] = {-1, -1};
+    RunNumbers(driver, {[&] {
+                   HWND dialog = FindDialog("More numbers");
+                   for (int i = 0; i < 2; ++i) {
+                       driver.wide.SetLong(0, 0);
+                       ::SendMessageA(::GetDlgItem(dialog, cases[i].id), cases[i].message,
+                                      MAKEWPARAM(SB_THUMBPOSITION, 40000),
+                                      reinterpret_cast<LPARAM>(Inner(dialog, cases[i].id)));
+                       seen[i] = driver.wide.GetLong(0);
+                   }
+                   Click(dialog, IDOK);
+               }},
+               "MORENUMERICDLG", "More numbers");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(seen[i], 40000) << "control " << cases[i].id;
+}
