@@ -12,13 +12,13 @@
 namespace tags {
 namespace {}  // namespace
 
-LRESULT __stdcall DialogLibraryInitProc(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT __stdcall LocalizeDialogHook(HWND window, UINT message, WPARAM, LPARAM) {
     if (message == WM_INITDIALOG) QdTranslateWindow(window);
     return 0;
 }
 
-std::int32_t __stdcall DialogLibraryTextProc(const char* text, char* buffer, std::int32_t size,
-                                             void* context) {
+std::int32_t __stdcall LookupLocalizedText(const char* text, char* buffer, std::int32_t size,
+                                           void* context) {
     if (!text) return 0;
     auto* help = static_cast<DialogHelpContext*>(context);
     const std::string translated =
@@ -49,8 +49,8 @@ void FillDialogHeader(vlmdlg::DialogLibraryHeader& header, DialogHelpContext& co
                       std::uint32_t flags, const char* title) {
     header = {};
     header.size = sizeof(vlmdlg::DialogLibraryHeader);
-    header.init = DialogLibraryInitProc;
-    header.text = DialogLibraryTextProc;
+    header.init = LocalizeDialogHook;
+    header.text = LookupLocalizedText;
     header.help = ShowHelpTopic;
     header.context = &context;
     header.flags = flags;

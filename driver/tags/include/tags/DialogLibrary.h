@@ -25,10 +25,10 @@ inline constexpr std::int32_t kColorDialogKind = 25;
 inline constexpr std::int32_t PIX_ERR_NODIALOGLIBRARY = -4594;
 
 /// On WM_INITDIALOG puts the dialog's texts through the run time's translation; answers 0.
-LRESULT __stdcall DialogLibraryInitProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT __stdcall LocalizeDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /// Translates `text` in the context driver's translation scope.
-std::int32_t __stdcall DialogLibraryTextProc(const char* text, char* buffer, std::int32_t size,
-                                             void* context);
+std::int32_t __stdcall LookupLocalizedText(const char* text, char* buffer, std::int32_t size,
+                                           void* context);
 /// The help of a library dialog: -1 without a driver, else 0.
 std::int32_t __stdcall ShowHelpTopic(HWND owner, void* context);
 
