@@ -164,19 +164,6 @@ const char* CaptionKey(int offset) {
 
 bool Ready(SDKDriverC& driver) { return driver.m_bStarted && driver.m_bDeviceInit; }
 
-/// A window-indexed tag's user value at Window 0 and then at every window of both sides.
-void UserSetAllWindows(SDKDriverC& driver, sdk::SDKTagBaseC& tag, std::int32_t value) {
-    WindowSelector selector(driver, 0);
-    tag.UserSetLong(0, value);
-    const std::int32_t back = LongOf(driver, "WindowCountBack");
-    const std::int32_t front = LongOf(driver, "WindowCountFront");
-    for (std::int32_t w = -back; w <= front; ++w) {
-        if (w == 0) continue;
-        selector.Select(w);
-        tag.UserSetLong(0, value);
-    }
-}
-
 /// A second receive while one runs is ignored, whichever driver it is for.
 std::atomic<bool> g_receiving{false};
 
@@ -249,13 +236,13 @@ void SetLevel(SDKDriverC& d, bool contrast, std::int32_t value) {
             contrast ? static_cast<sdk::SDKTagBaseC&>(t.m_ContrastEx) : t.m_BrightnessEx, 0, value,
             0);
     } else if (contrast) {
-        UserSetAllWindows(d, t.m_ContrastManual, value);
-        UserSetAllWindows(d, t.m_ContrastManualFront, value);
-        UserSetAllWindows(d, t.m_ContrastManualBack, value);
+        d.UserSetLongAllWindows(t.m_ContrastManual, 0, value, 0);
+        d.UserSetLongAllWindows(t.m_ContrastManualFront, 0, value, 0);
+        d.UserSetLongAllWindows(t.m_ContrastManualBack, 0, value, 0);
     } else {
-        UserSetAllWindows(d, t.m_BrightnessManual, value);
-        UserSetAllWindows(d, t.m_BrightnessManualFront, value);
-        UserSetAllWindows(d, t.m_BrightnessManualBack, value);
+        d.UserSetLongAllWindows(t.m_BrightnessManual, 0, value, 0);
+        d.UserSetLongAllWindows(t.m_BrightnessManualFront, 0, value, 0);
+        d.UserSetLongAllWindows(t.m_BrightnessManualBack, 0, value, 0);
     }
 }
 
@@ -540,7 +527,7 @@ void SDKDriverC::PutSettingToNextPage() {
         WindowSelector at0(*this, 0);
         for (const Value& v : values) {
             if (v.user)
-                UserSetAllWindows(*this, *v.tag, v.value);
+                UserSetLongAllWindows(*v.tag, 0, v.value, 0);
             else
                 SetLongCheckAllWindows(*v.tag, 0, v.value, 0);
         }

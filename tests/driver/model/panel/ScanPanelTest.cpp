@@ -453,3 +453,29 @@ TEST(PanelPrescan, ACancelledPrescanForgetsWhatWasDetected) {
 }
 
 }  // namespace
+
+// A brightness or contrast from the panel is the setting of every window, also of one the user
+// has not opened yet.
+TEST(ScanPanel, ALevelFromThePanelReachesEveryWindowTheModelOffers) {
+    PanelRig rig(true);
+    Driver& d = *rig.driver;
+    ASSERT_NE(d.GetPanelWindowHandle(), nullptr);
+    sdk::SDKTagBaseC& window = *d.FindTagByName("Window");
+    sdk::SDKTagBaseC& count = *d.FindTagByName("WindowCountFront");
+    ASSERT_EQ(count.GetLong(0), 1);
+    const struct {
+        int item;
+        const char* tag;
+    } rows[] = {{1004, "BrightnessManual"}, {1011, "ContrastManual"}};
+    for (const auto& row : rows) {
+        sdk::SDKTagBaseC& level = *d.FindTagByName(row.tag);
+        const std::int32_t value = AnotherValue(level);
+        ASSERT_NE(value, level.GetLong(0)) << row.tag;
+        EXPECT_EQ(QX_SCRIPT(QxPanelChange)(row.item, value, nullptr), 0) << row.item;
+        count.SetLong(0, 2);
+        window.SetLong(0, 2);
+        EXPECT_EQ(level.GetLong(0), value) << row.tag << " at the second front window";
+        window.SetLong(0, 0);
+        count.SetLong(0, 1);
+    }
+}
