@@ -12,8 +12,6 @@
 namespace tags {
 namespace {
 
-constexpr std::uint16_t kPanelXResolution = 282;
-constexpr std::uint16_t kPanelYResolution = 283;
 constexpr std::int32_t kOptionUnitRotation = 0x8;
 
 /// The inch member that a pixel tag shows.
@@ -226,9 +224,9 @@ void ResolutionTagC<Base, kId>::SetRational(std::int32_t element, sdk::SDKRatC v
     Base::SetRational(element, value);
     if (this->GetRational(element) != old) {
         UpdateSizeLimits();
-        SettingChanged(this->Model(), kPanelXResolution);
+        SettingChanged(this->Model(), kPanelId);
+        this->Members().m_bLowResolution = value.ToLong() < 400;
     }
-    this->Members().m_bLowResolution = value.ToLong() < 400;
     if constexpr (kId == TagId::XResolution) this->Model().RecomputeScanLock();
 }
 
@@ -238,8 +236,7 @@ void ResolutionTagC<Base, kId>::RestoreValue() {
     Base::RestoreValue();
     if (this->GetRational(0) != old) {
         UpdateSizeLimits();
-        SettingChanged(this->Model(),
-                       kId == TagId::XResolution ? kPanelXResolution : kPanelYResolution);
+        SettingChanged(this->Model(), kPanelId);
     }
 }
 

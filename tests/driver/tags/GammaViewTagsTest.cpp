@@ -25,6 +25,8 @@ TEST(GammaViews, AddressTheChannelThatGammaColorSelects) {
     t.m_GammaFactor.SetRational(0, sdk::SDKRatC(22, 10));
     EXPECT_EQ(t.m_GammaFactorGrayFront.GetRational(0), sdk::SDKRatC(11, 5));
     EXPECT_EQ(t.m_GammaFactorLong.GetLong(0), 22);
+    // Whatever the factor, the default offered is the plain curve's.
+    EXPECT_EQ(t.m_GammaFactor.GetChoice()->GetRationalDefault(0), sdk::SDKRatC(1));
     const std::pair<std::int32_t, std::int32_t> points[] = {{0, 0},     {1, 20},    {64, 136},
                                                             {128, 186}, {192, 224}, {255, 255}};
     for (const auto& [in, out] : points) EXPECT_EQ(t.m_GammaGrayFront.GetLong(in), out) << in;

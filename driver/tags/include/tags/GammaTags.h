@@ -150,8 +150,9 @@ class GammaFactorC : public ModelTagC<sdk::SDKTagRatC, TagId::GammaFactor> {
 public:
     using ModelTagC::ModelTagC;
     bool IsEnabled() const override;
+    /// Any factor; the default is the plain curve's, 1.
     sdk::SDKChoicePtrC GetChoice() const override {
-        return sdk::SDKChoicePtrC(new sdk::SDKChoiceAnyRatC(this, UserGetRational(0), 1));
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceAnyRatC(this, 1, 1));
     }
     sdk::SDKRatC GetRational(std::int32_t element) const override;
     void SetRational(std::int32_t element, sdk::SDKRatC value) override;
