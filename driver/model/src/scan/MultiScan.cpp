@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "ScanSupport.h"
+#include "model/FilterRequest.h"
+#include "model/FilterThread.h"
 #include "model/Profile.h"
 #include "model/Sizes.h"
 
@@ -18,7 +20,6 @@ using scan::Long;
 using scan::On;
 
 constexpr std::int32_t kBarcodeKey = 1691;
-constexpr std::uint16_t kTagPageFilterSets = 2159;
 constexpr std::int32_t kDefaultBufferMegabytes = 64;
 
 void DeleteList(vlm::filter::CFilterParams*& list) {
@@ -87,26 +88,19 @@ void ScanFilterSet(SDKDriverC& driver, vlm::filter::CFilterParams& list, int set
     }
 }
 
-/// The filter thread receives the list with its images and owns it from then on.
+/// The filter thread takes the list with its images from its message; the message frees it when
+/// nobody does.
 void HandToFilterThread(SDKDriverC& driver, vlm::filter::CFilterParams*& list) {
-    driver.PutBuffer(
-        driver.m_DriverQueue,
-        new sdk::SDKMsgTagLongC(kTagPageFilterSets,
-                                static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(list))));
+    driver.PutBuffer(driver.m_DriverQueue, new FilterSetMessage(list, [](void* sets) {
+                         delete static_cast<vlm::filter::CFilterParams*>(sets);
+                     }));
     list = nullptr;
 }
 
 }  // namespace
 
 ImageRequirement SDKDriverC::MultiScanRequirement(vlm::DefaultParamBlock& record, bool barcode) {
-    // Where a filter's block keeps the values of the image it asks for.
-    ImageRequirement r;
-    r.lBitsPerSample = record.At(8);
-    r.lSamplesPerPixel = record.At(12);
-    r.lXResolution = record.At(20);
-    r.lYResolution = record.At(24);
-    r.lDither = record.At(28);
-    r.lBrightness = record.At(32);
+    ImageRequirement r = RequirementOf(record);
     if (!barcode) return r;
     const char* options = "Options";
     r.lBrightness = PixProfileC::GetPixProfileInt(options, "BarcodeBrightness", r.lBrightness);

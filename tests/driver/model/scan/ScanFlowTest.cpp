@@ -16,6 +16,7 @@
 
 #include "common/Interaction.h"
 #include "FlowDriver.h"
+#include "model/FilterThread.h"
 #include "model/PageImageBuffer.h"
 #include "model/Profile.h"
 #include "model/Sizes.h"
@@ -565,6 +566,34 @@ TEST(MultiScan, ABarcodeSetTakesTheBarcodeSettingsOfTheOptions) {
     EXPECT_EQ(other.lXResolution, 100);
     EXPECT_EQ(other.lBrightness, 90);
     ::WritePrivateProfileStringA("Options", nullptr, nullptr, file.c_str());
+}
+
+/// A hole-removal re-scan that only counts itself, on a page without blank skipping.
+class CountedHoleRescan : public ScriptedDriver {
+public:
+    int rescans = 0;
+    bool IsBlankSkipOn(bool) override { return false; }
+    void ReScanDeleteHole(vlm::DefaultParamBlock*, vlm::filter::CFilterParams*) override {
+        ++rescans;
+    }
+};
+
+TEST(MultiScan, TheScannedSetsReachTheFilterThreadInAMessageThatOwnsThem) {
+    CountedHoleRescan driver;
+    auto* list = new vlm::filter::CFilterParams;
+    const vlm::DefaultParamBlock block{};
+    list->AddKey(&block, vlm::filter::kDeleteHoleKey);
+    vlm::filter::CFilterParams* const sets = list;
+    ASSERT_EQ(Thrown([&] { EXPECT_TRUE(driver.MultiScanMain(list, false)); }), 0);
+    EXPECT_EQ(driver.rescans, 1);
+    EXPECT_EQ(list, nullptr);
+    ASSERT_EQ(driver.queued.size(), 1u);
+    EXPECT_EQ(driver.queued[0].queue, "image");
+    // The filter thread takes the sets only from their own message, which frees them when
+    // nobody does.
+    auto* message = dynamic_cast<model::FilterSetMessage*>(driver.queued[0].message.get());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->m_pSets, sets);
 }
 
 TEST(MultiScan, HuesAtFullSaturation) {
