@@ -47,7 +47,7 @@ void SDKDriverC::ScanReadDataFirst(sdk::SDKMsgC**, std::uint32_t) {
     page::BusyBit busy(pM->EventBusyBits, kBusyFirstRead);
     try {
         DumpHeldPageImage();
-        pM->m_ManualFeedPanelWait.Clear();
+        pM->m_ManualFeedPanelWait.Clear(true);  // the place to put back goes with the wait
         ShareTransferPlan();
         PatchCodeBatchPartitionProc();
     } catch (int code) {

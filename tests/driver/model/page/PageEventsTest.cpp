@@ -99,6 +99,17 @@ TEST(PageSides, ASideDroppedAfterItsTestForgetsItsSizeAndTheOtherKeepsIts) {
     EXPECT_TRUE(driver.pM->m_SideScanArea[0].bSizeNotice);
 }
 
+TEST(FirstRead, EndsTheManualFeedWaitWithThePlaceItWouldPutBack) {
+    PageDriver driver;
+    model::PanelWaitTimerC& wait = driver.pM->m_ManualFeedPanelWait;
+    wait.SetTime(1, 2);
+    wait.m_lSavedDocumentPlace = 1;
+    driver.ScanReadDataFirst(nullptr, 0);
+    EXPECT_FALSE(wait.m_bSet);
+    EXPECT_EQ(wait.m_lDocumentPlace, -1);
+    EXPECT_EQ(wait.m_lSavedDocumentPlace, -1);  // the next batch start puts nothing back
+}
+
 class HeldPage : public ::testing::Test {
 protected:
     /// A held page of `lines` lines of `lineBytes`, each line filled with its number.
