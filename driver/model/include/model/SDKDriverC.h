@@ -804,8 +804,6 @@ public:
     /// BitsPerSample tags.
     std::int32_t GetPhotometric(std::int32_t samplesPerPixel, std::int32_t bitsPerSample,
                                 bool whiteIsZero);
-    /// The Dither tag's text is the item of value 2 in its own choice (the second binarisation).
-    bool IsSecondBinarization();
     /// The model's processing in the device: shading, gamma and two more flags.
     struct HardwareFeatures {
         bool shading = false, gamma = false, third = false, fourth = false;

@@ -6,6 +6,8 @@
 #include "model/FilterThread.h"
 #include "model/SDKDriverC.h"
 #include "model/PageTags.h"
+#include "tags/FormatTags.h"
+#include "tags/ModelTags.h"
 
 namespace model {
 namespace {
@@ -60,7 +62,7 @@ void SDKDriverC::NeedsImageFilter(std::uint32_t& state, std::uint32_t& state2, s
     if (On(*this, "TagNotchErase")) state |= 0x200;
     if (On(*this, "TagGomiErase")) state |= 0x400;
     if (pM->m_bVlm_Front) state |= 0x800;
-    if (pM->m_lPageBitsPerSample == 1 && IsSecondBinarization() &&
+    if (pM->m_lPageBitsPerSample == 1 && tags::HasChoiceValue2(m_pTags->m_Dither) &&
         (noTextEnhancement || !textEnhanced))
         state |= 0x1000;
     if (On(*this, "Gamma")) state |= 0x2000;

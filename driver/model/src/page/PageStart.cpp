@@ -10,6 +10,8 @@
 #include "model/SDKDriverC.h"
 #include "model/PageTags.h"
 #include "sdk/Errors.h"
+#include "tags/FormatTags.h"
+#include "tags/ModelTags.h"
 
 namespace model {
 namespace {
@@ -155,7 +157,7 @@ bool SDKDriverC::PrepareReSampling() {
     if (LongOf(*this, "BitsPerSample") == 1 && pM->m_lPageBitsPerSample == 1) {
         if (LongOf(*this, "FilterTextEnhanced") != 0)
             hint = 1;
-        else if (IsSecondBinarization())
+        else if (tags::HasChoiceValue2(m_pTags->m_Dither))
             hint = 2;
     }
     if (pM->m_ScannerState.flags[0] && LongOf(*this, "DetectPageType") != 0) {
@@ -168,19 +170,6 @@ bool SDKDriverC::PrepareReSampling() {
     }
     ReScanConditionSetup(nullptr, hint, 0, -1, 0);
     return false;
-}
-
-bool SDKDriverC::IsSecondBinarization() {
-    sdk::SDKTagBaseC* dither = FindTagByName("Dither");
-    if (!dither) return false;
-    // The choice finds a text's value; a choice without texts (a disabled tag) finds none.
-    try {
-        const std::string text = dither->GetAscii();
-        sdk::SDKChoicePtrC choice = dither->GetChoice();
-        return choice && choice->FindAscii(text.c_str(), nullptr) == 2;
-    } catch (int) {
-        return false;
-    }
 }
 
 void SDKDriverC::PreScanPageStart(std::uint32_t flags) {

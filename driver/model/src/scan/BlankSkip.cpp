@@ -8,6 +8,7 @@
 
 #include "CFilter/Detectors.h"
 #include "ScanSupport.h"
+#include "tags/FormatTags.h"
 namespace model {
 
 std::int32_t SDKDriverC::BlankThreshold(std::int32_t level, std::int32_t maximum) {
@@ -280,9 +281,9 @@ bool SDKDriverC::RemovePunchHoles(vlm::CImageInfo* image) {
     if (!image) return false;
     vlm::CDeleteHole hole(scan::Rat(m_pTags->m_XResolution).ToLong(),
                           scan::Rat(m_pTags->m_YResolution).ToLong());
-    // The Dither tag accepts only "Error Diffusion" as its own choice here.
-    const bool diffusion = m_pTags->m_Dither.GetAscii() == "Error Diffusion" &&
-                           !scan::On(m_pTags->m_FilterTextEnhanced);
+    // The second binarisation (error diffusion) without text enhancement takes the other form.
+    const bool diffusion =
+        tags::HasChoiceValue2(m_pTags->m_Dither) && !scan::On(m_pTags->m_FilterTextEnhanced);
     return (diffusion ? hole.DeleteHole1Alt(image) : hole.DeleteHole1(image)) == 0;
 }
 
