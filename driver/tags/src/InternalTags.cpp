@@ -82,42 +82,44 @@ struct ExtendedCall {
     std::uint32_t data;
 };
 
-// The extended tag's messages by kind; each answers whether the message was of its kind.
+// The extended tag's messages by kind; each answers whether the message was of its kind. `tag`
+// finds the request's tag, so that a message of no kind looks up nothing and fails for no tag.
 
-bool ServeValue(sdk::SDKTagBaseC& tag, std::uint32_t message, const ExtendedCall& call) {
+template <typename FindTag>
+bool ServeValue(FindTag tag, std::uint32_t message, const ExtendedCall& call) {
     using namespace sdk;
     const auto [index, data] = call;
     switch (message) {
     case PIX_DRV_GET_LONG:
-        Answer<std::int32_t>(data, tag.GetLong(index));
+        Answer<std::int32_t>(data, tag().GetLong(index));
         return true;
     case PIX_DRV_GET_RATIONAL:
-        AnswerRational(data, tag.GetRational(index));
+        AnswerRational(data, tag().GetRational(index));
         return true;
     case PIX_DRV_GET_ASCII:
-        AnswerText(data, tag.GetAscii(), static_cast<std::size_t>(index));
+        AnswerText(data, tag().GetAscii(), static_cast<std::size_t>(index));
         return true;
     case PIX_DRV_GET_LENGTH:
-        Answer<std::int32_t>(data, tag.GetLength());
+        Answer<std::int32_t>(data, tag().GetLength());
         return true;
     case PIX_DRV_GET_TYPE:
-        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetType()));
+        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag().GetType()));
         return true;
     case PIX_DRV_SET_ASCII:
-        tag.SetAscii(ReadCallerText(data).c_str());
+        tag().SetAscii(ReadCallerText(data).c_str());
         return true;
     case PIX_DRV_SET_LONG:
-        tag.SetLong(index, static_cast<std::int32_t>(data));
+        tag().SetLong(index, static_cast<std::int32_t>(data));
         return true;
     case PIX_DRV_SET_RATIONAL: {
         const auto* pair =
             static_cast<const std::int32_t*>(AddressOf(static_cast<std::int32_t>(data)));
         if (!ReadableBytes(pair, 2 * sizeof(std::int32_t))) throw PIX_ERR_PARAM;
-        tag.SetRational(index, SDKRatC(pair[0], pair[1]));
+        tag().SetRational(index, SDKRatC(pair[0], pair[1]));
         return true;
     }
     case PIX_DRV_SET_LENGTH:
-        tag.SetLength(static_cast<std::int32_t>(data));
+        tag().SetLength(static_cast<std::int32_t>(data));
         return true;
     default:
         return false;
@@ -125,67 +127,71 @@ bool ServeValue(sdk::SDKTagBaseC& tag, std::uint32_t message, const ExtendedCall
 }
 
 /// Defaults, and the saved value.
-bool ServeDefault(sdk::SDKTagBaseC& tag, std::uint32_t message, const ExtendedCall& call) {
+template <typename FindTag>
+bool ServeDefault(FindTag tag, std::uint32_t message, const ExtendedCall& call) {
     using namespace sdk;
     const auto [index, data] = call;
     switch (message) {
     case PIX_DRV_GET_LONG_DEFAULT:
-        Answer<std::int32_t>(data, tag.GetLongDefault(index));
+        Answer<std::int32_t>(data, tag().GetLongDefault(index));
         return true;
     case PIX_DRV_GET_RATIONAL_DEFAULT:
-        AnswerRational(data, tag.GetRationalDefault(index));
+        AnswerRational(data, tag().GetRationalDefault(index));
         return true;
     case PIX_DRV_GET_ASCII_DEFAULT: {
+        sdk::SDKTagBaseC& found = tag();
         if (index <= 0) return true;
         std::string text(static_cast<std::size_t>(index), '\0');
-        tag.GetAsciiDefault(index, text.data());
+        found.GetAsciiDefault(index, text.data());
         AnswerText(data, text.c_str(), static_cast<std::size_t>(index));
         return true;
     }
     case PIX_DRV_GET_LENGTH_DEFAULT:
-        Answer<std::int32_t>(data, tag.GetLengthDefault());
+        Answer<std::int32_t>(data, tag().GetLengthDefault());
         return true;
     case PIX_DRV_SET_DEFAULT:
-        tag.SetDefault();
+        tag().SetDefault();
         return true;
     case PIX_DRV_SAVE_VALUE:
-        tag.SaveValue();
+        tag().SaveValue();
         return true;
     case PIX_DRV_FLUSH_VALUE:
-        tag.FlushValue();
+        tag().FlushValue();
         return true;
     case PIX_DRV_RESTORE_VALUE:
-        tag.RestoreValue();
+        tag().RestoreValue();
         return true;
     default:
         return false;
     }
 }
 
-bool ServeChoice(sdk::SDKTagBaseC& tag, std::uint32_t message, const ExtendedCall& call) {
+template <typename FindTag>
+bool ServeChoice(FindTag tag, std::uint32_t message, const ExtendedCall& call) {
     using namespace sdk;
     const auto [index, data] = call;
     switch (message) {
     case PIX_DRV_GET_CHOICE_COUNT:
-        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetChoice()->GetCount()));
+        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag().GetChoice()->GetCount()));
         return true;
     case PIX_DRV_GET_CHOICE_LONG:
-        Answer<std::int32_t>(data, tag.GetChoice()->GetLong(index));
+        Answer<std::int32_t>(data, tag().GetChoice()->GetLong(index));
         return true;
     case PIX_DRV_GET_CHOICE_RATIONAL:
-        AnswerRational(data, tag.GetChoice()->GetRational(index));
+        AnswerRational(data, tag().GetChoice()->GetRational(index));
         return true;
     case PIX_DRV_GET_CHOICE_ASCII: {
         // The item text goes whole, as the host's own message gives it.
-        const std::string text = tag.GetChoice()->GetAscii(index);
+        const std::string text = tag().GetChoice()->GetAscii(index);
         AnswerText(data, text, text.size() + 1);
         return true;
     }
     case PIX_DRV_GET_CHOICE_ASCII_LEN:
-        Answer<std::int16_t>(data, static_cast<std::int16_t>(tag.GetChoice()->GetAsciiLen(index)));
+        Answer<std::int16_t>(data,
+                             static_cast<std::int16_t>(tag().GetChoice()->GetAsciiLen(index)));
         return true;
     case PIX_DRV_GET_CHOICE_FLAGS:
-        Answer<std::int32_t>(data, tag.GetChoice()->GetFlags());
+        Answer<std::int32_t>(data, tag().GetChoice()->GetFlags());
         return true;
     default:
         return false;
@@ -315,7 +321,7 @@ void ExtendedTagC::Serve(ExtendedTagRequest& request) {
         Answer<std::int32_t>(call.data, static_cast<std::int32_t>(Table().size()));
         return;
     }
-    sdk::SDKTagBaseC& tag = GetExtendedTag(request.id);
+    const auto tag = [this, id = request.id]() -> sdk::SDKTagBaseC& { return GetExtendedTag(id); };
     // A message of none of the kinds is answered with nothing.
     if (ServeValue(tag, message, call) || ServeDefault(tag, message, call)) return;
     ServeChoice(tag, message, call);

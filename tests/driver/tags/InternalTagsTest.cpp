@@ -99,6 +99,9 @@ TEST(ExtendedTag, ServesTagMessagesOnItsOwnTableAndAnswersErrorsInTheRecord) {
         {sdk::PIX_DRV_GET_LONG, 1234, 0, data, 0xEE6A0000u},  // -4502 not in the table
         {sdk::PIX_DRV_GET_LONG, 259, 0, 0, 0xEE6B0000u},      // -4501 no buffer
         {sdk::PIX_DRV_SET_LONG, 259, 0, 3, 0},
+        // A message that is no tag message is ignored, whatever tag it names.
+        {0x0999, 1234, 0, data, 0},
+        {0x0999, 0, 0, data, 0},
     };
     for (const auto& c : cases) {
         value = -7;
