@@ -6,6 +6,7 @@
 #include "common/Format.h"
 #include "common/ScopeGuard.h"
 #include "model/DriverLog.h"
+#include "model/ScanRecords.h"
 #include "tags/ModelTags.h"
 #include "tags/TagText.h"
 
@@ -141,8 +142,9 @@ std::int32_t PageSizeC::GetCurrentIndex() const {
 void PageSizeC::GetPageDimensions(sdk::SDKRatC* width, sdk::SDKRatC* length) const {
     sdk::SDKRatC w, l;
     SDKTagPageSizeC::GetPageDimensions(&w, &l, false);
-    w = FitSixteenBits(w);
-    l = FitSixteenBits(l);
+    // On the scan flow's grid of 1/12000 inch, in 16-bit terms, as the scan area expects them.
+    model::RationalTo16(&w, w);
+    model::RationalTo16(&l, l);
     if (m_bFirstSet && m_SavedMaxWidth.Numerator() > 0) w = std::min(w, m_SavedMaxWidth);
     if (m_bFirstSet && m_SavedMaxLength.Numerator() > 0) l = std::min(l, m_SavedMaxLength);
     if (width) *width = w;

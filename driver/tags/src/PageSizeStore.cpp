@@ -22,6 +22,14 @@ namespace {
 constexpr std::size_t kNameChars = 256;
 constexpr const char* kScannerMaximum = "Scanner's Maximum";
 constexpr const char* kAutoDetection = "Auto-detection";
+constexpr const char* kLetter = "Letter - 8.5 x 11 in";
+
+/// The page size that the ISIS run time's language stands for: Letter in the United States and
+/// Canada, A4 elsewhere.
+std::string LanguagePageSize() {
+    const std::uint32_t language = static_cast<std::uint32_t>(QdGetLanguage()) & 0xFFFF;
+    return (language == 0x409 || language == 0x1009) ? kLetter : "A4 - 210 x 297 mm";
+}
 
 /// One entry as the store holds it.
 struct PageSizeEntry {
@@ -231,9 +239,7 @@ sdk::SDKChoicePtrC PageSizeC::GetChoice() const {
     if (m_Items.empty()) return SDKTagPageSizeC::GetChoice();
     std::string def;
     if (Members().m_bTwainHost) {
-        const LANGID language = ::GetUserDefaultUILanguage();
-        def = (language == 0x409 || language == 0x1009) ? "Letter - 8.5 x 11 in"
-                                                        : "A4 - 210 x 297 mm";
+        def = LanguagePageSize();
     } else {
         // A driver whose configuration is not read yet has no default size.
         if (sdk::SDKTagBaseC& configured = Tag(TagId::DefaultPageSize); configured.HasValues())
@@ -455,7 +461,6 @@ bool PageSizeC::SelectRotation(bool wanted) {
 
 namespace {
 
-constexpr const char* kLetter = "Letter - 8.5 x 11 in";
 constexpr std::int32_t kFirstModelSize = 3001, kModelMaxWidth = 3102, kModelMaxLength = 3106;
 /// A bare number in a model-table length is inches; the resolution only matters for pixels.
 const sdk::SDKRatC kModelTableResolution(200);
@@ -470,10 +475,7 @@ bool DefaultPageSizeC::IsEnabled() const {
     return Members().m_AppInfo.record.lPageSizeSwitch1 == 0;
 }
 
-std::string DefaultPageSizeC::GetDisabledValue() const {
-    const std::uint32_t language = static_cast<std::uint32_t>(QdGetLanguage()) & 0xFFFF;
-    return (language == 0x409 || language == 0x1009) ? kLetter : "A4 - 210 x 297 mm";
-}
+std::string DefaultPageSizeC::GetDisabledValue() const { return LanguagePageSize(); }
 
 void DefaultPageSizeC::BuildItems() const {
     m_Items.clear();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TagRig.h"
+#include "isis/Qd1.h"
 #include "VlmClassLib/VlmPanel.h"
 
 using namespace tagtest;
@@ -54,6 +55,56 @@ TEST(PageDimensions, FollowThePageSizeOrTheLargestPageWhileTheSizeIsDetected) {
     EXPECT_EQ(t.m_PageWidthInch.GetRational(0), sdk::SDKRatC(9));
     EXPECT_EQ(t.m_PageLengthInch.GetRational(0), sdk::SDKRatC(14));
     EXPECT_EQ(t.m_PageLength.GetLong(0), 2800);
+}
+
+TEST(PageDimensions, LieOnTheScanGridOfTwelveThousandthsOfAnInch) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    ASSERT_EQ(t.m_PageSize.ResetPageSizes(), 0);
+    // 50 by 60 mm is 250/127 by 300/127 inch: on the grid 23622/12000 (3937/2000) and
+    // 28346/12000 (14173/6000).
+    tags::PageSizeC::InfoEx info;
+    info.units = 2;
+    info.custom = true;
+    ASSERT_EQ(t.m_PageSize.WritePageSize("Grid", nullptr, sdk::PackInches(sdk::SDKRatC(250, 127)),
+                                         sdk::PackInches(sdk::SDKRatC(300, 127)), info, -1),
+              0);
+    t.m_PageSize.SetAscii("Grid");
+    ASSERT_EQ(t.m_PageSize.GetAscii(), "Grid");
+    sdk::SDKRatC width, length;
+    t.m_PageSize.GetPageDimensions(&width, &length);
+    EXPECT_EQ(width.Numerator(), 3937);
+    EXPECT_EQ(width.Denominator(), 2000);
+    EXPECT_EQ(length.Numerator(), 14173);
+    EXPECT_EQ(length.Denominator(), 6000);
+}
+
+TEST(PageSize, ATwainHostStartsOnTheSizeOfTheRunTimesLanguage) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    ASSERT_EQ(t.m_PageSize.ResetPageSizes(), 0);
+    tags::PageSizeC::InfoEx info;
+    info.units = 1;
+    const std::int32_t small = sdk::PackInches(sdk::SDKRatC(2));
+    for (const char* name : {"Letter - 8.5 x 11 in", "A4 - 210 x 297 mm"})
+        ASSERT_EQ(t.m_PageSize.WritePageSize(name, nullptr, small, small, info, -1), 0);
+    rig.Driver().m_members.m_bTwainHost = true;
+    const std::int32_t kept = QdGetLanguage();
+    const struct {
+        std::int32_t language;
+        const char* size;
+    } cases[] = {{0x0409, "Letter - 8.5 x 11 in"},
+                 {0x1009, "Letter - 8.5 x 11 in"},
+                 {0x0407, "A4 - 210 x 297 mm"},
+                 {0x0809, "A4 - 210 x 297 mm"}};
+    for (const auto& c : cases) {
+        QdSetLanguage(c.language);
+        EXPECT_EQ(t.m_PageSize.GetChoice()->GetAsciiDefault(), c.size) << c.language;
+        EXPECT_EQ(t.m_DefaultPageSize.GetDisabledValue(), c.size) << c.language;
+    }
+    QdSetLanguage(kept);
+    rig.Driver().m_members.m_bTwainHost = false;
 }
 
 TEST(AutoSize, AChangeTellsThePanelAndEmptiesThePreferenceButEverySetAppliesThePageSize) {
