@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sdk/Driver.h"
+#include "tags/FormatTags.h"
 
 namespace mirva {
 
@@ -29,17 +30,7 @@ inline std::int32_t WindowValue(sdk::SDKDriverBaseC& driver) {
 
 namespace mirva {
 
-/// Whether a text tag's current text is the choice item of value 2 (for Dither: the second
-/// binarisation variant, "Error Diffusion"); false when it is not in the choice or the look-up
-/// throws.
-inline bool HasChoiceValue2(sdk::SDKTagBaseC& tag) {
-    try {
-        const sdk::SDKChoicePtrC choice = tag.GetChoice();
-        return choice.Get() && choice.Get()->FindAscii(tag.GetAscii().c_str(), nullptr) == 2;
-    } catch (...) {
-        return false;
-    }
-}
+using tags::HasChoiceValue2;
 
 /// A 1 to 7 contrast step as the scanner's 1 to 255 scale.
 inline std::int32_t ScaledContrast(std::int32_t step) { return ((step - 1) * 254) / 6 + 1; }

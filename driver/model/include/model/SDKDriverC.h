@@ -438,7 +438,6 @@ public:
     virtual bool IsManualFeedWait();
     virtual bool IsSizeNoticeCapable() { return false; }
     virtual std::int32_t GetSideCount() { return 2; }
-    virtual std::int32_t GetDataOrientationCode();
     virtual const char* GetShadingFileName() { return nullptr; }
     bool IsWriteImageOn() override { return pM != nullptr && pM->m_bWriteImage; }
     virtual void FreeShadingData();
@@ -595,7 +594,6 @@ public:
     virtual void GetMaxPageLength(sdk::SDKRatC* length);
     bool IsDeskewOn();
     virtual void GetRotationAngle(std::int32_t* degrees, bool flag);
-    virtual std::int32_t GetOrientationCode(std::int32_t code);
     /// Brings the current side's size record to the tags' resolutions and applies it to the
     /// window (the model's form applies nothing for `apply` 0).
     virtual std::int32_t ApplySizeNoticeArea(std::int32_t apply, vlm::filter::CFilterParams* list);

@@ -83,32 +83,6 @@ void SDKDriverC::GetRotationAngle(std::int32_t* degrees, bool flag) {
     }
 }
 
-namespace {
-/// The exchange of the quarter turns between orientation and DataOrientation: 2 and 4 swap.
-std::int32_t SwapQuarterTurns(std::int32_t code) {
-    switch (code) {
-    case 2:
-        return 4;
-    case 3:
-        return 3;
-    case 4:
-        return 2;
-    default:
-        return 1;
-    }
-}
-}  // namespace
-
-std::int32_t SDKDriverC::GetOrientationCode(std::int32_t code) {
-    const std::int32_t value = SwapQuarterTurns(code);
-    m_pTags->m_DataOrientation.SetLongAll(value);
-    return value;
-}
-
-std::int32_t SDKDriverC::GetDataOrientationCode() {
-    return SwapQuarterTurns(Long(m_pTags->m_DataOrientation));
-}
-
 std::int32_t SDKDriverC::ApplySizeNoticeArea(std::int32_t, vlm::filter::CFilterParams* list) {
     SideScanArea& side = CurrentSideArea();
     const std::int32_t xDpi = Rat(m_pTags->m_XResolution).ToLong();
