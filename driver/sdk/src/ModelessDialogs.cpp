@@ -211,6 +211,11 @@ INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, L
         if (params.m_nValueSaves > 0 || params.m_nWindowSaves > 0)
             EndModelessValues(this, params, false);
         return FALSE;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        // Help belongs to the dialog, as in the modal ones; the toolkit has no help file here, and
+        // the request must not travel on to the host's window behind the dialog.
+        return TRUE;
     case WM_SIZE:
         UpdateControls(1);
         return FALSE;

@@ -193,3 +193,45 @@ TEST(Dialogs, ClosingAModelessDialogCancelsItOnce) {
     EXPECT_EQ(timeout.GetLong(0), 400);
     EXPECT_EQ(g_exitCancels, 1);
 }
+
+namespace {
+
+int g_ownerHelps = 0;
+
+LRESULT CALLBACK CountingOwner(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_HELP || message == WM_CONTEXTMENU) ++g_ownerHelps;
+    return ::DefWindowProcA(window, message, w, l);
+}
+
+}  // namespace
+
+// F1 in a modeless dialog is the dialog's own: it does not reach the host's window behind it.
+TEST(Dialogs, AModelessDialogKeepsItsHelpRequestsFromTheHostsWindow) {
+    Rig rig;
+    WNDCLASSA type = {};
+    type.lpfnWndProc = CountingOwner;
+    type.hInstance = ::GetModuleHandleA(nullptr);
+    type.lpszClassName = "HelpCountingOwner";
+    ::RegisterClassA(&type);
+    HWND owner = ::CreateWindowA("HelpCountingOwner", "Host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200,
+                                 nullptr, nullptr, type.hInstance, nullptr);
+    ASSERT_TRUE(owner);
+    g_cancelAnswer = 0;
+    std::int32_t record[5] = {0, 0, 0, 0, Word(&HostCancel)};
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_WIA_DIALOG,
+                            static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(owner)),
+                            reinterpret_cast<std::intptr_t>(record)),
+              0);
+    HWND dialog = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+    ASSERT_TRUE(::IsWindow(dialog));
+    g_ownerHelps = 0;
+    HELPINFO help = {};
+    help.cbSize = sizeof help;
+    help.iContextType = HELPINFO_WINDOW;
+    help.hItemHandle = dialog;
+    ::SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    EXPECT_EQ(g_ownerHelps, 0);
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(PumpUntil([&] { return record[0] == 0; }));
+    ::DestroyWindow(owner);
+}
