@@ -69,6 +69,24 @@ bool EndsTheScan(const SDKMsgC* message) {
            (type == SDK_MSG_ERROR && ErrorOf(message) != PIX_ERR_BATCHSEP);
 }
 
+/// The trace line of a message that a drain of a cancelled scan throws away.
+void TraceDrained(const SDKMsgC* message) {
+    switch (message->GetType()) {
+    case SDK_MSG_ERROR:
+        SDK_TRACE(kTraceScanApp, "ScanAheadClearInternal got SDK_MSG_ERROR(%d)", ErrorOf(message));
+        break;
+    case SDK_MSG_SCAN_DONE:
+        SDK_TRACE(kTraceScanApp, "ScanAheadClearInternal got SDK_MSG_SCAN_DONE");
+        break;
+    case SDK_MSG_WINDOW_DONE:
+        SDK_TRACE(kTraceScanApp, "ScanAheadClearInternal got SDK_MSG_WINDOW_DONE");
+        break;
+    default:
+        SDK_TRACE(kTraceScanApp, "ScanAheadClearInternal got message=%d", message->GetType());
+        break;
+    }
+}
+
 /// The host's yield procedure is not called while a scan is drained; it is back on every way out.
 class YieldSuspended {
 public:
@@ -604,28 +622,14 @@ void SDKDriverBaseC::ScanAheadClearInternal() {
         for (bool ended = false; !ended;) {
             SDKMsgC* message = m_Scan.m_pAppQueue->GetBuffer(kWaitForever, nullptr, kTraceScanApp);
             std::unique_ptr<SDKMsgC> owned(message);
-            switch (message->GetType()) {
-            case SDK_MSG_ERROR:
-                ResetWindow();
-                SDK_TRACE(kTraceScanApp, "ScanAheadClearInternal got SDK_MSG_ERROR(%d)",
-                          ErrorOf(message));
-                ended = ErrorOf(message) != PIX_ERR_BATCHSEP;
-                break;
-            case SDK_MSG_SCAN_DONE:
-                ResetWindow();
-                SDK_TRACE(kTraceScanApp, "ScanAheadClearInternal got SDK_MSG_SCAN_DONE");
-                ended = true;
-                break;
-            case SDK_MSG_WINDOW_DONE:
-                SDK_TRACE(kTraceScanApp, "ScanAheadClearInternal got SDK_MSG_WINDOW_DONE");
+            const std::int32_t type = message->GetType();
+            if (type == SDK_MSG_ERROR || type == SDK_MSG_SCAN_DONE) ResetWindow();
+            TraceDrained(message);
+            if (type == SDK_MSG_WINDOW_DONE) {
                 m_DriverQueue.FinishedWindow();
                 ++m_Scan.m_lPagesCleared;
-                break;
-            default:
-                SDK_TRACE(kTraceScanApp, "ScanAheadClearInternal got message=%d",
-                          message->GetType());
-                break;
             }
+            ended = EndsTheScan(message);
         }
         WaitForScanThreads();
         m_Scan.m_iScanState = kScanIdle;
@@ -640,6 +644,7 @@ void SDKDriverBaseC::ScanAheadClearInternal(SDKQueueC& queue) {
     if (m_Scan.m_iScanState != kScanIdle) SetScanCancel();
     for (;;) {
         std::unique_ptr<SDKMsgC> message(queue.GetBuffer(kWaitForever, nullptr, kTraceScanApp));
+        TraceDrained(message.get());
         if (EndsTheScan(message.get())) break;
     }
 }

@@ -322,10 +322,11 @@ void CaptureTrace(const char* line, bool) { g_trace += line; }
 /// the first instance of the process sets the trace up from the settings file.
 class TraceCapture {
 public:
-    TraceCapture() : m_mask(sdk::g_traceMask.load()) {
+    explicit TraceCapture(std::int32_t category = sdk::kTraceIsisMsg)
+        : m_mask(sdk::g_traceMask.load()) {
         g_trace.clear();
         sdk::SetTraceSink(CaptureTrace);
-        sdk::g_traceMask = sdk::kTraceIsisMsg;
+        sdk::g_traceMask = category;
     }
     ~TraceCapture() { sdk::g_traceMask = m_mask; }
     TraceCapture(const TraceCapture&) = delete;
@@ -900,4 +901,30 @@ TEST(Feeding, RescanListsTheDevicesAgainAndStoresNothing) {
     EXPECT_EQ(detected, 0);
     EXPECT_EQ(driver.GetTagByID(1447).GetChoiceString(7, 0), "Bad Value");
     EXPECT_EQ(driver.GetTagByID(1447).GetChoiceString(0, 0), "Off");
+}
+
+// A filter thread drains its own input queue: it traces what it throws away as the host's drain
+// does, and only the end of the scan stops it.
+TEST(PageFlow, DrainingOneQueueTracesWhatItDiscards) {
+    Rig rig;
+    sdk::SDKQueueC queue;
+    queue.PutBuffer(new sdk::SDKMsgWindowDoneC);
+    queue.PutBuffer(new sdk::SDKMsgTagLongC(258, 8));
+    queue.PutBuffer(new sdk::SDKMsgErrorC(sdk::PIX_ERR_BATCHSEP));
+    queue.PutBuffer(new sdk::SDKMsgScanDoneC);
+    queue.PutBuffer(new sdk::SDKMsgWindowDoneC);  // after the end: left to the queue's owner
+    {
+        TraceCapture trace(sdk::kTraceScanApp);
+        rig.Driver().ScanAheadClearInternal(queue);
+    }
+    for (const char* line :
+         {"Called ScanAheadClearInternal for a particular queue",
+          "ScanAheadClearInternal got SDK_MSG_WINDOW_DONE", "ScanAheadClearInternal got message=2",
+          "ScanAheadClearInternal got SDK_MSG_ERROR(-4464)",
+          "ScanAheadClearInternal got SDK_MSG_SCAN_DONE"}) {
+        EXPECT_NE(g_trace.find(line), std::string::npos) << line;
+    }
+    ASSERT_FALSE(queue.IsEmpty());
+    delete queue.GetBuffer(sdk::kWaitForever, nullptr, 0);
+    EXPECT_TRUE(queue.IsEmpty());
 }
