@@ -118,6 +118,36 @@ TEST(Steps, ShadingSrgbAndToneValues) {
     EXPECT_EQ(BrightnessToThreshold(255), 35);
 }
 
+// Every colour through the standard matrix and through one with large negative terms, against the
+// matrix rule written out: v = sum + 512, truncated / 1024, clamped to 0..255.
+TEST(Steps, SrgbConversionFollowsTheMatrixRuleForEveryColour) {
+    const ColorMatrix custom{{{1024, -900, 300}, {-2000, 3000, 10}, {0, 0, -1024}}};
+    for (const ColorMatrix& m : {kSrgbMatrix, custom}) {
+        std::vector<std::uint8_t> line(3 * 256);
+        int wrong = 0;
+        for (int r = 0; r < 256; ++r) {
+            for (int g = 0; g < 256; ++g) {
+                for (int b = 0; b < 256; ++b) {
+                    line[3 * b] = static_cast<std::uint8_t>(r);
+                    line[3 * b + 1] = static_cast<std::uint8_t>(g);
+                    line[3 * b + 2] = static_cast<std::uint8_t>(b);
+                }
+                ConvertSrgbLine(line, m);
+                for (int b = 0; b < 256; ++b) {
+                    for (int c = 0; c < 3; ++c) {
+                        const int v = (m[c][0] * r + m[c][1] * g + m[c][2] * b + 512) / 1024;
+                        const int expected = v < 0 ? 0 : v > 255 ? 255 : v;
+                        if (line[3 * b + c] != expected && ++wrong <= 5)
+                            ADD_FAILURE() << r << "," << g << "," << b << " channel " << c << ": "
+                                          << int{line[3 * b + c]} << " for " << expected;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // Lines long enough for the eight-at-a-time path, with a remainder, black above the sample and
 // above 255, the largest gain, in place, and line-ordered planes: every sample as the rule says.
 TEST(Steps, ShadingOfLongLinesFollowsTheRuleAtEverySample) {

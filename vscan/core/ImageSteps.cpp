@@ -162,14 +162,19 @@ void InterleavePlanes8(std::span<const std::uint8_t> r, std::span<const std::uin
     }
 }
 
-void ConvertSrgbLine(std::span<std::uint8_t> rgb, const ColorMatrix& m) {
+void ConvertSrgbLine(std::span<std::uint8_t> rgb, const ColorMatrix& matrix) {
+    // A copy: written bytes could otherwise alias the matrix, and every coefficient would be read
+    // again for each sample.
+    const ColorMatrix m = matrix;
+    // Truncating v / 1024 and an arithmetic shift differ only for negative v, which both clamp
+    // to 0.
+    auto channel = [](int v) { return Clamp255((v + 512) >> 10); };
+    std::uint8_t* p = rgb.data();
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        const int in0 = rgb[i], in1 = rgb[i + 1], in2 = rgb[i + 2];
-        for (int c = 0; c < 3; ++c) {
-            const int v = m[c][0] * in0 + m[c][1] * in1 + m[c][2] * in2 + 512;
-            // Division truncates toward zero, as the matrix arithmetic is defined.
-            rgb[i + c] = Clamp255(v / 1024);
-        }
+        const int r = p[i], g = p[i + 1], b = p[i + 2];
+        p[i] = channel(m[0][0] * r + m[0][1] * g + m[0][2] * b);
+        p[i + 1] = channel(m[1][0] * r + m[1][1] * g + m[1][2] * b);
+        p[i + 2] = channel(m[2][0] * r + m[2][1] * g + m[2][2] * b);
     }
 }
 
