@@ -2,8 +2,11 @@
 // across their blocks, files hold what memory would, and rasters hand buffers over intact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <numeric>
+#include <vector>
 
 #include "Raster.h"
 
@@ -200,4 +203,39 @@ TEST(Buffers, PiecesComeOutOfAPageAsTheyWentIn) {
     EXPECT_TRUE(whole.Empty());
     EXPECT_EQ(vectorPage.GetHeight(), 2);
     EXPECT_FALSE(TakeFirstPiece(vectorPage, out));  // only a list has blocks to give
+}
+
+// Large arrays come back to the next buffer of about their size; the bytes that a sized buffer
+// promises as zeros are zeros even when its memory held a page before, and what is kept stays
+// within its limit however many buffers come and go.
+TEST(Buffers, KeptMemoryIsReusedAndSizedBuffersStillStartAsZeros) {
+    ReleaseKeptBlocks();
+    constexpr std::size_t kPiece = 3 * kKeptBlockMinimum + 123;
+    const std::uint8_t* first = nullptr;
+    {
+        CVlmVectorBuffer b;
+        ASSERT_TRUE(b.SetSize(kPiece));
+        std::fill(b.GetBuffer(), b.GetBuffer() + kPiece, std::uint8_t{0xAB});
+        first = b.GetBuffer();
+    }
+    EXPECT_GT(KeptBytes(), kPiece);
+    {
+        CVlmVectorBuffer b;
+        ASSERT_TRUE(b.SetSize(kPiece - 1000));
+        EXPECT_EQ(b.GetBuffer(), first);  // the same memory, not fresh pages
+        const std::uint8_t* bytes = b.GetBuffer();
+        EXPECT_EQ(std::count(bytes, bytes + b.GetSize(), 0),
+                  static_cast<std::ptrdiff_t>(b.GetSize()));
+        ASSERT_TRUE(b.SetSize(kPiece));  // grown: the new bytes are zeros too
+        EXPECT_EQ(b.At(kPiece - 1), 0);
+    }
+    std::vector<std::unique_ptr<CVlmVectorBuffer>> many;
+    for (int i = 0; i < 3 * static_cast<int>(kKeptBlockCount); ++i) {
+        many.push_back(std::make_unique<CVlmVectorBuffer>());
+        ASSERT_TRUE(many.back()->SetSize(kKeptBlockMinimum * (1 + i % 7)));
+    }
+    many.clear();
+    EXPECT_LE(KeptBytes(), kKeptBytesLimit);
+    ReleaseKeptBlocks();
+    EXPECT_EQ(KeptBytes(), 0u);
 }

@@ -88,10 +88,11 @@ std::size_t CVlmVectorBuffer::Write(const void* source, std::size_t n) {
     return n;
 }
 
-bool CVlmVectorBuffer::SetSize(std::size_t n) {
+bool CVlmVectorBuffer::Resize(std::size_t n, bool zeroNewBytes) {
+    const std::size_t old = m_bytes.size();
     try {
         if (n == 0) {
-            std::vector<std::uint8_t>().swap(m_bytes);
+            ByteArray().swap(m_bytes);
         } else {
             m_bytes.resize(n);
         }
@@ -100,12 +101,13 @@ bool CVlmVectorBuffer::SetSize(std::size_t n) {
     } catch (const std::length_error&) {
         return false;
     }
+    if (zeroNewBytes && n > old) std::memset(m_bytes.data() + old, 0, n - old);
     m_cursor = 0;
     return true;
 }
 
 void CVlmVectorBuffer::Clear() {
-    std::vector<std::uint8_t>().swap(m_bytes);
+    ByteArray().swap(m_bytes);
     m_cursor = 0;
 }
 
@@ -124,7 +126,7 @@ bool CVlmVectorBuffer::Append(BufferPtr& other) {
         other.reset();
         return true;
     }
-    if (!SetSize(old + add) || !other->Seek(0, FromStart)) {
+    if (!SetSizeForOverwrite(old + add) || !other->Seek(0, FromStart)) {
         m_bytes.resize(old);
         return false;
     }
@@ -163,7 +165,7 @@ bool CVlmVectorBuffer::Seek(std::int64_t offset, int origin, std::size_t* moved)
 
 bool CVlmVectorBuffer::Copy(const void* source, std::size_t n) {
     if (source == nullptr || n == 0) return false;
-    if (!SetSize(n)) return false;
+    if (!SetSizeForOverwrite(n)) return false;
     std::memcpy(m_bytes.data(), source, n);
     return true;
 }
@@ -251,7 +253,7 @@ std::uint8_t* CVlmListBuffer::GetBuffer() {
     if (m_blocks.size() == 1 && m_blocks.front()->GetBufferTypeID() == VECTORBUFFER)
         return m_blocks.front()->GetBuffer();
     auto whole = std::make_unique<CVlmVectorBuffer>();
-    if (!whole->SetSize(m_total)) return nullptr;
+    if (!whole->SetSizeForOverwrite(m_total)) return nullptr;
     // A consuming read may have released the head of the first block: those bytes are gone.
     std::size_t held = 0;
     for (const auto& block : m_blocks) held += block->GetSize();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "KeptMemory.h"
+
 namespace vscan {
 
 /// A file handle with a count of the bytes written through it. Closed with the object.
@@ -81,7 +83,8 @@ BufferPtr MakeBuffer(int type);
 class CVlmVectorBuffer : public CVlmBufferBase {
 public:
     CVlmVectorBuffer() = default;
-    explicit CVlmVectorBuffer(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    explicit CVlmVectorBuffer(const std::vector<std::uint8_t>& bytes)
+        : m_bytes(bytes.begin(), bytes.end()) {}
 
     int GetBufferTypeID() const override { return VECTORBUFFER; }
     std::size_t Read(void* destination, std::size_t n) override;
@@ -89,7 +92,9 @@ public:
     std::size_t ReadAndRelease(void* destination, std::size_t n) override {
         return Read(destination, n);
     }
-    bool SetSize(std::size_t n) override;
+    bool SetSize(std::size_t n) override { return Resize(n, true); }
+    /// SetSize for a caller that writes every byte itself: new bytes are left as they come.
+    bool SetSizeForOverwrite(std::size_t n) { return Resize(n, false); }
     std::size_t GetSize() const override { return m_bytes.size(); }
     void Clear() override;
     std::uint8_t* GetBuffer() override { return m_bytes.empty() ? nullptr : m_bytes.data(); }
@@ -112,8 +117,11 @@ public:
     bool Empty() const { return m_bytes.empty(); }
 
 protected:
-    std::vector<std::uint8_t> m_bytes;
+    ByteArray m_bytes;
     std::size_t m_cursor = 0;
+
+private:
+    bool Resize(std::size_t n, bool zeroNewBytes);
 };
 
 /// An ordered list of blocks (vector or file buffers) read and written as one run of bytes.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "KeptMemory.h"
 #include "Mirva.h"
 #include "Trace.h"
 #include "common/Boundary.h"
@@ -57,6 +58,7 @@ int VLM_STDCALL DestroyVirtualScan() {
     return qx::AtBoundary(0, [] {
         if (!vscan::g_object) return 0;
         vscan::g_object.reset();  // stops and joins the scan threads first
+        vscan::ReleaseKeptBlocks();
         return 1;
     });
 }
