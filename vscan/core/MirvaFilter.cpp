@@ -24,6 +24,11 @@ int Divisor(const CVlmSetting& s) { return s.GetMeasurementDivisor(); }
 /// Groups per raw line for 8-bit samples: fixed by the sensor at each resolution.
 int FixedGroups(int xres) { return xres == 600 ? 1872 : 936; }
 
+/// Zeros a line's bytes from `written` to `size`: the sensor's samples fill only the front.
+void ZeroRest(std::uint8_t* line, std::size_t written, std::size_t size) {
+    if (written < size) std::memset(line + written, 0, size - written);
+}
+
 }  // namespace
 
 bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& out,
@@ -38,10 +43,10 @@ bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& 
         for (int l = 0; l < planesLines; ++l) {
             std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync,
                                                in.sync);
-            std::uint8_t* dst = out.GetBuffer() + static_cast<std::size_t>(l) * out.Info().sync;
-            if (!CollectLine(line, {dst, static_cast<std::size_t>(out.Info().sync)}, layout,
-                             streams))
-                return false;
+            const std::size_t sync = static_cast<std::size_t>(out.Info().sync);
+            std::uint8_t* dst = out.GetBuffer() + static_cast<std::size_t>(l) * sync;
+            if (!CollectLine(line, {dst, sync}, layout, streams)) return false;
+            ZeroRest(dst, static_cast<std::size_t>(layout.Pixels()), sync);
         }
         return true;
     }
@@ -53,11 +58,11 @@ bool CVlmMirvaFilter::CollectImage(const CVlmImageRaster& raw, CVlmImageRaster& 
             std::span<const std::uint8_t> line(base + static_cast<std::size_t>(l) * in.sync,
                                                in.sync);
             Unpack12(line, unpacked);
-            auto* dst = reinterpret_cast<std::uint16_t*>(
-                out.GetBuffer() + static_cast<std::size_t>(l) * out.Info().sync);
-            if (!CollectLine16(unpacked, {dst, static_cast<std::size_t>(out.Info().sync / 2)},
-                               layout, streams))
-                return false;
+            const std::size_t sync = static_cast<std::size_t>(out.Info().sync);
+            std::uint8_t* bytes = out.GetBuffer() + static_cast<std::size_t>(l) * sync;
+            auto* dst = reinterpret_cast<std::uint16_t*>(bytes);
+            if (!CollectLine16(unpacked, {dst, sync / 2}, layout, streams)) return false;
+            ZeroRest(bytes, 2 * static_cast<std::size_t>(layout.Pixels()), sync);
         }
         return true;
     }
@@ -76,7 +81,7 @@ bool CVlmMirvaFilter::ArrayCollect(CVlmImageRaster& image) {
         Trace("MirvaSimplexArrayCorrect Start");
     }
     CVlmImageRaster out;
-    if (!out.CreateImageEx(info) || !CollectImage(image, out, kSimplex, image.GetWidth()))
+    if (!out.CreateImageForOverwrite(info) || !CollectImage(image, out, kSimplex, image.GetWidth()))
         return false;
     out.Info().width = m_ScanSetting.GetWindowWidthPixels(SCANNER, FRONT);
     MoveTo(out, image);
@@ -97,7 +102,7 @@ bool CVlmMirvaFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
         info.sync /= 2;
     }
     CVlmImageRaster front;
-    if (!front.CreateImageEx(info) || !back.CreateImageEx(info)) return false;
+    if (!front.CreateImageForOverwrite(info) || !back.CreateImageForOverwrite(info)) return false;
     if (!CollectImage(image, front, kDuplexFront, image.GetWidth()) ||
         !CollectImage(image, back, kDuplexBack, image.GetWidth())) {
         return false;

@@ -101,6 +101,21 @@ bool CVlmImageRaster::CreateImageEx(const ImageInfo& info) {
     return sized;
 }
 
+bool CVlmImageRaster::CreateImageForOverwrite(const ImageInfo& info) {
+    if (info.width < 0 || info.height < 0 || info.sync < 0) return false;
+    Clear();
+    m_info = info;
+    const std::size_t bytes = m_info.LineBytes() * static_cast<std::size_t>(m_info.height);
+    if (bytes == 0) return true;
+    auto buffer = std::make_unique<rst::CVlmVectorBuffer>();
+    if (!buffer->SetSizeForOverwrite(bytes)) {
+        Trace("SetSize error size=%d", static_cast<int>(bytes));
+        return false;
+    }
+    m_buffer = std::move(buffer);
+    return true;
+}
+
 bool CVlmImageRaster::SetSize(std::size_t n) {
     if (!rst::CVlmRaster::SetSize(n)) return false;
     if (n == 0) m_info = ImageInfo{};

@@ -104,6 +104,8 @@ public:
 
     /// A fresh image of `info.height` zeroed lines in one block.
     bool CreateImageEx(const ImageInfo& info);
+    /// The same for a caller that writes every byte of every line: the bytes are not zeroed.
+    bool CreateImageForOverwrite(const ImageInfo& info);
     const ImageInfo& Info() const { return m_info; }
     ImageInfo& Info() { return m_info; }
     int GetWidth() const { return m_info.width; }

@@ -1,5 +1,7 @@
 #include "sdk/Messages.h"
 
+#include "common/KeptBlocks.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,10 +79,23 @@ void SDKMsgDataBaseC::Share(SDKSharedBufferC* block, std::int32_t offset) {
     m_lOffset = offset;
 }
 
+namespace {
+
+// Data messages of a read round or a held block (1 MB) come and go many times a page: their
+// memory is kept for the next one instead of fresh pages each time.
+qx::KeptBlocks& DataBlocks() {
+    static constinit qx::KeptBlocks blocks(0x80000, 0x1000000);
+    return blocks;
+}
+
+}  // namespace
+
 SDKMsgDataVarC* SDKMsgDataVarC::Create(std::int32_t bytes) {
     if (bytes < 0) throw std::bad_alloc();
-    void* memory = ::operator new(sizeof(SDKMsgDataVarC) + static_cast<std::size_t>(bytes) + 1);
+    void* memory = DataBlocks().Take(sizeof(SDKMsgDataVarC) + static_cast<std::size_t>(bytes) + 1);
     return new (memory) SDKMsgDataVarC(bytes);
 }
+
+void SDKMsgDataVarC::operator delete(void* p) { qx::KeptBlocks::GiveBack(p); }
 
 }  // namespace sdk

@@ -164,7 +164,7 @@ class SDKMsgDataVarC : public SDKMsgDataBaseC {
 public:
     /// Throws std::bad_alloc when the memory cannot be had.
     static SDKMsgDataVarC* Create(std::int32_t bytes);
-    static void operator delete(void* p) { ::operator delete(p); }
+    static void operator delete(void* p);
 
 protected:
     unsigned char* Inline() override { return reinterpret_cast<unsigned char*>(this + 1); }
