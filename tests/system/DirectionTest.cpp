@@ -154,12 +154,10 @@ protected:
         const Face* face;
         int quarters;
         std::string path, name;
-        bool grey;  ///< fed in grey too
     };
     struct NamedFace {
         const char* name;
         Face face;
-        bool grey;
     };
 
     void SetUp() override {
@@ -169,29 +167,25 @@ protected:
         // The receipt whole, and a business card cut from its top left corner: its header and
         // its first items, further from either edge of the scanner than it is wide.
         const double inches = receipt->dpi;
-        // The page of columns goes in black and white only: in grey at 200 dpi the driver
-        // delivers an A5 page with one line more than its length says.
-        m_faces = {
-            {"receipt", Cut(*receipt, receipt->width / inches, receipt->height / inches), true},
-            {"card", Cut(*receipt, 2, 3.5), true},
-            {"two columns", TwoColumns(), false}};
-        for (const auto& [name, face, grey] : m_faces) {
+        m_faces = {{"receipt", Cut(*receipt, receipt->width / inches, receipt->height / inches)},
+                   {"card", Cut(*receipt, 2, 3.5)},
+                   {"two columns", TwoColumns()}};
+        for (const auto& [name, face] : m_faces) {
             for (int quarters = 0; quarters < 4; ++quarters) {
                 const std::string path = testsupport::TemporaryPath(
                     std::string(name) + "-" + std::to_string(quarters * 90) + ".bmp");
                 ASSERT_TRUE(WriteTurned(path, face, quarters));
                 m_sheets.push_back(
                     {&face, quarters, path,
-                     std::string(name) + " fed turned by " + std::to_string(quarters * 90), grey});
+                     std::string(name) + " fed turned by " + std::to_string(quarters * 90)});
             }
         }
     }
 
-    /// The sheets fed in black and white, or also in grey.
-    std::vector<const Sheet*> Fed(bool grey) const {
+    /// Every sheet, in the order they are fed.
+    std::vector<const Sheet*> Fed() const {
         std::vector<const Sheet*> fed;
-        for (const Sheet& sheet : m_sheets)
-            if (!grey || sheet.grey) fed.push_back(&sheet);
+        for (const Sheet& sheet : m_sheets) fed.push_back(&sheet);
         return fed;
     }
 
@@ -227,7 +221,7 @@ TEST_F(Direction, EachSheetArrivesUprightAtItsOwnSizeWhicheverWayItWasFed) {
         Scanner scanner;
         ASSERT_EQ(scanner.Host().SetLong(kRecognizeDirection, 1), 0);
         ASSERT_TRUE(scanner.Configure(s.setup));
-        const std::vector<const Sheet*> fed = Fed(s.setup.bits > 1);
+        const std::vector<const Sheet*> fed = Fed();
         ASSERT_TRUE(LoadAll(fed));
         const Batch batch = scanner.Read();
         EXPECT_EQ(batch.Code(), kNoPage);
@@ -253,7 +247,7 @@ TEST_F(Direction, TheComparisonTellsATurnedPageFromAnUprightOne) {
     // The measurement itself: without text direction, a sheet fed turned keeps its turn.
     Scanner scanner;
     ASSERT_TRUE(scanner.Configure(kBlackAndWhite));
-    ASSERT_TRUE(LoadAll(Fed(false)));
+    ASSERT_TRUE(LoadAll(Fed()));
     const Batch batch = scanner.Read();
     ASSERT_EQ(batch.pages.size(), m_sheets.size());
     for (std::size_t i = 0; i < batch.pages.size(); ++i) {

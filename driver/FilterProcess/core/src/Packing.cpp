@@ -144,8 +144,12 @@ void ClipToPage(CImageInfo& image, FLTPARAM& block, std::uint32_t flags, int lin
     // The page's first YPosition lines, counted over the bands of the page.
     const int top = whole ? block.YPosition : block.YPosition - linesBefore;
     if (top > 0) image.DeleteLines(0, std::min(top, image.Height()));
-    if (block.AddScaleLength < image.Height()) {
-        image.SetHeight(std::max(block.AddScaleLength, 0));
+    // The page ends AddScaleLength lines after its top, also counted over its bands: a page read
+    // longer than it is (its margin rounded up) would otherwise go out longer than announced.
+    const int pageLinesBefore = whole ? 0 : std::max(0, linesBefore - block.YPosition);
+    const int remaining = block.AddScaleLength - pageLinesBefore;
+    if (remaining < image.Height()) {
+        image.SetHeight(std::max(remaining, 0));
         block.Length = block.AddScaleLength;
     }
 }

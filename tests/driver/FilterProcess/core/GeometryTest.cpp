@@ -166,6 +166,23 @@ TEST(ClipToPage, CutsThePageOutOfItsBands) {
     EXPECT_EQ(second->Buffer()[0], 15);
     EXPECT_EQ(second->Buffer()[1], 16);
 
+    // The page ends at its length counted over its bands too: bands shorter than the page do
+    // not each get the whole length, so a page read a line longer than it is comes out at its
+    // length, and the lines still owed are that length less what went out.
+    block.YPosition = 1;
+    block.AddScaleLength = 4;
+    block.Length = 6;
+    const struct {
+        std::uint32_t flags;
+        int linesBefore, kept;
+    } bands[] = {{1, 0, 2}, {0, 3, 2}, {2, 6, 0}};
+    for (const auto& band : bands) {
+        auto image = Grey(2, 3, {1, 2, 3, 4, 5, 6});
+        ClipToPage(*image, block, band.flags, band.linesBefore);
+        EXPECT_EQ(image->Height(), band.kept) << "after " << band.linesBefore << " lines";
+    }
+    EXPECT_EQ(block.Length, 4);
+
     // An output wider than what is left is widened with white.
     block.YPosition = 0;
     block.AddScaleWidth = 5;
