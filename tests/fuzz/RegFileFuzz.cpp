@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ImportFilter filter = [](Root& root, std::string_view path, const RegistryValue* value) {
         return RestoreKeyFilter(codePage, root, path, value);
     };
-    ImportRegistry(registry, codePage, {data, size}, filter);
+    ImportRegFile(registry, codePage, {data, size}, filter);
     for (unsigned flags : {kExportContents, kExportContents | kExportUnicode}) {
         std::string out;
-        ExportRegistry(registry, codePage, Root::CurrentUser, "Software\\Velmo Electronics Inc.",
-                       flags, out);
+        ExportRegFile(registry, codePage, Root::CurrentUser, "Software\\Velmo Electronics Inc.",
+                      flags, out);
     }
     return 0;
 }

@@ -38,8 +38,8 @@ Status BackupJobTree(const CJobsStore& store, const std::string& file) {
     std::string text;
     // A write ended midway leaves its values staged; the backup holds what a read finds.
     CurrentValuesView current(StoreRegistry());
-    Status status = ExportRegistry(current, SystemCodePage(), store.m_root, store.JobTreePath(),
-                                   kExportContents, text);
+    Status status = ExportRegFile(current, SystemCodePage(), store.m_root, store.JobTreePath(),
+                                  kExportContents, text);
     // What was made before a failure is written too: a failed backup leaves a partial file. A file
     // that did not take every byte is no backup, whatever the export said.
     const Status written = WriteWhole(handle.Get(), text);

@@ -182,24 +182,24 @@ HRESULT CRegStringValue::PutVariant(const VARIANT& source) {
 
 HRESULT CRegTextValue::ReadFromRegistry(Root root, const std::string& path) {
     std::vector<std::uint8_t> stored;
-    if (Status status = ReadPieces(At(root, path), Name(), stored)) return HResultOf(status);
+    if (Status status = ReadChunkedBinary(At(root, path), Name(), stored)) return HResultOf(status);
     m_text = DecodeText(stored, false);
     return S_OK;
 }
 
 HRESULT CRegTextValue::WriteToRegistry(Root root, const std::string& path) {
-    return HResultOf(WritePieces(At(root, path), Name(), EncodeText(m_text, false)));
+    return HResultOf(WriteChunkedBinary(At(root, path), Name(), EncodeText(m_text, false)));
 }
 
 HRESULT CRegInvertedStringValue::ReadFromRegistry(Root root, const std::string& path) {
     std::vector<std::uint8_t> stored;
-    if (Status status = ReadPieces(At(root, path), Name(), stored)) return HResultOf(status);
+    if (Status status = ReadChunkedBinary(At(root, path), Name(), stored)) return HResultOf(status);
     m_text = DecodeText(stored, true);
     return S_OK;
 }
 
 HRESULT CRegInvertedStringValue::WriteToRegistry(Root root, const std::string& path) {
-    return HResultOf(WritePieces(At(root, path), Name(), EncodeText(m_text, true)));
+    return HResultOf(WriteChunkedBinary(At(root, path), Name(), EncodeText(m_text, true)));
 }
 
 HRESULT CRegInvertedStringValue::WriteToIni(const std::string& section, const std::string& file) {
@@ -234,11 +234,11 @@ HRESULT CRegInvertedStringValue::ReadFromIni(const std::string& section, const s
 // Byte arrays.
 
 HRESULT CRegBinaryValue::ReadFromRegistry(Root root, const std::string& path) {
-    return HResultOf(ReadPieces(At(root, path), Name(), m_bytes));
+    return HResultOf(ReadChunkedBinary(At(root, path), Name(), m_bytes));
 }
 
 HRESULT CRegBinaryValue::WriteToRegistry(Root root, const std::string& path) {
-    return HResultOf(WritePieces(At(root, path), Name(), m_bytes));
+    return HResultOf(WriteChunkedBinary(At(root, path), Name(), m_bytes));
 }
 
 HRESULT CRegBinaryValue::ReadFromIni(const std::string& section, const std::string& file) {

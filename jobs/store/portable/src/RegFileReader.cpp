@@ -290,8 +290,8 @@ Status ApplyRegistryChanges(Registry& registry, const std::vector<KeyChange>& ch
     return kOk;
 }
 
-Status ImportRegistry(Registry& registry, const CodePage& codePage,
-                      std::span<const std::uint8_t> file, const ImportFilter& filter) {
+Status ImportRegFile(Registry& registry, const CodePage& codePage,
+                     std::span<const std::uint8_t> file, const ImportFilter& filter) {
     std::vector<KeyChange> changes;
     if (Status status = ReadRegistryFile(codePage, file, filter, changes)) return status;
     return ApplyRegistryChanges(registry, changes);

@@ -181,8 +181,8 @@ std::optional<Root> RootFromName(std::u16string_view name) {
     return std::nullopt;
 }
 
-Status ExportRegistry(Registry& registry, const CodePage& codePage, Root root,
-                      std::string_view path, unsigned flags, std::string& out) {
+Status ExportRegFile(Registry& registry, const CodePage& codePage, Root root, std::string_view path,
+                     unsigned flags, std::string& out) {
     ExportWriter writer(registry, codePage, (flags & kExportUnicode) != 0, out);
     writer.Header();
     return writer.KeyBlock(root, path, (flags & kExportContents) != 0);

@@ -41,7 +41,8 @@ Status WriteString(const KeyLocation& key, std::string_view name, std::string_vi
     return key.registry.SetValue(key.root, key.path, name, kRegSz, EncodeText(text, false));
 }
 
-Status ReadPieces(const KeyLocation& key, std::string_view name, std::vector<std::uint8_t>& bytes) {
+Status ReadChunkedBinary(const KeyLocation& key, std::string_view name,
+                         std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> joined;
     for (std::size_t index = 0;; ++index) {
         RegistryValue piece;
@@ -57,8 +58,8 @@ Status ReadPieces(const KeyLocation& key, std::string_view name, std::vector<std
     return kOk;
 }
 
-Status WritePieces(const KeyLocation& key, std::string_view name,
-                   std::span<const std::uint8_t> bytes) {
+Status WriteChunkedBinary(const KeyLocation& key, std::string_view name,
+                          std::span<const std::uint8_t> bytes) {
     std::size_t index = 0;
     for (std::size_t offset = 0; offset < bytes.size(); offset += kPieceSize, ++index) {
         auto piece = bytes.subspan(offset, std::min(kPieceSize, bytes.size() - offset));

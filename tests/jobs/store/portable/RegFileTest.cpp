@@ -24,10 +24,10 @@ void FillStore(MemoryRegistry& registry) {
         WriteNumber(key, "function id", job - 1);
         std::vector<std::uint8_t> driver(1500 + job);
         for (std::size_t i = 0; i < driver.size(); ++i) driver[i] = static_cast<std::uint8_t>(i);
-        WritePieces(key, "driver", driver);
+        WriteChunkedBinary(key, "driver", driver);
     }
     KeyLocation common{registry, Root::CurrentUser, Path("Jobs")};
-    WritePieces(common, "password", EncodeText("secret", true));
+    WriteChunkedBinary(common, "password", EncodeText("secret", true));
     WriteNumber(common, "MailSize", 5);
     WriteString(common, "SMTPServerName", "");
 }
@@ -35,7 +35,7 @@ void FillStore(MemoryRegistry& registry) {
 std::string Export(MemoryRegistry& registry, Root root = Root::CurrentUser,
                    std::string_view path = kTree, unsigned flags = kExportContents) {
     std::string out;
-    EXPECT_EQ(ExportRegistry(registry, kCodePage, root, path, flags, out), kOk);
+    EXPECT_EQ(ExportRegFile(registry, kCodePage, root, path, flags, out), kOk);
     return out;
 }
 
@@ -102,7 +102,7 @@ TEST(Backup, AllDeleteAndRestoreGiveBackTheSameStore) {
 TEST(Backup, OfAnAbsentTreeLeavesHeaderAndKeyLine) {
     MemoryRegistry registry;
     std::string out;
-    EXPECT_EQ(ExportRegistry(registry, kCodePage, Root::CurrentUser, kTree, kExportContents, out),
+    EXPECT_EQ(ExportRegFile(registry, kCodePage, Root::CurrentUser, kTree, kExportContents, out),
               kFileNotFound);
     EXPECT_EQ(out, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(kTree) + "]\r\n");
 }
@@ -128,8 +128,8 @@ TEST(Backup, LongByteValuesAreBrokenPastColumn76) {
     EXPECT_EQ(lines[1].substr(0, 4), "  ab");
     EXPECT_EQ(lines[1].size(), 2 + 19 * 3 - 1u);
     MemoryRegistry restored;
-    ASSERT_EQ(ImportRegistry(restored, kCodePage,
-                             {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, {}),
+    ASSERT_EQ(ImportRegFile(restored, kCodePage,
+                            {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, {}),
               kOk);
     EXPECT_EQ(Query(restored, kTree, "devmode0").data, bytes);
 }
@@ -283,8 +283,8 @@ TEST(Restore, LoadsAUnicodeFile) {
     MemoryRegistry store;
     FillStore(store);
     std::string wide;
-    ASSERT_EQ(ExportRegistry(store, kCodePage, Root::CurrentUser, kTree,
-                             kExportContents | kExportUnicode, wide),
+    ASSERT_EQ(ExportRegFile(store, kCodePage, Root::CurrentUser, kTree,
+                            kExportContents | kExportUnicode, wide),
               kOk);
     MemoryRegistry restored;
     ASSERT_EQ(Import(restored, wide), kOk);

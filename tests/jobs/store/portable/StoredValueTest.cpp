@@ -44,7 +44,7 @@ TEST_F(PieceLayout, CutsIntoThousandBytePiecesAndJoinsThemBack) {
         MemoryRegistry fresh;
         KeyLocation at{fresh, Root::CurrentUser, std::string(kKey)};
         const auto bytes = Bytes(c.size);
-        ASSERT_EQ(WritePieces(at, "driver", bytes), kOk);
+        ASSERT_EQ(WriteChunkedBinary(at, "driver", bytes), kOk);
         std::vector<RegistryValue> values;
         fresh.EnumValues(Root::CurrentUser, kKey, values);
         ASSERT_EQ(values.size(), c.pieces.size()) << c.size;
@@ -54,26 +54,26 @@ TEST_F(PieceLayout, CutsIntoThousandBytePiecesAndJoinsThemBack) {
             EXPECT_EQ(values[i].data.size(), c.pieces[i]);
         }
         std::vector<std::uint8_t> read;
-        ASSERT_EQ(ReadPieces(at, "driver", read), kOk);
+        ASSERT_EQ(ReadChunkedBinary(at, "driver", read), kOk);
         EXPECT_EQ(read, bytes) << c.size;
     }
 }
 
 TEST_F(PieceLayout, EmptyValueWritesNothingAndReadsAsNotFound) {
-    ASSERT_EQ(WritePieces(key, "devmode", {}), kOk);
+    ASSERT_EQ(WriteChunkedBinary(key, "devmode", {}), kOk);
     EXPECT_EQ(registry.KeyExists(Root::CurrentUser, kKey), kFileNotFound);
     std::vector<std::uint8_t> read = {1, 2};
-    EXPECT_EQ(ReadPieces(key, "devmode", read), kFileNotFound);
+    EXPECT_EQ(ReadChunkedBinary(key, "devmode", read), kFileNotFound);
     EXPECT_EQ(read, (std::vector<std::uint8_t>{1, 2}));
 }
 
 TEST_F(PieceLayout, ShorterValueRemovesThePiecesOfALongerOne) {
-    ASSERT_EQ(WritePieces(key, "password", Bytes(2500)), kOk);
-    ASSERT_EQ(WritePieces(key, "password", EncodeText("abc", true)), kOk);
+    ASSERT_EQ(WriteChunkedBinary(key, "password", Bytes(2500)), kOk);
+    ASSERT_EQ(WriteChunkedBinary(key, "password", EncodeText("abc", true)), kOk);
     EXPECT_FALSE(Has("password1"));
     EXPECT_FALSE(Has("password2"));
     std::vector<std::uint8_t> read;
-    ASSERT_EQ(ReadPieces(key, "password", read), kOk);
+    ASSERT_EQ(ReadChunkedBinary(key, "password", read), kOk);
     EXPECT_EQ(DecodeText(read, true), "abc");
 }
 
@@ -81,18 +81,18 @@ TEST_F(PieceLayout, AFailingPieceStopsTheWriteAndIsReturned) {
     registry.FailWrites([](std::string_view, std::string_view name) -> Status {
         return name == "driver1" ? kAccessDenied : kOk;
     });
-    EXPECT_EQ(WritePieces(key, "driver", Bytes(2500)), kAccessDenied);
+    EXPECT_EQ(WriteChunkedBinary(key, "driver", Bytes(2500)), kAccessDenied);
     EXPECT_TRUE(Has("driver0"));
     EXPECT_FALSE(Has("driver2"));
 }
 
 TEST_F(PieceLayout, PasswordsAreInvertedButForTheFinalNul) {
-    ASSERT_EQ(WritePieces(key, "password", EncodeText("abc", true)), kOk);
+    ASSERT_EQ(WriteChunkedBinary(key, "password", EncodeText("abc", true)), kOk);
     EXPECT_EQ(Stored("password0"), (std::vector<std::uint8_t>{0x9E, 0x9D, 0x9C, 0x00}));
-    ASSERT_EQ(WritePieces(key, "pdf_UserPassword", EncodeText("", true)), kOk);
+    ASSERT_EQ(WriteChunkedBinary(key, "pdf_UserPassword", EncodeText("", true)), kOk);
     EXPECT_EQ(Stored("pdf_UserPassword0"), (std::vector<std::uint8_t>{0x00}));
     std::vector<std::uint8_t> read;
-    ASSERT_EQ(ReadPieces(key, "pdf_UserPassword", read), kOk);
+    ASSERT_EQ(ReadChunkedBinary(key, "pdf_UserPassword", read), kOk);
     EXPECT_EQ(DecodeText(read, true), "");
 }
 

@@ -28,8 +28,8 @@ std::optional<Root> RootFromName(std::u16string_view name);
 
 /// Appends the export of (root, path) to `out`, header first. On a failure `out` holds what was
 /// written before it.
-Status ExportRegistry(Registry& registry, const CodePage& codePage, Root root,
-                      std::string_view path, unsigned flags, std::string& out);
+Status ExportRegFile(Registry& registry, const CodePage& codePage, Root root, std::string_view path,
+                     unsigned flags, std::string& out);
 
 /// Called for every key line (`value` null) and every named value line before it is applied. It may
 /// change the root. A non-zero answer ends the import with that code.
@@ -58,8 +58,8 @@ Status ReadRegistryFile(const CodePage& codePage, std::span<const std::uint8_t> 
 Status ApplyRegistryChanges(Registry& registry, const std::vector<KeyChange>& changes);
 
 /// Reads and applies a whole export file: a file that fails its checks writes nothing.
-Status ImportRegistry(Registry& registry, const CodePage& codePage,
-                      std::span<const std::uint8_t> file, const ImportFilter& filter);
+Status ImportRegFile(Registry& registry, const CodePage& codePage,
+                     std::span<const std::uint8_t> file, const ImportFilter& filter);
 
 /// The filter of a restore: lets through only the job trees, a key ending in "-JobKit" right below
 /// the maker's key of the current user, or of the local machine, whose keys move to the current

@@ -33,11 +33,12 @@ Status WriteString(const KeyLocation& key, std::string_view name, std::string_vi
 
 /// Joins name0, name1, ... up to the first absent piece. kFileNotFound when name0 is absent;
 /// `bytes` is unchanged on failure.
-Status ReadPieces(const KeyLocation& key, std::string_view name, std::vector<std::uint8_t>& bytes);
+Status ReadChunkedBinary(const KeyLocation& key, std::string_view name,
+                         std::vector<std::uint8_t>& bytes);
 /// Writes the pieces in order, then deletes the pieces that a longer earlier value left above them.
 /// The first failing piece stops the write; the pieces before it stay.
-Status WritePieces(const KeyLocation& key, std::string_view name,
-                   std::span<const std::uint8_t> bytes);
+Status WriteChunkedBinary(const KeyLocation& key, std::string_view name,
+                          std::span<const std::uint8_t> bytes);
 
 /// The stored form of a text: its bytes and a NUL; `inverted` complements every byte but the NUL.
 std::vector<std::uint8_t> EncodeText(std::string_view text, bool inverted);
