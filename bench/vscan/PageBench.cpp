@@ -1,6 +1,7 @@
 // Speed of a page through the library's exports, duplex A4 at 300 dpi after calibration, in passes:
 // one pass is one table look-up per byte over the same raw bytes, timed in the same run.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -223,7 +224,10 @@ int main() {
                     before, after);
                 if (colour) std::printf("; at most %.0f MiB", kColourPeakMiB);
                 std::printf("%s)\n", high ? ": OVER" : "");
-                if (after > before * 1.05 || high) ++failures;
+                // A later row's figure can read below zero (see above): the growth is held to 5%
+                // of the figure's size, so that an unchanged negative figure is not taken as
+                // growth.
+                if (after - before > 0.05 * std::max(std::abs(before), 1.0) || high) ++failures;
             }
             const std::uint8_t unload[10] = {0x31, 0};
             ExecNone(unload, 10);
