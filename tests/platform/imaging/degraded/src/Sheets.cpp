@@ -141,24 +141,7 @@ public:
         if (std::vector<float>* truth = TruthOf(layer)) Cover(*truth, a, b, std::max(r, 0.5));
     }
     void Cover(std::vector<float>& layer, FontPoint a, FontPoint b, double r) {
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - r - 1)));
-        const int x1 =
-            std::min(m_width - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + r + 1)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - r - 1)));
-        const int y1 =
-            std::min(m_height - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + r + 1)));
-        const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
-                const double t =
-                    length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0;
-                const double d = std::hypot(px - t * dx, py - t * dy);
-                const float c = static_cast<float>(std::clamp(r + 0.5 - d, 0.0, 1.0));
-                float& v = layer[static_cast<std::size_t>(y) * m_width + x];
-                v = std::max(v, c);
-            }
-        }
+        CoverSegment(layer, m_width, m_height, a, b, r);
     }
 
     int m_width, m_height, m_dpi;

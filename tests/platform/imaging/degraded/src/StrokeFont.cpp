@@ -1,5 +1,6 @@
 #include "StrokeFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -91,6 +92,25 @@ const Glyph& GlyphOf(char c) {
     static const Glyph space{0.5, {}, {}};
     const auto it = font.find(c);
     return it == font.end() ? space : it->second;
+}
+
+void CoverSegment(std::vector<float>& layer, int width, int height, FontPoint a, FontPoint b,
+                  double r) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - r - 1)));
+    const int x1 = std::min(width - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + r + 1)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - r - 1)));
+    const int y1 = std::min(height - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + r + 1)));
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
+            const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0;
+            const double d = std::hypot(px - t * dx, py - t * dy);
+            const float c = static_cast<float>(std::clamp(r + 0.5 - d, 0.0, 1.0));
+            float& v = layer[static_cast<std::size_t>(y) * width + x];
+            v = std::max(v, c);
+        }
+    }
 }
 
 }  // namespace qx::quality

@@ -21,4 +21,10 @@ struct Glyph {
 /// The glyph of `c`; an unknown character answers an empty glyph of a space's width.
 const Glyph& GlyphOf(char c);
 
+/// Covers the pixels of `layer` (`width` x `height`, 0 paper .. 1 full ink) that a round pen of
+/// radius `r` reaches along the segment from `a` to `b`, anti-aliased by the distance of each
+/// pixel centre to the segment; a pixel keeps the darker of its value and the pen's.
+void CoverSegment(std::vector<float>& layer, int width, int height, FontPoint a, FontPoint b,
+                  double r);
+
 }  // namespace qx::quality

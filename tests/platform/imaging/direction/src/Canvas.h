@@ -43,25 +43,7 @@ struct Canvas {
         for (std::size_t i = 0; i + 1 < line.size(); ++i) Segment(line[i], line[i + 1], r);
         if (line.size() == 1) Segment(line[0], line[0], r);
     }
-    void Segment(FontPoint a, FontPoint b, double r) {
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - r - 1)));
-        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + r + 1)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - r - 1)));
-        const int y1 =
-            std::min(height - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + r + 1)));
-        const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
-                const double t =
-                    length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0;
-                const double d = std::hypot(px - t * dx, py - t * dy);
-                const float c = static_cast<float>(std::clamp(r + 0.5 - d, 0.0, 1.0));
-                float& v = ink[static_cast<std::size_t>(y) * width + x];
-                v = std::max(v, c);
-            }
-        }
-    }
+    void Segment(FontPoint a, FontPoint b, double r) { CoverSegment(ink, width, height, a, b, r); }
 
     int width, height, dpi;
     std::vector<float> ink;      ///< 0 paper .. 1 full ink
