@@ -316,7 +316,12 @@ void SDKDriverC::SendPageWithFill(FilterRun& run, Image pageImage) {
 void SDKDriverC::CompleteImagePage(FilterRun& run) {
     vlm::filter::CFltParam& page = run.page;
     Image pageImage;
-    if (page.IsJpegThawing()) pageImage = ThawProcessedJpegPage(run);
+    if (page.IsJpegThawing()) {
+        pageImage = ThawProcessedJpegPage(run);
+        // A JPEG page is always a whole page: once thawed it takes the page steps, and leaves
+        // counted, so that only what it lacks of its length is filled.
+        run.pageMode = true;
+    }
     if (!run.pageStarted) {
         StartProcessedPage(run);
         if (page->TrueBitsPerSample * page->TrueSamplesPerPixel == 1) page->Photo = 0;

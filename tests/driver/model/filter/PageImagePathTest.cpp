@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -182,6 +183,26 @@ TEST_F(PageImagePath, TheWholePageGivesTheBytesOfTheBands) {
     EXPECT_EQ(paged.data, banded.data);
     // The whole page sends its parameters again once it is made.
     EXPECT_GT(paged.kinds.size(), banded.kinds.size());
+}
+
+TEST_F(PageImagePath, AJpegPageDeliveredUncompressedIsFilteredWholeAtItsAnnouncedSize) {
+    // The scanner sends the page as JPEG; the host wants plain pixels, grey or 1-bit.
+    const struct {
+        std::int32_t outputBits;
+        std::size_t bytes;
+    } cases[] = {{8, 16 * 8}, {1, 2 * 8}};
+    for (const auto& c : cases) {
+        model::ForwardTags tags = Page(16, 8);
+        tags.lCompression = 6;
+        tags.lTrueBitsPerSample = c.outputBits;
+        std::unique_ptr<sdk::SDKMsgDataBaseC> jpeg(m_driver.CreateBlankJpegData(16, 8, 8, 1));
+        ASSERT_TRUE(jpeg);
+        const Bytes stream(jpeg->GetData(), jpeg->GetData() + jpeg->GetSize());
+        ASSERT_LE(stream.size(), 4096u);
+        const Received seen = Run(tags, {stream});
+        EXPECT_EQ(seen.data.size(), c.bytes) << c.outputBits;
+        EXPECT_NE(std::find(seen.kinds.begin(), seen.kinds.end(), "tag:259=1"), seen.kinds.end());
+    }
 }
 
 TEST_F(PageImagePath, AnImageThatCannotBeMadeEndsTheBatchWithOneError) {
