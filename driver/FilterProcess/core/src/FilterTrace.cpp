@@ -16,13 +16,27 @@ const char* BaseName(const char* path) {
     return name;
 }
 
+// The codes whose throw the log names, as the driver's error list calls them.
+const char* ErrorName(int code) {
+    switch (code) {
+    case kErrNoMemory:
+        return "PIX_ERR_NOMEM";
+    case kErrSoftware:
+        return "PIX_ERR_SOFTWARE";
+    case kErrNotFound:
+        return "PIX_ERR_NOTFOUND";
+    case kErrOpen:
+        return "PIX_ERR_OPEN";
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 void ThrowTraced(int code, const char* file, int line) {
-    if (code == kErrNoMemory) {
-        DriverLogF("%s(%d) : PIX_ERR_NOMEM", BaseName(file), line);
-    } else if (code == kErrSoftware) {
-        DriverLogF("%s(%d) : PIX_ERR_SOFTWARE", BaseName(file), line);
+    if (const char* name = ErrorName(code)) {
+        DriverLogF("%s(%d) : %s", BaseName(file), line, name);
     } else {
         DriverLogF("%s(%d) : throw %d", BaseName(file), line, code);
     }

@@ -18,9 +18,6 @@
 namespace vlm::filter {
 namespace {
 
-constexpr int kErrOpen = -4515;
-constexpr int kErrNotFound = -4514;
-
 // The geometry of one side's reference line.
 struct ReferenceLine {
     std::uint32_t count;   // bytes of one side

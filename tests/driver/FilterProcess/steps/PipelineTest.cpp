@@ -5,6 +5,7 @@
 #include "../Rig.h"
 
 #include "FilterProcess/FltPara.h"
+#include "VlmClassLib/DriverLog.h"
 
 #include <windows.h>
 
@@ -469,19 +470,41 @@ TEST(SoftwareShading, LightCurveFollowsThePageResolutionAndFallsBackToPlainShadi
         const char* name;
         std::vector<CurveRecord> records;
         std::vector<int> spans;  // of lines 0 to 3
+        const char* traced;      // how the fallback's error is named in the log, if it is
+        bool file = true;
     } cases[] = {
         {"both curves",
          {{kLens | 0x10, main}, {kLens | 0x20, sub}},
-         {curved(0), curved(2), curved(4), curved(6)}},
-        {"no sub curve", {{kLens | 0x10, main}}, {kWhite, kWhite, kWhite, kWhite}},
+         {curved(0), curved(2), curved(4), curved(6)},
+         nullptr},
+        {"no sub curve",
+         {{kLens | 0x10, main}},
+         {kWhite, kWhite, kWhite, kWhite},
+         " : PIX_ERR_NOTFOUND"},
         {"a sub curve too large for memory",
          {{kLens | 0x10, main}, {kLens | 0x20, {}, 0x7FFFFFF0u}},
-         {kWhite, kWhite, kWhite, kWhite}},
+         {kWhite, kWhite, kWhite, kWhite},
+         nullptr},
+        {"no light-curve file", {}, {kWhite, kWhite, kWhite, kWhite}, " : PIX_ERR_OPEN", false},
     };
     const std::string folder = testing::TempDir();
+    static std::vector<std::string> lines;
+    volatile std::uint16_t logOn = 1;
+    vlm::SetDriverLog(&logOn, [](const char* text) {
+        lines.emplace_back(text);
+        return 0;
+    });
+    const auto endsWith = [](const std::string& line, const std::string& tail) {
+        return line.size() >= tail.size() &&
+               line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteLightCurves(folder + "LightAdj.dat", c.records);
+        lines.clear();
+        if (c.file)
+            WriteLightCurves(folder + "LightAdj.dat", c.records);
+        else
+            std::remove((folder + "LightAdj.dat").c_str());
         rig::TestDriver driver;
         driver.shadingFile = folder + "Shading0.dat";
         FLTPARAM page = Page(4, 4, 16, 1);
@@ -500,7 +523,12 @@ TEST(SoftwareShading, LightCurveFollowsThePageResolutionAndFallsBackToPlainShadi
         const auto* result = reinterpret_cast<const std::uint16_t*>(out->Buffer());
         for (int y = 0; y < 4; ++y)
             EXPECT_EQ(result[y * 4 + 1], Corrected16(kSample, c.spans[y])) << "line " << y;
+        if (c.traced) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return endsWith(l, c.traced); }));
+        }
     }
+    vlm::SetDriverLog(nullptr, nullptr);
     std::remove((folder + "LightAdj.dat").c_str());
 }
 

@@ -8,9 +8,11 @@ namespace vlm::filter {
 
 constexpr int kErrSoftware = -4433;
 constexpr int kErrNoMemory = -4500;
+constexpr int kErrNotFound = -4514;
+constexpr int kErrOpen = -4515;
 
-/// Writes "<file>(<line>) : PIX_ERR_NOMEM", " : PIX_ERR_SOFTWARE" or " : throw <code>" to the log,
-/// then throws `code`.
+/// Writes "<file>(<line>) : " and the code's name (PIX_ERR_NOMEM, PIX_ERR_SOFTWARE,
+/// PIX_ERR_NOTFOUND, PIX_ERR_OPEN) or "throw <code>" to the log, then throws `code`.
 [[noreturn]] void ThrowTraced(int code, const char* file, int line);
 
 /// The "No Code Here %s : %d" box of a format that a step does not handle, then -4433.
