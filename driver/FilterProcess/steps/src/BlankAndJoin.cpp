@@ -32,9 +32,10 @@ sdk::SDKMsgDataBaseC* FilterProcess::CreateDataMessage(std::int32_t bytes) {
 }
 
 int FilterProcess::IsBlankPage(CImageInfo* image, int value1, int value2, int threshold) {
-    if (!image || threshold == 0) return 0;
+    if (!image) return 0;
     DriverLogF("IsBlankPage  xpos %d, ypos %d, width %d, height %d, sync %d", image->X(),
                image->Y(), image->Width(), image->Height(), image->Sync());
+    if (threshold == 0) return 0;
     double dark = 0;
     if (!GetBlankMeasurement(&dark)) {
         std::unique_ptr<CImageInfo> copy(image->Duplicate());

@@ -538,6 +538,39 @@ TEST(SoftwareShading, LightCurveFollowsThePageResolutionAndFallsBackToPlainShadi
 
 namespace {
 
+TEST(BlankPages, AreJudgedByTheirDarkPixelsAndEveryJudgementIsLogged) {
+    static std::vector<std::string> lines;
+    volatile std::uint16_t logOn = 1;
+    vlm::SetDriverLog(&logOn, [](const char* text) {
+        lines.emplace_back(text);
+        return 0;
+    });
+    // A white page has no dark pixels: any threshold calls it blank, and 0 never does.
+    const struct {
+        int threshold;
+        std::uint8_t verdict;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        rig::TestDriver driver;
+        FLTPARAM page = Page(16, 16, 8, 1);
+        page.BlankRequest = 1;
+        page.BlankValue2 = 128;
+        page.BlankThreshold = c.threshold;
+        auto image = std::make_unique<CImageInfo>(16, 16, 8, 1, 0);
+        image->SetResolution(300, 300);
+        std::memset(image->Buffer(), 0xFF, image->BufferSize());
+        lines.clear();
+        std::unique_ptr<CImageInfo> out(driver.BlankPageTest(image.release(), &page, 7, nullptr));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(page.BlankVerdict, c.verdict) << c.threshold;
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "IsBlankPage  xpos 0, ypos 0, width 16, height 16, sync 16"),
+                  lines.end())
+            << c.threshold;
+    }
+    vlm::SetDriverLog(nullptr, nullptr);
+}
+
 TEST(Binarize, TextEnhancementPicksTheBinarizerOfItsModeAndRefusesAnUnknownOne) {
     for (int mode : {0, 1, 3}) {
         rig::TestDriver driver;
