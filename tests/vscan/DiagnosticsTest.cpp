@@ -3,6 +3,7 @@
 // chosen from files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -185,6 +186,99 @@ TEST(Shading, EachColourSampleOfAPixelOrderedWhiteLineHasItsPlanesTarget) {
     // target x 4096 / 3000 for red 4152, green 4206, blue 4176.
     EXPECT_EQ(ReadFile(vscan::DefaultHost().TempFolder() + "ShadingWhiteData.log"),
               "6\r\n5668\r\n5742\r\n5701\r\n5668\r\n5742\r\n5701\r\n");
+}
+
+// The model's filter with its raw steps opened for a test.
+struct ModelFilter : vscan::CVlmMirvaFilter {
+    using CVlmMirvaFilter::CVlmMirvaFilter;
+    using CVlmMirvaFilter::ImageExtend12To16;
+    using CVlmMirvaFilter::Shading;
+};
+
+std::uint16_t* Samples16(vscan::CVlmImageRaster& image) {
+    return reinterpret_cast<std::uint16_t*>(image.GetBuffer());
+}
+
+// 12-bit samples in 16-bit words come out on the 8-bit scale: ((s - k) x g) >> 16, with the black
+// line as calibration measured it. White 3360 over black 160 gives the gains target x 4096 / 3200.
+TEST(Shading, TwelveBitSamplesComeOutOnTheEightBitScale) {
+    vscan::DefaultHost().Reset();
+    vscan::CVlmSetting setting;
+    {
+        ModelFilter filter(setting);
+        auto white = Image(3, 1, 16, 1, vscan::Order::Pixel);
+        auto black = Image(3, 1, 16, 1, vscan::Order::Pixel);
+        for (int i = 0; i < 3; ++i) Samples16(white)[i] = 3360, Samples16(black)[i] = 160;
+        ASSERT_TRUE(filter.SetShadingData(black, white, vscan::FRONT));
+        auto grey = Image(3, 1, 16, 1, vscan::Order::Pixel);
+        const std::uint16_t in[3] = {3360, 1760, 100};
+        std::copy(in, in + 3, Samples16(grey));
+        ASSERT_TRUE(filter.Shading(grey, vscan::FRONT));
+        ASSERT_EQ(grey.GetBps(), 8);
+        // Gain 3905 x 4096 / 3200 = 4998: 3200 x 4998 >> 16 = 244, 1600 x 4998 >> 16 = 122.
+        EXPECT_EQ(Bytes(grey.GetBuffer(), grey.GetBuffer() + 3), (Bytes{244, 122, 0}));
+    }
+    {
+        ModelFilter filter(setting);
+        auto white = Image(2, 1, 16, 3, vscan::Order::Line);
+        auto black = Image(2, 1, 16, 3, vscan::Order::Line);
+        for (int i = 0; i < 6; ++i) Samples16(white)[i] = 3360, Samples16(black)[i] = 160;
+        ASSERT_TRUE(filter.SetShadingData(black, white, vscan::FRONT));
+        auto colour = Image(2, 1, 16, 3, vscan::Order::Line);
+        for (int i = 0; i < 6; ++i) Samples16(colour)[i] = 1760;
+        ASSERT_TRUE(filter.Shading(colour, vscan::FRONT));
+        ASSERT_EQ(colour.Info().order, vscan::Order::Pixel);
+        // Red, green and blue gains 5314, 5383 and 5345: 1600 x gain >> 16.
+        EXPECT_EQ(Bytes(colour.GetBuffer(), colour.GetBuffer() + 6),
+                  (Bytes{129, 131, 130, 129, 131, 130}));
+    }
+}
+
+// A piece still in packed 12-bit samples is collected into 16 bits at its own width; a
+// pixel-ordered colour line is one raw line of three samples a pixel.
+TEST(ModelFilter, TwelveBitPiecesAreCollectedAtTheirOwnWidth) {
+    vscan::CVlmSetting setting;
+    ModelFilter filter(setting);
+    const struct {
+        int spp;
+        vscan::Order order;
+        int width, sync, collected;  // raw samples of one line, bytes, collected samples
+    } cases[] = {
+        {1, vscan::Order::Pixel, 2808, 2 * 2808, 2552},
+        {3, vscan::Order::Line, 2808, 2 * 2808, 2552},
+        {3, vscan::Order::Pixel, 936, 6 * 936, 2552},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spp << " order " << static_cast<int>(c.order));
+        vscan::ImageInfo info;
+        info.width = c.width;
+        info.height = 2;
+        info.bps = 12;
+        info.spp = c.spp;
+        info.order = c.order;
+        info.xres = info.yres = 300;
+        const int rawSamples = c.order == vscan::Order::Pixel ? c.width * c.spp : c.width;
+        info.sync = rawSamples * 3 / 2;
+        vscan::CVlmImageRaster image;
+        ASSERT_TRUE(image.CreateImageEx(info));
+        // The first raw sample of each line (group 0, left segment at 2) is 0x123.
+        const int lines = 2 * info.Planes();
+        for (int l = 0; l < lines; ++l) {
+            std::uint8_t* line = image.GetBuffer() + l * info.sync;
+            line[3] = 0x23, line[4] = 0x01;  // samples 2 and 3 of the line, packed
+        }
+        ASSERT_TRUE(filter.ImageExtend12To16(image));
+        EXPECT_EQ(image.GetBps(), 16);
+        EXPECT_EQ(image.GetWidth(), c.width);
+        EXPECT_EQ(image.Info().sync, c.sync);
+        ASSERT_EQ(image.GetSize(), static_cast<std::size_t>(lines) * c.sync);
+        for (int l = 0; l < lines; ++l) {
+            const auto* out =
+                reinterpret_cast<const std::uint16_t*>(image.GetBuffer() + l * c.sync);
+            EXPECT_EQ(out[924], 0x123) << l;
+            EXPECT_EQ(out[c.collected - 1], 0) << l;
+        }
+    }
 }
 
 // The stage counter library: entered and left once per side of every page, on stage 1.

@@ -119,12 +119,7 @@ void ShadeLine16(std::span<const std::uint16_t> in, std::span<const std::uint16_
                  std::span<const std::uint16_t> gain, std::span<std::uint8_t> out) {
     const std::size_t n = std::min({in.size(), black.size(), gain.size(), out.size()});
     for (std::size_t i = 0; i < n; ++i) {
-        // 12-bit sample and black, scaled to 16 bits before the gain: ((s - k) x 16 x g) >> 16.
-        const int s = in[i];
-        const int k = black[i];
-        out[i] = s > k ? static_cast<std::uint8_t>(std::min<std::uint64_t>(
-                             255, (static_cast<std::uint64_t>(s - k) * 16 * gain[i]) >> 16))
-                       : 0;
+        out[i] = Shade12(in[i], black[i], gain[i]);
     }
 }
 

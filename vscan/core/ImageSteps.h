@@ -44,7 +44,14 @@ void Unpack12(std::span<const std::uint8_t> packed, std::span<std::uint16_t> out
 /// gain g in 1/4096).
 void ShadeLine8(std::span<const std::uint8_t> in, std::span<const std::uint16_t> black,
                 std::span<const std::uint16_t> gain, std::span<std::uint8_t> out);
-/// The same for 16-bit samples holding 12-bit values, with a 12-bit black: >> 16 of (s-k) x g x 16.
+/// One 12-bit sample s (in a 16-bit word) over a 12-bit black k, to 8 bits: the gain's 1/4096 and
+/// the 4 bits of scale together are >> 16. out = min(255, ((s - k) x g) >> 16) for s > k, else 0.
+inline std::uint8_t Shade12(int s, int k, std::uint32_t g) {
+    if (s <= k) return 0;
+    const std::uint64_t v = (static_cast<std::uint64_t>(s - k) * g) >> 16;
+    return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+}
+/// The same rule for a line of 16-bit samples holding 12-bit values, with a 12-bit black.
 void ShadeLine16(std::span<const std::uint16_t> in, std::span<const std::uint16_t> black,
                  std::span<const std::uint16_t> gain, std::span<std::uint8_t> out);
 /// Colour planes (R, G, B lines of one image line, 8-bit) shaded into pixel order, one black sample

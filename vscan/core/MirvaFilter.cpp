@@ -178,8 +178,17 @@ bool CVlmMirvaFilter::SpecialFilter(CVlmImageRaster& image, int status, int side
 }
 
 bool CVlmMirvaFilter::ImageExtend12To16(CVlmImageRaster& image) {
-    if (image.GetBps() != 12) return true;
-    return ArrayCollect(image);
+    if (image.GetBps() != 12 || image.Empty()) return true;
+    ImageInfo info = image.Info();
+    // A pixel-ordered colour line is one raw line holding all three samples of every pixel.
+    const int samples = info.order == Order::Pixel ? info.width * info.spp : info.width;
+    info.bps = 16;
+    info.sync = 2 * samples;
+    CVlmImageRaster out;
+    if (!out.CreateImageForOverwrite(info) || !CollectImage(image, out, kSimplex, samples))
+        return false;
+    MoveTo(out, image);
+    return true;
 }
 
 bool CVlmMirvaFilter::SetShadingData(const CVlmImageRaster& black, const CVlmImageRaster& white,
@@ -364,13 +373,8 @@ void CVlmMirvaFilter::ShadingColor(CVlmImageRaster& target, CVlmImageRaster& sou
                                                         : p == 1 ? gains.g
                                                                  : gains.b;
             for (std::size_t i = 0; i < n; ++i) {
-                const int v = samples[i];
-                const int k = black12[std::min(i, black12.size() - 1)];
-                const std::uint32_t gi = gain[std::min(i, gain.size() - 1)];
-                dst[i * 3 + p] =
-                    v > k ? static_cast<std::uint8_t>(std::min<std::uint64_t>(
-                                255, (static_cast<std::uint64_t>(v - k) * 16 * gi) >> 16))
-                          : 0;
+                dst[i * 3 + p] = Shade12(samples[i], black12[std::min(i, black12.size() - 1)],
+                                         gain[std::min(i, gain.size() - 1)]);
             }
         }
     }
