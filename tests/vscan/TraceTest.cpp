@@ -51,6 +51,11 @@ TEST(Trace, WriteLogNamesTheScanThreads) {
     EXPECT_NE(text.find("OnCommand(driver in): SetWindow: Data   "), std::string::npos);
     EXPECT_NE(text.find("Exec(in): Scan   1B "), std::string::npos);
     EXPECT_NE(text.find("OnCommand(driver out): Read   28 "), std::string::npos);
+    // Each raw block's raster is described before it is made, then its size.
+    EXPECT_NE(text.find("CreateImageRasterObject : Width=2808, Height="), std::string::npos);
+    EXPECT_NE(text.find(", Bps=8, Spp=1, XRes=300, YRes=300, Order=1, Image=00000000h, Size=0\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("CreateImageSize = "), std::string::npos);
     EXPECT_EQ(std::string(vscan::CommandName(0xC6)), "CheckScanSize");
     EXPECT_EQ(std::string(vscan::CommandName(0x99)), "UnknownCommand");
     // The raw scan went into one dump beside the log, its header counting every line.

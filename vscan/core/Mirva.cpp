@@ -293,9 +293,12 @@ std::unique_ptr<CVlmImageRaster> CVlmVSMirva::CreateImageRasterObject() {
                    Order::Line,
                    w.GetField(W::XAxisResolution),
                    w.GetField(W::YAxisResolution)};
-    Trace("%s : Width=%d, Height=%d, Sync=%d, Bps=%d, Spp=%d, XRes=%d, YRes=%d, Order=%d",
-          "CreateImageRasterObject", info.width, info.height, info.sync, info.bps, info.spp,
-          info.xres, info.yres, 1);
+    // The description holds no bytes yet: its address and size are those of nothing.
+    Trace(
+        "%s : Width=%d, Height=%d, Sync=%d, Bps=%d, Spp=%d, XRes=%d, YRes=%d, Order=%d, "
+        "Image=%08Xh, Size=%d",
+        "CreateImageRasterObject", info.width, info.height, info.sync, info.bps, info.spp,
+        info.xres, info.yres, 1, 0u, 0);
     auto raster = std::make_unique<CVlmImageRaster>();
     if (!raster->CreateImageEx(info)) {
         Trace("CreateImageEx failed");
