@@ -167,6 +167,21 @@ TEST(Buffers, RasterSwitchesKindsKeepingItsBytes) {
     EXPECT_EQ(bytes[11], 12);
     EXPECT_FALSE(r.SetType(0));
 
+    // Without a line length the image gets lines padded to 32 bits, in pixel order; without
+    // bits there is no line to make.
+    const struct {
+        int width, bps, spp, sync;
+    } lines[] = {{10, 1, 1, 4}, {33, 1, 1, 8}, {5, 8, 3, 16}, {5, 0, 1, 0}};
+    for (const auto& c : lines) {
+        CVlmImageRaster image;
+        const bool made = image.CreateImageEx({c.width, 2, 0, c.bps, c.spp, Order::Line, 300, 300});
+        EXPECT_EQ(made, c.sync != 0) << c.width << "x" << c.bps;
+        if (!made) continue;
+        EXPECT_EQ(image.Info().sync, c.sync) << c.width << "x" << c.bps;
+        EXPECT_EQ(image.Info().order, Order::Pixel);
+        EXPECT_EQ(image.GetSize(), 2u * c.sync);
+    }
+
     // Sizing an image to nothing clears its description.
     ASSERT_TRUE(r.SetSize(0));
     EXPECT_EQ(r.GetWidth(), 0);

@@ -89,12 +89,27 @@ const std::uint8_t* CVlmRaster::GetBuffer() const {
 
 }  // namespace rst
 
+namespace {
+
+/// A description without a line length gets whole pixel-ordered lines padded to 32 bits; false
+/// when there is no line to make.
+bool CompleteLineLength(ImageInfo& info) {
+    if (info.sync != 0) return true;
+    const long long bits = static_cast<long long>(info.bps) * info.spp * info.width;
+    info.sync = static_cast<int>((bits + 31) / 32 * 4);
+    info.order = Order::Pixel;
+    return info.sync > 0;
+}
+
+}  // namespace
+
 bool CVlmImageRaster::CreateImageEx(const ImageInfo& info) {
     if (info.width < 0 || info.height < 0 || info.sync < 0) return false;
     Clear();
     Trace("CVlmImageRaster::CreateImageEx CopyMemory calling");
     m_info = info;
     Trace("CVlmImageRaster::CreateImageEx CopyMemory finished");
+    if (!CompleteLineLength(m_info)) return false;
     Trace("CVlmImageRaster::CreateImageEx Resize calling");
     const bool sized = Resize();
     Trace("CVlmImageRaster::CreateImageEx Resize finished");
@@ -105,6 +120,7 @@ bool CVlmImageRaster::CreateImageForOverwrite(const ImageInfo& info) {
     if (info.width < 0 || info.height < 0 || info.sync < 0) return false;
     Clear();
     m_info = info;
+    if (!CompleteLineLength(m_info)) return false;
     const std::size_t bytes = m_info.LineBytes() * static_cast<std::size_t>(m_info.height);
     if (bytes == 0) return true;
     auto buffer = std::make_unique<rst::CVlmVectorBuffer>();
