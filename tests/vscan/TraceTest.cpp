@@ -10,6 +10,7 @@
 
 #include "Driver.h"
 #include "Dumps.h"
+#include "LightCurve.h"
 #include "Trace.h"
 
 namespace {
@@ -64,6 +65,26 @@ TEST(Trace, WriteLogNamesTheScanThreads) {
     ASSERT_GT(raw.size(), 256u);
     EXPECT_EQ(raw.compare(0, 11, "height=300\r"), 0) << raw.substr(0, 40);
     EXPECT_NE(raw.find("\r\n\r\nData:"), std::string::npos);
+    // Each light curve looked at for the white line is traced by its fields.
+    {
+        rig::Bytes block(12 + 34 + 1, 0);
+        block[8] = 1;                         // one curve
+        block[12] = 34;                       // header size
+        block[12 + 4] = 1;                    // one sample
+        block[12 + 6] = 8;                    // 8-bit values
+        block[12 + 12] = block[12 + 20] = 1;  // one value, one byte of data
+        block[12 + 24] = 300 & 0xFF;
+        block[12 + 25] = 300 >> 8;
+        block[12 + 28] = 1;  // may be used
+        vscan::CLightCurveAdjustData curves;
+        ASSERT_TRUE(curves.Load(block));
+        vscan::CVlmImageRaster black, white;
+        for (auto* line : {&black, &white})
+            ASSERT_TRUE(line->CreateImageEx({1, 1, 2, 16, 1, vscan::Order::Pixel, 300, 300}));
+        EXPECT_TRUE(curves.Adjust(black, white, 0, 0, 0));
+        EXPECT_NE(ReadAll(log).find("m_pCurve[i] wSide=0 wSpp=1 dDropout=0 dEmphasis=0\r\n"),
+                  std::string::npos);
+    }
     // A text longer than a line is cut, never written past its buffer.
     vscan::CVlmTraceLog::Instance()->Printf("long:%s", std::string(3000, 'x').c_str());
     const std::string tail = ReadAll(log);

@@ -239,6 +239,10 @@ int CVlmVSMirva::PrepareAdjustOneline() {
         copy.CopyBuffer(m_WindowData[SCANNER][side]);
         if (!copy.SetField(W::WindowLength,
                            static_cast<std::int64_t>(lines) * GetMeasurementDivisor() / yres)) {
+            Trace(
+                "CVlmVSMirva::PrepareAdjustOneline setWin[nSide].SetDataContent(CVlmWindowData::"
+                "Length, nLengthMin * m_ModeSelect.GetMUD() / setWin[FRONT].GetYResolution()) "
+                "failed");
             return kNotHandled;
         }
         if (const int r = SendWindow(copy); r != 0) return r;

@@ -83,8 +83,8 @@ const CLightCurve* CLightCurveAdjustData::Find(const CVlmImageRaster& white, int
                                                int emphasis) const {
     for (std::size_t i = 0; i < m_curves.size(); ++i) {
         const tagLCAINFOHEADER& h = m_curves[i].header;
-        Trace("m_pCurve[%d] wSide=%d wSpp=%d dDropout=%d dEmphasis=%d", static_cast<int>(i),
-              h.wSide, h.wSpp, h.dDropout, h.dEmphasis);
+        Trace("m_pCurve[i] wSide=%d wSpp=%d dDropout=%d dEmphasis=%d", h.wSide, h.wSpp, h.dDropout,
+              h.dEmphasis);
         if (h.wSide != side || h.xres != white.Info().xres || (h.flags & 1) == 0) continue;
         bool fits;
         if (dropOut != 0) {
