@@ -33,7 +33,11 @@ public:
     bool IsSizeNoticeCapable() override { return true; }
     std::int32_t GetSideCount() override { return 1; }
     bool IsManualFeedWait() override;
-    bool IsScanLocked(std::int32_t) override { return false; }
+    /// This model never holds the scan lock: a stale one is let go of.
+    bool IsScanLocked(std::int32_t) override {
+        pM->m_bScanLocked = false;
+        return false;
+    }
     /// The QX-410's model options: its gamma dialog offers the document setting.
     std::uint32_t GetModelOptions() override { return 1; }
     std::uint32_t GetMaxTransferBytes(std::int32_t adapter) override;

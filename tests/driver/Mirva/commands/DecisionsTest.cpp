@@ -88,6 +88,10 @@ TEST_F(Commands, SizesAndSidesOfTheScan) {
     EXPECT_EQ(driver.GetImageBytes(100, 10, 3), 1000);  // PlanarConfiguration 1: chunky
     EXPECT_FALSE(driver.WillBeMemoryNotEnough(0));
     EXPECT_EQ(driver.GetDuplexReadMode(), 4);
+    // This model never holds the scan lock: asking lets go of a stale one.
+    driver.pM->m_bScanLocked = true;
+    EXPECT_FALSE(driver.IsScanLocked(0));
+    EXPECT_EQ(driver.GetScanLockState(true), 3);
     EXPECT_TRUE(driver.IsFirstReadSide());
     driver.pM->m_bDuplexPage = true;
     driver.pM->m_bVlm_Front = false;
