@@ -113,6 +113,12 @@ TEST(SimulatedDevice, ColourOrGreyIsDecidedOnTheHostPerSide) {
     EXPECT_EQ(answer[0], 1) << "front is colour";
     EXPECT_GT((answer[1] << 8) | answer[2], 0);
     EXPECT_EQ(answer[4], 0) << "back is grey";
+    // An answer too short for the back still carries the front's fields.
+    rig::Bytes frontOnly(3, 0xEE);
+    const std::uint8_t shorter[10] = {0x28, 0, 0xA0, 0, 0, 0, 0, 0, 3, 0};
+    ASSERT_EQ(ExecRead(shorter, frontOnly.data(), 3), 0);
+    EXPECT_EQ(frontOnly[0], 1);
+    EXPECT_EQ((frontOnly[1] << 8) | frontOnly[2], (answer[1] << 8) | answer[2]);
 }
 
 std::int32_t Be32(const rig::Bytes& b, std::size_t o) {

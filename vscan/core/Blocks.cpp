@@ -88,6 +88,12 @@ bool CVlmCdbData::SameBytes(const CVlmCdbData& other) const {
     return std::equal(m_bytes.begin(), m_bytes.begin() + n, other.m_bytes.begin());
 }
 
+bool CVlmCdbData::Holds(int field) const {
+    if (field < 0 || static_cast<std::size_t>(field) >= m_table.size()) return false;
+    const FieldEntry& e = m_table[field];
+    return static_cast<std::size_t>(e.offset) + Width(e.kind) <= m_bytes.size();
+}
+
 int CVlmCdbData::GetFieldOf(const FieldEntry& e) const {
     const std::size_t o = e.offset;
     switch (e.kind) {

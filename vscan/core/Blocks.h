@@ -45,6 +45,8 @@ public:
             throw std::out_of_range("field");
         return m_table[field];
     }
+    /// Whether every byte of the field lies inside the block.
+    bool Holds(int field) const;
     int GetFieldOf(const FieldEntry& entry) const;
     /// Writes through an explicit table entry; fails, changing nothing, when the value does not
     /// fit or the block is too short.

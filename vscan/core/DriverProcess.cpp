@@ -207,18 +207,14 @@ int CVlmDriverProcess::ReadColorOrGrayResult(std::uint8_t* destination, std::uin
     CVlmReadData answer;
     answer.SetSize(length);
     using R = CVlmReadData;
+    // Each field that the answer has room for, from the side's result when it holds one.
     auto copy = [&](R::Field f, const std::unique_ptr<R>& from) {
-        if (from && from->GetSize() >= 7 && answer.GetSize() >= 7)
-            answer.SetField(f, from->GetField(f));
+        if (from && from->Holds(f) && answer.Holds(f)) answer.SetField(f, from->GetField(f));
     };
-    if (length >= 3) {
-        copy(R::DCGResultFront, m_ColorOrGray[FRONT]);
-        copy(R::DCGColorLinesFront, m_ColorOrGray[FRONT]);
-    }
-    if (length >= 7) {
-        copy(R::DCGResultBack, m_ColorOrGray[BACK]);
-        copy(R::DCGColorLinesBack, m_ColorOrGray[BACK]);
-    }
+    copy(R::DCGResultFront, m_ColorOrGray[FRONT]);
+    copy(R::DCGColorLinesFront, m_ColorOrGray[FRONT]);
+    copy(R::DCGResultBack, m_ColorOrGray[BACK]);
+    copy(R::DCGColorLinesBack, m_ColorOrGray[BACK]);
     if (length > 0) std::memcpy(destination, answer.GetBuffer(), length);
     return 0;
 }
