@@ -131,6 +131,32 @@ TEST(Wrappers, NeedTheLibrarysErrorQueryAndLeaveAFailedPieceAsItWas) {
     EXPECT_EQ(kept.GetSize(), 32u);
 }
 
+// The calls of the colour-or-grey test, as the image-processing library sees them.
+std::vector<int> g_colourModes;
+int QX_CDECL RecordColourModes(const IMGINFO*, ColorOrGrayParam* param) {
+    g_colourModes.push_back(param->mode);
+    return 0;
+}
+
+TEST(Wrappers, TheColourTestTakesEveryPieceOfAPageAsAPiece) {
+    vscan::DefaultHost().Reset();
+    rig::RegisterImaging();
+    vscan::ImagingEntries entries = vscan::ImagingEntries::Bind();
+    entries.IsColorImage = &RecordColourModes;
+    g_colourModes.clear();
+    {
+        vscan::CVlmDetectColorOrGray test(entries);
+        ASSERT_TRUE(test.Init(16, 8, 300, 300));
+        for (int status :
+             {vscan::FIRST_IMAGE, vscan::MIDLE_IMAGE, vscan::MIDLE_IMAGE, vscan::LAST_IMAGE}) {
+            auto piece = Image(16, 2, 8, 3, vscan::Order::Pixel);
+            ASSERT_TRUE(test.Run(piece, status)) << status;
+        }
+    }
+    // The start, one call a piece (the middle ones as the first), the decision, the release.
+    EXPECT_EQ(g_colourModes, (std::vector<int>{0, 1, 1, 1, 3, 4}));
+}
+
 TEST(Dumps, DebugCountersWriteOnePictureAPageAndCountOn) {
     Driver driver;
     auto& host = vscan::DefaultHost();

@@ -280,7 +280,6 @@ bool CVlmDetectColorOrGray::Init(int width, int length, int xResolution, int yRe
     m_param.zero = 0;
     if (Ip().IsColorImage(nullptr, &m_param) != 0) return false;
     m_started = true;
-    m_fed = false;
     return true;
 }
 
@@ -291,9 +290,9 @@ bool CVlmDetectColorOrGray::Run(CVlmImageRaster& image, int status) {
     } else if (status == LAST_IMAGE) {
         m_param.mode = vlmip::kModeLast;
     } else {
-        if (image.Empty()) return true;  // the first piece with data starts the page
-        m_param.mode = m_fed ? vlmip::kModeNext : vlmip::kModeFirst;
-        m_fed = true;
+        // Every piece of the page goes in as a piece; the library adds them up itself.
+        if (image.Empty()) return true;
+        m_param.mode = vlmip::kModeFirst;
     }
     if (!image.Empty() && image.GetBps() * image.GetSpp() != 24) return false;
     IMGINFO piece = DescribeImage(image);

@@ -166,7 +166,6 @@ private:
     bool Bind() const override { return Ip().IsColorImage != nullptr; }
     ColorOrGrayParam m_param{};
     bool m_started = false;
-    bool m_fed = false;  // a piece with data has been given
 };
 
 }  // namespace vscan
