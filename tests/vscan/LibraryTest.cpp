@@ -2,6 +2,11 @@
 // does; its switches come from the registry.
 #include <windows.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "Driver.h"
 
 namespace {
@@ -27,9 +32,10 @@ struct Library {
     }
 };
 
+/// A switch under the library's key, or under its subkey when one is named.
 void SetSwitch(const wchar_t* subkey, const wchar_t* name, DWORD value) {
-    std::wstring key = L"Software\\Velmo Electronics Inc.\\VlmVScan\\VlmVSMirva\\";
-    key += subkey;
+    std::wstring key = L"Software\\Velmo Electronics Inc.\\VlmVScan\\VlmVSMirva";
+    if (*subkey != 0) key = key + L"\\" + subkey;
     ASSERT_EQ(
         RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name, REG_DWORD, &value, sizeof value),
         ERROR_SUCCESS);
@@ -78,6 +84,27 @@ TEST(Library, AJamReachesTheCallerAndTheNextBatchIsClean) {
     driver.device.failAfterLines = -1;
     ASSERT_EQ(driver.Scan(), 0);
     EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+}
+
+TEST(Library, ItsLogNamesTheThreadByItsSystemId) {
+    char folder[MAX_PATH + 1] = {};
+    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string log = std::string(folder) + "VlmVSMirva.log";
+    std::remove(log.c_str());
+    SetSwitch(L"", L"WriteLog", 1);
+    {
+        Library library;
+        ASSERT_NE(library.module, nullptr);
+        ASSERT_EQ(library.Exports().CreateVirtualScan(), 1);  // the first call opens the log
+        library.Exports().DestroyVirtualScan();
+    }
+    SetSwitch(L"", L"WriteLog", 0);
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    char name[32];
+    std::snprintf(name, sizeof name, "[APPLI   :%08lx]", GetCurrentThreadId());
+    EXPECT_NE(text.str().find(name), std::string::npos) << name << " in\n" << text.str();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 namespace vscan {
 namespace {
@@ -40,6 +42,10 @@ void* MemoryHost::ImagingEntry(const char* name) {
     std::lock_guard lock(m_lock);
     auto it = m_entries.find(name);
     return it == m_entries.end() ? nullptr : it->second;
+}
+
+std::uint32_t Host::ThreadId() {
+    return static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
 }
 
 bool Host::ChooseDataFile(const char*, const char*, std::string&, std::uint32_t& error) {

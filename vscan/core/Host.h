@@ -23,6 +23,8 @@ public:
     virtual void WriteSwitch(Key key, const char* name, std::uint32_t value) = 0;
     /// Raises the calling thread to the highest normal priority; failure is not an error.
     virtual void RaiseThreadPriority() {}
+    /// The calling thread's id as the system numbers its threads, for the trace.
+    virtual std::uint32_t ThreadId();
     /// The library's own module handle, for the trace (0 where there is none).
     virtual std::uintptr_t ModuleHandle() { return 0; }
     /// Folder for temporary files and dumps, ending in a separator.

@@ -6,10 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <type_traits>
 
 #include "Host.h"
@@ -58,8 +56,7 @@ bool WriteLine(const std::string& path, const char* text) {
     const std::time_t seconds = system_clock::to_time_t(now);
     const int millis =
         static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    const auto id =
-        static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    const std::uint32_t id = GetHost().ThreadId();
     std::tm t{};
 #if defined(_WIN32)
     localtime_s(&t, &seconds);

@@ -60,6 +60,8 @@ public:
                                     : reinterpret_cast<void*>(GetProcAddress(m_imaging, name));
     }
 
+    std::uint32_t ThreadId() override { return GetCurrentThreadId(); }
+
     std::uintptr_t ModuleHandle() override {
         HMODULE self = nullptr;
         GetModuleHandleExW(
