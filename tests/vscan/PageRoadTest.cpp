@@ -642,6 +642,18 @@ TEST(PageRoad, UnloadInMidPageStopsTheThreads) {
     EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
 }
 
+TEST(PageRoad, AScanWhoseThreadIsRefusedItsPriorityFailsAndTheNextRuns) {
+    Driver driver;
+    driver.Setup(0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    vscan::DefaultHost().refusePriority = true;
+    EXPECT_EQ(driver.Scan(), -4996);
+    EXPECT_EQ(driver.device.sheetsFed, 0) << "nothing was read";
+    vscan::DefaultHost().refusePriority = false;
+    ASSERT_EQ(driver.Scan(), 0);
+    EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+}
+
 TEST(Calibration, EightScansBeforeTheFirstPageThenAFlatWhitePage) {
     for (int composition : {2, 5}) {
         Driver driver(true);

@@ -94,6 +94,7 @@ void MemoryHost::Reset() {
     dialogError = nullptr;
     appData.reset();
     programFiles.clear();
+    refusePriority = false;
 }
 
 std::string Host::MakeTempFile(const char* prefix) {

@@ -3,6 +3,7 @@
 // priority, the temporary folder. The Windows shell registers the real one; tests and native builds
 // use the in-memory one.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,8 +22,8 @@ public:
     /// A 32-bit switch; `fallback` when it is missing.
     virtual std::uint32_t ReadSwitch(Key key, const char* name, std::uint32_t fallback) = 0;
     virtual void WriteSwitch(Key key, const char* name, std::uint32_t value) = 0;
-    /// Raises the calling thread to the highest normal priority; failure is not an error.
-    virtual void RaiseThreadPriority() {}
+    /// Raises the calling thread to the highest normal priority; false when the system refuses.
+    virtual bool RaiseThreadPriority() { return true; }
     /// The calling thread's id as the system numbers its threads, for the trace.
     virtual std::uint32_t ThreadId();
     /// The library's own module handle, for the trace (0 where there is none).
@@ -62,6 +63,9 @@ public:
     bool ChooseDataFile(const char* title, const char* proposedName, std::string& path,
                         std::uint32_t& error) override;
     void ShowDialogError(std::uint32_t error) override;
+    bool RaiseThreadPriority() override { return !refusePriority; }
+    /// Set by tests: the system refuses every raise of a thread's priority.
+    std::atomic<bool> refusePriority{false};
     /// What the dialog answers in tests (none: cancelled), and where its errors go.
     std::function<bool(const char* title, const char* proposedName, std::string& path)> chooseFile;
     std::function<void(std::uint32_t)> dialogError;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <future>
 
 #include "Host.h"
 #include "Trace.h"
@@ -351,20 +352,28 @@ int CVlmVS::OnObjectPosition(const std::uint8_t* cdb, std::uint32_t cdbLength) {
 bool CVlmVS::StartThread() {
     m_qDriver.Drain();
     m_qScanImage.Drain();
+    // The scan thread reads the device at the highest priority or not at all: when the system
+    // refuses it, the thread ends at once and the scan fails.
+    std::promise<bool> raised;
+    std::future<bool> priority = raised.get_future();
     try {
-        m_scanThread = std::thread([this] {
+        m_scanThread = std::thread([this, raised = std::move(raised)]() mutable {
             SetThreadTraceName("TORVA");
-            GetHost().RaiseThreadPriority();  // a refused priority is no reason to stop
-            try {
-                ScanImageThread();
-            } catch (...) {
-                Trace("unKnown throw error");
+            const bool high = GetHost().RaiseThreadPriority();
+            raised.set_value(high);
+            if (high) {
+                try {
+                    ScanImageThread();
+                } catch (...) {
+                    Trace("unKnown throw error");
+                }
             }
             ClearThreadTraceName();
         });
     } catch (...) {
         return false;
     }
+    if (!priority.get()) return false;  // the caller joins the thread, which has ended
     try {
         m_editThread = std::thread([this] {
             SetThreadTraceName("MELDANOR");

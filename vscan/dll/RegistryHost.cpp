@@ -112,8 +112,8 @@ public:
         return path;
     }
 
-    void RaiseThreadPriority() override {
-        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    bool RaiseThreadPriority() override {
+        return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST) != 0;
     }
 
     // The shell is loaded by name for this one call; the folder is created when missing.
