@@ -107,4 +107,39 @@ TEST(Library, ItsLogNamesTheThreadByItsSystemId) {
     EXPECT_NE(text.str().find(name), std::string::npos) << name << " in\n" << text.str();
 }
 
+TEST(Library, UnderAnotherFileNameKeepsItsSwitchesAndItsLogUnderThatName) {
+    wchar_t built[MAX_PATH + 1] = {};
+    {
+        Library library;
+        ASSERT_NE(library.module, nullptr);
+        ASSERT_NE(GetModuleFileNameW(library.module, built, MAX_PATH), 0u);
+    }
+    char folder[MAX_PATH + 1] = {};
+    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string copy = std::string(folder) + "VlmVSCopy.dll";
+    const std::string log = std::string(folder) + "VlmVSCopy.log";
+    ASSERT_TRUE(CopyFileW(built, std::wstring(copy.begin(), copy.end()).c_str(), FALSE));
+    std::remove(log.c_str());
+    const wchar_t* key = L"Software\\Velmo Electronics Inc.\\VlmVScan\\VlmVSCopy";
+    DWORD on = 1;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"WriteLog", REG_DWORD, &on, sizeof on),
+              ERROR_SUCCESS);
+    HMODULE module = LoadLibraryA(copy.c_str());
+    ASSERT_NE(module, nullptr);
+    auto create = reinterpret_cast<decltype(&::CreateVirtualScan)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "CreateVirtualScan")));
+    auto destroy = reinterpret_cast<decltype(&::DestroyVirtualScan)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DestroyVirtualScan")));
+    ASSERT_TRUE(create != nullptr && destroy != nullptr);
+    EXPECT_EQ(create(), 1);  // the first call opens the log
+    destroy();
+    FreeLibrary(module);
+    RegDeleteTreeW(HKEY_CURRENT_USER, key);
+    DeleteFileA(copy.c_str());
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Name = VlmVSCopy.log"), std::string::npos) << text.str();
+}
+
 }  // namespace

@@ -26,6 +26,8 @@ public:
     virtual bool RaiseThreadPriority() { return true; }
     /// The calling thread's id as the system numbers its threads, for the trace.
     virtual std::uint32_t ThreadId();
+    /// The library's title: its file name without folder and extension.
+    virtual std::string ModuleTitle() { return "VlmVSMirva"; }
     /// The library's own module handle, for the trace (0 where there is none).
     virtual std::uintptr_t ModuleHandle() { return 0; }
     /// Folder for temporary files and dumps, ending in a separator.

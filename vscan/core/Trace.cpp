@@ -141,10 +141,11 @@ bool TraceOn() { return CVlmTraceLog::Instance()->Enabled(); }
 void OpenTrace() {
     if (GetHost().ReadSwitch(Key::Library, "WriteLog", 0) == 0) return;
     CVlmTraceLog* log = CVlmTraceLog::Instance();
-    if (!log->Open("VlmVSMirva.log")) return;
+    const std::string name = GetHost().ModuleTitle() + ".log";
+    if (!log->Open(name.c_str())) return;
     SetThreadTraceName("APPLI");
     log->Write("-----------------------------------------------");
-    log->Printf("Name = %s", "VlmVSMirva.log");
+    log->Printf("Name = %s", name.c_str());
     log->Printf("Module = %08Xh", static_cast<unsigned>(GetHost().ModuleHandle()));
 }
 

@@ -156,9 +156,7 @@ public:
         return n == 0 || n > MAX_PATH ? std::string(".\\") : std::string(path, n);
     }
 
-private:
-    /// The library's title: its file name without folder and extension.
-    std::string Title() {
+    std::string ModuleTitle() override {
         char file[MAX_PATH + 1] = {};
         const DWORD n =
             GetModuleFileNameA(reinterpret_cast<HMODULE>(ModuleHandle()), file, MAX_PATH);
@@ -166,16 +164,18 @@ private:
         if (const auto slash = title.find_last_of("\\/"); slash != std::string::npos)
             title.erase(0, slash + 1);
         if (const auto dot = title.find_last_of('.'); dot != std::string::npos) title.erase(dot);
-        return title.empty() ? std::string("VlmVSMirva") : title;
+        return title.empty() ? Host::ModuleTitle() : title;
     }
 
+private:
     HKEY Open(Key which) {
         std::lock_guard lock(m_lock);
         const int i = static_cast<int>(which);
         if (m_keys[i] != nullptr || m_tried[i]) return m_keys[i];
         m_tried[i] = true;
         char path[MAX_PATH + 64] = {};
-        qx::FormatInto(path, "Software\\Velmo Electronics Inc.\\VlmVScan\\%s", Title().c_str());
+        qx::FormatInto(path, "Software\\Velmo Electronics Inc.\\VlmVScan\\%s",
+                       ModuleTitle().c_str());
         std::string name = path;
         if (which == Key::General) name += "\\General";
         if (which == Key::Filter) name += "\\Filter";
