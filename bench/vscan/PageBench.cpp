@@ -131,6 +131,8 @@ int main() {
                                                reinterpret_cast<void*>(&::IpGetLastError));
             vscan::DefaultHost().RegisterEntry("BinalizeRectEx",
                                                reinterpret_cast<void*>(&::BinalizeRectEx));
+            vscan::DefaultHost().RegisterEntry("CreateBinalizeHandle",
+                                               reinterpret_cast<void*>(&::CreateBinalizeHandle));
             vscan::DefaultHost().RegisterEntry("ReleaseBinalizeHandle",
                                                reinterpret_cast<void*>(&::ReleaseBinalizeHandle));
             vscan::DefaultHost().RegisterEntry("EdgeFuncStartEx",
@@ -141,6 +143,8 @@ int main() {
                                                reinterpret_cast<void*>(&::EdgeFuncFinishEx));
             vscan::DefaultHost().RegisterEntry("EdgeFuncEx",
                                                reinterpret_cast<void*>(&::EdgeFuncEx));
+            vscan::DefaultHost().RegisterEntry("CreateEdgeFuncHandle",
+                                               reinterpret_cast<void*>(&::CreateEdgeFuncHandle));
             vscan::DefaultHost().RegisterEntry("ReleaseEdgeFuncHandle",
                                                reinterpret_cast<void*>(&::ReleaseEdgeFuncHandle));
             const double held = CurrentMiB();  // the process before the library has a page

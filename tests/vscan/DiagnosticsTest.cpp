@@ -131,6 +131,40 @@ TEST(Wrappers, NeedTheLibrarysErrorQueryAndLeaveAFailedPieceAsItWas) {
     EXPECT_EQ(kept.GetSize(), 32u);
 }
 
+// The handles that edge emphasis asks the image-processing library for.
+int g_edgeHandles = 0;
+int QX_CDECL CountEdgeHandles(EdgeParam* param) {
+    ++g_edgeHandles;
+    return ::CreateEdgeFuncHandle(param);
+}
+
+TEST(Wrappers, EdgeEmphasisAsksForAHandleForAColourPageAndNeedsEveryEntry) {
+    vscan::DefaultHost().Reset();
+    rig::RegisterImaging();
+    vscan::ImagingEntries entries = vscan::ImagingEntries::Bind();
+    vscan::ImagingEntries noEdgeHandle = entries, noBinalizeHandle = entries;
+    noEdgeHandle.CreateEdgeFuncHandle = nullptr;
+    noBinalizeHandle.CreateBinalizeHandle = nullptr;
+    EXPECT_FALSE(vscan::CVlmEdge(noEdgeHandle).Init());
+    EXPECT_FALSE(vscan::CVlmBinalize(noBinalizeHandle).Init());
+    entries.CreateEdgeFuncHandle = &CountEdgeHandles;
+    const struct {
+        int spp;
+        int handles;
+    } cases[] = {{3, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        g_edgeHandles = 0;
+        vscan::CVlmEdge edge(entries);
+        ASSERT_TRUE(edge.Init());
+        for (int status : {vscan::FIRST_IMAGE, vscan::MIDLE_IMAGE, vscan::LAST_IMAGE}) {
+            auto piece = Image(16, 4, 8, c.spp, vscan::Order::Pixel);
+            if (status == vscan::FIRST_IMAGE) edge.Begin(2);
+            ASSERT_TRUE(edge.Run(piece, status, piece.Info())) << c.spp << " " << status;
+        }
+        EXPECT_EQ(g_edgeHandles, c.handles) << c.spp;
+    }
+}
+
 // The calls of the colour-or-grey test, as the image-processing library sees them.
 std::vector<int> g_colourModes;
 int QX_CDECL RecordColourModes(const IMGINFO*, ColorOrGrayParam* param) {

@@ -70,8 +70,10 @@ inline void RegisterImaging() {
     host.RegisterEntry("EdgeFuncContEx", reinterpret_cast<void*>(&::EdgeFuncContEx));
     host.RegisterEntry("EdgeFuncFinishEx", reinterpret_cast<void*>(&::EdgeFuncFinishEx));
     host.RegisterEntry("EdgeFuncEx", reinterpret_cast<void*>(&::EdgeFuncEx));
+    host.RegisterEntry("CreateEdgeFuncHandle", reinterpret_cast<void*>(&::CreateEdgeFuncHandle));
     host.RegisterEntry("ReleaseEdgeFuncHandle", reinterpret_cast<void*>(&::ReleaseEdgeFuncHandle));
     host.RegisterEntry("BinalizeRectEx", reinterpret_cast<void*>(&::BinalizeRectEx));
+    host.RegisterEntry("CreateBinalizeHandle", reinterpret_cast<void*>(&::CreateBinalizeHandle));
     host.RegisterEntry("ReleaseBinalizeHandle", reinterpret_cast<void*>(&::ReleaseBinalizeHandle));
     host.RegisterEntry("DetectSlantAndSize", reinterpret_cast<void*>(&::DetectSlantAndSize));
     host.RegisterEntry("IsColorImage", reinterpret_cast<void*>(&::IsColorImage));

@@ -19,8 +19,10 @@ ImagingEntries ImagingEntries::Bind() {
     bind(e.EdgeFuncContEx, "EdgeFuncContEx");
     bind(e.EdgeFuncFinishEx, "EdgeFuncFinishEx");
     bind(e.EdgeFuncEx, "EdgeFuncEx");
+    bind(e.CreateEdgeFuncHandle, "CreateEdgeFuncHandle");
     bind(e.ReleaseEdgeFuncHandle, "ReleaseEdgeFuncHandle");
     bind(e.BinalizeRectEx, "BinalizeRectEx");
+    bind(e.CreateBinalizeHandle, "CreateBinalizeHandle");
     bind(e.ReleaseBinalizeHandle, "ReleaseBinalizeHandle");
     bind(e.DetectSlantAndSize, "DetectSlantAndSize");
     bind(e.IsColorImage, "IsColorImage");

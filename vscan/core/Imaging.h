@@ -15,8 +15,10 @@ struct ImagingEntries {
     decltype(&::EdgeFuncContEx) EdgeFuncContEx = nullptr;
     decltype(&::EdgeFuncFinishEx) EdgeFuncFinishEx = nullptr;
     decltype(&::EdgeFuncEx) EdgeFuncEx = nullptr;
+    decltype(&::CreateEdgeFuncHandle) CreateEdgeFuncHandle = nullptr;
     decltype(&::ReleaseEdgeFuncHandle) ReleaseEdgeFuncHandle = nullptr;
     decltype(&::BinalizeRectEx) BinalizeRectEx = nullptr;
+    decltype(&::CreateBinalizeHandle) CreateBinalizeHandle = nullptr;
     decltype(&::ReleaseBinalizeHandle) ReleaseBinalizeHandle = nullptr;
     decltype(&::DetectSlantAndSize) DetectSlantAndSize = nullptr;
     decltype(&::IsColorImage) IsColorImage = nullptr;
@@ -39,9 +41,11 @@ struct ImagingEntries {
     static ImagingEntries Bind();
     bool HasEdge() const {
         return EdgeFuncStartEx && EdgeFuncContEx && EdgeFuncFinishEx && EdgeFuncEx &&
-               ReleaseEdgeFuncHandle;
+               CreateEdgeFuncHandle && ReleaseEdgeFuncHandle;
     }
-    bool HasBinalize() const { return BinalizeRectEx && ReleaseBinalizeHandle; }
+    bool HasBinalize() const {
+        return BinalizeRectEx && CreateBinalizeHandle && ReleaseBinalizeHandle;
+    }
     bool HasReduceMoire() const {
         return IpGetLastError && ReduceMoire && MaskFilterH && MaskFilterV && ResolutionConvertH &&
                ResolutionConvertV;

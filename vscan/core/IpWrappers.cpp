@@ -49,6 +49,10 @@ bool CVlmEdge::Run(CVlmImageRaster& image, int status, ImageInfo info) {
     if (!Init()) return false;
     if (info.bps != 8 || (info.spp == 3 && info.order != Order::Pixel)) return false;
     m_param.colourMode = info.spp == 3 ? 5 : 0;
+    // A colour page starts with a handle of the library's for its colour mode; a call without a
+    // handle yet starts the page whatever its piece status.
+    const bool starts = status == FIRST_IMAGE || status == COMPLETE_IMAGE || m_param.handle == 0;
+    if (starts && info.spp == 3) Ip().CreateEdgeFuncHandle(&m_param);
     // Room for the piece and the line the library held back from the one before.
     info.height = (image.Empty() ? 0 : image.GetHeight()) + 1;
     CVlmImageRaster out;

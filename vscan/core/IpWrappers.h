@@ -92,7 +92,7 @@ public:
     void Release();
 
 private:
-    bool Bind() const override { return Ip().BinalizeRectEx && Ip().ReleaseBinalizeHandle; }
+    bool Bind() const override { return Ip().HasBinalize(); }
     BinalizeParam m_param{};
 };
 
