@@ -24,6 +24,10 @@ constexpr int kHalfShare = 604;  // 59 %
 // ... and at least this share of the darkest pixel farther along the row: the rows that only
 // graze the top or bottom of a stroke see no darker ink near them, but they see other letters.
 constexpr int kFarShare = 512;  // 50 %
+// ... and at least this share of the ink of the rows above, which fades out over a line's
+// height or so: ink from the back of the sheet lies between the lines of the front, in rows that
+// hold no front ink of their own, and is far paler than the ink just above it.
+constexpr int kAboveShare = 500;  // 49 %
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -41,7 +45,9 @@ constexpr int kReverseContrast = 307;  // 30 %
 
 // Reaches at 300 dpi, in pixels; they scale with the page's resolution.
 constexpr int kEdgeReach = 3;
-constexpr int kInkReach = 37;
+constexpr int kAboveRows = 150;     // rows over which the ink above fades out
+constexpr int kRuleThickness = 12;  // the thickest rule of a form, 1 mm
+constexpr int kInkReach = 12;
 constexpr int kFarReach = 300;
 constexpr int kGroundReach = 150;
 
@@ -89,6 +95,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
       m_smooth(m_width),
       m_max(m_width),
       m_paper(m_width),
+      m_meanPaper(m_width),
       m_forward(m_width),
       m_backward(m_width),
       m_darkness(m_width),
@@ -105,7 +112,9 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
       m_high(m_width),
       m_open(m_width),
       m_dark(m_width + 1),
-      m_sinceDark(m_width, 255) {
+      m_sinceDark(m_width, 255),
+      m_inkAbove(m_width),
+      m_ruleRows(m_width) {
     const int dpi = std::clamp(options.dpi, 50, 1200);
     m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
     m_mean = std::max(2, dpi / 16);
@@ -118,6 +127,9 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_weak = kWeakShare * scale / 100;
     m_strong = kStrongShare * scale / 100;
     m_floor = kDarkFloor + std::clamp(options.darkness, -50, 50) / 2;
+    m_aboveRows = std::max(2, dpi * kAboveRows / 300);
+    m_aboveStep = (kShare + m_aboveRows - 1) / m_aboveRows;
+    m_ruleThickness = std::max(2, dpi * kRuleThickness / 300);
 }
 
 void TextBinarizer::Smooth(const std::uint8_t* grey) {
@@ -143,9 +155,12 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     for (int x = 0; x < m_width; ++x) {
         const int from = std::max(0, x - m_mean), to = std::min(m_width, x + m_mean + 1);
         const std::int64_t sum = m_prefix[to] - m_prefix[from];
-        m_paper[x] = to - from == span ? static_cast<int>((sum * perSpan) >> 32)
+        m_meanPaper[x] = to - from == span ? static_cast<int>((sum * perSpan) >> 32)
                                        : static_cast<int>(sum / (to - from));
     }
+    // At the edge of a wide dark blotch the mean reaches out onto the paper beside it; the
+    // closing alone keeps the blotch's own level there.
+    for (int x = 0; x < m_width; ++x) m_paper[x] = std::min(m_paper[x], m_meanPaper[x]);
     // Shares of the paper level by a table of reciprocals: the paper is at most 4 x 255.
     static const std::array<int, 4 * 256> kReciprocal = [] {
         std::array<int, 4 * 256> t{};
@@ -163,6 +178,10 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     // The ink level near each pixel and farther along its row.
     RunningExtreme<true>(m_own, m_core, m_forward, m_backward, m_inkReach);
     RunningExtreme<true>(m_own, m_far, m_forward, m_backward, m_farReach);
+    // The ink of the rows above, fading by a fixed step a row: after `m_aboveRows` rows nothing
+    // of a row is left, so a band primed with that many rows gives the same bits.
+    for (int x = 0; x < m_width; ++x)
+        m_inkAbove[x] = std::max(std::clamp(m_far[x], 0, kShare), m_inkAbove[x] - m_aboveStep);
 }
 
 void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
@@ -212,7 +231,8 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             const bool stroke =
                 ink && (upright ? mine > static_cast<long long>(own) * kHalfShare
                                 : mine > static_cast<long long>(m_core[k]) * kHalfShare &&
-                                      mine >= static_cast<long long>(m_far[k]) * kFarShare);
+                                      mine >= static_cast<long long>(m_far[k]) * kFarShare &&
+                                      mine >= static_cast<long long>(m_inkAbove[k]) * kAboveShare);
             if (stroke || grey[k] < m_floor) set(k);
         }
     }
@@ -325,7 +345,10 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     const int n = m_width;
     int row = 0;
     for (int x = 0; x < n; ++x) row = std::max(row, m_paper[x]);
-    if (row < 4 * 16) return;
+    if (row < 4 * 16) {
+        std::fill(m_ruleRows.begin(), m_ruleRows.end(), 0);
+        return;
+    }
     const std::int64_t perRow = (std::int64_t{kShare} << 32) / row;
     auto darkness = [&](int x) {
         return static_cast<int>((static_cast<std::int64_t>(row - m_smooth[x]) * perRow) >> 32);
@@ -340,6 +363,10 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
         return std::abs(in - out);
     };
     int x = 0;
+    int last = 0;  // rule rows are counted up to here
+    auto notRule = [&](int to) {
+        for (; last < to; ++last) m_ruleRows[last] = 0;
+    };
     while (x < n) {
         if (darkness(x) < kRuleShare) {
             ++x;
@@ -349,13 +376,21 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
         while (x < n && darkness(x) >= kRuleShare) ++x;
         const int end = x;
         if (end - start <= 2 * m_closing) continue;  // short runs are the local judgement's
+        // A rule is a line: where such runs lie in many rows on end it is a blotch or a bar,
+        // left to the local judgement.
+        notRule(start);
+        for (int k = start; k < end; ++k)
+            if (m_ruleRows[k] < 255) ++m_ruleRows[k];
+        last = end;
         // The level of the rule is that of its middle part, with whatever crosses it left out.
         const int inner = darkness(start + (end - start) / 2);
         if (ramp(start, 1, inner) > 2 * m_edgeReach || ramp(end - 1, -1, inner) > 2 * m_edgeReach)
             continue;
         for (int k = start; k < end; ++k)
-            bits[k >> 3] |= static_cast<std::uint8_t>(0x80u >> (k & 7));
+            if (m_ruleRows[k] <= m_ruleThickness)
+                bits[k >> 3] |= static_cast<std::uint8_t>(0x80u >> (k & 7));
     }
+    notRule(n);
 }
 
 void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {

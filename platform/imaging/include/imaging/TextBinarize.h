@@ -43,7 +43,7 @@ public:
     TextBinarizer(int width, const TextOptions& options);
     int Width() const { return m_width; }
     /// How many rows above a row count in its judgement.
-    int ContextRows() const { return std::max(m_context, m_reverseRows); }
+    int ContextRows() const { return std::max({m_context, m_reverseRows, m_aboveRows, m_ruleThickness + 1}); }
     /// `grey`: `Width()` samples, 0 black; `bits`: (Width() + 7) / 8 bytes. Rows come in page
     /// order.
     void Row(const std::uint8_t* grey, std::uint8_t* bits);
@@ -69,7 +69,7 @@ private:
     int m_groundReach;              // half width of the stretch that tells a dark ground
     int m_weak, m_strong, m_floor;  // in 1/1024 of the paper; m_floor a grey level
     // Scratch of one row; nothing in them outlives a call of Row.
-    std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own, m_core,
+    std::vector<int> m_smooth, m_max, m_paper, m_meanPaper, m_forward, m_backward, m_darkness, m_own, m_core,
         m_far;
     std::vector<std::int64_t> m_prefix;
     // What may be ink in each of the last `m_context` rows (1 a pixel), the newest at `m_newest`;
@@ -82,6 +82,12 @@ private:
     int m_reverseRows;
     std::vector<int> m_low, m_high, m_open, m_dark;
     std::vector<std::uint8_t> m_sinceDark;
+    // The darkest ink of the rows above each pixel, fading by `m_aboveStep` a row.
+    int m_aboveRows = 0, m_aboveStep = 0;
+    std::vector<int> m_inkAbove;
+    // How many rows on end each pixel has lain in a run long enough for a rule.
+    int m_ruleThickness = 0;
+    std::vector<std::uint8_t> m_ruleRows;
 };
 
 }  // namespace qx::imaging
