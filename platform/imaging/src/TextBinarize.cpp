@@ -51,12 +51,14 @@ constexpr int kInkReach = 12;
 constexpr int kFarReach = 300;
 constexpr int kGroundReach = 150;
 
+// The paper and the ink levels change slowly along a row: they are estimated on groups of this
+// many pixels, each its darkest (or lightest) one, and spread back over the pixels.
+constexpr int kPool = 4;
+
 /// Running maximum (or minimum) over [x - reach, x + reach], clipped to the row; van Herk and
 /// Gil-Werman's blocks: three comparisons a pixel whatever the reach.
 template <bool kMaximum>
-void RunningExtreme(const std::vector<int>& in, std::vector<int>& out, std::vector<int>& forward,
-                    std::vector<int>& backward, int reach) {
-    const int n = static_cast<int>(in.size());
+void RunningExtreme(const int* in, int* out, int* forward, int* backward, int n, int reach) {
     const int block = 2 * reach + 1;
     auto better = [](int a, int b) { return kMaximum ? std::max(a, b) : std::min(a, b); };
     // forward: the extreme from the block's start up to x; backward: from x to the block's end.
@@ -79,6 +81,13 @@ void RunningExtreme(const std::vector<int>& in, std::vector<int>& out, std::vect
     }
 }
 
+template <bool kMaximum>
+void RunningExtreme(const std::vector<int>& in, std::vector<int>& out, std::vector<int>& forward,
+                    std::vector<int>& backward, int reach) {
+    RunningExtreme<kMaximum>(in.data(), out.data(), forward.data(), backward.data(),
+                             static_cast<int>(in.size()), reach);
+}
+
 }  // namespace
 
 TextOptions TableBinaOptions(int level) { return {300, std::clamp(level, -50, 50)}; }
@@ -92,29 +101,23 @@ TextOptions BinalizeTextOptions(int slice, int dpi) {
 
 TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     : m_width(std::max(0, width)),
-      m_smooth(m_width),
-      m_max(m_width),
-      m_paper(m_width),
-      m_meanPaper(m_width),
-      m_forward(m_width),
-      m_backward(m_width),
-      m_darkness(m_width),
-      m_own(m_width),
-      m_core(m_width),
-      m_far(m_width),
-      m_prefix(m_width + 1),
       m_context(std::max(1, std::clamp(options.dpi, 50, 1200) / 100)),
-      m_above(static_cast<std::size_t>(m_context) * m_width),
-      m_candidate(m_width),
-      m_scratch((m_width + 7) / 8),
-      m_reverseRows(std::max(2, std::clamp(options.dpi, 50, 1200) / 5)),
-      m_low(m_width),
-      m_high(m_width),
-      m_open(m_width),
-      m_dark(m_width + 1),
-      m_sinceDark(m_width, 255),
-      m_inkAbove(m_width),
-      m_ruleRows(m_width) {
+      m_reverseRows(std::max(2, std::clamp(options.dpi, 50, 1200) / 5)) {
+    const std::size_t n = m_width, groups = (n + kPool - 1) / kPool;
+    for (auto* row : {&m_smooth, &m_max, &m_paper, &m_forward, &m_backward, &m_darkness, &m_own,
+                      &m_low, &m_high, &m_open})
+        row->assign(n, 0);
+    for (auto* row : {&m_groupLight, &m_groupDark, &m_groupGrey, &m_pooled, &m_groupPaper,
+                      &m_groupCore, &m_groupFar, &m_inkAbove})
+        row->assign(groups, 0);
+    m_groupActive.assign(groups, 0);
+    m_groupWorked.assign(groups, 0);
+    m_prefix.assign(n + 1, 0);
+    m_dark.assign(n + 1, 0);
+    m_above.assign((m_context + 1) * n, 0);
+    m_scratch.assign((n + 7) / 8, 0);
+    m_sinceDark.assign(n, 255);
+    m_ruleRows.assign(n, 0);
     const int dpi = std::clamp(options.dpi, 50, 1200);
     m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
     m_mean = std::max(2, dpi / 16);
@@ -134,54 +137,153 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
 
 void TextBinarizer::Smooth(const std::uint8_t* grey) {
     // [1 2 1] across the row, four times the grey level: it halves the noise of single pixels
-    // and keeps a stroke of two pixels whole.
+    // and keeps a stroke of two pixels whole. Beside it the lightest pixel of each group.
     const int n = m_width;
-    for (int x = 0; x < n; ++x) {
-        const int left = grey[x > 0 ? x - 1 : 0], right = grey[x + 1 < n ? x + 1 : n - 1];
-        m_smooth[x] = left + 2 * grey[x] + right;
+    if (n == 1) {
+        m_smooth[0] = m_groupLight[0] = m_groupDark[0] = 4 * grey[0];
+        m_groupGrey[0] = grey[0];
+        return;
+    }
+    m_smooth[0] = 3 * grey[0] + grey[1];
+    for (int x = 1; x + 1 < n; ++x) m_smooth[x] = grey[x - 1] + 2 * grey[x] + grey[x + 1];
+    m_smooth[n - 1] = grey[n - 2] + 3 * grey[n - 1];
+    for (int i = 0, x = 0; x < n; ++i, x += kPool) {
+        int lightest = m_smooth[x], darkest = m_smooth[x], own = grey[x];
+        for (int k = x + 1; k < std::min(n, x + kPool); ++k) {
+            lightest = std::max(lightest, m_smooth[k]);
+            darkest = std::min(darkest, m_smooth[k]);
+            own = std::min(own, static_cast<int>(grey[k]));
+        }
+        m_groupLight[i] = lightest;
+        m_groupDark[i] = darkest;
+        m_groupGrey[i] = own;
     }
 }
 
 void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     // A closing (maximum, then minimum) fills every dark feature narrower than its window, print
     // among them, and keeps wider ones, stains and shading; the mean then irons out the steps.
-    RunningExtreme<true>(m_smooth, m_max, m_forward, m_backward, m_closing);
-    RunningExtreme<false>(m_max, m_paper, m_forward, m_backward, m_closing);
+    // Both on the lightest pixel of each group.
+    const int n = m_width, groups = (n + kPool - 1) / kPool;
+    int* const pooled = m_pooled.data();
+    int* const forward = m_forward.data();
+    int* const backward = m_backward.data();
+    RunningExtreme<true>(m_groupLight.data(), m_max.data(), forward, backward, groups,
+                         m_closing / kPool);
+    RunningExtreme<false>(m_max.data(), m_groupPaper.data(), forward, backward, groups,
+                          m_closing / kPool);
+    const int reach = m_mean / kPool;
     m_prefix[0] = 0;
-    for (int x = 0; x < m_width; ++x) m_prefix[x + 1] = m_prefix[x] + m_paper[x];
-    // Away from the row's ends every window holds the same number of pixels: one reciprocal.
-    const int span = 2 * m_mean + 1;
+    for (int i = 0; i < groups; ++i) m_prefix[i + 1] = m_prefix[i] + m_groupPaper[i];
+    // Away from the row's ends every window holds the same number of groups: one reciprocal.
+    const int span = 2 * reach + 1;
     const std::int64_t perSpan = ((std::int64_t{1} << 32) + span - 1) / span;
-    for (int x = 0; x < m_width; ++x) {
-        const int from = std::max(0, x - m_mean), to = std::min(m_width, x + m_mean + 1);
+    for (int i = 0; i < groups; ++i) {
+        const int from = std::max(0, i - reach), to = std::min(groups, i + reach + 1);
         const std::int64_t sum = m_prefix[to] - m_prefix[from];
-        m_meanPaper[x] = to - from == span ? static_cast<int>((sum * perSpan) >> 32)
-                                       : static_cast<int>(sum / (to - from));
+        const int mean = to - from == span ? static_cast<int>((sum * perSpan) >> 32)
+                                           : static_cast<int>(sum / (to - from));
+        // At the edge of a wide dark blotch the mean reaches out onto the paper beside it; the
+        // closing alone keeps the blotch's own level there.
+        m_max[i] = std::min(m_groupPaper[i], mean);
     }
-    // At the edge of a wide dark blotch the mean reaches out onto the paper beside it; the
-    // closing alone keeps the blotch's own level there.
-    for (int x = 0; x < m_width; ++x) m_paper[x] = std::min(m_paper[x], m_meanPaper[x]);
     // Shares of the paper level by a table of reciprocals: the paper is at most 4 x 255.
     static const std::array<int, 4 * 256> kReciprocal = [] {
         std::array<int, 4 * 256> t{};
         for (int p = 0; p < 4 * 256; ++p) t[p] = (kShare << 16) / std::max(p, 4 * 16);
         return t;
     }();
-    for (int x = 0; x < m_width; ++x) {
-        const int paper = std::max(m_paper[x], 4 * 16);
+    // Back to every pixel, linearly between the groups' centres; there each pixel's darkness,
+    // the darkest of each group, and what may be ink for the rows below.
+    std::uint8_t* const candidates = Candidates();
+    const int* const smooth = m_smooth.data();
+    int* const paperOf = m_paper.data();
+    int* const darkness = m_darkness.data();
+    int* const ownOf = m_own.data();
+    const int strong = m_strong;
+    auto pixel = [&](int x, int paper) {
+        paperOf[x] = paper;
+        paper = std::max(paper, 4 * 16);
         const int reciprocal = kReciprocal[std::min(paper, 4 * 256 - 1)];
-        m_darkness[x] =
-            static_cast<int>((static_cast<std::int64_t>(paper - m_smooth[x]) * reciprocal) >> 16);
-        m_own[x] =
-            static_cast<int>((static_cast<std::int64_t>(paper - 4 * grey[x]) * reciprocal) >> 16);
+        // At most 1020 x 2^20: within 32 bits.
+        darkness[x] = ((paper - smooth[x]) * reciprocal) >> 16;
+        const int own = ((paper - 4 * grey[x]) * reciprocal) >> 16;
+        ownOf[x] = own;
+        // A pixel clearly below its paper by itself may be part of a line going on below it;
+        // the noise of the paper seldom gives one such pixel in each of several rows running.
+        candidates[x] = own >= strong ? 1 : 0;
+        return own;
+    };
+    // Most groups are plain paper: none of their pixels is below its paper by the weak share or
+    // under the floor. Their pixels are left as they are (Decide passes them by) and only the
+    // groups near one that is not are worked out pixel by pixel; what the others give the ink
+    // levels is a bound of their own pixels' darkness, below the weak share.
+    const int* const level = m_max.data();
+    std::memset(candidates, 0, n);
+    std::uint8_t* const active = m_groupActive.data();
+    for (int i = 0; i < groups; ++i) {
+        const int high = std::max(4 * 16, std::max({level[std::max(0, i - 1)], level[i],
+                                                    level[std::min(groups - 1, i + 1)]}));
+        const int reciprocal = kReciprocal[std::min(high, 4 * 256 - 1)];
+        const int dark = ((high - m_groupDark[i]) * reciprocal) >> 16;
+        const int own = ((high - 4 * m_groupGrey[i]) * reciprocal) >> 16;
+        active[i] = dark >= m_weak || own >= m_weak || m_groupGrey[i] < m_floor ? 1 : 0;
+        pooled[i] = own;
     }
-    // The ink level near each pixel and farther along its row.
-    RunningExtreme<true>(m_own, m_core, m_forward, m_backward, m_inkReach);
-    RunningExtreme<true>(m_own, m_far, m_forward, m_backward, m_farReach);
+    // The pixels of a run and the edge reach beside it.
+    const int halo = (m_edgeReach + kPool - 1) / kPool;
+    std::uint8_t* const worked = m_groupWorked.data();
+    for (int i = 0, lastActive = -groups; i < groups; ++i) {
+        if (active[i]) lastActive = i;
+        worked[i] = i - lastActive <= halo ? 1 : 0;
+    }
+    for (int i = groups - 1, nextActive = 2 * groups; i >= 0; --i) {
+        if (active[i]) nextActive = i;
+        if (nextActive - i <= halo) worked[i] = 1;
+    }
+    // Pixel k of a group lies (2k - 3) / 8 of a group from its centre.
+    static_assert(kPool == 4);
+    const int whole = n / kPool;
+    for (int i = 0; i < whole; ++i) {
+        if (!worked[i]) continue;
+        const int here = level[i], next = level[std::min(groups - 1, i + 1)];
+        const int previous = level[std::max(0, i - 1)];
+        const int x = i * kPool;
+        const int a = pixel(x, (previous * 3 + here * 5) / 8);
+        const int b = pixel(x + 1, (previous + here * 7) / 8);
+        const int c = pixel(x + 2, (here * 7 + next) / 8);
+        const int d = pixel(x + 3, (here * 5 + next * 3) / 8);
+        pooled[i] = std::max(std::max(a, b), std::max(c, d));
+    }
+    if (whole < groups && worked[whole]) {
+        const int here = level[whole], previous = level[std::max(0, whole - 1)];
+        int darkest = pixel(whole * kPool, (previous * 3 + here * 5) / 8);
+        if (whole * kPool + 1 < n)
+            darkest = std::max(darkest, pixel(whole * kPool + 1, (previous + here * 7) / 8));
+        if (whole * kPool + 2 < n) darkest = std::max(darkest, pixel(whole * kPool + 2, here));
+        pooled[whole] = darkest;
+    }
+    // The ink level near each pixel and farther along its row, over the groups' darkest pixels.
+    RunningExtreme<true>(pooled, m_groupCore.data(), forward, backward, groups,
+                         std::max(1, m_inkReach / kPool));
+    RunningExtreme<true>(pooled, m_groupFar.data(), forward, backward, groups, m_farReach / kPool);
     // The ink of the rows above, fading by a fixed step a row: after `m_aboveRows` rows nothing
     // of a row is left, so a band primed with that many rows gives the same bits.
-    for (int x = 0; x < m_width; ++x)
-        m_inkAbove[x] = std::max(std::clamp(m_far[x], 0, kShare), m_inkAbove[x] - m_aboveStep);
+    for (int i = 0; i < groups; ++i)
+        m_inkAbove[i] = std::max(std::clamp(m_groupFar[i], 0, kShare), m_inkAbove[i] - m_aboveStep);
+}
+
+void TextBinarizer::FillPaper() {
+    // The paper of every pixel, as EstimatePaper spreads it over the pixels it works out.
+    const int n = m_width, groups = (n + kPool - 1) / kPool;
+    const int* const level = m_max.data();
+    for (int x = 0; x < n; ++x) {
+        const int i = x / kPool, f = 2 * (x - i * kPool) - (kPool - 1);
+        const int here = level[i], previous = level[std::max(0, i - 1)];
+        const int next = level[std::min(groups - 1, i + 1)];
+        m_paper[x] = f < 0 ? (previous * -f + here * (2 * kPool + f)) / (2 * kPool)
+                           : (here * (2 * kPool - f) + next * f) / (2 * kPool);
+    }
 }
 
 void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
@@ -198,6 +300,10 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     };
     int x = 0;
     while (x < n) {
+        if (!m_groupWorked[x / kPool]) {
+            x = (x / kPool + 1) * kPool;
+            continue;
+        }
         if (m_darkness[x] < m_weak) {
             if (grey[x] < m_floor) set(x);
             ++x;
@@ -229,10 +335,11 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         for (int k = start; k < end; ++k) {
             const long long mine = static_cast<long long>(m_own[k]) * kShare;
             const bool stroke =
-                ink && (upright ? mine > static_cast<long long>(own) * kHalfShare
-                                : mine > static_cast<long long>(m_core[k]) * kHalfShare &&
-                                      mine >= static_cast<long long>(m_far[k]) * kFarShare &&
-                                      mine >= static_cast<long long>(m_inkAbove[k]) * kAboveShare);
+                ink &&
+                (upright ? mine > static_cast<long long>(own) * kHalfShare
+                         : mine > static_cast<long long>(m_groupCore[k / kPool]) * kHalfShare &&
+                               mine >= static_cast<long long>(m_groupFar[k / kPool]) * kFarShare &&
+                               mine >= static_cast<long long>(m_inkAbove[k / kPool]) * kAboveShare);
             if (stroke || grey[k] < m_floor) set(k);
         }
     }
@@ -245,14 +352,23 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     const int n = m_width;
     // A title in white on a band takes up part of a row that the band fills; a bold heading in
     // black stands on a row that is paper for the most part. The row as a whole tells which.
-    const auto [rowLow, rowHigh] = std::minmax_element(m_smooth.begin(), m_smooth.end());
-    const int middle = *rowLow + *rowHigh;
+    // The groups' lightest pixels tell it well enough.
+    const int groups = (n + kPool - 1) / kPool;
+    const int* const lightest = m_groupLight.data();
+    int rowLow = lightest[0], rowHigh = lightest[0];
+    for (int i = 1; i < groups; ++i) {
+        rowLow = std::min(rowLow, lightest[i]);
+        rowHigh = std::max(rowHigh, lightest[i]);
+    }
+    const int middle = rowLow + rowHigh;
     int below = 0;
-    for (int x = 0; x < n; ++x) below += 2 * m_smooth[x] < middle;
-    if (below * 2 < n) {
-        for (std::uint8_t& since : m_sinceDark) since = since < 255 ? since + 1 : 255;
+    for (int i = 0; i < groups; ++i) below += 2 * lightest[i] < middle ? 1 : 0;
+    if (below * 2 < groups) {
+        for (std::uint8_t& since : m_sinceDark)
+            since = static_cast<std::uint8_t>(since + (since < 255 ? 1 : 0));
         return;
     }
+    FillPaper();
     EstimateGround();
     // The lightest and darkest over a wide stretch; a pixel is at the ground's level when it is
     // below its paper (what the closing made of the row) by half the contrast there.
@@ -315,19 +431,21 @@ bool TextBinarizer::HeldFromAbove(int start, int end) const {
     if (m_seen < m_context) return false;
     const int from = std::max(0, start - 1), to = std::min(m_width, end + 1);
     for (int r = 0; r < m_context; ++r) {
-        const std::uint8_t* row = &m_above[static_cast<std::size_t>(r) * m_width];
+        const int slot = (m_newest + m_context + 1 - r) % (m_context + 1);
+        const std::uint8_t* row = &m_above[static_cast<std::size_t>(slot) * m_width];
         if (std::find(row + from, row + to, 1) == row + to) return false;
     }
     return true;
 }
 
+std::uint8_t* TextBinarizer::Candidates() {
+    // The slot after the newest row holds the oldest one, which no longer counts.
+    const int slot = (m_newest + 1) % (m_context + 1);
+    return &m_above[static_cast<std::size_t>(slot) * m_width];
+}
+
 void TextBinarizer::Remember() {
-    // A pixel clearly below its paper by itself may be part of a line going on below it; the
-    // noise of the paper seldom gives one such pixel in each of several rows running.
-    for (int x = 0; x < m_width; ++x) m_candidate[x] = m_own[x] >= m_strong;
-    m_newest = (m_newest + 1) % m_context;
-    std::copy(m_candidate.begin(), m_candidate.end(),
-              m_above.begin() + static_cast<std::ptrdiff_t>(m_newest) * m_width);
+    m_newest = (m_newest + 1) % (m_context + 1);
     m_seen = std::min(m_context, m_seen + 1);
 }
 
@@ -343,8 +461,8 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     // underline) for paper. Against the lightest paper of the whole row such a rule is dark, and
     // unlike a stain or a shadow it starts and ends steeply.
     const int n = m_width;
-    int row = 0;
-    for (int x = 0; x < n; ++x) row = std::max(row, m_paper[x]);
+    const int groups = (n + kPool - 1) / kPool;
+    const int row = *std::max_element(m_max.begin(), m_max.begin() + groups);
     if (row < 4 * 16) {
         std::fill(m_ruleRows.begin(), m_ruleRows.end(), 0);
         return;
@@ -362,18 +480,24 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
         while (in >= 0 && in < n && darkness(in) * 10 < inner * 9) in += step;
         return std::abs(in - out);
     };
+    // Darkness of at least the rule's share is a grey level at most `dark`.
+    auto share = [perRow](int d) { return static_cast<int>((d * perRow) >> 32); };
+    int below = static_cast<int>(((std::int64_t{kRuleShare} << 32) + perRow - 1) / perRow);
+    while (below > 0 && share(below - 1) >= kRuleShare) --below;
+    while (share(below) < kRuleShare) ++below;
+    const int dark = row - below;
     int x = 0;
     int last = 0;  // rule rows are counted up to here
     auto notRule = [&](int to) {
         for (; last < to; ++last) m_ruleRows[last] = 0;
     };
     while (x < n) {
-        if (darkness(x) < kRuleShare) {
+        if (m_smooth[x] > dark) {
             ++x;
             continue;
         }
         const int start = x;
-        while (x < n && darkness(x) >= kRuleShare) ++x;
+        while (x < n && m_smooth[x] <= dark) ++x;
         const int end = x;
         if (end - start <= 2 * m_closing) continue;  // short runs are the local judgement's
         // A rule is a line: where such runs lie in many rows on end it is a blotch or a bar,

@@ -43,7 +43,9 @@ public:
     TextBinarizer(int width, const TextOptions& options);
     int Width() const { return m_width; }
     /// How many rows above a row count in its judgement.
-    int ContextRows() const { return std::max({m_context, m_reverseRows, m_aboveRows, m_ruleThickness + 1}); }
+    int ContextRows() const {
+        return std::max({m_context, m_reverseRows, m_aboveRows, m_ruleThickness + 1});
+    }
     /// `grey`: `Width()` samples, 0 black; `bits`: (Width() + 7) / 8 bytes. Rows come in page
     /// order.
     void Row(const std::uint8_t* grey, std::uint8_t* bits);
@@ -54,11 +56,13 @@ public:
 private:
     void Smooth(const std::uint8_t* grey);
     void EstimatePaper(const std::uint8_t* grey);
+    void FillPaper();
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
     void DecideLong(std::uint8_t* bits);
     void DecideReverse(const std::uint8_t* grey, std::uint8_t* bits);
     bool HeldFromAbove(int start, int end) const;
+    std::uint8_t* Candidates();
     void Remember();
 
     int m_width;
@@ -69,14 +73,17 @@ private:
     int m_groundReach;              // half width of the stretch that tells a dark ground
     int m_weak, m_strong, m_floor;  // in 1/1024 of the paper; m_floor a grey level
     // Scratch of one row; nothing in them outlives a call of Row.
-    std::vector<int> m_smooth, m_max, m_paper, m_meanPaper, m_forward, m_backward, m_darkness, m_own, m_core,
-        m_far;
+    std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     std::vector<std::int64_t> m_prefix;
-    // What may be ink in each of the last `m_context` rows (1 a pixel), the newest at `m_newest`;
-    // `m_seen` of them hold rows. `m_candidate` is that of the row being judged.
+    // The same for groups of pixels.
+    std::vector<int> m_groupLight, m_groupDark, m_groupGrey, m_pooled, m_groupPaper, m_groupCore,
+        m_groupFar;
+    std::vector<std::uint8_t> m_groupActive, m_groupWorked;
+    // What may be ink in each of the last `m_context` rows (1 a pixel), the newest at `m_newest`,
+    // and a slot more for the row being judged; `m_seen` of them hold rows.
     int m_context;
     int m_seen = 0, m_newest = 0;
-    std::vector<std::uint8_t> m_above, m_candidate, m_scratch;
+    std::vector<std::uint8_t> m_above, m_scratch;
     // Light print on a dark ground: scratch of one row, and for each pixel how many rows ago its
     // ground was last clearly dark (at most `m_reverseRows` count).
     int m_reverseRows;
