@@ -14,7 +14,7 @@ constexpr int kShare = 1024;
 // A run of pixels this much below their paper may be ink ...
 constexpr int kWeakShare = 102;  // 10 %
 // ... when some pixel of it is this much below ...
-constexpr int kStrongShare = 184;  // 18 %
+constexpr int kStrongShare = 176;  // 17 %
 // ... and one of its edges falls by at least this share of the run's deepest darkness within the
 // edge reach: print has steep edges, a fold's shadow and a soft stain have gentle ones.
 constexpr int kEdgeShare = 512;  // 50 %
@@ -52,7 +52,7 @@ constexpr int kFarReach = 300;
 constexpr int kGroundReach = 150;
 
 // The paper and the ink levels change slowly along a row: they are estimated on groups of this
-// many pixels, each its darkest (or lightest) one, and spread back over the pixels.
+// many pixels and spread back over the pixels.
 constexpr int kPool = 4;
 
 /// Running maximum (or minimum) over [x - reach, x + reach], clipped to the row; van Herk and
@@ -107,7 +107,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     for (auto* row : {&m_smooth, &m_max, &m_paper, &m_forward, &m_backward, &m_darkness, &m_own,
                       &m_low, &m_high, &m_open})
         row->assign(n, 0);
-    for (auto* row : {&m_groupLight, &m_groupDark, &m_groupGrey, &m_pooled, &m_groupPaper,
+    for (auto* row : {&m_groupLevel, &m_groupDark, &m_groupGrey, &m_pooled, &m_groupPaper,
                       &m_groupCore, &m_groupFar, &m_inkAbove})
         row->assign(groups, 0);
     m_groupActive.assign(groups, 0);
@@ -137,10 +137,10 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
 
 void TextBinarizer::Smooth(const std::uint8_t* grey) {
     // [1 2 1] across the row, four times the grey level: it halves the noise of single pixels
-    // and keeps a stroke of two pixels whole. Beside it the lightest pixel of each group.
+    // and keeps a stroke of two pixels whole. Beside it the level and the darkest of each group.
     const int n = m_width;
     if (n == 1) {
-        m_smooth[0] = m_groupLight[0] = m_groupDark[0] = 4 * grey[0];
+        m_smooth[0] = m_groupLevel[0] = m_groupDark[0] = 4 * grey[0];
         m_groupGrey[0] = grey[0];
         return;
     }
@@ -148,13 +148,17 @@ void TextBinarizer::Smooth(const std::uint8_t* grey) {
     for (int x = 1; x + 1 < n; ++x) m_smooth[x] = grey[x - 1] + 2 * grey[x] + grey[x + 1];
     m_smooth[n - 1] = grey[n - 2] + 3 * grey[n - 1];
     for (int i = 0, x = 0; x < n; ++i, x += kPool) {
-        int lightest = m_smooth[x], darkest = m_smooth[x], own = grey[x];
-        for (int k = x + 1; k < std::min(n, x + kPool); ++k) {
+        int sum = m_smooth[x], lightest = m_smooth[x], darkest = m_smooth[x], own = grey[x];
+        const int end = std::min(n, x + kPool);
+        for (int k = x + 1; k < end; ++k) {
+            sum += m_smooth[k];
             lightest = std::max(lightest, m_smooth[k]);
             darkest = std::min(darkest, m_smooth[k]);
             own = std::min(own, static_cast<int>(grey[k]));
         }
-        m_groupLight[i] = lightest;
+        // The paper of a group: its lightest pixel is lighter than the paper by the noise, its
+        // mean darker by whatever ink it holds; half way between the two.
+        m_groupLevel[i] = (lightest + sum / (end - x)) / 2;
         m_groupDark[i] = darkest;
         m_groupGrey[i] = own;
     }
@@ -163,12 +167,12 @@ void TextBinarizer::Smooth(const std::uint8_t* grey) {
 void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     // A closing (maximum, then minimum) fills every dark feature narrower than its window, print
     // among them, and keeps wider ones, stains and shading; the mean then irons out the steps.
-    // Both on the lightest pixel of each group.
+    // Both on the level of each group.
     const int n = m_width, groups = (n + kPool - 1) / kPool;
     int* const pooled = m_pooled.data();
     int* const forward = m_forward.data();
     int* const backward = m_backward.data();
-    RunningExtreme<true>(m_groupLight.data(), m_max.data(), forward, backward, groups,
+    RunningExtreme<true>(m_groupLevel.data(), m_max.data(), forward, backward, groups,
                          m_closing / kPool);
     RunningExtreme<false>(m_max.data(), m_groupPaper.data(), forward, backward, groups,
                           m_closing / kPool);
@@ -352,17 +356,17 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     const int n = m_width;
     // A title in white on a band takes up part of a row that the band fills; a bold heading in
     // black stands on a row that is paper for the most part. The row as a whole tells which.
-    // The groups' lightest pixels tell it well enough.
+    // The groups' levels tell it well enough.
     const int groups = (n + kPool - 1) / kPool;
-    const int* const lightest = m_groupLight.data();
-    int rowLow = lightest[0], rowHigh = lightest[0];
+    const int* const level = m_groupLevel.data();
+    int rowLow = level[0], rowHigh = level[0];
     for (int i = 1; i < groups; ++i) {
-        rowLow = std::min(rowLow, lightest[i]);
-        rowHigh = std::max(rowHigh, lightest[i]);
+        rowLow = std::min(rowLow, level[i]);
+        rowHigh = std::max(rowHigh, level[i]);
     }
     const int middle = rowLow + rowHigh;
     int below = 0;
-    for (int i = 0; i < groups; ++i) below += 2 * lightest[i] < middle ? 1 : 0;
+    for (int i = 0; i < groups; ++i) below += 2 * level[i] < middle ? 1 : 0;
     if (below * 2 < groups) {
         for (std::uint8_t& since : m_sinceDark)
             since = static_cast<std::uint8_t>(since + (since < 255 ? 1 : 0));
@@ -486,11 +490,14 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     while (below > 0 && share(below - 1) >= kRuleShare) --below;
     while (share(below) < kRuleShare) ++below;
     const int dark = row - below;
+    // A rule is a line: a pixel that has been that dark for many rows on end lies in a blotch or
+    // a bar, left to the local judgement.
+    for (int k = 0; k < n; ++k)
+        m_ruleRows[k] =
+            m_smooth[k] <= dark
+                ? static_cast<std::uint8_t>(m_ruleRows[k] + (m_ruleRows[k] < 255 ? 1 : 0))
+                : 0;
     int x = 0;
-    int last = 0;  // rule rows are counted up to here
-    auto notRule = [&](int to) {
-        for (; last < to; ++last) m_ruleRows[last] = 0;
-    };
     while (x < n) {
         if (m_smooth[x] > dark) {
             ++x;
@@ -500,12 +507,6 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
         while (x < n && m_smooth[x] <= dark) ++x;
         const int end = x;
         if (end - start <= 2 * m_closing) continue;  // short runs are the local judgement's
-        // A rule is a line: where such runs lie in many rows on end it is a blotch or a bar,
-        // left to the local judgement.
-        notRule(start);
-        for (int k = start; k < end; ++k)
-            if (m_ruleRows[k] < 255) ++m_ruleRows[k];
-        last = end;
         // The level of the rule is that of its middle part, with whatever crosses it left out.
         const int inner = darkness(start + (end - start) / 2);
         if (ramp(start, 1, inner) > 2 * m_edgeReach || ramp(end - 1, -1, inner) > 2 * m_edgeReach)
@@ -514,7 +515,6 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
             if (m_ruleRows[k] <= m_ruleThickness)
                 bits[k >> 3] |= static_cast<std::uint8_t>(0x80u >> (k & 7));
     }
-    notRule(n);
 }
 
 void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {

@@ -76,7 +76,7 @@ private:
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     std::vector<std::int64_t> m_prefix;
     // The same for groups of pixels.
-    std::vector<int> m_groupLight, m_groupDark, m_groupGrey, m_pooled, m_groupPaper, m_groupCore,
+    std::vector<int> m_groupLevel, m_groupDark, m_groupGrey, m_pooled, m_groupPaper, m_groupCore,
         m_groupFar;
     std::vector<std::uint8_t> m_groupActive, m_groupWorked;
     // What may be ink in each of the last `m_context` rows (1 a pixel), the newest at `m_newest`,
@@ -92,7 +92,7 @@ private:
     // The darkest ink of the rows above each pixel, fading by `m_aboveStep` a row.
     int m_aboveRows = 0, m_aboveStep = 0;
     std::vector<int> m_inkAbove;
-    // How many rows on end each pixel has lain in a run long enough for a rule.
+    // How many rows on end each pixel has been as dark as a rule.
     int m_ruleThickness = 0;
     std::vector<std::uint8_t> m_ruleRows;
 };
