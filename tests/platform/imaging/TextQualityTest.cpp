@@ -58,19 +58,19 @@ TEST(TextQuality, EverySheetKeepsItsFloor) {
         double floor;
         int wordsLost;
     } floors[] = {
-        {"light falling off and a fold", 91, 0},
-        {"coffee and water stains", 93.5, 0},
-        {"blotches darker than the ink", 87, 0},
-        {"faded and broken strokes", 84, 1},
-        {"very thin strokes", 85.5, 0},
-        {"ink from the back", 77, 0},
-        {"yellowed paper", 93, 0},
-        {"grey paper", 94, 0},
-        {"coloured paper", 94, 0},
+        {"light falling off and a fold", 93.5, 0},
+        {"coffee and water stains", 94.5, 0},
+        {"blotches darker than the ink", 93.5, 0},
+        {"faded and broken strokes", 85.5, 1},
+        {"very thin strokes", 87.5, 0},
+        {"ink from the back", 91.5, 0},
+        {"yellowed paper", 94.5, 0},
+        {"grey paper", 95, 0},
+        {"coloured paper", 94.5, 0},
         {"small print and headings", 89, 1},
-        {"a stamp over text", 92.5, 2},
-        {"a photo beside text", 93, 0},
-        {"pencil notes", 93, 1},
+        {"a stamp over text", 93.5, 2},
+        {"a photo beside text", 94.5, 0},
+        {"pencil notes", 94, 1},
     };
     const auto& kinds = DegradedKinds();
     ASSERT_EQ(kinds.size(), std::size(floors));
