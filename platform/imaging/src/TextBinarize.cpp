@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace qx::imaging {
 
@@ -116,7 +117,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_dark.assign(n + 1, 0);
     m_above.assign((m_context + 1) * n, 0);
     m_scratch.assign((n + 7) / 8, 0);
-    m_sinceDark.assign(n, 255);
+    m_lastDark.assign(n, std::numeric_limits<std::int64_t>::min() / 2);
     m_ruleRows.assign(n, 0);
     const int dpi = std::clamp(options.dpi, 50, 1200);
     m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
@@ -137,7 +138,9 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
 
 void TextBinarizer::Smooth(const std::uint8_t* grey) {
     // [1 2 1] across the row, four times the grey level: it halves the noise of single pixels
-    // and keeps a stroke of two pixels whole. Beside it the level and the darkest of each group.
+    // and keeps a stroke of two pixels whole. Beside it the level and the darkest of each group:
+    // the paper of a group lies half way between its lightest pixel, lighter than the paper by
+    // the noise, and its mean, darker by whatever ink it holds.
     const int n = m_width;
     if (n == 1) {
         m_smooth[0] = m_groupLevel[0] = m_groupDark[0] = 4 * grey[0];
@@ -147,7 +150,18 @@ void TextBinarizer::Smooth(const std::uint8_t* grey) {
     m_smooth[0] = 3 * grey[0] + grey[1];
     for (int x = 1; x + 1 < n; ++x) m_smooth[x] = grey[x - 1] + 2 * grey[x] + grey[x + 1];
     m_smooth[n - 1] = grey[n - 2] + 3 * grey[n - 1];
-    for (int i = 0, x = 0; x < n; ++i, x += kPool) {
+    const int* const smooth = m_smooth.data();
+    const int whole = n / kPool;
+    static_assert(kPool == 4);
+    for (int i = 0; i < whole; ++i) {
+        const int* const v = smooth + i * kPool;
+        const std::uint8_t* const g = grey + i * kPool;
+        const int lightest = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
+        m_groupLevel[i] = (lightest + (v[0] + v[1] + v[2] + v[3]) / kPool) / 2;
+        m_groupDark[i] = std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
+        m_groupGrey[i] = std::min(std::min(g[0], g[1]), std::min(g[2], g[3]));
+    }
+    for (int i = whole, x = whole * kPool; x < n; ++i, x += kPool) {
         int sum = m_smooth[x], lightest = m_smooth[x], darkest = m_smooth[x], own = grey[x];
         const int end = std::min(n, x + kPool);
         for (int k = x + 1; k < end; ++k) {
@@ -156,8 +170,6 @@ void TextBinarizer::Smooth(const std::uint8_t* grey) {
             darkest = std::min(darkest, m_smooth[k]);
             own = std::min(own, static_cast<int>(grey[k]));
         }
-        // The paper of a group: its lightest pixel is lighter than the paper by the noise, its
-        // mean darker by whatever ink it holds; half way between the two.
         m_groupLevel[i] = (lightest + sum / (end - x)) / 2;
         m_groupDark[i] = darkest;
         m_groupGrey[i] = own;
@@ -221,18 +233,20 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     // Most groups are plain paper: none of their pixels is below its paper by the weak share or
     // under the floor. Their pixels are left as they are (Decide passes them by) and only the
     // groups near one that is not are worked out pixel by pixel; what the others give the ink
-    // levels is a bound of their own pixels' darkness, below the weak share.
+    // levels is nothing: they lie below the weak share, and the levels are the darkest nearby.
     const int* const level = m_max.data();
     std::memset(candidates, 0, n);
     std::uint8_t* const active = m_groupActive.data();
     for (int i = 0; i < groups; ++i) {
+        // A pixel's paper lies between the levels of its group and the next; darkness grows with
+        // the paper, so the highest of them bounds it.
         const int high = std::max(4 * 16, std::max({level[std::max(0, i - 1)], level[i],
                                                     level[std::min(groups - 1, i + 1)]}));
-        const int reciprocal = kReciprocal[std::min(high, 4 * 256 - 1)];
-        const int dark = ((high - m_groupDark[i]) * reciprocal) >> 16;
-        const int own = ((high - 4 * m_groupGrey[i]) * reciprocal) >> 16;
-        active[i] = dark >= m_weak || own >= m_weak || m_groupGrey[i] < m_floor ? 1 : 0;
-        pooled[i] = own;
+        const int weak = m_weak * high;
+        const bool dark = (high - m_groupDark[i]) * kShare >= weak ||
+                          (high - 4 * m_groupGrey[i]) * kShare >= weak;
+        active[i] = dark || m_groupGrey[i] < m_floor ? 1 : 0;
+        pooled[i] = 0;
     }
     // The pixels of a run and the edge reach beside it.
     const int halo = (m_edgeReach + kPool - 1) / kPool;
@@ -367,11 +381,7 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     const int middle = rowLow + rowHigh;
     int below = 0;
     for (int i = 0; i < groups; ++i) below += 2 * level[i] < middle ? 1 : 0;
-    if (below * 2 < groups) {
-        for (std::uint8_t& since : m_sinceDark)
-            since = static_cast<std::uint8_t>(since + (since < 255 ? 1 : 0));
-        return;
-    }
+    if (below * 2 < groups) return;
     FillPaper();
     EstimateGround();
     // The lightest and darkest over a wide stretch; a pixel is at the ground's level when it is
@@ -402,7 +412,6 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     int x = 0;
     while (x < n) {
         if (share(x) < kGroundKeepShare) {
-            if (m_sinceDark[x] < 255) ++m_sinceDark[x];
             ++x;
             continue;
         }
@@ -411,13 +420,10 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
         for (; x < n; ++x) {
             const int s = share(x);
             if (s < kGroundKeepShare) break;
-            const bool held = m_sinceDark[x] < m_reverseRows;
+            const bool held = m_row - m_lastDark[x] <= m_reverseRows;
             // A solid bar is dark all over too; a ground holds light print where it is darkest.
             ground = ground || ((s >= kGroundShare || held) && light(x));
-            if (s >= kGroundShare)
-                m_sinceDark[x] = 0;
-            else if (m_sinceDark[x] < 255)
-                ++m_sinceDark[x];
+            if (s >= kGroundShare) m_lastDark[x] = m_row;
         }
         if (!ground) continue;
         for (int k = start; k < x; ++k) {
@@ -449,6 +455,7 @@ std::uint8_t* TextBinarizer::Candidates() {
 }
 
 void TextBinarizer::Remember() {
+    ++m_row;
     m_newest = (m_newest + 1) % (m_context + 1);
     m_seen = std::min(m_context, m_seen + 1);
 }
@@ -492,13 +499,24 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     const int dark = row - below;
     // A rule is a line: a pixel that has been that dark for many rows on end lies in a blotch or
     // a bar, left to the local judgement.
-    for (int k = 0; k < n; ++k)
-        m_ruleRows[k] =
-            m_smooth[k] <= dark
-                ? static_cast<std::uint8_t>(m_ruleRows[k] + (m_ruleRows[k] < 255 ? 1 : 0))
-                : 0;
+    // Groups with no pixel that dark are passed by whole.
+    std::uint8_t* const rows = m_ruleRows.data();
+    for (int i = 0, x = 0; i < groups; ++i, x += kPool) {
+        const int end = std::min(n, x + kPool);
+        if (m_groupDark[i] > dark) {
+            std::fill(rows + x, rows + end, 0);
+            continue;
+        }
+        for (int k = x; k < end; ++k)
+            rows[k] =
+                m_smooth[k] <= dark ? static_cast<std::uint8_t>(rows[k] + (rows[k] < 255)) : 0;
+    }
     int x = 0;
     while (x < n) {
+        if (m_groupDark[x / kPool] > dark) {
+            x = (x / kPool + 1) * kPool;
+            continue;
+        }
         if (m_smooth[x] > dark) {
             ++x;
             continue;

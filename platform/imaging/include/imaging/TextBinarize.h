@@ -84,11 +84,13 @@ private:
     int m_context;
     int m_seen = 0, m_newest = 0;
     std::vector<std::uint8_t> m_above, m_scratch;
-    // Light print on a dark ground: scratch of one row, and for each pixel how many rows ago its
-    // ground was last clearly dark (at most `m_reverseRows` count).
+    // Light print on a dark ground: scratch of one row, and for each pixel the row in which its
+    // ground was last clearly dark (rows count from `m_row`, the row being judged; only the last
+    // `m_reverseRows` count).
     int m_reverseRows;
     std::vector<int> m_low, m_high, m_open, m_dark;
-    std::vector<std::uint8_t> m_sinceDark;
+    std::int64_t m_row = 0;
+    std::vector<std::int64_t> m_lastDark;
     // The darkest ink of the rows above each pixel, fading by `m_aboveStep` a row.
     int m_aboveRows = 0, m_aboveStep = 0;
     std::vector<int> m_inkAbove;
