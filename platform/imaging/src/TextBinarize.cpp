@@ -113,12 +113,11 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
         row->assign(groups, 0);
     m_groupActive.assign(groups, 0);
     m_groupWorked.assign(groups, 0);
-    m_prefix.assign(n + 1, 0);
     m_dark.assign(n + 1, 0);
     m_above.assign((m_context + 1) * n, 0);
     m_scratch.assign((n + 7) / 8, 0);
     m_lastDark.assign(n, std::numeric_limits<std::int64_t>::min() / 2);
-    m_ruleRows.assign(n, 0);
+    m_ruleRows.assign(groups, 0);
     const int dpi = std::clamp(options.dpi, 50, 1200);
     m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
     m_mean = std::max(2, dpi / 16);
@@ -189,16 +188,18 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     RunningExtreme<false>(m_max.data(), m_groupPaper.data(), forward, backward, groups,
                           m_closing / kPool);
     const int reach = m_mean / kPool;
-    m_prefix[0] = 0;
-    for (int i = 0; i < groups; ++i) m_prefix[i + 1] = m_prefix[i] + m_groupPaper[i];
-    // Away from the row's ends every window holds the same number of groups: one reciprocal.
+    // A sliding sum of the window's groups; away from the row's ends every window holds the
+    // same number of them: one reciprocal.
     const int span = 2 * reach + 1;
-    const std::int64_t perSpan = ((std::int64_t{1} << 32) + span - 1) / span;
+    const int perSpan = ((1 << 16) + span - 1) / span;
+    const int* const closed = m_groupPaper.data();
+    int sum = 0;
+    for (int i = 0; i < std::min(groups, reach); ++i) sum += closed[i];
     for (int i = 0; i < groups; ++i) {
+        if (i + reach < groups) sum += closed[i + reach];
+        if (i - reach - 1 >= 0) sum -= closed[i - reach - 1];
         const int from = std::max(0, i - reach), to = std::min(groups, i + reach + 1);
-        const std::int64_t sum = m_prefix[to] - m_prefix[from];
-        const int mean = to - from == span ? static_cast<int>((sum * perSpan) >> 32)
-                                           : static_cast<int>(sum / (to - from));
+        const int mean = to - from == span ? (sum * perSpan) >> 16 : sum / (to - from);
         // At the edge of a wide dark blotch the mean reaches out onto the paper beside it; the
         // closing alone keeps the blotch's own level there.
         m_max[i] = std::min(m_groupPaper[i], mean);
@@ -243,21 +244,19 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
         const int high = std::max(4 * 16, std::max({level[std::max(0, i - 1)], level[i],
                                                     level[std::min(groups - 1, i + 1)]}));
         const int weak = m_weak * high;
-        const bool dark = (high - m_groupDark[i]) * kShare >= weak ||
-                          (high - 4 * m_groupGrey[i]) * kShare >= weak;
-        active[i] = dark || m_groupGrey[i] < m_floor ? 1 : 0;
+        active[i] = static_cast<std::uint8_t>(((high - m_groupDark[i]) * kShare >= weak) |
+                                              ((high - 4 * m_groupGrey[i]) * kShare >= weak) |
+                                              (m_groupGrey[i] < m_floor));
         pooled[i] = 0;
     }
     // The pixels of a run and the edge reach beside it.
     const int halo = (m_edgeReach + kPool - 1) / kPool;
     std::uint8_t* const worked = m_groupWorked.data();
-    for (int i = 0, lastActive = -groups; i < groups; ++i) {
-        if (active[i]) lastActive = i;
-        worked[i] = i - lastActive <= halo ? 1 : 0;
-    }
-    for (int i = groups - 1, nextActive = 2 * groups; i >= 0; --i) {
-        if (active[i]) nextActive = i;
-        if (nextActive - i <= halo) worked[i] = 1;
+    for (int i = 0; i < groups; ++i) {
+        std::uint8_t near = 0;
+        for (int k = std::max(0, i - halo); k <= std::min(groups - 1, i + halo); ++k)
+            near |= active[k];
+        worked[i] = near;
     }
     // Pixel k of a group lies (2k - 3) / 8 of a group from its centre.
     static_assert(kPool == 4);
@@ -378,6 +377,9 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
         rowLow = std::min(rowLow, level[i]);
         rowHigh = std::max(rowHigh, level[i]);
     }
+    // Light print must stand out from its ground by a clear share; a row whose groups do not
+    // differ by that much (plain paper, even, or grey) holds none.
+    if ((rowHigh - rowLow) * kShare < rowHigh * kReverseContrast) return;
     const int middle = rowLow + rowHigh;
     int below = 0;
     for (int i = 0; i < groups; ++i) below += 2 * level[i] < middle ? 1 : 0;
@@ -497,20 +499,20 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     while (below > 0 && share(below - 1) >= kRuleShare) --below;
     while (share(below) < kRuleShare) ++below;
     const int dark = row - below;
-    // A rule is a line: a pixel that has been that dark for many rows on end lies in a blotch or
-    // a bar, left to the local judgement.
-    // Groups with no pixel that dark are passed by whole.
+    // A rule is a line: a group that has held a pixel that dark for many rows on end lies in a
+    // blotch or a bar, left to the local judgement.
     std::uint8_t* const rows = m_ruleRows.data();
-    for (int i = 0, x = 0; i < groups; ++i, x += kPool) {
-        const int end = std::min(n, x + kPool);
-        if (m_groupDark[i] > dark) {
-            std::fill(rows + x, rows + end, 0);
-            continue;
-        }
-        for (int k = x; k < end; ++k)
-            rows[k] =
-                m_smooth[k] <= dark ? static_cast<std::uint8_t>(rows[k] + (rows[k] < 255)) : 0;
+    for (int i = 0; i < groups; ++i)
+        rows[i] = m_groupDark[i] <= dark ? static_cast<std::uint8_t>(rows[i] + (rows[i] < 255)) : 0;
+    // A run longer than the closing holds this many whole groups that are dark all over, so
+    // none of whose levels is lighter than `dark`.
+    const int needed = (2 * m_closing + 1 - 2 * (kPool - 1)) / kPool;
+    int stretch = 0, longest = 0;
+    for (int i = 0; i < groups; ++i) {
+        stretch = m_groupLevel[i] <= dark ? stretch + 1 : 0;
+        longest = std::max(longest, stretch);
     }
+    if (longest < needed) return;
     int x = 0;
     while (x < n) {
         if (m_groupDark[x / kPool] > dark) {
@@ -530,7 +532,7 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
         if (ramp(start, 1, inner) > 2 * m_edgeReach || ramp(end - 1, -1, inner) > 2 * m_edgeReach)
             continue;
         for (int k = start; k < end; ++k)
-            if (m_ruleRows[k] <= m_ruleThickness)
+            if (rows[k / kPool] <= m_ruleThickness)
                 bits[k >> 3] |= static_cast<std::uint8_t>(0x80u >> (k & 7));
     }
 }

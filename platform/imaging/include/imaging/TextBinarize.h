@@ -74,7 +74,6 @@ private:
     int m_weak, m_strong, m_floor;  // in 1/1024 of the paper; m_floor a grey level
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
-    std::vector<std::int64_t> m_prefix;
     // The same for groups of pixels.
     std::vector<int> m_groupLevel, m_groupDark, m_groupGrey, m_pooled, m_groupPaper, m_groupCore,
         m_groupFar;
