@@ -1,22 +1,25 @@
 #pragma once
 // Text against its paper, grey to 1 bit, a row at a time. A row is judged against its own paper
-// and, for thin upright strokes, against the few rows just above it (`ContextRows`): a band that
-// starts with those rows handed to `Prime` gives the same bits as the whole page, whatever row it
-// starts at, and nothing else is kept from row to row.
+// and against what the rows just above it held (`ContextRows` of them): a band that starts with
+// those rows handed to `Prime` gives the same bits as the whole page, whatever row it starts at.
+// What is kept from row to row forgets a row after `ContextRows` rows, so memory does not grow
+// with the page.
 //
 // The method follows background estimation and normalisation (Gatos, Pratikakis and
 // Perantonis; Lu, Su and Tan): the paper under each pixel is estimated along its row by a grey
-// closing wider than the widest stroke, smoothed; a pixel's darkness is its distance below that
-// paper as a share of it, which takes out light fall-off, tinted, grey and stained paper alike.
-// Pixels are then kept in runs, with hysteresis: a run of moderately dark pixels is ink only when
-// it holds a clearly dark core and at least one steep edge, so that faint strokes come out whole
-// while the soft dips of a fold's shadow and paper grain stay white; within a run the edge of a
-// stroke lies half way between its paper and the ink near it (the local contrast of Su, Lu and
-// Tan). Within one row a faint line one pixel wide looks like a speck of dirt; the rows above tell
-// them apart, since a line goes on where a speck ends. Light print on a dark ground that fills
-// the row (a white title on a coloured band) is set black on white. Each row cannot tell a
-// horizontal stroke's blurred rim from a faint stroke, nor weak show-through from faint print:
-// those cost it most.
+// closing wider than the widest stroke, smoothed, on groups of four pixels; a pixel's darkness is
+// its distance below that paper as a share of it, which takes out light fall-off, tinted, grey
+// and stained paper alike. Pixels are then kept in runs, with hysteresis: a run of moderately
+// dark pixels is ink only when it holds a clearly dark core and at least one steep edge, so that
+// faint strokes come out whole while the soft dips of a fold's shadow and paper grain stay white;
+// within a run the edge of a stroke lies half way between its paper and the ink near it (the
+// local contrast of Su, Lu and Tan), and a pixel is ink only when it is not far paler than the
+// ink along its row and in the rows above it: ink from the back of the sheet shows between the
+// front's lines, in rows without front ink of their own. Within one row a faint line one pixel
+// wide looks like a speck of dirt; the rows above tell them apart, since a line goes on where a
+// speck ends. Light print on a dark ground that fills the row (a white title on a coloured band)
+// is set black on white. A row cannot tell the blurred rim above a horizontal stroke from a faint
+// stroke, nor show-through above the first line of a page from faint print.
 //
 // Rows of bits have 1 for black; the bits beyond the width in the last byte are 0.
 
