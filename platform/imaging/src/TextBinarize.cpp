@@ -150,8 +150,7 @@ void TextBinarizer::Smooth(const std::uint8_t* grey) {
     for (int x = 1; x + 1 < n; ++x) m_smooth[x] = grey[x - 1] + 2 * grey[x] + grey[x + 1];
     m_smooth[n - 1] = grey[n - 2] + 3 * grey[n - 1];
     const int* const smooth = m_smooth.data();
-    const int whole = n / kPool;
-    static_assert(kPool == 4);
+    const int whole = kPool == 4 ? n / kPool : 0;  // the usual size, spelt out
     for (int i = 0; i < whole; ++i) {
         const int* const v = smooth + i * kPool;
         const std::uint8_t* const g = grey + i * kPool;
@@ -258,27 +257,20 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
             near |= active[k];
         worked[i] = near;
     }
-    // Pixel k of a group lies (2k - 3) / 8 of a group from its centre.
-    static_assert(kPool == 4);
-    const int whole = n / kPool;
-    for (int i = 0; i < whole; ++i) {
+    // Pixel k of a group lies (2k + 1 - kPool) / (2 kPool) of a group from its centre.
+    for (int i = 0; i < groups; ++i) {
         if (!worked[i]) continue;
         const int here = level[i], next = level[std::min(groups - 1, i + 1)];
         const int previous = level[std::max(0, i - 1)];
-        const int x = i * kPool;
-        const int a = pixel(x, (previous * 3 + here * 5) / 8);
-        const int b = pixel(x + 1, (previous + here * 7) / 8);
-        const int c = pixel(x + 2, (here * 7 + next) / 8);
-        const int d = pixel(x + 3, (here * 5 + next * 3) / 8);
-        pooled[i] = std::max(std::max(a, b), std::max(c, d));
-    }
-    if (whole < groups && worked[whole]) {
-        const int here = level[whole], previous = level[std::max(0, whole - 1)];
-        int darkest = pixel(whole * kPool, (previous * 3 + here * 5) / 8);
-        if (whole * kPool + 1 < n)
-            darkest = std::max(darkest, pixel(whole * kPool + 1, (previous + here * 7) / 8));
-        if (whole * kPool + 2 < n) darkest = std::max(darkest, pixel(whole * kPool + 2, here));
-        pooled[whole] = darkest;
+        const int x0 = i * kPool, x1 = std::min(n, x0 + kPool);
+        int darkest = -kShare * 64;
+        for (int x = x0; x < x1; ++x) {
+            const int f = 2 * (x - x0) + 1 - kPool;
+            const int paper = f < 0 ? (previous * -f + here * (2 * kPool + f)) / (2 * kPool)
+                                    : (here * (2 * kPool - f) + next * f) / (2 * kPool);
+            darkest = std::max(darkest, pixel(x, paper));
+        }
+        pooled[i] = darkest;
     }
     // The ink level near each pixel and farther along its row, over the groups' darkest pixels.
     RunningExtreme<true>(pooled, m_groupCore.data(), forward, backward, groups,
