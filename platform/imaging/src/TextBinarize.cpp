@@ -55,6 +55,8 @@ constexpr int kGroundReach = 150;
 // The paper and the ink levels change slowly along a row: they are estimated on groups of this
 // many pixels and spread back over the pixels.
 constexpr int kPool = 4;
+// The ink far along the row, on blocks of this many groups.
+constexpr int kBlock = 4;
 
 /// Running maximum (or minimum) over [x - reach, x + reach], clipped to the row; van Herk and
 /// Gil-Werman's blocks: three comparisons a pixel whatever the reach.
@@ -109,7 +111,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
                       &m_low, &m_high, &m_open})
         row->assign(n, 0);
     for (auto* row : {&m_groupLevel, &m_groupDark, &m_groupGrey, &m_pooled, &m_groupPaper,
-                      &m_groupCore, &m_groupFar, &m_inkAbove})
+                      &m_groupCore, &m_blockInk, &m_blockFar, &m_inkAbove})
         row->assign(groups, 0);
     m_groupActive.assign(groups, 0);
     m_groupWorked.assign(groups, 0);
@@ -275,11 +277,17 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     // The ink level near each pixel and farther along its row, over the groups' darkest pixels.
     RunningExtreme<true>(pooled, m_groupCore.data(), forward, backward, groups,
                          std::max(1, m_inkReach / kPool));
-    RunningExtreme<true>(pooled, m_groupFar.data(), forward, backward, groups, m_farReach / kPool);
+    // The far ink over blocks of groups: its window is wide.
+    const int blocks = (groups + kBlock - 1) / kBlock;
+    for (int b = 0; b < blocks; ++b)
+        m_blockInk[b] =
+            *std::max_element(pooled + b * kBlock, pooled + std::min(groups, (b + 1) * kBlock));
+    RunningExtreme<true>(m_blockInk.data(), m_blockFar.data(), forward, backward, blocks,
+                         m_farReach / (kPool * kBlock));
     // The ink of the rows above, fading by a fixed step a row: after `m_aboveRows` rows nothing
     // of a row is left, so a band primed with that many rows gives the same bits.
-    for (int i = 0; i < groups; ++i)
-        m_inkAbove[i] = std::max(std::clamp(m_groupFar[i], 0, kShare), m_inkAbove[i] - m_aboveStep);
+    for (int b = 0; b < blocks; ++b)
+        m_inkAbove[b] = std::max(std::clamp(m_blockFar[b], 0, kShare), m_inkAbove[b] - m_aboveStep);
 }
 
 void TextBinarizer::FillPaper() {
@@ -347,8 +355,10 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                 ink &&
                 (upright ? mine > static_cast<long long>(own) * kHalfShare
                          : mine > static_cast<long long>(m_groupCore[k / kPool]) * kHalfShare &&
-                               mine >= static_cast<long long>(m_groupFar[k / kPool]) * kFarShare &&
-                               mine >= static_cast<long long>(m_inkAbove[k / kPool]) * kAboveShare);
+                               mine >= static_cast<long long>(m_blockFar[k / (kPool * kBlock)]) *
+                                           kFarShare &&
+                               mine >= static_cast<long long>(m_inkAbove[k / (kPool * kBlock)]) *
+                                           kAboveShare);
             if (stroke || grey[k] < m_floor) set(k);
         }
     }

@@ -79,7 +79,7 @@ private:
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     // The same for groups of pixels.
     std::vector<int> m_groupLevel, m_groupDark, m_groupGrey, m_pooled, m_groupPaper, m_groupCore,
-        m_groupFar;
+        m_blockInk, m_blockFar;
     std::vector<std::uint8_t> m_groupActive, m_groupWorked;
     // What may be ink in each of the last `m_context` rows (1 a pixel), the newest at `m_newest`,
     // and a slot more for the row being judged; `m_seen` of them hold rows.
