@@ -239,24 +239,30 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     const int* const level = m_max.data();
     std::memset(candidates, 0, n);
     std::uint8_t* const active = m_groupActive.data();
-    for (int i = 0; i < groups; ++i) {
-        // A pixel's paper lies between the levels of its group and the next; darkness grows with
-        // the paper, so the highest of them bounds it.
-        const int high = std::max(4 * 16, std::max({level[std::max(0, i - 1)], level[i],
-                                                    level[std::min(groups - 1, i + 1)]}));
-        const int weak = m_weak * high;
-        active[i] = static_cast<std::uint8_t>(((high - m_groupDark[i]) * kShare >= weak) |
-                                              ((high - 4 * m_groupGrey[i]) * kShare >= weak) |
-                                              (m_groupGrey[i] < m_floor));
-        pooled[i] = 0;
-    }
+    const int* const groupDark = m_groupDark.data();
+    const int* const groupGrey = m_groupGrey.data();
+    const int weakShare = m_weak, floor = m_floor;
+    auto judge = [&](int i, int high) {
+        high = std::max(4 * 16, high);
+        const int weak = weakShare * high;
+        active[i] = static_cast<std::uint8_t>(((high - groupDark[i]) * kShare >= weak) |
+                                              ((high - 4 * groupGrey[i]) * kShare >= weak) |
+                                              (groupGrey[i] < floor));
+    };
+    // A pixel's paper lies between the levels of its group and a neighbour; darkness grows with
+    // the paper, so the highest of the three bounds it.
+    judge(0, std::max(level[0], level[std::min(groups - 1, 1)]));
+    for (int i = 1; i + 1 < groups; ++i)
+        judge(i, std::max(std::max(level[i - 1], level[i]), level[i + 1]));
+    if (groups > 1) judge(groups - 1, std::max(level[groups - 2], level[groups - 1]));
+    std::fill(pooled, pooled + groups, 0);
     // The pixels of a run and the edge reach beside it.
     const int halo = (m_edgeReach + kPool - 1) / kPool;
     std::uint8_t* const worked = m_groupWorked.data();
     for (int i = 0; i < groups; ++i) {
-        std::uint8_t near = 0;
-        for (int k = std::max(0, i - halo); k <= std::min(groups - 1, i + halo); ++k)
-            near |= active[k];
+        std::uint8_t near = active[i];
+        for (int k = std::max(0, i - halo); k < i; ++k) near |= active[k];
+        for (int k = i + 1; k <= std::min(groups - 1, i + halo); ++k) near |= active[k];
         worked[i] = near;
     }
     // Pixel k of a group lies (2k + 1 - kPool) / (2 kPool) of a group from its centre.
