@@ -116,7 +116,7 @@ void SDKDriverC::StartFramework() {
     sdk::SDKDriverBaseC::StartDriver();
     ApplyHostOverrideFile();
     ModelTags().m_UserPreference.InitKey();
-    ModelTags().m_WindowIndexedTags.CollectWindowIndexedTags();
+    ModelTags().m_WindowIndexedTags.Build();
     m_lPanelNotify.store(panelNotify);
     if (pM->m_pVlmPanel) pM->m_pVlmPanel->UnlockNotifications();
     SendSettingsToPanel(0, 7);

@@ -219,7 +219,7 @@ std::optional<std::string> ReadableText(const void* address, std::size_t limit) 
 
 // WindowIndexedTags
 
-void WindowIndexedTagsC::CollectWindowIndexedTags() {
+void WindowIndexedTagsC::Build() {
     if (m_bFilled) return;
     std::vector<sdk::SDKTagBaseC*> indexed;
     Model().ListWindowIndexedTags(&indexed, true);

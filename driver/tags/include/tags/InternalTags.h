@@ -36,7 +36,7 @@ public:
     void SetLength(std::int32_t length) override {
         if (!m_bFilled) SDKTagLongC::SetLength(length);
     }
-    void CollectWindowIndexedTags();
+    void Build();
 
 private:
     bool m_bFilled = false;
