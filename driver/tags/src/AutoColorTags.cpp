@@ -95,12 +95,8 @@ std::int32_t TextEnhancementBits(ModelTagDriverI& driver, bool hardModeCounts) {
         return kAdvancedII;
     case kEnhanceModeHardAdvancedII:
         return kHardAdvancedII;
-    case 0:
-    case 1:
-    case 2:
+    default:  // the product's own mode, whatever number the settings give it
         return kTextEnhanced;
-    default:
-        return 0;
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "TagRig.h"
+#include "model/Profile.h"
 #include "sdk/Errors.h"
 
 using namespace tagtest;
@@ -61,6 +63,21 @@ TEST(ModeEx, SetsAndReadsTheGroupOfTags) {
         EXPECT_EQ(t.m_WindowCountFront.GetLong(0), 1);
         EXPECT_EQ(t.m_DetectPageType.GetLong(0), 0);
     }
+}
+
+TEST(ModeEx, TheProductsOwnTextEnhancementModeReadsBackWhateverItsNumber) {
+    // The product setting may name a mode by any number; the set stores it and the read must
+    // still give the text-enhancement bit.
+    const std::string section = sdk::SDKDriverBaseC::GetModuleBaseName();
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    rig.Driver().m_modelValues[1001] = 1;
+    ASSERT_TRUE(
+        model::PixProfileC::WritePixProfileString(section.c_str(), "TextEnhancedMode", "5"));
+    t.m_ModeEx.SetLong(0, 0x110100);
+    model::PixProfileC::WritePixProfileString(section.c_str(), "TextEnhancedMode", nullptr);
+    EXPECT_EQ(t.m_FilterTextEnhancedMode.GetLong(0), 5);
+    EXPECT_EQ(t.m_ModeEx.GetLong(0), 0x110100);
 }
 
 TEST(ModeEx, AutomaticColourDetectionScansTwoWindowsASide) {
