@@ -224,7 +224,8 @@ void SDKDriverC::ReapplyRestoredSettings() {
     const auto setOwnValue = [this](const char* name) {
         if (sdk::SDKTagBaseC* tag = FindTagByName(name)) tag->SetLong(0, tag->GetLong(0));
     };
-    setOwnValue("PanelMode");
+    // The scan panel shows or hides itself for the restored mode, also when it did not change.
+    m_pTags->m_PanelMode.ApplyPanelMode();
     m_pTags->m_XResolution.UpdateSizeLimits();
     m_pTags->m_YResolution.UpdateSizeLimits();
     setOwnValue("TwainScanModeEx");

@@ -214,6 +214,26 @@ TEST(ScanPanel, ShowsTheSettingsAndTakesTheUsersChangesBack) {
     testsupport::SavePicture(panel, L"scan-panel");
 }
 
+/// A settings file that holds every tag's present value.
+std::int32_t __stdcall PresentValues(const char*, const char*, const char* def, char* out,
+                                     std::int32_t size, void*) {
+    ::lstrcpynA(out, def ? def : "", size);
+    return ::lstrlenA(out);
+}
+
+TEST(ScanPanel, ARestoredSettingsFileLetsThePanelModeHideThePanel) {
+    PanelRig rig(true);
+    Driver& d = *rig.driver;
+    HWND panel = d.GetPanelWindowHandle();
+    ASSERT_NE(panel, nullptr);
+    d.FindTagByName("PanelMode")->SetLong(0, 0);
+    d.ShowScanPanel(8, 0);  // shown by someone else while the mode says "Never show"
+    ASSERT_TRUE(::IsWindowVisible(panel));
+    d.TagRestoreFileEx(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&PresentValues)),
+                       0);
+    EXPECT_FALSE(::IsWindowVisible(panel));
+}
+
 /// The first choice of `tag` whose text differs from the tag's value.
 std::string AnotherChoice(sdk::SDKTagBaseC& tag) {
     const sdk::SDKChoicePtrC choice = tag.GetChoice();
