@@ -10,6 +10,7 @@
 #include "model/DriverLog.h"
 #include "model/PageTags.h"
 #include "model/SDKDriverC.h"
+#include "tags/ModelTags.h"
 #include "../dialogs/DialogFinish.h"
 
 namespace model {
@@ -216,12 +217,8 @@ std::uint32_t SDKDriverC::UpdatePanelMode(PanelStepFn step, std::int32_t stateAf
 std::uint32_t SDKDriverC::PanelWaitStep(vlm::VlmPanelC*, SDKDriverC* driver) {
     if (!driver) return kStop;
     if (driver->pM->m_bEndingDriver || driver->pM->m_bFilterThreadError) return kStop;
-    if (!driver->pM->m_bPanelModeUpdate) {
-        if (const std::int32_t yield = LongOf(*driver, "TwainYieldProc")) {
-            using YieldFn = int(__stdcall*)();
-            if (reinterpret_cast<YieldFn>(static_cast<std::intptr_t>(yield))() != 0) return kStop;
-        }
-    }
+    if (!driver->pM->m_bPanelModeUpdate && driver->ModelTags().m_TwainYieldProc.YieldSaysStop())
+        return kStop;
     return driver->WaitForStart();
 }
 
