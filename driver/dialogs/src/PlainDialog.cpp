@@ -8,6 +8,7 @@
 #include "dialogs/ToolTips.h"
 #include "isis/Qd1.h"
 #include "sdk/Errors.h"
+#include "sdk/Help.h"
 
 namespace sdk {
 namespace {
@@ -152,7 +153,9 @@ INT_PTR Dispatch(HWND dialog, UINT message, WPARAM w, LPARAM l, UINT previous) {
         return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU:
-        return TRUE;  // the toolkit's context help has no help file here
+        if (record && record->m_pDriver->IsHelpAvailable())
+            ShowContextHelp(dialog, record->m_pDriver->m_Help.m_szFile, message, w, l);
+        return TRUE;
     default:
         return FALSE;
     }

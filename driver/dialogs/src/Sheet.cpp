@@ -116,10 +116,12 @@ std::vector<SheetPage> BuildPages(SDKDriverBaseC& driver, const std::string& lis
 
 void FillPageTable(SheetSession& session) {
     session.table.clear();
+    // Pages with help have the sheet's Help button working on them.
+    const bool help = session.driver->IsHelpAvailable() && (session.flags & kFlagHelp);
     for (const SheetPage& page : session.pages) {
         PROPSHEETPAGEA_V2 entry = {};
         entry.dwSize = sizeof entry;
-        entry.dwFlags = page.hasTitle ? PSP_USETITLE : 0;
+        entry.dwFlags = (page.hasTitle ? PSP_USETITLE : 0) | (help ? PSP_HASHELP : 0);
         entry.hInstance = SDKDialogModule();
         entry.pszTemplate = page.name.c_str();
         entry.pszTitle = page.hasTitle ? page.title.c_str() : nullptr;

@@ -15,6 +15,7 @@
 #include "dialogs/Text.h"
 #include "dialogs/ToolTips.h"
 #include "sdk/Errors.h"
+#include "sdk/Help.h"
 
 namespace sdk {
 namespace {
@@ -127,15 +128,25 @@ void AddDefaultAndCopy(HWND sheet, HWND page, std::uint32_t flags) {
         CreateSheetButton(sheet, kCopyId, "Copy", kCopyHelpId, x, okRect, after);
 }
 
-void ShowHelp(HWND window) {
+/// Help asked for on the sheet or a page: the context help of the control it names, or the
+/// current page's topic.
+void ShowHelp(HWND window, UINT message, WPARAM w, LPARAM l) {
     SheetEngineState& engine = SheetEngine();
     SDKDriverBaseC* driver = Driver();
     if (!engine.helpAvailable || !driver || !engine.record) return;
     HWND sheet = engine.record->m_hSheet;
-    if (engine.helpFlags & kHelpContext) return;  // context help needs the help object's file
+    if (engine.helpFlags & kHelpContext) {
+        // The window that holds the sheet's record answers: the sheet itself, or a page's sheet.
+        const auto holdsRecord = [&](HWND candidate) {
+            return candidate && ::GetWindowLongPtrA(candidate, GWLP_USERDATA) ==
+                                    reinterpret_cast<LONG_PTR>(engine.record);
+        };
+        HWND target = holdsRecord(window) ? window : ::GetParent(window);
+        if (holdsRecord(target)) ShowContextHelp(target, driver->m_Help.m_szFile, message, w, l);
+        return;
+    }
     const SheetPage* page = PageAt(CurrentIndex(sheet));
     driver->ShowHelpTopic(CurrentPage(sheet), page ? page->topic.c_str() : "");
-    (void)window;
 }
 
 // ---- the page procedure's steps ----
@@ -295,6 +306,7 @@ INT_PTR NotifyPage(HWND page, const NMHDR& header) {
         // A refusal keeps the page that is in front: the system sends Apply to every page from
         // the first, and a plain "invalid" would bring the answering page forward.
         if (record->m_dwVeto & kSheetVeto) return answer(PSNRET_INVALID_NOCHANGEPAGE);
+        CloseHtmlHelpWindows();
         if (record->IsModeless()) {
             RunModelessApply(*session, static_cast<SDKModelessDlgParamsC&>(*record));
             // The modeless sheet stays until its frame closes it.
@@ -304,6 +316,7 @@ INT_PTR NotifyPage(HWND page, const NMHDR& header) {
         return answer(PSNRET_NOERROR);
     case PSN_QUERYCANCEL:
         if (record->m_dwVeto & kSheetVeto) return answer(TRUE);
+        CloseHtmlHelpWindows();
         if (record->IsModeless())
             RunModelessCancel(*session, static_cast<SDKModelessDlgParamsC&>(*record), sheet);
         engine.defaultButton = engine.copyButton = nullptr;
@@ -489,7 +502,7 @@ int CALLBACK SDKSheetCallback(HWND sheet, UINT message, LPARAM) {
     return 0;
 }
 
-INT_PTR CALLBACK SDKPageDlgProc(HWND page, UINT message, WPARAM, LPARAM l) {
+INT_PTR CALLBACK SDKPageDlgProc(HWND page, UINT message, WPARAM w, LPARAM l) {
     HandlerScope scope;
     SDKDriverBaseC* driver = Driver();
     try {
@@ -509,7 +522,7 @@ INT_PTR CALLBACK SDKPageDlgProc(HWND page, UINT message, WPARAM, LPARAM l) {
             return FALSE;
         case WM_HELP:
         case WM_CONTEXTMENU:
-            ShowHelp(page);
+            ShowHelp(page, message, w, l);
             return TRUE;
         default:
             return FALSE;
@@ -561,7 +574,7 @@ LRESULT CALLBACK SDKSheetFrameProc(HWND sheet, UINT message, WPARAM w, LPARAM l)
             break;
         case WM_HELP:
         case WM_CONTEXTMENU:
-            ShowHelp(sheet);
+            ShowHelp(sheet, message, w, l);
             return 1;
         case WM_NCDESTROY: {
             const LRESULT answer = PassOn(sheet, message, w, l);

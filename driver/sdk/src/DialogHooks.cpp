@@ -12,6 +12,7 @@
 #include "sdk/Driver.h"
 #include "sdk/Entry.h"
 #include "sdk/Errors.h"
+#include "sdk/Help.h"
 #include "sdk/Trace.h"
 
 namespace sdk {
@@ -196,8 +197,14 @@ std::int32_t SDKDriverBaseC::OnDefaults(HWND, const char*) {
 
 std::int32_t SDKDriverBaseC::OnCopy(HWND, const char*) { return 0; }
 
-std::int32_t SDKDriverBaseC::ShowHelpTopic(HWND, const char*) {
-    // The toolkit's help needs a help file, which this system has none of (see IsHelpAvailable).
+std::int32_t SDKDriverBaseC::ShowHelpTopic(HWND page, const char* topic) {
+    constexpr std::int32_t kHtmlTopics = 0x20;
+    if (!IsHelpAvailable() || !(m_Help.m_lFlags & kHtmlTopics)) return 0;
+    // The help window belongs to the sheet's owner: the page's parent is the sheet.
+    HWND sheet = page ? ::GetParent(page) : nullptr;
+    HWND owner = sheet ? ::GetParent(sheet) : nullptr;
+    ShowHtmlHelpTopic(owner ? owner : ::GetDesktopWindow(),
+                      m_Help.m_szFile + "::" + (topic ? topic : "") + ".htm");
     return 0;
 }
 

@@ -5,12 +5,15 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "DialogRig.h"
 #include "common/Interaction.h"
 #include "dialogs/Localize.h"
 #include "dialogs/Sheet.h"
 #include "sdk/Errors.h"
+#include "sdk/Help.h"
 #include "testsupport/Picture.h"
 #include "testsupport/Watcher.h"
 
@@ -111,6 +114,54 @@ TEST_F(Sheets, ARefusingExitKeepsTheSheetOnItsPageUntilShiftOverrides) {
     EXPECT_TRUE(stayed);
     EXPECT_EQ(page, 1) << "the refused OK took the user away from the page in front";
     EXPECT_EQ(result, 0);
+}
+
+struct HelpCall {
+    HWND owner;
+    std::string path;
+    UINT command;
+    DWORD_PTR data;
+};
+std::vector<HelpCall> g_helpCalls;
+
+HWND WINAPI RecordHelp(HWND owner, const char* path, UINT command, DWORD_PTR data) {
+    g_helpCalls.push_back({owner, path ? path : "", command, data});
+    return nullptr;
+}
+
+// With a help file the Help button shows the current page's topic and context help shows the
+// topic of the control's help id; an OK or Cancel closes what was opened.
+TEST_F(Sheets, HelpShowsTopicsAndGoesWithTheSheet) {
+    const sdk::SDKHelpC saved = driver.m_Help;
+    driver.m_Help.m_szFile = "Driver.chm";
+    g_helpCalls.clear();
+    sdk::SetHtmlHelpFn(RecordHelp);
+    constexpr UINT kTopic = 0x0, kContext = 0xF, kCloseAll = 0x12;
+    driver.m_Help.m_lFlags = 0x20;
+    Show(0x2000, {[&] {
+             ::SendMessageA(Sheet(), PSM_SETCURSEL, 1, 0);
+             Click(Sheet(), IDHELP);
+             ::SendMessageA(Sheet(), PSM_SETCURSEL, 0, 0);  // the next sheet opens on the first
+             Click(Sheet(), IDOK);
+         }});
+    driver.m_Help.m_lFlags = 0x60;
+    Show(0x2000, {[&] {
+             HELPINFO info = {sizeof info, HELPINFO_WINDOW, IDOK, ::GetDlgItem(Sheet(), IDOK),
+                              1048836,     {0, 0}};
+             ::SendMessageA(Sheet(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+             Click(Sheet(), IDCANCEL);
+         }});
+    sdk::SetHtmlHelpFn(nullptr);
+    driver.m_Help = saved;
+    ASSERT_EQ(g_helpCalls.size(), 4u);
+    EXPECT_EQ(g_helpCalls[0].path, "Driver.chm::topicB.htm");
+    EXPECT_EQ(g_helpCalls[0].command, kTopic);
+    EXPECT_EQ(g_helpCalls[0].owner, ::GetDesktopWindow()) << "the sheet has no owner";
+    EXPECT_EQ(g_helpCalls[1].command, kCloseAll);
+    EXPECT_EQ(g_helpCalls[2].path, "Driver.chm");
+    EXPECT_EQ(g_helpCalls[2].command, kContext);
+    EXPECT_EQ(g_helpCalls[2].data, 1048836u);
+    EXPECT_EQ(g_helpCalls[3].command, kCloseAll);
 }
 
 TEST_F(Sheets, OnSDKDialogCancelRefusesTheCancel) {
