@@ -189,7 +189,7 @@ void SDKRulerC::DrawMarker(std::int32_t position) {
     HDC dc = ::GetDC(m_hWnd);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    HPEN pen = ::CreatePen(PS_DOT, 1, RGB(255, 255, 255));
+    HPEN pen = ::CreatePen(PS_DASH, 1, RGB(255, 255, 255));
     HGDIOBJ oldPen = ::SelectObject(dc, pen);
     const int oldRop = ::SetROP2(dc, R2_XORPEN);
     if (m_bHorizontal) {
