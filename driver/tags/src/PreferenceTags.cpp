@@ -131,9 +131,10 @@ std::int32_t OptionUnitC::GetLong(std::int32_t) const {
 
 // UserPreference
 
+// The flags of the last dialog, modal or modeless: a modeless sheet never sets the open flag of
+// the modal settings.
 bool PreferencesWithheld(ModelTagDriverI& driver) {
-    const sdk::SDKDriverBaseC& base = driver.TagBase();
-    return base.m_Dialog.m_bDialogOpen && (base.m_Dialog.m_dwDialogFlags & kWithholdPreferences);
+    return (driver.TagBase().m_Dialog.m_dwDialogFlags & kWithholdPreferences) != 0;
 }
 
 bool UserPreferenceC::IsEnabled() const { return !PreferencesWithheld(Model()); }

@@ -164,3 +164,24 @@ TEST(UserPreference, AStoredValueIsUsedOnlyWhenItsLengthAndTextAreSound) {
     preference.ClearSelection();
     EXPECT_EQ(preference.GetAscii(), "");
 }
+
+TEST(UserPreference, TheDialogFlagThatWithholdsPreferencesHoldsOutsideTheModalSettingsToo) {
+    PreferenceRig rig;
+    tags::DriverTags& t = rig.Tags();
+    sdk::SDKDialogState& dialog = rig.Driver().m_Dialog;
+    ASSERT_EQ(t.m_UserPreference.SavePreference("Office"), 0);
+    t.m_UserPreference.SDKTagAsciiC::SetAscii("Office");
+    // A modeless sheet keeps the host's flags without the modal settings' open flag.
+    for (const bool modal : {true, false}) {
+        dialog.m_bDialogOpen = modal;
+        dialog.m_dwDialogFlags = 0x1000;
+        EXPECT_FALSE(t.m_UserPreference.IsEnabled()) << modal;
+        EXPECT_FALSE(t.m_AddUserPreferenceEnabled.IsEnabled()) << modal;
+        EXPECT_FALSE(t.m_UserPreferenceEnabled.IsEnabled()) << modal;
+        dialog.m_dwDialogFlags = 0;
+        EXPECT_TRUE(t.m_UserPreference.IsEnabled()) << modal;
+        EXPECT_TRUE(t.m_AddUserPreferenceEnabled.IsEnabled()) << modal;
+        EXPECT_TRUE(t.m_UserPreferenceEnabled.IsEnabled()) << modal;
+    }
+    dialog.m_bDialogOpen = false;
+}

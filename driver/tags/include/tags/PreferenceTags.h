@@ -108,7 +108,7 @@ private:
     mutable std::vector<sdk::SDKAsciiChoiceItemC> m_Items;
 };
 
-/// Whether a dialog opened with the flag that withholds the user preferences is shown.
+/// Whether the last dialog was opened with the flag that withholds the user preferences.
 bool PreferencesWithheld(ModelTagDriverI& driver);
 
 /// AddUserPreferenceEnabled: available while another preference may be stored.
