@@ -242,8 +242,8 @@ void PaintGammaCurve(ModelTagDriverI& driver, HWND dialog, HWND control) {
     DrawGammaMarkers(dialog, control, windowDc, pen);
 }
 
+// Every dialog of the open-dialog table, modeless ones included.
 void RedrawGammaCurves(ModelTagDriverI& driver) {
-    if (!driver.TagBase().m_Dialog.m_bDialogOpen) return;
     for (HWND dialog : driver.OpenDialogWindows())
         if (HWND control = ::GetDlgItem(dialog, kCurveControl))
             PaintGammaCurve(driver, dialog, control);

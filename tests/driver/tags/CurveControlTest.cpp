@@ -165,3 +165,29 @@ TEST(CurveControl, TheCloseBoxCancelsUnlessTheHostAsksForDialogsWithoutClose) {
     EXPECT_TRUE(::IsWindow(dialog.Window()));
     m.m_AppInfo.record.lGammaWindowSwitch = 0;
 }
+
+TEST(CurveControl, ARepaintReachesEveryOpenDialogAlsoWithoutTheModalSettings) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    CurveDialog dialog(rig.Driver());
+    ::UpdateWindow(dialog.Window());
+    HWND control = ::GetDlgItem(dialog.Window(), kCurveControl);
+    RECT r;
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, dialog.Window(), reinterpret_cast<POINT*>(&r), 2);
+    const POINT inside{r.left + 5, r.top + 5};  // inside the frame, off the grid and the line
+    constexpr COLORREF kMark = RGB(255, 0, 255);
+    // A modeless dialog is in the open-dialog table, but the modal settings' flag is not set.
+    for (const bool modal : {true, false}) {
+        rig.Driver().m_Dialog.m_bDialogOpen = modal;
+        HDC dc = ::GetDC(dialog.Window());
+        HBRUSH mark = ::CreateSolidBrush(kMark);
+        ::FillRect(dc, &r, mark);
+        ::DeleteObject(mark);
+        ASSERT_EQ(::GetPixel(dc, inside.x, inside.y), kMark);
+        t.m_Gamma.SetLong(0, 0);  // the gamma switch repaints the curves
+        EXPECT_EQ(::GetPixel(dc, inside.x, inside.y), ::GetSysColor(COLOR_WINDOW)) << modal;
+        ::ReleaseDC(dialog.Window(), dc);
+    }
+    rig.Driver().m_Dialog.m_bDialogOpen = false;
+}
