@@ -135,7 +135,7 @@ INT_PTR CALLBACK UserMessageDlgProc(HWND dialog, UINT message, WPARAM w, LPARAM)
     }
 }
 
-bool ShowDialogInLanguage(HWND owner) {
+bool LoadDialogInLanguage(HWND owner) {
     HRSRC found = FindInLanguage(RT_DIALOG, kDialogName);
     HGLOBAL loaded = found ? ::LoadResource(g_module, found) : nullptr;
     const auto* dialog = loaded ? static_cast<const DLGTEMPLATE*>(::LockResource(loaded)) : nullptr;
@@ -163,7 +163,7 @@ int ShowUserMessageIfDue(HWND owner) {
         --g_reminder.showing;  // another thread won
         return 0;
     }
-    ShowDialogInLanguage(owner);
+    LoadDialogInLanguage(owner);
     --g_reminder.showing;
     shared::SetMessagePending(0);
     StoreChoice();
