@@ -97,18 +97,19 @@ std::int32_t SDKDriverC::GetImageBytes(std::int32_t bytesPerLine, std::int32_t l
 
 bool SDKDriverC::IsRotationPage() { return TagOn(*this, "TagRotationPage"); }
 
-void SDKDriverC::SetSideXShift(bool duplex, bool) {
+void SDKDriverC::SetSideXShift(bool duplex, bool front) {
     const std::int32_t offset = pM->m_lSideXOffset;
     const std::int32_t x = GetTagByName("XResolution").GetRationalAsLong();
     const auto shift = static_cast<std::int32_t>(std::int64_t{std::abs(offset)} * x / 25400);
     std::int32_t* shifts = pM->m_lSideXShift;
     if (pM->m_abModelFeature[4] || duplex) {
-        // The first shift moves the front, the second the back; the sign says which side is
-        // ahead of the other.
-        if (offset < 0)
-            shifts[0] = shift, shifts[1] = 0;
-        else if (offset > 0)
-            shifts[0] = 0, shifts[1] = shift;
+        // The sign says which side is ahead of the other: on the front a negative offset is the
+        // first shift and a positive one the second, on the back the other way round.
+        if (offset != 0) {
+            const bool first = (offset < 0) == front;
+            shifts[0] = first ? shift : 0;
+            shifts[1] = first ? 0 : shift;
+        }
     } else {
         shifts[0] = shifts[1] = 0;
     }

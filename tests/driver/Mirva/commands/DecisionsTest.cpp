@@ -84,6 +84,22 @@ TEST_F(Commands, UnderJamlessFeedingPaperErrorsMeanNoPage) {
     EXPECT_EQ(driver.CheckFeederJamless(-4708), -4708);
 }
 
+TEST_F(Commands, TheSideShiftFollowsTheOffsetsSignAndTheSide) {
+    driver.SetRat("XResolution", 300);
+    const struct {
+        std::int32_t offset;  // micrometres
+        bool front;
+        std::int32_t first, second;
+    } cases[] = {
+        {-2540, true, 30, 0}, {-2540, false, 0, 30}, {2540, true, 0, 30}, {2540, false, 30, 0}};
+    for (const auto& c : cases) {
+        driver.pM->m_lSideXOffset = c.offset;
+        driver.SetSideXShift(true, c.front);
+        EXPECT_EQ(driver.pM->m_lSideXShift[0], c.first) << c.offset << " " << c.front;
+        EXPECT_EQ(driver.pM->m_lSideXShift[1], c.second) << c.offset << " " << c.front;
+    }
+}
+
 TEST_F(Commands, SizesAndSidesOfTheScan) {
     EXPECT_EQ(driver.GetImageBytes(100, 10, 3), 1000);  // PlanarConfiguration 1: chunky
     EXPECT_FALSE(driver.WillBeMemoryNotEnough(0));
