@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "common/Interaction.h"
 #include "model/DriverLog.h"
@@ -102,7 +103,10 @@ void SDKDriverC::ReadDiagnosticsOnce(bool& guard) {
     if (guard) return;
     guard = true;
     pM->m_lLastDiagnostic = ReceiveDiagnosticResults();
-    WriteUserLogF("QX410.log", "Scanner hardware problem: %03X",
+    // The user's log is named after the driver module, in capitals.
+    std::string name = GetModuleBaseName();
+    ::CharUpperBuffA(name.data(), static_cast<DWORD>(name.size()));
+    WriteUserLogF(name.c_str(), "Scanner hardware problem: %03X",
                   static_cast<unsigned>(pM->m_lLastDiagnostic));
     guard = false;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -98,7 +99,10 @@ TEST_F(Routing, DeviceFailuresComeBackAsDriverCodes) {
 int HardwareProblemLines(const std::string& code = "05A") {
     std::string folder;
     if (!model::GetLocalAppDataFolder(folder)) return -1;
-    std::ifstream log(folder + "\\Velmo Electronics\\Driver\\QX410.LOG");
+    // Named after the driver module in capitals: here the test program.
+    std::string name = sdk::SDKDriverBaseC::GetModuleBaseName();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::ifstream log(folder + "\\Velmo Electronics\\Driver\\" + name + ".LOG");
     int count = 0;
     for (std::string line; std::getline(log, line);)
         count += line.find("Scanner hardware problem: " + code) != std::string::npos;
