@@ -151,7 +151,7 @@ bool SDKDriverC::HandleSetLong(std::uint16_t tag, std::uint16_t index, std::int3
 }
 
 bool SDKDriverC::HandleReadGammaFile(std::uint16_t tag, std::int32_t owner, std::int32_t& answer) {
-    g_pageSizeFlag = false;
+    // A page size that a TWAIN host set keeps the framework's image size through this message.
     if (!m_bStarted || !m_bDeviceInit) return true;
     const GammaCurve* pair = nullptr;
     for (const GammaCurve& curve : kGammaCurves) {

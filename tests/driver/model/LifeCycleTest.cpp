@@ -196,6 +196,44 @@ TEST_F(LifeCycle, TheHostReadsAndSetsTheScanTypeAndWindowCountsTheScanWillUse) {
     EXPECT_EQ(host.End(), 0);
 }
 
+// Once a TWAIN host has set the page size, the image size is the framework's until the host asks
+// for another value; the X resolution and a gamma file leave it so.
+TEST_F(LifeCycle, ATwainHostsPageSizeLeavesTheImageSizeToTheFramework) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    driver->pM->m_bTwainHost = true;
+    driver->ModelTags().m_TagAutoSize.SetLong(0, 0);
+    driver->pM->m_AppInfo.record.ImageSizeMode = 1;  // the model's own answer is then 1
+    std::string page;
+    ASSERT_EQ(host.GetText(1294, page), 0);
+    const struct {
+        const char* what;
+        std::uint32_t message;
+        std::int32_t tag;
+        bool keeps;
+    } cases[] = {
+        {"X resolution", 785, 282, true},
+        {"gamma file of no curve", 1545, 0, true},
+        {"Y resolution", 785, 283, false},
+        {"another long value", 784, 258, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(host.SetText(1294, page.c_str()), 0);
+        std::int32_t width = 0;
+        ASSERT_EQ(host.GetLong(256, width), 0);
+        ASSERT_NE(width, 1);
+        std::int32_t answer[2] = {};
+        host.Send(c.message, c.tag,
+                  static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(answer)));
+        ASSERT_EQ(host.GetLong(256, width), 0);
+        EXPECT_EQ(width != 1, c.keeps);
+    }
+    EXPECT_EQ(host.End(), 0);
+}
+
 TEST_F(LifeCycle, AStartThatFailsOnceItHoldsTheScannerGivesEverythingBack) {
     using Step = LifeDriver::FailingStep;
     struct Case {
