@@ -56,8 +56,10 @@ std::int32_t LongOf(SDKDriverC& driver, const char* name, std::int32_t index = 0
 
 }  // namespace
 
-std::int32_t SDKDriverC::ShowMessageBoxText(const char* text, const char* caption, UINT type) {
-    return qx::ShowMessageBox(::GetActiveWindow(), qx::Widen(text ? text : "").c_str(),
+std::int32_t SDKDriverC::ShowMessageBoxText(const char* text, const char* caption, UINT type,
+                                            HWND owner) {
+    return qx::ShowMessageBox(owner ? owner : ::GetActiveWindow(),
+                              qx::Widen(text ? text : "").c_str(),
                               qx::Widen(caption ? caption : "").c_str(), type);
 }
 

@@ -151,19 +151,21 @@ void SDKDriverC::GetErrorString(std::int32_t code, char* text) {
     GetString(code, text);
 }
 
-std::int32_t SDKDriverC::ShowMessageBox(const char* text, const char* caption, UINT type) {
+std::int32_t SDKDriverC::ShowMessageBox(HWND parent, const char* text, const char* caption,
+                                        UINT type) {
     char fallback[400] = {};
     if (!caption) {
         GetString(-129, fallback);
         caption = fallback;
     }
-    return ShowMessageBoxText(text ? text : "", caption, type);
+    return ShowMessageBoxText(text ? text : "", caption, type, parent);
 }
 
-std::int32_t SDKDriverC::ShowErrorBox(HWND, std::int32_t code, const char* caption, UINT type) {
+std::int32_t SDKDriverC::ShowErrorBox(HWND parent, std::int32_t code, const char* caption,
+                                      UINT type) {
     char text[1024] = {};
     GetErrorString(code, text);
-    return ShowMessageBox(text, caption, type);
+    return ShowMessageBox(parent, text, caption, type);
 }
 
 }  // namespace model

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Mirva/MirvaDriverC.h"
+#include "common/Interaction.h"
+#include "common/ScopeGuard.h"
 #include "model/DriverMembers.h"
 #include "model/SenseData.h"
 #include "model/Sizes.h"
@@ -80,6 +82,22 @@ TEST(DriverObject, HostRecordWithoutTheCheckLibrary) {
     EXPECT_EQ(info.lResult, -1);
     EXPECT_EQ(info.record.SaveFileMode, 0);
     EXPECT_EQ(info.record.RestoreFileMode, 0);
+}
+
+// A dialog that reports an error owns its box, so that the box stays over it.
+TEST(DriverObject, AnErrorBoxStandsOverTheWindowItIsGiven) {
+    mirva::MirvaDriverC driver;
+    HWND owner = reinterpret_cast<HWND>(1);
+    qx::SetMessageBoxFn([&owner](HWND window, const wchar_t*, const wchar_t*, UINT) {
+        owner = window;
+        return IDOK;
+    });
+    const auto restore = qx::ScopeExit([] { qx::SetMessageBoxFn({}); });
+    HWND parent = ::GetDesktopWindow();
+    driver.ShowErrorBox(parent, -4401, nullptr, MB_OK);
+    EXPECT_EQ(owner, parent);
+    driver.ShowErrorBox(nullptr, -4401, nullptr, MB_OK);
+    EXPECT_EQ(owner, ::GetActiveWindow());
 }
 
 TEST(DriverObject, ModelTableAnswers) {

@@ -186,9 +186,9 @@ public:
     void CloseScanPanelForNewStack();
     /// Resets every tag and restores them from this host's section of "default.ini".
     bool RestoreDefaultsFile();
-    /// A box over the active window; the answer of the box.
-    static std::int32_t ShowMessageBoxText(const char* text, const char* caption,
-                                           UINT type = MB_OK);
+    /// A box over `owner`, or over the active window without one; the answer of the box.
+    static std::int32_t ShowMessageBoxText(const char* text, const char* caption, UINT type = MB_OK,
+                                           HWND owner = nullptr);
     bool IsTwainHost() const { return pM->m_bTwainHost; }
     virtual bool IsNotInDialog();
     virtual void GetErrorString(std::int32_t code, char* text);
@@ -206,8 +206,10 @@ public:
     virtual std::int32_t ErrExeProc(std::int32_t code);
     virtual std::int32_t CheckFeederJamless(std::int32_t code);
     virtual void JamLessScan(std::int32_t eventCode);
-    virtual std::int32_t ShowMessageBox(const char* text, const char* caption, UINT type);
-    /// The user text of `code` in a box; a null caption is the product's.
+    /// A box over `parent` (the active window when null); a null caption is the product's.
+    virtual std::int32_t ShowMessageBox(HWND parent, const char* text, const char* caption,
+                                        UINT type);
+    /// The user text of `code` in a box over `parent`; a null caption is the product's.
     std::int32_t ShowErrorBox(HWND parent, std::int32_t code, const char* caption, UINT type);
     /// After a hardware error: the device's diagnostic code into the block and the user log.
     /// `guard` is set while it reads, so that a failure of the read itself reads no more.
