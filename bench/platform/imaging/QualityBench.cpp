@@ -1,6 +1,9 @@
 // Quality of the 1-bit text page on the degraded sheets, beside Leptonica's global Otsu and its
 // Sauvola over the same grey page: the F-measure per sheet, then mean and worst, for the half of
 // the set on which the parameters were chosen and for the half held out, at 200 and 300 dpi.
+// The grey page is the scanner's: each sheet is fed through the simulated scanner and the
+// virtual scanner, so that the sensor's light and levels and the scanner's shading and tone are
+// in it.
 // Below the table: words lost, specks kept, dots of i and full stops lost, and the time of a
 // text page against a plain black-and-white one.
 
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "degraded/Feed.h"
 #include "degraded/Score.h"
 #include "degraded/Sheets.h"
 #include "imaging/Binarize.h"
@@ -157,8 +161,8 @@ int main() {
     std::vector<int> lostToAPeer(2, 0);
     double textMs = 0, plainMs = 0;
     std::printf(
-        "F-measure of the 1-bit page per degraded sheet (variant 0: parameters chosen on it; "
-        "1: held out)\n");
+        "F-measure of the 1-bit page per degraded sheet fed through the scanner (variant 0: "
+        "parameters chosen on it; 1: held out)\n");
     std::printf("%-32s %3s %s", "sheet", "dpi", "v");
     for (const Method& m : methods) std::printf(" %11s", m.name);
     std::printf("\n");
@@ -166,7 +170,7 @@ int main() {
         for (int kind = 0; kind < kinds; ++kind) {
             for (int dpi : {200, 300}) {
                 const DegradedSheet sheet = MakeDegradedSheet(kind, variant, dpi);
-                const Grey grey{sheet.width, sheet.height, dpi, GreyOf(sheet)};
+                const Grey grey{sheet.width, sheet.height, dpi, ScannedGreyOf(sheet)};
                 std::printf("%-32s %3d %d", sheet.name.c_str(), dpi, variant);
                 std::vector<Score> scores;
                 for (std::size_t i = 0; i < methods.size(); ++i) {
