@@ -367,7 +367,10 @@ TEST(FedSheets, MarksLieWhereTheTruthSaysWithinAPixel) {
         ASSERT_EQ(page.error, "") << dpi;
         EXPECT_EQ(page.width, s.width) << dpi;
         EXPECT_EQ(page.height, s.height) << dpi;
-        // The darkness-weighted centre of each mark against the centre of its truth.
+        // The darkness-weighted centre of each mark against the centre of its truth. The marks
+        // are symmetric, so a page on the truth's grid puts them within a small part of a pixel;
+        // a window one pixel off at 200 dpi moves them by half a pixel and more.
+        constexpr double kTolerance = 0.35;
         double worst = 0;
         for (const Box& b : marks.squares) {
             const int reach = dpi / 25;
@@ -384,8 +387,8 @@ TEST(FedSheets, MarksLieWhereTheTruthSaysWithinAPixel) {
             ASSERT_GT(sum, 0) << dpi << " dpi: no mark at " << b.x0 << "," << b.y0;
             const double dx = sx / sum - (b.x0 + b.x1) / 2.0, dy = sy / sum - (b.y0 + b.y1) / 2.0;
             worst = std::max({worst, std::abs(dx), std::abs(dy)});
-            EXPECT_LT(std::abs(dx), 1.0) << dpi << " dpi, mark at " << b.x0 << "," << b.y0;
-            EXPECT_LT(std::abs(dy), 1.0) << dpi << " dpi, mark at " << b.x0 << "," << b.y0;
+            EXPECT_LT(std::abs(dx), kTolerance) << dpi << " dpi, mark at " << b.x0 << "," << b.y0;
+            EXPECT_LT(std::abs(dy), kTolerance) << dpi << " dpi, mark at " << b.x0 << "," << b.y0;
         }
         std::printf("%d dpi: %zu marks, worst offset %.2f px\n", dpi, marks.squares.size(), worst);
     }
