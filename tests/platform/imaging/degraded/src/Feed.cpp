@@ -22,8 +22,8 @@ constexpr int kSensorDpi = 300;      // the sensor reads at 300 dpi; other resol
 constexpr int kSensorWidth = 11232;  // the widest window, in kUnit
 constexpr int kFailed = -4561;       // a check condition, as the driver's transport answers it
 constexpr std::uint32_t kChunk = 0x8000;
-// The drop-out page's edge emphasis, at the driver's default intensity: with it the page is the
-// one `./dev scan --mode gray` delivers of the same sheet at 300 dpi, byte for byte.
+// The drop-out page's edge emphasis, at the driver's default intensity: with it a page at 300
+// dpi is the one `./dev scan --mode gray` delivers of the same sheet, but for a few pixels.
 constexpr int kEdgeEmphasisAt = 7;
 constexpr int kDriversEdgeEmphasis = 3;
 constexpr std::uint32_t kMaxTransfer = 0x40000;
