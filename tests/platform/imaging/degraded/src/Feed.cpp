@@ -17,10 +17,9 @@
 namespace qx::quality {
 namespace {
 
-constexpr int kUnit = 1200;          // window units per inch, as the driver sets them
-constexpr int kSensorDpi = 300;      // the sensor reads at 300 dpi; other resolutions are made
-constexpr int kSensorWidth = 11232;  // the widest window, in kUnit
-constexpr int kFailed = -4561;       // a check condition, as the driver's transport answers it
+constexpr int kUnit = 1200;      // window units per inch, as the driver sets them
+constexpr int kSensorDpi = 300;  // the sensor reads at 300 dpi; other resolutions are made
+constexpr int kFailed = -4561;   // a check condition, as the driver's transport answers it
 constexpr std::uint32_t kChunk = 0x8000;
 // The drop-out page's edge emphasis, at the driver's default intensity: with it a page at 300
 // dpi is the one `./dev scan --mode gray` delivers of the same sheet, but for a few pixels.
