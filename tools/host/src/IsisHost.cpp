@@ -10,6 +10,22 @@ constexpr std::int32_t kEndZone = -4522;
 constexpr std::int32_t kBatchSeparator = -4464;
 constexpr std::int32_t kUnknown = -4523;
 
+constexpr std::uint16_t kTagImageWidth = 256, kTagImageLength = 257, kTagBitsPerSample = 258,
+                        kTagSamplesPerPixel = 277;
+constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 30;
+
+/// Makes room once for the page the tags announce, so that the bytes arrive without the store
+/// being moved as it grows; a page longer than announced still grows the store.
+void ReserveAnnounced(Page& page) {
+    if (page.bytes.capacity() != 0) return;
+    const std::int64_t width = page.Long(kTagImageWidth), length = page.Long(kTagImageLength);
+    const std::int64_t bits = page.Long(kTagBitsPerSample, 1);
+    const std::int64_t samples = page.Long(kTagSamplesPerPixel, 1);
+    if (width <= 0 || length <= 0 || bits <= 0 || samples <= 0) return;
+    const auto bytes = static_cast<std::uint64_t>((width * bits * samples + 7) / 8 * length);
+    if (bytes <= kMostReserved) page.bytes.reserve(static_cast<std::size_t>(bytes));
+}
+
 std::int32_t Ptr(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
 }
@@ -136,6 +152,7 @@ std::int32_t __stdcall IsisHost::Sink(void* context, std::uint32_t message, std:
         if (page && l2 && l1 > 0) {
             const auto* bytes =
                 reinterpret_cast<const std::uint8_t*>(static_cast<std::intptr_t>(l2));
+            ReserveAnnounced(*page);
             page->bytes.insert(page->bytes.end(), bytes, bytes + (l1 & 0xFFFF));
         }
         return 0;
@@ -175,7 +192,10 @@ PageEnd IsisHost::ReadPage(Page& page, std::int32_t requestSize, std::int32_t& r
             result = n;
             break;
         }
-        if (!sinkHearsData) page.bytes.insert(page.bytes.end(), buffer.begin(), buffer.begin() + n);
+        if (!sinkHearsData) {
+            ReserveAnnounced(page);
+            page.bytes.insert(page.bytes.end(), buffer.begin(), buffer.begin() + n);
+        }
     }
     const std::int32_t code = Code(result);
     if (code == kEndZone) result = 0;
