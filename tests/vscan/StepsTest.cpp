@@ -148,6 +148,41 @@ TEST(Steps, SrgbConversionFollowsTheMatrixRuleForEveryColour) {
     }
 }
 
+// Lines of every width up to 50 pixels and a long odd one, starting at any byte of a buffer, with
+// the standard matrix, one with large negative terms and one too large for 16-bit arithmetic:
+// every sample as the matrix rule says, and nothing beside the line touched.
+TEST(Steps, SrgbConversionOfOddWidthsFollowsTheMatrixRule) {
+    const ColorMatrix negative{{{1024, -900, 300}, {-2000, 3000, 10}, {0, 0, -1024}}};
+    const ColorMatrix wide{{{40000, -39000, 10}, {0, 1024, 0}, {-70000, 0, 70500}}};
+    std::uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (const ColorMatrix& m : {kSrgbMatrix, negative, wide}) {
+        for (std::size_t width = 1; width <= 1037; width = width < 50 ? width + 1 : 1037) {
+            const std::size_t offset = width % 7;
+            std::vector<std::uint8_t> buffer(3 * width + 16);
+            for (auto& v : buffer) v = static_cast<std::uint8_t>(next());
+            const std::vector<std::uint8_t> before = buffer;
+            ConvertSrgbLine({buffer.data() + offset, 3 * width}, m);
+            int wrong = 0;
+            for (std::size_t i = 0; i < buffer.size(); ++i) {
+                int expected = before[i];
+                if (i >= offset && i < offset + 3 * width) {
+                    const std::size_t px = offset + (i - offset) / 3 * 3;
+                    const int c = static_cast<int>((i - offset) % 3);
+                    const long long v = (static_cast<long long>(m[c][0]) * before[px] +
+                                         static_cast<long long>(m[c][1]) * before[px + 1] +
+                                         static_cast<long long>(m[c][2]) * before[px + 2] + 512) /
+                                        1024;
+                    expected = v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v);
+                }
+                if (buffer[i] != expected) ++wrong;
+            }
+            EXPECT_EQ(wrong, 0) << "width " << width << ", matrix row 0 " << m[0][0];
+            if (width == 1037) break;
+        }
+    }
+}
+
 // Lines long enough for the eight-at-a-time path, with a remainder, black above the sample and
 // above 255, the largest gain, in place, and line-ordered planes: every sample as the rule says.
 TEST(Steps, ShadingOfLongLinesFollowsTheRuleAtEverySample) {

@@ -157,6 +157,84 @@ void InterleavePlanes8(std::span<const std::uint8_t> r, std::span<const std::uin
     }
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Sixteen pixels of pixel-ordered colour (48 bytes in three registers) and their three planes.
+// One round interleaves the low half of the first register with the high half of the second, and
+// so on round the three; four rounds sort the bytes into planes. The way back splits even and odd
+// bytes, one round undone at a time.
+inline void SpreadRound(__m128i& a, __m128i& b, __m128i& c) {
+    const __m128i na = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
+    const __m128i nb = _mm_unpacklo_epi8(_mm_unpackhi_epi64(a, a), c);
+    const __m128i nc = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
+    a = na, b = nb, c = nc;
+}
+
+inline void GatherRound(__m128i& a, __m128i& b, __m128i& c) {
+    const __m128i even = _mm_set1_epi16(0x00FF);
+    const __m128i na = _mm_packus_epi16(_mm_and_si128(a, even), _mm_and_si128(b, even));
+    const __m128i nb = _mm_packus_epi16(_mm_and_si128(c, even), _mm_srli_epi16(a, 8));
+    const __m128i nc = _mm_packus_epi16(_mm_srli_epi16(b, 8), _mm_srli_epi16(c, 8));
+    a = na, b = nb, c = nc;
+}
+
+/// One output channel of sixteen pixels: (m0 r + m1 g + m2 b + 512) >> 10, clamped to 0..255, from
+/// the (r, g) and (b, 1) pairs of the pixels in 16-bit lanes, four pixels to a register.
+inline __m128i ChannelOf16(const __m128i (&rg)[4], const __m128i (&b1)[4], __m128i wRg,
+                           __m128i wB) {
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rg[k], wRg), _mm_madd_epi16(b1[k], wB)),
+                              10);
+    // The sums lie far inside 16 bits after the shift, so only the final pack clamps.
+    return _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3]));
+}
+
+/// Pixels converted sixteen at a time from the start of `p`; answers how many.
+std::size_t ConvertSrgb16s(std::uint8_t* p, std::size_t pixels, const ColorMatrix& m) {
+    __m128i wRg[3], wB[3];
+    for (int c = 0; c < 3; ++c) {
+        wRg[c] = _mm_set1_epi32((m[c][0] & 0xFFFF) | (m[c][1] << 16));
+        wB[c] = _mm_set1_epi32((m[c][2] & 0xFFFF) | (512 << 16));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    std::size_t i = 0;
+    for (; i + 16 <= pixels; i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(p + 3 * i);
+        __m128i r = _mm_loadu_si128(at), g = _mm_loadu_si128(at + 1), b = _mm_loadu_si128(at + 2);
+        for (int round = 0; round < 4; ++round) SpreadRound(r, g, b);
+        const __m128i r16[2] = {_mm_unpacklo_epi8(r, zero), _mm_unpackhi_epi8(r, zero)};
+        const __m128i g16[2] = {_mm_unpacklo_epi8(g, zero), _mm_unpackhi_epi8(g, zero)};
+        const __m128i b16[2] = {_mm_unpacklo_epi8(b, zero), _mm_unpackhi_epi8(b, zero)};
+        const __m128i rg[4] = {
+            _mm_unpacklo_epi16(r16[0], g16[0]), _mm_unpackhi_epi16(r16[0], g16[0]),
+            _mm_unpacklo_epi16(r16[1], g16[1]), _mm_unpackhi_epi16(r16[1], g16[1])};
+        const __m128i b1[4] = {_mm_unpacklo_epi16(b16[0], one), _mm_unpackhi_epi16(b16[0], one),
+                               _mm_unpacklo_epi16(b16[1], one), _mm_unpackhi_epi16(b16[1], one)};
+        __m128i outR = ChannelOf16(rg, b1, wRg[0], wB[0]);
+        __m128i outG = ChannelOf16(rg, b1, wRg[1], wB[1]);
+        __m128i outB = ChannelOf16(rg, b1, wRg[2], wB[2]);
+        for (int round = 0; round < 4; ++round) GatherRound(outR, outG, outB);
+        _mm_storeu_si128(at, outR);
+        _mm_storeu_si128(at + 1, outG);
+        _mm_storeu_si128(at + 2, outB);
+    }
+    return i;
+}
+#endif
+
+/// Whether every coefficient fits the 16-bit lanes of the vector form.
+bool FitsSixteenBits(const ColorMatrix& m) {
+    for (const auto& row : m)
+        for (int v : row)
+            if (v < -32768 || v > 32767) return false;
+    return true;
+}
+
+}  // namespace
+
 void ConvertSrgbLine(std::span<std::uint8_t> rgb, const ColorMatrix& matrix) {
     // A copy: written bytes could otherwise alias the matrix, and every coefficient would be read
     // again for each sample.
@@ -165,7 +243,11 @@ void ConvertSrgbLine(std::span<std::uint8_t> rgb, const ColorMatrix& matrix) {
     // to 0.
     auto channel = [](int v) { return Clamp255((v + 512) >> 10); };
     std::uint8_t* p = rgb.data();
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (UseSse2() && FitsSixteenBits(m)) i = 3 * ConvertSrgb16s(p, rgb.size() / 3, m);
+#endif
+    for (; i + 2 < rgb.size(); i += 3) {
         const int r = p[i], g = p[i + 1], b = p[i + 2];
         p[i] = channel(m[0][0] * r + m[0][1] * g + m[0][2] * b);
         p[i + 1] = channel(m[1][0] * r + m[1][1] * g + m[1][2] * b);
