@@ -32,6 +32,7 @@ DWORD CheckedEnd(DWORD position, DWORD n, int error) {
 }
 
 DWORD PageDown(DWORD value) { return value & ~DWORD{0xFFF}; }
+DWORD PageUp(DWORD value) { return value > 0xFFFFF000u ? 0xFFFFF000u : PageDown(value + 0xFFF); }
 
 }  // namespace
 
@@ -93,6 +94,7 @@ void CLargeBuffer::ReleaseRange() {
     m_lpPointer = nullptr;
     m_bOwned = false;
     m_dwRange = 0;
+    m_dwCommitted = 0;
 }
 
 void CLargeBuffer::SeekFile(DWORD position) {
@@ -138,6 +140,15 @@ void CLargeBuffer::EnsureRange() {
     m_dwRange = m_dwLimit;
 }
 
+void CLargeBuffer::CommitThrough(DWORD end) {
+    if (end <= m_dwCommitted) return;
+    // The committed pages always run from the start of the range without a hole.
+    if (!::VirtualAlloc(m_lpPointer + m_dwCommitted, end - m_dwCommitted, MEM_COMMIT,
+                        PAGE_READWRITE))
+        throw kErrNoMemory;
+    m_dwCommitted = std::min(PageUp(end), m_dwRange);
+}
+
 const void* CLargeBuffer::Write(const void* data, DWORD size, bool rewind) {
     Locked locked(m_lock);
     if (size != 0) {
@@ -154,13 +165,11 @@ const void* CLargeBuffer::Write(const void* data, DWORD size, bool rewind) {
         } else {
             EnsureRange();
             if (end > m_dwRange) throw kErrNoMemory;
-            if (m_bOwned) {
-                // A write past the stored end leaves a gap that reads and the move to the file
-                // cover too: its pages are committed with the written ones.
-                const DWORD first = PageDown(std::min(m_dwOffset, m_dwSize));
-                if (!::VirtualAlloc(m_lpPointer + first, end - first, MEM_COMMIT, PAGE_READWRITE))
-                    throw kErrNoMemory;
-            }
+            if (m_bOwned) CommitThrough(end);
+            // A write past the stored end leaves a gap that reads and the move to the file cover
+            // too: it reads as zeros, also where pages kept from an earlier page hold its bytes.
+            if (m_dwOffset > m_dwSize && m_dwSize < m_dwRange)
+                std::memset(m_lpPointer + m_dwSize, 0, m_dwOffset - m_dwSize);
             std::memcpy(m_lpPointer + m_dwOffset, bytes, size);
         }
         m_dwSize = std::max(m_dwSize, end);
@@ -208,9 +217,10 @@ void CLargeBuffer::Clear() {
 
 void CLargeBuffer::Empty() {
     Locked locked(m_lock);
-    if (m_bOwned && m_lpPointer) {
-        ::VirtualFree(m_lpPointer, m_dwRange, MEM_DECOMMIT);
-    } else if (!m_bOwned) {
+    // Owned pages stay committed for the next page: giving them back and faulting them in again
+    // cost more than the copy into them. They never exceed the memory limit, and the destructor,
+    // the move to the file and Attach give them back.
+    if (!m_bOwned) {
         m_lpPointer = nullptr;
         m_dwRange = 0;
     }

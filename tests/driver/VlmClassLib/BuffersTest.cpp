@@ -117,6 +117,41 @@ TEST(LargeBuffer, AGapLeftByAWritePastTheEndReadsAsZeros) {
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), ten));
 }
 
+// A page buffer is filled and emptied once a page: its pages stay committed between pages, and
+// whatever way the buffer was emptied, a gap before the next write reads as zeros, never as the
+// bytes of the page before.
+TEST(LargeBuffer, KeepsItsPagesBetweenFillsAndShowsNoOldBytes) {
+    const struct {
+        const char* name;
+        void (*empty)(CLargeBuffer&);
+    } cases[] = {{"Empty", [](CLargeBuffer& b) { b.Empty(); }},
+                 {"Clear", [](CLargeBuffer& b) { b.Clear(); }}};
+    for (const auto& c : cases) {
+        CLargeBuffer buffer;
+        const auto page = Pattern(64 * 1024, 9);
+        buffer.Write(page.data(), static_cast<DWORD>(page.size()));
+        const std::uint8_t* memory = buffer.GetMemory();
+        ASSERT_NE(memory, nullptr);
+        c.empty(buffer);
+        MEMORY_BASIC_INFORMATION info{};
+        ASSERT_NE(::VirtualQuery(memory, &info, sizeof info), 0u);
+        EXPECT_EQ(info.State, static_cast<DWORD>(MEM_COMMIT)) << c.name;
+        EXPECT_GE(info.RegionSize, page.size()) << c.name;
+
+        const auto tail = Pattern(10, 10);
+        buffer.SetPointer(5000, nullptr, FILE_BEGIN);
+        buffer.Write(tail.data(), 10);
+        ASSERT_EQ(buffer.GetSize(), 5010u) << c.name;
+        EXPECT_EQ(buffer.GetMemory(), memory) << c.name;
+        std::vector<std::uint8_t> back(5010, 0xAA);
+        buffer.SetPointer(0, nullptr, FILE_BEGIN);
+        buffer.Read(back.data(), 5010);
+        EXPECT_TRUE(std::all_of(back.begin(), back.begin() + 5000, [](auto b) { return b == 0; }))
+            << c.name;
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), back.begin() + 5000)) << c.name;
+    }
+}
+
 TEST(LargeBuffer, AWriteBeyondAttachedMemoryGoesToTheFile) {
     std::vector<std::uint8_t> caller = Pattern(64, 4);
     CLargeBuffer buffer;

@@ -90,7 +90,8 @@ public:
     DWORD GetSize() const { return m_dwSize; }
     /// Forgets the contents; memory and file stay as they are.
     void Clear();
-    /// Gives the memory back and empties the file; the position stays.
+    /// Forgets the contents and empties the file, keeping the committed memory for the next fill;
+    /// the position stays.
     void Empty();
     /// Moves to the file at once when `expected` will not fit the memory limit.
     void Reserve(DWORD expected);
@@ -110,10 +111,12 @@ private:
     void SeekFile(DWORD position);
     void WriteFileAt(DWORD position, const std::uint8_t* data, DWORD size, int error);
     void EnsureRange();
+    void CommitThrough(DWORD end);
 
     std::uint8_t* m_lpPointer = nullptr;
     bool m_bOwned = false;
-    DWORD m_dwRange = 0;  // bytes of the reserved or attached range
+    DWORD m_dwRange = 0;      // bytes of the reserved or attached range
+    DWORD m_dwCommitted = 0;  // bytes committed from the start of an owned range, whole pages
     DWORD m_dwOffset = 0;
     DWORD m_dwLimit = 0;
     DWORD m_dwSize = 0;
