@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "imaging/LineFit.h"
 
@@ -125,22 +130,46 @@ SheetDetector::SheetDetector(int width, int xResolution, int yResolution)
       m_yResolution(yResolution > 0 ? yResolution : 300),
       m_runX(std::max(3, m_xResolution / 25)),
       m_runY(std::max(3, m_yResolution / 25)),
-      m_previous(m_width, 0),
+      m_paper(m_width, 0),
+      m_paperBefore(m_width, 0),
       m_topY(m_width, kNone),
       m_bottomY(m_width, kNone),
       m_runStart(m_width, kNone),
-      m_runLength(m_width, 0) {}
+      m_runFirstLine(m_width, 0),
+      m_growing(m_runY) {}
 
-void SheetDetector::LearnBackground(const std::uint16_t* levels) {
+int SheetDetector::Row::Level(int x) const {
+    if (levels != nullptr) return levels[x];
+    int v = 0;
+    if (planes > 1) {
+        for (int p = 0; p < planes; ++p) v = std::max<int>(v, data[p * planeStride + x]);
+    } else {
+        const std::uint8_t* pixel = data + static_cast<std::ptrdiff_t>(x) * channels;
+        for (int c = 0; c < channels; ++c) v = std::max<int>(v, pixel[c]);
+    }
+    return v * 16 + v / 16;
+}
+
+std::size_t SheetDetector::Row::Bytes(int width) const {
+    if (levels != nullptr) return 2 * static_cast<std::size_t>(width);
+    if (planes > 1) return static_cast<std::size_t>((planes - 1) * planeStride + width);
+    return static_cast<std::size_t>(width) * channels;
+}
+
+void SheetDetector::LearnBackground(const Row& row) {
     // The first line normally shows only the background; when it is light, the sheet already
     // covers it and a typical dark background is assumed.
-    std::vector<std::uint16_t> line(levels, levels + m_width);
+    std::vector<int> line(m_width);
+    for (int x = 0; x < m_width; ++x) line[x] = row.Level(x);
     std::nth_element(line.begin(), line.begin() + m_width / 2, line.end());
     int background = line[m_width / 2];
     if (background > kFullScale * 2 / 5) background = kFullScale / 8;
     // An eighth of the scale above the background: a sheet whose edge is printed dark (a coloured
     // band read in grey) still counts as paper, while the background's noise stays far below.
     m_threshold = std::min(background + kFullScale / 8, kFullScale * 3 / 5);
+    m_threshold8 = 0;
+    while (m_threshold8 < 256 && m_threshold8 * 16 + m_threshold8 / 16 < m_threshold)
+        ++m_threshold8;
 }
 
 double SheetDetector::CrossingBetween(int before, int after) const {
@@ -149,23 +178,65 @@ double SheetDetector::CrossingBetween(int before, int after) const {
     return std::clamp(static_cast<double>(m_threshold - before) / (after - before), 0.0, 1.0);
 }
 
-void SheetDetector::FindSides(const std::uint16_t* levels) {
+void SheetDetector::MarkPaper(const Row& row) {
+    std::uint8_t* paper = m_paper.data();
+    if (row.levels != nullptr) {
+        for (int x = 0; x < m_width; ++x) paper[x] = row.levels[x] >= m_threshold;
+        return;
+    }
+    // The level only grows with the sample: a pixel is paper when one of its samples reaches the
+    // threshold's 8-bit form.
+    const int t = m_threshold8;
+    if (row.planes <= 1 && row.channels > 1) {
+        for (int x = 0; x < m_width; ++x) {
+            const std::uint8_t* pixel = row.data + static_cast<std::ptrdiff_t>(x) * row.channels;
+            bool any = false;
+            for (int c = 0; c < row.channels; ++c) any |= pixel[c] >= t;
+            paper[x] = any;
+        }
+        return;
+    }
+    int x = 0;
+#if defined(__SSE2__)
+    if (t <= 255) {
+        const __m128i threshold = _mm_set1_epi8(static_cast<char>(t));
+        const __m128i one = _mm_set1_epi8(1);
+        for (; x + 16 <= m_width; x += 16) {
+            __m128i any = _mm_setzero_si128();
+            for (int p = 0; p < row.planes; ++p) {
+                const __m128i s = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(row.data + p * row.planeStride + x));
+                any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_max_epu8(s, threshold), s));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(paper + x), _mm_and_si128(any, one));
+        }
+    }
+#endif
+    for (; x < m_width; ++x) {
+        bool any = false;
+        for (int p = 0; p < row.planes; ++p) any |= row.data[p * row.planeStride + x] >= t;
+        paper[x] = any;
+    }
+}
+
+void SheetDetector::FindSides(const Row& row) {
+    const std::uint8_t* paper = m_paper.data();
     double left = kNone, right = kNone;
     for (int x = 0, run = 0; x < m_width; ++x) {
-        run = levels[x] >= m_threshold ? run + 1 : 0;
+        run = paper[x] ? run + 1 : 0;
         if (run == m_runX) {
             const int start = x - m_runX + 1;
             if (start > 0)
-                left = start - 1 + CrossingBetween(levels[start - 1], levels[start]) + 0.5;
+                left = start - 1 + CrossingBetween(row.Level(start - 1), row.Level(start)) + 0.5;
             break;
         }
     }
     for (int x = m_width - 1, run = 0; x >= 0; --x) {
-        run = levels[x] >= m_threshold ? run + 1 : 0;
+        run = paper[x] ? run + 1 : 0;
         if (run == m_runX) {
             const int end = x + m_runX - 1;
             if (end < m_width - 1)
-                right = end + CrossingBetween(levels[end], levels[end + 1]) + 0.5;
+                right = end + CrossingBetween(row.Level(end), row.Level(end + 1)) + 0.5;
             break;
         }
     }
@@ -173,37 +244,86 @@ void SheetDetector::FindSides(const std::uint16_t* levels) {
     m_rightX.push_back(right);
 }
 
-void SheetDetector::FollowColumns(const std::uint16_t* levels) {
-    const int y = m_lines;
-    for (int x = 0; x < m_width; ++x) {
-        const bool paper = levels[x] >= m_threshold;
-        int& run = m_runLength[x];
-        if (paper) {
-            if (run == 0) {
-                m_runStart[x] =
-                    y == 0 ? kNone : y - 1 + CrossingBetween(m_previous[x], levels[x]) + 0.5;
-            }
-            ++run;
-            if (run == m_runY && m_topY[x] == kNone && m_runStart[x] != kNone) {
-                m_topY[x] = m_runStart[x];
-            }
-            if (run == m_runY && m_runStart[x] == kNone)
-                m_topY[x] = -2;  // the image cuts the sheet
-        } else if (run > 0) {
-            if (run >= m_runY)
-                m_bottomY[x] = y - 1 + CrossingBetween(m_previous[x], levels[x]) + 0.5;
-            run = 0;
-        }
+void SheetDetector::RunGrown(int x) {
+    // The run has lasted long enough to be paper: its start is the sheet's top edge here, unless
+    // the image cut the sheet.
+    if (m_runStart[x] == kNone) {
+        m_topY[x] = -2;
+    } else if (m_topY[x] == kNone) {
+        m_topY[x] = m_runStart[x];
     }
 }
 
-void SheetDetector::AddLine(const std::uint16_t* levels) {
+void SheetDetector::FollowColumns(const Row& row) {
+    const int y = m_lines;
+    const std::uint8_t* paper = m_paper.data();
+    const std::uint8_t* before = m_paperBefore.data();
+    std::vector<int>& grownLater = m_growing[(y + m_runY - 1) % m_runY];
+    auto change = [&](int x) {
+        if (paper[x]) {
+            m_runStart[x] =
+                y == 0 ? kNone
+                       : y - 1 + CrossingBetween(m_previousRow.Level(x), row.Level(x)) + 0.5;
+            m_runFirstLine[x] = y;
+            grownLater.push_back(x);
+        } else if (y - m_runFirstLine[x] >= m_runY) {
+            m_bottomY[x] = y - 1 + CrossingBetween(m_previousRow.Level(x), row.Level(x)) + 0.5;
+        }
+    };
+    // Only the columns whose state changed: eight at a time where none did.
+    int x = 0;
+    for (; x + 8 <= m_width; x += 8) {
+        std::uint64_t now, then;
+        std::memcpy(&now, paper + x, 8);
+        std::memcpy(&then, before + x, 8);
+        if (now == then) continue;
+        for (int i = x; i < x + 8; ++i)
+            if (paper[i] != before[i]) change(i);
+    }
+    for (; x < m_width; ++x)
+        if (paper[x] != before[x]) change(x);
+    // Runs that began m_runY - 1 lines ago and lasted to this line.
+    std::vector<int>& grown = m_growing[y % m_runY];
+    for (int column : grown)
+        if (paper[column] && m_runFirstLine[column] == y - m_runY + 1) RunGrown(column);
+    grown.clear();
+}
+
+void SheetDetector::Add(const Row& row) {
     if (m_width == 0) return;
-    if (m_lines == 0) LearnBackground(levels);
-    FindSides(levels);
-    FollowColumns(levels);
-    std::copy(levels, levels + m_width, m_previous.begin());
+    if (m_lines == 0) LearnBackground(row);
+    MarkPaper(row);
+    FindSides(row);
+    FollowColumns(row);
+    // The line is kept as it came, for the crossings of the next one.
+    const std::size_t bytes = row.Bytes(m_width);
+    m_previous.resize((bytes + 1) / 2);
+    m_previousRow = row;
+    if (row.levels != nullptr) {
+        std::memcpy(m_previous.data(), row.levels, bytes);
+        m_previousRow.levels = m_previous.data();
+    } else {
+        std::memcpy(m_previous.data(), row.data, bytes);
+        m_previousRow.data = reinterpret_cast<const std::uint8_t*>(m_previous.data());
+    }
+    m_paper.swap(m_paperBefore);
     ++m_lines;
+}
+
+void SheetDetector::AddLine(const std::uint16_t* levels) {
+    Row row;
+    row.levels = levels;
+    Add(row);
+}
+
+void SheetDetector::AddLine8(const std::uint8_t* samples, int channels, int planes,
+                             std::ptrdiff_t planeStride) {
+    Row row;
+    row.data = samples;
+    row.planes = std::max(planes, 1);
+    row.channels = row.planes > 1 ? 1 : std::max(channels, 1);
+    row.planeStride = planeStride;
+    Add(row);
 }
 
 std::optional<SheetGeometry> SheetDetector::Result() const {
@@ -214,7 +334,8 @@ std::optional<SheetGeometry> SheetDetector::Result() const {
 
     std::vector<double> bottoms = m_bottomY;
     for (int x = 0; x < m_width; ++x) {
-        if (m_runLength[x] >= m_runY) bottoms[x] = kNone;  // the sheet runs past the last line
+        // The sheet runs past the last line.
+        if (m_paperBefore[x] && m_lines - m_runFirstLine[x] >= m_runY) bottoms[x] = kNone;
     }
     const double k = static_cast<double>(m_xResolution) / m_yResolution;
     const Sides sides = FitSides(m_topY, bottoms, m_leftX, m_rightX, k, tolerance, minPoints);

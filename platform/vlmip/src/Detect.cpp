@@ -89,6 +89,13 @@ int SlantAndSize(const IMGINFO* piece, SlantSizeParam* param) {
             state = handles.Find<SlantState>(param->started);
         }
         if (state->detector.Lines() == 0 && UsesSixteenBits(*image)) state->wide = true;
+        if (image->bps == 8 && image->width == state->detector.Width()) {
+            // The detector reads 8-bit samples itself, and only where it needs their levels.
+            for (int y = 0; y < image->height; ++y)
+                state->detector.AddLine8(image->Row(y), image->Channels(), image->Planes(),
+                                         image->sync);
+            return 0;
+        }
         std::vector<std::uint16_t> row(state->detector.Width(), 0);
         for (int y = 0; y < image->height; ++y) {
             LevelRow(*image, y, state->wide, state->levels);

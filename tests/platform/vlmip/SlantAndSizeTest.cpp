@@ -188,3 +188,117 @@ TEST(SlantAndSize, LinesReadAtALowerResolutionThanThePixelsGiveTheSheetsOwnAngle
         EXPECT_NEAR(f.heightMm, 160, 0.6);
     }
 }
+
+namespace {
+
+/// The whole record the detector answers for `bytes` laid out as `description` says, fed in
+/// pieces of `pieceLines` lines.
+SlantSizeParam Record(std::vector<std::uint8_t>& bytes, IMGINFO description, int pieceLines) {
+    SlantSizeParam p{};
+    p.size = sizeof(p);
+    p.mode = vlmip::kModeInit;
+    EXPECT_EQ(DetectSlantAndSize(&description, &p), 0);
+    const int height = static_cast<int>(description.lHeight);
+    const std::size_t lineBytes =
+        static_cast<std::size_t>(description.lSync) *
+        (description.lRGBOrder == vlmip::kLineOrder ? description.lSpp : 1);
+    for (int y = 0; y < height; y += pieceLines) {
+        IMGINFO piece = description;
+        piece.lpBuffer = bytes.data() + y * lineBytes;
+        piece.lHeight = std::min(pieceLines, height - y);
+        piece.lBufferSize = 0;
+        p.mode = y == 0 ? vlmip::kModeFirst
+                        : (y + pieceLines >= height ? vlmip::kModeLast : vlmip::kModeNext);
+        EXPECT_EQ(DetectSlantAndSize(&piece, &p), 0);
+    }
+    p.mode = vlmip::kModeWhole;
+    EXPECT_EQ(DetectSlantAndSize(nullptr, &p), 0);
+    const SlantSizeParam answer = p;
+    p.mode = vlmip::kModeRelease;
+    EXPECT_EQ(DetectSlantAndSize(nullptr, &p), 0);
+    return answer;
+}
+
+}  // namespace
+
+// The 8-bit samples of grey, of colour planes and of colour pixels give the record that the same
+// page's levels give in 16-bit words (each pixel's brightest sample v as v x 16 + v / 16), with
+// dark ink at the sheet's edges, cut into pieces of odd sizes.
+TEST(SlantAndSize, EightBitSamplesGiveWhatTheirLevelsGive) {
+    SheetSpec layout{148, 210, -4.4};
+    layout.noise = 6;
+    layout.dustSpecks = 30;
+    Page grey = Scan(layout);
+    std::uint32_t seed = 5;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (int blot = 0; blot < 60; ++blot) {
+        const int bx = static_cast<int>(next() % grey.width),
+                  by = static_cast<int>(next() % grey.height);
+        for (int y = by; y < std::min(grey.height, by + 7); ++y)
+            for (int x = bx; x < std::min(grey.width, bx + 25); ++x)
+                grey.pixels[static_cast<std::size_t>(y) * grey.stride + x] =
+                    static_cast<std::uint8_t>(next() % 50);
+    }
+    const int w = grey.width, h = grey.height;
+    // Three samples of each pixel: one as bright as the grey page, by turns, the others dark.
+    auto samples = [&](int x, int y, int c) {
+        const int v = grey.At(x, y);
+        return static_cast<std::uint8_t>((x / 64 + y / 64) % 3 == c ? v : v / 4);
+    };
+    std::vector<std::uint8_t> words(static_cast<std::size_t>(w) * 2 * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = std::max({samples(x, y, 0), samples(x, y, 1), samples(x, y, 2)});
+            const std::uint16_t level = static_cast<std::uint16_t>(v * 16 + v / 16);
+            std::memcpy(&words[(static_cast<std::size_t>(y) * w + x) * 2], &level, 2);
+        }
+    IMGINFO d{};
+    d.lSize = sizeof(IMGINFO);
+    d.lWidth = w;
+    d.lHeight = h;
+    d.lXResolution = d.lYResolution = kDpi;
+    IMGINFO wide = d;
+    wide.lBps = 16;
+    wide.lSpp = 1;
+    wide.lSync = 2 * w;
+    const SlantSizeParam expected = Record(words, wide, 128);
+    ASSERT_NE(expected.rightTopX, 0);
+
+    std::vector<std::uint8_t> planes(static_cast<std::size_t>(w + 3) * 3 * h);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * 3 * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                planes[(static_cast<std::size_t>(y) * 3 + c) * (w + 3) + x] = samples(x, y, c);
+                pixels[(static_cast<std::size_t>(y) * w + x) * 3 + c] = samples(x, y, c);
+            }
+    std::vector<std::uint8_t> brightest(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            brightest[static_cast<std::size_t>(y) * w + x] =
+                std::max({samples(x, y, 0), samples(x, y, 1), samples(x, y, 2)});
+    IMGINFO greyForm = d, planeForm = d, pixelForm = d;
+    greyForm.lBps = planeForm.lBps = pixelForm.lBps = 8;
+    greyForm.lSpp = 1;
+    greyForm.lSync = w;
+    planeForm.lSpp = 3;
+    planeForm.lRGBOrder = vlmip::kLineOrder;
+    planeForm.lSync = w + 3;  // each plane line padded
+    pixelForm.lSpp = 3;
+    pixelForm.lRGBOrder = vlmip::kPixelOrder;
+    pixelForm.lSync = 3 * w;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t>* bytes;
+        IMGINFO form;
+        int pieceLines;
+    } cases[] = {{"grey", &brightest, greyForm, 97},
+                 {"colour planes", &planes, planeForm, 128},
+                 {"colour pixels", &pixels, pixelForm, 61}};
+    for (const auto& c : cases) {
+        const SlantSizeParam got = Record(*c.bytes, c.form, c.pieceLines);
+        // The corners, the bounding box and the slant vector.
+        const std::size_t answerBytes = 14 * sizeof(std::int32_t);
+        EXPECT_EQ(std::memcmp(&got.leftTopX, &expected.leftTopX, answerBytes), 0) << c.name;
+    }
+}
