@@ -83,6 +83,39 @@ TEST(Collect, SegmentsLandWhereTheArrangementPutsThem) {
     EXPECT_EQ(back[1849], duplex[0 * 6 + 1]);
 }
 
+// Every sample of a collected line, one-sided and both sides, 8 and 16 bits, at both
+// resolutions, against the arrangement written out: the right segment fills the line's end, the
+// middle the part before it and the left segment its start, each read from its right end.
+TEST(Collect, EverySampleComesFromItsPlaceInTheArrangement) {
+    for (const int xres : {300, 600}) {
+        const SensorLayout l = LayoutFor(xres, xres == 600 ? 1872 : 936);
+        const int n = l.Pixels();
+        for (const Streams& s : {kSimplex, kDuplexFront, kDuplexBack}) {
+            std::vector<int> from(n, -1);  // the raw sample of each output sample
+            for (int j = 0; j < l.groups - l.d; ++j)
+                from[n - 1 - j] = (l.b + j) * s.stride + s.right;
+            for (int g = 0; g < l.groups - l.c; ++g)
+                from[n - (l.groups - l.d) - 1 - g] = g * s.stride + s.middle;
+            for (int g = 0; g < l.groups - l.b; ++g)
+                from[l.groups - l.b - 1 - g] = g * s.stride + s.left;
+            std::vector<std::uint8_t> raw8(static_cast<std::size_t>(l.groups) * s.stride);
+            std::vector<std::uint16_t> raw16(raw8.size());
+            for (std::size_t i = 0; i < raw8.size(); ++i) {
+                raw8[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+                raw16[i] = static_cast<std::uint16_t>(i);
+            }
+            std::vector<std::uint8_t> out8(n);
+            std::vector<std::uint16_t> out16(n);
+            ASSERT_TRUE(CollectLine(raw8, out8, l, s));
+            ASSERT_TRUE(CollectLine16(raw16, out16, l, s));
+            int wrong = 0;
+            for (int i = 0; i < n; ++i)
+                wrong += from[i] < 0 || out8[i] != raw8[from[i]] || out16[i] != raw16[from[i]];
+            EXPECT_EQ(wrong, 0) << xres << " dpi, stride " << s.stride << ", right " << s.right;
+        }
+    }
+}
+
 TEST(Collect, TwelveBitSamplesUnpackLittleEndian) {
     const std::uint8_t packed[3] = {0x34, 0x12 | 0x50, 0xAB};
     std::uint16_t out[2];

@@ -18,6 +18,23 @@ int SensorMargin(int xres) { return xres == 600 ? 512 : 256; }
 
 namespace {
 
+/// `count` samples `Stride` apart from `in` on, written from `last` backwards: each segment of the
+/// sensor is read from its right end towards its left end. A stride known to the compiler lets it
+/// walk both pointers without multiplying.
+template <int Stride, typename T>
+void Segment(const T* in, int stride, T* last, int count) {
+    const int step = Stride > 0 ? Stride : stride;
+    for (int j = 0; j < count; ++j) last[-j] = in[j * step];
+}
+
+template <int Stride, typename T>
+void Segments(const T* in, T* dst, const SensorLayout& l, const Streams& s) {
+    const int n = l.Pixels();
+    Segment<Stride>(in + l.b * s.stride + s.right, s.stride, dst + n - 1, l.groups - l.d);
+    Segment<Stride>(in + s.middle, s.stride, dst + n - (l.groups - l.d) - 1, l.groups - l.c);
+    Segment<Stride>(in + s.left, s.stride, dst + l.groups - l.b - 1, l.groups - l.b);
+}
+
 template <typename T>
 bool Collect(std::span<const T> raw, std::span<T> out, const SensorLayout& l, const Streams& s) {
     const int n = l.Pixels();
@@ -25,14 +42,13 @@ bool Collect(std::span<const T> raw, std::span<T> out, const SensorLayout& l, co
         out.size() < static_cast<std::size_t>(n)) {
         return false;
     }
-    const T* in = raw.data();
-    T* dst = out.data();
-    // Each segment is read from its right end towards its left end.
-    for (int j = 0; j < l.groups - l.d; ++j) dst[n - 1 - j] = in[(l.b + j) * s.stride + s.right];
-    const int middleTop = n - (l.groups - l.d) - 1;
-    for (int g = 0; g < l.groups - l.c; ++g) dst[middleTop - g] = in[g * s.stride + s.middle];
-    for (int g = 0; g < l.groups - l.b; ++g)
-        dst[l.groups - l.b - 1 - g] = in[g * s.stride + s.left];
+    if (s.stride == 6) {
+        Segments<6>(raw.data(), out.data(), l, s);
+    } else if (s.stride == 3) {
+        Segments<3>(raw.data(), out.data(), l, s);
+    } else {
+        Segments<0>(raw.data(), out.data(), l, s);
+    }
     return true;
 }
 
