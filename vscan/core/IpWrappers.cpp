@@ -55,8 +55,14 @@ bool CVlmEdge::Run(CVlmImageRaster& image, int status, ImageInfo info) {
     if (starts && info.spp == 3) Ip().CreateEdgeFuncHandle(&m_param);
     // Room for the piece and the line the library held back from the one before.
     info.height = (image.Empty() ? 0 : image.GetHeight()) + 1;
+    // The library writes every pixel of the lines it delivers and the rest is cut off: only
+    // padding at the lines' ends would stay unwritten.
+    const bool packed = static_cast<std::size_t>(info.sync) ==
+                        static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.spp);
     CVlmImageRaster out;
-    if (!out.CreateImageEx(info)) return false;
+    if (!out.CreateImageEx(
+            info, packed ? CVlmImageRaster::Fill::Overwritten : CVlmImageRaster::Fill::Zeros))
+        return false;
     IMGINFO src = DescribeImage(image);
     if (image.Empty()) {
         src = DescribeImage(out);

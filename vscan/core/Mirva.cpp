@@ -299,8 +299,9 @@ std::unique_ptr<CVlmImageRaster> CVlmVSMirva::CreateImageRasterObject() {
         "Image=%08Xh, Size=%d",
         "CreateImageRasterObject", info.width, info.height, info.sync, info.bps, info.spp,
         info.xres, info.yres, 1, 0u, 0);
+    // The device's reads fill the block; what a short read leaves is cut off with its line.
     auto raster = std::make_unique<CVlmImageRaster>();
-    if (!raster->CreateImageEx(info)) {
+    if (!raster->CreateImageEx(info, CVlmImageRaster::Fill::Overwritten)) {
         Trace("CreateImageEx failed");
         return nullptr;
     }

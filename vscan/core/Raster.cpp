@@ -103,7 +103,7 @@ bool CompleteLineLength(ImageInfo& info) {
 
 }  // namespace
 
-bool CVlmImageRaster::CreateImageEx(const ImageInfo& info) {
+bool CVlmImageRaster::CreateImageEx(const ImageInfo& info, Fill fill) {
     if (info.width < 0 || info.height < 0 || info.sync < 0) return false;
     Clear();
     Trace("CVlmImageRaster::CreateImageEx CopyMemory calling");
@@ -111,7 +111,7 @@ bool CVlmImageRaster::CreateImageEx(const ImageInfo& info) {
     Trace("CVlmImageRaster::CreateImageEx CopyMemory finished");
     if (!CompleteLineLength(m_info)) return false;
     Trace("CVlmImageRaster::CreateImageEx Resize calling");
-    const bool sized = Resize();
+    const bool sized = fill == Fill::Zeros ? Resize() : SizeForOverwrite();
     Trace("CVlmImageRaster::CreateImageEx Resize finished");
     return sized;
 }
@@ -121,6 +121,10 @@ bool CVlmImageRaster::CreateImageForOverwrite(const ImageInfo& info) {
     Clear();
     m_info = info;
     if (!CompleteLineLength(m_info)) return false;
+    return SizeForOverwrite();
+}
+
+bool CVlmImageRaster::SizeForOverwrite() {
     const std::size_t bytes = m_info.LineBytes() * static_cast<std::size_t>(m_info.height);
     if (bytes == 0) return true;
     auto buffer = std::make_unique<rst::CVlmVectorBuffer>();

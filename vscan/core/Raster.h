@@ -102,8 +102,12 @@ public:
     CVlmImageRaster(CVlmImageRaster&&) = default;
     CVlmImageRaster& operator=(CVlmImageRaster&&) = default;
 
-    /// A fresh image of `info.height` zeroed lines in one block.
-    bool CreateImageEx(const ImageInfo& info);
+    /// What a fresh image's bytes hold: zeros, or whatever the memory held, for a caller that
+    /// writes every byte of every line.
+    enum class Fill { Zeros, Overwritten };
+    /// A fresh image of `info.height` lines in one block, zeroed unless told; traced as the library
+    /// traces it either way.
+    bool CreateImageEx(const ImageInfo& info, Fill fill = Fill::Zeros);
     /// The same for a caller that writes every byte of every line: the bytes are not zeroed.
     bool CreateImageForOverwrite(const ImageInfo& info);
     const ImageInfo& Info() const { return m_info; }
@@ -141,6 +145,8 @@ public:
     std::vector<std::string> SpillPaths() const;
 
 private:
+    bool SizeForOverwrite();
+
     ImageInfo m_info;
 };
 
