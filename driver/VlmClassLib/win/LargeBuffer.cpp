@@ -217,10 +217,10 @@ void CLargeBuffer::Clear() {
 
 void CLargeBuffer::Empty() {
     Locked locked(m_lock);
-    // Owned pages stay committed for the next page: giving them back and faulting them in again
-    // cost more than the copy into them. They never exceed the memory limit, and the destructor,
-    // the move to the file and Attach give them back.
-    if (!m_bOwned) {
+    if (m_bOwned && m_lpPointer) {
+        ::VirtualFree(m_lpPointer, m_dwRange, MEM_DECOMMIT);
+        m_dwCommitted = 0;
+    } else if (!m_bOwned) {
         m_lpPointer = nullptr;
         m_dwRange = 0;
     }

@@ -117,15 +117,16 @@ TEST(LargeBuffer, AGapLeftByAWritePastTheEndReadsAsZeros) {
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), ten));
 }
 
-// A page buffer is filled and emptied once a page: its pages stay committed between pages, and
-// whatever way the buffer was emptied, a gap before the next write reads as zeros, never as the
-// bytes of the page before.
-TEST(LargeBuffer, KeepsItsPagesBetweenFillsAndShowsNoOldBytes) {
+// A page buffer is filled and emptied once a page. Emptied gives its pages back, cleared keeps
+// them; either way a gap before the next write reads as zeros, never as the bytes of the page
+// before.
+TEST(LargeBuffer, AnEmptiedOrClearedBufferShowsNoOldBytes) {
     const struct {
         const char* name;
         void (*empty)(CLargeBuffer&);
-    } cases[] = {{"Empty", [](CLargeBuffer& b) { b.Empty(); }},
-                 {"Clear", [](CLargeBuffer& b) { b.Clear(); }}};
+        bool keepsPages;
+    } cases[] = {{"Empty", [](CLargeBuffer& b) { b.Empty(); }, false},
+                 {"Clear", [](CLargeBuffer& b) { b.Clear(); }, true}};
     for (const auto& c : cases) {
         CLargeBuffer buffer;
         const auto page = Pattern(64 * 1024, 9);
@@ -135,8 +136,11 @@ TEST(LargeBuffer, KeepsItsPagesBetweenFillsAndShowsNoOldBytes) {
         c.empty(buffer);
         MEMORY_BASIC_INFORMATION info{};
         ASSERT_NE(::VirtualQuery(memory, &info, sizeof info), 0u);
-        EXPECT_EQ(info.State, static_cast<DWORD>(MEM_COMMIT)) << c.name;
-        EXPECT_GE(info.RegionSize, page.size()) << c.name;
+        EXPECT_EQ(info.State, static_cast<DWORD>(c.keepsPages ? MEM_COMMIT : MEM_RESERVE))
+            << c.name;
+        if (c.keepsPages) {
+            EXPECT_GE(info.RegionSize, page.size()) << c.name;
+        }
 
         const auto tail = Pattern(10, 10);
         buffer.SetPointer(5000, nullptr, FILE_BEGIN);
