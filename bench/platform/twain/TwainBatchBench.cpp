@@ -10,6 +10,7 @@
 
 #include "enrollui/twain/Scan.h"
 #include "host/IsisHost.h"
+#include "TestDriverSource.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ std::string TestDriverPath() {
     return Folder(self) + "..\\tests\\SDKTest.pxn";
 }
 
+/// The installed source over the test driver.
 bool InstallSource() {
     char windows[MAX_PATH] = {}, staged[MAX_PATH] = {};
     ::GetWindowsDirectoryA(windows, MAX_PATH);
@@ -45,7 +47,7 @@ bool InstallSource() {
     ::CreateDirectoryA((std::string(windows) + "\\twain_32").c_str(), nullptr);
     ::CreateDirectoryA(folder.c_str(), nullptr);
     return ::CopyFileA(staged, (folder + "VelmoQX410.ds").c_str(), FALSE) &&
-           ::CopyFileA(TestDriverPath().c_str(), (folder + "QX410.pxn").c_str(), FALSE);
+           twaintest::UseTestDriverForSource(TestDriverPath());
 }
 
 /// The time of the batch; `pageBytes` gets the size of its first page.
@@ -120,7 +122,7 @@ TwainTimes TwainBatch() {
     {
         lmr::CScan scan(owner);
         g_owner.scan = &scan;
-        if (scan.Probe("Velmo QX-410 TWAIN", FALSE)) {
+        if (scan.Probe(twaintest::kSourceName, FALSE)) {
             scan.SetImageType(kImageTypeGray);
             scan.SetResolution(kResolution);
             scan.SetTagAscii(kTagPageSize, kPageSize);

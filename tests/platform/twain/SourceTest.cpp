@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ClientRig.h"
+#include "TestDriverSource.h"
 
 namespace {
 
-constexpr const char* kName = "Velmo QX-410 TWAIN";
+constexpr const char* kName = twaintest::kSourceName;
 constexpr int kTagSheets = 1800;  // the test driver's sheets in the feeder
 
 /// The test driver's byte at `offset` of page `page`.
@@ -31,18 +31,11 @@ std::string Folder(const char* path) {
     return text.substr(0, text.find_last_of('\\') + 1);
 }
 
-/// The test driver as QX410.pxn beside the installed source, which takes the driver it finds
-/// beside itself first. Under that name it would read the scanner driver's settings, which the
-/// installation wrote: they go, and it starts from its own.
+/// The test driver beside the installed source.
 bool InstallTestDriver() {
-    char windows[MAX_PATH] = {}, self[MAX_PATH] = {}, appData[MAX_PATH] = {};
-    ::GetWindowsDirectoryA(windows, MAX_PATH);
+    char self[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData))) return false;
-    ::WritePrivateProfileStringA("QX410", nullptr, nullptr,
-                                 (std::string(appData) + "\\ISIS Drivers\\setscan.ini").c_str());
-    return ::CopyFileA((Folder(self) + "SDKTest.pxn").c_str(),
-                       (std::string(windows) + "\\twain_32\\Velmo\\QX410.pxn").c_str(), FALSE);
+    return twaintest::UseTestDriverForSource(Folder(self) + "SDKTest.pxn");
 }
 
 /// A rig whose scripted source goes by another name, so that the real one is opened.
