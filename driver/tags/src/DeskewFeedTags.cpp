@@ -55,8 +55,12 @@ template <TagId kId, bool kWidth>
 sdk::SDKChoicePtrC FeederLimitC<kId, kWidth>::GetChoice() const {
     const bool turned = Turned(this->ModelTags().m_VlmScanOrientation.GetLong(0));
     ModelTagDriverI& driver = this->Model();
-    const sdk::SDKRatC inches =
-        (kWidth != turned) ? driver.GetMaxPageWidth() : driver.GetMaxPageLength();
+    sdk::SDKRatC inches;
+    if (kWidth != turned) {
+        driver.GetMaxPageWidth(&inches);
+    } else {
+        driver.GetMaxPageLength(&inches);
+    }
     const sdk::SDKRatC mm = inches * sdk::SDKRatC(254, 10);
     const std::int32_t whole = mm.Numerator() / mm.Denominator();
     return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(whole + 1));

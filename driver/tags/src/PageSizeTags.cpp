@@ -30,8 +30,11 @@ bool AutoDetectionForbidden(ModelTagDriverI& driver) {
 
 template <TagId kId, bool kLength>
 sdk::SDKRatC PageInchTagC<kId, kLength>::GetRational(std::int32_t) const {
-    if (this->Tag(TagId::TagAutoSize).GetLong(0) != 0)
-        return kLength ? this->Model().GetMaxPageLength() : this->Model().GetMaxPageWidth();
+    if (this->Tag(TagId::TagAutoSize).GetLong(0) != 0) {
+        // The page that automatic detection reports at most: the limits the page size applied.
+        const sdk::SDKPageGeometry& limits = this->Driver().m_Caps.m_Geometry;
+        return kLength ? limits.m_MaxLength : limits.m_MaxWidth;
+    }
     sdk::SDKRatC width, length;
     this->ModelTags().m_PageSize.GetPageDimensions(&width, &length);
     return kLength ? length : width;

@@ -37,9 +37,13 @@ sdk::SDKChoicePtrC ModelTagDriverI::GetResolutionChoice() {
     return ModelTags().m_XResolution.SDKTagXResolutionC::GetChoice();
 }
 
-sdk::SDKRatC ModelTagDriverI::GetMaxPageWidth() { return TagBase().m_Caps.m_Geometry.m_MaxWidth; }
+void ModelTagDriverI::GetMaxPageWidth(sdk::SDKRatC* width) {
+    *width = TagBase().m_Caps.m_Geometry.m_MaxWidth;
+}
 
-sdk::SDKRatC ModelTagDriverI::GetMaxPageLength() { return TagBase().m_Caps.m_Geometry.m_MaxLength; }
+void ModelTagDriverI::GetMaxPageLength(sdk::SDKRatC* length) {
+    *length = TagBase().m_Caps.m_Geometry.m_MaxLength;
+}
 
 bool ModelTagDriverI::IsPanelPrescan() { return false; }
 

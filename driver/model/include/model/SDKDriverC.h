@@ -592,8 +592,8 @@ public:
                                      std::int32_t samplesPerPixel, std::int32_t bitsPerSample);
     virtual std::int32_t GetByteSyncFor(std::int32_t width, std::int32_t flags, std::int32_t bits,
                                         std::int32_t samples);
-    virtual void GetMaxPageWidth(sdk::SDKRatC* width);
-    virtual void GetMaxPageLength(sdk::SDKRatC* length);
+    void GetMaxPageWidth(sdk::SDKRatC* width) override;
+    void GetMaxPageLength(sdk::SDKRatC* length) override;
     bool IsDeskewOn();
     virtual void GetRotationAngle(std::int32_t* degrees, bool flag);
     /// Brings the current side's size record to the tags' resolutions and applies it to the

@@ -84,9 +84,11 @@ public:
     virtual void ObjectPosition(std::int32_t function);
     /// The resolutions that XResolution offers: the standard tag's choice.
     virtual sdk::SDKChoicePtrC GetResolutionChoice();
-    /// The largest page of the model, in inches.
-    virtual sdk::SDKRatC GetMaxPageWidth();
-    virtual sdk::SDKRatC GetMaxPageLength();
+    /// The largest page that the model's feeder takes, in inches: the model driver answers from
+    /// the scanner's inquiry once it is started (with the model's over-scan), else its stored
+    /// values. A driver without a scanner of its own answers the framework's page limits.
+    virtual void GetMaxPageWidth(sdk::SDKRatC* width);
+    virtual void GetMaxPageLength(sdk::SDKRatC* length);
     /// The operation panel's prescan runs.
     virtual bool IsPanelPrescan();
     /// The dialog of more settings, or the second basic settings page, is open.

@@ -2,6 +2,7 @@
 // operation they call lands on the driver's own command, not on a stand-in.
 
 #include "Rig.h"
+#include "tags/ModelTags.h"
 #include "tags/TagDriver.h"
 
 namespace {
@@ -64,6 +65,18 @@ TEST_F(TagRoute, TheInquiryRecordIsTheDriversOverride) {
     const model::InquiryInfo* record = Tags().Inquiry(nullptr, false);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->windowWidth, 5104);
+}
+
+// The feeder's limits are the scanner's largest page with this model's over-scan margin of
+// 10 mm at each end of its length, not the page limits the framework keeps for the page size.
+TEST_F(TagRoute, TheFeederLimitsAreTheModelsLargestPageWithItsOverscan) {
+    sdk::SDKPageGeometry& limits = driver.m_Caps.m_Geometry;
+    limits.m_MaxWidth = limits.m_MaxLength = sdk::SDKRatC(4);
+    tags::DriverTags& t = Tags().ModelTags();
+    // The inquiry's window: 5104 / 600 in (216.07 mm) by 8400 / 600 in (355.6 mm, 375.6 with
+    // the margins).
+    EXPECT_EQ(t.m_FeederMaxWidth.GetLong(0), 217);
+    EXPECT_EQ(t.m_FeederMaxLength.GetLong(0), 376);
 }
 
 }  // namespace
