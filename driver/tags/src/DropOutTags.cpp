@@ -196,31 +196,35 @@ void ColorEffectC::SetLong(std::int32_t, std::int32_t value) {
     const std::int32_t window = CurrentWindow(Model());
     const bool custom = (dropOut == kCustomColor || emphasis == kCustomColor) &&
                         Driver().m_Dialog.m_bDialogOpen && !Caps().m_bCustomColorByButton;
-    const bool askColour = custom && window >= -1 && window <= 1;
-    // The further windows of a set whose colour dialog just failed keep their values too.
-    if (custom && !askColour && m_bRefused && value == m_lRefused &&
-        ::GetTickCount() - m_dwRefused < kColorDialogPause)
-        return;
-    std::int32_t colour = 0, range = 0;
-    if (askColour) {
-        colour = t.m_DropOutRGB.GetLong(0);
-        range = t.m_DropOutRange.GetLong(0);
-        // A cancelled or failed dialog leaves every setting as it was.
-        if (ShowCustomColorDialog(Model(), ::GetActiveWindow(), nullptr, colour, range) != 0) {
-            m_bRefused = true;
-            m_lRefused = value;
-            m_dwRefused = ::GetTickCount();
-            return;
-        }
-        m_bRefused = false;
-    }
+    std::optional<ChosenColour> colour;
+    if (custom) colour = ColourForSet(value, window >= -1 && window <= 1);
     t.m_DropOut.SetLongAll(dropOut);
     t.m_ColorEmphasis.SetLongAll(emphasis);
     t.m_EmbossEnhance.SetLongAll(emboss);
-    if (askColour) {
-        t.m_DropOutRGB.SetLongAll(colour);
-        t.m_DropOutRange.SetLongAll(range);
+    if (colour) {
+        t.m_DropOutRGB.SetLongAll(colour->rgb);
+        t.m_DropOutRange.SetLongAll(colour->range);
     }
+}
+
+std::optional<ColorEffectC::ChosenColour> ColorEffectC::ColourForSet(std::int32_t value,
+                                                                     bool mayAsk) {
+    // A set at Window 0 reaches every window one after the other: the windows after the first
+    // take the colour chosen for it, which the dialog's repeat guard would refuse to ask again.
+    if (m_chosen && m_chosen->value == value &&
+        ::GetTickCount() - m_chosen->tick < kColorDialogPause)
+        return m_chosen;
+    m_chosen.reset();
+    if (!mayAsk) return std::nullopt;
+    DriverTags& t = ModelTags();
+    ChosenColour chosen{value, t.m_DropOutRGB.GetLong(0), t.m_DropOutRange.GetLong(0), 0};
+    // A cancelled or failed dialog fails the set and leaves every setting as it was.
+    const std::int32_t result =
+        ShowCustomColorDialog(Model(), ::GetActiveWindow(), nullptr, chosen.rgb, chosen.range);
+    if (result != 0) throw static_cast<int>(result);
+    chosen.tick = ::GetTickCount();
+    m_chosen = chosen;
+    return chosen;
 }
 
 std::string ColorEffectC::GetChoiceString(std::int32_t item, std::uint32_t mask) {

@@ -91,16 +91,23 @@ TEST(ColorDialog, TheCustomColourOfASideAndTheRepeatGuard) {
     m.m_bCustomDropOut = true;
     t.m_Mode.SetLong(0, 264);
 
-    // A custom drop-out chosen in an open dialog asks for the colour; a cancel changes nothing.
+    // A custom drop-out chosen in an open dialog asks for the colour; a cancel fails the set
+    // with the dialog's answer and changes nothing.
     t.m_ColorEffect.SetLong(0, 0x10582);
     rig.Driver().m_Dialog.m_bDialogOpen = true;
     {
         DialogScript script([](HWND dialog) { Press(dialog, IDCANCEL); });
-        t.m_ColorEffect.SetLong(0, 0x40582);
+        std::int32_t error = 0;
+        try {
+            t.m_ColorEffect.SetLong(0, 0x40582);
+        } catch (int code) {
+            error = code;
+        }
+        EXPECT_EQ(error, sdk::PIX_ERR_CANCEL);
         EXPECT_EQ(script.Runs(), 1);
     }
-    EXPECT_EQ(t.m_DropOut.GetLong(0), 1);
-    for (std::int32_t w : {-2, 2}) {
+    EXPECT_EQ(t.m_Window.GetLong(0), 0);
+    for (std::int32_t w : {-2, -1, 1, 2}) {
         t.m_Window.SetLong(0, w);
         EXPECT_EQ(t.m_DropOut.GetLong(0), 1) << w;  // no window of the fan-out changed
     }
@@ -135,6 +142,29 @@ TEST(ColorDialog, TheCustomColourOfASideAndTheRepeatGuard) {
     DialogScript none([](HWND dialog) { Press(dialog, IDCANCEL); });
     EXPECT_EQ(SDKCustomDropoutFrontFunc(&rig.Driver(), nullptr), sdk::PIX_ERR_CANCEL);
     EXPECT_EQ(none.Runs(), 0);
+
+    // In an open dialog an OK gives every window of the set the custom drop-out and the chosen
+    // colour, asked once.
+    ::Sleep(1100);  // past the guard against a second dialog within a second
+    t.m_Window.SetLong(0, 0);
+    rig.Driver().m_Dialog.m_bDialogOpen = true;
+    {
+        DialogScript script([](HWND dialog) {
+            ::SetDlgItemInt(dialog, IDC_RED, 30, FALSE);
+            ::SetDlgItemInt(dialog, IDC_GREEN, 20, FALSE);
+            ::SetDlgItemInt(dialog, IDC_BLUE, 10, FALSE);
+            Press(dialog, IDOK);
+        });
+        t.m_ColorEffect.SetLong(0, 0x40582);
+        EXPECT_EQ(script.Runs(), 1);
+    }
+    for (std::int32_t w : {-2, -1, 1, 2}) {
+        t.m_Window.SetLong(0, w);
+        EXPECT_EQ(t.m_DropOut.GetLong(0), 4) << w;
+        EXPECT_EQ(t.m_DropOutRGB.GetLong(0), 0x0A141E) << w;
+    }
+    t.m_Window.SetLong(0, 0);
+    rig.Driver().m_Dialog.m_bDialogOpen = false;
 }
 
 TEST(ColorDialog, AHostsRequestOpensItUnderTheRequestsCaptionAndOkSetsEveryWindow) {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "sdk/StandardTags.h"
 #include "tags/DoubleFeedTags.h"
 #include "tags/PlainTags.h"
@@ -86,16 +88,22 @@ public:
     sdk::SDKChoicePtrC GetChoice() const override;
     std::int32_t GetLong(std::int32_t element) const override;
     /// A custom colour chosen in an open dialog asks for the colour first; a failed or cancelled
-    /// colour dialog changes nothing.
+    /// colour dialog changes nothing and throws the dialog's error (-4526 for a cancel).
     void SetLong(std::int32_t element, std::int32_t value) override;
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
 
 private:
-    /// A set whose colour dialog failed: the same set at the windows that ask no colour, in the
-    /// same fan-out, is dropped too, so that a cancel changes no window.
-    bool m_bRefused = false;
-    std::int32_t m_lRefused = 0;
-    DWORD m_dwRefused = 0;
+    /// The colour and range that the dialog gave to a set of `value` at `tick`.
+    struct ChosenColour {
+        std::int32_t value;
+        std::int32_t rgb;
+        std::int32_t range;
+        DWORD tick;
+    };
+    /// The colour of a custom set: the one just chosen for the same set, else the dialog's when
+    /// `mayAsk`, else none (the window keeps its colour). Throws the dialog's error.
+    std::optional<ChosenColour> ColourForSet(std::int32_t value, bool mayAsk);
+    std::optional<ChosenColour> m_chosen;
 };
 
 using ColorEffectFrontC = SideViewC<TagId::ColorEffectFront, TagId::ColorEffect, Side::Front>;
