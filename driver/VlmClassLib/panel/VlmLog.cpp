@@ -83,8 +83,8 @@ int VlmLogC::WriteHandleMessageLog(HWND window, UINT message, WPARAM wParam, LPA
     return m_bWriting ? m_writeHandleMessageLog(window, message, wParam, lParam) : 0;
 }
 
-int VlmLogC::GetConstantString(int id, char* buffer, int size) {
-    return m_getConstantString ? m_getConstantString(id, buffer, size) : -1;
+int VlmLogC::GetConstantString(int id, char* buffer, int size, int category, int extra) {
+    return m_getConstantString ? m_getConstantString(id, buffer, size, category, extra) : -1;
 }
 
 void VlmLogC::VMMap(VMMapProc callback, DWORD processId, DWORD option) {

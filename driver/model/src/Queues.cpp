@@ -19,6 +19,9 @@
 namespace model {
 namespace {
 
+/// The panel library's category of constant names that holds the driver's error codes.
+constexpr int kErrorNames = 4;
+
 /// The queue's name as the trace calls it.
 const char* QueueName(const SDKDriverC& driver, const sdk::SDKQueueC& queue) {
     if (&queue == &driver.m_DriverQueue) return "pM->m_qScan.";
@@ -221,7 +224,8 @@ std::string SDKDriverC::DescribeTagMessage(sdk::SDKMsgC* message) {
 std::string SDKDriverC::DescribeErrorMessage(const sdk::SDKMsgErrorC& message) {
     const std::int32_t code = message.m_lError;
     char constant[100] = {};
-    if (pM->m_pMessageLog) pM->m_pMessageLog->GetConstantString(code, constant, sizeof constant);
+    if (pM->m_pMessageLog)
+        pM->m_pMessageLog->GetConstantString(code, constant, sizeof constant, kErrorNames, 0);
     char details[200] = {};
     std::snprintf(details, sizeof details, "%s(%d)", constant, code);
     return Described("SDKMsgErrorC", details);

@@ -327,7 +327,7 @@ int WINAPI GetLogFileA(char* buffer, int size) {
 int WINAPI SetLogFileA(const char*) { return 1; }
 int WINAPI WriteLogA(const char*) { return 0; }
 int WINAPI WriteMemoryLog(const void*, DWORD, const char*) { return 0; }
-int WINAPI GetConstantStringA(int, char* buffer, int size) {
+int WINAPI GetConstantStringA(int, char* buffer, int size, int, int) {
     if (buffer && size > 0) buffer[0] = 0;
     return 0;
 }

@@ -93,7 +93,7 @@ TEST(Panel, WithoutTheLibraryEveryCallAnswersItsFallback) {
 
     VlmLogC log;
     EXPECT_EQ(log.WriteLog("line"), -1);
-    EXPECT_EQ(log.GetConstantString(1, nullptr, 0), -1);
+    EXPECT_EQ(log.GetConstantString(1, nullptr, 0, 2, 0), -1);
     EXPECT_EQ(vlm::SetBatchSepApp(1), static_cast<int>(ERROR_MOD_NOT_FOUND));
     EXPECT_EQ(vlm::GetApplicationInformation().result, -1);
 }
@@ -154,6 +154,19 @@ TEST(Panel, TheLogWritesNothingUntilSwitchedOn) {
     EXPECT_EQ(log.WriteLog("line"), 1);
     log.Terminate();
     EXPECT_EQ(library.State().writes, 2);
+}
+
+TEST(Panel, TheConstantNameServiceGetsAllFiveArguments) {
+    PanelLibrary library;
+    VlmLogC log;
+    char name[8] = {};
+    EXPECT_EQ(log.GetConstantString(-4401, name, sizeof name, 4, 9), 1);
+    EXPECT_STREQ(name, "K");
+    const int* seen = library.State().constantArguments;
+    EXPECT_EQ(seen[0], -4401);
+    EXPECT_EQ(seen[1], 8);
+    EXPECT_EQ(seen[2], 4);  // error names
+    EXPECT_EQ(seen[3], 9);
 }
 
 TEST(Panel, HelpFilesByLanguageThenPrimaryLanguageThenEnglish) {

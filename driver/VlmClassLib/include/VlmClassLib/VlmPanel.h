@@ -45,7 +45,9 @@ public:
     int WriteLog(const char* text);
     int WriteMemoryLog(const void* data, DWORD length, const char* title);
     int WriteHandleMessageLog(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    int GetConstantString(int id, char* buffer, int size);
+    /// The name of constant `id` of `category` (2 tag names, 4 error names) into `buffer` of
+    /// `size` bytes; the library's answer, -1 without the entry.
+    int GetConstantString(int id, char* buffer, int size, int category, int extra);
     /// Process id 0 is this process.
     void VMMap(VMMapProc callback, DWORD processId, DWORD option);
 

@@ -250,7 +250,7 @@ void SDKDriverC::SwapWindows(std::int32_t first, std::int32_t second) {
 }
 
 std::int32_t SDKDriverC::GetTagIdName(std::uint32_t id, char* name, std::int32_t size,
-                                      std::int32_t) {
+                                      std::int32_t extra) {
     for (const TagIdName& entry : kTagIdNames) {
         if (entry.id != id) continue;
         const std::int32_t length = static_cast<std::int32_t>(std::strlen(entry.name));
@@ -263,7 +263,8 @@ std::int32_t SDKDriverC::GetTagIdName(std::uint32_t id, char* name, std::int32_t
     }
     // The panel library knows the other ids; without it nobody does.
     if (!pM->m_pMessageLog) return -1;
-    return pM->m_pMessageLog->GetConstantString(static_cast<int>(id), name, size);
+    constexpr int kTagNames = 2;
+    return pM->m_pMessageLog->GetConstantString(static_cast<int>(id), name, size, kTagNames, extra);
 }
 
 }  // namespace model

@@ -135,7 +135,9 @@ int WINAPI GetLogFileA(char* buffer, int size);
 int WINAPI SetLogFileA(const char* name);
 int WINAPI WriteLogA(const char* text);
 int WINAPI WriteMemoryLog(const void* data, DWORD length, const char* title);
-int WINAPI GetConstantStringA(int id, char* buffer, int size);
+/// The name of constant `id` of `category` (2 tag names, 4 error names) into `buffer`; its length,
+/// 0 for a constant it has no name for.
+int WINAPI GetConstantStringA(int id, char* buffer, int size, int category, int extra);
 int WINAPI WriteHandleMessageLog(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int WINAPI VMMap(VMMapProc callback, DWORD processId, DWORD option);
 

@@ -17,6 +17,14 @@ PanelStubState* PanelStubStateOf() { return &g_state; }
 DWORD WINAPI SetLogMaxSize(DWORD bytes) { return bytes; }
 int WINAPI SetLogFileA(const char*) { return 0; }
 int WINAPI WriteLogA(const char*) { return ++g_state.writes; }
+int WINAPI GetConstantStringA(int id, char* buffer, int size, int category, int extra) {
+    g_state.constantArguments[0] = id;
+    g_state.constantArguments[1] = size;
+    g_state.constantArguments[2] = category;
+    g_state.constantArguments[3] = extra;
+    if (buffer && size > 1) buffer[0] = 'K', buffer[1] = 0;
+    return 1;
+}
 
 int WINAPI CreatePanelExA(const char*, DWORD) {
     ++g_state.created;

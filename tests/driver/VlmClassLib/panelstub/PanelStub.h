@@ -14,5 +14,6 @@ struct PanelStubState {
     void* notifyProc;  // the driver's notification callback, from SetScannerInfoW
     void* driver;
     std::uint32_t panelState;  // what GetPanelState answers
+    int constantArguments[4];  // the id, size, category and extra of the last GetConstantStringA
 };
 using PanelStubStateFn = PanelStubState* (*)();
