@@ -281,12 +281,14 @@ std::optional<LRESULT> DirectRequest(CTwainDriver* d, UINT message, WPARAM wPara
 }  // namespace
 
 LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Every scan window ends its thread, whether or not its front end is the current one.
+    if (message == WM_DESTROY) {
+        ::PostQuitMessage(0);
+        return 0;
+    }
     CTwainDriver* d = g_currentDriver;
     if (!d) return ::DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
-    case WM_DESTROY:
-        ::PostQuitMessage(0);
-        return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         ::BeginPaint(window, &paint);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "ClientRig.h"
 #include "enrollui/twain/ScanLog.h"
@@ -60,6 +61,26 @@ TEST(Sources, TheLastSourceWhoseNameMatchesIsOpened) {
     char folder[MAX_PATH] = {};
     ::GetWindowsDirectoryA(folder, MAX_PATH);
     ::DeleteFileA((std::string(folder) + "\\twain_32\\ZzSecond.ds").c_str());
+}
+
+// The scan window of each front end ends its thread when it is destroyed, also once another
+// front end of the process, the current one, has ended before it.
+TEST(Sources, EachFrontEndsScanThreadEndsWithItsWindow) {
+    HWND owner =
+        ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    testsupport::ExpectBox(L"OPENDSM failed");  // the manager serves one front end at a time
+    auto first = std::make_unique<lmr::CScan>(owner);
+    std::make_unique<lmr::CScan>(owner).reset();
+    const DWORD start = ::GetTickCount();
+    first.reset();
+    EXPECT_LT(::GetTickCount() - start, 10000u);  // the end waits up to 20 s for the thread
+    // With no current front end left, the first one's end could not close the manager.
+    auto entry = reinterpret_cast<DSMENTRYPROC>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("TWAIN_32.DLL"), "DSM_Entry")));
+    ASSERT_NE(entry, nullptr);
+    TW_IDENTITY origin{};
+    EXPECT_EQ(entry(&origin, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &owner), TWRC_SUCCESS);
+    ::DestroyWindow(owner);
 }
 
 TEST(Sources, AMissingSourceIsReportedAndNothingOpens) {
