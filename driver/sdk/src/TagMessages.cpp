@@ -253,14 +253,27 @@ std::uint16_t SDKDriverBaseC::GetType(std::uint16_t id) {
 
 namespace {
 
-/// Runs one of the save-stack operations on one tag, or on every tag with values (id 0), where an
-/// error of one tag does not stop the others.
+/// The position and window tags, which the dialogs save and restore around every change: their
+/// save-stack lines name no tag.
+bool IsNamedInSaveTrace(std::uint16_t id) {
+    constexpr std::uint16_t kUnnamed[] = {286, 287, kTagWindow, 1709};
+    for (std::uint16_t unnamed : kUnnamed)
+        if (id == unnamed) return false;
+    return true;
+}
+
+/// Runs one of the save-stack operations (traced as `name`) on one tag, or on every tag with
+/// values (id 0), where an error of one tag does not stop the others.
 template <typename F>
-void OnTagOrAll(SDKDriverBaseC& driver, std::uint16_t id, F operation) {
+void OnTagOrAll(SDKDriverBaseC& driver, const char* name, std::uint16_t id, F operation) {
     if (id != 0) {
-        operation(Usable(driver.GetTagByID(id)));
+        SDK_TRACE(kTraceIsisMsg, "%s(wTagID=%d)\n", name, id);
+        SDKTagBaseC& tag = Usable(driver.GetTagByID(id));
+        if (IsNamedInSaveTrace(id)) SDK_TRACE(kTraceIsisMsg, "%s(   %s)\n", name, tag.GetName());
+        operation(tag);
         return;
     }
+    SDK_TRACE(kTraceIsisMsg, "%s (ALL)\n", name);
     for (auto& entry : driver.Tags()) {
         if (!entry.tag->HasValues()) continue;
         try {
@@ -273,18 +286,15 @@ void OnTagOrAll(SDKDriverBaseC& driver, std::uint16_t id, F operation) {
 }  // namespace
 
 void SDKDriverBaseC::TagSaveValue(std::uint16_t id) {
-    if (id == 0) SDK_TRACE(kTraceIsisMsg, "TagSaveValue (ALL)\n");
-    OnTagOrAll(*this, id, [](SDKTagBaseC& tag) { tag.SaveValue(); });
+    OnTagOrAll(*this, "TagSaveValue", id, [](SDKTagBaseC& tag) { tag.SaveValue(); });
 }
 
 void SDKDriverBaseC::TagRestoreValue(std::uint16_t id) {
-    if (id == 0) SDK_TRACE(kTraceIsisMsg, "TagRestoreValue (ALL)\n");
-    OnTagOrAll(*this, id, [](SDKTagBaseC& tag) { tag.RestoreValue(); });
+    OnTagOrAll(*this, "TagRestoreValue", id, [](SDKTagBaseC& tag) { tag.RestoreValue(); });
 }
 
 void SDKDriverBaseC::TagFlushValue(std::uint16_t id) {
-    if (id == 0) SDK_TRACE(kTraceIsisMsg, "TagFlushValue (ALL)\n");
-    OnTagOrAll(*this, id, [](SDKTagBaseC& tag) { tag.FlushValue(); });
+    OnTagOrAll(*this, "TagFlushValue", id, [](SDKTagBaseC& tag) { tag.FlushValue(); });
 }
 
 std::uint16_t SDKDriverBaseC::TagGetAffectCount(std::uint16_t id) {

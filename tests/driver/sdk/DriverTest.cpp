@@ -564,6 +564,30 @@ TEST(Messages, NetworkAndEndorserMessagesAreTracedOnBothSides) {
     }
 }
 
+TEST(Messages, SaveRestoreAndFlushOfOneTagAreTracedWithItsName) {
+    Rig rig;
+    const struct {
+        std::uint32_t message;
+        const char* name;
+    } cases[] = {{sdk::PIX_DRV_SAVE_VALUE, "TagSaveValue"},
+                 {sdk::PIX_DRV_RESTORE_VALUE, "TagRestoreValue"},
+                 {sdk::PIX_DRV_SAVE_VALUE, "TagSaveValue"},
+                 {sdk::PIX_DRV_FLUSH_VALUE, "TagFlushValue"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceCapture capture;
+        EXPECT_EQ(rig.host.Send(c.message, 282, 0), 0);
+        EXPECT_NE(g_trace.find(std::string(c.name) + "(wTagID=282)"), std::string::npos) << g_trace;
+        EXPECT_NE(g_trace.find(std::string(c.name) + "(   XResolution)"), std::string::npos);
+        // The window tag's own save, which the dialogs make all the time, names no tag.
+        g_trace.clear();
+        rig.host.Send(c.message, sdk::kTagWindow, 0);
+        EXPECT_NE(g_trace.find(std::string(c.name) + "(wTagID=1690)"), std::string::npos)
+            << g_trace;
+        EXPECT_EQ(g_trace.find("(   Window)"), std::string::npos) << g_trace;
+    }
+}
+
 TEST(Messages, TheAffectsTableAndTextReadsOfLongTags) {
     Rig rig;
     std::uint16_t affect = 0;
