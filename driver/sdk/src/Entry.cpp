@@ -85,6 +85,7 @@ void StartTrace() {
     started = true;
     SetTraceClock(TickMilliseconds, ThreadId);
     SetFaultReport(FaultBox);
+    SetMessageClock(TickMilliseconds);  // the clock of the message start it is compared with
     const std::int32_t mask = GetSetscanInt("Scanner", "SDKDebug", 0);
     const bool append = GetSetscanInt("Scanner", "SDKDebugAppend", 0) != 0;
     const std::string file = GetSetscanFilePath("Scanner", "SDKDebugFile", 260);

@@ -11,11 +11,13 @@ namespace {
 
 FaultReportFn g_faultReport = nullptr;
 
-std::uint32_t TickNow() {
+std::uint32_t SteadyMilliseconds() {
     using namespace std::chrono;
     return static_cast<std::uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+std::atomic<MessageClockFn> g_messageClock{SteadyMilliseconds};
 
 }  // namespace
 
@@ -30,6 +32,8 @@ const char* MessageTypeText(std::int32_t type) {
 
 void SetFaultReport(FaultReportFn report) { g_faultReport = report; }
 
+void SetMessageClock(MessageClockFn clock) { g_messageClock = clock ? clock : SteadyMilliseconds; }
+
 void ReportFault(const char* text, const char* caption) {
     if (g_faultReport) {
         g_faultReport(text, caption);
@@ -40,7 +44,7 @@ void ReportFault(const char* text, const char* caption) {
 
 SDKMsgErrorC::SDKMsgErrorC(std::int32_t code, bool simulateNopage)
     : m_lError(code), bSimulateNopage(simulateNopage) {
-    if (code == -4401) m_dwTime = TickNow();
+    if (code == -4401) m_dwTime = g_messageClock.load()();
 }
 
 SDKSharedBufferC* SDKSharedBufferC::Create(std::size_t bytes) {

@@ -32,6 +32,12 @@ using FaultReportFn = void (*)(const char* text, const char* caption);
 void SetFaultReport(FaultReportFn report);
 void ReportFault(const char* text, const char* caption);
 
+/// The clock of an empty feeder's time stamp, in milliseconds: the system tick counter in the
+/// Windows build (set when the first driver loads), which the host side compares the stamp with;
+/// a steady clock until then. The count wraps after 49.7 days: compare differences, not values.
+using MessageClockFn = std::uint32_t (*)();
+void SetMessageClock(MessageClockFn clock);
+
 class SDKMsgC {
 public:
     SDKMsgC() = default;
