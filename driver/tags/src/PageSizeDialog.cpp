@@ -138,7 +138,8 @@ std::int32_t PageSizeDialogCancel(ModelTagDriverI& model, HWND dialog) {
 
 std::int32_t AddPageSize(ModelTagDriverI& model, HWND button) {
     sdk::SDKDriverBaseC& driver = model.TagBase();
-    driver.ShowDialog(::GetActiveWindow(), "PAGESIZEDIALOG",
+    // Owned by the driver's open dialog, the one whose button asks for it.
+    driver.ShowDialog(driver.m_Dialog.m_hDialogWnd, "PAGESIZEDIALOG",
                       driver.m_Dialog.m_dwDialogFlags & ~kModalFlag);
     if (model.ModelTags().m_AddPageSizeEnabled.IsEnabled()) return 0;
     driver.UpdateControls(1);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Rig.h"
+#include "sdk/Driver.h"
+#include "sdk/Isis.h"
 #include "testsupport/DialogScript.h"
 
 namespace {
@@ -126,4 +128,34 @@ TEST(ModuleCustomSize, ANarrowSizeIsStoredAtFiftyMillimetresAndOfferedAfterARest
     ASSERT_EQ(host.GetLong(kImageLength, length), 0);
     EXPECT_NEAR(width, 50 / 25.4 * 300, 1) << "50 mm at 300 dpi";
     EXPECT_NEAR(length, 6 * 300, 1);
+}
+
+// The dialog belongs to the driver's open dialog, even while another window of the host is the
+// active one when its push function runs.
+TEST(ModuleCustomSize, TheDialogBelongsToTheDriversOpenDialogWhicheverWindowIsActive) {
+    systemtest::Scanner scanner;
+    ASSERT_TRUE(scanner.Host().Loaded());
+    const auto window = [](const char* caption) {
+        return ::CreateWindowExA(0, "STATIC", caption, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
+    };
+    HWND open = window("Open dialog"), other = window("Other");
+    auto* driver = static_cast<sdk::InstanceBlock*>(scanner.Host().Block())->driver;
+    driver->m_Dialog.m_hDialogWnd = open;
+    ::SetActiveWindow(other);
+    using PushFunction = std::int32_t(__stdcall*)(void* driver, HWND window);
+    const auto add = reinterpret_cast<PushFunction>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"QX410.pxn"), "SDKAddPageSize")));
+    ASSERT_NE(add, nullptr);
+    HWND owner = nullptr;
+    testsupport::DialogScript steps({{"Custom Page Size", [&](HWND dialog) {
+                                          owner = ::GetWindow(dialog, GW_OWNER);
+                                          PostClick(dialog, IDCANCEL);
+                                      }}});
+    EXPECT_EQ(add(driver, nullptr), 0);
+    EXPECT_TRUE(steps.Done()) << "no window " << steps.Waiting();
+    EXPECT_EQ(owner, open);
+    driver->m_Dialog.m_hDialogWnd = nullptr;
+    ::DestroyWindow(other);
+    ::DestroyWindow(open);
 }
