@@ -39,6 +39,8 @@ public:
             SDKDriverBaseC::SDKLocaleScopeC scope(*m_pDriver);
             if (m_pDriver->m_Dialog.m_bShowTagInfo && m_pTag) {
                 SetBoth(TagInfoCaption("Tag"));
+                // The control keeps its own visibility here; its linked controls go with it.
+                ShowLinkedControls((::GetWindowLongA(m_hControl, GWL_STYLE) & WS_VISIBLE) != 0);
                 return;
             }
             if (!m_pTag) {

@@ -38,6 +38,14 @@ public:
     std::uint32_t GetTextColor() const override { return RGB(0, 128, 0); }
 };
 
+/// A tag with one linked control, 804, that its controls show and hide with themselves.
+class LinkedTag : public sdktest::LongTag {
+public:
+    explicit LinkedTag(sdk::SDKTagModelC& model)
+        : LongTag(model, "Linked", 2008, sdktest::Range(0, 1, 1, 0)) {}
+    std::int32_t GetLinkedControlID(std::int32_t i) const override { return i == 0 ? 804 : 0; }
+};
+
 class DialogDriver : public sdk::SDKDriverBaseC {
 public:
     DialogDriver()
@@ -48,7 +56,8 @@ public:
           resolution(*this, "Resolution", 2005, sdktest::Range(50, 600, 1, 300)),
           wide(*this, "Wide", 2007, sdktest::Range(0, 40000, 1, 0)),
           rows(*this),
-          tinted(*this) {
+          tinted(*this),
+          linked(*this) {
         sdk::InstallDialogEngine();
         for (auto& entry : m_Tags) {
             entry.tag->Initialize();
@@ -61,6 +70,7 @@ public:
     sdktest::LongTag wide;  // more items than a signed 16-bit scroll position holds
     RowsTag rows;
     TintedTag tinted;
+    LinkedTag linked;
     int panelReads = 0;
 };
 

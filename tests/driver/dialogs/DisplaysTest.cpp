@@ -150,6 +150,37 @@ TEST(Colours, APropertiesBlockColoursAControlAndTheTagsOwnColourWins) {
     EXPECT_EQ(seen[2].back, ::GetSysColor(COLOR_BTNFACE));
 }
 
+// A static shows its tag's linked controls with itself, also in the tag-information mode, where
+// it shows the tag's number in place of its text.
+TEST(Statics, ShowTheirLinkedControlsWithThemselves) {
+    for (const bool tagInfo : {false, true}) {
+        SCOPED_TRACE(tagInfo);
+        DialogDriver driver;
+        driver.m_Dialog.m_bShowTagInfo = tagInfo;
+        std::string text;
+        bool labelShown = false;
+        sdk::SDKDlgParamsC record;
+        record.m_pDriver = &driver;
+        record.m_szTemplate = "LINKEDDLG";
+        sdk::SDKSetCurrentDialogDriver(&driver);
+        driver.AcquireDialogClasses();
+        {
+            Script script("Label links", {[&] {
+                              HWND dialog = FindDialog("Label links");
+                              text = ItemText(dialog, 805);
+                              labelShown = ::IsWindowVisible(::GetDlgItem(dialog, 804)) != 0;
+                              Click(dialog, IDOK);
+                          }});
+            ::DialogBoxParamA(sdk::SDKDialogModule(), "LINKEDDLG", nullptr, sdk::SDKDialogFunc,
+                              reinterpret_cast<LPARAM>(&record));
+        }
+        driver.ReleaseDialogClasses();
+        sdk::SDKSetCurrentDialogDriver(nullptr);
+        EXPECT_EQ(text, tagInfo ? "Tag#2008" : "0");
+        EXPECT_TRUE(labelShown);
+    }
+}
+
 TEST(CheckList, RowsSwitchTheirTagsAndSelectTheListTagsText) {
     DialogDriver driver;
     struct {
