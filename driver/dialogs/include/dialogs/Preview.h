@@ -55,6 +55,8 @@ public:
     virtual void AddWindow();
     virtual void AddSubWindow();
     void DeleteArea(std::int32_t window, bool useCurrent);
+    /// Escape, Ctrl+Z and Alt+Backspace. No edit step of this window keeps tag values to put back,
+    /// so there is nothing to undo: nothing changes.
     void CancelEdit() {}
 
     PixelRect GetAreaRect(std::int32_t window, std::int32_t sub);
