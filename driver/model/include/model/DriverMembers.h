@@ -401,7 +401,6 @@ struct PageFlowState {
     bool m_bPaperSeen = false;
     std::uint32_t m_dwPaperSeenTick = 0;
     bool m_bPanelModeUpdate = false;
-    std::uint32_t m_dwPanelStateWord = 0;  // bit 0x20: the panel is shown for manual feeding
 };
 
 /// The property tabs that the model adds to the settings sheet.

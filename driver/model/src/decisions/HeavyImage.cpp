@@ -225,10 +225,11 @@ bool SDKDriverC::GetHeavistImageMulti(HEAVYIMAGEINFO& result) {
 namespace model {
 namespace {
 
-/// The image that a filter's parameter block asks for, as a record to merge.
+/// The image that a filter's parameter block asks for, as a record to merge; marked as one that
+/// a detector or a page filter needs.
 HEAVYIMAGEINFO FromBlock(const vlm::DefaultParamBlock& block) {
     HEAVYIMAGEINFO h;
-    h.lLeading = 1;
+    h.bDitherValid = 1;
     h.lBps = Requested(block, kRequestBitsPerSample);
     h.lSpp = Requested(block, kRequestSamplesPerPixel);
     h.lXResolution = Requested(block, kRequestXResolution);
@@ -271,7 +272,6 @@ bool SDKDriverC::GetHeavistImageScan(const HEAVYIMAGEINFO& first, vlm::filter::C
         mergeFilter(direction);
     }
     HEAVYIMAGEINFO page;
-    page.lLeading = 1;
     const bool textEnhanced = TagOn(*this, "FilterTextEnhanced");
     page.lBps = textEnhanced ? 8 : TagLong(*this, "BitsPerSample");
     page.lSpp = textEnhanced ? 1 : TagLong(*this, "SamplesPerPixel");

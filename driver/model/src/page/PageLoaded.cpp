@@ -103,7 +103,7 @@ bool SDKDriverC::_ScanPageLoaded(std::uint32_t flags) {
         pM->m_lScanAheadMaxPages = LongOf(*this, "ScanAheadMaxPages");
     MakeBatchScanSize();
     if (LongOf(*this, "ManualFeedEx") != 0 && LongOf(*this, "PanelMode") != 0 &&
-        (pM->m_dwPanelStateWord & 0x20) == 0)
+        (GetPanelOptionFlags() & 0x20) == 0)
         ShowScanPanel(8, 0);
     try {
         PageScanCommon(2);

@@ -215,6 +215,8 @@ void SDKDriverC::ReScanDirectionNotice(vlm::filter::CFilterParams* list) {
         NoticeForwardTags(&received, PassImageOf(&kDirectionRequirement), withSize, true);
         FilterProcessPage(&received, &received.FilterParam, false);
     } catch (int code) {
+        if (code != sdk::PIX_ERR_ENDZONE)
+            scan::TraceDelete("ReScanDirectionNotice", "pPage", received.pPage);
         received.DeletePage();
         if (code == sdk::PIX_ERR_ENDZONE) return;
         throw;
