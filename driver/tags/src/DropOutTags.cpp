@@ -61,6 +61,9 @@ Side SideOfWindow(ModelTagDriverI& driver) {
 /// The tick of the last opening or closing of the colour dialog in this process.
 DWORD g_lastColorDialog = 0;
 
+/// The clock of the repeat guard and of the colour a set reuses.
+ColorDialogClock g_colorDialogClock = ::GetTickCount;
+
 }  // namespace
 
 bool ColourPageInMainDialog(ModelTagDriverI& driver) {
@@ -212,7 +215,7 @@ std::optional<ColorEffectC::ChosenColour> ColorEffectC::ColourForSet(std::int32_
     // A set at Window 0 reaches every window one after the other: the windows after the first
     // take the colour chosen for it, which the dialog's repeat guard would refuse to ask again.
     if (m_chosen && m_chosen->value == value &&
-        ::GetTickCount() - m_chosen->tick < kColorDialogPause)
+        g_colorDialogClock() - m_chosen->tick < kColorDialogPause)
         return m_chosen;
     m_chosen.reset();
     if (!mayAsk) return std::nullopt;
@@ -222,7 +225,7 @@ std::optional<ColorEffectC::ChosenColour> ColorEffectC::ColourForSet(std::int32_
     const std::int32_t result =
         ShowCustomColorDialog(Model(), ::GetActiveWindow(), nullptr, chosen.rgb, chosen.range);
     if (result != 0) throw static_cast<int>(result);
-    chosen.tick = ::GetTickCount();
+    chosen.tick = g_colorDialogClock();
     m_chosen = chosen;
     return chosen;
 }
@@ -239,14 +242,20 @@ bool TransparencyTypeC::IsEnabled() const {
 
 // the colour dialog
 
+ColorDialogClock SetColorDialogClock(ColorDialogClock clock) {
+    const ColorDialogClock previous = g_colorDialogClock;
+    g_colorDialogClock = clock ? clock : ::GetTickCount;
+    return previous;
+}
+
 std::int32_t ShowCustomColorDialog(ModelTagDriverI& driver, HWND owner, const char* title,
                                    std::int32_t& colour, std::int32_t& range) {
     if (!driver.Caps().m_bCustomColorByButton) {
-        const DWORD now = ::GetTickCount();
+        const DWORD now = g_colorDialogClock();
         if (g_lastColorDialog != 0 && now - g_lastColorDialog < kColorDialogPause)
             return sdk::PIX_ERR_CANCEL;
     }
-    g_lastColorDialog = ::GetTickCount();
+    g_lastColorDialog = g_colorDialogClock();
     DialogLibrary library;
     const auto show = reinterpret_cast<vlmdlg::ShowColorDialogFn>(
         reinterpret_cast<void*>(library.Entry("ShowColorDialogA")));
@@ -277,7 +286,7 @@ std::int32_t ShowCustomColorDialog(ModelTagDriverI& driver, HWND owner, const ch
         colour = info.colour;
         range = info.range;
     }
-    g_lastColorDialog = ::GetTickCount();
+    g_lastColorDialog = g_colorDialogClock();
     return result;
 }
 

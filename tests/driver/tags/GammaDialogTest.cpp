@@ -84,6 +84,10 @@ TEST(GammaDialog, ItsErrorBoxShowsTextsOfTheSystemCodePage) {
     EXPECT_EQ(boxes.seen[0].text, boxes.seen[1].text);
 }
 
+// A clock a second ahead of the system's, for the colour dialog's repeat guard.
+static DWORD g_later = 0;
+static DWORD __stdcall Later() { return g_later; }
+
 TEST(ColorDialog, TheCustomColourOfASideAndTheRepeatGuard) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
@@ -145,7 +149,9 @@ TEST(ColorDialog, TheCustomColourOfASideAndTheRepeatGuard) {
 
     // In an open dialog an OK gives every window of the set the custom drop-out and the chosen
     // colour, asked once.
-    ::Sleep(1100);  // past the guard against a second dialog within a second
+    // A second later, past the guard against a second dialog within a second.
+    g_later = ::GetTickCount() + 1100;
+    const tags::ColorDialogClock system = tags::SetColorDialogClock(Later);
     t.m_Window.SetLong(0, 0);
     rig.Driver().m_Dialog.m_bDialogOpen = true;
     {
@@ -165,6 +171,7 @@ TEST(ColorDialog, TheCustomColourOfASideAndTheRepeatGuard) {
     }
     t.m_Window.SetLong(0, 0);
     rig.Driver().m_Dialog.m_bDialogOpen = false;
+    tags::SetColorDialogClock(system);
 }
 
 TEST(ColorDialog, AHostsRequestOpensItUnderTheRequestsCaptionAndOkSetsEveryWindow) {

@@ -155,6 +155,11 @@ public:
     bool IsEnabled() const override;
 };
 
+/// The millisecond clock of the colour dialog's repeat guard; null puts the system's back. Answers
+/// the clock it replaces.
+using ColorDialogClock = DWORD(__stdcall*)();
+ColorDialogClock SetColorDialogClock(ColorDialogClock clock);
+
 /// Shows the colour dialog of the maker's dialog library over `colour` and `range`, which change
 /// only when the user confirms. Answers 0, or -4526 (cancelled, or a second opening within a
 /// second), -4501, -4433, or -4594 without the library or its entry.
