@@ -1,8 +1,10 @@
 #include "CFilter/VlmipFilters.h"
 #include "Rig.h"
+#include "VlmClassLib/DriverLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -95,6 +97,73 @@ TEST(BandFilters, EdgeStartResetsItsPositionWord) {
     EXPECT_EQ(edge.GetPosition(), 100);
     edge.Start(&image, &image);
     EXPECT_EQ(edge.GetPosition(), 0);
+}
+
+TEST(BandFilters, StartBeginsThePositionAnewWhereTheEdgeFilterDoes) {
+    const struct {
+        std::function<CFilter*()> make;
+        bool resets;
+    } cases[] = {
+        {[] { return new CMedian; }, true},
+        {[] { return new CAvgFilter(2); }, true},
+        {[] { return new CBinFilter(12); }, true},
+        {[] { return new CIsolateEraseEx; }, false},
+    };
+    rig::Recorder recorder;
+    CImageInfo image(8, 2, 8, 1, 0);
+    for (const auto& c : cases) {
+        std::unique_ptr<CFilter> filter(c.make());
+        filter->SetPosition(7);
+        filter->Start(&image, &image);
+        EXPECT_EQ(filter->GetPosition(), c.resets ? 0 : 7) << filter->GetClassName();
+    }
+}
+
+namespace {
+
+// The driver log's lines, each with the number of library calls made before it.
+struct LoggedLine {
+    std::string text;
+    int callsBefore;
+};
+std::vector<LoggedLine>* g_logged = nullptr;
+rig::Recorder* g_recorder = nullptr;
+
+}  // namespace
+
+TEST(BandFilters, ReleaseTheirHandleBeforeTracingTheirEnd) {
+    rig::Recorder recorder;
+    std::vector<LoggedLine> logged;
+    g_logged = &logged;
+    g_recorder = &recorder;
+    const volatile std::uint16_t logOn = 1;
+    SetDriverLog(&logOn, [](const char* text) {
+        g_logged->push_back({text, g_recorder->State().count});
+        return 0;
+    });
+    const struct {
+        std::function<CFilter*()> make;
+        const char* release;
+    } cases[] = {
+        {[] { return new CEdge(1); }, "ReleaseEdgeFuncHandle"},
+        {[] { return new CMedian; }, "ReleaseMedianFuncHandle"},
+        {[] { return new CAvgFilter(2); }, "ReleaseAvgFilterHandle"},
+        {[] { return new CBinFilter(12); }, "ReleaseBinFilterHandle"},
+        {[] { return new CIsolateEraseEx; }, "ReleaseEraseDotHandle"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<CFilter> filter(c.make());
+        const std::string traced = std::string(filter->GetClassName()) + "::destructor";
+        recorder.Clear();
+        logged.clear();
+        filter.reset();
+        ASSERT_EQ(recorder.Names(), Strings({c.release})) << traced;
+        const auto line = std::find_if(logged.begin(), logged.end(),
+                                       [&](const LoggedLine& l) { return l.text == traced; });
+        ASSERT_NE(line, logged.end()) << traced;
+        EXPECT_EQ(line->callsBefore, 1) << traced;
+    }
+    SetDriverLog(nullptr, nullptr);
 }
 
 TEST(BandFilters, DotEraseTellsTheSenseAndSkipsAnEmptyDestination) {

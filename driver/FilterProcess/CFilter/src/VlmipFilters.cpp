@@ -35,6 +35,7 @@ CBandFilter<Record>::CBandFilter(const BandEntryNames& names, std::int32_t Recor
 template <typename Record>
 CBandFilter<Record>::~CBandFilter() {
     if (m_release) m_release(&m_record);
+    TraceDestroyed();
 }
 
 template <typename Record>
@@ -107,7 +108,7 @@ CMedian::CMedian()
 CAvgFilter::CAvgFilter(int level)
     : CBandFilter({"AvgFilterStart", "AvgFilterCont", "AvgFilterEnd", "AvgFilter", nullptr,
                    "ReleaseAvgFilterHandle"},
-                  nullptr, false) {
+                  nullptr, true) {
     m_record.level = level;
     TraceConstructed();
 }
@@ -115,7 +116,7 @@ CAvgFilter::CAvgFilter(int level)
 CBinFilter::CBinFilter(int level)
     : CBandFilter({"BinFilterStart", "BinFilterCont", "BinFilterEnd", "BinFilter", nullptr,
                    "ReleaseBinFilterHandle"},
-                  nullptr, false) {
+                  nullptr, true) {
     m_record.flags = level;
     TraceConstructed();
 }

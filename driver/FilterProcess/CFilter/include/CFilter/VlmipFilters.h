@@ -26,7 +26,7 @@ struct BandEntryNames {
 
 /// A filter over bands: Start, Cont, Finish and Run each call their entry with the destination,
 /// the source and the record, then the library's error query. The release entry runs when the
-/// filter goes, whether or not a handle was made.
+/// filter goes, whether or not a handle was made, and the destructor's trace line after it.
 template <typename Record>
 class CBandFilter : public CFilter {
 public:
@@ -66,28 +66,24 @@ private:
 class CEdge : public CBandFilter<EdgeParam> {
 public:
     explicit CEdge(int level);
-    ~CEdge() override { TraceDestroyed(); }
     const char* GetClassName() const override { return "CEdge"; }
 };
 
 class CMedian : public CBandFilter<MedianParam> {
 public:
     CMedian();
-    ~CMedian() override { TraceDestroyed(); }
     const char* GetClassName() const override { return "CMedian"; }
 };
 
 class CAvgFilter : public CBandFilter<AvgFilterParam> {
 public:
     explicit CAvgFilter(int level);
-    ~CAvgFilter() override { TraceDestroyed(); }
     const char* GetClassName() const override { return "CAvgFilter"; }
 };
 
 class CBinFilter : public CBandFilter<BinFilterParam> {
 public:
     explicit CBinFilter(int level);
-    ~CBinFilter() override { TraceDestroyed(); }
     const char* GetClassName() const override { return "CBinFilter"; }
 };
 
@@ -96,7 +92,6 @@ public:
 class CIsolateEraseEx : public CBandFilter<EraseDotParam> {
 public:
     CIsolateEraseEx();
-    ~CIsolateEraseEx() override { TraceDestroyed(); }
     const char* GetClassName() const override { return "CIsolateEraseEx"; }
 
 protected:
