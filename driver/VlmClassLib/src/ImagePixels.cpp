@@ -49,7 +49,7 @@ int CImageInfo::SetInvert(int want) {
 
 int CImageInfo::SetNormal(int want) { return SetInvert(want ? 0 : 1) ? 0 : 1; }
 
-void CImageInfo::DrawVerticalLine(int x, int y, int count, std::uint32_t value) {
+void CImageInfo::FillColumn(int x, int y, int count, std::uint32_t value) {
     if (x < 0 || x >= Width() || y < 0) return;
     const int last = std::min(Height(), y + std::max(count, 0));
     const std::size_t pitch = Bytes(LineBytes());
@@ -77,7 +77,7 @@ void CImageInfo::DrawVerticalLine(int x, int y, int count, std::uint32_t value) 
             p[1] = green;
             p[2] = blue;
         }
-    } else {
+    } else if (Bps() == 1 || Bps() == 8) {
         NoCodeHere(kSourceName, __LINE__);
     }
 }

@@ -171,24 +171,33 @@ TEST(PixelFlips, FlipVerticalKeepsThePlanesOfALineTogether) {
 
 TEST(PixelFill, ColumnsAndRects) {
     CImageInfo planes(4, 4, 2, 8, 3, 1);
-    planes.DrawVerticalLine(1, 0, 5, 0x112233);
+    planes.FillColumn(1, 0, 5, 0x112233);
     EXPECT_EQ(Line(planes, 1, 12),
               (std::vector<std::uint8_t>{0, 0x11, 0, 0, 0, 0x22, 0, 0, 0, 0x33, 0, 0}));
 
     CImageInfo bits(8, 4, 3, 1, 1, 0);
-    bits.DrawVerticalLine(7, 1, 2, 0);  // the value is not looked at
+    bits.FillColumn(7, 1, 2, 0);  // the value is not looked at
     EXPECT_EQ(bits.GetBit(7, 0), 0);
     EXPECT_EQ(bits.GetBit(7, 2), 1);
 
-    // A depth the line cannot be drawn in says so, and leaves the pixels.
-    Boxes drawn;
-    CImageInfo deep(4, 8, 2, 16, 1, 0);
-    std::memset(deep.Buffer(), 0, deep.BufferSize());
-    deep.DrawVerticalLine(1, 0, 2, 0xFFFF);
-    ASSERT_EQ(drawn.seen.size(), 1u);
-    EXPECT_EQ(drawn.seen[0].rfind("No Code Here ", 0), 0u) << drawn.seen[0];
-    drawn.seen.clear();
-    EXPECT_EQ(Line(deep, 0, 8), std::vector<std::uint8_t>(8, 0));
+    // A layout of 1 or 8 bits that the column cannot be filled in says so; any other depth is
+    // left alone without a word. Neither changes a pixel.
+    const struct {
+        int bps, spp;
+        bool box;
+    } unfilled[] = {{1, 3, true}, {8, 2, true}, {16, 1, false}, {12, 1, false}};
+    for (const auto& c : unfilled) {
+        Boxes drawn;
+        CImageInfo other(4, 8, 2, c.bps, c.spp, 0);
+        std::memset(other.Buffer(), 0, other.BufferSize());
+        other.FillColumn(1, 0, 2, 0xFFFF);
+        ASSERT_EQ(drawn.seen.size(), c.box ? 1u : 0u) << c.bps << "x" << c.spp;
+        if (c.box) {
+            EXPECT_EQ(drawn.seen[0].rfind("No Code Here ", 0), 0u) << drawn.seen[0];
+        }
+        drawn.seen.clear();
+        EXPECT_EQ(Line(other, 0, 8), std::vector<std::uint8_t>(8, 0)) << c.bps << "x" << c.spp;
+    }
 
     CImageInfo grey(4, 4, 4, 8, 1, 0);
     grey.FillFrame({1, 1, 2, 2}, 9);

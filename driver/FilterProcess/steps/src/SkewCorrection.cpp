@@ -73,7 +73,7 @@ void LengthenToBlock(CImageInfo*& image, int length) {
 void DarkenRightEdge(CImageInfo& image) {
     constexpr int kColumns = 3;
     for (int k = kColumns; k >= 1; --k)
-        if (image.Width() >= k) image.DrawVerticalLine(image.Width() - k, 0, image.Height(), 0);
+        if (image.Width() >= k) image.FillColumn(image.Width() - k, 0, image.Height(), 0);
 }
 
 /// What the slant removal found and made: 0 for success, the straightened size, the slant.

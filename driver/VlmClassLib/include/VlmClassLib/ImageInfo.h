@@ -93,7 +93,10 @@ public:
     int SetNormal(int want);
 
     // Filling.
-    void DrawVerticalLine(int x, int y, int count, std::uint32_t value);
+    /// `count` pixels of column x from line y down: a 1-bit pixel is set whatever the value, an
+    /// 8-bit grey one takes its low byte, a colour one its bytes 16-23, 8-15 and 0-7. Another
+    /// layout of 1 or 8 bits a sample shows the "No Code Here" box; other depths are left alone.
+    void FillColumn(int x, int y, int count, std::uint32_t value);
 
     // Line layout.
     void PackLines(int x);
