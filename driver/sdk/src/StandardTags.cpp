@@ -502,8 +502,11 @@ std::string SDKTagDetectJobSepC::GetChoiceString(std::int32_t item, std::uint32_
                                          "Eject on Scanning & Stop Scanning",
                                          "Eject on Scanning",
                                          "Eject on Scanning & Stop Scanning"};
-    // The texts go by the item's number, which is its value in the model drivers' lists.
-    return m_pDriver->Localize(item >= 0 && item <= 6 ? kTexts[item] : "Bad Value");
+    // By the value of the item: a model's list need not hold every value (this one offers 0, 2).
+    const SDKChoicePtrC choice = GetChoice();
+    std::int32_t value = -1;
+    if (item >= 0 && item < choice->GetCount()) value = choice->GetLong(item);
+    return m_pDriver->Localize(value >= 0 && value <= 6 ? kTexts[value] : "Bad Value");
 }
 
 bool SDKTagRescanC::IsEnabled() const {

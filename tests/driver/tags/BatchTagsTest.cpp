@@ -44,6 +44,15 @@ TEST(BatchPartition, APartitionEjectsTheSeparatorAndNoneEndsIt) {
     EXPECT_EQ(t.m_DetectJobSep.GetLong(0), 2);
 }
 
+TEST(JobSeparation, EachItemReadsTheTextOfItsValue) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    ASSERT_EQ(Items(t.m_DetectJobSep), (List{0, 2}));
+    EXPECT_EQ(t.m_DetectJobSep.GetChoiceString(0, 0), "Off");
+    EXPECT_EQ(t.m_DetectJobSep.GetChoiceString(1, 0), "Eject Separator");
+    EXPECT_EQ(t.m_DetectJobSep.GetChoiceString(2, 0), "Bad Value");
+}
+
 TEST(ScanWait, IsOfferedInAutomaticFeedingOnly) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
