@@ -77,6 +77,8 @@ private:
     }
     void Put(SDKMsgC* message) { d.m_DriverQueue.PutBuffer(message); }
 
+    /// The source step: the paper source, the sheet count and the separation mode of the batch.
+    void PrepareSource();
     void ResolvePaperSource();
     /// The flatbed try after the feeder found no paper; a stack message alone does not try it.
     std::int32_t FlatbedAfterFeeder();
@@ -127,31 +129,36 @@ void BatchRun::Run(std::uint32_t pages) {
     d.m_lPagesScanned = 0;
     bool source = true;
     for (;;) {
-        if (source) {
-            d.SuspendTagCaches();
-            ResolvePaperSource();
-            m_bMoreThanOneSheet = d.m_iNumberOfPages == -1 || d.m_iNumberOfPages > SidesOfSheet();
-            d.m_iDetectJobSep = d.TagGetLongNE(kTagDetectJobSep, 0, 0);
-            SDK_TRACE(kTraceScanThread,
-                      "ScanPages set Window=%d, bFront=%d, bDuplex=%d, m_iNumberOfPages=%d",
-                      d.WindowTag() ? d.WindowTag()->GetLong(0) : 0, d.m_bFront ? 1 : 0,
-                      d.m_bDuplex ? 1 : 0, d.m_iNumberOfPages);
-            m_lScanType = ScanTypeValue();
-        }
-        d.m_bContinueBatch = true;
-        int result = 0;
-        try {
-            result = Result([&] {
-                StartBatch();
-                ScanPagesOfBatch();
-            });
-        } catch (const TryFlatbed&) {
-            source = true;
-            continue;
+        // A source that fails after the flatbed fallback still finishes the batch and the page
+        // that were started before it.
+        int result = source ? Result([&] { PrepareSource(); }) : 0;
+        if (result == 0) {
+            d.m_bContinueBatch = true;
+            try {
+                result = Result([&] {
+                    StartBatch();
+                    ScanPagesOfBatch();
+                });
+            } catch (const TryFlatbed&) {
+                source = true;
+                continue;
+            }
         }
         source = false;
         if (!EndBatch(result)) return;
     }
+}
+
+void BatchRun::PrepareSource() {
+    d.SuspendTagCaches();
+    ResolvePaperSource();
+    m_bMoreThanOneSheet = d.m_iNumberOfPages == -1 || d.m_iNumberOfPages > SidesOfSheet();
+    d.m_iDetectJobSep = d.TagGetLongNE(kTagDetectJobSep, 0, 0);
+    SDK_TRACE(kTraceScanThread,
+              "ScanPages set Window=%d, bFront=%d, bDuplex=%d, m_iNumberOfPages=%d",
+              d.WindowTag() ? d.WindowTag()->GetLong(0) : 0, d.m_bFront ? 1 : 0,
+              d.m_bDuplex ? 1 : 0, d.m_iNumberOfPages);
+    m_lScanType = ScanTypeValue();
 }
 
 void BatchRun::ResolvePaperSource() {

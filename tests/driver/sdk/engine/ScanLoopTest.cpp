@@ -58,21 +58,33 @@ TEST(ScanLoop, AStopWithPagesStillDueEndsInNoPage) {
 }
 
 TEST(ScanLoop, AutomaticTriesTheFeederThenTheFlatbed) {
-    LoopRig r;
-    r.d.ScanType().SetLong(0, 0);
-    r.d.GetTagByID(kTagFeeder).SetLong(0, 0x1 | 0x2 | 0x10000 | 0x40000);
-    r.d.hook = [&](const char* event, int) {
-        // The feeder is empty; the flatbed has a page.
-        if (std::string(event) == "BatchStart" && r.d.ScanType().GetLong(0) == 3)
-            throw PIX_ERR_NOPAGE;
+    // The feeder is found empty at the batch's start or at the page's; the flatbed has a page.
+    const struct {
+        const char* emptyAt;
+        const char* queued;         // one flatbed page (the data byte counts the page starts)
+        const char* stackQueryLog;  // what a stack query, which does not fall back, started
+    } cases[] = {
+        {"BatchStart", "S D1 W T1690=0", "BatchStart BatchFinish"},
+        {"PageStart", "S D2 W T1690=0", "BatchStart PageStart PageFinish BatchFinish"},
     };
-    EXPECT_EQ(r.Scan(-1), 1);
-    EXPECT_EQ(r.d.ScanType().GetLong(0), 2);
-    EXPECT_EQ(r.d.page, 1);  // a flatbed scans one page
-    // A stack query does not fall back.
-    r.d.ScanType().SetLong(0, 0);
-    r.d.log.clear();
-    EXPECT_EQ(r.Scan(-1, kScanFlagPageLoaded), PIX_ERR_NOPAGE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.emptyAt);
+        LoopRig r;
+        r.d.ScanType().SetLong(0, 0);
+        r.d.GetTagByID(kTagFeeder).SetLong(0, 0x1 | 0x2 | 0x10000 | 0x40000);
+        r.d.hook = [&](const char* event, int) {
+            if (std::string(event) == c.emptyAt && r.d.ScanType().GetLong(0) == 3)
+                throw PIX_ERR_NOPAGE;
+        };
+        EXPECT_EQ(r.Scan(-1), 1);
+        EXPECT_EQ(r.d.ScanType().GetLong(0), 2);
+        EXPECT_EQ(r.Queued(), c.queued);
+        // Every event that was started is finished, also when the batch ends at the source.
+        r.d.ScanType().SetLong(0, 0);
+        r.d.log.clear();
+        EXPECT_EQ(r.Scan(-1, kScanFlagPageLoaded), PIX_ERR_NOPAGE);
+        EXPECT_EQ(r.Log(), c.stackQueryLog);
+    }
 }
 
 TEST(BatchSeparation, ModesPlaceTheReportAndEndTheBatchAsTheyName) {
