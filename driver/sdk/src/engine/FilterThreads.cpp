@@ -11,8 +11,7 @@
 namespace sdk {
 namespace {
 
-constexpr std::int32_t kSoftwareRotationKey = 13001;
-constexpr std::int32_t kFilterModeKey = 12050;
+constexpr std::int32_t kFilterModeOtherPipe = 2;
 constexpr std::int32_t kCompressionGroup4 = 4;
 
 /// The traces of one pass-through thread.
@@ -272,11 +271,11 @@ void SDKDriverBaseC::PostFilterPages() {
 }
 
 std::string SDKDriverBaseC::GetFilterPipe() {
-    std::int32_t rotation = GetRotationCode();
-    const SDKModelTableC table = ModelTable(m_iModel);
-    if (table.GetLong(kSoftwareRotationKey, 0) == 0) rotation = 1;
+    // The model table's rotation rule and engine selection as the driver read them at its start,
+    // with the table's defaults for a key that the model leaves out.
+    const std::int32_t rotation = m_Caps.m_lRotationRule == 0 ? 1 : GetRotationCode();
     const bool filters = AnyImageProcessingEnabled();
-    if (filters && table.GetLong(kFilterModeKey, 0) == 2) return "fake pipe";
+    if (filters && m_Caps.m_lIPEngine == kFilterModeOtherPipe) return "fake pipe";
     if (filters) {
         if (rotation != 1) return "PIXROT,1|PIXIP";
         if (m_Std.pCompression && m_Std.pCompression->DriverGetLong(0) == kCompressionGroup4)

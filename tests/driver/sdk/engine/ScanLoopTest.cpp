@@ -186,9 +186,30 @@ TEST(FilterThreads, ABatchSeparatorPassesTheAdditionalThreadAndTheBatchGoesOn) {
     EXPECT_EQ(page.bytes, std::vector<std::uint8_t>{2});
 }
 
-TEST(FilterPipe, NoFilterAndNoRotationNeedsNoPipe) {
-    Rig rig;
-    EXPECT_EQ(rig.Driver().GetFilterPipe(), "");
+TEST(FilterPipe, NamesTheTurnAndTheFiltersThatThePageNeeds) {
+    const struct {
+        std::int32_t rotationRule;  // as the driver read it from the model table
+        std::int32_t dataOrientation;
+        std::int32_t barcode;
+        std::int32_t compression;
+        const char* pipe;
+    } cases[] = {
+        {1, 1, 0, 1, ""},  // no filter and no turn: no ISIS filter thread
+        {0, 2, 0, 1, ""},  // the model never has the pipe turn the image
+        {1, 2, 0, 1, "PIXROT,1"}, {1, 2, 0, 4, "PIXROT"}, {1, 2, 1, 1, "PIXROT,1|PIXIP"},
+        {1, 1, 1, 1, "PIXIP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pipe);
+        Rig rig;
+        SDKDriverBaseC& d = rig.Driver();
+        d.m_Caps.m_bDataRotation = true;  // the orientation tags may differ
+        d.m_Caps.m_lRotationRule = c.rotationRule;
+        d.GetTagByID(276).SetLong(0, c.dataOrientation);
+        d.FindTagByName("BarcodeEnabled")->SetLong(0, c.barcode);
+        d.GetTagByID(259).SetLong(0, c.compression);
+        EXPECT_EQ(d.GetFilterPipe(), c.pipe);
+    }
 }
 
 TEST(FiltMini, TurnsWhatTheFiltersSendIntoMessages) {
