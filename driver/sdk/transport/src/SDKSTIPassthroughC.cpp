@@ -363,7 +363,7 @@ void SDKSTIPassthroughC::RequestSense(sdk::SDKCmdC& layout) {
         std::min<std::size_t>(static_cast<std::size_t>(layout.GetSize()), sizeof m_status.sense);
     std::memcpy(layout.GetBuffer(), m_status.sense, count);
     SDK_TRACE(kTraceScsiCmd, "Got Sense Data:\n");
-    layout.Dump(kTraceScsiCmd);
+    layout.Dump(kTraceScsiData);
 }
 
 void SDKSTIPassthroughC::Inquiry(int length) {

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Rig.h"
 #include "common/Interaction.h"
 #include "sdk/Errors.h"
+#include "sdk/Trace.h"
 
 using transport::kDataIn;
 using transport::kNoData;
@@ -82,7 +84,17 @@ TEST_P(StillImage, AFailedCommandIsFollowedByExactlyOneSenseOf14Bytes) {
     EXPECT_EQ(seen[1].dataLength, 14u);
     EXPECT_EQ(m_device.Status().completion, 4u);
     rig::SenseData sense;
-    m_device.RequestSense(sense);
+    {
+        // The sense bytes are data: their dump is written under the data category alone.
+        static std::vector<std::string> lines;
+        lines.clear();
+        sdk::SetTraceSink([](const char* line, bool) { lines.emplace_back(line); });
+        sdk::g_traceMask = sdk::kTraceScsiData;
+        m_device.RequestSense(sense);
+        sdk::g_traceMask = 0;
+        sdk::SetTraceSink(nullptr);
+        EXPECT_FALSE(lines.empty());
+    }
     EXPECT_EQ(sense.GetBuffer()[2] & 0x0F, 0x03);
     EXPECT_EQ(sense.GetBuffer()[12], 0x80);
     EXPECT_EQ(Run(kTestUnitReady, 6), 0);  // the next command finds a clean status
