@@ -467,7 +467,7 @@ enum TiffType : std::uint16_t { kTiffAscii = 2, kTiffShort = 3, kTiffLong = 4, k
 constexpr std::uint16_t kTiffVersion = 42;
 constexpr std::uint16_t kTiffNewSubfileType = 254, kTiffFillOrder = 266, kTiffStripOffsets = 273,
                         kTiffOrientation = 274, kTiffRowsPerStrip = 278, kTiffStripByteCounts = 279,
-                        kTiffT4Options = 293, kTiffResolutionUnit = 296, kTiffSoftware = 305;
+                        kTiffT6Options = 293, kTiffResolutionUnit = 296, kTiffSoftware = 305;
 constexpr std::uint32_t kCompressionGroup4 = 4, kFillMostSignificantFirst = 1,
                         kOrientationTopLeft = 1, kResolutionPerInch = 2;
 // Until the window's tags arrive: a Group 4 page of a letter sheet at 200 dpi.
@@ -502,7 +502,7 @@ SDKWriteDataQueueC::TiffHeader SDKWriteDataQueueC::FreshHeader() const {
         entry(kTiffStripByteCounts, kTiffLong, kFreshStripBytes),
         entry(kTagXResolution, kTiffRational, offsetof(TiffHeader, xResolution)),
         entry(kTagYResolution, kTiffRational, offsetof(TiffHeader, yResolution)),
-        entry(kTiffT4Options, kTiffShort, 0),
+        entry(kTiffT6Options, kTiffShort, 0),
         entry(kTiffResolutionUnit, kTiffShort, kResolutionPerInch),
         entry(kTiffSoftware, kTiffAscii, offsetof(TiffHeader, software), sizeof h.software),
     };

@@ -367,7 +367,7 @@ private:
         struct Directory {
             TiffEntry subfileType, imageWidth, imageLength, bitsPerSample, compression, photometric,
                 fillOrder, stripOffsets, orientation, samplesPerPixel, rowsPerStrip,
-                stripByteCounts, xResolution, yResolution, t4Options, resolutionUnit, software;
+                stripByteCounts, xResolution, yResolution, t6Options, resolutionUnit, software;
         } directory;
         std::uint32_t nextDirectoryAt;
         TiffRational xResolution;
