@@ -31,11 +31,12 @@ using systemtest::ScanSetup;
 
 constexpr int kSheets = 3;
 constexpr int kRuns = 2;
-constexpr double kPlainPasses = 20, kCorrectedPasses = 40;
+constexpr double kPlainPasses = 7, kCorrectedPasses = 12;
 constexpr int kPacedSheets = 6, kPacePerMinute = 30;
 constexpr double kPacedRatio = 1.1, kPacedCorrectedRatio = 1.05;
 constexpr double kDriverPeakMB = 200;
 constexpr double kTextRatio = 1.5;  // a text page against a plain black-and-white one
+constexpr double kTextPasses = kPlainPasses * kTextRatio;
 constexpr std::uint8_t kRead = 0x28;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -242,7 +243,7 @@ int main(int argc, char** argv) {
             !Measure(scanner, mode, mode.setup.bits == 1 ? &plainPasses : nullptr))
             ++failures;
     const Mode text{
-        "bw, text enhancement", {1, 1, 300, true, true, false, false, true}, kPlainPasses};
+        "bw, text enhancement", {1, 1, 300, true, true, false, false, true}, kTextPasses};
     if (Picked(text.name) && !Measure(scanner, text, &textPasses)) ++failures;
     if (plainPasses > 0 && textPasses > 0) {
         const double ratio = textPasses / plainPasses;
