@@ -131,6 +131,20 @@ TEST(Buffers, ConsumingReadsLeaveOnlyTheUnreadBytes) {
     EXPECT_EQ(list.BlockCount(), 0u);
 }
 
+TEST(Buffers, DetachingAPartlyConsumedBlockLeavesTheOtherBlocksTotal) {
+    CVlmListBuffer list;
+    BufferPtr a = Bytes({1, 2, 3}), b = Bytes({4, 5});
+    list.Append(a);
+    list.Append(b);
+    std::uint8_t got[2] = {};
+    ASSERT_EQ(list.ReadAndRelease(got, 2), 2u);
+    ASSERT_EQ(list.GetSize(), 3u);
+    BufferPtr first = list.DetachBlock();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(list.GetSize(), 2u);
+    EXPECT_EQ(ReadAll(list), (std::vector<std::uint8_t>{4, 5}));
+}
+
 TEST(Buffers, FileBufferHoldsWhatMemoryWouldAndGoesWithIt) {
     std::string path;
     {

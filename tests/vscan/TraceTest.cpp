@@ -120,4 +120,13 @@ TEST(Trace, ADeviceThatAnswersOnlyZerosBindsAndRefusesWindows) {
     DestroyVirtualScan();
 }
 
+TEST(Trace, OpenWithoutATemporaryFolderRefuses) {
+    struct NoTempHost : vscan::MemoryHost {
+        std::string TempFolder() override { return {}; }
+    } host;
+    vscan::SetHost(&host);
+    EXPECT_FALSE(vscan::CVlmTraceLog::Instance()->Open("VlmVSMirva.log"));
+    vscan::SetHost(nullptr);
+}
+
 }  // namespace

@@ -293,7 +293,10 @@ BufferPtr CVlmListBuffer::DetachBlock() {
     if (m_blocks.empty()) return nullptr;
     BufferPtr first = std::move(m_blocks.front());
     m_blocks.pop_front();
-    m_total -= first->GetSize();
+    // A consuming read may have released part of the first block already: the total is
+    // exactly what the remaining blocks hold.
+    m_total = 0;
+    for (const auto& block : m_blocks) m_total += block->GetSize();
     m_cursor = 0;
     if (!m_blocks.empty()) m_blocks.front()->Seek(0, FromStart);
     return first;

@@ -30,7 +30,8 @@ public:
     virtual std::string ModuleTitle() { return "VlmVSMirva"; }
     /// The library's own module handle, for the trace (0 where there is none).
     virtual std::uintptr_t ModuleHandle() { return 0; }
-    /// Folder for temporary files and dumps, ending in a separator.
+    /// Folder for temporary files and dumps, ending in a separator; empty when the system gives
+    /// none (the trace log then stays off).
     virtual std::string TempFolder() = 0;
     /// A new, empty temporary file whose name starts with `prefix`; its path, empty on failure.
     virtual std::string MakeTempFile(const char* prefix);

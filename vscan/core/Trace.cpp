@@ -108,7 +108,9 @@ void CVlmTraceLog::Destroy() { Instance()->m_enabled = false; }
 
 bool CVlmTraceLog::Open(const char* fileName) {
     if (fileName == nullptr) return false;
-    m_path = GetHost().TempFolder() + fileName;
+    const std::string folder = GetHost().TempFolder();
+    if (folder.empty()) return false;
+    m_path = folder + fileName;
     m_enabled = true;
     return true;
 }

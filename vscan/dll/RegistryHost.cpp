@@ -153,7 +153,7 @@ public:
     std::string TempFolder() override {
         char path[MAX_PATH + 1] = {};
         const DWORD n = GetTempPathA(MAX_PATH, path);
-        return n == 0 || n > MAX_PATH ? std::string(".\\") : std::string(path, n);
+        return n == 0 || n > MAX_PATH ? std::string() : std::string(path, n);
     }
 
     std::string ModuleTitle() override {

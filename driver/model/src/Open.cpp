@@ -17,6 +17,7 @@
 #include "model/SDKDriverC.h"
 #include "model/Sizes.h"
 #include "panel/VlmHelp.h"
+#include "scan/ScanSupport.h"
 #include "model/SharedFolder.h"
 #include "sdk/DataList.h"
 #include "sdk/Settings.h"
@@ -112,8 +113,10 @@ void SDKDriverC::NewDriver() {
         QdSetLanguage(static_cast<std::uint16_t>(
             PixProfileC::GetPixProfileInt(section.c_str(), "iLanguage", QdGetLanguage())));
     ReadLogSwitches();
+    ClearPageBuffers(true, true);
     SetStartValues();
     ChooseLanguage();
+    AllReset(0, scan::state::kAll);
     pM->m_wBasicResolution = GetBasicResolution();
     CreatePanelObject();  // only when the panel library is there
     if (DriverLogOn() && pM->m_pVlmPanel) {

@@ -176,6 +176,9 @@ void SDKDriverC::StartDriver() {
     SetReSamplingArea(nullptr, 0, 0);
     SetJpegQualityDefault();
     StartStiThread();
+    // An earlier batch of this driver object may have left its recognition and size results.
+    pM->m_TextDirection.Clear();
+    ResetReSamplingState();
     SetResolutionLimits();
     try {
         InitializeScanner();

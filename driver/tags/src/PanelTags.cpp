@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kFirstIconId = 150;
 constexpr std::uint32_t kStartKey = 0x10000, kStopKey = 0x20000;
+constexpr std::int32_t kHidePanel = 0, kShowPanel = 8;  // the scan panel's show types
 
 bool HasPanelWindow(ModelTagDriverI& driver) { return driver.ScanPanelWindow() != nullptr; }
 
@@ -62,11 +63,11 @@ void PanelModeC::SetLong(std::int32_t element, std::int32_t value) {
 void PanelModeC::Apply() {
     switch (GetLong(0)) {
     case 0:
-        Model().ShowPanel(false);
+        Model().ShowScanPanel(kHidePanel, 0);
         break;
     case 2:
         if (HWND panel = Model().ScanPanelWindow(); !panel || !::IsWindowVisible(panel))
-            Model().ShowPanel(true);
+            Model().ShowScanPanel(kShowPanel, 0);
         break;
     default:
         break;

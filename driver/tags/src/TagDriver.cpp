@@ -167,8 +167,9 @@ std::int32_t ModelTagDriverI::GetPanelModeState() { return 0; }
 
 void ModelTagDriverI::SetPanelStateForType(std::int32_t) {}
 
-void ModelTagDriverI::ShowPanel(bool show) {
-    if (vlm::VlmPanelC* panel = Members().m_pVlmPanel) panel->Show(show);
+std::int32_t ModelTagDriverI::ShowScanPanel(std::int32_t mode, std::int32_t) {
+    vlm::VlmPanelC* panel = Members().m_pVlmPanel;
+    return panel ? panel->Show(mode != 0) : 0;
 }
 
 void ModelTagDriverI::NotifyPanel(std::int32_t code, std::int32_t value) {

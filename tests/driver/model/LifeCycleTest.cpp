@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Mirva/MirvaDriverC.h"
 #include "host/IsisHost.h"
@@ -38,7 +39,16 @@ public:
     }
     void FreeShadingData() override {}
     void FreeGammaColorData(std::int32_t) override {}
-    void ClearPageBuffers(bool, bool) override {}
+    void ClearPageBuffers(bool front, bool back) override {
+        calls.push_back(std::string("ClearPageBuffers ") + (front ? "1" : "0") +
+                        (back ? "1" : "0"));
+    }
+    void AllReset(std::int32_t set, std::uint32_t clear) override {
+        calls.push_back("AllReset " + std::to_string(set) + " " + std::to_string(clear));
+        MirvaDriverC::AllReset(set, clear);
+    }
+    /// The page-buffer and scan-state resets seen, in order.
+    std::vector<std::string> calls;
     std::int32_t SwapPanelCounter(std::int32_t) override { return 0; }
     void _ScanReadPanel() override {}
 
@@ -141,6 +151,30 @@ TEST_F(LifeCycle, StartHoldsTheScannerAndEndGivesEverythingBack) {
     EXPECT_FALSE(host.IsOpen());
     EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section));
     EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section + "_None"));
+}
+
+TEST_F(LifeCycle, OpenEmptiesThePageBuffersAndResetsTheScanState) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    const std::vector<std::string> expected = {"ClearPageBuffers 11", "AllReset 0 65535"};
+    EXPECT_EQ(DriverOf(host)->calls, expected);
+    EXPECT_EQ(host.End(), 0);
+}
+
+TEST_F(LifeCycle, StartForgetsTheTextDirectionAndReSamplingOfAnEarlierBatch) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    model::DriverMembersC& members = *DriverOf(host)->pM;
+    // What a batch with text-direction recognition leaves behind.
+    members.m_TextDirection.bDone = members.m_TextDirection.bRecognised = true;
+    members.m_TextDirection.lDegrees = 90;
+    members.m_lImageReceived = 1;
+    ASSERT_EQ(host.Start(), 0);
+    EXPECT_FALSE(members.m_TextDirection.bDone);
+    EXPECT_FALSE(members.m_TextDirection.bRecognised);
+    EXPECT_EQ(members.m_TextDirection.lDegrees, 0);
+    EXPECT_EQ(members.m_lImageReceived, 0);
+    EXPECT_EQ(host.End(), 0);
 }
 
 TEST_F(LifeCycle, AnotherHolderOfTheScannerMakesTheStartBusy) {

@@ -47,10 +47,13 @@ TEST(PanelTags, PanelModeHidesThePanelOnAChangeAndAlwaysTellsIt) {
     t.m_PanelMode.SetLong(0, 1);
     EXPECT_TRUE(d.m_panelShows.empty());
     t.m_PanelMode.SetLong(0, 0);
-    EXPECT_EQ(d.m_panelShows, (std::vector<bool>{false}));
+    EXPECT_EQ(d.m_panelShows, (std::vector<std::int32_t>{0}));
     // The panel hears the mode itself on every set, as code 23 with the value.
     using Notice = std::pair<std::int32_t, std::int32_t>;
     EXPECT_EQ(d.m_panelNotifications, (std::vector<Notice>{{23, 1}, {23, 0}}));
+    // Showing it again while its window is not up takes show type 8.
+    t.m_PanelMode.SetLong(0, 2);
+    EXPECT_EQ(d.m_panelShows, (std::vector<std::int32_t>{0, 8}));
 }
 
 TEST(PreScan, FollowsThePrescanModeAndNeedsThePanelsWindow) {

@@ -151,8 +151,12 @@ public:
     bool m_bServiceReadWorks = true, m_bServiceWriteWorks = true;
     std::int32_t m_lServiceError = 0;  // the device's code of a failure; 0: none given
     int m_serviceWrites = 0;
-    void ShowPanel(bool show) override { m_panelShows.push_back(show); }
-    std::vector<bool> m_panelShows;
+    std::int32_t ShowScanPanel(std::int32_t mode, std::int32_t) override {
+        m_panelShows.push_back(mode);
+        return 1;
+    }
+    std::vector<std::int32_t> m_panelShows;  // the show types asked for
+
     void NotifyPanel(std::int32_t code, std::int32_t value) override {
         m_panelNotifications.push_back({code, value});
     }

@@ -34,12 +34,16 @@ const char* ErrorName(int code) {
 
 }  // namespace
 
-void ThrowTraced(int code, const char* file, int line) {
+void TraceError(int code, const char* file, int line) {
     if (const char* name = ErrorName(code)) {
         DriverLogF("%s(%d) : %s", BaseName(file), line, name);
     } else {
         DriverLogF("%s(%d) : throw %d", BaseName(file), line, code);
     }
+}
+
+void ThrowTraced(int code, const char* file, int line) {
+    TraceError(code, file, line);
     throw code;
 }
 

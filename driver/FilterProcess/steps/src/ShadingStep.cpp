@@ -267,6 +267,7 @@ void FilterProcess::PrepareLightCurve(CShading& shading, const FLTPARAM& page,
     } catch (int code) {
         greyAlone(code);
     } catch (const std::bad_alloc&) {
+        TraceError(kErrNoMemory, __FILE__, __LINE__);
         greyAlone(kErrNoMemory);
     }
 }

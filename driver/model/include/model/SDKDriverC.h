@@ -650,7 +650,7 @@ public:
     virtual std::uint32_t GetPanelOptionFlags();
     /// Show mode 0, 1, 5 or 8; with `move`, modes 1, 5 and 8 place the panel off the cursor
     /// under a TWAIN host. The library's answer, 0 without a panel.
-    virtual std::int32_t ShowScanPanel(std::int32_t mode, std::int32_t move);
+    std::int32_t ShowScanPanel(std::int32_t mode, std::int32_t move) override;
     virtual void NotifyPanelIdle(std::int32_t value);
     virtual void NotifyPanelReady(std::int32_t value);
     /// Waits at the panel for Start or Stop while pages are fed by hand: the key bits.

@@ -30,8 +30,10 @@ void WriteBinaryImage(const void* data, std::int32_t length, bool close, bool jp
         if (!folder.empty() && ::GetTempFileNameA(folder.c_str(), "Img", 0, name) != 0) {
             ::DeleteFileA(name);
             path = name;
-            if (jpeg) path += ".jpg";
-            WriteDriverLogF("WriteBinaryImage save to %s", path.c_str());
+            if (jpeg)
+                path += ".jpg";  // a JPEG dump's name is traced only when it is closed
+            else
+                WriteDriverLogF("WriteBinaryImage save to %s", path.c_str());
         }
     }
     if (!path.empty() && data && length > 0) {

@@ -165,8 +165,9 @@ public:
     virtual std::int32_t GetPanelModeState();
     /// 1 puts the scan panel into its waiting state, 2 into waiting for the start key.
     virtual void SetPanelStateForType(std::int32_t type);
-    /// Shows or hides the scan panel, where there is one.
-    virtual void ShowPanel(bool show);
+    /// Shows the scan panel with show type `mode` (0 hides it), where there is one; with `move`,
+    /// away from the cursor. The panel library's answer, 0 without a panel.
+    virtual std::int32_t ShowScanPanel(std::int32_t mode, std::int32_t move);
     /// Tells the scan panel, where there is one, of a setting: the notice code and its value.
     virtual void NotifyPanel(std::int32_t code, std::int32_t value);
     /// The scan panel's window, or null without a panel.

@@ -12,7 +12,9 @@ constexpr int kErrNotFound = -4514;
 constexpr int kErrOpen = -4515;
 
 /// Writes "<file>(<line>) : " and the code's name (PIX_ERR_NOMEM, PIX_ERR_SOFTWARE,
-/// PIX_ERR_NOTFOUND, PIX_ERR_OPEN) or "throw <code>" to the log, then throws `code`.
+/// PIX_ERR_NOTFOUND, PIX_ERR_OPEN) or "throw <code>" to the log.
+void TraceError(int code, const char* file, int line);
+/// The same trace, then throws `code`.
 [[noreturn]] void ThrowTraced(int code, const char* file, int line);
 
 /// The "No Code Here %s : %d" box of a format that a step does not handle, then -4433.
