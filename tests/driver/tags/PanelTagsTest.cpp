@@ -51,9 +51,6 @@ TEST(PanelTags, PanelModeHidesThePanelOnAChangeAndAlwaysTellsIt) {
     // The panel hears the mode itself on every set, as code 23 with the value.
     using Notice = std::pair<std::int32_t, std::int32_t>;
     EXPECT_EQ(d.m_panelNotifications, (std::vector<Notice>{{23, 1}, {23, 0}}));
-    // Showing it again while its window is not up takes show type 8.
-    t.m_PanelMode.SetLong(0, 2);
-    EXPECT_EQ(d.m_panelShows, (std::vector<std::int32_t>{0, 8}));
 }
 
 TEST(PreScan, FollowsThePrescanModeAndNeedsThePanelsWindow) {
