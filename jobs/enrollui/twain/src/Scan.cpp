@@ -80,17 +80,13 @@ private:
     HANDLE m_hThread = nullptr;
 };
 
-namespace {
-// The front end in charge: the window procedure reaches the driver through these.
-CScanThread* g_currentThread = nullptr;
-CTwainDriver* g_currentDriver = nullptr;
-}  // namespace
-
 void CScanThread::InitInstance() {
     Trace("CScanThread::InitInstance() start");
     ::CoInitialize(nullptr);
+    // The window knows its own thread, and through it its own driver: several front ends of one
+    // process each reach theirs, whichever was made last or has already ended.
     m_hScanWnd = ::CreateWindowExA(0, kWindowClass, "", WS_MINIMIZE, 0, 0, 0, 0, nullptr, nullptr,
-                                   ::GetModuleHandleA(nullptr), nullptr);
+                                   ::GetModuleHandleA(nullptr), this);
     if (!m_hScanWnd) {
         const std::string text = qx::Format("CreateWindow failed %lu", ::GetLastError());
         ShowBox(nullptr, text.c_str(), nullptr, MB_OK);
@@ -103,8 +99,6 @@ void CScanThread::InitInstance() {
     m_pScanDriver->OpenManager(m_hScanWnd);
     Trace("m_pScanDriver->OpenManager(pWnd) end");
     m_pScanDriver->SetScanThreadHandle(m_hScanWnd);
-    g_currentDriver = m_pScanDriver;
-    g_currentThread = this;
     if (m_hEventCompleteInitialize) {
         Trace("SetEvent(m_hEventCompleteInitialize)");
         ::SetEvent(m_hEventCompleteInitialize);
@@ -116,8 +110,7 @@ void CScanThread::InitInstance() {
 }
 
 bool CScanThread::PreTranslateMessage(MSG* message) {
-    CTwainDriver* driver = g_currentDriver;
-    return driver && driver->MessageHook(message);
+    return m_pScanDriver && m_pScanDriver->MessageHook(message);
 }
 
 namespace {
@@ -286,7 +279,14 @@ LRESULT CALLBACK CScanThread::WindowProc(HWND window, UINT message, WPARAM wPara
         ::PostQuitMessage(0);
         return 0;
     }
-    CTwainDriver* d = g_currentDriver;
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    const auto* thread =
+        reinterpret_cast<const CScanThread*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    CTwainDriver* d = thread ? thread->m_pScanDriver : nullptr;
     if (!d) return ::DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
@@ -350,11 +350,9 @@ CScan::~CScan() {
         return;
     }
     Trace("delete m_pScanThread; start");
-    if (g_currentThread == m_pScanThread) g_currentThread = nullptr;
     delete m_pScanThread;
     Trace("delete m_pScanThread; end");
     Trace("delete m_pScanDriver; start");
-    if (g_currentDriver == m_pScanDriver) g_currentDriver = nullptr;
     delete m_pScanDriver;
     Trace("delete m_pScanDriver; end");
     Trace("CScan::~CScan() end");

@@ -198,7 +198,9 @@ bool CTwain::UnloadSourceManager() {
     if (m_state == kSourceManagerLoaded) {
         if (m_sourceManager) ::FreeLibrary(m_sourceManager);
         m_sourceManager = nullptr;
-        g_entry = nullptr;
+        // The entry point is shared by every engine of the process: it is forgotten only with the
+        // module, so that another front end that still holds the manager can close it.
+        if (!::GetModuleHandleA("TWAIN_32.DLL")) g_entry = nullptr;
         SetState(kPreSession);
     }
     return m_state == kPreSession;

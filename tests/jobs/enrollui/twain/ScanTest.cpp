@@ -63,23 +63,44 @@ TEST(Sources, TheLastSourceWhoseNameMatchesIsOpened) {
     ::DeleteFileA((std::string(folder) + "\\twain_32\\ZzSecond.ds").c_str());
 }
 
-// The scan window of each front end ends its thread when it is destroyed, also once another
-// front end of the process, the current one, has ended before it.
+/// Whether the source manager is closed, or unloaded by every front end: the test opens it
+/// itself, and closes it again.
+bool ManagerIsClosed(HWND owner) {
+    HMODULE manager = ::GetModuleHandleA("TWAIN_32.DLL");
+    if (!manager) return true;
+    auto entry = reinterpret_cast<DSMENTRYPROC>(
+        reinterpret_cast<void*>(::GetProcAddress(manager, "DSM_Entry")));
+    if (!entry) return false;
+    TW_IDENTITY origin{};
+    if (entry(&origin, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &owner) != TWRC_SUCCESS)
+        return false;
+    return entry(&origin, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &owner) == TWRC_SUCCESS;
+}
+
+// Two front ends in one process: each scan window carries its requests to its own front end's
+// driver, whichever front end came last or has ended.
+TEST(Sources, EachFrontEndsWindowServesItsOwnDriver) {
+    Rig rig(rig::EmptyScript());
+    testsupport::ExpectBox(L"OPENDSM failed");  // the manager serves one front end at a time
+    auto second = std::make_unique<lmr::CScan>(rig.Window());
+    EXPECT_TRUE(rig.Scan().Probe(kName, FALSE)) << "while a later front end exists";
+    second.reset();
+    rig.Scan().ReleaseDriver();
+    EXPECT_TRUE(ManagerIsClosed(rig.Window())) << "released after the later front end ended";
+}
+
+// Each front end's scan thread ends with its window, and its end closes what it opened, also
+// once another front end of the process has ended before it.
 TEST(Sources, EachFrontEndsScanThreadEndsWithItsWindow) {
     HWND owner =
         ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    testsupport::ExpectBox(L"OPENDSM failed");  // the manager serves one front end at a time
+    testsupport::ExpectBox(L"OPENDSM failed");
     auto first = std::make_unique<lmr::CScan>(owner);
     std::make_unique<lmr::CScan>(owner).reset();
     const DWORD start = ::GetTickCount();
     first.reset();
     EXPECT_LT(::GetTickCount() - start, 10000u);  // the end waits up to 20 s for the thread
-    // With no current front end left, the first one's end could not close the manager.
-    auto entry = reinterpret_cast<DSMENTRYPROC>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("TWAIN_32.DLL"), "DSM_Entry")));
-    ASSERT_NE(entry, nullptr);
-    TW_IDENTITY origin{};
-    EXPECT_EQ(entry(&origin, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &owner), TWRC_SUCCESS);
+    EXPECT_TRUE(ManagerIsClosed(owner));
     ::DestroyWindow(owner);
 }
 

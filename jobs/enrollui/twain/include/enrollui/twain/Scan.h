@@ -3,7 +3,7 @@
 // It owns a TWAIN driver object and a scan thread with a hidden window "Lmr Scan Thread"; every
 // TWAIN call runs on that thread, and the owner's requests reach it as window messages. Results
 // come back as return values and as notifications to the owner's main window (ScanDriver.h).
-// One front end works per process at a time: a second one takes the scan thread's place.
+// Each front end's window serves its own driver, so front ends of one process keep apart.
 
 #include <windows.h>
 
