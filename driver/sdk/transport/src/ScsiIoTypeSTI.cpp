@@ -65,12 +65,32 @@ bool IsWow64() {
     return query ? query() : AskWindowsForWow64();
 }
 
-/// The buffers of one packed exchange. Reused from command to command; a command that the worker
-/// still holds keeps its own and the next one gets new ones.
+/// One packed exchange, made whole on the worker: the buffers are written, sent and read there, so
+/// that a block of data crosses between threads once, into the caller's own buffer. Reused from
+/// command to command; a command that the worker still holds keeps its own and the next one gets
+/// new ones.
 struct PackedExchange {
     std::vector<std::uint8_t> request;
     std::vector<std::uint8_t> reply;
-    DWORD returned = 0;
+    // The worker touches the caller's data and status block only under this lock, and only while
+    // the caller still waits: a caller that gives up marks the exchange abandoned under it first.
+    SRWLOCK callerLock = SRWLOCK_INIT;
+    bool abandoned = false;
+
+    /// Runs `call` on the caller's memory unless the caller has given up; false when it has.
+    template <typename Call>
+    bool WithCaller(Call call) {
+        ::AcquireSRWLockExclusive(&callerLock);
+        const bool waiting = !abandoned;
+        if (waiting) call();
+        ::ReleaseSRWLockExclusive(&callerLock);
+        return waiting;
+    }
+    void Abandon() {
+        ::AcquireSRWLockExclusive(&callerLock);
+        abandoned = true;
+        ::ReleaseSRWLockExclusive(&callerLock);
+    }
 };
 
 struct ScsiIoTypeSTI::State {
@@ -96,6 +116,8 @@ struct ScsiIoTypeSTI::State {
     bool LockDevice(DWORD milliseconds);
     void UnlockDevice();
     HRESULT Escape(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned);
+    /// Packs `request`, sends it and unpacks the reply into the request's status and data.
+    void ExchangePacked(PackedExchange& exchange, const STI_SCSI_REQUEST& request);
     bool IsCdb10Forced(bool packed);
     void Term();
     bool HasService() const { return sti && library; }
@@ -269,6 +291,37 @@ HRESULT ScsiIoTypeSTI::State::Escape(DWORD code, void* in, DWORD inSize, void* o
     return device->Escape(code, in, inSize, out, outSize, returned);
 }
 
+void ScsiIoTypeSTI::State::ExchangePacked(PackedExchange& ex, const STI_SCSI_REQUEST& request) {
+    auto* status =
+        reinterpret_cast<STI_SCSI_STATUS*>(static_cast<std::uintptr_t>(request.statusAddress));
+    auto* data = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(request.dataAddress));
+    const bool in = request.direction == STI_CMD_IN;
+    const bool out = request.direction == STI_CMD_OUT;
+    const std::uint32_t length = request.direction == STI_CMD_NONE ? 0 : request.dataLength;
+    ex.request.resize(PackedRequestSize(request.direction, length));
+    ex.reply.resize(PackedReplySize(request.direction, length));
+    MarkBuffer(ex.request);
+    MarkBuffer(ex.reply);
+    if (!ex.WithCaller([&] {
+            PackRequest(request, {data, out && data ? length : std::uint32_t{0}}, ex.request);
+        })) {
+        return;
+    }
+    DWORD returned = 0;
+    const HRESULT result =
+        Escape(STI_ESCAPE_PASSTHROUGH, ex.request.data(), static_cast<DWORD>(ex.request.size()),
+               ex.reply.data(), static_cast<DWORD>(ex.reply.size()), &returned);
+    SDK_TRACE(kTraceScsiCmd, "%s",
+              in ? (result < 0 ? "64BIT Custom - FAILED 588\n" : "64BIT Custom - GOOD 590\n")
+                 : (result < 0 ? "64BIT Custom - FAILED 678\n" : "64BIT Custom - GOOD 690\n"));
+    bool copied = false;
+    ex.WithCaller([&] {
+        copied = UnpackReply(request.direction, ex.reply, returned, *status,
+                             {data, in && data ? length : std::uint32_t{0}});
+    });
+    if (!copied && !in) SDK_TRACE(kTraceScsiCmd, "64BIT Custom - 567\n");
+}
+
 bool ScsiIoTypeSTI::State::IsCdb10Forced(bool packed) {
     if (cdb10Known) return cdb10;
     cdb10Known = true;
@@ -382,7 +435,6 @@ void ScsiIoTypeSTI::UnlockDevice() {
 int ScsiIoTypeSTI::SendCommand(STI_SCSI_REQUEST& request) try {
     auto* status =
         reinterpret_cast<STI_SCSI_STATUS*>(static_cast<std::uintptr_t>(request.statusAddress));
-    auto* data = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(request.dataAddress));
     if (!status) return 0;
     // A command that is lost on the way must not find the previous command's status.
     status->completion = kStatusPending;
@@ -399,33 +451,17 @@ int ScsiIoTypeSTI::SendCommand(STI_SCSI_REQUEST& request) try {
 
     SDK_TRACE(kTraceScsiCmd, "64BIT Custom - PackingTypeNormal\n");
     SDK_TRACE(kTraceScsiCmd, "64BIT Custom - 501\n");
-    const bool in = request.direction == STI_CMD_IN;
-    SDK_TRACE(kTraceScsiCmd, in ? "64BIT Custom - STI_CMD_IN\n" : "64BIT Custom - STI_CMD_OUT\n");
-    const std::uint32_t length = request.direction == STI_CMD_NONE ? 0 : request.dataLength;
+    SDK_TRACE(kTraceScsiCmd, request.direction == STI_CMD_IN ? "64BIT Custom - STI_CMD_IN\n"
+                                                             : "64BIT Custom - STI_CMD_OUT\n");
     std::shared_ptr<PackedExchange> ex = m_state->exchange;
-    ex->request.resize(PackedRequestSize(request.direction, length));
-    ex->reply.resize(PackedReplySize(request.direction, length));
-    MarkBuffer(ex->request);
-    MarkBuffer(ex->reply);
-    PackRequest(request,
-                {data, request.direction == STI_CMD_OUT && data ? length : std::uint32_t{0}},
-                ex->request);
-    ex->returned = 0;
-    const int result = OnWorker([s = m_state, ex] {
-        return static_cast<int>(s->Escape(STI_ESCAPE_PASSTHROUGH, ex->request.data(),
-                                          static_cast<DWORD>(ex->request.size()), ex->reply.data(),
-                                          static_cast<DWORD>(ex->reply.size()), &ex->returned));
+    const int result = OnWorker([s = m_state, ex, request] {
+        s->ExchangePacked(*ex, request);
+        return 0;
     });
     if (result == sdk::PIX_ERR_TIMEOUT) {
-        m_state->exchange = std::make_shared<PackedExchange>();  // the worker keeps this one
-        return 0;
+        ex->Abandon();  // the worker keeps this one, and leaves the caller's memory alone
+        m_state->exchange = std::make_shared<PackedExchange>();
     }
-    SDK_TRACE(kTraceScsiCmd, "%s",
-              in ? (result < 0 ? "64BIT Custom - FAILED 588\n" : "64BIT Custom - GOOD 590\n")
-                 : (result < 0 ? "64BIT Custom - FAILED 678\n" : "64BIT Custom - GOOD 690\n"));
-    const bool copied = UnpackReply(request.direction, ex->reply, ex->returned, *status,
-                                    {data, in && data ? length : std::uint32_t{0}});
-    if (!copied && !in) SDK_TRACE(kTraceScsiCmd, "64BIT Custom - 567\n");
     return 0;
 } catch (...) {
     // The status block keeps its pending mark, so the caller fails the command.

@@ -6,6 +6,9 @@
 
 #include <sti.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -67,9 +70,16 @@ void TakeOver(void* object, int slot, F replacement, F& original) {
     ::VirtualProtect(&table[slot], sizeof(void*), old, &old);
 }
 
+// When set, the next pass-through escape waits for this event before it runs.
+std::atomic<HANDLE> g_holdNextPassThrough{nullptr};
+
 HRESULT STDMETHODCALLTYPE Escape(IStiDevice* self, STI_RAW_CONTROL_CODE code, LPVOID in,
                                  DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned) {
     Note('E', code);
+    if (code == 1) {
+        if (HANDLE hold = g_holdNextPassThrough.exchange(nullptr))
+            ::WaitForSingleObject(hold, 30000);
+    }
     return g_escape(self, code, in, inSize, out, outSize, returned);
 }
 HRESULT STDMETHODCALLTYPE LockDevice(IStiDevice* self, DWORD milliseconds) {
@@ -186,4 +196,28 @@ TEST_P(StiCalls, EveryEscapeLiesInTheLockAndNothingIsHeldAfterTheEnd) {
     } else {
         for (const Call& call : calls) EXPECT_EQ(call.thread, ::GetCurrentThreadId()) << call.what;
     }
+}
+
+// A caller that gave up on a command has its buffer back: the command, finished late on the
+// worker, writes nothing into it.
+TEST_P(StiCalls, ACommandFinishedAfterItsCallerGaveUpLeavesTheCallersBufferAlone) {
+    if (!GetParam()) GTEST_SKIP() << "only the packed form hands commands to a worker";
+    rig::Device device;
+    device.Open("STI - 0001");
+    const std::uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+    HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(release, nullptr);
+    std::vector<std::uint8_t> data(36, 0);
+    device.GetIoType()->SetCallLimit(100);
+    g_holdNextPassThrough = release;
+    EXPECT_THROW(device.ExecuteCommand(inquiry, 6, data.data(), 36, kDataIn), int);
+    std::fill(data.begin(), data.end(), std::uint8_t{0xAA});  // in use for something else now
+    device.GetIoType()->SetCallLimit(600000);
+    ::SetEvent(release);
+    // The next command waits until the worker has finished the one that was given up.
+    std::vector<std::uint8_t> next(36, 0);
+    device.ExecuteCommand(inquiry, 6, next.data(), 36, kDataIn);
+    EXPECT_EQ(std::memcmp(next.data() + 8, "VELMO", 5), 0);
+    EXPECT_EQ(std::count(data.begin(), data.end(), std::uint8_t{0xAA}), 36);
+    ::CloseHandle(release);
 }
