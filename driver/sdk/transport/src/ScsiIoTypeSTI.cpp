@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "StiWorker.h"
@@ -65,13 +67,34 @@ bool IsWow64() {
     return query ? query() : AskWindowsForWow64();
 }
 
+/// A byte buffer that keeps its largest size: a short exchange between two long ones neither frees
+/// it nor has it cleared again when it grows back.
+class ExchangeBuffer {
+public:
+    /// Its first `size` bytes, left as they are; a larger size gets a fresh buffer (throws
+    /// std::bad_alloc).
+    std::span<std::uint8_t> Take(std::size_t size) {
+        if (size > m_room) {
+            m_bytes.reset();
+            m_room = 0;
+            m_bytes.reset(new std::uint8_t[size]);
+            m_room = size;
+        }
+        return {m_bytes.get(), size};
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+    std::size_t m_room = 0;
+};
+
 /// One packed exchange, made whole on the worker: the buffers are written, sent and read there, so
 /// that a block of data crosses between threads once, into the caller's own buffer. Reused from
 /// command to command; a command that the worker still holds keeps its own and the next one gets
 /// new ones.
 struct PackedExchange {
-    std::vector<std::uint8_t> request;
-    std::vector<std::uint8_t> reply;
+    ExchangeBuffer request;
+    ExchangeBuffer reply;
     // The worker touches the caller's data and status block only under this lock, and only while
     // the caller still waits: a caller that gives up marks the exchange abandoned under it first.
     SRWLOCK callerLock = SRWLOCK_INIT;
@@ -134,8 +157,9 @@ struct ScsiIoTypeSTI::State {
     std::wstring selectedName;
     bool nameChanged = false;
     std::vector<Entry> table;
-    bool cdb10 = false;
-    bool cdb10Known = false;
+    // Written on the worker, read by callers too: a known answer needs no trip to the worker.
+    std::atomic<bool> cdb10{false};
+    std::atomic<bool> cdb10Known{false};
     DWORD lockTimeout = kInitialLockTimeout;
     std::shared_ptr<PackedExchange> exchange = std::make_shared<PackedExchange>();
 };
@@ -298,25 +322,26 @@ void ScsiIoTypeSTI::State::ExchangePacked(PackedExchange& ex, const STI_SCSI_REQ
     const bool in = request.direction == STI_CMD_IN;
     const bool out = request.direction == STI_CMD_OUT;
     const std::uint32_t length = request.direction == STI_CMD_NONE ? 0 : request.dataLength;
-    ex.request.resize(PackedRequestSize(request.direction, length));
-    ex.reply.resize(PackedReplySize(request.direction, length));
-    MarkBuffer(ex.request);
-    MarkBuffer(ex.reply);
+    const std::span<std::uint8_t> sent =
+        ex.request.Take(PackedRequestSize(request.direction, length));
+    const std::span<std::uint8_t> reply = ex.reply.Take(PackedReplySize(request.direction, length));
+    MarkBuffer(sent);
+    MarkBuffer(reply);
     if (!ex.WithCaller([&] {
-            PackRequest(request, {data, out && data ? length : std::uint32_t{0}}, ex.request);
+            PackRequest(request, {data, out && data ? length : std::uint32_t{0}}, sent);
         })) {
         return;
     }
     DWORD returned = 0;
     const HRESULT result =
-        Escape(STI_ESCAPE_PASSTHROUGH, ex.request.data(), static_cast<DWORD>(ex.request.size()),
-               ex.reply.data(), static_cast<DWORD>(ex.reply.size()), &returned);
+        Escape(STI_ESCAPE_PASSTHROUGH, sent.data(), static_cast<DWORD>(sent.size()), reply.data(),
+               static_cast<DWORD>(reply.size()), &returned);
     SDK_TRACE(kTraceScsiCmd, "%s",
               in ? (result < 0 ? "64BIT Custom - FAILED 588\n" : "64BIT Custom - GOOD 590\n")
                  : (result < 0 ? "64BIT Custom - FAILED 678\n" : "64BIT Custom - GOOD 690\n"));
     bool copied = false;
     ex.WithCaller([&] {
-        copied = UnpackReply(request.direction, ex.reply, returned, *status,
+        copied = UnpackReply(request.direction, reply, returned, *status,
                              {data, in && data ? length : std::uint32_t{0}});
     });
     if (!copied && !in) SDK_TRACE(kTraceScsiCmd, "64BIT Custom - 567\n");
@@ -324,17 +349,17 @@ void ScsiIoTypeSTI::State::ExchangePacked(PackedExchange& ex, const STI_SCSI_REQ
 
 bool ScsiIoTypeSTI::State::IsCdb10Forced(bool packed) {
     if (cdb10Known) return cdb10;
-    cdb10Known = true;
-    cdb10 = false;
-    if (!opened || !device) return false;
     DWORD answer = 0;
     DWORD returned = 0;
-    if (packed) {
-        device->Escape(STI_ESCAPE_QUERY_CDB10, nullptr, 0, &answer, sizeof answer, &returned);
-    } else {
-        device->Escape(STI_ESCAPE_QUERY_CDB10, &answer, sizeof answer, nullptr, 0, &returned);
+    if (opened && device) {  // without a device the answer is no until the next open
+        if (packed) {
+            device->Escape(STI_ESCAPE_QUERY_CDB10, nullptr, 0, &answer, sizeof answer, &returned);
+        } else {
+            device->Escape(STI_ESCAPE_QUERY_CDB10, &answer, sizeof answer, nullptr, 0, &returned);
+        }
     }
     cdb10 = answer == 1;
+    cdb10Known = true;  // after the answer, for callers that read it without the worker
     return cdb10;
 }
 
@@ -470,6 +495,7 @@ int ScsiIoTypeSTI::SendCommand(STI_SCSI_REQUEST& request) try {
 }
 
 bool ScsiIoTypeSTI::IsCdb10Forced() {
+    if (m_state->cdb10Known) return m_state->cdb10;  // nothing to ask the service
     return OnWorker(
                [s = m_state, packed = m_bPacked] { return s->IsCdb10Forced(packed) ? 1 : 0; }) == 1;
 }

@@ -221,3 +221,34 @@ TEST_P(StiCalls, ACommandFinishedAfterItsCallerGaveUpLeavesTheCallersBufferAlone
     EXPECT_EQ(std::count(data.begin(), data.end(), std::uint8_t{0xAA}), 36);
     ::CloseHandle(release);
 }
+
+// The device is asked once per open whether it needs 10-byte commands; without a device the
+// answer is no, and it holds until the device is opened again.
+TEST_P(StiCalls, TheTenByteQuestionIsAskedOncePerOpenDevice) {
+    const auto questions = [] {
+        int asked = 0;
+        for (const Call& call : TakeCalls()) asked += call.what == 'E' && call.code == 2;
+        return asked;
+    };
+    rig::Device device;
+    device.Open("STI - 0001");
+    transport::ScsiIoTypeSTI& io = *device.GetIoType();
+    TakeCalls();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(io.IsCdb10Forced());
+    EXPECT_EQ(questions(), 1);
+    io.OpenDevice();  // the same device, kept open: asked again all the same
+    EXPECT_FALSE(io.IsCdb10Forced());
+    EXPECT_EQ(questions(), 1);
+    io.CloseDevice();
+    io.OpenDevice();
+    EXPECT_FALSE(io.IsCdb10Forced());
+    EXPECT_FALSE(io.IsCdb10Forced());
+    EXPECT_EQ(questions(), 1);
+
+    transport::ScsiIoTypeSTI unopened;
+    EXPECT_FALSE(unopened.IsCdb10Forced());
+    unopened.SelectDevice(io.GetInternalName(0));
+    unopened.OpenDevice();
+    EXPECT_FALSE(unopened.IsCdb10Forced());
+    EXPECT_EQ(questions(), 1) << "without a device nothing is asked; the next open asks";
+}
