@@ -12,6 +12,7 @@
 #include "FuzzInput.h"
 #include "Host.h"
 #include "../sim/core/Rig.h"
+#include "testsupport/ImagingEntries.h"
 #include "vlmip/vlmip.h"
 
 namespace {
@@ -58,38 +59,6 @@ struct Device {
         return Current()->Run(cdb, simcore::Direction::None, {}, {});
     }
 };
-
-/// The image-processing library's entries, linked in, as the library finds them by name.
-void RegisterImaging() {
-    const struct {
-        const char* name;
-        void* entry;
-    } entries[] = {
-        {"EdgeFuncStartEx", reinterpret_cast<void*>(&::EdgeFuncStartEx)},
-        {"EdgeFuncContEx", reinterpret_cast<void*>(&::EdgeFuncContEx)},
-        {"EdgeFuncFinishEx", reinterpret_cast<void*>(&::EdgeFuncFinishEx)},
-        {"EdgeFuncEx", reinterpret_cast<void*>(&::EdgeFuncEx)},
-        {"CreateEdgeFuncHandle", reinterpret_cast<void*>(&::CreateEdgeFuncHandle)},
-        {"ReleaseEdgeFuncHandle", reinterpret_cast<void*>(&::ReleaseEdgeFuncHandle)},
-        {"BinalizeRectEx", reinterpret_cast<void*>(&::BinalizeRectEx)},
-        {"CreateBinalizeHandle", reinterpret_cast<void*>(&::CreateBinalizeHandle)},
-        {"ReleaseBinalizeHandle", reinterpret_cast<void*>(&::ReleaseBinalizeHandle)},
-        {"DetectSlantAndSize", reinterpret_cast<void*>(&::DetectSlantAndSize)},
-        {"IsColorImage", reinterpret_cast<void*>(&::IsColorImage)},
-        {"FullColorDropFilterImage", reinterpret_cast<void*>(&::FullColorDropFilterImage)},
-        {"SetFullColorDropInfo", reinterpret_cast<void*>(&::SetFullColorDropInfo)},
-        {"CreateFullColorDropHandle", reinterpret_cast<void*>(&::CreateFullColorDropHandle)},
-        {"ReleaseFullColorDropHandle", reinterpret_cast<void*>(&::ReleaseFullColorDropHandle)},
-        {"IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError)},
-        {"ReduceMoire", reinterpret_cast<void*>(&::ReduceMoire)},
-        {"MaskFilterH", reinterpret_cast<void*>(&::MaskFilterH)},
-        {"MaskFilterV", reinterpret_cast<void*>(&::MaskFilterV)},
-        {"ResolutionConvertH", reinterpret_cast<void*>(&::ResolutionConvertH)},
-        {"ResolutionConvertV", reinterpret_cast<void*>(&::ResolutionConvertV)},
-        {"EraseBackPage", reinterpret_cast<void*>(&::EraseBackPage)},
-    };
-    for (const auto& e : entries) vscan::DefaultHost().RegisterEntry(e.name, e.entry);
-}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -226,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     vscan::MemoryHost& host = vscan::DefaultHost();
     host.Reset();
-    RegisterImaging();
+    testsupport::RegisterImagingEntries();
     // No calibration: it takes seconds, and its own commands are not the input's.
     host.WriteSwitch(vscan::Key::General, "CancelAdjustImageSensor", 1);
     host.WriteSwitch(vscan::Key::Filter, "CancelSRGB", 1);

@@ -99,7 +99,7 @@ int QX_CDECL RefuseToBinalize(IMGINFO*, const IMGINFO*, BinalizeParam*) { return
 
 TEST(Wrappers, NeedTheLibrarysErrorQueryAndLeaveAFailedPieceAsItWas) {
     vscan::DefaultHost().Reset();
-    rig::RegisterImaging();
+    testsupport::RegisterImagingEntries();
     const vscan::ImagingEntries entries = vscan::ImagingEntries::Bind();
     vscan::ImagingEntries without = entries;
     without.IpGetLastError = nullptr;
@@ -140,7 +140,7 @@ int QX_CDECL CountEdgeHandles(EdgeParam* param) {
 
 TEST(Wrappers, EdgeEmphasisAsksForAHandleForAColourPageAndNeedsEveryEntry) {
     vscan::DefaultHost().Reset();
-    rig::RegisterImaging();
+    testsupport::RegisterImagingEntries();
     vscan::ImagingEntries entries = vscan::ImagingEntries::Bind();
     vscan::ImagingEntries noEdgeHandle = entries, noBinalizeHandle = entries;
     noEdgeHandle.CreateEdgeFuncHandle = nullptr;
@@ -174,7 +174,7 @@ int QX_CDECL RecordColourModes(const IMGINFO*, ColorOrGrayParam* param) {
 
 TEST(Wrappers, TheColourTestTakesEveryPieceOfAPageAsAPiece) {
     vscan::DefaultHost().Reset();
-    rig::RegisterImaging();
+    testsupport::RegisterImagingEntries();
     vscan::ImagingEntries entries = vscan::ImagingEntries::Bind();
     entries.IsColorImage = &RecordColourModes;
     g_colourModes.clear();

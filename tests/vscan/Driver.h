@@ -10,6 +10,7 @@
 #include "Exports.h"
 #include "FakeScanner.h"
 #include "Host.h"
+#include "testsupport/ImagingEntries.h"
 #include "vlmip/vlmip.h"
 
 namespace rig {
@@ -63,36 +64,6 @@ inline Bytes WindowBytes(const Window& w) {
 }
 
 /// Plays the driver: binds the library and sends the commands of a batch.
-/// The image-processing entries, linked into the test, for the library linked with it.
-inline void RegisterImaging() {
-    auto& host = vscan::DefaultHost();
-    host.RegisterEntry("EdgeFuncStartEx", reinterpret_cast<void*>(&::EdgeFuncStartEx));
-    host.RegisterEntry("EdgeFuncContEx", reinterpret_cast<void*>(&::EdgeFuncContEx));
-    host.RegisterEntry("EdgeFuncFinishEx", reinterpret_cast<void*>(&::EdgeFuncFinishEx));
-    host.RegisterEntry("EdgeFuncEx", reinterpret_cast<void*>(&::EdgeFuncEx));
-    host.RegisterEntry("CreateEdgeFuncHandle", reinterpret_cast<void*>(&::CreateEdgeFuncHandle));
-    host.RegisterEntry("ReleaseEdgeFuncHandle", reinterpret_cast<void*>(&::ReleaseEdgeFuncHandle));
-    host.RegisterEntry("BinalizeRectEx", reinterpret_cast<void*>(&::BinalizeRectEx));
-    host.RegisterEntry("CreateBinalizeHandle", reinterpret_cast<void*>(&::CreateBinalizeHandle));
-    host.RegisterEntry("ReleaseBinalizeHandle", reinterpret_cast<void*>(&::ReleaseBinalizeHandle));
-    host.RegisterEntry("DetectSlantAndSize", reinterpret_cast<void*>(&::DetectSlantAndSize));
-    host.RegisterEntry("IsColorImage", reinterpret_cast<void*>(&::IsColorImage));
-    host.RegisterEntry("FullColorDropFilterImage",
-                       reinterpret_cast<void*>(&::FullColorDropFilterImage));
-    host.RegisterEntry("SetFullColorDropInfo", reinterpret_cast<void*>(&::SetFullColorDropInfo));
-    host.RegisterEntry("CreateFullColorDropHandle",
-                       reinterpret_cast<void*>(&::CreateFullColorDropHandle));
-    host.RegisterEntry("ReleaseFullColorDropHandle",
-                       reinterpret_cast<void*>(&::ReleaseFullColorDropHandle));
-    host.RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError));
-    host.RegisterEntry("ReduceMoire", reinterpret_cast<void*>(&::ReduceMoire));
-    host.RegisterEntry("MaskFilterH", reinterpret_cast<void*>(&::MaskFilterH));
-    host.RegisterEntry("MaskFilterV", reinterpret_cast<void*>(&::MaskFilterV));
-    host.RegisterEntry("ResolutionConvertH", reinterpret_cast<void*>(&::ResolutionConvertH));
-    host.RegisterEntry("ResolutionConvertV", reinterpret_cast<void*>(&::ResolutionConvertV));
-    host.RegisterEntry("EraseBackPage", reinterpret_cast<void*>(&::EraseBackPage));
-}
-
 struct Driver {
     Api api;
     fake::Scanner device;
@@ -103,7 +74,7 @@ struct Driver {
         : api(with) {
         fake::Scanner::senseSink = api.SetSenseData;
         vscan::DefaultHost().Reset();
-        RegisterImaging();
+        testsupport::RegisterImagingEntries();
         if (std::getenv("VSCAN_TRACE") != nullptr)
             vscan::DefaultHost().WriteSwitch(vscan::Key::Library, "WriteLog", 1);
         device.sensor = calibrate;

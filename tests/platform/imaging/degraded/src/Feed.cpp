@@ -12,6 +12,7 @@
 #include "simcore/RawLine.h"
 #include "simcore/Sheet.h"
 #include "simcore/State.h"
+#include "testsupport/ImagingEntries.h"
 #include "vlmip/vlmip.h"
 
 namespace qx::quality {
@@ -60,38 +61,6 @@ public:
     std::uint64_t NowMs() override { return 1000; }
 };
 
-/// The image-processing entries the virtual scanner looks up by name.
-void RegisterImaging() {
-    const struct {
-        const char* name;
-        void* entry;
-    } entries[] = {
-        {"EdgeFuncStartEx", reinterpret_cast<void*>(&::EdgeFuncStartEx)},
-        {"EdgeFuncContEx", reinterpret_cast<void*>(&::EdgeFuncContEx)},
-        {"EdgeFuncFinishEx", reinterpret_cast<void*>(&::EdgeFuncFinishEx)},
-        {"EdgeFuncEx", reinterpret_cast<void*>(&::EdgeFuncEx)},
-        {"CreateEdgeFuncHandle", reinterpret_cast<void*>(&::CreateEdgeFuncHandle)},
-        {"ReleaseEdgeFuncHandle", reinterpret_cast<void*>(&::ReleaseEdgeFuncHandle)},
-        {"BinalizeRectEx", reinterpret_cast<void*>(&::BinalizeRectEx)},
-        {"CreateBinalizeHandle", reinterpret_cast<void*>(&::CreateBinalizeHandle)},
-        {"ReleaseBinalizeHandle", reinterpret_cast<void*>(&::ReleaseBinalizeHandle)},
-        {"DetectSlantAndSize", reinterpret_cast<void*>(&::DetectSlantAndSize)},
-        {"IsColorImage", reinterpret_cast<void*>(&::IsColorImage)},
-        {"FullColorDropFilterImage", reinterpret_cast<void*>(&::FullColorDropFilterImage)},
-        {"SetFullColorDropInfo", reinterpret_cast<void*>(&::SetFullColorDropInfo)},
-        {"CreateFullColorDropHandle", reinterpret_cast<void*>(&::CreateFullColorDropHandle)},
-        {"ReleaseFullColorDropHandle", reinterpret_cast<void*>(&::ReleaseFullColorDropHandle)},
-        {"IpGetLastError", reinterpret_cast<void*>(&::IpGetLastError)},
-        {"ReduceMoire", reinterpret_cast<void*>(&::ReduceMoire)},
-        {"MaskFilterH", reinterpret_cast<void*>(&::MaskFilterH)},
-        {"MaskFilterV", reinterpret_cast<void*>(&::MaskFilterV)},
-        {"ResolutionConvertH", reinterpret_cast<void*>(&::ResolutionConvertH)},
-        {"ResolutionConvertV", reinterpret_cast<void*>(&::ResolutionConvertV)},
-        {"EraseBackPage", reinterpret_cast<void*>(&::EraseBackPage)},
-    };
-    for (const auto& e : entries) vscan::DefaultHost().RegisterEntry(e.name, e.entry);
-}
-
 void PutBE16(std::vector<std::uint8_t>& b, std::size_t at, int v) {
     b[at] = static_cast<std::uint8_t>(v >> 8);
     b[at + 1] = static_cast<std::uint8_t>(v);
@@ -106,7 +75,7 @@ public:
     Scanner() : m_state(std::make_unique<simcore::DeviceState>()) {
         simcore::PowerOn(*m_state);
         vscan::DefaultHost().Reset();
-        RegisterImaging();
+        testsupport::RegisterImagingEntries();
         if (::CreateVirtualScan() != 1) m_error = "the virtual scanner did not start";
         const vscan::DriverInformation record{&Write, &Read, &None, this, kMaxTransfer};
         if (m_error.empty() && ::SetDriverInformation(&record) != 1)
