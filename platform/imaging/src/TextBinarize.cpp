@@ -1,5 +1,7 @@
 #include "imaging/TextBinarize.h"
 
+#include "TextKernels.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -58,30 +60,13 @@ constexpr int kPool = 4;
 // The ink far along the row, on blocks of this many groups.
 constexpr int kBlock = 4;
 
-/// Running maximum (or minimum) over [x - reach, x + reach], clipped to the row; van Herk and
-/// Gil-Werman's blocks: three comparisons a pixel whatever the reach.
+/// Running maximum (or minimum) over [x - reach, x + reach], clipped to the row.
 template <bool kMaximum>
 void RunningExtreme(const int* in, int* out, int* forward, int* backward, int n, int reach) {
-    const int block = 2 * reach + 1;
-    auto better = [](int a, int b) { return kMaximum ? std::max(a, b) : std::min(a, b); };
-    // forward: the extreme from the block's start up to x; backward: from x to the block's end.
-    for (int start = 0; start < n; start += block) {
-        const int end = std::min(n, start + block);
-        forward[start] = in[start];
-        for (int x = start + 1; x < end; ++x) forward[x] = better(forward[x - 1], in[x]);
-        backward[end - 1] = in[end - 1];
-        for (int x = end - 2; x >= start; --x) backward[x] = better(backward[x + 1], in[x]);
-    }
-    // The window [x - reach, x + reach] spans the tail of one block and the head of the next;
-    // clipped at the row's ends it is the head of the first block or the tail of the last.
-    for (int x = 0; x < std::min(n, reach); ++x) out[x] = forward[std::min(n - 1, x + reach)];
-    for (int x = reach; x + reach < n; ++x)
-        out[x] = better(backward[x - reach], forward[x + reach]);
-    for (int x = std::max(reach, n - reach); x < n; ++x) {
-        const int from = x - reach;
-        const int blockEnd = std::min(n, (from / block + 1) * block);
-        out[x] = blockEnd >= n ? backward[from] : better(backward[from], forward[n - 1]);
-    }
+    if constexpr (kMaximum)
+        kernels::RunningMax(in, out, n, reach, forward, backward);
+    else
+        kernels::RunningMin(in, out, n, reach, forward, backward);
 }
 
 template <bool kMaximum>
@@ -148,32 +133,8 @@ void TextBinarizer::Smooth(const std::uint8_t* grey) {
         m_groupGrey[0] = grey[0];
         return;
     }
-    m_smooth[0] = 3 * grey[0] + grey[1];
-    for (int x = 1; x + 1 < n; ++x) m_smooth[x] = grey[x - 1] + 2 * grey[x] + grey[x + 1];
-    m_smooth[n - 1] = grey[n - 2] + 3 * grey[n - 1];
-    const int* const smooth = m_smooth.data();
-    const int whole = kPool == 4 ? n / kPool : 0;  // the usual size, spelt out
-    for (int i = 0; i < whole; ++i) {
-        const int* const v = smooth + i * kPool;
-        const std::uint8_t* const g = grey + i * kPool;
-        const int lightest = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
-        m_groupLevel[i] = (lightest + (v[0] + v[1] + v[2] + v[3]) / kPool) / 2;
-        m_groupDark[i] = std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
-        m_groupGrey[i] = std::min(std::min(g[0], g[1]), std::min(g[2], g[3]));
-    }
-    for (int i = whole, x = whole * kPool; x < n; ++i, x += kPool) {
-        int sum = m_smooth[x], lightest = m_smooth[x], darkest = m_smooth[x], own = grey[x];
-        const int end = std::min(n, x + kPool);
-        for (int k = x + 1; k < end; ++k) {
-            sum += m_smooth[k];
-            lightest = std::max(lightest, m_smooth[k]);
-            darkest = std::min(darkest, m_smooth[k]);
-            own = std::min(own, static_cast<int>(grey[k]));
-        }
-        m_groupLevel[i] = (lightest + sum / (end - x)) / 2;
-        m_groupDark[i] = darkest;
-        m_groupGrey[i] = own;
-    }
+    kernels::SmoothRow(grey, n, m_smooth.data(), m_groupLevel.data(), m_groupDark.data(),
+                       m_groupGrey.data());
 }
 
 void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {

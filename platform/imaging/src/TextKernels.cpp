@@ -1,0 +1,227 @@
+#include "TextKernels.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qx::imaging::kernels {
+
+namespace {
+
+constexpr int kGroup = 4;  // pixels of a group
+constexpr int kPad = 24;   // 16-bit words beyond the padded row that the vector passes may read
+
+/// Running maximum (or minimum), van Herk and Gil-Werman's blocks: three comparisons a value
+/// whatever the reach. `forward` and `backward`: n ints each.
+template <bool kMaximum>
+void ExtremeByBlocks(const int* in, int* out, int n, int reach, int* forward, int* backward) {
+    const int block = 2 * reach + 1;
+    auto better = [](int a, int b) { return kMaximum ? std::max(a, b) : std::min(a, b); };
+    // forward: the extreme from the block's start up to x; backward: from x to the block's end.
+    for (int start = 0; start < n; start += block) {
+        const int end = std::min(n, start + block);
+        forward[start] = in[start];
+        for (int x = start + 1; x < end; ++x) forward[x] = better(forward[x - 1], in[x]);
+        backward[end - 1] = in[end - 1];
+        for (int x = end - 2; x >= start; --x) backward[x] = better(backward[x + 1], in[x]);
+    }
+    // The window [x - reach, x + reach] spans the tail of one block and the head of the next;
+    // clipped at the row's ends it is the head of the first block or the tail of the last.
+    for (int x = 0; x < std::min(n, reach); ++x) out[x] = forward[std::min(n - 1, x + reach)];
+    for (int x = reach; x + reach < n; ++x)
+        out[x] = better(backward[x - reach], forward[x + reach]);
+    for (int x = std::max(reach, n - reach); x < n; ++x) {
+        const int from = x - reach;
+        const int blockEnd = std::min(n, (from / block + 1) * block);
+        out[x] = blockEnd >= n ? backward[from] : better(backward[from], forward[n - 1]);
+    }
+}
+
+#if defined(__SSE2__)
+
+__m128i Better(bool maximum, __m128i a, __m128i b) {
+    return maximum ? _mm_max_epi16(a, b) : _mm_min_epi16(a, b);
+}
+
+/// Four ints to the low half of a vector of 16-bit words, saturated; `count` < 8 of them at
+/// the end of a row, the rest `pad`.
+__m128i PackEight(const int* in, int count, std::int16_t pad) {
+    if (count >= 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4));
+        return _mm_packs_epi32(lo, hi);
+    }
+    alignas(16) std::int16_t words[8];
+    for (int k = 0; k < 8; ++k)
+        words[k] = k < count ? static_cast<std::int16_t>(std::clamp(in[k], -32768, 32767)) : pad;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(words));
+}
+
+/// Eight words back to ints; `count` < 8 stores only that many.
+void UnpackEight(__m128i v, int* out, int count) {
+    const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+    const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+    if (count >= 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), hi);
+        return;
+    }
+    alignas(16) int ints[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ints), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ints + 4), hi);
+    std::copy(ints, ints + count, out);
+}
+
+/// The row padded by `reach` words on each side with a value that never wins, then the extremes
+/// of windows that double in length, in place: after the pass of length k each word holds the
+/// extreme of the 2k words from it on. Two windows of the largest power of two within the reach's
+/// window cover it exactly.
+void ExtremeByDoubling(bool maximum, const int* in, int* out, int n, int reach, __m128i* words) {
+    const std::int16_t pad = maximum ? std::numeric_limits<std::int16_t>::min()
+                                     : std::numeric_limits<std::int16_t>::max();
+    const int length = n + 2 * reach, window = 2 * reach + 1;
+    const int vectors = (length + kPad + 7) / 8;
+    const __m128i padding = _mm_set1_epi16(pad);
+    for (int v = 0; v < vectors; ++v) _mm_storeu_si128(words + v, padding);
+    auto* const row = reinterpret_cast<char*>(words);
+    auto at = [row](int word) { return reinterpret_cast<__m128i*>(row + 2 * word); };
+    for (int x = 0; x < n; x += 8) _mm_storeu_si128(at(reach + x), PackEight(in + x, n - x, pad));
+    int span = 1;
+    while (2 * span <= window) {
+        // Words [0, length + 1 - 2 span) are needed after this pass.
+        const int needed = length + 1 - 2 * span;
+        for (int i = 0; i < needed; i += 8)
+            _mm_storeu_si128(
+                at(i), Better(maximum, _mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + span))));
+        span *= 2;
+    }
+    const int second = window - span;
+    for (int x = 0; x < n; x += 8)
+        UnpackEight(Better(maximum, _mm_loadu_si128(at(x)), _mm_loadu_si128(at(x + second))),
+                    out + x, n - x);
+}
+
+#endif
+
+template <bool kMaximum>
+void RunningExtreme(const int* in, int* out, int n, int reach, int* forward, int* backward) {
+    if (n <= 0) return;
+    reach = std::clamp(reach, 0, n);  // a window past both ends of the row is the whole row
+#if defined(__SSE2__)
+    // The padded row of words fits in the n ints of `forward` unless the reach is long against
+    // the row.
+    if (n + 2 * reach + kPad + 8 <= 2 * n) {
+        ExtremeByDoubling(kMaximum, in, out, n, reach, reinterpret_cast<__m128i*>(forward));
+        return;
+    }
+#endif
+    ExtremeByBlocks<kMaximum>(in, out, n, reach, forward, backward);
+}
+
+void SmoothScalar(const std::uint8_t* grey, int n, int* smooth, int from, int to) {
+    for (int x = from; x < to; ++x) {
+        const int left = grey[std::max(0, x - 1)], right = grey[std::min(n - 1, x + 1)];
+        smooth[x] = left + 2 * grey[x] + right;
+    }
+}
+
+void GroupsScalar(const std::uint8_t* grey, int n, const int* smooth, int* level, int* dark,
+                  int* lowest, int first) {
+    for (int i = first, x = first * kGroup; x < n; ++i, x += kGroup) {
+        int sum = smooth[x], lightest = smooth[x], darkest = smooth[x], own = grey[x];
+        const int end = std::min(n, x + kGroup);
+        for (int k = x + 1; k < end; ++k) {
+            sum += smooth[k];
+            lightest = std::max(lightest, smooth[k]);
+            darkest = std::min(darkest, smooth[k]);
+            own = std::min(own, static_cast<int>(grey[k]));
+        }
+        level[i] = (lightest + sum / (end - x)) / 2;
+        dark[i] = darkest;
+        lowest[i] = own;
+    }
+}
+
+#if defined(__SSE2__)
+
+/// Words of four groups of four, pixel by pixel, to one word per group in the low half:
+/// `combine` over the four pixels of each group.
+template <typename Combine>
+__m128i OverGroups(__m128i a, __m128i b, Combine combine) {
+    const __m128i t0 = _mm_unpacklo_epi16(a, b), t1 = _mm_unpackhi_epi16(a, b);
+    // The first and second pixels of each group, then the third and fourth.
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i half = combine(u0, u1);
+    return combine(half, _mm_unpackhi_epi64(half, half));
+}
+
+#endif
+
+}  // namespace
+
+void RunningMax(const int* in, int* out, int n, int reach, int* forward, int* backward) {
+    RunningExtreme<true>(in, out, n, reach, forward, backward);
+}
+
+void RunningMin(const int* in, int* out, int n, int reach, int* forward, int* backward) {
+    RunningExtreme<false>(in, out, n, reach, forward, backward);
+}
+
+void SmoothRow(const std::uint8_t* grey, int n, int* smooth, int* level, int* dark, int* lowest) {
+    int x = 1;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 17 <= n; x += 16) {
+        const auto* const p = reinterpret_cast<const __m128i*>(grey + x);
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x - 1));
+        const __m128i here = _mm_loadu_si128(p);
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x + 1));
+        for (int half = 0; half < 2; ++half) {
+            auto widen = [&](__m128i v) {
+                return half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
+            };
+            const __m128i centre = widen(here);
+            const __m128i sum = _mm_add_epi16(_mm_add_epi16(widen(left), widen(right)),
+                                              _mm_add_epi16(centre, centre));
+            int* const o = smooth + x + 8 * half;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi16(sum, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_unpackhi_epi16(sum, zero));
+        }
+    }
+#endif
+    SmoothScalar(grey, n, smooth, 0, 1);
+    SmoothScalar(grey, n, smooth, x, n);
+    int group = 0;
+#if defined(__SSE2__)
+    for (; (group + 4) * kGroup <= n; group += 4) {
+        const int* const s = smooth + group * kGroup;
+        auto words = [](const int* v) {
+            return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4)));
+        };
+        const __m128i a = words(s), b = words(s + 8);
+        const __m128i lightest =
+            OverGroups(a, b, [](__m128i u, __m128i v) { return _mm_max_epi16(u, v); });
+        const __m128i darkest =
+            OverGroups(a, b, [](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
+        const __m128i sum =
+            OverGroups(a, b, [](__m128i u, __m128i v) { return _mm_add_epi16(u, v); });
+        // All non-negative: the halvings are shifts.
+        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(lightest, _mm_srli_epi16(sum, 2)), 1);
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + group * kGroup));
+        const __m128i own = OverGroups(_mm_unpacklo_epi8(g, zero), _mm_unpackhi_epi8(g, zero),
+                                       [](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(level + group), _mm_unpacklo_epi16(mean, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dark + group),
+                         _mm_unpacklo_epi16(darkest, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lowest + group), _mm_unpacklo_epi16(own, zero));
+    }
+#endif
+    GroupsScalar(grey, n, smooth, level, dark, lowest, group);
+}
+
+}  // namespace qx::imaging::kernels

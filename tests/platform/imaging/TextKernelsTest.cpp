@@ -1,0 +1,112 @@
+// The binariser's row primitives against their plain definitions, at odd widths and reaches and
+// on rows that start at odd addresses, to the last bit.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "TextKernels.h"
+
+namespace {
+
+using namespace qx::imaging;
+
+std::uint32_t g_seed = 2463534242u;
+
+int Next(int bound) {
+    g_seed ^= g_seed << 13;
+    g_seed ^= g_seed >> 17;
+    g_seed ^= g_seed << 5;
+    return static_cast<int>(g_seed % static_cast<std::uint32_t>(bound));
+}
+
+/// Values as the binariser's rows hold them: levels up to 1020 and darkness shares down to
+/// about -15000, with runs of equal values and the extremes of the 16-bit range.
+std::vector<int> Values(int n) {
+    std::vector<int> v(n);
+    for (int x = 0; x < n; ++x) {
+        switch (Next(8)) {
+        case 0:
+            v[x] = -32768;
+            break;
+        case 1:
+            v[x] = 32767;
+            break;
+        case 2:
+            v[x] = x > 0 ? v[x - 1] : 0;
+            break;
+        default:
+            v[x] = Next(16400) - 15376;
+        }
+    }
+    return v;
+}
+
+TEST(TextKernels, RunningExtremesAreThoseOfTheirClippedWindows) {
+    const int widths[] = {1, 2, 7, 15, 16, 17, 31, 64, 155, 619, 620, 1037, 2480};
+    const int reaches[] = {0, 1, 2, 3, 4, 7, 8, 9, 18, 37, 75, 150, 400, 3000};
+    for (int n : widths) {
+        for (int reach : reaches) {
+            // One element more ahead, so the row starts at an odd place.
+            std::vector<int> in = Values(n + 1);
+            std::vector<int> forward(n), backward(n), max(n), min(n);
+            kernels::RunningMax(in.data() + 1, max.data(), n, reach, forward.data(),
+                                backward.data());
+            kernels::RunningMin(in.data() + 1, min.data(), n, reach, forward.data(),
+                                backward.data());
+            for (int x = 0; x < n; ++x) {
+                const auto from = in.begin() + 1 + std::max(0, x - reach);
+                const auto to = in.begin() + 1 + std::min(n, x + reach + 1);
+                ASSERT_EQ(max[x], *std::max_element(from, to)) << n << " " << reach << " " << x;
+                ASSERT_EQ(min[x], *std::min_element(from, to)) << n << " " << reach << " " << x;
+            }
+        }
+    }
+}
+
+TEST(TextKernels, RunningExtremeMayWriteOverItsInput) {
+    std::vector<int> row = Values(300), forward(300), backward(300);
+    const std::vector<int> original = row;
+    kernels::RunningMax(row.data(), row.data(), 300, 5, forward.data(), backward.data());
+    for (int x = 0; x < 300; ++x)
+        ASSERT_EQ(row[x], *std::max_element(original.begin() + std::max(0, x - 5),
+                                            original.begin() + std::min(300, x + 6)));
+}
+
+TEST(TextKernels, SmoothRowAndGroupsFollowTheirDefinitions) {
+    std::vector<int> widths = {1037, 2480};
+    for (int n = 2; n <= 70; ++n) widths.push_back(n);
+    for (int n : widths) {
+        for (int offset : {0, 1, 3}) {
+            std::vector<std::uint8_t> bytes(n + offset);
+            for (auto& b : bytes)
+                b = static_cast<std::uint8_t>(Next(5) == 0 ? 255 * Next(2) : Next(256));
+            const std::uint8_t* grey = bytes.data() + offset;
+            const int groups = (n + 3) / 4;
+            std::vector<int> smooth(n), level(groups), dark(groups), lowest(groups);
+            kernels::SmoothRow(grey, n, smooth.data(), level.data(), dark.data(), lowest.data());
+            for (int x = 0; x < n; ++x) {
+                const int left = x == 0 ? grey[0] : grey[x - 1];
+                const int right = x == n - 1 ? grey[n - 1] : grey[x + 1];
+                ASSERT_EQ(smooth[x], left + 2 * grey[x] + right) << n << " " << x;
+            }
+            for (int i = 0; i < groups; ++i) {
+                const int from = 4 * i, to = std::min(n, from + 4);
+                int sum = 0, lightest = 0, darkest = 4 * 255, own = 255;
+                for (int x = from; x < to; ++x) {
+                    sum += smooth[x];
+                    lightest = std::max(lightest, smooth[x]);
+                    darkest = std::min(darkest, smooth[x]);
+                    own = std::min(own, static_cast<int>(grey[x]));
+                }
+                ASSERT_EQ(level[i], (lightest + sum / (to - from)) / 2) << n << " " << i;
+                ASSERT_EQ(dark[i], darkest) << n << " " << i;
+                ASSERT_EQ(lowest[i], own) << n << " " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
