@@ -172,27 +172,7 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
         for (int p = 0; p < 4 * 256; ++p) t[p] = (kShare << 16) / std::max(p, 4 * 16);
         return t;
     }();
-    // Back to every pixel, linearly between the groups' centres; there each pixel's darkness,
-    // the darkest of each group, and what may be ink for the rows below.
     std::uint8_t* const candidates = Candidates();
-    const int* const smooth = m_smooth.data();
-    int* const paperOf = m_paper.data();
-    int* const darkness = m_darkness.data();
-    int* const ownOf = m_own.data();
-    const int strong = m_strong;
-    auto pixel = [&](int x, int paper) {
-        paperOf[x] = paper;
-        paper = std::max(paper, 4 * 16);
-        const int reciprocal = kReciprocal[std::min(paper, 4 * 256 - 1)];
-        // At most 1020 x 2^20: within 32 bits.
-        darkness[x] = ((paper - smooth[x]) * reciprocal) >> 16;
-        const int own = ((paper - 4 * grey[x]) * reciprocal) >> 16;
-        ownOf[x] = own;
-        // A pixel clearly below its paper by itself may be part of a line going on below it;
-        // the noise of the paper seldom gives one such pixel in each of several rows running.
-        candidates[x] = own >= strong ? 1 : 0;
-        return own;
-    };
     // Most groups are plain paper: none of their pixels is below its paper by the weak share or
     // under the floor. Their pixels are left as they are (Decide passes them by) and only the
     // groups near one that is not are worked out pixel by pixel; what the others give the ink
@@ -226,21 +206,22 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
         for (int k = i + 1; k <= std::min(groups - 1, i + halo); ++k) near |= active[k];
         worked[i] = near;
     }
-    // Pixel k of a group lies (2k + 1 - kPool) / (2 kPool) of a group from its centre.
-    for (int i = 0; i < groups; ++i) {
-        if (!worked[i]) continue;
-        const int here = level[i], next = level[std::min(groups - 1, i + 1)];
-        const int previous = level[std::max(0, i - 1)];
-        const int x0 = i * kPool, x1 = std::min(n, x0 + kPool);
-        int darkest = -kShare * 64;
-        for (int x = x0; x < x1; ++x) {
-            const int f = 2 * (x - x0) + 1 - kPool;
-            const int paper = f < 0 ? (previous * -f + here * (2 * kPool + f)) / (2 * kPool)
-                                    : (here * (2 * kPool - f) + next * f) / (2 * kPool);
-            darkest = std::max(darkest, pixel(x, paper));
-        }
-        pooled[i] = darkest;
-    }
+    // Back to every pixel, linearly between the groups' centres; there each pixel's darkness,
+    // the darkest of each group, and what may be ink for the rows below.
+    kernels::PaperRow row;
+    row.n = n;
+    row.level = level;
+    row.smooth = m_smooth.data();
+    row.grey = grey;
+    row.worked = worked;
+    row.reciprocal = kReciprocal.data();
+    row.strong = m_strong;
+    row.paper = m_paper.data();
+    row.darkness = m_darkness.data();
+    row.own = m_own.data();
+    row.candidates = candidates;
+    row.darkest = pooled;
+    kernels::DarknessOfWorkedGroups(row);
     // The ink level near each pixel and farther along its row, over the groups' darkest pixels.
     RunningExtreme<true>(pooled, m_groupCore.data(), forward, backward, groups,
                          std::max(1, m_inkReach / kPool));

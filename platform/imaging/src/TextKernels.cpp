@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -161,7 +162,154 @@ __m128i OverGroups(__m128i a, __m128i b, Combine combine) {
 
 #endif
 
+constexpr int kFloorPaper = 4 * 16;  // the paper a share is taken of, at least
+constexpr int kReciprocals = 4 * 256;
+
+void PixelAgainstPaper(const PaperRow& row, int x, int paper) {
+    row.paper[x] = paper;
+    paper = std::max(paper, kFloorPaper);
+    const int reciprocal = row.reciprocal[std::min(paper, kReciprocals - 1)];
+    // At most 1020 x 2^20: within 32 bits.
+    row.darkness[x] = ((paper - row.smooth[x]) * reciprocal) >> 16;
+    const int own = ((paper - 4 * row.grey[x]) * reciprocal) >> 16;
+    row.own[x] = own;
+    row.candidates[x] = own >= row.strong ? 1 : 0;
+}
+
+void GroupAgainstPaper(const PaperRow& row, int i, int groups) {
+    const int here = row.level[i], next = row.level[std::min(groups - 1, i + 1)];
+    const int previous = row.level[std::max(0, i - 1)];
+    const int x0 = i * kGroup, x1 = std::min(row.n, x0 + kGroup);
+    int darkest = std::numeric_limits<int>::min();
+    // Pixel k of a group lies (2k + 1 - kGroup) / (2 kGroup) of a group from its centre.
+    for (int x = x0; x < x1; ++x) {
+        const int f = 2 * (x - x0) + 1 - kGroup;
+        const int paper = f < 0 ? (previous * -f + here * (2 * kGroup + f)) / (2 * kGroup)
+                                : (here * (2 * kGroup - f) + next * f) / (2 * kGroup);
+        PixelAgainstPaper(row, x, paper);
+        darkest = std::max(darkest, row.own[x]);
+    }
+    row.darkest[i] = darkest;
+}
+
+#if defined(__SSE2__)
+
+/// The low 32 bits of each product; signed or not, they are the same.
+__m128i MultiplyLow(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+__m128i Max32(__m128i a, __m128i b) {
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+
+/// Rows of four ints to columns, in place.
+void Transpose(__m128i (&v)[4]) {
+    const __m128i t0 = _mm_unpacklo_epi32(v[0], v[1]), t1 = _mm_unpacklo_epi32(v[2], v[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(v[0], v[1]), t3 = _mm_unpackhi_epi32(v[2], v[3]);
+    v[0] = _mm_unpacklo_epi64(t0, t1);
+    v[1] = _mm_unpackhi_epi64(t0, t1);
+    v[2] = _mm_unpacklo_epi64(t2, t3);
+    v[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
+/// Four whole groups from `first` on, none of them an end group. The lanes hold the groups; the
+/// vectors, pixel k of each.
+void FourGroupsAgainstPaper(const PaperRow& row, int first) {
+    auto load = [](const int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i previous = load(row.level + first - 1), here = load(row.level + first);
+    const __m128i next = load(row.level + first + 1);
+    auto times = [](__m128i v, int k) {  // k x v for the weights 1, 3, 5, 7 of the centres
+        switch (k) {
+        case 3:
+            return _mm_add_epi32(_mm_slli_epi32(v, 1), v);
+        case 5:
+            return _mm_add_epi32(_mm_slli_epi32(v, 2), v);
+        case 7:
+            return _mm_sub_epi32(_mm_slli_epi32(v, 3), v);
+        default:
+            return v;
+        }
+    };
+    // The levels are not negative: the eighths are shifts.
+    __m128i paper[4] = {_mm_srli_epi32(_mm_add_epi32(times(previous, 3), times(here, 5)), 3),
+                        _mm_srli_epi32(_mm_add_epi32(previous, times(here, 7)), 3),
+                        _mm_srli_epi32(_mm_add_epi32(times(here, 7), next), 3),
+                        _mm_srli_epi32(_mm_add_epi32(times(here, 5), times(next, 3)), 3)};
+    const int x0 = first * kGroup;
+    __m128i smooth[4], grey[4];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.grey + x0));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+    grey[0] = _mm_unpacklo_epi16(low, zero);
+    grey[1] = _mm_unpackhi_epi16(low, zero);
+    grey[2] = _mm_unpacklo_epi16(high, zero);
+    grey[3] = _mm_unpackhi_epi16(high, zero);
+    for (int j = 0; j < 4; ++j) smooth[j] = load(row.smooth + x0 + 4 * j);
+    Transpose(smooth);
+    Transpose(grey);
+    const __m128i floorPaper = _mm_set1_epi32(kFloorPaper);
+    __m128i darkness[4], own[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i floored = Max32(paper[k], floorPaper);
+        alignas(16) int at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), floored);
+        auto reciprocal = [&](int lane) {
+            return row.reciprocal[std::min(at[lane], kReciprocals - 1)];
+        };
+        const __m128i r = _mm_set_epi32(reciprocal(3), reciprocal(2), reciprocal(1), reciprocal(0));
+        darkness[k] = _mm_srai_epi32(MultiplyLow(_mm_sub_epi32(floored, smooth[k]), r), 16);
+        own[k] =
+            _mm_srai_epi32(MultiplyLow(_mm_sub_epi32(floored, _mm_slli_epi32(grey[k], 2)), r), 16);
+    }
+    alignas(16) int darkest[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(darkest),
+                    Max32(Max32(own[0], own[1]), Max32(own[2], own[3])));
+    Transpose(paper);
+    Transpose(darkness);
+    Transpose(own);
+    const __m128i candidate = _mm_set1_epi32(row.strong - 1);
+    const __m128i one = _mm_set1_epi8(1);
+    for (int j = 0; j < 4; ++j) {
+        const int group = first + j;
+        if (!row.worked[group]) continue;
+        const int x = x0 + 4 * j;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.paper + x), paper[j]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.darkness + x), darkness[j]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.own + x), own[j]);
+        const __m128i flags = _mm_cmpgt_epi32(own[j], candidate);
+        const __m128i packed = _mm_packs_epi16(_mm_packs_epi32(flags, flags), zero);
+        const std::uint32_t four =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_and_si128(packed, one)));
+        std::memcpy(row.candidates + x, &four, sizeof four);
+        row.darkest[group] = darkest[j];
+    }
+}
+
+#endif
+
 }  // namespace
+
+void DarknessOfWorkedGroups(const PaperRow& row) {
+    const int groups = (row.n + kGroup - 1) / kGroup;
+    int i = 0;
+#if defined(__SSE2__)
+    // The first group and the last (which may be short) have a neighbour of their own only on
+    // one side: they go one by one.
+    if (groups > 0 && row.worked[0]) GroupAgainstPaper(row, 0, groups);
+    for (i = 1; i + 4 < groups; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, row.worked + i, sizeof four);
+        if (four != 0) FourGroupsAgainstPaper(row, i);
+    }
+#endif
+    for (; i < groups; ++i)
+        if (row.worked[i]) GroupAgainstPaper(row, i, groups);
+}
 
 void RunningMax(const int* in, int* out, int n, int reach, int* forward, int* backward) {
     RunningExtreme<true>(in, out, n, reach, forward, backward);

@@ -20,4 +20,26 @@ void RunningMin(const int* in, int* out, int n, int reach, int* forward, int* ba
 /// its darkest smoothed pixel, and `lowest`, its darkest grey level. `n` >= 2.
 void SmoothRow(const std::uint8_t* grey, int n, int* smooth, int* level, int* dark, int* lowest);
 
+/// A row's pixels against their paper, group by group. Each pixel's paper lies linearly between
+/// the paper levels of its group's centre and of the nearest neighbouring centre (the end groups
+/// have themselves for a neighbour); its darkness is how far the smoothed level lies below that
+/// paper, and its own darkness how far four times its grey level does, both in 1/1024 of the
+/// paper (taken as at least 64), through `reciprocal`. Only the pixels of groups marked `worked`
+/// are written; the others keep what they held.
+struct PaperRow {
+    int n = 0;                             ///< pixels; groups of four, the last may be shorter
+    const int* level = nullptr;            ///< paper at each group's centre, 0 .. 1020
+    const int* smooth = nullptr;           ///< per pixel, as `SmoothRow` makes it
+    const std::uint8_t* grey = nullptr;    ///< per pixel
+    const std::uint8_t* worked = nullptr;  ///< per group, 0 or 1
+    const int* reciprocal = nullptr;       ///< [p] = (1024 << 16) / max(p, 64), p = 0 .. 1023
+    int strong = 0;                        ///< own darkness from which a pixel is a candidate
+    int* paper = nullptr;                  ///< per pixel, before the floor of 64
+    int* darkness = nullptr;               ///< per pixel
+    int* own = nullptr;                    ///< per pixel
+    std::uint8_t* candidates = nullptr;    ///< per pixel: 1 when `own` >= `strong`, else 0
+    int* darkest = nullptr;                ///< per group: the largest `own` of its pixels
+};
+void DarknessOfWorkedGroups(const PaperRow& row);
+
 }  // namespace qx::imaging::kernels

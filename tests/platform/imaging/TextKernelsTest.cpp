@@ -109,4 +109,64 @@ TEST(TextKernels, SmoothRowAndGroupsFollowTheirDefinitions) {
     }
 }
 
+TEST(TextKernels, WorkedGroupsGetTheDarknessOfTheirPixelsAndTheOthersAreLeftAlone) {
+    std::vector<int> reciprocal(1024);
+    for (int p = 0; p < 1024; ++p) reciprocal[p] = (1024 << 16) / std::max(p, 64);
+    constexpr int kUntouched = 0x5A5A5A5A;
+    for (int n : {1, 3, 4, 5, 17, 20, 21, 23, 40, 63, 64, 65, 1037}) {
+        const int groups = (n + 3) / 4;
+        std::vector<int> level(groups), smooth(n);
+        std::vector<std::uint8_t> grey(n), worked(groups);
+        for (int& l : level) l = Next(8) == 0 ? Next(64) : Next(1021);
+        for (int x = 0; x < n; ++x) {
+            grey[x] = static_cast<std::uint8_t>(Next(256));
+            smooth[x] = std::min(1020, 4 * grey[x] + Next(9) - 4);
+        }
+        for (auto& w : worked) w = static_cast<std::uint8_t>(Next(3) != 0);
+        std::vector<int> paper(n, kUntouched), darkness(n, kUntouched), own(n, kUntouched);
+        std::vector<int> darkest(groups, kUntouched);
+        std::vector<std::uint8_t> candidates(n, 7);
+        kernels::PaperRow row;
+        row.n = n;
+        row.level = level.data();
+        row.smooth = smooth.data();
+        row.grey = grey.data();
+        row.worked = worked.data();
+        row.reciprocal = reciprocal.data();
+        row.strong = 176;
+        row.paper = paper.data();
+        row.darkness = darkness.data();
+        row.own = own.data();
+        row.candidates = candidates.data();
+        row.darkest = darkest.data();
+        kernels::DarknessOfWorkedGroups(row);
+        for (int i = 0; i < groups; ++i) {
+            int most = -1 << 30;
+            for (int x = 4 * i; x < std::min(n, 4 * i + 4); ++x) {
+                if (!worked[i]) {
+                    ASSERT_EQ(paper[x], kUntouched);
+                    ASSERT_EQ(darkness[x], kUntouched);
+                    ASSERT_EQ(own[x], kUntouched);
+                    ASSERT_EQ(candidates[x], 7);
+                    continue;
+                }
+                // Pixel k of a group lies (2k - 3) / 8 of a group from its centre.
+                const int k = x - 4 * i,
+                          toward = k < 2 ? std::max(0, i - 1) : std::min(groups - 1, i + 1);
+                const int away = k == 0 || k == 3 ? 3 : 1;
+                const int expectedPaper = (level[toward] * away + level[i] * (8 - away)) / 8;
+                const int p = std::max(expectedPaper, 64);
+                const long long share = 1024LL << 16;
+                ASSERT_EQ(paper[x], expectedPaper) << n << " " << x;
+                ASSERT_EQ(darkness[x], ((p - smooth[x]) * (share / p)) >> 16) << n << " " << x;
+                const int expectedOwn = static_cast<int>(((p - 4 * grey[x]) * (share / p)) >> 16);
+                ASSERT_EQ(own[x], expectedOwn) << n << " " << x;
+                ASSERT_EQ(candidates[x], expectedOwn >= 176 ? 1 : 0) << n << " " << x;
+                most = std::max(most, expectedOwn);
+            }
+            ASSERT_EQ(darkest[i], worked[i] ? most : kUntouched) << n << " " << i;
+        }
+    }
+}
+
 }  // namespace
