@@ -149,23 +149,9 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
                          m_closing / kPool);
     RunningExtreme<false>(m_max.data(), m_groupPaper.data(), forward, backward, groups,
                           m_closing / kPool);
-    const int reach = m_mean / kPool;
-    // A sliding sum of the window's groups; away from the row's ends every window holds the
-    // same number of them: one reciprocal.
-    const int span = 2 * reach + 1;
-    const int perSpan = ((1 << 16) + span - 1) / span;
-    const int* const closed = m_groupPaper.data();
-    int sum = 0;
-    for (int i = 0; i < std::min(groups, reach); ++i) sum += closed[i];
-    for (int i = 0; i < groups; ++i) {
-        if (i + reach < groups) sum += closed[i + reach];
-        if (i - reach - 1 >= 0) sum -= closed[i - reach - 1];
-        const int from = std::max(0, i - reach), to = std::min(groups, i + reach + 1);
-        const int mean = to - from == span ? (sum * perSpan) >> 16 : sum / (to - from);
-        // At the edge of a wide dark blotch the mean reaches out onto the paper beside it; the
-        // closing alone keeps the blotch's own level there.
-        m_max[i] = std::min(m_groupPaper[i], mean);
-    }
+    // A sliding mean of the window's groups. At the edge of a wide dark blotch the mean reaches
+    // out onto the paper beside it; the closing alone keeps the blotch's own level there.
+    kernels::MeanBelow(m_groupPaper.data(), m_max.data(), groups, m_mean / kPool);
     // Shares of the paper level by a table of reciprocals: the paper is at most 4 x 255.
     static const std::array<int, 4 * 256> kReciprocal = [] {
         std::array<int, 4 * 256> t{};
@@ -179,33 +165,20 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     // levels is nothing: they lie below the weak share, and the levels are the darkest nearby.
     const int* const level = m_max.data();
     std::memset(candidates, 0, n);
-    std::uint8_t* const active = m_groupActive.data();
-    const int* const groupDark = m_groupDark.data();
-    const int* const groupGrey = m_groupGrey.data();
-    const int weakShare = m_weak, floor = m_floor;
-    auto judge = [&](int i, int high) {
-        high = std::max(4 * 16, high);
-        const int weak = weakShare * high;
-        active[i] = static_cast<std::uint8_t>(((high - groupDark[i]) * kShare >= weak) |
-                                              ((high - 4 * groupGrey[i]) * kShare >= weak) |
-                                              (groupGrey[i] < floor));
-    };
-    // A pixel's paper lies between the levels of its group and a neighbour; darkness grows with
-    // the paper, so the highest of the three bounds it.
-    judge(0, std::max(level[0], level[std::min(groups - 1, 1)]));
-    for (int i = 1; i + 1 < groups; ++i)
-        judge(i, std::max(std::max(level[i - 1], level[i]), level[i + 1]));
-    if (groups > 1) judge(groups - 1, std::max(level[groups - 2], level[groups - 1]));
-    std::fill(pooled, pooled + groups, 0);
     // The pixels of a run and the edge reach beside it.
-    const int halo = (m_edgeReach + kPool - 1) / kPool;
     std::uint8_t* const worked = m_groupWorked.data();
-    for (int i = 0; i < groups; ++i) {
-        std::uint8_t near = active[i];
-        for (int k = std::max(0, i - halo); k < i; ++k) near |= active[k];
-        for (int k = i + 1; k <= std::min(groups - 1, i + halo); ++k) near |= active[k];
-        worked[i] = near;
-    }
+    kernels::GroupMarks marks;
+    marks.groups = groups;
+    marks.level = level;
+    marks.dark = m_groupDark.data();
+    marks.lowest = m_groupGrey.data();
+    marks.weakShare = m_weak;
+    marks.floor = m_floor;
+    marks.halo = (m_edgeReach + kPool - 1) / kPool;
+    marks.active = m_groupActive.data();
+    marks.worked = worked;
+    kernels::MarkWorkedGroups(marks);
+    std::fill(pooled, pooled + groups, 0);
     // Back to every pixel, linearly between the groups' centres; there each pixel's darkness,
     // the darkest of each group, and what may be ink for the rows below.
     kernels::PaperRow row;

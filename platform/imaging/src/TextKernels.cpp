@@ -292,7 +292,104 @@ void FourGroupsAgainstPaper(const PaperRow& row, int first) {
 
 #endif
 
+void Judge(const GroupMarks& m, int i, int high) {
+    high = std::max(kFloorPaper, high);
+    const int weak = m.weakShare * high;
+    m.active[i] = static_cast<std::uint8_t>(((high - m.dark[i]) * 1024 >= weak) |
+                                            ((high - 4 * m.lowest[i]) * 1024 >= weak) |
+                                            (m.lowest[i] < m.floor));
+}
+
+void Near(const GroupMarks& m, int i) {
+    std::uint8_t reached = m.active[i];
+    for (int k = std::max(0, i - m.halo); k <= std::min(m.groups - 1, i + m.halo); ++k)
+        reached |= m.active[k];
+    m.worked[i] = reached;
+}
+
+#if defined(__SSE2__)
+
+/// Groups `first` .. `first` + 3, none of them an end group.
+void JudgeFour(const GroupMarks& m, int first) {
+    auto load = [](const int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i high = Max32(
+        Max32(Max32(load(m.level + first - 1), load(m.level + first)), load(m.level + first + 1)),
+        _mm_set1_epi32(kFloorPaper));
+    // The paper is below 2^15: the product of its low half.
+    const __m128i weak = _mm_madd_epi16(high, _mm_set1_epi32(m.weakShare));
+    auto below = [&](__m128i darkest) {  // (high - darkest) x 1024 >= weak
+        return _mm_cmpgt_epi32(weak, _mm_slli_epi32(_mm_sub_epi32(high, darkest), 10));
+    };
+    const __m128i lowest = load(m.lowest + first);
+    const __m128i notActive = _mm_andnot_si128(
+        _mm_cmpgt_epi32(_mm_set1_epi32(m.floor), lowest),
+        _mm_and_si128(below(load(m.dark + first)), below(_mm_slli_epi32(lowest, 2))));
+    const __m128i flags = _mm_andnot_si128(notActive, _mm_set1_epi32(1));
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(flags, flags), flags);
+    const std::uint32_t four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(m.active + first, &four, sizeof four);
+}
+
+#endif
+
 }  // namespace
+
+void MeanBelow(const int* in, int* out, int n, int reach) {
+    if (n <= 0) return;
+    reach = std::max(0, reach);
+    const int span = 2 * reach + 1;
+    const int perSpan = ((1 << 16) + span - 1) / span;
+    int sum = 0;
+    for (int i = 0; i < std::min(n, reach); ++i) sum += in[i];
+    auto clipped = [&](int i) {
+        if (i + reach < n) sum += in[i + reach];
+        if (i - reach - 1 >= 0) sum -= in[i - reach - 1];
+        const int from = std::max(0, i - reach), to = std::min(n, i + reach + 1);
+        const int mean = to - from == span ? (sum * perSpan) >> 16 : sum / (to - from);
+        out[i] = std::min(in[i], mean);
+    };
+    // Away from the ends every window is whole: one multiplication, no tests.
+    const int whole = std::max(reach + 1, 0), end = n - reach;
+    int i = 0;
+    for (; i < std::min(whole, n); ++i) clipped(i);
+    for (; i < end; ++i) {
+        sum += in[i + reach] - in[i - reach - 1];
+        out[i] = std::min(in[i], (sum * perSpan) >> 16);
+    }
+    for (; i < n; ++i) clipped(i);
+}
+
+void MarkWorkedGroups(const GroupMarks& m) {
+    const int groups = m.groups;
+    if (groups <= 0) return;
+    const int* const level = m.level;
+    // A pixel's paper lies between the levels of its group and a neighbour; darkness grows with
+    // the paper, so the highest of the three bounds it.
+    Judge(m, 0, std::max(level[0], level[std::min(groups - 1, 1)]));
+    int i = 1;
+#if defined(__SSE2__)
+    for (; i + 4 < groups; i += 4) JudgeFour(m, i);
+#endif
+    for (; i + 1 < groups; ++i)
+        Judge(m, i, std::max(std::max(level[i - 1], level[i]), level[i + 1]));
+    if (groups > 1) Judge(m, groups - 1, std::max(level[groups - 2], level[groups - 1]));
+    const int halo = std::max(0, m.halo);
+    i = 0;
+#if defined(__SSE2__)
+    for (; i < std::min(halo, groups); ++i) Near(m, i);
+    for (; i + halo + 16 <= groups; i += 16) {
+        __m128i reached = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.active + i));
+        for (int k = 1; k <= halo; ++k) {
+            reached = _mm_or_si128(
+                reached, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.active + i - k)));
+            reached = _mm_or_si128(
+                reached, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.active + i + k)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m.worked + i), reached);
+    }
+#endif
+    for (; i < groups; ++i) Near(m, i);
+}
 
 void DarknessOfWorkedGroups(const PaperRow& row) {
     const int groups = (row.n + kGroup - 1) / kGroup;

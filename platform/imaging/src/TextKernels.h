@@ -20,6 +20,27 @@ void RunningMin(const int* in, int* out, int n, int reach, int* forward, int* ba
 /// its darkest smoothed pixel, and `lowest`, its darkest grey level. `n` >= 2.
 void SmoothRow(const std::uint8_t* grey, int n, int* smooth, int* level, int* dark, int* lowest);
 
+/// `out[i]`: the smaller of `in[i]` and the mean of `in` over [i - reach, i + reach], clipped to
+/// [0, n) (rounded down; a whole window's mean through the reciprocal of its length in 1/65536,
+/// rounded up). `in` >= 0, its sums within 2^31 / 65536 for a whole window.
+void MeanBelow(const int* in, int* out, int n, int reach);
+
+/// The groups that need working out pixel by pixel: `worked[i]` is 1 when a group within `halo`
+/// of group i is active, that is when its darkest smoothed pixel or its darkest grey level
+/// (four times) lies below the highest paper `level` of it and its two neighbours (taken as at
+/// least 64) by `weakShare`/1024 of that paper or more, or when its darkest grey level is below
+/// `floor`. `active` receives which groups are; levels 0 .. 1020, `weakShare` 0 .. 1024.
+struct GroupMarks {
+    int groups = 0;
+    const int* level = nullptr;
+    const int* dark = nullptr;
+    const int* lowest = nullptr;
+    int weakShare = 0, floor = 0, halo = 0;
+    std::uint8_t* active = nullptr;
+    std::uint8_t* worked = nullptr;
+};
+void MarkWorkedGroups(const GroupMarks& marks);
+
 /// A row's pixels against their paper, group by group. Each pixel's paper lies linearly between
 /// the paper levels of its group's centre and of the nearest neighbouring centre (the end groups
 /// have themselves for a neighbour); its darkness is how far the smoothed level lies below that

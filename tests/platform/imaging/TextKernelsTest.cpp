@@ -109,6 +109,65 @@ TEST(TextKernels, SmoothRowAndGroupsFollowTheirDefinitions) {
     }
 }
 
+TEST(TextKernels, MeanBelowIsTheSmallerOfAValueAndItsWindowsMean) {
+    for (int n : {1, 2, 5, 9, 10, 11, 12, 40, 620}) {
+        for (int reach : {0, 1, 2, 4, 5, 9, 30}) {
+            std::vector<int> in(n), out(n);
+            for (int& v : in) v = Next(4) == 0 ? 1020 : Next(1021);
+            kernels::MeanBelow(in.data(), out.data(), n, reach);
+            const int span = 2 * reach + 1, perSpan = ((1 << 16) + span - 1) / span;
+            for (int i = 0; i < n; ++i) {
+                const int from = std::max(0, i - reach), to = std::min(n, i + reach + 1);
+                int sum = 0;
+                for (int k = from; k < to; ++k) sum += in[k];
+                const int mean = to - from == span ? (sum * perSpan) >> 16 : sum / (to - from);
+                ASSERT_EQ(out[i], std::min(in[i], mean)) << n << " " << reach << " " << i;
+            }
+        }
+    }
+}
+
+TEST(TextKernels, GroupsAreWorkedNearOneThatLiesClearlyBelowItsPaper) {
+    for (int groups : {1, 2, 3, 5, 6, 7, 19, 20, 21, 37, 620}) {
+        for (int halo : {0, 1, 2, 3}) {
+            std::vector<int> level(groups), dark(groups), lowest(groups);
+            for (int i = 0; i < groups; ++i) {
+                level[i] = Next(6) == 0 ? Next(80) : 600 + Next(421);
+                dark[i] = Next(2) == 0 ? level[i] - Next(120) : Next(1021);
+                lowest[i] = Next(5) == 0 ? Next(60) : 150 + Next(106);
+            }
+            std::vector<std::uint8_t> active(groups, 9), worked(groups, 9);
+            kernels::GroupMarks marks;
+            marks.groups = groups;
+            marks.level = level.data();
+            marks.dark = dark.data();
+            marks.lowest = lowest.data();
+            marks.weakShare = 102;
+            marks.floor = 48;
+            marks.halo = halo;
+            marks.active = active.data();
+            marks.worked = worked.data();
+            kernels::MarkWorkedGroups(marks);
+            std::vector<int> expected(groups);
+            for (int i = 0; i < groups; ++i) {
+                int high = 64;
+                for (int k = std::max(0, i - 1); k <= std::min(groups - 1, i + 1); ++k)
+                    high = std::max(high, level[k]);
+                const bool below = (high - dark[i]) * 1024 >= 102 * high ||
+                                   (high - 4 * lowest[i]) * 1024 >= 102 * high;
+                expected[i] = below || lowest[i] < 48;
+                ASSERT_EQ(active[i], expected[i]) << groups << " " << i;
+            }
+            for (int i = 0; i < groups; ++i) {
+                int reached = 0;
+                for (int k = std::max(0, i - halo); k <= std::min(groups - 1, i + halo); ++k)
+                    reached |= expected[k];
+                ASSERT_EQ(worked[i], reached) << groups << " " << halo << " " << i;
+            }
+        }
+    }
+}
+
 TEST(TextKernels, WorkedGroupsGetTheDarknessOfTheirPixelsAndTheOthersAreLeftAlone) {
     std::vector<int> reciprocal(1024);
     for (int p = 0; p < 1024; ++p) reciprocal[p] = (1024 << 16) / std::max(p, 64);
