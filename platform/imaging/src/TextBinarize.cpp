@@ -213,15 +213,8 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
 
 void TextBinarizer::FillPaper() {
     // The paper of every pixel, as EstimatePaper spreads it over the pixels it works out.
-    const int n = m_width, groups = (n + kPool - 1) / kPool;
-    const int* const level = m_max.data();
-    for (int x = 0; x < n; ++x) {
-        const int i = x / kPool, f = 2 * (x - i * kPool) - (kPool - 1);
-        const int here = level[i], previous = level[std::max(0, i - 1)];
-        const int next = level[std::min(groups - 1, i + 1)];
-        m_paper[x] = f < 0 ? (previous * -f + here * (2 * kPool + f)) / (2 * kPool)
-                           : (here * (2 * kPool - f) + next * f) / (2 * kPool);
-    }
+    const int n = m_width;
+    kernels::PaperOfPixels(m_max.data(), n, m_paper.data());
 }
 
 void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {

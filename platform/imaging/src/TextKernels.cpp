@@ -217,12 +217,11 @@ void Transpose(__m128i (&v)[4]) {
     v[3] = _mm_unpackhi_epi64(t2, t3);
 }
 
-/// Four whole groups from `first` on, none of them an end group. The lanes hold the groups; the
-/// vectors, pixel k of each.
-void FourGroupsAgainstPaper(const PaperRow& row, int first) {
+/// The paper of pixel k of groups `first` .. `first` + 3 in vector k, none of them an end group.
+void FourGroupsPaper(const int* level, int first, __m128i (&paper)[4]) {
     auto load = [](const int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i previous = load(row.level + first - 1), here = load(row.level + first);
-    const __m128i next = load(row.level + first + 1);
+    const __m128i previous = load(level + first - 1), here = load(level + first);
+    const __m128i next = load(level + first + 1);
     auto times = [](__m128i v, int k) {  // k x v for the weights 1, 3, 5, 7 of the centres
         switch (k) {
         case 3:
@@ -236,10 +235,18 @@ void FourGroupsAgainstPaper(const PaperRow& row, int first) {
         }
     };
     // The levels are not negative: the eighths are shifts.
-    __m128i paper[4] = {_mm_srli_epi32(_mm_add_epi32(times(previous, 3), times(here, 5)), 3),
-                        _mm_srli_epi32(_mm_add_epi32(previous, times(here, 7)), 3),
-                        _mm_srli_epi32(_mm_add_epi32(times(here, 7), next), 3),
-                        _mm_srli_epi32(_mm_add_epi32(times(here, 5), times(next, 3)), 3)};
+    paper[0] = _mm_srli_epi32(_mm_add_epi32(times(previous, 3), times(here, 5)), 3);
+    paper[1] = _mm_srli_epi32(_mm_add_epi32(previous, times(here, 7)), 3);
+    paper[2] = _mm_srli_epi32(_mm_add_epi32(times(here, 7), next), 3);
+    paper[3] = _mm_srli_epi32(_mm_add_epi32(times(here, 5), times(next, 3)), 3);
+}
+
+/// Four whole groups from `first` on, none of them an end group. The lanes hold the groups; the
+/// vectors, pixel k of each.
+void FourGroupsAgainstPaper(const PaperRow& row, int first) {
+    auto load = [](const int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i paper[4];
+    FourGroupsPaper(row.level, first, paper);
     const int x0 = first * kGroup;
     __m128i smooth[4], grey[4];
     const __m128i zero = _mm_setzero_si128();
@@ -389,6 +396,31 @@ void MarkWorkedGroups(const GroupMarks& m) {
     }
 #endif
     for (; i < groups; ++i) Near(m, i);
+}
+
+void PaperOfPixels(const int* level, int n, int* paper) {
+    const int groups = (n + kGroup - 1) / kGroup;
+    int i = 0;
+    auto group = [&](int g) {
+        const int here = level[g], previous = level[std::max(0, g - 1)];
+        const int next = level[std::min(groups - 1, g + 1)];
+        for (int x = g * kGroup; x < std::min(n, (g + 1) * kGroup); ++x) {
+            const int f = 2 * (x - g * kGroup) + 1 - kGroup;
+            paper[x] = f < 0 ? (previous * -f + here * (2 * kGroup + f)) / (2 * kGroup)
+                             : (here * (2 * kGroup - f) + next * f) / (2 * kGroup);
+        }
+    };
+#if defined(__SSE2__)
+    if (groups > 0) group(0);
+    for (i = 1; i + 4 < groups; i += 4) {
+        __m128i four[4];
+        FourGroupsPaper(level, i, four);
+        Transpose(four);
+        for (int j = 0; j < 4; ++j)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(paper + (i + j) * kGroup), four[j]);
+    }
+#endif
+    for (; i < groups; ++i) group(i);
 }
 
 void DarknessOfWorkedGroups(const PaperRow& row) {

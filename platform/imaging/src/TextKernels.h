@@ -41,6 +41,10 @@ struct GroupMarks {
 };
 void MarkWorkedGroups(const GroupMarks& marks);
 
+/// The paper of every pixel, as `DarknessOfWorkedGroups` spreads the levels of the groups'
+/// centres (0 .. 1020) over the pixels of `n`.
+void PaperOfPixels(const int* level, int n, int* paper);
+
 /// A row's pixels against their paper, group by group. Each pixel's paper lies linearly between
 /// the paper levels of its group's centre and of the nearest neighbouring centre (the end groups
 /// have themselves for a neighbour); its darkness is how far the smoothed level lies below that

@@ -199,9 +199,17 @@ TEST(TextKernels, WorkedGroupsGetTheDarknessOfTheirPixelsAndTheOthersAreLeftAlon
         row.candidates = candidates.data();
         row.darkest = darkest.data();
         kernels::DarknessOfWorkedGroups(row);
+        std::vector<int> everyPaper(n, kUntouched);
+        kernels::PaperOfPixels(level.data(), n, everyPaper.data());
         for (int i = 0; i < groups; ++i) {
             int most = -1 << 30;
             for (int x = 4 * i; x < std::min(n, 4 * i + 4); ++x) {
+                // Pixel k of a group lies (2k - 3) / 8 of a group from its centre.
+                const int k = x - 4 * i;
+                const int toward = k < 2 ? std::max(0, i - 1) : std::min(groups - 1, i + 1);
+                const int away = k == 0 || k == 3 ? 3 : 1;
+                const int expectedPaper = (level[toward] * away + level[i] * (8 - away)) / 8;
+                ASSERT_EQ(everyPaper[x], expectedPaper) << n << " " << x;
                 if (!worked[i]) {
                     ASSERT_EQ(paper[x], kUntouched);
                     ASSERT_EQ(darkness[x], kUntouched);
@@ -209,11 +217,6 @@ TEST(TextKernels, WorkedGroupsGetTheDarknessOfTheirPixelsAndTheOthersAreLeftAlon
                     ASSERT_EQ(candidates[x], 7);
                     continue;
                 }
-                // Pixel k of a group lies (2k - 3) / 8 of a group from its centre.
-                const int k = x - 4 * i,
-                          toward = k < 2 ? std::max(0, i - 1) : std::min(groups - 1, i + 1);
-                const int away = k == 0 || k == 3 ? 3 : 1;
-                const int expectedPaper = (level[toward] * away + level[i] * (8 - away)) / 8;
                 const int p = std::max(expectedPaper, 64);
                 const long long share = 1024LL << 16;
                 ASSERT_EQ(paper[x], expectedPaper) << n << " " << x;
