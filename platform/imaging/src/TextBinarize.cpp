@@ -317,10 +317,8 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     // of the row where the ground holds some of the pixels is dark ground as a whole when the
     // ground holds most of them somewhere in it (or did just above), so that the letters of one
     // title all come out alike.
-    auto share = [&](int x) {
-        const int from = std::max(0, x - wide), to = std::min(n, x + wide + 1);
-        return (m_dark[to] - m_dark[from]) * kShare / (to - from);
-    };
+    kernels::WindowShares(m_dark.data(), n, wide, m_forward.data());
+    auto share = [&](int x) { return m_forward[x]; };
     // Light print: lighter than its ground by half the contrast around and by a clear share.
     auto light = [&](int x) {
         const int lighter = 4 * grey[x] - m_open[x];

@@ -44,8 +44,12 @@ void ExtremeByBlocks(const int* in, int* out, int n, int reach, int* forward, in
 
 #if defined(__SSE2__)
 
-__m128i Better(bool maximum, __m128i a, __m128i b) {
-    return maximum ? _mm_max_epi16(a, b) : _mm_min_epi16(a, b);
+template <bool kMaximum>
+__m128i Better(__m128i a, __m128i b) {
+    if constexpr (kMaximum)
+        return _mm_max_epi16(a, b);
+    else
+        return _mm_min_epi16(a, b);
 }
 
 /// Four ints to the low half of a vector of 16-bit words, saturated; `count` < 8 of them at
@@ -81,28 +85,31 @@ void UnpackEight(__m128i v, int* out, int count) {
 /// of windows that double in length, in place: after the pass of length k each word holds the
 /// extreme of the 2k words from it on. Two windows of the largest power of two within the reach's
 /// window cover it exactly.
-void ExtremeByDoubling(bool maximum, const int* in, int* out, int n, int reach, __m128i* words) {
-    const std::int16_t pad = maximum ? std::numeric_limits<std::int16_t>::min()
-                                     : std::numeric_limits<std::int16_t>::max();
+template <bool kMaximum>
+void ExtremeByDoubling(const int* in, int* out, int n, int reach, __m128i* words) {
+    const std::int16_t pad = kMaximum ? std::numeric_limits<std::int16_t>::min()
+                                      : std::numeric_limits<std::int16_t>::max();
     const int length = n + 2 * reach, window = 2 * reach + 1;
-    const int vectors = (length + kPad + 7) / 8;
     const __m128i padding = _mm_set1_epi16(pad);
-    for (int v = 0; v < vectors; ++v) _mm_storeu_si128(words + v, padding);
     auto* const row = reinterpret_cast<char*>(words);
     auto at = [row](int word) { return reinterpret_cast<__m128i*>(row + 2 * word); };
+    // The padding before the row, the row (its last vector padded), and the padding after it.
+    for (int word = 0; word < reach; word += 8) _mm_storeu_si128(at(word), padding);
     for (int x = 0; x < n; x += 8) _mm_storeu_si128(at(reach + x), PackEight(in + x, n - x, pad));
+    const int rowEnd = reach + (n + 7) / 8 * 8;
+    for (int word = rowEnd; word < length + kPad; word += 8) _mm_storeu_si128(at(word), padding);
     int span = 1;
     while (2 * span <= window) {
         // Words [0, length + 1 - 2 span) are needed after this pass.
         const int needed = length + 1 - 2 * span;
         for (int i = 0; i < needed; i += 8)
             _mm_storeu_si128(
-                at(i), Better(maximum, _mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + span))));
+                at(i), Better<kMaximum>(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + span))));
         span *= 2;
     }
     const int second = window - span;
     for (int x = 0; x < n; x += 8)
-        UnpackEight(Better(maximum, _mm_loadu_si128(at(x)), _mm_loadu_si128(at(x + second))),
+        UnpackEight(Better<kMaximum>(_mm_loadu_si128(at(x)), _mm_loadu_si128(at(x + second))),
                     out + x, n - x);
 }
 
@@ -116,7 +123,7 @@ void RunningExtreme(const int* in, int* out, int n, int reach, int* forward, int
     // The padded row of words fits in the n ints of `forward` unless the reach is long against
     // the row.
     if (n + 2 * reach + kPad + 8 <= 2 * n) {
-        ExtremeByDoubling(kMaximum, in, out, n, reach, reinterpret_cast<__m128i*>(forward));
+        ExtremeByDoubling<kMaximum>(in, out, n, reach, reinterpret_cast<__m128i*>(forward));
         return;
     }
 #endif
@@ -396,6 +403,32 @@ void MarkWorkedGroups(const GroupMarks& m) {
     }
 #endif
     for (; i < groups; ++i) Near(m, i);
+}
+
+void WindowShares(const int* counted, int n, int reach, int* share) {
+    // The quotients in single precision: numerators up to 1024 (2 x 4096 + 1) and windows are
+    // exact there, and a quotient that is not whole lies at least 1 / window from the next whole
+    // number, far more than the rounding moves it.
+    auto one = [&](int x) {
+        const int from = std::max(0, x - reach), to = std::min(n, x + reach + 1);
+        share[x] = static_cast<int>(static_cast<float>((counted[to] - counted[from]) * 1024) /
+                                    static_cast<float>(to - from));
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x < std::min(n, reach); ++x) one(x);
+    const __m128 window = _mm_set1_ps(static_cast<float>(2 * reach + 1));
+    for (; x + 4 <= n - reach; x += 4) {
+        const __m128i later =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(counted + x + reach + 1));
+        const __m128i earlier =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(counted + x - reach));
+        const __m128 part = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_sub_epi32(later, earlier), 10));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(share + x),
+                         _mm_cvttps_epi32(_mm_div_ps(part, window)));
+    }
+#endif
+    for (; x < n; ++x) one(x);
 }
 
 void PaperOfPixels(const int* level, int n, int* paper) {

@@ -41,6 +41,11 @@ struct GroupMarks {
 };
 void MarkWorkedGroups(const GroupMarks& marks);
 
+/// `share[x]`: what share in 1/1024 of the pixels over [x - reach, x + reach], clipped to
+/// [0, n), are counted, rounded down; `counted[x]` is the count of the pixels before x, for x in
+/// 0 .. n. `reach` <= 4096.
+void WindowShares(const int* counted, int n, int reach, int* share);
+
 /// The paper of every pixel, as `DarknessOfWorkedGroups` spreads the levels of the groups'
 /// centres (0 .. 1020) over the pixels of `n`.
 void PaperOfPixels(const int* level, int n, int* paper);

@@ -127,6 +127,31 @@ TEST(TextKernels, MeanBelowIsTheSmallerOfAValueAndItsWindowsMean) {
     }
 }
 
+TEST(TextKernels, WindowSharesAreThoseOfTheirClippedWindowsRoundedDown) {
+    for (int n : {1, 2, 3, 8, 13, 64, 301, 302, 305, 2480}) {
+        for (int reach : {0, 1, 3, 37, 150, 600}) {
+            // Runs of counted pixels and of others, so that every share from 0 to 1024 comes up.
+            std::vector<int> counted(n + 1, 0);
+            int run = 0;
+            bool on = false;
+            for (int x = 0; x < n; ++x) {
+                if (run-- <= 0) {
+                    on = !on;
+                    run = Next(2 * reach + 2);
+                }
+                counted[x + 1] = counted[x] + (on || Next(7) == 0);
+            }
+            std::vector<int> share(n);
+            kernels::WindowShares(counted.data(), n, reach, share.data());
+            for (int x = 0; x < n; ++x) {
+                const int from = std::max(0, x - reach), to = std::min(n, x + reach + 1);
+                ASSERT_EQ(share[x], (counted[to] - counted[from]) * 1024 / (to - from))
+                    << n << " " << reach << " " << x;
+            }
+        }
+    }
+}
+
 TEST(TextKernels, GroupsAreWorkedNearOneThatLiesClearlyBelowItsPaper) {
     for (int groups : {1, 2, 3, 5, 6, 7, 19, 20, 21, 37, 620}) {
         for (int halo : {0, 1, 2, 3}) {
