@@ -12,25 +12,31 @@ namespace qx::imaging {
 namespace {
 
 // Darkness is counted in 1/1024 of the local paper level. The shares and reaches were chosen on
-// the first half of the degraded test sheets; the second half is held out.
+// the first half of the degraded test sheets as the scanner delivers them (its tone lifts black
+// and brightens the paper, its edge emphasis leaves a rim around strokes); the second half is held
+// out.
 constexpr int kShare = 1024;
 // A run of pixels this much below their paper may be ink ...
-constexpr int kWeakShare = 102;  // 10 %
+constexpr int kWeakShare = 62;  // 6 %
 // ... when some pixel of it is this much below ...
-constexpr int kStrongShare = 176;  // 17 %
+constexpr int kStrongShare = 86;  // 8.4 %
 // ... and one of its edges falls by at least this share of the run's deepest darkness within the
 // edge reach: print has steep edges, a fold's shadow and a soft stain have gentle ones.
 constexpr int kEdgeShare = 512;  // 50 %
 // Within a run of ink a pixel is black when its own darkness is more than this share of the
-// darkest pixel near it (the stroke's edge, where it covers the pixel by half, blurred) ...
-constexpr int kHalfShare = 604;  // 59 %
+// darkest pixel near it (the stroke's edge, where it covers the pixel by half, blurred; the
+// scanner's edge emphasis makes the core darker than the ink, so less than half of it) ...
+constexpr int kHalfShare = 400;  // 39 %
+// A page made at a lower resolution than the sensor's has softer edges and no such dark core:
+// at 200 dpi and below the share is this one, between them it goes from one to the other.
+constexpr int kSoftHalfShare = 604;  // 59 %
 // ... and at least this share of the darkest pixel farther along the row: the rows that only
 // graze the top or bottom of a stroke see no darker ink near them, but they see other letters.
-constexpr int kFarShare = 512;  // 50 %
+constexpr int kFarShare = 300;  // 29 %
 // ... and at least this share of the ink of the rows above, which fades out over a line's
 // height or so: ink from the back of the sheet lies between the lines of the front, in rows that
 // hold no front ink of their own, and is far paler than the ink just above it.
-constexpr int kAboveShare = 500;  // 49 %
+constexpr int kAboveShare = 425;  // 41.5 %
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -117,6 +123,8 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_weak = kWeakShare * scale / 100;
     m_strong = kStrongShare * scale / 100;
     m_floor = kDarkFloor + std::clamp(options.darkness, -50, 50) / 2;
+    m_half = std::clamp(kHalfShare + (300 - dpi) * (kSoftHalfShare - kHalfShare) / 100, kHalfShare,
+                        kSoftHalfShare);
     m_aboveRows = std::max(2, dpi * kAboveRows / 300);
     m_aboveStep = (kShare + m_aboveRows - 1) / m_aboveRows;
     m_ruleThickness = std::max(2, dpi * kRuleThickness / 300);
@@ -247,12 +255,14 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             ++x;
         }
         const int end = x;  // the run is [start, end)
-        // A run narrower than an edge is a speck or a thin stroke: alone it needs the darker
-        // core; carried on from the rows above it is an upright line, however faint.
+        // A run narrower than an edge is a speck or a thin stroke: alone it needs a core about
+        // twice as dark as a wider run (specks of dirt are narrow and pale, the dots of i and of
+        // full stops narrow and as dark as the print); carried on from the rows above it is an
+        // upright line, however faint.
         const bool narrow = end - start <= m_edgeReach;
         const bool upright = narrow && HeldFromAbove(start, end) &&
                              *std::max_element(&m_own[start], &m_own[end]) >= m_strong;
-        bool ink = upright || deepest >= (narrow ? m_strong * 5 / 4 : m_strong);
+        bool ink = upright || deepest >= (narrow ? m_strong * 9 / 4 : m_strong);
         if (ink) {
             const int steep = std::max(rise(start, 1), rise(end - 1, -1));
             ink = static_cast<long long>(steep) * kShare >=
@@ -267,8 +277,8 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             const long long mine = static_cast<long long>(m_own[k]) * kShare;
             const bool stroke =
                 ink &&
-                (upright ? mine > static_cast<long long>(own) * kHalfShare
-                         : mine > static_cast<long long>(m_groupCore[k / kPool]) * kHalfShare &&
+                (upright ? mine > static_cast<long long>(own) * m_half
+                         : mine > static_cast<long long>(m_groupCore[k / kPool]) * m_half &&
                                mine >= static_cast<long long>(m_blockFar[k / (kPool * kBlock)]) *
                                            kFarShare &&
                                mine >= static_cast<long long>(m_inkAbove[k / (kPool * kBlock)]) *

@@ -87,46 +87,47 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost)
 
 // Floors are the figures of the held-out variant fed through the scanner less a point and a
 // half, words and dots lost a tenth more than now; the benchmark prints the whole table beside
-// its peers. The faded strokes come out of the scanner's tone too pale for the binariser, and
-// the dots of small print at 200 dpi mostly go: those floors only hold it where it is.
+// its peers. The table output knows no resolution and takes every page for 300 dpi, which
+// leaves the strokes of a 200 dpi page a little heavy; the palest parts of faded strokes still
+// go.
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
-                     {"light falling off and a fold", 89, 0},
-                     {"coffee and water stains", 88.5, 0},
-                     {"blotches darker than the ink", 87.5, 0},
-                     {"faded and broken strokes", 62.5, 155},
-                     {"very thin strokes", 90, 0},
-                     {"ink from the back", 89.5, 0},
-                     {"yellowed paper", 91, 0},
-                     {"grey paper", 92.5, 0},
-                     {"coloured paper", 91.5, 0},
-                     {"small print and headings", 92.5, 0},
-                     {"a stamp over text", 87, 2},
-                     {"a photo beside text", 88, 0},
-                     {"pencil notes", 83.5, 26},
+                     {"light falling off and a fold", 95, 0},
+                     {"coffee and water stains", 95.5, 0},
+                     {"blotches darker than the ink", 94.5, 0},
+                     {"faded and broken strokes", 78, 3},
+                     {"very thin strokes", 91.5, 0},
+                     {"ink from the back", 94, 0},
+                     {"yellowed paper", 95.5, 0},
+                     {"grey paper", 94, 0},
+                     {"coloured paper", 95, 0},
+                     {"small print and headings", 92, 0},
+                     {"a stamp over text", 95, 0},
+                     {"a photo beside text", 95.5, 0},
+                     {"pencil notes", 93.5, 0},
                  },
-                 51);
+                 25);
 }
 
 TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
     ExpectFloors(200,
                  {
-                     {"light falling off and a fold", 93, 2},
-                     {"coffee and water stains", 93, 0},
-                     {"blotches darker than the ink", 87.5, 0},
-                     {"faded and broken strokes", 46.5, 200},
+                     {"light falling off and a fold", 90, 2},
+                     {"coffee and water stains", 92.5, 0},
+                     {"blotches darker than the ink", 88.5, 0},
+                     {"faded and broken strokes", 73, 39},
                      {"very thin strokes", 83, 0},
-                     {"ink from the back", 92.5, 0},
-                     {"yellowed paper", 94, 0},
-                     {"grey paper", 93, 0},
-                     {"coloured paper", 93, 0},
-                     {"small print and headings", 84.5, 0},
-                     {"a stamp over text", 92, 0},
-                     {"a photo beside text", 92, 0},
-                     {"pencil notes", 85, 26},
+                     {"ink from the back", 89, 0},
+                     {"yellowed paper", 89.5, 0},
+                     {"grey paper", 87, 0},
+                     {"coloured paper", 89, 0},
+                     {"small print and headings", 82.5, 0},
+                     {"a stamp over text", 93.5, 0},
+                     {"a photo beside text", 95, 0},
+                     {"pencil notes", 90.5, 27},
                  },
-                 431);
+                 271);
 }
 
 TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {

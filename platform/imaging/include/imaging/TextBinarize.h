@@ -72,9 +72,9 @@ private:
     int m_closing;  // half width of the grey closing, pixels
     int m_mean;     // half width of the smoothing of the paper estimate
     int m_edgeReach;
-    int m_inkReach, m_farReach;     // half widths of the windows that find the ink near a pixel
-    int m_groundReach;              // half width of the stretch that tells a dark ground
-    int m_weak, m_strong, m_floor;  // in 1/1024 of the paper; m_floor a grey level
+    int m_inkReach, m_farReach;  // half widths of the windows that find the ink near a pixel
+    int m_groundReach;           // half width of the stretch that tells a dark ground
+    int m_weak, m_strong, m_floor, m_half;  // in 1/1024 of the paper; m_floor a grey level
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     // The same for groups of pixels.
