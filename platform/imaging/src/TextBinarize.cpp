@@ -25,8 +25,8 @@ constexpr int kStrongShare = 86;  // 8.4 %
 constexpr int kEdgeShare = 512;  // 50 %
 // Within a run of ink a pixel is black when its own darkness is more than this share of the
 // darkest pixel near it (the stroke's edge, where it covers the pixel by half, blurred; the
-// scanner's edge emphasis makes the core darker than the ink, so less than half of it) ...
-constexpr int kHalfShare = 400;  // 39 %
+// scanner's edge emphasis darkens the core, so a little less than half) ...
+constexpr int kHalfShare = 500;  // 49 %
 // A page made at a lower resolution than the sensor's has softer edges and no such dark core:
 // at 200 dpi and below the share is this one, between them it goes from one to the other.
 constexpr int kSoftHalfShare = 604;  // 59 %
@@ -36,10 +36,18 @@ constexpr int kFarShare = 300;  // 29 %
 // ... and at least this share of the ink of the rows above, which fades out over a line's
 // height or so: ink from the back of the sheet lies between the lines of the front, in rows that
 // hold no front ink of their own, and is far paler than the ink just above it.
-constexpr int kAboveShare = 425;  // 41.5 %
+constexpr int kAboveShare = 500;  // 49 %
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
+// On grainy paper the weak and strong shares rise to these many times the noise of the row's
+// paper (the median spread within a group, a share of the paper) ...
+constexpr int kWeakNoise = 4;
+constexpr int kStrongNoise = 6;
+// ... but no higher than these: they keep even the noisiest paper white.
+constexpr int kNoisyWeakShare = 102;    // 10 %
+constexpr int kNoisyStrongShare = 176;  // 17 %
+constexpr int kNoiseBins = 256;         // a spread above the last bin counts in it
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -122,6 +130,8 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     const int scale = 100 - std::clamp(options.darkness, -50, 50);  // 50 .. 150, 100 usual
     m_weak = kWeakShare * scale / 100;
     m_strong = kStrongShare * scale / 100;
+    m_noisyWeak = kNoisyWeakShare * scale / 100;
+    m_noisyStrong = kNoisyStrongShare * scale / 100;
     m_floor = kDarkFloor + std::clamp(options.darkness, -50, 50) / 2;
     m_half = std::clamp(kHalfShare + (300 - dpi) * (kSoftHalfShare - kHalfShare) / 100, kHalfShare,
                         kSoftHalfShare);
@@ -166,6 +176,7 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
         for (int p = 0; p < 4 * 256; ++p) t[p] = (kShare << 16) / std::max(p, 4 * 16);
         return t;
     }();
+    EstimateNoise(kReciprocal.data());
     std::uint8_t* const candidates = Candidates();
     // Most groups are plain paper: none of their pixels is below its paper by the weak share or
     // under the floor. Their pixels are left as they are (Decide passes them by) and only the
@@ -180,7 +191,7 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     marks.level = level;
     marks.dark = m_groupDark.data();
     marks.lowest = m_groupGrey.data();
-    marks.weakShare = m_weak;
+    marks.weakShare = m_rowWeak;
     marks.floor = m_floor;
     marks.halo = (m_edgeReach + kPool - 1) / kPool;
     marks.active = m_groupActive.data();
@@ -196,7 +207,7 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     row.grey = grey;
     row.worked = worked;
     row.reciprocal = kReciprocal.data();
-    row.strong = m_strong;
+    row.strong = m_rowStrong;
     row.paper = m_paper.data();
     row.darkness = m_darkness.data();
     row.own = m_own.data();
@@ -217,6 +228,26 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     // of a row is left, so a band primed with that many rows gives the same bits.
     for (int b = 0; b < blocks; ++b)
         m_inkAbove[b] = std::max(std::clamp(m_blockFar[b], 0, kShare), m_inkAbove[b] - m_aboveStep);
+}
+
+void TextBinarizer::EstimateNoise(const int* reciprocal) {
+    // The paper's grain within a group: how far its darkest pixel lies below its level. Most
+    // groups of a row are paper, so the median of that spread, as a share of the paper, is the
+    // row's noise; the shares a stroke must reach stay clear of it.
+    const int groups = static_cast<int>(m_groupLevel.size());
+    std::array<int, kNoiseBins> counts{};
+    for (int i = 0; i < groups; ++i) {
+        const int paper = std::clamp(m_max[i], 4 * 16, 4 * 256 - 1);
+        const int spread = std::max(0, m_groupLevel[i] - m_groupDark[i]);
+        ++counts[std::min(kNoiseBins - 1, (spread * reciprocal[paper]) >> 16)];
+    }
+    int median = 0;
+    for (int seen = 0; median < kNoiseBins; ++median) {
+        seen += counts[median];
+        if (2 * seen >= groups) break;
+    }
+    m_rowWeak = std::clamp(median * kWeakNoise, m_weak, std::max(m_weak, m_noisyWeak));
+    m_rowStrong = std::clamp(median * kStrongNoise, m_strong, std::max(m_strong, m_noisyStrong));
 }
 
 void TextBinarizer::FillPaper() {
@@ -243,26 +274,30 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             x = (x / kPool + 1) * kPool;
             continue;
         }
-        if (m_darkness[x] < m_weak) {
+        if (m_darkness[x] < m_rowWeak) {
             if (grey[x] < m_floor) set(x);
             ++x;
             continue;
         }
         const int start = x;
         int deepest = 0;
-        while (x < n && (m_darkness[x] >= m_weak || grey[x] < m_floor)) {
+        while (x < n && (m_darkness[x] >= m_rowWeak || grey[x] < m_floor)) {
             deepest = std::max(deepest, m_darkness[x]);
             ++x;
         }
         const int end = x;  // the run is [start, end)
-        // A run narrower than an edge is a speck or a thin stroke: alone it needs a core about
-        // twice as dark as a wider run (specks of dirt are narrow and pale, the dots of i and of
-        // full stops narrow and as dark as the print); carried on from the rows above it is an
-        // upright line, however faint.
-        const bool narrow = end - start <= m_edgeReach;
+        // A run whose core (its pixels at least half as dark as its deepest) is narrower than
+        // an edge is a speck or a thin stroke: alone it needs a core about twice as dark as a
+        // wider run (specks of dirt are narrow and pale, the dots of i and of full stops narrow
+        // and as dark as the print); carried on from the rows above it is an upright line,
+        // however faint.
+        int core = 0;
+        for (int k = start; k < end; ++k) core += 2 * m_darkness[k] >= deepest;
+        const bool narrow = core <= m_edgeReach;
         const bool upright = narrow && HeldFromAbove(start, end) &&
-                             *std::max_element(&m_own[start], &m_own[end]) >= m_strong;
-        bool ink = upright || deepest >= (narrow ? m_strong * 9 / 4 : m_strong);
+                             *std::max_element(&m_own[start], &m_own[end]) >= m_rowStrong;
+        const int need = narrow ? std::max(m_strong * 9 / 4, m_rowStrong) : m_rowStrong;
+        bool ink = upright || deepest >= need;
         if (ink) {
             const int steep = std::max(rise(start, 1), rise(end - 1, -1));
             ink = static_cast<long long>(steep) * kShare >=

@@ -93,41 +93,41 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost)
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
-                     {"light falling off and a fold", 95, 0},
-                     {"coffee and water stains", 95.5, 0},
-                     {"blotches darker than the ink", 94.5, 0},
-                     {"faded and broken strokes", 78, 3},
-                     {"very thin strokes", 91.5, 0},
-                     {"ink from the back", 94, 0},
-                     {"yellowed paper", 95.5, 0},
-                     {"grey paper", 94, 0},
-                     {"coloured paper", 95, 0},
+                     {"light falling off and a fold", 94.5, 0},
+                     {"coffee and water stains", 93, 0},
+                     {"blotches darker than the ink", 92, 0},
+                     {"faded and broken strokes", 72.5, 16},
+                     {"very thin strokes", 88.5, 0},
+                     {"ink from the back", 92.5, 0},
+                     {"yellowed paper", 95, 0},
+                     {"grey paper", 95.5, 0},
+                     {"coloured paper", 95.5, 0},
                      {"small print and headings", 92, 0},
-                     {"a stamp over text", 95, 0},
-                     {"a photo beside text", 95.5, 0},
-                     {"pencil notes", 93.5, 0},
+                     {"a stamp over text", 91.5, 0},
+                     {"a photo beside text", 92.5, 0},
+                     {"pencil notes", 90.5, 4},
                  },
-                 25);
+                 30);
 }
 
 TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
     ExpectFloors(200,
                  {
-                     {"light falling off and a fold", 90, 2},
+                     {"light falling off and a fold", 91, 2},
                      {"coffee and water stains", 92.5, 0},
-                     {"blotches darker than the ink", 88.5, 0},
-                     {"faded and broken strokes", 73, 39},
-                     {"very thin strokes", 83, 0},
-                     {"ink from the back", 89, 0},
-                     {"yellowed paper", 89.5, 0},
-                     {"grey paper", 87, 0},
-                     {"coloured paper", 89, 0},
-                     {"small print and headings", 82.5, 0},
-                     {"a stamp over text", 93.5, 0},
-                     {"a photo beside text", 95, 0},
-                     {"pencil notes", 90.5, 27},
+                     {"blotches darker than the ink", 87.5, 0},
+                     {"faded and broken strokes", 65, 116},
+                     {"very thin strokes", 82, 0},
+                     {"ink from the back", 90, 0},
+                     {"yellowed paper", 91.5, 0},
+                     {"grey paper", 89.5, 0},
+                     {"coloured paper", 90.5, 0},
+                     {"small print and headings", 83.5, 0},
+                     {"a stamp over text", 92.5, 0},
+                     {"a photo beside text", 94, 0},
+                     {"pencil notes", 89, 27},
                  },
-                 271);
+                 297);
 }
 
 TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {

@@ -59,6 +59,7 @@ public:
 private:
     void Smooth(const std::uint8_t* grey);
     void EstimatePaper(const std::uint8_t* grey);
+    void EstimateNoise(const int* reciprocal);
     void FillPaper();
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
@@ -74,7 +75,9 @@ private:
     int m_edgeReach;
     int m_inkReach, m_farReach;  // half widths of the windows that find the ink near a pixel
     int m_groundReach;           // half width of the stretch that tells a dark ground
-    int m_weak, m_strong, m_floor, m_half;  // in 1/1024 of the paper; m_floor a grey level
+    int m_weak, m_strong, m_floor, m_half;   // in 1/1024 of the paper; m_floor a grey level
+    int m_noisyWeak = 0, m_noisyStrong = 0;  // the most that the noise may raise them to
+    int m_rowWeak = 0, m_rowStrong = 0;      // the same for the row being judged, over its noise
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     // The same for groups of pixels.
