@@ -90,8 +90,8 @@ public:
     DWORD GetSize() const { return m_dwSize; }
     /// Forgets the contents; memory and file stay as they are.
     void Clear();
-    /// Forgets the contents and empties the file, keeping the committed memory for the next fill;
-    /// the position stays.
+    /// Forgets the contents: decommits the owned memory (the range stays reserved), forgets
+    /// attached memory and empties the file; the position stays.
     void Empty();
     /// Moves to the file at once when `expected` will not fit the memory limit.
     void Reserve(DWORD expected);
@@ -99,6 +99,8 @@ public:
     void Attach(void* data, DWORD size);
 
     bool IsFileMode() const { return m_bFileMode; }
+    /// The contents lie in memory that the buffer reserved itself (not attached).
+    bool OwnsMemory() const { return m_bOwned; }
     bool HasTempFile() const { return m_hFile != nullptr; }
     const char* GetTempFileName() const { return m_szFileName; }
     /// The address of the contents in memory mode, else null.

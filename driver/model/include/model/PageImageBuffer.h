@@ -26,6 +26,17 @@ public:
     void DeletePage();
     /// A complete page is held.
     bool HoldsPage() const { return bPageReady; }
+    /// Forgets the bytes at the end of a page. The memory stays committed for the next page,
+    /// which fills about as much again; a page that went to the file empties the file.
+    void ForgetBytes();
+
+    /// The held page is handed out from its image from here on, as the store would hand it out
+    /// once the image were copied into it; without an image the store's bytes are handed out.
+    void ServeFromImage();
+    /// Bytes of the held page not handed out yet.
+    DWORD HeldRemaining() const;
+    /// The next `n` bytes of the held page into `to`; -4546 when fewer remain.
+    void ReadHeld(void* to, DWORD n);
 
     vlm::CImageInfo* pPage = nullptr;  // the page's image, owned
     std::uint32_t dwLineBytes = 0;     // bytes per line of the bytes held
@@ -44,8 +55,12 @@ public:
     std::int32_t lReadBrightness = 0, lReadContrast = 0;
     vlm::filter::CFltParam FilterParam;  // the block the filter chain runs the page with
     std::int32_t lResolution = 0;
-    std::int32_t lLines = 0;    // lines of the image written back after the image-info step
+    std::int32_t lLines = 0;    // lines of the image after the image-info step
     std::uint32_t dwBytes = 0;  // and its bytes
+
+private:
+    bool m_bServingImage = false;  // the held page goes out from pPage, not from the store
+    DWORD m_dwImageServed = 0;     // bytes of pPage handed out
 };
 
 }  // namespace model

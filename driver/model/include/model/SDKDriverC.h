@@ -502,8 +502,10 @@ public:
                                    bool swapResolution);
     /// The held page's image; built from the bytes the buffer holds when it has none yet.
     vlm::CImageInfo* HeldPageImage(PageImageBufferC& page, const vlm::filter::FLTPARAM& params);
-    /// The image becomes the page's, its bytes the buffer's contents.
+    /// The image becomes the page's, with its line and byte counts; a JPEG page's store also
+    /// takes its bytes.
     void WriteImageBack(PageImageBufferC& page, const vlm::CImageInfo& image);
+    void WriteImageBytes(PageImageBufferC& page, const vlm::CImageInfo& image);
     static std::int32_t BlankThreshold(std::int32_t level, std::int32_t maximum);
     /// Reads or takes the page that the blank test looks at.
     void ObtainBlankTestPage(std::int32_t code, vlm::filter::CFilterParams*& list,

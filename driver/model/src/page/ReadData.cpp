@@ -152,7 +152,15 @@ void SDKDriverC::SkipImageWhenDetected() {
 }
 
 void SDKDriverC::ServeHeldPage(PageImageBufferC* held) {
-    if (held->bImageInPage) MoveImageIntoStore(*held);
+    if (held->bImageInPage) {
+        // Plain lines go out of the image as they stand; copying them into the store first
+        // would only be read out again.
+        if (PageCompressionType() == 0) {
+            held->ServeFromImage();
+        } else {
+            MoveImageIntoStore(*held);
+        }
+    }
     sdk::SDKMsgC* block = nullptr;
     ReadHeldPageBlock(held, &block);
     if (block) {
@@ -255,7 +263,7 @@ void SDKDriverC::KeepBackSideAfterRead() {
     PageImageBufferC* front = pM->m_pPageFrontImageBuffer;
     PageImageBufferC* back = pM->m_pPageBackImageBuffer;
     if (front) {
-        front->Empty();
+        front->ForgetBytes();
         front->SetPointer(0, nullptr, FILE_BEGIN);
     }
     if (back) back->SetPointer(0, nullptr, FILE_BEGIN);
@@ -287,8 +295,7 @@ void SDKDriverC::ReadHeldPageBlock(PageImageBufferC* buffer, sdk::SDKMsgC** out)
     if (!buffer || !out) MODEL_THROW(sdk::PIX_ERR_UNKNOWN);
     DataMessage message(MakeDataMessage(kHeldBlockBytes));
     if (!message) MODEL_THROW(sdk::PIX_ERR_NOMEM);
-    const DWORD position = buffer->GetPointer();
-    const DWORD remaining = buffer->GetSize() > position ? buffer->GetSize() - position : 0;
+    const DWORD remaining = buffer->HeldRemaining();
     const std::int32_t compression = PageCompressionType();
     if (compression == kJpegCompression) {
         DWORD count = kHeldBlockBytes;
@@ -296,7 +303,7 @@ void SDKDriverC::ReadHeldPageBlock(PageImageBufferC* buffer, sdk::SDKMsgC** out)
             buffer->bAllSent = true;
             count = remaining;
         }
-        buffer->Read(message->GetData(), count);
+        buffer->ReadHeld(message->GetData(), count);
         message->SetSize(static_cast<std::int32_t>(count));
         *out = message.release();
         return;
@@ -323,11 +330,11 @@ void SDKDriverC::ReadHeldLines(PageImageBufferC& buffer, sdk::SDKMsgDataBaseC& m
     }
     std::uint8_t* to = message.GetData();
     if (padded == lineBytes) {
-        buffer.Read(to, static_cast<DWORD>(block));
+        buffer.ReadHeld(to, static_cast<DWORD>(block));
     } else {
         for (std::int32_t line = 0; line < lines; ++line) {
-            buffer.Read(to + static_cast<std::size_t>(line) * padded,
-                        static_cast<DWORD>(lineBytes));
+            buffer.ReadHeld(to + static_cast<std::size_t>(line) * padded,
+                            static_cast<DWORD>(lineBytes));
             std::fill(to + static_cast<std::size_t>(line) * padded + lineBytes,
                       to + static_cast<std::size_t>(line + 1) * padded, std::uint8_t{0});
         }
@@ -337,14 +344,14 @@ void SDKDriverC::ReadHeldLines(PageImageBufferC& buffer, sdk::SDKMsgDataBaseC& m
 
 void SDKDriverC::EndHeldPage(bool front, bool back, PageImageBufferC* buffer) {
     if (buffer) {
-        buffer->Empty();
+        buffer->ForgetBytes();
         if (buffer->pPage) WriteDriverLogF("%s delete lpImageBuffer->pPage", __FILE_NAME__);
         buffer->DeletePage();
     }
     ClearPageBuffers(front, back);
     WriteDriverLog("ScanReadData PIX_ERR_ENDZONE");
     if (LongOf(*this, "TagSpreadSize") != 0 && front) {
-        if (PageImageBufferC* other = pM->m_pPageBackImageBuffer) other->Empty();
+        if (PageImageBufferC* other = pM->m_pPageBackImageBuffer) other->ForgetBytes();
         ClearPageBuffers(false, true);
     }
     PageEndHook();

@@ -1,6 +1,6 @@
 // The hand-over of a held page to the filter chain: its image, built from the bytes the buffer
-// holds when it has none yet, goes through the image-info step, is written back into the buffer,
-// and then through the page's filters.
+// holds when it has none yet, goes through the image-info step and then through the page's
+// filters, whose result the buffer keeps as its image.
 
 #include <memory>
 
@@ -10,6 +10,8 @@
 namespace model {
 
 namespace {
+
+constexpr std::int32_t kJpegCompression = 0x80;
 
 /// Frees a record of the block that the block owns, with the trace of the convention.
 template <typename T>
@@ -58,8 +60,17 @@ vlm::CImageInfo* SDKDriverC::HeldPageImage(PageImageBufferC& page,
 }
 
 void SDKDriverC::WriteImageBack(PageImageBufferC& page, const vlm::CImageInfo& image) {
-    page.vlm::CLargeBuffer::Clear();  // the bytes only: the block and the marks stay
     page.pPage = const_cast<vlm::CImageInfo*>(&image);
+    // The filters' result takes the place of these bytes before anything reads them: plain
+    // lines go out of the image itself, a JPEG page is copied back into the store first.
+    if (PageCompressionType() == kJpegCompression) WriteImageBytes(page, image);
+    page.lLines = image.Height();
+    page.dwBytes = image.BufferSize();
+    page.dwLineBytes = static_cast<std::uint32_t>(image.LineBytes());
+}
+
+void SDKDriverC::WriteImageBytes(PageImageBufferC& page, const vlm::CImageInfo& image) {
+    page.vlm::CLargeBuffer::Clear();  // the bytes only: the block and the marks stay
     page.SetPointer(0, nullptr, FILE_BEGIN);
     try {
         page.Write(image.Buffer(), image.BufferSize(), true);
@@ -71,9 +82,6 @@ void SDKDriverC::WriteImageBack(PageImageBufferC& page, const vlm::CImageInfo& i
                         __FILE_NAME__, __LINE__, code, static_cast<int>(::GetLastError()));
         throw;
     }
-    page.lLines = image.Height();
-    page.dwBytes = image.BufferSize();
-    page.dwLineBytes = static_cast<std::uint32_t>(image.LineBytes());
 }
 
 void SDKDriverC::FilterProcessPage(PageImageBufferC* page, vlm::filter::CFltParam* block,

@@ -1,6 +1,7 @@
 // The page buffers of the data block, and the arithmetic of a side's read plan.
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/DriverLog.h"
 #include "model/PageImageBuffer.h"
@@ -11,6 +12,8 @@ namespace model {
 PageImageBufferC::~PageImageBufferC() { DeletePage(); }
 
 void PageImageBufferC::DeletePage() {
+    m_bServingImage = false;
+    m_dwImageServed = 0;
     if (!pPage) return;
     WriteDriverLogF("delete pPage 0x%08x",
                     static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pPage)));
@@ -28,6 +31,43 @@ void PageImageBufferC::Clear() {
     lRewrittenSync = lRewrittenBps = lReadBrightness = lReadContrast = 0;
     FilterParam.Clear();
     lResolution = 0;
+}
+
+void PageImageBufferC::ForgetBytes() {
+    // Decommitting would make the next page fault in every one of its pages afresh.
+    if (IsFileMode() || !OwnsMemory()) {
+        Empty();
+    } else {
+        const DWORD position = GetPointer();
+        vlm::CLargeBuffer::Clear();
+        SetPointer(static_cast<LONG>(position), nullptr, FILE_BEGIN);
+    }
+}
+
+void PageImageBufferC::ServeFromImage() {
+    bImageInPage = false;
+    if (!pPage) return;
+    dwLineBytes = static_cast<std::uint32_t>(pPage->LineBytes());
+    m_bServingImage = true;
+    m_dwImageServed = 0;
+}
+
+DWORD PageImageBufferC::HeldRemaining() const {
+    if (m_bServingImage) {
+        const DWORD size = pPage ? pPage->BufferSize() : 0;
+        return size > m_dwImageServed ? size - m_dwImageServed : 0;
+    }
+    return GetSize() > GetPointer() ? GetSize() - GetPointer() : 0;
+}
+
+void PageImageBufferC::ReadHeld(void* to, DWORD n) {
+    if (!m_bServingImage) {
+        Read(to, n);
+        return;
+    }
+    if (n > HeldRemaining()) throw vlm::kErrBufferRead;
+    if (n != 0) std::memcpy(to, pPage->Buffer() + m_dwImageServed, n);
+    m_dwImageServed += n;
 }
 
 bool TransferPlan::AddRead(std::int32_t bytes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kSoftware = -4433;
+constexpr int kEndZone = -4522;
 
 /// The model with a line alignment and a duplex read mode of the test's choice.
 class PageDriver : public mirva::MirvaDriverC {
@@ -26,6 +28,7 @@ public:
     }
     std::int32_t GetDuplexReadMode() override { return readMode; }
     using SDKDriverC::AllReset;
+    using SDKDriverC::ServeHeldPage;
     /// The tags that these steps read get their values, as the start would give them.
     PageDriver() {
         for (const char* name : {"SamplesPerPixel", "BitsPerSample"})
@@ -182,6 +185,115 @@ TEST_F(HeldPage, ALineSizeThatCannotEndThePageIsRefused) {
     }
     m_driver.pM->m_lLastCompressionType = 0x10;
     EXPECT_THROW(Block(), int);  // another compression
+}
+
+// A page that the driver filtered itself lies in its image; the store still holds the page as
+// it was read. What leaves is the image, in the blocks that the store would give, and at the
+// end the buffer holds nothing of either.
+TEST_F(HeldPage, AFilteredPageLeavesAsItsImageAndEndsEmpty) {
+    const struct {
+        const char* name;
+        std::int32_t compression;
+        int width, sync, lines;
+        std::size_t readBytes;                // the page as read, in lines of 100 bytes
+        std::vector<std::size_t> blockSizes;  // what leaves, block by block
+    } cases[] = {
+        // 10-byte lines, padded to the alignment of 4
+        {"short lines", 0, 10, 10, 3, 5000, {36}},
+        {"two blocks", 0, 1000, 1000, 1100, 2000, {1048000, 52000}},
+        // a JPEG page's image goes through the store, which gives no more than it held
+        {"JPEG", 0x80, 100, 100, 30, 2000, {2000}},
+    };
+    m_driver.m_DriverQueue.SetMaxBytes(0xFFFFFFFF);  // nobody reads while the page leaves
+    for (const char* name :
+         {"TagSpreadSize", "WindowCountFront", "WindowCountBack", "ReverseScanType"})
+        m_driver.FindTagByName(name)->Initialize();
+    for (const auto& c : cases) {
+        m_buffer.Clear();
+        m_driver.pM->m_lLastCompressionType = c.compression;
+        Hold(static_cast<std::uint32_t>(c.readBytes / 100), 100);
+        auto image = std::make_unique<vlm::CImageInfo>(c.width, c.sync, c.lines, 8, 1, 0);
+        std::uint8_t* pixels = image->Buffer();
+        for (std::size_t i = 0; i < image->BufferSize(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 1000);
+        pixels[0] = pixels[1] = 0xFF;  // as a JPEG stream begins
+        const std::vector<std::uint8_t> expected(pixels, pixels + image->BufferSize());
+        m_buffer.pPage = image.release();
+        m_buffer.bImageInPage = true;
+
+        std::vector<std::uint8_t> delivered;
+        std::vector<std::size_t> sizes;
+        int end = 0;
+        for (int call = 0; call < 10 && end == 0; ++call) {
+            try {
+                m_driver.ServeHeldPage(&m_buffer);
+            } catch (int code) {
+                end = code;
+            }
+            while (!m_driver.m_DriverQueue.IsEmpty()) {
+                std::unique_ptr<sdk::SDKMsgC> block(
+                    m_driver.m_DriverQueue.GetBuffer(sdk::kWaitForever, nullptr, 0));
+                const std::vector<std::uint8_t> bytes = Bytes(block.get());
+                sizes.push_back(bytes.size());
+                delivered.insert(delivered.end(), bytes.begin(), bytes.end());
+            }
+        }
+        EXPECT_EQ(end, kEndZone) << c.name;
+        EXPECT_EQ(sizes, c.blockSizes) << c.name;
+        if (c.width % 4 == 0) {
+            const std::size_t n = c.compression ? c.readBytes : expected.size();
+            EXPECT_TRUE(delivered.size() == n &&
+                        std::equal(delivered.begin(), delivered.end(), expected.begin()))
+                << c.name;
+        } else {
+            ASSERT_EQ(delivered.size(), 36u) << c.name;
+            for (int line = 0; line < c.lines; ++line) {
+                EXPECT_TRUE(std::equal(expected.begin() + line * 10,
+                                       expected.begin() + line * 10 + 10,
+                                       delivered.begin() + line * 12))
+                    << c.name << " line " << line;
+            }
+        }
+        EXPECT_EQ(m_buffer.pPage, nullptr) << c.name;
+        EXPECT_EQ(m_buffer.GetSize(), 0u) << c.name;
+    }
+}
+
+// The end of a page forgets its bytes but keeps its memory for the next page, which must then
+// show nothing of this one; a page that went to the file leaves the file empty.
+TEST(PageBuffer, ForgottenBytesLeaveTheMemoryAndNoTraceOfThePage) {
+    for (const bool inFile : {false, true}) {
+        model::PageImageBufferC buffer;
+        buffer.SetMemoryLimit(inFile ? 4096 : 1 << 20);
+        const std::vector<std::uint8_t> page(64 * 1024, 0x77);
+        buffer.Write(page.data(), static_cast<DWORD>(page.size()));
+        ASSERT_EQ(buffer.IsFileMode(), inFile);
+        const std::uint8_t* memory = buffer.GetMemory();
+        buffer.ForgetBytes();
+        EXPECT_EQ(buffer.GetSize(), 0u) << inFile;
+        EXPECT_EQ(buffer.GetPointer(), page.size()) << inFile;  // as an emptied store keeps it
+        if (inFile) {
+            WIN32_FILE_ATTRIBUTE_DATA file{};
+            ASSERT_TRUE(
+                ::GetFileAttributesExA(buffer.GetTempFileName(), GetFileExInfoStandard, &file));
+            EXPECT_EQ(file.nFileSizeLow, 0u);
+        } else {
+            MEMORY_BASIC_INFORMATION info{};
+            ASSERT_NE(::VirtualQuery(memory, &info, sizeof info), 0u);
+            EXPECT_EQ(info.State, static_cast<DWORD>(MEM_COMMIT));
+        }
+        buffer.SetPointer(100, nullptr, FILE_BEGIN);
+        const std::uint8_t mark = 0x11;
+        buffer.Write(&mark, 1);
+        std::vector<std::uint8_t> back(101, 0xAA);
+        buffer.SetPointer(0, nullptr, FILE_BEGIN);
+        buffer.Read(back.data(), 101);
+        EXPECT_EQ(back, [&] {
+            std::vector<std::uint8_t> v(101, 0);
+            v[100] = mark;
+            return v;
+        }()) << inFile;
+    }
 }
 
 TEST(DuplexSplit, ByLineOrByByteAsTheReadModeSays) {
