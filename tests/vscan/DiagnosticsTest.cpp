@@ -16,6 +16,7 @@
 #include "Filter.h"
 #include "Imaging.h"
 #include "IpWrappers.h"
+#include "KeptMemory.h"
 #include "Raster.h"
 
 namespace {
@@ -253,6 +254,8 @@ struct ModelFilter : vscan::CVlmMirvaFilter {
     using CVlmMirvaFilter::CVlmMirvaFilter;
     using CVlmMirvaFilter::ImageExtend12To16;
     using CVlmMirvaFilter::Shading;
+    const std::uint16_t* Black() const { return m_black[vscan::FRONT].data(); }
+    const std::uint16_t* Gain() const { return m_gain[vscan::FRONT].data(); }
 };
 
 std::uint16_t* Samples16(vscan::CVlmImageRaster& image) {
@@ -291,6 +294,77 @@ TEST(Shading, TwelveBitSamplesComeOutOnTheEightBitScale) {
         // Red, green and blue gains 5314, 5383 and 5345: 1600 x gain >> 16.
         EXPECT_EQ(Bytes(colour.GetBuffer(), colour.GetBuffer() + 6),
                   (Bytes{129, 131, 130, 129, 131, 130}));
+    }
+}
+
+// The shading writes its output whole: grey lines come out without their padding, colour lines
+// converted to sRGB when a matrix is given, each as the line rules give it. Lines longer than
+// the shading lines keep zeros beyond them, also in memory that held a page before.
+TEST(Shading, WritesEachLineWholeOrLeavesZerosBeyondTheShadingLines) {
+    vscan::DefaultHost().Reset();
+    vscan::CVlmSetting setting;
+    auto shadingLines = [](ModelFilter& filter, int width, int spp) {
+        const auto order = spp == 3 ? vscan::Order::Line : vscan::Order::Pixel;
+        auto white = Image(width, 1, 16, spp, order);
+        auto black = Image(width, 1, 16, spp, order);
+        for (int i = 0; i < width * spp; ++i)
+            Samples16(white)[i] = static_cast<std::uint16_t>(3000 + i % 700),
+            Samples16(black)[i] = static_cast<std::uint16_t>(100 + i % 90);
+        return filter.SetShadingData(black, white, vscan::FRONT);
+    };
+    {
+        // Grey lines of 20 pixels in 24 bytes.
+        ModelFilter filter(setting);
+        ASSERT_TRUE(shadingLines(filter, 20, 1));
+        vscan::ImageInfo info{20, 3, 24, 8, 1, vscan::Order::Pixel, 300, 300};
+        vscan::CVlmImageRaster grey;
+        ASSERT_TRUE(grey.CreateImageEx(info));
+        for (std::size_t i = 0; i < grey.GetSize(); ++i)
+            grey.GetBuffer()[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        Bytes want;
+        for (int y = 0; y < 3; ++y) {
+            std::uint8_t line[20];
+            vscan::ShadeLine8({grey.Line(y), 20}, {filter.Black(), 20}, {filter.Gain(), 20}, line);
+            want.insert(want.end(), line, line + 20);
+        }
+        ASSERT_TRUE(filter.Shading(grey, vscan::FRONT));
+        EXPECT_EQ(grey.Info().sync, 20);
+        EXPECT_EQ(Bytes(grey.GetBuffer(), grey.GetBuffer() + grey.GetSize()), want);
+    }
+    {
+        // Line-ordered colour, shaded and converted in one go.
+        ModelFilter filter(setting);
+        ASSERT_TRUE(shadingLines(filter, 37, 3));
+        auto colour = Image(37, 2, 8, 3, vscan::Order::Line);
+        vscan::CVlmImageRaster unconverted;
+        unconverted.CopyFrom(colour);
+        ASSERT_TRUE(filter.Shading(unconverted, vscan::FRONT));
+        for (int y = 0; y < 2; ++y)
+            vscan::ConvertSrgbLine({unconverted.Line(y), 111}, vscan::kSrgbMatrix);
+        bool converted = false;
+        ASSERT_TRUE(filter.Shading(colour, vscan::FRONT, &vscan::kSrgbMatrix, &converted));
+        EXPECT_TRUE(converted);
+        EXPECT_EQ(Bytes(colour.GetBuffer(), colour.GetBuffer() + colour.GetSize()),
+                  Bytes(unconverted.GetBuffer(), unconverted.GetBuffer() + unconverted.GetSize()));
+    }
+    {
+        // Shading lines of 300 pixels for colour lines of 1000, in memory that held 0xAB bytes.
+        ModelFilter filter(setting);
+        ASSERT_TRUE(shadingLines(filter, 300, 3));
+        constexpr int kWidth = 1000, kLines = 200;
+        vscan::ReleaseKeptBlocks();
+        {
+            vscan::rst::CVlmVectorBuffer planted;
+            ASSERT_TRUE(planted.SetSize(std::size_t{3} * kWidth * kLines));
+            std::fill(planted.GetBuffer(), planted.GetBuffer() + planted.GetSize(), 0xAB);
+        }
+        auto colour = Image(kWidth, kLines, 8, 3, vscan::Order::Line);
+        ASSERT_TRUE(filter.Shading(colour, vscan::FRONT));
+        std::size_t beyond = 0;
+        for (int y = 0; y < kLines; ++y)
+            beyond += std::count(colour.Line(y) + 3 * 300, colour.Line(y) + 3 * kWidth, 0);
+        EXPECT_EQ(beyond, std::size_t{3} * (kWidth - 300) * kLines);
+        vscan::ReleaseKeptBlocks();
     }
 }
 

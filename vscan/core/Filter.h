@@ -198,16 +198,36 @@ protected:
     bool ImageExtend12To16(CVlmImageRaster& image);
     /// The gap between the sensor's colour rows: this sensor has none to close.
     bool ColorGap(CVlmImageRaster&) { return true; }
-    bool Shading(CVlmImageRaster& image, int side);
+    /// Shades a piece into pixel order at 8 bits per sample. With `srgb` given, each colour line
+    /// that comes out pixel-ordered at 8 bits is also converted by it while it is still in cache,
+    /// and `converted` tells whether the piece was.
+    bool Shading(CVlmImageRaster& image, int side, const ColorMatrix* srgb = nullptr,
+                 bool* converted = nullptr);
+    /// Whether the side's black and gain lines reach every sample of a line of `info`, so that
+    /// the shading writes each byte of its output.
+    bool ShadingCovers(int side, const ImageInfo& info) const;
     /// The shading arithmetic, from `source` into `target` (which may be `source` itself for an
-    /// 8-bit pixel-ordered image); the target is pixel-ordered with 8 bits per sample.
-    void ShadingColor(CVlmImageRaster& target, CVlmImageRaster& source, int side) const;
-    void ShadingGray(CVlmImageRaster& target, CVlmImageRaster& source, int side) const;
+    /// 8-bit pixel-ordered image); the target is pixel-ordered with 8 bits per sample, its lines
+    /// `targetSync` bytes apart (at most the source's for a shading in place), each converted by
+    /// `srgb` when given.
+    void ShadingColor(CVlmImageRaster& target, CVlmImageRaster& source, int side,
+                      const ColorMatrix* srgb) const;
+    void ShadingGray(CVlmImageRaster& target, std::size_t targetSync, CVlmImageRaster& source,
+                     int side) const;
+    /// One image line of colour shaded (or, without `shade`, only interleaved) into `n` pixels.
+    static void ShadeColourLine(const ImageInfo& info, const std::uint8_t* in, std::uint8_t* dst,
+                                std::size_t n, std::span<const std::uint16_t> black,
+                                std::span<const std::uint16_t> black12, const PlaneGains& gains,
+                                bool shade);
     /// A 16-bit image without shading lines, scaled down to 8 bits.
     bool ScaleUnshaded(CVlmImageRaster& image) const;
     std::span<const std::uint16_t> GainPlane(int side, int plane) const;
     bool CutOutVertical(CVlmImageRaster& image, int status, int from, int to, int side) override;
-    bool SRGBConversion(CVlmImageRaster& image);
+    /// The sRGB matrix of the pieces: the model's, or the one of the CustomSRGB switches; empty
+    /// while CancelSRGB is on.
+    std::optional<ColorMatrix> SrgbMatrix() const;
+    /// Converts a 24-bit pixel-ordered piece to sRGB; `converted` when the shading already did.
+    bool SRGBConversion(CVlmImageRaster& image, bool converted = false);
     /// The tone table as text in the temporary folder ("GammaDebug").
     static void WriteToneLog(const ToneTable& table);
     /// Collects every line of a raw piece of `bps` bits into `out` by the streams given.

@@ -164,13 +164,17 @@ bool CVlmMirvaFilter::SpecialFilter(CVlmImageRaster& image, int status, int side
     Trace("CVlmMirvaFilter::DetectSlandAnd4Points (%s) before", SideText(side));
     if (!DetectSlandAnd4Points(image, status, side)) return false;
     Trace("CVlmMirvaFilter::Shading (%s) before", SideText(side));
-    if (!Shading(image, side)) return false;
+    // The sRGB conversion is a matter of each pixel alone, so it gives the same bytes before the
+    // columns are cut as after; the shading does it while each line it writes is in cache.
+    const std::optional<ColorMatrix> srgb = SrgbMatrix();
+    bool converted = false;
+    if (!Shading(image, side, srgb ? &*srgb : nullptr, &converted)) return false;
     Trace("CVlmMirvaFilter::ColorGap (%s) before", SideText(side));
     if (!ColorGap(image)) return false;
     Trace("CVlmMirvaFilter::CutOutVertical (%s) before", SideText(side));
     if (!CutOutVertical(image, status, SCANNER, DRIVER, side)) return false;
     Trace("CVlmMirvaFilter::SRGBConversion (%s) before", SideText(side));
-    if (!SRGBConversion(image)) return false;
+    if (!SRGBConversion(image, converted)) return false;
     Trace("CVlmMirvaFilter::Packing1 (%s) before", SideText(side));
     Packing1(image);
     describe("CVlmMirvaFilter::SpecialFilter end (w=%d, h=%d, syn=%d, b=%d, s=%d, o=%d size=%d)");
@@ -265,8 +269,10 @@ bool CVlmMirvaFilter::SetShadingFile(const CVlmImageRaster& line, int side, bool
     return true;
 }
 
-bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side) {
+bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side, const ColorMatrix* srgb,
+                              bool* converted) {
     Trace("CVlmMirvaFilter::Shading called");
+    if (converted != nullptr) *converted = false;
     if (image.Empty()) return true;
     const ImageInfo& info = image.Info();
     const bool colour = info.spp == 3;
@@ -280,13 +286,26 @@ bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side) {
         // step reads.
         if (!(colour && info.order == Order::Line)) return true;
     }
+    const std::size_t samples = static_cast<std::size_t>(info.width) * info.spp;
+    // Where the black and gain lines reach every sample, each byte of the output is written: fresh
+    // output needs no zeros first, and grey lines lose their padding here instead of being moved
+    // once more when the columns are cut. Otherwise everything goes as it always went.
+    const bool covers = ShadingCovers(side, info);
+    if (!colour || converted == nullptr) srgb = nullptr;
+    if (srgb != nullptr) *converted = true;
     if (info.bps == 8 && !colour) {
-        ShadingGray(image, image, side);
+        const std::size_t sync = static_cast<std::size_t>(info.sync);
+        const std::size_t packed = covers && samples <= sync ? samples : sync;
+        ShadingGray(image, packed, image, side);
+        if (packed != sync) {
+            image.Info().sync = static_cast<int>(packed);
+            image.Resize();
+        }
         return true;
     }
     if (info.bps == 8 && info.order == Order::Pixel) {
         Trace("CVlmMirvaFilter::Shading image.GetSpp() == 3");
-        ShadingColor(image, image, side);
+        ShadingColor(image, image, side, srgb);
         return true;
     }
     ImageInfo outInfo = info;
@@ -300,16 +319,32 @@ bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side) {
         Trace("CVlmMirvaFilter::Shading temp.CreateImageEx(iInfo) size = %d",
               static_cast<int>(outInfo.LineBytes() * outInfo.height));
     }
-    if (!temp.CreateImageEx(outInfo)) return false;
+    const auto fill = covers ? CVlmImageRaster::Fill::Overwritten : CVlmImageRaster::Fill::Zeros;
+    if (!temp.CreateImageEx(outInfo, fill)) return false;
     if (info.bps == 8) Trace("CVlmMirvaFilter::Shading temp.CreateImageEx(iInfo) after");
     if (colour) {
-        ShadingColor(temp, image, side);
+        ShadingColor(temp, image, side, srgb);
     } else {
-        ShadingGray(temp, image, side);
+        ShadingGray(temp, static_cast<std::size_t>(outInfo.sync), image, side);
     }
     if (info.bps == 8) Trace("CVlmMirvaFilter::Shading ShadingColor after");
     MoveTo(temp, image);
     if (image.GetBps() == 8 && colour) Trace("CVlmMirvaFilter::Shading image.Attach(temp) after");
+    return true;
+}
+
+bool CVlmMirvaFilter::ShadingCovers(int side, const ImageInfo& info) const {
+    if (!HasShading(side)) return true;  // only interleaved
+    const bool lineColour = info.spp == 3 && info.order == Order::Line;
+    // 16-bit line-ordered colour holds on to the last black and gain sample past their end.
+    if (lineColour && info.bps != 8) return true;
+    // Line-ordered colour takes one black sample and one gain of each plane per pixel; anything
+    // else a black sample and a gain of the first plane per sample.
+    const std::size_t perLine = static_cast<std::size_t>(info.width) * (lineColour ? 1 : info.spp);
+    const std::span<const std::uint16_t> black = info.bps == 8 ? m_black[side] : m_black12[side];
+    if (black.size() < perLine) return false;
+    for (int plane = 0; plane < (lineColour ? 3 : 1); ++plane)
+        if (GainPlane(side, plane).size() < perLine) return false;
     return true;
 }
 
@@ -319,14 +354,16 @@ std::span<const std::uint16_t> CVlmMirvaFilter::GainPlane(int side, int plane) c
     return {m_gain[side].data() + p * planeGain, planeGain};
 }
 
-void CVlmMirvaFilter::ShadingGray(CVlmImageRaster& target, CVlmImageRaster& source,
-                                  int side) const {
+void CVlmMirvaFilter::ShadingGray(CVlmImageRaster& target, std::size_t targetSync,
+                                  CVlmImageRaster& source, int side) const {
     const ImageInfo& info = source.Info();
     const std::size_t n = static_cast<std::size_t>(info.width) * info.spp;
     const std::span<const std::uint16_t> black = m_black[side], black12 = m_black12[side];
     const std::span<const std::uint16_t> gain = GainPlane(side, 0);
     for (int y = 0; y < info.height; ++y) {
-        std::uint8_t* dst = target.Line(y);
+        // In place, a line moves only towards the start of the buffer, and each sample is read
+        // before anything is written over it.
+        std::uint8_t* dst = target.GetBuffer() + static_cast<std::size_t>(y) * targetSync;
         if (info.bps == 8) {
             ShadeLine8({source.Line(y), n}, black, gain, {dst, n});
         } else {
@@ -336,8 +373,8 @@ void CVlmMirvaFilter::ShadingGray(CVlmImageRaster& target, CVlmImageRaster& sour
     }
 }
 
-void CVlmMirvaFilter::ShadingColor(CVlmImageRaster& target, CVlmImageRaster& source,
-                                   int side) const {
+void CVlmMirvaFilter::ShadingColor(CVlmImageRaster& target, CVlmImageRaster& source, int side,
+                                   const ColorMatrix* srgb) const {
     const ImageInfo& info = source.Info();
     const std::size_t n = static_cast<std::size_t>(info.width);
     const std::span<const std::uint16_t> black = m_black[side], black12 = m_black12[side];
@@ -346,36 +383,43 @@ void CVlmMirvaFilter::ShadingColor(CVlmImageRaster& target, CVlmImageRaster& sou
     for (int y = 0; y < info.height; ++y) {
         const std::uint8_t* in = source.Line(y);
         std::uint8_t* dst = target.Line(y);
-        if (info.order == Order::Pixel) {
-            // Black and gain sample by sample.
-            if (info.bps == 8) {
-                ShadeLine8({in, 3 * n}, black, gains.r, {dst, 3 * n});
-            } else {
-                ShadeLine16({reinterpret_cast<const std::uint16_t*>(in), 3 * n}, black12, gains.r,
-                            {dst, 3 * n});
-            }
-            continue;
-        }
-        // Line order: one black sample per pixel position for all three planes, the gain of
-        // each plane; the output is pixel-ordered.
+        ShadeColourLine(info, in, dst, n, black, black12, gains, shade);
+        if (srgb != nullptr) ConvertSrgbLine({dst, 3 * n}, *srgb);
+    }
+}
+
+void CVlmMirvaFilter::ShadeColourLine(const ImageInfo& info, const std::uint8_t* in,
+                                      std::uint8_t* dst, std::size_t n,
+                                      std::span<const std::uint16_t> black,
+                                      std::span<const std::uint16_t> black12,
+                                      const PlaneGains& gains, bool shade) {
+    if (info.order == Order::Pixel) {
+        // Black and gain sample by sample.
         if (info.bps == 8) {
-            std::span<const std::uint8_t> r(in, n), g(in + info.sync, n), b(in + 2 * info.sync, n);
-            if (shade) {
-                ShadePlanes8(r, g, b, black, gains, {dst, 3 * n});
-            } else {
-                InterleavePlanes8(r, g, b, {dst, 3 * n});
-            }
-            continue;
+            ShadeLine8({in, 3 * n}, black, gains.r, {dst, 3 * n});
+        } else {
+            ShadeLine16({reinterpret_cast<const std::uint16_t*>(in), 3 * n}, black12, gains.r,
+                        {dst, 3 * n});
         }
-        for (int p = 0; p < 3; ++p) {
-            const auto* samples = reinterpret_cast<const std::uint16_t*>(in + p * info.sync);
-            const std::span<const std::uint16_t> gain = p == 0   ? gains.r
-                                                        : p == 1 ? gains.g
-                                                                 : gains.b;
-            for (std::size_t i = 0; i < n; ++i) {
-                dst[i * 3 + p] = Shade12(samples[i], black12[std::min(i, black12.size() - 1)],
-                                         gain[std::min(i, gain.size() - 1)]);
-            }
+        return;
+    }
+    // Line order: one black sample per pixel position for all three planes, the gain of each
+    // plane; the output is pixel-ordered.
+    if (info.bps == 8) {
+        std::span<const std::uint8_t> r(in, n), g(in + info.sync, n), b(in + 2 * info.sync, n);
+        if (shade) {
+            ShadePlanes8(r, g, b, black, gains, {dst, 3 * n});
+        } else {
+            InterleavePlanes8(r, g, b, {dst, 3 * n});
+        }
+        return;
+    }
+    for (int p = 0; p < 3; ++p) {
+        const auto* samples = reinterpret_cast<const std::uint16_t*>(in + p * info.sync);
+        const std::span<const std::uint16_t> gain = p == 0 ? gains.r : p == 1 ? gains.g : gains.b;
+        for (std::size_t i = 0; i < n; ++i) {
+            dst[i * 3 + p] = Shade12(samples[i], black12[std::min(i, black12.size() - 1)],
+                                     gain[std::min(i, gain.size() - 1)]);
         }
     }
 }
@@ -422,10 +466,8 @@ bool CVlmMirvaFilter::CutOutVertical(CVlmImageRaster& image, int, int, int, int 
     return image.CropColumns(start, width);
 }
 
-bool CVlmMirvaFilter::SRGBConversion(CVlmImageRaster& image) {
-    if (image.Empty() || FilterSwitch("CancelSRGB") != 0) return true;
-    if (image.GetBps() * image.GetSpp() != 24 || image.Info().order != Order::Pixel) return true;
-    Trace("CVlmMirvaFilter::SRGBConversion Start");
+std::optional<ColorMatrix> CVlmMirvaFilter::SrgbMatrix() const {
+    if (FilterSwitch("CancelSRGB") != 0) return std::nullopt;
     ColorMatrix m = kSrgbMatrix;
     if (FilterSwitch("CustomSRGB") != 0) {
         // Read once for the piece: the switches do not change between its lines.
@@ -436,8 +478,18 @@ bool CVlmMirvaFilter::SRGBConversion(CVlmImageRaster& image) {
             for (int c = 0; c < 3; ++c)
                 m[r][c] = static_cast<std::int32_t>(FilterSwitch(kNames[r][c], r == c ? 1024 : 0));
     }
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        ConvertSrgbLine({image.Line(y), static_cast<std::size_t>(image.GetWidth()) * 3}, m);
+    return m;
+}
+
+bool CVlmMirvaFilter::SRGBConversion(CVlmImageRaster& image, bool converted) {
+    if (image.Empty() || FilterSwitch("CancelSRGB") != 0) return true;
+    if (image.GetBps() * image.GetSpp() != 24 || image.Info().order != Order::Pixel) return true;
+    Trace("CVlmMirvaFilter::SRGBConversion Start");
+    if (!converted) {
+        const ColorMatrix m = *SrgbMatrix();
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            ConvertSrgbLine({image.Line(y), static_cast<std::size_t>(image.GetWidth()) * 3}, m);
+        }
     }
     Trace("CVlmMirvaFilter::SRGBConversion End");
     return true;
