@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <type_traits>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace vscan {
@@ -18,21 +21,78 @@ int SensorMargin(int xres) { return xres == 600 ? 512 : 256; }
 
 namespace {
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define QX_VSCAN_SHUFFLES 1
+#endif
+
+#if defined(QX_VSCAN_SHUFFLES)
+// Whether bytes can be gathered with byte shuffles; asked of the processor once.
+bool UseSsse3() {
+    static const bool available = __builtin_cpu_supports("ssse3");
+    return available;
+}
+
+/// For sixteen samples `Stride` bytes apart, in the order they are stored (backwards), which byte
+/// of each of the `Stride` 16-byte loads that hold them goes to each place; 0x80 takes none.
+template <int Stride>
+struct GatherMasks {
+    std::uint8_t mask[Stride][16];
+    constexpr GatherMasks() : mask{} {
+        for (int q = 0; q < Stride; ++q)
+            for (int p = 0; p < 16; ++p) mask[q][p] = 0x80;
+        for (int p = 0; p < 16; ++p) {
+            const int at = (15 - p) * Stride;
+            mask[at / 16][p] = static_cast<std::uint8_t>(at % 16);
+        }
+    }
+};
+
+/// The 8-bit form of Segment below, sixteen samples at a time from `Stride` loads, as long as they
+/// lie before `end`; answers how many samples it wrote.
+template <int Stride>
+__attribute__((target("ssse3"))) int GatherBackwards(const std::uint8_t* in,
+                                                     const std::uint8_t* end, std::uint8_t* last,
+                                                     int count) {
+    static constexpr GatherMasks<Stride> kMasks;
+    __m128i masks[Stride];
+    for (int q = 0; q < Stride; ++q)
+        masks[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kMasks.mask[q]));
+    int j = 0;
+    for (; j + 16 <= count && end - (in + j * Stride) >= 16 * Stride; j += 16) {
+        const auto* block = reinterpret_cast<const __m128i*>(in + j * Stride);
+        __m128i out = _mm_shuffle_epi8(_mm_loadu_si128(block), masks[0]);
+        for (int q = 1; q < Stride; ++q)
+            out = _mm_or_si128(out, _mm_shuffle_epi8(_mm_loadu_si128(block + q), masks[q]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last - j - 15), out);
+    }
+    return j;
+}
+#endif
+
 /// `count` samples `Stride` apart from `in` on, written from `last` backwards: each segment of the
 /// sensor is read from its right end towards its left end. A stride known to the compiler lets it
-/// walk both pointers without multiplying.
+/// walk both pointers without multiplying; nothing at or after `end` is read.
 template <int Stride, typename T>
-void Segment(const T* in, int stride, T* last, int count) {
+void Segment(const T* in, const T* end, int stride, T* last, int count) {
     const int step = Stride > 0 ? Stride : stride;
-    for (int j = 0; j < count; ++j) last[-j] = in[j * step];
+    int j = 0;
+#if defined(QX_VSCAN_SHUFFLES)
+    if constexpr (std::is_same_v<T, std::uint8_t> && Stride > 0) {
+        if (UseSsse3()) j = GatherBackwards<Stride>(in, end, last, count);
+    }
+#endif
+    (void)end;
+    for (; j < count; ++j) last[-j] = in[j * step];
 }
 
 template <int Stride, typename T>
-void Segments(const T* in, T* dst, const SensorLayout& l, const Streams& s) {
+void Segments(std::span<const T> raw, T* dst, const SensorLayout& l, const Streams& s) {
     const int n = l.Pixels();
-    Segment<Stride>(in + l.b * s.stride + s.right, s.stride, dst + n - 1, l.groups - l.d);
-    Segment<Stride>(in + s.middle, s.stride, dst + n - (l.groups - l.d) - 1, l.groups - l.c);
-    Segment<Stride>(in + s.left, s.stride, dst + l.groups - l.b - 1, l.groups - l.b);
+    const T* in = raw.data();
+    const T* end = raw.data() + raw.size();
+    Segment<Stride>(in + l.b * s.stride + s.right, end, s.stride, dst + n - 1, l.groups - l.d);
+    Segment<Stride>(in + s.middle, end, s.stride, dst + n - (l.groups - l.d) - 1, l.groups - l.c);
+    Segment<Stride>(in + s.left, end, s.stride, dst + l.groups - l.b - 1, l.groups - l.b);
 }
 
 template <typename T>
@@ -43,11 +103,11 @@ bool Collect(std::span<const T> raw, std::span<T> out, const SensorLayout& l, co
         return false;
     }
     if (s.stride == 6) {
-        Segments<6>(raw.data(), out.data(), l, s);
+        Segments<6>(raw, out.data(), l, s);
     } else if (s.stride == 3) {
-        Segments<3>(raw.data(), out.data(), l, s);
+        Segments<3>(raw, out.data(), l, s);
     } else {
-        Segments<0>(raw.data(), out.data(), l, s);
+        Segments<0>(raw, out.data(), l, s);
     }
     return true;
 }
