@@ -169,22 +169,29 @@ void InsideRun<3>(const ImageRef& src, std::uint8_t* out, int lo, int hi, std::i
         const __m128i right = _mm_cvtsi32_si128(static_cast<int>(Quad(p + 2) >> 8));
         return _mm_unpacklo_epi8(_mm_unpacklo_epi8(left, right), zero);
     };
-    auto pixel = [&](std::int32_t px, std::int32_t py) {
+    // One pixel from its weight pairs, which the caller takes for four pixels at a time.
+    auto pixel = [&](std::int32_t px, std::int32_t py, __m128i wx, __m128i wy) {
         const std::uint8_t* p =
             data + static_cast<std::ptrdiff_t>(py >> 16) * sync + 3 * (px >> 16);
-        const int fx = (px >> 8) & 0xFF, fy = (py >> 8) & 0xFF;
-        const __m128i wx = _mm_set1_epi32((256 - fx) | (fx << 16));
-        const __m128i wy = _mm_set1_epi32((256 - fy) | (fy << 16));
         const __m128i top = _mm_madd_epi16(neighbours(p), wx);
         const __m128i bottom = _mm_madd_epi16(neighbours(p + sync), wx);
         return VerticalBlend(top, bottom, wy);  // red, green, blue and a lane of no meaning
     };
+    const __m128i stepsX = _mm_setr_epi32(0, dx, 2 * dx, 3 * dx);
+    const __m128i stepsY = _mm_setr_epi32(0, dy, 2 * dy, 3 * dy);
     int i = lo;
     // Four pixels at a time; the first three are written as four bytes each, the last of which
     // the next pixel overwrites.
     for (; i + 4 <= hi; i += 4) {
-        const __m128i p0 = pixel(x, y), p1 = pixel(x + dx, y + dy);
-        const __m128i p2 = pixel(x + 2 * dx, y + 2 * dy), p3 = pixel(x + 3 * dx, y + 3 * dy);
+        const __m128i wx = WeightPairs(_mm_add_epi32(_mm_set1_epi32(x), stepsX));
+        const __m128i wy = WeightPairs(_mm_add_epi32(_mm_set1_epi32(y), stepsY));
+        const __m128i p0 = pixel(x, y, _mm_shuffle_epi32(wx, 0x00), _mm_shuffle_epi32(wy, 0x00));
+        const __m128i p1 =
+            pixel(x + dx, y + dy, _mm_shuffle_epi32(wx, 0x55), _mm_shuffle_epi32(wy, 0x55));
+        const __m128i p2 =
+            pixel(x + 2 * dx, y + 2 * dy, _mm_shuffle_epi32(wx, 0xAA), _mm_shuffle_epi32(wy, 0xAA));
+        const __m128i p3 =
+            pixel(x + 3 * dx, y + 3 * dy, _mm_shuffle_epi32(wx, 0xFF), _mm_shuffle_epi32(wy, 0xFF));
         alignas(16) std::uint8_t bytes[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
                         _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
@@ -251,23 +258,63 @@ void WarpLine8(const ImageRef& src, std::uint8_t* out, int count, Walk w, Outsid
     for (int i = std::max(hi, lo); i < count; ++i) careful(i);
 }
 
+/// Bits [lo, hi) of a line whose nearest source pixels all lie inside the source, the walk at bit
+/// `lo` given by `x`, `y` (already rounded to the nearest pixel by half a pixel). Whole bytes of
+/// the destination are put together and stored at once; the bits beside the run keep their values.
+template <typename Position>
+void NearestRun(const ImageRef& src, std::uint8_t* out, int x0, int lo, int hi, Position x,
+                Position y, Position dx, Position dy) {
+    auto take = [&] {
+        const int bit = GetBit(src.Row(static_cast<int>(y >> 16)), static_cast<int>(x >> 16));
+        x += dx;
+        y += dy;
+        return bit;
+    };
+    int i = lo;
+    for (; i < hi && ((x0 + i) & 7) != 0; ++i) SetBit(out, x0 + i, take() != 0);
+    for (; i + 8 <= hi; i += 8) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k) byte = (byte << 1) | static_cast<unsigned>(take());
+        out[(x0 + i) >> 3] = static_cast<std::uint8_t>(byte);
+    }
+    for (; i < hi; ++i) SetBit(out, x0 + i, take() != 0);
+}
+
 void WarpLine1(const ImageRef& src, std::uint8_t* out, int x0, int count, Walk w, Outside outside,
                bool whiteBit) {
-    for (int i = 0; i < count; ++i, w.x += w.dx, w.y += w.dy) {
-        int ix = static_cast<int>((w.x + 0x8000) >> 16),
-            iy = static_cast<int>((w.y + 0x8000) >> 16);
-        bool bit;
+    auto careful = [&](int i) {
+        const std::int64_t x = w.x + i * w.dx, y = w.y + i * w.dy;
+        int ix = static_cast<int>((x + 0x8000) >> 16), iy = static_cast<int>((y + 0x8000) >> 16);
         if (ix < 0 || iy < 0 || ix >= src.width || iy >= src.height) {
             if (outside == Outside::White) {
                 SetBit(out, x0 + i, whiteBit);
-                continue;
+                return;
             }
             ix = std::clamp(ix, 0, src.width - 1);
             iy = std::clamp(iy, 0, src.height - 1);
         }
-        bit = GetBit(src.Row(iy), ix);
-        SetBit(out, x0 + i, bit);
+        SetBit(out, x0 + i, GetBit(src.Row(iy), ix));
+    };
+    // The bits whose nearest pixel lies inside the source, rounded by half a pixel.
+    const std::int64_t rx = w.x + 0x8000, ry = w.y + 0x8000;
+    int lo = 0, hi = count;
+    Inside(rx, w.dx, std::int64_t{src.width} << 16, count, lo, hi);
+    Inside(ry, w.dy, std::int64_t{src.height} << 16, count, lo, hi);
+    for (int i = 0; i < lo; ++i) careful(i);
+    if (lo < hi) {
+        const std::int64_t x = rx + lo * w.dx, y = ry + lo * w.dy;
+        constexpr std::int64_t kLongestStep = std::int64_t{256} << 16;
+        constexpr int kLongestSide = 16384;
+        if (src.width <= kLongestSide && src.height <= kLongestSide &&
+            std::abs(w.dx) < kLongestStep && std::abs(w.dy) < kLongestStep) {
+            NearestRun<std::int32_t>(src, out, x0, lo, hi, static_cast<std::int32_t>(x),
+                                     static_cast<std::int32_t>(y), static_cast<std::int32_t>(w.dx),
+                                     static_cast<std::int32_t>(w.dy));
+        } else {
+            NearestRun<std::int64_t>(src, out, x0, lo, hi, x, y, w.dx, w.dy);
+        }
     }
+    for (int i = std::max(hi, lo); i < count; ++i) careful(i);
 }
 
 }  // namespace

@@ -173,3 +173,66 @@ TEST(Warp, MatchesThePlainRuleBitForBitAtOddSizesAndAngles) {
         }
     }
 }
+
+TEST(Warp, OneBitMatchesTheNearestRuleAtOddSizesOffsetsAndAngles) {
+    // Each destination bit takes the source bit nearest to its point, clamped to the source or
+    // white beyond it; the destination starts at odd bit offsets, and the bits around its
+    // rectangle keep what they held.
+    const double angles[] = {0.0, 0.004, -0.0646, 0.6, -2.1, 3.14159};
+    const struct {
+        int sw, sh, dw, dh, dx;
+    } sizes[] = {{1, 1, 3, 2, 0}, {9, 5, 11, 7, 3}, {37, 23, 41, 29, 5}, {70, 9, 77, 12, 8}};
+    for (const auto& size : sizes) {
+        const int srcSync = (size.sw + 7) / 8;
+        std::vector<std::uint8_t> src(static_cast<std::size_t>(srcSync) * size.sh);
+        qx::test::Noise n(size.sw * 7 + size.dh);
+        for (auto& v : src) v = static_cast<std::uint8_t>(n.Uniform() * 256);
+        const ImageRef in{src.data(), size.sw, size.sh, srcSync, 1, 1};
+        auto bit = [](const std::vector<std::uint8_t>& bytes, int sync, int x, int y) {
+            return (bytes[static_cast<std::size_t>(y) * sync + x / 8] >> (7 - x % 8)) & 1;
+        };
+        for (double angle : angles) {
+            for (Outside outside : {Outside::White, Outside::RepeatEdge}) {
+                for (bool whiteBit : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << size.sw << "x" << size.sh << ", angle "
+                                                      << angle << ", white bit " << whiteBit);
+                    const int fw = size.dx + size.dw + 9, fh = size.dh + 2;
+                    const int sync = (fw + 7) / 8;
+                    std::vector<std::uint8_t> dst(static_cast<std::size_t>(sync) * fh, 0x5A);
+                    const std::vector<std::uint8_t> before = dst;
+                    const ImageRef out{dst.data(), fw, fh, sync, 1, 1};
+                    AffineMap map = RotationAbout(angle, size.sw / 2.0, size.sh / 2.0,
+                                                  size.dw / 2.0, size.dh / 2.0);
+                    if (angle == 0.6) map.uX *= 0.93, map.vY *= 1.07;
+                    ASSERT_TRUE(
+                        Warp(in, out, size.dx, 1, size.dw, size.dh, map, outside, whiteBit));
+                    const auto fixed = [](double d) { return std::llround(d * 65536.0); };
+                    for (int v = 0; v < fh; ++v) {
+                        for (int u = 0; u < fw; ++u) {
+                            const int du = u - size.dx, dv = v - 1;
+                            int expected = bit(before, sync, u, v);
+                            if (du >= 0 && dv >= 0 && du < size.dw && dv < size.dh) {
+                                const std::int64_t x =
+                                    fixed(map.originX + 0.5 * map.uX + (dv + 0.5) * map.vX - 0.5) +
+                                    du * fixed(map.uX);
+                                const std::int64_t y =
+                                    fixed(map.originY + 0.5 * map.uY + (dv + 0.5) * map.vY - 0.5) +
+                                    du * fixed(map.uY);
+                                std::int64_t ix = (x + 32768) >> 16, iy = (y + 32768) >> 16;
+                                const bool beyond =
+                                    ix < 0 || iy < 0 || ix >= size.sw || iy >= size.sh;
+                                ix = std::clamp<std::int64_t>(ix, 0, size.sw - 1);
+                                iy = std::clamp<std::int64_t>(iy, 0, size.sh - 1);
+                                expected = beyond && outside == Outside::White
+                                               ? whiteBit
+                                               : bit(src, srcSync, static_cast<int>(ix),
+                                                     static_cast<int>(iy));
+                            }
+                            ASSERT_EQ(bit(dst, sync, u, v), expected) << "at " << u << "," << v;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
