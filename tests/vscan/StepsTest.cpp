@@ -151,6 +151,28 @@ TEST(Steps, ShadingSrgbAndToneValues) {
     EXPECT_EQ(BrightnessToThreshold(255), 35);
 }
 
+// Two samples at a time give each sample its own entry of the table: every pair of values, and
+// runs of odd lengths at odd places.
+TEST(Steps, TheToneTableOfPairsGivesEachSampleItsEntry) {
+    const ToneTable curve = MakeToneTable(ToneKind::Curve, 100, 6);
+    const PairToneTable pairs(curve);
+    std::vector<std::uint8_t> all(2 * 65536);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint8_t>(i % 2 == 0 ? (i / 2) & 0xFF : (i / 2) >> 8);
+    std::vector<std::uint8_t> want = all;
+    for (auto& v : want) v = curve[v];
+    pairs.Apply(all);
+    EXPECT_EQ(all, want);
+    for (const std::size_t length : {0u, 1u, 2u, 7u, 1037u}) {
+        std::vector<std::uint8_t> line(length + 3);
+        for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<std::uint8_t>(i * 41);
+        std::vector<std::uint8_t> expected = line;
+        for (std::size_t i = 1; i < 1 + length; ++i) expected[i] = curve[expected[i]];
+        pairs.Apply({line.data() + 1, length});
+        EXPECT_EQ(line, expected) << length << " samples";
+    }
+}
+
 // Every colour through the standard matrix and through one with large negative terms, against the
 // matrix rule written out: v = sum + 512, truncated / 1024, clamped to 0..255.
 TEST(Steps, SrgbConversionFollowsTheMatrixRuleForEveryColour) {

@@ -239,6 +239,7 @@ protected:
         int left = 0, right = 0, top = 0, bottom = 0;
         bool toneReady = false;
         std::array<ToneTable, 3> tone{};
+        PairToneTable pairs;  // tone[0], two samples at a time
     };
     std::vector<std::uint16_t> m_black[2];    // 8-bit scale for 8-bit sources
     std::vector<std::uint16_t> m_black12[2];  // as calibration gave it, for 16-bit sources

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <type_traits>
 
@@ -370,6 +371,27 @@ ToneTable MakeToneTable(ToneKind kind, int brightness, int contrastIndex) {
 
 void ApplyTable(std::span<std::uint8_t> samples, const ToneTable& table) {
     for (auto& s : samples) s = table[s];
+}
+
+PairToneTable::PairToneTable(const ToneTable& table) : m_single(table), m_pairs(1u << 16) {
+    // Indexed by two samples as one 16-bit word, whichever byte order the machine has: the low
+    // byte's value and the high byte's value each go back where they came from.
+    for (std::size_t i = 0; i < m_pairs.size(); ++i)
+        m_pairs[i] = static_cast<std::uint16_t>(table[i & 0xFF] | (table[i >> 8] << 8));
+}
+
+void PairToneTable::Apply(std::span<std::uint8_t> samples) const {
+    if (m_pairs.empty()) return;
+    std::uint8_t* p = samples.data();
+    const std::size_t n = samples.size();
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        std::uint16_t pair;
+        std::memcpy(&pair, p + i, sizeof pair);
+        pair = m_pairs[pair];
+        std::memcpy(p + i, &pair, sizeof pair);
+    }
+    if (i < n) p[i] = m_single[p[i]];
 }
 
 void ApplyTables3(std::span<std::uint8_t> rgb, const ToneTable& r, const ToneTable& g,

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace vscan {
 
@@ -78,6 +79,18 @@ enum class ToneKind { Curve, Linear, Gamma, Identity };
 /// The model's tone tables for brightness 0..255 and contrast index 1..7.
 ToneTable MakeToneTable(ToneKind kind, int brightness, int contrastIndex);
 void ApplyTable(std::span<std::uint8_t> samples, const ToneTable& table);
+/// A tone table that looks up two samples at a time (128 KiB), for long runs of samples: the
+/// same bytes as ApplyTable with its single table, in about half the time.
+class PairToneTable {
+public:
+    PairToneTable() = default;
+    explicit PairToneTable(const ToneTable& table);
+    void Apply(std::span<std::uint8_t> samples) const;
+
+private:
+    ToneTable m_single{};
+    std::vector<std::uint16_t> m_pairs;  // entry a | b << 8 of the samples as a 16-bit word
+};
 /// Colour through three tables, pixel order.
 void ApplyTables3(std::span<std::uint8_t> rgb, const ToneTable& r, const ToneTable& g,
                   const ToneTable& b);

@@ -530,12 +530,13 @@ bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int status, int from
         }
         s.tone[0] = MakeToneTable(kind, brightness, contrastIndex);
         s.tone[1] = s.tone[2] = s.tone[0];
+        s.pairs = PairToneTable(s.tone[0]);
         s.toneReady = true;
         if (FilterSwitch("GammaDebug") != 0) WriteToneLog(s.tone[0]);
     }
     Trace("CVlmMirvaFilter::InternalGamma Start");
     for (int y = 0; y < image.GetHeight(); ++y) {
-        ApplyTable({image.Line(y), image.Info().LineBytes()}, s.tone[0]);
+        s.pairs.Apply({image.Line(y), image.Info().LineBytes()});
     }
     Trace("CVlmMirvaFilter::InternalGamma End");
     return true;
