@@ -12,6 +12,20 @@ constexpr std::int32_t kMaxDenominator = 1000000;
 
 bool Fits32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
+std::uint32_t Magnitude(std::int32_t v) {
+    return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+}
+
+/// Euclid's algorithm on magnitudes: the magnitude of what the signed form gives.
+std::uint32_t Gcd32(std::uint32_t a, std::uint32_t b) {
+    while (b != 0) {
+        const std::uint32_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
 std::int32_t Saturate32(std::int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;
@@ -21,18 +35,26 @@ std::int32_t Saturate32(std::int64_t v) {
 }  // namespace
 
 SDKRatC::SDKRatC(std::int32_t numerator, std::int32_t denominator) {
-    std::int64_t n = numerator;
-    std::int64_t d = denominator == 0 ? 1 : denominator;
-    const std::int64_t g = Gcd(n, d);
-    n /= g;
-    d /= g;
+    if (denominator == 0) denominator = 1;
+    // Rationals are made on nearly every tag read, and 64-bit division is a library call on a
+    // 32-bit processor: the parts are divided in 32 bits, which gives the same quotients for
+    // every divisor that fits. Only INT_MIN over INT_MIN (or 0 over INT_MIN) has 2^31 as its
+    // divisor.
+    const std::uint32_t g = Gcd32(Magnitude(numerator), Magnitude(denominator));
+    std::int32_t n, d;
+    if (g <= static_cast<std::uint32_t>(INT32_MAX)) {
+        n = numerator / static_cast<std::int32_t>(g);
+        d = denominator / static_cast<std::int32_t>(g);
+    } else {
+        n = static_cast<std::int32_t>(std::int64_t{numerator} / g);
+        d = static_cast<std::int32_t>(std::int64_t{denominator} / g);
+    }
     while (d > kMaxDenominator) {
         n /= 10;
         d /= 10;
     }
-    // Only INT_MIN over -1 leaves 32 bits here; it stays as the nearest value.
-    m_numerator = Saturate32(n);
-    m_denominator = Saturate32(d);
+    m_numerator = n;
+    m_denominator = d;
 }
 
 std::int64_t SDKRatC::Gcd(std::int64_t a, std::int64_t b) {
@@ -92,7 +114,9 @@ int SDKRatC::Compare(const SDKRatC& b) const {
 }
 
 std::int32_t SDKRatC::ToLong() const {
-    return Saturate32(std::int64_t{m_numerator} / m_denominator);
+    // Only INT_MIN over -1 leaves 32 bits, and saturates.
+    if (m_denominator == -1 && m_numerator == INT32_MIN) return INT32_MAX;
+    return m_numerator / m_denominator;
 }
 
 std::string SDKRatC::ToDisplayText() const {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "sdk/Values.h"
 
@@ -34,6 +37,72 @@ TEST(Rational, NormalisesAPairAsStored) {
         SCOPED_TRACE(testing::Message() << c.n << "/" << c.d);
         ExpectPair(SDKRatC(c.n, c.d), c.wantN, c.wantD);
     }
+}
+
+namespace {
+
+/// The normalising construction and the truncated quotient worked out in 64 bits, step by step.
+struct WidePair {
+    std::int64_t n, d;
+};
+WidePair NormalisedWide(std::int32_t numerator, std::int32_t denominator) {
+    std::int64_t n = numerator, d = denominator == 0 ? 1 : denominator;
+    std::int64_t a = n, b = d;
+    while (b != 0) {
+        const std::int64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    const std::int64_t g = a < 0 ? -a : a;
+    n /= g;
+    d /= g;
+    while (d > 1000000) {
+        n /= 10;
+        d /= 10;
+    }
+    return {n, d};
+}
+
+}  // namespace
+
+TEST(Rational, NormalisesEveryPairAsWideArithmeticDoes) {
+    const std::int32_t edges[] = {INT_MIN,   INT_MIN + 1, -100000000, -1000001, -1000000, -999999,
+                                  -65536,    -6,          -2,         -1,       0,        1,
+                                  2,         3,           4,          6,        10,       254,
+                                  600,       999999,      1000000,    1000001,  3000000,  12345678,
+                                  100000000, INT_MAX - 1, INT_MAX};
+    std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+    for (std::int32_t n : edges)
+        for (std::int32_t d : edges) pairs.emplace_back(n, d);
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // Values of every size, many with common divisors.
+        const int shift = static_cast<int>(next() % 31);
+        const auto n = static_cast<std::int32_t>(next()) >> shift;
+        const auto d = static_cast<std::int32_t>(next()) >> static_cast<int>(next() % 31);
+        const auto k = static_cast<std::int32_t>(next() % 7 + 1);
+        pairs.emplace_back(n, d);
+        if (n / k != 0 && d / k != 0) pairs.emplace_back(n / k * k, d / k * k);
+    }
+    int wrong = 0;
+    for (const auto& [n, d] : pairs) {
+        const WidePair want = NormalisedWide(n, d);
+        const SDKRatC r(n, d);
+        const std::int64_t quotient = want.n / want.d;
+        const std::int32_t wantLong =
+            quotient > INT_MAX ? INT_MAX : static_cast<std::int32_t>(quotient);
+        if (r.Numerator() != want.n || r.Denominator() != want.d || r.ToLong() != wantLong) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << n << "/" << d << " gave " << r.Numerator() << "/"
+                              << r.Denominator() << " (" << r.ToLong() << "), wanted " << want.n
+                              << "/" << want.d << " (" << wantLong << ")";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Rational, ArithmeticHalvesWideResultsTogether) {
