@@ -1,13 +1,115 @@
 #include "sdk/Choices.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <new>
+#include <thread>
 
 #include "sdk/Errors.h"
 #include "sdk/Tags.h"
 #include "sdk/Trace.h"
 
 namespace sdk {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;  // the sanitizer is to see every use of a dropped choice
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+/// Freed blocks of choices, handed to the next choice that fits one. Every block is the same
+/// size; larger choices come from the heap. At most kMostKept blocks wait, and they go back to
+/// the heap when the module ends.
+class ChoiceBlocks {
+public:
+    static constexpr std::size_t kBlockBytes = 64;
+    static constexpr int kMostKept = 32;
+
+    ~ChoiceBlocks() {
+        Lock lock(*this);
+        m_closed = true;
+        while (m_free) {
+            Block* next = m_free->next;
+            ::operator delete(m_free);
+            m_free = next;
+        }
+        m_count = 0;
+    }
+
+    void* Take() {
+        {
+            Lock lock(*this);
+            if (Block* block = m_free) {
+                m_free = block->next;
+                --m_count;
+                return block;
+            }
+        }
+        return ::operator new(kBlockBytes);
+    }
+
+    void Give(void* memory) noexcept {
+        {
+            Lock lock(*this);
+            if (!m_closed && m_count < kMostKept) {
+                Block* block = static_cast<Block*>(memory);
+                block->next = m_free;
+                m_free = block;
+                ++m_count;
+                return;
+            }
+        }
+        ::operator delete(memory);
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    /// A spin lock: the list is held for a few instructions.
+    class Lock {
+    public:
+        explicit Lock(ChoiceBlocks& blocks) : m_flag(blocks.m_busy) {
+            while (m_flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+        }
+        ~Lock() { m_flag.clear(std::memory_order_release); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        std::atomic_flag& m_flag;
+    };
+
+    std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
+    Block* m_free = nullptr;
+    int m_count = 0;
+    bool m_closed = false;
+};
+
+constinit ChoiceBlocks g_choiceBlocks;
+
+}  // namespace
+
+void* SDKChoiceBaseC::operator new(std::size_t size) {
+    if (kKeepBlocks && size <= ChoiceBlocks::kBlockBytes) return g_choiceBlocks.Take();
+    return ::operator new(size);
+}
+
+void SDKChoiceBaseC::operator delete(void* block, std::size_t size) noexcept {
+    if (kKeepBlocks && size <= ChoiceBlocks::kBlockBytes) {
+        g_choiceBlocks.Give(block);
+        return;
+    }
+    ::operator delete(block);
+}
 
 std::string SDKChoiceBaseC::GetAscii(std::int32_t) const { throw PIX_ERR_PARAM; }
 std::int32_t SDKChoiceBaseC::GetAsciiLen(std::int32_t) const { throw PIX_ERR_PARAM; }

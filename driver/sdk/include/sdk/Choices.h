@@ -3,6 +3,7 @@
 // and hands it over in an SDKChoicePtrC. Queries of an item outside a list, of a kind that the
 // choice does not hold, or of a range's step on a list throw PIX_ERR_PARAM.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,6 +29,11 @@ inline constexpr std::int32_t kItemStep = 0xFFFD;
 class SDKChoiceBaseC {
 public:
     virtual ~SDKChoiceBaseC() = default;
+    /// A choice is made and dropped around nearly every validated tag read: small ones take their
+    /// memory from a few freed blocks kept for the next one, not from the heap each time. Safe on
+    /// any thread.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
     virtual std::int32_t GetCount() const = 0;
     virtual std::int32_t GetFlags() const = 0;
     virtual std::string GetAscii(std::int32_t item) const;
