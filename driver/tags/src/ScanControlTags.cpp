@@ -254,13 +254,35 @@ void ScanTypeC::SetEffectiveScanType(std::int32_t element, std::int32_t value) {
     ModelTags().m_ScanType.SetLong(element, value);
 }
 
-sdk::SDKChoicePtrC WindowC::GetChoice() const {
+std::optional<WindowC::WindowRange> WindowC::Range() const {
     const model::ModelCapabilities& caps = Caps();
-    if ((Driver().m_Caps.m_dwFeederCaps & kModelFlagBackSide) || caps.m_nWindowCountFrontMax > 1) {
-        return sdk::SDKChoicePtrC(new sdk::SDKChoiceRangeC(-caps.m_nWindowCountBackMax,
-                                                           caps.m_nWindowCountFrontMax, 1, 0));
-    }
+    if ((Driver().m_Caps.m_dwFeederCaps & kModelFlagBackSide) || caps.m_nWindowCountFrontMax > 1)
+        return WindowRange{-caps.m_nWindowCountBackMax, caps.m_nWindowCountFrontMax};
+    return std::nullopt;
+}
+
+sdk::SDKChoicePtrC WindowC::GetChoice() const {
+    if (const std::optional<WindowRange> range = Range())
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceRangeC(range->first, range->last, 1, 0));
     return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(0));
+}
+
+std::int32_t WindowC::GetLongCheck(std::int32_t element, bool driverRead) {
+    // Window is never window-indexed and always available, so the framework's read is the stored
+    // value held against the choice. A range of step 1 around 0 whose ends rational arithmetic
+    // keeps exact clamps; the one value 0 turns every value into 0. Anything else (counts the
+    // model never has) takes the framework's way.
+    constexpr std::int32_t kExactEnd = 1000000;
+    const std::optional<WindowRange> range = Range();
+    const bool plain = !IsWindowIndexed() && IsEnabled() &&
+                       (!range || (range->first <= 0 && range->first >= -kExactEnd &&
+                                   range->last >= 0 && range->last <= kExactEnd));
+    if (!plain) return ModelTagC::GetLongCheck(element, driverRead);
+    const std::int32_t value = UserGetLong(element);
+    if (!range) return 0;
+    if (value <= range->first) return range->first;
+    if (value >= range->last) return range->last;
+    return value;
 }
 
 std::string WindowC::GetChoiceString(std::int32_t item, std::uint32_t mask) {

@@ -1,6 +1,7 @@
 #pragma once
 // Scan control and window tags.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,17 @@ public:
     using ModelTagC::ModelTagC;
     sdk::SDKChoicePtrC GetChoice() const override;
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    /// Every read of a window-indexed tag reads this tag: the validated read gives what the
+    /// framework's check against the choice gives (a clamp to the window range, or 0), without
+    /// building the choice.
+    std::int32_t GetLongCheck(std::int32_t element, bool driverRead) override;
+
+private:
+    struct WindowRange {
+        std::int32_t first, last;
+    };
+    /// The windows the choice offers; none when it offers only 0.
+    std::optional<WindowRange> Range() const;
 };
 
 using SubWindowC = ModelTagC<sdk::SDKTagSubWindowC, TagId::SubWindow>;
