@@ -346,10 +346,19 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     for (int i = 0; i < groups; ++i) below += 2 * level[i] < middle ? 1 : 0;
     if (below * 2 < groups) return;
     FillPaper();
+    // A pixel is at the ground's level only when it lies below its paper by half a clear
+    // contrast, a share of the lightest level around, which is no darker than the pixel itself:
+    // so by at least half that share of its own level. Where too few pixels near any one come
+    // that far below, no stretch of the row can be ground, and the row leaves nothing to keep.
+    const int wide = m_groundReach;
+    kernels::CountFarBelow(m_paper.data(), m_smooth.data(), n, kReverseContrast, m_dark.data());
+    kernels::WindowShares(m_dark.data(), n, wide, m_forward.data());
+    if (std::none_of(m_forward.begin(), m_forward.begin() + n,
+                     [](int s) { return s >= kGroundKeepShare; }))
+        return;
     EstimateGround();
     // The lightest and darkest over a wide stretch; a pixel is at the ground's level when it is
     // below its paper (what the closing made of the row) by half the contrast there.
-    const int wide = m_groundReach;
     RunningExtreme<false>(m_smooth, m_low, m_forward, m_backward, wide);
     RunningExtreme<true>(m_smooth, m_high, m_forward, m_backward, wide);
     m_dark[0] = 0;

@@ -431,6 +431,31 @@ void WindowShares(const int* counted, int n, int reach, int* share) {
     for (; x < n; ++x) one(x);
 }
 
+void CountFarBelow(const int* paper, const int* level, int n, int share, int* counted) {
+    auto below = [&](int x) { return (paper[x] - level[x]) * 2048 >= level[x] * share ? 1 : 0; };
+    counted[0] = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    // Levels and the share are below 2^15: their products are those of the low halves.
+    const __m128i perLevel = _mm_set1_epi32(share);
+    __m128i total = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(level + x));
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paper + x));
+        const __m128i margin = _mm_slli_epi32(_mm_sub_epi32(p, l), 11);
+        // Each lane -1 when the pixel is below by less; the counts rise where it is not.
+        const __m128i less = _mm_cmpgt_epi32(_mm_madd_epi16(l, perLevel), margin);
+        __m128i ones = _mm_andnot_si128(less, _mm_set1_epi32(1));
+        ones = _mm_add_epi32(ones, _mm_slli_si128(ones, 4));
+        ones = _mm_add_epi32(ones, _mm_slli_si128(ones, 8));
+        total = _mm_add_epi32(total, ones);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counted + x + 1), total);
+        total = _mm_shuffle_epi32(total, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+#endif
+    for (; x < n; ++x) counted[x + 1] = counted[x] + below(x);
+}
+
 void PaperOfPixels(const int* level, int n, int* paper) {
     const int groups = (n + kGroup - 1) / kGroup;
     int i = 0;

@@ -46,6 +46,11 @@ void MarkWorkedGroups(const GroupMarks& marks);
 /// 0 .. n. `reach` <= 4096.
 void WindowShares(const int* counted, int n, int reach, int* share);
 
+/// `counted[x]`: how many of the pixels before x, for x in 0 .. n, lie below their `paper` by at
+/// least `share`/2048 of their own `level`: (paper - level) x 2048 >= level x share. Levels and
+/// papers 0 .. 1020, `share` 0 .. 1024.
+void CountFarBelow(const int* paper, const int* level, int n, int share, int* counted);
+
 /// The paper of every pixel, as `DarknessOfWorkedGroups` spreads the levels of the groups'
 /// centres (0 .. 1020) over the pixels of `n`.
 void PaperOfPixels(const int* level, int n, int* paper);

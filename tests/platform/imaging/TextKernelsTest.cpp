@@ -152,6 +152,26 @@ TEST(TextKernels, WindowSharesAreThoseOfTheirClippedWindowsRoundedDown) {
     }
 }
 
+TEST(TextKernels, PixelsFarBelowTheirPaperAreCountedFromTheRowsStart) {
+    for (int n : {1, 3, 4, 5, 8, 9, 63, 2480}) {
+        for (int share : {0, 307, 1024}) {
+            std::vector<int> paper(n), level(n), counted(n + 1, -1);
+            for (int x = 0; x < n; ++x) {
+                paper[x] = Next(6) == 0 ? 1020 * Next(2) : Next(1021);
+                // Many levels at the bound itself, some above the paper.
+                level[x] = Next(3) == 0 ? paper[x] * 2048 / (2048 + share) : Next(1021);
+            }
+            kernels::CountFarBelow(paper.data(), level.data(), n, share, counted.data());
+            int seen = 0;
+            ASSERT_EQ(counted[0], 0);
+            for (int x = 0; x < n; ++x) {
+                seen += (paper[x] - level[x]) * 2048 >= level[x] * share;
+                ASSERT_EQ(counted[x + 1], seen) << n << " " << share << " " << x;
+            }
+        }
+    }
+}
+
 TEST(TextKernels, GroupsAreWorkedNearOneThatLiesClearlyBelowItsPaper) {
     for (int groups : {1, 2, 3, 5, 6, 7, 19, 20, 21, 37, 620}) {
         for (int halo : {0, 1, 2, 3}) {
