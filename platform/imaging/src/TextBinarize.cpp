@@ -333,17 +333,13 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     // The groups' levels tell it well enough.
     const int groups = (n + kPool - 1) / kPool;
     const int* const level = m_groupLevel.data();
-    int rowLow = level[0], rowHigh = level[0];
-    for (int i = 1; i < groups; ++i) {
-        rowLow = std::min(rowLow, level[i]);
-        rowHigh = std::max(rowHigh, level[i]);
-    }
+    int rowLow = 0, rowHigh = 0;
+    kernels::RangeOf(level, groups, &rowLow, &rowHigh);
     // Light print must stand out from its ground by a clear share; a row whose groups do not
     // differ by that much (plain paper, even, or grey) holds none.
     if ((rowHigh - rowLow) * kShare < rowHigh * kReverseContrast) return;
-    const int middle = rowLow + rowHigh;
-    int below = 0;
-    for (int i = 0; i < groups; ++i) below += 2 * level[i] < middle ? 1 : 0;
+    // Below the middle: twice the level below their sum, that is below half of it rounded up.
+    const int below = kernels::CountBelow(level, groups, (rowLow + rowHigh + 1) / 2);
     if (below * 2 < groups) return;
     FillPaper();
     // A pixel is at the ground's level only when it lies below its paper by half a clear
@@ -353,9 +349,7 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     const int wide = m_groundReach;
     kernels::CountFarBelow(m_paper.data(), m_smooth.data(), n, kReverseContrast, m_dark.data());
     kernels::WindowShares(m_dark.data(), n, wide, m_forward.data());
-    if (std::none_of(m_forward.begin(), m_forward.begin() + n,
-                     [](int s) { return s >= kGroundKeepShare; }))
-        return;
+    if (!kernels::AnyAtLeast(m_forward.data(), n, kGroundKeepShare)) return;
     EstimateGround();
     // The lightest and darkest over a wide stretch; a pixel is at the ground's level when it is
     // below its paper (what the closing made of the row) by half the contrast there.
@@ -443,7 +437,8 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     // unlike a stain or a shadow it starts and ends steeply.
     const int n = m_width;
     const int groups = (n + kPool - 1) / kPool;
-    const int row = *std::max_element(m_max.begin(), m_max.begin() + groups);
+    int lightest = 0, row = 0;
+    kernels::RangeOf(m_max.data(), groups, &lightest, &row);
     if (row < 4 * 16) {
         std::fill(m_ruleRows.begin(), m_ruleRows.end(), 0);
         return;
@@ -470,17 +465,11 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     // A rule is a line: a group that has held a pixel that dark for many rows on end lies in a
     // blotch or a bar, left to the local judgement.
     std::uint8_t* const rows = m_ruleRows.data();
-    for (int i = 0; i < groups; ++i)
-        rows[i] = m_groupDark[i] <= dark ? static_cast<std::uint8_t>(rows[i] + (rows[i] < 255)) : 0;
+    kernels::CountRowsAtMost(m_groupDark.data(), groups, dark, rows);
     // A run longer than the closing holds this many whole groups that are dark all over, so
     // none of whose levels is lighter than `dark`.
     const int needed = (2 * m_closing + 1 - 2 * (kPool - 1)) / kPool;
-    int stretch = 0, longest = 0;
-    for (int i = 0; i < groups; ++i) {
-        stretch = m_groupLevel[i] <= dark ? stretch + 1 : 0;
-        longest = std::max(longest, stretch);
-    }
-    if (longest < needed) return;
+    if (needed > 0 && !kernels::HasRunAtMost(m_groupLevel.data(), groups, dark, needed)) return;
     int x = 0;
     while (x < n) {
         if (m_groupDark[x / kPool] > dark) {

@@ -456,6 +456,128 @@ void CountFarBelow(const int* paper, const int* level, int n, int share, int* co
     for (; x < n; ++x) counted[x + 1] = counted[x] + below(x);
 }
 
+#if defined(__SSE2__)
+
+namespace {
+
+__m128i Load4(const int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+__m128i Min32(__m128i a, __m128i b) {
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
+
+int Lane(__m128i v, int lane) {
+    alignas(16) int at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
+    return at[lane];
+}
+
+}  // namespace
+
+#endif
+
+void RangeOf(const int* in, int n, int* low, int* high) {
+    int lo = in[0], hi = in[0], x = 1;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        __m128i l = Load4(in), h = l;
+        for (x = 4; x + 4 <= n; x += 4) {
+            const __m128i v = Load4(in + x);
+            l = Min32(l, v);
+            h = Max32(h, v);
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            lo = std::min(lo, Lane(l, lane));
+            hi = std::max(hi, Lane(h, lane));
+        }
+    }
+#endif
+    for (; x < n; ++x) {
+        lo = std::min(lo, in[x]);
+        hi = std::max(hi, in[x]);
+    }
+    *low = lo;
+    *high = hi;
+}
+
+int CountBelow(const int* in, int n, int bound) {
+    int count = 0, x = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi32(bound);
+    __m128i counts = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4)
+        counts = _mm_sub_epi32(counts, _mm_cmpgt_epi32(limit, Load4(in + x)));
+    for (int lane = 0; lane < 4; ++lane) count += Lane(counts, lane);
+#endif
+    for (; x < n; ++x) count += in[x] < bound;
+    return count;
+}
+
+bool AnyAtLeast(const int* in, int n, int bound) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi32(bound - 1);
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = _mm_or_si128(_mm_cmpgt_epi32(Load4(in + x), limit),
+                                       _mm_cmpgt_epi32(Load4(in + x + 4), limit));
+        const __m128i b = _mm_or_si128(_mm_cmpgt_epi32(Load4(in + x + 8), limit),
+                                       _mm_cmpgt_epi32(Load4(in + x + 12), limit));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) return true;
+    }
+#endif
+    for (; x < n; ++x)
+        if (in[x] >= bound) return true;
+    return false;
+}
+
+void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi32(bound);
+    for (; i + 16 <= n; i += 16) {
+        // Each lane 0 where the level is at most the bound, -1 where it is above.
+        const __m128i above =
+            _mm_packs_epi16(_mm_packs_epi32(_mm_cmpgt_epi32(Load4(level + i), limit),
+                                            _mm_cmpgt_epi32(Load4(level + i + 4), limit)),
+                            _mm_packs_epi32(_mm_cmpgt_epi32(Load4(level + i + 8), limit),
+                                            _mm_cmpgt_epi32(Load4(level + i + 12), limit)));
+        auto* const at = reinterpret_cast<__m128i*>(rows + i);
+        const __m128i more = _mm_adds_epu8(_mm_loadu_si128(at), _mm_set1_epi8(1));
+        _mm_storeu_si128(at, _mm_andnot_si128(above, more));
+    }
+#endif
+    for (; i < n; ++i)
+        rows[i] = level[i] <= bound ? static_cast<std::uint8_t>(rows[i] + (rows[i] < 255)) : 0;
+}
+
+bool HasRunAtMost(const int* in, int n, int bound, int length) {
+    int run = 0, x = 0;
+#if defined(__SSE2__)
+    // Four at a time where they are all at most the bound or all above it, one by one elsewhere.
+    const __m128i limit = _mm_set1_epi32(bound);
+    for (; x + 4 <= n; x += 4) {
+        const int above = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(Load4(in + x), limit)));
+        if (above == 0) {
+            run += 4;
+        } else if (above == 0xF) {
+            run = 0;
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                run = (above >> k) & 1 ? 0 : run + 1;
+                if (run >= length) return true;
+            }
+        }
+        if (run >= length) return true;
+    }
+#endif
+    for (; x < n; ++x) {
+        run = in[x] <= bound ? run + 1 : 0;
+        if (run >= length) return true;
+    }
+    return false;
+}
+
 void PaperOfPixels(const int* level, int n, int* paper) {
     const int groups = (n + kGroup - 1) / kGroup;
     int i = 0;

@@ -51,6 +51,19 @@ void WindowShares(const int* counted, int n, int reach, int* share);
 /// papers 0 .. 1020, `share` 0 .. 1024.
 void CountFarBelow(const int* paper, const int* level, int n, int share, int* counted);
 
+/// Reductions over `n` >= 1 ints: the smallest and the largest of them; how many lie below
+/// `bound`; whether any lies at `bound` or above.
+void RangeOf(const int* in, int n, int* low, int* high);
+int CountBelow(const int* in, int n, int bound);
+bool AnyAtLeast(const int* in, int n, int bound);
+
+/// For each of `n` groups, how many rows on end its `level` has been at most `bound`: `rows[i]`
+/// rises by one (up to 255) where it is, and goes back to 0 where it is not.
+void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows);
+
+/// Whether `length` ints on end of `in` lie at most at `bound`; `length` >= 1.
+bool HasRunAtMost(const int* in, int n, int bound, int length);
+
 /// The paper of every pixel, as `DarknessOfWorkedGroups` spreads the levels of the groups'
 /// centres (0 .. 1020) over the pixels of `n`.
 void PaperOfPixels(const int* level, int n, int* paper);

@@ -172,6 +172,42 @@ TEST(TextKernels, PixelsFarBelowTheirPaperAreCountedFromTheRowsStart) {
     }
 }
 
+TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
+    for (int n : {1, 3, 4, 5, 15, 16, 17, 33, 620}) {
+        for (int trial = 0; trial < 40; ++trial) {
+            // Long runs on either side of the bound, so that whole vectors of each come up.
+            const int bound = 500, length = 1 + Next(2 * n);
+            std::vector<int> in(n);
+            bool low = Next(2) == 0;
+            for (int x = 0; x < n; ++x) {
+                if (Next(9) == 0) low = !low;
+                in[x] = Next(7) == 0 ? bound : low ? Next(bound) : bound + 1 + Next(520);
+            }
+            int lowest = 0, highest = 0;
+            kernels::RangeOf(in.data(), n, &lowest, &highest);
+            ASSERT_EQ(lowest, *std::min_element(in.begin(), in.end())) << n;
+            ASSERT_EQ(highest, *std::max_element(in.begin(), in.end())) << n;
+            int below = 0, run = 0, longest = 0;
+            for (int v : in) {
+                below += v < bound;
+                run = v <= bound ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            ASSERT_EQ(kernels::CountBelow(in.data(), n, bound), below) << n;
+            ASSERT_EQ(kernels::AnyAtLeast(in.data(), n, bound + 1), highest > bound) << n;
+            ASSERT_EQ(kernels::HasRunAtMost(in.data(), n, bound, length), longest >= length)
+                << n << " " << length;
+            std::vector<std::uint8_t> rows(n);
+            for (auto& r : rows) r = static_cast<std::uint8_t>(Next(3) == 0 ? 255 : Next(255));
+            std::vector<std::uint8_t> expected = rows;
+            for (int x = 0; x < n; ++x)
+                expected[x] = in[x] <= bound ? std::min(255, expected[x] + 1) : 0;
+            kernels::CountRowsAtMost(in.data(), n, bound, rows.data());
+            ASSERT_EQ(rows, expected) << n;
+        }
+    }
+}
+
 TEST(TextKernels, GroupsAreWorkedNearOneThatLiesClearlyBelowItsPaper) {
     for (int groups : {1, 2, 3, 5, 6, 7, 19, 20, 21, 37, 620}) {
         for (int halo : {0, 1, 2, 3}) {
