@@ -353,7 +353,12 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     EstimateGround();
     // The lightest and darkest over a wide stretch; a pixel is at the ground's level when it is
     // below its paper (what the closing made of the row) by half the contrast there.
-    RunningExtreme<false>(m_smooth, m_low, m_forward, m_backward, wide);
+    // The opening's minimum already holds the darkest within the closing: the rest of the reach
+    // is taken over that.
+    if (wide >= m_closing)
+        RunningExtreme<false>(m_low, m_low, m_forward, m_backward, wide - m_closing);
+    else
+        RunningExtreme<false>(m_smooth, m_low, m_forward, m_backward, wide);
     RunningExtreme<true>(m_smooth, m_high, m_forward, m_backward, wide);
     m_dark[0] = 0;
     for (int x = 0; x < n; ++x) {
@@ -481,7 +486,7 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
             continue;
         }
         const int start = x;
-        while (x < n && m_smooth[x] <= dark) ++x;
+        x = kernels::FirstAbove(m_smooth.data(), x, n, dark);
         const int end = x;
         if (end - start <= 2 * m_closing) continue;  // short runs are the local judgement's
         // The level of the rule is that of its middle part, with whatever crosses it left out.

@@ -551,6 +551,20 @@ void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows) {
         rows[i] = level[i] <= bound ? static_cast<std::uint8_t>(rows[i] + (rows[i] < 255)) : 0;
 }
 
+int FirstAbove(const int* in, int from, int n, int bound) {
+    int x = from;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi32(bound);
+    for (; x + 8 <= n; x += 8) {
+        const __m128i above = _mm_packs_epi32(_mm_cmpgt_epi32(Load4(in + x), limit),
+                                              _mm_cmpgt_epi32(Load4(in + x + 4), limit));
+        if (_mm_movemask_epi8(above) != 0) break;
+    }
+#endif
+    while (x < n && in[x] <= bound) ++x;
+    return x;
+}
+
 bool HasRunAtMost(const int* in, int n, int bound, int length) {
     int run = 0, x = 0;
 #if defined(__SSE2__)

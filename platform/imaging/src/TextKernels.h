@@ -61,6 +61,9 @@ bool AnyAtLeast(const int* in, int n, int bound);
 /// rises by one (up to 255) where it is, and goes back to 0 where it is not.
 void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows);
 
+/// The first x in [from, n) with `in[x]` above `bound`; n when there is none.
+int FirstAbove(const int* in, int from, int n, int bound);
+
 /// Whether `length` ints on end of `in` lie at most at `bound`; `length` >= 1.
 bool HasRunAtMost(const int* in, int n, int bound, int length);
 

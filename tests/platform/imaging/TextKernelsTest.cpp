@@ -195,6 +195,11 @@ TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
             }
             ASSERT_EQ(kernels::CountBelow(in.data(), n, bound), below) << n;
             ASSERT_EQ(kernels::AnyAtLeast(in.data(), n, bound + 1), highest > bound) << n;
+            const int from = Next(n);
+            const int first = static_cast<int>(
+                std::find_if(in.begin() + from, in.end(), [](int v) { return v > bound; }) -
+                in.begin());
+            ASSERT_EQ(kernels::FirstAbove(in.data(), from, n, bound), first) << n << " " << from;
             ASSERT_EQ(kernels::HasRunAtMost(in.data(), n, bound, length), longest >= length)
                 << n << " " << length;
             std::vector<std::uint8_t> rows(n);
