@@ -37,6 +37,20 @@ constexpr int kFarShare = 300;  // 29 %
 // height or so: ink from the back of the sheet lies between the lines of the front, in rows that
 // hold no front ink of their own, and is far paler than the ink just above it.
 constexpr int kAboveShare = 500;  // 49 %
+// These three shares hold for dark ink. Faded print is pale all over and paler still in places:
+// where the ink near a pixel, along its row or above it is at most `kPaleInk` dark, a pixel
+// needs only the lower share of it, and between `kPaleInk` and `kDarkInk` the share goes from
+// one to the other. Ink from the back lies under dark front ink, which keeps the full share.
+constexpr int kPaleInk = 400;         // 39 %
+constexpr int kDarkInk = 600;         // 59 %
+constexpr int kPaleHalfShare = 300;   // 29 %
+constexpr int kPaleFarShare = 150;    // 15 %
+constexpr int kPaleAboveShare = 200;  // 20 %
+// A run whose core is narrower than an edge needs this many quarters of the strong share when
+// it stands alone, and the second when the ink farther along the row is half as dark again as
+// the run: a speck of dirt lies on paper, a faded stroke among others.
+constexpr int kLoneQuarters = 9;
+constexpr int kAmongQuarters = 6;
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -73,6 +87,16 @@ constexpr int kGroundReach = 150;
 constexpr int kPool = 4;
 // The ink far along the row, on blocks of this many groups.
 constexpr int kBlock = 4;
+
+/// `level` times the share that ink of that level asks of a pixel: `pale` up to `kPaleInk`,
+/// `dark` from `kDarkInk`, in between linearly.
+std::int64_t ShareOfInk(int level, int pale, int dark) {
+    const int share = level >= kDarkInk ? dark
+                      : level <= kPaleInk
+                          ? pale
+                          : pale + (dark - pale) * (level - kPaleInk) / (kDarkInk - kPaleInk);
+    return static_cast<std::int64_t>(level) * share;
+}
 
 /// Running maximum (or minimum) over [x - reach, x + reach], clipped to the row.
 template <bool kMaximum>
@@ -114,6 +138,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
         row->assign(groups, 0);
     m_groupActive.assign(groups, 0);
     m_groupWorked.assign(groups, 0);
+    m_groupNeed.assign(groups, 0);
     m_dark.assign(n + 1, 0);
     m_above.assign((m_context + 1) * n, 0);
     m_scratch.assign((n + 7) / 8, 0);
@@ -268,6 +293,22 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             inside = std::max(inside, m_darkness[std::clamp(boundary + step * k, 0, n - 1)]);
         return inside - outside;
     };
+    // Within a run of ink a pixel is black when its own darkness is more than the half share of
+    // the ink near it, and at least the far share of the ink along the row and the above share
+    // of the ink of the rows above; all three per group.
+    const int groups = (n + kPool - 1) / kPool;
+    for (int i = 0; i < groups; ++i) {
+        if (!m_groupWorked[i]) continue;
+        const int block = i / kBlock;
+        // Pale ink above lowers the share only in a row that holds ink of its own nearly as
+        // dark: the rows below a soft blotch hold less.
+        const bool inked = 3 * m_blockFar[block] >= 2 * m_inkAbove[block];
+        const std::int64_t above = inked
+                                       ? ShareOfInk(m_inkAbove[block], kPaleAboveShare, kAboveShare)
+                                       : static_cast<std::int64_t>(m_inkAbove[block]) * kAboveShare;
+        m_groupNeed[i] = std::max({ShareOfInk(m_groupCore[i], kPaleHalfShare, m_half) + 1,
+                                   ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare), above});
+    }
     int x = 0;
     while (x < n) {
         if (!m_groupWorked[x / kPool]) {
@@ -289,14 +330,17 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         // A run whose core (its pixels at least half as dark as its deepest) is narrower than
         // an edge is a speck or a thin stroke: alone it needs a core about twice as dark as a
         // wider run (specks of dirt are narrow and pale, the dots of i and of full stops narrow
-        // and as dark as the print); carried on from the rows above it is an upright line,
-        // however faint.
+        // and as dark as the print), among darker ink somewhat less; carried on from the rows
+        // above it is an upright line, however faint.
         int core = 0;
         for (int k = start; k < end; ++k) core += 2 * m_darkness[k] >= deepest;
         const bool narrow = core <= m_edgeReach;
         const bool upright = narrow && HeldFromAbove(start, end) &&
                              *std::max_element(&m_own[start], &m_own[end]) >= m_rowStrong;
-        const int need = narrow ? std::max(m_strong * 9 / 4, m_rowStrong) : m_rowStrong;
+        const bool among = 2 * m_blockFar[(start + end) / 2 / (kPool * kBlock)] >= 3 * deepest;
+        const int need =
+            narrow ? std::max(m_strong * (among ? kAmongQuarters : kLoneQuarters) / 4, m_rowStrong)
+                   : m_rowStrong;
         bool ink = upright || deepest >= need;
         if (ink) {
             const int steep = std::max(rise(start, 1), rise(end - 1, -1));
@@ -309,15 +353,9 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         if (upright)
             for (int k = start; k < end; ++k) own = std::max(own, m_own[k]);
         for (int k = start; k < end; ++k) {
-            const long long mine = static_cast<long long>(m_own[k]) * kShare;
-            const bool stroke =
-                ink &&
-                (upright ? mine > static_cast<long long>(own) * m_half
-                         : mine > static_cast<long long>(m_groupCore[k / kPool]) * m_half &&
-                               mine >= static_cast<long long>(m_blockFar[k / (kPool * kBlock)]) *
-                                           kFarShare &&
-                               mine >= static_cast<long long>(m_inkAbove[k / (kPool * kBlock)]) *
-                                           kAboveShare);
+            const std::int64_t mine = static_cast<std::int64_t>(m_own[k]) * kShare;
+            const bool stroke = ink && (upright ? mine > static_cast<std::int64_t>(own) * m_half
+                                                : mine >= m_groupNeed[k / kPool]);
             if (stroke || grey[k] < m_floor) set(k);
         }
     }

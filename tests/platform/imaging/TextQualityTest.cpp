@@ -96,7 +96,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                      {"light falling off and a fold", 94.5, 0},
                      {"coffee and water stains", 93, 0},
                      {"blotches darker than the ink", 92, 0},
-                     {"faded and broken strokes", 72.5, 16},
+                     {"faded and broken strokes", 85.5, 0},
                      {"very thin strokes", 88.5, 0},
                      {"ink from the back", 92.5, 0},
                      {"yellowed paper", 95, 0},
@@ -105,9 +105,9 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                      {"small print and headings", 92, 0},
                      {"a stamp over text", 91.5, 0},
                      {"a photo beside text", 92.5, 0},
-                     {"pencil notes", 90.5, 4},
+                     {"pencil notes", 91, 0},
                  },
-                 30);
+                 11);
 }
 
 TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
@@ -116,7 +116,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"light falling off and a fold", 91, 2},
                      {"coffee and water stains", 92.5, 0},
                      {"blotches darker than the ink", 87.5, 0},
-                     {"faded and broken strokes", 65, 116},
+                     {"faded and broken strokes", 79, 11},
                      {"very thin strokes", 82, 0},
                      {"ink from the back", 90, 0},
                      {"yellowed paper", 91.5, 0},
@@ -127,7 +127,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 89, 27},
                  },
-                 297);
+                 176);
 }
 
 TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {

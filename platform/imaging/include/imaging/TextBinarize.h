@@ -15,11 +15,13 @@
 // within a run the edge of a stroke lies half way between its paper and the ink near it (the
 // local contrast of Su, Lu and Tan), and a pixel is ink only when it is not far paler than the
 // ink along its row and in the rows above it: ink from the back of the sheet shows between the
-// front's lines, in rows without front ink of their own. Within one row a faint line one pixel
-// wide looks like a speck of dirt; the rows above tell them apart, since a line goes on where a
-// speck ends. Light print on a dark ground that fills the row (a white title on a coloured band)
-// is set black on white. A row cannot tell the blurred rim above a horizontal stroke from a faint
-// stroke, nor show-through above the first line of a page from faint print.
+// front's lines, in rows without front ink of their own, and is far paler than that ink, while
+// faded print is pale all over, so pale ink asks a smaller share of a pixel than dark ink does.
+// Within one row a faint line one pixel wide looks like a speck of dirt; the rows above tell them
+// apart, since a line goes on where a speck ends. Light print on a dark ground that fills the row
+// (a white title on a coloured band) is set black on white. A row cannot tell the blurred rim above
+// a horizontal stroke from a faint stroke, nor show-through above the first line of a page from
+// faint print.
 //
 // Rows of bits have 1 for black; the bits beyond the width in the last byte are 0.
 
@@ -84,6 +86,9 @@ private:
     std::vector<int> m_groupLevel, m_groupDark, m_groupGrey, m_pooled, m_groupPaper, m_groupCore,
         m_blockInk, m_blockFar;
     std::vector<std::uint8_t> m_groupActive, m_groupWorked;
+    // What a pixel of each group must reach to be black within a run of ink: its own darkness
+    // times `kShare` (Decide).
+    std::vector<std::int64_t> m_groupNeed;
     // What may be ink in each of the last `m_context` rows (1 a pixel), the newest at `m_newest`,
     // and a slot more for the row being judged; `m_seen` of them hold rows.
     int m_context;
