@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 #include <new>
-#include <thread>
+
+#include "common/SpinLock.h"
 
 namespace qx {
 
@@ -15,19 +16,6 @@ struct alignas(16) KeptBlocks::Head {
 namespace {
 
 constexpr std::size_t kGranule = 0x10000;  // kept block sizes are whole granules
-
-class SpinLock {
-public:
-    explicit SpinLock(std::atomic_flag& flag) : m_flag(flag) {
-        while (m_flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-    }
-    ~SpinLock() { m_flag.clear(std::memory_order_release); }
-    SpinLock(const SpinLock&) = delete;
-    SpinLock& operator=(const SpinLock&) = delete;
-
-private:
-    std::atomic_flag& m_flag;
-};
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <thread>
 
+#include "common/SpinLock.h"
 #include "sdk/Errors.h"
 #include "sdk/Tags.h"
 #include "sdk/Trace.h"
@@ -34,7 +34,7 @@ public:
     static constexpr int kMostKept = 32;
 
     ~ChoiceBlocks() {
-        Lock lock(*this);
+        qx::SpinLock lock(m_busy);
         m_closed = true;
         while (m_free) {
             Block* next = m_free->next;
@@ -46,7 +46,7 @@ public:
 
     void* Take() {
         {
-            Lock lock(*this);
+            qx::SpinLock lock(m_busy);
             if (Block* block = m_free) {
                 m_free = block->next;
                 --m_count;
@@ -58,7 +58,7 @@ public:
 
     void Give(void* memory) noexcept {
         {
-            Lock lock(*this);
+            qx::SpinLock lock(m_busy);
             if (!m_closed && m_count < kMostKept) {
                 Block* block = static_cast<Block*>(memory);
                 block->next = m_free;
@@ -73,19 +73,6 @@ public:
 private:
     struct Block {
         Block* next;
-    };
-    /// A spin lock: the list is held for a few instructions.
-    class Lock {
-    public:
-        explicit Lock(ChoiceBlocks& blocks) : m_flag(blocks.m_busy) {
-            while (m_flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-        }
-        ~Lock() { m_flag.clear(std::memory_order_release); }
-        Lock(const Lock&) = delete;
-        Lock& operator=(const Lock&) = delete;
-
-    private:
-        std::atomic_flag& m_flag;
     };
 
     std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
