@@ -12,6 +12,7 @@
 #include "FuzzInput.h"
 #include "Host.h"
 #include "../sim/core/Rig.h"
+#include "testsupport/CommandLength.h"
 #include "testsupport/ImagingEntries.h"
 #include "vlmip/vlmip.h"
 
@@ -30,17 +31,13 @@ struct Device {
         static Device* device = nullptr;
         return device;
     }
-    static std::size_t Length(std::uint8_t opcode) {
-        const bool ten = opcode == 0x24 || opcode == 0x25 || opcode == 0x28 || opcode == 0x2A ||
-                         opcode == 0x31 || opcode == 0x3B || opcode >= 0xE0;
-        return ten ? 10 : 6;
-    }
     int Run(const std::uint8_t* cdb, simcore::Direction direction,
             std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
         std::vector<std::uint8_t> sense;
         {
             std::lock_guard guard(lock);
-            const simcore::Command command{{cdb, Length(cdb[0])}, direction, out, in};
+            const simcore::Command command{
+                {cdb, testsupport::CommandLength(cdb[0])}, direction, out, in};
             if (rig.Execute(command).outcome == simcore::Outcome::Good) return 0;
             sense = rig.Sense();
         }

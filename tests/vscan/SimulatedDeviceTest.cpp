@@ -6,6 +6,7 @@
 
 #include "../sim/core/Rig.h"
 #include "Driver.h"
+#include "testsupport/CommandLength.h"
 
 namespace {
 
@@ -19,18 +20,14 @@ struct SimulatedDevice {
         static SimulatedDevice* device = nullptr;
         return device;
     }
-    static std::size_t Length(std::uint8_t opcode) {
-        const bool ten = opcode == 0x24 || opcode == 0x25 || opcode == 0x28 || opcode == 0x2A ||
-                         opcode == 0x31 || opcode == 0x3B || opcode >= 0xE0;
-        return ten ? 10 : 6;
-    }
     int Run(const std::uint8_t* cdb, simcore::Direction direction,
             std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
         simcore::Reply reply;
         std::vector<std::uint8_t> sense;
         {
             std::lock_guard guard(lock);
-            const simcore::Command command{{cdb, Length(cdb[0])}, direction, out, in};
+            const simcore::Command command{
+                {cdb, testsupport::CommandLength(cdb[0])}, direction, out, in};
             reply = rig.Execute(command);
             if (reply.outcome == simcore::Outcome::Good) return 0;
             sense = rig.Sense();

@@ -12,6 +12,7 @@
 #include "simcore/RawLine.h"
 #include "simcore/Sheet.h"
 #include "simcore/State.h"
+#include "testsupport/CommandLength.h"
 #include "testsupport/ImagingEntries.h"
 #include "vlmip/vlmip.h"
 
@@ -180,15 +181,11 @@ private:
         }
     }
 
-    static std::size_t CdbLength(std::uint8_t opcode) {
-        const bool ten = opcode == 0x24 || opcode == 0x25 || opcode == 0x28 || opcode == 0x2A ||
-                         opcode == 0x31 || opcode == 0x3B || opcode >= 0xE0;
-        return ten ? 10 : 6;
-    }
     int Run(const std::uint8_t* cdb, simcore::Direction direction,
             std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
         simcore::Device device(*m_state, m_faces, m_pages, m_clock);
-        const simcore::Command command{{cdb, CdbLength(cdb[0])}, direction, out, in};
+        const simcore::Command command{
+            {cdb, testsupport::CommandLength(cdb[0])}, direction, out, in};
         if (device.Execute(command).outcome == simcore::Outcome::Good) return 0;
         std::uint8_t senseCdb[6] = {0x03, 0, 0, 0, 14, 0};
         std::uint8_t sense[14] = {};
