@@ -14,8 +14,28 @@ namespace {
 
 constexpr int kMaxBits = 24;
 
+// Counting a long line of one value (flat paper, a grey band) one sample after another makes
+// every increment wait for the one before it. From this many samples on, four tables take turns
+// and are added into the table at the end of the line.
+constexpr std::size_t kTurnsFrom = 1024;
+constexpr int kTurns = 4;
+
 void CountBytes(std::uint32_t* table, const std::uint8_t* line, std::size_t samples) {
-    for (std::size_t i = 0; i < samples; ++i) ++table[line[i]];
+    if (samples < kTurnsFrom) {
+        for (std::size_t i = 0; i < samples; ++i) ++table[line[i]];
+        return;
+    }
+    std::uint32_t turns[kTurns - 1][256] = {};
+    std::size_t i = 0;
+    for (; i + kTurns <= samples; i += kTurns) {
+        ++table[line[i]];
+        ++turns[0][line[i + 1]];
+        ++turns[1][line[i + 2]];
+        ++turns[2][line[i + 3]];
+    }
+    for (; i < samples; ++i) ++table[line[i]];
+    for (int value = 0; value < 256; ++value)
+        table[value] += turns[0][value] + turns[1][value] + turns[2][value];
 }
 
 void CountTwelveBitWords(std::uint32_t* table, const std::uint8_t* line, std::size_t samples) {

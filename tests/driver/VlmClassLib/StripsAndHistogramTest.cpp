@@ -105,3 +105,24 @@ TEST(Histogram, CountsSamplesOfEachDepth) {
     table = histogram.Compute(bits, 8);
     EXPECT_EQ(table[0xF0], 2u * bits.Sync());
 }
+
+TEST(Histogram, LongLinesAddEverySampleToWhatTheTableHeld) {
+    // Lines as long as a page's, of odd widths, with long runs of one value beside varied ones;
+    // counted twice without clearing, every entry holds twice the number of its samples.
+    for (int width : {1023, 1024, 1027, 2481}) {
+        CImageInfo grey(width, 5, 8, 1, 0);
+        for (int y = 0; y < grey.Height(); ++y)
+            for (int x = 0; x < width; ++x)
+                grey.Buffer()[y * grey.LineBytes() + x] =
+                    static_cast<std::uint8_t>(x < width / 2 ? 200 + y : (x * 37 + y * 11) % 251);
+        std::uint32_t want[256] = {};
+        for (int y = 0; y < grey.Height(); ++y)
+            for (int x = 0; x < width; ++x) want[grey.Buffer()[y * grey.LineBytes() + x]] += 2;
+        CHistogram histogram;
+        const std::uint32_t* table = histogram.Compute(grey, 8);
+        ASSERT_NE(table, nullptr);
+        histogram.Accumulate(grey);
+        for (int value = 0; value < 256; ++value)
+            ASSERT_EQ(table[value], want[value]) << "width " << width << ", value " << value;
+    }
+}
