@@ -1,12 +1,88 @@
 // ToneMap_Ex.dll: the text binariser over the source area, written with 1 for white.
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "imaging/TextBinarize.h"
 #include "tonemap/ToneMap_Ex.h"
 
 namespace {
+
+// A tall area is cut into bands that threads binarise side by side. Each band first reads the
+// rows above it again, as a band of a page does, so it comes out as that part of the whole area
+// would; a band is kept several times longer than those rows, so that reading them again costs
+// little, and there are no more bands than this.
+constexpr int kMaxBands = 4;
+constexpr int kBandPerContext = 4;
+
+struct Area {
+    const TableBinaSource& src;
+    const TableBinaDestination& dst;
+    int level;
+};
+
+/// Rows `first` .. `first` + `count` - 1 of the area.
+void BinariseRows(const Area& area, int first, int count) {
+    const TableBinaSource& src = area.src;
+    qx::imaging::TextBinarizer text(src.nWidth, qx::imaging::TableBinaOptions(area.level));
+    auto row = [&](int y) {
+        return src.pAddr + static_cast<std::size_t>(y) * src.nScanWidth + src.nLeft;
+    };
+    // The rows of the page just above the band count too, also above the area: an area cut out
+    // of a page comes out as that part of the whole page would.
+    const int top = src.nTop + first;
+    for (int y = std::max(0, top - text.ContextRows()); y < top; ++y) text.Prime(row(y));
+    const std::size_t rowBytes = (static_cast<std::size_t>(src.nWidth) + 7) / 8;
+    std::vector<std::uint8_t> bits(rowBytes);
+    for (int y = first; y < first + count; ++y) {
+        text.Row(row(src.nTop + y), bits.data());
+        std::uint8_t* out = area.dst.pAddr + static_cast<std::size_t>(y) * area.dst.nScanWidth;
+        for (std::size_t i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~bits[i]);
+    }
+}
+
+/// How many bands the area's rows are cut into.
+int BandsOf(const TableBinaSource& src, int level) {
+    const int context =
+        qx::imaging::TextBinarizer(1, qx::imaging::TableBinaOptions(level)).ContextRows();
+    const int byLength = src.nHeight / std::max(1, kBandPerContext * context);
+    const int threads = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(std::min(byLength, threads), 1, kMaxBands);
+}
+
+/// False when a band could not be made (no memory): the destination is then incomplete.
+bool BinariseBands(const Area& area) {
+    const int rows = area.src.nHeight, bands = BandsOf(area.src, area.level);
+    std::atomic<bool> failed{false};
+    auto band = [&](int k) {
+        try {
+            const int first = static_cast<int>(static_cast<long long>(rows) * k / bands);
+            const int end = static_cast<int>(static_cast<long long>(rows) * (k + 1) / bands);
+            BinariseRows(area, first, end - first);
+        } catch (...) {
+            failed = true;
+        }
+    };
+    // Nothing here may throw while a helper runs: a thread left unjoined ends the process.
+    std::array<std::thread, kMaxBands> helpers;
+    std::array<bool, kMaxBands> here{};  // the bands that the calling thread works itself
+    here[0] = true;
+    for (int k = 1; k < bands; ++k) {
+        try {
+            helpers[k] = std::thread(band, k);
+        } catch (...) {
+            here[k] = true;  // no thread to be had: the band is done here instead
+        }
+    }
+    for (int k = 0; k < bands; ++k)
+        if (here[k]) band(k);
+    for (std::thread& helper : helpers)
+        if (helper.joinable()) helper.join();
+    return !failed;
+}
 
 int Binarise(const TableBinaSource& src, const TableBinaDestination& dst, int level) {
     if (src.pAddr == nullptr || dst.pAddr == nullptr || src.nWidth <= 0 || src.nHeight <= 0 ||
@@ -20,20 +96,7 @@ int Binarise(const TableBinaSource& src, const TableBinaDestination& dst, int le
         return 0;
     }
     level = std::clamp(level, -50, 50);
-    qx::imaging::TextBinarizer text(src.nWidth, qx::imaging::TableBinaOptions(level));
-    auto row = [&](int y) {
-        return src.pAddr + static_cast<std::size_t>(y) * src.nScanWidth + src.nLeft;
-    };
-    // The rows of the page just above the area count too, so that an area cut out of a page
-    // comes out as that part of the whole page would.
-    for (int y = std::max(0, src.nTop - text.ContextRows()); y < src.nTop; ++y) text.Prime(row(y));
-    std::vector<std::uint8_t> bits(rowBytes);
-    for (int y = 0; y < src.nHeight; ++y) {
-        text.Row(row(src.nTop + y), bits.data());
-        std::uint8_t* out = dst.pAddr + static_cast<std::size_t>(y) * dst.nScanWidth;
-        for (long long i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~bits[i]);
-    }
-    return 1;
+    return BinariseBands({src, dst, level}) ? 1 : 0;
 }
 
 }  // namespace

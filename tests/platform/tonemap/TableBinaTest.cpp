@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "degraded/Sheets.h"
+#include "imaging/TextBinarize.h"
 
 #include "render/Sheets.h"
 #include "tonemap/ToneMap_Ex.h"
@@ -81,4 +82,45 @@ TEST(TableBina, BandsOfADegradedPageGiveTheWholePage) {
     for (const std::vector<int>& cuts : std::vector<std::vector<int>>{
              {1}, {100, 101, 517}, {sheet.height / 2}, {sheet.height - 1}})
         EXPECT_EQ(run(cuts), whole) << "first cut at row " << cuts.front();
+}
+
+TEST(TableBina, ATallAreaComesOutAsOneBinariserWouldMakeIt) {
+    // A whole page at 300 dpi is long enough to be cut into bands that run side by side; every
+    // row must still be what one binariser, fed the page from its top, makes of it.
+    const qx::quality::DegradedSheet sheet = qx::quality::MakeDegradedSheet(0, 1, 300);
+    const std::vector<std::uint8_t> grey = qx::quality::GreyOf(sheet);
+    const int sync = (sheet.width + 3) & ~3;
+    std::vector<std::uint8_t> source(static_cast<std::size_t>(sync) * sheet.height);
+    for (int y = 0; y < sheet.height; ++y)
+        std::copy_n(grey.data() + static_cast<std::size_t>(y) * sheet.width, sheet.width,
+                    source.data() + static_cast<std::size_t>(y) * sync);
+    ASSERT_GE(sheet.height, 1800);  // room for several bands
+    const struct { int left, top; } areas[] = {{0, 0}, {9, 301}};
+    for (const auto& area : areas) {
+        const int width = sheet.width - area.left - 3, height = sheet.height - area.top;
+        const int stride = (width + 31) / 32 * 4, rowBytes = (width + 7) / 8;
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * height, 0x5A);
+        const TableBinaSource src{source.data(), sync,  sheet.height, area.left,
+                                  area.top,      width, height};
+        ASSERT_EQ(
+            Table_Bina_Ex(src, {out.data(), static_cast<std::int32_t>(out.size()), stride}, 10), 1);
+        qx::imaging::TextBinarizer text(width, qx::imaging::TableBinaOptions(10));
+        std::vector<std::uint8_t> bits(rowBytes);
+        int wrong = 0, firstWrong = -1;
+        for (int y = std::max(0, area.top - text.ContextRows()); y < area.top + height; ++y) {
+            const std::uint8_t* row =
+                source.data() + static_cast<std::size_t>(y) * sync + area.left;
+            if (y < area.top) {
+                text.Prime(row);
+                continue;
+            }
+            text.Row(row, bits.data());
+            const std::uint8_t* got = out.data() + static_cast<std::size_t>(y - area.top) * stride;
+            bool same = true;
+            for (int i = 0; i < rowBytes; ++i) same = same && got[i] == (bits[i] ^ 0xFF);
+            if (!same && wrong++ == 0) firstWrong = y - area.top;
+        }
+        EXPECT_EQ(wrong, 0) << "rows differ, the first is row " << firstWrong << " of the area at "
+                            << area.left << ", " << area.top;
+    }
 }
