@@ -259,18 +259,9 @@ void TextBinarizer::EstimateNoise(const int* reciprocal) {
     // The paper's grain within a group: how far its darkest pixel lies below its level. Most
     // groups of a row are paper, so the median of that spread, as a share of the paper, is the
     // row's noise; the shares a stroke must reach stay clear of it.
-    const int groups = static_cast<int>(m_groupLevel.size());
-    std::array<int, kNoiseBins> counts{};
-    for (int i = 0; i < groups; ++i) {
-        const int paper = std::clamp(m_max[i], 4 * 16, 4 * 256 - 1);
-        const int spread = std::max(0, m_groupLevel[i] - m_groupDark[i]);
-        ++counts[std::min(kNoiseBins - 1, (spread * reciprocal[paper]) >> 16)];
-    }
-    int median = 0;
-    for (int seen = 0; median < kNoiseBins; ++median) {
-        seen += counts[median];
-        if (2 * seen >= groups) break;
-    }
+    const int median =
+        kernels::MedianSpreadShare(m_max.data(), m_groupLevel.data(), m_groupDark.data(),
+                                   static_cast<int>(m_groupLevel.size()), reciprocal, kNoiseBins);
     m_rowWeak = std::clamp(median * kWeakNoise, m_weak, std::max(m_weak, m_noisyWeak));
     m_rowStrong = std::clamp(median * kStrongNoise, m_strong, std::max(m_strong, m_noisyStrong));
 }

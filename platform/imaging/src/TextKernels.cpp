@@ -531,6 +531,46 @@ bool AnyAtLeast(const int* in, int n, int bound) {
     return false;
 }
 
+int MedianSpreadShare(const int* paper, const int* level, const int* dark, int groups,
+                      const int* reciprocal, int bins) {
+    constexpr int kMostBins = 256;
+    bins = std::clamp(bins, 1, kMostBins);
+    // On even paper most groups fall in one bin: counted in one table, each count would wait for
+    // the one before it. Four tables take turns.
+    std::uint32_t counts[4][kMostBins];
+    for (auto& table : counts) std::fill_n(table, bins, 0u);
+    auto share = [&](int i) {
+        const int p = std::clamp(paper[i], kFloorPaper, kReciprocals - 1);
+        const int spread = std::max(0, level[i] - dark[i]);
+        return std::min(bins - 1, (spread * reciprocal[p]) >> 16);  // below 2^31
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i floorPaper = _mm_set1_epi32(kFloorPaper);
+    const __m128i topPaper = _mm_set1_epi32(kReciprocals - 1);
+    const __m128i lastBin = _mm_set1_epi32(bins - 1);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= groups; i += 4) {
+        const __m128i p = Min32(Max32(Load4(paper + i), floorPaper), topPaper);
+        const __m128i spread = Max32(_mm_sub_epi32(Load4(level + i), Load4(dark + i)), zero);
+        alignas(16) int at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), p);
+        const __m128i r = _mm_set_epi32(reciprocal[at[3]], reciprocal[at[2]], reciprocal[at[1]],
+                                        reciprocal[at[0]]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                        Min32(_mm_srli_epi32(MultiplyLow(spread, r), 16), lastBin));
+        for (int lane = 0; lane < 4; ++lane) ++counts[lane][at[lane]];
+    }
+#endif
+    for (; i < groups; ++i) ++counts[0][share(i)];
+    int median = 0;
+    for (std::uint32_t seen = 0; median < bins - 1; ++median) {
+        seen += counts[0][median] + counts[1][median] + counts[2][median] + counts[3][median];
+        if (2 * seen >= static_cast<std::uint32_t>(groups)) break;
+    }
+    return median;
+}
+
 void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows) {
     int i = 0;
 #if defined(__SSE2__)

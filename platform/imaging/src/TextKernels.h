@@ -67,6 +67,14 @@ int FirstAbove(const int* in, int from, int n, int bound);
 /// Whether `length` ints on end of `in` lie at most at `bound`; `length` >= 1.
 bool HasRunAtMost(const int* in, int n, int bound, int length);
 
+/// The row's noise: for each of `groups` >= 1 groups, how far its darkest smoothed pixel `dark`
+/// lies below its `level` (0 when it does not), as a share in 1/1024 of its `paper` (taken
+/// within 64 .. 1023) through `reciprocal` (as in `PaperRow`), a share of `bins` - 1 or more
+/// counting as `bins` - 1; answers the median share, the smallest m for which at least half the
+/// groups have a share of at most m. `bins` 1 .. 256.
+int MedianSpreadShare(const int* paper, const int* level, const int* dark, int groups,
+                      const int* reciprocal, int bins);
+
 /// The paper of every pixel, as `DarknessOfWorkedGroups` spreads the levels of the groups'
 /// centres (0 .. 1020) over the pixels of `n`.
 void PaperOfPixels(const int* level, int n, int* paper);

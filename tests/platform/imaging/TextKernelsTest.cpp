@@ -213,6 +213,39 @@ TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
     }
 }
 
+TEST(TextKernels, TheNoiseIsTheMedianShareOfTheGroupsSpreads) {
+    std::vector<int> reciprocal(1024);
+    for (int p = 0; p < 1024; ++p) reciprocal[p] = (1024 << 16) / std::max(p, 64);
+    for (int groups : {1, 2, 3, 4, 5, 7, 8, 9, 620, 621}) {
+        for (int bins : {1, 2, 7, 256}) {
+            for (int trial = 0; trial < 20; ++trial) {
+                // Even paper (one spread over and over) or grainy, papers beyond both ends of
+                // the table, and groups whose darkest pixel is no darker than their level.
+                const bool even = Next(2) == 0;
+                const int spread = Next(60);
+                std::vector<int> paper(groups), level(groups), dark(groups), shares;
+                for (int i = 0; i < groups; ++i) {
+                    paper[i] = Next(5) == 0 ? Next(2) * 1100 - 20 : Next(1100);
+                    level[i] = Next(1021);
+                    dark[i] = level[i] - (even ? spread : Next(400) - 40);
+                    const int p = std::clamp(paper[i], 64, 1023);
+                    const int share = (std::max(0, level[i] - dark[i]) * reciprocal[p]) >> 16;
+                    shares.push_back(std::min(bins - 1, share));
+                }
+                int median = 0;
+                while (2 * std::count_if(shares.begin(), shares.end(),
+                                         [&](int s) { return s <= median; }) <
+                       groups)
+                    ++median;
+                ASSERT_EQ(kernels::MedianSpreadShare(paper.data(), level.data(), dark.data(),
+                                                     groups, reciprocal.data(), bins),
+                          median)
+                    << groups << " groups, " << bins << " bins";
+            }
+        }
+    }
+}
+
 TEST(TextKernels, GroupsAreWorkedNearOneThatLiesClearlyBelowItsPaper) {
     for (int groups : {1, 2, 3, 5, 6, 7, 19, 20, 21, 37, 620}) {
         for (int halo : {0, 1, 2, 3}) {
