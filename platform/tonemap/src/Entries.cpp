@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <thread>
-#include <vector>
 
 #include "imaging/TextBinarize.h"
 #include "tonemap/ToneMap_Ex.h"
@@ -36,11 +37,18 @@ void BinariseRows(const Area& area, int first, int count) {
     const int top = src.nTop + first;
     for (int y = std::max(0, top - text.ContextRows()); y < top; ++y) text.Prime(row(y));
     const std::size_t rowBytes = (static_cast<std::size_t>(src.nWidth) + 7) / 8;
-    std::vector<std::uint8_t> bits(rowBytes);
     for (int y = first; y < first + count; ++y) {
-        text.Row(row(src.nTop + y), bits.data());
+        // The binariser writes 1 for black, in place; the destination wants 1 for white.
         std::uint8_t* out = area.dst.pAddr + static_cast<std::size_t>(y) * area.dst.nScanWidth;
-        for (std::size_t i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~bits[i]);
+        text.Row(row(src.nTop + y), out);
+        std::size_t i = 0;
+        for (; i + 4 <= rowBytes; i += 4) {
+            std::uint32_t word;
+            std::memcpy(&word, out + i, 4);
+            word = ~word;
+            std::memcpy(out + i, &word, 4);
+        }
+        for (; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
     }
 }
 
