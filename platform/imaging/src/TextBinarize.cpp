@@ -244,9 +244,8 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
                          std::max(1, m_inkReach / kPool));
     // The far ink over blocks of groups: its window is wide.
     const int blocks = (groups + kBlock - 1) / kBlock;
-    for (int b = 0; b < blocks; ++b)
-        m_blockInk[b] =
-            *std::max_element(pooled + b * kBlock, pooled + std::min(groups, (b + 1) * kBlock));
+    static_assert(kBlock == 4, "the blocks' kernel takes groups by fours");
+    kernels::MaxOfFours(pooled, groups, m_blockInk.data());
     RunningExtreme<true>(m_blockInk.data(), m_blockFar.data(), forward, backward, blocks,
                          m_farReach / (kPool * kBlock));
     // The ink of the rows above, fading by a fixed step a row: after `m_aboveRows` rows nothing

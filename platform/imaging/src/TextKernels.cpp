@@ -571,6 +571,22 @@ int MedianSpreadShare(const int* paper, const int* level, const int* dark, int g
     return median;
 }
 
+void MaxOfFours(const int* in, int n, int* out) {
+    int b = 0;
+#if defined(__SSE2__)
+    // Four blocks at a time: each vector holds a block, turned so that each holds a place of
+    // the four blocks.
+    for (; 4 * b + 16 <= n; b += 4) {
+        __m128i v[4] = {Load4(in + 4 * b), Load4(in + 4 * b + 4), Load4(in + 4 * b + 8),
+                        Load4(in + 4 * b + 12)};
+        Transpose(v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b),
+                         Max32(Max32(v[0], v[1]), Max32(v[2], v[3])));
+    }
+#endif
+    for (; 4 * b < n; ++b) out[b] = *std::max_element(in + 4 * b, in + std::min(n, 4 * b + 4));
+}
+
 void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows) {
     int i = 0;
 #if defined(__SSE2__)

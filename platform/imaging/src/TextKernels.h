@@ -75,6 +75,10 @@ bool HasRunAtMost(const int* in, int n, int bound, int length);
 int MedianSpreadShare(const int* paper, const int* level, const int* dark, int groups,
                       const int* reciprocal, int bins);
 
+/// `out[b]`: the largest of `in` over [4 b, 4 b + 4), clipped to [0, n), for each of the
+/// (n + 3) / 4 blocks.
+void MaxOfFours(const int* in, int n, int* out);
+
 /// The paper of every pixel, as `DarknessOfWorkedGroups` spreads the levels of the groups'
 /// centres (0 .. 1020) over the pixels of `n`.
 void PaperOfPixels(const int* level, int n, int* paper);

@@ -209,6 +209,15 @@ TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
                 expected[x] = in[x] <= bound ? std::min(255, expected[x] + 1) : 0;
             kernels::CountRowsAtMost(in.data(), n, bound, rows.data());
             ASSERT_EQ(rows, expected) << n;
+            // One block more than there are, which must be left alone.
+            const int blocks = (n + 3) / 4;
+            std::vector<int> maxima(blocks + 1, -1);
+            kernels::MaxOfFours(in.data(), n, maxima.data());
+            for (int b = 0; b < blocks; ++b)
+                ASSERT_EQ(maxima[b], *std::max_element(in.begin() + 4 * b,
+                                                       in.begin() + std::min(n, 4 * b + 4)))
+                    << n << " " << b;
+            ASSERT_EQ(maxima[blocks], -1) << n;
         }
     }
 }
