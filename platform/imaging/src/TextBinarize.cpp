@@ -74,6 +74,13 @@ constexpr int kGroundKeepShare = 256;  // 25 %
 // ... and the print is at least this much lighter than the ground, the print is what is black.
 constexpr int kReverseContrast = 307;  // 30 %
 
+// Without a resolution the page is taken for this one, and the reaches that follow the size of
+// the print scale with the spacing of its lines: this many rows apart at that resolution (lines
+// of 10 to 12 point type), within these scales.
+constexpr int kAssumedDpi = 300;
+constexpr int kSpacingAtAssumed = 62;
+constexpr int kSmallestScale = 100, kLargestScale = 600;
+
 // Reaches at 300 dpi, in pixels; they scale with the page's resolution.
 constexpr int kEdgeReach = 3;
 constexpr int kAboveRows = 150;     // rows over which the ink above fades out
@@ -116,9 +123,9 @@ void RunningExtreme(const std::vector<int>& in, std::vector<int>& out, std::vect
 
 }  // namespace
 
-TextOptions TableBinaOptions(int level) { return {300, std::clamp(level, -50, 50)}; }
+TextOptions TableBinaOptions(int level) { return {0, std::clamp(level, -50, 50)}; }
 
-TextOptions AdvancedOptions() { return {300, 0}; }
+TextOptions AdvancedOptions() { return {0, 0}; }
 
 TextOptions BinalizeTextOptions(int slice, int dpi) {
     slice = std::clamp(slice, 1, 255);
@@ -126,9 +133,13 @@ TextOptions BinalizeTextOptions(int slice, int dpi) {
 }
 
 TextBinarizer::TextBinarizer(int width, const TextOptions& options)
-    : m_width(std::max(0, width)),
-      m_context(std::max(1, std::clamp(options.dpi, 50, 1200) / 100)),
-      m_reverseRows(std::max(2, std::clamp(options.dpi, 50, 1200) / 5)) {
+    : m_width(std::max(0, width)), m_findScale(options.dpi <= 0) {
+    // Without a resolution the reaches across the page are those of the resolution assumed, and
+    // those that follow the size of the print change with the scale found (SetScale); the rows
+    // kept above are enough for the largest scale.
+    const int dpi = m_findScale ? kAssumedDpi : std::clamp(options.dpi, 50, 1200);
+    m_contextSlots = std::max(1, (m_findScale ? kLargestScale : dpi) / 100);
+    m_reverseRows = std::max(2, dpi / 5);
     const std::size_t n = m_width, groups = (n + kPool - 1) / kPool;
     for (auto* row : {&m_smooth, &m_max, &m_paper, &m_forward, &m_backward, &m_darkness, &m_own,
                       &m_low, &m_high, &m_open})
@@ -140,14 +151,12 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_groupWorked.assign(groups, 0);
     m_groupNeed.assign(groups, 0);
     m_dark.assign(n + 1, 0);
-    m_above.assign((m_context + 1) * n, 0);
+    m_above.assign((m_contextSlots + 1) * n, 0);
     m_scratch.assign((n + 7) / 8, 0);
     m_lastDark.assign(n, std::numeric_limits<std::int64_t>::min() / 2);
     m_ruleRows.assign(groups, 0);
-    const int dpi = std::clamp(options.dpi, 50, 1200);
-    m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
+    SetScale(dpi);
     m_mean = std::max(2, dpi / 16);
-    m_edgeReach = std::max(1, dpi * kEdgeReach / 300);
     m_inkReach = std::max(3, dpi * kInkReach / 300);
     m_farReach = std::max(4, dpi * kFarReach / 300);
     m_groundReach = std::max(4, dpi * kGroundReach / 300);
@@ -163,6 +172,27 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_aboveRows = std::max(2, dpi * kAboveRows / 300);
     m_aboveStep = (kShare + m_aboveRows - 1) / m_aboveRows;
     m_ruleThickness = std::max(2, dpi * kRuleThickness / 300);
+}
+
+void TextBinarizer::SetScale(int dpi) {
+    // A scale found is only near the true one: its reaches are rounded to the nearest pixel
+    // and row, where those of a resolution given are rounded down.
+    const int round = m_findScale ? kAssumedDpi / 2 : 0;
+    m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
+    m_edgeReach = std::max(1, (dpi * kEdgeReach + round) / 300);
+    m_context = std::min(m_contextSlots, std::max(1, (dpi + round / 3) / 100));
+}
+
+void TextBinarizer::FollowScale() {
+    // How much of the row is ink: the groups whose darkest pixel lies clearly below their level.
+    // It is measured on the row alone, so that the scale of a row depends on the rows in view
+    // only and not on what was made of them.
+    const int groups = static_cast<int>(m_groupLevel.size());
+    m_spacing.Add(CountInkedGroups(m_groupLevel.data(), m_groupDark.data(), groups));
+    const int spacing = m_spacing.Spacing();
+    SetScale(spacing > 0 ? std::clamp(kAssumedDpi * spacing / kSpacingAtAssumed, kSmallestScale,
+                                      kLargestScale)
+                         : kAssumedDpi);
 }
 
 void TextBinarizer::Smooth(const std::uint8_t* grey) {
@@ -438,7 +468,7 @@ bool TextBinarizer::HeldFromAbove(int start, int end) const {
     if (m_seen < m_context) return false;
     const int from = std::max(0, start - 1), to = std::min(m_width, end + 1);
     for (int r = 0; r < m_context; ++r) {
-        const int slot = (m_newest + m_context + 1 - r) % (m_context + 1);
+        const int slot = (m_newest + m_contextSlots + 1 - r) % (m_contextSlots + 1);
         const std::uint8_t* row = &m_above[static_cast<std::size_t>(slot) * m_width];
         if (std::find(row + from, row + to, 1) == row + to) return false;
     }
@@ -447,14 +477,14 @@ bool TextBinarizer::HeldFromAbove(int start, int end) const {
 
 std::uint8_t* TextBinarizer::Candidates() {
     // The slot after the newest row holds the oldest one, which no longer counts.
-    const int slot = (m_newest + 1) % (m_context + 1);
+    const int slot = (m_newest + 1) % (m_contextSlots + 1);
     return &m_above[static_cast<std::size_t>(slot) * m_width];
 }
 
 void TextBinarizer::Remember() {
     ++m_row;
-    m_newest = (m_newest + 1) % (m_context + 1);
-    m_seen = std::min(m_context, m_seen + 1);
+    m_newest = (m_newest + 1) % (m_contextSlots + 1);
+    m_seen = std::min(m_contextSlots, m_seen + 1);
 }
 
 void TextBinarizer::EstimateGround() {
@@ -531,6 +561,7 @@ void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     if (m_width <= 0) return;
     std::memset(bits, 0, (m_width + 7) / 8);
     Smooth(grey);
+    if (m_findScale) FollowScale();
     EstimatePaper(grey);
     Decide(grey, bits);
     DecideLong(bits);

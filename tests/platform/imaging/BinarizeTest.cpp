@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "imaging/Binarize.h"
+#include "imaging/LineSpacing.h"
 #include "imaging/TextBinarize.h"
 #include "render/Sheets.h"
 
@@ -140,18 +142,74 @@ TEST(TextBinarizer, KeepsThinStrokesOnShadedNoisyPaperWhereAFixedThresholdLosesT
 TEST(TextBinarizer, LeavesEmptyPaperEmpty) {
     const struct { double paper, noise; } papers[] = {{235, 4}, {170, 8}, {120, 6}};
     for (const auto& p : papers) {
-        const int width = 513, height = 300;
-        const auto page = qx::test::RenderPaper(
-            width, height, [&](int, int) { return p.paper; }, p.noise, 11);
-        TextBinarizer text(width, TextOptions{300, 0});
-        std::vector<std::uint8_t> bits((width + 7) / 8);
-        int black = 0;
-        for (int y = 0; y < height; ++y) {
-            text.Row(page.Row(y), bits.data());
-            for (int x = 0; x < width; ++x) black += Black(bits, x);
+        for (int dpi : {300, 0}) {  // 0: the scale is looked for in the page
+            const int width = 513, height = 300;
+            const auto page = qx::test::RenderPaper(
+                width, height, [&](int, int) { return p.paper; }, p.noise, 11);
+            TextBinarizer text(width, TextOptions{dpi, 0});
+            std::vector<std::uint8_t> bits((width + 7) / 8);
+            int black = 0;
+            for (int y = 0; y < height; ++y) {
+                text.Row(page.Row(y), bits.data());
+                for (int x = 0; x < width; ++x) black += Black(bits, x);
+            }
+            EXPECT_EQ(black, 0) << p.paper << " at " << dpi << " dpi";
         }
-        EXPECT_EQ(black, 0) << p.paper;
     }
+}
+
+TEST(LineSpacing, FindsHowFarApartLinesOfTextLieAndNothingWhereNoneRepeat) {
+    // Rows of ink as lines of text give them: `height` rows of ink every `spacing` rows, each
+    // line with a count of its own, blank rows between.
+    auto lines = [](int spacing, int height) {
+        return [=](int y) {
+            const int line = y / spacing;
+            return y % spacing < height ? 160 + (line * 37) % 40 : 0;
+        };
+    };
+    std::vector<int> grain(1000);
+    qx::test::Noise noise(5);
+    for (int& g : grain) g = static_cast<int>(noise.Uniform() * 40);
+    const struct {
+        const char* what;
+        std::function<int(int)> ink;
+        int spacing;
+    } cases[] = {
+        {"small print at 200 dpi", lines(25, 14), 25},
+        {"body text at 200 dpi", lines(41, 24), 41},
+        {"body text at 300 dpi", lines(62, 36), 62},
+        {"body text at 600 dpi", lines(124, 70), 124},
+        {"blank paper", [](int) { return 0; }, 0},
+        {"a photo: ink in every row", [&](int y) { return 300 + grain[y]; }, 0},
+        {"one line alone", [](int y) { return y >= 600 && y < 630 ? 200 : 0; }, 0},
+    };
+    for (const auto& c : cases) {
+        LineSpacing spacing;
+        // Row after row, as down a page: the answer holds wherever the window lies.
+        for (int y = 0; y < 1000; ++y) {
+            spacing.Add(c.ink(y));
+            if (y >= LineSpacing::kRows) {
+                ASSERT_EQ(spacing.Spacing(), c.spacing) << c.what << ", row " << y;
+            }
+        }
+    }
+    // What lay above the last rows leaves no trace: a band that has seen only those rows gives
+    // the answer of the whole page, here across a change from one spacing to another.
+    auto page = [&](int y) { return (y < 500 ? lines(41, 24)(y) : lines(62, 36)(y)) + grain[y]; };
+    LineSpacing whole, band;
+    const int start = 600;
+    for (int y = 0; y < 1000; ++y) {
+        whole.Add(page(y));
+        if (y >= start - LineSpacing::kRows) band.Add(page(y));
+        if (y >= start) {
+            ASSERT_EQ(band.Spacing(), whole.Spacing()) << "row " << y;
+        }
+    }
+    EXPECT_EQ(whole.Spacing(), 62);
+    // Too few rows in view for two lines and a half.
+    LineSpacing early;
+    for (int y = 0; y < 100; ++y) early.Add(lines(62, 36)(y));
+    EXPECT_EQ(early.Spacing(), 0);
 }
 
 TEST(TextBinarizer, HandlesOneByOne) {

@@ -60,6 +60,9 @@ struct Floor {
     int wordsLost;
 };
 
+/// No stain or blotch may come out as a black blot: at most this share of its paper is black.
+constexpr double kStainBlackAtMost = 20;  // percent
+
 /// Every sheet of the held-out variant at `dpi`, fed through the scanner, against its floor;
 /// specks and dots are counted over the whole set.
 void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost) {
@@ -73,6 +76,8 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost)
         const Score score = ScorePage(sheet, page.bits.data(), page.lineBytes);
         EXPECT_GE(score.fMeasure, floors[k].fMeasure) << sheet.name << ": " << Describe(score);
         EXPECT_LE(score.wordsLost, floors[k].wordsLost) << sheet.name << ": " << Describe(score);
+        EXPECT_LE(score.worstStainBlack, kStainBlackAtMost)
+            << sheet.name << ": " << Describe(score);
         specks += score.specks;
         specksKept += score.specksKept;
         dots += score.dots;
@@ -87,9 +92,9 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost)
 
 // Floors are the figures of the held-out variant fed through the scanner less a point and a
 // half, words and dots lost a tenth more than now; the benchmark prints the whole table beside
-// its peers. The table output knows no resolution and takes every page for 300 dpi, which
-// leaves the strokes of a 200 dpi page a little heavy; the palest parts of faded strokes still
-// go.
+// its peers. The table output knows no resolution: the binariser finds the scale of the print
+// from the spacing of its lines. The palest parts of faded strokes still go, and at 200 dpi a
+// word under the stamp.
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
@@ -102,7 +107,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                      {"yellowed paper", 95, 0},
                      {"grey paper", 95.5, 0},
                      {"coloured paper", 95.5, 0},
-                     {"small print and headings", 92, 0},
+                     {"small print and headings", 94, 0},
                      {"a stamp over text", 91.5, 0},
                      {"a photo beside text", 92.5, 0},
                      {"pencil notes", 91, 0},
@@ -113,21 +118,21 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
 TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
     ExpectFloors(200,
                  {
-                     {"light falling off and a fold", 91, 2},
-                     {"coffee and water stains", 92.5, 0},
-                     {"blotches darker than the ink", 87.5, 0},
-                     {"faded and broken strokes", 79, 11},
-                     {"very thin strokes", 82, 0},
-                     {"ink from the back", 90, 0},
-                     {"yellowed paper", 91.5, 0},
-                     {"grey paper", 89.5, 0},
-                     {"coloured paper", 90.5, 0},
-                     {"small print and headings", 83.5, 0},
-                     {"a stamp over text", 92.5, 0},
+                     {"light falling off and a fold", 93.5, 0},
+                     {"coffee and water stains", 94, 0},
+                     {"blotches darker than the ink", 92, 0},
+                     {"faded and broken strokes", 81, 3},
+                     {"very thin strokes", 82.5, 0},
+                     {"ink from the back", 92, 0},
+                     {"yellowed paper", 93.5, 0},
+                     {"grey paper", 92.5, 0},
+                     {"coloured paper", 93, 0},
+                     {"small print and headings", 87, 0},
+                     {"a stamp over text", 92.5, 1},
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 89, 27},
                  },
-                 176);
+                 151);
 }
 
 TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {

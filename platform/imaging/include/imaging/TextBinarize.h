@@ -23,22 +23,29 @@
 // a horizontal stroke from a faint stroke, nor show-through above the first line of a page from
 // faint print.
 //
+// Where the page's resolution is not given, the reaches that follow the size of the print (the
+// closing, the edge reach, how many rows an upright line must go on for) come from the spacing
+// of the text lines in the rows just above (`LineSpacing`), as the methods that size their
+// windows by the height of the text do; without lines in view, 300 dpi is assumed.
+//
 // Rows of bits have 1 for black; the bits beyond the width in the last byte are 0.
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "imaging/LineSpacing.h"
+
 namespace qx::imaging {
 
 struct TextOptions {
-    int dpi = 300;     ///< of the page; the windows scale with it
+    int dpi = 300;     ///< of the page; the windows scale with it. 0: not known (above)
     int darkness = 0;  ///< -50 (fewer black pixels) .. 50 (more)
 };
 
-/// The options of each library that binarises text: ToneMap's table output at `level` (its
-/// records carry no resolution: 300 dpi is assumed), the advanced engine (no resolution either),
-/// and the image library's text mode at `slice` 1..255 (128 usual) and `dpi`.
+/// The options of each library that binarises text: ToneMap's table output at `level` and the
+/// advanced engine (their records carry no resolution: the binariser finds the scale of the
+/// print), and the image library's text mode at `slice` 1..255 (128 usual) and `dpi`.
 TextOptions TableBinaOptions(int level);
 TextOptions AdvancedOptions();
 TextOptions BinalizeTextOptions(int slice, int dpi);
@@ -49,7 +56,8 @@ public:
     int Width() const { return m_width; }
     /// How many rows above a row count in its judgement.
     int ContextRows() const {
-        return std::max({m_context, m_reverseRows, m_aboveRows, m_ruleThickness + 1});
+        return std::max({m_contextSlots, m_reverseRows, m_aboveRows, m_ruleThickness + 1}) +
+               (m_findScale ? LineSpacing::kRows : 0);
     }
     /// `grey`: `Width()` samples, 0 black; `bits`: (Width() + 7) / 8 bytes. Rows come in page
     /// order.
@@ -59,6 +67,8 @@ public:
     void Prime(const std::uint8_t* grey);
 
 private:
+    void SetScale(int dpi);
+    void FollowScale();
     void Smooth(const std::uint8_t* grey);
     void EstimatePaper(const std::uint8_t* grey);
     void EstimateNoise(const int* reciprocal);
@@ -72,6 +82,11 @@ private:
     void Remember();
 
     int m_width;
+    // Without a resolution given, the reaches that follow the size of the print (the closing,
+    // the edge reach and the rows a thin upright line must go on for) come from the spacing of
+    // the lines in the rows just above (FollowScale), row by row.
+    bool m_findScale;
+    LineSpacing m_spacing;
     int m_closing;  // half width of the grey closing, pixels
     int m_mean;     // half width of the smoothing of the paper estimate
     int m_edgeReach;
@@ -89,15 +104,16 @@ private:
     // What a pixel of each group must reach to be black within a run of ink: its own darkness
     // times `kShare` (Decide).
     std::vector<std::int64_t> m_groupNeed;
-    // What may be ink in each of the last `m_context` rows (1 a pixel), the newest at `m_newest`,
-    // and a slot more for the row being judged; `m_seen` of them hold rows.
-    int m_context;
+    // What may be ink in each of the last `m_contextSlots` rows (1 a pixel), the newest at
+    // `m_newest`, and a slot more for the row being judged; `m_seen` of them hold rows, and the
+    // last `m_context` of them count.
+    int m_context = 1, m_contextSlots = 1;
     int m_seen = 0, m_newest = 0;
     std::vector<std::uint8_t> m_above, m_scratch;
     // Light print on a dark ground: scratch of one row, and for each pixel the row in which its
     // ground was last clearly dark (rows count from `m_row`, the row being judged; only the last
     // `m_reverseRows` count).
-    int m_reverseRows;
+    int m_reverseRows = 2;
     std::vector<int> m_low, m_high, m_open, m_dark;
     std::int64_t m_row = 0;
     std::vector<std::int64_t> m_lastDark;

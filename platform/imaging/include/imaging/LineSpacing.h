@@ -1,0 +1,43 @@
+#pragma once
+// The spacing of text lines down a page, from the rows themselves: how much ink each row holds
+// rises and falls with the lines, and the lag at which that profile best matches itself is the
+// distance from one line to the next. It tells the scale of the print where the page's
+// resolution is not known (the height of text lines, as the methods that size their windows by
+// the text do). Only the last `kRows` rows count, so that a band that starts with them seen
+// gives the same answer as the whole page.
+
+#include <cstdint>
+#include <vector>
+
+namespace qx::imaging {
+
+class LineSpacing {
+public:
+    /// Rows that count, and the shortest and longest spacing looked for, in rows.
+    static constexpr int kRows = 320;
+    static constexpr int kShortest = 24;
+    static constexpr int kLongest = 140;
+
+    LineSpacing();
+    /// The next row down: how much ink it holds (any count, 0 up to 2^20).
+    void Add(int ink);
+    /// The spacing of the lines over the rows that count, in rows; 0 when no spacing stands out
+    /// (too few rows, no text, or a page without lines of text).
+    int Spacing() const;
+
+private:
+    // The ink of the last rows, twice over (at i and i + kRows), the newest at `m_newest`;
+    // `m_count` of them hold rows.
+    std::vector<std::int64_t> m_ink;
+    int m_newest = -1, m_count = 0;
+    // Over those rows: the sum of the ink, of its squares, and for each lag the sum of the
+    // products of the rows that far apart (both in the window).
+    std::int64_t m_sum = 0, m_squares = 0;
+    std::vector<std::int64_t> m_products;
+};
+
+/// How many of `groups` groups of pixels hold ink, for the spacing of lines: those whose darkest
+/// pixel `dark` lies below their `level` by 5/32 of it or more (15.6 %). Levels 0 .. 1020.
+int CountInkedGroups(const int* level, const int* dark, int groups);
+
+}  // namespace qx::imaging

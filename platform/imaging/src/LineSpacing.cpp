@@ -1,0 +1,106 @@
+#include "imaging/LineSpacing.h"
+
+#include <algorithm>
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qx::imaging {
+
+namespace {
+
+// A spacing stands out when the profile shifted by it matches itself by at least this much
+// (the correlation of the two, from -1 to 1). Lines of text match by 0.8 and more; a photo, a
+// table's ruled cells or a single line do not.
+constexpr double kLeastMatch = 0.3;
+// How well, as a share of the best match, the shortest spacing that counts must match.
+constexpr double kNearlyAsWell = 0.85;
+
+}  // namespace
+
+int CountInkedGroups(const int* level, const int* dark, int groups) {
+    // (level - dark) x 32 >= level x 5, four groups at a time; levels are at most 1020.
+    int inked = 0, i = 0;
+#if defined(__SSE2__)
+    __m128i below = _mm_setzero_si128();  // -1 for each group that is not inked
+    for (; i + 4 <= groups; i += 4) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(level + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + i));
+        const __m128i spread = _mm_slli_epi32(_mm_sub_epi32(l, d), 5);
+        const __m128i need = _mm_add_epi32(_mm_slli_epi32(l, 2), l);
+        below = _mm_add_epi32(below, _mm_cmpgt_epi32(need, spread));
+    }
+    alignas(16) int lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), below);
+    inked = i + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
+    for (; i < groups; ++i) inked += (level[i] - dark[i]) * 32 >= level[i] * 5;
+    return inked;
+}
+
+LineSpacing::LineSpacing() : m_ink(2 * kRows, 0), m_products(kLongest + 1, 0) {}
+
+void LineSpacing::Add(int ink) {
+    const std::int64_t value = std::clamp(ink, 0, 1 << 20);
+    // The ring is kept twice over, so that the rows above the newest lie in one piece before it.
+    if (m_count == kRows) {
+        // The oldest row leaves, and with it its products with the rows after it.
+        const std::int64_t* const oldest = &m_ink[m_newest + 1];
+        const std::int64_t old = *oldest;
+        for (int lag = 1; lag <= kLongest; ++lag) m_products[lag] -= old * oldest[lag];
+        m_sum -= old;
+        m_squares -= old * old;
+        --m_count;
+    }
+    m_newest = (m_newest + 1) % kRows;
+    m_ink[m_newest] = m_ink[m_newest + kRows] = value;
+    ++m_count;
+    const std::int64_t* const newest = &m_ink[m_newest + kRows];
+    const int lags = std::min(kLongest, m_count - 1);
+    for (int lag = 1; lag <= lags; ++lag) m_products[lag] += value * newest[-lag];
+    m_sum += value;
+    m_squares += value * value;
+}
+
+int LineSpacing::Spacing() const {
+    const int n = m_count;
+    if (n < 2 * kShortest) return 0;
+    const double mean = static_cast<double>(m_sum) / n;
+    const double variance = static_cast<double>(m_squares) / n - mean * mean;
+    if (variance <= 0) return 0;
+    // The covariance of the rows `lag` apart, over the pairs that lie in the window: the later
+    // of each pair are all rows but the oldest `lag`, the earlier all but the newest `lag`.
+    // A spacing needs two whole lines and a half in view.
+    const int longest = std::min(kLongest, n * 2 / 5);
+    const std::int64_t* const newest = &m_ink[m_newest + kRows];
+    const std::int64_t* const oldest = newest - (n - 1);
+    std::array<double, kLongest + 2> matches{};
+    std::int64_t newestSum = 0, oldestSum = 0;
+    for (int lag = 0; lag <= longest; ++lag) {
+        if (lag >= kShortest - 1) {
+            const double pairs = n - lag;
+            const double later = static_cast<double>(m_sum - oldestSum);
+            const double earlier = static_cast<double>(m_sum - newestSum);
+            matches[lag] =
+                (static_cast<double>(m_products[lag]) - mean * (later + earlier)) / pairs +
+                mean * mean;
+        }
+        newestSum += newest[-lag];
+        oldestSum += oldest[lag];
+    }
+    // Lines that repeat every so many rows also match at two and three times that: the
+    // spacing is the shortest lag that matches nearly as well as the best one.
+    auto peak = [&](int lag) {
+        return matches[lag] >= matches[lag - 1] && matches[lag] >= matches[lag + 1];
+    };
+    double top = kLeastMatch * variance;
+    for (int lag = kShortest; lag < longest; ++lag)
+        if (peak(lag)) top = std::max(top, matches[lag]);
+    for (int lag = kShortest; lag < longest; ++lag)
+        if (peak(lag) && matches[lag] >= top * kNearlyAsWell) return lag;
+    return 0;
+}
+
+}  // namespace qx::imaging
