@@ -76,17 +76,24 @@ int LineSpacing::Spacing() const {
     const int longest = std::min(kLongest, n * 2 / 5);
     const std::int64_t* const newest = &m_ink[m_newest + kRows];
     const std::int64_t* const oldest = newest - (n - 1);
+    // Once the window is full, the pairs of each lag are always as many.
+    static const std::array<double, kLongest + 2> kPerFullPairs = [] {
+        std::array<double, kLongest + 2> t{};
+        for (int lag = 0; lag <= kLongest + 1; ++lag) t[lag] = 1.0 / (kRows - lag);
+        return t;
+    }();
     std::array<double, kLongest + 2> matches{};
-    std::int64_t newestSum = 0, oldestSum = 0;
-    for (int lag = 0; lag <= longest; ++lag) {
-        if (lag >= kShortest - 1) {
-            const double pairs = n - lag;
-            const double later = static_cast<double>(m_sum - oldestSum);
-            const double earlier = static_cast<double>(m_sum - newestSum);
-            matches[lag] =
-                (static_cast<double>(m_products[lag]) - mean * (later + earlier)) / pairs +
-                mean * mean;
-        }
+    std::int64_t newestSum = 0, oldestSum = 0;  // of the newest and the oldest `lag` rows
+    for (int lag = 0; lag < kShortest - 1; ++lag) {
+        newestSum += newest[-lag];
+        oldestSum += oldest[lag];
+    }
+    for (int lag = kShortest - 1; lag <= longest; ++lag) {
+        const double perPair = n == kRows ? kPerFullPairs[lag] : 1.0 / (n - lag);
+        const double later = static_cast<double>(m_sum - oldestSum);
+        const double earlier = static_cast<double>(m_sum - newestSum);
+        matches[lag] = (static_cast<double>(m_products[lag]) - mean * (later + earlier)) * perPair +
+                       mean * mean;
         newestSum += newest[-lag];
         oldestSum += oldest[lag];
     }
