@@ -183,12 +183,16 @@ void TextBinarizer::SetScale(int dpi) {
     m_context = std::min(m_contextSlots, std::max(1, (dpi + round / 3) / 100));
 }
 
-void TextBinarizer::FollowScale() {
+void TextBinarizer::MeasureScale() {
     // How much of the row is ink: the groups whose darkest pixel lies clearly below their level.
     // It is measured on the row alone, so that the scale of a row depends on the rows in view
     // only and not on what was made of them.
     const int groups = static_cast<int>(m_groupLevel.size());
     m_spacing.Add(CountInkedGroups(m_groupLevel.data(), m_groupDark.data(), groups));
+}
+
+void TextBinarizer::FollowScale() {
+    MeasureScale();
     const int spacing = m_spacing.Spacing();
     SetScale(spacing > 0 ? std::clamp(kAssumedDpi * spacing / kSpacingAtAssumed, kSmallestScale,
                                       kLargestScale)
@@ -570,5 +574,11 @@ void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
 }
 
 void TextBinarizer::Prime(const std::uint8_t* grey) { Row(grey, m_scratch.data()); }
+
+void TextBinarizer::PrimeScale(const std::uint8_t* grey) {
+    if (m_width <= 0 || !m_findScale) return;
+    Smooth(grey);
+    MeasureScale();
+}
 
 }  // namespace qx::imaging

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -156,6 +157,43 @@ TEST(TextBinarizer, LeavesEmptyPaperEmpty) {
             EXPECT_EQ(black, 0) << p.paper << " at " << dpi << " dpi";
         }
     }
+}
+
+TEST(TextBinarizer, WithoutAResolutionABandPrimedForTheScaleGivesTheWholePage) {
+    // Lines of print 36 rows apart, then 62 apart, and a soft dark blotch below the change: the
+    // scale found where a band starts depends on rows far above its context rows.
+    const int width = 400, height = 900, start = 640;
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, 230);
+    for (int y = 0; y < height; ++y) {
+        const bool inLine = y < 560 ? y % 36 < 18 : (y - 560) % 62 < 30;
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t& g = grey[static_cast<std::size_t>(y) * width + x];
+            if (inLine && x % 9 < 2) g = 40;
+            const double blotch =
+                std::clamp((30 - std::hypot(x - 180.0, y - 700.0)) / 8 + 0.5, 0.0, 1.0);
+            g = static_cast<std::uint8_t>(std::min<double>(g, 230 - 150 * blotch));
+        }
+    }
+    const int lineBytes = (width + 7) / 8;
+    auto run = [&](int first, bool primeScale) {
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(lineBytes) * (height - first));
+        TextBinarizer text(width, TextOptions{0, 0});
+        const int context = std::max(0, first - text.ContextRows());
+        if (primeScale)
+            for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
+                text.PrimeScale(&grey[static_cast<std::size_t>(y) * width]);
+        for (int y = context; y < first; ++y)
+            text.Prime(&grey[static_cast<std::size_t>(y) * width]);
+        for (int y = first; y < height; ++y)
+            text.Row(&grey[static_cast<std::size_t>(y) * width],
+                     &bits[static_cast<std::size_t>(y - first) * lineBytes]);
+        return bits;
+    };
+    const std::vector<std::uint8_t> whole = run(0, true);
+    const std::vector<std::uint8_t> tail(
+        whole.begin() + static_cast<std::ptrdiff_t>(start) * lineBytes, whole.end());
+    EXPECT_TRUE(run(start, true) == tail);
+    EXPECT_FALSE(run(start, false) == tail);  // the rows far above do count
 }
 
 TEST(LineSpacing, FindsHowFarApartLinesOfTextLieAndNothingWhereNoneRepeat) {

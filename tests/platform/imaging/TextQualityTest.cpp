@@ -23,11 +23,15 @@ struct Page {
 };
 
 /// Rows `first` to `end - 1` of `grey` with a binariser made for them alone, as a library that
-/// sees one band at a time makes one, shown the rows just above the band first.
+/// sees one band at a time makes one, shown the rows just above the band first (those farthest
+/// up for the scale of the print only).
 void Band(const DegradedSheet& sheet, const std::vector<std::uint8_t>& grey, int first, int end,
           Page& page) {
     TextBinarizer text(sheet.width, TableBinaOptions(0));
-    for (int y = std::max(0, first - text.ContextRows()); y < first; ++y)
+    const int context = std::max(0, first - text.ContextRows());
+    for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
+        text.PrimeScale(grey.data() + static_cast<std::size_t>(y) * sheet.width);
+    for (int y = context; y < first; ++y)
         text.Prime(grey.data() + static_cast<std::size_t>(y) * sheet.width);
     for (int y = first; y < end; ++y)
         text.Row(grey.data() + static_cast<std::size_t>(y) * sheet.width,

@@ -107,9 +107,14 @@ TEST(TableBina, ATallAreaComesOutAsOneBinariserWouldMakeIt) {
         qx::imaging::TextBinarizer text(width, qx::imaging::TableBinaOptions(10));
         std::vector<std::uint8_t> bits(rowBytes);
         int wrong = 0, firstWrong = -1;
-        for (int y = std::max(0, area.top - text.ContextRows()); y < area.top + height; ++y) {
+        const int context = std::max(0, area.top - text.ContextRows());
+        for (int y = std::max(0, context - text.ScaleRows()); y < area.top + height; ++y) {
             const std::uint8_t* row =
                 source.data() + static_cast<std::size_t>(y) * sync + area.left;
+            if (y < context) {
+                text.PrimeScale(row);
+                continue;
+            }
             if (y < area.top) {
                 text.Prime(row);
                 continue;

@@ -56,19 +56,27 @@ public:
     int Width() const { return m_width; }
     /// How many rows above a row count in its judgement.
     int ContextRows() const {
-        return std::max({m_contextSlots, m_reverseRows, m_aboveRows, m_ruleThickness + 1}) +
-               (m_findScale ? LineSpacing::kRows : 0);
+        return std::max({m_contextSlots, m_reverseRows, m_aboveRows, m_ruleThickness + 1});
     }
+    /// How many rows above those tell the scale of the print: `LineSpacing::kRows` when the
+    /// resolution is not given, else 0.
+    int ScaleRows() const { return m_findScale ? LineSpacing::kRows : 0; }
     /// `grey`: `Width()` samples, 0 black; `bits`: (Width() + 7) / 8 bytes. Rows come in page
     /// order.
     void Row(const std::uint8_t* grey, std::uint8_t* bits);
     /// A row above the first one to binarise, seen for its context only; up to `ContextRows()` of
     /// them, in page order, before the first call of `Row`.
     void Prime(const std::uint8_t* grey);
+    /// A row above those handed to `Prime`, seen for the scale of the print only (it costs a
+    /// small part of a row); up to `ScaleRows()` of them, in page order, before the first call of
+    /// `Prime`. A band that starts with them and then its context rows gives the same bits as
+    /// the whole page.
+    void PrimeScale(const std::uint8_t* grey);
 
 private:
     void SetScale(int dpi);
     void FollowScale();
+    void MeasureScale();
     void Smooth(const std::uint8_t* grey);
     void EstimatePaper(const std::uint8_t* grey);
     void EstimateNoise(const int* reciprocal);
