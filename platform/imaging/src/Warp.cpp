@@ -109,48 +109,114 @@ inline std::uint32_t Quad(const std::uint8_t* p) {
     return v;
 }
 
+/// The neighbour pairs (s[x], s[x + 1]) of eight pixels at consecutive x from `p` on, one 16-bit
+/// lane each; reads p[0] to p[8] and nothing beyond.
+inline __m128i ConsecutivePairs(const std::uint8_t* p) {
+    const __m128i left = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i right = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 1));
+    return _mm_unpacklo_epi8(left, right);
+}
+
+/// Lanes of `b` where `mask` is set, else of `a`.
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, b), _mm_andnot_si128(mask, a));
+}
+
+/// Weight pairs (256 - f, f) of four pixels, f their fractions in 1/256: `fractions` holds
+/// those of eight pixels in 16-bit lanes; `High` takes the last four.
+template <bool High>
+inline __m128i FractionPairs(__m128i fractions) {
+    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(256), fractions);
+    return High ? _mm_unpackhi_epi16(rest, fractions) : _mm_unpacklo_epi16(rest, fractions);
+}
+
 template <>
 void InsideRun<1>(const ImageRef& src, std::uint8_t* out, int lo, int hi, std::int32_t x,
                   std::int32_t y, std::int32_t dx, std::int32_t dy) {
     const std::uint8_t* data = src.data;
     const std::ptrdiff_t sync = src.sync;
     const __m128i zero = _mm_setzero_si128();
+    // The positions' parts below one pixel, of eight pixels at a time, walked in 16-bit lanes:
+    // the weights need no more of them.
+    const auto low = [](std::int32_t v) { return static_cast<short>(v & 0xFFFF); };
+    __m128i partsX =
+        _mm_setr_epi16(low(x), low(x + dx), low(x + 2 * dx), low(x + 3 * dx), low(x + 4 * dx),
+                       low(x + 5 * dx), low(x + 6 * dx), low(x + 7 * dx));
+    __m128i partsY =
+        _mm_setr_epi16(low(y), low(y + dy), low(y + 2 * dy), low(y + 3 * dy), low(y + 4 * dy),
+                       low(y + 5 * dy), low(y + 6 * dy), low(y + 7 * dy));
+    const __m128i groupX = _mm_set1_epi16(low(8 * dx)), groupY = _mm_set1_epi16(low(8 * dy));
+    const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
+    // Eight pixels span less than one line, so that a part below one line wraps at most once.
+    const bool shallow = 7 * std::abs(static_cast<std::int64_t>(dy)) < 65536;
     int i = lo;
     for (; i + 8 <= hi; i += 8) {
         // The pairs of neighbours above and below of eight pixels, one 16-bit lane each.
-        __m128i above = zero, below = zero;
-        std::int32_t px = x, py = y;
-        const std::uint8_t* p;
+        __m128i above, below;
+        const int firstX = x >> 16, firstY = y >> 16;
+        const int lastX = (x + 7 * dx) >> 16, lastY = (y + 7 * dy) >> 16;
+        if (shallow && lastX - firstX == 7) {
+            // A sheet turned by a small angle: the eight pixels lie on consecutive source
+            // pixels (each step's whole part is one, as the steps of a line are alike) and
+            // cross at most one line, so that their pairs are loaded whole from three lines.
+            const int top = std::min(firstY, lastY);
+            const std::uint8_t* p = data + static_cast<std::ptrdiff_t>(top) * sync + firstX;
+            const __m128i upper = ConsecutivePairs(p);
+            const __m128i middle = ConsecutivePairs(p + sync);
+            if (firstY == lastY) {
+                above = upper;
+                below = middle;
+            } else {
+                // A pixel has crossed into the next line where its part below one line has
+                // wrapped past the first pixel's (downwards: fallen below it, upwards: risen
+                // above it); downwards the crossed ones lie on the lower line, upwards the others.
+                // Unsigned 16-bit order, as signed order with the top bit flipped.
+                const __m128i parts = _mm_xor_si128(partsY, sign);
+                const __m128i first = _mm_shufflelo_epi16(parts, 0);
+                const __m128i firstAll = _mm_unpacklo_epi64(first, first);
+                const __m128i down =
+                    lastY > firstY
+                        ? _mm_cmplt_epi16(parts, firstAll)
+                        : _mm_xor_si128(_mm_cmpgt_epi16(parts, firstAll), _mm_set1_epi32(-1));
+                const __m128i lower = ConsecutivePairs(p + 2 * sync);
+                above = Select(down, upper, middle);
+                below = Select(down, middle, lower);
+            }
+        } else {
+            above = zero;
+            below = zero;
+            std::int32_t px = x, py = y;
+            const std::uint8_t* p;
 #define QX_WARP_GATHER(k)                                                 \
     p = data + static_cast<std::ptrdiff_t>(py >> 16) * sync + (px >> 16); \
     above = _mm_insert_epi16(above, Pair(p), k);                          \
     below = _mm_insert_epi16(below, Pair(p + sync), k);                   \
     px += dx;                                                             \
     py += dy;
-        QX_WARP_GATHER(0)
-        QX_WARP_GATHER(1)
-        QX_WARP_GATHER(2)
-        QX_WARP_GATHER(3)
-        QX_WARP_GATHER(4)
-        QX_WARP_GATHER(5)
-        QX_WARP_GATHER(6)
-        QX_WARP_GATHER(7)
+            QX_WARP_GATHER(0)
+            QX_WARP_GATHER(1)
+            QX_WARP_GATHER(2)
+            QX_WARP_GATHER(3)
+            QX_WARP_GATHER(4)
+            QX_WARP_GATHER(5)
+            QX_WARP_GATHER(6)
+            QX_WARP_GATHER(7)
 #undef QX_WARP_GATHER
-        const __m128i x0 = _mm_setr_epi32(x, x + dx, x + 2 * dx, x + 3 * dx);
-        const __m128i y0 = _mm_setr_epi32(y, y + dy, y + 2 * dy, y + 3 * dy);
-        const __m128i x1 = _mm_add_epi32(x0, _mm_set1_epi32(4 * dx));
-        const __m128i y1 = _mm_add_epi32(y0, _mm_set1_epi32(4 * dy));
-        const __m128i wx0 = WeightPairs(x0), wx1 = WeightPairs(x1);
+        }
+        const __m128i fx = _mm_srli_epi16(partsX, 8), fy = _mm_srli_epi16(partsY, 8);
+        const __m128i wx0 = FractionPairs<false>(fx), wx1 = FractionPairs<true>(fx);
         const __m128i top0 = _mm_madd_epi16(_mm_unpacklo_epi8(above, zero), wx0);
         const __m128i top1 = _mm_madd_epi16(_mm_unpackhi_epi8(above, zero), wx1);
         const __m128i bottom0 = _mm_madd_epi16(_mm_unpacklo_epi8(below, zero), wx0);
         const __m128i bottom1 = _mm_madd_epi16(_mm_unpackhi_epi8(below, zero), wx1);
-        const __m128i v0 = VerticalBlend(top0, bottom0, WeightPairs(y0));
-        const __m128i v1 = VerticalBlend(top1, bottom1, WeightPairs(y1));
+        const __m128i v0 = VerticalBlend(top0, bottom0, FractionPairs<false>(fy));
+        const __m128i v1 = VerticalBlend(top1, bottom1, FractionPairs<true>(fy));
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v0, v1), zero);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
-        x = px;
-        y = py;
+        x += 8 * dx;
+        y += 8 * dy;
+        partsX = _mm_add_epi16(partsX, groupX);
+        partsY = _mm_add_epi16(partsY, groupY);
     }
     PlainRun<1>(src, out, i, hi, x, y, dx, dy);
 }

@@ -129,11 +129,14 @@ TEST(Warp, MatchesThePlainRuleBitForBitAtOddSizesAndAngles) {
     // Grey and colour, sources and lines of every small width (the fast inner run takes pixels
     // in groups), turns of small and large angles and a stretch; the destination is written
     // only inside its rectangle.
-    const double angles[] = {0.0, 0.004, -0.0646, 0.6, -2.1, 3.14159, 1.5708};
+    // Small turns, as of a sheet fed askew, take their neighbours from whole lines where the
+    // walk allows it; some are spread a little less or more than one pixel a step.
+    const double angles[] = {0.0,  0.004, -0.0646, 0.0523,  -0.12, 0.17,
+                             -0.2, 0.6,   -2.1,    3.14159, 1.5708};
     const struct {
         int sw, sh, dw, dh;
-    } sizes[] = {{1, 1, 3, 2},    {2, 3, 5, 4},     {7, 5, 9, 7},
-                 {13, 11, 17, 9}, {37, 23, 41, 29}, {64, 9, 70, 12}};
+    } sizes[] = {{1, 1, 3, 2},     {2, 3, 5, 4},    {7, 5, 9, 7},      {13, 11, 17, 9},
+                 {37, 23, 41, 29}, {64, 9, 70, 12}, {301, 37, 313, 41}};
     constexpr std::uint8_t kUntouched = 0xA5;
     for (int channels : {1, 3}) {
         for (const auto& size : sizes) {
@@ -153,6 +156,8 @@ TEST(Warp, MatchesThePlainRuleBitForBitAtOddSizesAndAngles) {
                     AffineMap map = RotationAbout(angle, size.sw / 2.0, size.sh / 2.0,
                                                   size.dw / 2.0, size.dh / 2.0);
                     if (angle == 0.6) map.uX *= 0.93, map.vY *= 1.07;  // a sheet spread a little
+                    if (angle == 0.0523) map.uX *= 0.9992, map.uY *= 0.9992;
+                    if (angle == -0.12) map.uX *= 1.0007, map.uY *= 1.0007;
                     ASSERT_TRUE(Warp(in, out, 2, 2, size.dw, size.dh, map, outside));
                     for (int v = 0; v < fh; ++v) {
                         for (int u = 0; u < fw; ++u) {
