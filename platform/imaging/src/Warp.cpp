@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -411,18 +415,13 @@ AffineMap Upright(double leftTopX, double leftTopY, double radians) {
     return m;
 }
 
-bool Warp(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int width, int height,
-          const AffineMap& map, Outside outside, bool whiteBit) {
-    if (src.bps != dst.bps || src.spp != dst.spp || src.width <= 0 || src.height <= 0) return false;
-    const bool binary = src.IsBinary();
-    const bool grey = src.IsGrey8();
-    const bool colour =
-        src.IsColour8() && src.order == SampleOrder::Pixel && dst.order == SampleOrder::Pixel;
-    if (!binary && !grey && !colour) return false;
-    width = std::min(width, dst.width - dstX);
-    height = std::min(height, dst.height - dstY);
-    if (dstX < 0 || dstY < 0) return false;
-    for (int v = 0; v < height; ++v) {
+namespace {
+
+/// Lines [first, last) of the rectangle that Warp fills, checked by the caller.
+void FillLines(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int width,
+               const AffineMap& map, Outside outside, bool whiteBit, int first, int last) {
+    const bool binary = src.IsBinary(), grey = src.IsGrey8();
+    for (int v = first; v < last; ++v) {
         const Walk w = StartOfLine(map, 0, v);
         std::uint8_t* line = dst.Row(dstY + v);
         if (binary) {
@@ -433,6 +432,47 @@ bool Warp(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int widt
             WarpLine8<3>(src, line + dstX * 3, width, w, outside);
         }
     }
+}
+
+/// The rectangle within the destination, or false for formats that Warp does not turn.
+bool Fits(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int& width, int& height) {
+    if (src.bps != dst.bps || src.spp != dst.spp || src.width <= 0 || src.height <= 0) return false;
+    const bool colour =
+        src.IsColour8() && src.order == SampleOrder::Pixel && dst.order == SampleOrder::Pixel;
+    if (!src.IsBinary() && !src.IsGrey8() && !colour) return false;
+    width = std::min(width, dst.width - dstX);
+    height = std::min(height, dst.height - dstY);
+    return dstX >= 0 && dstY >= 0;
+}
+
+}  // namespace
+
+bool Warp(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int width, int height,
+          const AffineMap& map, Outside outside, bool whiteBit) {
+    if (!Fits(src, dst, dstX, dstY, width, height)) return false;
+    FillLines(src, dst, dstX, dstY, width, map, outside, whiteBit, 0, height);
+    return true;
+}
+
+bool WarpOnThreads(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int width,
+                   int height, const AffineMap& map, Outside outside, bool whiteBit, int threads) {
+    if (!Fits(src, dst, dstX, dstY, width, height)) return false;
+    constexpr int kFewestLines = 64;  // fewer are not worth a thread
+    threads = std::clamp(threads, 1, std::max(1, height / kFewestLines));
+    std::vector<std::thread> helpers;
+    int first = 0;
+    for (int k = 1; k < threads; ++k) {
+        const int last = static_cast<int>(static_cast<std::int64_t>(height) * k / threads);
+        try {
+            helpers.emplace_back(FillLines, std::cref(src), std::cref(dst), dstX, dstY, width,
+                                 std::cref(map), outside, whiteBit, first, last);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: this one does the rest
+        }
+        first = last;
+    }
+    FillLines(src, dst, dstX, dstY, width, map, outside, whiteBit, first, height);
+    for (std::thread& helper : helpers) helper.join();
     return true;
 }
 

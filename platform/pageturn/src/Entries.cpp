@@ -61,9 +61,21 @@ int Turn(PageTurnRecord* r, bool alignRight) {
         map.uX *= along, map.uY *= along;
         map.vX *= down, map.vY *= down;
     }
-    return qx::imaging::Warp(src, dst, x, 0, width, height, map, qx::imaging::Outside::RepeatEdge)
+    // A page is turned on two threads: the caller's and one for the lower half.
+    constexpr int kThreads = 2;
+    return qx::imaging::WarpOnThreads(src, dst, x, 0, width, height, map,
+                                      qx::imaging::Outside::RepeatEdge, false, kThreads)
                ? 0
                : -1;
+}
+
+/// Nothing is thrown out of the library.
+int TurnGuarded(PageTurnRecord* r, bool alignRight) {
+    try {
+        return Turn(r, alignRight);
+    } catch (...) {
+        return -1;
+    }
 }
 
 }  // namespace
@@ -84,7 +96,7 @@ int QX_CDECL fnGetPaperSize(const PageTurnRecord* r, PageTurnPaperSize* size) {
     return 0;
 }
 
-int QX_CDECL fnPageTurn2(PageTurnRecord* record) { return Turn(record, true); }
-int QX_CDECL fnPageTurn3(PageTurnRecord* record) { return Turn(record, false); }
+int QX_CDECL fnPageTurn2(PageTurnRecord* record) { return TurnGuarded(record, true); }
+int QX_CDECL fnPageTurn3(PageTurnRecord* record) { return TurnGuarded(record, false); }
 
 }  // extern "C"

@@ -241,3 +241,31 @@ TEST(Warp, OneBitMatchesTheNearestRuleAtOddSizesOffsetsAndAngles) {
         }
     }
 }
+
+TEST(Warp, SharedAmongThreadsGivesTheSameBytes) {
+    // Lines split among threads, a 1-bit rectangle at an odd bit offset among them; the frame
+    // around the rectangle stays as it was.
+    for (int bps : {1, 8, 24}) {
+        const int sw = 301, sh = 257, dw = 290, dh = 243, dx = bps == 1 ? 5 : 3;
+        const int channels = bps == 24 ? 3 : 1;
+        const int srcSync = bps == 1 ? (sw + 7) / 8 : sw * channels;
+        const int fw = dw + 2 * dx, sync = bps == 1 ? (fw + 7) / 8 : fw * channels;
+        std::vector<std::uint8_t> src(static_cast<std::size_t>(srcSync) * sh);
+        qx::test::Noise n(bps);
+        for (auto& v : src) v = static_cast<std::uint8_t>(n.Uniform() * 256);
+        const ImageRef in{src.data(), sw, sh, srcSync, bps == 1 ? 1 : 8, channels};
+        const AffineMap map = Upright(7.25, 3.5, 0.061);
+        std::vector<std::uint8_t> alone(static_cast<std::size_t>(sync) * (dh + 4), 0x3C);
+        std::vector<std::uint8_t> shared = alone;
+        const ImageRef one{alone.data(), fw, dh + 4, sync, in.bps, channels};
+        ImageRef many = one;
+        many.data = shared.data();
+        ASSERT_TRUE(Warp(in, one, dx, 2, dw, dh, map, Outside::RepeatEdge));
+        for (int threads : {2, 3}) {
+            std::fill(shared.begin(), shared.end(), 0x3C);
+            ASSERT_TRUE(
+                WarpOnThreads(in, many, dx, 2, dw, dh, map, Outside::RepeatEdge, false, threads));
+            EXPECT_EQ(shared, alone) << bps << " bits, " << threads << " threads";
+        }
+    }
+}

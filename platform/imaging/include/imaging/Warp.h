@@ -39,4 +39,9 @@ AffineMap Upright(double leftTopX, double leftTopY, double radians);
 bool Warp(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int width, int height,
           const AffineMap& map, Outside outside, bool whiteBit = false);
 
+/// The same bytes, the lines shared among up to `threads` threads, the calling one among them,
+/// all ended when it returns. Where no further thread can be started, the caller fills the rest.
+bool WarpOnThreads(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int width,
+                   int height, const AffineMap& map, Outside outside, bool whiteBit, int threads);
+
 }  // namespace qx::imaging
