@@ -25,26 +25,13 @@ struct Measurement {
 std::mutex g_mutex;
 Measurement g_last;
 
-/// Levels 0..4095 of line y: 1-bit 1 is white; colour the brightest sample.
-void Levels(const std::uint8_t* src, int lineBytes, int width, int height, int depth, int y,
-            std::vector<std::uint16_t>& out) {
+constexpr int kThreads = 2;  // a page is turned on the caller's thread and one more
+
+/// Levels 0..4095 of a 1-bit line: 1 is white.
+void BitLevels(const std::uint8_t* row, int width, std::vector<std::uint16_t>& out) {
+    constexpr std::uint16_t kWhite = 255 * 16 + 255 / 16;
     out.assign(width, 0);
-    const std::uint8_t* row = src + static_cast<std::size_t>(y) * lineBytes;
-    for (int x = 0; x < width; ++x) {
-        int v;
-        if (depth == 1) {
-            v = qx::imaging::GetBit(row, x) ? 255 : 0;
-        } else if (depth == 8) {
-            v = row[x];
-        } else if (depth == 24) {
-            v = std::max({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
-        } else {  // planes of `lineBytes / 3` bytes each
-            const int plane = lineBytes / 3;
-            v = std::max({row[x], row[plane + x], row[2 * plane + x]});
-        }
-        out[x] = static_cast<std::uint16_t>(v * 16 + v / 16);
-    }
-    (void)height;
+    for (int x = 0; x < width; ++x) out[x] = qx::imaging::GetBit(row, x) ? kWhite : 0;
 }
 
 bool Turn(const std::uint8_t* src, std::uint8_t* dst, int lineBytes, int width, int height,
@@ -65,17 +52,19 @@ bool Turn(const std::uint8_t* src, std::uint8_t* dst, int lineBytes, int width, 
         // Each plane is an 8-bit image of its own, three plane lines apart.
         const int plane = lineBytes / 3;
         for (int p = 0; p < 3; ++p) {
-            if (!qx::imaging::Warp(image(src + p * plane, 8, 1, lineBytes),
-                                   image(dst + p * plane, 8, 1, lineBytes), 0, 0, width, height,
-                                   map, qx::imaging::Outside::White)) {
+            if (!qx::imaging::WarpOnThreads(image(src + p * plane, 8, 1, lineBytes),
+                                            image(dst + p * plane, 8, 1, lineBytes), 0, 0, width,
+                                            height, map, qx::imaging::Outside::White, false,
+                                            kThreads)) {
                 return false;
             }
         }
         return true;
     }
-    return qx::imaging::Warp(image(src, depth == 1 ? 1 : 8, depth == 24 ? 3 : 1, lineBytes),
-                             image(dst, depth == 1 ? 1 : 8, depth == 24 ? 3 : 1, lineBytes), 0, 0,
-                             width, height, map, qx::imaging::Outside::White, true);
+    return qx::imaging::WarpOnThreads(
+        image(src, depth == 1 ? 1 : 8, depth == 24 ? 3 : 1, lineBytes),
+        image(dst, depth == 1 ? 1 : 8, depth == 24 ? 3 : 1, lineBytes), 0, 0, width, height, map,
+        qx::imaging::Outside::White, true, kThreads);
 }
 
 int Remove(const std::uint8_t* src, std::uint8_t* dst, int lineBytes, int width, int height,
@@ -92,8 +81,18 @@ int Remove(const std::uint8_t* src, std::uint8_t* dst, int lineBytes, int width,
     qx::imaging::SheetDetector detector(width, 300, 300);
     std::vector<std::uint16_t> levels;
     for (int y = 0; y < height; ++y) {
-        Levels(src, lineBytes, width, height, depth, y, levels);
-        detector.AddLine(levels.data());
+        const std::uint8_t* row = src + static_cast<std::size_t>(y) * lineBytes;
+        // The detector reads 8-bit samples itself, only where it needs their levels.
+        if (depth == 8) {
+            detector.AddLine8(row, 1, 1, 0);
+        } else if (depth == 24) {
+            detector.AddLine8(row, 3, 1, 0);
+        } else if (depth == unskew::kDepthPlanar24) {
+            detector.AddLine8(row, 1, 3, lineBytes / 3);
+        } else {
+            BitLevels(row, width, levels);
+            detector.AddLine(levels.data());
+        }
     }
     const auto sheet = detector.Result();
     Measurement m;

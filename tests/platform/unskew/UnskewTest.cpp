@@ -36,3 +36,50 @@ TEST(Unskew, CopiesAPageWithoutASheetAndRefusesBadArguments) {
     EXPECT_EQ(usk_remove(flat.pixels.data(), out.pixels.data(), 50, 50, 40, 16, 128), -1);
     EXPECT_EQ(usk_remove(flat.pixels.data(), out.pixels.data(), 20, 50, 40, 24, 128), -1);
 }
+
+TEST(Unskew, FindsTheSameSheetInEveryLayoutOfItsSamples) {
+    // One grey sheet as 8-bit grey, as colour with its samples together and with its planes line
+    // by line (the brightest sample counts): the measurement is the same in all three.
+    SheetSpec layout{100, 70, -3.2, 290, 200, 25, 215, 5};
+    const int width = 560, height = 400;
+    Page grey = RenderSheet(width, height, 127, layout);
+    std::vector<std::uint8_t> together(static_cast<std::size_t>(width) * 3 * height);
+    std::vector<std::uint8_t> planes(together.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int v = grey.At(x, y);
+            // The other samples darker, so that only the brightest one gives the level.
+            const std::uint8_t samples[3] = {static_cast<std::uint8_t>(v / 2),
+                                             static_cast<std::uint8_t>(v),
+                                             static_cast<std::uint8_t>(v / 3)};
+            for (int c = 0; c < 3; ++c) {
+                together[(static_cast<std::size_t>(y) * width + x) * 3 + c] = samples[c];
+                planes[(static_cast<std::size_t>(y) * 3 + c) * width + x] = samples[c];
+            }
+        }
+    }
+    const struct {
+        const char* name;
+        std::uint8_t* data;
+        int lineBytes, depth;
+    } layouts[] = {{"grey", grey.pixels.data(), grey.stride, 8},
+                   {"colour", together.data(), width * 3, 24},
+                   {"planes", planes.data(), width * 3, unskew::kDepthPlanar24}};
+    std::vector<std::uint8_t> out(together.size());
+    UnskewInfo first{};
+    for (const auto& l : layouts) {
+        ASSERT_EQ(usk_remove(l.data, out.data(), l.lineBytes, width, height, l.depth, 128), 0);
+        UnskewInfo info{};
+        ASSERT_EQ(usk_getinfo(&info), 0);
+        EXPECT_EQ(info.found, 1) << l.name;
+        if (l.depth == 8) {
+            first = info;
+            continue;
+        }
+        EXPECT_EQ(info.angle, first.angle) << l.name;
+        EXPECT_EQ(info.left, first.left) << l.name;
+        EXPECT_EQ(info.top, first.top) << l.name;
+        EXPECT_EQ(info.width, first.width) << l.name;
+        EXPECT_EQ(info.height, first.height) << l.name;
+    }
+}
