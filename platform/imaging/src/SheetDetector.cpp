@@ -219,10 +219,27 @@ void SheetDetector::MarkPaper(const Row& row) {
     }
 }
 
+namespace {
+
+/// Whether the eight columns from `x` on are all background.
+bool NoPaper(const std::uint8_t* paper, int x) {
+    std::uint64_t eight;
+    std::memcpy(&eight, paper + x, sizeof eight);
+    return eight == 0;
+}
+
+}  // namespace
+
 void SheetDetector::FindSides(const Row& row) {
     const std::uint8_t* paper = m_paper.data();
     double left = kNone, right = kNone;
+    // Eight columns of background at a time, as a line before or after the sheet holds nothing
+    // else: a run of paper cannot start or go on there.
     for (int x = 0, run = 0; x < m_width; ++x) {
+        if (run == 0) {
+            while (x + 8 <= m_width && NoPaper(paper, x)) x += 8;
+            if (x >= m_width) break;
+        }
         run = paper[x] ? run + 1 : 0;
         if (run == m_runX) {
             const int start = x - m_runX + 1;
@@ -232,6 +249,10 @@ void SheetDetector::FindSides(const Row& row) {
         }
     }
     for (int x = m_width - 1, run = 0; x >= 0; --x) {
+        if (run == 0) {
+            while (x >= 7 && NoPaper(paper, x - 7)) x -= 8;
+            if (x < 0) break;
+        }
         run = paper[x] ? run + 1 : 0;
         if (run == m_runX) {
             const int end = x + m_runX - 1;
