@@ -460,6 +460,7 @@ bool WarpOnThreads(const ImageRef& src, const ImageRef& dst, int dstX, int dstY,
     constexpr int kFewestLines = 64;  // fewer are not worth a thread
     threads = std::clamp(threads, 1, std::max(1, height / kFewestLines));
     std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(threads - 1));  // no growth once one runs
     int first = 0;
     for (int k = 1; k < threads; ++k) {
         const int last = static_cast<int>(static_cast<std::int64_t>(height) * k / threads);
