@@ -24,11 +24,22 @@ struct Walk {
     std::int64_t x, y, dx, dy;
 };
 
+/// std::llround (halves away from zero) for the values a walk takes, well inside 2^52, where the
+/// library's own call costs more than the rest of a line's start.
+std::int64_t Nearest(double v) {
+    constexpr double kLargest = 4503599627370496.0;  // 2^52: every double beyond is whole
+    if (!(std::abs(v) < kLargest)) return std::llround(v);
+    const auto whole = static_cast<std::int64_t>(v);     // toward zero, exact
+    const double rest = v - static_cast<double>(whole);  // exact below 2^52
+    if (rest >= 0.5) return whole + 1;
+    if (rest <= -0.5) return whole - 1;
+    return whole;
+}
+
 Walk StartOfLine(const AffineMap& m, int u0, int v) {
     const double sx = m.originX + (u0 + 0.5) * m.uX + (v + 0.5) * m.vX - 0.5;
     const double sy = m.originY + (u0 + 0.5) * m.uY + (v + 0.5) * m.vY - 0.5;
-    return {std::llround(sx * kOne), std::llround(sy * kOne), std::llround(m.uX * kOne),
-            std::llround(m.uY * kOne)};
+    return {Nearest(sx * kOne), Nearest(sy * kOne), Nearest(m.uX * kOne), Nearest(m.uY * kOne)};
 }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
