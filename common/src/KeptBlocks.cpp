@@ -1,13 +1,14 @@
 #include "common/KeptBlocks.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "common/SpinLock.h"
 
 namespace qx {
 
-// Each block starts with its size and the store it may go back to (none for small blocks).
+// Each block starts with its size and the store that made it, which frees or keeps it.
 struct alignas(16) KeptBlocks::Head {
     std::size_t size;
     KeptBlocks* store;
@@ -19,29 +20,57 @@ constexpr std::size_t kGranule = 0x10000;  // kept block sizes are whole granule
 
 }  // namespace
 
-void* KeptBlocks::Take(std::size_t bytes) {
+void* KeptBlocks::HeapTake(std::size_t bytes) noexcept { return std::malloc(bytes); }
+void KeptBlocks::HeapRelease(void* block) noexcept { std::free(block); }
+
+bool KeptBlocks::Keeps(std::size_t size) const noexcept {
+    return size >= m_minimum + sizeof(Head) && size <= m_limit;
+}
+
+KeptBlocks::Head* KeptBlocks::TakeBlock(std::size_t bytes, bool& fresh) {
     if (bytes > static_cast<std::size_t>(-1) - sizeof(Head) - kGranule) throw std::bad_alloc();
     std::size_t size = bytes + sizeof(Head);
     const bool large = bytes >= m_minimum;
     if (large) size = (size + kGranule - 1) / kGranule * kGranule;
-    Head* block = large ? TakeKept(size) : nullptr;
-    if (block == nullptr) {
-        block = static_cast<Head*>(std::malloc(size));
-        if (block == nullptr) throw std::bad_alloc();
-        block->size = size;
-        block->store = large && size <= m_limit ? this : nullptr;
+    fresh = false;
+    if (large) {
+        if (Head* block = TakeKept(size)) return block;
     }
+    fresh = true;
+    void* memory = m_source.take(size);
+    if (memory == nullptr) {
+        // What is kept for later is the first memory to give up when the source has none.
+        Release();
+        memory = m_source.take(size);
+    }
+    if (memory == nullptr) throw std::bad_alloc();
+    Head* block = static_cast<Head*>(memory);
+    block->size = size;
+    block->store = this;
+    return block;
+}
+
+void* KeptBlocks::Take(std::size_t bytes) {
+    bool fresh = false;
+    return TakeBlock(bytes, fresh) + 1;
+}
+
+void* KeptBlocks::TakeZeroed(std::size_t bytes) {
+    bool fresh = false;
+    Head* block = TakeBlock(bytes, fresh);
+    if (!fresh || !m_source.zeroed) std::memset(block + 1, 0, bytes);
     return block + 1;
 }
 
 void KeptBlocks::GiveBack(void* p) noexcept {
     if (p == nullptr) return;
     Head* block = static_cast<Head*>(p) - 1;
-    if (block->store == nullptr) {
-        std::free(block);
-        return;
+    KeptBlocks& store = *block->store;
+    if (store.Keeps(block->size)) {
+        store.Keep(block);
+    } else {
+        store.m_source.release(block);
     }
-    block->store->Keep(block);
 }
 
 KeptBlocks::Head* KeptBlocks::TakeKept(std::size_t size) {
@@ -72,7 +101,7 @@ void KeptBlocks::Keep(Head* block) noexcept {
         m_blocks[m_count++] = block;
         m_bytes += block->size;
     }
-    for (std::size_t i = 0; i < evictedCount; ++i) std::free(evicted[i]);
+    for (std::size_t i = 0; i < evictedCount; ++i) m_source.release(evicted[i]);
 }
 
 void KeptBlocks::Remove(std::size_t i) {
@@ -91,7 +120,7 @@ void KeptBlocks::Release() noexcept {
         m_count = 0;
         m_bytes = 0;
     }
-    for (std::size_t i = 0; i < count; ++i) std::free(blocks[i]);
+    for (std::size_t i = 0; i < count; ++i) m_source.release(blocks[i]);
 }
 
 std::size_t KeptBlocks::Bytes() noexcept {
