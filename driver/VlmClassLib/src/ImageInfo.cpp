@@ -5,6 +5,7 @@
 #include "VlmClassLib/BitLines.h"
 #include "VlmClassLib/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -59,9 +60,10 @@ CImageInfo::CImageInfo(int width, int height, int bps, int spp, int rgbOrder) {
     AllocateBuffer(width, sync, height, bps, spp, rgbOrder);
 }
 
-CImageInfo::CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder) {
+CImageInfo::CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder,
+                       NewBuffer contents) {
     ResetFlags();
-    AllocateBuffer(width, sync, height, bps, spp, rgbOrder);
+    AllocateBuffer(width, sync, height, bps, spp, rgbOrder, contents);
 }
 
 CImageInfo::CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder,
@@ -121,14 +123,15 @@ IMGINFO& CImageInfo::EnsureRecord() {
 
 int CImageInfo::Planes() const { return RGBOrder() == static_cast<int>(LINE_ORDER) ? Spp() : 1; }
 
-std::uint8_t* CImageInfo::AllocateMemory(std::size_t bytes) {
+std::uint8_t* CImageInfo::AllocateMemory(std::size_t bytes, NewBuffer contents) {
     void* block = nullptr;
     if (bytes == 0) {
         block = AllocateHeap(1);
         if (!block) throw kErrNoMemory;
         m_pagedBuffer = false;
     } else {
-        block = AllocatePages(bytes);
+        block =
+            contents == NewBuffer::Unfilled ? AllocateUnfilledPages(bytes) : AllocatePages(bytes);
         if (!block) throw kErrNoMemory;
         m_pagedBuffer = true;
     }
@@ -214,7 +217,8 @@ void CImageInfo::SetResolution(int x, int y) {
     if (y > 0) r.lYResolution = static_cast<std::uint32_t>(y);
 }
 
-void CImageInfo::AllocateBuffer(int width, int sync, int height, int bps, int spp, int rgbOrder) {
+void CImageInfo::AllocateBuffer(int width, int sync, int height, int bps, int spp, int rgbOrder,
+                                NewBuffer contents) {
     const std::uint32_t planes = rgbOrder == static_cast<int>(LINE_ORDER) ? NonNegative(spp) : 1;
     const std::uint32_t size = CheckedProduct(NonNegative(sync), NonNegative(height), planes);
     const std::uint32_t oneLine = CheckedProduct(NonNegative(sync), planes);
@@ -227,7 +231,7 @@ void CImageInfo::AllocateBuffer(int width, int sync, int height, int bps, int sp
     int attempts = GetMemoryRetryCount(&pause);
     while (!buffer && attempts > 0) {
         try {
-            buffer = AllocateMemory(total);
+            buffer = AllocateMemory(total, contents);
         } catch (int code) {
             if (code != kErrNoMemory) throw;
             RetryPause(static_cast<std::uint32_t>(pause), "retry CImageInfo::AllocateBuffer\r\n");
@@ -235,6 +239,7 @@ void CImageInfo::AllocateBuffer(int width, int sync, int height, int bps, int sp
         }
     }
     if (!buffer) throw kErrNoMemory;
+    if (contents == NewBuffer::Unfilled) std::memset(buffer + size, 0, oneLine);
 
     IMGINFO& r = EnsureRecord();
     r.lWidth = NonNegative(width);
@@ -247,16 +252,19 @@ void CImageInfo::AllocateBuffer(int width, int sync, int height, int bps, int sp
     r.lRGBOrder = NonNegative(rgbOrder);
 }
 
-CImageInfo* CImageInfo::CreateSameFormat() const {
-    auto* copy = new CImageInfo(Width(), Sync(), Height(), Bps(), Spp(), RGBOrder());
+CImageInfo* CImageInfo::CreateSameFormat(NewBuffer contents) const {
+    auto* copy = new CImageInfo(Width(), Sync(), Height(), Bps(), Spp(), RGBOrder(), contents);
     copy->SetResolution(XResolution(), YResolution());
     copy->m_inverted = m_inverted;
     return copy;
 }
 
 CImageInfo* CImageInfo::Duplicate() const {
-    CImageInfo* copy = CreateSameFormat();
-    if (Buffer() && BufferSize()) std::memcpy(copy->Buffer(), Buffer(), BufferSize());
+    CImageInfo* copy = CreateSameFormat(NewBuffer::Unfilled);
+    const std::size_t room = copy->BufferSize();
+    const std::size_t bytes = Buffer() ? std::min<std::size_t>(BufferSize(), room) : 0;
+    if (bytes) std::memcpy(copy->Buffer(), Buffer(), bytes);
+    std::memset(copy->Buffer() + bytes, 0, room - bytes);
     return copy;
 }
 

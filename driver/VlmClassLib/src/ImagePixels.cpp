@@ -111,8 +111,10 @@ void CImageInfo::SetLineAlignment(int n, int x) {
         const std::size_t bytes = lines * newSync;
         if (lines != 0 && bytes / lines != newSync) throw kErrNoMemory;
         const bool paged = IsPagedBuffer();
-        auto* fresh = static_cast<Byte*>(paged ? AllocatePages(std::max<std::size_t>(bytes, 1))
-                                               : AllocateHeap(std::max<std::size_t>(bytes, 1)));
+        // Each new line is written whole below.
+        auto* fresh =
+            static_cast<Byte*>(paged ? AllocateUnfilledPages(std::max<std::size_t>(bytes, 1))
+                                     : AllocateHeap(std::max<std::size_t>(bytes, 1)));
         if (!fresh) throw kErrNoMemory;
         const std::size_t take = oldSync - start;
         for (std::size_t i = lines; i-- > 0;) {
@@ -201,13 +203,14 @@ void CImageInfo::CropCenter(double fraction) {
 bool CImageInfo::FlipVertical() {
     const std::size_t size = DataSize();
     if (size == 0) return false;
-    auto* fresh = static_cast<Byte*>(AllocatePages(size));
+    auto* fresh = static_cast<Byte*>(AllocateUnfilledPages(size));
     if (!fresh) return false;
     const std::size_t pitch = Bytes(LineBytes());
     const std::size_t lines = std::min(Bytes(Height()), pitch ? size / pitch : 0);
     const Byte* data = Buffer();
     for (std::size_t y = 0; y < lines; ++y)
         std::memcpy(fresh + y * pitch, data + (lines - 1 - y) * pitch, pitch);
+    std::memset(fresh + lines * pitch, 0, size - lines * pitch);  // what no line reaches
     TakeBuffer(fresh, true);
     return true;
 }

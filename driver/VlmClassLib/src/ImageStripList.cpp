@@ -90,9 +90,10 @@ CImageInfo* CImageStripList::Join() {
         throw kErrSoftware;
     if (IsEmpty()) return nullptr;
     const CImageInfo& first = *GetHead()->item;
-    auto page =
-        std::make_unique<CImageInfo>(first.Width(), first.Sync(), static_cast<int>(TotalHeight()),
-                                     first.Bps(), first.Spp(), first.RGBOrder());
+    // Every byte of the page is a strip's.
+    auto page = std::make_unique<CImageInfo>(first.Width(), first.Sync(),
+                                             static_cast<int>(TotalHeight()), first.Bps(),
+                                             first.Spp(), first.RGBOrder(), NewBuffer::Unfilled);
     if (page->BufferSize() != TotalBufferSize()) throw kErrSoftware;
     page->SetResolution(first.XResolution(), first.YResolution());
     page->SetInvertedFlag(first.IsInverted());

@@ -8,8 +8,8 @@
 
 namespace vlm {
 
-void* AllocatePages(std::size_t bytes) noexcept { return std::calloc(bytes ? bytes : 1, 1); }
-void FreePages(void* block) noexcept { std::free(block); }
+void* SystemPages(std::size_t bytes) noexcept { return std::calloc(bytes ? bytes : 1, 1); }
+void FreeSystemPages(void* block) noexcept { std::free(block); }
 void* AllocateHeap(std::size_t bytes) noexcept { return std::malloc(bytes ? bytes : 1); }
 void FreeHeap(void* block) noexcept { std::free(block); }
 

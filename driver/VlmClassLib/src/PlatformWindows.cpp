@@ -12,11 +12,11 @@
 
 namespace vlm {
 
-void* AllocatePages(std::size_t bytes) noexcept {
+void* SystemPages(std::size_t bytes) noexcept {
     return ::VirtualAlloc(nullptr, bytes ? bytes : 1, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void FreePages(void* block) noexcept {
+void FreeSystemPages(void* block) noexcept {
     if (block) ::VirtualFree(block, 0, MEM_RELEASE);
 }
 

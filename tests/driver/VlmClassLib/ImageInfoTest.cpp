@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace vlm;
@@ -83,10 +85,10 @@ namespace {
 class ShortOfMemory : public CImageInfo {
 public:
     explicit ShortOfMemory(int failures) : m_failures(failures) {}
-    std::uint8_t* AllocateMemory(std::size_t bytes) override {
+    std::uint8_t* AllocateMemory(std::size_t bytes, NewBuffer contents) override {
         ++calls;
         if (m_failures-- > 0) throw kErrNoMemory;
-        return CImageInfo::AllocateMemory(bytes);
+        return CImageInfo::AllocateMemory(bytes, contents);
     }
     int calls = 0;
 
@@ -133,6 +135,53 @@ TEST(ImageInfoAllocation, RetriesByPhysicalMemory) {
     twice.AllocateBuffer(10, 12, 10, 8, 1, 0);
     EXPECT_EQ(twice.calls, 3);
     EXPECT_NE(twice.Buffer(), nullptr);
+}
+
+// A page's images come and go several times a page: the memory of one freed comes back to the
+// next of about its size, and an image that asks for zeros gets zeros wherever its memory was
+// before; one that fills itself gets the memory as it is, with its spare line still zeros.
+TEST(ImageInfoAllocation, AFreedImagesMemoryServesTheNextOneAndZerosStayZeros) {
+    ReleaseKeptPages();
+    constexpr int kWidth = 1000, kHeight = 900;  // some 0.9 MB of grey
+    const auto dirty = [](CImageInfo& image) {
+        std::memset(image.Buffer(), 0xAB, image.BufferSize() + image.LineBytes());
+    };
+    const auto zeros = [](const CImageInfo& image, std::size_t bytes) {
+        return std::all_of(image.Buffer(), image.Buffer() + bytes,
+                           [](std::uint8_t b) { return b == 0; });
+    };
+    const auto spareIsZero = [](const CImageInfo& image) {
+        const std::uint8_t* spare = image.Buffer() + image.BufferSize();
+        return std::all_of(spare, spare + image.LineBytes(), [](std::uint8_t b) { return b == 0; });
+    };
+    const std::uint8_t* first = nullptr;
+    const std::uint8_t* second = nullptr;
+    {
+        CImageInfo image(kWidth, kHeight, 8, 1, 0);
+        first = image.Buffer();
+        dirty(image);
+    }
+    EXPECT_GE(KeptPageBytes(), std::size_t{kWidth} * kHeight);
+    {
+        CImageInfo image(kWidth, kWidth, kHeight - 4, 8, 1, 0);  // a little smaller
+        EXPECT_EQ(image.Buffer(), first);
+        EXPECT_TRUE(zeros(image, image.BufferSize() + image.LineBytes()));
+        dirty(image);
+        std::unique_ptr<CImageInfo> same(image.CreateSameFormat());
+        second = same->Buffer();
+        EXPECT_TRUE(zeros(*same, same->BufferSize() + same->LineBytes()));
+    }
+    {
+        CImageInfo image(kWidth, kWidth, kHeight, 8, 1, 0, NewBuffer::Unfilled);
+        EXPECT_TRUE(image.Buffer() == first || image.Buffer() == second);
+        EXPECT_TRUE(spareIsZero(image));
+        dirty(image);
+        std::unique_ptr<CImageInfo> copy(image.Duplicate());
+        EXPECT_TRUE(copy->IsEqual(image));
+        EXPECT_TRUE(spareIsZero(*copy));
+    }
+    ReleaseKeptPages();
+    EXPECT_EQ(KeptPageBytes(), 0u);
 }
 
 TEST(ImageInfoAllocation, ASizeThatDoesNotFitIsNoMemoryWithoutRetries) {

@@ -19,11 +19,13 @@ std::size_t Sz(int v) { return v < 0 ? 0 : static_cast<std::size_t>(v); }
 
 bool IsLines(int order) { return order == static_cast<int>(LINE_ORDER); }
 
-std::unique_ptr<CImageInfo> NewImage(int width, int sync, int height, int bps, int spp, int order) {
+std::unique_ptr<CImageInfo> NewImage(int width, int sync, int height, int bps, int spp, int order,
+                                     NewBuffer contents = NewBuffer::Zeros) {
     try {
         // Sync 0: lines padded to 4 bytes.
-        auto image = sync == 0 ? std::make_unique<CImageInfo>(width, height, bps, spp, order)
-                               : std::make_unique<CImageInfo>(width, sync, height, bps, spp, order);
+        if (sync == 0)
+            sync = PaddedSync(width, bps, order == static_cast<int>(LINE_ORDER) ? 1 : spp);
+        auto image = std::make_unique<CImageInfo>(width, sync, height, bps, spp, order, contents);
         if (!image->Buffer() && image->BufferSize() != 0) QX_FILTER_THROW(kErrNoMemory);
         return image;
     } catch (const std::bad_alloc&) {
@@ -42,7 +44,7 @@ void EnlargeToAtLeast(CImageInfo& image, int width, int height) {
     if (newWidth == image.Width() && newHeight == image.Height()) return;
     const int order = image.RGBOrder();
     const int spp = image.Spp();
-    auto fresh = NewImage(newWidth, 0, newHeight, image.Bps(), spp, order);
+    auto fresh = NewImage(newWidth, 0, newHeight, image.Bps(), spp, order, NewBuffer::Unfilled);
     std::memset(fresh->Buffer(), WhiteByte(image), fresh->BufferSize());
     const std::size_t planes = (IsLines(order) && spp > 1) ? Sz(spp) : 1;
     const std::size_t oldSync = Sz(image.Sync()), newSync = Sz(fresh->Sync());
@@ -63,7 +65,8 @@ void EnlargeToAtLeast(CImageInfo& image, int width, int height) {
             }
         }
     }
-    image.TakeBuffer(fresh->DetachBuffer(), fresh->IsPagedBuffer());
+    const bool paged = fresh->IsPagedBuffer();  // before the detach clears it
+    image.TakeBuffer(fresh->DetachBuffer(), paged);
     image.SetWidth(newWidth);
     image.SetSync(static_cast<int>(newSync));
     image.SetHeight(newHeight);
@@ -104,9 +107,13 @@ CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int 
         if (!lines || height <= 0) QX_FILTER_NO_CODE();
         sync = static_cast<int>(size / (k * static_cast<std::uint32_t>(height)));
     }
-    auto image = NewImage(width, sync, height, bps, spp, order);
-    if (!buffer || size == 0) return image.release();
-    const std::uint32_t pitch = size / (static_cast<std::uint32_t>(height) * k);
+    const bool copied = buffer && size != 0;
+    const std::uint32_t pitch = copied ? size / (static_cast<std::uint32_t>(height) * k) : 0;
+    // Lines of the buffer at least as long as the image's fill the image whole.
+    const bool whole = copied && pitch >= static_cast<std::uint32_t>(sync);
+    auto image = NewImage(width, sync, height, bps, spp, order,
+                          whole ? NewBuffer::Unfilled : NewBuffer::Zeros);
+    if (!copied) return image.release();
     if (pitch == static_cast<std::uint32_t>(sync)) {
         std::memcpy(image->Buffer(), buffer, std::min(size, image->BufferSize()));
     } else {

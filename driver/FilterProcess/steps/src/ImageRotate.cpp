@@ -21,6 +21,8 @@ std::int32_t Scaled(std::int32_t c, int resolution, int coordinateDpi) {
 
 constexpr int kSmallestPaperSide = 64;  // pixels; a smaller paper is a failed measurement
 
+// The destinations below are not filled: the rotation fills them with the background first.
+
 /// An image of the paper's size in the source's form, pixel-ordered; empty when memory is short.
 std::unique_ptr<CImageInfo> PaperSizedImage(const CImageInfo& source,
                                             const PageTurnPaperSize& paper) {
@@ -29,7 +31,7 @@ std::unique_ptr<CImageInfo> PaperSizedImage(const CImageInfo& source,
     std::unique_ptr<CImageInfo> image;
     try {
         image = std::make_unique<CImageInfo>(paper.cx, sync, paper.cy, source.Bps(), source.Spp(),
-                                             static_cast<int>(PIXEL_ORDER));
+                                             static_cast<int>(PIXEL_ORDER), NewBuffer::Unfilled);
     } catch (...) {
     }
     const bool made = image && image->Buffer();
@@ -44,7 +46,7 @@ std::unique_ptr<CImageInfo> PaperSizedImage(const CImageInfo& source,
 
 /// An image of the source's size and form, pixel-ordered; empty when memory is short.
 std::unique_ptr<CImageInfo> SameSizedImage(const CImageInfo& source) {
-    std::unique_ptr<CImageInfo> image(source.CreateSameFormat());
+    std::unique_ptr<CImageInfo> image(source.CreateSameFormat(NewBuffer::Unfilled));
     if (!image || !image->Buffer()) return nullptr;
     image->SetRGBOrder(static_cast<int>(PIXEL_ORDER));
     return image;

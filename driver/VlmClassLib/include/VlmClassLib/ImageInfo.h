@@ -18,6 +18,11 @@ struct ImageRect {
     std::int32_t x, y, width, height;
 };
 
+/// What a new buffer holds: zeros, as fresh pages of the system do, or whatever its memory held
+/// before, for a caller that writes every byte of the image before anything reads it (the spare
+/// line after the image is zeros either way).
+enum class NewBuffer { Zeros, Unfilled };
+
 class CImageInfo {
 public:
     CImageInfo();
@@ -26,7 +31,8 @@ public:
     /// A view of `other`'s buffer: an own copy of its record, and its inverted flag.
     explicit CImageInfo(const CImageInfo& other);
     CImageInfo(int width, int height, int bps, int spp, int rgbOrder);
-    CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder);
+    CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder,
+               NewBuffer contents = NewBuffer::Zeros);
     /// Describes a buffer of somebody else's; sync 0 is computed as for the five-value form.
     CImageInfo(int width, int sync, int height, int bps, int spp, int rgbOrder,
                std::uint8_t* buffer, std::uint32_t bufferSize);
@@ -40,7 +46,7 @@ public:
     CImageInfo& operator=(const CImageInfo&) = delete;
     virtual ~CImageInfo();
 
-    virtual std::uint8_t* AllocateMemory(std::size_t bytes);
+    virtual std::uint8_t* AllocateMemory(std::size_t bytes, NewBuffer contents = NewBuffer::Zeros);
     virtual void FreeBuffer();
     virtual std::uint8_t* AttachBuffer(std::uint8_t* buffer);
     virtual std::uint8_t* DetachBuffer();
@@ -53,9 +59,11 @@ public:
     virtual void SetRGBOrder(int order);
     virtual void SetResolution(int x, int y);
 
-    void AllocateBuffer(int width, int sync, int height, int bps, int spp, int rgbOrder);
-    /// Same format and resolution and inverted flag, a buffer of its own, not filled.
-    CImageInfo* CreateSameFormat() const;
+    void AllocateBuffer(int width, int sync, int height, int bps, int spp, int rgbOrder,
+                        NewBuffer contents = NewBuffer::Zeros);
+    /// Same format and resolution and inverted flag, a buffer of its own holding what `contents`
+    /// says (the image is not copied).
+    CImageInfo* CreateSameFormat(NewBuffer contents = NewBuffer::Zeros) const;
     CImageInfo* Duplicate() const;
     bool IsEqual(const CImageInfo& other) const;
     bool IsDifferent(const CImageInfo& other) const { return !IsEqual(other); }

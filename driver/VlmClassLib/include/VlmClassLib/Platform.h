@@ -10,9 +10,27 @@
 
 namespace vlm {
 
-/// Committed read-write pages, zero-filled by the system; null when the system has none.
+/// Committed read-write pages, zero-filled; null when the system has none. A large block that is
+/// freed is kept for the next request of about its size (a page's images come and go several
+/// times a page, and fresh pages are faulted in and zeroed by the system every time), within
+/// kKeptPageBytes in all.
 void* AllocatePages(std::size_t bytes) noexcept;
+/// The same, except that the bytes hold whatever they held: for a caller that writes every byte
+/// that is read afterwards.
+void* AllocateUnfilledPages(std::size_t bytes) noexcept;
+/// Gives back what AllocatePages or AllocateUnfilledPages gave; null is ignored.
 void FreePages(void* block) noexcept;
+/// Frees the blocks kept for later; what is still in use is freed or kept when it comes back.
+void ReleaseKeptPages() noexcept;
+/// Bytes of page blocks kept for later at the moment.
+std::size_t KeptPageBytes() noexcept;
+
+/// Blocks of at least this many bytes are kept when freed...
+constexpr std::size_t kKeptPageMinimum = 0x80000;
+/// ...at most this many bytes in all: four colour A4 pages at 300 dpi, the held page and its
+/// straightened image of each side.
+constexpr std::size_t kKeptPageBytes = 0x7000000;
+
 void* AllocateHeap(std::size_t bytes) noexcept;
 void FreeHeap(void* block) noexcept;
 

@@ -39,8 +39,9 @@ vlm::CImageInfo* SDKDriverC::HeldPageImage(PageImageBufferC& page,
     if (lines <= 0) return nullptr;
     std::unique_ptr<vlm::CImageInfo> image;
     try {
+        // The page's bytes fill the image whole.
         image = std::make_unique<vlm::CImageInfo>(width, static_cast<int>(lineBytes), lines, bits,
-                                                  samples, 0);
+                                                  samples, 0, vlm::NewBuffer::Unfilled);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
