@@ -162,7 +162,14 @@ std::int32_t SDKChoiceListAsciiC::GetAsciiLen(std::int32_t item) const {
 }
 
 std::int32_t SDKChoiceListAsciiC::GetLengthDefault() const {
-    return static_cast<std::int32_t>(std::strlen(m_default.text.ToString())) + 1;
+    return static_cast<std::int32_t>(std::strlen(Default().text.ToString())) + 1;
+}
+
+bool SDKChoiceListAsciiC::HoldsText(const std::string& text) const {
+    for (const SDKAsciiChoiceItemC& item : m_items) {
+        if (text == item.text.ToString()) return true;
+    }
+    return false;
 }
 
 std::int32_t SDKChoiceListAsciiC::FindAscii(const char* text, std::int32_t* extra) const {

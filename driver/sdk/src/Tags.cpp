@@ -550,6 +550,11 @@ std::string SDKTagAsciiC::GetAsciiCheck(bool driverRead) {
     }
     SDKChoicePtrC choice = GetChoice();
     if (!choice || choice->GetFlags() != kChoiceList) return text;
+    // A text list is searched in place: its texts are not copied out one by one.
+    if (const auto* list = dynamic_cast<const SDKChoiceListAsciiC*>(choice.Get())) {
+        if (list->HoldsText(text)) return text;
+        return choice->GetAsciiDefault();
+    }
     for (std::int32_t i = choice->GetCount() - 1; i >= 0; --i) {
         if (choice->GetAscii(i) == text) return text;
     }

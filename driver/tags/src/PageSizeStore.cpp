@@ -159,6 +159,14 @@ LONG WriteByte(HKEY key, const char* name, bool value) {
     return ::RegSetValueExA(key, name, 0, REG_BINARY, &v, 1);
 }
 
+/// The position of the first item named `name` exactly; the first item when none is.
+std::size_t ItemNamed(const std::vector<sdk::SDKAsciiChoiceItemC>& items, const std::string& name) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (name == items[i].text.ToString()) return i;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void PageSizeC::MakeRegistryKey() const {
@@ -167,21 +175,29 @@ void PageSizeC::MakeRegistryKey() const {
         "Software\\Velmo Electronics Inc.\\" + Driver().GetSettingsSection() + "\\PageSize";
 }
 
+const std::vector<sdk::SDKAsciiChoiceItemC>& PageSizeC::Items() const {
+    static const std::vector<sdk::SDKAsciiChoiceItemC> none;
+    return m_pItems ? *m_pItems : none;
+}
+
 bool PageSizeC::LoadPageSizeList() const {
-    m_Items.clear();
+    m_pItems.reset();
     m_Info.clear();
     MakeRegistryKey();
     std::vector<PageSizeEntry> entries = ReadPageSizeEntries(m_szKeyPath);
     if (entries.empty()) return false;
+    std::vector<sdk::SDKAsciiChoiceItemC> items;
     if (Members().m_AppInfo.record.lPageSizeSwitch2 & 1) {
-        m_Items.emplace_back("Business Card - 51 x 89 mm", 16646654, 16647034);
+        items.emplace_back("Business Card - 51 x 89 mm", 16646654, 16647034);
         m_Info.push_back({2, false, false, {}});
     }
     for (PageSizeEntry& e : entries) {
         if (e.info.rotation) continue;  // this model offers no rotated page sizes
-        m_Items.emplace_back(e.name.c_str(), e.width, e.length);
+        items.emplace_back(e.name.c_str(), e.width, e.length);
         m_Info.push_back(std::move(e.info));
     }
+    if (!items.empty())
+        m_pItems = std::make_shared<const std::vector<sdk::SDKAsciiChoiceItemC>>(std::move(items));
     return true;
 }
 
@@ -232,11 +248,11 @@ void PageSizeC::RegisterStandardSizes() const {
 }
 
 sdk::SDKChoicePtrC PageSizeC::GetChoice() const {
-    if (m_Items.empty()) {
+    if (Items().empty()) {
         MakeRegistryKey();
         RegisterStandardSizes();
     }
-    if (m_Items.empty()) return SDKTagPageSizeC::GetChoice();
+    if (Items().empty()) return SDKTagPageSizeC::GetChoice();
     std::string def;
     if (Members().m_bTwainHost) {
         def = LanguagePageSize();
@@ -245,14 +261,7 @@ sdk::SDKChoicePtrC PageSizeC::GetChoice() const {
         if (sdk::SDKTagBaseC& configured = Tag(TagId::DefaultPageSize); configured.HasValues())
             def = configured.GetAscii();
     }
-    sdk::SDKAsciiChoiceItemC first = m_Items.front();
-    for (const sdk::SDKAsciiChoiceItemC& item : m_Items) {
-        if (def == item.text.ToString()) {
-            first = item;
-            break;
-        }
-    }
-    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListAsciiC(m_Items, std::move(first)));
+    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListAsciiC(m_pItems, ItemNamed(Items(), def)));
 }
 
 std::int32_t PageSizeC::WritePageSize(const char* name, const char* counterpart, std::int32_t width,
@@ -309,8 +318,9 @@ std::int32_t PageSizeC::DeletePageSize(const char* name) {
     std::int32_t index = 0;
     if (!QueryPageSize(name, &index, nullptr) || index < 0) index = 0;
     std::string counterpart;
-    for (std::size_t i = 0; i < m_Items.size(); ++i)
-        if (sdk::EqualNoCase(m_Items[i].text.ToString(), name)) counterpart = m_Info[i].lpszVsName;
+    const auto& items = Items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (sdk::EqualNoCase(items[i].text.ToString(), name)) counterpart = m_Info[i].lpszVsName;
     const std::string deleted = name;  // the name may be the tag's own text
     if (const LONG r = DeleteKeyTree(HKEY_CURRENT_USER, m_szKeyPath + "\\" + deleted);
         r != ERROR_SUCCESS)
@@ -337,10 +347,10 @@ std::int32_t PageSizeC::DeletePageSize(const char* name) {
     }
     const std::string current = GetAscii();
     LoadPageSizeList();
-    if (current == deleted && !m_Items.empty()) {
+    if (const auto& items = Items(); current == deleted && !items.empty()) {
         const std::size_t at =
-            std::min<std::size_t>(static_cast<std::size_t>(index), m_Items.size() - 1);
-        const std::string next = m_Items[at].text.ToString();
+            std::min<std::size_t>(static_cast<std::size_t>(index), items.size() - 1);
+        const std::string next = items[at].text.ToString();
         ModelTags().m_PageSize.SetAscii(next.c_str());
     }
     return 0;
@@ -381,9 +391,10 @@ std::int32_t PageSizeC::GetCustomPageSizeMaxCount() const {
 bool PageSizeC::IsReservedName(const char* name) const {
     if (!name) return false;
     sdk::SDKDriverBaseC& driver = Driver();
-    for (std::size_t i = 0; i < m_Items.size(); ++i) {
+    const auto& items = Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (m_Info[i].custom) continue;
-        const char* text = m_Items[i].text.ToString();
+        const char* text = items[i].text.ToString();
         if (sdk::EqualNoCase(name, text) || sdk::EqualNoCase(name, driver.Localize(text).c_str()))
             return true;
     }
@@ -405,8 +416,9 @@ std::int32_t PageSizeC::FindScannerMaximum() const {
 
 std::string PageSizeC::GetCounterpartName(const char* name) const {
     if (!name) return {};
-    for (std::size_t i = 0; i < m_Items.size(); ++i)
-        if (sdk::EqualNoCase(m_Items[i].text.ToString(), name)) return m_Info[i].lpszVsName;
+    const auto& items = Items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (sdk::EqualNoCase(items[i].text.ToString(), name)) return m_Info[i].lpszVsName;
     return {};
 }
 
@@ -447,7 +459,7 @@ bool PageSizeC::SelectRotation(bool wanted) {
     if (target.empty()) {
         for (std::size_t i = 0; i < m_Info.size(); ++i) {
             if (m_Info[i].rotation == wanted) {
-                target = m_Items[i].text.ToString();
+                target = Items()[i].text.ToString();
                 break;
             }
         }
@@ -478,18 +490,25 @@ bool DefaultPageSizeC::IsEnabled() const {
 std::string DefaultPageSizeC::GetDisabledValue() const { return LanguagePageSize(); }
 
 void DefaultPageSizeC::BuildItems() const {
-    m_Items.clear();
     m_Custom.clear();
+    std::vector<sdk::SDKAsciiChoiceItemC> items = ReadItems();
+    m_pItems.reset();
+    if (!items.empty())
+        m_pItems = std::make_shared<const std::vector<sdk::SDKAsciiChoiceItemC>>(std::move(items));
+}
+
+std::vector<sdk::SDKAsciiChoiceItemC> DefaultPageSizeC::ReadItems() const {
+    std::vector<sdk::SDKAsciiChoiceItemC> items;
     PageSizeC& sizes = ModelTags().m_PageSize;
     sizes.MakeRegistryKey();
     const std::vector<PageSizeEntry> entries = ReadPageSizeEntries(sizes.KeyPath());
     if (!entries.empty()) {
         for (const PageSizeEntry& e : entries) {
             if (e.info.rotation) continue;  // this model offers no rotated page sizes
-            m_Items.emplace_back(e.name.c_str(), e.width, e.length);
+            items.emplace_back(e.name.c_str(), e.width, e.length);
             m_Custom.push_back(e.info.custom);
         }
-        return;
+        return items;
     }
     // No store yet: the model's own sizes that fit the scanner.
     ModelTagDriverI& model = Model();
@@ -506,29 +525,24 @@ void DefaultPageSizeC::BuildItems() const {
         const sdk::SDKRatC width = ModelLength(entry.substr(first + 1, second - first - 1).c_str());
         const sdk::SDKRatC length = ModelLength(entry.c_str() + second + 1);
         if (width > maxWidth || length > maxLength) continue;
-        m_Items.emplace_back(name.c_str(), sdk::PackInches(width), sdk::PackInches(length));
+        items.emplace_back(name.c_str(), sdk::PackInches(width), sdk::PackInches(length));
         m_Custom.push_back(false);
     }
-    if (m_Items.empty()) return;
-    m_Items.emplace_back(kScannerMaximum, sdk::PackInches(maxWidth), sdk::PackInches(maxLength));
+    if (items.empty()) return items;
+    items.emplace_back(kScannerMaximum, sdk::PackInches(maxWidth), sdk::PackInches(maxLength));
     m_Custom.push_back(false);
+    return items;
 }
 
 sdk::SDKChoicePtrC DefaultPageSizeC::GetChoice() const {
     if (!Driver().m_bStarted) return SDKTagDefaultPageSizeC::GetChoice();
-    if (m_Items.empty()) BuildItems();
-    if (m_Items.empty()) {
+    if (!m_pItems) BuildItems();
+    if (!m_pItems) {
         if (Driver().m_iModel != 0) return SDKTagDefaultPageSizeC::GetChoice();
         return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneAsciiC(kLetter));
     }
-    sdk::SDKAsciiChoiceItemC def = m_Items.front();
-    for (const sdk::SDKAsciiChoiceItemC& item : m_Items) {
-        if (m_szDefault == item.text.ToString()) {
-            def = item;
-            break;
-        }
-    }
-    return sdk::SDKChoicePtrC(new sdk::SDKChoiceListAsciiC(m_Items, std::move(def)));
+    return sdk::SDKChoicePtrC(
+        new sdk::SDKChoiceListAsciiC(m_pItems, ItemNamed(*m_pItems, m_szDefault)));
 }
 
 void DefaultPageSizeC::SetAscii(const char* text) {

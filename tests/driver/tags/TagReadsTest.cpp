@@ -99,3 +99,35 @@ TEST(TagReads, TakeNoHeapMemoryOnceOneHasRun) {
     }
     t.m_Window.SetLong(0, 0);
 }
+
+TEST(TagReads, ThePageSizeListsAreNotCopiedForAChoice) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    tags::PageSizeC& size = t.m_PageSize;
+    ASSERT_EQ(size.ResetPageSizes(), 0);
+    const auto choiceBlocks = [](const sdk::SDKTagBaseC& tag) {
+        tag.GetChoice();
+        return BlocksMadeBy([&] { tag.GetChoice(); });
+    };
+    EXPECT_EQ(choiceBlocks(t.m_DefaultPageSize), 0);
+    const int before = choiceBlocks(size);
+    const sdk::SDKChoicePtrC held = size.GetChoice();
+    const std::int32_t count = held->GetCount();
+    const std::string last = held->GetAscii(sdk::kItemLast);
+
+    // Ten more sizes in the store: a choice of the longer list costs what one of the shorter did.
+    tags::PageSizeC::InfoEx custom;
+    custom.custom = true;
+    const std::int32_t packed = sdk::PackInches(sdk::SDKRatC(4));
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "Card " + std::to_string(i);
+        ASSERT_EQ(size.WritePageSize(name.c_str(), nullptr, packed, packed, custom, -1), 0);
+    }
+    EXPECT_EQ(size.GetChoice()->GetCount(), count + 10);
+    EXPECT_EQ(choiceBlocks(size), before);
+    // A choice made before the store changed still holds the list it was made with.
+    EXPECT_EQ(held->GetCount(), count);
+    EXPECT_EQ(held->GetAscii(sdk::kItemLast), last);
+    EXPECT_EQ(size.ResetPageSizes(), 0);
+}

@@ -125,8 +125,8 @@ private:
     SDKAsciiC m_default;
 };
 
-// ---- lists: the items are borrowed (constant tables of a tag class) or owned (computed lists)
-// ----
+// ---- lists: the items are borrowed (constant tables of a tag class), owned (computed lists) or
+// shared (a tag's list that changes now and then) ----
 
 /// One item of a text list: its text, its value and one more number.
 struct SDKAsciiChoiceItemC {
@@ -138,6 +138,11 @@ struct SDKAsciiChoiceItemC {
     std::int32_t extra = 0;
 };
 
+/// A tag's list as its choices share it: never changed in place. The tag makes a new one when its
+/// list changes, and a choice made before keeps the items it was made with.
+template <typename T>
+using SDKSharedItemsC = std::shared_ptr<const std::vector<T>>;
+
 template <typename T>
 class SDKChoiceListC : public SDKChoiceBaseC {
 public:
@@ -145,6 +150,11 @@ public:
     SDKChoiceListC(std::span<const T> items) : m_items(items) {}  // NOLINT
     /// Owns the items.
     SDKChoiceListC(std::vector<T> items) : m_owned(std::move(items)), m_items(m_owned) {}  // NOLINT
+    /// Shares the items; none is an empty list.
+    SDKChoiceListC(SDKSharedItemsC<T> items)  // NOLINT
+        : m_shared(std::move(items)) {
+        if (m_shared) m_items = *m_shared;
+    }
     std::int32_t GetCount() const override { return static_cast<std::int32_t>(m_items.size()); }
     std::int32_t GetFlags() const override { return kChoiceList; }
 
@@ -153,6 +163,7 @@ protected:
         return m_items[static_cast<std::size_t>(ListItemIndex(item, GetCount()))];
     }
     std::vector<T> m_owned;
+    SDKSharedItemsC<T> m_shared;
     std::span<const T> m_items;
 };
 
@@ -182,20 +193,28 @@ private:
     SDKRatC m_default;
 };
 
-class SDKChoiceListAsciiC : public SDKChoiceListC<SDKAsciiChoiceItemC> {
+class SDKChoiceListAsciiC final : public SDKChoiceListC<SDKAsciiChoiceItemC> {
 public:
     SDKChoiceListAsciiC(std::span<const SDKAsciiChoiceItemC> items, SDKAsciiChoiceItemC def)
         : SDKChoiceListC(items), m_default(std::move(def)) {}
     SDKChoiceListAsciiC(std::vector<SDKAsciiChoiceItemC> items, SDKAsciiChoiceItemC def)
         : SDKChoiceListC(std::move(items)), m_default(std::move(def)) {}
+    /// Shares the items; the default is the item at `defaultItem`, which must be one of them.
+    SDKChoiceListAsciiC(SDKSharedItemsC<SDKAsciiChoiceItemC> items, std::size_t defaultItem)
+        : SDKChoiceListC(std::move(items)), m_pDefault(&m_items[defaultItem]) {}
     std::string GetAscii(std::int32_t item) const override { return Item(item).text.ToString(); }
     std::int32_t GetAsciiLen(std::int32_t item) const override;
-    std::string GetAsciiDefault() const override { return m_default.text.ToString(); }
+    std::string GetAsciiDefault() const override { return Default().text.ToString(); }
     std::int32_t GetLengthDefault() const override;
     std::int32_t FindAscii(const char* text, std::int32_t* extra) const override;
+    /// Whether an item's text is `text` exactly: GetAscii compared, without a copy of each text.
+    bool HoldsText(const std::string& text) const;
 
 private:
+    const SDKAsciiChoiceItemC& Default() const { return m_pDefault ? *m_pDefault : m_default; }
+
     SDKAsciiChoiceItemC m_default;
+    const SDKAsciiChoiceItemC* m_pDefault = nullptr;  // one of the shared items, or m_default
 };
 
 // ---- a range with a step; a step of 0 stands for 1201 evenly spread items ----

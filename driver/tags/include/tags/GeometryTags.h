@@ -96,8 +96,11 @@ private:
     sdk::SDKRatC m_PageWidth, m_PageLength;
     std::int32_t m_lSavedMaxWidthPixels = 0, m_lSavedMaxLengthPixels = 0;
     sdk::SDKRatC m_SavedMaxWidth, m_SavedMaxLength;
+    /// The list as loaded last; empty before the first load.
+    const std::vector<sdk::SDKAsciiChoiceItemC>& Items() const;
+
     mutable std::string m_szKeyPath;
-    mutable std::vector<sdk::SDKAsciiChoiceItemC> m_Items;
+    mutable sdk::SDKSharedItemsC<sdk::SDKAsciiChoiceItemC> m_pItems;  // shared with the choices
     mutable std::vector<InfoEx> m_Info;
     mutable bool m_bSeeding = false;  // the standard sizes are written: one reload at the end
 };

@@ -40,8 +40,10 @@ public:
 
 private:
     void BuildItems() const;
+    /// The stored sizes, else the model's; fills m_Custom beside them.
+    std::vector<sdk::SDKAsciiChoiceItemC> ReadItems() const;
 
-    mutable std::vector<sdk::SDKAsciiChoiceItemC> m_Items;
+    mutable sdk::SDKSharedItemsC<sdk::SDKAsciiChoiceItemC> m_pItems;  // none until built
     mutable std::vector<bool> m_Custom;
     std::string m_szDefault = "Letter - 8.5 x 11 in";
 };
