@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "sdk/StandardTags.h"
 
@@ -113,6 +114,13 @@ SDKChoicePtrC OneOrList(std::vector<std::int32_t> values, bool lastIsDefault = f
     const std::int32_t def = lastIsDefault ? values.back() : values.front();
     std::vector<SDKLongC> items(values.begin(), values.end());
     return SDKChoicePtrC(new SDKChoiceListLongC(std::move(items), def));
+}
+
+/// The same over a list of the driver's capabilities, which the choice borrows.
+SDKChoicePtrC OneOrList(std::span<const SDKLongC> values) {
+    if (values.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
+    if (values.size() == 1) return SDKChoicePtrC(new SDKChoiceOneLongC(values[0]));
+    return SDKChoicePtrC(new SDKChoiceListLongC(values, values.front()));
 }
 
 /// The tag's own value, read past its choice: the format tags' choices read one another, so the
@@ -414,7 +422,7 @@ SDKChoicePtrC SDKTagSamplesPerPixelC::GetChoice() const {
         if (*permitted & kMaskColourDepths) values.push_back(3);
         return OneOrList(std::move(values));
     }
-    return OneOrList(f.m_SamplesPerPixel);
+    return OneOrList(std::span<const SDKLongC>(f.m_SamplesPerPixel));
 }
 
 std::int32_t SDKTagSamplesPerPixelC::DriverGetLong(std::int32_t element) {
@@ -429,10 +437,11 @@ std::int32_t SDKTagSamplesPerPixelC::DriverGetLong(std::int32_t element) {
 SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
     SDKDriverBaseC& driver = DriverOf(*this);
     const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
-    const bool colour = CurrentFormat(driver).samples != 1;
+    const bool colour = Stored(driver.m_Std.pSamplesPerPixel, 1) != 1;
     if (driver.IsDialogFlag1()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
     if (driver.IsDialogFlag10())
-        return OneOrList(colour ? f.m_StandardColorBits : f.m_StandardGrayBits);
+        return OneOrList(
+            std::span<const SDKLongC>(colour ? f.m_StandardColorBits : f.m_StandardGrayBits));
     if (const auto permitted = driver.ModeRestriction()) {
         // Bit k of `bits` offers k + 1 bits a sample; a palette mode offers its depth.
         std::uint32_t bits =
@@ -448,7 +457,7 @@ SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
         }
         return OneOrList(std::move(values));
     }
-    return OneOrList(colour ? f.m_ColorBits : f.m_GrayBits);
+    return OneOrList(std::span<const SDKLongC>(colour ? f.m_ColorBits : f.m_GrayBits));
 }
 
 std::int32_t SDKTagBitsPerSampleC::DriverGetLong(std::int32_t element) {

@@ -87,8 +87,10 @@ TEST(TagReads, TakeNoHeapMemoryOnceOneHasRun) {
     ASSERT_EQ(rig.started, 0);
     tags::DriverTags& t = rig.Tags();
     t.m_Window.SetLong(0, 1);
-    // The Window tag, a window-indexed range and a plain list.
-    sdk::SDKTagBaseC* const read[] = {&t.m_Window, &t.m_SubWindowCount, &t.m_LastPageSide};
+    // The Window tag, a window-indexed range, a plain list, and the format tags whose lists
+    // come from the model's capabilities.
+    sdk::SDKTagBaseC* const read[] = {&t.m_Window, &t.m_SubWindowCount, &t.m_LastPageSide,
+                                      &t.m_SamplesPerPixel, &t.m_BitsPerSample};
     for (sdk::SDKTagBaseC* tag : read) {
         SCOPED_TRACE(tag->GetName());
         tag->GetLong(0);
