@@ -211,6 +211,7 @@ void SDKDriverBaseC::ConfigureHelp(std::int32_t model) {
 void SDKDriverBaseC::NewDriver() {
     SDKLocaleScopeC scope(*this);
     SDK_TRACE(kTraceIsisMsg, "NewDriver\n");
+    IndexTagNames();  // every tag of the driver object is built by now
     ConfigureHelp(kHelpModel);
     QdLoadTranslations(TranslationFile().c_str());
     for (TagEntry& entry : m_Tags) {

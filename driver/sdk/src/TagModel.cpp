@@ -1,5 +1,6 @@
 #include "sdk/TagModel.h"
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <type_traits>
@@ -28,6 +29,16 @@ thread_local int t_allTagsCount = 0;
 static_assert(std::is_trivially_destructible_v<BulkFlag>);
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// Orders texts as EqualNoCase tells them apart: negative, 0 or positive.
+int CompareNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const auto x = static_cast<unsigned char>(Lower(*a));
+        const auto y = static_cast<unsigned char>(Lower(*b));
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+}
 
 }  // namespace
 
@@ -60,10 +71,34 @@ SDKTagBaseC& SDKTagModelC::GetTagByID(std::uint16_t id) const {
 }
 
 SDKTagBaseC* SDKTagModelC::FindTagByName(const char* name) const {
+    if (name && m_NameOrder.size() == m_Tags.size()) {
+        const auto at =
+            std::lower_bound(m_NameOrder.begin(), m_NameOrder.end(), name,
+                             [this](std::size_t position, const char* key) {
+                                 return CompareNoCase(m_Tags[position].tag->GetName(), key) < 0;
+                             });
+        if (at != m_NameOrder.end() && CompareNoCase(m_Tags[*at].tag->GetName(), name) == 0)
+            return m_Tags[*at].tag;
+        return nullptr;
+    }
     for (const TagEntry& entry : m_Tags) {
         if (EqualNoCase(entry.tag->GetName(), name)) return entry.tag;
     }
     return nullptr;
+}
+
+void SDKTagModelC::IndexTagNames() {
+    m_NameOrder.clear();
+    for (const TagEntry& entry : m_Tags) {
+        if (!entry.tag->GetName()) return;  // only the walk matches a tag without a name
+    }
+    std::vector<std::size_t> order(m_Tags.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Stable: of tags that share a name, the first in the table is found, as by the walk.
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return CompareNoCase(m_Tags[a].tag->GetName(), m_Tags[b].tag->GetName()) < 0;
+    });
+    m_NameOrder = std::move(order);
 }
 
 SDKTagBaseC& SDKTagModelC::GetTagByName(const char* name) const {

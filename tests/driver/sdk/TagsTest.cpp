@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TestTags.h"
 #include "sdk/Errors.h"
@@ -264,4 +266,21 @@ TEST(TagTable, FindsByNameBeforeIdsAreFixedAndByIdAfter) {
     longer.Start();
     EXPECT_EQ(&longer.GetTagByID(2), &b);
     EXPECT_EQ(&model.GetTagByID(282), &tag);
+}
+
+TEST(TagTable, SortedNamesFindWhatTheWalkFinds) {
+    Model model;
+    LongTag first(model, "Gamma", 1, Range(0, 1, 1, 0)), twin(model, "GAMMA", 2, Range(0, 1, 1, 0));
+    LongTag tail(model, "Gammas", 3, Range(0, 1, 1, 0)), under(model, "a_b", 4, Range(0, 1, 1, 0));
+    const char* const names[] = {"gamma", "GaMmAs", "A_B", "Gamm", "Gammass", "", "zz", nullptr};
+    std::vector<SDKTagBaseC*> walked;
+    for (const char* name : names) walked.push_back(model.FindTagByName(name));
+    EXPECT_EQ(walked[0], &first);  // of two tags of one name, the first in the table
+    model.IndexTagNames();
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(model.FindTagByName(names[i]), walked[i]) << (names[i] ? names[i] : "null");
+    // A tag added afterwards is found all the same.
+    LongTag late(model, "Late", 5, Range(0, 1, 1, 0));
+    EXPECT_EQ(model.FindTagByName("late"), &late);
+    EXPECT_EQ(model.FindTagByName("gammas"), &tail);
 }

@@ -42,6 +42,9 @@ public:
     /// Without regard to case; -4502 / none when there is no such tag.
     SDKTagBaseC& GetTagByName(const char* name) const;
     SDKTagBaseC* FindTagByName(const char* name) const;
+    /// Sorts the table's names for the lookups by name, once every tag is built; a tag added
+    /// later sends them back to the walk through the table until this runs again.
+    void IndexTagNames();
 
     /// True on the thread that runs the scan.
     bool InScanThread() const { return m_dwScanThreadId.load() == CurrentThreadId(); }
@@ -90,6 +93,7 @@ public:
 
 protected:
     std::vector<TagEntry> m_Tags;
+    std::vector<std::size_t> m_NameOrder;  // positions in m_Tags by name, case aside, then position
     std::atomic<std::uint32_t> m_dwScanThreadId{0};
     std::atomic<bool> m_bScanActive{false};
     SDKTagBaseC* m_pWindow = nullptr;
