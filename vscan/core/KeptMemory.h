@@ -12,7 +12,7 @@
 namespace vscan {
 
 /// Arrays below this many bytes come from the heap as usual.
-constexpr std::size_t kKeptBlockMinimum = 0x80000;
+constexpr std::size_t kKeptBlockMinimum = 0x40000;
 /// At most this many bytes are kept between uses, in at most kKeptBlockCount blocks.
 constexpr std::size_t kKeptBytesLimit = 0x4000000;
 constexpr std::size_t kKeptBlockCount = qx::KeptBlocks::kMaxBlocks;
