@@ -1,6 +1,7 @@
 // The bounded queues between the pipeline stages and the message loop that both processes share.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 
 #include "Process.h"
 #include "Queue.h"
+#include "SideThread.h"
 
 namespace vscan {
 namespace {
@@ -95,6 +97,39 @@ TEST(Process, RunsToTheFirstBatchEndAndTurnsAnExceptionIntoAnErrorAndTheEnd) {
     EXPECT_EQ(sense.At(12), 0x01);
     EXPECT_EQ(sense.At(13), 0x00);
     EXPECT_EQ(out.Pop()->GetType(), VLM_MSG_BATCH_DONE);
+}
+
+TEST(SideThread, RunsEachTaskBesideItsCallerAndHandsBackItsAnswerOrWhatItThrew) {
+    CVlmSideThread side("SIDE");
+    for (const bool answer : {true, false, true}) {
+        std::thread::id ranOn;
+        side.Start([&] {
+            ranOn = std::this_thread::get_id();
+            return answer;
+        });
+        EXPECT_EQ(side.Wait(), answer);
+        EXPECT_NE(ranOn, std::this_thread::get_id());
+    }
+    side.Start([]() -> bool { throw std::runtime_error("no memory"); });
+    EXPECT_THROW(side.Wait(), std::runtime_error);
+    side.Start([] { return true; });  // the thread serves on after a task that threw
+    EXPECT_TRUE(side.Wait());
+}
+
+TEST(SideThread, EndsOnlyAfterTheTaskInHand) {
+    std::promise<void> gate;
+    std::atomic<bool> finished{false};
+    auto side = std::make_unique<CVlmSideThread>("SIDE");
+    side->Start([&, opened = gate.get_future().share()] {
+        opened.wait();
+        finished = true;
+        return true;
+    });
+    auto ending = std::async(std::launch::async, [&] { side.reset(); });
+    EXPECT_EQ(ending.wait_for(100ms), std::future_status::timeout);
+    gate.set_value();
+    ASSERT_EQ(ending.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "Filter.h"
 #include "Process.h"
+#include "SideThread.h"
 
 namespace vscan {
 
@@ -64,8 +65,11 @@ protected:
     bool EditImage(CVlmImageRaster& image) override;
     void OnSideTag(MsgPtr m) override;
     void PushBackImageAndInformation();
+    /// Filters the front of a piece here and its back on the side thread.
+    bool FilterBothSides(CVlmImageRaster& front, CVlmImageRaster& back);
 
     CVlmImageRaster m_BackImage;
+    std::unique_ptr<CVlmSideThread> m_BackThread;
 };
 
 class CVlmDriverProcess : public CVlmProcess {
