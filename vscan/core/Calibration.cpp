@@ -340,7 +340,8 @@ int CVlmVSMirva::ScanAdjustImagePair(CalibrationLines& lines, int windowId, cons
         TraceHex(rawLabel, {raw.GetBuffer(), raw.GetSize()});
     CVlmMirvaFilter filter(*this);
     MoveTo(raw, lines.line[FRONT]);
-    if (SideCount() == 2 && !filter.Separate(lines.line[FRONT], lines.line[BACK])) return -1;
+    if (SideCount() == 2 && !filter.Separate(lines.line[FRONT], lines.line[BACK], nullptr))
+        return -1;
     for (int side = 0; side < SideCount(); ++side) {
         // A one-sided 12-bit line is put into image order and widened here; a separated one already
         // is.

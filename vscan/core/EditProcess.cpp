@@ -283,31 +283,20 @@ void CVlmEditImageProcess::SendInnerError() {
 
 bool CVlmEditComplexedImageProcess::EditImage(CVlmImageRaster& image) {
     Trace("CVlmEditComplexedImageProcess::EditImage(CVlmImageRaster &imageRaster) start");
+    // The filter keeps each side's state apart, so the sides of one piece may run at once.
+    if (!m_BackThread) m_BackThread = std::make_unique<CVlmSideThread>("MELDANOR");
     CVlmImageRaster back;
-    if (!m_FilterObject->Separate(image, back)) return false;
+    if (!m_FilterObject->Separate(image, back, m_BackThread.get())) return false;
     if (!FilterBothSides(image, back)) return false;
     if (!back.Empty()) m_BackImage.PutContent(back);
     return true;
 }
 
 bool CVlmEditComplexedImageProcess::FilterBothSides(CVlmImageRaster& front, CVlmImageRaster& back) {
-    // The filter keeps each side's state apart, so the sides of one piece may run at once.
-    if (!m_BackThread) m_BackThread = std::make_unique<CVlmSideThread>("MELDANOR");
     const int status = m_PieceStatus;
-    m_BackThread->Start(
+    return RunOnBothThreads(
+        m_BackThread.get(), [&] { return m_FilterObject->Filter(front, status, FRONT); },
         [this, &back, status] { return m_FilterObject->Filter(back, status, BACK); });
-    bool frontDone = false;
-    try {
-        frontDone = m_FilterObject->Filter(front, status, FRONT);
-    } catch (...) {
-        try {
-            m_BackThread->Wait();  // the back's task holds `back` until it ends
-        } catch (...) {
-        }
-        throw;
-    }
-    const bool backDone = m_BackThread->Wait();
-    return frontDone && backDone;
 }
 
 void CVlmEditComplexedImageProcess::OnSideTag(MsgPtr) {

@@ -241,7 +241,7 @@ bool CVlmFilter::raw_NormalFilter(CVlmImageRaster& image, int status, int from, 
     return true;
 }
 
-bool CVlmFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
+bool CVlmFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back, CVlmSideThread*) {
     Trace("CVlmFilter::Separate Start");
     if (image.Empty() || image.GetBuffer() == nullptr) return false;
     ImageInfo info = image.Info();

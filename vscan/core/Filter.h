@@ -14,6 +14,7 @@
 #include "Raster.h"
 #include "ResCon.h"
 #include "Setting.h"
+#include "SideThread.h"
 
 namespace vscan {
 
@@ -32,8 +33,10 @@ public:
     /// One piece of the normal scan.
     bool Filter(CVlmImageRaster& image, int status, int side);
     virtual bool ArrayCollect(CVlmImageRaster&) { return true; }
-    /// Splits a two-sided piece: front stays in `image`, back goes to `back`.
-    virtual bool Separate(CVlmImageRaster& image, CVlmImageRaster& back);
+    /// Splits a two-sided piece: front stays in `image`, back goes to `back`; the back's share
+    /// may run on `backThread` (none: all on this thread).
+    virtual bool Separate(CVlmImageRaster& image, CVlmImageRaster& back,
+                          CVlmSideThread* backThread);
     virtual void ResetPage();
     virtual void SetPaperSizeResult(int paperWidth, int paperLength, int side);
     virtual void SetMarginResult(int left, int right, int top, int bottom, int side);
@@ -173,7 +176,8 @@ public:
     }
 
     bool ArrayCollect(CVlmImageRaster& image) override;
-    bool Separate(CVlmImageRaster& image, CVlmImageRaster& back) override;
+    bool Separate(CVlmImageRaster& image, CVlmImageRaster& back,
+                  CVlmSideThread* backThread) override;
     void ResetPage() override;
     void SetPaperSizeResult(int paperWidth, int paperLength, int side) override;
     void SetMarginResult(int left, int right, int top, int bottom, int side) override;

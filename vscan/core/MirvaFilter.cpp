@@ -88,7 +88,8 @@ bool CVlmMirvaFilter::ArrayCollect(CVlmImageRaster& image) {
     return true;
 }
 
-bool CVlmMirvaFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
+bool CVlmMirvaFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back,
+                               CVlmSideThread* backThread) {
     if (image.Empty()) return false;
     ImageInfo info = image.Info();
     info.width /= 2;
@@ -103,8 +104,10 @@ bool CVlmMirvaFilter::Separate(CVlmImageRaster& image, CVlmImageRaster& back) {
     }
     CVlmImageRaster front;
     if (!front.CreateImageForOverwrite(info) || !back.CreateImageForOverwrite(info)) return false;
-    if (!CollectImage(image, front, kDuplexFront, image.GetWidth()) ||
-        !CollectImage(image, back, kDuplexBack, image.GetWidth())) {
+    const int width = image.GetWidth();
+    if (!RunOnBothThreads(
+            backThread, [&] { return CollectImage(image, front, kDuplexFront, width); },
+            [&] { return CollectImage(image, back, kDuplexBack, width); })) {
         return false;
     }
     front.Info().width = m_ScanSetting.GetWindowWidthPixels(SCANNER, FRONT);

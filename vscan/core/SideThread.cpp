@@ -77,4 +77,22 @@ bool CVlmSideThread::Wait() {
     return m_result;
 }
 
+bool RunOnBothThreads(CVlmSideThread* side, const std::function<bool()>& here,
+                      std::function<bool()> there) {
+    if (side == nullptr) return here() && there();
+    side->Start(std::move(there));
+    bool hereDone = false;
+    try {
+        hereDone = here();
+    } catch (...) {
+        try {
+            side->Wait();  // what `there` works on lives in the caller's frame
+        } catch (...) {
+        }
+        throw;
+    }
+    const bool thereDone = side->Wait();
+    return hereDone && thereDone;
+}
+
 }  // namespace vscan

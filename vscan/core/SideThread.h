@@ -1,6 +1,6 @@
 #pragma once
 // A second thread of the edit stage: the two sides of a two-sided piece are independent, so the
-// back side is filtered here while the edit thread filters the front.
+// back side is collected and filtered here while the edit thread works on the front.
 
 #include <condition_variable>
 #include <exception>
@@ -38,5 +38,10 @@ private:
     std::exception_ptr m_error;
     std::thread m_thread;
 };
+
+/// Runs `there` on `side` (on this thread when `side` is null) while `here` runs on this thread;
+/// true when both did. `there` has ended before this returns, also when `here` throws.
+bool RunOnBothThreads(CVlmSideThread* side, const std::function<bool()>& here,
+                      std::function<bool()> there);
 
 }  // namespace vscan
