@@ -68,6 +68,35 @@ TEST(Library, CalibratesAndDeliversAFlatGreyPage) {
     EXPECT_LE(*std::max_element(page.begin(), page.end()), 245);
 }
 
+TEST(Library, ASwitchChangedBetweenBatchesCountsInTheNextOne) {
+    Library library;
+    ASSERT_NE(library.module, nullptr);
+    SetSwitch(L"Filter", L"CancelSRGB", 1);
+    SetSwitch(L"Filter", L"CancelEdge", 0);
+    rig::Driver driver(true, library.Exports());
+    driver.device.sheet = [](int, int x, int) {
+        return static_cast<std::uint8_t>(x / 40 % 2 != 0 ? 220 : 40);
+    };
+    driver.device.pages = 3;
+    driver.Setup(0, false, 3);  // edge emphasis on
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    auto scan = [&] {
+        EXPECT_EQ(driver.Scan(), 0);
+        int failure = 0;
+        rig::Bytes page = driver.ReadPage(&failure);
+        EXPECT_EQ(failure, 0);
+        return page;
+    };
+    const rig::Bytes sharpened = scan();
+    SetSwitch(L"Filter", L"CancelEdge", 1);
+    const rig::Bytes plain = scan();
+    SetSwitch(L"Filter", L"CancelEdge", 0);
+    const rig::Bytes sharpenedAgain = scan();
+    ASSERT_EQ(sharpened.size(), 2550u * 300);
+    EXPECT_NE(plain, sharpened);
+    EXPECT_EQ(sharpenedAgain, sharpened);
+}
+
 TEST(Library, AJamReachesTheCallerAndTheNextBatchIsClean) {
     Library library;
     ASSERT_NE(library.module, nullptr);

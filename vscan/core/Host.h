@@ -22,6 +22,9 @@ public:
     /// A 32-bit switch; `fallback` when it is missing.
     virtual std::uint32_t ReadSwitch(Key key, const char* name, std::uint32_t fallback) = 0;
     virtual void WriteSwitch(Key key, const char* name, std::uint32_t value) = 0;
+    /// Switches read after this come from their store again: a host that keeps what it read drops
+    /// it. Called at each command from the driver but a READ, and as each page starts.
+    virtual void RefreshSwitches() {}
     /// Raises the calling thread to the highest normal priority; false when the system refuses.
     virtual bool RaiseThreadPriority() { return true; }
     /// The calling thread's id as the system numbers its threads, for the trace.

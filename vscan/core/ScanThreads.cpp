@@ -109,6 +109,7 @@ bool CVlmVSDessa::IsLastPage() {
 
 bool CVlmVSDessa::ReadImageProcess() {
     Trace("Torva Trace :ReadImageProcess start");
+    GetHost().RefreshSwitches();  // a switch changed since the last page counts from this one
     m_imageStartPending = true;
     for (;;) {
         if (m_bDischarging) {

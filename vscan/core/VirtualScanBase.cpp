@@ -195,6 +195,10 @@ int CVlmVS::ExecNone(const std::uint8_t* cdb, std::uint32_t cdbLength) {
     return OnCommand(cdb, cdbLength, nullptr, 0);
 }
 
+namespace {
+constexpr std::uint8_t kReadOperation = 0x28;
+}  // namespace
+
 int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
                       std::uint32_t length) {
     std::lock_guard lock(m_commandLock);
@@ -203,6 +207,8 @@ int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uin
         return kNotHandled;
     }
     CVlmTraceLog::Instance()->DumpCommand("OnCommand(driver in)", cdb, data, length);
+    // The driver's READs come many times a page and change nothing of the setup.
+    if (cdb[0] != kReadOperation) GetHost().RefreshSwitches();
     int result;
     try {
         result = Dispatch(cdb, cdbLength, data, length);

@@ -1,11 +1,16 @@
 // The library's switches in the registry of the current user, under its own key and its "General"
-// and "Filter" subkeys. Keys are opened on first use and kept open.
+// and "Filter" subkeys. Keys are opened on first use and kept open. A switch's value, or its
+// absence, is kept from its first read until the next refresh: the filter steps ask for the same
+// switches for every piece of a page, and each registry read is a round trip to the system.
 #include <windows.h>
 
 #include <commdlg.h>
 
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "Host.h"
 #include "common/Format.h"
@@ -30,22 +35,30 @@ public:
     }
 
     std::uint32_t ReadSwitch(Key which, const char* name, std::uint32_t fallback) override {
-        HKEY key = Open(which);
-        DWORD value = 0, size = sizeof value, type = 0;
-        if (key == nullptr ||
-            RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-                ERROR_SUCCESS ||
-            type != REG_DWORD) {
-            return fallback;
+        SwitchName switchName{which, name};
+        {
+            std::lock_guard lock(m_switchLock);
+            if (const auto it = m_switches.find(switchName); it != m_switches.end())
+                return it->second.value_or(fallback);
         }
-        return value;
+        const std::optional<std::uint32_t> value = QuerySwitch(which, name);
+        std::lock_guard lock(m_switchLock);
+        m_switches.emplace(std::move(switchName), value);
+        return value.value_or(fallback);
     }
 
     void WriteSwitch(Key which, const char* name, std::uint32_t value) override {
+        std::lock_guard lock(m_switchLock);
+        m_switches.erase({which, name});  // read afresh: the write may have failed
         if (HKEY key = Open(which)) {
             const DWORD v = value;
             RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
         }
+    }
+
+    void RefreshSwitches() override {
+        std::lock_guard lock(m_switchLock);
+        m_switches.clear();
     }
 
     // Loaded on first use (never under the loader lock) and kept for the library's life, so that
@@ -168,6 +181,20 @@ public:
     }
 
 private:
+    using SwitchName = std::pair<Key, std::string>;
+
+    std::optional<std::uint32_t> QuerySwitch(Key which, const char* name) {
+        HKEY key = Open(which);
+        DWORD value = 0, size = sizeof value, type = 0;
+        if (key == nullptr ||
+            RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+                ERROR_SUCCESS ||
+            type != REG_DWORD) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
     HKEY Open(Key which) {
         std::lock_guard lock(m_lock);
         const int i = static_cast<int>(which);
@@ -192,6 +219,8 @@ private:
     bool m_imagingTried = false;
     HKEY m_keys[3] = {};
     bool m_tried[3] = {};
+    std::mutex m_switchLock;  // guards m_switches; taken before m_lock, never after
+    std::map<SwitchName, std::optional<std::uint32_t>> m_switches;
 };
 
 RegistryHost g_host;
