@@ -1,10 +1,32 @@
 #include "SideThread.h"
 
+#include <chrono>
 #include <utility>
 
 #include "Trace.h"
 
 namespace vscan {
+
+namespace {
+
+// Where threads are a layer over the system's own objects, waking a thread that sleeps on a
+// condition costs a good part of a millisecond; the sides of a piece take about as long as each
+// other and the next task follows at once, so a waiter first looks for a while without sleeping.
+constexpr auto kNextTaskSpin = std::chrono::microseconds(300);
+constexpr auto kResultSpin = std::chrono::milliseconds(3);
+
+/// Yields until `ready` holds or `limit` has passed; whether it holds.
+template <typename Ready>
+bool SpinUntil(std::chrono::steady_clock::duration limit, Ready ready) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+}  // namespace
 
 CVlmSideThread::CVlmSideThread(const char* traceName) {
     try {
@@ -29,6 +51,9 @@ void CVlmSideThread::Main(const char* traceName) {
     SetThreadTraceName(traceName);
     std::unique_lock lock(m_lock);
     for (;;) {
+        lock.unlock();
+        SpinUntil(kNextTaskSpin, [&] { return m_quit || m_pending; });
+        lock.lock();
         m_changed.wait(lock, [&] { return m_quit || (m_pending && m_task); });
         if (m_quit) break;
         std::function<bool()> task = std::move(m_task);
@@ -72,6 +97,9 @@ bool CVlmSideThread::Wait() {
         lock.unlock();
         return task();
     }
+    lock.unlock();
+    SpinUntil(kResultSpin, [&] { return !m_pending; });
+    lock.lock();
     m_changed.wait(lock, [&] { return !m_pending; });
     if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
     return m_result;

@@ -2,6 +2,7 @@
 // A second thread of the edit stage: the two sides of a two-sided piece are independent, so the
 // back side is collected and filtered here while the edit thread works on the front.
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -31,9 +32,9 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::function<bool()> m_task;  // guarded by m_lock
-    bool m_pending = false;        // a task is handed over and not finished
-    bool m_quit = false;
+    std::function<bool()> m_task;        // guarded by m_lock
+    std::atomic<bool> m_pending{false};  // a task is handed over and not finished; set under m_lock
+    std::atomic<bool> m_quit{false};
     bool m_result = false;
     std::exception_ptr m_error;
     std::thread m_thread;
