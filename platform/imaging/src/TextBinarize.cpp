@@ -51,6 +51,12 @@ constexpr int kPaleAboveShare = 200;  // 20 %
 // the run: a speck of dirt lies on paper, a faded stroke among others.
 constexpr int kLoneQuarters = 9;
 constexpr int kAmongQuarters = 6;
+// Print of a smaller scale (that of 200 dpi and below) is narrower and, through the optics' blur,
+// paler: its strokes are mostly narrower than an edge, and the faded ones fall apart into specks.
+// There the weak share and the quarters a narrow run among darker ink needs are these; between
+// the two scales they go from one to the other.
+constexpr int kSmallWeakShare = 50;  // 4.9 %
+constexpr int kSmallAmongQuarters = 4;
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -155,15 +161,15 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_scratch.assign((n + 7) / 8, 0);
     m_lastDark.assign(n, std::numeric_limits<std::int64_t>::min() / 2);
     m_ruleRows.assign(groups, 0);
+    // Darker settings lower the shares a stroke must reach, lighter ones raise them.
+    m_darkScale = 100 - std::clamp(options.darkness, -50, 50);  // 50 .. 150, 100 usual
+    m_strong = kStrongShare * m_darkScale / 100;
     SetScale(dpi);
     m_mean = std::max(2, dpi / 16);
     m_inkReach = std::max(3, dpi * kInkReach / 300);
     m_farReach = std::max(4, dpi * kFarReach / 300);
     m_groundReach = std::max(4, dpi * kGroundReach / 300);
-    // Darker settings lower the shares a stroke must reach, lighter ones raise them.
-    const int scale = 100 - std::clamp(options.darkness, -50, 50);  // 50 .. 150, 100 usual
-    m_weak = kWeakShare * scale / 100;
-    m_strong = kStrongShare * scale / 100;
+    const int scale = m_darkScale;
     m_noisyWeak = kNoisyWeakShare * scale / 100;
     m_noisyStrong = kNoisyStrongShare * scale / 100;
     m_floor = kDarkFloor + std::clamp(options.darkness, -50, 50) / 2;
@@ -181,6 +187,12 @@ void TextBinarizer::SetScale(int dpi) {
     m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
     m_edgeReach = std::max(1, (dpi * kEdgeReach + round) / 300);
     m_context = std::min(m_contextSlots, std::max(1, (dpi + round / 3) / 100));
+    // How far the scale lies towards the small one, in percent.
+    const int small = std::clamp(300 - dpi, 0, 100);
+    m_weak = (kWeakShare + (kSmallWeakShare - kWeakShare) * small / 100) * m_darkScale / 100;
+    const int amongQuarters16 =
+        4 * kAmongQuarters + 4 * (kSmallAmongQuarters - kAmongQuarters) * small / 100;
+    m_amongNeed = m_strong * amongQuarters16 / 16;
 }
 
 void TextBinarizer::MeasureScale() {
@@ -363,7 +375,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                              *std::max_element(&m_own[start], &m_own[end]) >= m_rowStrong;
         const bool among = 2 * m_blockFar[(start + end) / 2 / (kPool * kBlock)] >= 3 * deepest;
         const int need =
-            narrow ? std::max(m_strong * (among ? kAmongQuarters : kLoneQuarters) / 4, m_rowStrong)
+            narrow ? std::max(among ? m_amongNeed : m_strong * kLoneQuarters / 4, m_rowStrong)
                    : m_rowStrong;
         bool ink = upright || deepest >= need;
         if (ink) {

@@ -91,7 +91,8 @@ private:
 
     int m_width;
     // Without a resolution given, the reaches that follow the size of the print (the closing,
-    // the edge reach and the rows a thin upright line must go on for) come from the spacing of
+    // the edge reach and the rows a thin upright line must go on for) and the shares that follow
+    // it (the weak share, and what a narrow run among darker ink needs) come from the spacing of
     // the lines in the rows just above (FollowScale), row by row.
     bool m_findScale;
     LineSpacing m_spacing;
@@ -100,7 +101,9 @@ private:
     int m_edgeReach;
     int m_inkReach, m_farReach;  // half widths of the windows that find the ink near a pixel
     int m_groundReach;           // half width of the stretch that tells a dark ground
-    int m_weak, m_strong, m_floor, m_half;   // in 1/1024 of the paper; m_floor a grey level
+    int m_weak, m_strong, m_floor, m_half;  // in 1/1024 of the paper; m_floor a grey level
+    int m_darkScale;                        // percent the darkness setting puts on the shares
+    int m_amongNeed;  // what the deepest pixel of a narrow run among darker ink must reach
     int m_noisyWeak = 0, m_noisyStrong = 0;  // the most that the noise may raise them to
     int m_rowWeak = 0, m_rowStrong = 0;      // the same for the row being judged, over its noise
     // Scratch of one row; nothing in them outlives a call of Row.
