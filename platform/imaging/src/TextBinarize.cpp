@@ -57,6 +57,13 @@ constexpr int kAmongQuarters = 6;
 // the two scales they go from one to the other.
 constexpr int kSmallWeakShare = 50;  // 4.9 %
 constexpr int kSmallAmongQuarters = 4;
+// An upright line of middling darkness in small print is mostly a stroke thinner than a pixel,
+// blurred over its neighbours, which come to half its darkness and more: there its edge lies at
+// this share of its core. A fainter line is faded print, whose edge is as faint as the rest of
+// it, and a darker one is a stroke of its own width; both keep the half share.
+constexpr int kSmallLineHalfShare = 700;  // 68 %
+constexpr int kFaintLine = 300;           // 29 %
+constexpr int kDarkLine = 768;            // 75 %
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -193,6 +200,7 @@ void TextBinarizer::SetScale(int dpi) {
     const int amongQuarters16 =
         4 * kAmongQuarters + 4 * (kSmallAmongQuarters - kAmongQuarters) * small / 100;
     m_amongNeed = m_strong * amongQuarters16 / 16;
+    m_lineHalf = kHalfShare + (kSmallLineHalfShare - kHalfShare) * small / 100;
 }
 
 void TextBinarizer::MeasureScale() {
@@ -388,9 +396,10 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         int own = 0;
         if (upright)
             for (int k = start; k < end; ++k) own = std::max(own, m_own[k]);
+        const int lineHalf = own >= kFaintLine && own < kDarkLine ? m_lineHalf : m_half;
         for (int k = start; k < end; ++k) {
             const std::int64_t mine = static_cast<std::int64_t>(m_own[k]) * kShare;
-            const bool stroke = ink && (upright ? mine > static_cast<std::int64_t>(own) * m_half
+            const bool stroke = ink && (upright ? mine > static_cast<std::int64_t>(own) * lineHalf
                                                 : mine >= m_groupNeed[k / kPool]);
             if (stroke || grey[k] < m_floor) set(k);
         }
