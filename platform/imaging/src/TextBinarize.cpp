@@ -71,6 +71,10 @@ constexpr int kRuleShare = 225;  // 22 %
 // paper (the median spread within a group, a share of the paper) ...
 constexpr int kWeakNoise = 4;
 constexpr int kStrongNoise = 6;
+// In small print they rise to only these many quarters of it: there faded strokes are hardly
+// darker than the grain, and shares that far above it would leave them dotted.
+constexpr int kSmallWeakNoiseQuarters = 8;
+constexpr int kSmallStrongNoiseQuarters = 14;
 // ... but no higher than these: they keep even the noisiest paper white.
 constexpr int kNoisyWeakShare = 102;    // 10 %
 constexpr int kNoisyStrongShare = 176;  // 17 %
@@ -200,6 +204,8 @@ void TextBinarizer::SetScale(int dpi) {
     const int amongQuarters16 =
         4 * kAmongQuarters + 4 * (kSmallAmongQuarters - kAmongQuarters) * small / 100;
     m_amongNeed = m_strong * amongQuarters16 / 16;
+    m_weakNoise = 4 * kWeakNoise + (kSmallWeakNoiseQuarters - 4 * kWeakNoise) * small / 100;
+    m_strongNoise = 4 * kStrongNoise + (kSmallStrongNoiseQuarters - 4 * kStrongNoise) * small / 100;
     m_lineHalf = kHalfShare + (kSmallLineHalfShare - kHalfShare) * small / 100;
 }
 
@@ -315,8 +321,9 @@ void TextBinarizer::EstimateNoise(const int* reciprocal) {
     const int median =
         kernels::MedianSpreadShare(m_max.data(), m_groupLevel.data(), m_groupDark.data(),
                                    static_cast<int>(m_groupLevel.size()), reciprocal, kNoiseBins);
-    m_rowWeak = std::clamp(median * kWeakNoise, m_weak, std::max(m_weak, m_noisyWeak));
-    m_rowStrong = std::clamp(median * kStrongNoise, m_strong, std::max(m_strong, m_noisyStrong));
+    m_rowWeak = std::clamp(median * m_weakNoise / 4, m_weak, std::max(m_weak, m_noisyWeak));
+    m_rowStrong =
+        std::clamp(median * m_strongNoise / 4, m_strong, std::max(m_strong, m_noisyStrong));
 }
 
 void TextBinarizer::FillPaper() {
