@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "Blocks.h"
+#include "Filter.h"
 #include "ImageSteps.h"
+#include "Process.h"
 #include "ResCon.h"
 #include "Raster.h"
 #include "Setting.h"
@@ -393,6 +395,47 @@ TEST(ResCon, BiLevelLinesRepeatAndVoteAcrossButCannotBeAveragedDown) {
     ASSERT_TRUE(shorter.SetYRatio(2, 1));
     shorter.SetOutput(one, 1);
     EXPECT_EQ(shorter.WriteReductLine(&pixels), -1);
+}
+
+/// The page filter with no model steps of its own, its resolution step opened to the test.
+class PlainFilter : public CVlmFilter {
+public:
+    using CVlmFilter::CVlmFilter;
+    using CVlmFilter::ResolutionConvert;
+    bool SpecialFilter(CVlmImageRaster&, int, int) override { return true; }
+};
+
+TEST(ResolutionConvert, APieceWhoseLinesAreOnlyAccumulatedComesOutEmpty) {
+    // Halving 200 dpi lines to 100 dpi: the first of each pair of lines only accumulates, so a
+    // piece of one such line has no output line yet. That is an empty piece, not a failure.
+    CVlmSetting setting;
+    setting.m_ModeSelect.SetSize(20);
+    ASSERT_TRUE(setting.m_ModeSelect.SetField(CVlmModeSelectData::MeasurementUnitDivisor, 1200));
+    for (int copy : {DRIVER, SCANNER}) {
+        setting.m_ReadControl[copy].SetSize(20);
+        CVlmWindowData& window = setting.Window(copy, 0);
+        window.SetSize(56);
+        const int dpi = copy == SCANNER ? 200 : 100;
+        ASSERT_TRUE(window.SetField(CVlmWindowData::XAxisResolution, dpi));
+        ASSERT_TRUE(window.SetField(CVlmWindowData::YAxisResolution, dpi));
+        ASSERT_TRUE(window.SetField(CVlmWindowData::WindowWidth, 1200));
+        ASSERT_TRUE(window.SetField(CVlmWindowData::WindowLength, 1200));
+    }
+    PlainFilter filter(setting);
+    int lines = 0;
+    for (int y = 0; y < 4; ++y) {
+        CVlmImageRaster piece;
+        ASSERT_TRUE(piece.CreateImageEx({200, 1, 200, 8, 1, Order::Pixel, 200, 200}));
+        std::fill_n(piece.GetBuffer(), 200, static_cast<std::uint8_t>(40 * (y + 1)));
+        const int status = y == 0 ? FIRST_IMAGE : MIDLE_IMAGE;
+        ASSERT_TRUE(filter.ResolutionConvert(piece, status, SCANNER, DRIVER, 0)) << "line " << y;
+        EXPECT_EQ(piece.GetHeight(), y % 2) << "line " << y;
+        if (piece.GetHeight() == 0) continue;
+        EXPECT_EQ(piece.GetWidth(), 100);
+        EXPECT_EQ(piece.GetBuffer()[0], 40 * y + 20) << "the mean of lines " << y - 1 << ", " << y;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2);
 }
 
 TEST(Raster, PiecesBeyondTheThresholdSpillIntoFilesThatVanish) {

@@ -1,5 +1,6 @@
 #include "Filter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -459,8 +460,10 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
     ImageInfo info = image.Info();
     info.width = converter->OutputWidth();
     info.sync = (info.bps * info.spp * info.width + 7) / 8;
-    // Sized from the count table for exactly these lines, so a piece can never write past it.
-    info.height = converter->OutputLinesFor(image.GetHeight());
+    // Sized from the count table for exactly these lines, so a piece can never write past it;
+    // at least one line, since the converter refuses a line that it only accumulates when it has
+    // no output line to write into (the piece then comes out empty).
+    info.height = std::max(1, converter->OutputLinesFor(image.GetHeight()));
     info.xres = toX;
     info.yres = toY;
     CVlmImageRaster out;
