@@ -92,9 +92,9 @@ struct Mode {
     double limit;
 };
 
-/// One mode's figure; false when the batch failed or the figure is over its limit. `passes`, when
-/// given, receives the figure.
-bool Measure(Scanner& scanner, const Mode& mode, double* passesOut = nullptr) {
+/// One mode's figure; false when the batch failed or the figure is over its limit. `sheetOut`, when
+/// given, receives the best time per sheet in seconds.
+bool Measure(Scanner& scanner, const Mode& mode, double* sheetOut = nullptr) {
     scanner.Restart();
     if (!scanner.Configure(mode.setup)) {
         std::printf("duplex A4 300 dpi %-28s the driver refuses the settings\n", mode.name);
@@ -116,7 +116,7 @@ bool Measure(Scanner& scanner, const Mode& mode, double* passesOut = nullptr) {
     const double pass = PassSeconds(rawPerSheet);
     const double passes = sheet / pass;
     const bool over = passes > mode.limit;
-    if (passesOut) *passesOut = passes;
+    if (sheetOut) *sheetOut = sheet;
     std::printf(
         "duplex A4 300 dpi %-28s %8.1f ms per sheet = %6.1f passes (at most %.0f%s; one pass "
         "%.2f ms over %llu raw bytes)\n",
@@ -237,16 +237,18 @@ int main(int argc, char** argv) {
         {"grey", {1, 8, 300, true, true}, kPlainPasses},
         {"colour", {3, 8, 300, true, true}, kPlainPasses},
     };
-    double plainPasses = 0, textPasses = 0;
+    double plainSheet = 0, textSheet = 0;
     for (const Mode& mode : plain)
         if (Picked(mode.name) &&
-            !Measure(scanner, mode, mode.setup.bits == 1 ? &plainPasses : nullptr))
+            !Measure(scanner, mode, mode.setup.bits == 1 ? &plainSheet : nullptr))
             ++failures;
     const Mode text{
         "bw, text enhancement", {1, 1, 300, true, true, false, false, true}, kTextPasses};
-    if (Picked(text.name) && !Measure(scanner, text, &textPasses)) ++failures;
-    if (plainPasses > 0 && textPasses > 0) {
-        const double ratio = textPasses / plainPasses;
+    if (Picked(text.name) && !Measure(scanner, text, &textSheet)) ++failures;
+    // Both rows read the same raw bytes, so their times per sheet compare directly; their passes
+    // would also carry the swing of two separately timed references.
+    if (plainSheet > 0 && textSheet > 0) {
+        const double ratio = textSheet / plainSheet;
         std::printf(
             "text enhancement against plain black and white (time ratio): %.2f (at most %.1f%s)\n",
             ratio, kTextRatio, ratio > kTextRatio ? ": OVER" : "");
