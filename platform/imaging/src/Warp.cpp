@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -478,8 +478,8 @@ bool WarpOnThreads(const ImageRef& src, const ImageRef& dst, int dstX, int dstY,
         try {
             helpers.emplace_back(FillLines, std::cref(src), std::cref(dst), dstX, dstY, width,
                                  std::cref(map), outside, whiteBit, first, last);
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: this one does the rest
+        } catch (const std::exception&) {
+            break;  // no thread to be had (none left, or no memory for one): this one does the rest
         }
         first = last;
     }
