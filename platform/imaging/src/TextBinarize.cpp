@@ -46,6 +46,12 @@ constexpr int kDarkInk = 600;         // 59 %
 constexpr int kPaleHalfShare = 300;   // 29 %
 constexpr int kPaleFarShare = 150;    // 15 %
 constexpr int kPaleAboveShare = 200;  // 20 %
+// In print of the larger scale (that of 300 dpi and above) strokes are wider and their rows
+// below the top of a line see its darkest ink above them, which the full share would trim from
+// their rims: there the shares of the ink above are these; between the scales they go from one
+// to the other. The show-through between lines is still far paler than either.
+constexpr int kLargeAboveShare = 400;      // 39 %
+constexpr int kLargePaleAboveShare = 150;  // 15 %
 // A run whose core is narrower than an edge needs this many quarters of the strong share when
 // it stands alone, and the second when the ink farther along the row is half as dark again as
 // the run: a speck of dirt lies on paper, a faded stroke among others.
@@ -207,6 +213,9 @@ void TextBinarizer::SetScale(int dpi) {
     m_weakNoise = 4 * kWeakNoise + (kSmallWeakNoiseQuarters - 4 * kWeakNoise) * small / 100;
     m_strongNoise = 4 * kStrongNoise + (kSmallStrongNoiseQuarters - 4 * kStrongNoise) * small / 100;
     m_lineHalf = kHalfShare + (kSmallLineHalfShare - kHalfShare) * small / 100;
+    m_aboveShare = kLargeAboveShare + (kAboveShare - kLargeAboveShare) * small / 100;
+    m_paleAboveShare =
+        kLargePaleAboveShare + (kPaleAboveShare - kLargePaleAboveShare) * small / 100;
 }
 
 void TextBinarizer::MeasureScale() {
@@ -354,9 +363,9 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         // Pale ink above lowers the share only in a row that holds ink of its own nearly as
         // dark: the rows below a soft blotch hold less.
         const bool inked = 3 * m_blockFar[block] >= 2 * m_inkAbove[block];
-        const std::int64_t above = inked
-                                       ? ShareOfInk(m_inkAbove[block], kPaleAboveShare, kAboveShare)
-                                       : static_cast<std::int64_t>(m_inkAbove[block]) * kAboveShare;
+        const std::int64_t above =
+            inked ? ShareOfInk(m_inkAbove[block], m_paleAboveShare, m_aboveShare)
+                  : static_cast<std::int64_t>(m_inkAbove[block]) * kAboveShare;
         m_groupNeed[i] = std::max({ShareOfInk(m_groupCore[i], kPaleHalfShare, m_half) + 1,
                                    ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare), above});
     }

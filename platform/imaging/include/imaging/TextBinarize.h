@@ -93,8 +93,8 @@ private:
     // Without a resolution given, the reaches that follow the size of the print (the closing,
     // the edge reach and the rows a thin upright line must go on for) and the shares that follow
     // it (the weak share, what a narrow run among darker ink needs, the half share of upright
-    // lines, how far the shares rise over the paper's noise) come from the spacing of
-    // the lines in the rows just above (FollowScale), row by row.
+    // lines, how far the shares rise over the paper's noise, the shares of the ink above) come from
+    // the spacing of the lines in the rows just above (FollowScale), row by row.
     bool m_findScale;
     LineSpacing m_spacing;
     int m_closing;  // half width of the grey closing, pixels
@@ -106,7 +106,8 @@ private:
     int m_darkScale;                        // percent the darkness setting puts on the shares
     int m_amongNeed;  // what the deepest pixel of a narrow run among darker ink must reach
     int m_lineHalf;   // the half share of an upright line of middling darkness
-    int m_weakNoise, m_strongNoise;  // quarters of the paper's noise that the shares rise to
+    int m_aboveShare, m_paleAboveShare;  // the shares of the ink of the rows above
+    int m_weakNoise, m_strongNoise;      // quarters of the paper's noise that the shares rise to
     int m_noisyWeak = 0, m_noisyStrong = 0;  // the most that the noise may raise them to
     int m_rowWeak = 0, m_rowStrong = 0;      // the same for the row being judged, over its noise
     // Scratch of one row; nothing in them outlives a call of Row.
