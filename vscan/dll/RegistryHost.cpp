@@ -6,6 +6,7 @@
 
 #include <commdlg.h>
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,19 +37,24 @@ public:
 
     std::uint32_t ReadSwitch(Key which, const char* name, std::uint32_t fallback) override {
         SwitchName switchName{which, name};
+        std::uint64_t generation = 0;
         {
             std::lock_guard lock(m_switchLock);
             if (const auto it = m_switches.find(switchName); it != m_switches.end())
                 return it->second.value_or(fallback);
+            generation = m_generation;
         }
         const std::optional<std::uint32_t> value = QuerySwitch(which, name);
         std::lock_guard lock(m_switchLock);
-        m_switches.emplace(std::move(switchName), value);
+        // A refresh or a write while the registry was asked makes this answer older than what
+        // they asked for: it is used once and not kept.
+        if (generation == m_generation) m_switches.emplace(std::move(switchName), value);
         return value.value_or(fallback);
     }
 
     void WriteSwitch(Key which, const char* name, std::uint32_t value) override {
         std::lock_guard lock(m_switchLock);
+        ++m_generation;
         m_switches.erase({which, name});  // read afresh: the write may have failed
         if (HKEY key = Open(which)) {
             const DWORD v = value;
@@ -58,6 +64,7 @@ public:
 
     void RefreshSwitches() override {
         std::lock_guard lock(m_switchLock);
+        ++m_generation;
         m_switches.clear();
     }
 
@@ -221,6 +228,7 @@ private:
     bool m_tried[3] = {};
     std::mutex m_switchLock;  // guards m_switches; taken before m_lock, never after
     std::map<SwitchName, std::optional<std::uint32_t>> m_switches;
+    std::uint64_t m_generation = 0;  // guarded by m_switchLock: rises at each refresh and write
 };
 
 RegistryHost g_host;
