@@ -61,10 +61,9 @@ int Turn(PageTurnRecord* r, bool alignRight) {
         map.uX *= along, map.uY *= along;
         map.vX *= down, map.vY *= down;
     }
-    // A page is turned on two threads: the caller's and one for the lower half.
-    constexpr int kThreads = 2;
     return qx::imaging::WarpOnThreads(src, dst, x, 0, width, height, map,
-                                      qx::imaging::Outside::RepeatEdge, false, kThreads)
+                                      qx::imaging::Outside::RepeatEdge, false,
+                                      qx::imaging::kPageTurnThreads)
                ? 0
                : -1;
 }

@@ -33,10 +33,10 @@ int Rotate(const RotateImageRecord* src, RotateImageRecord* dst, const RotateCen
     }
     const auto map =
         qx::imaging::RotationAbout(degrees * std::numbers::pi / 180, sc->x, sc->y, dc->x, dc->y);
-    constexpr int kThreads = 2;  // the caller's thread and one more
     try {
         return qx::imaging::WarpOnThreads(in, out, 0, 0, out.width, out.height, map,
-                                          qx::imaging::Outside::White, true, kThreads)
+                                          qx::imaging::Outside::White, true,
+                                          qx::imaging::kPageTurnThreads)
                    ? 0
                    : -1;
     } catch (...) {

@@ -25,8 +25,6 @@ struct Measurement {
 std::mutex g_mutex;
 Measurement g_last;
 
-constexpr int kThreads = 2;  // a page is turned on the caller's thread and one more
-
 /// Levels 0..4095 of a 1-bit line: 1 is white.
 void BitLevels(const std::uint8_t* row, int width, std::vector<std::uint16_t>& out) {
     constexpr std::uint16_t kWhite = 255 * 16 + 255 / 16;
@@ -55,7 +53,7 @@ bool Turn(const std::uint8_t* src, std::uint8_t* dst, int lineBytes, int width, 
             if (!qx::imaging::WarpOnThreads(image(src + p * plane, 8, 1, lineBytes),
                                             image(dst + p * plane, 8, 1, lineBytes), 0, 0, width,
                                             height, map, qx::imaging::Outside::White, false,
-                                            kThreads)) {
+                                            qx::imaging::kPageTurnThreads)) {
                 return false;
             }
         }
@@ -64,7 +62,7 @@ bool Turn(const std::uint8_t* src, std::uint8_t* dst, int lineBytes, int width, 
     return qx::imaging::WarpOnThreads(
         image(src, depth == 1 ? 1 : 8, depth == 24 ? 3 : 1, lineBytes),
         image(dst, depth == 1 ? 1 : 8, depth == 24 ? 3 : 1, lineBytes), 0, 0, width, height, map,
-        qx::imaging::Outside::White, true, kThreads);
+        qx::imaging::Outside::White, true, qx::imaging::kPageTurnThreads);
 }
 
 int Remove(const std::uint8_t* src, std::uint8_t* dst, int lineBytes, int width, int height,

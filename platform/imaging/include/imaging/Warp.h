@@ -39,6 +39,10 @@ AffineMap Upright(double leftTopX, double leftTopY, double radians);
 bool Warp(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int width, int height,
           const AffineMap& map, Outside outside, bool whiteBit = false);
 
+/// How many threads the rotation libraries turn a page on: the caller's and one more (a third
+/// gained nothing measurable).
+inline constexpr int kPageTurnThreads = 2;
+
 /// The same bytes, the lines shared among up to `threads` threads, the calling one among them,
 /// all ended when it returns. Where no further thread can be started, the caller fills the rest.
 bool WarpOnThreads(const ImageRef& src, const ImageRef& dst, int dstX, int dstY, int width,
