@@ -116,11 +116,19 @@ SDKChoicePtrC OneOrList(std::vector<std::int32_t> values, bool lastIsDefault = f
     return SDKChoicePtrC(new SDKChoiceListLongC(std::move(items), def));
 }
 
-/// The same over a list of the driver's capabilities, which the choice borrows.
-SDKChoicePtrC OneOrList(std::span<const SDKLongC> values) {
+/// The items of one of the driver's capability lists; none is an empty list.
+std::span<const SDKLongC> ItemsOf(const SDKSharedItemsC<SDKLongC>& list) {
+    if (!list) return {};
+    return *list;
+}
+
+/// The same over a list of the driver's capabilities, which the choice shares: a start that
+/// replaces the list leaves the choice the items it was made with.
+SDKChoicePtrC OneOrCapabilityList(const SDKSharedItemsC<SDKLongC>& list) {
+    const std::span<const SDKLongC> values = ItemsOf(list);
     if (values.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
     if (values.size() == 1) return SDKChoicePtrC(new SDKChoiceOneLongC(values[0]));
-    return SDKChoicePtrC(new SDKChoiceListLongC(values, values.front()));
+    return SDKChoicePtrC(new SDKChoiceListLongC(list, values.front()));
 }
 
 /// The tag's own value, read past its choice: the format tags' choices read one another, so the
@@ -175,23 +183,36 @@ void AddDialogOnlyPaletteModes(std::uint32_t paletteOutput, SDKFormatCapabilitie
     if (paletteOutput & kPaletteOutputOptimised) add(0x20108);
 }
 
-void AddBlackWhite(SDKFormatCapabilities& f) {
-    f.m_SamplesPerPixel.push_back(1);
+/// The sample and depth lists while the table is read; the capabilities get them shared.
+struct DepthLists {
+    std::vector<SDKLongC> samples, gray, colour, standardGray, standardColour;
+
+    void ShareInto(SDKFormatCapabilities& f) {
+        f.m_SamplesPerPixel = ShareItems(std::move(samples));
+        f.m_GrayBits = ShareItems(std::move(gray));
+        f.m_ColorBits = ShareItems(std::move(colour));
+        f.m_StandardGrayBits = ShareItems(std::move(standardGray));
+        f.m_StandardColorBits = ShareItems(std::move(standardColour));
+    }
+};
+
+void AddBlackWhite(SDKFormatCapabilities& f, DepthLists& lists) {
+    lists.samples.push_back(1);
     f.m_Modes.push_back(kModeBlackWhite);
-    f.m_GrayBits.push_back(1);
-    f.m_StandardGrayBits.push_back(1);
+    lists.gray.push_back(1);
+    lists.standardGray.push_back(1);
     f.m_dwModeMask |= ModeMaskBit(kModeBlackWhite);
 }
 
 /// The gray depths of the table (and 4 bits when the model offers them anyway) as modes.
-void AddGrayDepths(const SDKModelTableC& table, SDKFormatCapabilities& f) {
+void AddGrayDepths(const SDKModelTableC& table, SDKFormatCapabilities& f, DepthLists& lists) {
     const bool fourBitGray = table.GetLong(kKeyFourBitGray, 0) != 0;
     const auto depths = static_cast<std::uint32_t>(table.GetLong(kKeyGrayDepths, 0));
     for (std::int32_t g = 1; g <= 32; ++g) {
         if (!(depths & (1u << (g - 1))) && !(g == 4 && fourBitGray)) continue;
         const std::int32_t mode = ModeOf(1, g);
-        f.m_GrayBits.push_back(g);
-        if (IsStandardMode(mode)) f.m_StandardGrayBits.push_back(g);
+        lists.gray.push_back(g);
+        if (IsStandardMode(mode)) lists.standardGray.push_back(g);
         f.m_Modes.push_back(mode);
         f.m_dwModeMask |= ModeMaskBit(mode);
     }
@@ -199,8 +220,8 @@ void AddGrayDepths(const SDKModelTableC& table, SDKFormatCapabilities& f) {
 
 /// The colour depths of the table as modes; 1, 2 and 4 bits a sample also make the palettes,
 /// and 2 bits only the 6-bit colour, which is no mode of its own.
-void AddColourDepths(const SDKModelTableC& table, SDKFormatCapabilities& f) {
-    f.m_SamplesPerPixel.push_back(3);
+void AddColourDepths(const SDKModelTableC& table, SDKFormatCapabilities& f, DepthLists& lists) {
+    lists.samples.push_back(3);
     const auto depths = static_cast<std::uint32_t>(table.GetLong(kKeyColourDepths, 0));
     for (std::int32_t g = 1; g <= 31; ++g) {
         if (!(depths & (1u << (g - 1)))) continue;
@@ -211,8 +232,8 @@ void AddColourDepths(const SDKModelTableC& table, SDKFormatCapabilities& f) {
             continue;
         }
         const std::int32_t mode = ModeOf(3, g);
-        f.m_ColorBits.push_back(g);
-        if (IsStandardMode(mode)) f.m_StandardColorBits.push_back(g);
+        lists.colour.push_back(g);
+        if (IsStandardMode(mode)) lists.standardColour.push_back(g);
         f.m_Modes.push_back(mode);
         f.m_dwModeMask |= ModeMaskBit(mode);
     }
@@ -268,12 +289,14 @@ void ReadFormatCapabilities(const SDKModelTableC& table, SDKFormatCapabilities& 
     const bool blackWhite = table.GetLong(KindKey(kKeyKindOn, kKindBlackWhite), 0) != 0;
     const bool gray = table.GetLong(KindKey(kKeyKindOn, kKindGray), 0) != 0;
     const bool colour = table.GetLong(KindKey(kKeyKindOn, kKindColour), 0) != 0;
-    if (blackWhite || gray) AddBlackWhite(f);
+    DepthLists lists;
+    if (blackWhite || gray) AddBlackWhite(f, lists);
     f.m_lDevicePhotometric[kKindBlackWhite] =
         table.GetLong(KindKey(kKeyKindPhotometric, kKindBlackWhite), 0);
-    if (gray) AddGrayDepths(table, f);
+    if (gray) AddGrayDepths(table, f, lists);
     f.m_lDevicePhotometric[kKindGray] = table.GetLong(KindKey(kKeyKindPhotometric, kKindGray), 1);
-    if (colour) AddColourDepths(table, f);
+    if (colour) AddColourDepths(table, f, lists);
+    lists.ShareInto(f);
     if (f.m_bPalette8) f.m_dwModeMask |= kMaskPalette8;
     if (f.m_bPalette4) f.m_dwModeMask |= kMaskPalette4;
     const auto paletteOutput = static_cast<std::uint32_t>(table.GetLong(kKeyPaletteOutput, 0));
@@ -413,7 +436,7 @@ std::string SDKTagModeC::GetChoiceString(std::int32_t item, std::uint32_t mask) 
 SDKChoicePtrC SDKTagSamplesPerPixelC::GetChoice() const {
     SDKDriverBaseC& driver = DriverOf(*this);
     const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
-    if (f.m_ColorBits.empty() && driver.IsDialogFlag10())
+    if (ItemsOf(f.m_ColorBits).empty() && driver.IsDialogFlag10())
         return SDKChoicePtrC(new SDKChoiceOneLongC(1));
     if (driver.IsDialogFlag1()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
     if (const auto permitted = driver.ModeRestriction()) {
@@ -422,7 +445,7 @@ SDKChoicePtrC SDKTagSamplesPerPixelC::GetChoice() const {
         if (*permitted & kMaskColourDepths) values.push_back(3);
         return OneOrList(std::move(values));
     }
-    return OneOrList(std::span<const SDKLongC>(f.m_SamplesPerPixel));
+    return OneOrCapabilityList(f.m_SamplesPerPixel);
 }
 
 std::int32_t SDKTagSamplesPerPixelC::DriverGetLong(std::int32_t element) {
@@ -440,8 +463,7 @@ SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
     const bool colour = Stored(driver.m_Std.pSamplesPerPixel, 1) != 1;
     if (driver.IsDialogFlag1()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
     if (driver.IsDialogFlag10())
-        return OneOrList(
-            std::span<const SDKLongC>(colour ? f.m_StandardColorBits : f.m_StandardGrayBits));
+        return OneOrCapabilityList(colour ? f.m_StandardColorBits : f.m_StandardGrayBits);
     if (const auto permitted = driver.ModeRestriction()) {
         // Bit k of `bits` offers k + 1 bits a sample; a palette mode offers its depth.
         std::uint32_t bits =
@@ -457,7 +479,7 @@ SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
         }
         return OneOrList(std::move(values));
     }
-    return OneOrList(std::span<const SDKLongC>(colour ? f.m_ColorBits : f.m_GrayBits));
+    return OneOrCapabilityList(colour ? f.m_ColorBits : f.m_GrayBits);
 }
 
 std::int32_t SDKTagBitsPerSampleC::DriverGetLong(std::int32_t element) {
@@ -522,7 +544,7 @@ SDKChoicePtrC SDKTagScanBitsPerPixelC::GetChoice() const {
         if (now.bits == 8) {
             std::vector<std::int32_t> values;
             if (f.m_bColor6) values.push_back(6);
-            for (std::int32_t bits : f.m_ColorBits) {
+            for (std::int32_t bits : ItemsOf(f.m_ColorBits)) {
                 if (bits == 4) values.push_back(12);
             }
             if (!values.empty()) return OneOrList(std::move(values), true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DriverRig.h"
@@ -227,6 +228,75 @@ TEST(FormatTags, PaletteModesCloseTheModeListAndKeepTheirOwnLimitBits) {
     ASSERT_EQ(rig.host.SetLong(5371, 1 << 30), 0);
     EXPECT_EQ(LongChoice(mode), (Items{0x6030108, 0xC030108}));
     ASSERT_EQ(rig.host.SetLong(5371, 0), 0);
+}
+
+namespace {
+
+/// The test driver's table with other gray and colour depths: 2 and 6 bits of gray, 8 and 12 bits
+/// of colour, so that every sample and depth list of a start under it differs from the first one.
+std::vector<sdk::SDKModelEntry> WithOtherDepths(const sdk::SDKModelEntry* table) {
+    std::vector<sdk::SDKModelEntry> entries;
+    for (; table->key != 0; ++table) {
+        sdk::SDKModelEntry entry = *table;
+        if (entry.key == 1105) entry.value = 0x22;
+        if (entry.key == 1205) entry.value = 0x880;
+        entries.push_back(entry);
+    }
+    entries.push_back({0, 0});
+    return entries;
+}
+
+}  // namespace
+
+// The start replaces the model's lists; a choice taken before it keeps the one it was made with.
+TEST(FormatTags, AChoiceHeldAcrossAStartKeepsItsValues) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    sdk::SDKTagBaseC& samples = driver.GetTagByID(277);
+    sdk::SDKTagBaseC& bits = driver.GetTagByID(258);
+    const auto dialogBits = [&] {
+        driver.m_Dialog.m_bDialogOpen = true;
+        driver.m_Dialog.m_dwDialogFlags = 0x10;  // the dialog offers the standard depths only
+        sdk::SDKChoicePtrC choice = bits.GetChoice();
+        driver.m_Dialog.m_bDialogOpen = false;
+        driver.m_Dialog.m_dwDialogFlags = 0;
+        return choice;
+    };
+    const auto colourBits = [&] {
+        EXPECT_EQ(rig.host.SetLong(277, 3), 0);
+        sdk::SDKChoicePtrC choice = bits.GetChoice();
+        EXPECT_EQ(rig.host.SetLong(277, 1), 0);
+        return choice;
+    };
+    struct Held {
+        const char* list;
+        sdk::SDKChoicePtrC choice;
+        Items before, after;
+    } held[] = {
+        {"samples", samples.GetChoice(), {1, 3}, {1, 3}},
+        {"gray depths", bits.GetChoice(), {1, 4, 8}, {1, 2, 6}},
+        {"colour depths", colourBits(), {8}, {8, 12}},
+        {"standard gray depths", dialogBits(), {1, 4, 8}, {1}},
+    };
+    const auto values = [](const sdk::SDKChoicePtrC& choice) {
+        Items items;
+        for (std::int32_t i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetLong(i));
+        return items;
+    };
+    for (const Held& h : held) ASSERT_EQ(values(h.choice), h.before) << h.list;
+
+    std::vector<sdk::SDKModelEntry> other = WithOtherDepths(driver.m_pModelTable);
+    sdk::SDKModelEntry* const first = std::exchange(driver.m_pModelTable, other.data());
+    ASSERT_EQ(rig.host.Start(), 0);
+    const sdk::SDKChoicePtrC now[] = {samples.GetChoice(), bits.GetChoice(), colourBits(),
+                                      dialogBits()};
+    for (std::size_t i = 0; i < std::size(held); ++i) {
+        SCOPED_TRACE(held[i].list);
+        EXPECT_EQ(values(now[i]), held[i].after);
+        EXPECT_EQ(values(held[i].choice), held[i].before);
+    }
+    driver.m_pModelTable = first;
+    ASSERT_EQ(rig.host.Start(), 0);
 }
 
 TEST(Levels, AutoSwitchesTakeAPaletteImageAsColourAndTextsShowTheWholeNumber) {

@@ -143,6 +143,12 @@ struct SDKAsciiChoiceItemC {
 template <typename T>
 using SDKSharedItemsC = std::shared_ptr<const std::vector<T>>;
 
+/// A new shared list that holds `items`.
+template <typename T>
+SDKSharedItemsC<T> ShareItems(std::vector<T> items) {
+    return std::make_shared<const std::vector<T>>(std::move(items));
+}
+
 template <typename T>
 class SDKChoiceListC : public SDKChoiceBaseC {
 public:
@@ -172,6 +178,8 @@ public:
     SDKChoiceListLongC(std::span<const SDKLongC> items, SDKLongC def)
         : SDKChoiceListC(items), m_default(def) {}
     SDKChoiceListLongC(std::vector<SDKLongC> items, SDKLongC def)
+        : SDKChoiceListC(std::move(items)), m_default(def) {}
+    SDKChoiceListLongC(SDKSharedItemsC<SDKLongC> items, SDKLongC def)
         : SDKChoiceListC(std::move(items)), m_default(def) {}
     SDKLongC GetLong(std::int32_t item) const override { return Item(item); }
     SDKLongC GetLongDefault(std::int32_t) const override { return m_default; }

@@ -122,12 +122,14 @@ struct SDKStandardTags {
 /// Mode values hold bits per sample in bits 0-7, samples per pixel in 8-15, the palette kind in
 /// 16-23 and, for a palette made from colour, the scan bits per pixel in 24-31.
 struct SDKFormatCapabilities {
-    // The lists that SamplesPerPixel's and BitsPerSample's choices hand out as they stand.
-    std::vector<SDKLongC> m_SamplesPerPixel;  // 1 and/or 3
-    std::vector<SDKLongC> m_GrayBits;         // starts with 1 (black and white)
-    std::vector<SDKLongC> m_ColorBits;
-    std::vector<SDKLongC> m_StandardGrayBits;
-    std::vector<SDKLongC> m_StandardColorBits;
+    // The lists that SamplesPerPixel's and BitsPerSample's choices hand out as they stand, shared
+    // with those choices: a start makes new lists, and a choice taken before keeps its own. None
+    // is an empty list.
+    SDKSharedItemsC<SDKLongC> m_SamplesPerPixel;  // 1 and/or 3
+    SDKSharedItemsC<SDKLongC> m_GrayBits;         // starts with 1 (black and white)
+    SDKSharedItemsC<SDKLongC> m_ColorBits;
+    SDKSharedItemsC<SDKLongC> m_StandardGrayBits;
+    SDKSharedItemsC<SDKLongC> m_StandardColorBits;
     std::vector<std::int32_t> m_Modes;
     std::int32_t m_nDialogOnlyModes = 0;  // modes at the end of m_Modes
     std::vector<std::int32_t> m_DialogModes;

@@ -73,9 +73,9 @@ TEST(PageTypeDetection, WhenOnOnlyAWindowThatTheScannersAnswerDoesNotDeliverNeed
         SCOPED_TRACE(c.what);
         ColourDriver driver;
         // A scanner with colour, as the model table gives it at the start.
-        driver.m_Caps.m_Format.m_SamplesPerPixel = {1, 3};
-        driver.m_Caps.m_Format.m_GrayBits = {1, 8};
-        driver.m_Caps.m_Format.m_ColorBits = {8};
+        driver.m_Caps.m_Format.m_SamplesPerPixel = sdk::ShareItems<sdk::SDKLongC>({1, 3});
+        driver.m_Caps.m_Format.m_GrayBits = sdk::ShareItems<sdk::SDKLongC>({1, 8});
+        driver.m_Caps.m_Format.m_ColorBits = sdk::ShareItems<sdk::SDKLongC>({8});
         driver.m_Caps.m_Format.m_dwModeMask = 0x800081;  // black and white, 8-bit grey and colour
         driver.Set(kWindowCountFront, 2);
         driver.Window(1, 3, 8);
