@@ -126,7 +126,7 @@ private:
 };
 
 // ---- lists: the items are borrowed (constant tables of a tag class), owned (computed lists) or
-// shared (a tag's list that changes now and then) ----
+// shared (a list that a tag or a driver start replaces now and then) ----
 
 /// One item of a text list: its text, its value and one more number.
 struct SDKAsciiChoiceItemC {
@@ -138,8 +138,9 @@ struct SDKAsciiChoiceItemC {
     std::int32_t extra = 0;
 };
 
-/// A tag's list as its choices share it: never changed in place. The tag makes a new one when its
-/// list changes, and a choice made before keeps the items it was made with.
+/// A list as its choices share it: never changed in place. Its holder (a tag, or the driver's
+/// capabilities at a start) makes a new one when the list changes, and a choice made before keeps
+/// the items it was made with.
 template <typename T>
 using SDKSharedItemsC = std::shared_ptr<const std::vector<T>>;
 
@@ -152,7 +153,8 @@ SDKSharedItemsC<T> ShareItems(std::vector<T> items) {
 template <typename T>
 class SDKChoiceListC : public SDKChoiceBaseC {
 public:
-    /// Borrows `items`, which must outlive the choice.
+    /// Borrows `items`, which must outlive the choice: a constant table, never a list that can be
+    /// replaced while a choice is held.
     SDKChoiceListC(std::span<const T> items) : m_items(items) {}  // NOLINT
     /// Owns the items.
     SDKChoiceListC(std::vector<T> items) : m_owned(std::move(items)), m_items(m_owned) {}  // NOLINT
