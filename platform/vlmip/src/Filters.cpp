@@ -81,6 +81,12 @@ struct BinalizeState : HandleState {
 
 int SliceOf(const BinalizeParam& p) { return p.sliceLevel > 0 ? std::min(p.sliceLevel, 255) : 128; }
 
+/// The text options' slice for the text mode's level. The driver hands that mode its text
+/// brightness unchanged, the control that the table output reads too: a higher level gives a
+/// lighter page there, where a higher slice, of the text options as of the threshold, gives a
+/// darker one.
+int TextSliceOf(const BinalizeParam& p) { return 256 - SliceOf(p); }
+
 /// The grey rows to binarise of line y: one per destination plane.
 void GreyRows(const ImageRef& src, int y, int planes,
               std::vector<std::vector<std::uint8_t>>& rows) {
@@ -120,8 +126,9 @@ BinalizeState& PageState(BinalizeParam& p, int width, int planes, int dpi) {
         state->width = width;
         state->planes = planes;
         state->diffusion.assign(planes, qx::imaging::ErrorDiffusion(width));
-        state->text.assign(planes, qx::imaging::TextBinarizer(
-                                       width, qx::imaging::BinalizeTextOptions(SliceOf(p), dpi)));
+        state->text.assign(planes,
+                           qx::imaging::TextBinarizer(
+                               width, qx::imaging::BinalizeTextOptions(TextSliceOf(p), dpi)));
     }
     return *state;
 }

@@ -124,6 +124,31 @@ TEST(Binalize, BelowTheSliceIsBlackAndTheSliceRisesWithBrightness) {
     for (int x = 0; x < 10; ++x) EXPECT_EQ(BitAt(bits, x, 0), x * 25 < 128) << x;
 }
 
+TEST(Binalize, TheTextModeGrowsLighterAsItsBrightnessRises) {
+    // The driver hands the text mode its text brightness unchanged, the control that the table
+    // output reads too, where a higher level gives a lighter page. Faint strokes, 7 % below the
+    // paper, show it: a dark setting keeps them, a light one drops them.
+    Page page = RenderPaper(
+        120, 60, [](int x, int) { return x % 20 < 6 ? 186.0 : 200.0; }, 0.5, 3);
+    auto black = [&](int brightness) {
+        Page bits = Bits(120, 60);
+        IMGINFO src = Info(page), dst = Info(bits, 1);
+        BinalizeParam p{sizeof(BinalizeParam),
+                        vlmip::kBinalizeText,
+                        BrightnessToSlicelevel(brightness),
+                        4,
+                        0,
+                        0};
+        EXPECT_EQ(BinalizeRectEx(&dst, &src, &p), 0);
+        ReleaseBinalizeHandle(&p);
+        int count = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x) count += BitAt(bits, x, y);
+        return count;
+    };
+    EXPECT_GT(black(56), 5 * black(200));
+}
+
 TEST(Binalize, DiffusionAndTextGiveTheSameBitsHoweverThePageIsCut) {
     for (int mode : {vlmip::kBinalizeDiffusion, vlmip::kBinalizeText}) {
         Page page = Noisy(45, 40, 3, 7);

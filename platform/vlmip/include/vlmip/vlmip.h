@@ -78,7 +78,8 @@ inline constexpr std::int32_t kBinalizeText = 8;       ///< text enhancement aga
 struct BinalizeParam {
     std::uint32_t size;       ///< 24
     std::int32_t mode;        ///< vlmip::kBinalize...
-    std::int32_t sliceLevel;  ///< grey level 1..255; a pixel darker than this is black
+    std::int32_t sliceLevel;  ///< grey level 1..255; a pixel darker than this is black (text mode:
+                              ///< its brightness, a higher one lighter)
     std::int32_t
         sliceLevel2;        ///< unused (the caller's contrast level; the text mode finds its own)
     std::int32_t position;  ///< lines done in this page; kept by the library
