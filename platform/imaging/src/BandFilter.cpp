@@ -151,12 +151,16 @@ void Row8(Neighbourhood kind, int strength, const std::uint8_t* a, const std::ui
     for (i = std::max(edge, end); i < samples; ++i) put(i, sumAt(i));
 }
 
+bool OneIsBlack(Neighbourhood kind, int parameter) {
+    return kind != Neighbourhood::EraseDot || parameter != 0;
+}
+
 void Row1(Neighbourhood kind, int parameter, const std::uint8_t* a, const std::uint8_t* b,
           const std::uint8_t* c, std::uint8_t* out, int width) {
-    const bool oneIsBlack = kind != Neighbourhood::EraseDot || parameter != 0;
+    const bool oneIsBlack = OneIsBlack(kind, parameter);
+    // Beyond the page's sides lies paper: a dot at the edge is as lone as one inside.
     auto black = [&](const std::uint8_t* row, int x) {
-        x = std::clamp(x, 0, width - 1);
-        return GetBit(row, x) == oneIsBlack;
+        return x >= 0 && x < width && GetBit(row, x) == oneIsBlack;
     };
     // The row is written after all its reads: `out` may be `b` itself only through the caller's
     // copy, so read from a, b, c and write out freely.
@@ -233,6 +237,10 @@ int BandFilter::Run(const ImageRef& src, const ImageRef& dst, bool first, bool l
             m_above.assign(m_rowBytes * m_planes, 0);
             m_held = m_above;
             m_incoming = m_above;
+            // Above the first line and below the last of a 1-bit page lies paper; an 8-bit
+            // page repeats its edge lines.
+            m_paper.assign(m_bps == 1 ? m_above.size() : 0,
+                           OneIsBlack(m_kind, m_parameter) ? 0x00 : 0xFF);
         }
     }
     if (m_width <= 0) return 0;  // an empty page
@@ -249,8 +257,8 @@ int BandFilter::Run(const ImageRef& src, const ImageRef& dst, bool first, bool l
             std::memcpy(m_incoming.data() + p * m_rowBytes, src.Row(y, p), m_rowBytes);
         }
         if (m_holding) {
-            Emit(m_haveAbove ? m_above.data() : m_held.data(), m_held.data(), m_incoming.data(),
-                 dst, out++);
+            Emit(m_haveAbove ? m_above.data() : Edge(), m_held.data(), m_incoming.data(), dst,
+                 out++);
             m_above.swap(m_held);
             m_haveAbove = true;
         }
@@ -258,8 +266,7 @@ int BandFilter::Run(const ImageRef& src, const ImageRef& dst, bool first, bool l
         m_holding = true;
     }
     if (last && m_holding) {
-        Emit(m_haveAbove ? m_above.data() : m_held.data(), m_held.data(), m_held.data(), dst,
-             out++);
+        Emit(m_haveAbove ? m_above.data() : Edge(), m_held.data(), Edge(), dst, out++);
         m_holding = false;
         m_haveAbove = false;
     }

@@ -128,6 +128,27 @@ TEST(BandFilter, MedianRemovesASpeckAndSharpeningRaisesAnEdge) {
     EXPECT_EQ(step.At(0, 1), 100);  // flat parts stay
 }
 
+TEST(BandFilter, SpeckErasersTakeLoneDotsOffThePageEdgesAndKeepPairs) {
+    // A lone dot on the first or last line or column has no black neighbour either: beyond the
+    // page is nothing, not the dot once more. Two dots side by side are no speck, at an edge too.
+    const struct {
+        int x, y;
+        bool kept;
+    } dots[] = {{0, 0, false},  {0, 5, false}, {19, 3, false}, {7, 0, false}, {12, 9, false},
+                {10, 5, false}, {0, 7, true},  {1, 7, true},   {19, 9, true}, {18, 9, true}};
+    for (const auto& [kind, parameter] :
+         {std::pair{Neighbourhood::EraseDot, 1}, std::pair{Neighbourhood::BinClean, 0xC}}) {
+        std::vector<std::uint8_t> bits(3 * 10, 0);
+        ImageRef page{bits.data(), 20, 10, 3, 1, 1};
+        for (const auto& d : dots) qx::imaging::SetBit(page.Row(d.y), d.x, true);
+        BandFilter filter(kind, parameter);
+        ASSERT_EQ(filter.Run(page, page, true, true), 10);
+        for (const auto& d : dots)
+            EXPECT_EQ(qx::imaging::GetBit(page.Row(d.y), d.x), d.kept)
+                << static_cast<int>(kind) << " at " << d.x << ", " << d.y;
+    }
+}
+
 // Sharpening and averaging, pixel by pixel as documented: the 3 x 3 neighbourhood with the edge
 // lines and columns repeated, `strength` / 4 times the difference to the mean, rounded in 16-bit
 // fixed point. The filter's fast loops must give these bytes exactly.

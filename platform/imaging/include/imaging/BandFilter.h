@@ -12,6 +12,8 @@
 
 namespace qx::imaging {
 
+/// The 3 x 3 filters. The 8-bit ones repeat a page's edge lines and columns; for the 1-bit ones
+/// paper lies beyond them.
 enum class Neighbourhood {
     Sharpen,   ///< 8 bits: the pixel plus `strength` / 4 times its difference to the 3 x 3 mean
     Median,    ///< 8 bits: the median of 3 x 3
@@ -51,7 +53,10 @@ private:
     bool m_haveAbove = false;  // m_above is the line above m_held
     int m_width = -1, m_planes = 0, m_channels = 0, m_bps = 0;
     std::size_t m_rowBytes = 0;
-    std::vector<std::uint8_t> m_above, m_held, m_incoming;
+    /// The line beyond the page's first or last: paper for 1 bit, else the held line itself.
+    const std::uint8_t* Edge() const { return m_paper.empty() ? m_held.data() : m_paper.data(); }
+
+    std::vector<std::uint8_t> m_above, m_held, m_incoming, m_paper;
     mutable std::vector<std::uint16_t> m_columns;  // scratch of one line's column sums
 };
 
