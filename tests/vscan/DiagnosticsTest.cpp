@@ -232,6 +232,96 @@ TEST(Dumps, TheToneTableAsTextWhileGammaDebugIsOn) {
     EXPECT_EQ(ReadFile(file), want);
 }
 
+/// Scans `sheets` two-sided sheets, each side its own grey level; the pages in the order read.
+std::vector<Bytes> ScanBothSides(Driver& driver, int sheets, int backFilterMode = 3,
+                                 int readControl = 0) {
+    driver.device.pages = sheets;
+    driver.device.sheet = [](int, int, int side) { return side == 0 ? 10 : 200; };
+    driver.Setup(2, true);
+    EXPECT_EQ(driver.DefinePage(0x32, {{6, 2}, {10, 0x40 | readControl}}), 0);
+    EXPECT_EQ(driver.DefinePage(0x36, {{15, 3}, {16, backFilterMode}}), 0);
+    Window front, back;
+    back.id = 1;
+    EXPECT_EQ(driver.SetWindow(front), 0);
+    EXPECT_EQ(driver.SetWindow(back), 0);
+    EXPECT_EQ(driver.Scan({0, 1}), 0);
+    std::vector<Bytes> pages;
+    for (int side = 0; side < 2 * sheets; ++side) pages.push_back(driver.ReadPage());
+    return pages;
+}
+
+// The back of a piece is filtered beside its front, yet what the dumps number and overwrite
+// follows the sides' order: the front of each sheet, then its back.
+TEST(Dumps, BothSidesOfASheetDumpFrontThenBackOnEveryRun) {
+    auto& host = vscan::DefaultHost();
+    const std::string folder = host.TempFolder();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const char* const names[] = {"rawImageFront[01].bmp", "rawImageBack[02].bmp",
+                                     "rawImageFront[03].bmp", "rawImageBack[04].bmp"};
+        for (const char* name : names) std::remove((folder + name).c_str());
+        Driver driver;
+        host.WriteSwitch(vscan::Key::Filter, "RawImage", 1);
+        const std::vector<Bytes> pages = ScanBothSides(driver, 2);
+        EXPECT_EQ(host.ReadSwitch(vscan::Key::Filter, "RawImage", 0), 5u);
+        for (int k = 0; k < 4; ++k) {
+            const std::string raw = ReadFile(folder + names[k]);
+            ASSERT_EQ(raw.size(), 54u + 1024 + 2552 * 300) << names[k];
+            ASSERT_EQ(pages[k].size(), 2550u * 300);
+            EXPECT_EQ(static_cast<std::uint8_t>(raw[54 + 1024]), pages[k][0]) << names[k];
+        }
+    }
+
+    // The slant detector's pictures of the pieces count on over both sides: front, back, front...
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind("detectslantandsize", 0) == 0)
+                std::filesystem::remove(entry.path());
+        }
+        Driver driver;
+        host.WriteSwitch(vscan::Key::Filter, "DetectSlantAndSize", 1);
+        ScanBothSides(driver, 1, 3, 0x20);                  // automatic size
+        std::vector<std::pair<std::string, int>> pictures;  // name, side by its grey
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("detectslantandsize", 0) != 0) continue;
+            const std::string bmp = ReadFile(entry.path().string());
+            ASSERT_GT(bmp.size(), 54u + 1024);
+            pictures.emplace_back(name, static_cast<std::uint8_t>(bmp[54 + 1024]) == 10 ? 0 : 1);
+        }
+        std::sort(pictures.begin(), pictures.end());
+        ASSERT_GE(pictures.size(), 4u);
+        for (std::size_t k = 0; k < pictures.size(); ++k)
+            EXPECT_EQ(pictures[k].second, static_cast<int>(k % 2)) << pictures[k].first;
+    }
+
+    // The tone table's text is that of the back, the side whose table was built last.
+    const std::string file = folder + "GammaData";
+    std::string backsTable;
+    {
+        Driver driver;
+        host.WriteSwitch(vscan::Key::Filter, "GammaDebug", 1);
+        driver.Setup(0);
+        ASSERT_EQ(driver.DefinePage(0x36, {{15, 1}}), 0);  // one side, with the back's tones
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        ASSERT_EQ(driver.ReadPage().size(), 2550u * 300);
+        backsTable = ReadFile(file);
+        std::string asScanned = "trace gamma data\r\n256\r\n";
+        for (int i = 0; i < 256; ++i) asScanned += std::to_string(i) + "\r\n";
+        ASSERT_GT(backsTable.size(), 24u);
+        ASSERT_NE(backsTable, asScanned) << "the back's tones differ from the front's";
+    }
+    for (int run = 0; run < 3; ++run) {
+        std::remove(file.c_str());
+        Driver driver;
+        host.WriteSwitch(vscan::Key::Filter, "GammaDebug", 1);
+        ScanBothSides(driver, 1, 1);
+        EXPECT_EQ(ReadFile(file), backsTable) << run;
+    }
+}
+
 TEST(Shading, EachColourSampleOfAPixelOrderedWhiteLineHasItsPlanesTarget) {
     vscan::DefaultHost().Reset();
     vscan::DefaultHost().WriteSwitch(vscan::Key::Filter, "ShadingDebug", 1);

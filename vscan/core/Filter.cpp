@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -180,6 +181,20 @@ std::unique_ptr<CVlmResCon> MakeResCon(const CVlmSetting& setting, const CVlmIma
     return made;
 }
 
+/// Appends a piece to its side's raw dump; at the page's end writes the dump as the picture
+/// numbered `n` and counts the "RawImage" switch on.
+void AddToRawDump(CVlmImageRaster& dump, CVlmImageRaster& piece, int status, int side,
+                  std::uint32_t n) {
+    if (status == FIRST_IMAGE) dump.Clear();
+    if (!piece.Empty()) dump.PutContent(piece);
+    if (status != LAST_IMAGE) return;
+    char name[64];
+    qx::FormatInto(name, "rawImage%s[%02d].bmp", SideName(side), static_cast<int>(n));
+    WriteBmp(dump, name);
+    dump.Clear();
+    GetHost().WriteSwitch(Key::Filter, "RawImage", n + 1);
+}
+
 }  // namespace
 
 std::uint32_t CVlmFilter::FilterSwitch(const char* name, std::uint32_t fallback) const {
@@ -199,19 +214,13 @@ bool CVlmFilter::Filter(CVlmImageRaster& image, int status, int side) {
 void CVlmFilter::DumpRawPiece(const CVlmImageRaster& image, int status, int side) {
     const std::uint32_t n = FilterSwitch("RawImage");
     if (n == 0) return;
-    CVlmImageRaster& dump = m_rawDump[side & 1];
-    if (status == FIRST_IMAGE) dump.Clear();
-    if (!image.Empty()) {
-        CVlmImageRaster copy;
-        copy.CopyFrom(image);
-        dump.PutContent(copy);
-    }
-    if (status != LAST_IMAGE) return;
-    char name[64];
-    qx::FormatInto(name, "rawImage%s[%02d].bmp", SideName(side), static_cast<int>(n));
-    WriteBmp(dump, name);
-    dump.Clear();
-    GetHost().WriteSwitch(Key::Filter, "RawImage", n + 1);
+    // The copy is taken now, before the window steps change the piece; where the side is filtered
+    // beside the other one, it joins the dump in the sides' order.
+    auto piece = std::make_shared<CVlmImageRaster>();
+    if (!image.Empty()) piece->CopyFrom(image);
+    DoOrKeep([&dump = m_rawDump[side & 1], piece, status, side, n] {
+        AddToRawDump(dump, *piece, status, side, n);
+    });
 }
 
 bool CVlmFilter::raw_NormalFilter(CVlmImageRaster& image, int status, int from, int to, int side) {

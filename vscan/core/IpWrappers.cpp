@@ -1,6 +1,7 @@
 #include "IpWrappers.h"
 
 #include <atomic>
+#include <memory>
 
 #include "Dumps.h"
 #include "Process.h"
@@ -164,10 +165,16 @@ bool CVlmDetectSlantAndSize::Piece(CVlmImageRaster& piece, bool last, bool dump)
     }
     m_first = false;
     if (dump) {
+        // The pictures of both sides share one count: beside the other side's thread a copy
+        // takes its number in the sides' order.
         static std::atomic<int> counter{0};
-        char name[40];
-        qx::FormatInto(name, "detectslantandsize%02d.bmp", counter++);
-        WriteBmp(piece, name);
+        auto copy = std::make_shared<CVlmImageRaster>();
+        copy->CopyFrom(piece);
+        DoOrKeep([copy] {
+            char name[40];
+            qx::FormatInto(name, "detectslantandsize%02d.bmp", counter++);
+            WriteBmp(*copy, name);
+        });
     }
     IMGINFO info = DescribeImage(piece);
     return Ip().DetectSlantAndSize(&info, &m_param) == 0;

@@ -535,7 +535,8 @@ bool CVlmMirvaFilter::InternalGamma(CVlmImageRaster& image, int status, int from
         s.tone[1] = s.tone[2] = s.tone[0];
         s.pairs = PairToneTable(s.tone[0]);
         s.toneReady = true;
-        if (FilterSwitch("GammaDebug") != 0) WriteToneLog(s.tone[0]);
+        // Both sides write the one file: beside the other side's thread it waits its turn.
+        if (FilterSwitch("GammaDebug") != 0) DoOrKeep([tone = s.tone[0]] { WriteToneLog(tone); });
     }
     Trace("CVlmMirvaFilter::InternalGamma Start");
     for (int y = 0; y < image.GetHeight(); ++y) {

@@ -108,7 +108,11 @@ bool CVlmSideThread::Wait() {
 bool RunOnBothThreads(CVlmSideThread* side, const std::function<bool()>& here,
                       std::function<bool()> there) {
     if (side == nullptr) return here() && there();
-    side->Start(std::move(there));
+    CVlmKeptEffects kept;  // dropped unless released: it outlives the task that fills it
+    side->Start([&kept, there = std::move(there)] {
+        CVlmKeepEffects keep(kept);
+        return there();
+    });
     bool hereDone = false;
     try {
         hereDone = here();
@@ -120,6 +124,7 @@ bool RunOnBothThreads(CVlmSideThread* side, const std::function<bool()>& here,
         throw;
     }
     const bool thereDone = side->Wait();
+    if (hereDone) kept.Release();
     return hereDone && thereDone;
 }
 

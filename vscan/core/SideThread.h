@@ -41,7 +41,10 @@ private:
 };
 
 /// Runs `there` on `side` (on this thread when `side` is null) while `here` runs on this thread;
-/// true when both did. `there` has ended before this returns, also when `here` throws.
+/// true when both did. `there` has ended before this returns, also when `here` throws. The trace
+/// lines and dumps of `there` come out after those of `here`, and not at all when `here` fails or
+/// throws: what the log and the dumps show is what running `here`, then `there` only if `here`
+/// succeeded, would show.
 bool RunOnBothThreads(CVlmSideThread* side, const std::function<bool()>& here,
                       std::function<bool()> there);
 

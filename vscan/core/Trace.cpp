@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -50,6 +51,22 @@ void RotateIfLarge(const std::string& path) {
     std::rename(path.c_str(), Numbered(path, 0).c_str());
 }
 
+// Where the calling thread keeps its trace lines and dumps for later; null: it writes at once.
+thread_local CVlmKeptEffects* t_kept = nullptr;
+
+/// Appends one line, its prefix already made, to the log.
+bool AppendLine(const std::string& path, const char* prefix, const char* text) {
+    std::lock_guard guard(g_writers);
+    RotateIfLarge(path);
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) return false;
+    std::fputs(prefix, file);
+    if (text != nullptr) std::fputs(text, file);
+    std::fputs("\r\n", file);
+    std::fclose(file);
+    return true;
+}
+
 bool WriteLine(const std::string& path, const char* text) {
     using namespace std::chrono;
     const auto now = system_clock::now();
@@ -67,14 +84,17 @@ bool WriteLine(const std::string& path, const char* text) {
     qx::FormatInto(prefix, "%04d/%02d/%02d %02d:%02d:%02d.%03d  [%-8s:%08x]  ", t.tm_year + 1900,
                    t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, millis,
                    t_name[0] == 0 ? "FENK" : t_name, id);
-    std::lock_guard guard(g_writers);
-    RotateIfLarge(path);
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr) return false;
-    std::fputs(prefix, file);
-    if (text != nullptr) std::fputs(text, file);
-    std::fputs("\r\n", file);
-    std::fclose(file);
+    if (t_kept == nullptr) return AppendLine(path, prefix, text);
+    // A kept line keeps the time and thread it was traced at.
+    try {
+        std::string line = prefix;
+        if (text != nullptr) line += text;
+        t_kept->Keep([path, line = std::move(line)] {
+            if (CVlmTraceLog::Instance()->Enabled()) AppendLine(path, line.c_str(), nullptr);
+        });
+    } catch (const std::bad_alloc&) {
+        return false;  // the line is lost, as one that cannot be written is
+    }
     return true;
 }
 
@@ -216,5 +236,30 @@ bool SetThreadTraceName(const char* name) {
 }
 
 void ClearThreadTraceName() { t_name[0] = 0; }
+
+void CVlmKeptEffects::Release() {
+    std::vector<std::function<void()>> effects = std::move(m_effects);
+    m_effects.clear();
+    for (auto& effect : effects) effect();
+}
+
+void CVlmKeptEffects::Keep(std::function<void()> effect) {
+    try {
+        m_effects.push_back(std::move(effect));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+CVlmKeepEffects::CVlmKeepEffects(CVlmKeptEffects& kept) : m_outer(t_kept) { t_kept = &kept; }
+
+CVlmKeepEffects::~CVlmKeepEffects() { t_kept = m_outer; }
+
+void DoOrKeep(std::function<void()> effect) {
+    if (t_kept != nullptr) {
+        t_kept->Keep(std::move(effect));
+    } else {
+        effect();
+    }
+}
 
 }  // namespace vscan

@@ -4,8 +4,10 @@
 // of the log's Printf and Dump.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vscan {
 
@@ -50,6 +52,39 @@ void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TraceHex(const char* label, std::span<const std::uint8_t> bytes);
 /// The name of a command's operation code in the trace ("UnknownCommand" for others).
 const char* CommandName(std::uint8_t opcode);
+
+/// Trace lines and dump writes that a thread keeps aside while it works beside another one, so
+/// that they can come out in the order that one thread doing both parts in turn would give.
+class CVlmKeptEffects {
+public:
+    CVlmKeptEffects() = default;
+    CVlmKeptEffects(const CVlmKeptEffects&) = delete;
+    CVlmKeptEffects& operator=(const CVlmKeptEffects&) = delete;
+    /// Does what was kept, in the order it was kept, on the calling thread; then holds nothing.
+    void Release();
+    /// Adds an effect; one that cannot be kept for want of memory is lost, as a failed write is.
+    void Keep(std::function<void()> effect);
+
+private:
+    std::vector<std::function<void()>> m_effects;
+};
+
+/// While one lives, the calling thread's trace lines and what it hands to DoOrKeep go into
+/// `kept` instead of being done; what is never released is dropped with `kept`.
+class CVlmKeepEffects {
+public:
+    explicit CVlmKeepEffects(CVlmKeptEffects& kept);
+    ~CVlmKeepEffects();
+    CVlmKeepEffects(const CVlmKeepEffects&) = delete;
+    CVlmKeepEffects& operator=(const CVlmKeepEffects&) = delete;
+
+private:
+    CVlmKeptEffects* m_outer;
+};
+
+/// Does `effect` (a diagnostic write) now, or keeps it where the calling thread keeps its effects.
+void DoOrKeep(std::function<void()> effect);
+
 /// Names the calling thread in the log ("TORVA", "MELDANOR").
 bool SetThreadTraceName(const char* name);
 void ClearThreadTraceName();
