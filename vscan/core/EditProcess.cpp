@@ -283,7 +283,8 @@ void CVlmEditImageProcess::SendInnerError() {
 
 bool CVlmEditComplexedImageProcess::EditImage(CVlmImageRaster& image) {
     Trace("CVlmEditComplexedImageProcess::EditImage(CVlmImageRaster &imageRaster) start");
-    // The filter keeps each side's state apart, so the sides of one piece may run at once.
+    // The filter keeps each side's state apart, so the sides of one piece may run at once; what
+    // the back traces and dumps still comes out after the front's, as if they ran in turn.
     if (!m_BackThread) m_BackThread = std::make_unique<CVlmSideThread>("MELDANOR");
     CVlmImageRaster back;
     if (!m_FilterObject->Separate(image, back, m_BackThread.get())) return false;
