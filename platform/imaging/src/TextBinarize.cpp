@@ -70,6 +70,20 @@ constexpr int kSmallAmongQuarters = 4;
 constexpr int kSmallLineHalfShare = 700;  // 68 %
 constexpr int kFaintLine = 300;           // 29 %
 constexpr int kDarkLine = 768;            // 75 %
+// In the smallest print strokes are mostly thinner than a pixel, and the optics' blur leaves
+// them paler than the darkest ink of their line, most of all the thinnest strokes, the dots of i
+// and the strokes of a coloured stamp: the share of the ink above would trim them like the rims
+// of darker strokes. A pixel that is the darkest of its stretch of the row (within
+// `kCoreReach` pixels, by `kCoreShare`) and lies under no ink much darker than itself in the row
+// above (at most `kUnderDarker` of its own) is the core of such a stroke: it needs only
+// `kSmallCoreAboveShare` of that share. A rim lies beside a darker core, the row below a stroke
+// under it. The rule sets in below the scale `kCoreFromScale` and holds in full from that of
+// 200 dpi down.
+constexpr int kCoreReach = 2;
+constexpr int kCoreShare = 819;            // 80 %
+constexpr int kUnderDarker = 1843;         // 180 %
+constexpr int kSmallCoreAboveShare = 819;  // 80 %
+constexpr int kCoreFromScale = 250;
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -173,6 +187,9 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_groupActive.assign(groups, 0);
     m_groupWorked.assign(groups, 0);
     m_groupNeed.assign(groups, 0);
+    m_groupCoreNeed.assign(groups, 0);
+    m_ownAbove.assign(n, 0);
+    m_workedAbove.assign(groups, 0);
     m_dark.assign(n + 1, 0);
     m_above.assign((m_contextSlots + 1) * n, 0);
     m_scratch.assign((n + 7) / 8, 0);
@@ -213,6 +230,8 @@ void TextBinarizer::SetScale(int dpi) {
     m_weakNoise = 4 * kWeakNoise + (kSmallWeakNoiseQuarters - 4 * kWeakNoise) * small / 100;
     m_strongNoise = 4 * kStrongNoise + (kSmallStrongNoiseQuarters - 4 * kStrongNoise) * small / 100;
     m_lineHalf = kHalfShare + (kSmallLineHalfShare - kHalfShare) * small / 100;
+    const int core = std::clamp((kCoreFromScale - dpi) * 100 / (kCoreFromScale - 200), 0, 100);
+    m_coreAboveShare = kShare - (kShare - kSmallCoreAboveShare) * core / 100;
     m_aboveShare = kLargeAboveShare + (kAboveShare - kLargeAboveShare) * small / 100;
     m_paleAboveShare =
         kLargePaleAboveShare + (kPaleAboveShare - kLargePaleAboveShare) * small / 100;
@@ -357,6 +376,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     // the ink near it, and at least the far share of the ink along the row and the above share
     // of the ink of the rows above; all three per group.
     const int groups = (n + kPool - 1) / kPool;
+    const bool coreRule = m_coreAboveShare < kShare;
     for (int i = 0; i < groups; ++i) {
         if (!m_groupWorked[i]) continue;
         const int block = i / kBlock;
@@ -366,8 +386,14 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         const std::int64_t above =
             inked ? ShareOfInk(m_inkAbove[block], m_paleAboveShare, m_aboveShare)
                   : static_cast<std::int64_t>(m_inkAbove[block]) * kAboveShare;
-        m_groupNeed[i] = std::max({ShareOfInk(m_groupCore[i], kPaleHalfShare, m_half) + 1,
-                                   ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare), above});
+        const std::int64_t half = ShareOfInk(m_groupCore[i], kPaleHalfShare, m_half) + 1;
+        const std::int64_t far = ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare);
+        m_groupNeed[i] = std::max({half, far, above});
+        // The core of a pale stroke (PaleCore) asks less of the ink above, but only in a row with
+        // ink of its own: ink from the back of the sheet keeps the full share.
+        if (coreRule)
+            m_groupCoreNeed[i] = inked ? std::max({half, far, above * m_coreAboveShare / kShare})
+                                       : std::numeric_limits<std::int64_t>::max();
     }
     int x = 0;
     while (x < n) {
@@ -413,11 +439,16 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         if (upright)
             for (int k = start; k < end; ++k) own = std::max(own, m_own[k]);
         const int lineHalf = own >= kFaintLine && own < kDarkLine ? m_lineHalf : m_half;
+        // Below the share of the ink above, the core of a pale stroke may still be ink.
+        const bool pale = coreRule && ink && !upright;
         for (int k = start; k < end; ++k) {
             const std::int64_t mine = static_cast<std::int64_t>(m_own[k]) * kShare;
             const bool stroke = ink && (upright ? mine > static_cast<std::int64_t>(own) * lineHalf
                                                 : mine >= m_groupNeed[k / kPool]);
-            if (stroke || grey[k] < m_floor) set(k);
+            if (stroke || grey[k] < m_floor)
+                set(k);
+            else if (pale && mine >= m_groupCoreNeed[k / kPool] && PaleCore(k))
+                set(k);
         }
     }
 }
@@ -502,6 +533,25 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
                 bits[k >> 3] &= static_cast<std::uint8_t>(~bit);
         }
     }
+}
+
+bool TextBinarizer::PaleCore(int x) const {
+    const int n = m_width;
+    const std::int64_t own = m_own[x];
+    const int nearest = *std::max_element(&m_own[std::max(0, x - kCoreReach)],
+                                          &m_own[std::min(n, x + kCoreReach + 1)]);
+    if (own * kShare < static_cast<std::int64_t>(nearest) * kCoreShare) return false;
+    // The row above is paper where it was not worked out: its darkness there is older.
+    auto above = [&](int at) { return m_workedAbove[at / kPool] ? m_ownAbove[at] : 0; };
+    const int over = std::max({above(std::max(0, x - 1)), above(x), above(std::min(n - 1, x + 1))});
+    return static_cast<std::int64_t>(over) * kShare <= own * kUnderDarker;
+}
+
+void TextBinarizer::KeepRowAbove() {
+    // The own darkness of the row just judged, and which of its groups were worked out, become
+    // those of the row above; the next row writes its own over what the one before held.
+    std::swap(m_own, m_ownAbove);
+    std::swap(m_groupWorked, m_workedAbove);
 }
 
 bool TextBinarizer::HeldFromAbove(int start, int end) const {
@@ -605,6 +655,7 @@ void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     if (m_findScale) FollowScale();
     EstimatePaper(grey);
     Decide(grey, bits);
+    KeepRowAbove();
     DecideLong(bits);
     DecideReverse(grey, bits);
     Remember();

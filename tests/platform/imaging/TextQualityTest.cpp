@@ -126,17 +126,17 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"coffee and water stains", 94, 0},
                      {"blotches darker than the ink", 92, 0},
                      {"faded and broken strokes", 84.5, 0},
-                     {"very thin strokes", 85.5, 0},
+                     {"very thin strokes", 86.5, 0},
                      {"ink from the back", 92, 0},
                      {"yellowed paper", 93.5, 0},
                      {"grey paper", 92.5, 0},
                      {"coloured paper", 93, 0},
-                     {"small print and headings", 87, 0},
-                     {"a stamp over text", 92.5, 1},
+                     {"small print and headings", 88, 0},
+                     {"a stamp over text", 93, 1},
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 90, 27},
                  },
-                 151);
+                 81);
 }
 
 TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {

@@ -86,6 +86,8 @@ private:
     void DecideLong(std::uint8_t* bits);
     void DecideReverse(const std::uint8_t* grey, std::uint8_t* bits);
     bool HeldFromAbove(int start, int end) const;
+    bool PaleCore(int x) const;
+    void KeepRowAbove();
     std::uint8_t* Candidates();
     void Remember();
 
@@ -93,8 +95,9 @@ private:
     // Without a resolution given, the reaches that follow the size of the print (the closing,
     // the edge reach and the rows a thin upright line must go on for) and the shares that follow
     // it (the weak share, what a narrow run among darker ink needs, the half share of upright
-    // lines, how far the shares rise over the paper's noise, the shares of the ink above) come from
-    // the spacing of the lines in the rows just above (FollowScale), row by row.
+    // lines, how far the shares rise over the paper's noise, the shares of the ink above, what the
+    // core of a pale stroke needs of them) come from the spacing of the lines in the rows just
+    // above (FollowScale), row by row.
     bool m_findScale;
     LineSpacing m_spacing;
     int m_closing;  // half width of the grey closing, pixels
@@ -107,6 +110,7 @@ private:
     int m_amongNeed;  // what the deepest pixel of a narrow run among darker ink must reach
     int m_lineHalf;   // the half share of an upright line of middling darkness
     int m_aboveShare, m_paleAboveShare;  // the shares of the ink of the rows above
+    int m_coreAboveShare;                // what of them the core of a pale stroke needs
     int m_weakNoise, m_strongNoise;      // quarters of the paper's noise that the shares rise to
     int m_noisyWeak = 0, m_noisyStrong = 0;  // the most that the noise may raise them to
     int m_rowWeak = 0, m_rowStrong = 0;      // the same for the row being judged, over its noise
@@ -119,6 +123,8 @@ private:
     // What a pixel of each group must reach to be black within a run of ink: its own darkness
     // times `kShare` (Decide).
     std::vector<std::int64_t> m_groupNeed;
+    // The same for the core of a pale stroke, where the scale asks for it (PaleCore).
+    std::vector<std::int64_t> m_groupCoreNeed;
     // What may be ink in each of the last `m_contextSlots` rows (1 a pixel), the newest at
     // `m_newest`, and a slot more for the row being judged; `m_seen` of them hold rows, and the
     // last `m_context` of them count.
@@ -135,6 +141,10 @@ private:
     // The darkest ink of the rows above each pixel, fading by `m_aboveStep` a row.
     int m_aboveRows = 0, m_aboveStep = 0;
     std::vector<int> m_inkAbove;
+    // The own darkness of the pixels of the row above and which of its groups were worked out;
+    // the darkness of the others is older (KeepRowAbove).
+    std::vector<int> m_ownAbove;
+    std::vector<std::uint8_t> m_workedAbove;
     // How many rows on end each pixel has been as dark as a rule.
     int m_ruleThickness = 0;
     std::vector<std::uint8_t> m_ruleRows;
