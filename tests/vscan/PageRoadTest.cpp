@@ -114,6 +114,34 @@ Window ResamplingWindow(int xres, int yres, int ulx, int uly, int width, int len
     return w;
 }
 
+TEST(Resampling, AWindowOnASheetsEdgeOffTheLineGridStartsOnTheSheet) {
+    // The driver's window starts 472/1200 inch above the sheet, 78 2/3 lines at 200 dpi: line 78
+    // is two thirds background, line 79 is the sheet's first. A re-sampling window from the
+    // sheet's top edge starts with line 79; at 300 dpi the edge lies on the grid, on line 118.
+    constexpr std::uint8_t kRoller = 8, kPaper = 240;
+    for (const int dpi : {200, 300}) {
+        SCOPED_TRACE(dpi);
+        const int sheetTop = dpi == 200 ? 79 : 118;
+        Driver driver;
+        driver.device.sheet = [sheetTop](int, int y, int) {
+            return y < sheetTop ? kRoller : kPaper;
+        };
+        driver.Setup(0, false, 0, true);
+        Window w;
+        w.xres = w.yres = dpi;
+        w.uly = -472;
+        w.length = 2400;
+        ASSERT_EQ(driver.SetWindow(w), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        ASSERT_EQ(driver.SetWindow(ResamplingWindow(dpi, dpi, 0, 0, 10200, 1200)), 0);
+        ASSERT_EQ(driver.Resample(0xC3, 0), 0);
+        const Bytes page = driver.ReadPage();
+        const int width = 10200 * dpi / 1200;
+        ASSERT_EQ(page.size(), static_cast<std::size_t>(width) * dpi);
+        EXPECT_EQ(std::count(page.begin(), page.begin() + width, kRoller), 0) << "first line";
+    }
+}
+
 TEST(Resampling, AFrontStillArrivingComesOutAsTheKeptPageDoes) {
     // The first RESCAN of a batch finds the front still arriving (no command has taken its
     // pieces in yet) and re-samples it piece by piece; a second RESCAN re-samples the kept page

@@ -18,9 +18,14 @@ CVlmFilter::CVlmCutOut CVlmFilter::MakeCutOut(const CVlmImageRaster& image, bool
     const W& drv = set.Window(DRIVER, side);
     const W& res = set.Window(RESAMPLING, side);
     const int dx = drv.GetField(W::XAxisResolution), dy = drv.GetField(W::YAxisResolution);
-    // The offset of the re-sampling window in the driver's, in pixels of the driver's window.
+    // The offset of the re-sampling window in the driver's, in pixels of the driver's window: the
+    // first pixel whose centre lies inside the re-sampling window, so that a window that starts
+    // on a sheet's edge off this resolution's grid takes in no line or column that is mostly the
+    // background before it.
     auto offset = [divisor](std::int32_t from, std::int32_t to, int resolution) {
-        return std::max(0, static_cast<int>((std::int64_t{to} - from) * resolution / divisor));
+        const std::int64_t twice = 2 * (std::int64_t{to} - from) * resolution - divisor;
+        const std::int64_t step = 2 * std::int64_t{divisor};
+        return std::max(0, static_cast<int>(twice >= 0 ? (twice + step - 1) / step : 0));
     };
     CVlmCutOut cut;
     // The driver's own sizes: the sensor margin narrows only the collected raw line.

@@ -97,19 +97,6 @@ struct MeasuredPage {
     std::int32_t left, top, width, height, lineWidth;
 };
 
-/// The pixel line at an edge of the sheet, `at` pixels from the image's origin: the first pixel
-/// whose centre lies on or past it. A pixel belongs to the sheet when its centre does, so that an
-/// edge off the pixel grid takes in no pixel that is mostly background, and the pixels of the
-/// sheet are those from its start edge up to, not including, its end edge.
-std::int32_t EdgePixel(const sdk::SDKRatC& at) {
-    std::int64_t n = at.Numerator(), d = at.Denominator();
-    if (d < 0) n = -n, d = -d;
-    // ceil(n / d - 1/2), in whole numbers
-    const std::int64_t above = 2 * n - d, step = 2 * d;
-    const std::int64_t pixel = above >= 0 ? (above + step - 1) / step : -(-above / step);
-    return static_cast<std::int32_t>(pixel);
-}
-
 /// The detected rectangle in pixels, moved down by the top margin the scanner keeps. The margin
 /// and the sheet's place below it are added before they become pixels: apart, each would lose
 /// its fraction of a line, and the page would begin above the sheet.
@@ -119,10 +106,10 @@ MeasuredPage MeasureDetectedArea(MirvaDriverC& d, std::int32_t xRes, std::int32_
     const sdk::SDKRatC top = (found.y + d.pM->m_HardPaperSizeDetect.v[1]) * ry;
     const sdk::SDKRatC left = found.x * rx;
     MeasuredPage p{};
-    p.top = EdgePixel(top);
-    p.left = EdgePixel(left);
-    p.width = EdgePixel(left + found.width * rx) - p.left;
-    p.height = EdgePixel(top + found.length * ry) - p.top;
+    p.top = model::SheetEdgePixel(top);
+    p.left = model::SheetEdgePixel(left);
+    p.width = model::SheetEdgePixel(left + found.width * rx) - p.left;
+    p.height = model::SheetEdgePixel(top + found.length * ry) - p.top;
     const model::InquiryInfo* inquiry = d.Inquiry();
     p.lineWidth = inquiry && inquiry->basicXResolution
                       ? static_cast<std::int32_t>(std::int64_t{inquiry->windowWidth} * xRes /

@@ -1,4 +1,5 @@
-// Quarter turns of points and rectangles within a page, and rationals cut to 16-bit terms.
+// Quarter turns of points and rectangles within a page, rationals cut to 16-bit terms, and the
+// pixel line at a sheet's edge.
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,14 @@ sdk::SDKRatC LimitRational16(std::int32_t numerator, std::int32_t denominator) {
 
 void RationalTo16(sdk::SDKRatC* out, sdk::SDKRatC value) {
     *out = LimitRational16(value.Numerator(), value.Denominator());
+}
+
+std::int32_t SheetEdgePixel(const sdk::SDKRatC& at) {
+    std::int64_t n = at.Numerator(), d = at.Denominator();
+    if (d < 0) n = -n, d = -d;
+    // ceil(n / d - 1/2) in whole numbers
+    const std::int64_t above = 2 * n - d, step = 2 * d;
+    return static_cast<std::int32_t>(above >= 0 ? (above + step - 1) / step : -(-above / step));
 }
 
 void RotateRationalPoint(const RationalSize* page, RationalPoint* point, int degrees) {

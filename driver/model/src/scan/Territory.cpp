@@ -114,8 +114,11 @@ TerritoryLimits DetectedLimits(SDKDriverC& driver, std::int32_t dpi, std::int32_
                                std::int32_t degrees) {
     const DetectedArea& detected = driver.pM->CurrentDetectedArea;
     const sdk::SDKRatC R(dpi);
-    const LONG left = T(detected.x * R), top = T(detected.y * R);
-    const LONG width = T(detected.width * R), length = T(detected.length * R);
+    // The sheet's pixels: at a resolution whose grid its edges miss, the lines at its edges are
+    // mostly background on one side and paper on the other.
+    const LONG left = SheetEdgePixel(detected.x * R), top = SheetEdgePixel(detected.y * R);
+    const LONG width = SheetEdgePixel((detected.x + detected.width) * R) - left;
+    const LONG length = SheetEdgePixel((detected.y + detected.length) * R) - top;
     TerritoryLimits limits;
     limits.image = {left, top, left + width, top + length};
     limits.trueImage = limits.image;

@@ -115,4 +115,33 @@ TEST_F(SizeNotice, AWhiteSheetIsCutOutWithoutTheBackgroundAroundIt) {
     }
 }
 
+TEST_F(SizeNotice, TheDetectedSheetStartsOnItsFirstPixelAtEachResolution) {
+    // The letter sheet lies 4/1200 inch inside the scanner's line and 2/1200 inch below the top
+    // of its window: on the 300 dpi grid, but two thirds into the first column and a third into
+    // the first line at 200 dpi. Its pixels, which the window of a re-read of the kept page
+    // follows, start with the first whose centre lies on it.
+    const struct {
+        std::int32_t dpi, left, width, length;
+    } cases[] = {{300, 1, 2550, 3300}, {200, 1, 1700, 2200}};
+    driver.Set("TagAutoSize", 1);
+    model::DetectedArea& found = driver.pM->CurrentDetectedArea;
+    found.x = sdk::SDKRatC(4, 1200);
+    found.y = sdk::SDKRatC(2, 1200);
+    found.width = sdk::SDKRatC(10200, 1200);
+    found.length = sdk::SDKRatC(13200, 1200);
+    found.bValid = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        driver.CurrentSideArea() = {0, 0, c.width, c.length, c.dpi, c.dpi, true, false};
+        model::PagePixelRecord area{10208 * c.dpi / 1200, 16800 * c.dpi / 1200, c.width, c.length};
+        model::ImageTerritory territory;
+        driver.model::SDKDriverC::ImageTerritoryPLUS_Margin(&territory, &area, 0, false, c.dpi, 0,
+                                                            false);
+        EXPECT_EQ(territory.TrueImageXPositionPLUS, c.left);
+        EXPECT_EQ(territory.TrueImageYPositionPLUS, 0);
+        EXPECT_EQ(territory.TrueImageWidthPLUS, c.width);
+        EXPECT_EQ(territory.TrueImageLengthPLUS, c.length);
+    }
+}
+
 }  // namespace
