@@ -52,6 +52,23 @@ constexpr int kPaleAboveShare = 200;  // 20 %
 // to the other. The show-through between lines is still far paler than either.
 constexpr int kLargeAboveShare = 400;      // 39 %
 constexpr int kLargePaleAboveShare = 150;  // 15 %
+// Paper brighter than the scanner's white comes out flat at the top level, its grain and the palest
+// part of the rims of strokes on it cut off: its true level lies above what the page shows, so the
+// edge of a stroke, half way between that paper and the ink, lies nearer the paper than half the
+// ink's darkness. Print of the larger scale shows it plainly (its strokes are wide enough to have
+// a rim), and there the half shares go down towards `kWhiteHalfShare` where most of the paper
+// near a pixel is flat white: no change where `kSomeWhite` of the paper groups within
+// `kWhiteReach` are flat white, the whole change from `kMostWhite` (a group is paper when its
+// level is at least `kPaperLevel`, flat white when its darkest pixel is at the top level too).
+// Tinted, grey and shaded paper keep their grain and their half shares. Below the scale
+// `kWhiteFromScale` nothing changes, from `kWhiteFullScale` everything, linearly between. A faint
+// or middling upright line keeps its half share: it is a stroke about a pixel wide, whose core
+// is as pale as its rims.
+constexpr int kTopLevel = 4 * 255;  // of a group: four times the grey level
+constexpr int kPaperLevel = 1000;
+constexpr int kWhiteHalfShare = 410;               // 40 %
+constexpr int kSomeWhite = 500, kMostWhite = 800;  // in 1/1024 of the paper groups near
+constexpr int kWhiteFromScale = 230, kWhiteFullScale = 280;
 // A run whose core is narrower than an edge needs this many quarters of the strong share when
 // it stands alone, and the second when the ink farther along the row is half as dark again as
 // the run: a speck of dirt lies on paper, a faded stroke among others.
@@ -125,6 +142,7 @@ constexpr int kRuleThickness = 12;  // the thickest rule of a form, 1 mm
 constexpr int kInkReach = 12;
 constexpr int kFarReach = 300;
 constexpr int kGroundReach = 150;
+constexpr int kWhiteReach = 150;
 
 // The paper and the ink levels change slowly along a row: they are estimated on groups of this
 // many pixels and spread back over the pixels.
@@ -190,6 +208,11 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_groupCoreNeed.assign(groups, 0);
     m_ownAbove.assign(n, 0);
     m_workedAbove.assign(groups, 0);
+    const std::size_t blocks = (groups + kBlock - 1) / kBlock;
+    m_blockHalf.assign(blocks, 0);
+    m_blockAbove.assign(blocks, 0);
+    m_countsBefore.assign(blocks + 1, 0);
+    m_groupCounts.assign(groups, 0);
     m_dark.assign(n + 1, 0);
     m_above.assign((m_contextSlots + 1) * n, 0);
     m_scratch.assign((n + 7) / 8, 0);
@@ -203,6 +226,11 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_inkReach = std::max(3, dpi * kInkReach / 300);
     m_farReach = std::max(4, dpi * kFarReach / 300);
     m_groundReach = std::max(4, dpi * kGroundReach / 300);
+    m_whiteReach = std::max(1, dpi * kWhiteReach / (300 * kPool * kBlock));
+    // Shares of the paper groups in a window by a table of reciprocals: none, one ... all of them.
+    m_perPaper.assign((2 * m_whiteReach + 1) * kBlock + 1, 0);
+    for (std::size_t count = 1; count < m_perPaper.size(); ++count)
+        m_perPaper[count] = static_cast<int>((kShare << 16) / count);
     const int scale = m_darkScale;
     m_noisyWeak = kNoisyWeakShare * scale / 100;
     m_noisyStrong = kNoisyStrongShare * scale / 100;
@@ -235,6 +263,8 @@ void TextBinarizer::SetScale(int dpi) {
     m_aboveShare = kLargeAboveShare + (kAboveShare - kLargeAboveShare) * small / 100;
     m_paleAboveShare =
         kLargePaleAboveShare + (kPaleAboveShare - kLargePaleAboveShare) * small / 100;
+    m_whiteWeight =
+        std::clamp((dpi - kWhiteFromScale) * 100 / (kWhiteFullScale - kWhiteFromScale), 0, 100);
 }
 
 void TextBinarizer::MeasureScale() {
@@ -377,6 +407,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     // of the ink of the rows above; all three per group.
     const int groups = (n + kPool - 1) / kPool;
     const bool coreRule = m_coreAboveShare < kShare;
+    HalfShares();
     for (int i = 0; i < groups; ++i) {
         if (!m_groupWorked[i]) continue;
         const int block = i / kBlock;
@@ -384,9 +415,10 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         // dark: the rows below a soft blotch hold less.
         const bool inked = 3 * m_blockFar[block] >= 2 * m_inkAbove[block];
         const std::int64_t above =
-            inked ? ShareOfInk(m_inkAbove[block], m_paleAboveShare, m_aboveShare)
+            inked ? ShareOfInk(m_inkAbove[block], m_paleAboveShare, m_blockAbove[block])
                   : static_cast<std::int64_t>(m_inkAbove[block]) * kAboveShare;
-        const std::int64_t half = ShareOfInk(m_groupCore[i], kPaleHalfShare, m_half) + 1;
+        const std::int64_t half =
+            ShareOfInk(m_groupCore[i], kPaleHalfShare, m_blockHalf[block]) + 1;
         const std::int64_t far = ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare);
         m_groupNeed[i] = std::max({half, far, above});
         // The core of a pale stroke (PaleCore) asks less of the ink above, but only in a row with
@@ -438,7 +470,9 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         int own = 0;
         if (upright)
             for (int k = start; k < end; ++k) own = std::max(own, m_own[k]);
-        const int lineHalf = own >= kFaintLine && own < kDarkLine ? m_lineHalf : m_half;
+        const int lineHalf = own < kFaintLine  ? m_half
+                             : own < kDarkLine ? m_lineHalf
+                                               : m_blockHalf[(start + end) / 2 / (kPool * kBlock)];
         // Below the share of the ink above, the core of a pale stroke may still be ink.
         const bool pale = coreRule && ink && !upright;
         for (int k = start; k < end; ++k) {
@@ -450,6 +484,56 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             else if (pale && mine >= m_groupCoreNeed[k / kPool] && PaleCore(k))
                 set(k);
         }
+    }
+}
+
+void TextBinarizer::HalfShares() {
+    const int blocks = static_cast<int>(m_blockHalf.size());
+    const int whiteHalf = m_half + (kWhiteHalfShare - m_half) * m_whiteWeight / 100;
+    if (whiteHalf >= m_half) {
+        std::fill(m_blockHalf.begin(), m_blockHalf.end(), m_half);
+        std::fill(m_blockAbove.begin(), m_blockAbove.end(), m_aboveShare);
+        return;
+    }
+    const int groups = static_cast<int>(m_groupLevel.size());
+    const std::uint8_t* const worked = m_groupWorked.data();
+    if (std::find(worked, worked + groups, 1) == worked + groups) return;
+    // How many groups before each block are paper (the low half of a count) and how many of
+    // those are flat white (the high half): a row has fewer than 2^16 groups.
+    const int* const level = m_groupLevel.data();
+    const int* const dark = m_groupDark.data();
+    int* const counts = m_groupCounts.data();
+    for (int i = 0; i < groups; ++i) {
+        const int paper = level[i] >= kPaperLevel;
+        counts[i] = paper + ((paper & static_cast<int>(dark[i] >= kTopLevel)) << 16);
+    }
+    int* const before = m_countsBefore.data();
+    const int whole = groups / kBlock;
+    static_assert(kBlock == 4, "a block is four groups");
+    for (int b = 0; b < whole; ++b) {
+        const int* const c = counts + b * kBlock;
+        before[b + 1] = before[b] + ((c[0] + c[1]) + (c[2] + c[3]));
+    }
+    if (whole < blocks) {
+        before[blocks] = before[whole];
+        for (int i = whole * kBlock; i < groups; ++i) before[blocks] += counts[i];
+    }
+    // Only the blocks with groups to work out need their shares. Flat white paper asks the share
+    // of the ink above of the larger scale too, however near the scale is to the smaller one.
+    const int whiteAbove = std::min(m_aboveShare, kLargeAboveShare);
+    for (int b = 0; b < blocks; ++b) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, worked + b * kBlock, std::min(kBlock, groups - b * kBlock));
+        if (four == 0) continue;
+        const int near =
+            before[std::min(blocks, b + m_whiteReach + 1)] - before[std::max(0, b - m_whiteReach)];
+        const int share = static_cast<int>(
+            (static_cast<std::int64_t>(near >> 16) * m_perPaper[near & 0xFFFF]) >> 16);
+        const int weight =
+            std::clamp((share - kSomeWhite) * kShare / (kMostWhite - kSomeWhite), 0, kShare);
+        m_blockHalf[b] = m_half - (m_half - whiteHalf) * weight / kShare;
+        m_blockAbove[b] =
+            m_aboveShare - (m_aboveShare - whiteAbove) * weight / kShare * m_whiteWeight / 100;
     }
 }
 

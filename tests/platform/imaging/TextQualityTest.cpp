@@ -102,19 +102,19 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost)
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
-                     {"light falling off and a fold", 95, 0},
-                     {"coffee and water stains", 94, 0},
-                     {"blotches darker than the ink", 93, 0},
+                     {"light falling off and a fold", 95.5, 0},
+                     {"coffee and water stains", 96, 0},
+                     {"blotches darker than the ink", 95, 0},
                      {"faded and broken strokes", 86, 0},
                      {"very thin strokes", 90, 0},
-                     {"ink from the back", 93, 0},
+                     {"ink from the back", 94.5, 0},
                      {"yellowed paper", 95.5, 0},
                      {"grey paper", 95.5, 0},
                      {"coloured paper", 96, 0},
                      {"small print and headings", 94, 0},
-                     {"a stamp over text", 93, 0},
-                     {"a photo beside text", 93.5, 0},
-                     {"pencil notes", 92.5, 0},
+                     {"a stamp over text", 95.5, 0},
+                     {"a photo beside text", 95.5, 0},
+                     {"pencil notes", 94.5, 0},
                  },
                  11);
 }
@@ -134,7 +134,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"small print and headings", 88, 0},
                      {"a stamp over text", 93, 1},
                      {"a photo beside text", 94, 0},
-                     {"pencil notes", 90, 27},
+                     {"pencil notes", 90.5, 27},
                  },
                  81);
 }

@@ -85,6 +85,7 @@ private:
     void EstimateGround();
     void DecideLong(std::uint8_t* bits);
     void DecideReverse(const std::uint8_t* grey, std::uint8_t* bits);
+    void HalfShares();
     bool HeldFromAbove(int start, int end) const;
     bool PaleCore(int x) const;
     void KeepRowAbove();
@@ -105,6 +106,8 @@ private:
     int m_edgeReach;
     int m_inkReach, m_farReach;  // half widths of the windows that find the ink near a pixel
     int m_groundReach;           // half width of the stretch that tells a dark ground
+    int m_whiteReach;            // blocks either side that tell whether the paper is flat white
+    int m_whiteWeight = 0;       // percent of the change that flat white paper makes at the scale
     int m_weak, m_strong, m_floor, m_half;  // in 1/1024 of the paper; m_floor a grey level
     int m_darkScale;                        // percent the darkness setting puts on the shares
     int m_amongNeed;  // what the deepest pixel of a narrow run among darker ink must reach
@@ -125,6 +128,10 @@ private:
     std::vector<std::int64_t> m_groupNeed;
     // The same for the core of a pale stroke, where the scale asks for it (PaleCore).
     std::vector<std::int64_t> m_groupCoreNeed;
+    // The half share and the share of the ink above of each block of groups, lower where most
+    // of the paper near it is flat white (HalfShares); beside them, how many groups before each
+    // block are paper and flat white paper, and 2^26 over each count of paper groups.
+    std::vector<int> m_blockHalf, m_blockAbove, m_groupCounts, m_countsBefore, m_perPaper;
     // What may be ink in each of the last `m_contextSlots` rows (1 a pixel), the newest at
     // `m_newest`, and a slot more for the row being judged; `m_seen` of them hold rows, and the
     // last `m_context` of them count.
