@@ -212,7 +212,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_blockHalf.assign(blocks, 0);
     m_blockAbove.assign(blocks, 0);
     m_countsBefore.assign(blocks + 1, 0);
-    m_groupCounts.assign(groups, 0);
+    m_groupCounts.assign(blocks * kBlock, 0);
     m_dark.assign(n + 1, 0);
     m_above.assign((m_contextSlots + 1) * n, 0);
     m_scratch.assign((n + 7) / 8, 0);
@@ -504,26 +504,25 @@ void TextBinarizer::HalfShares() {
     const int* const dark = m_groupDark.data();
     int* const counts = m_groupCounts.data();
     for (int i = 0; i < groups; ++i) {
-        const int paper = level[i] >= kPaperLevel;
-        counts[i] = paper + ((paper & static_cast<int>(dark[i] >= kTopLevel)) << 16);
+        const int paper = level[i] >= kPaperLevel ? 1 : 0;
+        counts[i] = paper + (dark[i] >= kTopLevel ? paper << 16 : 0);
     }
     int* const before = m_countsBefore.data();
-    const int whole = groups / kBlock;
     static_assert(kBlock == 4, "a block is four groups");
-    for (int b = 0; b < whole; ++b) {
-        const int* const c = counts + b * kBlock;
-        before[b + 1] = before[b] + ((c[0] + c[1]) + (c[2] + c[3]));
-    }
-    if (whole < blocks) {
-        before[blocks] = before[whole];
-        for (int i = whole * kBlock; i < groups; ++i) before[blocks] += counts[i];
+    for (int b = 0; b < blocks; ++b) {
+        const int* const c = counts + b * kBlock;  // whole blocks: the last one is padded
+        before[b + 1] = before[b] + (c[0] + c[1]) + (c[2] + c[3]);
     }
     // Only the blocks with groups to work out need their shares. Flat white paper asks the share
     // of the ink above of the larger scale too, however near the scale is to the smaller one.
     const int whiteAbove = std::min(m_aboveShare, kLargeAboveShare);
     for (int b = 0; b < blocks; ++b) {
+        const int first = b * kBlock;
         std::uint32_t four = 0;
-        std::memcpy(&four, worked + b * kBlock, std::min(kBlock, groups - b * kBlock));
+        if (first + kBlock <= groups)
+            std::memcpy(&four, worked + first, sizeof four);
+        else
+            for (int i = first; i < groups; ++i) four |= worked[i];
         if (four == 0) continue;
         const int near =
             before[std::min(blocks, b + m_whiteReach + 1)] - before[std::max(0, b - m_whiteReach)];
