@@ -255,6 +255,7 @@ void SDKDriverC::EndFilterRun(FilterRun& run) {
         }
         run.filterBegun = false;
     }
+    ReleaseKeptLibraries();
     run.library.reset();
     run.DropPageImages();
 }

@@ -62,7 +62,10 @@ CImageInfo* FilterProcess::Binarize(CImageInfo* image, FLTPARAM* page, std::uint
         try {
             FilterPassObjects& pass = Pass(page->FilterIndex);
             auto& slot = which ? pass.m_cfBinOcr : pass.m_cfBin;
-            if (!slot) slot = MakeBinarizer(*source, view);
+            if (!slot) {
+                slot = MakeBinarizer(*source, view);
+                m_keptLibraries.Keep(slot->GetHandle());
+            }
             Image bits = NewImage(source->Width(), source->Height(), 1, page->TrueSamplesPerPixel,
                                   static_cast<int>(LINE_ORDER));
             bits->SetResolution(source->XResolution(), source->YResolution());

@@ -11,7 +11,9 @@
 #include "VlmClassLib/DriverLog.h"
 #include "VlmClassLib/Histogram.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace vlm::filter {
 
@@ -43,6 +45,26 @@ void FilterPassObjects::DeleteAll() {
     DeleteTraced(m_cfAvgFilter, "m_cfAvgFilter");
     DeleteTraced(m_cfAddon, "m_cfAddon");
     DeleteTraced(m_cfShading, "m_cfShading");
+}
+
+void KeptLibraries::Keep(HMODULE module) {
+    if (!module || std::find(m_modules.begin(), m_modules.end(), module) != m_modules.end()) return;
+    // A module handle is an address inside the module: this takes a reference without looking
+    // for the file again.
+    HMODULE held = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                              reinterpret_cast<LPCWSTR>(module), &held))
+        return;
+    try {
+        m_modules.push_back(held);
+    } catch (const std::bad_alloc&) {
+        ::FreeLibrary(held);
+    }
+}
+
+void KeptLibraries::Release() {
+    for (HMODULE module : m_modules) ::FreeLibrary(module);
+    m_modules.clear();
 }
 
 FilterProcess::FilterProcess() = default;

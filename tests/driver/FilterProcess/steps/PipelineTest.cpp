@@ -571,6 +571,27 @@ TEST(BlankPages, AreJudgedByTheirDarkPixelsAndEveryJudgementIsLogged) {
     vlm::SetDriverLog(nullptr, nullptr);
 }
 
+TEST(Binarize, TheTableBinarisersLibraryStaysLoadedFromPageToPageUntilReleased) {
+    // Each page is a pass of its own and makes its binariser anew; its library must not be
+    // loaded, searched for and started again for every page.
+    ASSERT_EQ(::GetModuleHandleA("ToneMap_Ex.dll"), nullptr);
+    rig::TestDriver driver;
+    FLTPARAM page = Page(64, 8, 8, 1);
+    page.TrueBitsPerSample = 1;
+    page.ScannerState |= kStateTextEnhanceBinarize;
+    page.TextEnhancedMode = 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        driver.BeginFilterProcess(&page);
+        std::unique_ptr<CImageInfo> out(
+            driver.Binarize(Noise(64, 8, 8, 1).release(), &page, 3, nullptr, 0));
+        driver.EndFilterProcess();
+        ASSERT_TRUE(out);
+        EXPECT_NE(::GetModuleHandleA("ToneMap_Ex.dll"), nullptr) << pass;
+    }
+    driver.ReleaseKeptLibraries();
+    EXPECT_EQ(::GetModuleHandleA("ToneMap_Ex.dll"), nullptr);
+}
+
 TEST(Binarize, TextEnhancementPicksTheBinarizerOfItsModeAndRefusesAnUnknownOne) {
     for (int mode : {0, 1, 3}) {
         rig::TestDriver driver;

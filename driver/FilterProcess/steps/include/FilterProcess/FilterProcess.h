@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vlm {
 class CFilter;
@@ -68,6 +69,25 @@ struct FilterPassObjects {
     std::unique_ptr<CShading> m_cfShading;
 };
 
+/// References on outside libraries that keep them loaded while they are held: a filter pass
+/// makes its library wrappers anew, and a library that no wrapper holds between two pages would
+/// be loaded again, searched for and started, for every page.
+class KeptLibraries {
+public:
+    KeptLibraries() = default;
+    ~KeptLibraries() { Release(); }
+    KeptLibraries(const KeptLibraries&) = delete;
+    KeptLibraries& operator=(const KeptLibraries&) = delete;
+    /// Takes a reference on the loaded library `module` unless one is held already; without
+    /// memory for it nothing is kept. Never throws.
+    void Keep(HMODULE module);
+    /// Gives every reference back.
+    void Release();
+
+private:
+    std::vector<HMODULE> m_modules;
+};
+
 class FilterProcess {
 public:
     FilterProcess();
@@ -78,6 +98,9 @@ public:
     // ---- the pass and the pipelines ----
     virtual void BeginFilterProcess(FLTPARAM* page);
     virtual void EndFilterProcess();
+    /// The libraries of the binarisers that passes made stay loaded until this runs (the filter
+    /// thread's end) or the driver goes.
+    void ReleaseKeptLibraries() { m_keptLibraries.Release(); }
     /// The band steps on one band of the page.
     virtual CImageInfo* BlockFilterProcess(CImageInfo* band, FLTPARAM* page,
                                            std::uint32_t shadingData, CFilterParams* list);
@@ -252,6 +275,7 @@ private:
 
     std::array<FilterPassObjects, 2> m_pass;
     std::unique_ptr<BlankThresholdTable> m_blankThresholds;
+    KeptLibraries m_keptLibraries;
 };
 
 /// A filter pass over a scope: begun when made, ended when `End` runs or the scope goes.
