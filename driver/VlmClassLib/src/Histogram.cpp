@@ -14,28 +14,33 @@ namespace {
 
 constexpr int kMaxBits = 24;
 
-// Counting a long line of one value (flat paper, a grey band) one sample after another makes
-// every increment wait for the one before it. From this many samples on, four tables take turns
-// and are added into the table at the end of the line.
-constexpr std::size_t kTurnsFrom = 1024;
+void CountBytes(std::uint32_t* table, const std::uint8_t* line, std::size_t samples) {
+    for (std::size_t i = 0; i < samples; ++i) ++table[line[i]];
+}
+
+// Counting a page of one value (flat paper, a grey band) one sample after another makes every
+// increment wait for the one before it: four tables take turns over the whole image and are
+// added into the table at its end, and the samples are read four at a time.
 constexpr int kTurns = 4;
 
-void CountBytes(std::uint32_t* table, const std::uint8_t* line, std::size_t samples) {
-    if (samples < kTurnsFrom) {
-        for (std::size_t i = 0; i < samples; ++i) ++table[line[i]];
-        return;
+void CountByteLines(std::uint32_t* table, const std::uint8_t* first, std::size_t pitch, int lines,
+                    std::size_t samples) {
+    std::uint32_t turns[kTurns][256] = {};
+    for (int y = lines; y-- > 0;) {
+        const std::uint8_t* line = first + static_cast<std::size_t>(y) * pitch;
+        std::size_t i = 0;
+        for (; i + 4 <= samples; i += 4) {
+            std::uint32_t four;
+            std::memcpy(&four, line + i, sizeof four);
+            ++turns[0][four & 0xFF];
+            ++turns[1][(four >> 8) & 0xFF];
+            ++turns[2][(four >> 16) & 0xFF];
+            ++turns[3][four >> 24];
+        }
+        for (; i < samples; ++i) ++turns[0][line[i]];
     }
-    std::uint32_t turns[kTurns - 1][256] = {};
-    std::size_t i = 0;
-    for (; i + kTurns <= samples; i += kTurns) {
-        ++table[line[i]];
-        ++turns[0][line[i + 1]];
-        ++turns[1][line[i + 2]];
-        ++turns[2][line[i + 3]];
-    }
-    for (; i < samples; ++i) ++table[line[i]];
     for (int value = 0; value < 256; ++value)
-        table[value] += turns[0][value] + turns[1][value] + turns[2][value];
+        table[value] += turns[0][value] + turns[1][value] + turns[2][value] + turns[3][value];
 }
 
 void CountTwelveBitWords(std::uint32_t* table, const std::uint8_t* line, std::size_t samples) {
@@ -89,6 +94,10 @@ void CHistogram::Accumulate(const CImageInfo& image) {
     const std::size_t sampleBytes = m_count == CountTwelveBitWords ? 2 : 1;
     const std::size_t samples =
         std::min(static_cast<std::size_t>(image.Width()), pitch / sampleBytes);
+    if (m_count == CountBytes) {
+        CountByteLines(m_table, image.Buffer(), pitch, image.Height(), samples);
+        return;
+    }
     for (int y = image.Height(); y-- > 0;) m_count(m_table, image.Buffer() + y * pitch, samples);
 }
 

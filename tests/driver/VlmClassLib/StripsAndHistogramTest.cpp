@@ -109,7 +109,7 @@ TEST(Histogram, CountsSamplesOfEachDepth) {
 TEST(Histogram, LongLinesAddEverySampleToWhatTheTableHeld) {
     // Lines as long as a page's, of odd widths, with long runs of one value beside varied ones;
     // counted twice without clearing, every entry holds twice the number of its samples.
-    for (int width : {1023, 1024, 1027, 2481}) {
+    for (int width : {3, 1023, 1024, 1027, 2481}) {
         CImageInfo grey(width, 5, 8, 1, 0);
         for (int y = 0; y < grey.Height(); ++y)
             for (int x = 0; x < width; ++x)
