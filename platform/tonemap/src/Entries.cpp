@@ -12,12 +12,13 @@
 
 namespace {
 
-// A tall area is cut into bands that threads binarise side by side. Each band first reads the
-// rows above it again, as a band of a page does, so it comes out as that part of the whole area
-// would; a band is kept several times longer than those rows, so that reading them again costs
-// little, and there are no more bands than this.
-constexpr int kMaxBands = 4;
-constexpr int kBandPerContext = 4;
+// A tall area is cut into bands that threads binarise side by side, as many as the processor
+// runs threads at once, up to this many. Each band first reads the rows above it again, as a band
+// of a page does, so it comes out as that part of the whole area would; a band is kept at least
+// twice as long as those rows, so that reading them again costs less than the band itself (a page
+// at 300 dpi takes all eight).
+constexpr int kMaxBands = 8;
+constexpr int kBandPerContext = 2;
 
 struct Area {
     const TableBinaSource& src;
