@@ -1,5 +1,7 @@
 #include "imaging/LineSpacing.h"
 
+#include "TextKernels.h"
+
 #include <algorithm>
 #include <array>
 
@@ -49,7 +51,7 @@ void LineSpacing::Add(int ink) {
         // The oldest row leaves, and with it its products with the rows after it.
         const std::int64_t* const oldest = &m_ink[m_newest + 1];
         const std::int64_t old = *oldest;
-        for (int lag = 1; lag <= kLongest; ++lag) m_products[lag] -= old * oldest[lag];
+        kernels::SubtractLaggedProducts(m_products.data(), oldest, old, kLongest);
         m_sum -= old;
         m_squares -= old * old;
         --m_count;
@@ -59,7 +61,7 @@ void LineSpacing::Add(int ink) {
     ++m_count;
     const std::int64_t* const newest = &m_ink[m_newest + kRows];
     const int lags = std::min(kLongest, m_count - 1);
-    for (int lag = 1; lag <= lags; ++lag) m_products[lag] += value * newest[-lag];
+    kernels::AddLaggedProducts(m_products.data(), newest, value, lags);
     m_sum += value;
     m_squares += value * value;
 }

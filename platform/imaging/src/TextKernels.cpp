@@ -571,6 +571,39 @@ int MedianSpreadShare(const int* paper, const int* level, const int* dark, int g
     return median;
 }
 
+void AddLaggedProducts(std::int64_t* products, const std::int64_t* before, std::int64_t value,
+                       int lags) {
+    int lag = 1;
+#if defined(__SSE2__)
+    // Two lags at a time: the values lie in the low halves of their 64-bit lanes, whose
+    // products the unsigned 32-bit multiply makes whole.
+    const __m128i factor = _mm_set1_epi64x(value);
+    for (; lag + 1 <= lags; lag += 2) {
+        // before[-lag - 1] and before[-lag], turned to the order of the lags.
+        const __m128i pair =
+            _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before - lag - 1)),
+                              _MM_SHUFFLE(1, 0, 3, 2));
+        auto* at = reinterpret_cast<__m128i*>(products + lag);
+        _mm_storeu_si128(at, _mm_add_epi64(_mm_loadu_si128(at), _mm_mul_epu32(pair, factor)));
+    }
+#endif
+    for (; lag <= lags; ++lag) products[lag] += value * before[-lag];
+}
+
+void SubtractLaggedProducts(std::int64_t* products, const std::int64_t* after, std::int64_t value,
+                            int lags) {
+    int lag = 1;
+#if defined(__SSE2__)
+    const __m128i factor = _mm_set1_epi64x(value);
+    for (; lag + 1 <= lags; lag += 2) {
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + lag));
+        auto* at = reinterpret_cast<__m128i*>(products + lag);
+        _mm_storeu_si128(at, _mm_sub_epi64(_mm_loadu_si128(at), _mm_mul_epu32(pair, factor)));
+    }
+#endif
+    for (; lag <= lags; ++lag) products[lag] -= value * after[lag];
+}
+
 void MaxOfFours(const int* in, int n, int* out) {
     int b = 0;
 #if defined(__SSE2__)

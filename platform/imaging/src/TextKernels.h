@@ -79,6 +79,15 @@ int MedianSpreadShare(const int* paper, const int* level, const int* dark, int g
 /// (n + 3) / 4 blocks.
 void MaxOfFours(const int* in, int n, int* out);
 
+/// Sums of products of values a lag apart, as the spacing of text lines keeps them over its
+/// rows: for lag 1 .. `lags`, `products[lag]` gains `value` x `before[-lag]` (the values before
+/// the newest, nearest first), or loses `value` x `after[lag]` (the values after the oldest).
+/// Every value lies within 0 .. 2^31 - 1; `products` holds `lags` + 1 entries.
+void AddLaggedProducts(std::int64_t* products, const std::int64_t* before, std::int64_t value,
+                       int lags);
+void SubtractLaggedProducts(std::int64_t* products, const std::int64_t* after, std::int64_t value,
+                            int lags);
+
 /// The paper of every pixel, as `DarknessOfWorkedGroups` spreads the levels of the groups'
 /// centres (0 .. 1020) over the pixels of `n`.
 void PaperOfPixels(const int* level, int n, int* paper);

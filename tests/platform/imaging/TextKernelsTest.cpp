@@ -359,4 +359,27 @@ TEST(TextKernels, WorkedGroupsGetTheDarknessOfTheirPixelsAndTheOthersAreLeftAlon
     }
 }
 
+TEST(TextKernels, LaggedProductsAreThoseOfTheirPlainSums) {
+    // Rows' ink as the spacing of lines keeps it: up to 2^20, with zeros, and the largest value
+    // the kernels take; every count of lags, odd and even, from the middle of a ring.
+    const std::int64_t kLargest = 0x7FFFFFFF;
+    for (int lags : {0, 1, 2, 3, 24, 139, 140}) {
+        std::vector<std::int64_t> ring(2 * 160 + 1);
+        for (std::int64_t& v : ring) v = Next(4) == 0 ? (Next(2) ? 0 : kLargest) : Next(1 << 20);
+        const std::int64_t* middle = ring.data() + 160;
+        for (std::int64_t value :
+             {std::int64_t{0}, std::int64_t{1}, std::int64_t{987654}, kLargest}) {
+            std::vector<std::int64_t> products(lags + 1), want;
+            for (std::int64_t& p : products) p = Next(1 << 30) - (1 << 29);
+            want = products;
+            kernels::AddLaggedProducts(products.data(), middle, value, lags);
+            for (int lag = 1; lag <= lags; ++lag) want[lag] += value * middle[-lag];
+            ASSERT_EQ(products, want) << "adding " << value << " over " << lags << " lags";
+            kernels::SubtractLaggedProducts(products.data(), middle, value, lags);
+            for (int lag = 1; lag <= lags; ++lag) want[lag] -= value * middle[lag];
+            ASSERT_EQ(products, want) << "taking " << value << " over " << lags << " lags";
+        }
+    }
+}
+
 }  // namespace
