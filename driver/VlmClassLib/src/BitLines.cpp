@@ -379,10 +379,16 @@ void SwapWordBytes(Byte* data, std::size_t n) {
     for (std::size_t i = 0; i + 1 < n; i += 2) std::swap(data[i], data[i + 1]);
 }
 
-// A word at a time: a page is megabytes, and byte loops are not vectorised at every level.
+// Sixteen bytes at a time, then a word: a page is megabytes, and byte loops are not vectorised
+// at every level.
 void CopyInverted(Byte* destination, const Byte* source, std::size_t n) {
     if (!destination || !source || n == 0) return;
     std::size_t i = 0;
+    const __m128i ones = _mm_set1_epi8(-1);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_xor_si128(v, ones));
+    }
     for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, source + i, sizeof word);

@@ -2,6 +2,8 @@
 
 #include "FilterProcess/FilterTrace.h"
 
+#include "VlmClassLib/BitLines.h"
+
 #include "VlmClassLib/DriverLog.h"
 #include "VlmClassLib/ImageInfo.h"
 #include "VlmClassLib/ImageRecord.h"
@@ -87,8 +89,10 @@ CImageInfo* PackPage(CImageInfo* image, const FLTPARAM& block) {
     return image;
 }
 
-CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int width, int sync,
-                            int height, int bps, int spp, int order) {
+namespace {
+
+CImageInfo* CopyImageInfo(const std::uint8_t* buffer, std::uint32_t size, int width, int sync,
+                          int height, int bps, int spp, int order, bool* complement) {
     DriverLogF(
         "CreateImageInfo  lpBuffer=0x%08x  dwBufferSize=%d  lWidth=%d  lSync=%d  "
         "lHeight=%d  lBps=%d  lSpp=%d  lRGBOrder=%d",
@@ -115,8 +119,14 @@ CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int 
                           whole ? NewBuffer::Unfilled : NewBuffer::Zeros);
     if (!copied) return image.release();
     if (pitch == static_cast<std::uint32_t>(sync)) {
-        std::memcpy(image->Buffer(), buffer, std::min(size, image->BufferSize()));
+        const std::uint32_t bytes = std::min(size, image->BufferSize());
+        if (*complement && bytes == image->BufferSize())
+            CopyInverted(image->Buffer(), buffer, bytes);
+        else
+            std::memcpy(image->Buffer(), buffer, bytes);
+        *complement = *complement && bytes == image->BufferSize();
     } else {
+        *complement = false;
         DriverLogF("CreateImageInfo adjust sync (pImg->Sync()=%d, lBufSync=%d)", image->Sync(),
                    static_cast<int>(pitch));
         const std::size_t take = std::min<std::size_t>(pitch, Sz(sync));
@@ -125,6 +135,14 @@ CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int 
             std::memcpy(image->Buffer() + i * Sz(sync), buffer + i * pitch, take);
     }
     return image.release();
+}
+
+}  // namespace
+
+CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int width, int sync,
+                            int height, int bps, int spp, int order) {
+    bool complement = false;
+    return CopyImageInfo(buffer, size, width, sync, height, bps, spp, order, &complement);
 }
 
 void ClipToPage(CImageInfo& image, FLTPARAM& block, std::uint32_t flags, int linesBefore) {
@@ -191,7 +209,7 @@ void ApplyBlockResolution(CImageInfo& image, const FLTPARAM& block) {
 }
 
 CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t size,
-                                     const FLTPARAM& block) {
+                                     const FLTPARAM& block, bool normal) {
     if (size < 1) return nullptr;
     const bool pixels = block.Planar == 1;
     const std::int64_t lineBytes =
@@ -204,10 +222,15 @@ CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t siz
     if (height == 0) QX_FILTER_THROW(kErrSoftware);
     // Only whole lines: a partial last line would put the buffer's pitch off.
     const auto whole = static_cast<std::uint32_t>(height * lineBytes);
-    std::unique_ptr<CImageInfo> image(CreateImageInfo(data, whole, block.Width, sync, height,
-                                                      block.BitsPerSample,
-                                                      block.TrueSamplesPerPixel, pixels ? 0 : 1));
+    // The sense FilterImageInfo brings the image to: more than 1 bit sent with 0 for white comes
+    // back to 1 for white. Only a copy of whole buffers is complemented on the way; any other is
+    // left to that step, which then also turns the fill between the lines.
+    bool complement = normal && block.Photo == 0 && block.BitsPerSample != 1;
+    std::unique_ptr<CImageInfo> image(CopyImageInfo(data, whole, block.Width, sync, height,
+                                                    block.BitsPerSample, block.TrueSamplesPerPixel,
+                                                    pixels ? 0 : 1, &complement));
     ApplyBlockResolution(*image, block);
+    if (complement) image->SetInvertedFlag(false);
     return image.release();
 }
 

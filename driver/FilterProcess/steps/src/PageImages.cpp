@@ -26,10 +26,11 @@ constexpr int kErrBufferRead = -4546;
 
 }  // namespace
 
-CImageInfo* CreateImageInfoFromMsg(sdk::SDKMsgDataBaseC* message, const FLTPARAM& page) {
+CImageInfo* CreateImageInfoFromMsg(sdk::SDKMsgDataBaseC* message, const FLTPARAM& page,
+                                   bool normal) {
     if (!message || message->GetSize() < 1) return nullptr;
     return CreateImageInfoFromBytes(message->GetData(),
-                                    static_cast<std::uint32_t>(message->GetSize()), page);
+                                    static_cast<std::uint32_t>(message->GetSize()), page, normal);
 }
 
 CImageInfo* CreateImageInfoFromBuffer(CLargeBuffer& buffer, int width, int sync, int height,

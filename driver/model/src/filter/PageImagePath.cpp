@@ -187,7 +187,8 @@ void SDKDriverC::FilterBandStep(FilterRun& run, sdk::SDKMsgC* message) {
     if (bytes <= 0) return;
     data->SetSize(bytes);
     page.linesReceived += page.LinesFromBytes(bytes);
-    Image band(vlm::filter::CreateImageInfoFromMsg(data, page.block));
+    // Taken in the sense that FilterImageInfo brings it to, complemented as it is copied.
+    Image band(vlm::filter::CreateImageInfoFromMsg(data, page.block, true));
     if (!band) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     owned.reset();
     band.reset(FilterImageInfo(band.release(), &page.block, page->pFrontBackShadingData));

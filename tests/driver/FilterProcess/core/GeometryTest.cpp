@@ -228,6 +228,39 @@ TEST(ImageBuilders, DeriveTheMissingSideAndCopyByTheBuffersPitch) {
     EXPECT_THROW(CreateImageInfoFromBytes(bytes.data(), 35, empty), int);
 }
 
+TEST(ImageBuilders, ANormalImageIsWhatTheSenseStepMakesOfThePlainOne) {
+    // Taken `normal`, a message's image comes as the filter's first step turns the plain one:
+    // grey sent with 0 for white complemented, whatever the line pitch; the rest as it is.
+    const struct {
+        int photo, bps, transferSync;
+        bool complementedOnTheWay;
+    } cases[] = {{0, 8, 12, true}, {0, 8, 10, false}, {1, 8, 12, false}, {0, 1, 4, false}};
+    std::vector<std::uint8_t> bytes(36 * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (const auto& c : cases) {
+        FLTPARAM block = Block();
+        block.Width = c.bps == 1 ? 32 : 10;
+        block.TransferWidthSync = c.transferSync;
+        block.TrueSamplesPerPixel = 1;
+        block.BitsPerSample = c.bps;
+        block.Photo = c.photo;
+        const auto size = static_cast<std::uint32_t>(c.transferSync * 3);
+        std::unique_ptr<CImageInfo> plain(CreateImageInfoFromBytes(bytes.data(), size, block));
+        std::unique_ptr<CImageInfo> normal(
+            CreateImageInfoFromBytes(bytes.data(), size, block, true));
+        ASSERT_TRUE(plain && normal);
+        EXPECT_EQ(normal->IsInverted(), plain->IsInverted() && !c.complementedOnTheWay)
+            << c.photo << " " << c.bps << " " << c.transferSync;
+        for (CImageInfo* image : {plain.get(), normal.get()})
+            if (c.photo == 0 && image->IsInverted() && image->Bps() != 1) image->SetNormal(1);
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(normal->Buffer(), normal->Buffer() + normal->BufferSize()),
+            std::vector<std::uint8_t>(plain->Buffer(), plain->Buffer() + plain->BufferSize()))
+            << c.photo << " " << c.bps << " " << c.transferSync;
+        EXPECT_EQ(normal->IsInverted(), plain->IsInverted());
+    }
+}
+
 TEST(ParameterBlock, DefaultsSwapsAndBandArithmetic) {
     CFltParam p;
     p->Brightness = -3;

@@ -19,9 +19,11 @@ CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int 
                             int height, int bps, int spp, int order);
 
 /// The image of a data message of the scan thread; null for an empty message. -4433 for a block
-/// whose line size or ratios are 0.
+/// whose line size or ratios are 0. `normal`: the image is taken in the sense that
+/// `FilterProcess::FilterImageInfo` brings it to, so that a page of more than 1 bit sent with 0 for
+/// white comes complemented in the same pass as its copy instead of in a pass of its own after.
 CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t size,
-                                     const FLTPARAM& block);
+                                     const FLTPARAM& block, bool normal = false);
 
 /// Clips a band or page to the page: the upper offset (whole pages), XPosition and the centring
 /// of the sensor's valid width, the output width (widened with white when the image is narrower),

@@ -16,8 +16,10 @@ namespace vlm::filter {
 
 class FilterProcess;
 
-/// The image of a data message; null for an empty message.
-CImageInfo* CreateImageInfoFromMsg(sdk::SDKMsgDataBaseC* message, const FLTPARAM& page);
+/// The image of a data message; null for an empty message. `normal` as for
+/// `CreateImageInfoFromBytes`.
+CImageInfo* CreateImageInfoFromMsg(sdk::SDKMsgDataBaseC* message, const FLTPARAM& page,
+                                   bool normal = false);
 /// The image of a whole stored page; a JPEG page is decoded. Null when no image can be made.
 CImageInfo* CreateImageInfoFromPage(CLargeBuffer& buffer, const FLTPARAM& page,
                                     FilterProcess& driver);
