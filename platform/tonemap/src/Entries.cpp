@@ -1,10 +1,10 @@
 // ToneMap_Ex.dll: the text binariser over the source area, written with 1 for white.
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "imaging/TextBinarize.h"
@@ -63,34 +63,41 @@ int BandsOf(const TableBinaSource& src, int level) {
     return std::clamp(std::min(byLength, threads), 1, kMaxBands);
 }
 
+/// The bands `from` .. `to` - 1 of `bands`: the upper half of them on a thread of its own, which
+/// splits them again in the same way, the lower half here. So every thread starts at most a few
+/// others and the last band starts after as many thread starts as halvings, not one per band (a
+/// thread start costs a millisecond and more under load). A thread that cannot be had leaves its
+/// bands to the thread that asked for it. `failed` is set when a band could not be made.
+void BinariseBandRange(const Area& area, int bands, int from, int to, std::atomic<bool>& failed) {
+    if (to - from > 1) {
+        const int middle = from + (to - from) / 2;
+        std::thread upper;
+        try {
+            upper = std::thread(BinariseBandRange, std::cref(area), bands, middle, to,
+                                std::ref(failed));
+        } catch (...) {
+            BinariseBandRange(area, bands, middle, to, failed);  // no thread to be had
+        }
+        // Nothing here may throw while the thread runs: a thread left unjoined ends the process.
+        BinariseBandRange(area, bands, from, middle, failed);
+        if (upper.joinable()) upper.join();
+        return;
+    }
+    try {
+        const int rows = area.src.nHeight;
+        const int first = static_cast<int>(static_cast<long long>(rows) * from / bands);
+        const int end = static_cast<int>(static_cast<long long>(rows) * (from + 1) / bands);
+        BinariseRows(area, first, end - first);
+    } catch (...) {
+        failed = true;
+    }
+}
+
 /// False when a band could not be made (no memory): the destination is then incomplete.
 bool BinariseBands(const Area& area) {
-    const int rows = area.src.nHeight, bands = BandsOf(area.src, area.level);
+    const int bands = BandsOf(area.src, area.level);
     std::atomic<bool> failed{false};
-    auto band = [&](int k) {
-        try {
-            const int first = static_cast<int>(static_cast<long long>(rows) * k / bands);
-            const int end = static_cast<int>(static_cast<long long>(rows) * (k + 1) / bands);
-            BinariseRows(area, first, end - first);
-        } catch (...) {
-            failed = true;
-        }
-    };
-    // Nothing here may throw while a helper runs: a thread left unjoined ends the process.
-    std::array<std::thread, kMaxBands> helpers;
-    std::array<bool, kMaxBands> here{};  // the bands that the calling thread works itself
-    here[0] = true;
-    for (int k = 1; k < bands; ++k) {
-        try {
-            helpers[k] = std::thread(band, k);
-        } catch (...) {
-            here[k] = true;  // no thread to be had: the band is done here instead
-        }
-    }
-    for (int k = 0; k < bands; ++k)
-        if (here[k]) band(k);
-    for (std::thread& helper : helpers)
-        if (helper.joinable()) helper.join();
+    BinariseBandRange(area, bands, 0, bands, failed);
     return !failed;
 }
 
