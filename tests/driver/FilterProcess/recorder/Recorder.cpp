@@ -172,7 +172,8 @@ int QX_CDECL ImgDeleteHole2(BmpImage* image, BmpImage*, const BmpImage* referenc
 
 std::int32_t QX_CDECL StartADVBJOB32() {
     Log("StartADVBJOB32");
-    return g_state.result == 0 ? 77 : 0;
+    // A positive answer asked of the stand-in means no job; a negative one, a failed binarisation.
+    return g_state.result > 0 ? 0 : 77;
 }
 int QX_CDECL SetADVBParameter32(std::int32_t job, const AdvbParameters* parameters) {
     Log("SetADVBParameter32", parameters, nullptr, nullptr, job);
@@ -180,7 +181,7 @@ int QX_CDECL SetADVBParameter32(std::int32_t job, const AdvbParameters* paramete
 }
 int QX_CDECL ADVBBinarize32(std::int32_t job, const AdvbImagePair* images) {
     Log("ADVBBinarize32", images, nullptr, nullptr, job);
-    return 0;
+    return g_state.result < 0 ? g_state.result : 0;
 }
 int QX_CDECL EndADVBJOB32(std::int32_t job) {
     Log("EndADVBJOB32", nullptr, nullptr, nullptr, job);

@@ -618,4 +618,29 @@ TEST(Binarize, TextEnhancementPicksTheBinarizerOfItsModeAndRefusesAnUnknownOne) 
     driver.EndFilterProcess();
 }
 
+// The table output answers 0 and the advanced engine -1 when they made no page: the page must fail,
+// not go on unwritten as a good one.
+TEST(Binarize, ABinarizerWhoseLibraryMadeNoPageFailsThePage) {
+    const struct {
+        int mode, answer;
+        bool fails;
+    } kCases[] = {{1, 0, true}, {1, 1, false}, {0, -1, true}, {0, 0, false}};
+    for (const auto& c : kCases) {
+        rig::Recorder recorder;
+        recorder.State().result = c.answer;
+        rig::Boxes boxes;  // the stand-in engine has no icon window
+        rig::TestDriver driver;
+        FLTPARAM page = Page(64, 8, 8, 1);
+        page.TrueBitsPerSample = 1;
+        page.ScannerState |= kStateTextEnhanceBinarize;
+        page.TextEnhancedMode = c.mode;
+        page.TextEnhancedBrightness = 128;
+        driver.BeginFilterProcess(&page);
+        std::unique_ptr<CImageInfo> out(
+            driver.Binarize(Noise(64, 8, 8, 1).release(), &page, 3, nullptr, 0));
+        driver.EndFilterProcess();
+        EXPECT_EQ(out == nullptr, c.fails) << "mode " << c.mode << " answer " << c.answer;
+    }
+}
+
 }  // namespace
