@@ -51,15 +51,6 @@ int RunBand(CFilter& filter, CImageInfo* destination, CImageInfo* source, std::u
     return filter.Cont(destination, source);
 }
 
-// The binarizers answer what their library answered, and the table output and the advanced engine
-// say so when they made no page (0 and a negative answer); the image library's binarizer throws
-// its library's error itself. Such a page must fail, not go on unwritten as a good one.
-bool MadeNoPage(const CFilter& binarizer, int answer) {
-    if (dynamic_cast<const CTableOutEx*>(&binarizer)) return answer == 0;
-    if (dynamic_cast<const CAdvBinarize*>(&binarizer)) return answer < 0;
-    return false;
-}
-
 }  // namespace
 
 CImageInfo* FilterProcess::Binarize(CImageInfo* image, FLTPARAM* page, std::uint32_t flags,
@@ -79,7 +70,8 @@ CImageInfo* FilterProcess::Binarize(CImageInfo* image, FLTPARAM* page, std::uint
                                   static_cast<int>(LINE_ORDER));
             bits->SetResolution(source->XResolution(), source->YResolution());
             bits->SetInvertedFlag(false);
-            if (MadeNoPage(*slot, RunBand(*slot, bits.get(), source.get(), flags)))
+            // An unwritten page must fail, not go on as a good one.
+            if (slot->MadeNoImage(RunBand(*slot, bits.get(), source.get(), flags)))
                 QX_FILTER_THROW(kErrSoftware);
             TraceDelete(source.get());
             source.reset();

@@ -28,6 +28,8 @@ public:
     int Cont(CImageInfo* destination, CImageInfo* source) override;
     int Finish(CImageInfo* destination, CImageInfo* source) override;
     int Run(CImageInfo* destination, CImageInfo* source) override;
+    /// The engine answers a negative number when it could not binarise.
+    bool MadeNoImage(int answer) const override { return answer < 0; }
 
     /// Filled for the page by the model driver before the first call; passed on unchanged.
     AdvbParameters& GetParameters() { return m_parameters; }
@@ -52,6 +54,8 @@ public:
     void SetBrightness(int n) { m_brightness = n; }
     /// The library's answer; 1 leaves the destination in the inverted sense.
     int TableOut(CImageInfo* destination, CImageInfo* source);
+    /// The table output answers 0 when it wrote no page.
+    bool MadeNoImage(int answer) const override { return answer == 0; }
 
 private:
     int EachBand(CImageInfo* destination, CImageInfo* source) override {

@@ -83,6 +83,9 @@ public:
     virtual int Cont(CImageInfo* destination, CImageInfo* source);
     virtual int Finish(CImageInfo* destination, CImageInfo* source);
     virtual int Run(CImageInfo* destination, CImageInfo* source);
+    /// Whether a band operation's `answer` says the library made no image: the wrappers answer
+    /// what their library answered, whose conventions differ. The base knows of none.
+    virtual bool MadeNoImage(int /*answer*/) const { return false; }
 
     const char* GetLibraryName() const override;
 
