@@ -255,7 +255,7 @@ void SDKDriverC::EndFilterRun(FilterRun& run) {
         }
         run.filterBegun = false;
     }
-    ReleaseKeptLibraries();
+    // The kept libraries stay for the next sheet's thread; they go with the driver.
     run.library.reset();
     run.DropPageImages();
 }

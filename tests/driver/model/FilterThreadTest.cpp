@@ -116,3 +116,25 @@ TEST_F(FilterThread, TheLogDescribesTheMessageThatAPointerMessageCarries) {
     EXPECT_EQ(m_driver.DescribeMessage(&pointer).rfind("VlmMsgPointerC(SDKMsgDataC", 0), 0u)
         << m_driver.DescribeMessage(&pointer);
 }
+
+TEST(FilterThreadLibraries, KeptLibrariesOutliveTheFilterThreadAndGoWithTheDriver) {
+    // The filter thread runs once per sheet: the binarisers' and skew correction's libraries
+    // must not be loaded and started again for every sheet of a batch.
+    const char* name = "msimg32.dll";  // a library nothing else here loads
+    ASSERT_EQ(::GetModuleHandleA(name), nullptr);
+    auto driver = std::make_unique<mirva::MirvaDriverC>();
+    sdk::SDKQueueC input;
+    driver->m_Scan.m_pCustomIn = &input;
+    driver->m_CustomOutQueue.SetMaxBytes(0xFFFFFFFF);
+    HMODULE library = ::LoadLibraryA(name);
+    ASSERT_NE(library, nullptr);
+    driver->KeepLibrary(library);
+    ::FreeLibrary(library);
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        input.PutBuffer(new sdk::SDKMsgScanDoneC);
+        driver->CustomFilterPages();
+        EXPECT_NE(::GetModuleHandleA(name), nullptr) << sheet;
+    }
+    driver.reset();
+    EXPECT_EQ(::GetModuleHandleA(name), nullptr);
+}

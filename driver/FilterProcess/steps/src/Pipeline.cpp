@@ -48,6 +48,7 @@ void FilterPassObjects::DeleteAll() {
 }
 
 void KeptLibraries::Keep(HMODULE module) {
+    std::lock_guard<std::mutex> lock(m_lock);
     if (!module || std::find(m_modules.begin(), m_modules.end(), module) != m_modules.end()) return;
     // A module handle is an address inside the module: this takes a reference without looking
     // for the file again.
@@ -63,6 +64,7 @@ void KeptLibraries::Keep(HMODULE module) {
 }
 
 void KeptLibraries::Release() {
+    std::lock_guard<std::mutex> lock(m_lock);
     for (HMODULE module : m_modules) ::FreeLibrary(module);
     m_modules.clear();
 }

@@ -82,9 +82,11 @@ struct SlantFound {
     double angle = 0;
 };
 
-SlantFound RemoveSlantInto(CImageInfo& destination, CImageInfo& image, bool option) {
+SlantFound RemoveSlantInto(FilterProcess& process, CImageInfo& destination, CImageInfo& image,
+                           bool option) {
     std::lock_guard<std::mutex> lock(g_slantLock);
     CRemSlant slant;
+    process.KeepLibrary(slant.GetHandle());
     SlantFound found;
     slant.SetMode(image, option);
     found.result = slant.Remove(&destination, &image);
@@ -99,6 +101,7 @@ SlantFound RemoveSlantInto(CImageInfo& destination, CImageInfo& image, bool opti
 void TurnBySlant(FilterProcess& process, Image& straightened, CImageInfo*& image, FLTPARAM* page,
                  std::uint32_t flags, double angle) {
     CImgRot turn;
+    process.KeepLibrary(turn.GetHandle());
     turn.SetAngle(angle);
     std::memset(straightened->Buffer(), 0, straightened->BufferSize());
     turn.Rotate(straightened.get(), image);
@@ -204,6 +207,7 @@ CImageInfo* FilterProcess::RotateByCorners(CImageInfo* image, FLTPARAM* page, st
         DriverLogLine("IsSkewCorrect && IsUsedImageRot");
         DumpImage("DebugBeforeImageRot", image);
         CImageRotate rotate;
+        KeepLibrary(rotate.GetHandle());
         if (HasGeneralKey()) rotate.SetDebugKey(this);
         const DeskewInfo* info = page->lpDeskewInfo;
         // Nothing measured, or measured at no resolution, is not precise.
@@ -272,7 +276,7 @@ CImageInfo* FilterProcess::RemoveSlant(CImageInfo* image, FLTPARAM* page, std::u
         destination.reset(image->CreateSameFormat());
         if (!destination || !destination->Buffer()) QX_FILTER_THROW(kErrNoMemory);
         DumpImage("DebugDeskew", image);
-        SlantFound found = RemoveSlantInto(*destination, *image, IsSlantOptionOn());
+        SlantFound found = RemoveSlantInto(*this, *destination, *image, IsSlantOptionOn());
         if (GetGeneralDword("DebugDeskewError", 0) != 0) found.result = 1;
         if (found.result != 0) {
             if (mirrored) image->Mirror();

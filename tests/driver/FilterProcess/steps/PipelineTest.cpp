@@ -210,6 +210,40 @@ TEST(SkewCorrection, WithoutPreciseCornersLeavesThePageAndSkipsTheFitting) {
     }
 }
 
+TEST(SkewCorrection, ItsLibrariesStayLoadedFromPageToPageUntilReleased) {
+    // Each page is a pass of its own and makes its rotation anew; its libraries must not be
+    // loaded, searched for and started again for every page. By the sheet's corners, and by the
+    // found slant: straightened by the slant removal itself, or turned by the free rotation.
+    const struct {
+        bool byCorners;
+        std::uint32_t alternative;
+        std::vector<const char*> libraries;
+    } kCases[] = {{true, 0, {"PageTurn.dll"}},
+                  {false, 0, {"unskew.dll"}},
+                  {false, kStateAlternative, {"unskew.dll", "pgturn.dll"}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.libraries.back());
+        for (const char* name : c.libraries) ASSERT_EQ(::GetModuleHandleA(name), nullptr) << name;
+        rig::TestDriver driver;
+        for (int pass = 0; pass < 2; ++pass) {
+            SlantedSheet sheet = MakeSheet(400, 500, 300, 400, 4.0);
+            FLTPARAM page = Page(400, 500, 8, 1);
+            page.ScannerState |= kStateDeskew | c.alternative;
+            page.ScannerState2 = c.byCorners ? std::uint32_t{kState2UsedImageRot} : 0u;
+            page.lpDeskewInfo = &sheet.info;
+            driver.BeginFilterProcess(&page);
+            std::unique_ptr<CImageInfo> out(
+                driver.FLTSkewCorrection(sheet.image.release(), &page, 7, nullptr));
+            driver.EndFilterProcess();
+            ASSERT_TRUE(out);
+            for (const char* name : c.libraries)
+                EXPECT_NE(::GetModuleHandleA(name), nullptr) << name << " pass " << pass;
+        }
+        driver.ReleaseKeptLibraries();
+        for (const char* name : c.libraries) EXPECT_EQ(::GetModuleHandleA(name), nullptr) << name;
+    }
+}
+
 TEST(SkewCorrection, AFailedRotationClipsThePageInstead) {
     rig::TestDriver driver;
     SlantedSheet sheet = MakeSheet(200, 300, 60, 250, 2.0);  // paper narrower than 64 pixels

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ public:
     void Release();
 
 private:
+    std::mutex m_lock;  // the two passes may run on two threads
     std::vector<HMODULE> m_modules;
 };
 
@@ -98,9 +100,11 @@ public:
     // ---- the pass and the pipelines ----
     virtual void BeginFilterProcess(FLTPARAM* page);
     virtual void EndFilterProcess();
-    /// The libraries of the binarisers that passes made stay loaded until this runs (the filter
-    /// thread's end) or the driver goes.
+    /// The libraries of the binarisers and of the skew correction that passes made stay loaded
+    /// from page to page and sheet to sheet until this runs or the driver goes.
     void ReleaseKeptLibraries() { m_keptLibraries.Release(); }
+    /// Keeps the loaded library `module` until `ReleaseKeptLibraries`. Never throws.
+    void KeepLibrary(HMODULE module) { m_keptLibraries.Keep(module); }
     /// The band steps on one band of the page.
     virtual CImageInfo* BlockFilterProcess(CImageInfo* band, FLTPARAM* page,
                                            std::uint32_t shadingData, CFilterParams* list);

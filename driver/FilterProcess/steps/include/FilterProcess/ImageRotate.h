@@ -36,6 +36,9 @@ public:
     /// The same into an image of the paper's size.
     int IpFuncEx(CImageInfo*& image, CImageInfo*& result);
 
+    /// The page-rotation library while it is loaded.
+    HMODULE GetHandle() const { return m_hModule; }
+
 private:
     int Rotate(CImageInfo*& image, CImageInfo*& result, bool paperSized);
 
