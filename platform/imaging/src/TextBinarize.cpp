@@ -744,7 +744,26 @@ void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     Remember();
 }
 
-void TextBinarizer::Prime(const std::uint8_t* grey) { Row(grey, m_scratch.data()); }
+void TextBinarizer::Prime(const std::uint8_t* grey, int later) {
+    if (m_width <= 0) return;
+    // Of a row above, the rows below keep only their context: the scale of the print, the ink it
+    // held (for the ink above, the candidates of the rows above and the pale cores under it), how
+    // long a rule has run down and where the ground under light print was dark. Its own bits are
+    // never needed, so it is not judged; a rule needs more than `m_ruleThickness` rows on end to
+    // be too thick, and a dark ground holds for `m_reverseRows`, so the rows above those leave
+    // nothing of either.
+    Smooth(grey);
+    if (m_findScale) FollowScale();
+    EstimatePaper(grey);
+    KeepRowAbove();
+    const bool rules = later < m_ruleThickness, ground = later < m_reverseRows;
+    if (rules || ground) {
+        std::uint8_t* const bits = m_scratch.data();
+        if (rules) DecideLong(bits);
+        if (ground) DecideReverse(grey, bits);
+    }
+    Remember();
+}
 
 void TextBinarizer::PrimeScale(const std::uint8_t* grey) {
     if (m_width <= 0 || !m_findScale) return;

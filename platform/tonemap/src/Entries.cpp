@@ -37,7 +37,7 @@ void BinariseRows(const Area& area, int first, int count) {
     // of a page comes out as that part of the whole page would.
     const int top = src.nTop + first, context = std::max(0, top - text.ContextRows());
     for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y) text.PrimeScale(row(y));
-    for (int y = context; y < top; ++y) text.Prime(row(y));
+    for (int y = context; y < top; ++y) text.Prime(row(y), top - 1 - y);
     const std::size_t rowBytes = (static_cast<std::size_t>(src.nWidth) + 7) / 8;
     for (int y = first; y < first + count; ++y) {
         // The binariser writes 1 for black, in place; the destination wants 1 for white.

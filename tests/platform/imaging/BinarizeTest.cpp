@@ -183,7 +183,7 @@ TEST(TextBinarizer, WithoutAResolutionABandPrimedForTheScaleGivesTheWholePage) {
             for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
                 text.PrimeScale(&grey[static_cast<std::size_t>(y) * width]);
         for (int y = context; y < first; ++y)
-            text.Prime(&grey[static_cast<std::size_t>(y) * width]);
+            text.Prime(&grey[static_cast<std::size_t>(y) * width], first - 1 - y);
         for (int y = first; y < height; ++y)
             text.Row(&grey[static_cast<std::size_t>(y) * width],
                      &bits[static_cast<std::size_t>(y - first) * lineBytes]);

@@ -32,7 +32,7 @@ void Band(const DegradedSheet& sheet, const std::vector<std::uint8_t>& grey, int
     for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
         text.PrimeScale(grey.data() + static_cast<std::size_t>(y) * sheet.width);
     for (int y = context; y < first; ++y)
-        text.Prime(grey.data() + static_cast<std::size_t>(y) * sheet.width);
+        text.Prime(grey.data() + static_cast<std::size_t>(y) * sheet.width, first - 1 - y);
     for (int y = first; y < end; ++y)
         text.Row(grey.data() + static_cast<std::size_t>(y) * sheet.width,
                  page.bits.data() + static_cast<std::size_t>(y) * page.lineBytes);

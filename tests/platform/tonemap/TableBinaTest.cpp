@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "degraded/Feed.h"
 #include "degraded/Sheets.h"
 #include "imaging/TextBinarize.h"
 
@@ -53,35 +54,83 @@ TEST(TableBina, RefusesRecordsThatDoNotFit) {
         Table_Bina_Ex({page.pixels.data(), 16, 4, 0, 0x7FFFFFFF, 16, 4}, {out.data(), 8, 2}, 0), 0);
 }
 
-TEST(TableBina, BandsOfADegradedPageGiveTheWholePage) {
-    // Each band is an area of the one page, so the rows above it are there to be seen.
-    const qx::quality::DegradedSheet sheet = qx::quality::MakeDegradedSheet(1, 0, 200);
-    const std::vector<std::uint8_t> grey = qx::quality::GreyOf(sheet);
-    const int sync = (sheet.width + 3) & ~3, stride = (sheet.width + 31) / 32 * 4;
-    std::vector<std::uint8_t> source(static_cast<std::size_t>(sync) * sheet.height);
-    for (int y = 0; y < sheet.height; ++y)
-        std::copy_n(grey.data() + static_cast<std::size_t>(y) * sheet.width, sheet.width,
-                    source.data() + static_cast<std::size_t>(y) * sync);
-    auto run = [&](const std::vector<int>& cuts) {
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * sheet.height, 0x5A);
-        int first = 0;
-        std::vector<int> ends = cuts;
-        ends.push_back(sheet.height);
-        for (int end : ends) {
-            const int lines = end - first;
-            const TableBinaSource src{source.data(), sync,        sheet.height, 0,
-                                      first,         sheet.width, lines};
-            const TableBinaDestination dst{out.data() + static_cast<std::size_t>(first) * stride,
-                                           stride * lines, stride};
-            EXPECT_EQ(Table_Bina_Ex(src, dst, 0), 1);
-            first = end;
-        }
-        return out;
+namespace {
+
+/// A grey page, lines `sync` bytes apart as the table output's source wants them.
+struct Grey {
+    int width = 0, height = 0, sync = 0;
+    std::vector<std::uint8_t> pixels;
+    Grey(int w, int h, const std::uint8_t* rows)
+        : width(w), height(h), sync((w + 3) & ~3), pixels(static_cast<std::size_t>(sync) * h) {
+        for (int y = 0; y < h; ++y)
+            std::copy_n(rows + static_cast<std::size_t>(y) * w, w,
+                        pixels.data() + static_cast<std::size_t>(y) * sync);
+    }
+};
+
+/// A degraded sheet as the scanner delivers it.
+Grey ScannedGrey(int kind, int variant, int dpi) {
+    const qx::quality::DegradedSheet sheet = qx::quality::MakeDegradedSheet(kind, variant, dpi);
+    return Grey(sheet.width, sheet.height, qx::quality::ScannedGreyOf(sheet).data());
+}
+
+/// The table output of the page, made in areas cut at `cuts` (each an area of the one page, so
+/// the rows above it are there to be seen).
+std::vector<std::uint8_t> TableOf(const Grey& grey, const std::vector<int>& cuts) {
+    const int stride = (grey.width + 31) / 32 * 4;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * grey.height, 0x5A);
+    std::vector<int> ends = cuts;
+    ends.push_back(grey.height);
+    int first = 0;
+    for (int end : ends) {
+        const int lines = end - first;
+        const TableBinaSource src{const_cast<std::uint8_t*>(grey.pixels.data()),
+                                  grey.sync,
+                                  grey.height,
+                                  0,
+                                  first,
+                                  grey.width,
+                                  lines};
+        const TableBinaDestination dst{out.data() + static_cast<std::size_t>(first) * stride,
+                                       stride * lines, stride};
+        EXPECT_EQ(Table_Bina_Ex(src, dst, 0), 1);
+        first = end;
+    }
+    return out;
+}
+
+/// What one binariser fed the whole page from its top makes of it, as the table output writes it.
+std::vector<std::uint8_t> OneBinariserOf(const Grey& grey) {
+    const int stride = (grey.width + 31) / 32 * 4;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * grey.height, 0x5A);
+    qx::imaging::TextBinarizer text(grey.width, qx::imaging::TableBinaOptions(0));
+    for (int y = 0; y < grey.height; ++y) {
+        std::uint8_t* bits = out.data() + static_cast<std::size_t>(y) * stride;
+        text.Row(grey.pixels.data() + static_cast<std::size_t>(y) * grey.sync, bits);
+        for (int i = 0; i < (grey.width + 7) / 8; ++i)
+            bits[i] = static_cast<std::uint8_t>(~bits[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(TableBina, AreasCutAtAnyRowGiveTheWholePage) {
+    // The photo's dark parts hand rules that run down for many rows on to the rows below.
+    const Grey coffee = ScannedGrey(1, 0, 200), photo = ScannedGrey(11, 0, 200);
+    const struct {
+        const Grey& grey;
+        std::vector<int> cuts;
+    } cases[] = {
+        {coffee, {1}},
+        {coffee, {100, 101, 517}},
+        {coffee, {coffee.height / 2}},
+        {coffee, {coffee.height - 1}},
+        {photo, {photo.height / 4, photo.height / 2, photo.height * 3 / 4}},
     };
-    const std::vector<std::uint8_t> whole = run({});
-    for (const std::vector<int>& cuts : std::vector<std::vector<int>>{
-             {1}, {100, 101, 517}, {sheet.height / 2}, {sheet.height - 1}})
-        EXPECT_EQ(run(cuts), whole) << "first cut at row " << cuts.front();
+    for (const auto& c : cases)
+        EXPECT_EQ(TableOf(c.grey, c.cuts), OneBinariserOf(c.grey))
+            << "first cut at row " << c.cuts.front();
 }
 
 TEST(TableBina, ATallAreaComesOutAsOneBinariserWouldMakeIt) {
@@ -116,7 +165,7 @@ TEST(TableBina, ATallAreaComesOutAsOneBinariserWouldMakeIt) {
                 continue;
             }
             if (y < area.top) {
-                text.Prime(row);
+                text.Prime(row, area.top - 1 - y);
                 continue;
             }
             text.Row(row, bits.data());

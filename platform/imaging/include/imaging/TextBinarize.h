@@ -65,8 +65,10 @@ public:
     /// order.
     void Row(const std::uint8_t* grey, std::uint8_t* bits);
     /// A row above the first one to binarise, seen for its context only; up to `ContextRows()` of
-    /// them, in page order, before the first call of `Row`.
-    void Prime(const std::uint8_t* grey);
+    /// them, in page order, before the first call of `Row`. `later`: how many of them follow this
+    /// one (0 for the row just above the first). Only what a row leaves to the rows below is
+    /// worked out, the more of it the nearer the row is to the first: about half a row's cost.
+    void Prime(const std::uint8_t* grey, int later);
     /// A row above those handed to `Prime`, seen for the scale of the print only (it costs a
     /// small part of a row); up to `ScaleRows()` of them, in page order, before the first call of
     /// `Prime`. A band that starts with them and then its context rows gives the same bits as
