@@ -1,24 +1,39 @@
 // ToneMap_Ex.dll: the text binariser over the source area, written with 1 for white.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "Bands.h"
 #include "imaging/TextBinarize.h"
 #include "tonemap/ToneMap_Ex.h"
 
+namespace qx::tonemap {
+
 namespace {
 
-// A tall area is cut into bands that threads binarise side by side, as many as the processor
-// runs threads at once, up to this many. Each band first reads the rows above it again, as a band
-// of a page does, so it comes out as that part of the whole area would; a band is kept at least
-// twice as long as those rows, so that reading them again costs less than the band itself (a page
-// at 300 dpi takes all eight).
-constexpr int kMaxBands = 8;
-constexpr int kBandPerContext = 2;
+// A tall area is cut into stretches of rows that threads binarise side by side, as many as the
+// processor runs at once, up to this many. A stretch first reads the rows above it again, as a
+// band of a page does, so it comes out as that part of the whole area would; a stretch is kept
+// at least twice as long as those rows, so that reading them again costs less than the stretch
+// itself (a page at 300 dpi takes eight).
+constexpr int kMostThreads = 8;
+constexpr int kStretchPerContext = 2;
+// Rows of text and rows of paper differ in cost by two or more, and threads start one after
+// another, so stretches of equal length end at different times: a thread with no stretch left to
+// begin takes the far part of the stretch with the most rows left, and reads the rows above that
+// part first. Reading a row above costs about as much as binarising this share of a row, a row
+// read for the scale of the print this share, and the part taken must save at least this many
+// rows.
+constexpr int kPrimeCostPercent = 55;
+constexpr int kScaleCostPercent = 5;
+constexpr int kLeastRowsSaved = 16;
 
 struct Area {
     const TableBinaSource& src;
@@ -26,82 +41,161 @@ struct Area {
     int level;
 };
 
-/// Rows `first` .. `first` + `count` - 1 of the area.
-void BinariseRows(const Area& area, int first, int count) {
-    const TableBinaSource& src = area.src;
-    qx::imaging::TextBinarizer text(src.nWidth, qx::imaging::TableBinaOptions(area.level));
-    auto row = [&](int y) {
-        return src.pAddr + static_cast<std::size_t>(y) * src.nScanWidth + src.nLeft;
-    };
-    // The rows of the page just above the band count too, also above the area: an area cut out
-    // of a page comes out as that part of the whole page would.
-    const int top = src.nTop + first, context = std::max(0, top - text.ContextRows());
-    for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y) text.PrimeScale(row(y));
-    for (int y = context; y < top; ++y) text.Prime(row(y), top - 1 - y);
-    const std::size_t rowBytes = (static_cast<std::size_t>(src.nWidth) + 7) / 8;
-    for (int y = first; y < first + count; ++y) {
-        // The binariser writes 1 for black, in place; the destination wants 1 for white.
-        std::uint8_t* out = area.dst.pAddr + static_cast<std::size_t>(y) * area.dst.nScanWidth;
-        text.Row(row(src.nTop + y), out);
-        std::size_t i = 0;
-        for (; i + 4 <= rowBytes; i += 4) {
-            std::uint32_t word;
-            std::memcpy(&word, out + i, 4);
-            word = ~word;
-            std::memcpy(out + i, &word, 4);
+/// Rows [next, end) of the area, left to the thread that binarises them in order; `end` may
+/// only come down (another thread takes the rows beyond), and only that thread moves `next`.
+struct Stretch {
+    std::mutex lock;
+    int next = 0, end = 0;
+};
+
+class Stretches {
+public:
+    Stretches(const Area& area, int count)
+        : m_area(area), m_stretches(static_cast<std::size_t>(count)) {
+        const qx::imaging::TextBinarizer text(1, qx::imaging::TableBinaOptions(area.level));
+        m_primeCost =
+            (text.ContextRows() * kPrimeCostPercent + text.ScaleRows() * kScaleCostPercent) / 100;
+        const long long rows = area.src.nHeight;
+        for (int k = 0; k < count; ++k) {
+            m_stretches[k].next = static_cast<int>(rows * k / count);
+            m_stretches[k].end = static_cast<int>(rows * (k + 1) / count);
         }
-        for (; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
     }
+    int Count() const { return static_cast<int>(m_stretches.size()); }
+    bool Failed() const { return m_failed; }
+
+    /// The stretches not yet begun, one at a time, then the far parts of others while there are
+    /// any worth taking. A thread that cannot get the memory of a binariser leaves its rows undone
+    /// and sets `Failed`.
+    void Work() {
+        try {
+            Stretch* own = nullptr;
+            for (int k = m_begun++; k < Count(); k = m_begun++) {
+                own = &m_stretches[k];
+                Binarise(*own);
+            }
+            // A stretch of its own, done, holds the parts it takes from the others.
+            if (own == nullptr) return;
+            while (TakeFarPart(*own)) Binarise(*own);
+        } catch (...) {
+            m_failed = true;
+        }
+    }
+
+private:
+    void Binarise(Stretch& stretch) {
+        int first;
+        {
+            std::lock_guard<std::mutex> hold(stretch.lock);
+            first = stretch.next;
+        }
+        const TableBinaSource& src = m_area.src;
+        qx::imaging::TextBinarizer text(src.nWidth, qx::imaging::TableBinaOptions(m_area.level));
+        auto row = [&](int y) {
+            return src.pAddr + static_cast<std::size_t>(y) * src.nScanWidth + src.nLeft;
+        };
+        // The rows of the page just above the stretch count too, also above the area: an area
+        // cut out of a page comes out as that part of the whole page would.
+        const int top = src.nTop + first, context = std::max(0, top - text.ContextRows());
+        for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
+            text.PrimeScale(row(y));
+        for (int y = context; y < top; ++y) text.Prime(row(y), top - 1 - y);
+        const std::size_t rowBytes = (static_cast<std::size_t>(src.nWidth) + 7) / 8;
+        for (;;) {
+            int y;
+            {
+                std::lock_guard<std::mutex> hold(stretch.lock);
+                if (stretch.next >= stretch.end) return;
+                y = stretch.next++;
+            }
+            // The binariser writes 1 for black, in place; the destination wants 1 for white.
+            std::uint8_t* out =
+                m_area.dst.pAddr + static_cast<std::size_t>(y) * m_area.dst.nScanWidth;
+            text.Row(row(src.nTop + y), out);
+            std::size_t i = 0;
+            for (; i + 4 <= rowBytes; i += 4) {
+                std::uint32_t word;
+                std::memcpy(&word, out + i, 4);
+                word = ~word;
+                std::memcpy(out + i, &word, 4);
+            }
+            for (; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+        }
+    }
+
+    /// Takes into `own` (which is done) the far part of the stretch with the most rows left,
+    /// so that both end about together; false when none has enough left to be worth it.
+    bool TakeFarPart(Stretch& own) {
+        for (;;) {
+            Stretch* victim = nullptr;
+            int most = 0;
+            for (Stretch& s : m_stretches) {
+                std::lock_guard<std::mutex> hold(s.lock);
+                if (&s != &own && s.end - s.next > most) {
+                    most = s.end - s.next;
+                    victim = &s;
+                }
+            }
+            if (victim == nullptr || (most - m_primeCost) / 2 < kLeastRowsSaved) return false;
+            int from, to;
+            {
+                std::lock_guard<std::mutex> hold(victim->lock);
+                const int left = victim->end - victim->next;
+                if ((left - m_primeCost) / 2 < kLeastRowsSaved) continue;  // taken meanwhile
+                // The stretch's thread goes on to `from`; this one primes, then does the rest.
+                from = victim->next + (left + m_primeCost) / 2;
+                to = victim->end;
+                victim->end = from;
+            }
+            std::lock_guard<std::mutex> hold(own.lock);
+            own.next = from;
+            own.end = to;
+            return true;
+        }
+    }
+
+    const Area& m_area;
+    std::vector<Stretch> m_stretches;
+    int m_primeCost = 0;  // in rows binarised
+    std::atomic<int> m_begun{0};
+    std::atomic<bool> m_failed{false};
+};
+
+/// `threads` threads on the stretches, this one among them. The caller starts one other, which
+/// starts the rest, and begins at once; a started thread starts half of those left to it on a
+/// thread of its own, then half of the rest, and so on, then begins. So the last starts after as
+/// many thread starts as halvings, not one per thread (a thread start costs a millisecond and
+/// more under load). A thread that cannot be had leaves its share to the others.
+void Start(Stretches& stretches, int threads, bool caller) {
+    std::array<std::thread, kMostThreads> others;
+    int started = 0;
+    for (int left = threads; left > 1;) {
+        const int half = caller ? left - 1 : left / 2;
+        try {
+            others[started] = std::thread(Start, std::ref(stretches), half, false);
+            ++started;
+        } catch (...) {
+            // no thread to be had
+        }
+        left -= half;
+    }
+    // Nothing here may throw while the threads run: a thread left unjoined ends the process.
+    stretches.Work();
+    for (int k = 0; k < started; ++k) others[k].join();
 }
 
-/// How many bands the area's rows are cut into.
-int BandsOf(const TableBinaSource& src, int level) {
+/// How many threads the area's rows are shared among.
+int ThreadsFor(const TableBinaSource& src, int level, int threads) {
     const int context =
         qx::imaging::TextBinarizer(1, qx::imaging::TableBinaOptions(level)).ContextRows();
-    const int byLength = src.nHeight / std::max(1, kBandPerContext * context);
-    const int threads = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(byLength, threads), 1, kMaxBands);
+    const int byLength = src.nHeight / std::max(1, kStretchPerContext * context);
+    return std::clamp(std::min(byLength, threads), 1, kMostThreads);
 }
 
-/// The bands `from` .. `to` - 1 of `bands`: the upper half of them on a thread of its own, which
-/// splits them again in the same way, the lower half here. So every thread starts at most a few
-/// others and the last band starts after as many thread starts as halvings, not one per band (a
-/// thread start costs a millisecond and more under load). A thread that cannot be had leaves its
-/// bands to the thread that asked for it. `failed` is set when a band could not be made.
-void BinariseBandRange(const Area& area, int bands, int from, int to, std::atomic<bool>& failed) {
-    if (to - from > 1) {
-        const int middle = from + (to - from) / 2;
-        std::thread upper;
-        try {
-            upper = std::thread(BinariseBandRange, std::cref(area), bands, middle, to,
-                                std::ref(failed));
-        } catch (...) {
-            BinariseBandRange(area, bands, middle, to, failed);  // no thread to be had
-        }
-        // Nothing here may throw while the thread runs: a thread left unjoined ends the process.
-        BinariseBandRange(area, bands, from, middle, failed);
-        if (upper.joinable()) upper.join();
-        return;
-    }
-    try {
-        const int rows = area.src.nHeight;
-        const int first = static_cast<int>(static_cast<long long>(rows) * from / bands);
-        const int end = static_cast<int>(static_cast<long long>(rows) * (from + 1) / bands);
-        BinariseRows(area, first, end - first);
-    } catch (...) {
-        failed = true;
-    }
-}
+}  // namespace
 
-/// False when a band could not be made (no memory): the destination is then incomplete.
-bool BinariseBands(const Area& area) {
-    const int bands = BandsOf(area.src, area.level);
-    std::atomic<bool> failed{false};
-    BinariseBandRange(area, bands, 0, bands, failed);
-    return !failed;
-}
-
-int Binarise(const TableBinaSource& src, const TableBinaDestination& dst, int level) {
+int BinariseTable(const TableBinaSource& src, const TableBinaDestination& dst, int level,
+                  int threads) {
     if (src.pAddr == nullptr || dst.pAddr == nullptr || src.nWidth <= 0 || src.nHeight <= 0 ||
         src.nLeft < 0 || src.nTop < 0 || src.nWidth > 0x100000 || src.nHeight > 0x1000000) {
         return 0;
@@ -113,15 +207,19 @@ int Binarise(const TableBinaSource& src, const TableBinaDestination& dst, int le
         return 0;
     }
     level = std::clamp(level, -50, 50);
-    return BinariseBands({src, dst, level}) ? 1 : 0;
+    const Area area{src, dst, level};
+    Stretches stretches(area, ThreadsFor(src, level, threads));
+    Start(stretches, stretches.Count(), true);
+    return stretches.Failed() ? 0 : 1;
 }
 
-}  // namespace
+}  // namespace qx::tonemap
 
 extern "C" int QX_CDECL Table_Bina_Ex(TableBinaSource source, TableBinaDestination destination,
                                       int level) {
     try {
-        return Binarise(source, destination, level);
+        return qx::tonemap::BinariseTable(source, destination, level,
+                                          static_cast<int>(std::thread::hardware_concurrency()));
     } catch (...) {
         return 0;
     }

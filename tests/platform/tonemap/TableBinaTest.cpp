@@ -7,6 +7,7 @@
 #include "degraded/Sheets.h"
 #include "imaging/TextBinarize.h"
 
+#include "Bands.h"
 #include "render/Sheets.h"
 #include "tonemap/ToneMap_Ex.h"
 
@@ -176,5 +177,21 @@ TEST(TableBina, ATallAreaComesOutAsOneBinariserWouldMakeIt) {
         }
         EXPECT_EQ(wrong, 0) << "rows differ, the first is row " << firstWrong << " of the area at "
                             << area.left << ", " << area.top;
+    }
+}
+
+TEST(TableBina, AnyNumberOfThreadsGivesTheBitsOfOneBinariser) {
+    // A page at 300 dpi is long enough for six stretches; fewer threads than that share them,
+    // more take parts of each other's.
+    const Grey page = ScannedGrey(4, 1, 300);
+    const std::vector<std::uint8_t> one = OneBinariserOf(page);
+    const int stride = (page.width + 31) / 32 * 4;
+    for (int threads : {1, 2, 5, 64}) {
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * page.height, 0x5A);
+        const TableBinaSource src{page.pixels.data(), page.sync,  page.height, 0, 0,
+                                  page.width,         page.height};
+        const TableBinaDestination dst{out.data(), static_cast<std::int32_t>(out.size()), stride};
+        ASSERT_EQ(qx::tonemap::BinariseTable(src, dst, 0, threads), 1) << threads << " threads";
+        EXPECT_EQ(out, one) << threads << " threads";
     }
 }
