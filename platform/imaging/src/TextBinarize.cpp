@@ -376,9 +376,11 @@ void TextBinarizer::EstimateNoise(const int* reciprocal) {
     // The paper's grain within a group: how far its darkest pixel lies below its level. Most
     // groups of a row are paper, so the median of that spread, as a share of the paper, is the
     // row's noise; the shares a stroke must reach stay clear of it.
+    // The running extremes' scratch is free here; its n ints hold a byte per group.
     const int median =
         kernels::MedianSpreadShare(m_max.data(), m_groupLevel.data(), m_groupDark.data(),
-                                   static_cast<int>(m_groupLevel.size()), reciprocal, kNoiseBins);
+                                   static_cast<int>(m_groupLevel.size()), reciprocal, kNoiseBins,
+                                   reinterpret_cast<std::uint8_t*>(m_forward.data()));
     m_rowWeak = std::clamp(median * m_weakNoise / 4, m_weak, std::max(m_weak, m_noisyWeak));
     m_rowStrong =
         std::clamp(median * m_strongNoise / 4, m_strong, std::max(m_strong, m_noisyStrong));

@@ -531,21 +531,45 @@ bool AnyAtLeast(const int* in, int n, int bound) {
     return false;
 }
 
+#if defined(__SSE2__)
+
+/// How many of `n` bytes are at most `bound`.
+int CountAtMost(const std::uint8_t* in, int n, int bound) {
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(bound));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i total = zero;  // two 64-bit sums
+    int x = 0;
+    while (x + 16 <= n) {
+        // Each byte of `counts` counts up to 255 vectors before it is added to the total.
+        __m128i counts = zero;
+        for (int v = 0; v < 255 && x + 16 <= n; ++v, x += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i atMost = _mm_cmpeq_epi8(_mm_min_epu8(bytes, limit), bytes);
+            counts = _mm_sub_epi8(counts, atMost);
+        }
+        total = _mm_add_epi64(total, _mm_sad_epu8(counts, zero));
+    }
+    int count = _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
+    for (; x < n; ++x) count += in[x] <= bound;
+    return count;
+}
+
+#endif
+
 int MedianSpreadShare(const int* paper, const int* level, const int* dark, int groups,
-                      const int* reciprocal, int bins) {
+                      const int* reciprocal, int bins, std::uint8_t* shares) {
     constexpr int kMostBins = 256;
     bins = std::clamp(bins, 1, kMostBins);
-    // On even paper most groups fall in one bin: counted in one table, each count would wait for
-    // the one before it. Four tables take turns.
-    std::uint32_t counts[4][kMostBins];
-    for (auto& table : counts) std::fill_n(table, bins, 0u);
     auto share = [&](int i) {
         const int p = std::clamp(paper[i], kFloorPaper, kReciprocals - 1);
         const int spread = std::max(0, level[i] - dark[i]);
         return std::min(bins - 1, (spread * reciprocal[p]) >> 16);  // below 2^31
     };
-    int i = 0;
 #if defined(__SSE2__)
+    // The shares as bytes, then the median by halving the range it lies in: counting the bytes
+    // at most some share takes a few instructions per sixteen groups, where a table of counts
+    // takes a dependent load and store per group.
+    int i = 0;
     const __m128i floorPaper = _mm_set1_epi32(kFloorPaper);
     const __m128i topPaper = _mm_set1_epi32(kReciprocals - 1);
     const __m128i lastBin = _mm_set1_epi32(bins - 1);
@@ -557,11 +581,32 @@ int MedianSpreadShare(const int* paper, const int* level, const int* dark, int g
         _mm_store_si128(reinterpret_cast<__m128i*>(at), p);
         const __m128i r = _mm_set_epi32(reciprocal[at[3]], reciprocal[at[2]], reciprocal[at[1]],
                                         reciprocal[at[0]]);
-        _mm_store_si128(reinterpret_cast<__m128i*>(at),
-                        Min32(_mm_srli_epi32(MultiplyLow(spread, r), 16), lastBin));
-        for (int lane = 0; lane < 4; ++lane) ++counts[lane][at[lane]];
+        const __m128i four = Min32(_mm_srli_epi32(MultiplyLow(spread, r), 16), lastBin);
+        const __m128i words = _mm_packs_epi32(four, four);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(shares + i, &bytes, 4);
     }
-#endif
+    for (; i < groups; ++i) shares[i] = static_cast<std::uint8_t>(share(i));
+    // The smallest m for which at least half the groups have a share of at most m lies in
+    // [low, high]; every share is at most bins - 1.
+    int low = 0, high = bins - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (2 * CountAtMost(shares, groups, middle) >= groups)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+#else
+    (void)shares;
+    // On even paper most groups fall in one bin: counted in one table, each count would wait for
+    // the one before it. Four tables take turns.
+    std::uint32_t counts[4][kMostBins];
+    for (auto& table : counts) std::fill_n(table, bins, 0u);
+    int i = 0;
+    for (; i + 4 <= groups; i += 4)
+        for (int lane = 0; lane < 4; ++lane) ++counts[lane][share(i + lane)];
     for (; i < groups; ++i) ++counts[0][share(i)];
     int median = 0;
     for (std::uint32_t seen = 0; median < bins - 1; ++median) {
@@ -569,6 +614,7 @@ int MedianSpreadShare(const int* paper, const int* level, const int* dark, int g
         if (2 * seen >= static_cast<std::uint32_t>(groups)) break;
     }
     return median;
+#endif
 }
 
 void AddLaggedProducts(std::int64_t* products, const std::int64_t* before, std::int64_t value,

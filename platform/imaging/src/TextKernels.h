@@ -71,9 +71,9 @@ bool HasRunAtMost(const int* in, int n, int bound, int length);
 /// lies below its `level` (0 when it does not), as a share in 1/1024 of its `paper` (taken
 /// within 64 .. 1023) through `reciprocal` (as in `PaperRow`), a share of `bins` - 1 or more
 /// counting as `bins` - 1; answers the median share, the smallest m for which at least half the
-/// groups have a share of at most m. `bins` 1 .. 256.
+/// groups have a share of at most m. `bins` 1 .. 256; `shares`: scratch of `groups` bytes.
 int MedianSpreadShare(const int* paper, const int* level, const int* dark, int groups,
-                      const int* reciprocal, int bins);
+                      const int* reciprocal, int bins, std::uint8_t* shares);
 
 /// `out[b]`: the largest of `in` over [4 b, 4 b + 4), clipped to [0, n), for each of the
 /// (n + 3) / 4 blocks.

@@ -225,7 +225,7 @@ TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
 TEST(TextKernels, TheNoiseIsTheMedianShareOfTheGroupsSpreads) {
     std::vector<int> reciprocal(1024);
     for (int p = 0; p < 1024; ++p) reciprocal[p] = (1024 << 16) / std::max(p, 64);
-    for (int groups : {1, 2, 3, 4, 5, 7, 8, 9, 620, 621}) {
+    for (int groups : {1, 2, 3, 4, 5, 7, 8, 9, 17, 620, 621, 4200}) {
         for (int bins : {1, 2, 7, 256}) {
             for (int trial = 0; trial < 20; ++trial) {
                 // Even paper (one spread over and over) or grainy, papers beyond both ends of
@@ -246,9 +246,11 @@ TEST(TextKernels, TheNoiseIsTheMedianShareOfTheGroupsSpreads) {
                                          [&](int s) { return s <= median; }) <
                        groups)
                     ++median;
-                ASSERT_EQ(kernels::MedianSpreadShare(paper.data(), level.data(), dark.data(),
-                                                     groups, reciprocal.data(), bins),
-                          median)
+                std::vector<std::uint8_t> scratch(groups);
+                ASSERT_EQ(
+                    kernels::MedianSpreadShare(paper.data(), level.data(), dark.data(), groups,
+                                               reciprocal.data(), bins, scratch.data()),
+                    median)
                     << groups << " groups, " << bins << " bins";
             }
         }
