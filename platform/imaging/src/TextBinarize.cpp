@@ -150,6 +150,19 @@ constexpr int kPool = 4;
 // The ink far along the row, on blocks of this many groups.
 constexpr int kBlock = 4;
 
+// The ink of a row for the spacing of its lines leaves out the stretches of at least
+// `kPictureRun` groups that are inked nearly all over, with never `kPictureGap` groups on end
+// without ink: a halftone picture beside the text is such a stretch in every row, and the rows of
+// its screen, a few pixels apart, would make the spacing theirs. Text breaks up into words: its
+// longest stretch so, in small print at 200 dpi, is some 95 groups.
+constexpr int kPictureRun = 120;
+constexpr int kPictureGap = 2;
+// Such a stretch holds whole chunks of `kChunk` groups (aligned in the row), at least half of each
+// inked: rows without two of them on end hold none.
+constexpr int kChunk = 32;
+constexpr int kChunksInPicture = (kPictureRun - (kChunk - 1)) / kChunk;
+static_assert(kPictureGap == 2, "a chunk of a picture's stretch is at least half inked");
+
 /// `level` times the share that ink of that level asks of a pixel: `pale` up to `kPaleInk`,
 /// `dark` from `kDarkInk`, in between linearly.
 std::int64_t ShareOfInk(int level, int pale, int dark) {
@@ -174,6 +187,38 @@ void RunningExtreme(const std::vector<int>& in, std::vector<int>& out, std::vect
                     std::vector<int>& backward, int reach) {
     RunningExtreme<kMaximum>(in.data(), out.data(), forward.data(), backward.data(),
                              static_cast<int>(in.size()), reach);
+}
+
+/// Whether the groups hold `kChunksInPicture` whole chunks on end that are half inked or more.
+bool MayHoldPicture(const int* level, const int* dark, int groups) {
+    int chunks = 0;
+    for (int first = 0; first + kChunk <= groups; first += kChunk) {
+        const bool half = 2 * CountInkedGroups(level + first, dark + first, kChunk) >= kChunk;
+        chunks = half ? chunks + 1 : 0;
+        if (chunks >= kChunksInPicture) return true;
+    }
+    return false;
+}
+
+/// How many of `groups` groups of a row are inked (as CountInkedGroups counts them) outside the
+/// stretches of a picture (above).
+int InkedGroupsOfText(const int* level, const int* dark, int groups) {
+    const int all = CountInkedGroups(level, dark, groups);
+    if (2 * all < kPictureRun || !MayHoldPicture(level, dark, groups)) return all;
+    int text = 0, inked = 0, first = -1, last = -1;
+    for (int i = 0; i <= groups; ++i) {
+        const bool in = i < groups && (level[i] - dark[i]) * 32 >= level[i] * 5;
+        if (in) {
+            if (first < 0) first = i;
+            last = i;
+            ++inked;
+        } else if (first >= 0 && (i - last >= kPictureGap || i == groups)) {
+            if (last - first + 1 < kPictureRun) text += inked;
+            first = -1;
+            inked = 0;
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -272,7 +317,7 @@ void TextBinarizer::MeasureScale() {
     // It is measured on the row alone, so that the scale of a row depends on the rows in view
     // only and not on what was made of them.
     const int groups = static_cast<int>(m_groupLevel.size());
-    m_spacing.Add(CountInkedGroups(m_groupLevel.data(), m_groupDark.data(), groups));
+    m_spacing.Add(InkedGroupsOfText(m_groupLevel.data(), m_groupDark.data(), groups));
 }
 
 void TextBinarizer::FollowScale() {

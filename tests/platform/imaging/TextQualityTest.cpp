@@ -113,7 +113,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                      {"coloured paper", 96, 0},
                      {"small print and headings", 94, 0},
                      {"a stamp over text", 95.5, 0},
-                     {"a photo beside text", 95.5, 0},
+                     {"a photo beside text", 96.5, 0},
                      {"pencil notes", 94.5, 0},
                  },
                  11);
@@ -137,6 +137,31 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"pencil notes", 90.5, 27},
                  },
                  81);
+}
+
+TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
+    // Without a resolution the scale of the print comes from the spacing of its lines; the
+    // screen of the picture beside them, a few rows apart, must not pass for it.
+    const auto& kinds = DegradedKinds();
+    const int kind = static_cast<int>(std::find(kinds.begin(), kinds.end(), "a photo beside text") -
+                                      kinds.begin());
+    ASSERT_LT(kind, static_cast<int>(kinds.size()));
+    for (int variant : {0, 1}) {
+        const DegradedSheet sheet = MakeDegradedSheet(kind, variant, 300);
+        const std::vector<std::uint8_t> grey = ScannedGreyOf(sheet);
+        auto score = [&](const TextOptions& options) {
+            const int lineBytes = (sheet.width + 7) / 8;
+            std::vector<std::uint8_t> bits(static_cast<std::size_t>(lineBytes) * sheet.height);
+            TextBinarizer text(sheet.width, options);
+            for (int y = 0; y < sheet.height; ++y)
+                text.Row(grey.data() + static_cast<std::size_t>(y) * sheet.width,
+                         bits.data() + static_cast<std::size_t>(y) * lineBytes);
+            return ScorePage(sheet, bits.data(), lineBytes);
+        };
+        const Score found = score(TableBinaOptions(0)), given = score({300, 0});
+        EXPECT_GE(found.fMeasure, given.fMeasure - 1)
+            << "variant " << variant << ": " << Describe(found) << " against " << Describe(given);
+    }
 }
 
 TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {
