@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qx::imaging {
 
 namespace {
@@ -101,6 +105,18 @@ constexpr int kCoreShare = 819;            // 80 %
 constexpr int kUnderDarker = 1843;         // 180 %
 constexpr int kSmallCoreAboveShare = 819;  // 80 %
 constexpr int kCoreFromScale = 250;
+// Ink from the back of the sheet shows through in the rows between the lines of the front, and
+// above the first line of a page or below a heading, out of reach of the ink above, it is all that
+// such a row holds: marks far paler than the print of the page. A row none of whose groups lies
+// `kPaleRow` below its level (the darkest pixel of the group against the group's level), within
+// `LineSpacing::kRows` rows of one with a group `kDarkPrint` below its level, holds no print of
+// its own: there the strong share is at least `kShowThroughStrongShare`. Faded print, pale all
+// over, and pencil notes, darker than that, keep their shares. From the scale
+// `kShowThroughFromScale`, where the scale is found.
+constexpr int kPaleRow = 120;                 // 11.7 %
+constexpr int kDarkPrint = 717;               // 70 %
+constexpr int kShowThroughStrongShare = 170;  // 16.6 %
+constexpr int kShowThroughFromScale = 250;
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -189,6 +205,40 @@ void RunningExtreme(const std::vector<int>& in, std::vector<int>& out, std::vect
                              static_cast<int>(in.size()), reach);
 }
 
+/// How deep the deepest of `groups` groups lies below its level: 0 less than `kPaleRow`, 1 less
+/// than `kDarkPrint`, else 2.
+int DepthOfRow(const int* level, const int* dark, int groups) {
+    // (level - dark) x kShare against a share of the level, both at most 2^20 for levels of at
+    // most 1020; a row of print mostly ends early.
+    static_assert(kShare == 1 << 10, "the depth is a shift");
+    bool print = false;
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen groups at a time; the shares times the level by a multiply-add of the level's low
+    // half with the share's, their high halves being 0.
+    const __m128i darkShare = _mm_set1_epi32(kDarkPrint), paleShare = _mm_set1_epi32(kPaleRow);
+    __m128i pale = _mm_set1_epi32(-1);  // -1 in each lane while no group there is print
+    for (; i + 16 <= groups; i += 16) {
+        __m128i shallow = _mm_set1_epi32(-1);
+        for (int k = i; k < i + 16; k += 4) {
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(level + k));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + k));
+            const __m128i depth = _mm_slli_epi32(_mm_sub_epi32(l, d), 10);
+            shallow = _mm_and_si128(shallow, _mm_cmpgt_epi32(_mm_madd_epi16(l, darkShare), depth));
+            pale = _mm_and_si128(pale, _mm_cmpgt_epi32(_mm_madd_epi16(l, paleShare), depth));
+        }
+        if (_mm_movemask_epi8(shallow) != 0xFFFF) return 2;
+    }
+    print = _mm_movemask_epi8(pale) != 0xFFFF;
+#endif
+    for (; i < groups; ++i) {
+        const int depth = (level[i] - dark[i]) * kShare;
+        if (depth >= kDarkPrint * level[i]) return 2;
+        print = print || depth >= kPaleRow * level[i];
+    }
+    return print ? 1 : 0;
+}
+
 /// Whether the groups hold `kChunksInPicture` whole chunks on end that are half inked or more.
 bool MayHoldPicture(const int* level, const int* dark, int groups) {
     int chunks = 0;
@@ -266,6 +316,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     // Darker settings lower the shares a stroke must reach, lighter ones raise them.
     m_darkScale = 100 - std::clamp(options.darkness, -50, 50);  // 50 .. 150, 100 usual
     m_strong = kStrongShare * m_darkScale / 100;
+    m_showStrong = kShowThroughStrongShare * m_darkScale / 100;
     SetScale(dpi);
     m_mean = std::max(2, dpi / 16);
     m_inkReach = std::max(3, dpi * kInkReach / 300);
@@ -308,6 +359,7 @@ void TextBinarizer::SetScale(int dpi) {
     m_aboveShare = kLargeAboveShare + (kAboveShare - kLargeAboveShare) * small / 100;
     m_paleAboveShare =
         kLargePaleAboveShare + (kPaleAboveShare - kLargePaleAboveShare) * small / 100;
+    m_showThroughRule = dpi >= kShowThroughFromScale;
     m_whiteWeight =
         std::clamp((dpi - kWhiteFromScale) * 100 / (kWhiteFullScale - kWhiteFromScale), 0, 100);
 }
@@ -318,6 +370,10 @@ void TextBinarizer::MeasureScale() {
     // only and not on what was made of them.
     const int groups = static_cast<int>(m_groupLevel.size());
     m_spacing.Add(InkedGroupsOfText(m_groupLevel.data(), m_groupDark.data(), groups));
+    const int depth = DepthOfRow(m_groupLevel.data(), m_groupDark.data(), groups);
+    ++m_scaleRow;
+    if (depth == 2) m_lastDarkPrint = m_scaleRow;
+    m_paleOnDarkPage = depth == 0 && m_scaleRow - m_lastDarkPrint < LineSpacing::kRows;
 }
 
 void TextBinarizer::FollowScale() {
@@ -429,6 +485,7 @@ void TextBinarizer::EstimateNoise(const int* reciprocal) {
     m_rowWeak = std::clamp(median * m_weakNoise / 4, m_weak, std::max(m_weak, m_noisyWeak));
     m_rowStrong =
         std::clamp(median * m_strongNoise / 4, m_strong, std::max(m_strong, m_noisyStrong));
+    if (m_showThroughRule && m_paleOnDarkPage) m_rowStrong = std::max(m_rowStrong, m_showStrong);
 }
 
 void TextBinarizer::FillPaper() {

@@ -107,7 +107,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                      {"blotches darker than the ink", 95, 0},
                      {"faded and broken strokes", 86, 0},
                      {"very thin strokes", 90, 0},
-                     {"ink from the back", 94.5, 0},
+                     {"ink from the back", 95.5, 0},
                      {"yellowed paper", 95.5, 0},
                      {"grey paper", 95.5, 0},
                      {"coloured paper", 96, 0},
@@ -127,7 +127,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"blotches darker than the ink", 92, 0},
                      {"faded and broken strokes", 84.5, 0},
                      {"very thin strokes", 86.5, 0},
-                     {"ink from the back", 92, 0},
+                     {"ink from the back", 92.5, 0},
                      {"yellowed paper", 93.5, 0},
                      {"grey paper", 92.5, 0},
                      {"coloured paper", 93, 0},
@@ -224,7 +224,7 @@ struct Drawn {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) grey[static_cast<std::size_t>(y) * width + x] = level;
     }
-    std::vector<std::uint8_t> Binarised() const {
+    std::vector<std::uint8_t> Binarised(const TextOptions& options = {300, 0}) const {
         std::vector<std::uint8_t> blurred(grey.size());
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -239,7 +239,7 @@ struct Drawn {
                 blurred[static_cast<std::size_t>(y) * width + x] =
                     static_cast<std::uint8_t>((sum + 8) / 16);
             }
-        TextBinarizer text(width, {300, 0});
+        TextBinarizer text(width, options);
         const int lineBytes = (width + 7) / 8;
         std::vector<std::uint8_t> bits(static_cast<std::size_t>(lineBytes) * height);
         for (int y = 0; y < height; ++y)
@@ -290,6 +290,33 @@ TEST(TextQuality, APaleBoxKeepsItsWholeFrameBesideDarkPrint) {
     EXPECT_GE(BlackShare(d, black, x0, y0 + 4, x0 + 2, y1 - 4), 95) << "left";
     EXPECT_GE(BlackShare(d, black, x1 - 2, y0 + 4, x1, y1 - 4), 95) << "right";
     EXPECT_LE(BlackShare(d, black, x0 + 6, y0 + 6, x0 + 24, y1 - 6), 2) << "inside the frame";
+}
+
+TEST(TextQuality, InkFromTheBackBetweenAHeadingAndTheFirstLineStaysPaper) {
+    // A dark heading, then some 200 rows of paper through which the back's lines show, soft and
+    // pale, then lines of print: the scale is found from the print, the marks stay paper.
+    Drawn d(1500, 900, 235);
+    for (int letter = 0; letter < 30; ++letter) {
+        const int lx = 100 + letter * 40;
+        d.Fill(lx, 60, lx + 7, 110, 30);
+        d.Fill(lx, 60, lx + 26, 67, 30);
+    }
+    for (int line = 0; line < 3; ++line)
+        for (int mark = 0; mark < 60; ++mark) {
+            const int mx = 90 + mark * 22, my = 160 + line * 50 + (mark % 3) * 4;
+            d.Fill(mx - 2, my - 2, mx + 6, my + 26, 222);
+            d.Fill(mx, my, mx + 4, my + 24, 205);
+        }
+    for (int line = 0; line < 9; ++line)
+        for (int letter = 0; letter < 70; ++letter) {
+            const int lx = 100 + letter * 18, ly = 360 + line * 62;
+            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
+            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
+        }
+    const auto black = d.Binarised({0, 0});
+    EXPECT_LE(BlackShare(d, black, 0, 130, d.width, 330), 0.5) << "the back's lines";
+    EXPECT_GE(BlackShare(d, black, 100, 60, 107, 110), 95) << "the heading";
+    EXPECT_GE(BlackShare(d, black, 100, 370, 104, 390), 95) << "the print";
 }
 
 TEST(TextQuality, WhiteTitleOnADarkBandComesOutAsBlackPrint) {

@@ -20,8 +20,9 @@
 // Within one row a faint line one pixel wide looks like a speck of dirt; the rows above tell them
 // apart, since a line goes on where a speck ends. Light print on a dark ground that fills the row
 // (a white title on a coloured band) is set black on white. A row cannot tell the blurred rim above
-// a horizontal stroke from a faint stroke, nor show-through above the first line of a page from
-// faint print.
+// a horizontal stroke from a faint stroke. Show-through above the first line of a page, out of
+// reach of the ink above, is told from faint print only where the scale is found: by the dark print
+// of the rows seen for it.
 //
 // Where the page's resolution is not given, the reaches that follow the size of the print (the
 // closing, the edge reach, how many rows an upright line must go on for) come from the spacing
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "imaging/LineSpacing.h"
@@ -119,6 +121,11 @@ private:
     int m_weakNoise, m_strongNoise;      // quarters of the paper's noise that the shares rise to
     int m_noisyWeak = 0, m_noisyStrong = 0;  // the most that the noise may raise them to
     int m_rowWeak = 0, m_rowStrong = 0;      // the same for the row being judged, over its noise
+    // Rows that hold nothing but marks far paler than the print near them (MeasureScale): rows
+    // count from the first seen for the scale, the last one with dark print among them.
+    std::int64_t m_scaleRow = 0, m_lastDarkPrint = std::numeric_limits<std::int64_t>::min() / 2;
+    bool m_paleOnDarkPage = false, m_showThroughRule = false;
+    int m_showStrong = 0;  // the strong share there
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     // The same for groups of pixels.
