@@ -20,6 +20,14 @@ constexpr double kLeastMatch = 0.3;
 // How well, as a share of the best match, the shortest spacing that counts must match.
 constexpr double kNearlyAsWell = 0.85;
 
+// A row between lines of print holds ink in at most this many groups (specks, the dot of an i),
+// and a line has ended once this many such rows follow it. The fullest row of a line whose height
+// counts holds ink in at least this many groups, and its core is at least this many rows high.
+constexpr int kGapInk = 3;
+constexpr int kGapRows = 2;
+constexpr int kLeastLineInk = 40;
+constexpr int kLeastCore = 6;
+
 }  // namespace
 
 int CountInkedGroups(const int* level, const int* dark, int groups) {
@@ -110,6 +118,34 @@ int LineSpacing::Spacing() const {
     for (int lag = kShortest; lag < longest; ++lag)
         if (peak(lag) && matches[lag] >= top * kNearlyAsWell) return lag;
     return 0;
+}
+
+int LineSpacing::CoreHeight() const {
+    const int n = m_count;
+    const std::int64_t* const newest = &m_ink[m_newest + kRows];
+    auto gap = [&](int back) { return newest[-back] <= kGapInk; };
+    // Back from the newest row: past the line in progress and the gap above it, over the line
+    // before, which counts only when the gap below it is wide enough to have ended it and a gap
+    // above it lies in view too.
+    int back = 0;
+    while (back < n && !gap(back)) ++back;
+    const int gapFrom = back;
+    while (back < n && gap(back)) ++back;
+    if (back - gapFrom < kGapRows) return 0;
+    const int lineFrom = back;
+    std::int64_t most = 0;
+    for (; back < n && !gap(back); ++back) most = std::max(most, newest[-back]);
+    if (back >= n || most < kLeastLineInk) return 0;
+    // The core is one run of rows: faint or broken print, whose fullest rows come and go, tells
+    // no height.
+    int first = -1, end = -1, core = 0;
+    for (int k = lineFrom; k < back; ++k)
+        if (2 * newest[-k] >= most) {
+            if (first < 0) first = k;
+            end = k + 1;
+            ++core;
+        }
+    return core == end - first && core >= kLeastCore ? core : 0;
 }
 
 }  // namespace qx::imaging

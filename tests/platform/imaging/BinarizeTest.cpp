@@ -250,6 +250,49 @@ TEST(LineSpacing, FindsHowFarApartLinesOfTextLieAndNothingWhereNoneRepeat) {
     EXPECT_EQ(early.Spacing(), 0);
 }
 
+TEST(LineSpacing, TellsTheHeightOfTheLastWholeLinesSmallLetters) {
+    // A profile down a page as runs of rows: how much ink each row of a run holds, and how many
+    // rows the run has. A line of print: its ascenders, its small letters, its descenders.
+    struct Run {
+        int ink, rows;
+    };
+    auto line = [](int core) {
+        return std::vector<Run>{{24, core / 3}, {120, core}, {12, core / 2}};
+    };
+    auto page = [](std::initializer_list<std::vector<Run>> parts) {
+        std::vector<Run> runs;
+        for (const auto& part : parts) runs.insert(runs.end(), part.begin(), part.end());
+        return runs;
+    };
+    const std::vector<Run> margin = {{0, 60}}, gap = {{1, 8}}, oneRow = {{0, 1}};
+    const struct {
+        const char* what;
+        std::vector<Run> rows;
+        int core;
+    } cases[] = {
+        {"a line of body text at 200 dpi", page({margin, line(14), gap}), 14},
+        {"the same at 300 dpi", page({margin, line(23), gap}), 23},
+        {"small print, the next line under way", page({margin, line(9), gap, {{24, 3}, {120, 5}}}),
+         9},
+        {"the last whole line, not the heading above it",
+         page({margin, line(32), gap, line(14), gap}), 14},
+        {"a line followed by one row without ink has not ended", page({margin, line(14), oneRow}),
+         0},
+        {"a line whose top lies above the rows in view", page({line(400), gap}), 0},
+        {"ink in every row (a photo)", page({margin, {{60, 400}}}), 0},
+        {"faint print, its fullest row in few groups", page({margin, {{30, 14}}, gap}), 0},
+        {"broken print whose fullest rows come and go",
+         page({margin, {{120, 4}, {40, 3}, {120, 5}, {40, 3}}, gap}), 0},
+        {"a ruled line", page({margin, {{200, 3}}, gap}), 0},
+    };
+    for (const auto& c : cases) {
+        LineSpacing spacing;
+        for (const Run& run : c.rows)
+            for (int r = 0; r < run.rows; ++r) spacing.Add(run.ink);
+        EXPECT_EQ(spacing.CoreHeight(), c.core) << c.what;
+    }
+}
+
 TEST(TextBinarizer, HandlesOneByOne) {
     const std::uint8_t dark = 10, light = 240;
     std::uint8_t bits = 0xFF;

@@ -24,6 +24,11 @@ public:
     /// The spacing of the lines over the rows that count, in rows; 0 when no spacing stands out
     /// (too few rows, no text, or a page without lines of text).
     int Spacing() const;
+    /// The height of the core of the newest whole line of print in view, in rows: the rows that
+    /// hold at least half of the most ink of any row of the line (the height of its small
+    /// letters, blurred). A line is a run of rows with ink between rows with next to none; 0 when
+    /// no whole line lies in view, or the newest is too faint, broken or short to tell.
+    int CoreHeight() const;
 
 private:
     // The ink of the last rows, twice over (at i and i + kRows), the newest at `m_newest`;
