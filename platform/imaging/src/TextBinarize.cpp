@@ -150,6 +150,10 @@ constexpr int kReverseContrast = 307;  // 30 %
 constexpr int kAssumedDpi = 300;
 constexpr int kSpacingAtAssumed = 62;
 constexpr int kSmallestScale = 100, kLargestScale = 600;
+// The core of such lines (the height of their small letters, blurred) is this many rows high;
+// the height of a core tells scales up to `kCoreScaleAtMost`.
+constexpr int kCoreAtAssumed = 23;
+constexpr int kCoreScaleAtMost = 240;
 
 // Reaches at 300 dpi, in pixels; they scale with the page's resolution.
 constexpr int kEdgeReach = 3;
@@ -378,10 +382,18 @@ void TextBinarizer::MeasureScale() {
 
 void TextBinarizer::FollowScale() {
     MeasureScale();
-    const int spacing = m_spacing.Spacing();
-    SetScale(spacing > 0 ? std::clamp(kAssumedDpi * spacing / kSpacingAtAssumed, kSmallestScale,
-                                      kLargestScale)
-                         : kAssumedDpi);
+    SetScale(ScaleInView());
+}
+
+int TextBinarizer::ScaleInView() const {
+    if (const int spacing = m_spacing.Spacing(); spacing > 0)
+        return std::clamp(kAssumedDpi * spacing / kSpacingAtAssumed, kSmallestScale, kLargestScale);
+    // Before two lines and a half are in view, a whole line tells the scale by the height of its
+    // core, but only of print clearly smaller than that of the resolution assumed: a heading
+    // looks like large print, and the assumed scale holds for print near it.
+    const int core = m_spacing.CoreHeight();
+    const int scale = kAssumedDpi * core / kCoreAtAssumed;
+    return core > 0 && scale <= kCoreScaleAtMost ? std::max(scale, kSmallestScale) : kAssumedDpi;
 }
 
 void TextBinarizer::Smooth(const std::uint8_t* grey) {

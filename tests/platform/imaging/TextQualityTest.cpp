@@ -67,12 +67,28 @@ struct Floor {
 /// No stain or blotch may come out as a black blot: at most this share of its paper is black.
 constexpr double kStainBlackAtMost = 20;  // percent
 
+/// The sheet cut off below its first `rows` rows, with what lies wholly above the cut.
+DegradedSheet TopOf(const DegradedSheet& sheet, int rows) {
+    DegradedSheet top = sheet;
+    top.height = std::min(rows, sheet.height);
+    const std::size_t pixels = static_cast<std::size_t>(top.width) * top.height;
+    top.rgb.resize(3 * pixels);
+    top.truth.resize(pixels);
+    for (auto* boxes : {&top.words, &top.dots, &top.specks, &top.stains})
+        std::erase_if(*boxes, [&](const qx::quality::Box& b) { return b.y1 > top.height; });
+    return top;
+}
+
 /// Every sheet of the held-out variant at `dpi`, fed through the scanner, against its floor;
-/// specks and dots are counted over the whole set.
-void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost) {
+/// specks and dots are counted over the whole set. The top two inches of each page (its margin,
+/// its heading and its first lines, judged before the spacing of its lines is in view) must
+/// score `topAtLeast` on the mean when it is given.
+void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
+                  double topAtLeast = 0) {
     const auto& kinds = DegradedKinds();
     ASSERT_EQ(kinds.size(), floors.size());
     int specks = 0, specksKept = 0, dots = 0, dotsLost = 0;
+    double top = 0;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         ASSERT_EQ(kinds[k], floors[k].kind);
         const DegradedSheet sheet = MakeDegradedSheet(static_cast<int>(k), 1, dpi);
@@ -86,10 +102,12 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost)
         specksKept += score.specksKept;
         dots += score.dots;
         dotsLost += score.dotsLost;
+        top += ScorePage(TopOf(sheet, 2 * dpi), page.bits.data(), page.lineBytes).fMeasure;
     }
     // Specks of dirt go, the dots of i and j and full stops stay.
     EXPECT_LE(specksKept, specks / 20) << specksKept << " of " << specks;
     EXPECT_LE(dotsLost, dotsLostAtMost) << dotsLost << " of " << dots;
+    EXPECT_GE(top / static_cast<double>(kinds.size()), topAtLeast);
 }
 
 }  // namespace
@@ -124,19 +142,19 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                  {
                      {"light falling off and a fold", 93.5, 0},
                      {"coffee and water stains", 94, 0},
-                     {"blotches darker than the ink", 92, 0},
+                     {"blotches darker than the ink", 92.5, 0},
                      {"faded and broken strokes", 84.5, 0},
-                     {"very thin strokes", 86.5, 0},
+                     {"very thin strokes", 87, 0},
                      {"ink from the back", 92.5, 0},
                      {"yellowed paper", 93.5, 0},
                      {"grey paper", 92.5, 0},
                      {"coloured paper", 93, 0},
-                     {"small print and headings", 88, 0},
+                     {"small print and headings", 88.5, 0},
                      {"a stamp over text", 93, 1},
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 90.5, 27},
                  },
-                 81);
+                 81, 93.9);
 }
 
 TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
@@ -167,8 +185,12 @@ TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
 TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {
     const DegradedSheet sheet = MakeDegradedSheet(0, 0, 200);
     const Page whole = Binarise(sheet);
-    const std::vector<std::vector<int>> cuts = {
-        {1}, {7, 8, 9}, {sheet.height / 3, sheet.height / 2}, {sheet.height - 1}, {64, 128, 555}};
+    const std::vector<std::vector<int>> cuts = {{1},
+                                                {7, 8, 9},
+                                                {sheet.height / 3, sheet.height / 2},
+                                                {sheet.height - 1},
+                                                {64, 128, 555},
+                                                {270, 300}};
     for (const auto& at : cuts) {
         const Page banded = Binarise(sheet, at);
         EXPECT_EQ(banded.bits, whole.bits) << "cut first at row " << at.front();

@@ -27,7 +27,9 @@
 // Where the page's resolution is not given, the reaches that follow the size of the print (the
 // closing, the edge reach, how many rows an upright line must go on for) come from the spacing
 // of the text lines in the rows just above (`LineSpacing`), as the methods that size their
-// windows by the height of the text do; without lines in view, 300 dpi is assumed.
+// windows by the height of the text do; before two lines and a half are in view, from the height
+// of the small letters of the last whole line where it shows print clearly smaller than that of
+// 300 dpi; else 300 dpi is assumed.
 //
 // Rows of bits have 1 for black; the bits beyond the width in the last byte are 0.
 
@@ -80,6 +82,7 @@ public:
 private:
     void SetScale(int dpi);
     void FollowScale();
+    int ScaleInView() const;
     void MeasureScale();
     void Smooth(const std::uint8_t* grey);
     void EstimatePaper(const std::uint8_t* grey);
