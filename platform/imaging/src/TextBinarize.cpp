@@ -117,6 +117,22 @@ constexpr int kPaleRow = 120;                 // 11.7 %
 constexpr int kDarkPrint = 717;               // 70 %
 constexpr int kShowThroughStrongShare = 170;  // 16.6 %
 constexpr int kShowThroughFromScale = 250;
+// Faint print of the smaller scale, pencil most of all, is hardly darker than the weak share: a
+// stroke that runs upright or slanted is a narrow pale run in row after row, which the rules for
+// specks would drop. A speck of dirt ends within a row or two, a stroke goes on: a narrow run
+// below the speck's need is a stroke when each of the `kTrailRows` rows above holds a pixel at
+// least `kTrailQuarters` quarters of the weak share dark touching it (or touching what was
+// found so in the row below), and the row holds ink at least `kTrailFarQuarters` quarters of
+// the strong share dark farther along it: the grain of paper without print has trails too. Such
+// a stroke is paler still at its rims, below the weak share. Near a stroke carried on so, a
+// narrow stretch below the weak share, but as dark as a trail asks, that is on a trail itself
+// and touches a pixel that a run of ink of the row above made black goes on a stroke kept there
+// (a speck whose core stayed white leaves none), and its pixels are judged as those of a run of
+// ink. The rules hold from the scale `kTrailFromScale` down.
+constexpr int kTrailRows = 2;
+constexpr int kTrailQuarters = 2;
+constexpr int kTrailFarQuarters = 7;
+constexpr int kTrailFromScale = 250;
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -317,6 +333,11 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_scratch.assign((n + 7) / 8, 0);
     m_lastDark.assign(n, std::numeric_limits<std::int64_t>::min() / 2);
     m_ruleRows.assign(groups, 0);
+    m_trailDarkness.assign(kTrailRows, std::vector<int>(n, 0));
+    m_trailWorked.assign(static_cast<std::size_t>(kTrailRows) * groups, 0);
+    m_trailMark.assign(kTrailRows, 0);
+    m_trailKept.assign((n + 7) / 8, 0);
+    m_trailHere.assign((n + 7) / 8, 0);
     // Darker settings lower the shares a stroke must reach, lighter ones raise them.
     m_darkScale = 100 - std::clamp(options.darkness, -50, 50);  // 50 .. 150, 100 usual
     m_strong = kStrongShare * m_darkScale / 100;
@@ -366,6 +387,7 @@ void TextBinarizer::SetScale(int dpi) {
     m_showThroughRule = dpi >= kShowThroughFromScale;
     m_whiteWeight =
         std::clamp((dpi - kWhiteFromScale) * 100 / (kWhiteFullScale - kWhiteFromScale), 0, 100);
+    m_trailRule = dpi <= kTrailFromScale;
 }
 
 void TextBinarizer::MeasureScale() {
@@ -575,7 +597,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         const int need =
             narrow ? std::max(among ? m_amongNeed : m_strong * kLoneQuarters / 4, m_rowStrong)
                    : m_rowStrong;
-        bool ink = upright || deepest >= need;
+        bool ink = upright || deepest >= need || (narrow && CarriedOn(start, end));
         if (ink) {
             const int steep = std::max(rise(start, 1), rise(end - 1, -1));
             ink = static_cast<long long>(steep) * kShare >=
@@ -746,6 +768,106 @@ bool TextBinarizer::PaleCore(int x) const {
     return static_cast<std::int64_t>(over) * kShare <= own * kUnderDarker;
 }
 
+bool TextBinarizer::OnTrail(int start, int end) const {
+    if (!m_trailRule || m_trailSeen < kTrailRows) return false;
+    const int far = m_blockFar[(start + end) / 2 / (kPool * kBlock)];
+    if (4 * far < kTrailFarQuarters * m_rowStrong) return false;
+    const int n = m_width, groups = static_cast<int>(m_groupLevel.size());
+    int from = start, to = end;
+    for (int r = 0; r < kTrailRows; ++r) {
+        const int slot = (m_trailNewest + kTrailRows - r) % kTrailRows;
+        const int* const dark = m_trailDarkness[slot].data();
+        const std::uint8_t* const worked = &m_trailWorked[static_cast<std::size_t>(slot) * groups];
+        const int mark = m_trailMark[slot];
+        // Groups that were not worked out in that row were paper; their darkness is older.
+        auto marked = [&](int x) { return worked[x / kPool] && dark[x] >= mark; };
+        int first = std::max(0, from - 1), last = std::min(n, to + 1) - 1;
+        while (first <= last && !marked(first)) ++first;
+        if (first > last) return false;
+        while (!marked(last)) --last;
+        from = first;
+        to = last + 1;
+    }
+    return true;
+}
+
+bool TextBinarizer::CarriedOn(int start, int end) {
+    if (!OnTrail(start, end)) return false;
+    ++m_carried;
+    return true;
+}
+
+void TextBinarizer::FaintRims(const std::uint8_t* grey, std::uint8_t* bits) const {
+    // Stretches of pixels below the weak share but at least the rim's share dark, within groups
+    // worked out, that touch a pixel the runs of ink of the row above made black; runs of ink
+    // lie between them. Only in a row where this row or the one above carried a faint stroke on
+    // (CarriedOn), and there only beside those black pixels.
+    if (m_carried == 0 && m_carriedAbove == 0) return;
+    const int n = m_width;
+    const int rim = (m_rowWeak * kTrailQuarters + 3) / 4, weak = m_rowWeak;
+    auto faint = [&](int x) {
+        const int d = m_darkness[x];
+        return d >= rim && d < weak && m_groupWorked[x / kPool] && grey[x] >= m_floor;
+    };
+    auto need = [&](int x) {
+        return static_cast<std::int64_t>(m_own[x]) * kShare >= m_groupNeed[x / kPool];
+    };
+    const std::uint8_t* const above = m_trailKept.data();
+    auto kept = [&](int x) { return (above[x >> 3] >> (7 - (x & 7))) & 1; };
+    const int bytes = static_cast<int>(m_trailKept.size());
+    int done = 0;  // the pixels before it are judged
+    for (int b = 0; b < bytes; ++b) {
+        if (above[b] == 0) continue;
+        for (int k = 8 * b; k < std::min(n, 8 * b + 8); ++k) {
+            if (!kept(k)) continue;
+            for (int x = std::max(done, k - 1); x <= std::min(n - 1, k + 1); ++x) {
+                if (!faint(x)) continue;
+                int first = x, last = x + 1;  // the stretch of faint pixels, [first, last)
+                while (first > done && faint(first - 1)) --first;
+                while (last < n && faint(last)) ++last;
+                done = last;
+                x = last;
+                bool any = false;  // some pixel as dark as a run of ink asks
+                for (int i = first; i < last && !any; ++i) any = need(i);
+                if (!any || last - first > m_edgeReach + 1 || !OnTrail(first, last)) continue;
+                for (int i = first; i < last; ++i)
+                    if (need(i)) bits[i >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
+            }
+            done = std::max(done, std::min(n, k + 2));
+        }
+    }
+}
+
+void TextBinarizer::FollowTrail(const std::uint8_t* grey, std::uint8_t* bits) {
+    // The faint rims of this row go on from the runs of ink of the row above, not from its rims:
+    // what a row hands on is worked out from its context alone (Prime).
+    if (m_trailRule) std::copy(bits, bits + m_trailHere.size(), m_trailHere.begin());
+    if (m_trailRule && m_trailSeen >= kTrailRows) FaintRims(grey, bits);
+    KeepTrail();
+}
+
+void TextBinarizer::KeepTrail() {
+    // The darkness of this row, which groups of it were worked out, how dark a pixel must be to
+    // carry a faint stroke on and which pixels its runs of ink made black (`m_trailHere`), for the
+    // rows below. Rows judged at a larger scale keep nothing, and the rows below start their
+    // trails afresh.
+    if (!m_trailRule) {
+        m_trailSeen = m_carried = m_carriedAbove = 0;
+        return;
+    }
+    const int groups = static_cast<int>(m_groupLevel.size());
+    m_trailNewest = (m_trailNewest + 1) % kTrailRows;
+    // The next row writes its darkness where it works out a group, over what an older row left.
+    std::swap(m_darkness, m_trailDarkness[m_trailNewest]);
+    std::copy(m_groupWorked.begin(), m_groupWorked.end(),
+              m_trailWorked.begin() + static_cast<std::ptrdiff_t>(m_trailNewest) * groups);
+    m_trailMark[m_trailNewest] = m_rowWeak * kTrailQuarters / 4;
+    std::swap(m_trailKept, m_trailHere);
+    m_carriedAbove = m_carried;
+    m_carried = 0;
+    m_trailSeen = std::min(kTrailRows, m_trailSeen + 1);
+}
+
 void TextBinarizer::KeepRowAbove() {
     // The own darkness of the row just judged, and which of its groups were worked out, become
     // those of the row above; the next row writes its own over what the one before held.
@@ -854,6 +976,7 @@ void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     if (m_findScale) FollowScale();
     EstimatePaper(grey);
     Decide(grey, bits);
+    FollowTrail(grey, bits);
     KeepRowAbove();
     DecideLong(bits);
     DecideReverse(grey, bits);
@@ -865,12 +988,19 @@ void TextBinarizer::Prime(const std::uint8_t* grey, int later) {
     // Of a row above, the rows below keep only their context: the scale of the print, the ink it
     // held (for the ink above, the candidates of the rows above and the pale cores under it), how
     // long a rule has run down and where the ground under light print was dark. Its own bits are
-    // never needed, so it is not judged; a rule needs more than `m_ruleThickness` rows on end to
-    // be too thick, and a dark ground holds for `m_reverseRows`, so the rows above those leave
-    // nothing of either.
+    // never needed, so it is not judged (but for the faint rims of the smaller scale, below); a
+    // rule needs more than `m_ruleThickness` rows on end to be too thick, and a dark ground holds
+    // for `m_reverseRows`, so the rows above those leave nothing of either.
     Smooth(grey);
     if (m_findScale) FollowScale();
     EstimatePaper(grey);
+    // The faint rims of the first row go on from the runs of ink of the row just above it, and
+    // the row above carries its faint strokes on: that one row is judged.
+    if (m_trailRule) {
+        std::fill(m_trailHere.begin(), m_trailHere.end(), 0);
+        if (later == 0) Decide(grey, m_trailHere.data());
+    }
+    KeepTrail();
     KeepRowAbove();
     const bool rules = later < m_ruleThickness, ground = later < m_reverseRows;
     if (rules || ground) {

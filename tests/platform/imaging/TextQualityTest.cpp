@@ -113,10 +113,11 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
 }  // namespace
 
 // Floors are the figures of the held-out variant fed through the scanner less a point and a
-// half, words and dots lost a tenth more than now; the benchmark prints the whole table beside
-// its peers. The table output knows no resolution: the binariser finds the scale of the print
-// from the spacing of its lines. The palest parts of faded strokes still go, and at 200 dpi a
-// word under the stamp.
+// half, dots lost a tenth more than now and words lost no more than now; the benchmark prints
+// the whole table beside its peers. The table output knows no resolution: the binariser finds
+// the scale of the print from the spacing of its lines. The palest parts of faded strokes still
+// go, and at 200 dpi a word under the stamp and pencil words, most of them on the line just below
+// dark print.
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
@@ -143,7 +144,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"light falling off and a fold", 93.5, 0},
                      {"coffee and water stains", 94, 0},
                      {"blotches darker than the ink", 92.5, 0},
-                     {"faded and broken strokes", 84.5, 0},
+                     {"faded and broken strokes", 86, 0},
                      {"very thin strokes", 87, 0},
                      {"ink from the back", 92.5, 0},
                      {"yellowed paper", 93.5, 0},
@@ -152,7 +153,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"small print and headings", 88.5, 0},
                      {"a stamp over text", 93, 1},
                      {"a photo beside text", 94, 0},
-                     {"pencil notes", 90.5, 27},
+                     {"pencil notes", 91, 11},
                  },
                  81, 93.9);
 }
@@ -183,17 +184,30 @@ TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
 }
 
 TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {
-    const DegradedSheet sheet = MakeDegradedSheet(0, 0, 200);
-    const Page whole = Binarise(sheet);
-    const std::vector<std::vector<int>> cuts = {{1},
-                                                {7, 8, 9},
-                                                {sheet.height / 3, sheet.height / 2},
-                                                {sheet.height - 1},
-                                                {64, 128, 555},
-                                                {270, 300}};
-    for (const auto& at : cuts) {
-        const Page banded = Binarise(sheet, at);
-        EXPECT_EQ(banded.bits, whole.bits) << "cut first at row " << at.front();
+    // The fold's sheet at 200 dpi, cut anywhere, and the pencil sheet cut across its last line of
+    // notes (the last words written), whose faint strokes the rows above carry on.
+    const DegradedSheet fold = MakeDegradedSheet(0, 0, 200);
+    const DegradedSheet pencil = MakeDegradedSheet(12, 0, 200);
+    ASSERT_EQ(pencil.name, "pencil notes");
+    const int notes = (pencil.words.back().y0 + pencil.words.back().y1) / 2;
+    const struct {
+        const DegradedSheet& sheet;
+        std::vector<int> cuts;
+    } cases[] = {
+        {fold, {1}},
+        {fold, {7, 8, 9}},
+        {fold, {fold.height / 3, fold.height / 2}},
+        {fold, {fold.height - 1}},
+        {fold, {64, 128, 555}},
+        {fold, {270, 300}},
+        {pencil, {notes, notes + 1, notes + 3}},
+    };
+    const Page wholeFold = Binarise(fold), wholePencil = Binarise(pencil);
+    for (const auto& c : cases) {
+        const Page banded = Binarise(c.sheet, c.cuts);
+        const Page& whole = &c.sheet == &fold ? wholeFold : wholePencil;
+        EXPECT_EQ(banded.bits, whole.bits)
+            << c.sheet.name << ", cut first at row " << c.cuts.front();
     }
 }
 

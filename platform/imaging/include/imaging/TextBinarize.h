@@ -95,6 +95,11 @@ private:
     void HalfShares();
     bool HeldFromAbove(int start, int end) const;
     bool PaleCore(int x) const;
+    bool OnTrail(int start, int end) const;
+    bool CarriedOn(int start, int end);
+    void FaintRims(const std::uint8_t* grey, std::uint8_t* bits) const;
+    void FollowTrail(const std::uint8_t* grey, std::uint8_t* bits);
+    void KeepTrail();
     void KeepRowAbove();
     std::uint8_t* Candidates();
     void Remember();
@@ -167,6 +172,20 @@ private:
     // How many rows on end each pixel has been as dark as a rule.
     int m_ruleThickness = 0;
     std::vector<std::uint8_t> m_ruleRows;
+    // At the smaller scale, for faint strokes that go on from row to row (OnTrail): the darkness
+    // of each of the last rows, which of its groups were worked out (the darkness of the others
+    // is older) and how dark a pixel of it must be to carry a stroke on; the newest at
+    // `m_trailNewest`, and `m_trailSeen` of them hold rows of that scale. Beside them what the
+    // runs of ink of the row above and of this row made black, before rims, rules and light
+    // print (FaintRims).
+    bool m_trailRule = false;
+    int m_trailNewest = 0, m_trailSeen = 0;
+    std::vector<std::vector<int>> m_trailDarkness;
+    std::vector<std::uint8_t> m_trailWorked;
+    std::vector<int> m_trailMark;
+    std::vector<std::uint8_t> m_trailKept, m_trailHere;
+    // How many faint strokes this row and the row above carried on.
+    int m_carried = 0, m_carriedAbove = 0;
 };
 
 }  // namespace qx::imaging
