@@ -6,8 +6,11 @@
 
 namespace qx::tonemap {
 
-/// `Table_Bina_Ex` on up to `threads` threads (at least one). The bits do not depend on how many.
+class Pool;
+
+/// `Table_Bina_Ex` on up to `threads` threads (at least one): this one and helpers from `pool`.
+/// The bits do not depend on how many.
 int BinariseTable(const TableBinaSource& src, const TableBinaDestination& dst, int level,
-                  int threads);
+                  int threads, Pool& pool);
 
 }  // namespace qx::tonemap

@@ -1,16 +1,15 @@
 // ToneMap_Ex.dll: the text binariser over the source area, written with 1 for white.
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "Bands.h"
+#include "Pool.h"
 #include "imaging/TextBinarize.h"
 #include "tonemap/ToneMap_Ex.h"
 
@@ -161,29 +160,6 @@ private:
     std::atomic<bool> m_failed{false};
 };
 
-/// `threads` threads on the stretches, this one among them. The caller starts one other, which
-/// starts the rest, and begins at once; a started thread starts half of those left to it on a
-/// thread of its own, then half of the rest, and so on, then begins. So the last starts after as
-/// many thread starts as halvings, not one per thread (a thread start costs a millisecond and
-/// more under load). A thread that cannot be had leaves its share to the others.
-void Start(Stretches& stretches, int threads, bool caller) {
-    std::array<std::thread, kMostThreads> others;
-    int started = 0;
-    for (int left = threads; left > 1;) {
-        const int half = caller ? left - 1 : left / 2;
-        try {
-            others[started] = std::thread(Start, std::ref(stretches), half, false);
-            ++started;
-        } catch (...) {
-            // no thread to be had
-        }
-        left -= half;
-    }
-    // Nothing here may throw while the threads run: a thread left unjoined ends the process.
-    stretches.Work();
-    for (int k = 0; k < started; ++k) others[k].join();
-}
-
 /// How many threads the area's rows are shared among.
 int ThreadsFor(const TableBinaSource& src, int level, int threads) {
     const int context =
@@ -195,7 +171,7 @@ int ThreadsFor(const TableBinaSource& src, int level, int threads) {
 }  // namespace
 
 int BinariseTable(const TableBinaSource& src, const TableBinaDestination& dst, int level,
-                  int threads) {
+                  int threads, Pool& pool) {
     if (src.pAddr == nullptr || dst.pAddr == nullptr || src.nWidth <= 0 || src.nHeight <= 0 ||
         src.nLeft < 0 || src.nTop < 0 || src.nWidth > 0x100000 || src.nHeight > 0x1000000) {
         return 0;
@@ -209,7 +185,7 @@ int BinariseTable(const TableBinaSource& src, const TableBinaDestination& dst, i
     level = std::clamp(level, -50, 50);
     const Area area{src, dst, level};
     Stretches stretches(area, ThreadsFor(src, level, threads));
-    Start(stretches, stretches.Count(), true);
+    pool.Share([&] { stretches.Work(); }, stretches.Count() - 1);
     return stretches.Failed() ? 0 : 1;
 }
 
@@ -219,7 +195,8 @@ extern "C" int QX_CDECL Table_Bina_Ex(TableBinaSource source, TableBinaDestinati
                                       int level) {
     try {
         return qx::tonemap::BinariseTable(source, destination, level,
-                                          static_cast<int>(std::thread::hardware_concurrency()));
+                                          static_cast<int>(std::thread::hardware_concurrency()),
+                                          qx::tonemap::Pool::Shared());
     } catch (...) {
         return 0;
     }

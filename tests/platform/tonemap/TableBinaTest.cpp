@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "degraded/Feed.h"
@@ -8,6 +10,7 @@
 #include "imaging/TextBinarize.h"
 
 #include "Bands.h"
+#include "Pool.h"
 #include "render/Sheets.h"
 #include "tonemap/ToneMap_Ex.h"
 
@@ -191,7 +194,73 @@ TEST(TableBina, AnyNumberOfThreadsGivesTheBitsOfOneBinariser) {
         const TableBinaSource src{page.pixels.data(), page.sync,  page.height, 0, 0,
                                   page.width,         page.height};
         const TableBinaDestination dst{out.data(), static_cast<std::int32_t>(out.size()), stride};
-        ASSERT_EQ(qx::tonemap::BinariseTable(src, dst, 0, threads), 1) << threads << " threads";
+        ASSERT_EQ(qx::tonemap::BinariseTable(src, dst, 0, threads, qx::tonemap::Pool::Shared()), 1)
+            << threads << " threads";
         EXPECT_EQ(out, one) << threads << " threads";
     }
+}
+
+namespace {
+
+/// Polls `done` until it holds or `limit` has passed; says whether it held.
+template <typename Done>
+bool WithinDeadline(Done done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+/// The table output of a whole page over `threads` threads from `pool`.
+std::vector<std::uint8_t> PooledTableOf(const Grey& page, int threads, qx::tonemap::Pool& pool) {
+    const int stride = (page.width + 31) / 32 * 4;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * page.height, 0x5A);
+    const TableBinaSource src{page.pixels.data(), page.sync,  page.height, 0, 0,
+                              page.width,         page.height};
+    const TableBinaDestination dst{out.data(), static_cast<std::int32_t>(out.size()), stride};
+    EXPECT_EQ(qx::tonemap::BinariseTable(src, dst, 0, threads, pool), 1) << threads << " threads";
+    return out;
+}
+
+}  // namespace
+
+TEST(TablePool, ASecondCallTakesTheThreadsTheFirstStarted) {
+    const Grey page = ScannedGrey(4, 1, 300);
+    const std::vector<std::uint8_t> one = OneBinariserOf(page);
+    qx::tonemap::Pool pool(std::chrono::seconds(30));
+    EXPECT_EQ(PooledTableOf(page, 4, pool), one);
+    // The threads start one another and may still be starting when the call is done.
+    ASSERT_TRUE(WithinDeadline([&] { return pool.Started() == 3; })) << pool.Started();
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(PooledTableOf(page, 4, pool), one) << call;
+    EXPECT_EQ(pool.Started(), 3);
+    EXPECT_EQ(pool.Threads(), 3);
+}
+
+TEST(TablePool, ThreadsEndAfterTheIdleTimeAndTheNextCallStartsThemAgain) {
+    const Grey page = ScannedGrey(4, 1, 300);
+    const std::vector<std::uint8_t> one = OneBinariserOf(page);
+    qx::tonemap::Pool pool(std::chrono::milliseconds(50));
+    EXPECT_EQ(PooledTableOf(page, 3, pool), one);
+    EXPECT_TRUE(WithinDeadline([&] { return pool.Threads() == 0; })) << pool.Threads();
+    EXPECT_EQ(pool.Started(), 2);
+    EXPECT_EQ(PooledTableOf(page, 3, pool), one);
+    EXPECT_TRUE(WithinDeadline([&] { return pool.Started() == 4; })) << pool.Started();
+}
+
+TEST(TablePool, CallsAtOnceFromTwoThreadsEachGiveTheBitsOfOneBinariser) {
+    const Grey pages[] = {ScannedGrey(4, 1, 300), ScannedGrey(1, 0, 300)};
+    const std::vector<std::uint8_t> ones[] = {OneBinariserOf(pages[0]), OneBinariserOf(pages[1])};
+    qx::tonemap::Pool pool(std::chrono::seconds(30));
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::uint8_t> got[2];
+        std::thread other([&] { got[1] = PooledTableOf(pages[1], 8, pool); });
+        got[0] = PooledTableOf(pages[0], 8, pool);
+        other.join();
+        EXPECT_EQ(got[0], ones[0]) << round;
+        EXPECT_EQ(got[1], ones[1]) << round;
+    }
+    // Two calls at once want at most fourteen helpers between them.
+    EXPECT_LE(pool.Started(), 14);
 }
