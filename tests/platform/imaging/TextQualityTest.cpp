@@ -26,8 +26,8 @@ struct Page {
 /// sees one band at a time makes one, shown the rows just above the band first (those farthest
 /// up for the scale of the print only).
 void Band(const DegradedSheet& sheet, const std::vector<std::uint8_t>& grey, int first, int end,
-          Page& page) {
-    TextBinarizer text(sheet.width, TableBinaOptions(0));
+          const TextOptions& options, Page& page) {
+    TextBinarizer text(sheet.width, options);
     const int context = std::max(0, first - text.ContextRows());
     for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
         text.PrimeScale(grey.data() + static_cast<std::size_t>(y) * sheet.width);
@@ -38,18 +38,21 @@ void Band(const DegradedSheet& sheet, const std::vector<std::uint8_t>& grey, int
                  page.bits.data() + static_cast<std::size_t>(y) * page.lineBytes);
 }
 
-/// The sheet fed through the scanner, its grey page binarised in bands cut at `cuts`.
-Page Binarise(const DegradedSheet& sheet, const std::vector<int>& cuts = {}) {
-    const std::vector<std::uint8_t> grey = ScannedGreyOf(sheet);
+/// The sheet fed through the scanner (or `grey`, its page already scanned), binarised in bands
+/// cut at `cuts`.
+Page Binarise(const DegradedSheet& sheet, const std::vector<int>& cuts = {},
+              const TextOptions& options = TableBinaOptions(0),
+              std::vector<std::uint8_t> grey = {}) {
+    if (grey.empty()) grey = ScannedGreyOf(sheet);
     Page page;
     page.lineBytes = (sheet.width + 7) / 8;
     page.bits.assign(static_cast<std::size_t>(page.lineBytes) * sheet.height, 0xA5);
     int first = 0;
     for (int cut : cuts) {
-        Band(sheet, grey, first, cut, page);
+        Band(sheet, grey, first, cut, options, page);
         first = cut;
     }
-    Band(sheet, grey, first, sheet.height, page);
+    Band(sheet, grey, first, sheet.height, options, page);
     return page;
 }
 
@@ -208,6 +211,31 @@ TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {
         const Page& whole = &c.sheet == &fold ? wholeFold : wholePencil;
         EXPECT_EQ(banded.bits, whole.bits)
             << c.sheet.name << ", cut first at row " << c.cuts.front();
+    }
+}
+
+TEST(TextQuality, BandsCutBelowAHeadingGiveTheWholePageWithOrWithoutTheResolution) {
+    // Below the heading the scale comes from the height of its line and ink from the back is
+    // told from print by the memory of the last dark row; a band that starts there must be
+    // handed both. With the resolution given, as the image library's text mode gives it.
+    for (int kind : {5, 7, 9, 12}) {
+        const DegradedSheet sheet = MakeDegradedSheet(kind, 0, 200);
+        const Box heading = sheet.words.front();
+        const auto next = std::find_if(sheet.words.begin(), sheet.words.end(),
+                                       [&](const Box& w) { return w.y0 >= heading.y1; });
+        ASSERT_NE(next, sheet.words.end()) << sheet.name;
+        std::vector<int> cuts = {heading.y1, heading.y1 + 2, (heading.y1 + next->y0) / 2, next->y0,
+                                 next->y1 + 1};
+        // On the grey paper a band started here sees the last dark row only among the rows
+        // shown to it for the scale.
+        if (sheet.name == "grey paper") cuts.insert(cuts.end(), {280, 302});
+        const std::vector<std::uint8_t> grey = ScannedGreyOf(sheet);
+        for (const TextOptions& options : {TableBinaOptions(0), BinalizeTextOptions(128, 200)}) {
+            const Page whole = Binarise(sheet, {}, options, grey);
+            for (int cut : cuts)
+                EXPECT_EQ(Binarise(sheet, {cut}, options, grey).bits, whole.bits)
+                    << sheet.name << ", dpi " << options.dpi << ", cut at row " << cut;
+        }
     }
 }
 
