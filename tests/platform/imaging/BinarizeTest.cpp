@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -194,6 +195,53 @@ TEST(TextBinarizer, WithoutAResolutionABandPrimedForTheScaleGivesTheWholePage) {
         whole.begin() + static_cast<std::ptrdiff_t>(start) * lineBytes, whole.end());
     EXPECT_TRUE(run(start, true) == tail);
     EXPECT_FALSE(run(start, false) == tail);  // the rows far above do count
+}
+
+TEST(TextBinarizer, ABandCutInsideARuleOrADarkGroundGivesTheWholePage) {
+    // What a band takes over from the rows above it: how long a dark run has gone on down (a
+    // form's rule against a bar too thick for one) and where the ground under light print was
+    // dark. Cut at every row from above the bars to below the ground's end.
+    const int width = 400, height = 420;
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, 230);
+    auto at = [&](int x, int y) -> std::uint8_t& {
+        return grey[static_cast<std::size_t>(y) * width + x];
+    };
+    for (int y = 40; y < 52; ++y)  // a rule as thick as a form's thickest
+        for (int x = 30; x < 370; ++x) at(x, y) = 90;
+    for (int y = 80; y < 100; ++y)  // a bar too thick for a rule
+        for (int x = 30; x < 370; ++x) at(x, y) = 90;
+    for (int y = 140; y < 200; ++y)  // a dark band over the whole row with light print in it
+        for (int x = 0; x < width; ++x)
+            at(x, y) = (y % 30 > 8 && y % 30 < 22 && x % 12 < 3 && x > 40 && x < 360) ? 210 : 70;
+    for (int y = 200; y < 270; ++y)  // then a ground too thin to tell by itself, just below one
+        for (int x = 0; x < width; ++x)
+            at(x, y) = x % 70 >= 40 ? 230 : (x % 70 >= 15 && x % 70 < 19 && y % 9 < 6) ? 210 : 70;
+    for (int y = 280; y < height; ++y)  // print below
+        for (int x = 40; x < 360; ++x)
+            if (y % 36 < 18 && x % 9 < 2) at(x, y) = 40;
+    const int lineBytes = (width + 7) / 8;
+    for (int dpi : {300, 0}) {
+        auto run = [&](int first) {
+            std::vector<std::uint8_t> bits(static_cast<std::size_t>(lineBytes) * (height - first));
+            TextBinarizer text(width, TextOptions{dpi, 0});
+            const int context = std::max(0, first - text.ContextRows());
+            for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
+                text.PrimeScale(&grey[static_cast<std::size_t>(y) * width]);
+            for (int y = context; y < first; ++y)
+                text.Prime(&grey[static_cast<std::size_t>(y) * width], first - 1 - y);
+            for (int y = first; y < height; ++y)
+                text.Row(&grey[static_cast<std::size_t>(y) * width],
+                         &bits[static_cast<std::size_t>(y - first) * lineBytes]);
+            return bits;
+        };
+        const std::vector<std::uint8_t> whole = run(0);
+        for (int first = 36; first < 350; ++first) {
+            const std::vector<std::uint8_t> band = run(first);
+            ASSERT_TRUE(std::equal(band.begin(), band.end(),
+                                   whole.begin() + static_cast<std::ptrdiff_t>(first) * lineBytes))
+                << "cut at row " << first << ", dpi " << dpi;
+        }
+    }
 }
 
 TEST(LineSpacing, FindsHowFarApartLinesOfTextLieAndNothingWhereNoneRepeat) {
