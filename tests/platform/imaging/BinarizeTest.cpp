@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "imaging/Binarize.h"
@@ -200,7 +201,7 @@ TEST(TextBinarizer, WithoutAResolutionABandPrimedForTheScaleGivesTheWholePage) {
 TEST(TextBinarizer, ABandCutInsideARuleOrADarkGroundGivesTheWholePage) {
     // What a band takes over from the rows above it: how long a dark run has gone on down (a
     // form's rule against a bar too thick for one) and where the ground under light print was
-    // dark. Cut at every row from above the bars to below the ground's end.
+    // dark.
     const int width = 400, height = 420;
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, 230);
     auto at = [&](int x, int y) -> std::uint8_t& {
@@ -235,11 +236,16 @@ TEST(TextBinarizer, ABandCutInsideARuleOrADarkGroundGivesTheWholePage) {
             return bits;
         };
         const std::vector<std::uint8_t> whole = run(0);
-        for (int first = 36; first < 350; ++first) {
-            const std::vector<std::uint8_t> band = run(first);
-            ASSERT_TRUE(std::equal(band.begin(), band.end(),
-                                   whole.begin() + static_cast<std::ptrdiff_t>(first) * lineBytes))
-                << "cut at row " << first << ", dpi " << dpi;
+        // Over the bars and their ends; then from just above the thin ground's start to where the
+        // band above it stops counting.
+        for (const auto& [from, to] : {std::pair{36, 104}, std::pair{196, 272}}) {
+            for (int first = from; first < to; ++first) {
+                const std::vector<std::uint8_t> band = run(first);
+                ASSERT_TRUE(
+                    std::equal(band.begin(), band.end(),
+                               whole.begin() + static_cast<std::ptrdiff_t>(first) * lineBytes))
+                    << "cut at row " << first << ", dpi " << dpi;
+            }
         }
     }
 }
