@@ -2,9 +2,16 @@
 
 #include "common/KeptBlocks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sdk {
 namespace {
@@ -20,6 +27,26 @@ std::uint32_t SteadyMilliseconds() {
 std::atomic<MessageClockFn> g_messageClock{SteadyMilliseconds};
 
 }  // namespace
+
+void ComplementBytes(unsigned char* bytes, std::int32_t count) {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: the 32-bit build would otherwise take them four at a time, slower than
+    // copying the page.
+    const __m128i ones = _mm_set1_epi8(-1);
+    for (; i + 16 <= count; i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(bytes + i);
+        _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(at), ones));
+    }
+#endif
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        word = ~word;
+        std::memcpy(bytes + i, &word, sizeof word);
+    }
+    for (; i < count; ++i) bytes[i] = static_cast<unsigned char>(~bytes[i]);
+}
 
 const char* MessageTypeText(std::int32_t type) {
     static const char* const kTexts[] = {
@@ -70,10 +97,27 @@ SDKMsgDataBaseC::~SDKMsgDataBaseC() {
     m_lOffset = -1;
 }
 
-unsigned char* SDKMsgDataBaseC::GetData() {
+unsigned char* SDKMsgDataBaseC::Bytes() {
     if (m_lOffset == -1) ReportFault("bad; using freed buffer", "SDKMsgDataC");
     if (m_pShared) return m_pShared->Data() + m_lOffset;
     return Inline();
+}
+
+unsigned char* SDKMsgDataBaseC::GetData() {
+    unsigned char* bytes = Bytes();
+    if (m_lOwedComplement > 0) ComplementBytes(bytes, std::exchange(m_lOwedComplement, 0));
+    return bytes;
+}
+
+void SDKMsgDataBaseC::OweComplement() {
+    // Owing twice would not cancel out unless the counts agree: what is owed is settled first.
+    if (m_lOwedComplement > 0) GetData();
+    m_lOwedComplement = std::max(m_lBytes, 0);
+}
+
+const unsigned char* SDKMsgDataBaseC::PeekData(std::int32_t& owedBytes) {
+    owedBytes = m_lOwedComplement;
+    return Bytes();
 }
 
 void SDKMsgDataBaseC::Share(SDKSharedBufferC* block, std::int32_t offset) {

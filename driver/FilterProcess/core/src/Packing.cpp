@@ -35,6 +35,17 @@ std::unique_ptr<CImageInfo> NewImage(int width, int sync, int height, int bps, i
     }
 }
 
+/// An image over `bytes` bytes of somebody else's memory: exactly its lines.
+std::unique_ptr<CImageInfo> BorrowingImage(int width, int sync, int height, int bps, int spp,
+                                           int order, std::uint8_t* memory, std::size_t bytes) {
+    try {
+        return std::make_unique<CImageInfo>(width, sync, height, bps, spp, order, memory,
+                                            static_cast<std::uint32_t>(bytes));
+    } catch (const std::bad_alloc&) {
+        QX_FILTER_THROW(kErrNoMemory);
+    }
+}
+
 // White in the image's own sense: 0 is black in the normal form, at every depth.
 std::uint8_t WhiteByte(const CImageInfo& image) { return image.IsInverted() ? 0x00 : 0xFF; }
 
@@ -91,8 +102,17 @@ CImageInfo* PackPage(CImageInfo* image, const FLTPARAM& block) {
 
 namespace {
 
+/// How the bytes go into a new image: `owed` bytes still to be complemented, `complement` (in:
+/// asked for, out: made) the complement that turns the image to its normal sense, `room` memory
+/// the image may borrow.
+struct CopyWay {
+    bool owed = false;
+    bool* complement = nullptr;
+    ImageRoom* room = nullptr;
+};
+
 CImageInfo* CopyImageInfo(const std::uint8_t* buffer, std::uint32_t size, int width, int sync,
-                          int height, int bps, int spp, int order, bool* complement) {
+                          int height, int bps, int spp, int order, CopyWay way) {
     DriverLogF(
         "CreateImageInfo  lpBuffer=0x%08x  dwBufferSize=%d  lWidth=%d  lSync=%d  "
         "lHeight=%d  lBps=%d  lSpp=%d  lRGBOrder=%d",
@@ -115,24 +135,40 @@ CImageInfo* CopyImageInfo(const std::uint8_t* buffer, std::uint32_t size, int wi
     const std::uint32_t pitch = copied ? size / (static_cast<std::uint32_t>(height) * k) : 0;
     // Lines of the buffer at least as long as the image's fill the image whole.
     const bool whole = copied && pitch >= static_cast<std::uint32_t>(sync);
-    auto image = NewImage(width, sync, height, bps, spp, order,
-                          whole ? NewBuffer::Unfilled : NewBuffer::Zeros);
+    bool asked = way.complement && *way.complement;
+    std::unique_ptr<CImageInfo> image;
+    if (pitch == static_cast<std::uint32_t>(sync) && way.room && spp >= 1) {
+        // Lines of exactly the image's pitch fill its memory whole: the room's will do.
+        const std::size_t lineBytes = Sz(sync) * k;
+        const std::size_t bytes = lineBytes * Sz(height);
+        if (std::uint8_t* at = way.room->Take(bytes, lineBytes))
+            image = BorrowingImage(width, sync, height, bps, spp, order, at, bytes);
+    }
+    if (!image)
+        image = NewImage(width, sync, height, bps, spp, order,
+                         whole ? NewBuffer::Unfilled : NewBuffer::Zeros);
     if (!copied) return image.release();
     if (pitch == static_cast<std::uint32_t>(sync)) {
         const std::uint32_t bytes = std::min(size, image->BufferSize());
-        if (*complement && bytes == image->BufferSize())
+        asked = asked && bytes == image->BufferSize();
+        // An owed complement and the asked one cancel out.
+        if (asked != way.owed)
             CopyInverted(image->Buffer(), buffer, bytes);
         else
             std::memcpy(image->Buffer(), buffer, bytes);
-        *complement = *complement && bytes == image->BufferSize();
+        if (way.complement) *way.complement = asked;
     } else {
-        *complement = false;
+        if (way.complement) *way.complement = false;
         DriverLogF("CreateImageInfo adjust sync (pImg->Sync()=%d, lBufSync=%d)", image->Sync(),
                    static_cast<int>(pitch));
         const std::size_t take = std::min<std::size_t>(pitch, Sz(sync));
         const std::size_t count = Sz(height) * k;
-        for (std::size_t i = 0; i < count; ++i)
-            std::memcpy(image->Buffer() + i * Sz(sync), buffer + i * pitch, take);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (way.owed)
+                CopyInverted(image->Buffer() + i * Sz(sync), buffer + i * pitch, take);
+            else
+                std::memcpy(image->Buffer() + i * Sz(sync), buffer + i * pitch, take);
+        }
     }
     return image.release();
 }
@@ -141,8 +177,7 @@ CImageInfo* CopyImageInfo(const std::uint8_t* buffer, std::uint32_t size, int wi
 
 CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int width, int sync,
                             int height, int bps, int spp, int order) {
-    bool complement = false;
-    return CopyImageInfo(buffer, size, width, sync, height, bps, spp, order, &complement);
+    return CopyImageInfo(buffer, size, width, sync, height, bps, spp, order, CopyWay{});
 }
 
 void ClipToPage(CImageInfo& image, FLTPARAM& block, std::uint32_t flags, int linesBefore) {
@@ -208,17 +243,31 @@ void ApplyBlockResolution(CImageInfo& image, const FLTPARAM& block) {
     if (block.Photo == 0) image.SetInvertedFlag(true);
 }
 
-CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t size,
-                                     const FLTPARAM& block, bool normal) {
-    if (size < 1) return nullptr;
+namespace {
+
+// The pitch of the images made of the block's data: pixel-ordered colour packed, else whole words.
+int ImageSyncOf(const FLTPARAM& block) {
+    return (block.TrueSamplesPerPixel == 3 && block.Planar == 1)
+               ? block.Width * 3
+               : (block.TransferWidthSync + 3) / 4 * 4;
+}
+
+}  // namespace
+
+std::size_t ImageLineBytes(const FLTPARAM& block) {
+    const int planes = block.Planar == 1 ? 1 : block.TrueSamplesPerPixel;
+    return Sz(ImageSyncOf(block)) * Sz(planes);
+}
+
+CImageInfo* CreateImageInfoFromBytes(const RawBytes& bytes, const FLTPARAM& block, bool normal,
+                                     ImageRoom* room) {
+    if (bytes.size < 1) return nullptr;
     const bool pixels = block.Planar == 1;
     const std::int64_t lineBytes =
         static_cast<std::int64_t>(block.TransferWidthSync) * block.TrueSamplesPerPixel;
     if (lineBytes <= 0) QX_FILTER_THROW(kErrSoftware);
-    const int sync = (block.TrueSamplesPerPixel == 3 && pixels)
-                         ? block.Width * 3
-                         : (block.TransferWidthSync + 3) / 4 * 4;
-    const auto height = static_cast<int>(size / static_cast<std::uint64_t>(lineBytes));
+    const int sync = ImageSyncOf(block);
+    const auto height = static_cast<int>(bytes.size / static_cast<std::uint64_t>(lineBytes));
     if (height == 0) QX_FILTER_THROW(kErrSoftware);
     // Only whole lines: a partial last line would put the buffer's pitch off.
     const auto whole = static_cast<std::uint32_t>(height * lineBytes);
@@ -226,9 +275,9 @@ CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t siz
     // back to 1 for white. Only a copy of whole buffers is complemented on the way; any other is
     // left to that step, which then also turns the fill between the lines.
     bool complement = normal && block.Photo == 0 && block.BitsPerSample != 1;
-    std::unique_ptr<CImageInfo> image(CopyImageInfo(data, whole, block.Width, sync, height,
-                                                    block.BitsPerSample, block.TrueSamplesPerPixel,
-                                                    pixels ? 0 : 1, &complement));
+    std::unique_ptr<CImageInfo> image(CopyImageInfo(
+        bytes.data, whole, block.Width, sync, height, block.BitsPerSample,
+        block.TrueSamplesPerPixel, pixels ? 0 : 1, CopyWay{bytes.complementOwed, &complement, room}));
     ApplyBlockResolution(*image, block);
     if (complement) image->SetInvertedFlag(false);
     return image.release();

@@ -27,10 +27,17 @@ constexpr int kErrBufferRead = -4546;
 }  // namespace
 
 CImageInfo* CreateImageInfoFromMsg(sdk::SDKMsgDataBaseC* message, const FLTPARAM& page,
-                                   bool normal) {
+                                   bool normal, ImageRoom* room) {
     if (!message || message->GetSize() < 1) return nullptr;
-    return CreateImageInfoFromBytes(message->GetData(),
-                                    static_cast<std::uint32_t>(message->GetSize()), page, normal);
+    std::int32_t owed = 0;
+    const std::uint8_t* data = message->PeekData(owed);
+    // A complement owed to only some of the bytes is made first; one owed to all goes into the copy.
+    if (owed > 0 && owed < message->GetSize()) {
+        data = message->GetData();
+        owed = 0;
+    }
+    const RawBytes bytes{data, static_cast<std::uint32_t>(message->GetSize()), owed > 0};
+    return CreateImageInfoFromBytes(bytes, page, normal, room);
 }
 
 CImageInfo* CreateImageInfoFromBuffer(CLargeBuffer& buffer, int width, int sync, int height,

@@ -6,6 +6,7 @@
 
 #include "CFilter/Filter.h"
 #include "FilterProcess/FltPara.h"
+#include "FilterProcess/Packing.h"
 #include "VlmClassLib/ImageStripList.h"
 #include "model/FilterThread.h"
 #include "sdk/DataList.h"
@@ -16,15 +17,32 @@ class CFilterParams;
 
 namespace model {
 
-/// The kept bands of a page, in page order; the bands are the list's own.
-class PageBandList : public vlm::CImageStripList {
+/// The kept bands of a page, in page order; the bands are the list's own. As the room of the bands
+/// made of the page's data, it lays them one after another in one block of page memory, so that
+/// joining them needs no copy.
+class PageBandList : public vlm::CImageStripList, public vlm::filter::ImageRoom {
 public:
     PageBandList() = default;
-    ~PageBandList() override { DeleteBands(); }
-    void DeleteBands() {
-        for (Node* node = GetHead(); node; node = node->next) delete node->item;
-        RemoveAll();
-    }
+    PageBandList(const PageBandList&) = delete;
+    PageBandList& operator=(const PageBandList&) = delete;
+    ~PageBandList() override;
+    void DeleteBands();
+    /// Takes a block for about `lines` lines of `lineBytes` bytes to come (it grows when they need
+    /// more).
+    void Expect(std::size_t lines, std::size_t lineBytes);
+    std::uint8_t* Take(std::size_t bytes, std::size_t lineBytes) override;
+    /// The bands joined into one page image as `Join` joins them (the caller owns it; the list is
+    /// empty afterwards): the block itself when the bands fill it from its start in list order.
+    vlm::CImageInfo* JoinPage();
+
+private:
+    bool Grow(std::size_t bytes);
+    bool BandsFillTheBlock() const;
+
+    std::uint8_t* m_block = nullptr;  // page memory; the bands that lie in it borrow it
+    std::size_t m_capacity = 0;
+    std::size_t m_used = 0;
+    std::size_t m_lineBytes = 0;  // of the bands laid in it; one more line is kept spare
 };
 
 struct FilterRun {

@@ -181,14 +181,22 @@ void SDKDriverC::FilterBandStep(FilterRun& run, sdk::SDKMsgC* message) {
         SendImageParameters(run);
         run.pageMode = page.NeedsPageProcessing() || m_bFilterPageMode ||
                        GetGeneralDword("Page Process", 0) != 0;
-        if (run.pageMode && !run.bands) run.bands = std::make_unique<PageBandList>();
+        if (run.pageMode && !run.bands) {
+            run.bands = std::make_unique<PageBandList>();
+            // The page's lines with those the scanner adds above and below it.
+            const auto lines = static_cast<std::size_t>(
+                std::max(0, page->Length) + std::max(0, page.GetOffsetLines()));
+            run.bands->Expect(lines, vlm::filter::ImageLineBytes(page.block));
+        }
     }
     const std::int32_t bytes = data->GetSize() > 0 ? page.RoundToInputSync(data->GetSize()) : 0;
     if (bytes <= 0) return;
     data->SetSize(bytes);
     page.linesReceived += page.LinesFromBytes(bytes);
-    // Taken in the sense that FilterImageInfo brings it to, complemented as it is copied.
-    Image band(vlm::filter::CreateImageInfoFromMsg(data, page.block, true));
+    // Taken in the sense that FilterImageInfo brings it to, complemented as it is copied; a kept
+    // band goes straight to its place in the page.
+    Image band(vlm::filter::CreateImageInfoFromMsg(data, page.block, true,
+                                                   run.pageMode ? run.bands.get() : nullptr));
     if (!band) MODEL_THROW(sdk::PIX_ERR_NOMEM);
     owned.reset();
     band.reset(FilterImageInfo(band.release(), &page.block, page->pFrontBackShadingData));
@@ -277,7 +285,7 @@ std::unique_ptr<vlm::CImageInfo> SDKDriverC::FinishKeptPage(FilterRun& run, Imag
     vlm::filter::CFltParam& page = run.page;
     WriteDriverLogF("CustomFilterPages Image Data (1Page) Send %d %d", run.processPage ? 1 : 0,
                     run.windowStarted ? 1 : 0);
-    if (run.bands && !pageImage) pageImage.reset(run.bands->Join());
+    if (run.bands && !pageImage) pageImage.reset(run.bands->JoinPage());
     run.bands.reset();
     if (run.pageMode) pageImage = FilterWholePage(run, std::move(pageImage));
     SendImageParameters(run);

@@ -38,6 +38,9 @@ void ReportFault(const char* text, const char* caption);
 using MessageClockFn = std::uint32_t (*)();
 void SetMessageClock(MessageClockFn clock);
 
+/// Replaces each of `count` bytes by its complement (all bits inverted).
+void ComplementBytes(unsigned char* bytes, std::int32_t count);
+
 class SDKMsgC {
 public:
     SDKMsgC() = default;
@@ -133,10 +136,18 @@ public:
     std::int32_t GetType() const override { return SDK_MSG_DATA; }
     std::int32_t GetSize() const { return m_lBytes; }
     void SetSize(std::int32_t bytes) { m_lBytes = bytes; }
-    /// The first data byte: inline, or inside the shared block when one is attached.
+    /// The first data byte: inline, or inside the shared block when one is attached. A complement
+    /// still owed to the bytes is made here, in place, first.
     unsigned char* GetData();
     /// Attaches one reference of `block`, starting at `offset`.
     void Share(SDKSharedBufferC* block, std::int32_t offset);
+    /// Marks the message's bytes (its present byte count of them) as due to be complemented: the
+    /// next GetData complements them in place, unless a consumer that copies them anyway takes
+    /// them with PeekData and complements them in its copy.
+    void OweComplement();
+    /// The bytes as they lie, with no owed complement made; `owedBytes` receives how many of the
+    /// leading bytes still owe their complement (0: the bytes are as GetData would give them).
+    const unsigned char* PeekData(std::int32_t& owedBytes);
 
     /// The plane code of line-sequential colour: 1, 2, 3 one line of red, green or blue; 0 and 4
     /// ordinary data; negative data that belongs after the window; 5 to 8 the next window's.
@@ -146,9 +157,12 @@ protected:
     virtual unsigned char* Inline() = 0;
 
 private:
+    unsigned char* Bytes();
+
     std::int32_t m_lBytes;
     SDKSharedBufferC* m_pShared = nullptr;
-    std::int32_t m_lOffset = 0;  // -1 once destroyed
+    std::int32_t m_lOffset = 0;       // -1 once destroyed
+    std::int32_t m_lOwedComplement = 0;  // leading bytes still to be complemented
 };
 
 /// A data message with room for N bytes inline. The buffer is not cleared: producers fill it.

@@ -4,10 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "sdk/Errors.h"
 #include "sdk/Trace.h"
 #include "sdk/engine/ImageQueues.h"
@@ -263,30 +259,6 @@ SDKMsgC* SDKFixLineOrderQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield
 
 // ---------------------------------------------------------------- photometric
 
-namespace {
-
-/// Complements bytes in place, sixteen at a time where the processor has SSE2 (the 32-bit build
-/// would otherwise take them four at a time, slower than copying the page), else eight.
-void Complement(std::uint8_t* bytes, std::int32_t count) {
-    std::int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i ones = _mm_set1_epi8(-1);
-    for (; i + 16 <= count; i += 16) {
-        auto* at = reinterpret_cast<__m128i*>(bytes + i);
-        _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(at), ones));
-    }
-#endif
-    for (; i + 8 <= count; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        word = ~word;
-        std::memcpy(bytes + i, &word, sizeof word);
-    }
-    for (; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
-}
-
-}  // namespace
-
 SDKMsgC* SDKFixPhotometricQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
                                             std::int32_t category) {
     for (;;) {
@@ -320,10 +292,8 @@ SDKMsgC* SDKFixPhotometricQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yie
                 if (m_bInvert || m_lSamplesPerPixel != 1)
                     m_Private.Append(new SDKMsgTagLongC(262, m_lPhotoMetric));
             }
-            if (m_bInvert) {
-                auto* data = static_cast<SDKMsgDataBaseC*>(message);
-                Complement(data->GetData(), data->GetSize());
-            }
+            // The complement is made where the bytes are next read or copied.
+            if (m_bInvert) static_cast<SDKMsgDataBaseC*>(message)->OweComplement();
             if (m_Private.Empty()) return message;  // nothing in front of it
             m_Private.Append(message);
             continue;

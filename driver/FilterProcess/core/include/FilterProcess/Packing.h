@@ -4,6 +4,7 @@
 
 #include "FilterProcess/FltPara.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vlm::filter {
@@ -18,12 +19,39 @@ CImageInfo* PackPage(CImageInfo* image, const FLTPARAM& block);
 CImageInfo* CreateImageInfo(const std::uint8_t* buffer, std::uint32_t size, int width, int sync,
                             int height, int bps, int spp, int order);
 
+/// Memory that a new image may lie in instead of a buffer of its own; the image borrows it, so it
+/// must outlive the image.
+class ImageRoom {
+public:
+    /// `bytes` bytes for the data of an image whose lines are `lineBytes` long, or null when the
+    /// image is to take a buffer of its own.
+    virtual std::uint8_t* Take(std::size_t bytes, std::size_t lineBytes) = 0;
+
+protected:
+    ~ImageRoom() = default;
+};
+
+/// Raw bytes of the scan thread, and whether they still owe their complement (the queue's
+/// photometric fix leaves it to the copy that is made of them anyway).
+struct RawBytes {
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    bool complementOwed = false;
+};
+
 /// The image of a data message of the scan thread; null for an empty message. -4433 for a block
 /// whose line size or ratios are 0. `normal`: the image is taken in the sense that
 /// `FilterProcess::FilterImageInfo` brings it to, so that a page of more than 1 bit sent with 0 for
 /// white comes complemented in the same pass as its copy instead of in a pass of its own after.
-CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t size,
-                                     const FLTPARAM& block, bool normal = false);
+/// `room`, when given, is asked for the memory of an image that the bytes fill whole.
+CImageInfo* CreateImageInfoFromBytes(const RawBytes& bytes, const FLTPARAM& block, bool normal,
+                                     ImageRoom* room = nullptr);
+/// Bytes of a line of the images that CreateImageInfoFromBytes makes of the block's data.
+std::size_t ImageLineBytes(const FLTPARAM& block);
+inline CImageInfo* CreateImageInfoFromBytes(const std::uint8_t* data, std::uint32_t size,
+                                            const FLTPARAM& block, bool normal = false) {
+    return CreateImageInfoFromBytes(RawBytes{data, size, false}, block, normal);
+}
 
 /// Clips a band or page to the page: the upper offset (whole pages), XPosition and the centring
 /// of the sensor's valid width, the output width (widened with white when the image is narrower),

@@ -2,6 +2,7 @@
 // Images of the driver's raw data: a data message of the scan thread, a stored page buffer.
 
 #include "FilterProcess/FltPara.h"
+#include "FilterProcess/Packing.h"
 
 #include "VlmClassLib/Buffers.h"
 #include "VlmClassLib/ImageInfo.h"
@@ -16,10 +17,11 @@ namespace vlm::filter {
 
 class FilterProcess;
 
-/// The image of a data message; null for an empty message. `normal` as for
-/// `CreateImageInfoFromBytes`.
+/// The image of a data message; null for an empty message. `normal` and `room` as for
+/// `CreateImageInfoFromBytes`; a complement that the message still owes its bytes is made in the
+/// copy.
 CImageInfo* CreateImageInfoFromMsg(sdk::SDKMsgDataBaseC* message, const FLTPARAM& page,
-                                   bool normal = false);
+                                   bool normal = false, ImageRoom* room = nullptr);
 /// The image of a whole stored page; a JPEG page is decoded. Null when no image can be made.
 CImageInfo* CreateImageInfoFromPage(CLargeBuffer& buffer, const FLTPARAM& page,
                                     FilterProcess& driver);
