@@ -19,28 +19,37 @@ void CountBytes(std::uint32_t* table, const std::uint8_t* line, std::size_t samp
 }
 
 // Counting a page of one value (flat paper, a grey band) one sample after another makes every
-// increment wait for the one before it: four tables take turns over the whole image and are
-// added into the table at its end, and the samples are read four at a time.
-constexpr int kTurns = 4;
+// increment wait for the one before it: eight tables take turns over the whole image and are
+// added into the table at its end, and the samples are read eight at a time. The lines are read
+// from the first down, the way the memory runs (the order of the counts changes none of them).
+constexpr int kTurns = 8;
 
 void CountByteLines(std::uint32_t* table, const std::uint8_t* first, std::size_t pitch, int lines,
                     std::size_t samples) {
     std::uint32_t turns[kTurns][256] = {};
-    for (int y = lines; y-- > 0;) {
+    for (int y = 0; y < lines; ++y) {
         const std::uint8_t* line = first + static_cast<std::size_t>(y) * pitch;
         std::size_t i = 0;
-        for (; i + 4 <= samples; i += 4) {
-            std::uint32_t four;
-            std::memcpy(&four, line + i, sizeof four);
-            ++turns[0][four & 0xFF];
-            ++turns[1][(four >> 8) & 0xFF];
-            ++turns[2][(four >> 16) & 0xFF];
-            ++turns[3][four >> 24];
+        for (; i + 8 <= samples; i += 8) {
+            std::uint32_t low, high;
+            std::memcpy(&low, line + i, sizeof low);
+            std::memcpy(&high, line + i + 4, sizeof high);
+            ++turns[0][low & 0xFF];
+            ++turns[1][(low >> 8) & 0xFF];
+            ++turns[2][(low >> 16) & 0xFF];
+            ++turns[3][low >> 24];
+            ++turns[4][high & 0xFF];
+            ++turns[5][(high >> 8) & 0xFF];
+            ++turns[6][(high >> 16) & 0xFF];
+            ++turns[7][high >> 24];
         }
         for (; i < samples; ++i) ++turns[0][line[i]];
     }
-    for (int value = 0; value < 256; ++value)
-        table[value] += turns[0][value] + turns[1][value] + turns[2][value] + turns[3][value];
+    for (int value = 0; value < 256; ++value) {
+        std::uint32_t sum = 0;
+        for (const auto& turn : turns) sum += turn[value];
+        table[value] += sum;
+    }
 }
 
 void CountTwelveBitWords(std::uint32_t* table, const std::uint8_t* line, std::size_t samples) {

@@ -116,6 +116,30 @@ TEST(DataMessage, ReportsTheBytesItsProducerFilled) {
     EXPECT_EQ(other.m_dwTime, 0u);
 }
 
+TEST(DataMessage, AnOwedComplementIsMadeOnceWhereTheBytesAreNextRead) {
+    SDKMsgDataC<64> message;
+    for (int i = 0; i < 64; ++i) message.GetData()[i] = static_cast<unsigned char>(i * 5);
+    message.SetSize(40);
+    message.OweComplement();
+    std::int32_t owed = -1;
+    // Looked at without being read, the bytes are as they lie, with what they owe.
+    EXPECT_EQ(message.PeekData(owed)[3], 15);
+    EXPECT_EQ(owed, 40);
+    // The bytes owed are those of the count when the complement was owed.
+    message.SetSize(20);
+    const unsigned char* read = message.GetData();
+    EXPECT_EQ(read[3], static_cast<unsigned char>(~15));
+    EXPECT_EQ(read[39], static_cast<unsigned char>(~(39 * 5)));
+    EXPECT_EQ(read[40], 200);
+    EXPECT_EQ(message.GetData()[3], static_cast<unsigned char>(~15));  // made once
+    message.PeekData(owed);
+    EXPECT_EQ(owed, 0);
+    // Owed twice, the bytes stay as they are.
+    message.OweComplement();
+    message.OweComplement();
+    EXPECT_EQ(message.GetData()[3], static_cast<unsigned char>(~15));
+}
+
 TEST(PerfTimer, MeasuresFromStartToStop) {
     CPerfTimer timer;
     timer.Reset();

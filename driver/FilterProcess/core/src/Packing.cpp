@@ -275,9 +275,10 @@ CImageInfo* CreateImageInfoFromBytes(const RawBytes& bytes, const FLTPARAM& bloc
     // back to 1 for white. Only a copy of whole buffers is complemented on the way; any other is
     // left to that step, which then also turns the fill between the lines.
     bool complement = normal && block.Photo == 0 && block.BitsPerSample != 1;
-    std::unique_ptr<CImageInfo> image(CopyImageInfo(
-        bytes.data, whole, block.Width, sync, height, block.BitsPerSample,
-        block.TrueSamplesPerPixel, pixels ? 0 : 1, CopyWay{bytes.complementOwed, &complement, room}));
+    std::unique_ptr<CImageInfo> image(
+        CopyImageInfo(bytes.data, whole, block.Width, sync, height, block.BitsPerSample,
+                      block.TrueSamplesPerPixel, pixels ? 0 : 1,
+                      CopyWay{bytes.complementOwed, &complement, room}));
     ApplyBlockResolution(*image, block);
     if (complement) image->SetInvertedFlag(false);
     return image.release();

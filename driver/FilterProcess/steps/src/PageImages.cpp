@@ -26,12 +26,13 @@ constexpr int kErrBufferRead = -4546;
 
 }  // namespace
 
-CImageInfo* CreateImageInfoFromMsg(sdk::SDKMsgDataBaseC* message, const FLTPARAM& page,
-                                   bool normal, ImageRoom* room) {
+CImageInfo* CreateImageInfoFromMsg(sdk::SDKMsgDataBaseC* message, const FLTPARAM& page, bool normal,
+                                   ImageRoom* room) {
     if (!message || message->GetSize() < 1) return nullptr;
     std::int32_t owed = 0;
     const std::uint8_t* data = message->PeekData(owed);
-    // A complement owed to only some of the bytes is made first; one owed to all goes into the copy.
+    // A complement owed to only some of the bytes is made first; one owed to all goes into the
+    // copy.
     if (owed > 0 && owed < message->GetSize()) {
         data = message->GetData();
         owed = 0;

@@ -75,8 +75,8 @@ vlm::CImageInfo* PageBandList::JoinPage() {
     std::unique_ptr<vlm::CImageInfo> page;
     try {
         page = std::make_unique<vlm::CImageInfo>(
-            first.Width(), first.Sync(), static_cast<int>(TotalHeight()), first.Bps(),
-            first.Spp(), first.RGBOrder(), m_block, static_cast<std::uint32_t>(size), false, true);
+            first.Width(), first.Sync(), static_cast<int>(TotalHeight()), first.Bps(), first.Spp(),
+            first.RGBOrder(), m_block, static_cast<std::uint32_t>(size), false, true);
     } catch (const std::bad_alloc&) {
         throw vlm::kErrNoMemory;
     }

@@ -184,8 +184,8 @@ void SDKDriverC::FilterBandStep(FilterRun& run, sdk::SDKMsgC* message) {
         if (run.pageMode && !run.bands) {
             run.bands = std::make_unique<PageBandList>();
             // The page's lines with those the scanner adds above and below it.
-            const auto lines = static_cast<std::size_t>(
-                std::max(0, page->Length) + std::max(0, page.GetOffsetLines()));
+            const auto lines = static_cast<std::size_t>(std::max(0, page->Length) +
+                                                        std::max(0, page.GetOffsetLines()));
             run.bands->Expect(lines, vlm::filter::ImageLineBytes(page.block));
         }
     }

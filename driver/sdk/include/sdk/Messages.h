@@ -161,7 +161,7 @@ private:
 
     std::int32_t m_lBytes;
     SDKSharedBufferC* m_pShared = nullptr;
-    std::int32_t m_lOffset = 0;       // -1 once destroyed
+    std::int32_t m_lOffset = 0;          // -1 once destroyed
     std::int32_t m_lOwedComplement = 0;  // leading bytes still to be complemented
 };
 

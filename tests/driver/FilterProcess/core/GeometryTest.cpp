@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vlm::filter {
@@ -258,6 +259,59 @@ TEST(ImageBuilders, ANormalImageIsWhatTheSenseStepMakesOfThePlainOne) {
             std::vector<std::uint8_t>(plain->Buffer(), plain->Buffer() + plain->BufferSize()))
             << c.photo << " " << c.bps << " " << c.transferSync;
         EXPECT_EQ(normal->IsInverted(), plain->IsInverted());
+    }
+}
+
+/// Room of a fixed size, or none: answers its memory while it lasts.
+class FixedRoom : public ImageRoom {
+public:
+    explicit FixedRoom(std::size_t bytes) : memory(bytes, 0xEE) {}
+    std::uint8_t* Take(std::size_t bytes, std::size_t) override {
+        if (used + bytes > memory.size()) return nullptr;
+        std::uint8_t* at = memory.data() + used;
+        used += bytes;
+        return at;
+    }
+    std::vector<std::uint8_t> memory;
+    std::size_t used = 0;
+};
+
+TEST(ImageBuilders, BytesThatOweTheirComplementComeAsIfItWereMadeInAnyRoom) {
+    // Whatever the pitch, sense and memory of the image, bytes that still owe their complement
+    // give the image that the complemented bytes give.
+    const struct {
+        int photo, transferSync;
+        std::size_t room;  // 0: none
+        bool inRoom;
+    } cases[] = {{0, 12, 0, false}, {1, 12, 0, false},  {0, 10, 0, false},  {1, 10, 0, false},
+                 {0, 12, 36, true}, {1, 12, 100, true}, {0, 12, 35, false}, {0, 10, 100, false}};
+    std::vector<std::uint8_t> bytes(36);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    std::vector<std::uint8_t> complemented(bytes);
+    for (std::uint8_t& b : complemented) b = static_cast<std::uint8_t>(~b);
+    for (const auto& c : cases) {
+        FLTPARAM block = Block();
+        block.Width = 10;
+        block.TransferWidthSync = c.transferSync;
+        block.TrueSamplesPerPixel = 1;
+        block.BitsPerSample = 8;
+        block.Photo = c.photo;
+        const auto size = static_cast<std::uint32_t>(c.transferSync * 3);
+        FixedRoom room(c.room);
+        std::unique_ptr<CImageInfo> made(
+            CreateImageInfoFromBytes(RawBytes{complemented.data(), size, false}, block, true));
+        std::unique_ptr<CImageInfo> owed(CreateImageInfoFromBytes(
+            RawBytes{bytes.data(), size, true}, block, true, c.room ? &room : nullptr));
+        ASSERT_TRUE(made && owed);
+        const std::string what = std::to_string(c.photo) + " " + std::to_string(c.transferSync) +
+                                 " " + std::to_string(c.room);
+        EXPECT_EQ(owed->Buffer() == room.memory.data(), c.inRoom) << what;
+        EXPECT_EQ(owed->OwnsBuffer(), !c.inRoom) << what;
+        EXPECT_EQ(owed->IsInverted(), made->IsInverted()) << what;
+        EXPECT_EQ(owed->BufferSize(), made->BufferSize()) << what;
+        EXPECT_EQ(std::vector<std::uint8_t>(owed->Buffer(), owed->Buffer() + owed->BufferSize()),
+                  std::vector<std::uint8_t>(made->Buffer(), made->Buffer() + made->BufferSize()))
+            << what;
     }
 }
 

@@ -53,10 +53,12 @@ protected:
         return r;
     }
 
-    static SDKMsgC* Lines(const Bytes& bytes) {
+    /// A data message of these bytes; while `m_owe` is set, the message owes their complement.
+    SDKMsgC* Lines(const Bytes& bytes) const {
         auto* message = new sdk::SDKMsgDataC<4096>;
         std::memcpy(message->GetData(), bytes.data(), bytes.size());
         message->SetSize(static_cast<std::int32_t>(bytes.size()));
+        if (m_owe) message->OweComplement();
         return message;
     }
 
@@ -118,6 +120,7 @@ protected:
 
     sdk::SDKQueueC m_input;
     mirva::MirvaDriverC m_driver;
+    bool m_owe = false;
 };
 
 const std::vector<std::string> kGreyParameters = {"tag:258=8", "tag:277=1", "tag:262=1",
@@ -183,6 +186,43 @@ TEST_F(PageImagePath, TheWholePageGivesTheBytesOfTheBands) {
     EXPECT_EQ(paged.data, banded.data);
     // The whole page sends its parameters again once it is made.
     EXPECT_GT(paged.kinds.size(), banded.kinds.size());
+}
+
+TEST_F(PageImagePath, BandsThatOweTheirComplementGiveThePageOfTheComplementedBands) {
+    // The queue's photometric fix leaves the complement to the copy of the bytes. A whole page's
+    // bands are laid in one block for the page, which grows when the page is longer than it said.
+    const auto owing = [](const Bytes& plain) {
+        Bytes raw(plain);
+        for (std::uint8_t& b : raw) b = static_cast<std::uint8_t>(~b);
+        return raw;
+    };
+    const struct {
+        const char* what;
+        std::int32_t width, announced;
+        int bandLines;
+        bool wholePage;
+    } cases[] = {
+        {"banded", 8, 6, 3, false},
+        {"whole", 8, 6, 3, true},
+        {"whole, lines of another pitch", 6, 6, 3, true},
+        {"whole, read longer than announced", 8, 2, 2, true},
+    };
+    for (const auto& c : cases) {
+        model::ForwardTags tags = Page(c.width, 6);
+        tags.lImageLength = c.announced;
+        std::vector<Bytes> plain, owed;
+        for (int first = 0; first < 6; first += c.bandLines) {
+            plain.push_back(Grey(c.width, c.bandLines, first));
+            owed.push_back(owing(plain.back()));
+        }
+        const Received expected = Run(tags, plain, c.wholePage);
+        m_owe = true;
+        const Received seen = Run(tags, owed, c.wholePage);
+        m_owe = false;
+        ASSERT_EQ(expected.data.size(), 6u * c.width) << c.what;
+        EXPECT_EQ(seen.data, expected.data) << c.what;
+        EXPECT_EQ(seen.kinds, expected.kinds) << c.what;
+    }
 }
 
 TEST_F(PageImagePath, AJpegPageDeliveredUncompressedIsFilteredWholeAtItsAnnouncedSize) {
