@@ -92,19 +92,49 @@ protected:
 HMODULE Host::s_library = nullptr;
 IStiDevice* Host::s_device = nullptr;
 
+// Every wait of the test on another process has an end, so that a server that stops answering
+// fails its test instead of the whole program's time limit.
+constexpr DWORD kAnswerLimit = 15000;
+
+// One 4-byte transfer on an overlapped pipe handle; false when it failed or took too long.
+bool Transfer(HANDLE pipe, std::int32_t& value, bool write) {
+    qx::UniqueKernelHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!done) return false;
+    OVERLAPPED transfer{};
+    transfer.hEvent = done.Get();
+    DWORD moved = 0;
+    const BOOL finished = write ? ::WriteFile(pipe, &value, 4, &moved, &transfer)
+                                : ::ReadFile(pipe, &value, 4, &moved, &transfer);
+    if (!finished) {
+        if (::GetLastError() != ERROR_IO_PENDING) return false;
+        if (::WaitForSingleObject(done.Get(), kAnswerLimit) != WAIT_OBJECT_0) {
+            ::CancelIoEx(pipe, &transfer);
+            ::GetOverlappedResult(pipe, &transfer, &moved, TRUE);  // the record must outlive it
+            return false;
+        }
+        if (!::GetOverlappedResult(pipe, &transfer, &moved, FALSE)) return false;
+    }
+    return moved == 4;
+}
+
 std::int32_t AskRunnerForButton() {
     qx::UniqueKernelHandle pipe(::CreateFileW(L"\\\\.\\pipe\\QX-410 Service Pipe for JobRunner",
                                               GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                              OPEN_EXISTING, 0, nullptr));
+                                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
     if (!pipe) return -1;
-    std::int32_t value = 2;
-    DWORD moved = 0;
-    ::WriteFile(pipe.Get(), &value, 4, &moved, nullptr);
-    value = -1;
-    ::ReadFile(pipe.Get(), &value, 4, &moved, nullptr);
+    std::int32_t request = 2;
+    std::int32_t value = -1;
+    if (!Transfer(pipe.Get(), request, true) || !Transfer(pipe.Get(), value, false)) return -1;
     std::int32_t end = 5;
-    ::WriteFile(pipe.Get(), &end, 4, &moved, nullptr);
+    Transfer(pipe.Get(), end, true);
     return value;
+}
+
+// Presses a dialog's button as a click would, waiting no longer than a hung dialog deserves.
+void Click(HWND dialog, int control) {
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(::GetDlgItem(dialog, control), BM_CLICK, 0, 0, SMTO_NORMAL, kAnswerLimit,
+                          &result);
 }
 
 // What the reminder process shares with the event host.
@@ -157,8 +187,10 @@ TEST_F(Host, AScanJobsButtonStartsTheRunnerOnlyWithALiveWatcher) {
     EXPECT_EQ(Press(sim::PanelKey::JobButton3), kLauncher3);
 
     Process watcher = Start(L"JobWatch.exe QX410.dll QX-410");
+    // Each press may wait up to 10 s for the watcher's answer: the attempts end on a deadline.
     GUID result = kLauncher3;
-    for (int attempt = 0; attempt < 40 && ::IsEqualGUID(result, kLauncher3); ++attempt) {
+    const ULONGLONG deadline = ::GetTickCount64() + 20000;
+    while (::IsEqualGUID(result, kLauncher3) && ::GetTickCount64() < deadline) {
         ::Sleep(250);
         result = Press(sim::PanelKey::JobButton3);
     }
@@ -192,8 +224,8 @@ TEST_F(Host, TheReminderShowsOnceTheCountReachesTheLimitUntilTheRollersAreReset)
     EXPECT_TRUE(testsupport::SavePicture(dialog, L"roller-reminder"));
     EXPECT_TRUE(
         Start(L"rundll32.exe QX41SVC.dll,EntryPointUserMessage").Ended(10000));  // only one runs
-    ::SendMessageW(::GetDlgItem(dialog, 1002), BM_CLICK, 0, 0);
-    ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    Click(dialog, 1002);
+    Click(dialog, IDOK);
     for (int i = 0; i < 50 && shared.Field(12) != 0; ++i) ::Sleep(100);
     EXPECT_EQ(shared.Field(12), 0u);
 
@@ -224,8 +256,9 @@ TEST_F(Host, TheReminderShowsOnceTheCountReachesTheLimitUntilTheRollersAreReset)
     EXPECT_EQ(Export<DeviceArrivalFn>(s_library, "DeviceArrival")(s_device), 1);
     dialog = WaitForWindow(title, 10000);
     ASSERT_TRUE(dialog);
-    ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-    ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    Click(dialog, IDCANCEL);
+    DWORD_PTR ended = 0;
+    ::SendMessageTimeoutW(dialog, WM_COMMAND, IDCANCEL, 0, SMTO_NORMAL, kAnswerLimit, &ended);
 
     Export<ShutDownFn>(s_library, "EntryPointUserMessageShutDown")(nullptr, nullptr, nullptr, 0);
     EXPECT_TRUE(reminder.Ended(15000));
