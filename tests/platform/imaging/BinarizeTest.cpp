@@ -45,6 +45,24 @@ StrokePage ShadedStrokes(int width, int height, double noise, std::uint32_t seed
     return s;
 }
 
+/// The bits of rows `first` .. `height` - 1 of a `width`-wide grey page binarised as a band:
+/// primed as a band of a page is, with its scale rows unless `primeScale` is false.
+std::vector<std::uint8_t> BandBits(const std::vector<std::uint8_t>& grey, int width, int height,
+                                   int first, const TextOptions& options, bool primeScale = true) {
+    const int lineBytes = (width + 7) / 8;
+    auto row = [&](int y) { return &grey[static_cast<std::size_t>(y) * width]; };
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(lineBytes) * (height - first));
+    TextBinarizer text(width, options);
+    const int context = std::max(0, first - text.ContextRows());
+    if (primeScale)
+        for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
+            text.PrimeScale(row(y));
+    for (int y = context; y < first; ++y) text.Prime(row(y), first - 1 - y);
+    for (int y = first; y < height; ++y)
+        text.Row(row(y), &bits[static_cast<std::size_t>(y - first) * lineBytes]);
+    return bits;
+}
+
 }  // namespace
 
 TEST(Threshold, BlackBelowTheSliceWithTheTailClear) {
@@ -178,18 +196,7 @@ TEST(TextBinarizer, WithoutAResolutionABandPrimedForTheScaleGivesTheWholePage) {
     }
     const int lineBytes = (width + 7) / 8;
     auto run = [&](int first, bool primeScale) {
-        std::vector<std::uint8_t> bits(static_cast<std::size_t>(lineBytes) * (height - first));
-        TextBinarizer text(width, TextOptions{0, 0});
-        const int context = std::max(0, first - text.ContextRows());
-        if (primeScale)
-            for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
-                text.PrimeScale(&grey[static_cast<std::size_t>(y) * width]);
-        for (int y = context; y < first; ++y)
-            text.Prime(&grey[static_cast<std::size_t>(y) * width], first - 1 - y);
-        for (int y = first; y < height; ++y)
-            text.Row(&grey[static_cast<std::size_t>(y) * width],
-                     &bits[static_cast<std::size_t>(y - first) * lineBytes]);
-        return bits;
+        return BandBits(grey, width, height, first, TextOptions{0, 0}, primeScale);
     };
     const std::vector<std::uint8_t> whole = run(0, true);
     const std::vector<std::uint8_t> tail(
@@ -223,17 +230,7 @@ TEST(TextBinarizer, ABandCutInsideARuleOrADarkGroundGivesTheWholePage) {
     const int lineBytes = (width + 7) / 8;
     for (int dpi : {300, 0}) {
         auto run = [&](int first) {
-            std::vector<std::uint8_t> bits(static_cast<std::size_t>(lineBytes) * (height - first));
-            TextBinarizer text(width, TextOptions{dpi, 0});
-            const int context = std::max(0, first - text.ContextRows());
-            for (int y = std::max(0, context - text.ScaleRows()); y < context; ++y)
-                text.PrimeScale(&grey[static_cast<std::size_t>(y) * width]);
-            for (int y = context; y < first; ++y)
-                text.Prime(&grey[static_cast<std::size_t>(y) * width], first - 1 - y);
-            for (int y = first; y < height; ++y)
-                text.Row(&grey[static_cast<std::size_t>(y) * width],
-                         &bits[static_cast<std::size_t>(y - first) * lineBytes]);
-            return bits;
+            return BandBits(grey, width, height, first, TextOptions{dpi, 0});
         };
         const std::vector<std::uint8_t> whole = run(0);
         // Over the bars and their ends; then from just above the thin ground's start to where the

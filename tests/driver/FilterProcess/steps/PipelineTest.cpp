@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vlm;
@@ -159,6 +160,15 @@ SlantedSheet MakeSheet(int w, int h, int sheetW, int sheetH, double degrees) {
     return s;
 }
 
+/// `image` through the skew correction as one page's pass of `driver`.
+std::unique_ptr<CImageInfo> SkewCorrected(rig::TestDriver& driver,
+                                          std::unique_ptr<CImageInfo> image, FLTPARAM& page) {
+    driver.BeginFilterProcess(&page);
+    std::unique_ptr<CImageInfo> out(driver.FLTSkewCorrection(image.release(), &page, 7, nullptr));
+    driver.EndFilterProcess();
+    return out;
+}
+
 TEST(SkewCorrection, StraightensBySheetCornersAndCutsToThePaper) {
     rig::TestDriver driver;
     SlantedSheet sheet = MakeSheet(400, 500, 300, 400, 4.0);
@@ -166,10 +176,7 @@ TEST(SkewCorrection, StraightensBySheetCornersAndCutsToThePaper) {
     page.ScannerState |= kStateDeskew | kStateAutoSize;
     page.ScannerState2 = kState2UsedImageRot;
     page.lpDeskewInfo = &sheet.info;
-    driver.BeginFilterProcess(&page);
-    std::unique_ptr<CImageInfo> out(
-        driver.FLTSkewCorrection(sheet.image.release(), &page, 7, nullptr));
-    driver.EndFilterProcess();
+    std::unique_ptr<CImageInfo> out = SkewCorrected(driver, std::move(sheet.image), page);
     ASSERT_TRUE(out);
     EXPECT_NEAR(out->Width(), 300, 3);
     EXPECT_NEAR(out->Height(), 400, 3);
@@ -199,10 +206,7 @@ TEST(SkewCorrection, WithoutPreciseCornersLeavesThePageAndSkipsTheFitting) {
         page.ScannerState2 = kState2UsedImageRot;
         page.lpDeskewInfo = none ? nullptr : &sheet.info;
         std::unique_ptr<CImageInfo> copy(sheet.image->Duplicate());
-        driver.BeginFilterProcess(&page);
-        std::unique_ptr<CImageInfo> out(
-            driver.FLTSkewCorrection(sheet.image.release(), &page, 7, nullptr));
-        driver.EndFilterProcess();
+        std::unique_ptr<CImageInfo> out = SkewCorrected(driver, std::move(sheet.image), page);
         ASSERT_TRUE(out);
         EXPECT_EQ(out->Height(), 150);
         EXPECT_EQ(0, std::memcmp(out->Buffer(), copy->Buffer(), copy->BufferSize()));
@@ -231,10 +235,7 @@ TEST(SkewCorrection, ItsLibrariesStayLoadedFromPageToPageUntilReleased) {
             page.ScannerState |= kStateDeskew | c.alternative;
             page.ScannerState2 = c.byCorners ? std::uint32_t{kState2UsedImageRot} : 0u;
             page.lpDeskewInfo = &sheet.info;
-            driver.BeginFilterProcess(&page);
-            std::unique_ptr<CImageInfo> out(
-                driver.FLTSkewCorrection(sheet.image.release(), &page, 7, nullptr));
-            driver.EndFilterProcess();
+            std::unique_ptr<CImageInfo> out = SkewCorrected(driver, std::move(sheet.image), page);
             ASSERT_TRUE(out);
             for (const char* name : c.libraries)
                 EXPECT_NE(::GetModuleHandleA(name), nullptr) << name << " pass " << pass;
@@ -252,10 +253,7 @@ TEST(SkewCorrection, AFailedRotationClipsThePageInstead) {
     page.ScannerState |= kStateDeskew;
     page.ScannerState2 = kState2UsedImageRot;
     page.lpDeskewInfo = &sheet.info;
-    driver.BeginFilterProcess(&page);
-    std::unique_ptr<CImageInfo> out(
-        driver.FLTSkewCorrection(sheet.image.release(), &page, 7, nullptr));
-    driver.EndFilterProcess();
+    std::unique_ptr<CImageInfo> out = SkewCorrected(driver, std::move(sheet.image), page);
     ASSERT_TRUE(out);
     EXPECT_FALSE(page.ScannerState & kStateDeskew);
     EXPECT_EQ(out->Width(), 120);
@@ -381,10 +379,7 @@ TEST(TextDirection, IsReportedAsRecognizedAngleAndAFailedRecognitionLeavesThePag
     rig::TestDriver driver;
     FLTPARAM page = Page(200, 120, 8, 1);
     page.ScannerState |= kStateDirectionRecognition;
-    driver.BeginFilterProcess(&page);
-    std::unique_ptr<CImageInfo> out(
-        driver.FLTSkewCorrection(Noise(200, 120, 8, 1).release(), &page, 7, nullptr));
-    driver.EndFilterProcess();
+    std::unique_ptr<CImageInfo> out = SkewCorrected(driver, Noise(200, 120, 8, 1), page);
     ASSERT_TRUE(out);
     ASSERT_EQ(driver.tags.size(), 1u);
     EXPECT_EQ(driver.tags[0].first, 1841);
