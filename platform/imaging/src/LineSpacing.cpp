@@ -27,6 +27,12 @@ constexpr int kGapInk = 3;
 constexpr int kGapRows = 2;
 constexpr int kLeastLineInk = 40;
 constexpr int kLeastCore = 6;
+// The rise of a line above its core tells a height where it is at least this many rows high (a
+// line without tall letters has none, or only the dots of its i and j, and the first rows of a
+// core may still be thin ascenders and dots) and the core has gone on for this many rows below it:
+// at the core's start the most ink is still that of the rows just above.
+constexpr int kLeastRise = 4;
+constexpr int kSettledCore = 3;
 
 }  // namespace
 
@@ -146,6 +152,27 @@ int LineSpacing::CoreHeight() const {
             ++core;
         }
     return core == end - first && core >= kLeastCore ? core : 0;
+}
+
+int LineSpacing::RiseHeight() const {
+    const int n = m_count;
+    if (n == 0) return 0;
+    const std::int64_t* const newest = &m_ink[m_newest + kRows];
+    auto gap = [&](int back) { return newest[-back] <= kGapInk; };
+    // Up from the newest row to the top of the line in progress, which counts only when a gap
+    // wide enough to have ended the line before lies above it in view.
+    int top = 0;
+    while (top < n && !gap(top)) ++top;
+    if (top == 0 || top + kGapRows > n) return 0;
+    for (int k = top; k < top + kGapRows; ++k)
+        if (!gap(k)) return 0;
+    std::int64_t most = 0;
+    for (int k = 0; k < top; ++k) most = std::max(most, newest[-k]);
+    if (most < kLeastLineInk) return 0;
+    // Down from the line's first row to the first of its core.
+    int rise = 0;
+    while (2 * newest[-(top - 1 - rise)] < most) ++rise;
+    return rise >= kLeastRise && top - rise >= kSettledCore ? rise : 0;
 }
 
 }  // namespace qx::imaging

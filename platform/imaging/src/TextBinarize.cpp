@@ -148,6 +148,15 @@ constexpr int kSmallStrongNoiseQuarters = 14;
 constexpr int kNoisyWeakShare = 102;    // 10 %
 constexpr int kNoisyStrongShare = 176;  // 17 %
 constexpr int kNoiseBins = 256;         // a spread above the last bin counts in it
+// The paper's noise is the median spread of a row's groups only where most of them are paper. In
+// the smallest print, the core rows of a line hold ink in most of their groups, and the median is
+// that of the ink: it would raise the shares to the caps above and drop the pale full stops and
+// dots of i there. Below the scale `kQuietFromScale`, where the scale is found, in a row with ink
+// in at least `kDenseShare` percent of its groups (as the spacing of lines counts them), the noise
+// is at most the lowest median of the last `kQuietRows` rows, which hold the gaps between lines.
+constexpr int kQuietFromScale = 150;
+constexpr int kDenseShare = 40;
+constexpr int kQuietRows = 40;
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -170,6 +179,11 @@ constexpr int kSmallestScale = 100, kLargestScale = 600;
 // the height of a core tells scales up to `kCoreScaleAtMost`.
 constexpr int kCoreAtAssumed = 23;
 constexpr int kCoreScaleAtMost = 240;
+// The rise of their tall letters above the core is this many half rows high; while a line is read,
+// before it is whole, the rise tells scales up to `kRiseScaleAtMost`. It is a few rows only, and
+// faded print at the resolution assumed shows a rise of 7 rows (a scale of 221).
+constexpr int kRiseAtAssumed2 = 19;
+constexpr int kRiseScaleAtMost = 200;
 
 // Reaches at 300 dpi, in pixels; they scale with the page's resolution.
 constexpr int kEdgeReach = 3;
@@ -333,6 +347,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_scratch.assign((n + 7) / 8, 0);
     m_lastDark.assign(n, std::numeric_limits<std::int64_t>::min() / 2);
     m_ruleRows.assign(groups, 0);
+    m_quietMedians.assign(kQuietRows, std::numeric_limits<int>::max());
     m_trailDarkness.assign(kTrailRows, std::vector<int>(n, 0));
     m_trailWorked.assign(static_cast<std::size_t>(kTrailRows) * groups, 0);
     m_trailMark.assign(kTrailRows, 0);
@@ -388,6 +403,7 @@ void TextBinarizer::SetScale(int dpi) {
     m_whiteWeight =
         std::clamp((dpi - kWhiteFromScale) * 100 / (kWhiteFullScale - kWhiteFromScale), 0, 100);
     m_trailRule = dpi <= kTrailFromScale;
+    m_quietRule = m_findScale && dpi < kQuietFromScale;
 }
 
 void TextBinarizer::MeasureScale() {
@@ -395,7 +411,9 @@ void TextBinarizer::MeasureScale() {
     // It is measured on the row alone, so that the scale of a row depends on the rows in view
     // only and not on what was made of them.
     const int groups = static_cast<int>(m_groupLevel.size());
-    m_spacing.Add(InkedGroupsOfText(m_groupLevel.data(), m_groupDark.data(), groups));
+    const int inked = InkedGroupsOfText(m_groupLevel.data(), m_groupDark.data(), groups);
+    m_spacing.Add(inked);
+    m_denseRow = 100 * static_cast<std::int64_t>(inked) >= kDenseShare * std::int64_t{groups};
     const int depth = DepthOfRow(m_groupLevel.data(), m_groupDark.data(), groups);
     ++m_scaleRow;
     if (depth == 2) m_lastDarkPrint = m_scaleRow;
@@ -415,7 +433,12 @@ int TextBinarizer::ScaleInView() const {
     // looks like large print, and the assumed scale holds for print near it.
     const int core = m_spacing.CoreHeight();
     const int scale = kAssumedDpi * core / kCoreAtAssumed;
-    return core > 0 && scale <= kCoreScaleAtMost ? std::max(scale, kSmallestScale) : kAssumedDpi;
+    if (core > 0 && scale <= kCoreScaleAtMost) return std::max(scale, kSmallestScale);
+    // The first line below a heading or a margin has no whole line of its size above it: once its
+    // core is under way, the rise of its tall letters tells how small it is.
+    const int rise = m_spacing.RiseHeight();
+    const int risen = 2 * kAssumedDpi * rise / kRiseAtAssumed2;
+    return rise > 0 && risen <= kRiseScaleAtMost ? std::max(risen, kSmallestScale) : kAssumedDpi;
 }
 
 void TextBinarizer::Smooth(const std::uint8_t* grey) {
@@ -516,10 +539,21 @@ void TextBinarizer::EstimateNoise(const int* reciprocal) {
         kernels::MedianSpreadShare(m_max.data(), m_groupLevel.data(), m_groupDark.data(),
                                    static_cast<int>(m_groupLevel.size()), reciprocal, kNoiseBins,
                                    reinterpret_cast<std::uint8_t*>(m_forward.data()));
-    m_rowWeak = std::clamp(median * m_weakNoise / 4, m_weak, std::max(m_weak, m_noisyWeak));
+    const int noise = QuietNoise(median);
+    m_rowWeak = std::clamp(noise * m_weakNoise / 4, m_weak, std::max(m_weak, m_noisyWeak));
     m_rowStrong =
-        std::clamp(median * m_strongNoise / 4, m_strong, std::max(m_strong, m_noisyStrong));
+        std::clamp(noise * m_strongNoise / 4, m_strong, std::max(m_strong, m_noisyStrong));
     if (m_showThroughRule && m_paleOnDarkPage) m_rowStrong = std::max(m_rowStrong, m_showStrong);
+}
+
+int TextBinarizer::QuietNoise(int median) {
+    // Every row that is worked out leaves its median, also those handed to Prime: the last
+    // `kQuietRows` of them lie within the context rows of a band.
+    static_assert(kQuietRows <= kAboveRows, "the rows that tell the noise are context rows");
+    m_quietNewest = (m_quietNewest + 1) % kQuietRows;
+    m_quietMedians[m_quietNewest] = median;
+    if (!m_quietRule || !m_denseRow) return median;
+    return std::min(median, *std::min_element(m_quietMedians.begin(), m_quietMedians.end()));
 }
 
 void TextBinarizer::FillPaper() {

@@ -344,6 +344,36 @@ TEST(LineSpacing, TellsTheHeightOfTheLastWholeLinesSmallLetters) {
     }
 }
 
+TEST(LineSpacing, TellsTheRiseOfTheTallLettersOfTheLineUnderWay) {
+    // Runs of rows as above: a margin, then a line read down to some row of its core.
+    struct Run {
+        int ink, rows;
+    };
+    const struct {
+        const char* what;
+        std::vector<Run> rows;
+        int rise;
+    } cases[] = {
+        {"small print at 200 dpi, its core under way", {{0, 60}, {24, 4}, {120, 5}}, 4},
+        {"body text at 300 dpi", {{0, 60}, {24, 10}, {120, 8}}, 10},
+        {"a blurred rise: the core begins at half its ink",
+         {{0, 60}, {20, 5}, {50, 1}, {120, 4}},
+         6},
+        {"the core only just begun", {{0, 60}, {24, 4}, {120, 2}}, 0},
+        {"a line without tall letters", {{0, 60}, {24, 2}, {120, 6}}, 0},
+        {"between lines", {{0, 60}, {24, 4}, {120, 9}, {1, 3}}, 0},
+        {"a line whose top lies above the rows in view", {{24, 10}, {120, 400}}, 0},
+        {"faint print, its fullest row in few groups", {{0, 60}, {8, 4}, {30, 6}}, 0},
+        {"a gap of one row above it is no gap", {{0, 60}, {120, 5}, {0, 1}, {24, 4}, {120, 5}}, 0},
+    };
+    for (const auto& c : cases) {
+        LineSpacing spacing;
+        for (const Run& run : c.rows)
+            for (int r = 0; r < run.rows; ++r) spacing.Add(run.ink);
+        EXPECT_EQ(spacing.RiseHeight(), c.rise) << c.what;
+    }
+}
+
 TEST(TextBinarizer, HandlesOneByOne) {
     const std::uint8_t dark = 10, light = 240;
     std::uint8_t bits = 0xFF;

@@ -144,21 +144,21 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
 TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
     ExpectFloors(200,
                  {
-                     {"light falling off and a fold", 93.5, 0},
-                     {"coffee and water stains", 94, 0},
+                     {"light falling off and a fold", 93.8, 0},
+                     {"coffee and water stains", 94.4, 0},
                      {"blotches darker than the ink", 92.5, 0},
                      {"faded and broken strokes", 86, 0},
-                     {"very thin strokes", 87, 0},
-                     {"ink from the back", 92.5, 0},
-                     {"yellowed paper", 93.5, 0},
-                     {"grey paper", 92.5, 0},
-                     {"coloured paper", 93, 0},
-                     {"small print and headings", 88.5, 0},
+                     {"very thin strokes", 87.5, 0},
+                     {"ink from the back", 92.7, 0},
+                     {"yellowed paper", 93.8, 0},
+                     {"grey paper", 92.6, 0},
+                     {"coloured paper", 93.4, 0},
+                     {"small print and headings", 89, 0},
                      {"a stamp over text", 93, 1},
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 91, 11},
                  },
-                 81, 93.9);
+                 69, 94.4);
 }
 
 TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
@@ -224,8 +224,15 @@ TEST(TextQuality, BandsCutBelowAHeadingGiveTheWholePageWithOrWithoutTheResolutio
         const auto next = std::find_if(sheet.words.begin(), sheet.words.end(),
                                        [&](const Box& w) { return w.y0 >= heading.y1; });
         ASSERT_NE(next, sheet.words.end()) << sheet.name;
-        std::vector<int> cuts = {heading.y1, heading.y1 + 2, (heading.y1 + next->y0) / 2, next->y0,
-                                 next->y1 + 1};
+        // Within the first line of print under the heading its scale comes from the rise of its
+        // tall letters, and in small print the paper's noise from the rows above.
+        std::vector<int> cuts = {heading.y1,
+                                 heading.y1 + 2,
+                                 (heading.y1 + next->y0) / 2,
+                                 next->y0,
+                                 (next->y0 + next->y1) / 2,
+                                 next->y1 + 1,
+                                 sheet.height / 2 + 1};
         // On the grey paper a band started here sees the last dark row only among the rows
         // shown to it for the scale.
         if (sheet.name == "grey paper") cuts.insert(cuts.end(), {280, 302});

@@ -29,6 +29,12 @@ public:
     /// letters, blurred). A line is a run of rows with ink between rows with next to none; 0 when
     /// no whole line lies in view, or the newest is too faint, broken or short to tell.
     int CoreHeight() const;
+    /// The height of the top of the line of print in progress above its core, in rows: from its
+    /// first row with ink to the first that holds at least half of the most ink of its rows so
+    /// far (the part of the tall letters above the small ones, blurred). It shows the size of the
+    /// print before the line is whole. 0 when the newest row lies between lines, no gap lies in
+    /// view above the line, its core has not begun, or its rows are too faint to tell.
+    int RiseHeight() const;
 
 private:
     // The ink of the last rows, twice over (at i and i + kRows), the newest at `m_newest`;

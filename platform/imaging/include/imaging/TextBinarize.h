@@ -29,7 +29,8 @@
 // of the text lines in the rows just above (`LineSpacing`), as the methods that size their
 // windows by the height of the text do; before two lines and a half are in view, from the height
 // of the small letters of the last whole line where it shows print clearly smaller than that of
-// 300 dpi; else 300 dpi is assumed.
+// 300 dpi, or, in the first line of such print, from the rise of its tall letters above its small
+// ones once these are under way; else 300 dpi is assumed.
 //
 // Rows of bits have 1 for black; the bits beyond the width in the last byte are 0.
 
@@ -87,6 +88,7 @@ private:
     void Smooth(const std::uint8_t* grey);
     void EstimatePaper(const std::uint8_t* grey);
     void EstimateNoise(const int* reciprocal);
+    int QuietNoise(int median);
     void FillPaper();
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
@@ -133,6 +135,11 @@ private:
     // count from the first seen for the scale, the last one with dark print among them.
     std::int64_t m_scaleRow = 0, m_lastDarkPrint = std::numeric_limits<std::int64_t>::min() / 2;
     bool m_paleOnDarkPage = false, m_showThroughRule = false;
+    // The noise of the paper in the smallest print (QuietNoise): the median spread of each of the
+    // last rows, the newest at `m_quietNewest`, and whether the row being judged is mostly ink.
+    bool m_quietRule = false, m_denseRow = false;
+    int m_quietNewest = 0;
+    std::vector<int> m_quietMedians;
     int m_showStrong = 0;  // the strong share there
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
