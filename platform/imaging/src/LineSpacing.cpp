@@ -56,6 +56,25 @@ int CountInkedGroups(const int* level, const int* dark, int groups) {
     return inked;
 }
 
+int CountFaintGroups(const int* level, const int* dark, int groups) {
+    // (level - dark) x 16 >= level, four groups at a time; levels are at most 1020.
+    int faint = 0, i = 0;
+#if defined(__SSE2__)
+    __m128i above = _mm_setzero_si128();  // -1 for each group that holds no faint ink
+    for (; i + 4 <= groups; i += 4) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(level + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + i));
+        const __m128i spread = _mm_slli_epi32(_mm_sub_epi32(l, d), 4);
+        above = _mm_add_epi32(above, _mm_cmpgt_epi32(l, spread));
+    }
+    alignas(16) int lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), above);
+    faint = i + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
+    for (; i < groups; ++i) faint += (level[i] - dark[i]) * 16 >= level[i];
+    return faint;
+}
+
 LineSpacing::LineSpacing() : m_ink(2 * kRows, 0), m_products(kLongest + 1, 0) {}
 
 void LineSpacing::Add(int ink) {
@@ -173,6 +192,13 @@ int LineSpacing::RiseHeight() const {
     int rise = 0;
     while (2 * newest[-(top - 1 - rise)] < most) ++rise;
     return rise >= kLeastRise && top - rise >= kSettledCore ? rise : 0;
+}
+
+bool LineSpacing::FaintOnly() const {
+    if (m_count == 0) return false;
+    const std::int64_t* const newest = &m_ink[m_newest + kRows];
+    const std::int64_t most = *std::max_element(newest - (m_count - 1), newest + 1);
+    return most > kGapInk && most < kLeastLineInk;
 }
 
 }  // namespace qx::imaging

@@ -413,6 +413,7 @@ void TextBinarizer::MeasureScale() {
     const int groups = static_cast<int>(m_groupLevel.size());
     const int inked = InkedGroupsOfText(m_groupLevel.data(), m_groupDark.data(), groups);
     m_spacing.Add(inked);
+    m_faintSpacing.Add(CountFaintGroups(m_groupLevel.data(), m_groupDark.data(), groups));
     m_denseRow = 100 * static_cast<std::int64_t>(inked) >= kDenseShare * std::int64_t{groups};
     const int depth = DepthOfRow(m_groupLevel.data(), m_groupDark.data(), groups);
     ++m_scaleRow;
@@ -438,7 +439,18 @@ int TextBinarizer::ScaleInView() const {
     // core is under way, the rise of its tall letters tells how small it is.
     const int rise = m_spacing.RiseHeight();
     const int risen = 2 * kAssumedDpi * rise / kRiseAtAssumed2;
-    return rise > 0 && risen <= kRiseScaleAtMost ? std::max(risen, kSmallestScale) : kAssumedDpi;
+    if (rise > 0 && risen <= kRiseScaleAtMost) return std::max(risen, kSmallestScale);
+    // Faded print is too pale for those counts to tell its lines; the counts of its faint ink do,
+    // by their spacing or the core of a whole line, where they show print clearly smaller.
+    if (!m_spacing.FaintOnly()) return kAssumedDpi;
+    if (const int spacing = m_faintSpacing.Spacing(); spacing > 0) {
+        const int faint = kAssumedDpi * spacing / kSpacingAtAssumed;
+        return faint <= kCoreScaleAtMost ? std::max(faint, kSmallestScale) : kAssumedDpi;
+    }
+    const int faintCore = m_faintSpacing.CoreHeight();
+    const int faint = kAssumedDpi * faintCore / kCoreAtAssumed;
+    return faintCore > 0 && faint <= kCoreScaleAtMost ? std::max(faint, kSmallestScale)
+                                                      : kAssumedDpi;
 }
 
 void TextBinarizer::Smooth(const std::uint8_t* grey) {

@@ -374,6 +374,56 @@ TEST(LineSpacing, TellsTheRiseOfTheTallLettersOfTheLineUnderWay) {
     }
 }
 
+TEST(LineSpacing, CountsFaintInkAtASixteenthBelowTheLevel) {
+    // Pairs of a group's level and its darkest pixel, and whether it holds faint ink; repeated so
+    // that some groups fall in whole fours and some after them.
+    const struct {
+        int level, dark;
+        bool faint;
+    } cases[] = {{1020, 1020, false}, {1020, 957, false}, {1020, 956, true}, {1008, 945, true},
+                 {1008, 946, false},  {640, 600, true},   {16, 15, true},    {0, 0, true},
+                 {1020, 0, true},     {1000, 990, false}, {800, 751, false}};
+    std::vector<int> level, dark;
+    int expected = 0;
+    for (int repeat = 0; repeat < 3; ++repeat)
+        for (const auto& c : cases) {
+            level.push_back(c.level);
+            dark.push_back(c.dark);
+            expected += c.faint;
+        }
+    EXPECT_EQ(CountFaintGroups(level.data(), dark.data(), static_cast<int>(level.size())),
+              expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(CountFaintGroups(&c.level, &c.dark, 1), c.faint ? 1 : 0)
+            << c.level << " " << c.dark;
+}
+
+TEST(LineSpacing, TellsPrintTooFaintForItsLines) {
+    const struct {
+        const char* what;
+        std::vector<int> rows;  // ink of each row, in page order
+        bool faintOnly;
+    } cases[] = {
+        {"nothing seen", {}, false},
+        {"paper", std::vector<int>(100, 0), false},
+        {"specks only", {0, 3, 0, 2, 0}, false},
+        {"faded lines", {0, 0, 12, 24, 18, 0, 0, 9, 30, 0}, true},
+        {"a line of print in view", {0, 0, 12, 120, 18, 0, 0, 9, 30, 0}, false},
+    };
+    for (const auto& c : cases) {
+        LineSpacing spacing;
+        for (int ink : c.rows) spacing.Add(ink);
+        EXPECT_EQ(spacing.FaintOnly(), c.faintOnly) << c.what;
+    }
+    // A line of print leaves the view after `kRows` rows.
+    LineSpacing spacing;
+    spacing.Add(120);
+    for (int y = 0; y < LineSpacing::kRows - 1; ++y) spacing.Add(y % 40 < 5 ? 20 : 0);
+    EXPECT_FALSE(spacing.FaintOnly());
+    spacing.Add(0);
+    EXPECT_TRUE(spacing.FaintOnly());
+}
+
 TEST(TextBinarizer, HandlesOneByOne) {
     const std::uint8_t dark = 10, light = 240;
     std::uint8_t bits = 0xFF;

@@ -147,7 +147,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"light falling off and a fold", 93.8, 0},
                      {"coffee and water stains", 94.4, 0},
                      {"blotches darker than the ink", 92.5, 0},
-                     {"faded and broken strokes", 86, 0},
+                     {"faded and broken strokes", 86.9, 0},
                      {"very thin strokes", 87.5, 0},
                      {"ink from the back", 92.7, 0},
                      {"yellowed paper", 93.8, 0},
@@ -158,7 +158,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 91, 11},
                  },
-                 69, 94.4);
+                 61, 94.7);
 }
 
 TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
@@ -215,10 +215,11 @@ TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {
 }
 
 TEST(TextQuality, BandsCutBelowAHeadingGiveTheWholePageWithOrWithoutTheResolution) {
-    // Below the heading the scale comes from the height of its line and ink from the back is
-    // told from print by the memory of the last dark row; a band that starts there must be
-    // handed both. With the resolution given, as the image library's text mode gives it.
-    for (int kind : {5, 7, 9, 12}) {
+    // Below the heading the scale comes from the height of its line (of its faint ink on the
+    // faded sheet) and ink from the back is told from print by the memory of the last dark row;
+    // a band that starts there must be handed both. With the resolution given, as the image
+    // library's text mode gives it.
+    for (int kind : {3, 5, 7, 9, 12}) {
         const DegradedSheet sheet = MakeDegradedSheet(kind, 0, 200);
         const Box heading = sheet.words.front();
         const auto next = std::find_if(sheet.words.begin(), sheet.words.end(),

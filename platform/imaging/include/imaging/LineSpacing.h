@@ -35,6 +35,9 @@ public:
     /// print before the line is whole. 0 when the newest row lies between lines, no gap lies in
     /// view above the line, its core has not begun, or its rows are too faint to tell.
     int RiseHeight() const;
+    /// Whether the rows in view hold print too faint for its lines to tell a height: some row holds
+    /// more ink than a row between lines, none as much as a line whose height counts.
+    bool FaintOnly() const;
 
 private:
     // The ink of the last rows, twice over (at i and i + kRows), the newest at `m_newest`;
@@ -50,5 +53,10 @@ private:
 /// How many of `groups` groups of pixels hold ink, for the spacing of lines: those whose darkest
 /// pixel `dark` lies below their `level` by 5/32 of it or more (15.6 %). Levels 0 .. 1020.
 int CountInkedGroups(const int* level, const int* dark, int groups);
+
+/// How many of `groups` groups hold faint ink, for the spacing of lines of print too faint for
+/// CountInkedGroups: those whose darkest pixel lies below their level by 1/16 of it or more
+/// (6.25 %). Levels 0 .. 1020.
+int CountFaintGroups(const int* level, const int* dark, int groups);
 
 }  // namespace qx::imaging

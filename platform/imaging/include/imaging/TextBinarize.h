@@ -30,7 +30,8 @@
 // windows by the height of the text do; before two lines and a half are in view, from the height
 // of the small letters of the last whole line where it shows print clearly smaller than that of
 // 300 dpi, or, in the first line of such print, from the rise of its tall letters above its small
-// ones once these are under way; else 300 dpi is assumed.
+// ones once these are under way; print too faint for all that tells its scale by the lines of its
+// faint ink; else 300 dpi is assumed.
 //
 // Rows of bits have 1 for black; the bits beyond the width in the last byte are 0.
 
@@ -115,6 +116,8 @@ private:
     // above (FollowScale), row by row.
     bool m_findScale;
     LineSpacing m_spacing;
+    // The same over the groups that hold faint ink, for print too pale for `m_spacing`.
+    LineSpacing m_faintSpacing;
     int m_closing;  // half width of the grey closing, pixels
     int m_mean;     // half width of the smoothing of the paper estimate
     int m_edgeReach;
