@@ -155,7 +155,7 @@ constexpr int kNoiseBins = 256;         // a spread above the last bin counts in
 // in at least `kDenseShare` percent of its groups (as the spacing of lines counts them), the noise
 // is at most the lowest median of the last `kQuietRows` rows, which hold the gaps between lines.
 constexpr int kQuietFromScale = 150;
-constexpr int kDenseShare = 40;
+constexpr int kDenseShare = 50;
 constexpr int kQuietRows = 40;
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;

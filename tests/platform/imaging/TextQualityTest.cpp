@@ -158,7 +158,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 91, 11},
                  },
-                 61, 94.7);
+                 70, 94.7);
 }
 
 TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
