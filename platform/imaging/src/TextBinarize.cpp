@@ -82,7 +82,7 @@ constexpr int kAmongQuarters = 6;
 // paler: its strokes are mostly narrower than an edge, and the faded ones fall apart into specks.
 // There the weak share and the quarters a narrow run among darker ink needs are these; between
 // the two scales they go from one to the other.
-constexpr int kSmallWeakShare = 50;  // 4.9 %
+constexpr int kSmallWeakShare = 38;  // 3.7 %
 constexpr int kSmallAmongQuarters = 4;
 // An upright line of middling darkness in small print is mostly a stroke thinner than a pixel,
 // blurred over its neighbours, which come to half its darkness and more: there its edge lies at
@@ -133,6 +133,16 @@ constexpr int kTrailRows = 2;
 constexpr int kTrailQuarters = 2;
 constexpr int kTrailFarQuarters = 7;
 constexpr int kTrailFromScale = 250;
+// Notes written below the print, in pencil most of all, lie in rows without ink of their own as
+// dark as the print above them, as ink from the back does, and the share of the ink above would
+// drop them. But ink from the back shows between the lines, within a line's height or so of the
+// print, where notes begin a line or more below it; and a row of notes holds mark after mark,
+// where a speck of dirt below the print stands alone. So in print of the smaller scale (from
+// `kTrailFromScale` down) a row counts as holding ink of its own also where its ink is as dark
+// as that of the rows above taken to fade out over the rows `kAboveRows` makes of the scale
+// found, and at least `kNotesMarks` groups within `kNotesReach` pixels hold marks.
+constexpr int kNotesMarks = 3;
+constexpr int kNotesReach = 64;  // pixels at 300 dpi
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
@@ -357,6 +367,11 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_darkScale = 100 - std::clamp(options.darkness, -50, 50);  // 50 .. 150, 100 usual
     m_strong = kStrongShare * m_darkScale / 100;
     m_showStrong = kShowThroughStrongShare * m_darkScale / 100;
+    m_aboveRows = std::max(2, dpi * kAboveRows / 300);
+    m_aboveStep = (kShare + m_aboveRows - 1) / m_aboveRows;
+    m_notesReach = std::max(1, dpi * kNotesReach / (300 * kPool));
+    m_inkRecent.assign(groups, 0);
+    m_marksBefore.assign(groups + 1, 0);
     SetScale(dpi);
     m_mean = std::max(2, dpi / 16);
     m_inkReach = std::max(3, dpi * kInkReach / 300);
@@ -373,8 +388,6 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_floor = kDarkFloor + std::clamp(options.darkness, -50, 50) / 2;
     m_half = std::clamp(kHalfShare + (300 - dpi) * (kSoftHalfShare - kHalfShare) / 100, kHalfShare,
                         kSoftHalfShare);
-    m_aboveRows = std::max(2, dpi * kAboveRows / 300);
-    m_aboveStep = (kShare + m_aboveRows - 1) / m_aboveRows;
     m_ruleThickness = std::max(2, dpi * kRuleThickness / 300);
 }
 
@@ -404,6 +417,9 @@ void TextBinarizer::SetScale(int dpi) {
         std::clamp((dpi - kWhiteFromScale) * 100 / (kWhiteFullScale - kWhiteFromScale), 0, 100);
     m_trailRule = dpi <= kTrailFromScale;
     m_quietRule = m_findScale && dpi < kQuietFromScale;
+    // Never slower than the ink above fades: what a row leaves is gone after `m_aboveRows` rows.
+    const int recentRows = std::clamp(dpi * kAboveRows / 300, 2, m_aboveRows);
+    m_recentStep = m_trailRule ? (kShare + recentRows - 1) / recentRows : m_aboveStep;
 }
 
 void TextBinarizer::MeasureScale() {
@@ -540,6 +556,9 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     // of a row is left, so a band primed with that many rows gives the same bits.
     for (int b = 0; b < blocks; ++b)
         m_inkAbove[b] = std::max(std::clamp(m_blockFar[b], 0, kShare), m_inkAbove[b] - m_aboveStep);
+    for (int b = 0; b < blocks; ++b)
+        m_inkRecent[b] =
+            std::max(std::clamp(m_blockFar[b], 0, kShare), m_inkRecent[b] - m_recentStep);
 }
 
 void TextBinarizer::EstimateNoise(const int* reciprocal) {
@@ -592,12 +611,14 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     const int groups = (n + kPool - 1) / kPool;
     const bool coreRule = m_coreAboveShare < kShare;
     HalfShares();
+    bool marksCounted = false;
     for (int i = 0; i < groups; ++i) {
         if (!m_groupWorked[i]) continue;
         const int block = i / kBlock;
         // Pale ink above lowers the share only in a row that holds ink of its own nearly as
         // dark: the rows below a soft blotch hold less.
-        const bool inked = 3 * m_blockFar[block] >= 2 * m_inkAbove[block];
+        const bool inked =
+            3 * m_blockFar[block] >= 2 * m_inkAbove[block] || HoldsNotes(i, marksCounted);
         const std::int64_t above =
             inked ? ShareOfInk(m_inkAbove[block], m_paleAboveShare, m_blockAbove[block])
                   : static_cast<std::int64_t>(m_inkAbove[block]) * kAboveShare;
@@ -800,6 +821,20 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
                 bits[k >> 3] &= static_cast<std::uint8_t>(~bit);
         }
     }
+}
+
+bool TextBinarizer::HoldsNotes(int group, bool& marksCounted) {
+    const int block = group / kBlock;
+    if (!m_trailRule || 3 * m_blockFar[block] < 2 * m_inkRecent[block]) return false;
+    const int groups = static_cast<int>(m_groupActive.size());
+    if (!marksCounted) {
+        for (int i = 0; i < groups; ++i)
+            m_marksBefore[i + 1] = m_marksBefore[i] + (m_groupActive[i] != 0);
+        marksCounted = true;
+    }
+    const int first = std::max(0, group - m_notesReach);
+    const int last = std::min(groups, group + m_notesReach + 1);
+    return m_marksBefore[last] - m_marksBefore[first] >= kNotesMarks;
 }
 
 bool TextBinarizer::PaleCore(int x) const {

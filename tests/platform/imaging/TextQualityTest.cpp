@@ -119,8 +119,8 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
 // half, dots lost a tenth more than now and words lost no more than now; the benchmark prints
 // the whole table beside its peers. The table output knows no resolution: the binariser finds
 // the scale of the print from the spacing of its lines. The palest parts of faded strokes still
-// go, and at 200 dpi a word under the stamp and pencil words, most of them on the line just below
-// dark print.
+// go, and at 200 dpi a word under the stamp and two pencil words on the line just below dark
+// print.
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
@@ -149,14 +149,14 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"blotches darker than the ink", 92.5, 0},
                      {"faded and broken strokes", 86.9, 0},
                      {"very thin strokes", 87.5, 0},
-                     {"ink from the back", 92.7, 0},
+                     {"ink from the back", 93, 0},
                      {"yellowed paper", 93.8, 0},
                      {"grey paper", 92.6, 0},
                      {"coloured paper", 93.4, 0},
                      {"small print and headings", 89, 0},
                      {"a stamp over text", 93, 1},
                      {"a photo beside text", 94, 0},
-                     {"pencil notes", 91, 11},
+                     {"pencil notes", 92, 2},
                  },
                  70, 94.7);
 }

@@ -97,6 +97,7 @@ private:
     void DecideReverse(const std::uint8_t* grey, std::uint8_t* bits);
     void HalfShares();
     bool HeldFromAbove(int start, int end) const;
+    bool HoldsNotes(int group, bool& marksCounted);
     bool PaleCore(int x) const;
     bool OnTrail(int start, int end) const;
     bool CarriedOn(int start, int end);
@@ -175,6 +176,11 @@ private:
     // The darkest ink of the rows above each pixel, fading by `m_aboveStep` a row.
     int m_aboveRows = 0, m_aboveStep = 0;
     std::vector<int> m_inkAbove;
+    // The same fading over the rows that the scale found makes of `m_aboveRows`, faster at the
+    // smaller scale, and for each group how many groups before it hold marks, for the notes
+    // written below the print (HoldsNotes): counted in a row only where asked.
+    int m_recentStep = 0, m_notesReach = 1;
+    std::vector<int> m_inkRecent, m_marksBefore;
     // The own darkness of the pixels of the row above and which of its groups were worked out;
     // the darkness of the others is older (KeepRowAbove).
     std::vector<int> m_ownAbove;
