@@ -140,7 +140,8 @@ constexpr int kTrailFromScale = 250;
 // where a speck of dirt below the print stands alone. So in print of the smaller scale (from
 // `kTrailFromScale` down) a row counts as holding ink of its own also where its ink is as dark
 // as that of the rows above taken to fade out over the rows `kAboveRows` makes of the scale
-// found, and at least `kNotesMarks` groups within `kNotesReach` pixels hold marks.
+// found, and at least `kNotesMarks` groups within `kNotesReach` pixels hold marks; there the
+// shares of the ink above are taken of the ink faded so.
 constexpr int kNotesMarks = 3;
 constexpr int kNotesReach = 64;  // pixels at 300 dpi
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
@@ -617,11 +618,14 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         const int block = i / kBlock;
         // Pale ink above lowers the share only in a row that holds ink of its own nearly as
         // dark: the rows below a soft blotch hold less.
-        const bool inked =
-            3 * m_blockFar[block] >= 2 * m_inkAbove[block] || HoldsNotes(i, marksCounted);
-        const std::int64_t above =
-            inked ? ShareOfInk(m_inkAbove[block], m_paleAboveShare, m_blockAbove[block])
-                  : static_cast<std::int64_t>(m_inkAbove[block]) * kAboveShare;
+        // Notes below the print are judged against the print above as it fades for them.
+        const bool own = 3 * m_blockFar[block] >= 2 * m_inkAbove[block];
+        const bool notes = !own && HoldsNotes(i, marksCounted);
+        const bool inked = own || notes;
+        const int inkAbove = notes ? m_inkRecent[block] : m_inkAbove[block];
+        const std::int64_t above = inked
+                                       ? ShareOfInk(inkAbove, m_paleAboveShare, m_blockAbove[block])
+                                       : static_cast<std::int64_t>(inkAbove) * kAboveShare;
         const std::int64_t half =
             ShareOfInk(m_groupCore[i], kPaleHalfShare, m_blockHalf[block]) + 1;
         const std::int64_t far = ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare);

@@ -119,8 +119,7 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
 // half, dots lost a tenth more than now and words lost no more than now; the benchmark prints
 // the whole table beside its peers. The table output knows no resolution: the binariser finds
 // the scale of the print from the spacing of its lines. The palest parts of faded strokes still
-// go, and at 200 dpi a word under the stamp and two pencil words on the line just below dark
-// print.
+// go, and at 200 dpi a word under the stamp.
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
@@ -156,7 +155,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"small print and headings", 89, 0},
                      {"a stamp over text", 93, 1},
                      {"a photo beside text", 94, 0},
-                     {"pencil notes", 92, 2},
+                     {"pencil notes", 92.5, 0},
                  },
                  70, 94.7);
 }
