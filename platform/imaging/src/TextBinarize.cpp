@@ -485,7 +485,7 @@ void TextBinarizer::Smooth(const std::uint8_t* grey) {
                        m_groupGrey.data());
 }
 
-void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
+void TextBinarizer::EstimatePaper(const std::uint8_t* grey, bool judged) {
     // A closing (maximum, then minimum) fills every dark feature narrower than its window, print
     // among them, and keeps wider ones, stains and shading; the mean then irons out the steps.
     // Both on the level of each group.
@@ -544,9 +544,11 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey) {
     row.candidates = candidates;
     row.darkest = pooled;
     kernels::DarknessOfWorkedGroups(row);
-    // The ink level near each pixel and farther along its row, over the groups' darkest pixels.
-    RunningExtreme<true>(pooled, m_groupCore.data(), forward, backward, groups,
-                         std::max(1, m_inkReach / kPool));
+    // The ink level near each pixel (for the row's own judgement only) and farther along its
+    // row, over the groups' darkest pixels.
+    if (judged)
+        RunningExtreme<true>(pooled, m_groupCore.data(), forward, backward, groups,
+                             std::max(1, m_inkReach / kPool));
     // The far ink over blocks of groups: its window is wide.
     const int blocks = (groups + kBlock - 1) / kBlock;
     static_assert(kBlock == 4, "the blocks' kernel takes groups by fours");
@@ -1059,7 +1061,7 @@ void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     std::memset(bits, 0, (m_width + 7) / 8);
     Smooth(grey);
     if (m_findScale) FollowScale();
-    EstimatePaper(grey);
+    EstimatePaper(grey, true);
     Decide(grey, bits);
     FollowTrail(grey, bits);
     KeepRowAbove();
@@ -1078,12 +1080,13 @@ void TextBinarizer::Prime(const std::uint8_t* grey, int later) {
     // for `m_reverseRows`, so the rows above those leave nothing of either.
     Smooth(grey);
     if (m_findScale) FollowScale();
-    EstimatePaper(grey);
+    const bool judged = m_trailRule && later == 0;
+    EstimatePaper(grey, judged);
     // The faint rims of the first row go on from the runs of ink of the row just above it, and
     // the row above carries its faint strokes on: that one row is judged.
     if (m_trailRule) {
         std::fill(m_trailHere.begin(), m_trailHere.end(), 0);
-        if (later == 0) Decide(grey, m_trailHere.data());
+        if (judged) Decide(grey, m_trailHere.data());
     }
     KeepTrail();
     KeepRowAbove();
@@ -1098,7 +1101,12 @@ void TextBinarizer::Prime(const std::uint8_t* grey, int later) {
 
 void TextBinarizer::PrimeScale(const std::uint8_t* grey) {
     if (m_width <= 0 || !m_findScale) return;
-    Smooth(grey);
+    // The scale is measured on the groups alone.
+    if (m_width == 1)
+        Smooth(grey);
+    else
+        kernels::GroupsOfRow(grey, m_width, m_groupLevel.data(), m_groupDark.data(),
+                             m_groupGrey.data());
     MeasureScale();
 }
 

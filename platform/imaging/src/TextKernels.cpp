@@ -99,7 +99,20 @@ void ExtremeByDoubling(const int* in, int* out, int n, int reach, __m128i* words
     const int rowEnd = reach + (n + 7) / 8 * 8;
     for (int word = rowEnd; word < length + kPad; word += 8) _mm_storeu_si128(at(word), padding);
     int span = 1;
-    while (2 * span <= window) {
+    // Two doublings in one pass while the window holds them: the row goes through memory half
+    // as often.
+    while (4 * span <= window) {
+        const int needed = length + 1 - 4 * span;
+        for (int i = 0; i < needed; i += 8) {
+            const __m128i first =
+                Better<kMaximum>(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + span)));
+            const __m128i second = Better<kMaximum>(_mm_loadu_si128(at(i + 2 * span)),
+                                                    _mm_loadu_si128(at(i + 3 * span)));
+            _mm_storeu_si128(at(i), Better<kMaximum>(first, second));
+        }
+        span *= 4;
+    }
+    if (2 * span <= window) {
         // Words [0, length + 1 - 2 span) are needed after this pass.
         const int needed = length + 1 - 2 * span;
         for (int i = 0; i < needed; i += 8)
@@ -130,22 +143,23 @@ void RunningExtreme(const int* in, int* out, int n, int reach, int* forward, int
     ExtremeByBlocks<kMaximum>(in, out, n, reach, forward, backward);
 }
 
-void SmoothScalar(const std::uint8_t* grey, int n, int* smooth, int from, int to) {
-    for (int x = from; x < to; ++x) {
-        const int left = grey[std::max(0, x - 1)], right = grey[std::min(n - 1, x + 1)];
-        smooth[x] = left + 2 * grey[x] + right;
-    }
+/// The [1 2 1] sum at x, the ends counting their own pixel three times.
+int SmoothAt(const std::uint8_t* grey, int n, int x) {
+    return grey[std::max(0, x - 1)] + 2 * grey[x] + grey[std::min(n - 1, x + 1)];
 }
 
-void GroupsScalar(const std::uint8_t* grey, int n, const int* smooth, int* level, int* dark,
-                  int* lowest, int first) {
-    for (int i = first, x = first * kGroup; x < n; ++i, x += kGroup) {
-        int sum = smooth[x], lightest = smooth[x], darkest = smooth[x], own = grey[x];
+/// Groups [first, last) one pixel at a time, `smooth` written when given.
+void GroupsScalar(const std::uint8_t* grey, int n, int* smooth, int* level, int* dark, int* lowest,
+                  int first, int last) {
+    for (int i = first, x = first * kGroup; i < last; ++i, x += kGroup) {
         const int end = std::min(n, x + kGroup);
-        for (int k = x + 1; k < end; ++k) {
-            sum += smooth[k];
-            lightest = std::max(lightest, smooth[k]);
-            darkest = std::min(darkest, smooth[k]);
+        int sum = 0, lightest = 0, darkest = std::numeric_limits<int>::max(), own = 255;
+        for (int k = x; k < end; ++k) {
+            const int v = SmoothAt(grey, n, k);
+            if (smooth != nullptr) smooth[k] = v;
+            sum += v;
+            lightest = std::max(lightest, v);
+            darkest = std::min(darkest, v);
             own = std::min(own, static_cast<int>(grey[k]));
         }
         level[i] = (lightest + sum / (end - x)) / 2;
@@ -209,10 +223,10 @@ __m128i MultiplyLow(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-__m128i Max32(__m128i a, __m128i b) {
-    const __m128i greater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
-}
+/// The larger of each pair of ints, all of them within -32768 .. 32767 (as every value here
+/// is): the high half of such an int is its sign, so the 16-bit maximum of both halves is the
+/// maximum of the whole.
+__m128i Max32(__m128i a, __m128i b) { return _mm_max_epi16(a, b); }
 
 /// Rows of four ints to columns, in place.
 void Transpose(__m128i (&v)[4]) {
@@ -366,6 +380,29 @@ void MeanBelow(const int* in, int* out, int n, int reach) {
     const int whole = std::max(reach + 1, 0), end = n - reach;
     int i = 0;
     for (; i < std::min(whole, n); ++i) clipped(i);
+#if defined(__SSE2__)
+    // Four at a time: the changes of the sum summed up within the vector, on top of the sum
+    // before them. Sums lie below 2^15 and the reciprocal within 2^16: the products fit.
+    const __m128i factor = _mm_set1_epi32(perSpan);
+    __m128i running = _mm_set1_epi32(sum);
+    for (; i + 4 <= end; i += 4) {
+        auto load = [](const int* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        __m128i change = _mm_sub_epi32(load(in + i + reach), load(in + i - reach - 1));
+        change = _mm_add_epi32(change, _mm_slli_si128(change, 4));
+        change = _mm_add_epi32(change, _mm_slli_si128(change, 8));
+        const __m128i sums = _mm_add_epi32(running, change);
+        running = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i mean = _mm_srli_epi32(MultiplyLow(sums, factor), 16);
+        const __m128i own = load(in + i);
+        const __m128i greater = _mm_cmpgt_epi32(own, mean);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + i),
+            _mm_or_si128(_mm_and_si128(greater, mean), _mm_andnot_si128(greater, own)));
+    }
+    sum = _mm_cvtsi128_si32(running);
+#endif
     for (; i < end; ++i) {
         sum += in[i + reach] - in[i - reach - 1];
         out[i] = std::min(in[i], (sum * perSpan) >> 16);
@@ -462,10 +499,8 @@ namespace {
 
 __m128i Load4(const int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-__m128i Min32(__m128i a, __m128i b) {
-    const __m128i greater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
-}
+/// The smaller of each pair, as `Max32`.
+__m128i Min32(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
 
 int Lane(__m128i v, int lane) {
     alignas(16) int at[4];
@@ -777,49 +812,49 @@ void RunningMin(const int* in, int* out, int n, int reach, int* forward, int* ba
     RunningExtreme<false>(in, out, n, reach, forward, backward);
 }
 
-void SmoothRow(const std::uint8_t* grey, int n, int* smooth, int* level, int* dark, int* lowest) {
-    int x = 1;
+namespace {
+
+/// `SmoothRow`, with `smooth` left out when it is null.
+void SmoothAndGroups(const std::uint8_t* grey, int n, int* smooth, int* level, int* dark,
+                     int* lowest) {
+    const int groups = (n + kGroup - 1) / kGroup;
+    int group = 0;
 #if defined(__SSE2__)
+    // Sixteen pixels (four groups) at a time from the fifth group on, while their right
+    // neighbours lie in the row; the first four groups and the rest one by one.
+    group = std::min(groups, 4);
+    GroupsScalar(grey, n, smooth, level, dark, lowest, 0, group);
     const __m128i zero = _mm_setzero_si128();
-    for (; x + 17 <= n; x += 16) {
-        const auto* const p = reinterpret_cast<const __m128i*>(grey + x);
+    for (; group >= 4 && (group + 4) * kGroup + 1 <= n; group += 4) {
+        const int x = group * kGroup;
         const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x - 1));
-        const __m128i here = _mm_loadu_si128(p);
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
         const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x + 1));
+        __m128i sums[2];
         for (int half = 0; half < 2; ++half) {
             auto widen = [&](__m128i v) {
                 return half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
             };
             const __m128i centre = widen(here);
-            const __m128i sum = _mm_add_epi16(_mm_add_epi16(widen(left), widen(right)),
-                                              _mm_add_epi16(centre, centre));
-            int* const o = smooth + x + 8 * half;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi16(sum, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_unpackhi_epi16(sum, zero));
+            sums[half] = _mm_add_epi16(_mm_add_epi16(widen(left), widen(right)),
+                                       _mm_add_epi16(centre, centre));
+            if (smooth != nullptr) {
+                int* const o = smooth + x + 8 * half;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                                 _mm_unpacklo_epi16(sums[half], zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4),
+                                 _mm_unpackhi_epi16(sums[half], zero));
+            }
         }
-    }
-#endif
-    SmoothScalar(grey, n, smooth, 0, 1);
-    SmoothScalar(grey, n, smooth, x, n);
-    int group = 0;
-#if defined(__SSE2__)
-    for (; (group + 4) * kGroup <= n; group += 4) {
-        const int* const s = smooth + group * kGroup;
-        auto words = [](const int* v) {
-            return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4)));
-        };
-        const __m128i a = words(s), b = words(s + 8);
         const __m128i lightest =
-            OverGroups(a, b, [](__m128i u, __m128i v) { return _mm_max_epi16(u, v); });
+            OverGroups(sums[0], sums[1], [](__m128i u, __m128i v) { return _mm_max_epi16(u, v); });
         const __m128i darkest =
-            OverGroups(a, b, [](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
+            OverGroups(sums[0], sums[1], [](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
         const __m128i sum =
-            OverGroups(a, b, [](__m128i u, __m128i v) { return _mm_add_epi16(u, v); });
+            OverGroups(sums[0], sums[1], [](__m128i u, __m128i v) { return _mm_add_epi16(u, v); });
         // All non-negative: the halvings are shifts.
         const __m128i mean = _mm_srli_epi16(_mm_add_epi16(lightest, _mm_srli_epi16(sum, 2)), 1);
-        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + group * kGroup));
-        const __m128i own = OverGroups(_mm_unpacklo_epi8(g, zero), _mm_unpackhi_epi8(g, zero),
+        const __m128i own = OverGroups(_mm_unpacklo_epi8(here, zero), _mm_unpackhi_epi8(here, zero),
                                        [](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
         _mm_storeu_si128(reinterpret_cast<__m128i*>(level + group), _mm_unpacklo_epi16(mean, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dark + group),
@@ -827,7 +862,17 @@ void SmoothRow(const std::uint8_t* grey, int n, int* smooth, int* level, int* da
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lowest + group), _mm_unpacklo_epi16(own, zero));
     }
 #endif
-    GroupsScalar(grey, n, smooth, level, dark, lowest, group);
+    GroupsScalar(grey, n, smooth, level, dark, lowest, group, groups);
+}
+
+}  // namespace
+
+void SmoothRow(const std::uint8_t* grey, int n, int* smooth, int* level, int* dark, int* lowest) {
+    SmoothAndGroups(grey, n, smooth, level, dark, lowest);
+}
+
+void GroupsOfRow(const std::uint8_t* grey, int n, int* level, int* dark, int* lowest) {
+    SmoothAndGroups(grey, n, nullptr, level, dark, lowest);
 }
 
 }  // namespace qx::imaging::kernels

@@ -87,7 +87,8 @@ private:
     int ScaleInView() const;
     void MeasureScale();
     void Smooth(const std::uint8_t* grey);
-    void EstimatePaper(const std::uint8_t* grey);
+    /// `judged`: the row is judged (Decide) after it, and needs the ink near each pixel.
+    void EstimatePaper(const std::uint8_t* grey, bool judged);
     void EstimateNoise(const int* reciprocal);
     int QuietNoise(int median);
     void FillPaper();
