@@ -352,7 +352,6 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_blockHalf.assign(blocks, 0);
     m_blockAbove.assign(blocks, 0);
     m_countsBefore.assign(blocks + 1, 0);
-    m_groupCounts.assign(blocks * kBlock, 0);
     m_dark.assign(n + 1, 0);
     m_above.assign((m_contextSlots + 1) * n, 0);
     m_scratch.assign((n + 7) / 8, 0);
@@ -711,19 +710,10 @@ void TextBinarizer::HalfShares() {
     if (std::find(worked, worked + groups, 1) == worked + groups) return;
     // How many groups before each block are paper (the low half of a count) and how many of
     // those are flat white (the high half): a row has fewer than 2^16 groups.
-    const int* const level = m_groupLevel.data();
-    const int* const dark = m_groupDark.data();
-    int* const counts = m_groupCounts.data();
-    for (int i = 0; i < groups; ++i) {
-        const int paper = level[i] >= kPaperLevel ? 1 : 0;
-        counts[i] = paper + (dark[i] >= kTopLevel ? paper << 16 : 0);
-    }
     int* const before = m_countsBefore.data();
-    static_assert(kBlock == 4, "a block is four groups");
-    for (int b = 0; b < blocks; ++b) {
-        const int* const c = counts + b * kBlock;  // whole blocks: the last one is padded
-        before[b + 1] = before[b] + (c[0] + c[1]) + (c[2] + c[3]);
-    }
+    static_assert(kBlock == 4, "the kernel counts blocks of four groups");
+    kernels::PaperBeforeBlocks(m_groupLevel.data(), m_groupDark.data(), groups, kPaperLevel,
+                               kTopLevel, before);
     // Only the blocks with groups to work out need their shares. Flat white paper asks the share
     // of the ink above of the larger scale too, however near the scale is to the smaller one.
     const int whiteAbove = std::min(m_aboveShare, kLargeAboveShare);

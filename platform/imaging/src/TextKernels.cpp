@@ -701,6 +701,46 @@ void MaxOfFours(const int* in, int n, int* out) {
     for (; 4 * b < n; ++b) out[b] = *std::max_element(in + 4 * b, in + std::min(n, 4 * b + 4));
 }
 
+void PaperBeforeBlocks(const int* level, const int* dark, int groups, int paperLevel, int topLevel,
+                       int* before) {
+    const int blocks = (groups + kGroup - 1) / kGroup;
+    auto count = [&](int i) {
+        const int paper = level[i] >= paperLevel ? 1 : 0;
+        return paper + (dark[i] >= topLevel ? paper << 16 : 0);
+    };
+    before[0] = 0;
+    int b = 0;
+#if defined(__SSE2__)
+    // Four blocks of four groups at a time: each vector a block, turned so that their sums are
+    // the sums of four vectors, then summed up in turn on top of the count before them.
+    const __m128i paperBelow = _mm_set1_epi32(paperLevel - 1),
+                  topBelow = _mm_set1_epi32(topLevel - 1);
+    const __m128i one = _mm_set1_epi32(1), white = _mm_set1_epi32(1 << 16);
+    __m128i running = _mm_setzero_si128();
+    for (; 4 * b + 16 <= groups; b += 4) {
+        __m128i v[4];
+        for (int k = 0; k < 4; ++k) {
+            const int i = 4 * (b + k);
+            const __m128i paper = _mm_cmpgt_epi32(Load4(level + i), paperBelow);
+            const __m128i flat = _mm_and_si128(paper, _mm_cmpgt_epi32(Load4(dark + i), topBelow));
+            v[k] = _mm_or_si128(_mm_and_si128(paper, one), _mm_and_si128(flat, white));
+        }
+        Transpose(v);
+        __m128i sums = _mm_add_epi32(_mm_add_epi32(v[0], v[1]), _mm_add_epi32(v[2], v[3]));
+        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
+        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
+        sums = _mm_add_epi32(sums, running);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(before + b + 1), sums);
+        running = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+#endif
+    for (; b < blocks; ++b) {
+        int sum = 0;
+        for (int i = 4 * b; i < std::min(groups, 4 * b + 4); ++i) sum += count(i);
+        before[b + 1] = before[b] + sum;
+    }
+}
+
 void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows) {
     int i = 0;
 #if defined(__SSE2__)

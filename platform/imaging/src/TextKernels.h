@@ -59,6 +59,12 @@ void RangeOf(const int* in, int n, int* low, int* high);
 int CountBelow(const int* in, int n, int bound);
 bool AnyAtLeast(const int* in, int n, int bound);
 
+/// How many of the groups before each block of four groups are paper (`level` at least
+/// `paperLevel`), in the low half of `before[b]`, and how many of those are flat white (`dark` at
+/// least `topLevel` too), in the high half, for b in 0 .. (groups + 3) / 4; `groups` < 2^16.
+void PaperBeforeBlocks(const int* level, const int* dark, int groups, int paperLevel, int topLevel,
+                       int* before);
+
 /// For each of `n` groups, how many rows on end its `level` has been at most `bound`: `rows[i]`
 /// rises by one (up to 255) where it is, and goes back to 0 where it is not.
 void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows);

@@ -228,6 +228,33 @@ TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
     }
 }
 
+TEST(TextKernels, PaperAndFlatWhiteGroupsAreCountedBeforeEachBlock) {
+    for (int groups : {1, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 620}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            // Levels and darkest pixels at, just below and far from their bounds.
+            constexpr int kPaper = 1000, kTop = 1020;
+            std::vector<int> level(groups), dark(groups);
+            for (int i = 0; i < groups; ++i) {
+                level[i] = Next(3) == 0 ? kPaper - Next(2) : Next(1021);
+                dark[i] = Next(3) == 0 ? kTop - Next(2) : Next(1021);
+            }
+            const int blocks = (groups + 3) / 4;
+            std::vector<int> before(blocks + 2, -1);
+            kernels::PaperBeforeBlocks(level.data(), dark.data(), groups, kPaper, kTop,
+                                       before.data());
+            int paper = 0, white = 0;
+            for (int b = 0; b <= blocks; ++b) {
+                ASSERT_EQ(before[b], paper + (white << 16)) << groups << " " << b;
+                for (int i = 4 * b; i < std::min(groups, 4 * b + 4); ++i) {
+                    paper += level[i] >= kPaper;
+                    white += level[i] >= kPaper && dark[i] >= kTop;
+                }
+            }
+            ASSERT_EQ(before[blocks + 1], -1) << groups;
+        }
+    }
+}
+
 TEST(TextKernels, TheNoiseIsTheMedianShareOfTheGroupsSpreads) {
     std::vector<int> reciprocal(1024);
     for (int p = 0; p < 1024; ++p) reciprocal[p] = (1024 << 16) / std::max(p, 64);

@@ -160,7 +160,7 @@ private:
     // The half share and the share of the ink above of each block of groups, lower where most
     // of the paper near it is flat white (HalfShares); beside them, how many groups before each
     // block are paper and flat white paper, and 2^26 over each count of paper groups.
-    std::vector<int> m_blockHalf, m_blockAbove, m_groupCounts, m_countsBefore, m_perPaper;
+    std::vector<int> m_blockHalf, m_blockAbove, m_countsBefore, m_perPaper;
     // What may be ink in each of the last `m_contextSlots` rows (1 a pixel), the newest at
     // `m_newest`, and a slot more for the row being judged; `m_seen` of them hold rows, and the
     // last `m_context` of them count.
