@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,6 +34,57 @@ constexpr int kStretchPerContext = 2;
 constexpr int kPrimeCostPercent = 55;
 constexpr int kScaleCostPercent = 5;
 constexpr int kLeastRowsSaved = 16;
+
+/// Binarisers made ahead, not yet used: the threads of a call would otherwise all make theirs at
+/// its start, and their memory requests wait on one another. A thread that is done while others
+/// still work makes one for the next call; at most `kMostThreads` are kept, of the width and
+/// level last asked for.
+class Spares {
+public:
+    using Binarizer = std::unique_ptr<qx::imaging::TextBinarizer>;
+
+    Binarizer Take(int width, int level) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (width == m_width && level == m_level && !m_kept.empty()) {
+                Binarizer text = std::move(m_kept.back());
+                m_kept.pop_back();
+                return text;
+            }
+        }
+        return Make(width, level);
+    }
+
+    void MakeOne(int width, int level) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (width == m_width && level == m_level && m_kept.size() >= kMostThreads) return;
+        }
+        Binarizer text = Make(width, level);
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (width != m_width || level != m_level) {
+            m_kept.clear();
+            m_width = width;
+            m_level = level;
+        }
+        if (m_kept.size() < kMostThreads) m_kept.push_back(std::move(text));
+    }
+
+private:
+    static Binarizer Make(int width, int level) {
+        return std::make_unique<qx::imaging::TextBinarizer>(width,
+                                                            qx::imaging::TableBinaOptions(level));
+    }
+
+    std::mutex m_lock;
+    std::vector<Binarizer> m_kept;
+    int m_width = 0, m_level = 0;
+};
+
+Spares& KeptSpares() {
+    static Spares spares;
+    return spares;
+}
 
 struct Area {
     const TableBinaSource& src;
@@ -70,12 +122,15 @@ public:
         try {
             Stretch* own = nullptr;
             for (int k = m_begun++; k < Count(); k = m_begun++) {
+                if (own == nullptr) ++m_working;
                 own = &m_stretches[k];
                 Binarise(*own);
             }
             // A stretch of its own, done, holds the parts it takes from the others.
             if (own == nullptr) return;
             while (TakeFarPart(*own)) Binarise(*own);
+            // Out of the way of the last thread still at work, which the call waits for.
+            if (--m_working > 0) MakeSpare();
         } catch (...) {
             m_failed = true;
         }
@@ -89,7 +144,8 @@ private:
             first = stretch.next;
         }
         const TableBinaSource& src = m_area.src;
-        qx::imaging::TextBinarizer text(src.nWidth, qx::imaging::TableBinaOptions(m_area.level));
+        const Spares::Binarizer binarizer = KeptSpares().Take(src.nWidth, m_area.level);
+        qx::imaging::TextBinarizer& text = *binarizer;
         auto row = [&](int y) {
             return src.pAddr + static_cast<std::size_t>(y) * src.nScanWidth + src.nLeft;
         };
@@ -119,6 +175,15 @@ private:
                 std::memcpy(out + i, &word, 4);
             }
             for (; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+        }
+    }
+
+    /// A binariser for the next call; one that cannot be had is not kept, and this call's rows
+    /// are done all the same.
+    void MakeSpare() noexcept {
+        try {
+            KeptSpares().MakeOne(m_area.src.nWidth, m_area.level);
+        } catch (...) {
         }
     }
 
@@ -157,6 +222,7 @@ private:
     std::vector<Stretch> m_stretches;
     int m_primeCost = 0;  // in rows binarised
     std::atomic<int> m_begun{0};
+    std::atomic<int> m_working{0};  // threads that have begun a stretch and are not done
     std::atomic<bool> m_failed{false};
 };
 

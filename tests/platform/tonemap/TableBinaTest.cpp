@@ -104,10 +104,10 @@ std::vector<std::uint8_t> TableOf(const Grey& grey, const std::vector<int>& cuts
 }
 
 /// What one binariser fed the whole page from its top makes of it, as the table output writes it.
-std::vector<std::uint8_t> OneBinariserOf(const Grey& grey) {
+std::vector<std::uint8_t> OneBinariserOf(const Grey& grey, int level = 0) {
     const int stride = (grey.width + 31) / 32 * 4;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * grey.height, 0x5A);
-    qx::imaging::TextBinarizer text(grey.width, qx::imaging::TableBinaOptions(0));
+    qx::imaging::TextBinarizer text(grey.width, qx::imaging::TableBinaOptions(level));
     for (int y = 0; y < grey.height; ++y) {
         std::uint8_t* bits = out.data() + static_cast<std::size_t>(y) * stride;
         text.Row(grey.pixels.data() + static_cast<std::size_t>(y) * grey.sync, bits);
@@ -197,6 +197,31 @@ TEST(TableBina, AnyNumberOfThreadsGivesTheBitsOfOneBinariser) {
         ASSERT_EQ(qx::tonemap::BinariseTable(src, dst, 0, threads, qx::tonemap::Pool::Shared()), 1)
             << threads << " threads";
         EXPECT_EQ(out, one) << threads << " threads";
+    }
+}
+
+TEST(TableBina, CallsOfOtherWidthsAndLevelsEachGiveTheBitsOfOneBinariser) {
+    // Binarisers are made ahead for the next call: one made for another width or level must not
+    // serve it.
+    const Grey wide = ScannedGrey(4, 1, 300);
+    std::vector<std::uint8_t> cropped;
+    for (int y = 0; y < wide.height; ++y)
+        cropped.insert(
+            cropped.end(), wide.pixels.begin() + static_cast<std::ptrdiff_t>(y) * wide.sync,
+            wide.pixels.begin() + static_cast<std::ptrdiff_t>(y) * wide.sync + wide.width - 37);
+    const Grey narrow(wide.width - 37, wide.height, cropped.data());
+    const struct {
+        const Grey& page;
+        int level;
+    } calls[] = {{wide, 0}, {wide, 0}, {narrow, 0}, {narrow, 0}, {wide, 25}, {wide, 0}};
+    for (const auto& c : calls) {
+        const int stride = (c.page.width + 31) / 32 * 4;
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * c.page.height, 0x5A);
+        const TableBinaSource src{c.page.pixels.data(), c.page.sync,  c.page.height, 0, 0,
+                                  c.page.width,         c.page.height};
+        const TableBinaDestination dst{out.data(), static_cast<std::int32_t>(out.size()), stride};
+        ASSERT_EQ(qx::tonemap::BinariseTable(src, dst, c.level, 8, qx::tonemap::Pool::Shared()), 1);
+        EXPECT_EQ(out, OneBinariserOf(c.page, c.level)) << c.page.width << " at level " << c.level;
     }
 }
 
