@@ -1095,8 +1095,7 @@ void TextBinarizer::PrimeScale(const std::uint8_t* grey) {
     if (m_width == 1)
         Smooth(grey);
     else
-        kernels::GroupsOfRow(grey, m_width, m_groupLevel.data(), m_groupDark.data(),
-                             m_groupGrey.data());
+        kernels::GroupsOfRow(grey, m_width, m_groupLevel.data(), m_groupDark.data());
     MeasureScale();
 }
 

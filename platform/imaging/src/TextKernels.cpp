@@ -164,7 +164,7 @@ void GroupsScalar(const std::uint8_t* grey, int n, int* smooth, int* level, int*
         }
         level[i] = (lightest + sum / (end - x)) / 2;
         dark[i] = darkest;
-        lowest[i] = own;
+        if (lowest != nullptr) lowest[i] = own;
     }
 }
 
@@ -172,13 +172,25 @@ void GroupsScalar(const std::uint8_t* grey, int n, int* smooth, int* level, int*
 
 /// Words of four groups of four, pixel by pixel, to one word per group in the low half:
 /// `combine` over the four pixels of each group.
+/// Words of four groups of four, pixel by pixel, turned once for several `Over`s.
+struct GroupWords {
+    GroupWords(__m128i a, __m128i b) {
+        const __m128i t0 = _mm_unpacklo_epi16(a, b), t1 = _mm_unpackhi_epi16(a, b);
+        // The first and second pixels of each group, then the third and fourth.
+        u0 = _mm_unpacklo_epi16(t0, t1);
+        u1 = _mm_unpackhi_epi16(t0, t1);
+    }
+    template <typename Combine>
+    __m128i Over(Combine combine) const {
+        const __m128i half = combine(u0, u1);
+        return combine(half, _mm_unpackhi_epi64(half, half));
+    }
+    __m128i u0, u1;
+};
+
 template <typename Combine>
 __m128i OverGroups(__m128i a, __m128i b, Combine combine) {
-    const __m128i t0 = _mm_unpacklo_epi16(a, b), t1 = _mm_unpackhi_epi16(a, b);
-    // The first and second pixels of each group, then the third and fourth.
-    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-    const __m128i half = combine(u0, u1);
-    return combine(half, _mm_unpackhi_epi64(half, half));
+    return GroupWords(a, b).Over(combine);
 }
 
 #endif
@@ -854,7 +866,7 @@ void RunningMin(const int* in, int* out, int n, int reach, int* forward, int* ba
 
 namespace {
 
-/// `SmoothRow`, with `smooth` left out when it is null.
+/// `SmoothRow`, with `smooth` and `lowest` left out where they are null.
 void SmoothAndGroups(const std::uint8_t* grey, int n, int* smooth, int* level, int* dark,
                      int* lowest) {
     const int groups = (n + kGroup - 1) / kGroup;
@@ -886,20 +898,24 @@ void SmoothAndGroups(const std::uint8_t* grey, int n, int* smooth, int* level, i
                                  _mm_unpackhi_epi16(sums[half], zero));
             }
         }
+        const GroupWords words(sums[0], sums[1]);
         const __m128i lightest =
-            OverGroups(sums[0], sums[1], [](__m128i u, __m128i v) { return _mm_max_epi16(u, v); });
+            words.Over([](__m128i u, __m128i v) { return _mm_max_epi16(u, v); });
         const __m128i darkest =
-            OverGroups(sums[0], sums[1], [](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
-        const __m128i sum =
-            OverGroups(sums[0], sums[1], [](__m128i u, __m128i v) { return _mm_add_epi16(u, v); });
+            words.Over([](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
+        const __m128i sum = words.Over([](__m128i u, __m128i v) { return _mm_add_epi16(u, v); });
         // All non-negative: the halvings are shifts.
         const __m128i mean = _mm_srli_epi16(_mm_add_epi16(lightest, _mm_srli_epi16(sum, 2)), 1);
-        const __m128i own = OverGroups(_mm_unpacklo_epi8(here, zero), _mm_unpackhi_epi8(here, zero),
-                                       [](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
         _mm_storeu_si128(reinterpret_cast<__m128i*>(level + group), _mm_unpacklo_epi16(mean, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dark + group),
                          _mm_unpacklo_epi16(darkest, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lowest + group), _mm_unpacklo_epi16(own, zero));
+        if (lowest != nullptr) {
+            const __m128i own =
+                OverGroups(_mm_unpacklo_epi8(here, zero), _mm_unpackhi_epi8(here, zero),
+                           [](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lowest + group),
+                             _mm_unpacklo_epi16(own, zero));
+        }
     }
 #endif
     GroupsScalar(grey, n, smooth, level, dark, lowest, group, groups);
@@ -911,8 +927,8 @@ void SmoothRow(const std::uint8_t* grey, int n, int* smooth, int* level, int* da
     SmoothAndGroups(grey, n, smooth, level, dark, lowest);
 }
 
-void GroupsOfRow(const std::uint8_t* grey, int n, int* level, int* dark, int* lowest) {
-    SmoothAndGroups(grey, n, nullptr, level, dark, lowest);
+void GroupsOfRow(const std::uint8_t* grey, int n, int* level, int* dark) {
+    SmoothAndGroups(grey, n, nullptr, level, dark, nullptr);
 }
 
 }  // namespace qx::imaging::kernels

@@ -19,8 +19,9 @@ void RunningMin(const int* in, int* out, int n, int reach, int* forward, int* ba
 /// half way between its lightest smoothed pixel and their mean (the mean rounded down), `dark`,
 /// its darkest smoothed pixel, and `lowest`, its darkest grey level. `n` >= 2.
 void SmoothRow(const std::uint8_t* grey, int n, int* smooth, int* level, int* dark, int* lowest);
-/// The groups of `SmoothRow` alone, for a row seen only for the scale of its print.
-void GroupsOfRow(const std::uint8_t* grey, int n, int* level, int* dark, int* lowest);
+/// The `level` and `dark` of `SmoothRow`'s groups alone, for a row seen only for the scale of
+/// its print.
+void GroupsOfRow(const std::uint8_t* grey, int n, int* level, int* dark);
 
 /// `out[i]`: the smaller of `in[i]` and the mean of `in` over [i - reach, i + reach], clipped to
 /// [0, n) (rounded down; a whole window's mean through the reciprocal of its length in 1/65536,

@@ -88,11 +88,10 @@ TEST(TextKernels, SmoothRowAndGroupsFollowTheirDefinitions) {
             std::vector<int> smooth(n), level(groups), dark(groups), lowest(groups);
             kernels::SmoothRow(grey, n, smooth.data(), level.data(), dark.data(), lowest.data());
             // The groups alone come out the same.
-            std::vector<int> groupLevel(groups), groupDark(groups), groupLowest(groups);
-            kernels::GroupsOfRow(grey, n, groupLevel.data(), groupDark.data(), groupLowest.data());
+            std::vector<int> groupLevel(groups), groupDark(groups);
+            kernels::GroupsOfRow(grey, n, groupLevel.data(), groupDark.data());
             ASSERT_EQ(groupLevel, level) << n;
             ASSERT_EQ(groupDark, dark) << n;
-            ASSERT_EQ(groupLowest, lowest) << n;
             for (int x = 0; x < n; ++x) {
                 const int left = x == 0 ? grey[0] : grey[x - 1];
                 const int right = x == n - 1 ? grey[n - 1] : grey[x + 1];
