@@ -117,6 +117,15 @@ constexpr int kPaleRow = 120;                 // 11.7 %
 constexpr int kDarkPrint = 717;               // 70 %
 constexpr int kShowThroughStrongShare = 170;  // 16.6 %
 constexpr int kShowThroughFromScale = 250;
+// Between the lines the share of the ink above stays that of a row without ink of its own, so
+// that ink from the back stays white there; but a wide stroke of a pale colour drawn across the
+// lines (the ring of a stamp) goes on into those rows and would be cut there. A run whose core is
+// wider than an edge and no wider than the closing, steep at both ends and held from above (each
+// of the rows above has what may be ink at it or beside it), asks the share of a row with ink.
+// Show-through, paler than that, stays white all the same; a speck of dirt is narrower, the rim
+// of a blotch wider or soft. From the scale `kHeldFromScale`; where the scale is found, only
+// once the spacing of the lines is.
+constexpr int kHeldFromScale = 250;
 // Faint print of the smaller scale, pencil most of all, is hardly darker than the weak share: a
 // stroke that runs upright or slanted is a narrow pale run in row after row, which the rules for
 // specks would drop. A speck of dirt ends within a row or two, a stroke goes on: a narrow run
@@ -346,6 +355,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_groupWorked.assign(groups, 0);
     m_groupNeed.assign(groups, 0);
     m_groupCoreNeed.assign(groups, 0);
+    m_groupHeldNeed.assign(groups, 0);
     m_ownAbove.assign(n, 0);
     m_workedAbove.assign(groups, 0);
     const std::size_t blocks = (groups + kBlock - 1) / kBlock;
@@ -413,6 +423,7 @@ void TextBinarizer::SetScale(int dpi) {
     m_paleAboveShare =
         kLargePaleAboveShare + (kPaleAboveShare - kLargePaleAboveShare) * small / 100;
     m_showThroughRule = dpi >= kShowThroughFromScale;
+    m_heldRule = dpi >= kHeldFromScale;
     m_whiteWeight =
         std::clamp((dpi - kWhiteFromScale) * 100 / (kWhiteFullScale - kWhiteFromScale), 0, 100);
     m_trailRule = dpi <= kTrailFromScale;
@@ -439,11 +450,15 @@ void TextBinarizer::MeasureScale() {
 
 void TextBinarizer::FollowScale() {
     MeasureScale();
-    SetScale(ScaleInView());
+    const int spacing = m_spacing.Spacing();
+    SetScale(ScaleInView(spacing));
+    // A heading at the top of a page of small print is judged at the assumed scale: the rule
+    // for strokes held from above waits for the spacing of the lines.
+    m_heldRule = m_heldRule && spacing > 0;
 }
 
-int TextBinarizer::ScaleInView() const {
-    if (const int spacing = m_spacing.Spacing(); spacing > 0)
+int TextBinarizer::ScaleInView(int spacing) const {
+    if (spacing > 0)
         return std::clamp(kAssumedDpi * spacing / kSpacingAtAssumed, kSmallestScale, kLargestScale);
     // Before two lines and a half are in view, a whole line tells the scale by the height of its
     // core, but only of print clearly smaller than that of the resolution assumed: a heading
@@ -459,8 +474,8 @@ int TextBinarizer::ScaleInView() const {
     // Faded print is too pale for those counts to tell its lines; the counts of its faint ink do,
     // by their spacing or the core of a whole line, where they show print clearly smaller.
     if (!m_spacing.FaintOnly()) return kAssumedDpi;
-    if (const int spacing = m_faintSpacing.Spacing(); spacing > 0) {
-        const int faint = kAssumedDpi * spacing / kSpacingAtAssumed;
+    if (const int faintLines = m_faintSpacing.Spacing(); faintLines > 0) {
+        const int faint = kAssumedDpi * faintLines / kSpacingAtAssumed;
         return faint <= kCoreScaleAtMost ? std::max(faint, kSmallestScale) : kAssumedDpi;
     }
     const int faintCore = m_faintSpacing.CoreHeight();
@@ -595,18 +610,28 @@ void TextBinarizer::FillPaper() {
     kernels::PaperOfPixels(m_max.data(), n, m_paper.data());
 }
 
+int TextBinarizer::Rise(int boundary, int step) const {
+    // How much darker a run gets within the edge reach from the paper just outside it, at its
+    // start (`step` 1) or its end (`step` -1).
+    const int n = m_width;
+    const int outside = m_darkness[std::clamp(boundary - step * m_edgeReach, 0, n - 1)];
+    int inside = 0;
+    for (int k = 0; k <= m_edgeReach; ++k)
+        inside = std::max(inside, m_darkness[std::clamp(boundary + step * k, 0, n - 1)]);
+    return inside - outside;
+}
+
+bool TextBinarizer::SteepAtBothEnds(int start, int end, int deepest) const {
+    auto steep = [&](int boundary, int step) {
+        return static_cast<long long>(Rise(boundary, step)) * kShare >=
+               static_cast<long long>(deepest) * kEdgeShare;
+    };
+    return steep(start, 1) && steep(end - 1, -1);
+}
+
 void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     const int n = m_width;
     auto set = [bits](int x) { bits[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7)); };
-    // How much darker a run gets within the edge reach from the paper just outside it, at its
-    // start (`step` 1) or its end (`step` -1).
-    auto rise = [&](int boundary, int step) {
-        const int outside = m_darkness[std::clamp(boundary - step * m_edgeReach, 0, n - 1)];
-        int inside = 0;
-        for (int k = 0; k <= m_edgeReach; ++k)
-            inside = std::max(inside, m_darkness[std::clamp(boundary + step * k, 0, n - 1)]);
-        return inside - outside;
-    };
     // Within a run of ink a pixel is black when its own darkness is more than the half share of
     // the ink near it, and at least the far share of the ink along the row and the above share
     // of the ink of the rows above; all three per group.
@@ -631,6 +656,13 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             ShareOfInk(m_groupCore[i], kPaleHalfShare, m_blockHalf[block]) + 1;
         const std::int64_t far = ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare);
         m_groupNeed[i] = std::max({half, far, above});
+        // A wide stroke that goes on from the rows above into a row without ink of its own
+        // (HeldFromAbove) asks of the ink above what a row with ink asks.
+        if (m_heldRule)
+            m_groupHeldNeed[i] = inked ? m_groupNeed[i]
+                                       : std::max({half, far,
+                                                   ShareOfInk(m_inkAbove[block], m_paleAboveShare,
+                                                              m_blockAbove[block])});
         // The core of a pale stroke (PaleCore) asks less of the ink above, but only in a row with
         // ink of its own: ink from the back of the sheet keeps the full share.
         if (coreRule)
@@ -671,7 +703,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                    : m_rowStrong;
         bool ink = upright || deepest >= need || (narrow && CarriedOn(start, end));
         if (ink) {
-            const int steep = std::max(rise(start, 1), rise(end - 1, -1));
+            const int steep = std::max(Rise(start, 1), Rise(end - 1, -1));
             ink = static_cast<long long>(steep) * kShare >=
                   static_cast<long long>(deepest) * kEdgeShare;
         }
@@ -685,10 +717,21 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                                                : m_blockHalf[(start + end) / 2 / (kPool * kBlock)];
         // Below the share of the ink above, the core of a pale stroke may still be ink.
         const bool pale = coreRule && ink && !upright;
+        // A wide run that goes on from the rows above may ask less of the ink above; whether it
+        // does is looked at only for a pixel that needs it.
+        const bool mayBeHeld = m_heldRule && ink && !upright && !narrow && core <= m_closing;
+        int held = -1;  // not looked at yet
+        auto heldFromAbove = [&] {
+            if (held < 0) held = SteepAtBothEnds(start, end, deepest) && HeldFromAbove(start, end);
+            return held == 1;
+        };
         for (int k = start; k < end; ++k) {
             const std::int64_t mine = static_cast<std::int64_t>(m_own[k]) * kShare;
-            const bool stroke = ink && (upright ? mine > static_cast<std::int64_t>(own) * lineHalf
-                                                : mine >= m_groupNeed[k / kPool]);
+            const bool stroke =
+                ink && (upright ? mine > static_cast<std::int64_t>(own) * lineHalf
+                                : mine >= m_groupNeed[k / kPool] ||
+                                      (mayBeHeld && mine >= m_groupHeldNeed[k / kPool] &&
+                                       heldFromAbove()));
             if (stroke || grey[k] < m_floor)
                 set(k);
             else if (pale && mine >= m_groupCoreNeed[k / kPool] && PaleCore(k))

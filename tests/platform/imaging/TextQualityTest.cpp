@@ -124,18 +124,18 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
                      {"light falling off and a fold", 95.5, 0},
-                     {"coffee and water stains", 96, 0},
-                     {"blotches darker than the ink", 95, 0},
-                     {"faded and broken strokes", 86, 0},
-                     {"very thin strokes", 90, 0},
+                     {"coffee and water stains", 96.3, 0},
+                     {"blotches darker than the ink", 95.5, 0},
+                     {"faded and broken strokes", 86.5, 0},
+                     {"very thin strokes", 90.2, 0},
                      {"ink from the back", 95.5, 0},
                      {"yellowed paper", 95.5, 0},
                      {"grey paper", 95.5, 0},
                      {"coloured paper", 96, 0},
                      {"small print and headings", 94, 0},
-                     {"a stamp over text", 95.5, 0},
+                     {"a stamp over text", 95.8, 0},
                      {"a photo beside text", 96.5, 0},
-                     {"pencil notes", 94.5, 0},
+                     {"pencil notes", 94.8, 0},
                  },
                  11);
 }
@@ -388,6 +388,35 @@ TEST(TextQuality, InkFromTheBackBetweenAHeadingAndTheFirstLineStaysPaper) {
     EXPECT_LE(BlackShare(d, black, 0, 130, d.width, 330), 0.5) << "the back's lines";
     EXPECT_GE(BlackShare(d, black, 100, 60, 107, 110), 95) << "the heading";
     EXPECT_GE(BlackShare(d, black, 100, 370, 104, 390), 95) << "the print";
+}
+
+TEST(TextQuality, APaleStrokeAcrossTheLinesStaysWholeBetweenThem) {
+    // The ring of a stamp in a pale colour, slanting down across nine lines of dark print: it
+    // stays whole in the rows between the lines too, where it is all that a row holds, while ink
+    // from the back there stays paper (above).
+    Drawn d(1500, 700, 250);
+    for (int line = 0; line < 9; ++line)
+        for (int letter = 0; letter < 70; ++letter) {
+            const int lx = 100 + letter * 18, ly = 60 + line * 62;
+            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
+            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
+        }
+    const int top = 40, bottom = 640, width = 14;
+    auto left = [&](int y) { return 600 + (y - top) / 2; };
+    for (int y = top; y < bottom; ++y) d.Fill(left(y), y, left(y) + width, y + 1, 150);
+    for (const TextOptions& options : {TextOptions{300, 0}, TextOptions{0, 0}}) {
+        const auto black = d.Binarised(options);
+        // The rows between the lines below the fourth, where the scale is found; the stroke's
+        // middle, away from its blurred sides.
+        for (int line = 4; line < 8; ++line) {
+            const int gap = 60 + line * 62 + 31;
+            double share = 0;
+            for (int y = gap + 2; y < gap + 29; ++y)
+                share += BlackShare(d, black, left(y) + 2, y, left(y) + width - 2, y + 1);
+            EXPECT_GE(share / 27, 95) << "between lines " << line << " and " << line + 1
+                                      << (options.dpi ? " at 300 dpi" : " at the scale found");
+        }
+    }
 }
 
 TEST(TextQuality, WhiteTitleOnADarkBandComesOutAsBlackPrint) {

@@ -84,7 +84,7 @@ public:
 private:
     void SetScale(int dpi);
     void FollowScale();
-    int ScaleInView() const;
+    int ScaleInView(int spacing) const;
     void MeasureScale();
     void Smooth(const std::uint8_t* grey);
     /// `judged`: the row is judged (Decide) after it, and needs the ink near each pixel.
@@ -92,6 +92,8 @@ private:
     void EstimateNoise(const int* reciprocal);
     int QuietNoise(int median);
     void FillPaper();
+    int Rise(int boundary, int step) const;
+    bool SteepAtBothEnds(int start, int end, int deepest) const;
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
     void DecideLong(std::uint8_t* bits);
@@ -145,7 +147,8 @@ private:
     bool m_quietRule = false, m_denseRow = false;
     int m_quietNewest = 0;
     std::vector<int> m_quietMedians;
-    int m_showStrong = 0;  // the strong share there
+    bool m_heldRule = false;  // a wide stroke held from above asks less of the ink above (Decide)
+    int m_showStrong = 0;     // the strong share there
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     // The same for groups of pixels.
@@ -157,6 +160,8 @@ private:
     std::vector<std::int64_t> m_groupNeed;
     // The same for the core of a pale stroke, where the scale asks for it (PaleCore).
     std::vector<std::int64_t> m_groupCoreNeed;
+    // The same for a wide run held from above in a row without ink of its own.
+    std::vector<std::int64_t> m_groupHeldNeed;
     // The half share and the share of the ink above of each block of groups, lower where most
     // of the paper near it is flat white (HalfShares); beside them, how many groups before each
     // block are paper and flat white paper, and 2^26 over each count of paper groups.
