@@ -72,6 +72,12 @@ constexpr int kTopLevel = 4 * 255;  // of a group: four times the grey level
 constexpr int kPaperLevel = 1000;
 constexpr int kWhiteHalfShare = 410;               // 40 %
 constexpr int kSomeWhite = 500, kMostWhite = 800;  // in 1/1024 of the paper groups near
+// On such paper, in print of the larger scale, the ink near a pixel and the ink above it count
+// for no more than `kWhiteInkAtMost` (where all of the paper near it is flat white; between, in
+// proportion): the darkest pixel of a stretch is the darkest of many and lies below the print's
+// own level by their noise, and the rims of round strokes, paler than a straight edge for the
+// little ink around them, were asked a share of that.
+constexpr int kWhiteInkAtMost = 900;  // 88 %
 constexpr int kWhiteFromScale = 230, kWhiteFullScale = 280;
 // A run whose core is narrower than an edge needs this many quarters of the strong share when
 // it stands alone, and the second when the ink farther along the row is half as dark again as
@@ -123,9 +129,9 @@ constexpr int kShowThroughFromScale = 250;
 // wider than an edge and no wider than the closing, steep at both ends and held from above (each
 // of the rows above has what may be ink at it or beside it), asks the share of a row with ink.
 // Show-through, paler than that, stays white all the same; a speck of dirt is narrower, the rim
-// of a blotch wider or soft. From the scale `kHeldFromScale`; where the scale is found, only
-// once the spacing of the lines is.
-constexpr int kHeldFromScale = 250;
+// of a blotch wider or soft. From the scale `kLargePrintFromScale`; where the scale is found, only
+// once the spacing of the lines is (the same for `kWhiteInkAtMost`).
+constexpr int kLargePrintFromScale = 250;
 // Faint print of the smaller scale, pencil most of all, is hardly darker than the weak share: a
 // stroke that runs upright or slanted is a narrow pale run in row after row, which the rules for
 // specks would drop. A speck of dirt ends within a row or two, a stroke goes on: a narrow run
@@ -361,6 +367,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     const std::size_t blocks = (groups + kBlock - 1) / kBlock;
     m_blockHalf.assign(blocks, 0);
     m_blockAbove.assign(blocks, 0);
+    m_blockInkAtMost.assign(blocks, kShare);
     m_countsBefore.assign(blocks + 1, 0);
     m_dark.assign(n + 1, 0);
     m_above.assign((m_contextSlots + 1) * n, 0);
@@ -423,7 +430,7 @@ void TextBinarizer::SetScale(int dpi) {
     m_paleAboveShare =
         kLargePaleAboveShare + (kPaleAboveShare - kLargePaleAboveShare) * small / 100;
     m_showThroughRule = dpi >= kShowThroughFromScale;
-    m_heldRule = dpi >= kHeldFromScale;
+    m_largePrint = dpi >= kLargePrintFromScale;
     m_whiteWeight =
         std::clamp((dpi - kWhiteFromScale) * 100 / (kWhiteFullScale - kWhiteFromScale), 0, 100);
     m_trailRule = dpi <= kTrailFromScale;
@@ -452,9 +459,9 @@ void TextBinarizer::FollowScale() {
     MeasureScale();
     const int spacing = m_spacing.Spacing();
     SetScale(ScaleInView(spacing));
-    // A heading at the top of a page of small print is judged at the assumed scale: the rule
-    // for strokes held from above waits for the spacing of the lines.
-    m_heldRule = m_heldRule && spacing > 0;
+    // A heading at the top of a page of small print is judged at the assumed scale: the rules
+    // of the larger print wait for the spacing of the lines.
+    m_largePrint = m_largePrint && spacing > 0;
 }
 
 int TextBinarizer::ScaleInView(int spacing) const {
@@ -649,20 +656,18 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         const bool notes = !own && HoldsNotes(i, marksCounted);
         const bool inked = own || notes;
         const int inkAbove = notes ? m_inkRecent[block] : m_inkAbove[block];
-        const std::int64_t above = inked
-                                       ? ShareOfInk(inkAbove, m_paleAboveShare, m_blockAbove[block])
-                                       : static_cast<std::int64_t>(inkAbove) * kAboveShare;
+        const int atMost = m_blockInkAtMost[block];
+        const std::int64_t inkedAbove =
+            ShareOfInk(std::min(inkAbove, atMost), m_paleAboveShare, m_blockAbove[block]);
+        const std::int64_t above =
+            inked ? inkedAbove : static_cast<std::int64_t>(inkAbove) * kAboveShare;
         const std::int64_t half =
-            ShareOfInk(m_groupCore[i], kPaleHalfShare, m_blockHalf[block]) + 1;
+            ShareOfInk(std::min(m_groupCore[i], atMost), kPaleHalfShare, m_blockHalf[block]) + 1;
         const std::int64_t far = ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare);
         m_groupNeed[i] = std::max({half, far, above});
         // A wide stroke that goes on from the rows above into a row without ink of its own
         // (HeldFromAbove) asks of the ink above what a row with ink asks.
-        if (m_heldRule)
-            m_groupHeldNeed[i] = inked ? m_groupNeed[i]
-                                       : std::max({half, far,
-                                                   ShareOfInk(m_inkAbove[block], m_paleAboveShare,
-                                                              m_blockAbove[block])});
+        if (m_largePrint) m_groupHeldNeed[i] = std::max({half, far, inkedAbove});
         // The core of a pale stroke (PaleCore) asks less of the ink above, but only in a row with
         // ink of its own: ink from the back of the sheet keeps the full share.
         if (coreRule)
@@ -719,7 +724,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         const bool pale = coreRule && ink && !upright;
         // A wide run that goes on from the rows above may ask less of the ink above; whether it
         // does is looked at only for a pixel that needs it.
-        const bool mayBeHeld = m_heldRule && ink && !upright && !narrow && core <= m_closing;
+        const bool mayBeHeld = m_largePrint && ink && !upright && !narrow && core <= m_closing;
         int held = -1;  // not looked at yet
         auto heldFromAbove = [&] {
             if (held < 0) held = SteepAtBothEnds(start, end, deepest) && HeldFromAbove(start, end);
@@ -746,6 +751,7 @@ void TextBinarizer::HalfShares() {
     if (whiteHalf >= m_half) {
         std::fill(m_blockHalf.begin(), m_blockHalf.end(), m_half);
         std::fill(m_blockAbove.begin(), m_blockAbove.end(), m_aboveShare);
+        std::fill(m_blockInkAtMost.begin(), m_blockInkAtMost.end(), kShare);
         return;
     }
     const int groups = static_cast<int>(m_groupLevel.size());
@@ -777,6 +783,9 @@ void TextBinarizer::HalfShares() {
         m_blockHalf[b] = m_half - (m_half - whiteHalf) * weight / kShare;
         m_blockAbove[b] =
             m_aboveShare - (m_aboveShare - whiteAbove) * weight / kShare * m_whiteWeight / 100;
+        m_blockInkAtMost[b] = m_largePrint ? kShare - (kShare - kWhiteInkAtMost) * weight / kShare *
+                                                          m_whiteWeight / 100
+                                           : kShare;
     }
 }
 

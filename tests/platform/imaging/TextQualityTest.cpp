@@ -134,8 +134,8 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                      {"coloured paper", 96, 0},
                      {"small print and headings", 94, 0},
                      {"a stamp over text", 95.8, 0},
-                     {"a photo beside text", 96.5, 0},
-                     {"pencil notes", 94.8, 0},
+                     {"a photo beside text", 96.6, 0},
+                     {"pencil notes", 94.9, 0},
                  },
                  11);
 }

@@ -147,8 +147,10 @@ private:
     bool m_quietRule = false, m_denseRow = false;
     int m_quietNewest = 0;
     std::vector<int> m_quietMedians;
-    bool m_heldRule = false;  // a wide stroke held from above asks less of the ink above (Decide)
-    int m_showStrong = 0;     // the strong share there
+    // Print of the larger scale, given or found from the spacing of its lines: a wide stroke held
+    // from above asks less of the ink above, and on flat white paper the ink counts for less.
+    bool m_largePrint = false;
+    int m_showStrong = 0;  // the strong share there
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     // The same for groups of pixels.
@@ -166,6 +168,8 @@ private:
     // of the paper near it is flat white (HalfShares); beside them, how many groups before each
     // block are paper and flat white paper, and 2^26 over each count of paper groups.
     std::vector<int> m_blockHalf, m_blockAbove, m_countsBefore, m_perPaper;
+    // The most that the ink near a pixel and above it count for in each block (kWhiteInkAtMost).
+    std::vector<int> m_blockInkAtMost;
     // What may be ink in each of the last `m_contextSlots` rows (1 a pixel), the newest at
     // `m_newest`, and a slot more for the row being judged; `m_seen` of them hold rows, and the
     // last `m_context` of them count.
