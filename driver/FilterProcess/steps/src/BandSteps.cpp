@@ -6,17 +6,22 @@
 #include "CFilter/Detectors.h"
 #include "CFilter/VlmipFilters.h"
 #include "FilterProcess/Packing.h"
+#include "FilterProcess/PageHistogram.h"
 #include "FilterProcess/Samples.h"
 
 #include "VlmClassLib/DriverLog.h"
 #include "VlmClassLib/Histogram.h"
 #include "VlmClassLib/ImageRecord.h"
+#include "common/UniqueHandle.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace vlm::filter {
 namespace {
@@ -51,6 +56,45 @@ CImageInfo* Guarded(CImageInfo* image, Work work) {
         return nullptr;
     }
 }
+
+/// Pieces of work on the system's thread pool, whose threads outlast a call (starting threads for
+/// each page would cost more than the work saves); the first piece runs on the calling thread, and
+/// one that the pool does not take runs there too.
+class SystemPoolSharing final : public WorkSharing {
+public:
+    void Run(int count, const std::function<void(int)>& work) override {
+        if (count <= 0) return;
+        qx::UniqueKernelHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        Call call{&work, done.Get(), {count - 1}};
+        std::vector<Piece> pieces(static_cast<std::size_t>(count));
+        for (int k = 1; k < count; ++k) {
+            pieces[k] = {&call, k};
+            if (!done || !::TrySubmitThreadpoolCallback(&RunPiece, &pieces[k], nullptr))
+                Finish(pieces[k]);
+        }
+        work(0);
+        if (done && call.left.load() > 0) ::WaitForSingleObject(done.Get(), INFINITE);
+    }
+
+private:
+    struct Call {
+        const std::function<void(int)>* work;
+        HANDLE done;
+        std::atomic<int> left;  // pieces after the first not yet done
+    };
+    struct Piece {
+        Call* call = nullptr;
+        int index = 0;
+    };
+
+    static void Finish(Piece& piece) {
+        (*piece.call->work)(piece.index);
+        if (piece.call->left.fetch_sub(1) == 1 && piece.call->done) ::SetEvent(piece.call->done);
+    }
+    static void CALLBACK RunPiece(PTP_CALLBACK_INSTANCE, void* piece) {
+        Finish(*static_cast<Piece*>(piece));
+    }
+};
 
 Image NewImage(int width, int height, int bps, int spp, int order) {
     try {
@@ -178,7 +222,8 @@ CImageInfo* FilterProcess::AutoExposure(CImageInfo* image, FLTPARAM* page, std::
         const double p = GetGeneralDword("AE Area [%]", 60) / 100.0;
         centre.CropCenter(p);
         CHistogram histogram;
-        histogram.Compute(centre, page->UsedBitsPerSample);
+        SystemPoolSharing sharing;
+        ComputePageHistogram(histogram, centre, page->UsedBitsPerSample, sharing);
         WriteHistogram(histogram, GetGeneralString("Hist Row File"));
         if (page->NegaPosi == 2) {
             CNPJudge judge;
