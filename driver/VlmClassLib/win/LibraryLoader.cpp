@@ -6,6 +6,7 @@
 #include "common/Interaction.h"
 
 #include <string>
+#include <utility>
 
 namespace vlm {
 namespace {
@@ -20,7 +21,23 @@ void ShowLibraryBox(const char* text) {
     qx::ShowMessageBox(nullptr, wide.c_str(), nullptr, MB_OK | MB_TOPMOST);
 }
 
+// A plain pointer: a thread-local object with a destructor is freed too late on this run time.
+thread_local HeldLibraries* t_held = nullptr;
+
+/// The module that the thread keeps for `name`, with a reference of its own; null when it keeps
+/// none or the module is gone.
+HMODULE TakeThreadLibrary(const char* name) {
+    HMODULE kept = t_held ? t_held->Find(name) : nullptr;
+    HMODULE module = nullptr;
+    if (!kept || !::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                       reinterpret_cast<LPCWSTR>(kept), &module))
+        return nullptr;
+    return module;
+}
+
 }  // namespace
+
+HeldLibraries* SetThreadLibraries(HeldLibraries* held) { return std::exchange(t_held, held); }
 
 void SystemErrorText(DWORD code, char* text, DWORD size) {
     if (!text || size == 0) return;
@@ -43,7 +60,8 @@ HMODULE CLibraryLoader::Load(const char* name) {
     if (m_hModule) return m_hModule;
     if (!name) name = GetLibraryName();
     if (DriverLogOn()) SetLoadErrorCallback(DriverLogCallback);
-    m_hModule = LoadSharedLibrary(name, nullptr, 0);
+    m_hModule = TakeThreadLibrary(name);
+    if (!m_hModule) m_hModule = LoadSharedLibrary(name, nullptr, 0);
     if (m_hModule) {
         DriverLogF("LoadLibrary(\"%s\") return 0x%08x", name,
                    static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hModule)));

@@ -261,6 +261,9 @@ void SDKDriverC::EndFilterRun(FilterRun& run) {
 }
 
 void SDKDriverC::CustomFilterPages() {
+    // Every processed page makes its library wrappers anew: they take the libraries that the
+    // driver keeps loaded instead of searching for them again.
+    vlm::ThreadLibrariesScope kept(KeptLibrarySource());
     SetThreadLogName("FILTER  ");
     RegisterFilterThread();
     m_bFilterEnded = false;
@@ -270,6 +273,7 @@ void SDKDriverC::CustomFilterPages() {
     try {
         ThreadProcessInitialize(run);
         run.library = std::make_unique<vlm::CFilter>();
+        KeepLibrary(*run.library);
         sdk::SDKQueueC& input = FilterInput();
         do {
             message.reset(TracedGet(input, sdk::kWaitForever, kFilterTrace));

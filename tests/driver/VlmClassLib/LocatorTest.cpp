@@ -9,7 +9,9 @@
 #include "testsupport/Planted.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vlm;
@@ -251,6 +253,58 @@ TEST_F(Locator, TheHolderBindsEntriesAndNamesWhatIsMissing) {
     EXPECT_EQ(boxes[1].rfind(L"A required .DLL file, missing-library.dll, was not found.\r\n", 0),
               0u);
     EXPECT_NE(boxes[1].find(L"\r\n(126)"), std::wstring::npos);
+}
+
+namespace {
+
+/// One library kept by name.
+class OneHeld : public HeldLibraries {
+public:
+    OneHeld(const char* name, HMODULE module) : m_name(name), m_module(module) {}
+    HMODULE Find(const char* name) override {
+        return ::lstrcmpiA(name, m_name) == 0 ? m_module : nullptr;
+    }
+
+private:
+    const char* m_name;
+    HMODULE m_module;
+};
+
+}  // namespace
+
+TEST_F(Locator, HoldersOnAThreadThatKeepsALibraryTakeItWithoutSearching) {
+    HMODULE kept = LoadSharedLibrary(kLibrary, nullptr, 0);
+    ASSERT_NE(kept, nullptr);
+    std::vector<std::string> searched;
+    for (const auto& path : FolderCandidates()) searched.push_back(Failure(path));
+    ASSERT_EQ(Reports(), searched);
+    OneHeld held("VLMTEST.DLL", kept);
+    {
+        ThreadLibrariesScope scope(held);
+        Reports().clear();
+        auto holder = std::make_unique<Holder>(kLibrary);
+        EXPECT_EQ(holder->Load(), kept);
+        EXPECT_TRUE(Reports().empty());
+        // The holder's reference is its own: the library stays while it holds it.
+        ::FreeLibrary(kept);
+        EXPECT_EQ(holder->Bind<int(__cdecl*)()>("VlmTestAnswer")(), 42);
+        holder.reset();
+        EXPECT_EQ(::GetModuleHandleA(kLibrary), nullptr);
+
+        // A library the thread no longer has is searched for, as on any other thread.
+        Holder again(kLibrary);
+        EXPECT_NE(again.Load(), nullptr);
+        EXPECT_EQ(Reports(), searched);
+        Reports().clear();
+        std::thread([&] {
+            Holder other(kLibrary);
+            other.Load();
+        }).join();
+        EXPECT_EQ(Reports(), searched);
+    }
+    Reports().clear();
+    { Holder(kLibrary).Load(); }
+    EXPECT_EQ(Reports(), searched);
 }
 
 namespace {

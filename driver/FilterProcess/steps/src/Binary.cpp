@@ -64,7 +64,7 @@ CImageInfo* FilterProcess::Binarize(CImageInfo* image, FLTPARAM* page, std::uint
             auto& slot = which ? pass.m_cfBinOcr : pass.m_cfBin;
             if (!slot) {
                 slot = MakeBinarizer(*source, view);
-                m_keptLibraries.Keep(slot->GetHandle());
+                KeepLibrary(*slot);
             }
             Image bits = NewImage(source->Width(), source->Height(), 1, page->TrueSamplesPerPixel,
                                   static_cast<int>(LINE_ORDER));

@@ -47,26 +47,43 @@ void FilterPassObjects::DeleteAll() {
     DeleteTraced(m_cfShading, "m_cfShading");
 }
 
-void KeptLibraries::Keep(HMODULE module) {
+void KeptLibraries::Keep(HMODULE module, const char* name) {
+    if (!module) return;
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!module || std::find(m_modules.begin(), m_modules.end(), module) != m_modules.end()) return;
-    // A module handle is an address inside the module: this takes a reference without looking
-    // for the file again.
-    HMODULE held = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                              reinterpret_cast<LPCWSTR>(module), &held))
-        return;
     try {
-        m_modules.push_back(held);
+        for (Kept& kept : m_kept) {
+            if (kept.module != module) continue;
+            if (kept.name.empty() && name) kept.name = name;
+            return;
+        }
+        // A module handle is an address inside the module: this takes a reference without
+        // looking for the file again.
+        HMODULE held = nullptr;
+        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                  reinterpret_cast<LPCWSTR>(module), &held))
+            return;
+        try {
+            m_kept.push_back({held, name ? name : ""});
+        } catch (const std::bad_alloc&) {
+            ::FreeLibrary(held);
+        }
     } catch (const std::bad_alloc&) {
-        ::FreeLibrary(held);
+        // The name was not kept; the library still is.
     }
 }
 
 void KeptLibraries::Release() {
     std::lock_guard<std::mutex> lock(m_lock);
-    for (HMODULE module : m_modules) ::FreeLibrary(module);
-    m_modules.clear();
+    for (const Kept& kept : m_kept) ::FreeLibrary(kept.module);
+    m_kept.clear();
+}
+
+HMODULE KeptLibraries::Find(const char* name) {
+    if (!name || !*name) return nullptr;
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const Kept& kept : m_kept)
+        if (::lstrcmpiA(kept.name.c_str(), name) == 0) return kept.module;
+    return nullptr;
 }
 
 FilterProcess::FilterProcess() = default;

@@ -86,7 +86,7 @@ SlantFound RemoveSlantInto(FilterProcess& process, CImageInfo& destination, CIma
                            bool option) {
     std::lock_guard<std::mutex> lock(g_slantLock);
     CRemSlant slant;
-    process.KeepLibrary(slant.GetHandle());
+    process.KeepLibrary(slant);
     SlantFound found;
     slant.SetMode(image, option);
     found.result = slant.Remove(&destination, &image);
@@ -101,7 +101,7 @@ SlantFound RemoveSlantInto(FilterProcess& process, CImageInfo& destination, CIma
 void TurnBySlant(FilterProcess& process, Image& straightened, CImageInfo*& image, FLTPARAM* page,
                  std::uint32_t flags, double angle) {
     CImgRot turn;
-    process.KeepLibrary(turn.GetHandle());
+    process.KeepLibrary(turn);
     turn.SetAngle(angle);
     std::memset(straightened->Buffer(), 0, straightened->BufferSize());
     turn.Rotate(straightened.get(), image);

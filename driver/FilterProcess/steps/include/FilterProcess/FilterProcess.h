@@ -72,22 +72,28 @@ struct FilterPassObjects {
 
 /// References on outside libraries that keep them loaded while they are held: a filter pass
 /// makes its library wrappers anew, and a library that no wrapper holds between two pages would
-/// be loaded again, searched for and started, for every page.
-class KeptLibraries {
+/// be loaded again, searched for and started, for every page. As a thread's held libraries, the
+/// wrappers made on that thread take them without searching for them again.
+class KeptLibraries : public HeldLibraries {
 public:
     KeptLibraries() = default;
     ~KeptLibraries() { Release(); }
     KeptLibraries(const KeptLibraries&) = delete;
     KeptLibraries& operator=(const KeptLibraries&) = delete;
-    /// Takes a reference on the loaded library `module` unless one is held already; without
-    /// memory for it nothing is kept. Never throws.
-    void Keep(HMODULE module);
+    /// Takes a reference on the loaded library `module`, loaded under `name` (empty when not
+    /// known), unless one is held already; without memory for it nothing is kept. Never throws.
+    void Keep(HMODULE module, const char* name = "");
     /// Gives every reference back.
     void Release();
+    HMODULE Find(const char* name) override;
 
 private:
+    struct Kept {
+        HMODULE module;
+        std::string name;
+    };
     std::mutex m_lock;  // the two passes may run on two threads
-    std::vector<HMODULE> m_modules;
+    std::vector<Kept> m_kept;
 };
 
 class FilterProcess {
@@ -105,6 +111,12 @@ public:
     void ReleaseKeptLibraries() { m_keptLibraries.Release(); }
     /// Keeps the loaded library `module` until `ReleaseKeptLibraries`. Never throws.
     void KeepLibrary(HMODULE module) { m_keptLibraries.Keep(module); }
+    /// Keeps the library that `holder` has loaded, under its name. Never throws.
+    void KeepLibrary(const CLibraryLoader& holder) {
+        m_keptLibraries.Keep(holder.GetHandle(), holder.GetLibraryName());
+    }
+    /// The kept libraries, for the wrappers of a thread to take (`SetThreadLibraries`).
+    HeldLibraries& KeptLibrarySource() { return m_keptLibraries; }
     /// The band steps on one band of the page.
     virtual CImageInfo* BlockFilterProcess(CImageInfo* band, FLTPARAM* page,
                                            std::uint32_t shadingData, CFilterParams* list);
