@@ -807,12 +807,21 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     // Below the middle: twice the level below their sum, that is below half of it rounded up.
     const int below = kernels::CountBelow(level, groups, (rowLow + rowHigh + 1) / 2);
     if (below * 2 < groups) return;
-    FillPaper();
     // A pixel is at the ground's level only when it lies below its paper by half a clear
     // contrast, a share of the lightest level around, which is no darker than the pixel itself:
     // so by at least half that share of its own level. Where too few pixels near any one come
     // that far below, no stretch of the row can be ground, and the row leaves nothing to keep.
+    // A row of wide even areas, light and dark side by side, has its paper at the level of each
+    // area and few such pixels, all near the steps between them: the groups that may hold any
+    // tell it, before the pixels are looked at. The shortest window is the one at the row's end.
     const int wide = m_groundReach;
+    const int may =
+        kernels::CountMayBeFarBelow(m_max.data(), m_groupDark.data(), groups, kReverseContrast);
+    const int shortest = std::min(n, wide + 1);
+    if (static_cast<std::int64_t>(may) * kPool * kShare <
+        static_cast<std::int64_t>(kGroundKeepShare) * shortest)
+        return;
+    FillPaper();
     kernels::CountFarBelow(m_paper.data(), m_smooth.data(), n, kReverseContrast, m_dark.data());
     kernels::WindowShares(m_dark.data(), n, wide, m_forward.data());
     if (!kernels::AnyAtLeast(m_forward.data(), n, kGroundKeepShare)) return;

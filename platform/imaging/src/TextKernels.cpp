@@ -505,6 +505,37 @@ void CountFarBelow(const int* paper, const int* level, int n, int share, int* co
     for (; x < n; ++x) counted[x + 1] = counted[x] + below(x);
 }
 
+int CountMayBeFarBelow(const int* paper, const int* dark, int groups, int share) {
+    auto may = [&](int i) {
+        const int highest =
+            std::max({paper[std::max(0, i - 1)], paper[i], paper[std::min(groups - 1, i + 1)]});
+        return (highest - dark[i]) * 2048 >= dark[i] * share ? 1 : 0;
+    };
+    if (groups <= 0) return 0;
+    int count = may(0), i = 1;
+#if defined(__SSE2__)
+    // Papers, levels and the share are below 2^15: maxima and products are those of the low
+    // halves.
+    const __m128i perLevel = _mm_set1_epi32(share);
+    __m128i counts = _mm_setzero_si128();
+    for (; i + 5 <= groups; i += 4) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paper + i - 1));
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paper + i));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paper + i + 1));
+        const __m128i highest = _mm_max_epi16(_mm_max_epi16(before, here), after);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + i));
+        const __m128i margin = _mm_slli_epi32(_mm_sub_epi32(highest, d), 11);
+        const __m128i less = _mm_cmpgt_epi32(_mm_madd_epi16(d, perLevel), margin);
+        counts = _mm_add_epi32(counts, _mm_andnot_si128(less, _mm_set1_epi32(1)));
+    }
+    alignas(16) int lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
+    count += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
+    for (; i < groups; ++i) count += may(i);
+    return count;
+}
+
 #if defined(__SSE2__)
 
 namespace {

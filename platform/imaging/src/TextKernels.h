@@ -54,6 +54,13 @@ void WindowShares(const int* counted, int n, int reach, int* share);
 /// papers 0 .. 1020, `share` 0 .. 1024.
 void CountFarBelow(const int* paper, const int* level, int n, int share, int* counted);
 
+/// How many of `groups` groups may hold a pixel that `CountFarBelow` counts, given the paper
+/// `paper` at the groups' centres (as `PaperOfPixels` spreads it) and each group's darkest
+/// smoothed pixel `dark`: those whose darkest pixel lies below the highest paper of the group and
+/// its two neighbours by at least `share`/2048 of its own level. A group not counted holds no such
+/// pixel. Papers and levels 0 .. 1020, `share` 0 .. 1024.
+int CountMayBeFarBelow(const int* paper, const int* dark, int groups, int share);
+
 /// Reductions over `n` >= 1 ints: the smallest and the largest of them; how many lie below
 /// `bound`; whether any lies at `bound` or above.
 void RangeOf(const int* in, int n, int* low, int* high);

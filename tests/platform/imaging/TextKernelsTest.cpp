@@ -177,6 +177,48 @@ TEST(TextKernels, PixelsFarBelowTheirPaperAreCountedFromTheRowsStart) {
     }
 }
 
+TEST(TextKernels, GroupsThatMayHoldPixelsFarBelowTheirPaperHoldAllOfThem) {
+    for (int n : {1, 3, 4, 5, 8, 9, 21, 63, 2480}) {
+        const int groups = (n + 3) / 4;
+        for (int share : {0, 307, 1024}) {
+            for (int trial = 0; trial < 20; ++trial) {
+                // Even areas light and dark, with steps between them and now and then a dip.
+                std::vector<int> paper(groups), smooth(n), dark(groups), pixels(n);
+                int area = Next(1021);
+                for (int i = 0; i < groups; ++i) {
+                    if (Next(6) == 0) area = Next(1021);
+                    paper[i] = Next(8) == 0 ? 1020 * Next(2) : area;
+                }
+                for (int x = 0; x < n; ++x) {
+                    const int p = paper[x / 4];
+                    smooth[x] =
+                        Next(4) == 0 ? p * 2048 / (2048 + share) : std::max(0, p - Next(40));
+                }
+                for (int i = 0; i < groups; ++i)
+                    dark[i] = *std::min_element(smooth.begin() + 4 * i,
+                                                smooth.begin() + std::min(n, 4 * i + 4));
+                std::vector<bool> may(groups);
+                int expected = 0;
+                for (int i = 0; i < groups; ++i) {
+                    const int highest = std::max(
+                        {paper[std::max(0, i - 1)], paper[i], paper[std::min(groups - 1, i + 1)]});
+                    may[i] = (highest - dark[i]) * 2048 >= dark[i] * share;
+                    expected += may[i];
+                }
+                ASSERT_EQ(kernels::CountMayBeFarBelow(paper.data(), dark.data(), groups, share),
+                          expected)
+                    << n << " " << share;
+                std::vector<int> counted(n + 1);
+                kernels::PaperOfPixels(paper.data(), n, pixels.data());
+                kernels::CountFarBelow(pixels.data(), smooth.data(), n, share, counted.data());
+                for (int x = 0; x < n; ++x) {
+                    ASSERT_TRUE(counted[x + 1] == counted[x] || may[x / 4]) << n << " " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
     for (int n : {1, 3, 4, 5, 15, 16, 17, 33, 620}) {
         for (int trial = 0; trial < 40; ++trial) {
