@@ -646,8 +646,9 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     const bool coreRule = m_coreAboveShare < kShare;
     HalfShares();
     bool marksCounted = false;
-    for (int i = 0; i < groups; ++i) {
-        if (!m_groupWorked[i]) continue;
+    const std::uint8_t* const worked = m_groupWorked.data();
+    for (int i = kernels::FirstNonZero(worked, 0, groups); i < groups;
+         i = kernels::FirstNonZero(worked, i + 1, groups)) {
         const int block = i / kBlock;
         // Pale ink above lowers the share only in a row that holds ink of its own nearly as
         // dark: the rows below a soft blotch hold less.
@@ -676,8 +677,8 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     }
     int x = 0;
     while (x < n) {
-        if (!m_groupWorked[x / kPool]) {
-            x = (x / kPool + 1) * kPool;
+        if (!worked[x / kPool]) {
+            x = kernels::FirstNonZero(worked, x / kPool + 1, groups) * kPool;
             continue;
         }
         if (m_darkness[x] < m_rowWeak) {

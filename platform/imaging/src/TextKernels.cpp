@@ -804,6 +804,18 @@ void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows) {
         rows[i] = level[i] <= bound ? static_cast<std::uint8_t>(rows[i] + (rows[i] < 255)) : 0;
 }
 
+int FirstNonZero(const std::uint8_t* in, int from, int n) {
+    int x = from;
+    for (; x + 8 <= n; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, in + x, sizeof eight);
+        if (eight != 0) break;
+    }
+    for (; x < n; ++x)
+        if (in[x] != 0) return x;
+    return n;
+}
+
 int FirstAbove(const int* in, int from, int n, int bound) {
     int x = from;
 #if defined(__SSE2__)

@@ -77,6 +77,10 @@ void PaperBeforeBlocks(const int* level, const int* dark, int groups, int paperL
 /// rises by one (up to 255) where it is, and goes back to 0 where it is not.
 void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows);
 
+/// The first x in [from, n) with `in[x]` not 0; n when there is none. Most of a row's groups
+/// are plain paper: this passes them by eight at a time.
+int FirstNonZero(const std::uint8_t* in, int from, int n);
+
 /// The first x in [from, n) with `in[x]` above `bound`; n when there is none.
 int FirstAbove(const int* in, int from, int n, int bound);
 

@@ -247,6 +247,12 @@ TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
                 std::find_if(in.begin() + from, in.end(), [](int v) { return v > bound; }) -
                 in.begin());
             ASSERT_EQ(kernels::FirstAbove(in.data(), from, n, bound), first) << n << " " << from;
+            std::vector<std::uint8_t> marks(n);
+            for (int x = 0; x < n; ++x) marks[x] = in[x] > bound && Next(4) == 0;
+            const int marked = static_cast<int>(
+                std::find_if(marks.begin() + from, marks.end(), [](int m) { return m != 0; }) -
+                marks.begin());
+            ASSERT_EQ(kernels::FirstNonZero(marks.data(), from, n), marked) << n << " " << from;
             ASSERT_EQ(kernels::HasRunAtMost(in.data(), n, bound, length), longest >= length)
                 << n << " " << length;
             std::vector<std::uint8_t> rows(n);
