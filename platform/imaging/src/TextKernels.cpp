@@ -227,6 +227,15 @@ void GroupAgainstPaper(const PaperRow& row, int i, int groups) {
 
 #if defined(__SSE2__)
 
+/// The running sums of four lanes, each the sum of itself and the lanes before it.
+__m128i RunningSums(__m128i v) {
+    v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+    return _mm_add_epi32(v, _mm_slli_si128(v, 8));
+}
+
+/// The last lane in all four: the sum carried into the next four.
+__m128i LastLane(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)); }
+
 /// The low 32 bits of each product; signed or not, they are the same.
 __m128i MultiplyLow(__m128i a, __m128i b) {
     const __m128i even = _mm_mul_epu32(a, b);
@@ -401,11 +410,10 @@ void MeanBelow(const int* in, int* out, int n, int reach) {
         auto load = [](const int* p) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         };
-        __m128i change = _mm_sub_epi32(load(in + i + reach), load(in + i - reach - 1));
-        change = _mm_add_epi32(change, _mm_slli_si128(change, 4));
-        change = _mm_add_epi32(change, _mm_slli_si128(change, 8));
+        const __m128i change =
+            RunningSums(_mm_sub_epi32(load(in + i + reach), load(in + i - reach - 1)));
         const __m128i sums = _mm_add_epi32(running, change);
-        running = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+        running = LastLane(sums);
         const __m128i mean = _mm_srli_epi32(MultiplyLow(sums, factor), 16);
         const __m128i own = load(in + i);
         const __m128i greater = _mm_cmpgt_epi32(own, mean);
@@ -494,12 +502,9 @@ void CountFarBelow(const int* paper, const int* level, int n, int share, int* co
         const __m128i margin = _mm_slli_epi32(_mm_sub_epi32(p, l), 11);
         // Each lane -1 when the pixel is below by less; the counts rise where it is not.
         const __m128i less = _mm_cmpgt_epi32(_mm_madd_epi16(l, perLevel), margin);
-        __m128i ones = _mm_andnot_si128(less, _mm_set1_epi32(1));
-        ones = _mm_add_epi32(ones, _mm_slli_si128(ones, 4));
-        ones = _mm_add_epi32(ones, _mm_slli_si128(ones, 8));
-        total = _mm_add_epi32(total, ones);
+        total = _mm_add_epi32(total, RunningSums(_mm_andnot_si128(less, _mm_set1_epi32(1))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(counted + x + 1), total);
-        total = _mm_shuffle_epi32(total, _MM_SHUFFLE(3, 3, 3, 3));
+        total = LastLane(total);
     }
 #endif
     for (; x < n; ++x) counted[x + 1] = counted[x] + below(x);
@@ -769,12 +774,11 @@ void PaperBeforeBlocks(const int* level, const int* dark, int groups, int paperL
             v[k] = _mm_or_si128(_mm_and_si128(paper, one), _mm_and_si128(flat, white));
         }
         Transpose(v);
-        __m128i sums = _mm_add_epi32(_mm_add_epi32(v[0], v[1]), _mm_add_epi32(v[2], v[3]));
-        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
-        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
-        sums = _mm_add_epi32(sums, running);
+        const __m128i sums = _mm_add_epi32(
+            running,
+            RunningSums(_mm_add_epi32(_mm_add_epi32(v[0], v[1]), _mm_add_epi32(v[2], v[3]))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(before + b + 1), sums);
-        running = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+        running = LastLane(sums);
     }
 #endif
     for (; b < blocks; ++b) {
