@@ -210,7 +210,11 @@ int main() {
         std::printf("  goal (mean at least 90, every page at least 85, beats both peers): %s\n",
                     met ? "met" : "NOT MET");
     }
-    std::printf("\ntext page %.1f ms against a plain black-and-white page %.1f ms: ratio %.2f\n",
-                textMs, plainMs, plainMs > 0 ? textMs / plainMs : 0);
+    // The binarisers alone over the whole set; a text page's end-to-end cost against a plain
+    // black-and-white page is the system scan bench's row.
+    std::printf(
+        "\nbinarising the set natively: text mode %.1f ms, plain black and white %.1f ms (the "
+        "binarisers alone, not end to end)\n",
+        textMs, plainMs);
     return 0;
 }
