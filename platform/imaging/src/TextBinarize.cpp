@@ -175,13 +175,16 @@ constexpr int kNoisyWeakShare = 102;    // 10 %
 constexpr int kNoisyStrongShare = 176;  // 17 %
 constexpr int kNoiseBins = 256;         // a spread above the last bin counts in it
 // The paper's noise is the median spread of a row's groups only where most of them are paper. In
-// the smallest print, the core rows of a line hold ink in most of their groups, and the median is
-// that of the ink: it would raise the shares to the caps above and drop the pale full stops and
-// dots of i there. Below the scale `kQuietFromScale`, where the scale is found, in a row with ink
-// in at least `kDenseShare` percent of its groups (as the spacing of lines counts them), the noise
-// is at most the lowest median of the last `kQuietRows` rows, which hold the gaps between lines.
+// the smallest print, the rows of a line hold ink in many of their groups, and the median is that
+// of the ink and the rims its blur lays around: it would raise the strong share to its cap and drop
+// the pale full stops and dots of i there, blurred into two rows and two columns, none of their
+// pixels as dark as a stroke. Below the scale `kQuietFromScale`, where the scale is found, in a row
+// with ink in at least `kDenseShare` percent of its groups (as the spacing of lines counts them),
+// the noise that the strong share rises over is at most the lowest median of the last `kQuietRows`
+// rows, which hold the gaps between lines. The weak share keeps the row's own: it sets how far a
+// run reaches, and there it keeps the pale rims off the strokes.
 constexpr int kQuietFromScale = 150;
-constexpr int kDenseShare = 50;
+constexpr int kDenseShare = 30;
 constexpr int kQuietRows = 40;
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
@@ -594,10 +597,9 @@ void TextBinarizer::EstimateNoise(const int* reciprocal) {
         kernels::MedianSpreadShare(m_max.data(), m_groupLevel.data(), m_groupDark.data(),
                                    static_cast<int>(m_groupLevel.size()), reciprocal, kNoiseBins,
                                    reinterpret_cast<std::uint8_t*>(m_forward.data()));
-    const int noise = QuietNoise(median);
-    m_rowWeak = std::clamp(noise * m_weakNoise / 4, m_weak, std::max(m_weak, m_noisyWeak));
-    m_rowStrong =
-        std::clamp(noise * m_strongNoise / 4, m_strong, std::max(m_strong, m_noisyStrong));
+    m_rowWeak = std::clamp(median * m_weakNoise / 4, m_weak, std::max(m_weak, m_noisyWeak));
+    m_rowStrong = std::clamp(QuietNoise(median) * m_strongNoise / 4, m_strong,
+                             std::max(m_strong, m_noisyStrong));
     if (m_showThroughRule && m_paleOnDarkPage) m_rowStrong = std::max(m_rowStrong, m_showStrong);
 }
 

@@ -152,12 +152,12 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"yellowed paper", 93.8, 0},
                      {"grey paper", 92.6, 0},
                      {"coloured paper", 93.4, 0},
-                     {"small print and headings", 89, 0},
+                     {"small print and headings", 89.1, 0},
                      {"a stamp over text", 93, 1},
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 92.5, 0},
                  },
-                 69, 94.7);
+                 54, 94.7);
 }
 
 TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
