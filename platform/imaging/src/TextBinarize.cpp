@@ -167,9 +167,12 @@ constexpr int kRuleShare = 225;  // 22 %
 constexpr int kWeakNoise = 4;
 constexpr int kStrongNoise = 6;
 // In small print they rise to only these many quarters of it: there faded strokes are hardly
-// darker than the grain, and shares that far above it would leave them dotted.
+// darker than the grain, and shares that far above it would leave them dotted. The strong share
+// only tells whether a run holds ink at all: a speck of dirt is narrow and asks more of its core
+// (`kLoneQuarters`), so it may lie nearer the grain than the weak share, which sets where the
+// runs of every stroke begin and end.
 constexpr int kSmallWeakNoiseQuarters = 8;
-constexpr int kSmallStrongNoiseQuarters = 14;
+constexpr int kSmallStrongNoiseQuarters = 12;
 // ... but no higher than these: they keep even the noisiest paper white.
 constexpr int kNoisyWeakShare = 102;    // 10 %
 constexpr int kNoisyStrongShare = 176;  // 17 %

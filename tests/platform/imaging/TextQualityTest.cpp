@@ -146,7 +146,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"light falling off and a fold", 93.8, 0},
                      {"coffee and water stains", 94.4, 0},
                      {"blotches darker than the ink", 92.5, 0},
-                     {"faded and broken strokes", 86.9, 0},
+                     {"faded and broken strokes", 87.1, 0},
                      {"very thin strokes", 87.5, 0},
                      {"ink from the back", 93, 0},
                      {"yellowed paper", 93.8, 0},
@@ -157,7 +157,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 92.5, 0},
                  },
-                 54, 94.7);
+                 53, 94.7);
 }
 
 TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
