@@ -27,6 +27,12 @@ constexpr int kStrongShare = 86;  // 8.4 %
 // ... and one of its edges falls by at least this share of the run's deepest darkness within the
 // edge reach: print has steep edges, a fold's shadow and a soft stain have gentle ones.
 constexpr int kEdgeShare = 512;  // 50 %
+// The smoothing across the row and the optics' blur are a pixel or so wide at any scale: in print
+// below the scale `kSmallSteepFromScale`, whose edge reach comes to a single pixel, an edge falls
+// within `kSmallSteepReach` pixels (the bar of a t or an f, blurred at both ends, beside the far
+// darker stem that crosses it).
+constexpr int kSmallSteepReach = 2;
+constexpr int kSmallSteepFromScale = 150;
 // Within a run of ink a pixel is black when its own darkness is more than this share of the
 // darkest pixel near it (the stroke's edge, where it covers the pixel by half, blurred; the
 // scanner's edge emphasis darkens the core, so a little less than half) ...
@@ -420,6 +426,8 @@ void TextBinarizer::SetScale(int dpi) {
     const int round = m_findScale ? kAssumedDpi / 2 : 0;
     m_closing = std::max(4, dpi / 8);  // wider than the bars of large headings
     m_edgeReach = std::max(1, (dpi * kEdgeReach + round) / 300);
+    m_steepReach =
+        dpi < kSmallSteepFromScale ? std::max(m_edgeReach, kSmallSteepReach) : m_edgeReach;
     m_context = std::min(m_contextSlots, std::max(1, (dpi + round / 3) / 100));
     // How far the scale lies towards the small one, in percent.
     const int small = std::clamp(300 - dpi, 0, 100);
@@ -622,20 +630,20 @@ void TextBinarizer::FillPaper() {
     kernels::PaperOfPixels(m_max.data(), n, m_paper.data());
 }
 
-int TextBinarizer::Rise(int boundary, int step) const {
-    // How much darker a run gets within the edge reach from the paper just outside it, at its
+int TextBinarizer::Rise(int boundary, int step, int reach) const {
+    // How much darker a run gets within `reach` from the paper just outside it, at its
     // start (`step` 1) or its end (`step` -1).
     const int n = m_width;
-    const int outside = m_darkness[std::clamp(boundary - step * m_edgeReach, 0, n - 1)];
+    const int outside = m_darkness[std::clamp(boundary - step * reach, 0, n - 1)];
     int inside = 0;
-    for (int k = 0; k <= m_edgeReach; ++k)
+    for (int k = 0; k <= reach; ++k)
         inside = std::max(inside, m_darkness[std::clamp(boundary + step * k, 0, n - 1)]);
     return inside - outside;
 }
 
 bool TextBinarizer::SteepAtBothEnds(int start, int end, int deepest) const {
     auto steep = [&](int boundary, int step) {
-        return static_cast<long long>(Rise(boundary, step)) * kShare >=
+        return static_cast<long long>(Rise(boundary, step, m_edgeReach)) * kShare >=
                static_cast<long long>(deepest) * kEdgeShare;
     };
     return steep(start, 1) && steep(end - 1, -1);
@@ -714,7 +722,8 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                    : m_rowStrong;
         bool ink = upright || deepest >= need || (narrow && CarriedOn(start, end));
         if (ink) {
-            const int steep = std::max(Rise(start, 1), Rise(end - 1, -1));
+            const int steep =
+                std::max(Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach));
             ink = static_cast<long long>(steep) * kShare >=
                   static_cast<long long>(deepest) * kEdgeShare;
         }

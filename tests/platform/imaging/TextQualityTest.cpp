@@ -157,7 +157,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 92.5, 0},
                  },
-                 53, 94.7);
+                 52, 94.7);
 }
 
 TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {

@@ -92,7 +92,7 @@ private:
     void EstimateNoise(const int* reciprocal);
     int QuietNoise(int median);
     void FillPaper();
-    int Rise(int boundary, int step) const;
+    int Rise(int boundary, int step, int reach) const;
     bool SteepAtBothEnds(int start, int end, int deepest) const;
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
@@ -125,6 +125,7 @@ private:
     int m_closing;  // half width of the grey closing, pixels
     int m_mean;     // half width of the smoothing of the paper estimate
     int m_edgeReach;
+    int m_steepReach = 1;        // within which the edge of a run of ink must fall
     int m_inkReach, m_farReach;  // half widths of the windows that find the ink near a pixel
     int m_groundReach;           // half width of the stretch that tells a dark ground
     int m_whiteReach;            // blocks either side that tell whether the paper is flat white
