@@ -71,9 +71,9 @@ constexpr int kLargePaleAboveShare = 150;  // 15 %
 // `kWhiteReach` are flat white, the whole change from `kMostWhite` (a group is paper when its
 // level is at least `kPaperLevel`, flat white when its darkest pixel is at the top level too).
 // Tinted, grey and shaded paper keep their grain and their half shares. Below the scale
-// `kWhiteFromScale` nothing changes, from `kWhiteFullScale` everything, linearly between. A faint
-// or middling upright line keeps its half share: it is a stroke about a pixel wide, whose core
-// is as pale as its rims.
+// `kWhiteFromScale` nothing changes, from `kWhiteFullScale` everything, linearly between. Below
+// the scale `kStemFromScale` a faint or middling upright line keeps its half share: it is a stroke
+// about a pixel wide, whose core is as pale as its rims.
 constexpr int kTopLevel = 4 * 255;  // of a group: four times the grey level
 constexpr int kPaperLevel = 1000;
 constexpr int kWhiteHalfShare = 410;               // 40 %
@@ -103,6 +103,16 @@ constexpr int kSmallAmongQuarters = 4;
 constexpr int kSmallLineHalfShare = 700;  // 68 %
 constexpr int kFaintLine = 300;           // 29 %
 constexpr int kDarkLine = 768;            // 75 %
+// Print of the larger scale has no lines that thin. There a narrow run held from above is the stem
+// of a letter or a slanting stroke some pixels wide, blurred at both sides like any stroke, or the
+// blurred end of such a stroke just below it: half its own core would take the paler half of its
+// rims for ink. From the scale `kStemFromScale` such a run is still ink, but its pixels ask what
+// those of a wide run held from above ask. A faint line that goes on from a line about as faint
+// (the row above holds at most `kOverFaintLine` of its core at it) is the frame of a box in a pale
+// colour or faded print: its pixels ask only the half share of the ink near them, pale ink's
+// share, however dark the print beside it.
+constexpr int kStemFromScale = 250;
+constexpr int kOverFaintLine = 1300;  // 127 %
 // In the smallest print strokes are mostly thinner than a pixel, and the optics' blur leaves
 // them paler than the darkest ink of their line, most of all the thinnest strokes, the dots of i
 // and the strokes of a coloured stamp: the share of the ink above would trim them like the rims
@@ -438,6 +448,7 @@ void TextBinarizer::SetScale(int dpi) {
     m_weakNoise = 4 * kWeakNoise + (kSmallWeakNoiseQuarters - 4 * kWeakNoise) * small / 100;
     m_strongNoise = 4 * kStrongNoise + (kSmallStrongNoiseQuarters - 4 * kStrongNoise) * small / 100;
     m_lineHalf = kHalfShare + (kSmallLineHalfShare - kHalfShare) * small / 100;
+    m_stemsAsRuns = dpi >= kStemFromScale;
     const int core = std::clamp((kCoreFromScale - dpi) * 100 / (kCoreFromScale - 200), 0, 100);
     m_coreAboveShare = kShare - (kShare - kSmallCoreAboveShare) * core / 100;
     m_aboveShare = kLargeAboveShare + (kAboveShare - kLargeAboveShare) * small / 100;
@@ -649,6 +660,15 @@ bool TextBinarizer::SteepAtBothEnds(int start, int end, int deepest) const {
     return steep(start, 1) && steep(end - 1, -1);
 }
 
+inline std::int64_t TextBinarizer::HalfNeed(int group) const {
+    // Half the ink near the group, the lower share for pale ink, counted for at most what flat
+    // white paper lets it count for.
+    const int block = group / kBlock;
+    return ShareOfInk(std::min(m_groupCore[group], m_blockInkAtMost[block]), kPaleHalfShare,
+                      m_blockHalf[block]) +
+           1;
+}
+
 void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     const int n = m_width;
     auto set = [bits](int x) { bits[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7)); };
@@ -675,13 +695,12 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             ShareOfInk(std::min(inkAbove, atMost), m_paleAboveShare, m_blockAbove[block]);
         const std::int64_t above =
             inked ? inkedAbove : static_cast<std::int64_t>(inkAbove) * kAboveShare;
-        const std::int64_t half =
-            ShareOfInk(std::min(m_groupCore[i], atMost), kPaleHalfShare, m_blockHalf[block]) + 1;
+        const std::int64_t half = HalfNeed(i);
         const std::int64_t far = ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare);
         m_groupNeed[i] = std::max({half, far, above});
         // A wide stroke that goes on from the rows above into a row without ink of its own
         // (HeldFromAbove) asks of the ink above what a row with ink asks.
-        if (m_largePrint) m_groupHeldNeed[i] = std::max({half, far, inkedAbove});
+        if (m_largePrint || m_stemsAsRuns) m_groupHeldNeed[i] = std::max({half, far, inkedAbove});
         // The core of a pale stroke (PaleCore) asks less of the ink above, but only in a row with
         // ink of its own: ink from the back of the sheet keeps the full share.
         if (coreRule)
@@ -728,10 +747,14 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                   static_cast<long long>(deepest) * kEdgeShare;
         }
         // An upright line has no rim to trim: its edge lies half way to its own core, however
-        // dark the print beside it.
+        // dark the print beside it; in larger print only a faint one (above).
         int own = 0;
         if (upright)
             for (int k = start; k < end; ++k) own = std::max(own, m_own[k]);
+        const bool line = upright && !m_stemsAsRuns;
+        const bool faintLine =
+            upright && m_stemsAsRuns && own < kFaintLine && !UnderDarker(start, end, own);
+        const bool stem = upright && m_stemsAsRuns && !faintLine;
         const int lineHalf = own < kFaintLine  ? m_half
                              : own < kDarkLine ? m_lineHalf
                                                : m_blockHalf[(start + end) / 2 / (kPool * kBlock)];
@@ -747,11 +770,14 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         };
         for (int k = start; k < end; ++k) {
             const std::int64_t mine = static_cast<std::int64_t>(m_own[k]) * kShare;
+            const int group = k / kPool;
             const bool stroke =
-                ink && (upright ? mine > static_cast<std::int64_t>(own) * lineHalf
-                                : mine >= m_groupNeed[k / kPool] ||
-                                      (mayBeHeld && mine >= m_groupHeldNeed[k / kPool] &&
-                                       heldFromAbove()));
+                ink &&
+                (line        ? mine > static_cast<std::int64_t>(own) * lineHalf
+                 : faintLine ? mine >= HalfNeed(group)
+                 : stem      ? mine >= m_groupHeldNeed[group]
+                             : mine >= m_groupNeed[group] ||
+                              (mayBeHeld && mine >= m_groupHeldNeed[group] && heldFromAbove()));
             if (stroke || grey[k] < m_floor)
                 set(k);
             else if (pale && mine >= m_groupCoreNeed[k / kPool] && PaleCore(k))
@@ -907,6 +933,15 @@ bool TextBinarizer::HoldsNotes(int group, bool& marksCounted) {
     const int first = std::max(0, group - m_notesReach);
     const int last = std::min(groups, group + m_notesReach + 1);
     return m_marksBefore[last] - m_marksBefore[first] >= kNotesMarks;
+}
+
+bool TextBinarizer::UnderDarker(int start, int end, int own) const {
+    // The row above is paper where it was not worked out: its darkness there is older.
+    int over = 0;
+    for (int k = std::max(0, start - 1); k < std::min(m_width, end + 1); ++k)
+        if (m_workedAbove[k / kPool]) over = std::max(over, m_ownAbove[k]);
+    return static_cast<std::int64_t>(over) * kShare >
+           static_cast<std::int64_t>(own) * kOverFaintLine;
 }
 
 bool TextBinarizer::PaleCore(int x) const {

@@ -101,6 +101,8 @@ private:
     void HalfShares();
     bool HeldFromAbove(int start, int end) const;
     bool HoldsNotes(int group, bool& marksCounted);
+    std::int64_t HalfNeed(int group) const;
+    bool UnderDarker(int start, int end, int own) const;
     bool PaleCore(int x) const;
     bool OnTrail(int start, int end) const;
     bool CarriedOn(int start, int end);
@@ -134,6 +136,7 @@ private:
     int m_darkScale;                        // percent the darkness setting puts on the shares
     int m_amongNeed;  // what the deepest pixel of a narrow run among darker ink must reach
     int m_lineHalf;   // the half share of an upright line of middling darkness
+    bool m_stemsAsRuns = false;          // upright runs have rims of their own (larger print)
     int m_aboveShare, m_paleAboveShare;  // the shares of the ink of the rows above
     int m_coreAboveShare;                // what of them the core of a pale stroke needs
     int m_weakNoise, m_strongNoise;      // quarters of the paper's noise that the shares rise to
@@ -163,7 +166,8 @@ private:
     std::vector<std::int64_t> m_groupNeed;
     // The same for the core of a pale stroke, where the scale asks for it (PaleCore).
     std::vector<std::int64_t> m_groupCoreNeed;
-    // The same for a wide run held from above in a row without ink of its own.
+    // The same for a wide run held from above in a row without ink of its own, and for a stem of
+    // larger print.
     std::vector<std::int64_t> m_groupHeldNeed;
     // The half share and the share of the ink above of each block of groups, lower where most
     // of the paper near it is flat white (HalfShares); beside them, how many groups before each
