@@ -107,12 +107,14 @@ constexpr int kDarkLine = 768;            // 75 %
 // of a letter or a slanting stroke some pixels wide, blurred at both sides like any stroke, or the
 // blurred end of such a stroke just below it: half its own core would take the paler half of its
 // rims for ink. From the scale `kStemFromScale` such a run is still ink, but its pixels ask what
-// those of a wide run held from above ask. A faint line that goes on from a line about as faint
-// (the row above holds at most `kOverFaintLine` of its core at it) is the frame of a box in a pale
-// colour or faded print: its pixels ask only the half share of the ink near them, pale ink's
-// share, however dark the print beside it.
+// those of a wide run held from above ask. A faint line on light paper (its level at least
+// `kLightPaper`) that goes on from a line about as faint (the row above holds at most
+// `kOverFaintLine` of its core at it) is the frame of a box in a pale colour or faded print: its
+// pixels ask only the half share of the ink near them, pale ink's share, however dark the print
+// beside it. On a dark ground, a blotch, such a line is the ground's grain.
 constexpr int kStemFromScale = 250;
 constexpr int kOverFaintLine = 1300;  // 127 %
+constexpr int kLightPaper = 4 * 200;  // of a group: four times the grey level
 // In the smallest print strokes are mostly thinner than a pixel, and the optics' blur leaves
 // them paler than the darkest ink of their line, most of all the thinnest strokes, the dots of i
 // and the strokes of a coloured stamp: the share of the ink above would trim them like the rims
@@ -752,8 +754,9 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         if (upright)
             for (int k = start; k < end; ++k) own = std::max(own, m_own[k]);
         const bool line = upright && !m_stemsAsRuns;
-        const bool faintLine =
-            upright && m_stemsAsRuns && own < kFaintLine && !UnderDarker(start, end, own);
+        const bool faintLine = upright && m_stemsAsRuns && own < kFaintLine &&
+                               m_max[(start + end) / 2 / kPool] >= kLightPaper &&
+                               !UnderDarker(start, end, own);
         const bool stem = upright && m_stemsAsRuns && !faintLine;
         const int lineHalf = own < kFaintLine  ? m_half
                              : own < kDarkLine ? m_lineHalf

@@ -125,7 +125,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                  {
                      {"light falling off and a fold", 96.1, 0},
                      {"coffee and water stains", 96.7, 0},
-                     {"blotches darker than the ink", 95.8, 0},
+                     {"blotches darker than the ink", 96, 0},
                      {"faded and broken strokes", 89.7, 0},
                      {"very thin strokes", 91.5, 0},
                      {"ink from the back", 95.9, 0},
