@@ -9,8 +9,8 @@
 #include <windows.h>
 #else
 #include <system_error>
-#include <thread>
 #endif
+#include <thread>
 
 namespace qx::tonemap {
 
@@ -19,6 +19,9 @@ namespace {
 // Pages of a batch come every second or two; a process that scans no more holds no threads for
 // longer than this.
 constexpr std::chrono::milliseconds kIdleTime{4000};
+// How long a call that is done with its own share looks for its helpers to end before it waits
+// to be woken.
+constexpr std::chrono::microseconds kLookingTime{2000};
 
 #ifdef _WIN32
 
@@ -101,8 +104,9 @@ long long Pool::Started() const {
     return m_started;
 }
 
-void Pool::Share(const std::function<void()>& work, int helpers) {
-    Batch batch(work);
+void Pool::Share(const std::function<void()>& work, int helpers,
+                 const std::function<void()>& afterwards) {
+    Batch batch(work, afterwards);
     if (helpers > 0) {
         int wake = 0;
         {
@@ -113,7 +117,9 @@ void Pool::Share(const std::function<void()>& work, int helpers) {
             batch.wanted = helpers;
             Link(batch);
             wake = std::clamp(spare, 0, helpers);
-            for (int k = 0; k < wake; ++k) m_wake.notify_one();
+            // One call wakes them all: where each wake-up is a request to the system, waking
+            // them one by one holds up this thread's own share.
+            if (wake > 0) m_wake.notify_all();
             m_threads += helpers - wake;
         }
         if (helpers > wake) StartThreads(helpers - wake);
@@ -122,6 +128,17 @@ void Pool::Share(const std::function<void()>& work, int helpers) {
     std::unique_lock<std::mutex> hold(m_lock);
     // Helpers that have not begun by now would find nothing left to do.
     if (batch.begun < batch.wanted) Unlink(batch);
+    // The helpers still at work are about done: being woken by the last of them would take
+    // longer than looking for a while.
+    const int begun = batch.begun;
+    const auto until = std::chrono::steady_clock::now() + kLookingTime;
+    while (batch.finished != begun && std::chrono::steady_clock::now() < until) {
+        hold.unlock();
+        while (batch.ended.load(std::memory_order_acquire) != begun &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        hold.lock();
+    }
     batch.done.wait(hold, [&] { return batch.finished == batch.begun; });
 }
 
@@ -187,10 +204,22 @@ void Pool::Serve(int count) {
         ++m_busy;
         hold.unlock();
         batch.work();
+        // The batch lives on its caller's stack until its end is seen under the lock.
+        std::function<void()> afterwards;
+        try {
+            afterwards = batch.afterwards;
+        } catch (...) {
+            // Without the memory for it, it is left out.
+        }
         hold.lock();
         --m_busy;
-        // The batch lives on its caller's stack until this is seen under the lock.
-        if (++batch.finished == batch.begun) batch.done.notify_one();
+        batch.ended.store(++batch.finished, std::memory_order_release);
+        if (batch.finished == batch.begun) batch.done.notify_one();
+        if (afterwards) {
+            hold.unlock();
+            afterwards();
+            hold.lock();
+        }
     }
     --m_threads;
     m_gone.notify_all();

@@ -1,6 +1,7 @@
 #pragma once
 // Threads kept from call to call, so that a call shares its work without starting threads anew.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -27,7 +28,10 @@ public:
     /// once every thread that began it is done. `work` must come out right on any number of
     /// threads, this one alone included: a thread that cannot be had, or that comes free only
     /// after this thread is done, leaves it to the others. `work` must not throw.
-    void Share(const std::function<void()>& work, int helpers);
+    /// `afterwards`, when given, runs on each helper that began `work` once it is done with it,
+    /// and no longer keeps this call waiting; it must not throw, and is copied.
+    void Share(const std::function<void()>& work, int helpers,
+               const std::function<void()>& afterwards = {});
 
     /// Threads that exist now, and threads started over the pool's life.
     int Threads() const;
@@ -36,9 +40,12 @@ public:
 private:
     /// One call's work, linked into the pool while some of its helpers have still to begin.
     struct Batch {
-        explicit Batch(const std::function<void()>& w) : work(w) {}
+        Batch(const std::function<void()>& w, const std::function<void()>& a)
+            : work(w), afterwards(a) {}
         const std::function<void()>& work;
+        const std::function<void()>& afterwards;
         int wanted = 0, begun = 0, finished = 0;
+        std::atomic<int> ended{0};  // `finished`, for looking at without the lock
         Batch* next = nullptr;
         std::condition_variable done;  // finished reached begun
     };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -288,4 +290,25 @@ TEST(TablePool, CallsAtOnceFromTwoThreadsEachGiveTheBitsOfOneBinariser) {
     }
     // Two calls at once want at most fourteen helpers between them.
     EXPECT_LE(pool.Started(), 14);
+}
+
+TEST(TablePool, HelpersTidyUpAfterTheCallHasReturned) {
+    // What the helpers do afterwards (freeing and making binarisers) must not hold up the call.
+    qx::tonemap::Pool pool(std::chrono::seconds(30));
+    std::atomic<int> working{0}, tidied{0};
+    std::atomic<bool> open{false};
+    const std::function<void()> work = [&] {
+        ++working;
+        // At least one helper begins before this call's own share is done.
+        WithinDeadline([&] { return working.load() >= 2; });
+    };
+    pool.Share(work, 3, [&] {
+        WithinDeadline([&] { return open.load(); });
+        ++tidied;
+    });
+    EXPECT_EQ(tidied.load(), 0);
+    const int helpers = working.load() - 1;
+    ASSERT_GE(helpers, 1);
+    open = true;
+    EXPECT_TRUE(WithinDeadline([&] { return tidied.load() == helpers; })) << tidied.load();
 }
