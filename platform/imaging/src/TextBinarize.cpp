@@ -605,22 +605,20 @@ void TextBinarizer::EstimatePaper(const std::uint8_t* grey, bool judged) {
                          m_farReach / (kPool * kBlock));
     // The ink of the rows above, fading by a fixed step a row: after `m_aboveRows` rows nothing
     // of a row is left, so a band primed with that many rows gives the same bits.
-    for (int b = 0; b < blocks; ++b)
-        m_inkAbove[b] = std::max(std::clamp(m_blockFar[b], 0, kShare), m_inkAbove[b] - m_aboveStep);
-    for (int b = 0; b < blocks; ++b)
-        m_inkRecent[b] =
-            std::max(std::clamp(m_blockFar[b], 0, kShare), m_inkRecent[b] - m_recentStep);
+    kernels::FadeInto(m_blockFar.data(), blocks, kShare, m_aboveStep, m_inkAbove.data());
+    kernels::FadeInto(m_blockFar.data(), blocks, kShare, m_recentStep, m_inkRecent.data());
 }
 
 void TextBinarizer::EstimateNoise(const int* reciprocal) {
     // The paper's grain within a group: how far its darkest pixel lies below its level. Most
     // groups of a row are paper, so the median of that spread, as a share of the paper, is the
     // row's noise; the shares a stroke must reach stay clear of it.
-    // The running extremes' scratch is free here; its n ints hold a byte per group.
-    const int median =
-        kernels::MedianSpreadShare(m_max.data(), m_groupLevel.data(), m_groupDark.data(),
-                                   static_cast<int>(m_groupLevel.size()), reciprocal, kNoiseBins,
-                                   reinterpret_cast<std::uint8_t*>(m_forward.data()));
+    // The running extremes' scratch is free here; its n ints hold a byte per group. The median
+    // is looked for first near that of the row above.
+    const int median = kernels::MedianSpreadShare(
+        m_max.data(), m_groupLevel.data(), m_groupDark.data(),
+        static_cast<int>(m_groupLevel.size()), reciprocal, kNoiseBins,
+        reinterpret_cast<std::uint8_t*>(m_forward.data()), m_quietMedians[m_quietNewest]);
     m_rowWeak = std::clamp(median * m_weakNoise / 4, m_weak, std::max(m_weak, m_noisyWeak));
     m_rowStrong = std::clamp(QuietNoise(median) * m_strongNoise / 4, m_strong,
                              std::max(m_strong, m_noisyStrong));
@@ -1154,9 +1152,7 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
         const int inner = darkness(start + (end - start) / 2);
         if (ramp(start, 1, inner) > 2 * m_edgeReach || ramp(end - 1, -1, inner) > 2 * m_edgeReach)
             continue;
-        for (int k = start; k < end; ++k)
-            if (rows[k / kPool] <= m_ruleThickness)
-                bits[k >> 3] |= static_cast<std::uint8_t>(0x80u >> (k & 7));
+        kernels::SetBitsOfGroupsAtMost(rows, m_ruleThickness, start, end, bits);
     }
 }
 

@@ -640,7 +640,7 @@ int CountAtMost(const std::uint8_t* in, int n, int bound) {
 #endif
 
 int MedianSpreadShare(const int* paper, const int* level, const int* dark, int groups,
-                      const int* reciprocal, int bins, std::uint8_t* shares) {
+                      const int* reciprocal, int bins, std::uint8_t* shares, int guess) {
     constexpr int kMostBins = 256;
     bins = std::clamp(bins, 1, kMostBins);
     auto share = [&](int i) {
@@ -671,11 +671,36 @@ int MedianSpreadShare(const int* paper, const int* level, const int* dark, int g
     }
     for (; i < groups; ++i) shares[i] = static_cast<std::uint8_t>(share(i));
     // The smallest m for which at least half the groups have a share of at most m lies in
-    // [low, high]; every share is at most bins - 1.
+    // [low, high]; every share is at most bins - 1. The median of a row is mostly that of the
+    // row above or next to it: steps that double from there find a narrow range to halve.
+    auto enough = [&](int m) { return 2 * CountAtMost(shares, groups, m) >= groups; };
     int low = 0, high = bins - 1;
+    if (guess >= 0 && guess < bins - 1) {
+        if (enough(guess)) {
+            high = guess;
+            for (int step = 1; high > 0; step *= 2) {
+                const int below = std::max(0, high - step);
+                if (!enough(below)) {
+                    low = below + 1;
+                    break;
+                }
+                high = below;
+            }
+        } else {
+            low = guess + 1;
+            for (int step = 1; low < bins - 1; step *= 2) {
+                const int above = std::min(bins - 1, low + step - 1);
+                if (enough(above)) {
+                    high = above;
+                    break;
+                }
+                low = above + 1;
+            }
+        }
+    }
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (2 * CountAtMost(shares, groups, middle) >= groups)
+        if (enough(middle))
             high = middle;
         else
             low = middle + 1;
@@ -683,6 +708,7 @@ int MedianSpreadShare(const int* paper, const int* level, const int* dark, int g
     return low;
 #else
     (void)shares;
+    (void)guess;
     // On even paper most groups fall in one bin: counted in one table, each count would wait for
     // the one before it. Four tables take turns.
     std::uint32_t counts[4][kMostBins];
@@ -786,6 +812,37 @@ void PaperBeforeBlocks(const int* level, const int* dark, int groups, int paperL
         for (int i = 4 * b; i < std::min(groups, 4 * b + 4); ++i) sum += count(i);
         before[b + 1] = before[b] + sum;
     }
+}
+
+void SetBitsOfGroupsAtMost(const std::uint8_t* rows, int bound, int start, int end,
+                           std::uint8_t* bits) {
+    auto one = [&](int x) {
+        if (rows[x / kGroup] <= bound) bits[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+    };
+    int x = start;
+    for (; x < end && (x & 7) != 0; ++x) one(x);
+    // Whole bytes: the two groups of each, a half of it each.
+    static_assert(kGroup == 4, "a byte holds two groups");
+    for (; x + 8 <= end; x += 8) {
+        const int group = x / kGroup;
+        bits[x >> 3] |= static_cast<std::uint8_t>((rows[group] <= bound ? 0xF0 : 0) |
+                                                  (rows[group + 1] <= bound ? 0x0F : 0));
+    }
+    for (; x < end; ++x) one(x);
+}
+
+void FadeInto(const int* in, int n, int top, int step, int* held) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_setzero_si128(), high = _mm_set1_epi32(top),
+                  fade = _mm_set1_epi32(step);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i clipped = Min32(Max32(Load4(in + i), low), high);
+        auto* const at = reinterpret_cast<__m128i*>(held + i);
+        _mm_storeu_si128(at, Max32(clipped, _mm_sub_epi32(_mm_loadu_si128(at), fade)));
+    }
+#endif
+    for (; i < n; ++i) held[i] = std::max(std::clamp(in[i], 0, top), held[i] - step);
 }
 
 void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows) {

@@ -73,6 +73,16 @@ bool AnyAtLeast(const int* in, int n, int bound);
 void PaperBeforeBlocks(const int* level, const int* dark, int groups, int paperLevel, int topLevel,
                        int* before);
 
+/// Sets bit x of `bits` (the first pixel the top bit of the first byte) for each x in
+/// [start, end) whose group of four counts at most `bound` in `rows`.
+void SetBitsOfGroupsAtMost(const std::uint8_t* rows, int bound, int start, int end,
+                           std::uint8_t* bits);
+
+/// `held[i]`: the larger of `in[i]`, clipped to [0, top], and `held[i]` less `step`, for i in
+/// 0 .. n: ink held from row to row and fading by a step a row. Every value, `held[i]` less `step`
+/// too, lies within -32768 .. 32767.
+void FadeInto(const int* in, int n, int top, int step, int* held);
+
 /// For each of `n` groups, how many rows on end its `level` has been at most `bound`: `rows[i]`
 /// rises by one (up to 255) where it is, and goes back to 0 where it is not.
 void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows);
@@ -92,8 +102,9 @@ bool HasRunAtMost(const int* in, int n, int bound, int length);
 /// within 64 .. 1023) through `reciprocal` (as in `PaperRow`), a share of `bins` - 1 or more
 /// counting as `bins` - 1; answers the median share, the smallest m for which at least half the
 /// groups have a share of at most m. `bins` 1 .. 256; `shares`: scratch of `groups` bytes.
+/// `guess`: where the median is looked for first (that of the row above, say); any value will do.
 int MedianSpreadShare(const int* paper, const int* level, const int* dark, int groups,
-                      const int* reciprocal, int bins, std::uint8_t* shares);
+                      const int* reciprocal, int bins, std::uint8_t* shares, int guess = -1);
 
 /// `out[b]`: the largest of `in` over [4 b, 4 b + 4), clipped to [0, n), for each of the
 /// (n + 3) / 4 blocks.

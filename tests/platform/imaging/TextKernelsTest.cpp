@@ -275,6 +275,39 @@ TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
     }
 }
 
+TEST(TextKernels, BitsAreSetWhereTheGroupsCountAtMostTheBound) {
+    for (int n : {1, 4, 7, 8, 9, 16, 17, 31, 33, 64, 301, 2480}) {
+        const int groups = (n + 3) / 4;
+        std::vector<std::uint8_t> rows(groups);
+        for (auto& r : rows) r = static_cast<std::uint8_t>(Next(4) == 0 ? 255 : Next(20));
+        for (int trial = 0; trial < 30; ++trial) {
+            const int start = Next(n), end = start + Next(n - start + 1);
+            // Bits set before stay set; the bytes around are left alone.
+            std::vector<std::uint8_t> bits((n + 7) / 8 + 2), expected;
+            for (auto& b : bits) b = static_cast<std::uint8_t>(Next(3) == 0 ? Next(256) : 0);
+            expected = bits;
+            for (int x = start; x < end; ++x)
+                if (rows[x / 4] <= 12)
+                    expected[1 + x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+            kernels::SetBitsOfGroupsAtMost(rows.data(), 12, start, end, bits.data() + 1);
+            ASSERT_EQ(bits, expected) << n << " [" << start << ", " << end << ")";
+        }
+    }
+}
+
+TEST(TextKernels, InkHeldFadesByAStepUnlessTheNewInkIsDarker) {
+    for (int n : {1, 3, 4, 5, 8, 155, 621}) {
+        for (int step : {0, 7, 1024}) {
+            std::vector<int> in = Values(n), held(n), expected(n);
+            for (int& h : held) h = Next(1025);
+            for (int i = 0; i < n; ++i)
+                expected[i] = std::max(std::clamp(in[i], 0, 1024), held[i] - step);
+            kernels::FadeInto(in.data(), n, 1024, step, held.data());
+            ASSERT_EQ(held, expected) << n << " " << step;
+        }
+    }
+}
+
 TEST(TextKernels, PaperAndFlatWhiteGroupsAreCountedBeforeEachBlock) {
     for (int groups : {1, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 620}) {
         for (int trial = 0; trial < 20; ++trial) {
@@ -327,11 +360,15 @@ TEST(TextKernels, TheNoiseIsTheMedianShareOfTheGroupsSpreads) {
                        groups)
                     ++median;
                 std::vector<std::uint8_t> scratch(groups);
-                ASSERT_EQ(
-                    kernels::MedianSpreadShare(paper.data(), level.data(), dark.data(), groups,
-                                               reciprocal.data(), bins, scratch.data()),
-                    median)
-                    << groups << " groups, " << bins << " bins";
+                // Wherever the median is looked for first, it is the same.
+                for (int guess : {-1, 0, median - 3, median - 1, median, median + 1, median + 9,
+                                  Next(bins), bins - 2, bins - 1, 300}) {
+                    ASSERT_EQ(
+                        kernels::MedianSpreadShare(paper.data(), level.data(), dark.data(), groups,
+                                                   reciprocal.data(), bins, scratch.data(), guess),
+                        median)
+                        << groups << " groups, " << bins << " bins, looked for at " << guess;
+                }
             }
         }
     }
