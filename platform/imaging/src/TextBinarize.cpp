@@ -1137,7 +1137,7 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     int x = 0;
     while (x < n) {
         if (m_groupDark[x / kPool] > dark) {
-            x = (x / kPool + 1) * kPool;
+            x = kernels::FirstAtMost(m_groupDark.data(), x / kPool + 1, groups, dark) * kPool;
             continue;
         }
         if (m_smooth[x] > dark) {

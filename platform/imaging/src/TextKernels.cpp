@@ -244,6 +244,13 @@ __m128i MultiplyLow(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
+/// Each product of `a`, within 0 .. 32767, and `b`, within 0 .. 2^21 - 1, over 2^16 (rounded
+/// down): that of `a` with the high half of `b` is whole in a 16-bit multiply-add, that with the
+/// low half is the high word of an unsigned 16-bit multiply.
+__m128i ProductOver65536(__m128i a, __m128i b) {
+    return _mm_add_epi32(_mm_madd_epi16(a, _mm_srli_epi32(b, 16)), _mm_mulhi_epu16(a, b));
+}
+
 /// The larger of each pair of ints, all of them within -32768 .. 32767 (as every value here
 /// is): the high half of such an int is its sign, so the 16-bit maximum of both halves is the
 /// maximum of the whole.
@@ -405,6 +412,7 @@ void MeanBelow(const int* in, int* out, int n, int reach) {
     // Four at a time: the changes of the sum summed up within the vector, on top of the sum
     // before them. Sums lie below 2^15 and the reciprocal within 2^16: the products fit.
     const __m128i factor = _mm_set1_epi32(perSpan);
+    const bool narrowFactor = perSpan < (1 << 16);
     __m128i running = _mm_set1_epi32(sum);
     for (; i + 4 <= end; i += 4) {
         auto load = [](const int* p) {
@@ -414,7 +422,10 @@ void MeanBelow(const int* in, int* out, int n, int reach) {
             RunningSums(_mm_sub_epi32(load(in + i + reach), load(in + i - reach - 1)));
         const __m128i sums = _mm_add_epi32(running, change);
         running = LastLane(sums);
-        const __m128i mean = _mm_srli_epi32(MultiplyLow(sums, factor), 16);
+        // Within 16 bits each (a window of more than one), the high word of the product is
+        // the mean.
+        const __m128i mean = narrowFactor ? _mm_mulhi_epu16(sums, factor)
+                                          : _mm_srli_epi32(MultiplyLow(sums, factor), 16);
         const __m128i own = load(in + i);
         const __m128i greater = _mm_cmpgt_epi32(own, mean);
         _mm_storeu_si128(
@@ -664,7 +675,8 @@ int MedianSpreadShare(const int* paper, const int* level, const int* dark, int g
         _mm_store_si128(reinterpret_cast<__m128i*>(at), p);
         const __m128i r = _mm_set_epi32(reciprocal[at[3]], reciprocal[at[2]], reciprocal[at[1]],
                                         reciprocal[at[0]]);
-        const __m128i four = Min32(_mm_srli_epi32(MultiplyLow(spread, r), 16), lastBin);
+        // Spreads within 0 .. 1020, reciprocals below 2^21.
+        const __m128i four = Min32(ProductOver65536(spread, r), lastBin);
         const __m128i words = _mm_packs_epi32(four, four);
         const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
         std::memcpy(shares + i, &bytes, 4);
@@ -888,6 +900,20 @@ int FirstAbove(const int* in, int from, int n, int bound) {
     }
 #endif
     while (x < n && in[x] <= bound) ++x;
+    return x;
+}
+
+int FirstAtMost(const int* in, int from, int n, int bound) {
+    int x = from;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi32(bound);
+    for (; x + 8 <= n; x += 8) {
+        const __m128i above = _mm_packs_epi32(_mm_cmpgt_epi32(Load4(in + x), limit),
+                                              _mm_cmpgt_epi32(Load4(in + x + 4), limit));
+        if (_mm_movemask_epi8(above) != 0xFFFF) break;
+    }
+#endif
+    while (x < n && in[x] > bound) ++x;
     return x;
 }
 

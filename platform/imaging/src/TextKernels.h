@@ -91,8 +91,9 @@ void CountRowsAtMost(const int* level, int n, int bound, std::uint8_t* rows);
 /// are plain paper: this passes them by eight at a time.
 int FirstNonZero(const std::uint8_t* in, int from, int n);
 
-/// The first x in [from, n) with `in[x]` above `bound`; n when there is none.
+/// The first x in [from, n) with `in[x]` above `bound` (at most `bound`); n when there is none.
 int FirstAbove(const int* in, int from, int n, int bound);
+int FirstAtMost(const int* in, int from, int n, int bound);
 
 /// Whether `length` ints on end of `in` lie at most at `bound`; `length` >= 1.
 bool HasRunAtMost(const int* in, int n, int bound, int length);

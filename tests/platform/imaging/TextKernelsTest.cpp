@@ -247,6 +247,11 @@ TEST(TextKernels, RowReductionsAreThoseOfTheirPlainLoops) {
                 std::find_if(in.begin() + from, in.end(), [](int v) { return v > bound; }) -
                 in.begin());
             ASSERT_EQ(kernels::FirstAbove(in.data(), from, n, bound), first) << n << " " << from;
+            const int firstAtMost = static_cast<int>(
+                std::find_if(in.begin() + from, in.end(), [](int v) { return v <= bound; }) -
+                in.begin());
+            ASSERT_EQ(kernels::FirstAtMost(in.data(), from, n, bound), firstAtMost)
+                << n << " " << from;
             std::vector<std::uint8_t> marks(n);
             for (int x = 0; x < n; ++x) marks[x] = in[x] > bound && Next(4) == 0;
             const int marked = static_cast<int>(
