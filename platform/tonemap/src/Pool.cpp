@@ -117,11 +117,11 @@ void Pool::Share(const std::function<void()>& work, int helpers,
             batch.wanted = helpers;
             Link(batch);
             wake = std::clamp(spare, 0, helpers);
-            // One call wakes them all: where each wake-up is a request to the system, waking
-            // them one by one holds up this thread's own share.
-            if (wake > 0) m_wake.notify_all();
             m_threads += helpers - wake;
         }
+        // One call wakes them all, once the lock is free for them to take: where each wake-up
+        // is a request to the system, waking them one by one holds up this thread's own share.
+        if (wake > 0) m_wake.notify_all();
         if (helpers > wake) StartThreads(helpers - wake);
     }
     work();
