@@ -170,9 +170,8 @@ void GroupsScalar(const std::uint8_t* grey, int n, int* smooth, int* level, int*
 
 #if defined(__SSE2__)
 
-/// Words of four groups of four, pixel by pixel, to one word per group in the low half:
-/// `combine` over the four pixels of each group.
-/// Words of four groups of four, pixel by pixel, turned once for several `Over`s.
+/// Words of four groups of four, pixel by pixel, turned once for several `Over`s: each gives one
+/// word per group in the low half, `combine` over the four pixels of the group.
 struct GroupWords {
     GroupWords(__m128i a, __m128i b) {
         const __m128i t0 = _mm_unpacklo_epi16(a, b), t1 = _mm_unpackhi_epi16(a, b);
@@ -187,11 +186,6 @@ struct GroupWords {
     }
     __m128i u0, u1;
 };
-
-template <typename Combine>
-__m128i OverGroups(__m128i a, __m128i b, Combine combine) {
-    return GroupWords(a, b).Over(combine);
-}
 
 #endif
 
@@ -1040,11 +1034,11 @@ void SmoothAndGroups(const std::uint8_t* grey, int n, int* smooth, int* level, i
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dark + group),
                          _mm_unpacklo_epi16(darkest, zero));
         if (lowest != nullptr) {
-            const __m128i own =
-                OverGroups(_mm_unpacklo_epi8(here, zero), _mm_unpackhi_epi8(here, zero),
-                           [](__m128i u, __m128i v) { return _mm_min_epi16(u, v); });
+            // The darkest of each four bytes, in the low byte of their lane.
+            const __m128i pairs = _mm_min_epu8(here, _mm_srli_epi16(here, 8));
+            const __m128i fours = _mm_min_epu8(pairs, _mm_srli_epi32(pairs, 16));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(lowest + group),
-                             _mm_unpacklo_epi16(own, zero));
+                             _mm_and_si128(fours, _mm_set1_epi32(0xFF)));
         }
     }
 #endif
