@@ -87,6 +87,8 @@ void LineSpacing::Add(int ink) {
         kernels::SubtractLaggedProducts(m_products.data(), oldest, old, kLongest);
         m_sum -= old;
         m_squares -= old * old;
+        m_overGap -= old > kGapInk;
+        m_asLines -= old >= kLeastLineInk;
         --m_count;
     }
     m_newest = (m_newest + 1) % kRows;
@@ -97,6 +99,8 @@ void LineSpacing::Add(int ink) {
     kernels::AddLaggedProducts(m_products.data(), newest, value, lags);
     m_sum += value;
     m_squares += value * value;
+    m_overGap += value > kGapInk;
+    m_asLines += value >= kLeastLineInk;
 }
 
 int LineSpacing::Spacing() const {
@@ -194,11 +198,6 @@ int LineSpacing::RiseHeight() const {
     return rise >= kLeastRise && top - rise >= kSettledCore ? rise : 0;
 }
 
-bool LineSpacing::FaintOnly() const {
-    if (m_count == 0) return false;
-    const std::int64_t* const newest = &m_ink[m_newest + kRows];
-    const std::int64_t most = *std::max_element(newest - (m_count - 1), newest + 1);
-    return most > kGapInk && most < kLeastLineInk;
-}
+bool LineSpacing::FaintOnly() const { return m_overGap > 0 && m_asLines == 0; }
 
 }  // namespace qx::imaging

@@ -48,6 +48,9 @@ private:
     // products of the rows that far apart (both in the window).
     std::int64_t m_sum = 0, m_squares = 0;
     std::vector<std::int64_t> m_products;
+    // How many of those rows hold more ink than a row between lines, and how many as much as a
+    // line whose height counts.
+    int m_overGap = 0, m_asLines = 0;
 };
 
 /// How many of `groups` groups of pixels hold ink, for the spacing of lines: those whose darkest
