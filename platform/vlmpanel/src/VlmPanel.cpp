@@ -1,6 +1,7 @@
 // A stand-in of the maker's panel library: a plain small window with Start and Stop, the values
 // the driver sends, a status line and the prescan picture. Its prescan runs the driver's phases
-// on a thread of its own. Tests script it through the entries of PanelScript.h.
+// on a thread of its own. Tests script it through the entries of PanelScript.h. Its settings
+// profiles are in Profiles.cpp.
 
 #include "vlmpanel/vlmpanel.h"
 

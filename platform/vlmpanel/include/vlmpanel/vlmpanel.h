@@ -161,4 +161,14 @@ int WINAPI GetVersionA(char* buffer, int size);
 int WINAPI GetWindowType(HWND window);
 HWND WINAPI GetWindowHandle(int panel, int kind);
 int WINAPI SetScrollMode(HWND window, int mode);
+
+/// The settings profiles: the keys of setscan.ini in the Windows folder, answered exactly as the
+/// system's private-profile functions answer the same arguments. A write is seen at the next read;
+/// so is an edit of the file by anyone else.
+int WINAPI GetPixProfileInt(const char* section, const char* key, int def);
+/// The characters copied into `buffer`, which is always terminated within `size`.
+int WINAPI GetPixProfileString(const char* section, const char* key, const char* def, char* buffer,
+                               int size);
+/// Non-zero on success; a null `value` removes the key, a null `key` the section.
+int WINAPI WritePixProfileString(const char* section, const char* key, const char* value);
 }  // extern "C"
