@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -234,6 +237,32 @@ TEST_F(Profiles, AYoungFileIsReadAgainEvenWhenItsStampIsUnchanged) {
         EXPECT_EQ(library.getInt("QX410", "TextEnhancedMode", 1), 4)
             << "last written " << age / kSecond << " s before";
     }
+}
+
+TEST_F(Profiles, ThreadsReadWhileOneWrites) {
+    WriteWhole(kFile, "[QX410]\r\nTextEnhancedMode=1\r\nName=one\r\n", Now() - 30 * kSecond);
+    std::atomic<bool> writing{true};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (writing) {
+                const int mode = library.getInt("QX410", "TextEnhancedMode", 0);
+                char name[8] = {};
+                library.getString("QX410", "Name", "", name, sizeof name);
+                if ((mode != 1 && mode != 2) ||
+                    (std::strcmp(name, "one") && std::strcmp(name, "two")))
+                    ++wrong;
+            }
+        });
+    for (int i = 0; i < 40; ++i) {
+        library.write("QX410", "TextEnhancedMode", i % 2 ? "1" : "2");
+        library.write("QX410", "Name", i % 2 ? "one" : "two");
+    }
+    writing = false;
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(library.getInt("QX410", "TextEnhancedMode", 0), 1);  // the last write
 }
 
 }  // namespace
