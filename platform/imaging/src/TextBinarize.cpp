@@ -180,6 +180,21 @@ constexpr int kNotesReach = 64;  // pixels at 300 dpi
 // A run longer than the closing is a rule when it is this much darker than the row's lightest
 // paper and steep at both ends.
 constexpr int kRuleShare = 225;  // 22 %
+// A wide stroke of a pale colour that runs along the rows for a while (the bottom of a stamp's
+// ring) is longer there than the closing, which takes it for paper, and too soft at its ends for
+// a rule: the rows cross it at a slant. A round blotch is as long, and as steep where the rows
+// cross it square on. Their shapes tell them apart: where a stroke bends round, it went on
+// beyond the ends of such a stretch in the rows above, and it is no thicker than the closing is
+// wide, while a blotch grows from its top, and print is narrower than half the closing. A
+// stretch of groups `kWideStrokeShare` below the row's lightest paper, as the closing leaves it,
+// that the closing took for paper, is such a stroke when each end rises from a tenth to nine
+// tenths of its depth within `kWideStrokeRamp` edge reaches, beside each end (within the
+// closing) groups lay in a dark stretch wider than print in one of the rows above (as far up as
+// the closing is wide), and each of its own groups was out of any such stretch in one of them.
+// Its pixels are black from half way between that paper and its own level. A stroke on paper
+// shaded that far below the row's lightest is left to the rules above.
+constexpr int kWideStrokeShare = 225;  // 22 %
+constexpr int kWideStrokeRamp = 4;
 // On grainy paper the weak and strong shares rise to these many times the noise of the row's
 // paper (the median spread within a group, a share of the paper) ...
 constexpr int kWeakNoise = 4;
@@ -398,6 +413,11 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_scratch.assign((n + 7) / 8, 0);
     m_lastDark.assign(n, std::numeric_limits<std::int64_t>::min() / 2);
     m_ruleRows.assign(groups, 0);
+    m_strokeSlots = std::max(4, (m_findScale ? kLargestScale : dpi) / 8);
+    m_strokeLevels.assign(static_cast<std::size_t>(m_strokeSlots) * groups, 0);
+    m_strokeBounds.assign(m_strokeSlots, 0);
+    m_strokeScratch.assign(2 * groups, 0);
+    m_strokeOldAt.assign(groups, std::numeric_limits<std::int64_t>::min() / 2);
     m_quietMedians.assign(kQuietRows, std::numeric_limits<int>::max());
     m_trailDarkness.assign(kTrailRows, std::vector<int>(n, 0));
     m_trailWorked.assign(static_cast<std::size_t>(kTrailRows) * groups, 0);
@@ -1156,6 +1176,197 @@ void TextBinarizer::DecideLong(std::uint8_t* bits) {
     }
 }
 
+void TextBinarizer::MarkWideStrokeRow() {
+    // What of the row is dark against the row's lightest paper, as the closing leaves it; kept
+    // for the rows below, which look back on it only where they find a stretch to judge.
+    const int groups = static_cast<int>(m_groupLevel.size());
+    int low = 0, high = 0;
+    kernels::RangeOf(m_groupPaper.data(), groups, &low, &high);
+    m_strokeHigh = high;
+    m_strokeBound =
+        static_cast<int>(static_cast<std::int64_t>(high) * (kShare - kWideStrokeShare) / kShare);
+    m_strokeTaken = low <= m_strokeBound;
+}
+
+void TextBinarizer::KeepWideStrokeRow() {
+    const int groups = static_cast<int>(m_groupLevel.size());
+    m_strokeNewest = (m_strokeNewest + 1) % m_strokeSlots;
+    std::memcpy(&m_strokeLevels[static_cast<std::size_t>(m_strokeNewest) * groups],
+                m_groupLevel.data(), groups * sizeof(int));
+    m_strokeBounds[m_strokeNewest] = m_strokeBound;
+    m_strokeSeen = std::min(m_strokeSlots, m_strokeSeen + 1);
+}
+
+void TextBinarizer::WideInRowAbove(int r, int from, int to, std::uint8_t* wide) const {
+    // `wide[i - from]` for the groups of [from, to): whether group i lay in a stretch of at least
+    // the width that print never has of dark groups, `r` rows above this one.
+    const int groups = static_cast<int>(m_groupLevel.size());
+    const int slot = (m_strokeNewest + m_strokeSlots - r) % m_strokeSlots;
+    const int* const level = &m_strokeLevels[static_cast<std::size_t>(slot) * groups];
+    const int bound = m_strokeBounds[slot];
+    auto dark = [&](int k) { return level[k] <= bound; };
+    const int width = 2 * std::max(1, m_closing / (2 * kPool)) + 1;
+    std::fill(wide, wide + (to - from), 0);
+    int i = std::max(0, from - width);
+    const int end = std::min(groups, to + width);
+    while (i < end) {
+        if (!dark(i)) {
+            ++i;
+            continue;
+        }
+        const int first = i;
+        while (i < groups && dark(i)) ++i;
+        if (i - first < width) continue;
+        for (int k = std::max(first, from); k < std::min(i, to); ++k) wide[k - from] = 1;
+    }
+}
+
+bool TextBinarizer::WideAt(int r, int group) const {
+    // Whether `group` lay in such a stretch `r` rows above this one.
+    const int groups = static_cast<int>(m_groupLevel.size());
+    const int slot = (m_strokeNewest + m_strokeSlots - r) % m_strokeSlots;
+    const int* const level = &m_strokeLevels[static_cast<std::size_t>(slot) * groups];
+    const int bound = m_strokeBounds[slot];
+    const int width = 2 * std::max(1, m_closing / (2 * kPool)) + 1;
+    if (level[group] > bound) return false;
+    int first = group, last = group + 1;
+    while (first > 0 && last - first < width && level[first - 1] <= bound) --first;
+    while (last < groups && last - first < width && level[last] <= bound) ++last;
+    return last - first >= width;
+}
+
+bool TextBinarizer::WideBeside(int from, int to) {
+    // Some group of [from, to) lay in a wide dark stretch in one of the rows above.
+    const int groups = static_cast<int>(m_groupLevel.size());
+    from = std::max(0, from);
+    to = std::min(groups, to);
+    if (from >= to) return false;
+    const int rows = std::min(m_closing, m_strokeSeen);
+    std::uint8_t* const wide = m_strokeScratch.data();
+    for (int r = 0; r < rows; ++r) {
+        WideInRowAbove(r, from, to, wide);
+        if (std::find(wide, wide + (to - from), 1) != wide + (to - from)) return true;
+    }
+    return false;
+}
+
+bool TextBinarizer::WideStrokeOld(int group) {
+    // All of the rows above, as far up as the closing is wide, had `group` in a wide dark
+    // stretch (or were not seen). A group found so in the row above, in a stretch again in this
+    // one, is so again: the answer is kept for the row below.
+    const std::int64_t row = m_row;
+    bool old = m_strokeOldAt[group] == row - 1 && m_strokeOldReach == m_closing;
+    if (!old) {
+        int r = 0;
+        while (r < std::min(m_closing, m_strokeSeen) && WideAt(r, group)) ++r;
+        old = r == std::min(m_closing, m_strokeSeen);
+    }
+    if (old) m_strokeOldAt[group] = row;
+    return old;
+}
+
+bool TextBinarizer::WideStrokeYoung(int first, int last) {
+    // Every group of the stretch was out of any wide dark stretch in one of the rows above, as
+    // far up as the closing is wide; where fewer rows were seen, it may be older.
+    if (m_strokeSeen < m_closing) return false;
+    const int length = last - first;
+    std::uint8_t* const wide = m_strokeScratch.data();
+    std::uint8_t* const young = wide + length;
+    std::fill(young, young + length, 0);
+    int left = length;
+    for (int r = 0; r < m_closing && left > 0; ++r) {
+        WideInRowAbove(r, first, last, wide);
+        for (int k = 0; k < length; ++k)
+            if (!wide[k] && !young[k]) {
+                young[k] = 1;
+                --left;
+            }
+    }
+    for (int k = 0; k < length; ++k)
+        if (!young[k]) m_strokeOldAt[first + k] = m_row;
+    return left == 0;
+}
+
+int TextBinarizer::WideStrokeEnd(int from, int step, int group) const {
+    // The last pixel on from `from` that lies half way or more from the paper to the stroke.
+    const int n = m_width, half = (m_strokeHigh + m_groupPaper[group]) / 2;
+    int x = from;
+    while (x + step >= 0 && x + step < n && m_smooth[x + step] <= half) x += step;
+    return x;
+}
+
+int TextBinarizer::WideStrokeLevel(int first, int last) const {
+    // The level of the stretch [first, last) without the print on it: the lowest that a closing
+    // as wide as print never is leaves of it. The closing of the paper estimate, far wider,
+    // would shave the bottom of a soft, round dip and make its sides look steep.
+    const int groups = static_cast<int>(m_groupLevel.size());
+    const int wide = std::max(1, m_closing / (2 * kPool));
+    int level = std::numeric_limits<int>::max();
+    for (int i = first; i < last; ++i) {
+        const int* const from = &m_groupLevel[std::max(0, i - wide)];
+        const int* const to = &m_groupLevel[std::min(groups, i + wide + 1)];
+        level = std::min(level, *std::max_element(from, to));
+    }
+    return level;
+}
+
+bool TextBinarizer::SteepStrokeEnd(int end, int step, int level) const {
+    // From a tenth to nine tenths of the stroke's depth below its paper (down to `level`, what
+    // the closing leaves of it), walking out of the stroke and into it, within
+    // `kWideStrokeRamp` edge reaches; an end at the row's end has no edge.
+    const int n = m_width, paper = m_strokeHigh, depth = paper - level;
+    const int ramp = kWideStrokeRamp * m_edgeReach;
+    int out = end, in = end;
+    while (out >= 0 && out < n && (paper - m_smooth[out]) * 10 > depth) {
+        out -= step;
+        if (std::abs(end - out) > ramp) return false;
+    }
+    if (out < 0 || out >= n) return false;
+    while (in >= 0 && in < n && (paper - m_smooth[in]) * 10 < depth * 9) {
+        in += step;
+        if (std::abs(in - out) > ramp) return false;
+    }
+    return true;
+}
+
+void TextBinarizer::DecideWideStrokes(std::uint8_t* bits) {
+    if (m_strokeTaken) {
+        const int n = m_width, groups = static_cast<int>(m_groupLevel.size());
+        const int reach = std::max(1, m_closing / kPool);
+        const int bound = m_strokeBound;
+        int i = 0;
+        while (i < groups) {
+            if (m_groupPaper[i] > bound || m_groupLevel[i] > bound) {
+                ++i;
+                continue;
+            }
+            // The stretch of dark groups around what the closing took for paper.
+            int first = i;
+            while (first > 0 && m_groupLevel[first - 1] <= bound) --first;
+            while (i < groups && m_groupLevel[i] <= bound) ++i;
+            const int last = i;  // [first, last)
+            // A stretch that reaches the row's end has no edge there; inside a blotch or a
+            // picture the groups are old, and a few of them tell it.
+            if (first == 0 || last == groups || WideStrokeOld(first) ||
+                WideStrokeOld((first + last) / 2) || WideStrokeOld(last - 1))
+                continue;
+            const int x0 = first * kPool, x1 = std::min(n, last * kPool);
+            const int start = WideStrokeEnd(x0, -1, first);
+            const int end = WideStrokeEnd(x1 - 1, 1, last - 1);
+            const int level = WideStrokeLevel(first, last);
+            if (!SteepStrokeEnd(start, 1, level) || !SteepStrokeEnd(end, -1, level)) continue;
+            if (!WideBeside(first - reach, first) || !WideBeside(last, last + reach)) continue;
+            if (!WideStrokeYoung(first, last)) continue;
+            for (int x = start; x <= end; ++x) {
+                const int group = std::clamp(x / kPool, first, last - 1);
+                if (2 * m_smooth[x] <= m_strokeHigh + m_groupPaper[group])
+                    bits[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+            }
+        }
+    }
+    m_strokeOldReach = m_closing;
+}
+
 void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     if (m_width <= 0) return;
     std::memset(bits, 0, (m_width + 7) / 8);
@@ -1166,6 +1377,9 @@ void TextBinarizer::Row(const std::uint8_t* grey, std::uint8_t* bits) {
     FollowTrail(grey, bits);
     KeepRowAbove();
     DecideLong(bits);
+    MarkWideStrokeRow();
+    DecideWideStrokes(bits);
+    KeepWideStrokeRow();
     DecideReverse(grey, bits);
     Remember();
 }
@@ -1182,6 +1396,8 @@ void TextBinarizer::Prime(const std::uint8_t* grey, int later) {
     if (m_findScale) FollowScale();
     const bool judged = m_trailRule && later == 0;
     EstimatePaper(grey, judged);
+    MarkWideStrokeRow();
+    KeepWideStrokeRow();
     // The faint rims of the first row go on from the runs of ink of the row just above it, and
     // the row above carries its faint strokes on: that one row is judged.
     if (m_trailRule) {

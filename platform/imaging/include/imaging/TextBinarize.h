@@ -23,6 +23,9 @@
 // a horizontal stroke from a faint stroke. Show-through above the first line of a page, out of
 // reach of the ink above, is told from faint print only where the scale is found: by the dark print
 // of the rows seen for it.
+// A stroke of a pale colour that runs along the rows for longer than the closing (the bottom of a
+// stamp's ring) looks like paper to it; it is told from a round blotch by the rows above, where it
+// went on beyond both its ends.
 //
 // Where the page's resolution is not given, the reaches that follow the size of the print (the
 // closing, the edge reach, how many rows an upright line must go on for) come from the spacing
@@ -97,6 +100,17 @@ private:
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
     void DecideLong(std::uint8_t* bits);
+    void MarkWideStrokeRow();
+    void KeepWideStrokeRow();
+    void DecideWideStrokes(std::uint8_t* bits);
+    void WideInRowAbove(int r, int from, int to, std::uint8_t* wide) const;
+    bool WideAt(int r, int group) const;
+    bool WideBeside(int from, int to);
+    bool WideStrokeOld(int group);
+    bool WideStrokeYoung(int first, int last);
+    int WideStrokeEnd(int from, int step, int group) const;
+    int WideStrokeLevel(int first, int last) const;
+    bool SteepStrokeEnd(int end, int step, int level) const;
     void DecideReverse(const std::uint8_t* grey, std::uint8_t* bits);
     void HalfShares();
     bool HeldFromAbove(int start, int end) const;
@@ -203,6 +217,18 @@ private:
     // How many rows on end each pixel has been as dark as a rule.
     int m_ruleThickness = 0;
     std::vector<std::uint8_t> m_ruleRows;
+    // Wide strokes along the row (DecideWideStrokes): the row's lightest paper as the closing
+    // leaves it and the level `kWideStrokeShare` below it, whether the closing left a group that
+    // dark; the levels of the groups and that bound of each of the last `m_strokeSlots` rows, the
+    // newest at `m_strokeNewest`, `m_strokeSeen` of them holding rows; scratch of two rows.
+    int m_strokeHigh = 0, m_strokeBound = 0;
+    bool m_strokeTaken = false;
+    int m_strokeSlots = 4, m_strokeNewest = 0, m_strokeSeen = 0;
+    std::vector<int> m_strokeLevels, m_strokeBounds;
+    std::vector<std::uint8_t> m_strokeScratch;
+    // The row in which each group was last found old in a stretch, and the closing then.
+    std::vector<std::int64_t> m_strokeOldAt;
+    int m_strokeOldReach = 0;
     // At the smaller scale, for faint strokes that go on from row to row (OnTrail): the darkness
     // of each of the last rows, which of its groups were worked out (the darkness of the others
     // is older) and how dark a pixel of it must be to carry a stroke on; the newest at
