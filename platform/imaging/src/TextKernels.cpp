@@ -561,6 +561,13 @@ int Lane(__m128i v, int lane) {
     return at[lane];
 }
 
+/// Two bits for each of the eight values from `in` that lie above `limit`: 0 when none does,
+/// 0xFFFF when all do.
+int AboveMaskOfEight(const int* in, __m128i limit) {
+    return _mm_movemask_epi8(
+        _mm_packs_epi32(_mm_cmpgt_epi32(Load4(in), limit), _mm_cmpgt_epi32(Load4(in + 4), limit)));
+}
+
 }  // namespace
 
 #endif
@@ -887,11 +894,7 @@ int FirstAbove(const int* in, int from, int n, int bound) {
     int x = from;
 #if defined(__SSE2__)
     const __m128i limit = _mm_set1_epi32(bound);
-    for (; x + 8 <= n; x += 8) {
-        const __m128i above = _mm_packs_epi32(_mm_cmpgt_epi32(Load4(in + x), limit),
-                                              _mm_cmpgt_epi32(Load4(in + x + 4), limit));
-        if (_mm_movemask_epi8(above) != 0) break;
-    }
+    while (x + 8 <= n && AboveMaskOfEight(in + x, limit) == 0) x += 8;
 #endif
     while (x < n && in[x] <= bound) ++x;
     return x;
@@ -901,11 +904,7 @@ int FirstAtMost(const int* in, int from, int n, int bound) {
     int x = from;
 #if defined(__SSE2__)
     const __m128i limit = _mm_set1_epi32(bound);
-    for (; x + 8 <= n; x += 8) {
-        const __m128i above = _mm_packs_epi32(_mm_cmpgt_epi32(Load4(in + x), limit),
-                                              _mm_cmpgt_epi32(Load4(in + x + 4), limit));
-        if (_mm_movemask_epi8(above) != 0xFFFF) break;
-    }
+    while (x + 8 <= n && AboveMaskOfEight(in + x, limit) == 0xFFFF) x += 8;
 #endif
     while (x < n && in[x] > bound) ++x;
     return x;

@@ -34,6 +34,11 @@ std::string ProgramFolder() {
     return folder.substr(0, folder.rfind('\\'));
 }
 
+/// The report of a library that is not found at `path`.
+std::string Failure(const std::string& path) {
+    return "Failed to load \"" + path + "\". Error 126";
+}
+
 // A clean shared-files key and a recording callback for each test.
 class Locator : public ::testing::Test {
 protected:
@@ -70,20 +75,21 @@ protected:
         if (!common.empty()) paths.push_back(common + "\\Velmo Electronics\\vlmtest.dll");
         return paths;
     }
-};
 
-std::string Failure(const std::string& path) {
-    return "Failed to load \"" + path + "\". Error 126";
-}
+    /// What a search that finds the library only by its bare name reports: each folder missed.
+    std::vector<std::string> EveryFolderMissed() {
+        std::vector<std::string> reports;
+        for (const auto& path : FolderCandidates()) reports.push_back(Failure(path));
+        return reports;
+    }
+};
 
 }  // namespace
 
 TEST_F(Locator, FindsTheBareNameLastAndReportsEachMissInOrder) {
     HMODULE module = LoadSharedLibrary(kLibrary, nullptr, 0);
     ASSERT_NE(module, nullptr);
-    std::vector<std::string> expected;
-    for (const auto& path : FolderCandidates()) expected.push_back(Failure(path));
-    EXPECT_EQ(Reports(), expected);
+    EXPECT_EQ(Reports(), EveryFolderMissed());
     ::FreeLibrary(module);
 
     // The first search created the key, empty; the next one finds it so.
@@ -275,8 +281,7 @@ private:
 TEST_F(Locator, HoldersOnAThreadThatKeepsALibraryTakeItWithoutSearching) {
     HMODULE kept = LoadSharedLibrary(kLibrary, nullptr, 0);
     ASSERT_NE(kept, nullptr);
-    std::vector<std::string> searched;
-    for (const auto& path : FolderCandidates()) searched.push_back(Failure(path));
+    const std::vector<std::string> searched = EveryFolderMissed();
     ASSERT_EQ(Reports(), searched);
     OneHeld held("VLMTEST.DLL", kept);
     {
