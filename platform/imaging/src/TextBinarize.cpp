@@ -193,8 +193,14 @@ constexpr int kRuleShare = 225;  // 22 %
 // the closing is wide), and each of its own groups was out of any such stretch in one of them.
 // Its pixels are black from half way between that paper and its own level. A stroke on paper
 // shaded that far below the row's lightest is left to the rules above.
+// Where such a stroke begins (the top of a stamp's ring) nothing lay beyond its ends above it, and
+// it grows from its top as a blotch does; but the top edge of a stroke is as steep as that of
+// print, a blotch's edge is soft. So the stretch is a stroke also when at least
+// `kSteepTopShare` of its groups whose top edge lies in the rows kept came down from a tenth to
+// nine tenths of its depth within fewer rows than an edge reach.
 constexpr int kWideStrokeShare = 225;  // 22 %
 constexpr int kWideStrokeRamp = 4;
+constexpr int kSteepTopShare = 768;  // 75 %
 // On grainy paper the weak and strong shares rise to these many times the noise of the row's
 // paper (the median spread within a group, a share of the paper) ...
 constexpr int kWeakNoise = 4;
@@ -1329,6 +1335,32 @@ bool TextBinarizer::SteepStrokeEnd(int end, int step, int level) const {
     return true;
 }
 
+bool TextBinarizer::SteepTop(int first, int last, int level) const {
+    // Up each group of the stretch [first, last) through the rows kept, to the first row less
+    // than nine tenths of the stroke's depth dark and on to the first within a tenth of its
+    // paper; a group dark in every row kept has no top edge there and does not count.
+    const int groups = static_cast<int>(m_groupLevel.size());
+    const int paper = m_strokeHigh, depth = paper - level;
+    if (depth <= 0) return false;
+    int steep = 0, soft = 0;
+    for (int i = first; i < last; ++i) {
+        auto dark = [&](int r) {
+            const int slot = (m_strokeNewest + m_strokeSlots - r) % m_strokeSlots;
+            return paper - m_strokeLevels[static_cast<std::size_t>(slot) * groups + i];
+        };
+        int r = 0;
+        while (r < m_strokeSeen && dark(r) * 10 >= depth * 9) ++r;
+        const int inside = r;
+        while (r < m_strokeSeen && dark(r) * 10 > depth) ++r;
+        if (r == m_strokeSeen) continue;
+        if (r - inside < m_edgeReach)
+            ++steep;
+        else
+            ++soft;
+    }
+    return steep > 0 && steep * kShare >= kSteepTopShare * (steep + soft);
+}
+
 void TextBinarizer::DecideWideStrokes(std::uint8_t* bits) {
     if (m_strokeTaken) {
         const int n = m_width, groups = static_cast<int>(m_groupLevel.size());
@@ -1355,7 +1387,9 @@ void TextBinarizer::DecideWideStrokes(std::uint8_t* bits) {
             const int end = WideStrokeEnd(x1 - 1, 1, last - 1);
             const int level = WideStrokeLevel(first, last);
             if (!SteepStrokeEnd(start, 1, level) || !SteepStrokeEnd(end, -1, level)) continue;
-            if (!WideBeside(first - reach, first) || !WideBeside(last, last + reach)) continue;
+            if (!SteepTop(first, last, level) &&
+                (!WideBeside(first - reach, first) || !WideBeside(last, last + reach)))
+                continue;
             if (!WideStrokeYoung(first, last)) continue;
             for (int x = start; x <= end; ++x) {
                 const int group = std::clamp(x / kPool, first, last - 1);

@@ -133,7 +133,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                      {"grey paper", 96.2, 0},
                      {"coloured paper", 96.4, 0},
                      {"small print and headings", 94.3, 0},
-                     {"a stamp over text", 96.4, 0},
+                     {"a stamp over text", 96.5, 0},
                      {"a photo beside text", 96.7, 0},
                      {"pencil notes", 95.3, 0},
                  },
@@ -153,7 +153,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"grey paper", 92.6, 0},
                      {"coloured paper", 93.4, 0},
                      {"small print and headings", 89.1, 0},
-                     {"a stamp over text", 93.6, 0},
+                     {"a stamp over text", 93.9, 0},
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 92.5, 0},
                  },
@@ -463,6 +463,54 @@ TEST(TextQuality, TheBottomOfAPaleRingStaysWholeWhileADarkBlotchStaysPaper) {
                 }
             }
         EXPECT_GE(100.0 * ringBlack / ring, 95) << "the ring's bottom" << at;
+        EXPECT_LE(100.0 * blotBlack / blot, 3) << "the blotch" << at;
+    }
+}
+
+TEST(TextQuality, TheTopOfAPaleRingStaysWholeWhileASoftBlotchStaysPaper) {
+    // The same ring over lines of print: along its top too it runs with the rows for longer than
+    // the closing, but nothing lay beyond its ends in the rows above, and it grows downward as
+    // a blotch does. Beside it a round blotch, darker, whose edge is as soft as a stain's.
+    Drawn d(1700, 760, 250), print(1700, 760, 0);
+    for (int line = 0; line < 11; ++line)
+        for (int letter = 0; letter < 85; ++letter) {
+            const int lx = 60 + letter * 19, ly = 40 + line * 62;
+            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
+            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
+            print.Fill(lx - 2, ly - 2, lx + 14, ly + 32, 1);  // the letter and its blurred rim
+        }
+    const double cx = 500, cy = 420, radius = 210, half = 7.5;
+    const double bx = 1300, by = 400, blotch = 90, soft = 6;
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            std::uint8_t& g = d.grey[static_cast<std::size_t>(y) * d.width + x];
+            const double ring =
+                std::clamp(half + 0.5 - std::abs(std::hypot(x - cx, y - cy) - radius), 0.0, 1.0);
+            const double blot =
+                std::clamp((blotch - std::hypot(x - bx, y - by)) / soft + 0.5, 0.0, 1.0);
+            g = static_cast<std::uint8_t>(g * (1 - 0.45 * ring) * (1 - 0.55 * blot));
+        }
+    for (const TextOptions& options : {TextOptions{300, 0}, TextOptions{0, 0}}) {
+        const auto black = d.Binarised(options);
+        const char* const at = options.dpi ? " at 300 dpi" : " at the scale found";
+        // The ring's core above its inner edge, where it is one stretch of the row.
+        int ring = 0, ringBlack = 0, blot = 0, blotBlack = 0;
+        for (int y = 0; y < d.height; ++y)
+            for (int x = 0; x < d.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * d.width + x;
+                if (print.grey[i]) continue;
+                const bool b = black[i];
+                if (std::abs(std::hypot(x - cx, y - cy) - radius) <= half - 2 &&
+                    cy - y > radius - half) {
+                    ++ring;
+                    ringBlack += b;
+                }
+                if (std::hypot(x - bx, y - by) < blotch - soft) {
+                    ++blot;
+                    blotBlack += b;
+                }
+            }
+        EXPECT_GE(100.0 * ringBlack / ring, 90) << "the ring's top" << at;
         EXPECT_LE(100.0 * blotBlack / blot, 3) << "the blotch" << at;
     }
 }

@@ -25,7 +25,8 @@
 // of the rows seen for it.
 // A stroke of a pale colour that runs along the rows for longer than the closing (the bottom of a
 // stamp's ring) looks like paper to it; it is told from a round blotch by the rows above, where it
-// went on beyond both its ends.
+// went on beyond both its ends, or where it begins, by its top edge: as steep as that of print,
+// where a blotch's edge is soft.
 //
 // Where the page's resolution is not given, the reaches that follow the size of the print (the
 // closing, the edge reach, how many rows an upright line must go on for) come from the spacing
@@ -111,6 +112,7 @@ private:
     int WideStrokeEnd(int from, int step, int group) const;
     int WideStrokeLevel(int first, int last) const;
     bool SteepStrokeEnd(int end, int step, int level) const;
+    bool SteepTop(int first, int last, int level) const;
     void DecideReverse(const std::uint8_t* grey, std::uint8_t* bits);
     void HalfShares();
     bool HeldFromAbove(int start, int end) const;
