@@ -196,8 +196,8 @@ constexpr int kRuleShare = 225;  // 22 %
 // Where such a stroke begins (the top of a stamp's ring) nothing lay beyond its ends above it, and
 // it grows from its top as a blotch does; but the top edge of a stroke is as steep as that of
 // print, a blotch's edge is soft. So the stretch is a stroke also when at least
-// `kSteepTopShare` of its groups whose top edge lies in the rows kept came down from a tenth to
-// nine tenths of its depth within fewer rows than an edge reach.
+// `kSteepTopShare` of its groups came down from a tenth to nine tenths of its depth, in the rows
+// kept, within fewer rows than an edge reach.
 constexpr int kWideStrokeShare = 225;  // 22 %
 constexpr int kWideStrokeRamp = 4;
 constexpr int kSteepTopShare = 768;  // 75 %
@@ -1338,7 +1338,8 @@ bool TextBinarizer::SteepStrokeEnd(int end, int step, int level) const {
 bool TextBinarizer::SteepTop(int first, int last, int level) const {
     // Up each group of the stretch [first, last) through the rows kept, to the first row less
     // than nine tenths of the stroke's depth dark and on to the first within a tenth of its
-    // paper; a group dark in every row kept has no top edge there and does not count.
+    // paper. A group that stays dark in every row kept has no top edge there (the shadow of a
+    // fold beside the print that a row's stretch takes in): it counts as soft.
     const int groups = static_cast<int>(m_groupLevel.size());
     const int paper = m_strokeHigh, depth = paper - level;
     if (depth <= 0) return false;
@@ -1352,8 +1353,7 @@ bool TextBinarizer::SteepTop(int first, int last, int level) const {
         while (r < m_strokeSeen && dark(r) * 10 >= depth * 9) ++r;
         const int inside = r;
         while (r < m_strokeSeen && dark(r) * 10 > depth) ++r;
-        if (r == m_strokeSeen) continue;
-        if (r - inside < m_edgeReach)
+        if (r < m_strokeSeen && r - inside < m_edgeReach)
             ++steep;
         else
             ++soft;

@@ -515,6 +515,24 @@ TEST(TextQuality, TheTopOfAPaleRingStaysWholeWhileASoftBlotchStaysPaper) {
     }
 }
 
+TEST(TextQuality, AFoldsShadowBetweenTwoBarsOfAHeadingStaysPaper) {
+    // The shadow of a fold runs down the page between two bars of a heading, their tops steep:
+    // where a row crosses the bars it crosses the shadow too, as one stretch that the closing
+    // takes for paper, but the shadow has no top of its own and is no stroke.
+    Drawn d(900, 400, 250);
+    const int shadow0 = 436, shadow1 = 466, top = 200, bottom = 208;
+    d.Fill(shadow0, 0, shadow1, d.height, 180);
+    d.Fill(400, top, shadow0, bottom, 45);
+    d.Fill(shadow1, top, 502, bottom, 45);
+    for (const TextOptions& options : {TextOptions{300, 0}, TextOptions{0, 0}}) {
+        const auto black = d.Binarised(options);
+        const char* const at = options.dpi ? " at 300 dpi" : " at the scale found";
+        EXPECT_GE(BlackShare(d, black, 402, top + 1, shadow0 - 2, bottom - 1), 95) << "a bar" << at;
+        EXPECT_LE(BlackShare(d, black, shadow0 + 2, top, shadow1 - 2, bottom), 5)
+            << "the shadow" << at;
+    }
+}
+
 TEST(TextQuality, WhiteTitleOnADarkBandComesOutAsBlackPrint) {
     // A band right across the top of the page, as dark as a red one is grey, with a bold title
     // in white: the title reads as black print on white, and the band is not a black bar.
