@@ -196,8 +196,8 @@ constexpr int kRuleShare = 225;  // 22 %
 // Where such a stroke begins (the top of a stamp's ring) nothing lay beyond its ends above it, and
 // it grows from its top as a blotch does; but the top edge of a stroke is as steep as that of
 // print, a blotch's edge is soft. So the stretch is a stroke also when at least
-// `kSteepTopShare` of its groups came down from a tenth to nine tenths of its depth, in the rows
-// kept, within fewer rows than an edge reach.
+// `kSteepTopShare` of its groups came down from a tenth to nine tenths of its depth, within as
+// many rows above as the closing is wide, in fewer rows than an edge reach.
 constexpr int kWideStrokeShare = 225;  // 22 %
 constexpr int kWideStrokeRamp = 4;
 constexpr int kSteepTopShare = 768;  // 75 %
@@ -1336,29 +1336,32 @@ bool TextBinarizer::SteepStrokeEnd(int end, int step, int level) const {
 }
 
 bool TextBinarizer::SteepTop(int first, int last, int level) const {
-    // Up each group of the stretch [first, last) through the rows kept, to the first row less
-    // than nine tenths of the stroke's depth dark and on to the first within a tenth of its
-    // paper. A group that stays dark in every row kept has no top edge there (the shadow of a
-    // fold beside the print that a row's stretch takes in): it counts as soft.
+    // Up each group of the stretch [first, last) through the rows above, as far up as the
+    // closing is wide, to the first row less than nine tenths of the stroke's depth dark and on
+    // to the first within a tenth of its paper. A group that stays dark all the way up has no
+    // top edge there (the shadow of a fold beside the print that a row's stretch takes in): it
+    // counts as soft.
     const int groups = static_cast<int>(m_groupLevel.size());
     const int paper = m_strokeHigh, depth = paper - level;
     if (depth <= 0) return false;
-    int steep = 0, soft = 0;
+    const int rows = std::min(m_closing, m_strokeSeen);
+    const std::int64_t softAtMost =
+        static_cast<std::int64_t>(kShare - kSteepTopShare) * (last - first) / kShare;
+    int soft = 0;
     for (int i = first; i < last; ++i) {
         auto dark = [&](int r) {
             const int slot = (m_strokeNewest + m_strokeSlots - r) % m_strokeSlots;
             return paper - m_strokeLevels[static_cast<std::size_t>(slot) * groups + i];
         };
         int r = 0;
-        while (r < m_strokeSeen && dark(r) * 10 >= depth * 9) ++r;
+        while (r < rows && dark(r) * 10 >= depth * 9) ++r;
         const int inside = r;
-        while (r < m_strokeSeen && dark(r) * 10 > depth) ++r;
-        if (r < m_strokeSeen && r - inside < m_edgeReach)
-            ++steep;
-        else
-            ++soft;
+        while (r < rows && dark(r) * 10 > depth) ++r;
+        if (r == rows || r - inside >= m_edgeReach) {
+            if (++soft > softAtMost) return false;
+        }
     }
-    return steep > 0 && steep * kShare >= kSteepTopShare * (steep + soft);
+    return true;
 }
 
 void TextBinarizer::DecideWideStrokes(std::uint8_t* bits) {
@@ -1387,8 +1390,8 @@ void TextBinarizer::DecideWideStrokes(std::uint8_t* bits) {
             const int end = WideStrokeEnd(x1 - 1, 1, last - 1);
             const int level = WideStrokeLevel(first, last);
             if (!SteepStrokeEnd(start, 1, level) || !SteepStrokeEnd(end, -1, level)) continue;
-            if (!SteepTop(first, last, level) &&
-                (!WideBeside(first - reach, first) || !WideBeside(last, last + reach)))
+            if ((!WideBeside(first - reach, first) || !WideBeside(last, last + reach)) &&
+                !SteepTop(first, last, level))
                 continue;
             if (!WideStrokeYoung(first, last)) continue;
             for (int x = start; x <= end; ++x) {
