@@ -25,6 +25,11 @@ constexpr std::size_t kMinLetters = 4, kPieceLetters = 12;
 constexpr double kReachingShare = 0.05;
 // A letter reaches out of the line's core when it passes its edge by this share of the core.
 constexpr double kReach = 0.3;
+// The core of a line of print, the height of its small letters, is at least 1/32 inch (0.8 mm,
+// the small letters of 5-point type). Smaller blots chain into lines too: specks, the dots over
+// and under a script's letters, a picture's grain. They reach either way alike and would blur
+// the lean of the print, and the dots of stacked lines would pass for lines across them.
+constexpr double kSmallestCore = 1.0 / 32;  // inches
 
 /// The bounding box of one connected blot of ink, pixels x0 <= x < x1.
 struct Blot {
@@ -146,7 +151,7 @@ bool ReadPiece(const std::vector<Span>& spans, std::span<const std::size_t> piec
     const int coreStart = median(starts, starts.size() / 2);
     const int coreEnd = median(ends, (ends.size() - 1) / 2);
     const int core = coreEnd - coreStart;
-    if (core < std::max(3, dpi / 100)) return false;
+    if (core < std::max(3.0, kSmallestCore * dpi)) return false;
     const int margin = static_cast<int>(kReach * core);
     for (std::size_t i : piece) {
         const Span& s = spans[i];

@@ -1,6 +1,8 @@
 // The text-direction finder over the direction pages, each fed four ways at 200 and 300 dpi,
-// through the entry the driver calls: a page of Latin text always comes out upright; any other
-// page comes out upright or, where the finder is unsure, as fed; an upright page is never turned.
+// through the entry the driver calls: a page whose letters reach above their lines more than
+// below (Latin text, also under a photo, and the joined right-to-left script) always comes out
+// upright; any other page comes out upright or, where the finder is unsure, as fed; an upright
+// page is never turned.
 #include <gtest/gtest.h>
 
 #include <optional>

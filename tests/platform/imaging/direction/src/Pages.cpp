@@ -260,8 +260,8 @@ const Kind kKinds[] = {
      210 / 25.4, 1},
     {"small print", DirectionDemand::Upright, SmallPrint},
     {"a table", DirectionDemand::Upright, Table},
-    {"mostly photo", DirectionDemand::NotWrong, MostlyPhoto},
-    {"right-to-left script", DirectionDemand::NotWrong, RightToLeft},
+    {"mostly photo", DirectionDemand::Upright, MostlyPhoto},
+    {"right-to-left script", DirectionDemand::Upright, RightToLeft},
     {"square script", DirectionDemand::NotWrong, SquareScript},
 };
 constexpr int kKindCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);

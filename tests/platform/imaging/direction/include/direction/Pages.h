@@ -13,7 +13,8 @@ namespace qx::quality {
 
 /// What a text-direction finder must answer for a page, whichever way it was fed.
 enum class DirectionDemand {
-    Upright,   ///< Latin text enough to tell: it must find the turn
+    Upright,   ///< lines enough whose letters reach above them more than below: it must find
+               ///< the turn
     NotWrong,  ///< it may find the turn or be unsure, but never name another one
 };
 
