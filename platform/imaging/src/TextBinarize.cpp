@@ -228,6 +228,23 @@ constexpr int kNoiseBins = 256;         // a spread above the last bin counts in
 constexpr int kQuietFromScale = 150;
 constexpr int kDenseShare = 30;
 constexpr int kQuietRows = 40;
+// In small print the small letters of a line begin in one row, and the optics' blur lays a pale
+// rim over their tops in the row above it, paper in truth. For one pixel only the row below would
+// tell which of the two its row is; the row as a whole tells it by its own pixels: the tops of
+// letters are about as dark as the stems that cross the row from the rows above, their rims far
+// paler. The pixels of a row's runs of ink with nothing that may be ink at them or beside them in
+// the row above begin there, the others go on. Where at least `kRimPixels` begin and
+// `kRimStems` go on, of the first at least half as many as of the second (inside a line a bar or
+// a bowl begins among many stems), and the darkest of those that begin (their `kRimPercentile`
+// percentile) is paler than `kRimShare` of the stems (the median, over the runs, of the darkest
+// pixel that goes on), the row is the rim over the tops of a line: what begins there stays
+// white. Below the scale `kRimFromScale`, where the scale is found. The share is the least that
+// clears the rims of every line of the tuning half.
+constexpr int kRimPixels = 60;
+constexpr int kRimStems = 20;
+constexpr int kRimPercentile = 90;
+constexpr int kRimShare = 62;  // percent
+constexpr int kRimFromScale = 150;
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -425,6 +442,8 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_strokeScratch.assign(2 * groups, 0);
     m_strokeOldAt.assign(groups, std::numeric_limits<std::int64_t>::min() / 2);
     m_quietMedians.assign(kQuietRows, std::numeric_limits<int>::max());
+    for (auto* row : {&m_rimTops, &m_rimBlack, &m_rimStems}) row->assign(n, 0);
+    m_rimRuns.assign(n + 1, 0);  // a run and the gap after it take two pixels or more
     m_trailDarkness.assign(kTrailRows, std::vector<int>(n, 0));
     m_trailWorked.assign(static_cast<std::size_t>(kTrailRows) * groups, 0);
     m_trailMark.assign(kTrailRows, 0);
@@ -488,6 +507,7 @@ void TextBinarizer::SetScale(int dpi) {
         std::clamp((dpi - kWhiteFromScale) * 100 / (kWhiteFullScale - kWhiteFromScale), 0, 100);
     m_trailRule = dpi <= kTrailFromScale;
     m_quietRule = m_findScale && dpi < kQuietFromScale;
+    m_rimRule = m_findScale && dpi < kRimFromScale;
     // Never slower than the ink above fades: what a row leaves is gone after `m_aboveRows` rows.
     const int recentRows = std::clamp(dpi * kAboveRows / 300, 2, m_aboveRows);
     m_recentStep = m_trailRule ? (kShare + recentRows - 1) / recentRows : m_aboveStep;
@@ -733,6 +753,10 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             m_groupCoreNeed[i] = inked ? std::max({half, far, above * m_coreAboveShare / kShare})
                                        : std::numeric_limits<std::int64_t>::max();
     }
+    // The runs of ink, by their start and end, for the rims over the tops of small letters.
+    const bool rimRule = m_rimRule;
+    int* const rimRuns = m_rimRuns.data();
+    int runCount = 0;
     int x = 0;
     while (x < n) {
         if (!worked[x / kPool]) {
@@ -810,6 +834,59 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             else if (pale && mine >= m_groupCoreNeed[k / kPool] && PaleCore(k))
                 set(k);
         }
+        if (rimRule && ink) {
+            rimRuns[runCount++] = start;
+            rimRuns[runCount++] = end;
+        }
+    }
+    if (rimRule) {
+        m_rimRunCount = runCount;
+        ClearTopRims(bits);
+    }
+}
+
+TextBinarizer::TopsOfRow TextBinarizer::NoteTops(const std::uint8_t* bits) {
+    // The candidates of the row above tell what of it may be ink.
+    const int n = m_width;
+    const std::uint8_t* const above = &m_above[static_cast<std::size_t>(m_newest) * n];
+    const int* const own = m_own.data();
+    int* const tops = m_rimTops.data();
+    int* const black = m_rimBlack.data();
+    int* const stems = m_rimStems.data();
+    TopsOfRow row;
+    for (int r = 0; r < m_rimRunCount; r += 2) {
+        const int start = m_rimRuns[r], end = m_rimRuns[r + 1];
+        int stem = std::numeric_limits<int>::min();
+        unsigned left = start > 0 ? above[start - 1] : 0;
+        for (int k = start; k < end; ++k) {
+            const unsigned here = above[k], right = k + 1 < n ? above[k + 1] : 0;
+            if ((left | here | right) != 0) {
+                stem = std::max(stem, own[k]);
+                ++row.stemPixels;
+            } else {
+                tops[row.tops++] = own[k];
+                if ((bits[k >> 3] >> (7 - (k & 7))) & 1) black[row.black++] = k;
+            }
+            left = here;
+        }
+        if (stem != std::numeric_limits<int>::min()) stems[row.stemRuns++] = stem;
+    }
+    return row;
+}
+
+void TextBinarizer::ClearTopRims(std::uint8_t* bits) {
+    const TopsOfRow row = NoteTops(bits);
+    if (row.tops < kRimPixels || row.stemPixels < kRimStems || 2 * row.tops < row.stemPixels)
+        return;
+    const auto top = m_rimTops.begin() + row.tops * kRimPercentile / 100;
+    std::nth_element(m_rimTops.begin(), top, m_rimTops.begin() + row.tops);
+    const auto stem = m_rimStems.begin() + row.stemRuns / 2;
+    std::nth_element(m_rimStems.begin(), stem, m_rimStems.begin() + row.stemRuns);
+    if (100 * static_cast<std::int64_t>(*top) >= static_cast<std::int64_t>(kRimShare) * *stem)
+        return;
+    for (int i = 0; i < row.black; ++i) {
+        const int x = m_rimBlack[i];
+        bits[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
     }
 }
 

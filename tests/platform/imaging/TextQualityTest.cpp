@@ -160,6 +160,43 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                  52, 94.7);
 }
 
+TEST(TextQuality, SmallPrintKeepsTheTopsOfItsLettersWithoutThePaleRimAboveThem) {
+    // At 200 dpi the blur lays a pale rim over the tops of 6-point letters, in the row above
+    // them, paper in truth; the tops themselves are ink. Only the row below tells them apart, but
+    // a line starts its small letters in one row: a row of such rims holds nothing as dark as the
+    // stems that cross it, a row of tops does.
+    const auto& kinds = DegradedKinds();
+    const int kind = static_cast<int>(
+        std::find(kinds.begin(), kinds.end(), "small print and headings") - kinds.begin());
+    ASSERT_LT(kind, static_cast<int>(kinds.size()));
+    for (int variant : {0, 1}) {
+        const DegradedSheet sheet = MakeDegradedSheet(kind, variant, 200);
+        const Page page = Binarise(sheet);
+        auto truth = [&](int x, int y) {
+            return sheet.truth[static_cast<std::size_t>(y) * sheet.width + x];
+        };
+        auto black = [&](int x, int y) {
+            return (page.bits[static_cast<std::size_t>(y) * page.lineBytes + x / 8] >>
+                    (7 - x % 8)) &
+                   1;
+        };
+        int rims = 0, rimsBlack = 0, tops = 0, topsBlack = 0;
+        for (int y = 1; y + 1 < sheet.height; ++y)
+            for (int x = 1; x + 1 < sheet.width; ++x) {
+                if (truth(x, y) == kInk && truth(x, y - 1) == kPaper) {
+                    ++tops;
+                    topsBlack += black(x, y);
+                } else if (truth(x, y) == kPaper && truth(x, y + 1) == kInk &&
+                           truth(x - 1, y) != kInk && truth(x + 1, y) != kInk) {
+                    ++rims;
+                    rimsBlack += black(x, y);
+                }
+            }
+        EXPECT_LE(rimsBlack, rims / 40) << "variant " << variant << ": of " << rims;
+        EXPECT_GE(topsBlack, tops * 87 / 100) << "variant " << variant << ": of " << tops;
+    }
+}
+
 TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
     // Without a resolution the scale of the print comes from the spacing of its lines; the
     // screen of the picture beside them, a few rows apart, must not pass for it.

@@ -120,6 +120,12 @@ private:
     std::int64_t HalfNeed(int group) const;
     bool UnderDarker(int start, int end, int own) const;
     bool PaleCore(int x) const;
+    struct TopsOfRow {
+        int tops = 0, black = 0;           // pixels of runs of ink that begin in the row; black
+        int stemPixels = 0, stemRuns = 0;  // those that go on from the row above; their runs
+    };
+    TopsOfRow NoteTops(const std::uint8_t* bits);
+    void ClearTopRims(std::uint8_t* bits);
     bool OnTrail(int start, int end) const;
     bool CarriedOn(int start, int end);
     void FaintRims(const std::uint8_t* grey, std::uint8_t* bits) const;
@@ -171,6 +177,12 @@ private:
     // from above asks less of the ink above, and on flat white paper the ink counts for less.
     bool m_largePrint = false;
     int m_showStrong = 0;  // the strong share there
+    // The rims over the tops of small letters (ClearTopRims): this row's runs of ink, the
+    // darkness of their pixels that begin in the row and where they are black, the darkest pixel
+    // of each run that goes on from the row above.
+    bool m_rimRule = false;
+    std::vector<int> m_rimRuns, m_rimTops, m_rimBlack, m_rimStems;
+    int m_rimRunCount = 0;
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     // The same for groups of pixels.
