@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -245,6 +246,16 @@ constexpr int kRimStems = 20;
 constexpr int kRimPercentile = 90;
 constexpr int kRimShare = 62;  // percent
 constexpr int kRimFromScale = 150;
+// A run of ink of at most `kThinRun` pixels in the smallest print is a stroke thinner than a
+// pixel crossed by the row, which the blur spreads over its neighbours at well over half its own
+// darkness: they are paper, and the darker ink near them (the half share's measure) may lie in
+// another stroke. There a pixel also needs `kThinRunShare` of the darkest of its own run. A
+// stroke some pixels wide, where print of a larger scale is taken for the smallest (beside a
+// halftone), crosses the row in a longer run. Below the scale `kThinRunFromScale`, where the
+// scale is found.
+constexpr int kThinRun = 4;
+constexpr int kThinRunShare = 686;  // 67 %
+constexpr int kThinRunFromScale = 150;
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -508,6 +519,7 @@ void TextBinarizer::SetScale(int dpi) {
     m_trailRule = dpi <= kTrailFromScale;
     m_quietRule = m_findScale && dpi < kQuietFromScale;
     m_rimRule = m_findScale && dpi < kRimFromScale;
+    m_thinRunRule = m_findScale && dpi < kThinRunFromScale;
     // Never slower than the ink above fades: what a row leaves is gone after `m_aboveRows` rows.
     const int recentRows = std::clamp(dpi * kAboveRows / 300, 2, m_aboveRows);
     m_recentStep = m_trailRule ? (kShare + recentRows - 1) / recentRows : m_aboveStep;
@@ -797,10 +809,13 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                   static_cast<long long>(deepest) * kEdgeShare;
         }
         // An upright line has no rim to trim: its edge lies half way to its own core, however
-        // dark the print beside it; in larger print only a faint one (above).
+        // dark the print beside it; in larger print only a faint one (above). A thin run in the
+        // smallest print is held to its own core too.
+        const bool thinRun = m_thinRunRule && end - start <= kThinRun;
         int own = 0;
-        if (upright)
+        if (upright || thinRun)
             for (int k = start; k < end; ++k) own = std::max(own, m_own[k]);
+        const std::int64_t thinNeed = thinRun ? static_cast<std::int64_t>(own) * kThinRunShare : 0;
         const bool line = upright && !m_stemsAsRuns;
         const bool faintLine = upright && m_stemsAsRuns && own < kFaintLine &&
                                m_max[(start + end) / 2 / kPool] >= kLightPaper &&
@@ -819,21 +834,29 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             if (held < 0) held = SteepAtBothEnds(start, end, deepest) && HeldFromAbove(start, end);
             return held == 1;
         };
-        for (int k = start; k < end; ++k) {
-            const std::int64_t mine = static_cast<std::int64_t>(m_own[k]) * kShare;
-            const int group = k / kPool;
-            const bool stroke =
-                ink &&
-                (line        ? mine > static_cast<std::int64_t>(own) * lineHalf
-                 : faintLine ? mine >= HalfNeed(group)
-                 : stem      ? mine >= m_groupHeldNeed[group]
-                             : mine >= m_groupNeed[group] ||
-                              (mayBeHeld && mine >= m_groupHeldNeed[group] && heldFromAbove()));
-            if (stroke || grey[k] < m_floor)
-                set(k);
-            else if (pale && mine >= m_groupCoreNeed[k / kPool] && PaleCore(k))
-                set(k);
-        }
+        // The pixels of the run; the compiler makes the loop twice, so that a run that is not
+        // thin pays nothing for the share of its own core.
+        auto decidePixels = [&](auto thin) {
+            for (int k = start; k < end; ++k) {
+                const std::int64_t mine = static_cast<std::int64_t>(m_own[k]) * kShare;
+                const int group = k / kPool;
+                const bool stroke =
+                    ink &&
+                    (line        ? mine > static_cast<std::int64_t>(own) * lineHalf
+                     : faintLine ? mine >= HalfNeed(group)
+                     : stem      ? mine >= m_groupHeldNeed[group]
+                                 : (mine >= m_groupNeed[group] && (!thin || mine >= thinNeed)) ||
+                                  (mayBeHeld && mine >= m_groupHeldNeed[group] && heldFromAbove()));
+                if (stroke || grey[k] < m_floor)
+                    set(k);
+                else if (pale && mine >= m_groupCoreNeed[k / kPool] && PaleCore(k))
+                    set(k);
+            }
+        };
+        if (thinRun)
+            decidePixels(std::true_type{});
+        else
+            decidePixels(std::false_type{});
         if (rimRule && ink) {
             rimRuns[runCount++] = start;
             rimRuns[runCount++] = end;

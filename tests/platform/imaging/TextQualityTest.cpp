@@ -160,11 +160,12 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                  52, 94.7);
 }
 
-TEST(TextQuality, SmallPrintKeepsTheTopsOfItsLettersWithoutThePaleRimAboveThem) {
-    // At 200 dpi the blur lays a pale rim over the tops of 6-point letters, in the row above
-    // them, paper in truth; the tops themselves are ink. Only the row below tells them apart, but
-    // a line starts its small letters in one row: a row of such rims holds nothing as dark as the
-    // stems that cross it, a row of tops does.
+TEST(TextQuality, SmallPrintKeepsItsStrokesWithoutThePaleRimsTheBlurLaysAroundThem) {
+    // At 200 dpi the strokes of 6-point letters are about a pixel wide, and the blur lays a pale
+    // rim beside them and over the tops of the letters, paper in truth. Only the row below tells
+    // a rim over a top from the top itself, but a line starts its small letters in one row: a
+    // row of such rims holds nothing as dark as the stems that cross it, a row of tops does.
+    // Beside a stroke crossed by the row, the rim is far paler than the stroke's own core.
     const auto& kinds = DegradedKinds();
     const int kind = static_cast<int>(
         std::find(kinds.begin(), kinds.end(), "small print and headings") - kinds.begin());
@@ -180,20 +181,31 @@ TEST(TextQuality, SmallPrintKeepsTheTopsOfItsLettersWithoutThePaleRimAboveThem) 
                     (7 - x % 8)) &
                    1;
         };
-        int rims = 0, rimsBlack = 0, tops = 0, topsBlack = 0;
+        struct Count {
+            int all = 0, black = 0;
+        } ink, tops, rims, sides;
+        auto add = [](Count& c, int b) {
+            ++c.all;
+            c.black += b;
+        };
         for (int y = 1; y + 1 < sheet.height; ++y)
             for (int x = 1; x + 1 < sheet.width; ++x) {
-                if (truth(x, y) == kInk && truth(x, y - 1) == kPaper) {
-                    ++tops;
-                    topsBlack += black(x, y);
-                } else if (truth(x, y) == kPaper && truth(x, y + 1) == kInk &&
-                           truth(x - 1, y) != kInk && truth(x + 1, y) != kInk) {
-                    ++rims;
-                    rimsBlack += black(x, y);
+                const int b = black(x, y);
+                if (truth(x, y) == kInk) {
+                    add(ink, b);
+                    if (truth(x, y - 1) == kPaper) add(tops, b);
+                } else if (truth(x, y) == kPaper) {
+                    if (truth(x - 1, y) == kInk || truth(x + 1, y) == kInk)
+                        add(sides, b);
+                    else if (truth(x, y + 1) == kInk)
+                        add(rims, b);
                 }
             }
-        EXPECT_LE(rimsBlack, rims / 40) << "variant " << variant << ": of " << rims;
-        EXPECT_GE(topsBlack, tops * 87 / 100) << "variant " << variant << ": of " << tops;
+        EXPECT_LE(rims.black, rims.all / 40) << "variant " << variant << ": of " << rims.all;
+        EXPECT_LE(sides.black, sides.all * 86 / 1000)
+            << "variant " << variant << ": of " << sides.all;
+        EXPECT_GE(tops.black, tops.all * 87 / 100) << "variant " << variant << ": of " << tops.all;
+        EXPECT_GE(ink.black, ink.all * 915 / 1000) << "variant " << variant << ": of " << ink.all;
     }
 }
 

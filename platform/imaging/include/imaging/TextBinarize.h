@@ -183,6 +183,7 @@ private:
     bool m_rimRule = false;
     std::vector<int> m_rimRuns, m_rimTops, m_rimBlack, m_rimStems;
     int m_rimRunCount = 0;
+    bool m_thinRunRule = false;  // runs of a few pixels held to their own core too
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     // The same for groups of pixels.
