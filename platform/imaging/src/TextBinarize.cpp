@@ -130,6 +130,15 @@ constexpr int kCoreShare = 819;            // 80 %
 constexpr int kUnderDarker = 1843;         // 180 %
 constexpr int kSmallCoreAboveShare = 819;  // 80 %
 constexpr int kCoreFromScale = 250;
+// In the smallest print the lower row of a stroke blurred over two rows (the bottom of a bowl or
+// a bar, the lower half of a full stop) lies under the darker row above it, and even the share
+// of the ink above that a core needs there cuts it; the rims beside strokes that thin come near
+// their cores' darkness. So below the scale `kSmallestCoreFromScale`, where the scale is found,
+// a core needs only `kSmallestCoreAboveShare` of that share, but must be the darkest of its
+// stretch by `kSmallestCoreShare`.
+constexpr int kSmallestCoreAboveShare = 600;  // 59 %
+constexpr int kSmallestCoreShare = 880;       // 86 %
+constexpr int kSmallestCoreFromScale = 150;
 // Ink from the back of the sheet shows through in the rows between the lines of the front, and
 // above the first line of a page or below a heading, out of reach of the ink above, it is all that
 // such a row holds: marks far paler than the print of the page. A row none of whose groups lies
@@ -509,6 +518,9 @@ void TextBinarizer::SetScale(int dpi) {
     m_stemsAsRuns = dpi >= kStemFromScale;
     const int core = std::clamp((kCoreFromScale - dpi) * 100 / (kCoreFromScale - 200), 0, 100);
     m_coreAboveShare = kShare - (kShare - kSmallCoreAboveShare) * core / 100;
+    const bool smallest = m_findScale && dpi < kSmallestCoreFromScale;
+    if (smallest) m_coreAboveShare = kSmallestCoreAboveShare;
+    m_coreShare = smallest ? kSmallestCoreShare : kCoreShare;
     m_aboveShare = kLargeAboveShare + (kAboveShare - kLargeAboveShare) * small / 100;
     m_paleAboveShare =
         kLargePaleAboveShare + (kPaleAboveShare - kLargePaleAboveShare) * small / 100;
@@ -1076,7 +1088,7 @@ bool TextBinarizer::PaleCore(int x) const {
     const std::int64_t own = m_own[x];
     const int nearest = *std::max_element(&m_own[std::max(0, x - kCoreReach)],
                                           &m_own[std::min(n, x + kCoreReach + 1)]);
-    if (own * kShare < static_cast<std::int64_t>(nearest) * kCoreShare) return false;
+    if (own * kShare < static_cast<std::int64_t>(nearest) * m_coreShare) return false;
     // The row above is paper where it was not worked out: its darkness there is older.
     auto above = [&](int at) { return m_workedAbove[at / kPool] ? m_ownAbove[at] : 0; };
     const int over = std::max({above(std::max(0, x - 1)), above(x), above(std::min(n - 1, x + 1))});

@@ -152,12 +152,12 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"yellowed paper", 93.8, 0},
                      {"grey paper", 92.6, 0},
                      {"coloured paper", 93.4, 0},
-                     {"small print and headings", 89.1, 0},
+                     {"small print and headings", 89.8, 0},
                      {"a stamp over text", 93.9, 0},
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 92.5, 0},
                  },
-                 52, 94.7);
+                 36, 94.7);
 }
 
 TEST(TextQuality, SmallPrintKeepsItsStrokesWithoutThePaleRimsTheBlurLaysAroundThem) {
@@ -202,7 +202,7 @@ TEST(TextQuality, SmallPrintKeepsItsStrokesWithoutThePaleRimsTheBlurLaysAroundTh
                 }
             }
         EXPECT_LE(rims.black, rims.all / 40) << "variant " << variant << ": of " << rims.all;
-        EXPECT_LE(sides.black, sides.all * 86 / 1000)
+        EXPECT_LE(sides.black, sides.all * 78 / 1000)
             << "variant " << variant << ": of " << sides.all;
         EXPECT_GE(tops.black, tops.all * 87 / 100) << "variant " << variant << ": of " << tops.all;
         EXPECT_GE(ink.black, ink.all * 915 / 1000) << "variant " << variant << ": of " << ink.all;

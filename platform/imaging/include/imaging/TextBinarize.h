@@ -161,6 +161,7 @@ private:
     bool m_stemsAsRuns = false;          // upright runs have rims of their own (larger print)
     int m_aboveShare, m_paleAboveShare;  // the shares of the ink of the rows above
     int m_coreAboveShare;                // what of them the core of a pale stroke needs
+    int m_coreShare = 0;                 // how near the darkest of its stretch such a core lies
     int m_weakNoise, m_strongNoise;      // quarters of the paper's noise that the shares rise to
     int m_noisyWeak = 0, m_noisyStrong = 0;  // the most that the noise may raise them to
     int m_rowWeak = 0, m_rowStrong = 0;      // the same for the row being judged, over its noise
