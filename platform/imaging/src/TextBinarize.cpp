@@ -265,6 +265,14 @@ constexpr int kRimFromScale = 150;
 constexpr int kThinRun = 4;
 constexpr int kThinRunShare = 686;  // 67 %
 constexpr int kThinRunFromScale = 150;
+// Under the end of a stroke in the smallest print (the bottom of a bowl, the foot of a stem) the
+// blur leaves a pale rim, paper in truth, that the rows above hold like an upright line going
+// on. A line's next row is about as dark as the row above it; the rim is far paler. A narrow run
+// under ink more than `kUnderStrokeEnd` of its own core (in the row above, at it or beside it)
+// is judged as any other run there. Below the scale `kStrokeEndFromScale`, where the scale is
+// found.
+constexpr int kUnderStrokeEnd = 3072;  // 300 %
+constexpr int kStrokeEndFromScale = 150;
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -532,6 +540,7 @@ void TextBinarizer::SetScale(int dpi) {
     m_quietRule = m_findScale && dpi < kQuietFromScale;
     m_rimRule = m_findScale && dpi < kRimFromScale;
     m_thinRunRule = m_findScale && dpi < kThinRunFromScale;
+    m_strokeEndRule = m_findScale && dpi < kStrokeEndFromScale;
     // Never slower than the ink above fades: what a row leaves is gone after `m_aboveRows` rows.
     const int recentRows = std::clamp(dpi * kAboveRows / 300, 2, m_aboveRows);
     m_recentStep = m_trailRule ? (kShare + recentRows - 1) / recentRows : m_aboveStep;
@@ -828,10 +837,11 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         if (upright || thinRun)
             for (int k = start; k < end; ++k) own = std::max(own, m_own[k]);
         const std::int64_t thinNeed = thinRun ? static_cast<std::int64_t>(own) * kThinRunShare : 0;
-        const bool line = upright && !m_stemsAsRuns;
+        const bool line = upright && !m_stemsAsRuns &&
+                          !(m_strokeEndRule && UnderDarker(start, end, own, kUnderStrokeEnd));
         const bool faintLine = upright && m_stemsAsRuns && own < kFaintLine &&
                                m_max[(start + end) / 2 / kPool] >= kLightPaper &&
-                               !UnderDarker(start, end, own);
+                               !UnderDarker(start, end, own, kOverFaintLine);
         const bool stem = upright && m_stemsAsRuns && !faintLine;
         const int lineHalf = own < kFaintLine  ? m_half
                              : own < kDarkLine ? m_lineHalf
@@ -1074,13 +1084,12 @@ bool TextBinarizer::HoldsNotes(int group, bool& marksCounted) {
     return m_marksBefore[last] - m_marksBefore[first] >= kNotesMarks;
 }
 
-bool TextBinarizer::UnderDarker(int start, int end, int own) const {
+bool TextBinarizer::UnderDarker(int start, int end, int own, int share) const {
     // The row above is paper where it was not worked out: its darkness there is older.
     int over = 0;
     for (int k = std::max(0, start - 1); k < std::min(m_width, end + 1); ++k)
         if (m_workedAbove[k / kPool]) over = std::max(over, m_ownAbove[k]);
-    return static_cast<std::int64_t>(over) * kShare >
-           static_cast<std::int64_t>(own) * kOverFaintLine;
+    return static_cast<std::int64_t>(over) * kShare > static_cast<std::int64_t>(own) * share;
 }
 
 bool TextBinarizer::PaleCore(int x) const {

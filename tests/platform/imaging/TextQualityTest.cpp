@@ -165,7 +165,9 @@ TEST(TextQuality, SmallPrintKeepsItsStrokesWithoutThePaleRimsTheBlurLaysAroundTh
     // rim beside them and over the tops of the letters, paper in truth. Only the row below tells
     // a rim over a top from the top itself, but a line starts its small letters in one row: a
     // row of such rims holds nothing as dark as the stems that cross it, a row of tops does.
-    // Beside a stroke crossed by the row, the rim is far paler than the stroke's own core.
+    // Beside a stroke crossed by the row, the rim is far paler than the stroke's own core. Under
+    // the end of a stroke the rim is far paler than the row above it, where an upright line's
+    // next row is about as dark.
     const auto& kinds = DegradedKinds();
     const int kind = static_cast<int>(
         std::find(kinds.begin(), kinds.end(), "small print and headings") - kinds.begin());
@@ -183,7 +185,7 @@ TEST(TextQuality, SmallPrintKeepsItsStrokesWithoutThePaleRimsTheBlurLaysAroundTh
         };
         struct Count {
             int all = 0, black = 0;
-        } ink, tops, rims, sides;
+        } ink, tops, rims, sides, unders;
         auto add = [](Count& c, int b) {
             ++c.all;
             c.black += b;
@@ -199,9 +201,13 @@ TEST(TextQuality, SmallPrintKeepsItsStrokesWithoutThePaleRimsTheBlurLaysAroundTh
                         add(sides, b);
                     else if (truth(x, y + 1) == kInk)
                         add(rims, b);
+                    else if (truth(x, y - 1) == kInk)
+                        add(unders, b);
                 }
             }
         EXPECT_LE(rims.black, rims.all / 40) << "variant " << variant << ": of " << rims.all;
+        EXPECT_LE(unders.black, unders.all * 37 / 1000)
+            << "variant " << variant << ": of " << unders.all;
         EXPECT_LE(sides.black, sides.all * 78 / 1000)
             << "variant " << variant << ": of " << sides.all;
         EXPECT_GE(tops.black, tops.all * 87 / 100) << "variant " << variant << ": of " << tops.all;

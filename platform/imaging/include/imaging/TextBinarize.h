@@ -118,7 +118,9 @@ private:
     bool HeldFromAbove(int start, int end) const;
     bool HoldsNotes(int group, bool& marksCounted);
     std::int64_t HalfNeed(int group) const;
-    bool UnderDarker(int start, int end, int own) const;
+    /// Whether the row above, at [start, end) or beside it, holds ink more than `share` (of
+    /// kShare) of `own`.
+    bool UnderDarker(int start, int end, int own, int share) const;
     bool PaleCore(int x) const;
     struct TopsOfRow {
         int tops = 0, black = 0;           // pixels of runs of ink that begin in the row; black
@@ -184,7 +186,8 @@ private:
     bool m_rimRule = false;
     std::vector<int> m_rimRuns, m_rimTops, m_rimBlack, m_rimStems;
     int m_rimRunCount = 0;
-    bool m_thinRunRule = false;  // runs of a few pixels held to their own core too
+    bool m_thinRunRule = false;    // runs of a few pixels held to their own core too
+    bool m_strokeEndRule = false;  // the rim under a stroke's end is no upright line
     // Scratch of one row; nothing in them outlives a call of Row.
     std::vector<int> m_smooth, m_max, m_paper, m_forward, m_backward, m_darkness, m_own;
     // The same for groups of pixels.
