@@ -86,6 +86,27 @@ constexpr int kSomeWhite = 500, kMostWhite = 800;  // in 1/1024 of the paper gro
 // little ink around them, were asked a share of that.
 constexpr int kWhiteInkAtMost = 900;  // 88 %
 constexpr int kWhiteFromScale = 230, kWhiteFullScale = 280;
+// Where the paper is cut off at the top level, the edge of a dark stroke lies at much the same
+// darkness whatever the stroke: the scanner's tone puts the half way point between the paper's
+// true level and the ink at a fixed grey, and a share of the darkest ink near a pixel only
+// follows it as far as that ink is a steady measure (on the diagonal rims of round strokes, at
+// the ends of stems and under the bars of letters it is not). So at the full larger scale (that
+// of the resolution assumed too, before the spacing of the lines is found), beside dark ink, on
+// paper at the top level, a pixel's half need is that darkness itself: `kEdgeAtSomeWhite` of the
+// paper where `kEdgeSomeWhite` of the paper groups near it are flat white, down to
+// `kEdgeAtMostWhite` from `kEdgeMostWhite` (the more of it is cut off, the farther its true level
+// lies above the top and the paler the edge). The ink above asks no more than `kEdgeAboveMargin`
+// less than that, and in a row without ink of its own no more than as much more: ink from the
+// back is paler still. Paper shaded below the top (light falling off, a fold) keeps its shares,
+// and so does a stretch where fewer than `kEdgePaperShare` of the groups near are paper: at the
+// edge of such shading the paper at the top is only just there.
+// There a run as dark as dark ink and no longer than the closing is ink also where its ends
+// are soft: the row that grazes the bottom of a round letter runs along it. A stain's edge there
+// is wider, or paler.
+constexpr int kEdgeSomeWhite = 330, kEdgeMostWhite = 820;      // in 1/1024 of the paper groups
+constexpr int kEdgeAtSomeWhite = 384, kEdgeAtMostWhite = 344;  // in 1/1024 of the paper
+constexpr int kEdgeAboveMargin = 16;
+constexpr int kEdgePaperShare = 250;  // in 1/1024 of the groups near
 // A run whose core is narrower than an edge needs this many quarters of the strong share when
 // it stands alone, and the second when the ink farther along the row is half as dark again as
 // the run: a speck of dirt lies on paper, a faded stroke among others.
@@ -458,6 +479,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_blockHalf.assign(blocks, 0);
     m_blockAbove.assign(blocks, 0);
     m_blockInkAtMost.assign(blocks, kShare);
+    m_blockEdge.assign(blocks, 0);
     m_countsBefore.assign(blocks + 1, 0);
     m_dark.assign(n + 1, 0);
     m_above.assign((m_contextSlots + 1) * n, 0);
@@ -739,10 +761,22 @@ bool TextBinarizer::SteepAtBothEnds(int start, int end, int deepest) const {
     return steep(start, 1) && steep(end - 1, -1);
 }
 
-inline std::int64_t TextBinarizer::HalfNeed(int group) const {
+inline bool TextBinarizer::AtEdgeOfStrokes(int group) const {
+    return m_blockEdge[group / kBlock] > 0 && m_max[group] >= kTopLevel;
+}
+
+inline bool TextBinarizer::SoftEdgedStroke(int start, int end, int deepest) const {
+    return deepest >= kDarkInk && end - start <= m_closing &&
+           AtEdgeOfStrokes((start + end) / 2 / kPool);
+}
+
+inline std::int64_t TextBinarizer::HalfNeed(int group, bool edges) const {
     // Half the ink near the group, the lower share for pale ink, counted for at most what flat
-    // white paper lets it count for.
+    // white paper lets it count for; beside dark ink on paper cut off at the top, the darkness
+    // of a stroke's edge there.
     const int block = group / kBlock;
+    if (edges && AtEdgeOfStrokes(group) && m_groupCore[group] >= kDarkInk)
+        return static_cast<std::int64_t>(m_blockEdge[block]) * kShare;
     return ShareOfInk(std::min(m_groupCore[group], m_blockInkAtMost[block]), kPaleHalfShare,
                       m_blockHalf[block]) +
            1;
@@ -757,6 +791,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
     const int groups = (n + kPool - 1) / kPool;
     const bool coreRule = m_coreAboveShare < kShare;
     HalfShares();
+    const bool anyEdge = m_anyEdge;
     bool marksCounted = false;
     const std::uint8_t* const worked = m_groupWorked.data();
     for (int i = kernels::FirstNonZero(worked, 0, groups); i < groups;
@@ -770,11 +805,16 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         const bool inked = own || notes;
         const int inkAbove = notes ? m_inkRecent[block] : m_inkAbove[block];
         const int atMost = m_blockInkAtMost[block];
-        const std::int64_t inkedAbove =
+        std::int64_t inkedAbove =
             ShareOfInk(std::min(inkAbove, atMost), m_paleAboveShare, m_blockAbove[block]);
-        const std::int64_t above =
-            inked ? inkedAbove : static_cast<std::int64_t>(inkAbove) * kAboveShare;
-        const std::int64_t half = HalfNeed(i);
+        std::int64_t above = inked ? inkedAbove : static_cast<std::int64_t>(inkAbove) * kAboveShare;
+        if (anyEdge && AtEdgeOfStrokes(i)) {
+            const std::int64_t edge = m_blockEdge[block];
+            inkedAbove = std::min(inkedAbove, (edge - kEdgeAboveMargin) * kShare);
+            above =
+                std::min(above, (edge + (inked ? -kEdgeAboveMargin : kEdgeAboveMargin)) * kShare);
+        }
+        const std::int64_t half = HalfNeed(i, anyEdge);
         const std::int64_t far = ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare);
         m_groupNeed[i] = std::max({half, far, above});
         // A wide stroke that goes on from the rows above into a row without ink of its own
@@ -823,7 +863,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             narrow ? std::max(among ? m_amongNeed : m_strong * kLoneQuarters / 4, m_rowStrong)
                    : m_rowStrong;
         bool ink = upright || deepest >= need || (narrow && CarriedOn(start, end));
-        if (ink) {
+        if (ink && !(anyEdge && SoftEdgedStroke(start, end, deepest))) {
             const int steep =
                 std::max(Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach));
             ink = static_cast<long long>(steep) * kShare >=
@@ -865,7 +905,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                 const bool stroke =
                     ink &&
                     (line        ? mine > static_cast<std::int64_t>(own) * lineHalf
-                     : faintLine ? mine >= HalfNeed(group)
+                     : faintLine ? mine >= HalfNeed(group, anyEdge)
                      : stem      ? mine >= m_groupHeldNeed[group]
                                  : (mine >= m_groupNeed[group] && (!thin || mine >= thinNeed)) ||
                                   (mayBeHeld && mine >= m_groupHeldNeed[group] && heldFromAbove()));
@@ -936,6 +976,7 @@ void TextBinarizer::ClearTopRims(std::uint8_t* bits) {
 }
 
 void TextBinarizer::HalfShares() {
+    m_anyEdge = false;
     const int blocks = static_cast<int>(m_blockHalf.size());
     const int whiteHalf = m_half + (kWhiteHalfShare - m_half) * m_whiteWeight / 100;
     if (whiteHalf >= m_half) {
@@ -973,10 +1014,24 @@ void TextBinarizer::HalfShares() {
         m_blockHalf[b] = m_half - (m_half - whiteHalf) * weight / kShare;
         m_blockAbove[b] =
             m_aboveShare - (m_aboveShare - whiteAbove) * weight / kShare * m_whiteWeight / 100;
+        m_blockEdge[b] = EdgeOfStrokes(b, near, share);
+        m_anyEdge = m_anyEdge || m_blockEdge[b] > 0;
         m_blockInkAtMost[b] = m_largePrint ? kShare - (kShare - kWhiteInkAtMost) * weight / kShare *
                                                           m_whiteWeight / 100
                                            : kShare;
     }
+}
+
+int TextBinarizer::EdgeOfStrokes(int block, int near, int share) const {
+    // `near`: the counts of HalfShares over the block's window, `share` its flat white share.
+    if (m_whiteWeight < 100 || share < kEdgeSomeWhite) return 0;
+    const int blocks = static_cast<int>(m_blockHalf.size());
+    const int groups =
+        (std::min(blocks, block + m_whiteReach + 1) - std::max(0, block - m_whiteReach)) * kBlock;
+    if ((near & 0xFFFF) * kShare < kEdgePaperShare * groups) return 0;
+    const int whiter = std::min(share, kEdgeMostWhite) - kEdgeSomeWhite;
+    return kEdgeAtSomeWhite -
+           (kEdgeAtSomeWhite - kEdgeAtMostWhite) * whiter / (kEdgeMostWhite - kEdgeSomeWhite);
 }
 
 void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) {

@@ -85,19 +85,20 @@ DegradedSheet TopOf(const DegradedSheet& sheet, int rows) {
 /// Every sheet of the held-out variant at `dpi`, fed through the scanner, against its floor;
 /// specks and dots are counted over the whole set. The top two inches of each page (its margin,
 /// its heading and its first lines, judged before the spacing of its lines is in view) must
-/// score `topAtLeast` on the mean when it is given.
+/// score `topAtLeast` on the mean when it is given, and the whole pages `meanAtLeast`.
 void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
-                  double topAtLeast = 0) {
+                  double topAtLeast = 0, double meanAtLeast = 0) {
     const auto& kinds = DegradedKinds();
     ASSERT_EQ(kinds.size(), floors.size());
     int specks = 0, specksKept = 0, dots = 0, dotsLost = 0;
-    double top = 0;
+    double top = 0, sum = 0;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         ASSERT_EQ(kinds[k], floors[k].kind);
         const DegradedSheet sheet = MakeDegradedSheet(static_cast<int>(k), 1, dpi);
         const Page page = Binarise(sheet);
         const Score score = ScorePage(sheet, page.bits.data(), page.lineBytes);
         EXPECT_GE(score.fMeasure, floors[k].fMeasure) << sheet.name << ": " << Describe(score);
+        sum += score.fMeasure;
         EXPECT_LE(score.wordsLost, floors[k].wordsLost) << sheet.name << ": " << Describe(score);
         EXPECT_LE(score.worstStainBlack, kStainBlackAtMost)
             << sheet.name << ": " << Describe(score);
@@ -111,6 +112,7 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
     EXPECT_LE(specksKept, specks / 20) << specksKept << " of " << specks;
     EXPECT_LE(dotsLost, dotsLostAtMost) << dotsLost << " of " << dots;
     EXPECT_GE(top / static_cast<double>(kinds.size()), topAtLeast);
+    EXPECT_GE(sum / static_cast<double>(kinds.size()), meanAtLeast);
 }
 
 }  // namespace
@@ -119,25 +121,26 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
 // half, dots lost a tenth more than now and words lost no more than now; the benchmark prints
 // the whole table beside its peers. The table output knows no resolution: the binariser finds
 // the scale of the print from the spacing of its lines. The palest parts of faded strokes still
-// go.
+// go. At 300 dpi the mean of the pages is held closer, to a few hundredths below now: most of
+// its sheets differ from the last figures by tenths, which their floors would not see.
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
                      {"light falling off and a fold", 96.1, 0},
-                     {"coffee and water stains", 96.7, 0},
-                     {"blotches darker than the ink", 96, 0},
+                     {"coffee and water stains", 96.9, 0},
+                     {"blotches darker than the ink", 96.2, 0},
                      {"faded and broken strokes", 89.7, 0},
-                     {"very thin strokes", 91.5, 0},
-                     {"ink from the back", 95.9, 0},
-                     {"yellowed paper", 96.2, 0},
+                     {"very thin strokes", 91.7, 0},
+                     {"ink from the back", 96.1, 0},
+                     {"yellowed paper", 96.6, 0},
                      {"grey paper", 96.2, 0},
-                     {"coloured paper", 96.4, 0},
-                     {"small print and headings", 94.3, 0},
-                     {"a stamp over text", 96.5, 0},
-                     {"a photo beside text", 96.7, 0},
-                     {"pencil notes", 95.3, 0},
+                     {"coloured paper", 96.6, 0},
+                     {"small print and headings", 94.4, 0},
+                     {"a stamp over text", 96.8, 0},
+                     {"a photo beside text", 97, 0},
+                     {"pencil notes", 95.6, 0},
                  },
-                 11);
+                 11, 0, 96.88);
 }
 
 TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
@@ -242,11 +245,17 @@ TEST(TextQuality, PrintBesideAHalftoneComesOutAsWellAsWithTheResolutionGiven) {
 
 TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {
     // The fold's sheet at 200 dpi, cut anywhere, and the pencil sheet cut across its last line of
-    // notes (the last words written), whose faint strokes the rows above carry on.
+    // notes (the last words written), whose faint strokes the rows above carry on. The stained
+    // sheet at 300 dpi, on white paper cut off at the top, cut across a line of print and through
+    // the middle of the page, where the edges of strokes are judged by how much of the paper
+    // near them is flat white.
     const DegradedSheet fold = MakeDegradedSheet(0, 0, 200);
     const DegradedSheet pencil = MakeDegradedSheet(12, 0, 200);
+    const DegradedSheet stained = MakeDegradedSheet(1, 0, 300);
     ASSERT_EQ(pencil.name, "pencil notes");
+    ASSERT_EQ(stained.name, "coffee and water stains");
     const int notes = (pencil.words.back().y0 + pencil.words.back().y1) / 2;
+    const Box line = stained.words[stained.words.size() / 2];
     const struct {
         const DegradedSheet& sheet;
         std::vector<int> cuts;
@@ -258,11 +267,15 @@ TEST(TextQuality, BandsCutAtAnyRowGiveTheWholePage) {
         {fold, {64, 128, 555}},
         {fold, {270, 300}},
         {pencil, {notes, notes + 1, notes + 3}},
+        {stained, {line.y0, (line.y0 + line.y1) / 2, line.y1 + 1, stained.height * 3 / 4}},
     };
-    const Page wholeFold = Binarise(fold), wholePencil = Binarise(pencil);
+    const Page wholeFold = Binarise(fold), wholePencil = Binarise(pencil),
+               wholeStained = Binarise(stained);
     for (const auto& c : cases) {
         const Page banded = Binarise(c.sheet, c.cuts);
-        const Page& whole = &c.sheet == &fold ? wholeFold : wholePencil;
+        const Page& whole = &c.sheet == &fold     ? wholeFold
+                            : &c.sheet == &pencil ? wholePencil
+                                                  : wholeStained;
         EXPECT_EQ(banded.bits, whole.bits)
             << c.sheet.name << ", cut first at row " << c.cuts.front();
     }

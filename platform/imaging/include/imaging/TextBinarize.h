@@ -115,9 +115,12 @@ private:
     bool SteepTop(int first, int last, int level) const;
     void DecideReverse(const std::uint8_t* grey, std::uint8_t* bits);
     void HalfShares();
+    int EdgeOfStrokes(int block, int near, int share) const;
+    bool AtEdgeOfStrokes(int group) const;
+    bool SoftEdgedStroke(int start, int end, int deepest) const;
     bool HeldFromAbove(int start, int end) const;
     bool HoldsNotes(int group, bool& marksCounted);
-    std::int64_t HalfNeed(int group) const;
+    std::int64_t HalfNeed(int group, bool edges) const;
     /// Whether the row above, at [start, end) or beside it, holds ink more than `share` (of
     /// kShare) of `own`.
     bool UnderDarker(int start, int end, int own, int share) const;
@@ -208,6 +211,10 @@ private:
     std::vector<int> m_blockHalf, m_blockAbove, m_countsBefore, m_perPaper;
     // The most that the ink near a pixel and above it count for in each block (kWhiteInkAtMost).
     std::vector<int> m_blockInkAtMost;
+    // The darkness of a stroke's edge beside dark ink in each block, in 1/1024 of the paper, on
+    // paper cut off at the top (EdgeOfStrokes); 0 where the shares hold.
+    std::vector<int> m_blockEdge;
+    bool m_anyEdge = false;  // some block of the row has one (`edges` of HalfNeed)
     // What may be ink in each of the last `m_contextSlots` rows (1 a pixel), the newest at
     // `m_newest`, and a slot more for the row being judged; `m_seen` of them hold rows, and the
     // last `m_context` of them count.
