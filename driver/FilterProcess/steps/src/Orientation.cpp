@@ -58,6 +58,12 @@ Image SameFormat(const CImageInfo& image) {
     return copy;
 }
 
+// The formats that the mirror handles: 1-bit and 8-bit grey, 8-bit colour in either sample order.
+bool IsMirrorable(const CImageInfo& image) {
+    if (image.Bps() == 1) return image.Spp() == 1;
+    return image.Bps() == 8 && (image.Spp() == 1 || image.Spp() == 3);
+}
+
 // Turns `image` by `angle` into `destination`, which replaces it.
 CImageInfo* Turned(Image image, Image destination, int angle) {
     RotateImage(*destination, *image, angle);
@@ -156,7 +162,8 @@ CImageInfo* FilterProcess::FltRotate90(CImageInfo* image, FLTPARAM* page, std::u
 CImageInfo* FilterProcess::MirrorPage(CImageInfo* image, FLTPARAM* page, std::uint32_t,
                                       CFilterParams*) {
     if (!image || !(page->ScannerState & kStateMirror)) return image;
-    if (!image->Mirror() || image->Bps() * image->Spp() == 16 || image->Bps() == 16) {
+    // A band that an earlier step left without lines has nothing to mirror.
+    if (!IsMirrorable(*image) || (image->Height() > 0 && !image->Mirror())) {
         DriverLogLine("MirrorPage: format not handled");
         delete image;
         QX_FILTER_THROW(kErrSoftware);

@@ -391,6 +391,131 @@ TEST(TextDirection, IsReportedAsRecognizedAngleAndAFailedRecognitionLeavesThePag
     }
 }
 
+// The mirror turns every format it handles left to right, also a band that an earlier step left
+// without lines, and refuses the others.
+TEST(Mirror, TurnsEveryFormatItHandlesLeftToRightAndRefusesTheOthers) {
+    const struct {
+        int bps, spp, order, lines;
+        bool handled;
+    } cases[] = {{1, 1, 0, 3, true}, {8, 1, 0, 3, true}, {8, 3, 0, 3, true},   {8, 3, 1, 3, true},
+                 {1, 1, 0, 0, true}, {8, 1, 0, 0, true}, {16, 1, 0, 3, false}, {8, 2, 0, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bps << " x " << c.spp << " order " << c.order << ", "
+                                          << c.lines << " lines");
+        rig::TestDriver driver;
+        const int w = 13;
+        FLTPARAM page = Page(w, c.lines, c.bps, c.spp);
+        page.ScannerState |= kStateMirror;
+        auto image = std::make_unique<CImageInfo>(w, c.lines, c.bps, c.spp, c.order);
+        for (std::uint32_t i = 0; i < image->BufferSize(); ++i)
+            image->Buffer()[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        std::unique_ptr<CImageInfo> original(image->Duplicate());
+        if (!c.handled) {
+            int code = 0;
+            try {
+                driver.MirrorPage(image.release(), &page, 3, nullptr);
+            } catch (int thrown) {
+                code = thrown;
+            }
+            EXPECT_EQ(code, -4433);
+            continue;
+        }
+        CImageInfo* given = image.get();
+        std::unique_ptr<CImageInfo> out;
+        ASSERT_EQ(rig::ThrownBy(
+                      [&] { out.reset(driver.MirrorPage(image.release(), &page, 3, nullptr)); }),
+                  0);
+        ASSERT_EQ(out.get(), given);
+        ASSERT_EQ(out->Height(), c.lines);
+        const int planes = c.order == 1 ? 3 : 1;
+        for (int y = 0; y < c.lines; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < c.spp; ++k) {
+                    // Line-ordered colour keeps each sample in its own plane.
+                    const auto at = [&](const CImageInfo& im, int px) {
+                        if (planes == 1) return Sample(im, px, y, k);
+                        return int{im.Buffer()[y * im.LineBytes() + k * im.Sync() + px]};
+                    };
+                    ASSERT_EQ(at(*out, w - 1 - x), at(*original, x)) << x << "," << y;
+                }
+    }
+    // Without the setting the page passes as it is.
+    rig::TestDriver driver;
+    FLTPARAM plain = Page(8, 2, 16, 1);
+    auto deep = std::make_unique<CImageInfo>(8, 2, 16, 1, 0);
+    CImageInfo* given = deep.get();
+    std::unique_ptr<CImageInfo> out(driver.MirrorPage(deep.release(), &plain, 3, nullptr));
+    EXPECT_EQ(out.get(), given);
+    EXPECT_EQ(driver.MirrorPage(nullptr, &plain, 3, nullptr), nullptr);
+}
+
+// A page cut into bands gives the bytes of the whole page: mirrored or cleaned behind the median
+// filter, whose first band of one line comes out empty, and binarised by text enhancement from
+// bands whose lines lie as tightly as the scanner packs them.
+TEST(Pipelines, GiveTheWholePagesBytesInBandsWhenMirroredOrTextEnhanced) {
+    const struct {
+        const char* what;
+        std::uint32_t state;
+        int trueBits, mode;
+        std::vector<int> bands;
+    } cases[] = {
+        {"mirrored behind the median", kStateMedian | kStateMirror, 8, 0, {1, 17, 12}},
+        {"cleaned behind the median", kStateMedian | kStateNotchErase, 1, 0, {1, 17, 12}},
+        {"text enhancement, mode 0", kStateTextEnhanceBinarize, 1, 0, {9, 11, 10}},
+        {"text enhancement, mode 3", kStateTextEnhanceBinarize, 1, 3, {9, 11, 10}},
+    };
+    const int w = 45, h = 30;  // lines of 45 bytes: not a multiple of 4
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto grey = std::make_unique<CImageInfo>(w, w, h, 8, 1, 0);
+        std::uint32_t seed = 5;
+        for (std::uint32_t i = 0; i < grey->BufferSize(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            grey->Buffer()[i] = static_cast<std::uint8_t>(i % 9 < 3 ? 30 + (seed >> 28) : 220);
+        }
+        grey->SetResolution(300, 300);
+        const auto setUp = [&] {
+            FLTPARAM page = Page(w, h, 8, 1);
+            page.ScannerState |= c.state;
+            page.TrueBitsPerSample = c.trueBits;
+            page.TextEnhancedMode = c.mode;
+            page.TextEnhancedBrightness = 128;
+            return page;
+        };
+        rig::TestDriver driver;
+        FLTPARAM whole = setUp();
+        driver.BeginFilterProcess(&whole);
+        std::unique_ptr<CImageInfo> one(
+            driver.PageFilterProcess(grey->Duplicate(), &whole, 0, nullptr));
+        driver.EndFilterProcess();
+        ASSERT_TRUE(one);
+        ASSERT_EQ(one->Height(), h);
+
+        FLTPARAM banded = setUp();
+        driver.BeginFilterProcess(&banded);
+        std::vector<std::uint8_t> bytes;
+        int y = 0;
+        for (int lines : c.bands) {
+            auto band = std::make_unique<CImageInfo>(w, w, lines, 8, 1, 0);
+            std::memcpy(band->Buffer(), grey->Buffer() + y * w, band->BufferSize());
+            band->SetResolution(300, 300);
+            y += lines;
+            std::unique_ptr<CImageInfo> out;
+            ASSERT_EQ(rig::ThrownBy([&] {
+                          out.reset(driver.BlockFilterProcess(band.release(), &banded, 0, nullptr));
+                      }),
+                      0)
+                << "band at line " << y - lines;
+            ASSERT_TRUE(out);
+            bytes.insert(bytes.end(), out->Buffer(),
+                         out->Buffer() + out->LineBytes() * out->Height());
+        }
+        driver.EndFilterProcess();
+        EXPECT_EQ(bytes,
+                  std::vector<std::uint8_t>(one->Buffer(), one->Buffer() + one->BufferSize()));
+    }
+}
+
 }  // namespace
 
 #include "FilterProcess/Shading.h"
