@@ -58,7 +58,7 @@ CImageInfo* FilterProcess::Binarize(CImageInfo* image, FLTPARAM* page, std::uint
     if (!image) return nullptr;
     CFltParam view(*page);
     if (page->TrueBitsPerSample == 1 && image->BitsPerPixel() == 8) {
-        Image source(image);
+        Image source(image), bits;
         try {
             FilterPassObjects& pass = Pass(page->FilterIndex);
             auto& slot = which ? pass.m_cfBinOcr : pass.m_cfBin;
@@ -66,8 +66,8 @@ CImageInfo* FilterProcess::Binarize(CImageInfo* image, FLTPARAM* page, std::uint
                 slot = MakeBinarizer(*source, view);
                 KeepLibrary(*slot);
             }
-            Image bits = NewImage(source->Width(), source->Height(), 1, page->TrueSamplesPerPixel,
-                                  static_cast<int>(LINE_ORDER));
+            bits = NewImage(source->Width(), source->Height(), 1, page->TrueSamplesPerPixel,
+                            static_cast<int>(LINE_ORDER));
             bits->SetResolution(source->XResolution(), source->YResolution());
             bits->SetInvertedFlag(false);
             // An unwritten page must fail, not go on as a good one.
@@ -82,6 +82,7 @@ CImageInfo* FilterProcess::Binarize(CImageInfo* image, FLTPARAM* page, std::uint
         } catch (int code) {
             DriverLogF("Binarize error %d", code);
             TraceDelete(source.get());
+            TraceDelete(bits.get());
             return nullptr;
         }
     }
@@ -129,15 +130,14 @@ CImageInfo* FilterProcess::BinaryFilter(CImageInfo* image, FLTPARAM* page, std::
         }
         // No filter to run (speck erase by the other eraser): the inversion below still applies.
         if (filter || bits != 0) {
-            Image source(image);
+            Image source(image), out;
             image = nullptr;
             try {
                 if (!filter) filter = Make<CBinFilter>(bits);
                 const bool lastOfSeveral = (flags & kLastBand) && !(flags & kFirstBand);
-                Image out = lastOfSeveral
-                                ? NewImage(source->Width(), source->Height() + 1, source->Bps(),
-                                           source->Spp(), static_cast<int>(LINE_ORDER))
-                                : Image(source->CreateSameFormat());
+                out = lastOfSeveral ? NewImage(source->Width(), source->Height() + 1, source->Bps(),
+                                               source->Spp(), static_cast<int>(LINE_ORDER))
+                                    : Image(source->CreateSameFormat());
                 if (!out || !out->Buffer()) QX_FILTER_THROW(kErrNoMemory);
                 out->SetResolution(source->XResolution(), source->YResolution());
                 out->SetInvertedFlag(source->IsInverted());
@@ -148,6 +148,7 @@ CImageInfo* FilterProcess::BinaryFilter(CImageInfo* image, FLTPARAM* page, std::
             } catch (int code) {
                 DriverLogF("BinaryFilter error %d", code);
                 TraceDelete(source.get());
+                TraceDelete(out.get());
                 image = nullptr;
             }
         }
@@ -161,7 +162,7 @@ CImageInfo* FilterProcess::IsolatedDotErase(CImageInfo* image, FLTPARAM* page, s
     if (!image || image->Bps() != 1 || !(page->ScannerState & kStateGomiErase) ||
         GetGomiEraseMode() != 2)
         return image;
-    Image source(image);
+    Image source(image), out;
     try {
         auto& eraser = Pass(page->FilterIndex).m_cfIsolateEraseEx;
         if (!eraser) {
@@ -176,8 +177,7 @@ CImageInfo* FilterProcess::IsolatedDotErase(CImageInfo* image, FLTPARAM* page, s
             CImageInfo empty(source->Width(), 0, source->Bps(), source->Spp(), source->RGBOrder());
             lines = RunBand(*eraser, &empty, source.get(), flags);
         }
-        Image out =
-            NewImage(source->Width(), lines, source->Bps(), source->Spp(), source->RGBOrder());
+        out = NewImage(source->Width(), lines, source->Bps(), source->Spp(), source->RGBOrder());
         out->SetResolution(source->XResolution(), source->YResolution());
         out->SetInvertedFlag(source->IsInverted());
         RunBand(*eraser, out.get(), source.get(), flags);
@@ -186,6 +186,7 @@ CImageInfo* FilterProcess::IsolatedDotErase(CImageInfo* image, FLTPARAM* page, s
     } catch (int code) {
         DriverLogF("IsolatedDotErase error %d", code);
         TraceDelete(source.get());
+        TraceDelete(out.get());
         return nullptr;
     }
 }

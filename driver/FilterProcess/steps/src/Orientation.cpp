@@ -66,7 +66,13 @@ bool IsMirrorable(const CImageInfo& image) {
 
 // Turns `image` by `angle` into `destination`, which replaces it.
 CImageInfo* Turned(Image image, Image destination, int angle) {
-    RotateImage(*destination, *image, angle);
+    try {
+        RotateImage(*destination, *image, angle);
+    } catch (int) {
+        TraceDelete(image.get());
+        TraceDelete(destination.get());
+        throw;
+    }
     if ((angle % 180 + 180) % 180 == 90) destination->SetHeight(image->Width());
     TraceDelete(image.get());
     return destination.release();
@@ -149,11 +155,12 @@ CImageInfo* FilterProcess::FltRotate90(CImageInfo* image, FLTPARAM* page, std::u
     const int angle = (page->ScannerState & kStateFront) ? 90 : -90;
     DriverLogLine("FltRotate90 start");
     try {
-        CImageInfo* turned = Turned(
-            std::move(held), MakeTurnDestination(*image, static_cast<int>(LINE_ORDER)), angle);
+        Image turned = MakeTurnDestination(*held, static_cast<int>(LINE_ORDER));
+        CImageInfo* result = Turned(std::move(held), std::move(turned), angle);
         DriverLogLine("FltRotate90 end");
-        return turned;
+        return result;
     } catch (int code) {
+        TraceDelete(held.get());  // still ours when no new image could be made
         DriverLogF("FltRotate90 error %d", code);
         throw;
     }
@@ -165,6 +172,7 @@ CImageInfo* FilterProcess::MirrorPage(CImageInfo* image, FLTPARAM* page, std::ui
     // A band that an earlier step left without lines has nothing to mirror.
     if (!IsMirrorable(*image) || (image->Height() > 0 && !image->Mirror())) {
         DriverLogLine("MirrorPage: format not handled");
+        TraceDelete(image);
         delete image;
         QX_FILTER_THROW(kErrSoftware);
     }

@@ -772,6 +772,69 @@ TEST(Binarize, TextEnhancementPicksTheBinarizerOfItsModeAndRefusesAnUnknownOne) 
     driver.EndFilterProcess();
 }
 
+// A step whose library fails after it made its new image frees both images, each with its trace,
+// and gives no image; the turn by 90 passes its error on.
+TEST(PageSteps, AFailureAfterTheNewImageFreesBothImagesWithTheirTraces) {
+    static std::vector<std::string> lines;
+    volatile std::uint16_t logOn = 1;
+    vlm::SetDriverLog(&logOn, [](const char* text) {
+        lines.emplace_back(text);
+        return 0;
+    });
+    using Run = CImageInfo* (*)(rig::TestDriver&, CImageInfo*, FLTPARAM*);
+    const struct {
+        const char* what;
+        int bps;
+        std::uint32_t state;
+        int gomiEraseMode;
+        Run run;
+    } cases[] = {
+        {"binarisation", 8, 0, 1,
+         [](rig::TestDriver& d, CImageInfo* i, FLTPARAM* p) {
+             return d.Binarize(i, p, 3, nullptr, 0);
+         }},
+        {"notch erase", 1, kStateNotchErase, 1,
+         [](rig::TestDriver& d, CImageInfo* i, FLTPARAM* p) {
+             return d.BinaryFilter(i, p, 3, nullptr);
+         }},
+        {"isolated dots", 1, kStateGomiErase, 2,
+         [](rig::TestDriver& d, CImageInfo* i, FLTPARAM* p) {
+             return d.IsolatedDotErase(i, p, 3, nullptr);
+         }},
+        {"turn by 90 of a 16-bit page", 16, kStateRotatePage, 1,
+         [](rig::TestDriver& d, CImageInfo* i, FLTPARAM* p) {
+             EXPECT_EQ(rig::ThrownBy([&] { d.FltRotate90(i, p, 3, nullptr); }), -4433);
+             return static_cast<CImageInfo*>(nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig::Recorder recorder;
+        recorder.State().lastError = 87;  // every vlmip call fails
+        rig::TestDriver driver;
+        driver.gomiEraseMode = c.gomiEraseMode;
+        FLTPARAM page = Page(16, 4, c.bps, 1);
+        page.TrueBitsPerSample = 1;
+        page.ScannerState |= c.state;
+        driver.BeginFilterProcess(&page);
+        auto* image = new CImageInfo(16, 4, c.bps, 1, 0);
+        char given[40];
+        std::snprintf(given, sizeof given, "delete pImg 0x%08x",
+                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(image)));
+        lines.clear();
+        EXPECT_EQ(c.run(driver, image, &page), nullptr);
+        driver.EndFilterProcess();
+        std::vector<std::string> deletes;
+        for (const std::string& line : lines)
+            if (line.rfind("delete pImg 0x", 0) == 0) deletes.push_back(line);
+        EXPECT_EQ(deletes.size(), 2u);
+        if (deletes.size() != 2) continue;
+        EXPECT_NE(deletes[0], deletes[1]);
+        EXPECT_TRUE(deletes[0] == given || deletes[1] == given);
+    }
+    vlm::SetDriverLog(nullptr, nullptr);
+}
+
 // The table output answers 0 and the advanced engine -1 when they made no page: the page must fail,
 // not go on unwritten as a good one.
 TEST(Binarize, ABinarizerWhoseLibraryMadeNoPageFailsThePage) {
