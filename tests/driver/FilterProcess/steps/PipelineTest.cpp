@@ -6,6 +6,7 @@
 
 #include "FilterProcess/FltPara.h"
 #include "VlmClassLib/DriverLog.h"
+#include "direction/Pages.h"
 
 #include <windows.h>
 
@@ -513,6 +514,44 @@ TEST(Pipelines, GiveTheWholePagesBytesInBandsWhenMirroredOrTextEnhanced) {
         driver.EndFilterProcess();
         EXPECT_EQ(bytes,
                   std::vector<std::uint8_t>(one->Buffer(), one->Buffer() + one->BufferSize()));
+    }
+}
+
+// A page of text fed upside down comes out upright with the angle code of 180, whether it reaches
+// the recognition already in 1 bit or in grey, which the recognition binarises for itself.
+TEST(TextDirection, APageOfTextFedUpsideDownIsTurnedUprightInOneBitAndInGrey) {
+    const qx::quality::DirectionPage text = qx::quality::MakeDirectionPage(0, 200);
+    ASSERT_EQ(text.demand, qx::quality::DirectionDemand::Upright);
+    const qx::quality::BitPage fed = qx::quality::Turned(text.upright, 2);
+    const int w = fed.width, h = fed.height;
+    for (int bps : {1, 8}) {
+        SCOPED_TRACE(bps);
+        auto image = std::make_unique<CImageInfo>(w, h, bps, 1, 0);
+        image->SetResolution(200, 200);
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* line = image->Buffer() + static_cast<std::size_t>(y) * image->LineBytes();
+            if (bps == 1) {
+                std::memcpy(line, fed.rows.data() + static_cast<std::size_t>(y) * fed.lineBytes,
+                            static_cast<std::size_t>(w + 7) / 8);  // 1 is white, as scanned
+            } else {
+                for (int x = 0; x < w; ++x) line[x] = fed.Black(x, y) ? 20 : 235;
+            }
+        }
+        rig::TestDriver driver;
+        FLTPARAM page = Page(w, h, bps, 1);
+        page.XRes = page.YRes = {200, 1};
+        page.ScannerState |= kStateDirectionRecognition;
+        std::unique_ptr<CImageInfo> out = SkewCorrected(driver, std::move(image), page);
+        ASSERT_TRUE(out);
+        ASSERT_EQ(driver.tags.size(), 1u);
+        EXPECT_EQ(driver.tags[0], std::make_pair(1841, 3));
+        ASSERT_EQ(out->Width(), w);
+        ASSERT_EQ(out->Height(), h);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                wrong += (Sample(*out, x, y, 0) == (bps == 1 ? 0 : 20)) != text.upright.Black(x, y);
+        EXPECT_EQ(wrong, 0);
     }
 }
 
