@@ -517,20 +517,33 @@ TEST(Pipelines, GiveTheWholePagesBytesInBandsWhenMirroredOrTextEnhanced) {
     }
 }
 
-// A page of text fed upside down comes out upright with the angle code of 180, whether it reaches
-// the recognition already in 1 bit or in grey, which the recognition binarises for itself.
-TEST(TextDirection, APageOfTextFedUpsideDownIsTurnedUprightInOneBitAndInGrey) {
+// A page of text fed turned comes out upright with the angle code of its direction, whether it
+// reaches the recognition in 1 bit or in grey, which the recognition binarises for itself; a
+// quarter turn is made only with automatic page size, which then takes the turned sides.
+TEST(TextDirection, APageOfTextFedTurnedIsReportedAndTurnedUpright) {
     const qx::quality::DirectionPage text = qx::quality::MakeDirectionPage(0, 200);
     ASSERT_EQ(text.demand, qx::quality::DirectionDemand::Upright);
-    const qx::quality::BitPage fed = qx::quality::Turned(text.upright, 2);
-    const int w = fed.width, h = fed.height;
-    for (int bps : {1, 8}) {
-        SCOPED_TRACE(bps);
-        auto image = std::make_unique<CImageInfo>(w, h, bps, 1, 0);
+    const int uw = text.upright.width, uh = text.upright.height;
+    const struct {
+        int bps, quarters;
+        bool autoSize;
+        std::int32_t code;
+        bool turned;
+    } cases[] = {{1, 2, false, 3, true},
+                 {8, 2, false, 3, true},
+                 {1, 1, false, 2, false},
+                 {1, 1, true, 2, true},
+                 {8, 3, true, 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bps << " bits, fed turned by " << c.quarters * 90
+                                          << (c.autoSize ? ", automatic size" : ""));
+        const qx::quality::BitPage fed = qx::quality::Turned(text.upright, c.quarters);
+        const int w = fed.width, h = fed.height;
+        auto image = std::make_unique<CImageInfo>(w, h, c.bps, 1, 0);
         image->SetResolution(200, 200);
         for (int y = 0; y < h; ++y) {
             std::uint8_t* line = image->Buffer() + static_cast<std::size_t>(y) * image->LineBytes();
-            if (bps == 1) {
+            if (c.bps == 1) {
                 std::memcpy(line, fed.rows.data() + static_cast<std::size_t>(y) * fed.lineBytes,
                             static_cast<std::size_t>(w + 7) / 8);  // 1 is white, as scanned
             } else {
@@ -538,19 +551,28 @@ TEST(TextDirection, APageOfTextFedUpsideDownIsTurnedUprightInOneBitAndInGrey) {
             }
         }
         rig::TestDriver driver;
-        FLTPARAM page = Page(w, h, bps, 1);
+        FLTPARAM page = Page(w, h, c.bps, 1);
         page.XRes = page.YRes = {200, 1};
         page.ScannerState |= kStateDirectionRecognition;
+        if (c.autoSize) page.ScannerState |= kStateAutoSize;
         std::unique_ptr<CImageInfo> out = SkewCorrected(driver, std::move(image), page);
         ASSERT_TRUE(out);
         ASSERT_EQ(driver.tags.size(), 1u);
-        EXPECT_EQ(driver.tags[0], std::make_pair(1841, 3));
-        ASSERT_EQ(out->Width(), w);
-        ASSERT_EQ(out->Height(), h);
+        EXPECT_EQ(driver.tags[0], std::make_pair(1841, c.code));
+        const qx::quality::BitPage& expected = c.turned ? text.upright : fed;
+        ASSERT_EQ(out->Width(), expected.width);
+        ASSERT_EQ(out->Height(), expected.height);
+        if (c.turned && c.quarters % 2 == 1) {
+            EXPECT_EQ(page.AddScaleWidth, uw);  // the fed page's height
+            EXPECT_EQ(page.AddScaleLength, c.bps == 1 ? (uh + 7) / 8 * 8 : uh);
+        } else {
+            EXPECT_EQ(page.AddScaleWidth, w);
+            EXPECT_EQ(page.AddScaleLength, h);
+        }
         int wrong = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                wrong += (Sample(*out, x, y, 0) == (bps == 1 ? 0 : 20)) != text.upright.Black(x, y);
+        for (int y = 0; y < expected.height; ++y)
+            for (int x = 0; x < expected.width; ++x)
+                wrong += (Sample(*out, x, y, 0) == (c.bps == 1 ? 0 : 20)) != expected.Black(x, y);
         EXPECT_EQ(wrong, 0);
     }
 }
