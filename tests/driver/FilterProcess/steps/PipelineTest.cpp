@@ -392,6 +392,48 @@ TEST(TextDirection, IsReportedAsRecognizedAngleAndAFailedRecognitionLeavesThePag
     }
 }
 
+// The page-rotation setting turns the front by 90 and the back by 270, pixel for pixel, whatever
+// the page's angle says; a colour page is refused.
+TEST(TurnBy90, TurnsTheFrontBy90AndTheBackBy270AndRefusesColour) {
+    const struct {
+        int bps, spp;
+        bool front;
+        int thrown;
+    } cases[] = {
+        {1, 1, true, 0}, {1, 1, false, 0}, {8, 1, true, 0}, {8, 1, false, 0}, {8, 3, true, -4433}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.bps * c.spp << " bits, " << (c.front ? "front" : "back"));
+        rig::TestDriver driver;
+        const int w = 13, h = 20;
+        FLTPARAM page = Page(w, h, c.bps, c.spp);
+        page.ScannerState |= kStateRotatePage;
+        if (!c.front) page.ScannerState &= ~kStateFront;
+        page.ImageRotateAngle = 180;  // not this step's business
+        auto source = Noise(w, h, c.bps, c.spp);
+        std::unique_ptr<CImageInfo> original(source->Duplicate());
+        std::unique_ptr<CImageInfo> out;
+        ASSERT_EQ(rig::ThrownBy(
+                      [&] { out.reset(driver.FltRotate90(source.release(), &page, 7, nullptr)); }),
+                  c.thrown);
+        if (c.thrown) continue;
+        ASSERT_EQ(out->Width(), h);
+        ASSERT_EQ(out->Height(), w);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int tx = c.front ? h - 1 - y : y, ty = c.front ? x : w - 1 - x;
+                ASSERT_EQ(Sample(*out, tx, ty, 0), Sample(*original, x, y, 0)) << x << "," << y;
+            }
+        EXPECT_EQ(page.AddScaleWidth, w);  // the block is left as it was
+    }
+    rig::TestDriver driver;
+    FLTPARAM page = Page(8, 4, 8, 1);
+    auto image = Noise(8, 4, 8, 1);
+    CImageInfo* given = image.get();
+    std::unique_ptr<CImageInfo> out(driver.FltRotate90(image.release(), &page, 7, nullptr));
+    EXPECT_EQ(out.get(), given);
+}
+
 // The mirror turns every format it handles left to right, also a band that an earlier step left
 // without lines, and refuses the others.
 TEST(Mirror, TurnsEveryFormatItHandlesLeftToRightAndRefusesTheOthers) {
