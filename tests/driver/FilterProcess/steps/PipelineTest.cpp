@@ -904,6 +904,11 @@ TEST(PageSteps, AFailureAfterTheNewImageFreesBothImagesWithTheirTraces) {
          [](rig::TestDriver& d, CImageInfo* i, FLTPARAM* p) {
              return d.IsolatedDotErase(i, p, 3, nullptr);
          }},
+        {"turn by the page's angle of a 16-bit page", 16, 0, 1,
+         [](rig::TestDriver& d, CImageInfo* i, FLTPARAM* p) {
+             p->ImageRotateAngle = 90;
+             return d.FLTSkewCorrection(i, p, 7, nullptr);
+         }},
         {"turn by 90 of a 16-bit page", 16, kStateRotatePage, 1,
          [](rig::TestDriver& d, CImageInfo* i, FLTPARAM* p) {
              EXPECT_EQ(rig::ThrownBy([&] { d.FltRotate90(i, p, 3, nullptr); }), -4433);
