@@ -4,6 +4,7 @@
 #include "TestDriver.h"
 #include "../Rig.h"
 
+#include "CFilter/VlmipFilters.h"
 #include "FilterProcess/FltPara.h"
 #include "VlmClassLib/DriverLog.h"
 #include "direction/Pages.h"
@@ -873,6 +874,60 @@ TEST(Binarize, TextEnhancementPicksTheBinarizerOfItsModeAndRefusesAnUnknownOne) 
     driver.BeginFilterProcess(&page);
     EXPECT_EQ(driver.Binarize(Noise(64, 8, 8, 1).release(), &page, 3, nullptr, 0), nullptr);
     driver.EndFilterProcess();
+}
+
+// The binarizer follows the page's settings when the pass makes it, and the pass keeps it: a
+// later page of the pass is binarised by it even when its brightness differs.
+TEST(Binarize, ChoosesItsBinarizerByTheSettingsAndKeepsItForThePass) {
+    const struct {
+        const char* what;
+        std::uint32_t state;
+        std::int32_t brightness, textMode, textBrightness, textContrast;
+        std::int32_t mode, level, slice;  // slice 0: derived from the level
+    } cases[] = {
+        {"plain", 0, 100, 0, 0, 0, 0, 155, 0},
+        {"plain, no brightness", 0, 0, 0, 0, 0, 0, 127, 0},
+        {"mode 1 state", kStateTextEnhance, 100, 0, 0, 0, 1, 128, 0},
+        {"mode 0 state", kStateAlternative, 100, 0, 0, 0, 0, 128, 0},
+        {"both states", kStateTextEnhance | kStateAlternative, 100, 0, 0, 0, 1, 128, 0},
+        {"advanced II, no levels", kStateTextEnhanceBinarize, 100, 3, 0, 0, 8, 128, 4},
+        {"advanced II", kStateTextEnhanceBinarize | kStateTextEnhance, 100, 3, 200, 6, 8, 200, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig::Recorder recorder;
+        rig::TestDriver driver;
+        FLTPARAM page = Page(16, 4, 8, 1);
+        page.TrueBitsPerSample = 1;
+        page.ScannerState |= c.state;
+        page.Brightness = c.brightness;
+        page.TextEnhancedMode = c.textMode;
+        page.TextEnhancedBrightness = c.textBrightness;
+        page.TextEnhancedContrast = c.textContrast;
+        driver.BeginFilterProcess(&page);
+        std::unique_ptr<CImageInfo> out(
+            driver.Binarize(Noise(16, 4, 8, 1).release(), &page, 3, nullptr, 0));
+        ASSERT_TRUE(out);
+        page.Brightness = 20;
+        page.TextEnhancedBrightness = 20;
+        out.reset(driver.Binarize(Noise(16, 4, 8, 1).release(), &page, 3, nullptr, 0));
+        ASSERT_TRUE(out);
+        auto* binalise = dynamic_cast<CBinalise*>(driver.Pass(0).m_cfBin.get());
+        ASSERT_NE(binalise, nullptr);
+        EXPECT_EQ(binalise->GetRecord().mode, c.mode);
+        EXPECT_EQ(binalise->GetRecord().sliceLevel2, c.slice ? c.slice : c.level / 2 + 1);
+        driver.EndFilterProcess();
+        int levels = 0, binarised = 0;
+        for (const std::string& name : recorder.Names()) {
+            levels += name == "BrightnessToSlicelevel";
+            binarised += name == "BinalizeRectEx";
+        }
+        EXPECT_EQ(levels, 1);  // one binarizer made for both pages
+        EXPECT_EQ(binarised, 2);
+        const RecordedCall* level = recorder.Find("BrightnessToSlicelevel");
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->value, c.level);
+    }
 }
 
 // A step whose library fails after it made its new image frees both images, each with its trace,
