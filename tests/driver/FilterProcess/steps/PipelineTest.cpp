@@ -930,6 +930,45 @@ TEST(Binarize, ChoosesItsBinarizerByTheSettingsAndKeepsItForThePass) {
     }
 }
 
+// The outline mask works on a whole page that asks for it and masks only where the outline was
+// found; a 1-bit page comes back in the sense it came in.
+TEST(OutlineMask, MasksAWholePageThatAsksForItWhereTheOutlineWasFound) {
+    const struct {
+        const char* what;
+        std::int32_t cropDetect;
+        std::uint32_t flags;
+        int answer;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"found", 1, 7, 0, {"DetectOutline", "ImageMask", "ReleaseOutline"}},
+        {"not found", 1, 7, 1, {"DetectOutline", "ReleaseOutline"}},
+        {"not asked for", 0, 7, 0, {}},
+        {"a band", 1, 1, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig::Recorder recorder;
+        recorder.State().result = c.answer;
+        rig::TestDriver driver;
+        FLTPARAM page = Page(16, 4, 1, 1);
+        page.CropDetect = c.cropDetect;
+        auto image = Noise(16, 4, 1, 1);
+        image->SetResolution(0, 0);
+        std::unique_ptr<CImageInfo> original(image->Duplicate());
+        CImageInfo* given = image.get();
+        recorder.Clear();
+        std::unique_ptr<CImageInfo> out(
+            driver.OutlineMask(image.release(), &page, c.flags, nullptr));
+        ASSERT_EQ(out.get(), given);
+        EXPECT_EQ(recorder.Names(), c.calls);
+        EXPECT_FALSE(out->IsInverted());
+        EXPECT_EQ(std::memcmp(out->Buffer(), original->Buffer(), out->BufferSize()), 0);
+        if (!c.calls.empty()) {
+            EXPECT_EQ(out->XResolution(), 300);  // from the block
+        }
+    }
+}
+
 // A step whose library fails after it made its new image frees both images, each with its trace,
 // and gives no image; the turn by 90 passes its error on.
 TEST(PageSteps, AFailureAfterTheNewImageFreesBothImagesWithTheirTraces) {
