@@ -277,6 +277,37 @@ TEST(OneBitCleanUp, StillInvertsForTransparencyWhenTheOtherEraserDoesTheSpecks) 
     EXPECT_EQ(out->Buffer()[0], 0xF0);
 }
 
+// Isolated dots go where speck erase asks for the isolated-dot eraser; a mark of several pixels
+// stays. Where speck erase asks for the 1-bit filter instead, the eraser leaves the page alone.
+TEST(OneBitCleanUp, TheIsolatedDotEraserTakesDotsAndLeavesMarks) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        rig::TestDriver driver;
+        driver.gomiEraseMode = mode;
+        FLTPARAM page = Page(16, 8, 1, 1);
+        page.ScannerState |= kStateGomiErase;
+        driver.BeginFilterProcess(&page);
+        auto band = std::make_unique<CImageInfo>(16, 8, 1, 1, 0);
+        band->SetInvertedFlag(true);  // 1 is black
+        std::memset(band->Buffer(), 0, band->BufferSize());
+        const auto set = [&](CImageInfo& im, int x, int y) {
+            im.Buffer()[y * im.LineBytes() + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        };
+        set(*band, 2, 2);
+        for (int y = 3; y < 6; ++y)
+            for (int x = 10; x < 13; ++x) set(*band, x, y);
+        CImageInfo* given = band.get();
+        std::unique_ptr<CImageInfo> out(driver.IsolatedDotErase(band.release(), &page, 3, nullptr));
+        driver.EndFilterProcess();
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out.get() == given, mode == 1);
+        EXPECT_EQ(Sample(*out, 2, 2, 0), mode == 1 ? 1 : 0);
+        for (int y = 3; y < 6; ++y)
+            for (int x = 10; x < 13; ++x) EXPECT_EQ(Sample(*out, x, y, 0), 1) << x << "," << y;
+        EXPECT_TRUE(out->IsInverted());
+    }
+}
+
 TEST(Binarize, MakesOneBitPagesFromGreyFlaggedInverted) {
     rig::TestDriver driver;
     FLTPARAM page = Page(32, 4, 8, 1);
