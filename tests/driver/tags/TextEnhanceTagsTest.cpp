@@ -139,3 +139,39 @@ TEST(TextEnhancement, TheSwitchIsOffForTheScanAndThePanelsPrescanOfAColourImage)
     d.m_members.m_bInPageLoaded = true;
     EXPECT_FALSE(t.m_FilterTextEnhancedEx.IsEnabled());
 }
+
+// ContrastEx sets the contrast that governs: the text-enhancement contrast in the extended modes,
+// the panel's contrast while its prescan runs, else the user's; the panel hears once of a change
+// and not at all of a set that changes nothing.
+TEST(TextEnhancement, ContrastExSetsTheGoverningContrastAndTellsThePanelOnce) {
+    const struct {
+        const char* what;
+        bool enhanced, prescan;
+        std::int32_t value;
+        tags::TagId receiver;
+    } cases[] = {
+        {"advanced II", true, false, 200, tags::TagId::TextEnhanceContrast},
+        {"advanced II during the prescan", true, true, 201, tags::TagId::TextEnhanceContrast},
+        {"plain", false, false, 3, tags::TagId::ContrastManualUser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        tags::DriverTags& t = rig.Tags();
+        TagTestDriverC& d = rig.Driver();
+        t.m_Mode.SetLong(0, 257);
+        t.m_FilterTextEnhancedEx.SetLong(0, c.enhanced ? 1 : 0);
+        t.m_FilterTextEnhancedMode.SetLong(0, 3);
+        d.m_bPanelPrescan = c.prescan;
+        sdk::SDKTagBaseC& receiver = tags::TagAt(d, c.receiver);
+        d.m_panelNotices.clear();
+        t.m_ContrastEx.SetLong(0, c.value);
+        EXPECT_EQ(receiver.GetLong(0), c.value);
+        EXPECT_EQ(t.m_ContrastEx.GetLong(0), c.value);
+        EXPECT_EQ(d.m_panelNotices,
+                  (std::vector<std::pair<std::uint16_t, std::int32_t>>{{1281, 23}}));
+        d.m_panelNotices.clear();
+        t.m_ContrastEx.SetLong(0, c.value);
+        EXPECT_TRUE(d.m_panelNotices.empty());
+    }
+}
