@@ -543,11 +543,15 @@ TEST(Pipelines, GiveTheWholePagesBytesInBandsWhenMirroredOrTextEnhanced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto grey = std::make_unique<CImageInfo>(w, w, h, 8, 1, 0);
+        // Strokes across a shaded paper, so that each row differs from the rows above it.
         std::uint32_t seed = 5;
-        for (std::uint32_t i = 0; i < grey->BufferSize(); ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            grey->Buffer()[i] = static_cast<std::uint8_t>(i % 9 < 3 ? 30 + (seed >> 28) : 220);
-        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const bool ink = (x + 3 * y) % 13 < 3 || (x * y) % 17 == 0;
+                grey->Buffer()[y * w + x] =
+                    static_cast<std::uint8_t>(ink ? 40 + (seed >> 28) : 230 - 3 * y);
+            }
         grey->SetResolution(300, 300);
         const auto setUp = [&] {
             FLTPARAM page = Page(w, h, 8, 1);
