@@ -36,6 +36,11 @@ int main(int argc, char** argv) {
     ::SetUnhandledExceptionFilter(ReportCrash);
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     ::testing::InitGoogleTest(&argc, argv);
+    // Wine starts the session's desktop process at a process's first window call when none runs
+    // yet. That call is made here, by one thread: otherwise the box watcher's first look and the
+    // first library a test loads that makes window calls as it starts (one that links the common
+    // controls) would each start one at once, the second under the loader lock.
+    ::GetDesktopWindow();
     testsupport::StartWatcher();
     const int result = RUN_ALL_TESTS();
     const bool noStrayBoxes = testsupport::StopWatcher();
