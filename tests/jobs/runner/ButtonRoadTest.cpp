@@ -25,6 +25,23 @@ using GetNotificationFn = GUID(WINAPI*)(IStiDevice*);
 constexpr GUID kJobRun = {
     0x183085B1, 0x6162, 0x4858, {0x8B, 0x40, 0xBF, 0x43, 0x88, 0x9F, 0xA6, 0xBA}};
 
+// Every wait on another process has an end, and together they end well within the program's time
+// limit (240 s): a step that stops answering fails the test with its name instead.
+constexpr DWORD kWatcherAnswerLimit = 40000;  // each press may itself wait 10 s for the watcher
+constexpr DWORD kRunnerLimit = 120000;
+constexpr DWORD kBoxAnswerLimit = 5000;
+constexpr DWORD kWatcherCloseLimit = 30000;
+
+/// A point in time some milliseconds ahead.
+class Deadline {
+public:
+    explicit Deadline(DWORD milliseconds) : m_end(::GetTickCount64() + milliseconds) {}
+    bool Passed() const { return ::GetTickCount64() >= m_end; }
+
+private:
+    ULONGLONG m_end;
+};
+
 struct Process {
     qx::UniqueKernelHandle handle;
     bool Ended(DWORD milliseconds) const {
@@ -93,7 +110,8 @@ BOOL CALLBACK FindBox(HWND window, LPARAM context) {
 }
 
 /// Answers every box that the runner's process shows with OK, as a person would, and keeps its
-/// caption and text.
+/// caption and text. The texts are read as another process's windows are, without a message
+/// that a hung runner would never answer.
 void AnswerRunnerBoxes(const Process& runner, std::vector<std::wstring>& texts) {
     for (;;) {
         BoxSearch search{::GetProcessId(runner.handle.Get())};
@@ -101,10 +119,13 @@ void AnswerRunnerBoxes(const Process& runner, std::vector<std::wstring>& texts) 
         if (!search.box) return;
         wchar_t caption[256] = {}, text[1024] = {};
         ::GetWindowTextW(search.box, caption, 256);
-        ::GetDlgItemTextW(search.box, 0xFFFF, text, 1024);
+        ::GetWindowTextW(::GetDlgItem(search.box, 0xFFFF), text, 1024);
         texts.push_back(std::wstring(caption) + L": " + text);
-        ::SendMessageW(search.box, WM_COMMAND, IDOK, 0);
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutW(search.box, WM_COMMAND, IDOK, 0, SMTO_NORMAL, kBoxAnswerLimit,
+                              &result);
         for (int i = 0; i < 50 && ::IsWindow(search.box); ++i) ::Sleep(20);
+        if (::IsWindow(search.box)) return;  // it stays: the runner's wait below ends the test
     }
 }
 
@@ -158,11 +179,13 @@ TEST(ButtonRoad, JobButtonThreeScansTheFeederIntoPageFiles) {
     press();
     Process watcher = Start(L"JobWatch.exe QX410.dll QX-410");
     GUID event = GUID_NULL;
-    for (int attempt = 0; attempt < 40 && !::IsEqualGUID(event, kJobRun); ++attempt) {
+    for (const Deadline answered(kWatcherAnswerLimit);
+         !::IsEqualGUID(event, kJobRun) && !answered.Passed();) {
         ::Sleep(250);
         event = press();
     }
-    ASSERT_EQ(event, kJobRun);
+    ASSERT_EQ(event, kJobRun) << "the watcher did not name the job within "
+                              << kWatcherAnswerLimit / 1000 << " s";
 
     wchar_t pictures[MAX_PATH] = {};
     ASSERT_TRUE(SUCCEEDED(
@@ -190,9 +213,11 @@ TEST(ButtonRoad, JobButtonThreeScansTheFeederIntoPageFiles) {
         L"/StiEvent:{183085B1-6162-4858-8B40-BF43889FA6BA}",
         errors.Get());
     std::vector<std::wstring> boxes;
-    for (int waited = 0; waited < 3000 && !runner.Ended(50); ++waited)
+    for (const Deadline ends(kRunnerLimit); !runner.Ended(50) && !ends.Passed();)
         AnswerRunnerBoxes(runner, boxes);
-    ASSERT_TRUE(runner.Ended(0)) << Joined(boxes);
+    ASSERT_TRUE(runner.Ended(0)) << "the runner did not end within " << kRunnerLimit / 1000
+                                 << " s; its boxes:\n"
+                                 << Joined(boxes);
     errors.Reset();
 
     // The default job asks for PDF files: the user is told before the scan.
@@ -219,7 +244,7 @@ TEST(ButtonRoad, JobButtonThreeScansTheFeederIntoPageFiles) {
     }
     EXPECT_EQ(sim::Control::SheetsFed(), 2);
 
-    EXPECT_TRUE(Start(L"JobWatch.exe CLOSE QX410.dll QX-410").Ended(30000));
+    EXPECT_TRUE(Start(L"JobWatch.exe CLOSE QX410.dll QX-410").Ended(kWatcherCloseLimit));
     EXPECT_TRUE(watcher.Ended(1000));
     device->Release();
 }
