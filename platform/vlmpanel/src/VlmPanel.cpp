@@ -1,7 +1,9 @@
 // A stand-in of the maker's panel library: a plain small window with Start and Stop, the values
-// the driver sends, a status line and the prescan picture. Its prescan runs the driver's phases
-// on a thread of its own. Tests script it through the entries of PanelScript.h. Its settings
-// profiles are in Profiles.cpp.
+// the driver sends, a status line and the prescan picture. The window lives on a thread of the
+// library's own, so that it answers whichever thread of the driver shows it or writes into it (the
+// scan thread writes its status line while the host's thread waits inside the driver and pumps no
+// messages). Its prescan runs the driver's phases on another thread. Tests script it through the
+// entries of PanelScript.h. Its settings profiles are in Profiles.cpp.
 
 #include "vlmpanel/vlmpanel.h"
 
@@ -29,6 +31,8 @@ constexpr int kStatusLine = 1026;
 constexpr int kJobButtons[] = {1025, 1024, 1023};
 constexpr int kPicture = 1100;
 constexpr UINT kShowPreview = WM_APP + 1;
+constexpr UINT kShowItem = WM_APP + 2;      ///< wParam: the item whose value came
+constexpr UINT kDestroyPanel = WM_APP + 3;  ///< the window goes, and its thread with it
 constexpr int kTimerMs = 50;
 
 struct Item {
@@ -39,12 +43,12 @@ struct Item {
     int enabled = 0;
 };
 
-/// Everything the panel holds. The window lives on the thread that created it; the prescan
-/// thread reaches it only by posted messages.
+/// Everything the panel holds. The window lives on the panel's own thread; the others reach it by
+/// posted messages, or by messages sent to a thread that always answers.
 struct Panel {
     std::mutex lock;
-    HWND window = nullptr;
-    HWND picture = nullptr;
+    std::atomic<HWND> window{nullptr};
+    std::atomic<HWND> picture{nullptr};
     PanelScannerInfo info{};
     bool hasInfo = false;
     int state = 0;
@@ -85,10 +89,16 @@ const char* ItemLabel(int item) {
     }
 }
 
+/// On the panel's thread: the item's value as the driver last sent it.
 void ShowItem(Panel& p, int item) {
-    const Item& it = p.items[item];
+    Item it;
+    {
+        std::lock_guard hold(p.lock);
+        it = p.items[item];
+    }
     const char* label = it.label.empty() ? ItemLabel(item) : it.label.c_str();
-    HWND control = p.window ? ::GetDlgItem(p.window, item) : nullptr;
+    HWND window = p.window;
+    HWND control = window ? ::GetDlgItem(window, item) : nullptr;
     if (!label || !control) return;
     char text[160];
     if (!it.text.empty())
@@ -105,6 +115,13 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_COMMAND:
         if (LOWORD(w) == kStartButton) QxPanelPress(1);
         if (LOWORD(w) == kStopButton) QxPanelPress(2);
+        return 0;
+    case kShowItem:
+        ShowItem(p, static_cast<int>(w));
+        return 0;
+    case kDestroyPanel:
+        ::DestroyWindow(window);
+        ::PostQuitMessage(0);
         return 0;
     case kShowPreview: {
         auto bitmap = reinterpret_cast<HBITMAP>(l);
@@ -132,7 +149,7 @@ HWND Control(HWND parent, const char* type, const char* text, DWORD style, int x
 }
 
 /// The panel's layout: two buttons on top, the values, the status line and the picture.
-HWND MakeWindow(const char* name) {
+HWND MakeWindow() {
     static const bool registered = [] {
         WNDCLASSA c{};
         c.lpfnWndProc = PanelProc;
@@ -150,7 +167,6 @@ HWND MakeWindow(const char* name) {
                                     CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                                     frame.bottom - frame.top, nullptr, nullptr, g_module, nullptr);
     if (!window) return nullptr;
-    (void)name;
     constexpr int kMargin = 10, kRow = 18;
     Control(window, "BUTTON", "Start", BS_DEFPUSHBUTTON | WS_TABSTOP, kMargin, kMargin, 88, 26,
             kStartButton);
@@ -177,6 +193,51 @@ HWND MakeWindow(const char* name) {
     State().picture = Control(window, "STATIC", "", SS_BITMAP | SS_CENTERIMAGE | WS_BORDER, kMargin,
                               y, 280, 300 - y - kMargin, kPicture);
     return window;
+}
+
+/// What the panel's thread is asked to make, and how it answers.
+struct WindowRequest {
+    std::string startCaption, stopCaption;  ///< empty: the window's own
+    HANDLE made = nullptr;                  ///< set once `window` is decided
+    HWND window = nullptr;
+};
+
+/// The panel's thread: makes the window, then answers its messages until the window is destroyed.
+/// The library stays loaded for the process (see DllMain), so it is never unloaded under it.
+DWORD WINAPI WindowThread(void* argument) {
+    auto* request = static_cast<WindowRequest*>(argument);
+    HWND window = MakeWindow();
+    if (window) {
+        if (!request->startCaption.empty())
+            ::SetDlgItemTextA(window, kStartButton, request->startCaption.c_str());
+        if (!request->stopCaption.empty())
+            ::SetDlgItemTextA(window, kStopButton, request->stopCaption.c_str());
+    }
+    request->window = window;
+    ::SetEvent(request->made);  // `request` belongs to the caller from here on
+    if (window) {
+        MSG message;
+        while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        }
+    }
+    return 0;
+}
+
+/// The window, made on a new panel thread; null when it could not be made.
+HWND MakeWindowOnItsThread(WindowRequest& request) {
+    request.made = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread =
+        request.made ? ::CreateThread(nullptr, 0, WindowThread, &request, 0, nullptr) : nullptr;
+    if (!thread) {
+        if (request.made) ::CloseHandle(request.made);
+        return nullptr;
+    }
+    ::WaitForSingleObject(request.made, INFINITE);
+    ::CloseHandle(request.made);
+    ::CloseHandle(thread);  // it ends with its window
+    return request.window;
 }
 
 int Notify(Panel& p, void* data, int code, int value, const char* text) {
@@ -312,9 +373,17 @@ DWORD WINAPI PrescanThread(void* argument) {
 
 }  // namespace
 
+// Once loaded, the library stays for the life of the process, as the driver is loaded and ended
+// again and again: each load of a module that carries the threads library takes a thread-local
+// slot that unloading does not give back, and a process has about a thousand. It also keeps the
+// panel's thread from running in a library that was unloaded.
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {
-    if (reason == DLL_PROCESS_ATTACH) g_module = module;
-    return TRUE;
+    if (reason != DLL_PROCESS_ATTACH) return TRUE;
+    g_module = module;
+    HMODULE pinned = nullptr;
+    return ::GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+        reinterpret_cast<const char*>(&DllMain), &pinned);
 }
 
 extern "C" {
@@ -335,17 +404,24 @@ int WINAPI GetConstantStringA(int, char* buffer, int size, int, int) {
 int WINAPI WriteHandleMessageLog(HWND, UINT, WPARAM, LPARAM) { return 0; }
 int WINAPI VMMap(VMMapProc, DWORD, DWORD) { return 0; }
 
-int WINAPI CreatePanelExA(const char* name, DWORD) {
+int WINAPI CreatePanelExA(const char*, DWORD) {
     Panel& p = State();
-    if (!p.window) p.window = MakeWindow(name);
-    if (!p.window) return 0;
-    // The buttons' captions come from the driver.
+    if (p.window) return kPanelHandle;
+    {
+        // A new panel has no state and no press waiting, whatever happened to the one before.
+        std::lock_guard hold(p.lock);
+        p.state = 0;
+        p.keys = 0;
+    }
+    // The buttons' captions come from the driver, asked on the caller's thread.
+    WindowRequest request;
     for (int id : {kStartButton, kStopButton}) {
         char caption[260] = {};
         if (Notify(p, caption, 22, id, caption) == 0 && caption[0])
-            ::SetDlgItemTextA(p.window, id, caption);
+            (id == kStartButton ? request.startCaption : request.stopCaption) = caption;
     }
-    return kPanelHandle;
+    p.window = MakeWindowOnItsThread(request);
+    return p.window ? kPanelHandle : 0;
 }
 int WINAPI CreatePanelA(const char* name) { return CreatePanelExA(name, 0); }
 
@@ -365,9 +441,11 @@ int WINAPI DeleteScannerInfo(int) {
 }
 int WINAPI DestroyPanel(int panel) {
     Panel& p = State();
-    if (panel != kPanelHandle || !p.window) return 0;
-    ::DestroyWindow(p.window);
-    p.window = p.picture = nullptr;
+    HWND window = p.window;
+    if (panel != kPanelHandle || !window) return 0;
+    ::SendMessageA(window, kDestroyPanel, 0, 0);
+    p.window = nullptr;
+    p.picture = nullptr;
     return 1;
 }
 int WINAPI ShowPanel(BOOL show, HWND window) {
@@ -417,8 +495,7 @@ int WINAPI NotifyPanel(int, void* data, int code, int, void*) {
         item.text = setting->text ? setting->text : "";
         item.enabled = setting->enabled;
         item.label = setting->label ? setting->label : "";
-        if (p.window && ::GetWindowThreadProcessId(p.window, nullptr) == ::GetCurrentThreadId())
-            ShowItem(p, setting->controlId);
+        if (HWND window = p.window) ::PostMessageA(window, kShowItem, setting->controlId, 0);
         return 0;
     }
     if (code == vlmpanel::kReceiveSettings) return vlmpanel::kNoMoreSettings;  // changes go at once
@@ -447,7 +524,8 @@ int WINAPI GetVersionA(char* buffer, int size) {
 }
 int WINAPI GetWindowType(HWND window) { return window && window == State().window ? 1 : 0; }
 HWND WINAPI GetWindowHandle(int panel, int kind) {
-    return panel == kPanelHandle && kind == vlmpanel::kPanelWindow ? State().window : nullptr;
+    return panel == kPanelHandle && kind == vlmpanel::kPanelWindow ? State().window.load()
+                                                                   : nullptr;
 }
 int WINAPI SetScrollMode(HWND, int) { return 1; }
 
