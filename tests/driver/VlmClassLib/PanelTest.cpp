@@ -1,6 +1,7 @@
 #include "VlmClassLib/RegistryKey.h"
 #include "VlmClassLib/VlmPanel.h"
 #include "panelstub/PanelStub.h"
+#include "testsupport/PanelLibrary.h"
 
 #include "TestDriver.h"
 
@@ -82,6 +83,8 @@ public:
 }  // namespace
 
 TEST(Panel, WithoutTheLibraryEveryCallAnswersItsFallback) {
+    testsupport::PanelLibraryAside aside;
+    ASSERT_TRUE(aside.Absent());
     sdktest::SDKTestDriverC driver;
     TestPanel panel(&driver);
     panel.SetPanelEnabled(true);

@@ -17,6 +17,7 @@
 #include "host/IsisHost.h"
 #include "testsupport/DialogScript.h"
 #include "testsupport/DriverSettings.h"
+#include "testsupport/PanelLibrary.h"
 #include "testsupport/Picture.h"
 
 namespace {
@@ -726,32 +727,15 @@ Fn PanelEntry(const char* name) {
 // With a panel library, the module sends items 1004 to 1015 to the panel at its start, and the
 // user's changes on the panel reach the driver's tags.
 TEST_F(ModuleDialogs, PanelItemsTravelBothWays) {
-    constexpr const char* kSharedFiles = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
     constexpr std::uint16_t kXResolution = 282, kTagPreScan = 1807;
     using Item = int(WINAPI*)(int, int*, char*, int, int*);
     using Change = int(WINAPI*)(int, int, const char*);
     m_host.End();
-    char self[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string library(self);
-    library.replace(library.find_last_of('\\') + 1, std::string::npos, "vlmpanel\\vlmpanel.dll");
-    HKEY shared = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedFiles, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &shared, nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExA(shared, "vlmpanel.dll", 0, REG_SZ,
-                     reinterpret_cast<const BYTE*>(library.c_str()),
-                     static_cast<DWORD>(library.size() + 1));
-    const auto unregister = [&] {
-        ::RegDeleteValueA(shared, "vlmpanel.dll");
-        ::RegCloseKey(shared);
-    };
+    // The installation laid the panel library among the maker's shared files.
     ASSERT_GE(m_host.Open(), 0);
     ASSERT_GE(m_host.Start(), 0);
-    if (!::GetModuleHandleA("vlmpanel.dll")) {
-        unregister();
-        FAIL() << "the module did not load the panel library " << library;
-    }
+    ASSERT_NE(::GetModuleHandleA("vlmpanel.dll"), nullptr)
+        << "the module did not load the panel library " << testsupport::InstalledPanelLibraryPath();
     const auto item = PanelEntry<Item>("QxPanelItem");
     const auto change = PanelEntry<Change>("QxPanelChange");
     std::int32_t numerator = 0, denominator = 1;
@@ -772,7 +756,6 @@ TEST_F(ModuleDialogs, PanelItemsTravelBothWays) {
     m_host.GetLong(kTagPreScan, prescan);
     EXPECT_EQ(prescan, 1) << "the panel's prescan switch reached the tag";
     m_host.End();
-    unregister();
 }
 
 /// Counts, on this thread, the list refills that controls are sent and the paints they get.

@@ -9,18 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "InstalledPanel.h"
+
 namespace {
 
 using IntFn = int(__stdcall*)(const char*, const char*, int);
 using StringFn = int(__stdcall*)(const char*, const char*, const char*, char*, int);
 using WriteFn = int(__stdcall*)(const char*, const char*, const char*);
-
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.rfind('\\'));
-}
 
 std::string Windows(const char* name) {
     char folder[MAX_PATH] = {};
@@ -32,7 +27,7 @@ const std::string kFile = Windows("setscan.ini");
 
 /// The stand-in as the driver binds it.
 struct Library {
-    Library() : module(::LoadLibraryA((ProgramFolder() + "\\vlmpanel\\vlmpanel.dll").c_str())) {
+    Library() : module(::LoadLibraryA(testsupport::InstalledPanelLibraryPath().c_str())) {
         getInt = Entry<IntFn>("GetPixProfileInt");
         getString = Entry<StringFn>("GetPixProfileString");
         write = Entry<WriteFn>("WritePixProfileString");

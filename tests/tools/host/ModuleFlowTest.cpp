@@ -689,36 +689,18 @@ TEST_F(ModuleFlow, EndingTheDriverInMidScanReturnsPromptlyAndLeavesNothingRunnin
     EXPECT_LT(ThreadCount(), started);
 }
 
-/// The stand-in of the panel library beside the tests, registered for the driver while it lives.
-class PanelStandIn {
-public:
-    PanelStandIn() {
-        char path[MAX_PATH] = {};
-        ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string library(path);
-        library = library.substr(0, library.rfind('\\')) + "\\vlmpanel\\vlmpanel.dll";
-        ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kSharedFiles, "vlmpanel.dll", REG_SZ, library.c_str(),
-                          static_cast<DWORD>(library.size() + 1));
-    }
-    ~PanelStandIn() { ::RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kSharedFiles, "vlmpanel.dll"); }
-    PanelStandIn(const PanelStandIn&) = delete;
-    PanelStandIn& operator=(const PanelStandIn&) = delete;
+/// Presses Start (1) or Stop (2) on the panel of the library that the driver loaded (the one the
+/// installation laid among the maker's shared files).
+bool PressOnPanel(int key) {
+    HMODULE library = ::GetModuleHandleA("vlmpanel.dll");
+    auto press = library ? reinterpret_cast<void(WINAPI*)(int)>(
+                               reinterpret_cast<void*>(::GetProcAddress(library, "QxPanelPress")))
+                         : nullptr;
+    if (press) press(key);
+    return press != nullptr;
+}
 
-    /// Presses Start (1) or Stop (2) on the panel that the driver loaded.
-    static bool Press(int key) {
-        HMODULE library = ::GetModuleHandleA("vlmpanel.dll");
-        auto press = library ? reinterpret_cast<void(WINAPI*)(int)>(reinterpret_cast<void*>(
-                                   ::GetProcAddress(library, "QxPanelPress")))
-                             : nullptr;
-        if (press) press(key);
-        return press != nullptr;
-    }
-
-private:
-    static constexpr const char* kSharedFiles = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
-};
-
-/// The host's wait: it hears the panel, whose window is this thread's.
+/// The host's wait, as an interactive host yields: it answers its own thread's messages.
 std::int32_t __stdcall PumpingYield() {
     MSG message;
     while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
@@ -731,10 +713,10 @@ DWORD WINAPI OperatorAtThePanel(void* context) {
     auto* finished = static_cast<std::atomic<bool>*>(context);
     ::Sleep(1500);
     sim::Control::LoadSheets({WhiteSheet()});
-    PanelStandIn::Press(1);
+    PressOnPanel(1);
     for (int i = 0; i < 40 && !*finished; ++i) {
         ::Sleep(500);
-        if (i >= 6) PanelStandIn::Press(2);
+        if (i >= 6) PressOnPanel(2);
     }
     return 0;
 }
@@ -752,7 +734,6 @@ protected:
         SeparationHeard heard;
         // The panel is loaded when the driver is opened.
         m_host.End();
-        PanelStandIn panel;
         OpenDriver();
         if (twainHost) {
             // A TWAIN data source asks for the capability of a tag; from then on the driver
@@ -828,14 +809,13 @@ DWORD WINAPI OperatorLoadsPaper(void* context) {
     run->loaded = ::GetTickCount();
     for (int i = 0; i < 60 && !run->finished; ++i) {
         ::Sleep(500);
-        if (run->paged) PanelStandIn::Press(2);
+        if (run->paged) PressOnPanel(2);
     }
     return 0;
 }
 
 TEST_F(ModuleFlow, AutomaticFeedingStartsOnlyAfterThePaperHasStayedItsWaitingTime) {
     m_host.End();
-    PanelStandIn panel;
     OpenDriver();
     ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
     ASSERT_EQ(m_host.SetLong(kScanAhead, 0), 0);
@@ -894,7 +874,6 @@ std::int32_t __stdcall TwainYieldThatStops() {
 
 TEST_F(ModuleFlow, ATwainYieldThatAnswersNonzeroEndsThePaperWait) {
     m_host.End();
-    PanelStandIn panel;
     OpenDriver();
     ASSERT_EQ(m_host.SetLong(kScanType, kSimplex), 0);
     ASSERT_EQ(m_host.SetLong(kScanAhead, 0), 0);

@@ -12,16 +12,15 @@
 
 #include "../../../../driver/model/src/panel/ModelPanel.h"
 #include "Mirva/MirvaDriverC.h"
-#include "VlmClassLib/RegistryKey.h"
 #include "host/IsisHost.h"
 #include "model/SharedFolder.h"
 #include "sdk/Entry.h"
+#include "testsupport/PanelLibrary.h"
 #include "testsupport/Picture.h"
 #include "vlmpanel/PanelScript.h"
 
 namespace {
 
-constexpr const char* kSharedFiles = "SOFTWARE\\Velmo Electronics Inc.\\Shared Files";
 constexpr std::uint32_t kStart = 0x10000;
 constexpr std::uint32_t kStop = 0x20000;
 
@@ -69,13 +68,6 @@ std::int32_t __stdcall InProcessVidOdez(void* block, std::uint32_t message, std:
     return sdk::VidOdezEntry(block, message, l1, l2);
 }
 
-std::string ProgramFolder() {
-    char path[MAX_PATH];
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.rfind('\\'));
-}
-
 void Configure() {
     char folder[MAX_PATH] = {};
     ::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
@@ -106,41 +98,29 @@ std::string Text(HWND window, int id) {
     return text;
 }
 
-/// A started driver, with the stand-in registered as the panel library when `withPanel`.
+/// A started driver, with the panel library where the installation laid it (unless moved aside).
 class PanelRig {
 public:
-    explicit PanelRig(bool withPanel) : m_withPanel(withPanel) {
-        if (withPanel) {
-            vlm::CRegistryKey key;
-            key.CreateLocalMachine(kSharedFiles);
-            key.SetString((ProgramFolder() + "\\vlmpanel\\vlmpanel.dll").c_str(), "vlmpanel.dll");
-        }
+    PanelRig() {
         Configure();
         EXPECT_EQ(host.Open(7), 0);
         EXPECT_EQ(host.Start(), 0);
         driver = static_cast<Driver*>(static_cast<sdk::InstanceBlock*>(host.Block())->driver);
     }
-    ~PanelRig() {
-        host.End();
-        if (m_withPanel) {
-            vlm::CRegistryKey key;
-            key.CreateLocalMachine(kSharedFiles);
-            key.DeleteValue("vlmpanel.dll");
-        }
-    }
+    ~PanelRig() { host.End(); }
     model::ModelPanelC* Panel() {
         return static_cast<model::ModelPanelC*>(driver->pM->m_pVlmPanel);
     }
 
     host::IsisHost host{InProcessVidOdez};
     Driver* driver = nullptr;
-
-private:
-    bool m_withPanel;
 };
 
+// The first test of the program: nothing has loaded the library yet, so it can be made absent.
 TEST(ScanPanel, WithoutTheLibraryEverythingIsSkipped) {
-    PanelRig rig(false);
+    testsupport::PanelLibraryAside aside;
+    ASSERT_TRUE(aside.Absent());
+    PanelRig rig;
     Driver& d = *rig.driver;
     EXPECT_EQ(d.pM->m_pVlmPanel, nullptr);
     EXPECT_FALSE(d.CreateScanPanel(0));
@@ -153,7 +133,7 @@ TEST(ScanPanel, WithoutTheLibraryEverythingIsSkipped) {
 }
 
 TEST(ScanPanel, ShowsTheSettingsAndTakesTheUsersChangesBack) {
-    PanelRig rig(true);
+    PanelRig rig;
     Driver& d = *rig.driver;
     ASSERT_NE(rig.Panel(), nullptr);
     HWND panel = d.GetPanelWindowHandle();
@@ -222,7 +202,7 @@ std::int32_t __stdcall PresentValues(const char*, const char*, const char* def, 
 }
 
 TEST(ScanPanel, ARestoredSettingsFileLetsThePanelModeHideThePanel) {
-    PanelRig rig(true);
+    PanelRig rig;
     Driver& d = *rig.driver;
     HWND panel = d.GetPanelWindowHandle();
     ASSERT_NE(panel, nullptr);
@@ -253,7 +233,7 @@ std::int32_t AnotherValue(sdk::SDKTagBaseC& tag) {
 // model offers one contrast mode at a time (automatic exactly while a gamma table leaves no
 // manual contrast): a pick of the other mode is taken without error and changes nothing.
 TEST(ScanPanel, TheSideSizeResolutionAndContrastModeComeBackFromThePanel) {
-    PanelRig rig(true);
+    PanelRig rig;
     Driver& d = *rig.driver;
     ASSERT_NE(d.GetPanelWindowHandle(), nullptr);
     sdk::SDKTagBaseC& side = *d.FindTagByName("ScanSide");
@@ -298,7 +278,7 @@ TEST(ScanPanel, TheSideSizeResolutionAndContrastModeComeBackFromThePanel) {
 // saved every tag once; a restore after it does not bring them back.
 TEST(ScanPanel, ATwainHostsFirstSaveOfEveryTagEndsThePanelsReads) {
     constexpr std::uint32_t kSaveValue = 835, kRestoreValue = 837;
-    PanelRig rig(true);
+    PanelRig rig;
     Driver& d = *rig.driver;
     ASSERT_NE(rig.Panel(), nullptr);
     d.pM->m_bTwainHost = true;
@@ -314,7 +294,7 @@ TEST(ScanPanel, ATwainHostsFirstSaveOfEveryTagEndsThePanelsReads) {
 }
 
 TEST(ScanPanel, CaptionsCarryTheirAccessKey) {
-    PanelRig rig(true);
+    PanelRig rig;
     const struct {
         int item;
         int answer;
@@ -334,7 +314,7 @@ TEST(ScanPanel, CaptionsCarryTheirAccessKey) {
 }
 
 TEST(ScanPanel, TheWaitEndsWithTheKeyPressedOnThePanel) {
-    PanelRig rig(true);
+    PanelRig rig;
     Driver& d = *rig.driver;
     QX_SCRIPT(QxPanelPress)(1);
     EXPECT_EQ(d.PanelWaitForPaper(2, 10) & (kStart | kStop), kStart);
@@ -349,7 +329,7 @@ TEST(ScanPanel, TheWaitEndsWithTheKeyPressedOnThePanel) {
 TEST(ScanPanel, EndingTheDriverDestroysThePanel) {
     HWND panel = nullptr;
     {
-        PanelRig rig(true);
+        PanelRig rig;
         panel = rig.driver->GetPanelWindowHandle();
         ASSERT_NE(panel, nullptr);
         rig.driver->ShowScanPanel(1, 0);
@@ -362,7 +342,7 @@ TEST(ScanPanel, EndingTheDriverDestroysThePanel) {
 namespace {
 
 TEST(PanelPrescan, PhasesAnswerTheirErrors) {
-    PanelRig rig(false);
+    PanelRig rig;
     Driver& d = *rig.driver;
     EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1005, nullptr, nullptr), -4403);
     EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1001, nullptr, nullptr), 0);
@@ -400,7 +380,7 @@ bool PumpUntil(Done done) {
 // each change has the page filtered anew, and the preview follows it.
 TEST(PanelPrescan, ThePreviewFollowsBrightnessAndContrast) {
     constexpr std::uint16_t kBitsPerSample = 258, kSamplesPerPixel = 277;
-    PanelRig rig(true);
+    PanelRig rig;
     Driver& d = *rig.driver;
     ASSERT_EQ(rig.host.SetLong(kSamplesPerPixel, 1), 0);
     ASSERT_EQ(rig.host.SetLong(kBitsPerSample, 8), 0);
@@ -443,7 +423,7 @@ TEST(PanelPrescan, ThePreviewFollowsBrightnessAndContrast) {
 // A prescan that the user cancels on the panel leaves no detection of the page behind for the
 // next page: neither the sides' re-sampling areas nor the detected areas of front and back.
 TEST(PanelPrescan, ACancelledPrescanForgetsWhatWasDetected) {
-    PanelRig rig(true);
+    PanelRig rig;
     Driver& d = *rig.driver;
     d.SendSettingsToPanel(0, 23);
     for (int side = 0; side < 2; ++side) {
@@ -477,7 +457,7 @@ TEST(PanelPrescan, ACancelledPrescanForgetsWhatWasDetected) {
 // A brightness or contrast from the panel is the setting of every window, also of one the user
 // has not opened yet.
 TEST(ScanPanel, ALevelFromThePanelReachesEveryWindowTheModelOffers) {
-    PanelRig rig(true);
+    PanelRig rig;
     Driver& d = *rig.driver;
     ASSERT_NE(d.GetPanelWindowHandle(), nullptr);
     sdk::SDKTagBaseC& window = *d.FindTagByName("Window");
