@@ -181,6 +181,22 @@ constexpr int kShowThroughFromScale = 250;
 // of a blotch wider or soft. From the scale `kLargePrintFromScale`; where the scale is found, only
 // once the spacing of the lines is (the same for `kWhiteInkAtMost`).
 constexpr int kLargePrintFromScale = 250;
+// A stroke of a pale colour wide enough to have a level of its own (the ring of a stamp, its
+// letters) has its edge half way between the paper and that level, wherever it lies: its rims
+// are no paler than half of it, whatever dark print is near. Such a run (larger print, held
+// from above as a wide run is, its core wider than `kFlatCore` edge reaches, its deepest from
+// `kPaleInk` up to `kDarkInk`) is flat: between its first and last pixel at `kFlatTop` of its
+// darkest, every pixel is at least `kFlatLow` of it, and the row above holds at least
+// `kFlatAbove` of it at or beside each of those pixels, nowhere more than `kFlatOver`. There a
+// pixel is black from `kFlatHalf` of the run's darkest. A row that grazes the bottom of a bowl
+// or of a bar lies under ink with a gap in it or far darker, and the rim under a thin bar
+// under ink far darker; blurred print is round, not flat; ink from the back is paler.
+constexpr int kFlatCore = 3;
+constexpr int kFlatTop = 920;    // 90 %
+constexpr int kFlatLow = 666;    // 65 %
+constexpr int kFlatAbove = 768;  // 75 %
+constexpr int kFlatOver = 1130;  // 110 %
+constexpr int kFlatHalf = 512;   // 50 %
 // Faint print of the smaller scale, pencil most of all, is hardly darker than the weak share: a
 // stroke that runs upright or slanted is a narrow pale run in row after row, which the rules for
 // specks would drop. A speck of dirt ends within a row or two, a stroke goes on: a narrow run
@@ -761,6 +777,42 @@ bool TextBinarizer::SteepAtBothEnds(int start, int end, int deepest) const {
     return steep(start, 1) && steep(end - 1, -1);
 }
 
+bool TextBinarizer::SteepInside(int start, int end, int deepest) const {
+    // Dark print on a wide pale mark (a stamp's ring) makes one run with it, whose ends are the
+    // mark's, soft where the row crosses it at a slant. The print stands out of the mark with
+    // edges of its own: from the run's darkest pixel the darkness falls steeply on one side and
+    // by at least half as much on the other. The step at a fold's crease falls on one side only.
+    const int at = static_cast<int>(std::max_element(&m_darkness[start], &m_darkness[end]) -
+                                    m_darkness.data());
+    const int left = Rise(at, 1, m_steepReach), right = Rise(at, -1, m_steepReach);
+    const long long need = static_cast<long long>(deepest) * kEdgeShare;
+    return static_cast<long long>(std::max(left, right)) * kShare >= need &&
+           2 * static_cast<long long>(std::min(left, right)) * kShare >= need;
+}
+
+std::int64_t TextBinarizer::FlatStrokeNeed(int start, int end) const {
+    // What a pixel of the run [start, end) must reach when the run is a flat stroke
+    // (kFlatCore); the most there is when it is not.
+    constexpr std::int64_t kNot = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t top = *std::max_element(&m_own[start], &m_own[end]);
+    auto atLeast = [top](int darkness, int share) {
+        return static_cast<std::int64_t>(darkness) * kShare >= top * share;
+    };
+    int first = start, last = end - 1;
+    while (!atLeast(m_own[first], kFlatTop)) ++first;
+    while (!atLeast(m_own[last], kFlatTop)) --last;
+    for (int k = first; k <= last; ++k) {
+        if (!atLeast(m_own[k], kFlatLow)) return kNot;
+        // The row above is paper where it was not worked out: its darkness there is older.
+        int over = 0;
+        for (int j = std::max(0, k - 1); j <= std::min(m_width - 1, k + 1); ++j)
+            if (m_workedAbove[j / kPool]) over = std::max(over, m_ownAbove[j]);
+        if (!atLeast(over, kFlatAbove)) return kNot;
+    }
+    if (UnderDarker(start, end, static_cast<int>(top), kFlatOver)) return kNot;
+    return top * kFlatHalf;
+}
+
 inline bool TextBinarizer::AtEdgeOfStrokes(int group) const {
     return m_blockEdge[group / kBlock] > 0 && m_max[group] >= kTopLevel;
 }
@@ -867,7 +919,8 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             const int steep =
                 std::max(Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach));
             ink = static_cast<long long>(steep) * kShare >=
-                  static_cast<long long>(deepest) * kEdgeShare;
+                      static_cast<long long>(deepest) * kEdgeShare ||
+                  (!narrow && deepest >= kDarkInk && SteepInside(start, end, deepest));
         }
         // An upright line has no rim to trim: its edge lies half way to its own core, however
         // dark the print beside it; in larger print only a faint one (above). A thin run in the
@@ -892,6 +945,11 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         // does is looked at only for a pixel that needs it.
         const bool mayBeHeld = m_largePrint && ink && !upright && !narrow && core <= m_closing;
         int held = -1;  // not looked at yet
+        // A wide flat stroke of a pale colour asks half of its own level (kFlatCore).
+        const std::int64_t flatNeed =
+            mayBeHeld && core > kFlatCore * m_edgeReach && deepest >= kPaleInk && deepest < kDarkInk
+                ? FlatStrokeNeed(start, end)
+                : std::numeric_limits<std::int64_t>::max();
         auto heldFromAbove = [&] {
             if (held < 0) held = SteepAtBothEnds(start, end, deepest) && HeldFromAbove(start, end);
             return held == 1;
@@ -903,12 +961,13 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                 const std::int64_t mine = static_cast<std::int64_t>(m_own[k]) * kShare;
                 const int group = k / kPool;
                 const bool stroke =
-                    ink &&
-                    (line        ? mine > static_cast<std::int64_t>(own) * lineHalf
-                     : faintLine ? mine >= HalfNeed(group, anyEdge)
-                     : stem      ? mine >= m_groupHeldNeed[group]
-                                 : (mine >= m_groupNeed[group] && (!thin || mine >= thinNeed)) ||
-                                  (mayBeHeld && mine >= m_groupHeldNeed[group] && heldFromAbove()));
+                    ink && (line        ? mine > static_cast<std::int64_t>(own) * lineHalf
+                            : faintLine ? mine >= HalfNeed(group, anyEdge)
+                            : stem      ? mine >= m_groupHeldNeed[group]
+                                   : (mine >= m_groupNeed[group] && (!thin || mine >= thinNeed)) ||
+                                         (mayBeHeld && mine >= m_groupHeldNeed[group] &&
+                                          heldFromAbove()) ||
+                                         (mine >= flatNeed && heldFromAbove()));
                 if (stroke || grey[k] < m_floor)
                     set(k);
                 else if (pale && mine >= m_groupCoreNeed[k / kPool] && PaleCore(k))

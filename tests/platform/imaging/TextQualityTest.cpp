@@ -126,27 +126,27 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
-                     {"light falling off and a fold", 96.1, 0},
+                     {"light falling off and a fold", 96.2, 0},
                      {"coffee and water stains", 96.9, 0},
                      {"blotches darker than the ink", 96.2, 0},
                      {"faded and broken strokes", 89.7, 0},
                      {"very thin strokes", 91.7, 0},
                      {"ink from the back", 96.1, 0},
-                     {"yellowed paper", 96.6, 0},
+                     {"yellowed paper", 96.7, 0},
                      {"grey paper", 96.2, 0},
                      {"coloured paper", 96.6, 0},
                      {"small print and headings", 94.4, 0},
-                     {"a stamp over text", 96.8, 0},
+                     {"a stamp over text", 96.9, 0},
                      {"a photo beside text", 97, 0},
                      {"pencil notes", 95.6, 0},
                  },
-                 11, 0, 96.88);
+                 11, 0, 96.90);
 }
 
 TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
     ExpectFloors(200,
                  {
-                     {"light falling off and a fold", 93.8, 0},
+                     {"light falling off and a fold", 93.9, 0},
                      {"coffee and water stains", 94.4, 0},
                      {"blotches darker than the ink", 92.5, 0},
                      {"faded and broken strokes", 87.1, 0},
@@ -160,7 +160,7 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 92.5, 0},
                  },
-                 36, 94.7);
+                 34, 94.7);
 }
 
 TEST(TextQuality, SmallPrintKeepsItsStrokesWithoutThePaleRimsTheBlurLaysAroundThem) {

@@ -98,6 +98,8 @@ private:
     void FillPaper();
     int Rise(int boundary, int step, int reach) const;
     bool SteepAtBothEnds(int start, int end, int deepest) const;
+    bool SteepInside(int start, int end, int deepest) const;
+    std::int64_t FlatStrokeNeed(int start, int end) const;
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
     void DecideLong(std::uint8_t* bits);
