@@ -487,6 +487,50 @@ TEST(TextQuality, APaleStrokeAcrossTheLinesStaysWholeBetweenThem) {
     }
 }
 
+TEST(TextQuality, APaleRingKeepsItsWholeWidthBetweenTheLinesAndThePaperBesideIt) {
+    // The ring of a stamp in a pale colour over lines of dark print. Where its sides cross the
+    // rows between the lines, its edge lies half way to its own level, not to that of the print
+    // above: every pixel that it covers by half or more is black, the paper beside it white.
+    Drawn d(1700, 760, 250), print(1700, 760, 0);
+    for (int line = 0; line < 11; ++line)
+        for (int letter = 0; letter < 85; ++letter) {
+            const int lx = 60 + letter * 19, ly = 40 + line * 62;
+            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
+            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
+            print.Fill(lx - 3, ly - 3, lx + 15, ly + 33, 1);  // the letter and its blurred rim
+        }
+    const double cx = 700, cy = 380, radius = 210, half = 7.5;
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            std::uint8_t& g = d.grey[static_cast<std::size_t>(y) * d.width + x];
+            const double ring =
+                std::clamp(half + 0.5 - std::abs(std::hypot(x - cx, y - cy) - radius), 0.0, 1.0);
+            g = static_cast<std::uint8_t>(g * (1 - 0.45 * ring));
+        }
+    for (const TextOptions& options : {TextOptions{300, 0}, TextOptions{0, 0}}) {
+        const auto black = d.Binarised(options);
+        const char* const at = options.dpi ? " at 300 dpi" : " at the scale found";
+        int ring = 0, ringBlack = 0, beside = 0, besideBlack = 0;
+        for (int y = 40; y < d.height; ++y) {
+            if ((y - 40) % 62 < 34) continue;  // the rows of a line
+            for (int x = 0; x < d.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * d.width + x;
+                const double off = std::abs(std::hypot(x - cx, y - cy) - radius);
+                if (print.grey[i] || std::abs(x - cx) <= radius / 2) continue;  // its sides only
+                if (off <= half) {
+                    ++ring;
+                    ringBlack += black[i];
+                } else if (off > half + 1.5 && off < half + 4) {
+                    ++beside;
+                    besideBlack += black[i];
+                }
+            }
+        }
+        EXPECT_GE(100.0 * ringBlack / ring, 99) << "the ring" << at;
+        EXPECT_LE(100.0 * besideBlack / beside, 1) << "the paper beside it" << at;
+    }
+}
+
 TEST(TextQuality, TheBottomOfAPaleRingStaysWholeWhileADarkBlotchStaysPaper) {
     // The ring of a stamp in a pale colour over lines of dark print: along its bottom it runs
     // with the rows for longer than the closing, crossed at a slant at both ends. Beside it a
