@@ -28,6 +28,13 @@ constexpr int kStrongShare = 86;  // 8.4 %
 // ... and one of its edges falls by at least this share of the run's deepest darkness within the
 // edge reach: print has steep edges, a fold's shadow and a soft stain have gentle ones.
 constexpr int kEdgeShare = 512;  // 50 %
+// Where a fold's shadow deepens up to a sharp step back to the lit paper, the closing takes the
+// shade before the step for a dip to fill, and there the shade is as dark as faint print: a
+// stroke on it lies in one run with the shade, whose ends are the shade's soft end and the step,
+// shallow beside the stroke. Such a run is ink all the same where the stretch around its deepest
+// pixel that is at least half as dark as it, no wider than print (half the closing), falls by
+// the edge share on both sides: the stroke's own edges. A soft stain falls gently there too, a
+// blotch is wider. Its pixels are judged as those of any run of ink, so the shade stays white.
 // The smoothing across the row and the optics' blur are a pixel or so wide at any scale: in print
 // below the scale `kSmallSteepFromScale`, whose edge reach comes to a single pixel, an edge falls
 // within `kSmallSteepReach` pixels (the bar of a t or an f, blurred at both ends, beside the far
@@ -813,6 +820,22 @@ std::int64_t TextBinarizer::FlatStrokeNeed(int start, int end) const {
     return top * kFlatHalf;
 }
 
+bool TextBinarizer::SteepCore(int start, int end, int deepest) const {
+    // The stretch around the run's deepest pixel that is at least half as dark as it, [first,
+    // last], and whether it is a stroke's core within the run (above).
+    int first = static_cast<int>(std::max_element(&m_darkness[start], &m_darkness[end]) -
+                                 m_darkness.data());
+    int last = first;
+    while (first > start && 2 * m_darkness[first - 1] >= deepest) --first;
+    while (last + 1 < end && 2 * m_darkness[last + 1] >= deepest) ++last;
+    if (2 * (last - first + 1) > m_closing) return false;
+    auto steep = [&](int boundary, int step) {
+        return static_cast<long long>(Rise(boundary, step, m_steepReach)) * kShare >=
+               static_cast<long long>(deepest) * kEdgeShare;
+    };
+    return steep(first, 1) && steep(last, -1);
+}
+
 inline bool TextBinarizer::AtEdgeOfStrokes(int group) const {
     return m_blockEdge[group / kBlock] > 0 && m_max[group] >= kTopLevel;
 }
@@ -920,7 +943,8 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                 std::max(Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach));
             ink = static_cast<long long>(steep) * kShare >=
                       static_cast<long long>(deepest) * kEdgeShare ||
-                  (!narrow && deepest >= kDarkInk && SteepInside(start, end, deepest));
+                  (!narrow && deepest >= kDarkInk && SteepInside(start, end, deepest)) ||
+                  SteepCore(start, end, deepest);
         }
         // An upright line has no rim to trim: its edge lies half way to its own core, however
         // dark the print beside it; in larger print only a faint one (above). A thin run in the

@@ -126,13 +126,13 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
 TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
     ExpectFloors(300,
                  {
-                     {"light falling off and a fold", 96.2, 0},
+                     {"light falling off and a fold", 96.3, 0},
                      {"coffee and water stains", 96.9, 0},
                      {"blotches darker than the ink", 96.2, 0},
                      {"faded and broken strokes", 89.7, 0},
                      {"very thin strokes", 91.7, 0},
                      {"ink from the back", 96.1, 0},
-                     {"yellowed paper", 96.7, 0},
+                     {"yellowed paper", 96.8, 0},
                      {"grey paper", 96.2, 0},
                      {"coloured paper", 96.6, 0},
                      {"small print and headings", 94.4, 0},
@@ -140,27 +140,27 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                      {"a photo beside text", 97, 0},
                      {"pencil notes", 95.6, 0},
                  },
-                 11, 0, 96.90);
+                 11, 0, 96.92);
 }
 
 TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
     ExpectFloors(200,
                  {
-                     {"light falling off and a fold", 93.9, 0},
+                     {"light falling off and a fold", 94.1, 0},
                      {"coffee and water stains", 94.4, 0},
                      {"blotches darker than the ink", 92.5, 0},
                      {"faded and broken strokes", 87.1, 0},
                      {"very thin strokes", 87.5, 0},
                      {"ink from the back", 93, 0},
-                     {"yellowed paper", 93.8, 0},
-                     {"grey paper", 92.6, 0},
+                     {"yellowed paper", 94.1, 0},
+                     {"grey paper", 92.7, 0},
                      {"coloured paper", 93.4, 0},
                      {"small print and headings", 89.8, 0},
                      {"a stamp over text", 93.9, 0},
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 92.5, 0},
                  },
-                 34, 94.7);
+                 33, 94.7);
 }
 
 TEST(TextQuality, SmallPrintKeepsItsStrokesWithoutThePaleRimsTheBlurLaysAroundThem) {
@@ -642,6 +642,66 @@ TEST(TextQuality, AFoldsShadowBetweenTwoBarsOfAHeadingStaysPaper) {
         EXPECT_GE(BlackShare(d, black, 402, top + 1, shadow0 - 2, bottom - 1), 95) << "a bar" << at;
         EXPECT_LE(BlackShare(d, black, shadow0 + 2, top, shadow1 - 2, bottom), 5)
             << "the shadow" << at;
+    }
+}
+
+TEST(TextQuality, StrokesOnTheShadeBesideASharpStepOfThePaperStayWhole) {
+    // The shadow of a fold deepens towards the fold and ends there in a sharp step up to the
+    // paper beyond, lit again. Lines of print run across it: every row of every stem on the
+    // shade or by the step stays black, and the shade itself stays paper.
+    Drawn d(1200, 700, 250), print(1200, 700, 0);
+    auto stroke = [&](int x0, int y0, int x1, int y1) {
+        d.Fill(x0, y0, x1, y1, 60);
+        print.Fill(x0, y0, x1, y1, 1);
+    };
+    for (int line = 0; line < 10; ++line)
+        for (int letter = 0; letter < 60; ++letter) {
+            const int lx = 60 + letter * 18 + line * 5, ly = 40 + line * 62;
+            stroke(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30);
+            if (letter % 4 == 1) stroke(lx, ly + 10, lx + 12, ly + 14);
+        }
+    // The light falls from full to 70 % over the shade, jumps to 86 % at the step and comes back
+    // to full beyond it.
+    const int step = 600, shade = 40;
+    auto light = [&](int x) {
+        if (x < step - shade) return 1.0;
+        if (x < step) return 1 - 0.3 * (x - (step - shade)) / shade;
+        return std::min(1.0, 0.86 + 0.14 * (x - step) / 60);
+    };
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            std::uint8_t& g = d.grey[static_cast<std::size_t>(y) * d.width + x];
+            g = static_cast<std::uint8_t>(g * light(x) + 0.5);
+        }
+    auto inked = [&](int x, int y) {
+        return print.grey[static_cast<std::size_t>(y) * d.width + x] != 0;
+    };
+    auto nearPrint = [&](int x, int y) {
+        for (int yy = std::max(0, y - 3); yy <= std::min(d.height - 1, y + 3); ++yy)
+            for (int xx = x - 3; xx <= x + 3; ++xx)
+                if (inked(xx, yy)) return true;
+        return false;
+    };
+    for (const TextOptions& options : {TextOptions{300, 0}, TextOptions{0, 0}}) {
+        const auto black = d.Binarised(options);
+        const char* const at = options.dpi ? " at 300 dpi" : " at the scale found";
+        // The two inner pixels of each stem, in the rows without a bar.
+        int stemRows = 0, broken = 0, paper = 0, paperBlack = 0;
+        for (int y = 0; y < d.height; ++y)
+            for (int x = step - shade; x < step + 20; ++x) {
+                const bool b = black[static_cast<std::size_t>(y) * d.width + x];
+                if (inked(x - 1, y) && inked(x, y) && inked(x + 1, y) && !inked(x - 4, y) &&
+                    !inked(x + 4, y)) {
+                    ++stemRows;
+                    broken += !b;
+                } else if (!nearPrint(x, y)) {
+                    ++paper;
+                    paperBlack += b;
+                }
+            }
+        ASSERT_GT(stemRows, 1000) << at;
+        EXPECT_EQ(broken, 0) << "of " << stemRows << " rows of stems" << at;
+        EXPECT_LE(100.0 * paperBlack / paper, 0.5) << "the shade" << at;
     }
 }
 

@@ -10,8 +10,10 @@
 // closing wider than the widest stroke, smoothed, on groups of four pixels; a pixel's darkness is
 // its distance below that paper as a share of it, which takes out light fall-off, tinted, grey
 // and stained paper alike. Pixels are then kept in runs, with hysteresis: a run of moderately
-// dark pixels is ink only when it holds a clearly dark core and at least one steep edge, so that
-// faint strokes come out whole while the soft dips of a fold's shadow and paper grain stay white;
+// dark pixels is ink only when it holds a clearly dark core and at least one steep edge (its own,
+// or its core's on both sides where the run took in the shade that the paper estimate fills
+// beside a sharp step of the paper's brightness), so that faint strokes come out whole while the
+// soft dips of a fold's shadow and paper grain stay white;
 // within a run the edge of a stroke lies half way between its paper and the ink near it (the
 // local contrast of Su, Lu and Tan), and a pixel is ink only when it is not far paler than the
 // ink along its row and in the rows above it: ink from the back of the sheet shows between the
@@ -100,6 +102,7 @@ private:
     bool SteepAtBothEnds(int start, int end, int deepest) const;
     bool SteepInside(int start, int end, int deepest) const;
     std::int64_t FlatStrokeNeed(int start, int end) const;
+    bool SteepCore(int start, int end, int deepest) const;
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
     void DecideLong(std::uint8_t* bits);
