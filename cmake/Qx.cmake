@@ -60,6 +60,7 @@ function(qx_flags target)
       target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mstackrealign)
     endif()
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    target_link_directories(${target} PRIVATE "${CMAKE_BINARY_DIR}/threads")
   endif()
 endfunction()
 
@@ -70,6 +71,37 @@ if(NOT QX_WORDS STREQUAL "native")
   add_library(qx_pch STATIC "${CMAKE_BINARY_DIR}/qx_pch.cpp")
   qx_flags(qx_pch)
   target_precompile_headers(qx_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<windows.h>>")
+endif()
+
+# The threads library as the compiler links it into every Windows module, with the variable that
+# holds its thread-local slot made visible, so that a DLL gives the slot back when it is unloaded
+# (common/src/ThreadsSlot.cpp, linked into each DLL). The compiler's own copy never gives it back: a
+# process that loads and frees our DLLs a thousand times would have no slot left.
+if(NOT QX_WORDS STREQUAL "native")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread.a
+                  OUTPUT_VARIABLE qx_threads_archive OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${qx_threads_archive}" OR NOT EXISTS "${qx_threads_archive}")
+    message(FATAL_ERROR "the compiler names no threads library (libwinpthread.a)")
+  endif()
+  # 32-bit C names carry a leading underscore.
+  if(QX_WORDS STREQUAL "32")
+    set(qx_threads_slot_symbol __pthread_tls)
+  else()
+    set(qx_threads_slot_symbol _pthread_tls)
+  endif()
+  set(QX_THREADS_LIBDIR "${CMAKE_BINARY_DIR}/threads")
+  file(MAKE_DIRECTORY "${QX_THREADS_LIBDIR}")
+  execute_process(COMMAND ${CMAKE_OBJCOPY} --globalize-symbol=${qx_threads_slot_symbol}
+                          "${qx_threads_archive}" "${QX_THREADS_LIBDIR}/libwinpthread.a"
+                  RESULT_VARIABLE qx_objcopy_result)
+  if(NOT qx_objcopy_result EQUAL 0)
+    message(FATAL_ERROR "could not copy the threads library ${qx_threads_archive}")
+  endif()
+  # The compiler asks for it as -lpthread.
+  file(COPY_FILE "${QX_THREADS_LIBDIR}/libwinpthread.a" "${QX_THREADS_LIBDIR}/libpthread.a")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${qx_threads_archive}")
+  add_library(qx_threads_slot OBJECT "${PROJECT_SOURCE_DIR}/common/src/ThreadsSlot.cpp")
+  qx_flags(qx_threads_slot)
 endif()
 
 function(_qx_pch target portable)
@@ -119,6 +151,7 @@ function(qx_module)
   endif()
   if(A_KIND STREQUAL "DLL")
     add_library(${A_NAME} SHARED ${A_SOURCES} ${A_DEF})
+    target_link_libraries(${A_NAME} PRIVATE qx_threads_slot)
   elseif(A_KIND STREQUAL "GUI")
     add_executable(${A_NAME} WIN32 ${A_SOURCES})
   else()

@@ -373,10 +373,8 @@ DWORD WINAPI PrescanThread(void* argument) {
 
 }  // namespace
 
-// Once loaded, the library stays for the life of the process, as the driver is loaded and ended
-// again and again: each load of a module that carries the threads library takes a thread-local
-// slot that unloading does not give back, and a process has about a thousand. It also keeps the
-// panel's thread from running in a library that was unloaded.
+// Once loaded, the library stays for the life of the process, which keeps the panel's thread from
+// running in a library that was unloaded.
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
     g_module = module;
