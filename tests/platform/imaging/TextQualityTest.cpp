@@ -405,6 +405,27 @@ double BlackShare(const Drawn& d, const std::vector<std::uint8_t>& black, int x0
     return 100.0 * b / n;
 }
 
+/// Lines of print in the drawn page: stems 30 rows tall (every third one of a tall letter),
+/// every fourth with a bar, `pitch` pixels apart, the lines 62 rows apart, from (x0, y0). Where
+/// `cells` is given, each letter with `rim` pixels round it is marked there (the letter and its
+/// blurred rim).
+void DrawPrint(Drawn& d, int lines, int letters, int x0, int y0, int pitch, Drawn* cells = nullptr,
+               int rim = 0) {
+    for (int line = 0; line < lines; ++line)
+        for (int letter = 0; letter < letters; ++letter) {
+            const int lx = x0 + letter * pitch, ly = y0 + line * 62;
+            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
+            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
+            if (cells) cells->Fill(lx - rim, ly - rim, lx + 12 + rim, ly + 30 + rim, 1);
+        }
+}
+
+/// How much of the pixel (x, y) a ring of `radius` and half-width `half` round (cx, cy)
+/// covers, 0 to 1.
+double RingCover(int x, int y, double cx, double cy, double radius, double half) {
+    return std::clamp(half + 0.5 - std::abs(std::hypot(x - cx, y - cy) - radius), 0.0, 1.0);
+}
+
 }  // namespace
 
 TEST(TextQuality, APaleBoxKeepsItsWholeFrameBesideDarkPrint) {
@@ -446,12 +467,7 @@ TEST(TextQuality, InkFromTheBackBetweenAHeadingAndTheFirstLineStaysPaper) {
             d.Fill(mx - 2, my - 2, mx + 6, my + 26, 222);
             d.Fill(mx, my, mx + 4, my + 24, 205);
         }
-    for (int line = 0; line < 9; ++line)
-        for (int letter = 0; letter < 70; ++letter) {
-            const int lx = 100 + letter * 18, ly = 360 + line * 62;
-            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
-            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
-        }
+    DrawPrint(d, 9, 70, 100, 360, 18);
     const auto black = d.Binarised({0, 0});
     EXPECT_LE(BlackShare(d, black, 0, 130, d.width, 330), 0.5) << "the back's lines";
     EXPECT_GE(BlackShare(d, black, 100, 60, 107, 110), 95) << "the heading";
@@ -463,12 +479,7 @@ TEST(TextQuality, APaleStrokeAcrossTheLinesStaysWholeBetweenThem) {
     // stays whole in the rows between the lines too, where it is all that a row holds, while ink
     // from the back there stays paper (above).
     Drawn d(1500, 700, 250);
-    for (int line = 0; line < 9; ++line)
-        for (int letter = 0; letter < 70; ++letter) {
-            const int lx = 100 + letter * 18, ly = 60 + line * 62;
-            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
-            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
-        }
+    DrawPrint(d, 9, 70, 100, 60, 18);
     const int top = 40, bottom = 640, width = 14;
     auto left = [&](int y) { return 600 + (y - top) / 2; };
     for (int y = top; y < bottom; ++y) d.Fill(left(y), y, left(y) + width, y + 1, 150);
@@ -492,19 +503,12 @@ TEST(TextQuality, APaleRingKeepsItsWholeWidthBetweenTheLinesAndThePaperBesideIt)
     // rows between the lines, its edge lies half way to its own level, not to that of the print
     // above: every pixel that it covers by half or more is black, the paper beside it white.
     Drawn d(1700, 760, 250), print(1700, 760, 0);
-    for (int line = 0; line < 11; ++line)
-        for (int letter = 0; letter < 85; ++letter) {
-            const int lx = 60 + letter * 19, ly = 40 + line * 62;
-            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
-            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
-            print.Fill(lx - 3, ly - 3, lx + 15, ly + 33, 1);  // the letter and its blurred rim
-        }
+    DrawPrint(d, 11, 85, 60, 40, 19, &print, 3);
     const double cx = 700, cy = 380, radius = 210, half = 7.5;
     for (int y = 0; y < d.height; ++y)
         for (int x = 0; x < d.width; ++x) {
             std::uint8_t& g = d.grey[static_cast<std::size_t>(y) * d.width + x];
-            const double ring =
-                std::clamp(half + 0.5 - std::abs(std::hypot(x - cx, y - cy) - radius), 0.0, 1.0);
+            const double ring = RingCover(x, y, cx, cy, radius, half);
             g = static_cast<std::uint8_t>(g * (1 - 0.45 * ring));
         }
     for (const TextOptions& options : {TextOptions{300, 0}, TextOptions{0, 0}}) {
@@ -536,20 +540,13 @@ TEST(TextQuality, TheBottomOfAPaleRingStaysWholeWhileADarkBlotchStaysPaper) {
     // with the rows for longer than the closing, crossed at a slant at both ends. Beside it a
     // round blotch, darker and as steep, whose top lies in the lines too.
     Drawn d(1700, 760, 250), print(1700, 760, 0);
-    for (int line = 0; line < 11; ++line)
-        for (int letter = 0; letter < 85; ++letter) {
-            const int lx = 60 + letter * 19, ly = 40 + line * 62;
-            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
-            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
-            print.Fill(lx - 2, ly - 2, lx + 14, ly + 32, 1);  // the letter and its blurred rim
-        }
+    DrawPrint(d, 11, 85, 60, 40, 19, &print, 2);
     const double cx = 500, cy = 330, radius = 210, half = 7.5;
     const double bx = 1300, by = 420, blotch = 90;
     for (int y = 0; y < d.height; ++y)
         for (int x = 0; x < d.width; ++x) {
             std::uint8_t& g = d.grey[static_cast<std::size_t>(y) * d.width + x];
-            const double ring =
-                std::clamp(half + 0.5 - std::abs(std::hypot(x - cx, y - cy) - radius), 0.0, 1.0);
+            const double ring = RingCover(x, y, cx, cy, radius, half);
             const double blot =
                 std::clamp((blotch - std::hypot(x - bx, y - by)) / 4 + 0.5, 0.0, 1.0);
             g = static_cast<std::uint8_t>(g * (1 - 0.45 * ring) * (1 - 0.55 * blot));
@@ -584,20 +581,13 @@ TEST(TextQuality, TheTopOfAPaleRingStaysWholeWhileASoftBlotchStaysPaper) {
     // the closing, but nothing lay beyond its ends in the rows above, and it grows downward as
     // a blotch does. Beside it a round blotch, darker, whose edge is as soft as a stain's.
     Drawn d(1700, 760, 250), print(1700, 760, 0);
-    for (int line = 0; line < 11; ++line)
-        for (int letter = 0; letter < 85; ++letter) {
-            const int lx = 60 + letter * 19, ly = 40 + line * 62;
-            d.Fill(lx, ly + (letter % 3 == 0 ? 0 : 10), lx + 4, ly + 30, 30);
-            if (letter % 4 == 1) d.Fill(lx, ly + 10, lx + 12, ly + 14, 30);
-            print.Fill(lx - 2, ly - 2, lx + 14, ly + 32, 1);  // the letter and its blurred rim
-        }
+    DrawPrint(d, 11, 85, 60, 40, 19, &print, 2);
     const double cx = 500, cy = 420, radius = 210, half = 7.5;
     const double bx = 1300, by = 400, blotch = 90, soft = 6;
     for (int y = 0; y < d.height; ++y)
         for (int x = 0; x < d.width; ++x) {
             std::uint8_t& g = d.grey[static_cast<std::size_t>(y) * d.width + x];
-            const double ring =
-                std::clamp(half + 0.5 - std::abs(std::hypot(x - cx, y - cy) - radius), 0.0, 1.0);
+            const double ring = RingCover(x, y, cx, cy, radius, half);
             const double blot =
                 std::clamp((blotch - std::hypot(x - bx, y - by)) / soft + 0.5, 0.0, 1.0);
             g = static_cast<std::uint8_t>(g * (1 - 0.45 * ring) * (1 - 0.55 * blot));

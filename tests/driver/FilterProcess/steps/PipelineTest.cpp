@@ -27,6 +27,27 @@ using namespace vlm::filter;
 
 namespace {
 
+/// The driver log's lines while it lives (from none); the log is off again when it goes, also
+/// when a test ends early.
+struct DriverLogLines {
+    std::vector<std::string>& lines = Kept();
+    volatile std::uint16_t on = 1;
+    DriverLogLines() {
+        lines.clear();
+        vlm::SetDriverLog(&on, [](const char* text) {
+            Kept().emplace_back(text);
+            return 0;
+        });
+    }
+    ~DriverLogLines() { vlm::SetDriverLog(nullptr, nullptr); }
+    DriverLogLines(const DriverLogLines&) = delete;
+    DriverLogLines& operator=(const DriverLogLines&) = delete;
+    static std::vector<std::string>& Kept() {
+        static std::vector<std::string> kept;
+        return kept;
+    }
+};
+
 // Every state bit that says the device did shading, gamma and edge: the default of this model.
 constexpr std::uint32_t kDeviceDone = kStateDeviceShading | kStateDeviceGamma | kStateDeviceEdge;
 
@@ -781,12 +802,8 @@ TEST(SoftwareShading, LightCurveFollowsThePageResolutionAndFallsBackToPlainShadi
         {"no light-curve file", {}, {kWhite, kWhite, kWhite, kWhite}, " : PIX_ERR_OPEN", false},
     };
     const std::string folder = testing::TempDir();
-    static std::vector<std::string> lines;
-    volatile std::uint16_t logOn = 1;
-    vlm::SetDriverLog(&logOn, [](const char* text) {
-        lines.emplace_back(text);
-        return 0;
-    });
+    DriverLogLines log;
+    std::vector<std::string>& lines = log.lines;
     const auto endsWith = [](const std::string& line, const std::string& tail) {
         return line.size() >= tail.size() &&
                line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
@@ -821,7 +838,6 @@ TEST(SoftwareShading, LightCurveFollowsThePageResolutionAndFallsBackToPlainShadi
                                     [&](const std::string& l) { return endsWith(l, c.traced); }));
         }
     }
-    vlm::SetDriverLog(nullptr, nullptr);
     std::remove((folder + "LightAdj.dat").c_str());
 }
 
@@ -832,12 +848,8 @@ TEST(SoftwareShading, LightCurveFollowsThePageResolutionAndFallsBackToPlainShadi
 namespace {
 
 TEST(BlankPages, AreJudgedByTheirDarkPixelsAndEveryJudgementIsLogged) {
-    static std::vector<std::string> lines;
-    volatile std::uint16_t logOn = 1;
-    vlm::SetDriverLog(&logOn, [](const char* text) {
-        lines.emplace_back(text);
-        return 0;
-    });
+    DriverLogLines log;
+    std::vector<std::string>& lines = log.lines;
     // A white page has no dark pixels: any threshold calls it blank, and 0 never does.
     const struct {
         int threshold;
@@ -861,7 +873,6 @@ TEST(BlankPages, AreJudgedByTheirDarkPixelsAndEveryJudgementIsLogged) {
                   lines.end())
             << c.threshold;
     }
-    vlm::SetDriverLog(nullptr, nullptr);
 }
 
 TEST(Binarize, TheTableBinarisersLibraryStaysLoadedFromPageToPageUntilReleased) {
@@ -1007,12 +1018,8 @@ TEST(OutlineMask, MasksAWholePageThatAsksForItWhereTheOutlineWasFound) {
 // A step whose library fails after it made its new image frees both images, each with its trace,
 // and gives no image; the turn by 90 passes its error on.
 TEST(PageSteps, AFailureAfterTheNewImageFreesBothImagesWithTheirTraces) {
-    static std::vector<std::string> lines;
-    volatile std::uint16_t logOn = 1;
-    vlm::SetDriverLog(&logOn, [](const char* text) {
-        lines.emplace_back(text);
-        return 0;
-    });
+    DriverLogLines log;
+    std::vector<std::string>& lines = log.lines;
     using Run = CImageInfo* (*)(rig::TestDriver&, CImageInfo*, FLTPARAM*);
     const struct {
         const char* what;
@@ -1069,7 +1076,6 @@ TEST(PageSteps, AFailureAfterTheNewImageFreesBothImagesWithTheirTraces) {
         EXPECT_NE(deletes[0], deletes[1]);
         EXPECT_TRUE(deletes[0] == given || deletes[1] == given);
     }
-    vlm::SetDriverLog(nullptr, nullptr);
 }
 
 // The table output answers 0 and the advanced engine -1 when they made no page: the page must fail,
