@@ -15,120 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "Methods.h"
 #include "degraded/Feed.h"
 #include "degraded/Score.h"
 #include "degraded/Sheets.h"
-#include "imaging/Binarize.h"
-#include "imaging/TextBinarize.h"
-
-#if QX_HAVE_LEPTONICA
-#include <leptonica/allheaders.h>
-#endif
 
 namespace {
 
-using namespace qx::imaging;
+using namespace qx::bench;
 using namespace qx::quality;
-
-struct Grey {
-    int width, height, dpi;
-    std::vector<std::uint8_t> pixels;
-};
-
-struct Bits {
-    int lineBytes = 0;
-    std::vector<std::uint8_t> rows;
-};
-
-Bits NewBits(const Grey& g) {
-    Bits b;
-    b.lineBytes = (g.width + 7) / 8;
-    b.rows.assign(static_cast<std::size_t>(b.lineBytes) * g.height, 0);
-    return b;
-}
-
-/// A text-enhancement mode as its library runs it: the resolution it knows of the page and its
-/// level at the driver's default settings.
-Bits TextMode(const Grey& g, const TextOptions& options) {
-    Bits b = NewBits(g);
-    TextBinarizer text(g.width, options);
-    for (int y = 0; y < g.height; ++y)
-        text.Row(g.pixels.data() + static_cast<std::size_t>(y) * g.width,
-                 b.rows.data() + static_cast<std::size_t>(y) * b.lineBytes);
-    return b;
-}
-
-/// The plain black-and-white page: the driver's threshold at its default brightness.
-Bits Plain(const Grey& g) {
-    Bits b = NewBits(g);
-    for (int y = 0; y < g.height; ++y)
-        ThresholdRow(g.pixels.data() + static_cast<std::size_t>(y) * g.width, g.width, 127,
-                     b.rows.data() + static_cast<std::size_t>(y) * b.lineBytes);
-    return b;
-}
-
-#if QX_HAVE_LEPTONICA
-PIX* ToPix(const Grey& g) {
-    PIX* pix = pixCreate(g.width, g.height, 8);
-    for (int y = 0; y < g.height; ++y) {
-        l_uint32* line = pixGetData(pix) + y * pixGetWpl(pix);
-        for (int x = 0; x < g.width; ++x)
-            SET_DATA_BYTE(line, x, g.pixels[static_cast<std::size_t>(y) * g.width + x]);
-    }
-    return pix;
-}
-
-Bits FromPix(const Grey& g, PIX* pix) {
-    Bits b = NewBits(g);
-    if (!pix) return b;
-    for (int y = 0; y < g.height; ++y) {
-        const l_uint32* line = pixGetData(pix) + y * pixGetWpl(pix);
-        for (int x = 0; x < g.width; ++x)
-            if (GET_DATA_BIT(line, x))
-                b.rows[static_cast<std::size_t>(y) * b.lineBytes + x / 8] |=
-                    static_cast<std::uint8_t>(0x80 >> (x % 8));
-    }
-    pixDestroy(&pix);
-    return b;
-}
-
-Bits Otsu(const Grey& g) {
-    PIX* pix = ToPix(g);
-    PIX* d = nullptr;
-    pixOtsuAdaptiveThreshold(pix, g.width, g.height, 0, 0, 0.0f, nullptr, &d);
-    pixDestroy(&pix);
-    return FromPix(g, d);
-}
-
-/// Sauvola with the window and factor that its authors and Leptonica advise for text: a window
-/// of some 2.5 mm either side, k = 0.34.
-Bits Sauvola(const Grey& g) {
-    PIX* pix = ToPix(g);
-    PIX* d = nullptr;
-    pixSauvolaBinarizeTiled(pix, std::max(4, g.dpi / 20), 0.34f, 1, 1, nullptr, &d);
-    pixDestroy(&pix);
-    return FromPix(g, d);
-}
-#endif
-
-struct Method {
-    const char* name;
-    std::function<Bits(const Grey&)> run;
-};
-
-std::vector<Method> Methods() {
-    std::vector<Method> m = {
-        {"text", [](const Grey& g) { return TextMode(g, TableBinaOptions(0)); }},
-        {"text adv", [](const Grey& g) { return TextMode(g, AdvancedOptions()); }},
-        {"text adv II", [](const Grey& g) { return TextMode(g, BinalizeTextOptions(128, g.dpi)); }},
-        {"b/w", Plain},
-    };
-#if QX_HAVE_LEPTONICA
-    m.push_back({"Otsu", Otsu});
-    m.push_back({"Sauvola", Sauvola});
-#endif
-    return m;
-}
 
 struct Summary {
     double sum = 0, worst = 1e9;
@@ -155,7 +50,7 @@ double Ms(std::chrono::steady_clock::duration d) {
 }  // namespace
 
 int main() {
-    const std::vector<Method> methods = Methods();
+    const std::vector<Method> methods = Methods(true);
     const int kinds = static_cast<int>(DegradedKinds().size());
     std::vector<std::vector<Summary>> halves(2, std::vector<Summary>(methods.size()));
     std::vector<int> lostToAPeer(2, 0);
@@ -184,8 +79,9 @@ int main() {
                     std::printf(" %11.1f", scores.back().fMeasure);
                 }
                 bool beaten = false;
-                for (std::size_t i = 4; i < scores.size(); ++i)
-                    beaten = beaten || scores[i].fMeasure >= scores[0].fMeasure;
+                for (std::size_t i = 1; i < scores.size(); ++i)
+                    beaten =
+                        beaten || (methods[i].peer && scores[i].fMeasure >= scores[0].fMeasure);
                 lostToAPeer[variant] += beaten;
                 std::printf("%s\n", beaten ? "   a peer is as good" : "");
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace qx::quality {
 namespace {
@@ -89,6 +90,43 @@ Score ScorePage(const DegradedSheet& sheet, const std::uint8_t* bits, int lineBy
             score.worstStainBlack = std::max(score.worstStainBlack, 100.0 * black / paper);
     }
     return score;
+}
+
+double FarPaperBlack(const DegradedSheet& sheet, const std::uint8_t* bits, int lineBytes,
+                     int reach) {
+    const int w = sheet.width, h = sheet.height;
+    // Along each row, how far the nearest ink lies (at most `reach`); then a pixel is near ink
+    // when some row within reach holds ink closer than `reach` by the Euclidean distance.
+    std::vector<int> along(static_cast<std::size_t>(w) * h, reach);
+    for (int y = 0; y < h; ++y) {
+        int* row = &along[static_cast<std::size_t>(y) * w];
+        const std::uint8_t* truth = &sheet.truth[static_cast<std::size_t>(y) * w];
+        for (int x = 0, last = -reach; x < w; ++x) {
+            if (truth[x] == kInk) last = x;
+            row[x] = std::min(reach, x - last);
+        }
+        for (int x = w - 1, next = w - 1 + reach; x >= 0; --x) {
+            if (truth[x] == kInk) next = x;
+            row[x] = std::min(row[x], next - x);
+        }
+    }
+    long long paper = 0, black = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (sheet.truth[static_cast<std::size_t>(y) * w + x] != kPaper) continue;
+            bool near = false;
+            for (int dy = -(reach - 1); dy < reach && !near; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= h) continue;
+                const int dx = along[static_cast<std::size_t>(yy) * w + x];
+                near = dx * dx + dy * dy < reach * reach;
+            }
+            if (near) continue;
+            ++paper;
+            black += Black(bits, lineBytes, x, y);
+        }
+    }
+    return paper > 0 ? 100.0 * black / paper : 0;
 }
 
 std::string Describe(const Score& s) {

@@ -27,6 +27,12 @@ struct Score {
 /// sheet's size.
 Score ScorePage(const DegradedSheet& sheet, const std::uint8_t* bits, int lineBytes);
 
+/// How much of the paper far from ink came out black, percent: of the pixels that the truth
+/// calls paper and that lie `reach` pixels or more from the nearest ink pixel. 0 when there is
+/// no such paper.
+double FarPaperBlack(const DegradedSheet& sheet, const std::uint8_t* bits, int lineBytes,
+                     int reach = 3);
+
 /// One line of figures for tables: F, PSNR, words lost, specks kept, dots lost, stain black.
 std::string Describe(const Score& score);
 

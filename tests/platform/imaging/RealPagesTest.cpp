@@ -1,0 +1,105 @@
+// The text binariser on the real printed pages of the binarisation contests, fed through the
+// scanner as 300 dpi sheets and scored against their hand-made truth: a floor per page that
+// fails when the binariser gets worse there. The benchmark prints the whole table beside the
+// plain page, Otsu and Sauvola.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "degraded/Feed.h"
+#include "degraded/Score.h"
+#include "imaging/TextBinarize.h"
+#include "real/RealPages.h"
+
+using namespace qx::imaging;
+using namespace qx::quality;
+
+namespace {
+
+struct Page {
+    int lineBytes = 0;
+    std::vector<std::uint8_t> bits;
+};
+
+/// The sheet fed through the scanner and binarised as the driver's text mode does at its
+/// default level.
+Page TextPage(const DegradedSheet& sheet) {
+    const std::vector<std::uint8_t> grey = ScannedGreyOf(sheet);
+    Page page;
+    page.lineBytes = (sheet.width + 7) / 8;
+    page.bits.assign(static_cast<std::size_t>(page.lineBytes) * sheet.height, 0);
+    TextBinarizer text(sheet.width, TableBinaOptions(0));
+    for (int y = 0; y < sheet.height; ++y)
+        text.Row(grey.data() + static_cast<std::size_t>(y) * sheet.width,
+                 page.bits.data() + static_cast<std::size_t>(y) * page.lineBytes);
+    return page;
+}
+
+}  // namespace
+
+TEST(RealPages, AreReadWithTheirTruth) {
+    for (const RealPageName& p : RealPages()) {
+        const DegradedSheet sheet = LoadRealPage(p.name);
+        ASSERT_GT(sheet.width, 0) << p.name;
+        std::size_t ink = 0;
+        for (std::uint8_t t : sheet.truth) ink += t == kInk;
+        // Print covers a few percent of a page up to a fifth of it, never none or all.
+        EXPECT_GT(ink, sheet.truth.size() / 100) << p.name;
+        EXPECT_LT(ink, sheet.truth.size() / 4) << p.name;
+    }
+    EXPECT_THROW(LoadRealPage("no such page"), std::runtime_error);
+}
+
+// The far paper is what lies 3 px or more from the nearest ink, by the straight distance.
+TEST(RealPages, FarPaperIsCountedFromThreePixelsAway) {
+    DegradedSheet sheet;
+    sheet.width = sheet.height = 21;
+    sheet.truth.assign(21 * 21, kPaper);
+    sheet.truth[10 * 21 + 10] = kInk;
+    const int lineBytes = 3;
+    const struct {
+        int dx, dy;
+        bool far;
+    } cases[] = {{2, 0, false}, {3, 0, true},  {2, 2, false}, {2, -2, false},
+                 {3, 1, true},  {0, -3, true}, {1, 2, false}, {-10, -10, true}};
+    // Every far pixel black: 100 percent; the ink itself does not count.
+    std::vector<std::uint8_t> all(lineBytes * 21, 0xFF);
+    EXPECT_DOUBLE_EQ(FarPaperBlack(sheet, all.data(), lineBytes), 100);
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bits(lineBytes * 21, 0);
+        const int x = 10 + c.dx, y = 10 + c.dy;
+        bits[y * lineBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        EXPECT_EQ(FarPaperBlack(sheet, bits.data(), lineBytes) > 0, c.far) << c.dx << "," << c.dy;
+    }
+}
+
+// Floors are the figures reached less a point and a half, for the pages the text mode is tuned
+// on and for those kept for checking alike.
+TEST(RealPages, EveryPageKeepsItsFloor) {
+    const struct {
+        const char* name;
+        double fMeasure;
+    } floors[] = {
+        {"2009-P01", 85.2},  {"2009-P02", 87.3},  {"2009-P03", 78.8},  {"2009-P04", 81.3},
+        {"2009-P05", 79.9},  {"2013-PR01", 73.7}, {"2013-PR02", 87.9}, {"2013-PR03", 81.6},
+        {"2013-PR04", 90.1}, {"2013-PR05", 92.3}, {"2013-PR06", 75},   {"2013-PR07", 86.7},
+        {"2013-PR08", 78.6},
+    };
+    constexpr double kMeanAtLeast = 82.9;
+    ASSERT_EQ(std::size(floors), RealPages().size());
+    double sum = 0;
+    for (std::size_t i = 0; i < std::size(floors); ++i) {
+        ASSERT_EQ(std::string(floors[i].name), RealPages()[i].name);
+        const DegradedSheet sheet = LoadRealPage(floors[i].name);
+        const Page page = TextPage(sheet);
+        const Score score = ScorePage(sheet, page.bits.data(), page.lineBytes);
+        const double paperBlack = FarPaperBlack(sheet, page.bits.data(), page.lineBytes);
+        std::printf("%-10s F %5.1f  paper black %5.2f%%\n", floors[i].name, score.fMeasure,
+                    paperBlack);
+        EXPECT_GE(score.fMeasure, floors[i].fMeasure) << floors[i].name << ": " << Describe(score);
+        sum += score.fMeasure;
+    }
+    EXPECT_GE(sum / std::size(floors), kMeanAtLeast);
+}
