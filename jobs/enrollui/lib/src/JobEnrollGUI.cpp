@@ -10,6 +10,7 @@
 #include "enrollui/base/JobValues.h"
 #include "enrollui/base/Localizer.h"
 #include "enrollui/base/Services.h"
+#include "enrollui/twain/Texts.h"
 #include "enrollui/twain/Trace.h"
 #include "enrollui/twain/TraceLog.h"
 
@@ -56,6 +57,8 @@ HRESULT CJobEnrollGUI::FinalConstruct() {
     BindLocalizer();
     SetLocalizerLocale(::GetUserDefaultLangID());
     AddLocalizationFile(HostFolder() + "\\JobKit.loc");
+    // The scan client's own boxes speak the library's language too.
+    lmr::SetTextLookup(static_cast<std::string (*)(const char*)>(&LookupText));
     return S_OK;
 }
 

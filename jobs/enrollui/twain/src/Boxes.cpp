@@ -1,12 +1,15 @@
 #include "Boxes.h"
 
+#include <atomic>
+
 #include "common/CodePage.h"
 #include "common/Interaction.h"
 
 namespace lmr {
 namespace {
-TextLookupFn g_lookup = nullptr;
-}
+// Installed on the owner's thread, read on the scan thread.
+std::atomic<TextLookupFn> g_lookup{nullptr};
+}  // namespace
 
 std::wstring Widen(const char* text) { return text ? qx::Widen(text) : std::wstring(); }
 
@@ -19,11 +22,10 @@ int ShowBox(HWND owner, const char* text, const char* caption, UINT type) {
 
 void SetTextLookup(TextLookupFn lookup) { g_lookup = lookup; }
 
-const char* LookupText(const char* key) {
-    if (g_lookup) {
-        if (const char* text = g_lookup(key)) return text;
-    }
-    return key;
+std::string LookupText(const char* key) {
+    if (!key) return {};
+    const TextLookupFn lookup = g_lookup.load();
+    return lookup ? lookup(key) : std::string(key);
 }
 
 }  // namespace lmr

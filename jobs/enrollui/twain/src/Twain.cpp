@@ -263,7 +263,7 @@ bool CTwain::OpenSource(BOOL showError) {
         if (SearchSource()) {
             OpenFoundSource();
         } else if (showError) {
-            ShowBox(nullptr, LookupText(kNoSourceText), nullptr, MB_OK | MB_APPLMODAL);
+            ShowBox(nullptr, LookupText(kNoSourceText).c_str(), nullptr, MB_OK | MB_APPLMODAL);
         }
         if (m_state != kSourceOpen) {
             Trace("CTwain:OpenSource ...false  ... source close in");

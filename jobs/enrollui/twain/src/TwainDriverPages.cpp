@@ -27,7 +27,7 @@ std::int32_t Whole(TW_FIX32 value) { return value.Whole; }
 
 void CTwainDriver::MemoryFailure(const char* trace) {
     if (m_variant.reportMemoryFailures)
-        ShowBox(nullptr, LookupText(kNoMemoryText), nullptr, MB_OK | MB_APPLMODAL);
+        ShowBox(nullptr, LookupText(kNoMemoryText).c_str(), nullptr, MB_OK | MB_APPLMODAL);
     ScanLogLine(trace);
 }
 

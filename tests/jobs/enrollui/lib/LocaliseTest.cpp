@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "GuiRig.h"
+#include "JobEnrollGUI.h"
+#include "enrollui/twain/Scan.h"
 #include "enrollui/base/LocalDialog.h"
 #include "enrollui/base/Localizer.h"
 #include "enrollui/base/Services.h"
@@ -89,5 +91,37 @@ TEST(Localisation, ATranslationThatReadsOtherArgumentsIsNotUsedAsAFormat) {
     EXPECT_EQ(name, L"Datei&name") << "a plain text is translated";
     EXPECT_EQ(folder.rfind(L"Save &to ", 0), 0u) << testsupport::Narrow(folder);
     EXPECT_EQ(folder.size() - folder.rfind(L" folder"), 7u) << testsupport::Narrow(folder);
+    ::DeleteFileA(path.c_str());
+}
+
+// The scan client's own boxes speak the language of the GUI object that was made in the process,
+// from the localisation file that the object reads.
+TEST(Localisation, TheScanClientsBoxesAreTranslatedOnceTheGuiObjectIsMade) {
+    auto* object = new enrollui::CJobEnrollGUI(nullptr);
+    object->AddRef();
+    ASSERT_EQ(object->Initialize(), S_OK);
+    const std::string path = enrollui::TempFolderPath("JobKitScan.loc");
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const char entries[] =
+        "\xEF\xBB\xBF"
+        "Can't use device driver because it used by other application or it isn't installed "
+        "yet.\tTreiber nicht nutzbar.\r\n";
+    DWORD written = 0;
+    ::WriteFile(file, entries, sizeof(entries) - 1, &written, nullptr);
+    ::CloseHandle(file);
+    ASSERT_EQ(enrollui::AddLocalizationFile(path), 1);
+
+    HWND owner =
+        ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    testsupport::ExpectBox(L"Treiber nicht nutzbar.");
+    {
+        lmr::CScan scan(owner);
+        EXPECT_FALSE(scan.Probe("Velmo QX-999 TWAIN", TRUE));
+    }
+    const auto boxes = testsupport::BoxesSeen();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Treiber nicht nutzbar.");
+    ::DestroyWindow(owner);
+    object->Release();
     ::DeleteFileA(path.c_str());
 }
