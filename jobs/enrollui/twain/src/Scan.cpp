@@ -156,7 +156,9 @@ std::optional<LRESULT> DriverAction(CTwainDriver* d, HWND window, UINT message, 
         d->SaveDriverSettings(lp(static_cast<const char*>(nullptr)));
         return 0;
     case kMsgRestoreSettings:
-        d->SetAllTagsDefault();
+        // Every tag to its default, on the source as it stands: like the restore itself, this
+        // takes effect only once the owner has opened the source.
+        d->SetTagDefault(0);
         d->RestoreDriverSettings(lp(static_cast<const char*>(nullptr)));
         return 0;
     case kMsgSetMultiStream:

@@ -455,6 +455,7 @@ BOOL CTwainDriver::SetJobControlDialog(HWND window, const char* title) {
         std::uint32_t reserved;
     };
     static DialogRecord record;
+    OpenDriver();
     record = DialogRecord{16, window, title, 0};
     return SetCapOneValue(vlmcap::kJobControlDialog, TWTY_UINT32,
                           static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&record)));
@@ -585,31 +586,44 @@ int CTwainDriver::SetMultiStream(const MultiStreamRecord* record) {
 }
 
 BOOL CTwainDriver::SetCCapability(int capability, std::int32_t value) {
+    OpenDriver();
     return SetCapOneValue(static_cast<TW_UINT16>(capability), TWTY_INT32,
                           static_cast<std::uint32_t>(value));
 }
 
 BOOL CTwainDriver::GetCCapability(int capability, std::int32_t* out) {
+    OpenDriver();
     std::int32_t value = 0;
     if (!GetCapLong(static_cast<TW_UINT16>(capability), TWTY_INT32, value)) return FALSE;
     if (out) *out = value;
     return TRUE;
 }
 
+int CTwainDriver::SetAllTagsDefault() {
+    OpenDriver();
+    return SetTagDefault(0);
+}
+
 int CTwainDriver::SetTagLongISISPath(int tag, int index, std::int32_t value) {
+    OpenDriver();
     return SetTagLong(tag, index, value);
 }
 
 int CTwainDriver::GetTagLongISISPath(int tag, int index, std::int32_t* out) {
+    OpenDriver();
     std::int32_t value = 0;
     const int result = GetTagLong(tag, index, value);
     if (out) *out = value;
     return result;
 }
 
-int CTwainDriver::SetTagASCIIISISPath(int tag, const char* text) { return SetTagAscii(tag, text); }
+int CTwainDriver::SetTagASCIIISISPath(int tag, const char* text) {
+    OpenDriver();
+    return SetTagAscii(tag, text);
+}
 
 int CTwainDriver::GetTagASCIIISISPath(int tag, int length, char* out) {
+    OpenDriver();
     char buffer[kTagTextBuffer] = {};
     const std::size_t wanted =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), kTagTextMost);

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "ClientRig.h"
 #include "enrollui/twain/ScanLog.h"
 #include "enrollui/twain/Trace.h"
 #include "enrollui/twain/TraceLog.h"
+#include "testsupport/Watcher.h"
 
 namespace {
 
@@ -202,7 +204,9 @@ TEST(ScanPage, TakesOneSideAndPutsTheSettingsBack) {
 TEST(PassThrough, ARefusedTripletAnswersAnErrorAndNoValue) {
     ScriptedScript script = ScannerScript();
     Rig rig(script);
-    // The source is not open: the triplet never reaches it.
+    // No source of this name: the triplet never reaches one.
+    rig.Scan().SetSourceName("Velmo QX-999 TWAIN");
+    testsupport::ExpectBox(L"isn't installed yet");
     std::int32_t value = 77;
     EXPECT_EQ(rig.Scan().GetTagLong(1691, 0, &value), -4523);
     EXPECT_EQ(value, 0);
@@ -212,13 +216,69 @@ TEST(PassThrough, ARefusedTripletAnswersAnErrorAndNoValue) {
     EXPECT_EQ(value, 5);
 }
 
+// The settings that reach one capability or one driver tag open the source first, as every
+// setting does: a closed source is no reason to refuse them.
+TEST(PassThrough, SimpleSettingsOpenAClosedSourceAndReachIt) {
+    constexpr TW_UINT16 kSetLong = 0x321, kGetLong = 0x310, kSetAscii = 0x320, kGetAscii = 0x312,
+                        kSetDefault = 0x340;
+    std::int32_t number = 0;
+    char text[32] = {};
+    const struct {
+        const char* name;
+        std::function<LRESULT(lmr::CScan&)> call;
+        LRESULT answer;
+        TW_UINT16 dat;
+        std::int32_t reached;  // the capability, or the driver message the source saw
+    } cases[] = {
+        {"SetCCapability", [](lmr::CScan& s) { return s.SetCCapability(vlmcap::kDropOut, 2); },
+         TRUE, DAT_CAPABILITY, vlmcap::kDropOut},
+        {"GetCCapability",
+         [&](lmr::CScan& s) { return s.GetCCapability(vlmcap::kDropOut, &number); }, TRUE,
+         DAT_CAPABILITY, vlmcap::kDropOut},
+        {"SetJobControlDialog",
+         [](lmr::CScan& s) { return LRESULT{s.SetJobControlDialog(s.ScanWindow(), "Job")}; }, TRUE,
+         DAT_CAPABILITY, vlmcap::kJobControlDialog},
+        {"SetTagLong", [](lmr::CScan& s) { return s.SetTagLong(300, 0, 5); }, 0,
+         DAT_DRIVERPASSTHROUGH, kSetLong},
+        {"GetTagLong", [&](lmr::CScan& s) { return s.GetTagLong(1691, 0, &number); }, 0,
+         DAT_DRIVERPASSTHROUGH, kGetLong},
+        // The scripted driver has no text tags: it refuses them itself.
+        {"SetTagAscii", [](lmr::CScan& s) { return s.SetTagAscii(10, "x"); }, -4523,
+         DAT_DRIVERPASSTHROUGH, kSetAscii},
+        {"GetTagAscii", [&](lmr::CScan& s) { return s.GetTagAscii(10, 16, text); }, -4523,
+         DAT_DRIVERPASSTHROUGH, kGetAscii},
+        {"SetAllTagsDefault",
+         [](lmr::CScan& s) { return LRESULT{s.Driver()->SetAllTagsDefault()}; }, 0,
+         DAT_DRIVERPASSTHROUGH, kSetDefault},
+    };
+    for (const auto& c : cases) {
+        ScriptedScript script = ScannerScript();
+        script.extImageInfoTag = 1;
+        rig::AddCap(script, OneValue(vlmcap::kJobControlDialog, TWTY_UINT32, 0));
+        Rig rig(script);
+        rig.Scan().SetSourceName(kName);
+        ASSERT_EQ(rig.Scan().Driver()->State(), lmr::kSourceManagerOpen) << c.name;
+        EXPECT_EQ(c.call(rig.Scan()), c.answer) << c.name;
+        EXPECT_EQ(rig.Scan().Driver()->State(), lmr::kSourceOpen) << c.name;
+        const auto events = rig.Events();
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const ScriptedEvent& e) {
+            return e.dat == c.dat && (c.dat == DAT_CAPABILITY ? e.cap : e.value) == c.reached;
+        })) << c.name;
+    }
+}
+
 TEST(DriverSettings, StoreAndRestoreRoundTripThroughAFile) {
     ScriptedScript script = ScannerScript();
     Rig rig(script);
-    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
     char folder[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, folder);
     const std::string file = std::string(folder) + "job-settings.dat";
+    // Neither opens the source: the owner opens it first.
+    rig.Scan().SetSourceName(kName);
+    rig.Scan().RestoreSetting(file.c_str());
+    rig.Scan().StoreSetting(file.c_str());
+    EXPECT_EQ(rig.Scan().Driver()->State(), lmr::kSourceManagerOpen);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
     rig.Scan().SetTagLong(277, 0, 2);
     rig.Scan().StoreSetting(file.c_str());
     char text[256] = {};

@@ -69,7 +69,8 @@ public:
     void SetYieldSwitch(BOOL ownYield) { m_yieldSwitch = ownYield; }
     void SetScanLog(BOOL on);
 
-    // Scan settings.
+    // Scan settings. A setting of one capability or driver tag opens the source first;
+    // SetDisableItem does not.
     BOOL SetFeeder(int code);
     int GetFeeder(int* out = nullptr);
     int GetEnumFeeder(std::vector<int>* list);
@@ -104,7 +105,7 @@ public:
     BOOL SetDisableItem(int flag);
     BOOL SetCCapability(int capability, std::int32_t value);
     BOOL GetCCapability(int capability, std::int32_t* out);
-    int SetAllTagsDefault() { return SetTagDefault(0); }
+    int SetAllTagsDefault();
     int SetTagLongISISPath(int tag, int index, std::int32_t value);
     int GetTagLongISISPath(int tag, int index, std::int32_t* out);
     int SetTagASCIIISISPath(int tag, const char* text);
