@@ -260,6 +260,19 @@ TEST(NativeTransfer, GivesTheSamePixelsAsMemoryTransfer) {
     }
 }
 
+// A scan whose source does not open ends at once, and as failed: the owner must not take an
+// empty batch for a scanned one.
+TEST(BatchEnd, ASourceThatDoesNotOpenEndsTheBatchAsFailed) {
+    Rig rig(rig::EmptyScript());
+    rig.Scan().SetSourceName("Velmo QX-999 TWAIN");
+    testsupport::ExpectBox(L"isn't installed yet");
+    rig.Scan().ScanStart(nullptr);
+    EXPECT_EQ(rig.WaitForBatchEnd(), 1);
+    EXPECT_EQ(rig.BatchEnds(), 1);
+    EXPECT_TRUE(rig.Pages().empty());
+    EXPECT_EQ(rig.Scan().Driver()->IsBusy(), 0);
+}
+
 TEST(BatchEnd, FailuresEndTheBatchAsFailedAndTheNextBatchWorks) {
     struct Case {
         const char* what;
