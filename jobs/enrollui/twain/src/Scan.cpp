@@ -19,6 +19,17 @@ constexpr DWORD kThreadEndWaitMs = 20 * 1000;
 constexpr UINT_PTR kOpenTimer = 1000;
 constexpr int kTextScanStart = 374;
 
+/// The module that holds this code: the GUI library, or the program that links these classes.
+/// The scan window's class is registered there, so that a library freed and loaded again at
+/// another address registers a class of its own rather than meeting one whose procedure is gone.
+HINSTANCE ThisModule() {
+    HMODULE module = nullptr;
+    ::GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&ThisModule), &module);
+    return module;
+}
+
 }  // namespace
 
 /// The user-interface thread of a scan front end.
@@ -29,7 +40,7 @@ public:
         WNDCLASSA windowClass{};
         windowClass.style = CS_HREDRAW | CS_VREDRAW;
         windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = ::GetModuleHandleA(nullptr);
+        windowClass.hInstance = ThisModule();
         windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         windowClass.lpszClassName = kWindowClass;
@@ -86,7 +97,7 @@ void CScanThread::InitInstance() {
     // The window knows its own thread, and through it its own driver: several front ends of one
     // process each reach theirs, whichever was made last or has already ended.
     m_hScanWnd = ::CreateWindowExA(0, kWindowClass, "", WS_MINIMIZE, 0, 0, 0, 0, nullptr, nullptr,
-                                   ::GetModuleHandleA(nullptr), this);
+                                   ThisModule(), this);
     if (!m_hScanWnd) {
         const std::string text = qx::Format("CreateWindow failed %lu", ::GetLastError());
         ShowBox(nullptr, text.c_str(), nullptr, MB_OK);

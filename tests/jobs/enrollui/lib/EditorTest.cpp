@@ -430,3 +430,31 @@ TEST(JobEditor, RefusesJpegForSettingsThatDetectThePageType) {
     EXPECT_EQ(testsupport::BoxesSeen()[0].text, refusal);
     EXPECT_EQ(rig.Number(10, L"filetype"), PDF) << "nothing was written";
 }
+
+// The scan thread's window class is the library's own: a host that frees the library and loads it
+// again elsewhere must not meet a class whose procedure lay in the freed copy.
+TEST(JobEditor, TheScanWindowsClassBelongsToTheLibrary) {
+    GuiRig rig;
+    rig.PutJob(2, SCAN_TO_PC, L"Alpha");
+    Bstr missing(L"Velmo QX-999 TWAIN");
+    ASSERT_EQ(rig.gui->put_TwainDriverName(missing), S_OK);
+    testsupport::ExpectBox(L"isn't installed yet");
+    HMODULE classModule = nullptr;
+    HMODULE windowModule = nullptr;
+    DialogHand hand(kEditor, [&](HWND editor) {
+        Click(editor, kSetting);
+        testsupport::WaitForBoxes(1, 10000);
+        WaitFor([&] { return ::IsWindowEnabled(editor) != FALSE; });
+        if (HWND scan = ::FindWindowA("Lmr Scan Thread", nullptr)) {
+            classModule = reinterpret_cast<HMODULE>(::GetClassLongPtrA(scan, GCLP_HMODULE));
+            windowModule = reinterpret_cast<HMODULE>(::GetWindowLongPtrA(scan, GWLP_HINSTANCE));
+        }
+        Click(editor, kCancel);
+    });
+    EXPECT_EQ(rig.gui->DoModal(2), S_OK);
+    ASSERT_TRUE(hand.Found());
+    const HMODULE library = ::GetModuleHandleA("JobEnrollUI.dll");
+    ASSERT_TRUE(library);
+    EXPECT_EQ(classModule, library);
+    EXPECT_EQ(windowModule, library);
+}
