@@ -4,7 +4,9 @@
 // plain page, Otsu and Sauvola.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,47 @@ TEST(RealPages, AreReadWithTheirTruth) {
         EXPECT_LT(ink, sheet.truth.size() / 4) << p.name;
     }
     EXPECT_THROW(LoadRealPage("no such page"), std::runtime_error);
+}
+
+// The drawn sheets on real paper take their ground from these crops: each is the page's own
+// pixels where its truth holds no ink, not even near the crop.
+TEST(RealPages, PaperCropsAreBlankPaperOfTheirPages) {
+    constexpr int kClearOfInk = 10;  // pixels around the crop
+    const struct {
+        const char* file;
+        const char* page;
+        int x, y;
+    } crops[] = {
+        {"fibres-0.ppm", "2009-P03", 909, 8},          {"fibres-1.ppm", "2009-P03", 8, 8},
+        {"spotted-0.ppm", "2013-PR04", 8, 8},          {"spotted-1.ppm", "2013-PR04", 365, 298},
+        {"show-through-0.ppm", "2013-PR01", 464, 232}, {"show-through-1.ppm", "2013-PR02", 1063, 8},
+        {"mottled-0.ppm", "2013-PR03", 8, 665},        {"mottled-1.ppm", "2013-PR03", 732, 667},
+    };
+    for (const auto& c : crops) {
+        std::ifstream in(RealPagesFolder() + "/../grain/" + c.file, std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, maxValue = 0;
+        in >> magic >> width >> height >> maxValue;
+        in.get();
+        std::vector<char> rgb(static_cast<std::size_t>(width) * height * 3);
+        ASSERT_TRUE(in.read(rgb.data(), static_cast<std::streamsize>(rgb.size()))) << c.file;
+        const DegradedSheet page = LoadRealPage(c.page);
+        ASSERT_LE(c.x + width, page.width) << c.file;
+        ASSERT_LE(c.y + height, page.height) << c.file;
+        int differ = 0, ink = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width * 3; ++x)
+                differ +=
+                    static_cast<std::uint8_t>(rgb[(static_cast<std::size_t>(y) * width) * 3 + x]) !=
+                    page.rgb[(static_cast<std::size_t>(c.y + y) * page.width + c.x) * 3 + x];
+        for (int y = std::max(0, c.y - kClearOfInk);
+             y < std::min(page.height, c.y + height + kClearOfInk); ++y)
+            for (int x = std::max(0, c.x - kClearOfInk);
+                 x < std::min(page.width, c.x + width + kClearOfInk); ++x)
+                ink += page.truth[static_cast<std::size_t>(y) * page.width + x] == kInk;
+        EXPECT_EQ(differ, 0) << c.file;
+        EXPECT_EQ(ink, 0) << c.file;
+    }
 }
 
 // The far paper is what lies 3 px or more from the nearest ink, by the straight distance.

@@ -97,6 +97,7 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
         const DegradedSheet sheet = MakeDegradedSheet(static_cast<int>(k), 1, dpi);
         const Page page = Binarise(sheet);
         const Score score = ScorePage(sheet, page.bits.data(), page.lineBytes);
+        std::printf("%-36s %s\n", sheet.name.c_str(), Describe(score).c_str());
         EXPECT_GE(score.fMeasure, floors[k].fMeasure) << sheet.name << ": " << Describe(score);
         sum += score.fMeasure;
         EXPECT_LE(score.wordsLost, floors[k].wordsLost) << sheet.name << ": " << Describe(score);
@@ -108,6 +109,9 @@ void ExpectFloors(int dpi, const std::vector<Floor>& floors, int dotsLostAtMost,
         dotsLost += score.dotsLost;
         top += ScorePage(TopOf(sheet, 2 * dpi), page.bits.data(), page.lineBytes).fMeasure;
     }
+    std::printf("mean %.3f, top two inches %.3f, specks kept %d of %d, dots lost %d of %d\n",
+                sum / static_cast<double>(kinds.size()), top / static_cast<double>(kinds.size()),
+                specksKept, specks, dotsLost, dots);
     // Specks of dirt go, the dots of i and j and full stops stay.
     EXPECT_LE(specksKept, specks / 20) << specksKept << " of " << specks;
     EXPECT_LE(dotsLost, dotsLostAtMost) << dotsLost << " of " << dots;
@@ -139,8 +143,12 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt300Dpi) {
                      {"a stamp over text", 96.9, 0},
                      {"a photo beside text", 97, 0},
                      {"pencil notes", 95.6, 0},
+                     {"fibres in real paper", 95.1, 0},
+                     {"pale print on spotted real paper", 93.9, 0},
+                     {"real paper with print from the back", 92.9, 0},
+                     {"thin strokes on mottled real paper", 92.5, 0},
                  },
-                 11, 0, 96.92);
+                 11, 0, 96.5);
 }
 
 TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
@@ -159,8 +167,12 @@ TEST(TextQuality, EverySheetKeepsItsFloorAt200Dpi) {
                      {"a stamp over text", 93.9, 0},
                      {"a photo beside text", 94, 0},
                      {"pencil notes", 92.5, 0},
+                     {"fibres in real paper", 91.3, 0},
+                     {"pale print on spotted real paper", 91.7, 0},
+                     {"real paper with print from the back", 87.5, 0},
+                     {"thin strokes on mottled real paper", 88.3, 0},
                  },
-                 33, 94.7);
+                 33, 94.57);
 }
 
 TEST(TextQuality, SmallPrintKeepsItsStrokesWithoutThePaleRimsTheBlurLaysAroundThem) {

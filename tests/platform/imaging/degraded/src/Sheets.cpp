@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
+#include <string>
 
+#include "Grain.h"
 #include "StrokeFont.h"
 
 namespace qx::quality {
@@ -70,6 +73,7 @@ struct Recipe {
     Colour ink{0.08, 0.08, 0.1};
     double points = 10;      ///< body text
     double weight = 0.13;    ///< pen width, share of the x-height
+    double leading = 3.0;    ///< from one baseline to the next, x-heights
     double heading = 20;     ///< points of the heading, 0 for none
     double falloff = 0;      ///< light lost at the right edge, share
     double fold = 0;         ///< depth of a fold's shadow across the page, share
@@ -86,6 +90,9 @@ struct Recipe {
     bool pencil = false;
     int specks = 40;
     double noise = 2.5;  ///< sensor noise, levels
+    /// The paper is that of real pages: crops `NAME-0.ppm` (variant 0) and `NAME-1.ppm` of their
+    /// blank paper, which bring their own grain, tint and scan noise.
+    const char* realPaper = nullptr;
 };
 
 const Recipe kRecipes[] = {
@@ -102,6 +109,19 @@ const Recipe kRecipes[] = {
     {.name = "a stamp over text", .stamp = true},
     {.name = "a photo beside text", .photo = true},
     {.name = "pencil notes", .pencil = true},
+    {.name = "fibres in real paper", .leading = 6, .noise = 1, .realPaper = "fibres"},
+    {.name = "pale print on spotted real paper",
+     .ink = {0.35, 0.33, 0.32},
+     .noise = 1,
+     .realPaper = "spotted"},
+    {.name = "real paper with print from the back",
+     .leading = 6,
+     .noise = 1,
+     .realPaper = "show-through"},
+    {.name = "thin strokes on mottled real paper",
+     .weight = 0.09,
+     .noise = 1,
+     .realPaper = "mottled"},
 };
 constexpr int kKinds = static_cast<int>(sizeof kRecipes / sizeof kRecipes[0]);
 
@@ -157,7 +177,8 @@ struct Writer {
     double slant = 0;   ///< x shift per unit of height (handwriting)
     double jitter = 0;  ///< pixels of wobble per point (handwriting)
     DegradedSheet* sheet = nullptr;
-    bool mirror = false;  ///< the back seen through the paper
+    bool mirror = false;   ///< the back seen through the paper
+    double leading = 3.0;  ///< from one baseline to the next, x-heights
 
     double XHeight() const { return points / 72.0 * d.m_dpi * 0.5; }
 
@@ -219,7 +240,7 @@ struct Writer {
 
     /// Fills `area` with lines of words; answers the y below the last line.
     double Paragraph(std::vector<float>& layer, Box area, int maxLines = 1000) {
-        const double xh = XHeight(), line = xh * 3.0;
+        const double xh = XHeight(), line = xh * leading;
         double baseline = area.y0 + 1.5 * xh;
         for (int n = 0; n < maxLines && baseline + 0.5 * xh < area.y1; ++n, baseline += line) {
             double x = area.x0;
@@ -277,6 +298,7 @@ DegradedSheet MakeDegradedSheet(int kind, int variant, int dpi) {
     Writer body{
         d, random, recipe.points * (variant ? random.Between(0.9, 1.1) : 1.0), recipe.weight, 0,
         0, &sheet};
+    body.leading = recipe.leading;
     Box text{margin, margin, w - margin, h - margin};
     if (recipe.photo) text.x0 = w / 2 + margin / 2;
     if (recipe.pencil) text.y1 = h * 7 / 10;
@@ -385,6 +407,9 @@ DegradedSheet MakeDegradedSheet(int kind, int variant, int dpi) {
     const Field texture(random.Below(1 << 20) + 1, dpi / 150.0, w, h);
     const double foldX = w * random.Between(0.3, 0.7), foldAngle = random.Between(-0.15, 0.15);
     const Colour stampInk = variant ? Colour{0.2, 0.3, 0.8} : Colour{0.85, 0.2, 0.25};
+    std::optional<Grain> realPaper;
+    if (recipe.realPaper)
+        realPaper.emplace(std::string(recipe.realPaper) + "-" + std::to_string(variant) + ".ppm");
 
     sheet.truth.assign(d.Size(), kPaper);
     std::vector<float> planes[3];
@@ -393,9 +418,13 @@ DegradedSheet MakeDegradedSheet(int kind, int variant, int dpi) {
         for (int x = 0; x < w; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * w + x;
             double c[3] = {recipe.paper.r, recipe.paper.g, recipe.paper.b};
-            const double paperFactor =
-                1 + recipe.grain * (2 * grain.At(x, y) - 1) + 0.02 * (tone.At(x, y) - 0.5);
-            for (double& v : c) v *= paperFactor;
+            if (realPaper) {
+                for (int p = 0; p < 3; ++p) c[p] = realPaper->At(x, y, dpi, p);
+            } else {
+                const double paperFactor =
+                    1 + recipe.grain * (2 * grain.At(x, y) - 1) + 0.02 * (tone.At(x, y) - 0.5);
+                for (double& v : c) v *= paperFactor;
+            }
             for (const Stain& s : stains) {
                 if (s.kind == 2) {
                     const double b =

@@ -2,7 +2,9 @@
 // Degraded sheets with their truth: faces of printed paper that has aged the ways archives do
 // (light falling off and a fold's shadow, stains, faded and thin strokes, ink from the back,
 // tinted paper, small print, stamps, photos, pencil), drawn together with an exact mask of their
-// ink. Everything is computed from the geometry drawn here, never from the code under test.
+// ink. Everything is computed from the geometry drawn here, never from the code under test. The
+// last kinds lay their print on the blank paper of real pages (crops of it in the test data, with
+// its grain, fibres, spots and show-through), widely spaced on two of them as on those pages.
 //
 // Each kind comes in two variants with other seeds and levels: variant 0 is the half on which a
 // binariser's parameters may be chosen, variant 1 the half held out.
