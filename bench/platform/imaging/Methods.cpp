@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "imaging/Binarize.h"
-
 #if QX_HAVE_LEPTONICA
 #include <leptonica/allheaders.h>
 #endif
@@ -75,14 +73,6 @@ Bits TextMode(const Grey& g, const TextOptions& options) {
     return b;
 }
 
-Bits Plain(const Grey& g) {
-    Bits b = NewBits(g);
-    for (int y = 0; y < g.height; ++y)
-        ThresholdRow(g.pixels.data() + static_cast<std::size_t>(y) * g.width, g.width, 127,
-                     b.rows.data() + static_cast<std::size_t>(y) * b.lineBytes);
-    return b;
-}
-
 std::vector<Method> Methods(bool allTextModes) {
     std::vector<Method> m = {
         {"text", [](const Grey& g) { return TextMode(g, TableBinaOptions(0)); }}};
@@ -91,7 +81,7 @@ std::vector<Method> Methods(bool allTextModes) {
         m.push_back({"text adv II",
                      [](const Grey& g) { return TextMode(g, BinalizeTextOptions(128, g.dpi)); }});
     }
-    m.push_back({"b/w", Plain});
+    m.push_back({"b/w", [](const Grey& g) { return g.plain; }});
 #if QX_HAVE_LEPTONICA
     m.push_back({"Otsu", Otsu, true});
     m.push_back({"Sauvola", Sauvola, true});

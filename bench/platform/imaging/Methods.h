@@ -11,23 +11,24 @@
 
 namespace qx::bench {
 
-struct Grey {
-    int width = 0, height = 0, dpi = 300;
-    std::vector<std::uint8_t> pixels;  ///< lines `width` bytes apart
-};
-
 /// A 1-bit page: leftmost pixel the top bit, 1 black.
 struct Bits {
     int lineBytes = 0;
     std::vector<std::uint8_t> rows;
 };
 
+/// A sheet as the scanner delivers it: its grey page, and the plain black-and-white page that the
+/// driver makes of it at its default brightness (the scanner thresholds its own grey, which is
+/// not the grey page's).
+struct Grey {
+    int width = 0, height = 0, dpi = 300;
+    std::vector<std::uint8_t> pixels;  ///< lines `width` bytes apart
+    Bits plain;
+};
+
 /// A text-enhancement mode as its library runs it: the resolution it knows of the page and its
 /// level at the driver's default settings.
 Bits TextMode(const Grey& g, const imaging::TextOptions& options);
-
-/// The plain black-and-white page: the driver's threshold at its default brightness.
-Bits Plain(const Grey& g);
 
 struct Method {
     const char* name;

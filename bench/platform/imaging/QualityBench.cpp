@@ -19,6 +19,7 @@
 #include "degraded/Feed.h"
 #include "degraded/Score.h"
 #include "degraded/Sheets.h"
+#include "imaging/Binarize.h"
 
 namespace {
 
@@ -47,6 +48,17 @@ double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+/// How long a fixed threshold takes over the grey page: the plain page's binarisation, which the
+/// scanner makes of its own grey.
+double ThresholdMs(const Grey& g) {
+    std::vector<std::uint8_t> row((g.width + 7) / 8);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int y = 0; y < g.height; ++y)
+        qx::imaging::ThresholdRow(g.pixels.data() + static_cast<std::size_t>(y) * g.width, g.width,
+                                  127, row.data());
+    return Ms(std::chrono::steady_clock::now() - t0);
+}
+
 }  // namespace
 
 int main() {
@@ -65,7 +77,12 @@ int main() {
         for (int kind = 0; kind < kinds; ++kind) {
             for (int dpi : {200, 300}) {
                 const DegradedSheet sheet = MakeDegradedSheet(kind, variant, dpi);
-                const Grey grey{sheet.width, sheet.height, dpi, ScannedGreyOf(sheet)};
+                const Grey grey{sheet.width,
+                                sheet.height,
+                                dpi,
+                                ScannedGreyOf(sheet),
+                                {(sheet.width + 7) / 8, ScannedBitsOf(sheet)}};
+                plainMs += ThresholdMs(grey);
                 std::printf("%-32s %3d %d", sheet.name.c_str(), dpi, variant);
                 std::vector<Score> scores;
                 for (std::size_t i = 0; i < methods.size(); ++i) {
@@ -73,7 +90,6 @@ int main() {
                     const Bits bits = methods[i].run(grey);
                     const double ms = Ms(std::chrono::steady_clock::now() - t0);
                     if (i == 0) textMs += ms;
-                    if (std::string(methods[i].name) == "b/w") plainMs += ms;
                     scores.push_back(ScorePage(sheet, bits.rows.data(), bits.lineBytes));
                     halves[variant][i].Add(scores.back());
                     std::printf(" %11.1f", scores.back().fMeasure);

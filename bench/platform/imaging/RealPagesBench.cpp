@@ -94,7 +94,11 @@ void WritePictures(const std::string& folder, const DegradedSheet& sheet,
 PageResult Measure(const RealPageName& page, const std::vector<Method>& methods,
                    const std::string& out) {
     const DegradedSheet sheet = LoadRealPage(page.name);
-    const Grey grey{sheet.width, sheet.height, sheet.dpi, ScannedGreyOf(sheet)};
+    const Grey grey{sheet.width,
+                    sheet.height,
+                    sheet.dpi,
+                    ScannedGreyOf(sheet),
+                    {(sheet.width + 7) / 8, ScannedBitsOf(sheet)}};
     PageResult r{page.name, page.check, {}, {}, false};
     std::vector<Bits> results;
     for (const Method& m : methods) {

@@ -843,3 +843,18 @@ TEST(FedSheets, MarksLieWhereTheTruthSaysWithinAPixel) {
         std::printf("%d dpi: %zu marks, worst offset %.2f px\n", dpi, marks.squares.size(), worst);
     }
 }
+
+// The plain black-and-white page is the scanner's own threshold: black where the marks are, on
+// the truth's grid, and white paper around them.
+TEST(FedSheets, ThePlainPageIsBlackOnTheMarksAndWhiteAroundThem) {
+    for (int dpi : {200, 300}) {
+        const Marks marks = MakeMarks(dpi);
+        const DegradedSheet& s = marks.sheet;
+        const std::vector<std::uint8_t> bits = ScannedBitsOf(s);
+        const int lineBytes = (s.width + 7) / 8;
+        ASSERT_EQ(bits.size(), static_cast<std::size_t>(lineBytes) * s.height) << dpi;
+        const Score score = ScorePage(s, bits.data(), lineBytes);
+        EXPECT_GE(score.fMeasure, 90) << dpi << " dpi: " << Describe(score);
+        EXPECT_EQ(FarPaperBlack(s, bits.data(), lineBytes), 0) << dpi;
+    }
+}

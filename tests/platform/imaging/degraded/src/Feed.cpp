@@ -28,6 +28,8 @@ constexpr std::uint32_t kChunk = 0x8000;
 constexpr int kEdgeEmphasisAt = 7;
 constexpr int kDriversEdgeEmphasis = 3;
 constexpr std::uint32_t kMaxTransfer = 0x40000;
+constexpr std::uint8_t kMiddleLevel = 128;
+constexpr std::uint8_t kLineArtComposition = 0, kGreyComposition = 2;
 
 /// The faces of the degraded sheets, each known by a name of its own so that the device's page
 /// cache never takes one sheet's page for another's.
@@ -91,7 +93,7 @@ public:
     }
     ~Scanner() { ::DestroyVirtualScan(); }
 
-    ScannedPage Feed(const DegradedSheet& sheet) {
+    ScannedPage Feed(const DegradedSheet& sheet, FeedMode mode) {
         ScannedPage page;
         if (!m_error.empty()) {
             page.error = m_error;
@@ -110,7 +112,7 @@ public:
             page.error = "a scan-mode page was refused";
             return page;
         }
-        if (SetWindow(sheet.dpi, left, width, length) != 0) {
+        if (SetWindow(sheet.dpi, left, width, length, mode) != 0) {
             page.error = "the window was refused";
             return page;
         }
@@ -125,7 +127,11 @@ public:
             page.error = "the page could not be read";
             return page;
         }
-        page.height = page.width > 0 ? static_cast<int>(page.grey.size() / page.width) : 0;
+        const int lineBytes = mode == FeedMode::Grey ? page.width : (page.width + 7) / 8;
+        page.height = lineBytes > 0 ? static_cast<int>(page.grey.size() / lineBytes) : 0;
+        // The device sends white as 1; the driver turns a 1-bit page over to 1 for black.
+        if (mode == FeedMode::BlackAndWhite)
+            for (std::uint8_t& b : page.grey) b = static_cast<std::uint8_t>(~b);
         return page;
     }
 
@@ -141,8 +147,9 @@ private:
         const std::uint8_t cdb[6] = {0xD6, 0x10, 0, 0, 20, 0};
         return ::ExecWrite(cdb, page.data(), 20);
     }
-    /// A grey 8-bit window at `dpi`, the driver's middle brightness and contrast.
-    int SetWindow(int dpi, int left, int width, int length) {
+    /// A grey 8-bit or a 1-bit window at `dpi`, the driver's middle brightness and contrast (the
+    /// brightness is the 1-bit page's threshold, as the driver sends it).
+    int SetWindow(int dpi, int left, int width, int length, FeedMode mode) {
         std::vector<std::uint8_t> b(8 + 48, 0);
         b[7] = 48;
         PutBE16(b, 10, dpi);
@@ -151,10 +158,12 @@ private:
         PutBE32(b, 18, 0);
         PutBE32(b, 22, static_cast<std::uint32_t>(width));
         PutBE32(b, 26, static_cast<std::uint32_t>(length));
-        b[30] = 128;  // brightness
-        b[32] = 128;  // contrast
-        b[33] = 2;    // grey
-        b[34] = 8;
+        const bool grey = mode == FeedMode::Grey;
+        b[30] = kMiddleLevel;             // brightness
+        if (!grey) b[31] = kMiddleLevel;  // threshold
+        b[32] = kMiddleLevel;             // contrast
+        b[33] = grey ? kGreyComposition : kLineArtComposition;
+        b[34] = grey ? 8 : 1;
         const std::uint8_t cdb[10] = {
             0x24, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(b.size()), 0};
         return ::ExecWrite(cdb, b.data(), static_cast<std::uint32_t>(b.size()));
@@ -215,11 +224,11 @@ private:
 
 }  // namespace
 
-ScannedPage FeedThroughScanner(const DegradedSheet& sheet) {
+ScannedPage FeedThroughScanner(const DegradedSheet& sheet, FeedMode mode) {
     static std::mutex lock;
     std::lock_guard guard(lock);
     static Scanner scanner;
-    return scanner.Feed(sheet);
+    return scanner.Feed(sheet, mode);
 }
 
 std::vector<std::uint8_t> ScannedGreyOf(const DegradedSheet& sheet) {
@@ -232,6 +241,20 @@ std::vector<std::uint8_t> ScannedGreyOf(const DegradedSheet& sheet) {
         std::copy_n(page.grey.begin() + static_cast<std::ptrdiff_t>(y) * page.width, width,
                     grey.begin() + static_cast<std::ptrdiff_t>(y) * sheet.width);
     return grey;
+}
+
+std::vector<std::uint8_t> ScannedBitsOf(const DegradedSheet& sheet) {
+    const ScannedPage page = FeedThroughScanner(sheet, FeedMode::BlackAndWhite);
+    if (!page.error.empty()) throw std::runtime_error(sheet.name + ": " + page.error);
+    const int lineBytes = (sheet.width + 7) / 8, pageBytes = (page.width + 7) / 8;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(lineBytes) * sheet.height, 0);
+    const int height = std::min(page.height, sheet.height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < std::min(page.width, sheet.width); ++x)
+            if ((page.grey[static_cast<std::size_t>(y) * pageBytes + x / 8] >> (7 - x % 8)) & 1)
+                bits[static_cast<std::size_t>(y) * lineBytes + x / 8] |=
+                    static_cast<std::uint8_t>(0x80 >> (x % 8));
+    return bits;
 }
 
 }  // namespace qx::quality
