@@ -187,6 +187,40 @@ TEST_F(Backups, ARestoreWritesOnlyTheJobTreesOfTheCurrentUser) {
     EXPECT_EQ(registry.Dump(Root::LocalMachine), "");
 }
 
+// A name with a line feed would let a backup carry a key block of its own to any reader that ends
+// lines there, as the registry editor does: a restore refuses it, and a title holding one is
+// written as bytes.
+TEST_F(Backups, NoLineFeedPlantsAKeyBlockInABackup) {
+    const std::string run =
+        "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]";
+    StoreJobs(100, L"secret");
+    const std::string before = registry.Dump(Root::CurrentUser);
+    EXPECT_EQ(Restore("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + JobPath(2) + "\n" + run +
+                      "\r\n\"evil\"=\"C:\\\\evil.exe\"\r\n\r\n"),
+              kInvalidData);
+    EXPECT_TRUE(registry.Dump(Root::CurrentUser) == before) << "the restore changed the store";
+
+    ComPtr<IJob> job = GetJob(2);
+    const std::wstring title =
+        L"x\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion"
+        L"\\Run]\n\"evil\"=\"C:\\\\evil.exe\"";
+    Put(job.Get(), L"title", Variant::Text(title.c_str()));
+    ASSERT_EQ(job->write(), S_OK);
+    const std::string file = Backup();
+    for (std::size_t start = 0; start < file.size();) {
+        const std::size_t end = std::min(file.find_first_of("\r\n", start), file.size());
+        const std::string line = file.substr(start, end - start);
+        if (!line.empty() && line[0] == '[') {
+            EXPECT_EQ(line.rfind(std::string("[HKEY_CURRENT_USER\\") + kTree, 0), 0u) << line;
+        }
+        EXPECT_EQ(line.find("evil"), std::string::npos) << line;
+        start = end + 1;
+    }
+    ASSERT_EQ(jobs->AllDelete(), S_OK);
+    ASSERT_EQ(Restore(file), S_OK);
+    EXPECT_TRUE(Text(GetJob(2).Get(), L"title") == title) << "the title did not come back whole";
+}
+
 TEST_F(Backups, ARestoredValueHoldsOnlyThePiecesOfTheFile) {
     StoreJobs(2500, L"short");
     const std::string backup = Backup();

@@ -1,8 +1,10 @@
 // Reads the registry editor's export format: the text is widened once and cut into logical lines,
 // every line is checked and turned into a change, and only a file that passes whole is applied.
 
+#include <algorithm>
 #include <optional>
 
+#include "ExportNames.h"
 #include "jobstore/RegFile.h"
 
 namespace jobstore {
@@ -66,23 +68,29 @@ private:
     bool m_ended = true;
 };
 
-std::uint32_t ParseHex(std::u16string_view text) {
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+int HexDigit(char16_t c) {
+    c = Lower(c);
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return -1;
+}
+
+/// A hexadecimal number between optional blanks, saturated at 0xFFFFFFFF like the C library's
+/// conversion; empty when the text holds no digit or anything else besides. A letter past F must
+/// not end the number early: the value would be one the file does not hold.
+std::optional<std::uint32_t> ParseHex(std::u16string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const std::size_t first = i;
     std::uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = Lower(text[i]);
-        int digit;
-        if (c >= u'0' && c <= u'9') {
-            digit = c - u'0';
-        } else if (c >= u'a' && c <= u'f') {
-            digit = c - u'a' + 10;
-        } else {
-            break;
-        }
-        value = value * 16 + static_cast<unsigned>(digit);
-        if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;  // saturates like the C library's conversion
+    for (int digit; i < text.size() && (digit = HexDigit(text[i])) >= 0; ++i) {
+        value = std::min<std::uint64_t>(value * 16 + static_cast<unsigned>(digit), 0xFFFFFFFFu);
     }
+    if (i == first) return std::nullopt;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i != text.size()) return std::nullopt;
     return static_cast<std::uint32_t>(value);
 }
 
@@ -129,8 +137,11 @@ private:
         KeyChange change;
         change.root = *root;
         change.removeKey = removal;
-        if (slash != std::u16string_view::npos)
-            change.path = m_codePage.ToAnsi(inner.substr(slash + 1));
+        if (slash != std::u16string_view::npos) {
+            const std::u16string_view path = inner.substr(slash + 1);
+            if (!IsExportableName(path)) return kInvalidData;
+            change.path = m_codePage.ToAnsi(path);
+        }
         if (m_filter) {
             if (Status status = m_filter(change.root, change.path, nullptr)) return status;
         }
@@ -161,6 +172,7 @@ private:
             name = Unquoted(line.substr(0, end));
             data = end < line.size() ? line.substr(end + 1) : std::u16string_view();
         }
+        if (!IsExportableName(name)) return kInvalidData;
         KeyChange::Value change;
         change.value.name = m_codePage.ToAnsi(name);
         if (data == u"-") {
@@ -189,7 +201,9 @@ private:
         const std::u16string_view rest =
             colon == std::u16string_view::npos ? std::u16string_view() : data.substr(colon + 1);
         if (EqualsNoCase(word, u"dword")) {
-            const std::uint32_t number = ParseHex(rest);
+            const auto parsed = ParseHex(rest);
+            if (!parsed) return kInvalidData;
+            const std::uint32_t number = *parsed;
             value.type = kRegDword;
             value.data = {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
                           static_cast<std::uint8_t>(number >> 16),
@@ -198,25 +212,37 @@ private:
         }
         if (word.size() < 3 || !EqualsNoCase(word.substr(0, 3), u"hex")) return kInvalidData;
         const std::size_t parenthesis = word.find(u'(');
-        value.type = parenthesis == std::u16string_view::npos
-                         ? kRegBinary
-                         : ParseHex(word.substr(parenthesis + 1));
-        value.data.clear();
-        value.data.reserve(rest.size() / 3 + 1);
-        std::size_t start = 0;
-        while (start < rest.size()) {
-            std::size_t comma = rest.find(u',', start);
-            if (comma == std::u16string_view::npos) comma = rest.size();
-            value.data.push_back(
-                static_cast<std::uint8_t>(ParseHex(rest.substr(start, comma - start))));
-            start = comma + 1;
+        if (parenthesis == std::u16string_view::npos) {
+            value.type = kRegBinary;
+        } else {
+            const std::u16string_view number = word.substr(parenthesis + 1);
+            const auto type = ParseHex(number.substr(0, number.find(u')')));
+            if (!type) return kInvalidData;
+            value.type = *type;
         }
+        if (Status status = ParseBytes(rest, value.data)) return status;
         if (m_unicode && (value.type == kRegExpandSz || value.type == kRegMultiSz)) {
             std::u16string wide;
             for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
                 wide.push_back(static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8)));
             std::string text = m_codePage.ToAnsi(wide);
             value.data.assign(text.begin(), text.end());
+        }
+        return kOk;
+    }
+
+    // Comma-separated bytes, each a number cut to its low 8 bits; a comma may end the list.
+    static Status ParseBytes(std::u16string_view text, std::vector<std::uint8_t>& bytes) {
+        bytes.clear();
+        bytes.reserve(text.size() / 3 + 1);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t comma = text.find(u',', start);
+            if (comma == std::u16string_view::npos) comma = text.size();
+            const auto byte = ParseHex(text.substr(start, comma - start));
+            if (!byte) return kInvalidData;
+            bytes.push_back(static_cast<std::uint8_t>(*byte));
+            start = comma + 1;
         }
         return kOk;
     }

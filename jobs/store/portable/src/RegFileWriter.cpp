@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "ExportNames.h"
 #include "jobstore/RegFile.h"
 
 namespace jobstore {
@@ -31,6 +32,7 @@ public:
     }
 
     Status KeyBlock(Root root, std::string_view path, bool contents) {
+        if (!IsExportableName(path)) return kInvalidData;
         std::string line = "[";
         line += RootName(root);
         if (!path.empty()) {
@@ -44,6 +46,9 @@ public:
 
         std::vector<RegistryValue> values;
         if (Status status = m_registry.EnumValues(root, path, values)) return status;
+        for (const auto& value : values) {
+            if (!IsExportableName(value.name)) return kInvalidData;
+        }
         for (const auto& value : values) ValueLine(value);
         Text("\r\n");
 
@@ -97,12 +102,13 @@ private:
         return "\"" + Escaped(value.name) + "\"";
     }
 
-    // A string is written as text only when it reads back the same: one terminating NUL, no other,
-    // and no CR, which would end the line inside the quotes.
+    // A string is written as text only when it reads back the same and stays on its line for any
+    // reader: one terminating NUL, no other, and no CR or LF, either of which ends a line for the
+    // registry editor even inside the quotes.
     static bool WritableAsText(const std::vector<std::uint8_t>& data) {
         if (data.empty() || data.back() != 0) return false;
         for (std::size_t i = 0; i + 1 < data.size(); ++i) {
-            if (data[i] == 0 || data[i] == '\r') return false;
+            if (data[i] == 0 || data[i] == '\r' || data[i] == '\n') return false;
         }
         return true;
     }

@@ -135,8 +135,10 @@ TEST(Backup, LongByteValuesAreBrokenPastColumn76) {
 }
 
 TEST(Backup, StringsThatTextCannotCarryAreWrittenAsBytes) {
-    const std::vector<std::vector<std::uint8_t>> cases = {
-        {'a', '\r', '\n', '[', 'H', 0}, {'a', 0, 'b', 0}, {'n', 'o', 'n', 'u', 'l'}};
+    const std::vector<std::vector<std::uint8_t>> cases = {{'a', '\r', '\n', '[', 'H', 0},
+                                                          {'a', '\n', '[', 'H', 0},
+                                                          {'a', 0, 'b', 0},
+                                                          {'n', 'o', 'n', 'u', 'l'}};
     for (const auto& data : cases) {
         MemoryRegistry registry;
         registry.SetValue(Root::CurrentUser, kTree, "title", kRegSz, data);
@@ -147,6 +149,35 @@ TEST(Backup, StringsThatTextCannotCarryAreWrittenAsBytes) {
         const auto value = Query(restored, kTree, "title");
         EXPECT_EQ(value.type, kRegSz);
         EXPECT_EQ(value.data, data);
+    }
+}
+
+// A name cannot be written as bytes: one that holds a control character, which could end the
+// line for another reader, fails the backup rather than be written as it stands.
+TEST(Backup, RefusesNamesWithControlCharacters) {
+    const struct {
+        std::string key;
+        std::string value;
+    } cases[] = {
+        {Path("Job02\n[HKEY_CURRENT_USER\\x"), "a"},
+        {Path("Job\r02"), "a"},
+        {Path("Job02"), "a\nb"},
+        {Path("Job02"), "a\x01"},
+    };
+    for (const auto& c : cases) {
+        MemoryRegistry registry;
+        registry.SetValue(Root::CurrentUser, c.key, c.value, kRegSz,
+                          std::vector<std::uint8_t>{'1', 0});
+        std::string out;
+        EXPECT_EQ(
+            ExportRegFile(registry, kCodePage, Root::CurrentUser, kTree, kExportContents, out),
+            kInvalidData)
+            << c.key << " " << c.value;
+        for (std::size_t at = 0; at < out.size(); ++at) {
+            const bool lineEnd = out.compare(at, 2, "\r\n") == 0;
+            if (lineEnd) ++at;
+            EXPECT_TRUE(lineEnd || static_cast<unsigned char>(out[at]) >= 0x20) << out;
+        }
     }
 }
 
@@ -262,10 +293,30 @@ TEST(Restore, RefusesMalformedFilesWithInvalidData) {
         "REGEDIT4\r\n[HKEY_NOWHERE\\x]\r\n",                   // unknown root
         "REGEDIT4\r\n[HKEY_CURRENT_USER\\x\r\n",               // no closing bracket
         "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=qword:1\r\n",    // unknown type word
+        // A digit that is not hexadecimal, in each form of bytes and numbers
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=hex:01,0g,03\r\n",
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=hex(1):41,4x,00\r\n",
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=hex(7):41,00,z0,00,00\r\n",
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=hex:01,02,\\\r\n  03,q4\r\n",
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=hex(1y):41,00\r\n",
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=dword:0000000g\r\n",
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=hex:01,,03\r\n",  // a byte without digits
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=hex: \r\n",
+        // Names that hold a control character: a line feed, which other readers take for a line
+        // end, a tab, a DEL
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + Path("Job02\n[HKEY_CURRENT_USER\\x") + "]\r\n",
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + Path("Job\t02") + "]\r\n",
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\nb\"=\"1\"\r\n",
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\x7f\"=\"1\"\r\n",
+        "REGEDIT4\r\n\r\n" + key + "\r\n\"a\x01\"=-\r\n",
     };
     for (const auto& file : cases) {
         MemoryRegistry registry;
+        registry.SetValue(Root::CurrentUser, Path("Job01"), "a", kRegSz,
+                          std::vector<std::uint8_t>{'o', 0});
+        const std::string before = registry.Dump(Root::CurrentUser);
         EXPECT_EQ(Import(registry, file), kInvalidData) << file;
+        EXPECT_EQ(registry.Dump(Root::CurrentUser), before) << file;
     }
 }
 

@@ -26,8 +26,9 @@ inline constexpr Status kOutsideMakerKey = 4002;
 std::string_view RootName(Root root);
 std::optional<Root> RootFromName(std::u16string_view name);
 
-/// Appends the export of (root, path) to `out`, header first. On a failure `out` holds what was
-/// written before it.
+/// Appends the export of (root, path) to `out`, header first. A key or value name with a control
+/// character cannot be written safely and ends the export with kInvalidData. On a failure `out`
+/// holds what was written before it.
 Status ExportRegFile(Registry& registry, const CodePage& codePage, Root root, std::string_view path,
                      unsigned flags, std::string& out);
 
@@ -50,7 +51,8 @@ struct KeyChange {
 
 /// Reads a whole export file and checks every line, the filter's answers included, before anything
 /// is written. A file that does not end with a line end was cut short and is kInvalidData, as is
-/// one with bytes behind a NUL.
+/// one with bytes behind a NUL, a number or byte with a digit that is not hexadecimal, or a key or
+/// value name with a control character.
 Status ReadRegistryFile(const CodePage& codePage, std::span<const std::uint8_t> file,
                         const ImportFilter& filter, std::vector<KeyChange>& out);
 
