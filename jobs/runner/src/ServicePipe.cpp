@@ -13,15 +13,28 @@ constexpr DWORD kRetryMs = 100;
 
 }  // namespace
 
-CJobPipeClientBetweenServieAndJobRunner::CJobPipeClientBetweenServieAndJobRunner(DWORD waitMs,
-                                                                                 const char* name) {
+CJobPipeClientBetweenServieAndJobRunner::CJobPipeClientBetweenServieAndJobRunner(
+    DWORD waitMs, const char* name, const ServerCheck& untrusted) {
     const DWORD until = ::GetTickCount() + waitMs;
+    bool logged = false;
     for (;;) {
         // Reading and writing only: the generic write right would also ask to add pipe instances,
         // which the service grants nobody. Whoever serves the name may learn who we are, but not
         // act as us.
         m_pipe.Reset(::CreateFileA(name, GENERIC_READ | FILE_WRITE_DATA, 0, nullptr, OPEN_EXISTING,
                                    SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+        // Another account may have taken the name before the event host served it; another
+        // instance may still be the event host's.
+        if (m_pipe) {
+            if (const auto refusal = untrusted(m_pipe.Get())) {
+                m_pipe.Reset();
+                if (!logged) {
+                    ::OutputDebugStringA(("QX410Job: " + std::string(name) + " refused: ").c_str());
+                    ::OutputDebugStringW((*refusal + L"\n").c_str());
+                }
+                logged = true;
+            }
+        }
         if (m_pipe || static_cast<LONG>(until - ::GetTickCount()) <= 0) break;
         qx::Pause(kRetryMs);
     }

@@ -5,19 +5,30 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "common/UniqueHandle.h"
+#include "svcclient/ServerAccount.h"
 
 namespace runner {
 
 inline constexpr const char* kRunnerPipe = "\\\\.\\pipe\\QX-410 Service Pipe for JobRunner";
 
+/// Empty when the server at the other end of a connected pipe is to be trusted, else why not.
+using ServerCheck = std::function<std::optional<std::wstring>(HANDLE pipe)>;
+
 class CJobPipeClientBetweenServieAndJobRunner {
 public:
-    /// Connects, retrying for up to `waitMs`; Connected() tells whether it worked.
-    explicit CJobPipeClientBetweenServieAndJobRunner(DWORD waitMs = 3000,
-                                                     const char* name = kRunnerPipe);
+    /// Connects, retrying for up to `waitMs`; Connected() tells whether it worked. A server that
+    /// `untrusted` finds something against (by default: one that does not run under the event
+    /// host's account) is refused, logged and left without a request.
+    explicit CJobPipeClientBetweenServieAndJobRunner(
+        DWORD waitMs = 3000, const char* name = kRunnerPipe,
+        const ServerCheck& untrusted = [](HANDLE pipe) {
+            return svcclient::UntrustedPipeServer(pipe);
+        });
     /// Unlocks (4) and disconnects (5) on every way out: nothing else frees the buttons.
     ~CJobPipeClientBetweenServieAndJobRunner();
     CJobPipeClientBetweenServieAndJobRunner(const CJobPipeClientBetweenServieAndJobRunner&) =

@@ -2,8 +2,12 @@
 
 namespace watch {
 
-WatchPipeClient::WatchPipeClient(std::wstring baseName, FunctionOfButton answer, HANDLE stop)
-    : m_name(L"\\\\.\\pipe\\" + baseName), m_answer(std::move(answer)), m_stop(stop) {}
+WatchPipeClient::WatchPipeClient(std::wstring baseName, FunctionOfButton answer, HANDLE stop,
+                                 ServerCheck untrusted)
+    : m_name(L"\\\\.\\pipe\\" + baseName),
+      m_answer(std::move(answer)),
+      m_stop(stop),
+      m_untrusted(std::move(untrusted)) {}
 
 bool WatchPipeClient::Wait(DWORD milliseconds) const {
     return ::WaitForSingleObject(m_stop, milliseconds) == WAIT_OBJECT_0;
@@ -16,7 +20,20 @@ bool WatchPipeClient::Connect() {
     m_pipe.Reset(::CreateFileW(m_name.c_str(), GENERIC_READ | FILE_WRITE_DATA, 0, nullptr,
                                OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
                                nullptr));
-    return static_cast<bool>(m_pipe);
+    if (!m_pipe) return false;
+    // Another account may have taken the name before the event host served it: such a server
+    // gets no request and no answer. The refusal is logged once until a server is trusted again.
+    if (const auto refusal = m_untrusted(m_pipe.Get())) {
+        m_pipe.Reset();
+        if (!m_refused) {
+            ::OutputDebugStringW(
+                (L"JobWatch: " + m_name + L" refused: " + *refusal + L"\n").c_str());
+        }
+        m_refused = true;
+        return false;
+    }
+    m_refused = false;
+    return true;
 }
 
 bool WatchPipeClient::Transfer(void* bytes, bool write) {

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/UniqueHandle.h"
+#include "svcclient/ServerAccount.h"
 
 namespace watch {
 
@@ -19,10 +21,17 @@ inline constexpr DWORD kPollInterval = 300;
 /// Answers the function of a job button's job.
 using FunctionOfButton = std::function<std::int32_t(std::int32_t button)>;
 
+/// Empty when the server at the other end of a connected pipe is to be trusted, else why not.
+using ServerCheck = std::function<std::optional<std::wstring>(HANDLE pipe)>;
+
 class WatchPipeClient {
 public:
-    /// `baseName` without "\\.\pipe\". `stop` ends Run when it is signalled.
-    WatchPipeClient(std::wstring baseName, FunctionOfButton answer, HANDLE stop);
+    /// `baseName` without "\\.\pipe\". `stop` ends Run when it is signalled. A connection is used
+    /// only when `untrusted` finds nothing against its server; by default, when the server runs
+    /// under the event host's account.
+    WatchPipeClient(
+        std::wstring baseName, FunctionOfButton answer, HANDLE stop,
+        ServerCheck untrusted = [](HANDLE pipe) { return svcclient::UntrustedPipeServer(pipe); });
 
     /// Connects, polls and answers until `stop` is signalled; after any failure it ends the
     /// connection, waits 300 ms and connects again.
@@ -39,6 +48,8 @@ private:
     std::wstring m_name;
     FunctionOfButton m_answer;
     HANDLE m_stop;
+    ServerCheck m_untrusted;
+    bool m_refused = false;  // the last server found was refused
     qx::UniqueKernelHandle m_pipe;
 };
 
