@@ -222,6 +222,7 @@ private:
         }
         if (Status status = ParseBytes(rest, value.data)) return status;
         if (m_unicode && (value.type == kRegExpandSz || value.type == kRegMultiSz)) {
+            if (value.data.size() % 2) return kInvalidData;  // a character cut in two
             std::u16string wide;
             for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
                 wide.push_back(static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8)));

@@ -302,6 +302,9 @@ TEST(Restore, RefusesMalformedFilesWithInvalidData) {
         "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=dword:0000000g\r\n",
         "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=hex:01,,03\r\n",  // a byte without digits
         "REGEDIT4\r\n\r\n" + key + "\r\n\"a\"=hex: \r\n",
+        // Text of a Unicode file whose last character lacks a byte
+        Unicode("Windows Registry Editor Version 5.00\r\n\r\n" + key +
+                "\r\n\"a\"=hex(2):41,00,42\r\n"),
         // Names that hold a control character: a line feed, which other readers take for a line
         // end, a tab, a DEL
         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + Path("Job02\n[HKEY_CURRENT_USER\\x") + "]\r\n",

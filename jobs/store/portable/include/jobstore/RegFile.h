@@ -51,8 +51,8 @@ struct KeyChange {
 
 /// Reads a whole export file and checks every line, the filter's answers included, before anything
 /// is written. A file that does not end with a line end was cut short and is kInvalidData, as is
-/// one with bytes behind a NUL, a number or byte with a digit that is not hexadecimal, or a key or
-/// value name with a control character.
+/// one with bytes behind a NUL, a number or byte with a digit that is not hexadecimal, text bytes
+/// of a Unicode file that end inside a character, or a key or value name with a control character.
 Status ReadRegistryFile(const CodePage& codePage, std::span<const std::uint8_t> file,
                         const ImportFilter& filter, std::vector<KeyChange>& out);
 
