@@ -134,15 +134,16 @@ bool SetDialog(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t message, P
     return true;
 }
 
-/// A record {word, extended flag, dialog flags}, which may be missing.
+/// A record {word, settings-only flag, dialog flags}, which may be missing. The flag is what the
+/// dialogs ask through GetDialogFlag: "OK" in place of "Scan", and no preview buttons.
 bool ExtendedDialog(SDKDriverC& driver, sdk::InstanceBlock*, std::uint32_t, Params, Params p2,
                     Params) {
     auto* record = Pointer<std::int32_t>(p2);
     if (record) {
         record[2] = DialogFlags(record[2]);
-        driver.pM->m_bExtendedDialog = record[1] != 0;
+        driver.pM->m_bDialogFlag = record[1] != 0;
     } else {
-        driver.pM->m_bExtendedDialog = false;
+        driver.pM->m_bDialogFlag = false;
     }
     driver.pM->m_lDialogMode = 3;
     return true;

@@ -116,7 +116,6 @@ struct LifeCycleState {
 struct DispatchState {
     bool m_bTwainHost = false;  // latched by the first TWAIN query outside a dialog
     bool m_bScanAheadStack = false;
-    bool m_bExtendedDialog = false;
     std::uint32_t m_dwEndOfStackTime = 0;
     std::int32_t m_lPendingStack = 0;
     std::int32_t m_lDialogMode = 0;  // 1 settings, 2 more, 3 extended dialog
@@ -425,7 +424,7 @@ struct WindowCommandState {
     std::uint16_t m_wBatchDocuments = 0;  // last MaximumNumberOfDocumentsInBatchMode sent
     std::int32_t m_lScanSource = 0;       // 1 platen (ScanType 2), 2 ScanType 3 to 6, else 0
     PanelKeyState m_PanelKeys;            // the stored panel record; ScanReadPanel clears it
-    bool m_bDialogFlag = false;           // set by the model's handler of message 0x125
+    bool m_bDialogFlag = false;           // settings only: the extended dialog's record said so
     std::int32_t m_lSideXOffset = 0;      // micrometres, signed
     std::int32_t m_lSideXShift[2] = {};   // first, second; pixels
     bool m_abModelFeature[31] = {};

@@ -14,6 +14,7 @@
 
 #include "DialogFinish.h"
 #include "host/IsisHost.h"
+#include "model/Handlers.h"
 #include "model/SharedFolder.h"
 #include "sdk/Entry.h"
 #include "Mirva/MirvaDriverC.h"
@@ -231,6 +232,30 @@ TEST(SheetButtons, TheOkButtonSaysScanOnlyUnderTwainWithoutTheSettingsOnlyFlag) 
         EXPECT_EQ(Text(ok), c.ok) << c.twain << c.settingsOnly;
         EXPECT_EQ(Text(::GetDlgItem(sheet, 6)), "&Default");
         EXPECT_FALSE(::IsWindow(apply));
+        ::DestroyWindow(sheet);
+    }
+}
+
+TEST(SheetButtons, TheExtendedDialogsSettingsOnlyFlagReachesTheOkButton) {
+    const model::ModelHandler handler = model::FindModelHandler(sdk::PIX_DRV_EXTENDED_DIALOG);
+    ASSERT_NE(handler, nullptr);
+    const struct {
+        std::int32_t settingsOnly;
+        const char* ok;
+    } cases[] = {{1, "OK"}, {0, "Scan"}};
+    for (const auto& c : cases) {
+        Driver driver;
+        driver.pM->m_bTwainHost = true;
+        // The host's record: a word, the settings-only flag and the dialog flags.
+        std::int32_t record[3] = {0, c.settingsOnly, 0x4200};
+        std::int32_t p1 = 0, answer = 0;
+        std::int32_t p2 = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(record));
+        EXPECT_TRUE(handler(driver, nullptr, sdk::PIX_DRV_EXTENDED_DIALOG, p1, p2, answer));
+        EXPECT_EQ(record[2], 0x2002);
+        HWND sheet = Window();
+        HWND ok = Child(sheet, "BUTTON", IDOK, "?");
+        model::SetupSheetButtons(driver, sheet);
+        EXPECT_EQ(Text(ok), c.ok) << c.settingsOnly;
         ::DestroyWindow(sheet);
     }
 }
