@@ -38,7 +38,14 @@ public:
         d.pM->EventBusyBits |= kBusyPageLoaded;
     }
     ~PageLoadedScope() {
-        if (!d.pM->m_bInScanPages) SetEvery(d, "DocumentPlace", m_lDocumentPlace);
+        if (!d.pM->m_bInScanPages) {
+            // Also run while the event's own error leaves it: a refusal now must not end the host.
+            try {
+                SetEvery(d, "DocumentPlace", m_lDocumentPlace);
+            } catch (int code) {
+                WriteDriverLogF("ScanPageLoaded: DocumentPlace not put back: %d", code);
+            }
+        }
         d.pM->m_bInPageLoaded = false;
         d.pM->EventBusyBits &= ~kBusyPageLoaded;
     }
@@ -63,7 +70,9 @@ bool SDKDriverC::ScanPageLoaded(std::uint32_t flags) {
         CheckDuplexSameSetting();
         EraseOnChangedParameters();
         VlmDeviceLock();
-        if (const std::int32_t ready = TestUnitReadyDelayed(-1, -1); ready != 0) MODEL_THROW(ready);
+        // Its answer is not looked at: a scanner that is not ready fails in the page scan, whose
+        // failure takes the driver and the panel back to idle.
+        TestUnitReadyDelayed(-1, -1);
         const bool scanning = pM->m_ScannerState.flags[0] != 0;
         if (!scanning && IsScanLocked(0)) MODEL_THROW(kScanLocked);
         pM->m_bFilterThreadError = false;

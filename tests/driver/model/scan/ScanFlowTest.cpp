@@ -243,6 +243,27 @@ TEST(PageLoaded, AnyFailureOfThePageScanLeavesTheDriverIdle) {
     }
 }
 
+// The readiness test's answer is not the event's: a scanner that is not ready fails in the page
+// scan, and that failure takes the driver back to idle. This driver also refuses to have
+// DocumentPlace put back on the way out, which must not end the program.
+TEST(PageLoaded, AScannerThatIsNotReadyFailsInThePageScanAndGoesBackToIdle) {
+    // No earlier page whose parameters could have changed.
+    struct FirstPage : FailingPageScan {
+        std::int32_t EraseOnChangedParameters() override { return 0; }
+    } driver;
+    driver.readyAnswers = {kNotReady};
+    bool scanned = false;
+    driver.fail = [&] {
+        scanned = true;
+        throw kNotReady;
+    };
+    driver.pM->m_lpBatchScanSize = new model::BatchScanSize[1];
+    driver.pM->m_lBatchScanSizeCount = 1;
+    EXPECT_EQ(Thrown([&] { driver.ScanPageLoaded(0); }), kNotReady);
+    EXPECT_TRUE(scanned);
+    EXPECT_EQ(driver.pM->m_lpBatchScanSize, nullptr);
+}
+
 /// The first tries of a page fail at the panel, and the operator's answers to them are scripted.
 class RetriedPageScan : public ScriptedDriver {
 public:
