@@ -145,9 +145,10 @@ void SDKDriverC::CheckError(std::int32_t error, const std::uint8_t* requestStatu
 void SDKDriverC::GetErrorString(std::int32_t code, char* text) {
     if (!text) return;
     const std::int32_t error = (code >= -65536 && code <= -1) ? code : (code >> 16);
-    if (error == kHardwareError && pM->m_lLastDiagnostic != 0 &&
-        GetDiagnosticErrorText(pM->m_lLastDiagnostic, text))
+    if (error == kHardwareError && pM->m_lLastDiagnostic != 0) {
+        GetHardwareErrorText(*this, pM->m_lLastDiagnostic, text);
         return;
+    }
     GetString(code, text);
 }
 

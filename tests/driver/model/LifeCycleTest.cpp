@@ -3,18 +3,27 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <sti.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Mirva/MirvaDriverC.h"
+#include "common/Interaction.h"
+#include "common/ScopeGuard.h"
 #include "host/IsisHost.h"
 #include "model/PageImageBuffer.h"
+#include "model/Profile.h"
 #include "model/SharedFolder.h"
+#include "model/WindowSelector.h"
 #include "sdk/Entry.h"
 #include "tags/ModelTags.h"
+#include "transport/ScsiIoTypeSTI.h"
 #include "testsupport/Watcher.h"
 
 namespace {
@@ -322,4 +331,29 @@ TEST_F(LifeCycle, AStartThatFailsOnceItHoldsTheScannerGivesEverythingBack) {
     EXPECT_EQ(sdk::PixError(host.Start()), -4523);
     EXPECT_EQ(host.End(), 0);
     EXPECT_FALSE(host.IsOpen());
+}
+
+// The host's text of a hardware error names the number the device reported for it.
+TEST_F(LifeCycle, TheTextOfAHardwareErrorCarriesTheDevicesNumber) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    const auto packed = [](std::int32_t code) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(code) << 16 | 7);
+    };
+    const struct {
+        std::int32_t diagnostic, result;
+        const char* text;
+    } cases[] = {
+        {0x1A2, packed(-4431), "Scanner hardware problem: 1A2 (-4431)"},
+        {0x21, -4431, "Scanner hardware problem: 021 (-4431)"},
+        {0, packed(-4431), "Scanner hardware problem. (-4431)"},
+        {0x1A2, packed(-4426), "Paper jammed in scanner; clear paper and continue. (-4426)"},
+    };
+    for (const auto& c : cases) {
+        driver->pM->m_lLastDiagnostic = c.diagnostic;
+        EXPECT_EQ(host.ErrorText(c.result), c.text);
+    }
+    EXPECT_EQ(host.End(), 0);
 }
