@@ -12,6 +12,7 @@
 #include "VlmClassLib/VlmPanel.h"
 #include "isis/Qd1.h"
 #include "model/DriverLog.h"
+#include "page/ImageDump.h"
 #include "model/PageImageBuffer.h"
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
@@ -62,6 +63,7 @@ void SDKDriverC::ReadLogSwitches() {
         if (messageLog) pM->m_pMessageLog->WriteLog("");
     }
     pM->m_bWriteImage = PixProfileC::GetPixProfileInt(section.c_str(), "WriteImage", 0) != 0;
+    if (pM->m_bWriteImage) page::ForgetImageDump();
     if (DriverLogOn()) {
         char version[400] = {};
         if (GetString(kVersionString, version)) WriteDriverLog(version);

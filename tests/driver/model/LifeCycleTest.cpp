@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ImageDump.h"
 #include "Mirva/MirvaDriverC.h"
 #include "common/Interaction.h"
 #include "common/ScopeGuard.h"
@@ -356,4 +357,49 @@ TEST_F(LifeCycle, TheTextOfAHardwareErrorCarriesTheDevicesNumber) {
         EXPECT_EQ(host.ErrorText(c.result), c.text);
     }
     EXPECT_EQ(host.End(), 0);
+}
+
+// A page whose dump never got its last block (a cancelled page) leaves its file to itself: the
+// next driver's first page starts a file of its own.
+TEST_F(LifeCycle, AnOpenStartsTheNextRawDumpInAFileOfItsOwn) {
+    char base[MAX_PATH] = {};
+    ASSERT_NE(::GetTempPathA(MAX_PATH, base), 0u);
+    const std::string folder = std::string(base) + "dumps";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(::SetEnvironmentVariableA("TMP", folder.c_str()));
+    const std::string section = sdk::SDKDriverBaseC::GetModuleBaseName();
+    ASSERT_TRUE(model::PixProfileC::WritePixProfileString(section.c_str(), "WriteImage", "1"));
+    const auto restore = qx::ScopeExit([&] {
+        model::PixProfileC::WritePixProfileString(section.c_str(), "WriteImage", "0");
+        ::SetEnvironmentVariableA("TMP", base);
+    });
+    {
+        host::IsisHost host(InProcessVidOdez);
+        ASSERT_EQ(host.Open(7), 0);
+        model::page::DumpBinaryImage(true, "first", 5, false, false);
+        EXPECT_EQ(host.End(), 0);
+    }
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    model::page::DumpBinaryImage(true, "second", 6, true, false);
+    EXPECT_EQ(host.End(), 0);
+
+    std::vector<std::string> contents;
+    WIN32_FIND_DATAA found{};
+    HANDLE search = ::FindFirstFileA((folder + "\\Img*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        const std::string path = folder + "\\" + found.cFileName;
+        HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        char bytes[64] = {};
+        DWORD read = 0;
+        ::ReadFile(file, bytes, sizeof bytes, &read, nullptr);
+        ::CloseHandle(file);
+        contents.emplace_back(bytes, read);
+        ::DeleteFileA(path.c_str());
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
 }

@@ -58,6 +58,8 @@ void DumpBinaryImage(bool on, const void* data, std::int32_t length, bool close,
     if (on) WriteBinaryImage(data, length, close, jpeg);
 }
 
+void ForgetImageDump() { DumpPath().clear(); }
+
 void WriteDebugBitmap(const vlm::CImageInfo& image, const char* name) {
     const std::string folder = TempFolder();
     if (folder.empty()) return;
