@@ -166,12 +166,19 @@ bool SDKDriverC::HandleReadGammaFile(std::uint16_t tag, std::int32_t owner, std:
         return false;
     }
     curve->SaveValue();
+    // A cancel of the file dialog comes back as the result; read errors are thrown.
+    std::int32_t result = 0;
     try {
-        LoadGammaFile(curve, length, reinterpret_cast<HWND>(static_cast<std::intptr_t>(owner)));
+        result =
+            LoadGammaFile(curve, length, reinterpret_cast<HWND>(static_cast<std::intptr_t>(owner)));
+    } catch (int code) {
+        result = code;
+    }
+    if (result == 0) {
         answer = 0;
         curve->FlushValue();
-    } catch (int code) {
-        answer = PackError(code, m_wSetError);
+    } else {
+        answer = PackError(result, m_wSetError);
         curve->RestoreValue();
     }
     return false;

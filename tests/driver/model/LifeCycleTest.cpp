@@ -403,3 +403,20 @@ TEST_F(LifeCycle, AnOpenStartsTheNextRawDumpInAFileOfItsOwn) {
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
 }
+
+TEST_F(LifeCycle, ACancelledGammaFileAnswersTheCancelAndKeepsTheCurve) {
+    constexpr std::uint16_t kGammaGrayFront = 1387;
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    sdk::SDKTagBaseC* curve = DriverOf(host)->FindTagByID(kGammaGrayFront);
+    ASSERT_NE(curve, nullptr);
+    const std::int32_t length = curve->GetLength();
+    const std::int32_t middle = curve->GetLong(length / 2);
+    qx::SetOpenFileFn([](HWND, const wchar_t*, std::wstring&) { return false; });
+    const auto answered = qx::ScopeExit([] { qx::SetOpenFileFn({}); });
+    EXPECT_EQ(host::IsisHost::Code(host.Send(1545, kGammaGrayFront, 0)), -4526);
+    EXPECT_EQ(curve->GetLength(), length);
+    EXPECT_EQ(curve->GetLong(length / 2), middle);
+    EXPECT_EQ(host.End(), 0);
+}
