@@ -14,6 +14,7 @@
 #include "model/Profile.h"
 #include "model/SDKDriverC.h"
 #include "model/SharedFolder.h"
+#include "model/WindowSelector.h"
 #include "tags/ModelTags.h"
 #include "sdk/Errors.h"
 
@@ -286,6 +287,20 @@ std::int32_t MarginPixels(SDKDriverC& driver, const char* resolution) {
     return 2 * pixels.ToLong();
 }
 
+/// Whether the Window tag's choice holds `window`.
+bool IsWindowOffered(SDKDriverC& driver, std::int32_t window) {
+    sdk::SDKTagBaseC* tag = driver.WindowTag();
+    const sdk::SDKChoicePtrC choice = tag ? tag->GetChoice() : sdk::SDKChoicePtrC();
+    if (!choice) return false;
+    if (choice->GetFlags() == sdk::kChoiceRange)
+        return window >= choice->GetLong(sdk::kItemFirst) &&
+               window <= choice->GetLong(sdk::kItemLast);
+    for (std::int32_t i = 0; i < choice->GetCount(); ++i) {
+        if (choice->GetLong(i) == window) return true;
+    }
+    return false;
+}
+
 /// Tells the application-check library that the host uses a feature.
 void TellCheckLibrary(const char* entry) {
     HMODULE library = vlm::LoadSharedLibrary("vlmchkap.dll", nullptr, 0);
@@ -375,11 +390,16 @@ void SDKDriverC::SetAcdWindows(bool grayOnSecond) {
     struct WindowSetting {
         std::int32_t window, samples, bits;
     };
+    const std::int32_t secondBits = grayOnSecond ? 8 : 1;
     const WindowSetting settings[] = {
-        {1, 3, 8}, {-1, 3, 8}, {2, 1, grayOnSecond ? 8 : 1}, {-2, 1, grayOnSecond ? 8 : 1}};
+        {1, 3, 8}, {-1, 3, 8}, {2, 1, secondBits}, {-2, 1, secondBits}};
+    WindowSelector selector(*this);  // the host's selection comes back, also when a set throws
     for (const WindowSetting& setting : settings) {
-        samples->SetLong(setting.window, setting.samples);
-        bits->SetLong(setting.window, setting.bits);
+        // A window that the Window tag does not offer would write into a neighbour's values.
+        if (!IsWindowOffered(*this, setting.window)) continue;
+        selector.Select(setting.window);
+        samples->SetLong(0, setting.samples);
+        bits->SetLong(0, setting.bits);
     }
 }
 

@@ -420,3 +420,45 @@ TEST_F(LifeCycle, ACancelledGammaFileAnswersTheCancelAndKeepsTheCurve) {
     EXPECT_EQ(curve->GetLong(length / 2), middle);
     EXPECT_EQ(host.End(), 0);
 }
+
+// With "GrayACD" on, choosing the page-type detection sets the first window of each side to
+// colour; the model has no second window, so nothing else changes.
+TEST_F(LifeCycle, TheGrayAcdQuestionSetsTheFirstWindowsAndTheDetectionIsStored) {
+    constexpr std::uint16_t kDetectPageType = 5792;
+    ASSERT_TRUE(model::PixProfileC::WritePixProfileString("Options", "GrayACD", "1"));
+    std::vector<std::wstring> asked;
+    qx::SetMessageBoxFn([&](HWND, const wchar_t* text, const wchar_t*, UINT) {
+        asked.emplace_back(text);
+        return IDYES;
+    });
+    const auto restore = qx::ScopeExit([] {
+        qx::SetMessageBoxFn({});
+        model::PixProfileC::WritePixProfileString("Options", "GrayACD", "0");
+    });
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    sdk::SDKTagBaseC* samples = driver->FindTagByName("SamplesPerPixel");
+    sdk::SDKTagBaseC* bits = driver->FindTagByName("BitsPerSample");
+    const auto windowValues = [&](std::int32_t window) {
+        model::WindowSelector selector(*driver, window);
+        return std::make_pair(samples->GetLong(0), bits->GetLong(0));
+    };
+    for (std::int32_t window : {1, -1}) {
+        model::WindowSelector selector(*driver, window);
+        samples->SetLong(0, 1);
+        bits->SetLong(0, 1);
+    }
+    const std::int32_t selected = driver->WindowTag()->GetLong(0);
+
+    EXPECT_EQ(host.SetLong(kDetectPageType, 1), 0);
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"Will you scan ACD with gray and color?"}));
+    std::int32_t detect = 0;
+    EXPECT_EQ(host.GetLong(kDetectPageType, detect), 0);
+    EXPECT_EQ(detect, 1);
+    EXPECT_EQ(windowValues(1), std::make_pair(3, 8));
+    EXPECT_EQ(windowValues(-1), std::make_pair(3, 8));
+    EXPECT_EQ(driver->WindowTag()->GetLong(0), selected);
+    EXPECT_EQ(host.End(), 0);
+}
