@@ -70,10 +70,14 @@ std::uint32_t SDKDriverC::GetMaxTransferBytes(std::int32_t adapter) {
     std::int64_t bytes = static_cast<std::int32_t>(GetMaxTransfer());
     if (IsStiConnection()) {
         if (transport::ScsiIoTypeSTI* io = GetIoType()) {
+            // A 32-bit minidriver writes the answer into the in buffer (given with size 0), a
+            // 64-bit one into the out buffer.
             DWORD value = 0;
-            if (io->CustomEscape(kGetMaxTransferEscape, &value, sizeof value, &value,
-                                 sizeof value) != 0)
-                value = 0;
+            const int result =
+                transport::IsWow64()
+                    ? io->CustomEscape(kGetMaxTransferEscape, nullptr, 0, &value, sizeof value)
+                    : io->CustomEscape(kGetMaxTransferEscape, &value, 0, nullptr, 0);
+            if (result != 0) value = 0;
             WriteDriverLogF("CONTROL_TYPE_GET_MAXTRANSBYTES return %d", static_cast<int>(value));
             bytes = value != 0 ? value : io->IsCdb10Forced() ? kLargestTransfer : kSmallestTransfer;
             if (bytes > kLargestTransfer) bytes = kLargestTransfer;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ namespace {
 constexpr std::int32_t kNoDeviceTransfer = 0x10000;
 constexpr std::int32_t kLargestTransfer = 0xFFFFFF;
 constexpr std::uint32_t kKeepAliveMs = 300000;
+/// The still-image escape that tells the minidriver the device was opened.
+constexpr DWORD kOpenEscape = 3;
 
 /// A new mutex of that name, not owned; null (and nothing held) when one exists already or none
 /// could be made.
@@ -258,8 +261,8 @@ bool SDKDriverC::IsMultiStartChecked() {
 void SDKDriverC::StiOpenDevice() {
     transport::ScsiIoTypeSTI* io = GetIoType();
     if (io && !transport::IsWow64()) {
-        DWORD on = 1;
-        io->CustomEscape(3, &on, 0, nullptr, 0);
+        // The minidriver takes the value 1 in place of the in buffer's address; it reads nothing.
+        io->CustomEscape(kOpenEscape, reinterpret_cast<void*>(std::uintptr_t{1}), 0, nullptr, 0);
     }
     SetSenseLength(14);
 }

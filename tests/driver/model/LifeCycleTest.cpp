@@ -462,3 +462,137 @@ TEST_F(LifeCycle, TheGrayAcdQuestionSetsTheFirstWindowsAndTheDetectionIsStored) 
     EXPECT_EQ(driver->WindowTag()->GetLong(0), selected);
     EXPECT_EQ(host.End(), 0);
 }
+
+namespace {
+
+/// A private escape as it reaches the still-image device: the in buffer's address is kept as
+/// given, since some escapes pass a value in its place.
+struct SeenEscape {
+    DWORD code;
+    std::uintptr_t in;
+    DWORD inSize;
+    bool out;
+    DWORD outSize;
+};
+/// In an expected escape: an in buffer at some address.
+constexpr std::uintptr_t kAnAddress = ~std::uintptr_t{0};
+
+std::mutex g_escapeLock;
+std::vector<SeenEscape> g_escapes;
+
+using CreateDeviceFn = HRESULT(STDMETHODCALLTYPE*)(IStillImageW*, LPWSTR, DWORD, PSTIDEVICE*,
+                                                   LPUNKNOWN);
+using EscapeFn = HRESULT(STDMETHODCALLTYPE*)(IStiDevice*, STI_RAW_CONTROL_CODE, LPVOID, DWORD,
+                                             LPVOID, DWORD, LPDWORD);
+CreateDeviceFn g_createDevice;
+EscapeFn g_escape;
+
+// Slots of the two interfaces, as sti.h declares them.
+constexpr int kSlotCreateDevice = 6;
+constexpr int kSlotEscape = 8;
+
+template <typename F>
+void TakeOver(void* object, int slot, F replacement, F& original) {
+    void** table = *static_cast<void***>(object);
+    DWORD old = 0;
+    ::VirtualProtect(&table[slot], sizeof(void*), PAGE_READWRITE, &old);
+    original = reinterpret_cast<F>(table[slot]);
+    table[slot] = reinterpret_cast<void*>(replacement);
+    ::VirtualProtect(&table[slot], sizeof(void*), old, &old);
+}
+
+HRESULT STDMETHODCALLTYPE SeeEscape(IStiDevice* self, STI_RAW_CONTROL_CODE code, LPVOID in,
+                                    DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned) {
+    if (code != 1 && code != 2) {  // commands and the block-length query are not looked at
+        const std::lock_guard<std::mutex> hold(g_escapeLock);
+        g_escapes.push_back(
+            {code, reinterpret_cast<std::uintptr_t>(in), inSize, out != nullptr, outSize});
+    }
+    return g_escape(self, code, in, inSize, out, outSize, returned);
+}
+
+HRESULT STDMETHODCALLTYPE SeeDevice(IStillImageW* self, LPWSTR name, DWORD mode, PSTIDEVICE* device,
+                                    LPUNKNOWN outer) {
+    const HRESULT result = g_createDevice(self, name, mode, device, outer);
+    // Every device of the library shares one table: taking it over once covers them all.
+    if (SUCCEEDED(result) && *device && !g_escape)
+        TakeOver(*device, kSlotEscape, &SeeEscape, g_escape);
+    return result;
+}
+
+/// Watches the escapes of every device that the still-image library makes from now on; the
+/// library stays loaded for the rest of the program.
+bool WatchStillImageEscapes() {
+    if (g_createDevice) return true;
+    HMODULE sti = ::LoadLibraryA("STI.DLL");
+    if (!sti) return false;
+    using CreateInstanceFn = HRESULT(__stdcall*)(HINSTANCE, DWORD, IStillImageW**, LPUNKNOWN);
+    const auto create = reinterpret_cast<CreateInstanceFn>(
+        reinterpret_cast<void*>(::GetProcAddress(sti, "StiCreateInstanceW")));
+    IStillImageW* service = nullptr;
+    if (!create || create(::GetModuleHandleA(nullptr), 2, &service, nullptr) != S_OK) return false;
+    TakeOver(service, kSlotCreateDevice, &SeeDevice, g_createDevice);
+    service->Release();
+    return true;
+}
+
+bool g_packed = false;
+bool Packed() { return g_packed; }
+
+}  // namespace
+
+// The time-out, the open notice and the transfer-size query of a start, in the arguments the
+// minidriver expects: on 32-bit Windows the notice's value 1 stands in the in buffer's place and
+// the size comes back in the in buffer; a 32-bit process on 64-bit Windows sends no notice and
+// takes the size from an out buffer.
+TEST_F(LifeCycle, TheStartsStillImageEscapesCarryTheArgumentsOfEachWindows) {
+    ASSERT_TRUE(WatchStillImageEscapes());
+    Configure("STI - 0001");
+    const auto restore = qx::ScopeExit([] { transport::SetWow64Query(nullptr); });
+    transport::SetWow64Query(&Packed);
+    const struct {
+        bool packed;
+        std::vector<SeenEscape> escapes;
+    } cases[] = {
+        {false,
+         {{0x8000, kAnAddress, 4, false, 0},
+          {3, 1, 0, false, 0},
+          {0x8001, kAnAddress, 0, false, 0}}},
+        {true, {{0x8000, kAnAddress, 4, false, 0}, {0x8001, 0, 0, true, 4}}},
+    };
+    std::vector<std::int32_t> transfers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.packed ? "64-bit Windows" : "32-bit Windows");
+        g_packed = c.packed;
+        {
+            const std::lock_guard<std::mutex> hold(g_escapeLock);
+            g_escapes.clear();
+        }
+        host::IsisHost host(InProcessVidOdez);
+        ASSERT_EQ(host.Open(7), 0);
+        ASSERT_EQ(host.Start(), 0);
+        transfers.push_back(DriverOf(host)->pM->m_MaxTransferBytes);
+        EXPECT_EQ(host.End(), 0);
+        std::vector<SeenEscape> seen;
+        {
+            const std::lock_guard<std::mutex> hold(g_escapeLock);
+            seen = g_escapes;
+        }
+        std::string codes;
+        for (const SeenEscape& e : seen) codes += std::to_string(e.code) + " ";
+        ASSERT_EQ(seen.size(), c.escapes.size()) << codes;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const SeenEscape& s = seen[i];
+            const SeenEscape& e = c.escapes[i];
+            EXPECT_EQ(s.code, e.code) << i;
+            EXPECT_TRUE(e.in == kAnAddress ? s.in > 1 : s.in == e.in) << i << " in " << s.in;
+            EXPECT_EQ(s.inSize, e.inSize) << i;
+            EXPECT_EQ(s.out, e.out) << i;
+            EXPECT_EQ(s.outSize, e.outSize) << i;
+        }
+    }
+    // Both forms bring the device's size back (a lost answer would give the 64 KiB fallback).
+    ASSERT_EQ(transfers.size(), 2u);
+    EXPECT_EQ(transfers[0], transfers[1]);
+    EXPECT_GT(transfers[0], 65536);
+}
