@@ -11,6 +11,7 @@
 
 #include "common/CodePage.h"
 #include "common/Interaction.h"
+#include "sdk/DialogEngine.h"
 #include "sdk/Driver.h"
 #include "sdk/Entry.h"
 #include "sdk/Errors.h"
@@ -254,6 +255,11 @@ BOOL ModuleLoadHook(HINSTANCE module, DWORD reason) {
         ::FreeLibrary(g_richEdit);
     }
     return TRUE;
+}
+
+INT_PTR EngineDialogProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l) {
+    SDKDialogEngineC* engine = GetDialogEngine();
+    return engine ? engine->DialogProcedure()(dialog, message, w, l) : FALSE;
 }
 
 }  // namespace sdk

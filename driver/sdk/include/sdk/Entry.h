@@ -11,6 +11,9 @@ namespace sdk {
 /// Never throws.
 std::int32_t VidOdezEntry(void* block, std::uint32_t message, std::int32_t l1, std::int32_t l2);
 BOOL ModuleLoadHook(HINSTANCE module, DWORD reason);
+/// The plain dialogs' procedure of the dialog engine that the module installed; a message is left
+/// unhandled while no engine is installed.
+INT_PTR EngineDialogProcedure(HWND dialog, UINT message, WPARAM w, LPARAM l);
 /// Loads the rich-edit library that the dialogs' controls need, once per module; the load hook
 /// frees it when the module goes.
 void LoadRichEdit();
@@ -22,6 +25,9 @@ void LoadRichEdit();
     extern "C" std::int32_t __stdcall VidOdez(void* block, std::uint32_t message, std::int32_t l1, \
                                               std::int32_t l2) {                                   \
         return ::sdk::VidOdezEntry(block, message, l1, l2);                                        \
+    }                                                                                              \
+    extern "C" INT_PTR __stdcall SDKDialogFunc(HWND dialog, UINT message, WPARAM w, LPARAM l) {    \
+        return ::sdk::EngineDialogProcedure(dialog, message, w, l);                                \
     }                                                                                              \
     extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {                        \
         return ::sdk::ModuleLoadHook(module, reason);                                              \
