@@ -13,7 +13,8 @@ const SDKLongC kBatchOrPage[] = {0, 1};
 SDKChoicePtrC SDKTagConfigurationsC::GetChoice() const {
     // Looked up once, by the first driver that asks, and kept for the module's life.
     static const std::string text = m_pDriver->Localize("Select Device");
-    return SDKChoicePtrC(new SDKChoiceOneAsciiC(text));
+    return SDKChoicePtrC(
+        new SDKChoiceListAsciiC(std::vector<SDKAsciiChoiceItemC>{text.c_str()}, text.c_str()));
 }
 
 SDKChoicePtrC SDKTagFeederC::GetChoice() const {
@@ -21,7 +22,7 @@ SDKChoicePtrC SDKTagFeederC::GetChoice() const {
         m_lFirst = static_cast<std::int32_t>(DriverOf(*this).m_Caps.m_dwDerivedFeeder);
         m_bTaken = true;
     }
-    return SDKChoicePtrC(new SDKChoiceOneLongC(m_lFirst));
+    return SDKChoicePtrC(new SDKChoiceListLongC(std::vector<SDKLongC>{m_lFirst}, m_lFirst));
 }
 
 SDKChoicePtrC SDKTagScanTypeC::GetChoice() const {

@@ -397,7 +397,7 @@ void SDKTagYieldProcC::SetLong(std::int32_t element, std::int32_t value) {
 
 SDKChoicePtrC SDKTagMaxPagesC::GetChoice() const {
     if (m_lFirst < 0) m_lFirst = DriverOf(*this).m_Caps.m_lMaxPages;
-    return SDKChoicePtrC(new SDKChoiceOneLongC(m_lFirst));
+    return SDKChoicePtrC(new SDKChoiceListLongC(std::vector<SDKLongC>{m_lFirst}, m_lFirst));
 }
 
 // windows

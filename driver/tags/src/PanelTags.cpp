@@ -208,7 +208,8 @@ sdk::SDKChoicePtrC DriverIconTagC<kId, kPixels>::GetChoice() const {
                                                   kPixels, kPixels, LR_DEFAULTCOLOR));
     }
     const auto handle = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(m_hIcon));
-    return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(handle));
+    return sdk::SDKChoicePtrC(
+        new sdk::SDKChoiceListLongC(std::vector<sdk::SDKLongC>{handle}, handle));
 }
 
 template class DriverIconTagC<TagId::DriverIcon16, 16>;

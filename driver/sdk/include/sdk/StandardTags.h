@@ -39,13 +39,15 @@ public:
     bool IsSaved() const override { return false; }
 };
 
-/// A fixed setting: it offers `kValue` alone.
+/// A fixed setting: a list of the one value `kValue`, which refuses the step and every item past
+/// its one as any list does.
 template <std::uint16_t kId, std::int32_t kValue>
-class SDKTagOneValueC : public SDKTagUnsavedLongC<kId> {
+class SDKTagListOfOneC : public SDKTagUnsavedLongC<kId> {
 public:
     using SDKTagUnsavedLongC<kId>::SDKTagUnsavedLongC;
     SDKChoicePtrC GetChoice() const override {
-        return SDKChoicePtrC(new SDKChoiceOneLongC(kValue));
+        static const SDKLongC kItems[] = {kValue};
+        return SDKChoicePtrC(new SDKChoiceListLongC(kItems, kValue));
     }
 };
 
@@ -264,8 +266,8 @@ public:
 };
 
 /// Fixed ISIS settings: Bell (0), MaxTime (10) and DisableTimer (0 or 1).
-using SDKTagBellC = SDKTagOneValueC<1288, 0>;
-using SDKTagMaxTimeC = SDKTagOneValueC<1285, 10>;
+using SDKTagBellC = SDKTagListOfOneC<1288, 0>;
+using SDKTagMaxTimeC = SDKTagListOfOneC<1285, 10>;
 
 class SDKTagDisableTimerC : public SDKTagUnsavedLongC<5632> {
 public:
@@ -365,7 +367,7 @@ public:
 };
 
 /// Bufsize and MaxPages offer one value each.
-using SDKTagBufsizeC = SDKTagOneValueC<1287, 8192>;
+using SDKTagBufsizeC = SDKTagListOfOneC<1287, 8192>;
 
 class SDKTagMaxPagesC : public SDKTagUnsavedLongC<1284> {
 public:

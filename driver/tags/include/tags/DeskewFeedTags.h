@@ -8,7 +8,6 @@
 namespace tags {
 
 inline constexpr LongItem kJamlessModes[] = {{0}, {1}, {2}};
-inline constexpr LongItem kPauseTypes[] = {{1}};
 inline constexpr LongItem kBackgroundColors[] = {{0, "White"}};
 
 using AutoDeskewC =
@@ -60,7 +59,14 @@ public:
     std::int32_t GetLong(std::int32_t element) const override;
 };
 
-using FeederPauseTypeC = ListTagC<TagId::FeederPauseType, kPauseTypes, 1, 0>;
+/// FeederPauseType: the single value 1, whatever is set.
+class FeederPauseTypeC : public ModelTagC<sdk::SDKTagLongC, TagId::FeederPauseType> {
+public:
+    using ModelTagC::ModelTagC;
+    sdk::SDKChoicePtrC GetChoice() const override {
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(1));
+    }
+};
 
 /// NonSeparationFeed: while feeding without separation; a change sends the feed mode again.
 class NonSeparationFeedC : public ListTagC<TagId::NonSeparationFeed, kOffOn, 0, 0> {

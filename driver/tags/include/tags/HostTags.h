@@ -16,12 +16,14 @@ using YieldProcC = ModelTagC<sdk::SDKTagYieldProcC, TagId::YieldProc>;
 using UseOldAffectsC = ModelTagC<sdk::SDKTagUseOldAffectsC, TagId::UseOldAffects>;
 using BufsizeC = ModelTagC<sdk::SDKTagBufsizeC, TagId::Bufsize>;
 
-/// MaxTime: the model's time limit of a scan, in tenths of a second; one value.
+/// MaxTime: the model's time limit of a scan, in tenths of a second: a list of the one value that
+/// the first driver to ask had, kept for the module's life.
 class MaxTimeC : public ModelTagC<sdk::SDKTagMaxTimeC, TagId::MaxTime> {
 public:
     using ModelTagC::ModelTagC;
     sdk::SDKChoicePtrC GetChoice() const override {
-        return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(Caps().m_lMaxTime));
+        static const sdk::SDKLongC kItems[] = {Caps().m_lMaxTime};
+        return sdk::SDKChoicePtrC(new sdk::SDKChoiceListLongC(kItems, kItems[0]));
     }
 };
 

@@ -1,0 +1,120 @@
+// The built-in tags' choices as a host meets them through VidOdez: the kind, the items and the
+// default of each. A list of one value and a single value look alike until a host asks for the
+// step or for an item past the end: a list refuses both, a single value answers every item.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "DriverRig.h"
+#include "sdk/Errors.h"
+#include "sdk/Isis.h"
+
+using namespace sdktest;
+using host::IsisHost;
+
+namespace {
+
+constexpr std::int32_t kList = 0x40000, kRange = 0x20000;
+constexpr std::uint16_t kStep = 0xFFFD, kFirst = 0xFFFF, kLast = 0xFFFE;
+
+std::int32_t Word(const void* p) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
+}
+
+std::int32_t Param(std::uint16_t tag, std::uint16_t index) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(index) << 16 | tag);
+}
+
+/// A choice item as the host reads it: the value, or the driver error it answers.
+struct Answer {
+    std::optional<std::int32_t> value;
+    std::int32_t error = 0;
+    bool operator==(const Answer&) const = default;
+};
+Answer Value(std::int32_t v) { return {v, 0}; }
+const Answer kRefused{std::nullopt, sdk::PIX_ERR_PARAM};
+
+std::ostream& operator<<(std::ostream& out, const Answer& a) {
+    return a.value ? out << *a.value : out << "error " << a.error;
+}
+
+Answer ChoiceLong(IsisHost& host, std::uint16_t tag, std::uint16_t item) {
+    std::int32_t value = 0;
+    const std::int32_t result =
+        host.Send(sdk::PIX_DRV_GET_CHOICE_LONG, Param(tag, item), Word(&value));
+    if (result < 0) return {std::nullopt, IsisHost::Code(result)};
+    return Value(value);
+}
+
+}  // namespace
+
+TEST(ChoiceKinds, EachBuiltInLongTagOffersItsKindItemsAndDefault) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    std::int32_t maxPages = 0;
+    ASSERT_EQ(rig.host.GetLong(1284, maxPages), 0);
+    const struct {
+        std::uint16_t tag;
+        const char* name;
+        std::int32_t flags;
+        std::int32_t count;
+        Answer first, last, step, past;  // past: item 9, beyond every list below
+        std::int32_t def;
+    } rows[] = {
+        // a list of one value refuses the step and the items past its one
+        {1287, "Bufsize", kList, 1, Value(8192), Value(8192), kRefused, kRefused, 8192},
+        {1284, "MaxPages", kList, 1, Value(maxPages), Value(maxPages), kRefused, kRefused,
+         maxPages},
+        {1709, "SubWindow", kList, 1, Value(0), Value(0), kRefused, kRefused, 0},
+        // a single value answers every item with it
+        {266, "FillOrder", kList, 1, Value(1), Value(1), Value(1), Value(1), 1},
+        {1447, "DetectJobSep", kList, 1, Value(0), Value(0), Value(0), Value(0), 0},
+        // lists and ranges
+        {1293, "ScanAhead", kList, 2, Value(0), Value(1), kRefused, kRefused, 0},
+        {5374, "UseOldAffects", kList, 2, Value(0), Value(1), kRefused, kRefused, 1},
+        {5361, "NopageTimeout", kRange, 31901, Value(100), Value(32000), Value(1), Value(109), 250},
+        {1404, "ScanAheadMaxPages", kRange, maxPages + 1, Value(0), Value(maxPages), Value(1),
+         Value(9), 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::int32_t flags = 0;
+        ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_GET_CHOICE_FLAGS, row.tag, Word(&flags)), 0);
+        EXPECT_EQ(flags, row.flags);
+        std::uint16_t count = 0;
+        ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_GET_CHOICE_COUNT, row.tag, Word(&count)), 0);
+        EXPECT_EQ(count, static_cast<std::uint16_t>(row.count));
+        EXPECT_EQ(ChoiceLong(rig.host, row.tag, 0), row.first);
+        EXPECT_EQ(ChoiceLong(rig.host, row.tag, kFirst), row.first);
+        EXPECT_EQ(ChoiceLong(rig.host, row.tag, kLast), row.last);
+        EXPECT_EQ(ChoiceLong(rig.host, row.tag, kStep), row.step);
+        EXPECT_EQ(ChoiceLong(rig.host, row.tag, 9), row.past);
+        std::int32_t def = -1;
+        ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_GET_LONG_DEFAULT, row.tag, Word(&def)), 0);
+        EXPECT_EQ(def, row.def);
+    }
+}
+
+// The feeder word is the one value of a list: the step and a second item are refused.
+TEST(ChoiceKinds, FeederAndConfigurationsAreListsOfOne) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    std::int32_t feeder = 0;
+    ASSERT_EQ(rig.host.GetLong(1283, feeder), 0);
+    EXPECT_EQ(ChoiceLong(rig.host, 1283, 0), Value(feeder));
+    EXPECT_EQ(ChoiceLong(rig.host, 1283, kStep), kRefused);
+    EXPECT_EQ(ChoiceLong(rig.host, 1283, 1), kRefused);
+
+    std::uint16_t count = 0;
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_GET_CHOICE_COUNT, 1536, Word(&count)), 0);
+    EXPECT_EQ(count, 1);
+    char text[64] = {};
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_GET_CHOICE_ASCII, 1536, Word(text)), 0);
+    EXPECT_STREQ(text, "Select Device");
+    EXPECT_EQ(
+        IsisHost::Code(rig.host.Send(sdk::PIX_DRV_GET_CHOICE_ASCII, Param(1536, 1), Word(text))),
+        sdk::PIX_ERR_PARAM);
+}
