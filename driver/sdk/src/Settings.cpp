@@ -196,56 +196,67 @@ std::int32_t RestoreThrough(void* context, const char* key, const char* def, cha
     return c->read(c->section, key, def, buffer, size, c->data);
 }
 
-/// The private-profile file of TagSaveFile and TagRestoreFile.
-struct ProfileTarget {
+/// The TagSaveFile or TagRestoreFile in progress: the section its private-profile callbacks
+/// write under. The file travels as the caller data of the save or restore (none: the user's
+/// setscan.ini), so that a driver's own save or restore can choose another.
+struct ProfileCall {
     const char* section;
-    const char* file;
 };
 
-/// The target of the TagSaveFile or TagRestoreFile in progress: the only caller data known to
-/// name a file.
-const ProfileTarget* g_profileTarget = nullptr;
+const ProfileCall* g_profileCall = nullptr;
 
-/// How the trace shows the caller data of a settings-text message: the file name when it is the
-/// framework's own target, else only its address (a host's data is opaque).
+/// How the trace shows the caller data of a settings-text message: as the file name while the
+/// framework's own save or restore runs, whose caller data is a file name or none; else only its
+/// address (a host's data is opaque).
 std::string CallerDataText(std::int32_t data, std::string& section) {
-    const ProfileTarget* target = g_profileTarget;
-    if (target && reinterpret_cast<std::intptr_t>(target) == data) {
-        section = target->section;
-        return target->file;
-    }
-    section = "null";
+    section = g_profileCall ? g_profileCall->section : "null";
     if (data == 0) return "null";
+    if (g_profileCall) return reinterpret_cast<const char*>(static_cast<std::intptr_t>(data));
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(data));
     return text;
 }
 
-/// Makes a target known to the trace for the scope of one save or restore.
-class TargetShown {
+/// Makes a call's section known to its callbacks and to the trace for the scope of the call.
+class ProfileCallScope {
 public:
-    explicit TargetShown(const ProfileTarget& target) : m_before(g_profileTarget) {
-        g_profileTarget = &target;
+    explicit ProfileCallScope(const ProfileCall& call) : m_before(g_profileCall) {
+        g_profileCall = &call;
     }
-    ~TargetShown() { g_profileTarget = m_before; }
-    TargetShown(const TargetShown&) = delete;
-    TargetShown& operator=(const TargetShown&) = delete;
+    ~ProfileCallScope() { g_profileCall = m_before; }
+    ProfileCallScope(const ProfileCallScope&) = delete;
+    ProfileCallScope& operator=(const ProfileCallScope&) = delete;
 
 private:
-    const ProfileTarget* m_before;
+    const ProfileCall* m_before;
 };
 
-std::int32_t __stdcall ProfileWrite(const char*, const char* key, const char* value, void* data) {
-    auto* target = static_cast<ProfileTarget*>(data);
-    return ::WritePrivateProfileStringA(target->section, key, value, target->file) ? 0
-                                                                                   : PIX_ERR_WRITE;
+const char* ProfileSection(const char* section) {
+    return g_profileCall ? g_profileCall->section : section;
 }
 
-std::int32_t __stdcall ProfileRead(const char*, const char* key, const char* def, char* buffer,
-                                   std::int32_t size, void* data) {
-    auto* target = static_cast<ProfileTarget*>(data);
-    return static_cast<std::int32_t>(::GetPrivateProfileStringA(
-        target->section, key, def, buffer, static_cast<DWORD>(size), target->file));
+std::string ProfileFile(void* data) {
+    return data ? static_cast<const char*>(data) : GetUserSetscanPath();
+}
+
+std::int32_t __stdcall ProfileWrite(const char* section, const char* key, const char* value,
+                                    void* data) {
+    return ::WritePrivateProfileStringA(ProfileSection(section), key, value,
+                                        ProfileFile(data).c_str())
+               ? 0
+               : PIX_ERR_WRITE;
+}
+
+std::int32_t __stdcall ProfileRead(const char* section, const char* key, const char* def,
+                                   char* buffer, std::int32_t size, void* data) {
+    return static_cast<std::int32_t>(::GetPrivateProfileStringA(ProfileSection(section), key, def,
+                                                                buffer, static_cast<DWORD>(size),
+                                                                ProfileFile(data).c_str()));
+}
+
+template <typename Fn>
+std::int32_t AsWord(Fn* p) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
 }
 
 }  // namespace
@@ -293,29 +304,24 @@ void SDKDriverBaseC::TagRestoreFileEx(std::int32_t l1, std::int32_t l2) {
     }
 }
 
+// Both run the virtual save and restore, so that a model driver's own (its trace, its choice of
+// a host's settings file, the settings it applies afterwards) take part.
 void SDKDriverBaseC::TagSaveFile(const char* section, const char* file) {
     const std::string defaultSection = GetSettingsSection();
-    const std::string userFile = GetUserSetscanPath();
-    ProfileTarget target{section ? section : defaultSection.c_str(),
-                         file ? file : userFile.c_str()};
-    SDK_TRACE(kTraceIsisMsg, "TagSaveFile section=[%s] file=[%s]\n", target.section, target.file);
-    TargetShown shown(target);
-    SDKDriverBaseC::TagSaveFileEx(
-        static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&ProfileWrite)),
-        static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&target)));
+    const ProfileCall call{section ? section : defaultSection.c_str()};
+    SDK_TRACE(kTraceIsisMsg, "TagSaveFile section=[%s] file=[%s]\n", call.section,
+              file ? file : GetUserSetscanPath().c_str());
+    ProfileCallScope scope(call);
+    TagSaveFileEx(AsWord(&ProfileWrite), AsWord(file));
 }
 
 void SDKDriverBaseC::TagRestoreFile(const char* section, const char* file) {
     const std::string defaultSection = GetSettingsSection();
-    const std::string userFile = GetUserSetscanPath();
-    ProfileTarget target{section ? section : defaultSection.c_str(),
-                         file ? file : userFile.c_str()};
-    SDK_TRACE(kTraceIsisMsg, "TagRestoreFile section=[%s] file=[%s]\n", target.section,
-              target.file);
-    TargetShown shown(target);
-    SDKDriverBaseC::TagRestoreFileEx(
-        static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&ProfileRead)),
-        static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&target)));
+    const ProfileCall call{section ? section : defaultSection.c_str()};
+    SDK_TRACE(kTraceIsisMsg, "TagRestoreFile section=[%s] file=[%s]\n", call.section,
+              file ? file : GetUserSetscanPath().c_str());
+    ProfileCallScope scope(call);
+    TagRestoreFileEx(AsWord(&ProfileRead), AsWord(file));
 }
 
 }  // namespace sdk

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -18,7 +19,9 @@ constexpr std::uint16_t kTagWindow = 1690;
 constexpr std::uint16_t kTagXResolution = 282;
 constexpr std::uint16_t kTagScannerId = 1290;
 constexpr std::uint16_t kTagScanAhead = 1293;
+constexpr std::uint32_t kGetTwainInfo = 789;
 constexpr std::uint32_t kSaveFile = 838;
+constexpr std::uint32_t kRestoreFile = 839;
 constexpr std::uint32_t kSaveFileEx = 840;
 constexpr std::uint32_t kRestoreFileEx = 841;
 constexpr std::uint32_t kSetDefault = 832;
@@ -56,6 +59,16 @@ std::string ReadIni(const std::string& file, const char* section, const char* ke
     char text[256] = {};
     ::GetPrivateProfileStringA(section, key, "", text, sizeof text, file.c_str());
     return text;
+}
+
+/// The settings file that the driver keeps for this program when a TWAIN host runs it.
+std::string OwnTwainFile() {
+    char folder[MAX_PATH] = {}, program[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string name = std::strrchr(program, '\\') + 1;
+    name.resize(name.rfind('.'));
+    return std::string(folder) + "\\Velmo Electronics\\Twain\\" + name + ".ini";
 }
 
 using Settings = testsupport::SettingsKeys;
@@ -147,4 +160,37 @@ TEST(Module, ATagSetDuringABatchLeavesThatBatchAlone) {
     ASSERT_TRUE(sim::Control::LoadSheets({letter}));
     ASSERT_EQ(host.ReadPage(next, 65535, result), host::PageEnd::kPage) << host.ErrorText(result);
     EXPECT_EQ(next.rationals.at(kTagXResolution).first, dpi);
+}
+
+// The save and restore messages go through the model's own save and restore, which give a TWAIN
+// host a settings file of its own when the driver's settings ask for it.
+TEST(Module, ATwainHostsSettingsFileIsItsOwnWhenTheSettingsAskForIt) {
+    NameScannerOnlyIn(UserFile());
+    ::WritePrivateProfileStringA("QX410", "TwainSettingFile", "1", WindowsFile().c_str());
+    const std::string own = OwnTwainFile();
+    ::DeleteFileA(own.c_str());
+    {
+        host::IsisHost host(L"QX410.pxn");
+        ASSERT_GE(host.Open(), 0);
+        ASSERT_GE(host.Start(), 0);
+        // A TWAIN host asks for a tag's TWAIN word outside the dialogs.
+        std::int32_t word = 0;
+        ASSERT_GE(host.Send(kGetTwainInfo, kTagScanAhead,
+                            static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&word))),
+                  0);
+        ASSERT_EQ(host.SetLong(kTagWindow, 1), 0);
+        ASSERT_EQ(host.SetRational(kTagXResolution, 200, 1), 0);
+        ASSERT_EQ(host.Send(kSaveFile, 0, 0), 0);
+        EXPECT_EQ(ReadIni(own, "QX410-Velmo QX-410", "XResolution(1)"), "200") << own;
+        // The restore reads the same file.
+        ::WritePrivateProfileStringA("QX410-Velmo QX-410", "XResolution(1)", "150", own.c_str());
+        ASSERT_EQ(host.SetRational(kTagXResolution, 300, 1), 0);
+        ASSERT_EQ(host.Send(kRestoreFile, 0, 0), 0);
+        std::int32_t n = 0, d = 1;
+        ASSERT_EQ(host.GetRational(kTagXResolution, n, d), 0);
+        EXPECT_EQ(n / d, 150);
+        ASSERT_EQ(host.SetLong(kTagWindow, 0), 0);
+    }
+    ::WritePrivateProfileStringA("QX410", "TwainSettingFile", nullptr, WindowsFile().c_str());
+    ::DeleteFileA(own.c_str());
 }
