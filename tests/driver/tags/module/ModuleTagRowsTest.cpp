@@ -26,7 +26,7 @@ constexpr std::uint32_t kGetChoiceCount = 1040, kGetChoiceLong = 1041, kGetChoic
 constexpr std::uint32_t kGetChoiceAscii = 1043, kGetChoiceFlags = 1045;
 constexpr std::uint32_t kGetType = 834, kGetLongDefault = 816, kSaveFileEx = 840;
 constexpr std::int32_t kFlagAny = 0x80000, kFlagList = 0x40000, kFlagRange = 0x20000;
-constexpr std::uint16_t kStepItem = 0xFFFD;
+constexpr std::uint16_t kStepItem = 0xFFFD, kLastItem = 0xFFFE;
 constexpr std::int32_t kErrParam = -4501;
 constexpr std::int32_t kNone = INT_MIN;  // no value given for this column
 
@@ -241,6 +241,33 @@ const Row kRows[] = {
 };
 // clang-format on
 
+/// The first and the last item of the choices whose tables give them, by identifier.
+struct Ends {
+    std::uint16_t id;
+    std::int32_t first, last;
+};
+
+// clang-format off
+const Ends kEnds[] = {
+    {1300, 0, 4}, {5363, 0, 0}, {5361, 100, 32000}, {1284, 50, 50}, {1293, 0, 1}, {1404, 0, 50},
+    {1690, -2, 2}, {1709, 0, 0}, {1711, 0, 0}, {1292, 0, 255}, {266, 1, 1}, {5411, 0, 0},
+    {5374, 0, 1}, {1287, 8192, 8192}, {1285, 1500, 1500}, {1288, 0, 0}, {5632, 0, 1},
+    {2175, 0, 0}, {2177, 2, 2}, {5440, 0, 1}, {1916, 1, 1}, {1793, 0, 1}, {1917, 0, 100},
+    {1797, 0, 1}, {1448, 0, 1}, {1792, 0, 60}, {1829, 0, 2147483647}, {1830, 0, 2147483647},
+    {1843, 1, 2}, {5318, 0, 1}, {1844, 0, 1}, {1845, 0, 1}, {5319, 0, 1}, {5337, 0, 1},
+    {1837, 0, 1}, {1110, 0, 1}, {1885, 0, 1}, {1881, 0, 2}, {1882, 0, 1}, {5284, 1, 1},
+    {5792, 0, 1}, {1924, 0, 1}, {1387, 0, 255}, {1801, 0, 255}, {1371, 256, 256},
+    {1384, 0, 255}, {1385, 0, 255}, {1386, 0, 255}, {1798, 0, 255}, {1799, 0, 255},
+    {1800, 0, 255}, {1368, 256, 256}, {1369, 256, 256}, {1370, 256, 256}, {1295, 0, 1},
+    {1403, 0, 1}, {1839, 1, 2}, {1842, 0, 1}, {5316, 0, 1}, {1811, 0, 3}, {1831, 0, 1},
+    {1840, 0, 1}, {1841, 0, 4}, {2164, 0, 1}, {2165, 0, 1}, {1791, 0, 1}, {5144, 0, 1},
+    {5145, 0, 1}, {1819, 0, 1}, {4176, 0, 1}, {2166, 0, 1}, {1821, 0, 2}, {4194, 0, 0},
+    {5141, 0, 1}, {5143, 0, 0}, {4880, 0, 1}, {5146, 0, 1}, {1850, 1, 255}, {1902, 1, 255},
+    {5149, 0, 1}, {1851, 1, 9}, {1828, 0, 1}, {1891, 0, 1}, {1918, 0, 1}, {1919, 1, 7},
+    {1893, 6, 358}, {4736, 0, 1}, {296, 0, 2}, {1806, 0, 3}, {1818, 0, 3}, {2152, 1, 2},
+};
+// clang-format on
+
 std::int32_t Word(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
 }
@@ -365,6 +392,14 @@ TEST(ModuleTagRows, EachSettingAnswersAsItsTableRowSays) {
             << "flags 0x" << std::hex << flags << std::dec << ", " << count << " items, step "
             << (step.answered ? "answered " + std::to_string(step.value) : "refused");
         if (disabledChoice) continue;
+        for (const Ends& ends : kEnds) {
+            if (ends.id != row.id) continue;
+            std::int32_t first = 0, last = 0;
+            EXPECT_GE(host.Send(kGetChoiceLong, Param(row.id, 0), Word(&first)), 0);
+            EXPECT_GE(host.Send(kGetChoiceLong, Param(row.id, kLastItem), Word(&last)), 0);
+            EXPECT_EQ(first, ends.first) << "first item";
+            EXPECT_EQ(last, ends.last) << "last item";
+        }
         if (row.count != kNone) {
             EXPECT_EQ(count, row.count) << "items";
         }
