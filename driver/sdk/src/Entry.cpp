@@ -41,10 +41,19 @@ int OnNoMemory(std::size_t size) {
 }
 
 /// The process's new-handler: shows its box, then lets the allocation fail with bad_alloc (a
-/// handler that returned would be called again for ever).
+/// handler that returned would be called again for ever). It stays installed, so that every
+/// later failure is shown as well; an allocation that fails while the box is being made fails
+/// at once instead of showing a box of its own.
 void SDKNewHandler() {
-    OnNoMemory(0);
-    std::set_new_handler(nullptr);
+    static thread_local bool showing = false;
+    if (!showing) {
+        showing = true;
+        try {
+            OnNoMemory(0);
+        } catch (...) {
+        }
+        showing = false;
+    }
     throw std::bad_alloc();
 }
 

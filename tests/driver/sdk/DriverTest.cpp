@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <thread>
 
 #include "DriverRig.h"
+#include "common/CodePage.h"
 #include "common/Interaction.h"
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"
@@ -57,6 +59,31 @@ TEST(Instance, TwoInstancesKeepTheirOwnValues) {
     b.host.GetLong(1282, vb);
     EXPECT_EQ(va, 40);
     EXPECT_EQ(vb, 200);
+}
+
+TEST(Instance, EveryFailedAllocationShowsTheOutOfMemoryBoxAndFails) {
+    std::vector<std::wstring> boxes;
+    qx::SetMessageBoxFn([&](HWND, const wchar_t* text, const wchar_t* caption, UINT) {
+        boxes.push_back(std::wstring(caption) + L": " + text);
+        return IDOK;
+    });
+    Configure();
+    IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(), 0);
+    const std::new_handler handler = std::get_new_handler();
+    ASSERT_NE(handler, nullptr);
+    // The handler stays installed for the whole process: the second failure, like the first,
+    // is shown and lets the allocation fail.
+    for (int failure = 0; failure < 2; ++failure) {
+        EXPECT_THROW(handler(), std::bad_alloc);
+        EXPECT_EQ(std::get_new_handler(), handler) << failure;
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].rfind(L"RIRAZ Error: RIRAZ: Out of Memory (allocation size ", 0), 0u)
+        << qx::Narrow(boxes[1]);
+    std::set_new_handler(nullptr);
+    qx::SetMessageBoxFn({});
+    EXPECT_EQ(host.End(), 0);
 }
 
 TEST(Messages, ErrorsComePackedWithTheHostsCode) {
