@@ -159,12 +159,12 @@ std::int32_t Load(isis::StackRecord* host, std::int32_t l1) {
                                  static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(host)));
 }
 
-std::int32_t End(InstanceBlock* block) {
+std::int32_t End(InstanceBlock* block, std::int32_t l1, std::int32_t l2) {
     if (!block) return 0;
     SDK_TRACE(kTraceDefault, "beginning of edriver, count = %d",
               static_cast<int>(::GlobalFlags(block->memory) & GMEM_LOCKCOUNT));
     if (SDKDriverBaseC* driver = block->driver) {
-        driver->HandleMessage(block, PIX_DRV_EDRIVER, 0, 0);
+        driver->HandleMessage(block, PIX_DRV_EDRIVER, l1, l2);  // its answer is not reported
         delete driver;
     }
     HGLOBAL memory = block->memory;
@@ -238,7 +238,7 @@ std::int32_t VidOdezEntry(void* instance, std::uint32_t message, std::int32_t l1
     if (message == PIX_DRV_NDRIVER) {
         return Load(reinterpret_cast<isis::StackRecord*>(static_cast<std::intptr_t>(l2)), l1);
     }
-    if (message == PIX_DRV_EDRIVER) return End(block);
+    if (message == PIX_DRV_EDRIVER) return End(block, l1, l2);
     SDKDriverBaseC* driver = block ? block->driver : nullptr;
     if (!driver) return 0;
     const std::int32_t result = driver->HandleMessage(block, message, l1, l2);

@@ -377,6 +377,17 @@ std::intptr_t Fn(const void* f) { return reinterpret_cast<std::intptr_t>(f); }
 
 }  // namespace
 
+TEST(Instance, TheEndMessageReachesTheDriverWithTheHostsParameters) {
+    Configure();
+    isis::StackRecord record{};
+    ASSERT_EQ(sdk::VidOdezEntry(nullptr, sdk::PIX_DRV_NDRIVER, 0, Fn(&record)), 0);
+    ASSERT_NE(record.block, nullptr);
+    TraceCapture trace(sdk::kTraceDefault);
+    EXPECT_EQ(sdk::VidOdezEntry(record.block, sdk::PIX_DRV_EDRIVER, 0x11, 0x22), 0);
+    EXPECT_NE(g_trace.find("in handlemessage"), std::string::npos) << g_trace;
+    EXPECT_NE(g_trace.find(", 0530, 00000011, 00000022"), std::string::npos) << g_trace;
+}
+
 TEST(Settings, SaveAndRestoreRoundTripEveryWindow) {
     Rig rig;
     sdk::SDKDriverBaseC& driver = rig.Driver();
