@@ -245,10 +245,13 @@ private:
     }
 
     void OpenTypeSetting() {
-        if (!Item(IDC_SAVE_TYPE) || !Editor().EditorWindow()) {
+        HWND list = Item(IDC_SAVE_TYPE);
+        if (!list || !Editor().EditorWindow()) {
             ShowBox(Window(), "no memory", "", MB_OK);
             return;
         }
+        // Without a chosen type there is no type's dialog to open.
+        if (::SendMessageA(list, CB_GETCURSEL, 0, 0) == CB_ERR) return;
         RunFileTypeDialog(Editor(), SelectedType());
     }
 

@@ -431,6 +431,37 @@ TEST(JobEditor, RefusesJpegForSettingsThatDetectThePageType) {
     EXPECT_EQ(rig.Number(10, L"filetype"), PDF) << "nothing was written";
 }
 
+TEST(JobEditor, AJobOfNoKnownFileTypeOpensWithoutATypeAndRefusesOkUntilOneIsChosen) {
+    GuiRig rig;
+    SetDefaultSettings(rig, "SamplesPerPixel=3\r\nBitsPerSample=8\r\n");
+    rig.PutJob(11, SCAN_TO_PC, L"Odd");
+    {
+        ComPtr<IJob> job = rig.Job(11);
+        Bstr key(L"filetype");
+        ASSERT_EQ(job->put_data(key, *Variant::I4(7)), S_OK);
+        ASSERT_EQ(job->write(), S_OK);
+    }
+    testsupport::ExpectBox(L"Unknown error");
+    DialogHand hand(kEditor, [&](HWND editor) {
+        testsupport::WaitForBoxes(1, 5000);  // the page could not show a type
+        ClickNow(editor, 1067);              // no type, so no type's dialog and no box
+        Click(editor, kOk);
+        testsupport::WaitForBoxes(2, 5000);
+        WaitFor([&] { return ::IsWindowEnabled(editor) != FALSE; });
+        EXPECT_TRUE(::IsWindow(editor));
+        SelectCombo(editor, kFileType, 0);
+        Click(editor, kOk);
+    });
+    EXPECT_EQ(rig.gui->DoModal(11), S_OK);
+    const auto boxes = testsupport::BoxesSeen();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.text, L"Unknown error");
+        EXPECT_EQ(box.caption, L"Error");
+    }
+    EXPECT_EQ(rig.Number(11, L"filetype"), PDF);
+}
+
 // The scan thread's window class is the library's own: a host that frees the library and loads it
 // again elsewhere must not meet a class whose procedure lay in the freed copy.
 TEST(JobEditor, TheScanWindowsClassBelongsToTheLibrary) {
