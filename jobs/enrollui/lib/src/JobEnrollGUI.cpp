@@ -41,14 +41,24 @@ HRESULT CopyIn(BSTR text, std::string& stored, bool& isSet) {
 
 }  // namespace
 
-CJobEnrollGUI::CJobEnrollGUI(IUnknown* /*outer*/)
+CJobEnrollGUI::CJobEnrollGUI(IUnknown* outer)
     : CDualPart(*static_cast<IJobEnrollGUI*>(this)),
+      m_aggregated(outer != nullptr),
       m_gui2(*this),
       m_gui3(*this),
       m_gui4(*this),
       m_events(*this) {}
 
-CJobEnrollGUI::~CJobEnrollGUI() { FinalRelease(); }
+CJobEnrollGUI::~CJobEnrollGUI() {
+    if (m_constructed) FinalRelease();
+}
+
+HRESULT CJobEnrollGUI::Initialize() {
+    if (m_aggregated) return CLASS_E_NOAGGREGATION;
+    const HRESULT hr = FinalConstruct();
+    m_constructed = SUCCEEDED(hr);
+    return hr;
+}
 
 HRESULT CJobEnrollGUI::FinalConstruct() {
     m_settings.reset(new (std::nothrow) CGuiSettings);

@@ -48,7 +48,8 @@ class CJobEnrollGUI final : public CDualPart<IJobEnrollGUI>,
 public:
     explicit CJobEnrollGUI(IUnknown* outer);
     ~CJobEnrollGUI();
-    HRESULT Initialize() { return FinalConstruct(); }
+    /// Refuses an outer object: the object's interfaces answer for themselves only.
+    HRESULT Initialize();
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -143,6 +144,8 @@ private:
 
     qx::com::ObjectCount m_count;
     LONG m_references = 1;
+    bool m_aggregated;
+    bool m_constructed = false;  // FinalRelease undoes only what FinalConstruct did
     std::unique_ptr<CGuiSettings> m_settings;
     CGui2 m_gui2;
     CGui3 m_gui3;

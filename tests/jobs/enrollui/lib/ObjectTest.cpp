@@ -142,3 +142,16 @@ TEST(GuiObject, AConnectedSinkIsAskedAboutTheScanner) {
     EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
     EXPECT_TRUE(::IsEqualIID(iid, DIID__IJobEnrollGUIEvents));
 }
+
+TEST(GuiObject, RefusesToBeAggregated) {
+    GuiRig rig;  // registers the library
+    // Any object serves as the outer one: the refusal comes before it is used.
+    ComPtr<IUnknown> outer;
+    ASSERT_EQ(rig.jobs.As(&outer), S_OK);
+    IUnknown* inner = nullptr;
+    EXPECT_EQ(::CoCreateInstance(CLSID_JobEnrollGUI, outer.Get(), CLSCTX_INPROC_SERVER,
+                                 IID_IUnknown, reinterpret_cast<void**>(&inner)),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(inner, nullptr);
+    if (inner) inner->Release();
+}
