@@ -250,8 +250,13 @@ void SetSliderTicks(HWND slider) {
     if (interval <= 0) interval = static_cast<double>(n) / (n < 10 ? n : 10);
     ::SendMessageA(track, TBM_CLEARTICS, TRUE, 0);
     if (n <= 0 || interval <= 0) return;
-    for (double x = 0.0; static_cast<std::int32_t>(x) < n; x += interval)
+    // Each tick from its own multiple: a running sum of an interval such as 25.6 falls short of
+    // the range's end and puts one tick too many on its last position.
+    for (int i = 0;; ++i) {
+        const double x = i * interval;
+        if (x >= n) break;  // a whole n: x's whole part lies below it exactly when x does
         ::SendMessageA(track, TBM_SETTIC, 0, static_cast<LPARAM>(static_cast<std::int32_t>(x)));
+    }
 }
 
 void FixSliderTicks(SDKDriverC& driver, HWND dialog) {

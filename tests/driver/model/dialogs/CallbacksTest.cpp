@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "model/SharedFolder.h"
 #include "sdk/Entry.h"
 #include "Mirva/MirvaDriverC.h"
+#include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
 #include "testsupport/Watcher.h"
 
@@ -34,6 +36,7 @@ std::int32_t __stdcall CONFIGUREDIALOG_start(SDKDriverBaseC*, HWND);
 std::int32_t __stdcall CONFIGUREDIALOG_exitcancel(SDKDriverBaseC*, HWND);
 std::int32_t __stdcall ABOUTDIALOG_start(SDKDriverBaseC*, HWND);
 std::int32_t __stdcall OnSDKDialogClose(SDKDriverBaseC*, HWND);
+std::int32_t __stdcall TAB_SCANWAIT_SETTING_start(SDKDriverBaseC*, HWND);
 }
 
 namespace {
@@ -396,6 +399,52 @@ TEST_F(Started, TheTwainSheetClosedByItsCloseBoxGivesEverythingBack) {
     EXPECT_EQ(driver->m_Dialog.m_nDialogClassUses, uses);
     EXPECT_EQ(driver->pM->m_lDialogMode, 0);
     EXPECT_FALSE(driver->IsAnyDialogOpen());
+}
+
+/// The tick positions that a slider's trackbar holds, the ends it always draws left out.
+std::vector<int> Ticks(HWND slider) {
+    HWND track = ::GetWindow(slider, GW_CHILD);
+    const int count = static_cast<int>(::SendMessageA(track, TBM_GETNUMTICS, 0, 0)) - 2;
+    const auto* ticks = reinterpret_cast<const DWORD*>(::SendMessageA(track, TBM_GETPTICS, 0, 0));
+    std::vector<int> positions;
+    for (int i = 0; i < count && ticks; ++i) positions.push_back(static_cast<int>(ticks[i]));
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+TEST_F(Started, SliderTicksFollowTheNumberAfterTheCommaOrTheRangeOfTheTag) {
+    // Ranges of the started driver: ScanAheadMaxPages 0 to 50, GammaGrayFront 0 to 255 and
+    // JpegCompressionFactor 0 to 100, whose tenths (25.6, 10.1) are no exact binary numbers.
+    const struct {
+        const char* text;
+        std::vector<int> ticks;
+    } cases[] = {
+        {"ScanAheadMaxPages,10", {0, 10, 20, 30, 40, 50}},
+        {"ScanAheadMaxPages", {0, 5, 10, 15, 20, 25, 30, 35, 40, 45}},
+        {"ScanAheadMaxPages,0", {0, 5, 10, 15, 20, 25, 30, 35, 40, 45}},
+        {"GammaGrayFront", {0, 25, 51, 76, 102, 128, 153, 179, 204, 230}},
+        {"JpegCompressionFactor", {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+    };
+    sdk::InstallDialogEngine();
+    driver->AcquireDialogClasses();
+    sdk::SDKSetCurrentDialogDriver(driver);
+    for (const auto& c : cases) {
+        HWND page = Window();
+        HWND slider = ::CreateWindowA("SDKHSlider", c.text, WS_CHILD | WS_VISIBLE, 0, 0, 200, 30,
+                                      page, reinterpret_cast<HMENU>(1403), nullptr, nullptr);
+        ASSERT_NE(slider, nullptr) << c.text;
+        EXPECT_EQ(TAB_SCANWAIT_SETTING_start(driver, page), 0);
+        EXPECT_EQ(Ticks(slider), c.ticks) << c.text;
+        // The ticks come back when the slider is disabled and enabled again.
+        HWND track = ::GetWindow(slider, GW_CHILD);
+        ::SendMessageA(track, TBM_CLEARTICS, TRUE, 0);
+        ::EnableWindow(track, FALSE);
+        ::EnableWindow(track, TRUE);
+        EXPECT_EQ(Ticks(slider), c.ticks) << c.text << " after enabling";
+        ::DestroyWindow(page);
+    }
+    sdk::SDKSetCurrentDialogDriver(nullptr);
+    driver->ReleaseDialogClasses();
 }
 
 TEST(AboutDialog, BeforeTheStartShowsTheModuleNameAndHidesTheCertification) {
