@@ -317,6 +317,19 @@ constexpr int kThinRunFromScale = 150;
 // found.
 constexpr int kUnderStrokeEnd = 3072;  // 300 %
 constexpr int kStrokeEndFromScale = 150;
+// Ink from the back of the sheet and the grain of real paper lie between lines far apart and
+// below headings, out of reach of the ink above, and are far paler than the print of the page
+// near them; seen through the sheet or grown into it, their edges are soft. Drawn marks that
+// are as pale (faded print, pencil notes, the frame of a pale box) have sharp edges: the whole of
+// their darkness within the steep reach of their paper. So a narrow run (its core no wider than
+// `kFlatCore` edge reaches) paler than `kPrintShare` of the print in view is ink only where one
+// of its edges rises by `kSharpEdge` of its deepest. The print in view is the largest, over the
+// rows that the ink above fades over, of each row's `kPrintGroups`-th deepest group below its
+// own level (a few specks of dirt in a row are not its print). In print of the larger scale;
+// the strokes of small print are blurred to soft edges.
+constexpr int kPrintGroups = 16;
+constexpr int kPrintShare = 600;  // 59 %
+constexpr int kSharpEdge = 1000;  // 98 %
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -433,6 +446,22 @@ int DepthOfRow(const int* level, const int* dark, int groups) {
     return print ? 1 : 0;
 }
 
+/// How far the `kPrintGroups`-th deepest of `groups` groups lies below its level, in 1/1024 of
+/// the level; 0 when fewer groups lie below it.
+int DeepGroupsOfRow(const int* level, const int* dark, int groups) {
+    // The deepest `kPrintGroups` so far, in rising order.
+    std::array<int, kPrintGroups> deepest{};
+    for (int i = 0; i < groups; ++i) {
+        if (level[i] <= 0) continue;
+        const int depth = (level[i] - dark[i]) * kShare / level[i];
+        if (depth <= deepest[0]) continue;
+        int k = 0;
+        for (; k + 1 < kPrintGroups && deepest[k + 1] < depth; ++k) deepest[k] = deepest[k + 1];
+        deepest[k] = depth;
+    }
+    return deepest[0];
+}
+
 /// Whether the groups hold `kChunksInPicture` whole chunks on end that are half inked or more.
 bool MayHoldPicture(const int* level, const int* dark, int groups) {
     int chunks = 0;
@@ -528,6 +557,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_showStrong = kShowThroughStrongShare * m_darkScale / 100;
     m_aboveRows = std::max(2, dpi * kAboveRows / 300);
     m_aboveStep = (kShare + m_aboveRows - 1) / m_aboveRows;
+    m_printDepths.assign(m_aboveRows, 0);
     m_notesReach = std::max(1, dpi * kNotesReach / (300 * kPool));
     m_inkRecent.assign(groups, 0);
     m_marksBefore.assign(groups + 1, 0);
@@ -747,6 +777,13 @@ void TextBinarizer::EstimateNoise(const int* reciprocal) {
     m_rowStrong = std::clamp(QuietNoise(median) * m_strongNoise / 4, m_strong,
                              std::max(m_strong, m_noisyStrong));
     if (m_showThroughRule && m_paleOnDarkPage) m_rowStrong = std::max(m_rowStrong, m_showStrong);
+    // The print in view (kPrintShare): each row worked out leaves its depth, also those handed
+    // to Prime, and only the last `m_aboveRows` count.
+    m_printNewest = (m_printNewest + 1) % static_cast<int>(m_printDepths.size());
+    m_printDepths[m_printNewest] = DeepGroupsOfRow(m_groupLevel.data(), m_groupDark.data(),
+                                                   static_cast<int>(m_groupLevel.size()));
+    const int print = *std::max_element(m_printDepths.begin(), m_printDepths.end());
+    m_printNeed = print * kPrintShare / kShare;
 }
 
 int TextBinarizer::QuietNoise(int median) {
@@ -945,6 +982,13 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                       static_cast<long long>(deepest) * kEdgeShare ||
                   (!narrow && deepest >= kDarkInk && SteepInside(start, end, deepest)) ||
                   SteepCore(start, end, deepest);
+        }
+        // Paler than the print in view, a narrow run is ink only with a sharp edge (kSharpEdge).
+        if (m_largePrint && ink && deepest < m_printNeed && core <= kFlatCore * m_edgeReach) {
+            const int rise =
+                std::max(Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach));
+            ink = static_cast<long long>(rise) * kShare >=
+                  static_cast<long long>(deepest) * kSharpEdge;
         }
         // An upright line has no rim to trim: its edge lies half way to its own core, however
         // dark the print beside it; in larger print only a faint one (above). A thin run in the
