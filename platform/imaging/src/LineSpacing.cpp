@@ -24,6 +24,9 @@ constexpr double kNearlyAsWell = 0.85;
 // and a line has ended once this many such rows follow it. The fullest row of a line whose height
 // counts holds ink in at least this many groups, and its core is at least this many rows high.
 constexpr int kGapInk = 3;
+// Lines are apart where the emptiest row of two spacings holds at most 1/`kSeparated` of the ink
+// of the fullest.
+constexpr int kSeparated = 4;
 constexpr int kGapRows = 2;
 constexpr int kLeastLineInk = 40;
 constexpr int kLeastCore = 6;
@@ -145,8 +148,22 @@ int LineSpacing::Spacing() const {
     for (int lag = kShortest; lag < longest; ++lag)
         if (peak(lag)) top = std::max(top, matches[lag]);
     for (int lag = kShortest; lag < longest; ++lag)
-        if (peak(lag) && matches[lag] >= top * kNearlyAsWell) return lag;
+        if (peak(lag) && matches[lag] >= top * kNearlyAsWell) return Separated(lag) ? lag : 0;
     return 0;
+}
+
+bool LineSpacing::Separated(int spacing) const {
+    // Lines of text are apart: over two spacings, the emptiest row between them holds a small
+    // share of the ink of the fullest. The strokes of a large heading, drawn through all its
+    // rows, change from row to row by far less.
+    const std::int64_t* const newest = &m_ink[m_newest + kRows];
+    const int rows = std::min(m_count, 2 * spacing);
+    std::int64_t least = newest[0], most = newest[0];
+    for (int back = 1; back < rows; ++back) {
+        least = std::min(least, newest[-back]);
+        most = std::max(most, newest[-back]);
+    }
+    return least * kSeparated <= most;
 }
 
 int LineSpacing::CoreHeight() const {

@@ -271,6 +271,8 @@ TEST(LineSpacing, FindsHowFarApartLinesOfTextLieAndNothingWhereNoneRepeat) {
         {"blank paper", [](int) { return 0; }, 0},
         {"a photo: ink in every row", [&](int y) { return 300 + grain[y]; }, 0},
         {"one line alone", [](int y) { return y >= 600 && y < 630 ? 200 : 0; }, 0},
+        {"a large heading: its strokes in every row, fuller every 24 rows",
+         [](int y) { return y % 24 < 12 ? 320 : 200; }, 0},
     };
     for (const auto& c : cases) {
         LineSpacing spacing;

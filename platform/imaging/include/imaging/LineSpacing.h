@@ -22,7 +22,8 @@ public:
     /// The next row down: how much ink it holds (any count, 0 up to 2^20).
     void Add(int ink);
     /// The spacing of the lines over the rows that count, in rows; 0 when no spacing stands out
-    /// (too few rows, no text, or a page without lines of text).
+    /// (too few rows, no text, or a page without lines of text), or when the rows never dip
+    /// between the lines it would have (the strokes of a large heading).
     int Spacing() const;
     /// The height of the core of the newest whole line of print in view, in rows: the rows that
     /// hold at least half of the most ink of any row of the line (the height of its small
@@ -40,6 +41,8 @@ public:
     bool FaintOnly() const;
 
 private:
+    /// Whether the rows of the last two spacings dip between the lines (kSeparated).
+    bool Separated(int spacing) const;
     // The ink of the last rows, twice over (at i and i + kRows), the newest at `m_newest`;
     // `m_count` of them hold rows.
     std::vector<std::int64_t> m_ink;
