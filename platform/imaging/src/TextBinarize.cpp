@@ -317,19 +317,21 @@ constexpr int kThinRunFromScale = 150;
 // found.
 constexpr int kUnderStrokeEnd = 3072;  // 300 %
 constexpr int kStrokeEndFromScale = 150;
-// Ink from the back of the sheet and the grain of real paper lie between lines far apart and
-// below headings, out of reach of the ink above, and are far paler than the print of the page
-// near them; seen through the sheet or grown into it, their edges are soft. Drawn marks that
-// are as pale (faded print, pencil notes, the frame of a pale box) have sharp edges: the whole of
-// their darkness within the steep reach of their paper. So a narrow run (its core no wider than
-// `kFlatCore` edge reaches) paler than `kPrintShare` of the print in view is ink only where one
-// of its edges rises by `kSharpEdge` of its deepest. The print in view is the largest, over the
-// rows that the ink above fades over, of each row's `kPrintGroups`-th deepest group below its
-// own level (a few specks of dirt in a row are not its print). In print of the larger scale;
-// the strokes of small print are blurred to soft edges.
+// Ink from the back of the sheet and the grain of real paper lie between lines far apart, below
+// headings and above the first line of a page, out of reach of the ink above, and are far paler
+// than the print of the page; seen through the sheet or grown into it, their edges are soft.
+// Drawn marks as pale (faded print, pencil notes, the frame of a pale box) have sharp edges:
+// nearly the whole of their darkness within the steep reach of their paper. So a narrow run (its
+// core no wider than `kFlatCore` edge reaches) paler than `kPrintShare` of the print in view, or
+// than `kSoftShare` where no print is in view yet, is ink only where one of its edges rises by
+// `kSharpEdge` of its deepest. The print in view is the largest, over the rows that the ink above
+// fades over, of each row's `kPrintGroups`-th deepest group below its own level (a few specks of
+// dirt in a row are not its print). From the scale `kLargePrintFromScale`, also before the
+// spacing of the lines is found: the strokes of small print are blurred to soft edges.
 constexpr int kPrintGroups = 16;
 constexpr int kPrintShare = 600;  // 59 %
-constexpr int kSharpEdge = 1000;  // 98 %
+constexpr int kSoftShare = 250;   // 24 %
+constexpr int kSharpEdge = 900;   // 88 %
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -609,6 +611,7 @@ void TextBinarizer::SetScale(int dpi) {
         kLargePaleAboveShare + (kPaleAboveShare - kLargePaleAboveShare) * small / 100;
     m_showThroughRule = dpi >= kShowThroughFromScale;
     m_largePrint = dpi >= kLargePrintFromScale;
+    m_sharpRule = dpi >= kLargePrintFromScale;
     m_whiteWeight =
         std::clamp((dpi - kWhiteFromScale) * 100 / (kWhiteFullScale - kWhiteFromScale), 0, 100);
     m_trailRule = dpi <= kTrailFromScale;
@@ -783,7 +786,7 @@ void TextBinarizer::EstimateNoise(const int* reciprocal) {
     m_printDepths[m_printNewest] = DeepGroupsOfRow(m_groupLevel.data(), m_groupDark.data(),
                                                    static_cast<int>(m_groupLevel.size()));
     const int print = *std::max_element(m_printDepths.begin(), m_printDepths.end());
-    m_printNeed = print * kPrintShare / kShare;
+    m_printNeed = std::max(print * kPrintShare / kShare, kSoftShare);
 }
 
 int TextBinarizer::QuietNoise(int median) {
@@ -984,7 +987,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                   SteepCore(start, end, deepest);
         }
         // Paler than the print in view, a narrow run is ink only with a sharp edge (kSharpEdge).
-        if (m_largePrint && ink && deepest < m_printNeed && core <= kFlatCore * m_edgeReach) {
+        if (m_sharpRule && ink && deepest < m_printNeed && core <= kFlatCore * m_edgeReach) {
             const int rise =
                 std::max(Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach));
             ink = static_cast<long long>(rise) * kShare >=

@@ -160,6 +160,45 @@ TEST(TextBinarizer, KeepsThinStrokesOnShadedNoisyPaperWhereAFixedThresholdLosesT
     EXPECT_GT(falseFixed, width * height / 20);  // and the dark half turns black
 }
 
+TEST(TextBinarizer, PaleMarksWithSoftEdgesStayWhiteWherePaleStrokesWithSharpOnesAreInk) {
+    // Upright marks a fifth below the paper, a core of 3 pixels: strokes with sharp edges, and
+    // marks whose darkness rises over 8 pixels on each side, as ink from the back of a sheet and
+    // the grain of paper do. No print lies above them, as at the top of a page.
+    const int width = 600, height = 80, paper = 220, depth = paper / 5;
+    const int ramp = 8, core = 3;
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, paper);
+    std::vector<std::uint8_t> sharp(width, 0), soft(width, 0);  // their cores
+    for (int mark = 0; mark < 10; ++mark) {
+        const bool isSharp = mark % 2 == 0;
+        const int left = 30 + 55 * mark, coreFrom = left + ramp;
+        for (int x = left; x < coreFrom + core + ramp; ++x) {
+            const int fromCore =
+                x < coreFrom ? coreFrom - x : std::max(0, x - (coreFrom + core - 1));
+            const int dark = fromCore == 0 ? depth : isSharp ? 0 : depth * (ramp - fromCore) / ramp;
+            for (int y = 10; y < 70; ++y)
+                grey[static_cast<std::size_t>(y) * width + x] = paper - dark;
+            if (fromCore == 0) (isSharp ? sharp : soft)[x] = 1;
+        }
+    }
+    for (const TextOptions& options : {TextOptions{300, 0}, TableBinaOptions(0)}) {
+        TextBinarizer text(width, options);
+        std::vector<std::uint8_t> bits((width + 7) / 8);
+        int sharpCores = 0, sharpBlack = 0, softCores = 0, softBlack = 0;
+        for (int y = 0; y < height; ++y) {
+            text.Row(&grey[static_cast<std::size_t>(y) * width], bits.data());
+            if (y < 20 || y >= 60) continue;
+            for (int x = 0; x < width; ++x) {
+                sharpCores += sharp[x];
+                sharpBlack += sharp[x] && Black(bits, x);
+                softCores += soft[x];
+                softBlack += soft[x] && Black(bits, x);
+            }
+        }
+        EXPECT_GE(sharpBlack, sharpCores * 95 / 100) << "dpi " << options.dpi;
+        EXPECT_LE(softBlack, softCores / 20) << "dpi " << options.dpi;
+    }
+}
+
 TEST(TextBinarizer, LeavesEmptyPaperEmpty) {
     const struct { double paper, noise; } papers[] = {{235, 4}, {170, 8}, {120, 6}};
     for (const auto& p : papers) {
