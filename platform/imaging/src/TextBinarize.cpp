@@ -987,7 +987,8 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                   SteepCore(start, end, deepest);
         }
         // Paler than the print in view, a narrow run is ink only with a sharp edge (kSharpEdge).
-        if (m_sharpRule && ink && deepest < m_printNeed && core <= kFlatCore * m_edgeReach) {
+        if (m_sharpRule && ink && deepest < m_printNeed &&
+            (core <= kFlatCore * m_edgeReach || !HeldFromAbove(start, end))) {
             const int rise =
                 std::max(Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach));
             ink = static_cast<long long>(rise) * kShare >=
