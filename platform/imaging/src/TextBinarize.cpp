@@ -321,13 +321,15 @@ constexpr int kStrokeEndFromScale = 150;
 // headings and above the first line of a page, out of reach of the ink above, and are far paler
 // than the print of the page; seen through the sheet or grown into it, their edges are soft.
 // Drawn marks as pale (faded print, pencil notes, the frame of a pale box) have sharp edges:
-// nearly the whole of their darkness within the steep reach of their paper. So a narrow run (its
-// core no wider than `kFlatCore` edge reaches) paler than `kPrintShare` of the print in view, or
-// than `kSoftShare` where no print is in view yet, is ink only where one of its edges rises by
-// `kSharpEdge` of its deepest. The print in view is the largest, over the rows that the ink above
-// fades over, of each row's `kPrintGroups`-th deepest group below its own level (a few specks of
-// dirt in a row are not its print). From the scale `kLargePrintFromScale`, also before the
-// spacing of the lines is found: the strokes of small print are blurred to soft edges.
+// nearly the whole of their darkness within the steep reach of their paper. So a run paler than
+// `kPrintShare` of the print in view, or than `kSoftShare` where no print is in view yet, is ink
+// only where one of its edges rises by `kSharpEdge` of its deepest. A wider run (its core wider
+// than `kFlatCore` edge reaches) that goes on from the rows above is spared where print is in
+// view: the ring of a stamp beside the print, crossed at a slant. The print in view is the largest,
+// over the rows that the ink above fades over, of each row's `kPrintGroups`-th deepest group below
+// its own level (a few specks of dirt in a row are not its print). From the scale
+// `kLargePrintFromScale`, also before the spacing of the lines is found: the strokes of small print
+// are blurred to soft edges.
 constexpr int kPrintGroups = 16;
 constexpr int kPrintShare = 600;  // 59 %
 constexpr int kSoftShare = 250;   // 24 %
@@ -986,9 +988,10 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                   (!narrow && deepest >= kDarkInk && SteepInside(start, end, deepest)) ||
                   SteepCore(start, end, deepest);
         }
-        // Paler than the print in view, a narrow run is ink only with a sharp edge (kSharpEdge).
+        // Paler than the print in view, a run is ink only with a sharp edge (kSharpEdge).
         if (m_sharpRule && ink && deepest < m_printNeed &&
-            (core <= kFlatCore * m_edgeReach || !HeldFromAbove(start, end))) {
+            (core <= kFlatCore * m_edgeReach || m_printNeed <= kSoftShare ||
+             !HeldFromAbove(start, end))) {
             const int rise =
                 std::max(Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach));
             ink = static_cast<long long>(rise) * kShare >=

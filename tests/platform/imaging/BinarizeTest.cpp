@@ -161,15 +161,16 @@ TEST(TextBinarizer, KeepsThinStrokesOnShadedNoisyPaperWhereAFixedThresholdLosesT
 }
 
 TEST(TextBinarizer, PaleMarksWithSoftEdgesStayWhiteWherePaleStrokesWithSharpOnesAreInk) {
-    // Upright marks a fifth below the paper, a core of 3 pixels: strokes with sharp edges, and
-    // marks whose darkness rises over 8 pixels on each side, as ink from the back of a sheet and
-    // the grain of paper do. No print lies above them, as at the top of a page.
-    const int width = 600, height = 80, paper = 220, depth = paper / 5;
-    const int ramp = 8, core = 3;
+    // Upright marks a fifth below the paper, with a core of 3 pixels and some of 12: strokes with
+    // sharp edges, and marks whose darkness rises over 8 pixels on each side, as ink from the back
+    // of a sheet and the grain of paper do. No print lies above them, as at the top of a page.
+    const int width = 850, height = 80, paper = 220, depth = paper / 5;
+    const int ramp = 8;
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, paper);
     std::vector<std::uint8_t> sharp(width, 0), soft(width, 0);  // their cores
-    for (int mark = 0; mark < 10; ++mark) {
+    for (int mark = 0; mark < 14; ++mark) {
         const bool isSharp = mark % 2 == 0;
+        const int core = mark < 10 ? 3 : 12;
         const int left = 30 + 55 * mark, coreFrom = left + ramp;
         for (int x = left; x < coreFrom + core + ramp; ++x) {
             const int fromCore =

@@ -20,9 +20,9 @@
 // front's lines, in rows without front ink of their own, and is far paler than that ink, while
 // faded print is pale all over, so pale ink asks a smaller share of a pixel than dark ink does.
 // Where lines are far apart the ink above has faded out, and above the first line there is none;
-// there a narrow run far paler than the print in view over those rows, or pale where none is in
-// view, is ink only with a sharp edge: ink from the back and the grain of real paper have soft
-// ones, faded print and pencil do not.
+// there a run far paler than the print in view over those rows, or pale where none is in view,
+// is ink only with a sharp edge: ink from the back and the grain of real paper have soft ones,
+// faded print and pencil do not.
 // Within one row a faint line one pixel wide looks like a speck of dirt; the rows above tell them
 // apart, since a line goes on where a speck ends. Light print on a dark ground that fills the row
 // (a white title on a coloured band) is set black on white. A row cannot tell the blurred rim above
@@ -279,7 +279,7 @@ private:
     // How deep the print of each of the last `m_aboveRows` rows lies (kPrintShare), the newest
     // at `m_printNewest`.
     int m_printNewest = 0, m_printNeed = 0;
-    bool m_sharpRule = false;  // pale narrow runs need a sharp edge (kSharpEdge)
+    bool m_sharpRule = false;  // pale runs need a sharp edge (kSharpEdge)
     std::vector<int> m_printDepths;
     // How many faint strokes this row and the row above carried on.
     int m_carried = 0, m_carriedAbove = 0;
