@@ -456,8 +456,10 @@ int DeepGroupsOfRow(const int* level, const int* dark, int groups) {
     // The deepest `kPrintGroups` so far, in rising order.
     std::array<int, kPrintGroups> deepest{};
     for (int i = 0; i < groups; ++i) {
-        if (level[i] <= 0) continue;
-        const int depth = (level[i] - dark[i]) * kShare / level[i];
+        // Most groups are paper, shallower than the deepest so far: no division for them.
+        const int spread = (level[i] - dark[i]) * kShare;
+        if (level[i] <= 0 || spread <= deepest[0] * level[i]) continue;
+        const int depth = spread / level[i];
         if (depth <= deepest[0]) continue;
         int k = 0;
         for (; k + 1 < kPrintGroups && deepest[k + 1] < depth; ++k) deepest[k] = deepest[k + 1];
