@@ -903,4 +903,81 @@ TEST(Exports, AnswerBadCallsWithResultCodes) {
     EXPECT_EQ(DestroyVirtualScan(), 0);
 }
 
+TEST(Exports, ADataCommandThroughAnEntryOfAnotherDirectionEndsWithInvalidFieldAndTouchesNothing) {
+    // As the device answers a data phase that the command does not have: 5/24/00, before any
+    // data moves.
+    Driver driver;
+    driver.Setup(0);
+    ASSERT_EQ(driver.SetWindow({}), 0);
+    enum Direction { kIn, kOut };
+    const struct {
+        const char* name;
+        std::uint8_t cdb[10];
+        Direction direction;
+    } cases[] = {
+        {"REQUEST SENSE", {0x03, 0, 0, 0, 18}, kIn},
+        {"INQUIRY", {0x12, 0, 0, 0, 36}, kIn},
+        {"MODE SENSE", {0x1A, 0, 0, 0, 20}, kIn},
+        {"RECEIVE DIAGNOSTIC", {0x1C, 0, 0, 0, 20}, kIn},
+        {"GET WINDOW", {0x25, 0, 0, 0, 0, 0, 0, 0, 56}, kIn},
+        {"READ image", {0x28, 0, 0x00, 0, 0, 0, 0, 0, 0x20}, kIn},
+        {"READ automatic size", {0x28, 0, 0x80, 0, 0, 0, 0, 0, 0x20}, kIn},
+        {"READ margins", {0x28, 0, 0x80, 0, 0, 1, 0, 0, 0x20}, kIn},
+        {"READ slant", {0x28, 0, 0x80, 0, 0, 100, 0, 0, 0x20}, kIn},
+        {"READ paper size", {0x28, 0, 0x80, 0, 0, 101, 0, 0, 0x20}, kIn},
+        {"READ panel", {0x28, 0, 0x84, 0, 0, 0, 0, 0, 0x20}, kIn},
+        {"READ type 86", {0x28, 0, 0x86, 0, 0, 0, 0, 0, 0x20}, kIn},
+        {"READ service data", {0x28, 0, 0x8C, 0, 0, 0, 0, 0, 0x20}, kIn},
+        {"READ colour or grey", {0x28, 0, 0xA0, 0, 0, 0, 0, 0, 0x20}, kIn},
+        {"READ of the device", {0x28, 0, 0x88, 0, 0, 0, 0, 0, 0x20}, kIn},
+        {"GET SCAN MODE", {0xD5, 0, 0, 0, 20}, kIn},
+        {"GET ADJUST DATA", {0xE0, 0, 0, 0, 0, 0, 0, 0, 0x20}, kIn},
+        {"service data in", {0xFF, 0, 0x29, 0, 0, 0, 0, 0, 0x20}, kIn},
+        {"MODE SELECT", {0x15, 0x10, 0, 0, 20}, kOut},
+        {"SCAN", {0x1B, 0, 0, 0, 1}, kOut},
+        {"SET WINDOW", {0x24, 0, 0, 0, 0, 0, 0, 0, 56}, kOut},
+        {"SEND gamma", {0x2A, 0, 0x03, 0, 0, 0, 0, 1, 0}, kOut},
+        {"SEND other", {0x2A, 0, 0x80, 0, 0, 0, 0, 0, 0x20}, kOut},
+        {"RESCAN", {0xC3, 0, 0, 0, 1}, kOut},
+        {"DISCARD", {0xC4, 0, 0, 0, 1}, kOut},
+        {"DEFINE SCAN MODE", {0xD6, 0x10, 0, 0, 20}, kOut},
+        {"SET ADJUST DATA", {0xE1, 0, 0, 0, 0, 0, 0, 0, 0x20}, kOut},
+        {"service data out", {0xFF, 0, 0x48, 0, 0, 0, 0, 0, 0x20}, kOut},
+    };
+    constexpr std::uint8_t kFill = 0xA5;
+    // Before a scan the device would see what goes through; during one the reader would answer.
+    const auto tryAll = [&](bool scanning) {
+        for (const auto& c : cases) {
+            const std::size_t sent = driver.device.commands.size();
+            std::uint8_t data[0x200];
+            std::fill(std::begin(data), std::end(data), kFill);
+            const std::uint32_t n = sizeof data;
+            const auto refused = [&](const char* entry, int result) {
+                std::uint8_t sense[14] = {};
+                driver.api.GetSenseData(sense, 14);
+                EXPECT_EQ(result, -4999) << c.name << " through the " << entry;
+                EXPECT_EQ((sense[2] & 0x0F) << 16 | sense[12] << 8 | sense[13], 0x052400)
+                    << c.name << " through the " << entry;
+            };
+            refused("no-data entry", driver.api.ExecNone(c.cdb, 10));
+            if (c.direction == kIn) {
+                refused("data-out entry", driver.api.ExecWrite(c.cdb, data, n));
+            } else {
+                refused("data-in entry", driver.api.ExecRead(c.cdb, data, n));
+            }
+            EXPECT_EQ(std::count(std::begin(data), std::end(data), kFill), std::ssize(data))
+                << c.name << ": the caller's data changed";
+            // The scan thread reads the device meanwhile.
+            if (!scanning) {
+                EXPECT_EQ(driver.device.commands.size(), sent) << c.name << ": sent to the device";
+            }
+        }
+    };
+    tryAll(false);
+    ASSERT_EQ(driver.Scan(), 0);
+    tryAll(true);
+    // Nothing of the batch was disturbed: the page still comes whole.
+    EXPECT_EQ(driver.ReadPage().size(), 2550u * 300);
+}
+
 }  // namespace

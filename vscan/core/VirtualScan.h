@@ -120,6 +120,10 @@ public:
     int ExecRead(const std::uint8_t* cdb, std::uint8_t* buffer, std::uint32_t length);
     int ExecNone(const std::uint8_t* cdb, std::uint32_t cdbLength);
     virtual bool PrepareDevice() { return true; }
+    /// Which way a command moves its data, from its operation code (and a service command's
+    /// byte 2); kNone also for a command that the library does not know.
+    enum class Transfer { kNone, kIn, kOut };
+    static Transfer TransferOf(const std::uint8_t* cdb);
     /// Serialises, traces and dispatches one command by its operation code.
     int OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
                   std::uint32_t length);
@@ -127,8 +131,21 @@ public:
 protected:
     using DataHandler = int (CVlmVS::*)(const std::uint8_t*, std::uint8_t*, std::uint32_t);
     using NoDataHandler = int (CVlmVS::*)(const std::uint8_t*, std::uint32_t);
+    /// The handler of an operation code: a data handler and its direction, or a no-data one.
+    struct Handler {
+        std::uint8_t opcode;
+        Transfer transfer;
+        DataHandler data;
+        NoDataHandler none;
+    };
+    /// Null for the service command and for a code without a handler.
+    static const Handler* FindHandler(std::uint8_t opcode);
     int Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
                  std::uint32_t length);
+    /// A command that moves data the other way than `entry` (or none), which a device refuses
+    /// before its data phase: check condition with an invalid field in the command, nothing sent
+    /// and the caller's memory untouched. 0 when the command may go on.
+    int RefuseWrongTransfer(const std::uint8_t* cdb, Transfer entry);
     int PassRead(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length) {
         return ExecDeviceRead(cdb, data, length);
     }

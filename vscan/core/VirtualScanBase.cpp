@@ -180,6 +180,8 @@ int CVlmVS::ExecWrite(const std::uint8_t* cdb, const std::uint8_t* data, std::ui
         Notify(kNullPointer);
         return kNullPointer;
     }
+    // The driver's data is its own and read-only: a data-in command must not write into it.
+    if (const int refused = RefuseWrongTransfer(cdb, Transfer::kOut)) return refused;
     return OnCommand(cdb, 0, const_cast<std::uint8_t*>(data), length);
 }
 
@@ -188,11 +190,54 @@ int CVlmVS::ExecRead(const std::uint8_t* cdb, std::uint8_t* buffer, std::uint32_
         Notify(kNullPointer);
         return kNullPointer;
     }
+    if (const int refused = RefuseWrongTransfer(cdb, Transfer::kIn)) return refused;
     return OnCommand(cdb, 0, buffer, length);
 }
 
 int CVlmVS::ExecNone(const std::uint8_t* cdb, std::uint32_t cdbLength) {
+    // No buffer comes with this entry: a command that moves data has nowhere to put it.
+    if (const int refused = RefuseWrongTransfer(cdb, Transfer::kNone)) return refused;
     return OnCommand(cdb, cdbLength, nullptr, 0);
+}
+
+namespace {
+
+constexpr int kIllegalRequest = 5;
+constexpr int kInvalidFieldInCommand = 0x24;
+
+// Service commands (operation code 0xFF) by their byte 2.
+constexpr std::uint8_t kServiceIn[] = {0x29, 0x47, 0x49, 0x4D, 0x52, 0x55, 0xCF};
+constexpr std::uint8_t kServiceOut[] = {0x48, 0x4A, 0x4E, 0x50, 0x53, 0x5E, 0x5F};
+constexpr std::uint8_t kServiceNone[] = {0x65, 0xC3, 0xC4, 0xC5, 0xC7, 0xFC};
+constexpr std::uint8_t kServiceOperation = 0xFF;
+
+bool Holds(std::span<const std::uint8_t> set, std::uint8_t sub) {
+    return std::find(set.begin(), set.end(), sub) != set.end();
+}
+
+}  // namespace
+
+CVlmVS::Transfer CVlmVS::TransferOf(const std::uint8_t* cdb) {
+    if (cdb[0] == kServiceOperation) {
+        if (Holds(kServiceIn, cdb[2])) return Transfer::kIn;
+        if (Holds(kServiceOut, cdb[2])) return Transfer::kOut;
+        return Transfer::kNone;
+    }
+    const Handler* handler = FindHandler(cdb[0]);
+    return handler != nullptr ? handler->transfer : Transfer::kNone;
+}
+
+int CVlmVS::RefuseWrongTransfer(const std::uint8_t* cdb, Transfer entry) {
+    if (cdb == nullptr) return 0;  // the dispatcher answers it
+    // A command without data goes through any entry; it ignores what comes with it.
+    const Transfer transfer = TransferOf(cdb);
+    if (transfer == Transfer::kNone || transfer == entry) return 0;
+    std::lock_guard commandLock(m_commandLock);
+    Trace("CVlmVS::OnCommand command 0x%02X through the entry of another data direction",
+          static_cast<unsigned>(cdb[0]));
+    std::lock_guard senseLock(m_senseLock);
+    m_RequestSense[kSenseDriver].SetSense(kIllegalRequest, kInvalidFieldInCommand, 0);
+    return kCheckCondition;
 }
 
 namespace {
@@ -227,42 +272,45 @@ int CVlmVS::OnCommand(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uin
     return result;
 }
 
+const CVlmVS::Handler* CVlmVS::FindHandler(std::uint8_t opcode) {
+    using T = Transfer;
+    static const Handler kHandlers[] = {
+        {0x00, T::kNone, nullptr, &CVlmVS::OnTestUnitReady},
+        {0x03, T::kIn, &CVlmVS::OnRequestSense, nullptr},
+        {0x12, T::kIn, &CVlmVS::OnInquiry, nullptr},
+        {0x15, T::kOut, &CVlmVS::OnModeSelect, nullptr},
+        {0x16, T::kNone, nullptr, &CVlmVS::OnReserveUnit},
+        {0x17, T::kNone, nullptr, &CVlmVS::OnReleaseUnit},
+        {0x1A, T::kIn, &CVlmVS::OnModeSense, nullptr},
+        {0x1B, T::kOut, &CVlmVS::OnScan, nullptr},
+        {0x1C, T::kIn, &CVlmVS::OnReceiveDiagnostic, nullptr},
+        {0x1D, T::kNone, nullptr, &CVlmVS::OnSendDiagnostic},
+        {0x24, T::kOut, &CVlmVS::OnSetWindow, nullptr},
+        {0x25, T::kIn, &CVlmVS::OnGetWindow, nullptr},
+        {0x28, T::kIn, &CVlmVS::OnRead, nullptr},
+        {0x2A, T::kOut, &CVlmVS::OnSend, nullptr},
+        {0x31, T::kNone, nullptr, &CVlmVS::OnObjectPosition},
+        {0xC3, T::kOut, &CVlmVS::OnRescan, nullptr},
+        {0xC4, T::kOut, &CVlmVS::OnDiscard, nullptr},
+        {0xD5, T::kIn, &CVlmVS::OnGetScanMode, nullptr},
+        {0xD6, T::kOut, &CVlmVS::OnDefineScanMode, nullptr},
+        {0xD8, T::kNone, nullptr, &CVlmVS::OnStopBatch},
+        {0xD9, T::kNone, nullptr, &CVlmVS::OnSleepControl},
+        {0xE0, T::kIn, &CVlmVS::OnGetAdjustData, nullptr},
+        {0xE1, T::kOut, &CVlmVS::OnSetAdjustData, nullptr},
+    };
+    for (const Handler& h : kHandlers) {
+        if (h.opcode == opcode) return &h;
+    }
+    return nullptr;
+}
+
 int CVlmVS::Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
                      std::uint32_t length) {
-    static const struct {
-        std::uint8_t opcode;
-        DataHandler data;
-        NoDataHandler none;
-    } kHandlers[] = {
-        {0x00, nullptr, &CVlmVS::OnTestUnitReady},
-        {0x03, &CVlmVS::OnRequestSense, nullptr},
-        {0x12, &CVlmVS::OnInquiry, nullptr},
-        {0x15, &CVlmVS::OnModeSelect, nullptr},
-        {0x16, nullptr, &CVlmVS::OnReserveUnit},
-        {0x17, nullptr, &CVlmVS::OnReleaseUnit},
-        {0x1A, &CVlmVS::OnModeSense, nullptr},
-        {0x1B, &CVlmVS::OnScan, nullptr},
-        {0x1C, &CVlmVS::OnReceiveDiagnostic, nullptr},
-        {0x1D, nullptr, &CVlmVS::OnSendDiagnostic},
-        {0x24, &CVlmVS::OnSetWindow, nullptr},
-        {0x25, &CVlmVS::OnGetWindow, nullptr},
-        {0x28, &CVlmVS::OnRead, nullptr},
-        {0x2A, &CVlmVS::OnSend, nullptr},
-        {0x31, nullptr, &CVlmVS::OnObjectPosition},
-        {0xC3, &CVlmVS::OnRescan, nullptr},
-        {0xC4, &CVlmVS::OnDiscard, nullptr},
-        {0xD5, &CVlmVS::OnGetScanMode, nullptr},
-        {0xD6, &CVlmVS::OnDefineScanMode, nullptr},
-        {0xD8, nullptr, &CVlmVS::OnStopBatch},
-        {0xD9, nullptr, &CVlmVS::OnSleepControl},
-        {0xE0, &CVlmVS::OnGetAdjustData, nullptr},
-        {0xE1, &CVlmVS::OnSetAdjustData, nullptr},
-    };
-    if (cdb[0] == 0xFF) return OnService(cdb, cdbLength, data, length);
-    for (const auto& h : kHandlers) {
-        if (h.opcode != cdb[0]) continue;
-        if (h.none != nullptr) return (this->*h.none)(cdb, cdbLength);
-        return (this->*h.data)(cdb, data, length);
+    if (cdb[0] == kServiceOperation) return OnService(cdb, cdbLength, data, length);
+    if (const Handler* h = FindHandler(cdb[0])) {
+        if (h->none != nullptr) return (this->*h->none)(cdb, cdbLength);
+        return (this->*h->data)(cdb, data, length);
     }
     Trace("OnCommand:not support command");
     return kNotHandled;
@@ -270,16 +318,10 @@ int CVlmVS::Dispatch(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint
 
 int CVlmVS::OnService(const std::uint8_t* cdb, std::uint32_t cdbLength, std::uint8_t* data,
                       std::uint32_t length) {
-    static constexpr std::uint8_t kIn[] = {0x29, 0x47, 0x49, 0x4D, 0x52, 0x55, 0xCF};
-    static constexpr std::uint8_t kOut[] = {0x48, 0x4A, 0x4E, 0x50, 0x53, 0x5E, 0x5F};
-    static constexpr std::uint8_t kNone[] = {0x65, 0xC3, 0xC4, 0xC5, 0xC7, 0xFC};
     const std::uint8_t sub = cdb[2];
-    auto in = [&](std::span<const std::uint8_t> set) {
-        return std::find(set.begin(), set.end(), sub) != set.end();
-    };
-    if (in(kIn)) return ExecDeviceRead(cdb, data, length);
-    if (in(kOut)) return ExecDeviceWrite(cdb, data, length);
-    if (in(kNone)) return ExecDeviceNone(cdb, cdbLength);
+    if (Holds(kServiceIn, sub)) return ExecDeviceRead(cdb, data, length);
+    if (Holds(kServiceOut, sub)) return ExecDeviceWrite(cdb, data, length);
+    if (Holds(kServiceNone, sub)) return ExecDeviceNone(cdb, cdbLength);
     return -1;
 }
 
