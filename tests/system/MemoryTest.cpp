@@ -48,6 +48,33 @@ TEST(NothingLost, TwoHundredSheetsEndWithTheMemoryAndHandlesOfTwenty) {
     EXPECT_LE(late.threads, early.threads);
 }
 
+TEST(NothingLost, ADriverLoadedScannedAndFreedAgainAndAgainGivesItsMemoryBack) {
+    // A host that ends and unloads the driver after each batch, as the TWAIN source's clients do
+    // between their sessions: what the driver kept for its next page goes with it.
+    Watchdog dog("loads and frees", kCaseSeconds);
+    Scanner scanner;
+    scanner.KeepBytes(false);
+    ASSERT_TRUE(scanner.Configure({1, 8, 200, true, true}));
+    const auto cycles = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            scanner.Restart();
+            const Batch batch = scanner.ScanAgain(2);
+            ASSERT_EQ(batch.pages.size(), 4u) << "load " << i;
+            ASSERT_EQ(batch.Code(), kNoPage);
+        }
+    };
+    cycles(3);
+    const Usage early = UsageNow();
+    constexpr int kLoads = 12;
+    cycles(kLoads);
+    const Usage late = UsageNow();
+    std::printf("after 3 loads: %.1f MiB; after %d more: %.1f MiB\n", MiB(early.committedBytes),
+                kLoads, MiB(late.committedBytes));
+    // A load that keeps back what it kept for its next page leaves some 4 MiB here; the memory of
+    // loads that give it all back varies by a few MiB from run to run.
+    EXPECT_LE(late.committedBytes, early.committedBytes + kLoads * kMiB);
+}
+
 /// Stalls the host at the first page until the driver has fed what it will feed without it.
 bool StallAtFirstPage(Scanner&, const Batch& batch) {
     if (batch.pages.size() != 1) return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "VlmClassLib/Platform.h"
 #include "common/SharedFiles.h"
 #include "model/DriverLog.h"
 #include "model/PageImageBuffer.h"
@@ -100,6 +101,9 @@ SDKDriverC::~SDKDriverC() {
     ::DeleteCriticalSection(&m_FilterThreadLock);
     ::DeleteCriticalSection(&PanelRecordLock);
     m_pTags.reset();
+    // The page buffers and the model's block gave their images back to the kept store only now:
+    // the store goes after them, so that a host that unloads the driver gets that memory back.
+    vlm::ReleaseKeptPages();
 }
 
 std::uint32_t SDKDriverC::GetSpreadSizeMode(bool& feeder, bool& flatbed, bool checkSpread) {

@@ -10,7 +10,6 @@
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
 #include "sdk/Errors.h"
-#include "VlmClassLib/Platform.h"
 
 namespace model {
 namespace {
@@ -97,8 +96,6 @@ void SDKDriverC::EndDriver() {
         FreeGammaColorData(1);
     });
     run([&] { ClearPageBuffers(true, true); });
-    // The images' memory kept for the next page goes with the page buffers.
-    vlm::ReleaseKeptPages();
     if (m_lpregGeneral)
         WriteDriverLogF(
             "EndDriver.cpp(139) : delete m_lpregGeneral 0x%08x",

@@ -15,6 +15,7 @@
 #include "sdk/Driver.h"
 #include "sdk/Entry.h"
 #include "sdk/Errors.h"
+#include "sdk/Messages.h"
 #include "sdk/Settings.h"
 #include "sdk/Trace.h"
 
@@ -167,6 +168,9 @@ std::int32_t End(InstanceBlock* block, std::int32_t l1, std::int32_t l2) {
         driver->HandleMessage(block, PIX_DRV_EDRIVER, l1, l2);  // its answer is not reported
         delete driver;
     }
+    // Every message of the instance is gone with it; what was kept for the next one would
+    // otherwise stay with the module, and a host that unloads it would never get it back.
+    ReleaseKeptDataMessages();
     HGLOBAL memory = block->memory;
     ::GlobalUnlock(memory);
     ::GlobalFree(memory);

@@ -146,4 +146,8 @@ SDKMsgDataVarC* SDKMsgDataVarC::Create(std::int32_t bytes) {
 
 void SDKMsgDataVarC::operator delete(void* p) { qx::KeptBlocks::GiveBack(p); }
 
+void ReleaseKeptDataMessages() noexcept { DataBlocks().Release(); }
+
+std::size_t KeptDataMessageBytes() noexcept { return DataBlocks().Bytes(); }
+
 }  // namespace sdk

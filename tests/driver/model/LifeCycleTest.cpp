@@ -15,6 +15,8 @@
 
 #include "ImageDump.h"
 #include "Mirva/MirvaDriverC.h"
+#include "VlmClassLib/ImageInfo.h"
+#include "VlmClassLib/Platform.h"
 #include "common/Interaction.h"
 #include "common/ScopeGuard.h"
 #include "host/IsisHost.h"
@@ -23,6 +25,7 @@
 #include "model/SharedFolder.h"
 #include "model/WindowSelector.h"
 #include "sdk/Entry.h"
+#include "sdk/Messages.h"
 #include "tags/ModelTags.h"
 #include "transport/ScsiIoTypeSTI.h"
 #include "testsupport/Watcher.h"
@@ -161,6 +164,23 @@ TEST_F(LifeCycle, StartHoldsTheScannerAndEndGivesEverythingBack) {
     EXPECT_FALSE(host.IsOpen());
     EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section));
     EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section + "_None"));
+}
+
+TEST_F(LifeCycle, AnEndedDriverKeepsNoMemoryForItsNextPage) {
+    // What the driver kept for the next page would stay with the module once a host unloads it:
+    // the blocks of its data messages and of the images that its page buffers still hold.
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    constexpr std::int32_t kBlock = 1 << 20;  // as large as a read round's message
+    delete sdk::SDKMsgDataVarC::Create(kBlock);
+    EXPECT_GE(sdk::KeptDataMessageBytes(), std::size_t{kBlock});
+    // Given back only when the buffer goes with the driver.
+    driver->pM->m_pPageFrontImageBuffer->pPage = new vlm::CImageInfo(1024, 1024, 8, 1, 0);
+    EXPECT_EQ(host.End(), 0);
+    EXPECT_EQ(sdk::KeptDataMessageBytes(), 0u);
+    EXPECT_EQ(vlm::KeptPageBytes(), 0u);
 }
 
 TEST_F(LifeCycle, OpenEmptiesThePageBuffersAndResetsTheScanState) {

@@ -4,6 +4,7 @@
 // queue until GetBuffer, then the taker, who passes it on or deletes it.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -192,5 +193,12 @@ protected:
 private:
     explicit SDKMsgDataVarC(std::int32_t bytes) : SDKMsgDataBaseC(bytes) {}
 };
+
+/// Frees the memory of large data messages kept for the next one; a message still alive is freed
+/// or kept when it goes. The driver's end calls it, so that a host that ends and unloads the
+/// driver gets that memory back.
+void ReleaseKeptDataMessages() noexcept;
+/// Bytes of data-message memory kept for later at the moment.
+std::size_t KeptDataMessageBytes() noexcept;
 
 }  // namespace sdk
