@@ -51,7 +51,9 @@ bool Exists(const std::wstring& path) {
 }
 
 /// The driver module beside this source, else in the ISIS run time's driver folder (the Windows
-/// folder's "ridirad"), else by its bare name.
+/// folder's "ridirad"); empty when it is in neither. Never a bare name: the system would search
+/// the host's current folder for it, and whatever lies there under the driver's name would run
+/// inside the host.
 std::wstring DriverPath() {
     HMODULE self = nullptr;
     ::GetModuleHandleExW(
@@ -69,7 +71,7 @@ std::wstring DriverPath() {
         const std::wstring isis = std::wstring(windows) + L"\\ridirad\\" + kDriverModule;
         if (Exists(isis)) return isis;
     }
-    return kDriverModule;
+    return {};
 }
 
 /// The driver's settings while the source is closed: the key and value pairs of its settings
@@ -263,6 +265,7 @@ private:
     TW_UINT16 Open() {
         if (m_driver) return Fail(TWCC_MAXCONNECTIONS);
         const std::wstring path = DriverPath();
+        if (path.empty()) return DriverFailure(kNotAvailable);
         // The driver stays loaded once it was: threads of an ended instance may still be winding
         // down, and its code must not go from under them.
         if (!m_pinned) m_pinned = ::LoadLibraryW(path.c_str());

@@ -1,5 +1,6 @@
 #include "host/IsisHost.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
@@ -30,6 +31,72 @@ std::int32_t Ptr(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
 }
 
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+/// A folder given as a drive and path or a network share: nothing the current folder resolves.
+bool IsAbsolute(const std::wstring& folder) {
+    return (folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/')) ||
+           (folder.size() >= 2 && folder[0] == L'\\' && folder[1] == L'\\');
+}
+
+std::wstring FolderOfProgram() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    const std::wstring program(path, length);
+    return program.substr(0, program.find_last_of(L'\\'));
+}
+
+std::wstring SystemFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+std::wstring WindowsFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryW(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+std::vector<std::wstring> PathFolders() {
+    std::vector<std::wstring> folders;
+    const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (size == 0) return folders;
+    std::wstring path(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(L"PATH", path.data(), size);
+    path.resize(length < size ? length : 0);
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find(L';', start), path.size());
+        std::wstring folder = path.substr(start, end - start);
+        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"')
+            folder = folder.substr(1, folder.size() - 2);
+        if (IsAbsolute(folder)) folders.push_back(folder);
+        start = end + 1;
+    }
+    return folders;
+}
+
+/// The full path of the module to load: `module` itself when it names a folder, else the first
+/// folder of the system's search that holds it, leaving out the current folder; empty when none
+/// does.
+std::wstring ModulePath(const std::wstring& module) {
+    if (module.empty()) return {};
+    if (module.find_first_of(L"\\/:") != std::wstring::npos) return module;
+    std::vector<std::wstring> folders = {FolderOfProgram(), SystemFolder(), WindowsFolder()};
+    for (std::wstring& folder : PathFolders()) folders.push_back(std::move(folder));
+    for (const std::wstring& folder : folders) {
+        if (folder.empty()) continue;
+        const bool separated = folder.back() == L'\\' || folder.back() == L'/';
+        const std::wstring candidate = folder + (separated ? L"" : L"\\") + module;
+        if (IsFile(candidate)) return candidate;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::int32_t Page::Long(std::uint16_t tag, std::int32_t def) const {
@@ -38,7 +105,9 @@ std::int32_t Page::Long(std::uint16_t tag, std::int32_t def) const {
 }
 
 IsisHost::IsisHost(const std::wstring& module) {
-    m_module = ::LoadLibraryW(module.c_str());
+    const std::wstring path = ModulePath(module);
+    if (path.empty()) return;
+    m_module = ::LoadLibraryW(path.c_str());
     if (!m_module) return;
     m_vidOdez = reinterpret_cast<isis::DriverProc>(
         reinterpret_cast<void*>(::GetProcAddress(m_module, "VidOdez")));

@@ -33,7 +33,11 @@ enum class PageEnd {
 
 class IsisHost {
 public:
-    /// Loads the module (a bare name is searched for) and binds VidOdez; -4523 when it cannot.
+    /// Loads the module by its full path and binds VidOdez; -4523 when it cannot. A name without a
+    /// folder is looked for as the system looks for a library, in the host program's folder, the
+    /// system and Windows folders and the absolute folders of PATH, but never in the current
+    /// folder, where a file of the driver's name would otherwise run inside the host; it is not
+    /// loaded when it is in none of them.
     explicit IsisHost(const std::wstring& module);
     /// Drives an entry of this process (a driver linked in).
     explicit IsisHost(isis::DriverProc entry) : m_vidOdez(entry) {}
