@@ -71,6 +71,10 @@ struct Scanner {
     bool failMargin = false;     // READ of the margin result fails without sense (unplugged)
     int paperSizeReads = 0;
     int failCalibrationScan = 0;  // the calibration scan of this count jams (3/80/01); 0 none
+    /// Asked about every write before the device takes it: a non-zero answer fails the write with
+    /// that result and no sense, and the device keeps its state.
+    std::function<int(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t len)>
+        writeFault;
 
     static double Profile(int x, int side) {
         return 0.7 + 0.3 * ((x * 37 + side * 11) % 101) / 100.0;
@@ -273,6 +277,9 @@ struct Scanner {
 
     int Write(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t len) {
         commands.push_back(cdb[0]);
+        if (writeFault) {
+            if (const int r = writeFault(cdb, data, len); r != 0) return r;
+        }
         if (cdb[0] == 0x24 && data[8] == 0) window.assign(data, data + len);
         if (cdb[0] == 0xD6 && len > 4 && (data[4] & 0x3F) == 0x32)
             readControl.assign(data, data + len);

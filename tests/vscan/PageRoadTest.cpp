@@ -751,6 +751,67 @@ TEST(Calibration, ACalibrationThatFailsLeavesNothingToReuse) {
     EXPECT_GE(*std::min_element(page.begin(), page.end()), 241);
 }
 
+TEST(Calibration, TheLightAdjustmentPutsItsModeBackAndAnswersTheFirstFailure) {
+    // The light is measured in colour and without the drop-out colour; these are the writes that
+    // take both away (begin) and put them back (end).
+    enum Write { kNone = 0, kColourWindow = 1, kWindowBack = 2, kPageCleared = 4, kPageBack = 8 };
+    constexpr int kJam = -4426, kCover = -4429;
+    const struct {
+        const char* name;
+        int failing;   // the writes that fail, with the first code, the second with kCover
+        int failScan;  // the calibration scan that jams (2: the dark light measurement)
+        int expected;  // 1: the result of the jammed scan alone
+        int sent;      // the writes of the list that the device must have been asked for
+    } cases[] = {
+        {"the windows put back", kWindowBack, 0, kJam, kWindowBack | kPageBack},
+        {"the page put back", kPageBack, 0, kJam, kWindowBack | kPageBack},
+        {"both put back", kWindowBack | kPageBack, 0, kJam, kWindowBack | kPageBack},
+        {"a scan before them", kWindowBack, 2, 1, kWindowBack | kPageBack},
+        {"the page cleared", kPageCleared, 0, 0, kWindowBack | kPageBack},
+        {"the colour windows", kColourWindow, 0, 0, kWindowBack},
+    };
+    int jammed = 0;  // what the jammed dark scan alone answers
+    {
+        Driver driver(true);
+        driver.Setup(0);
+        ASSERT_EQ(driver.DefinePage(0x36, {{11, 1}, {15, 3}, {16, 3}}), 0);
+        driver.device.failCalibrationScan = 2;
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        jammed = driver.Scan();
+        ASSERT_NE(jammed, 0);
+    }
+    for (const auto& c : cases) {
+        Driver driver(true);
+        driver.device.sheet = [](int, int, int) { return std::uint8_t{255}; };
+        driver.Setup(0);
+        ASSERT_EQ(driver.DefinePage(0x36, {{11, 1}, {15, 3}, {16, 3}}), 0);  // drop-out colour 1
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        driver.device.failCalibrationScan = c.failScan;
+        int seen = kNone, failures = 0;
+        driver.device.writeFault = [&](const std::uint8_t* cdb, const std::uint8_t* data,
+                                       std::uint32_t len) {
+            int write = kNone;
+            if (cdb[0] == 0x24 && len > 33) {
+                write = data[33] == 5 ? kColourWindow : (seen & kColourWindow) ? kWindowBack : 0;
+            } else if (cdb[0] == 0xD6 && len > 11 && (data[4] & 0x3F) == 0x36) {
+                write = data[11] == 0 ? kPageCleared : (seen & kPageCleared) ? kPageBack : 0;
+            }
+            if (write == kNone || (seen & write)) return 0;
+            seen |= write;
+            return (c.failing & write) ? (failures++ == 0 ? kJam : kCover) : 0;
+        };
+        const int expected = c.expected == 1 ? jammed : c.expected;
+        EXPECT_EQ(driver.Scan(), expected) << c.name;
+        EXPECT_EQ(seen & (kWindowBack | kPageBack | kPageCleared),
+                  c.sent | (c.failing == kColourWindow ? 0 : kPageCleared))
+            << c.name;
+        if (expected == 0) {
+            EXPECT_EQ(driver.device.calibrationScans, 8) << c.name;
+            EXPECT_EQ(driver.ReadPage().size(), 2550u * 300) << c.name;
+        }
+    }
+}
+
 /// A light-curve block with one grey curve of the front at 300 dpi: every factor 1 over scale 2.
 Bytes HalvingCurveBlock(std::uint32_t stamp) {
     Bytes block(0x80000, 0);

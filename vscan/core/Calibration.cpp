@@ -523,12 +523,14 @@ void CVlmVSMirva::SaveColourOptions(CLightAdjustModeHandler& mode) {
     mode.m_saved[BACK] = {page.Get(P::BackDropOutColor), page.Get(P::BackEmphasisColor)};
 }
 
-void CVlmVSMirva::SwitchWindowsToColour(CLightAdjustModeHandler& mode) {
-    for (int side = 0; side < SideCount(); ++side) {
+bool CVlmVSMirva::SwitchWindowsToColour(CLightAdjustModeHandler& mode) {
+    for (int side : {FRONT, BACK})
         m_WindowData[SCANNER][side].SetField(W::ImageComposition, W::kColour);
-        if (SendWindow(m_WindowData[SCANNER][side]) != 0) break;
+    mode.m_windowsChanged = true;  // also when a send fails: the windows in memory are colour now
+    for (int side = 0; side < SideCount(); ++side) {
+        if (SendWindow(m_WindowData[SCANNER][side]) != 0) return false;
     }
-    mode.m_windowsChanged = true;  // also after a failed send: the windows are put back
+    return true;
 }
 
 int CVlmVSMirva::ClearColourOptions(CLightAdjustModeHandler& mode) {
@@ -551,16 +553,29 @@ int CVlmVSMirva::ClearColourOptions(CLightAdjustModeHandler& mode) {
                            static_cast<std::uint32_t>(page.GetSize()));
 }
 
-void CVlmVSMirva::RestoreLightAdjustMode(const CLightAdjustModeHandler& mode) {
+bool CVlmVSMirva::BeginLightAdjustMode(CLightAdjustModeHandler& mode) {
+    mode.m_orgColorMode = GetColorKind(SCANNER, FRONT);
+    // Taken first: without it the lamp's limit would be 0 and every LED would be driven at 0.
+    mode.m_xres = m_WindowData[SCANNER][FRONT].GetField(W::XAxisResolution);
+    SaveColourOptions(mode);
+    if (mode.m_orgColorMode != kColourKind && !SwitchWindowsToColour(mode)) return false;
+    return ClearColourOptions(mode) == 0;
+}
+
+int CVlmVSMirva::EndLightAdjustMode(const CLightAdjustModeHandler& mode) {
+    int first = 0;
+    auto note = [&first](int r) {
+        if (first == 0) first = r;
+    };
     if (mode.m_windowsChanged) {
         const int kind = mode.m_orgColorMode;
         const int composition = kind == kColourKind ? W::kColour
                                 : kind == kGreyKind ? W::kGrey
                                                     : W::kLineArt;
-        for (int side = 0; side < SideCount(); ++side) {
+        for (int side : {FRONT, BACK})
             m_WindowData[SCANNER][side].SetField(W::ImageComposition, composition);
-            SendWindow(m_WindowData[SCANNER][side]);
-        }
+        for (int side = 0; side < SideCount(); ++side)
+            note(SendWindow(m_WindowData[SCANNER][side]));
     }
     if (mode.m_colorOptions) {
         CVlmDefineScanModeData& page = m_FilterControl[SCANNER];
@@ -569,9 +584,10 @@ void CVlmVSMirva::RestoreLightAdjustMode(const CLightAdjustModeHandler& mode) {
             page.SetEmphasisColor(side, mode.m_saved[side].emphasis);
         }
         const CVlmDefineScanModeCDB cdb;
-        ExecDeviceWrite(cdb.GetBuffer(), page.GetBuffer(),
-                        static_cast<std::uint32_t>(page.GetSize()));
+        note(ExecDeviceWrite(cdb.GetBuffer(), page.GetBuffer(),
+                             static_cast<std::uint32_t>(page.GetSize())));
     }
+    return first;
 }
 
 int CVlmVSMirva::MeasureLightRange(CVlmAdjustData& adjust) {
@@ -608,13 +624,18 @@ int CVlmVSMirva::AdjustLight(CVlmAdjustData& adjust) {
     Trace("CVlmVSMirva::AdjustLight");
     if (IsPlaten()) return 0;
     CLightAdjustModeHandler mode;
-    mode.m_orgColorMode = GetColorKind(SCANNER, FRONT);
-    SaveColourOptions(mode);
-    // Measured in colour and without the device's colour options; put back on every way out.
-    const auto restore = qx::ScopeExit([&] { RestoreLightAdjustMode(mode); });
-    if (mode.m_orgColorMode != kColourKind) SwitchWindowsToColour(mode);
-    mode.m_xres = m_WindowData[SCANNER][FRONT].GetField(W::XAxisResolution);
-    if (const int r = ClearColourOptions(mode); r != 0) return r;
+    // A mode that could not be set up in full is measured all the same; what was changed is put
+    // back on every way out, and a failure to put it back is the answer when nothing failed before.
+    BeginLightAdjustMode(mode);
+    int measured = 0, restored = 0;
+    {
+        const auto end = qx::ScopeExit([&] { restored = EndLightAdjustMode(mode); });
+        measured = MeasureLightDrives(adjust, mode);
+    }
+    return measured != 0 ? measured : restored;
+}
+
+int CVlmVSMirva::MeasureLightDrives(CVlmAdjustData& adjust, CLightAdjustModeHandler& mode) {
     if (const int r = MeasureLightRange(adjust); r != 0) return r;
     SetReferencePowers(adjust, mode.m_xres);
     if (const int r = MeasureLight(kKeepDrive, adjust, true, nullptr); r != 0) return r;

@@ -105,9 +105,16 @@ protected:
     // The light is measured in colour and without the device's drop-out and emphasis colours;
     // these steps take both away and put them back.
     void SaveColourOptions(CLightAdjustModeHandler& mode);
-    void SwitchWindowsToColour(CLightAdjustModeHandler& mode);
+    /// False at the first window the device refuses; the windows are colour in memory either way.
+    bool SwitchWindowsToColour(CLightAdjustModeHandler& mode);
     int ClearColourOptions(CLightAdjustModeHandler& mode);
-    void RestoreLightAdjustMode(const CLightAdjustModeHandler& mode);
+    /// False when the device refused a step; the steps after it are not taken.
+    bool BeginLightAdjustMode(CLightAdjustModeHandler& mode);
+    /// Puts back what the beginning changed, every step even after a failure; answers the first
+    /// failure.
+    int EndLightAdjustMode(const CLightAdjustModeHandler& mode);
+    /// The dark, saturated and reference measurements and the LED drives they give.
+    int MeasureLightDrives(CVlmAdjustData& adjust, CLightAdjustModeHandler& mode);
     /// Dark and saturated levels of each side, and the target between them.
     int MeasureLightRange(CVlmAdjustData& adjust);
     /// The lamp powers of the reference scan: by resolution, or as the general switches set them.
