@@ -5,6 +5,7 @@
 
 #include "CFilter/Detectors.h"
 #include "CFilter/VlmipFilters.h"
+#include "FaultGuard.h"
 #include "FilterProcess/Packing.h"
 #include "FilterProcess/PageHistogram.h"
 #include "FilterProcess/Samples.h"
@@ -316,11 +317,13 @@ void FilterProcess::GetPreDetectMargin(int* a, int* b) {
 
 namespace {
 
-// A fault inside the outside detector is caught here and reads as "not found".
+// A fault inside the outside detector, a hardware one or an exception of its own, is caught here
+// and reads as "not found"; a driver code passes on.
 bool GuardedDetect(CDetectWidth& detector, CImageInfo& image) {
+    IMGINFO* info = image.GetInfo();
+    auto detect = [&] { detector.Detect(info); };
     try {
-        detector.Detect(image.GetInfo());
-        return true;
+        return RunCatchingFaults(detect);
     } catch (int) {
         throw;
     } catch (...) {

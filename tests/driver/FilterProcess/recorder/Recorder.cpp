@@ -18,6 +18,12 @@ namespace {
 
 RecorderState g_state;
 
+/// A null pointer that the compiler cannot see through.
+void* Nowhere() {
+    static void* volatile nowhere = nullptr;
+    return nowhere;
+}
+
 std::uint32_t SizeWord(const void* record) {
     std::uint32_t size = 0;
     if (record) std::memcpy(&size, record, sizeof size);
@@ -138,6 +144,10 @@ int QX_CDECL GetGammaData(std::uint8_t* table, int entries, int, int, int bright
 
 std::int32_t* QX_CDECL DetectWidth(const IMGINFO* image, DetectWidthParam* param) {
     Log("DetectWidth", image, param);
+    if (g_state.detectFaults > 0) {
+        --g_state.detectFaults;
+        *static_cast<volatile std::int32_t*>(Nowhere()) = 1;
+    }
     std::memcpy(&param->x, g_state.rect, sizeof g_state.rect);
     return &param->x;
 }

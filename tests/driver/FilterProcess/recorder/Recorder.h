@@ -20,6 +20,8 @@ struct RecorderState {
     std::uint32_t lastError;  // what IpGetLastError answers
     int result;               // what the entries answer
     std::int32_t rect[4];     // what the width detection finds
+    int detectFaults;         // the width detection writes through a null pointer (an access
+                              // violation) this many times before it finds again
 };
 
 extern "C" {

@@ -976,6 +976,37 @@ TEST(Binarize, ChoosesItsBinarizerByTheSettingsAndKeepsItForThePass) {
     }
 }
 
+// A fault inside the outside size detector is a software error of the page, not the end of the
+// process; the detection after it works as before.
+TEST(PageSizeDetection, AFaultInsideTheDetectorIsASoftwareErrorAndTheNextPageIsDetected) {
+    rig::Recorder recorder;
+    rig::TestDriver driver;
+    DriverLogLines log;
+    const std::int32_t found[4] = {10, 20, 100, 60};
+    std::memcpy(recorder.State().rect, found, sizeof found);
+    FLTPARAM page = Page(200, 150, 8, 1);
+    page.ScannerState |= kStateAutoSize;
+    driver.BeginFilterProcess(&page);
+    recorder.State().detectFaults = 1;
+    std::unique_ptr<CImageInfo> out(
+        driver.PreDetectPageSize(Noise(200, 150, 8, 1).release(), &page, 3, nullptr));
+    EXPECT_FALSE(out);
+    EXPECT_EQ(recorder.State().detectFaults, 0) << "the detector ran and faulted";
+    const bool traced = std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+        return l.find(" : PIX_ERR_SOFTWARE") != std::string::npos;
+    });
+    EXPECT_TRUE(traced);
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+        return l.find("-4433") != std::string::npos;
+    }));
+
+    out.reset(driver.PreDetectPageSize(Noise(200, 150, 8, 1).release(), &page, 3, nullptr));
+    driver.EndFilterProcess();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Width(), 100);
+    EXPECT_EQ(out->Height(), 60);
+}
+
 // The outline mask works on a whole page that asks for it and masks only where the outline was
 // found; a 1-bit page comes back in the sense it came in.
 TEST(OutlineMask, MasksAWholePageThatAsksForItWhereTheOutlineWasFound) {
