@@ -4,6 +4,8 @@
 #include "common/Boundary.h"
 #include "sdk/Driver.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -136,6 +138,16 @@ int WINAPI VlmPanelC::TextCallback(PanelTextRequest* request) {
 
 int VlmPanelC::SendSetting(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
                            bool enabled, const char* label) {
+    return SendOne(tag, controlId, flags, position, enabled, label, false);
+}
+
+int VlmPanelC::SendListItem(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
+                            bool enabled, const char* label) {
+    return SendOne(tag, controlId, flags, position, enabled, label, true);
+}
+
+int VlmPanelC::SendOne(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
+                       bool enabled, const char* label, bool list) {
     const int type = tag.GetType();
     if (type != kTypeAscii && type != kTypeLong && type != kTypeRational) return type;
     PanelSetting setting{};
@@ -145,10 +157,46 @@ int VlmPanelC::SendSetting(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t f
     setting.enabled = enabled ? 1 : 0;
     setting.position = position;
     setting.label = label;
-    return SendValue(tag, setting, flags);
+    return SendValue(tag, setting, flags, list);
 }
 
-int VlmPanelC::SendValue(sdk::SDKTagBaseC& tag, PanelSetting& setting, std::uint32_t flags) {
+namespace {
+
+/// The most items a list block takes: a range without a step has this many.
+constexpr std::int32_t kMaxListItems = 1201;
+
+/// The list block of a choice: the item count, the flag, then each item's text (cut to what its
+/// field holds) and value. The flag is 1 when the panel is to select by text (a text tag).
+std::vector<std::uint8_t> ListBlock(sdk::SDKTagBaseC& tag, const sdk::SDKChoiceBaseC& choice) {
+    const int type = tag.GetType();
+    const std::int32_t count = std::clamp<std::int32_t>(choice.GetCount(), 0, kMaxListItems);
+    const std::size_t head = offsetof(PanelList, items);
+    std::vector<std::uint8_t> block(head + static_cast<std::size_t>(count) * sizeof(PanelListItem));
+    const std::int32_t byText = type == kTypeAscii ? 1 : 0;
+    std::memcpy(block.data() + offsetof(PanelList, count), &count, sizeof count);
+    std::memcpy(block.data() + offsetof(PanelList, flag), &byText, sizeof byText);
+    for (std::int32_t i = 0; i < count; ++i) {
+        PanelListItem item{};
+        const std::string text = tag.GetChoiceString(i, 0);
+        std::memcpy(item.text, text.data(), std::min(text.size(), sizeof item.text - 1));
+        if (type == kTypeLong) {
+            item.value = static_cast<std::int32_t>(choice.GetLong(i));
+        } else if (type == kTypeRational) {
+            item.value = choice.GetRational(i).ToLong();
+        } else {
+            std::int32_t extra = 0;
+            item.value = choice.FindAscii(choice.GetAscii(i).c_str(), &extra);
+        }
+        std::memcpy(block.data() + head + static_cast<std::size_t>(i) * sizeof item, &item,
+                    sizeof item);
+    }
+    return block;
+}
+
+}  // namespace
+
+int VlmPanelC::SendValue(sdk::SDKTagBaseC& tag, PanelSetting& setting, std::uint32_t flags,
+                         bool list) {
     const char* name = tag.GetName();
     const int type = tag.GetType();
     std::string text;
@@ -178,9 +226,12 @@ int VlmPanelC::SendValue(sdk::SDKTagBaseC& tag, PanelSetting& setting, std::uint
         if (table.GetLong(1002 + 100 * kind, 1) == 0) setting.value = 0;
     }
 
+    std::vector<std::uint8_t> items;
     if (flags & kWithRange) {
         const sdk::SDKChoicePtrC choice = tag.GetChoice();
-        if (choice) {
+        if (list && choice) {
+            items = ListBlock(tag, *choice);
+        } else if (choice) {
             range.count = choice->GetCount();
             if (type == kTypeLong) {
                 range.first = static_cast<std::int32_t>(choice->GetLong(0xFFFF));
@@ -196,7 +247,7 @@ int VlmPanelC::SendValue(sdk::SDKTagBaseC& tag, PanelSetting& setting, std::uint
             const sdk::SDKModelTableC table(m_pDriver->GetModelTable(), kModelNumber);
             range = PanelRange{2, 1, table.GetLong(4100, 255)};
         }
-        setting.extension = &range;
+        setting.extension = items.empty() ? static_cast<void*>(&range) : items.data();
     }
     return NotifyPanel(&setting, vlmpanel::kSendSetting, setting.value, nullptr);
 }

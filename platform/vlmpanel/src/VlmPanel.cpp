@@ -27,6 +27,10 @@ constexpr int kStartButton = 1000;
 constexpr int kStopButton = 1001;
 constexpr int kFirstItem = 1004;
 constexpr int kLastItem = 1015;
+/// The controls that offer the items of their setting: paper source, page size, resolution.
+constexpr int kFirstListItem = 1006;
+constexpr int kLastListItem = 1008;
+constexpr std::uint32_t kWithItems = 0x10;  ///< a setting's flag: its range or list goes along
 constexpr int kStatusLine = 1026;
 constexpr int kJobButtons[] = {1025, 1024, 1023};
 constexpr int kPicture = 1100;
@@ -41,6 +45,8 @@ struct Item {
     std::string text;
     std::string label;  ///< as the driver sent it
     int enabled = 0;
+    bool hasList = false;  ///< a list control was sent its items
+    std::vector<PanelListItem> list;
 };
 
 /// Everything the panel holds. The window lives on the panel's own thread; the others reach it by
@@ -493,6 +499,13 @@ int WINAPI NotifyPanel(int, void* data, int code, int, void*) {
         item.text = setting->text ? setting->text : "";
         item.enabled = setting->enabled;
         item.label = setting->label ? setting->label : "";
+        const bool listControl =
+            setting->controlId >= kFirstListItem && setting->controlId <= kLastListItem;
+        if (listControl && (setting->flags & kWithItems) && setting->extension) {
+            const auto* list = static_cast<const PanelList*>(setting->extension);
+            item.hasList = true;
+            item.list.assign(list->items, list->items + std::max(list->count, 0));
+        }
         if (HWND window = p.window) ::PostMessageA(window, kShowItem, setting->controlId, 0);
         return 0;
     }
@@ -566,6 +579,19 @@ int WINAPI QxPanelItem(int item, int* value, char* text, int size, int* enabled)
     if (text && size > 0) lstrcpynA(text, found->second.text.c_str(), size);
     if (enabled) *enabled = found->second.enabled;
     return 1;
+}
+
+int WINAPI QxPanelListItem(int item, int index, char* text, int size, int* value) {
+    Panel& p = State();
+    std::lock_guard hold(p.lock);
+    const auto found = p.items.find(item);
+    if (found == p.items.end() || !found->second.hasList) return -1;
+    const std::vector<PanelListItem>& list = found->second.list;
+    if (index >= 0 && index < static_cast<int>(list.size())) {
+        if (text && size > 0) lstrcpynA(text, list[static_cast<std::size_t>(index)].text, size);
+        if (value) *value = list[static_cast<std::size_t>(index)].value;
+    }
+    return static_cast<int>(list.size());
 }
 
 int WINAPI QxPanelNotifyDriver(int code, int value, char* text) {

@@ -125,6 +125,10 @@ public:
     /// NotifyPanel code 6 for one tag; tags other than ASCII, LONG and RATIONAL answer their type.
     int SendSetting(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
                     bool enabled, const char* label = nullptr);
+    /// As SendSetting, for a panel control that offers the tag's items: with flag 0x10 every item
+    /// of the tag's choice goes along with its text and value, in place of the range.
+    int SendListItem(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
+                     bool enabled, const char* label = nullptr);
     /// NotifyPanel code 11 until the library has no more changed settings.
     int ReceiveSettings();
 
@@ -159,7 +163,9 @@ private:
     void LoadLibraryEntries();
     void Configure();
     int Notified(void* data, int code, int value, const char* text);
-    int SendValue(sdk::SDKTagBaseC& tag, PanelSetting& setting, std::uint32_t flags);
+    int SendOne(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
+                bool enabled, const char* label, bool list);
+    int SendValue(sdk::SDKTagBaseC& tag, PanelSetting& setting, std::uint32_t flags, bool list);
 
     sdk::SDKDriverBaseC* m_pDriver = nullptr;
     HMODULE m_hModule = nullptr;

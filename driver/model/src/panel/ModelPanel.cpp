@@ -27,7 +27,6 @@ constexpr int kErrNotReady = -4519;
 constexpr std::uint32_t kIgnoreFromPanel = 0x2 | 0x8;
 constexpr std::uint32_t kSuspendSending = 0x4 | 0x8;
 constexpr std::uint32_t kReceivedSettingSize = 32;  // the size field's least value
-constexpr std::uint32_t kWithChoices = 0x10;        // the panel shows the tag's range or list
 constexpr std::uint16_t kPanelResolution = 282;  // a resolution change comes under XResolution's id
 
 /// The label that goes with an item: one per setting, the two radio buttons shared by both
@@ -181,6 +180,13 @@ void SendItem(ModelPanelC& panel, SDKDriverC& d, const Offer& offer, int item, s
                       ItemName(d, LabelOf(item)).c_str());
 }
 
+/// An item whose control offers the tag's items: with flag 0x10 their texts and values go along.
+void SendListOffer(ModelPanelC& panel, SDKDriverC& d, const Offer& offer, int item,
+                   std::uint32_t flags) {
+    panel.SendListItem(*offer.tag, item, flags, 0, offer.available,
+                       ItemName(d, LabelOf(item)).c_str());
+}
+
 void SendLevelItems(ModelPanelC& panel, SDKDriverC& d, const LevelOffers& offers,
                     const LevelItemIds& items, std::uint32_t flags) {
     SendItem(panel, d, offers.level, items.level, flags);
@@ -204,11 +210,11 @@ int ModelPanelC::SendPanelItems(std::uint16_t tagId, int flags) {
     if (asked(tags::kPanelContrast))
         SendLevelItems(*this, d, ContrastOffers(d), kContrastItems, plain);
     if (asked(tags::ScanTypeC::kPanelReadPage))
-        SendItem(*this, d, OfferOf(t.m_ScanSide), kItemPaperSource, plain | kWithChoices);
+        SendListOffer(*this, d, OfferOf(t.m_ScanSide), kItemPaperSource, plain);
     if (asked(tags::kPanelPageSize))
-        SendItem(*this, d, OfferOf(t.m_PageSizeEx), kItemPageSize, plain | kWithChoices);
+        SendListOffer(*this, d, OfferOf(t.m_PageSizeEx), kItemPageSize, plain);
     if (asked(kPanelResolution))
-        SendItem(*this, d, OfferOf(t.m_XResolution), kItemResolution, plain | kWithChoices);
+        SendListOffer(*this, d, OfferOf(t.m_XResolution), kItemResolution, plain);
     if (asked(tags::kPanelPreScan))
         SendItem(*this, d, OfferOf(t.m_TagPreScan), kItemPrescan, plain, 1);
     return 0;

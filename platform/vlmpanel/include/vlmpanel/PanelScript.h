@@ -14,6 +14,10 @@ int WINAPI QxPanelChange(int item, int value, const char* text);
 int WINAPI QxPanelItem(int item, int* value, char* text, int size, int* enabled);
 /// The label the driver last sent with the item; 0 when it sent nothing for it.
 int WINAPI QxPanelItemLabel(int item, char* label, int size);
+/// Item `index` of the list that the driver last sent for a list control (paper source, page
+/// size, resolution): its text and value. Answers the list's item count, or -1 when the driver
+/// sent no list for it.
+int WINAPI QxPanelListItem(int item, int index, char* text, int size, int* value);
 /// The driver's notification callback with `code` and `value` (the text buffer of code 22 is
 /// `text`, 260 bytes); its answer, or -1 without scanner information.
 int WINAPI QxPanelNotifyDriver(int code, int value, char* text);

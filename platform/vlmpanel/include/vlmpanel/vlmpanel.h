@@ -90,9 +90,11 @@ struct PanelListItem {
 };
 static_assert(sizeof(PanelListItem) == 68);
 
+/// The items of a list choice, for the controls that offer them (paper source, page size,
+/// resolution); other controls get a PanelRange.
 struct PanelList {
     std::int32_t count;
-    std::int32_t flag;
+    std::int32_t flag;  ///< 1: the control selects by the value's text (a text setting), else 0
     PanelListItem items[1];  ///< `count` of them
 };
 

@@ -41,7 +41,18 @@ public:
     std::int32_t GetButtonFunction(std::int32_t button) override { return button == 1 ? 5 : 0; }
     std::uint32_t WaitForStart() override { return 0; }
     std::int32_t ScanReadPanelStep() override { return ++panelReads, 0; }
+    std::int32_t DataErase(std::int32_t compare, bool front, bool back) override {
+        if (front) ++frontErases;
+        return MirvaDriverC::DataErase(compare, front, back);
+    }
+    vlm::CImageInfo* PageFilterProcess(vlm::CImageInfo* image, vlm::filter::FLTPARAM* page,
+                                       std::uint32_t shading,
+                                       vlm::filter::CFilterParams* list) override {
+        ++pageFilters;
+        return MirvaDriverC::PageFilterProcess(image, page, shading, list);
+    }
     int panelReads = 0;
+    std::atomic<int> frontErases{0}, pageFilters{0};
 };
 
 }  // namespace
@@ -192,6 +203,47 @@ TEST(ScanPanel, ShowsTheSettingsAndTakesTheUsersChangesBack) {
     EXPECT_EQ(Text(panel, 1026), "Waiting for user operation...");
     Pump();
     testsupport::SavePicture(panel, L"scan-panel");
+}
+
+TEST(ScanPanel, TheListControlsGetEveryItemOfTheirSettingWithItsText) {
+    PanelRig rig;
+    Driver& d = *rig.driver;
+    ASSERT_NE(d.GetPanelWindowHandle(), nullptr);
+    d.SendSettingsToPanel(0, 23);  // 23 holds 0x10: the lists go along
+    const std::pair<int, const char*> lists[] = {
+        {1006, "ScanSide"}, {1007, "PageSizeEx"}, {1008, "XResolution"}};
+    for (const auto& [item, name] : lists) {
+        sdk::SDKTagBaseC* tag = d.FindTagByName(name);
+        ASSERT_NE(tag, nullptr) << name;
+        const sdk::SDKChoicePtrC choice = tag->GetChoice();
+        ASSERT_TRUE(choice) << name;
+        const int count = QX_SCRIPT(QxPanelListItem)(item, 0, nullptr, 0, nullptr);
+        ASSERT_EQ(count, choice->GetCount()) << name;
+        ASSERT_GT(count, 1) << name;
+        for (int i = 0; i < count; ++i) {
+            char text[80] = {};
+            int value = -1;
+            QX_SCRIPT(QxPanelListItem)(item, i, text, sizeof text, &value);
+            EXPECT_EQ(text, tag->GetChoiceString(i, 0).substr(0, 63)) << name << " " << i;
+            EXPECT_NE(text[0], '\0') << name << " " << i;
+            if (item == 1006) {
+                EXPECT_EQ(value, choice->GetLong(i)) << i;
+            } else if (item == 1008) {
+                EXPECT_EQ(value, choice->GetRational(i).ToLong()) << i;
+            }
+        }
+    }
+    // The resolutions as the panel shows them.
+    bool found = false;
+    std::string shown;
+    for (int i = 0, n = QX_SCRIPT(QxPanelListItem)(1008, 0, nullptr, 0, nullptr); i < n; ++i) {
+        char text[80] = {};
+        int value = 0;
+        QX_SCRIPT(QxPanelListItem)(1008, i, text, sizeof text, &value);
+        found = found || (std::string(text).find("300") == 0 && value == 300);
+        shown += std::string(text) + "=" + std::to_string(value) + " ";
+    }
+    EXPECT_TRUE(found) << shown;
 }
 
 /// A settings file that holds every tag's present value.
@@ -418,6 +470,48 @@ TEST(PanelPrescan, ThePreviewFollowsBrightnessAndContrast) {
     EXPECT_EQ(thrown, 0);
     EXPECT_GT(lighter, plain + 40) << "brightness " << brightness << " to " << brightness + 60;
     EXPECT_EQ(previewContrast, contrast + 2);
+}
+
+// The prescan starts on a page of its own: a page left in the buffers from before it goes, while
+// the prescan's page stays for every preview after the first. A preview asked for again with the
+// same levels is the one shown; a new contrast filters the kept page anew.
+TEST(PanelPrescan, KeepsItsOwnPageAndFiltersAgainOnlyForNewLevels) {
+    PanelRig rig;
+    Driver& d = *rig.driver;
+    d.SendSettingsToPanel(0, 23);
+    int contrast = 0;
+    ASSERT_EQ(QX_SCRIPT(QxPanelItem)(1011, &contrast, nullptr, 0, nullptr), 1);
+    model::PageImageBufferC& front = *d.pM->m_pPageFrontImageBuffer;
+    front.bPageReady = true;  // a page of an earlier scan, not read for this prescan
+    const auto previews = QX_SCRIPT(QxPanelPreviews);
+    const int before = previews(nullptr, nullptr);
+    std::int32_t thrown = 0;
+    std::thread scan([&] {
+        try {
+            d.PanelPrescan();
+        } catch (int code) {
+            thrown = code;
+        }
+    });
+    const auto previewNumber = [&](int n) {
+        return PumpUntil([&] { return previews(nullptr, nullptr) >= before + n; });
+    };
+    EXPECT_TRUE(previewNumber(1));
+    EXPECT_EQ(d.frontErases.load(), 1) << "the old page went";
+    EXPECT_EQ(d.pageFilters.load(), 1);
+    int prescan = 0;
+    ASSERT_EQ(QX_SCRIPT(QxPanelItem)(1015, &prescan, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(QX_SCRIPT(QxPanelChange)(1015, prescan, nullptr), 0);  // the levels stay
+    EXPECT_TRUE(previewNumber(2));
+    EXPECT_EQ(d.pageFilters.load(), 1) << "the same preview again";
+    EXPECT_EQ(QX_SCRIPT(QxPanelChange)(1011, contrast + 2, nullptr), 0);
+    EXPECT_TRUE(previewNumber(3));
+    EXPECT_EQ(d.pageFilters.load(), 2) << "a new contrast filters the kept page";
+    EXPECT_EQ(d.frontErases.load(), 1) << "the prescan's own page stays";
+    QX_SCRIPT(QxPanelEndPrescan)(0);
+    PumpUntil([&] { return !d.IsPanelPrescan(); });
+    scan.join();
+    EXPECT_EQ(thrown, 0);
 }
 
 // A prescan that the user cancels on the panel leaves no detection of the page behind for the
