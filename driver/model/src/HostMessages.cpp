@@ -233,7 +233,7 @@ bool SDKDriverC::HandleStackQuery(std::int32_t* result, std::int32_t& answer) {
     }
     const bool panelHost = IsTwainHost() || pM->m_AppInfo.record.ScanPanelApp != 0;
     // Busy: a scan runs, or the adjustment program that the maintenance button started.
-    const bool busy = m_Scan.m_iScanState != sdk::kScanIdle || pM->m_bMaintenanceRunning;
+    const bool busy = m_Scan.m_iScanState != sdk::kScanIdle || IsScanActive();
     if (panelHost && !busy && pM->m_lPendingStack == 0 &&
         ::GetTickCount() - pM->m_dwEndOfStackTime > 1000)
         CloseScanPanelForNewStack();

@@ -72,7 +72,9 @@ bool ModelTagDriverI::IsDialogCloseBlocked() {
     return Members().m_AppInfo.record.lGammaWindowSwitch != 0;
 }
 
-bool ModelTagDriverI::IsMaintenanceRunning() { return Members().m_bMaintenanceRunning; }
+bool ModelTagDriverI::IsMaintenanceRunning() {
+    return Members().m_MaintenanceProcess.hProcess != nullptr;
+}
 
 std::int32_t ModelTagDriverI::ShowHelpForKind(HWND owner, std::int32_t) {
     vlm::VlmPanelC* panel = Members().m_pVlmPanel;

@@ -146,10 +146,10 @@ TEST(CurveControl, InFactorModeTheCentreIsTheIdentity) {
     EXPECT_EQ(t.m_GammaFactor.GetRational(0), sdk::SDKRatC(1));
     rig.Driver().SetScanCopyActive(false);
     // Nor while the adjustment program runs.
-    rig.Driver().m_members.m_bMaintenanceRunning = true;
+    rig.Driver().m_members.m_MaintenanceProcess.hProcess = ::GetCurrentProcess();
     dialog.Press(10, 10);
     EXPECT_EQ(t.m_GammaFactor.GetRational(0), sdk::SDKRatC(1));
-    rig.Driver().m_members.m_bMaintenanceRunning = false;
+    rig.Driver().m_members.m_MaintenanceProcess.hProcess = nullptr;
 }
 
 TEST(CurveControl, TheCloseBoxCancelsUnlessTheHostAsksForDialogsWithoutClose) {

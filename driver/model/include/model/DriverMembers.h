@@ -437,11 +437,11 @@ struct WindowCommandState {
     std::int32_t m_lTextEnhancedContrast = 4;
 };
 
-/// The scanner adjustment program that the maintenance button started, while it runs.
+/// The scanner adjustment program that the maintenance button started, while it runs. Its running
+/// flag is the framework's scan-in-progress flag.
 struct MaintenanceState {
     PROCESS_INFORMATION m_MaintenanceProcess{};
     HWND m_hMaintenanceFocus = nullptr;  // the window that had the focus at its start
-    bool m_bMaintenanceRunning = false;
     UINT_PTR m_uMaintenanceTimer = 0;
 };
 

@@ -77,8 +77,9 @@ bool SDKDriverC::GetMaintenanceCommand(char* path, char* arguments) {
 
 std::int32_t SDKDriverC::StartMaintenance(HWND window) {
     SDKLocaleScopeC scope(*this);
-    // Not while a scan runs (closing the device would pull it from under the scan), nor twice.
-    if (pM->m_bMaintenanceRunning || IsScanActive()) return sdk::PIX_ERR_SOFTWARE;
+    // The running flag is the scan-in-progress flag: not while a scan runs (closing the device
+    // would pull it from under the scan), nor twice.
+    if (IsScanActive()) return sdk::PIX_ERR_SOFTWARE;
     char program[260] = {};
     char arguments[64] = {};
     if (!GetMaintenanceCommand(program, arguments)) {
@@ -120,7 +121,8 @@ std::int32_t SDKDriverC::StartMaintenance(HWND window) {
             static_cast<unsigned>(process.dwProcessId), static_cast<unsigned>(process.dwThreadId));
     }
     page::SetEvery(*this, "DisableTimer", 1);
-    pM->m_bMaintenanceRunning = true;
+    // While it is set the dialogs' controls are disabled and the keep-alive tick wakes the device.
+    m_bScanActive = true;
     EnableDialogButtons(*this, false);
     UpdateControls(1);
     if (pM->m_pVlmPanel) SetPanelState(8, true);
@@ -136,8 +138,9 @@ void SDKDriverC::FinishMaintenance(bool reopenDevice) {
     if (process.hThread) ::CloseHandle(process.hThread);
     if (process.hProcess) ::CloseHandle(process.hProcess);
     process = PROCESS_INFORMATION{};
-    pM->m_bMaintenanceRunning = false;
-    if (!reopenDevice || !wasRunning) return;
+    if (!wasRunning) return;
+    m_bScanActive = false;
+    if (!reopenDevice) return;
     StiReopenDevice();
     EnableDialogButtons(*this, true);
     UpdateControls(1);

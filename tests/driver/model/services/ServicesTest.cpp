@@ -154,18 +154,28 @@ TEST_F(Services, TheAdjustmentProgramRunsOnceAndItsEndUnlocksTheDriver) {
     adjustable.Init(0);
     mirva::SetModelCapabilities(*adjustable.pM);
     adjustable.PrepareTags();
+    adjustable.m_bStarted = true;
     ASSERT_EQ(adjustable.StartMaintenance(nullptr), 0);
-    EXPECT_TRUE(adjustable.pM->m_bMaintenanceRunning);
+    // The program runs under the driver's scan-in-progress flag: the dialogs' controls are
+    // disabled and the keep-alive tick wakes the device.
+    EXPECT_TRUE(adjustable.IsScanActive());
     EXPECT_EQ(adjustable.Get("DisableTimer"), 1);
     EXPECT_EQ(adjustable.StartMaintenance(nullptr), -4433);  // no box the second time
+    adjustable.sent.clear();
+    adjustable.OnKeepAliveTimer();
+    ASSERT_EQ(adjustable.sent.size(), 1u);
+    EXPECT_EQ(adjustable.sent[0].cdb.at(0), 0x00) << "TEST UNIT READY";
     // The watch runs on this thread's timer messages.
     const DWORD until = ::GetTickCount() + 20000;
     MSG message;
-    while (adjustable.pM->m_bMaintenanceRunning && ::GetTickCount() < until) {
+    while (adjustable.pM->m_MaintenanceProcess.hProcess && ::GetTickCount() < until) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
         while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
     }
-    EXPECT_FALSE(adjustable.pM->m_bMaintenanceRunning);
+    EXPECT_FALSE(adjustable.IsScanActive());
+    adjustable.sent.clear();
+    adjustable.OnKeepAliveTimer();
+    EXPECT_TRUE(adjustable.sent.empty());
     EXPECT_EQ(adjustable.Get("DisableTimer"), 0);
     EXPECT_EQ(adjustable.pM->m_MaintenanceProcess.hProcess, nullptr);
     adjustable.Term();
