@@ -125,12 +125,12 @@ TEST(RealPages, EveryPageKeepsItsFloor) {
         const char* name;
         double fMeasure;
     } floors[] = {
-        {"2009-P01", 85.2},  {"2009-P02", 87.3},  {"2009-P03", 78.8},  {"2009-P04", 81.3},
-        {"2009-P05", 79.9},  {"2013-PR01", 73.7}, {"2013-PR02", 87.9}, {"2013-PR03", 81.6},
-        {"2013-PR04", 90.1}, {"2013-PR05", 92.3}, {"2013-PR06", 75},   {"2013-PR07", 86.7},
-        {"2013-PR08", 78.6},
+        {"2009-P01", 86.3},  {"2009-P02", 89.9},  {"2009-P03", 87.6},  {"2009-P04", 82.4},
+        {"2009-P05", 80.5},  {"2013-PR01", 78.1}, {"2013-PR02", 88.3}, {"2013-PR03", 82.2},
+        {"2013-PR04", 91.5}, {"2013-PR05", 92.4}, {"2013-PR06", 75.2}, {"2013-PR07", 86.8},
+        {"2013-PR08", 79.2},
     };
-    constexpr double kMeanAtLeast = 82.9;
+    constexpr double kMeanAtLeast = 84.6;
     ASSERT_EQ(std::size(floors), RealPages().size());
     double sum = 0;
     for (std::size_t i = 0; i < std::size(floors); ++i) {
