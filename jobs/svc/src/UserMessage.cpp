@@ -246,12 +246,18 @@ void WriteRunValue() {
 
 int StartReminderProcess() {
     WriteRunValue();
+    // The runner comes from the system folder by its full path: a bare name would also be looked
+    // for in the caller's current folder, and whatever lay there would run.
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 0;
+    const std::wstring runner = std::wstring(system) + L"\\rundll32.exe";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     std::wstring command = kRunCommand;
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process))
+    if (!::CreateProcessW(runner.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process))
         return 0;
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);

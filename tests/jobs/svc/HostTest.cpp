@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sti.h>
+#include <tlhelp32.h>
 
 #include <cstring>
 #include <string>
@@ -291,4 +292,53 @@ TEST_F(Host, InstallingWritesTheRunValueAndStartsTheReminder) {
     SharedView shared;
     for (int i = 0; i < 50 && shared.Field(32) != 0; ++i) ::Sleep(100);
     EXPECT_EQ(shared.Field(32), 0u);  // the reminder took the request and closed
+}
+
+// Whoever installs may run from a folder that others can write to: the reminder it starts is the
+// system's library runner, not a rundll32.exe that lies in its current folder.
+TEST_F(Host, InstallingStartsTheSystemsLibraryRunnerNotOneInTheCurrentFolder) {
+    const auto reminderHere = [] {
+        return static_cast<bool>(qx::UniqueKernelHandle{
+            ::OpenMutexW(SYNCHRONIZE, FALSE, L"QX41SVC_EntryPointUserMessage")});
+    };
+    for (int i = 0; i < 100 && reminderHere(); ++i) ::Sleep(100);  // the last test's reminder ends
+    ASSERT_FALSE(reminderHere());
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"qx-planted-runner";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring planted = folder + L"\\rundll32.exe";
+    ASSERT_TRUE(
+        ::CopyFileW((std::wstring(system) + L"\\rundll32.exe").c_str(), planted.c_str(), FALSE));
+    wchar_t before[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+    using InstFn = int(WINAPI*)(HWND, HINSTANCE, LPSTR, int);
+    const int started = Export<InstFn>(s_library, "EntryPointInst")(nullptr, nullptr, nullptr, 0);
+    ::SetCurrentDirectoryW(before);
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(ReminderRuns());
+
+    int fromPlanted = 0;
+    qx::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more;
+         more = ::Process32NextW(snapshot.Get(), &entry)) {
+        qx::UniqueKernelHandle process(
+            ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        wchar_t image[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (process && ::QueryFullProcessImageNameW(process.Get(), 0, image, &size) &&
+            _wcsicmp(image, planted.c_str()) == 0)
+            ++fromPlanted;
+    }
+    EXPECT_EQ(fromPlanted, 0);
+
+    Export<ShutDownFn>(s_library, "EntryPointUserMessageShutDown")(nullptr, nullptr, nullptr, 0);
+    for (int i = 0; i < 100 && reminderHere(); ++i) ::Sleep(100);
+    ::DeleteFileW(planted.c_str());
+    ::RemoveDirectoryW(folder.c_str());
 }
