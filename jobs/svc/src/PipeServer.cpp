@@ -425,8 +425,9 @@ int CJobPipeServerBetweenServiceAndJobWatch::MessageLoop() {
     return m_bConnected ? 1 : 0;
 }
 
-// Only a complete exchange answers the question it was asked for; a failed one ends the wait of
-// the asking thread at once, without an answer.
+// Only a complete exchange answers the question it was asked for. One that fails after the watcher
+// was given the question ends the wait of the asking thread at once, without an answer; one that
+// fails before leaves the question for the watcher's next poll.
 void CJobPipeServerBetweenServiceAndJobWatch::OnGetFunctionID() {
     std::int32_t pending;
     std::int32_t button;
