@@ -40,6 +40,16 @@ private:
     HANDLE& m_slot;
 };
 
+/// DocumentPlace as it was before the run. A refusal is only logged: it must neither hide the
+/// run's own result nor leave the driver marked as scanning.
+void PutDocumentPlaceBack(SDKDriverC& d) {
+    try {
+        SetEvery(d, "DocumentPlace", d.pM->m_lSavedDocumentPlace);
+    } catch (int code) {
+        WriteDriverLogF("ScanPages: DocumentPlace not put back: %d", code);
+    }
+}
+
 }  // namespace
 
 void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
@@ -49,7 +59,8 @@ void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
     try {
         VlmDeviceUnlock();
         ScanThreadHandle thread(pM->m_hScanThread);
-        if (const std::int32_t ready = TestUnitReadyDelayed(-1, -1); ready != 0) MODEL_THROW(ready);
+        // Its answer is not looked at: a scanner that is not ready fails in the batch itself.
+        TestUnitReadyDelayed(-1, -1);
         if (LongOf(*this, "ScanAhead") != 0) pM->m_bStopKey = false;
         pM->m_bInScanPages = true;
         pM->m_bFilterThreadError = false;
@@ -61,9 +72,9 @@ void SDKDriverC::ScanPages(std::uint32_t pages, std::uint32_t flags) {
         pM->m_bDocumentPlaceSaved = true;
         sdk::SDKDriverBaseC::ScanPages(pages, flags);
         pM->m_bInScanPages = false;
-        SetEvery(*this, "DocumentPlace", pM->m_lSavedDocumentPlace);
+        PutDocumentPlaceBack(*this);
     } catch (int code) {
-        if (pM->m_bDocumentPlaceSaved) SetEvery(*this, "DocumentPlace", pM->m_lSavedDocumentPlace);
+        if (pM->m_bDocumentPlaceSaved) PutDocumentPlaceBack(*this);
         pM->m_bInScanPages = false;
         if (code == sdk::PIX_ERR_CANCEL) m_bCancel = false;
         WriteDriverLog("ScanPages Finish (error)");

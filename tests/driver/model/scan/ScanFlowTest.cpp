@@ -264,6 +264,24 @@ TEST(PageLoaded, AScannerThatIsNotReadyFailsInThePageScanAndGoesBackToIdle) {
     EXPECT_EQ(driver.pM->m_lpBatchScanSize, nullptr);
 }
 
+// The scan thread's readiness test decides nothing: a scanner that is not ready still gets its
+// batch, whose own failure is what the caller sees. This driver also refuses to have DocumentPlace
+// put back, which must neither hide that failure nor leave the driver marked as scanning.
+TEST(ScanPages, AScannerThatIsNotReadyStillStartsTheBatch) {
+    struct NotReady : ScriptedDriver {
+        void ScanBatchStart(std::uint32_t) override {
+            log.push_back("BatchStart");
+            throw -4426;
+        }
+        void ScanBatchFinish(std::uint32_t) override { log.push_back("BatchFinish"); }
+    } driver;
+    driver.readyAnswers = {kNotReady};
+    EXPECT_EQ(Thrown([&] { driver.ScanPages(1, 0); }), -4426);
+    EXPECT_NE(std::find(driver.log.begin(), driver.log.end(), "BatchStart"), driver.log.end());
+    EXPECT_FALSE(driver.pM->m_bInScanPages);
+    EXPECT_EQ(driver.pM->m_hScanThread, nullptr);
+}
+
 /// The first tries of a page fail at the panel, and the operator's answers to them are scripted.
 class RetriedPageScan : public ScriptedDriver {
 public:
