@@ -69,7 +69,7 @@ DWORD WINAPI SDKDriverC::StiThread(void* start) {
             ::PostQuitMessage(static_cast<int>(message.wParam));
             continue;
         }
-        if (message.message != VLM_WM_LOCKSTI) continue;
+        if (message.message != VLM_WM_LOCKDEVICE) continue;
         auto* request = reinterpret_cast<StiRequest*>(message.lParam);
         if (!request) {
             WriteDriverLog("VLM_WM_LOCKDEVICE  bad pointer");
@@ -129,7 +129,7 @@ void SDKDriverC::PostStiRequest(bool lock) {
     request->lock = lock ? 1 : 0;
     request->event = event;
     std::int32_t result;
-    if (!::PostThreadMessageA(m_dwStiThreadId, VLM_WM_LOCKSTI, 0,
+    if (!::PostThreadMessageA(m_dwStiThreadId, VLM_WM_LOCKDEVICE, 0,
                               reinterpret_cast<LPARAM>(request))) {
         request->references = 1;
         result = kLockFailed;

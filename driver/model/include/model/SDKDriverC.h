@@ -39,7 +39,7 @@ namespace model {
 struct FilterRun;  // the model filter thread's state for one run
 
 /// Thread messages of the still-image thread.
-inline constexpr UINT VLM_WM_LOCKSTI = 0x8002;
+inline constexpr UINT VLM_WM_LOCKDEVICE = 0x8002;
 inline constexpr UINT VLM_WM_QUITSTI = 0x8003;
 
 /// The driver's open-dialog table: which window belongs to which kind of dialog.
