@@ -213,6 +213,8 @@ std::int32_t OpenGammaCurve(ModelTagDriverI& driver, HWND owner) {
     if (!channel.curve) return sdk::PIX_ERR_PARAM;
     channel.curve->SaveValue();
     try {
+        // The loader's answer is not looked at: a cancelled file dialog has changed nothing, and
+        // the push button that runs this ignores what it answers.
         driver.TagBase().LoadGammaFile(channel.curve, channel.length, owner);
     } catch (int code) {
         channel.curve->RestoreValue();
