@@ -95,6 +95,33 @@ TEST_F(Routing, DeviceFailuresComeBackAsDriverCodes) {
     }
 }
 
+// The library's own results: an exception inside it is out of memory and leaves the re-sampling
+// decision alone; any other failure is thrown as it is and ends the decision.
+TEST_F(Routing, LibraryResultsBecomeDriverCodes) {
+    struct Case {
+        int result;
+        int code;
+        bool decisionKept;
+    };
+    const Case cases[] = {
+        {0, 0, true},          {-4997, -4500, true}, {-4996, -4996, false},
+        {-4998, -4998, false}, {-1, -1, false},
+    };
+    for (const Case& c : cases) {
+        model::ReSamplingSwitch& resampling = m_driver.pM->m_ReSamplingSwitch;
+        resampling.SetOn();
+        resampling.side = 1;
+        int code = 0;
+        try {
+            m_driver.CheckVirtualScanResult(c.result);
+        } catch (int thrown) {
+            code = thrown;
+        }
+        EXPECT_EQ(code, c.code) << c.result;
+        EXPECT_EQ(resampling.IsOn() && resampling.side == 1, c.decisionKept) << c.result;
+    }
+}
+
 /// The lines of the user's log that tell of a hardware problem with that code.
 int HardwareProblemLines(const std::string& code = "05A") {
     std::string folder;
