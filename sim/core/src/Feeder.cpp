@@ -20,6 +20,8 @@ constexpr std::uint8_t kLitScanWindow = 0xFE;
 constexpr std::uint8_t kPositionTypeMask = 0x07;  // OBJECT POSITION's type, byte 1
 /// Our own diagnostic code: the sheet's picture could not be had.
 constexpr std::uint32_t kNoSheetPicture = 0x5A;
+/// The longest calibration stream, as the longest page.
+constexpr std::int64_t kMaxCalibrationLines = 1 << 20;
 
 bool IsBatch(const DeviceState& s) { return (s.scanModePage[kFeedFlagsAt] & kBatchBit) != 0; }
 bool IsAutoSize(const DeviceState& s) { return (s.scanModePage[kFeedFlagsAt] & kAutoSizeBit) != 0; }
@@ -61,9 +63,11 @@ bool Device::SettingsForScan(RenderSettings& settings, Light light) {
         settings.dropOut[side] = m_state.dropOutPage[kDropOutAt + side];
         settings.emphasis[side] = m_state.dropOutPage[kEmphasisAt + side];
     }
-    if (light != Light::Sheet) return true;  // calibration ignores the window's top and length
-    settings.top = w.top;
+    // A calibration scan reads the same line for as many lines as the window is long; the
+    // window's top and the automatic size play no part in it.
     settings.length = w.length;
+    if (light != Light::Sheet) return true;
+    settings.top = w.top;
     settings.autoSize = IsAutoSize(m_state);
     settings.sensorOffsetUm = static_cast<std::int32_t>(GetBE32(m_state.service[0], 0));
     return true;
@@ -147,13 +151,7 @@ void Device::EndScan(bool ejectSheet) {
 Reply Device::ReadImage(const Command& c) {
     ScanState& scan = m_state.scan;
     if (scan.kind == ScanKind::None) return Fail(sense::kSequence);
-    if (scan.kind != ScanKind::Real) {
-        const RenderSettings settings = FrozenSettings();
-        auto page = m_pages.Get(settings, SheetSpec{}, m_sheets, m_sheetError);
-        page->Read(scan.position, c.dataIn);
-        scan.position += c.dataIn.size();
-        return Good(static_cast<std::uint32_t>(c.dataIn.size()));
-    }
+    if (scan.kind != ScanKind::Real) return ServeCalibration(c);
     if (!scan.pageActive) {
         if (scan.pagesDone > 0 && !IsBatch(m_state)) return Fail(sense::kSequence);
         if (scan.stopAfterSheet || m_state.feederCount == 0) return Fail(sense::kNoPaper);
@@ -166,6 +164,31 @@ Reply Device::ReadImage(const Command& c) {
         if (started.outcome != Outcome::Good) return started;
     }
     return ServePage(c);
+}
+
+Reply Device::ServeCalibration(const Command& c) {
+    ScanState& scan = m_state.scan;
+    const RenderSettings settings = FrozenSettings();
+    auto page = m_pages.Get(settings, SheetSpec{}, m_sheets, m_sheetError);
+    // The stream is as long as the window, as a page's would be; the READ that runs out carries
+    // the residue and ends the scan, so that a reader that goes on is told it is out of sequence.
+    const std::int64_t lines =
+        std::clamp<std::int64_t>(std::int64_t{std::max(0, settings.length)} *
+                                     std::max(1, settings.yResolution) / std::max(1, settings.unit),
+                                 1, kMaxCalibrationLines);
+    const std::uint64_t total = static_cast<std::uint64_t>(lines) * page->Geometry().lineBytes;
+    const std::size_t asked = c.dataIn.size();
+    const std::uint64_t left = total > scan.position ? total - scan.position : 0;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(asked, left));
+    page->Read(scan.position, c.dataIn.first(n));
+    scan.position += n;
+    Reply reply = Good(static_cast<std::uint32_t>(n));
+    if (n < asked) {
+        EndScan(false);
+        SetSense({}, true, static_cast<std::uint32_t>(asked - n));
+        reply.outcome = Outcome::CheckCondition;
+    }
+    return reply;
 }
 
 Reply Device::StartSheet() {

@@ -56,13 +56,35 @@ TEST(Feeder, CalibrationScansNeedNoPaperAndStreamUntilDischarged) {
     ASSERT_EQ(rig.SetWindow(0, 300, 300, 5000, 32, false, 12).outcome, Outcome::Good);
     for (std::uint8_t id : {0xFF, 0xFE}) {
         ASSERT_EQ(rig.Scan({id}).outcome, Outcome::Good);
-        const auto lines = rig.Read(0, 0, 4212 * 8);  // eight 12-bit lines, whatever the length
+        const auto lines = rig.Read(0, 0, 4212 * 8);  // eight 12-bit lines, whatever the top
         EXPECT_EQ(lines.outcome, Outcome::Good);
         EXPECT_EQ(lines.transferred, 4212u * 8);
         EXPECT_EQ(rig.ObjectPosition(0).outcome, Outcome::Good);
     }
     EXPECT_EQ(rig.State().feederCount, 1u) << "calibration feeds nothing";
     EXPECT_EQ(rig.Read(0, 0, 100).outcome, Outcome::CheckCondition) << "discharge ended the scan";
+}
+
+// A reader that never discharges, as a host that keeps reading until the short transfer does,
+// must come to an end: the stream is as long as the window.
+TEST(Feeder, CalibrationStreamEndsWithTheWindowsLength) {
+    struct Case {
+        int length;         // window length, 1/1200 inch, at 300 dpi
+        std::size_t lines;  // lines the stream holds
+    };
+    for (const Case k : {Case{32, 8}, Case{4, 1}, Case{0, 1}, Case{17000, 4250}}) {
+        SCOPED_TRACE(k.length);
+        Rig rig;
+        ASSERT_EQ(rig.SetWindow(0, 300, 300, 0, k.length, false, 8).outcome, Outcome::Good);
+        ASSERT_EQ(rig.Scan({0xFE}).outcome, Outcome::Good);
+        Outcome last{};
+        const auto stream = rig.ReadPage(100000, &last);
+        EXPECT_EQ(stream.size(), k.lines * kGreyLine);
+        EXPECT_EQ(last, Outcome::CheckCondition);
+        EXPECT_EQ(Residue(rig.Sense()), 100000 - stream.size() % 100000);
+        EXPECT_EQ(rig.Read(0, 0, 100).outcome, Outcome::CheckCondition) << "the stream has ended";
+        EXPECT_EQ(KeyOf(rig.Sense()), (KeyCode{5, 0x2C, 0})) << "out of sequence";
+    }
 }
 
 TEST(Feeder, ThePageIsOneStreamAndTheReadThatRunsOutCarriesTheResidue) {

@@ -84,6 +84,7 @@ private:
     // Feeding and the page stream (Feeder.cpp).
     Reply ReadImage(const Command& c);
     Reply StartSheet();
+    Reply ServeCalibration(const Command& c);
     Reply ServePage(const Command& c);
     Reply PageResult(const Command& c, std::uint16_t qualifier);
     void MeasureSheet(const RenderSettings& settings, const PageGeometry& geometry);
