@@ -108,9 +108,11 @@ constexpr CompressionBit kCompressionBits[] = {
     {kCompressNone, 1}, {kCompressG3OneD | kCompressG3TwoD, 3}, {kCompressG4, 4},
     {kCompressLzw, 5},  {kCompressJbig, kCompressionJbig},      {kCompressJpeg, kCompressionJpeg}};
 
-SDKChoicePtrC OneOrList(std::vector<std::int32_t> values, bool lastIsDefault = false) {
+/// A list of the values, also of one value: a host that asks a list for its step or for an item
+/// past its end is refused, where a single value would answer. No values at all leave the single
+/// value 1.
+SDKChoicePtrC ListOf(std::vector<std::int32_t> values, bool lastIsDefault = false) {
     if (values.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
-    if (values.size() == 1) return SDKChoicePtrC(new SDKChoiceOneLongC(values[0]));
     const std::int32_t def = lastIsDefault ? values.back() : values.front();
     std::vector<SDKLongC> items(values.begin(), values.end());
     return SDKChoicePtrC(new SDKChoiceListLongC(std::move(items), def));
@@ -124,10 +126,9 @@ std::span<const SDKLongC> ItemsOf(const SDKSharedItemsC<SDKLongC>& list) {
 
 /// The same over a list of the driver's capabilities, which the choice shares: a start that
 /// replaces the list leaves the choice the items it was made with.
-SDKChoicePtrC OneOrCapabilityList(const SDKSharedItemsC<SDKLongC>& list) {
+SDKChoicePtrC CapabilityList(const SDKSharedItemsC<SDKLongC>& list) {
     const std::span<const SDKLongC> values = ItemsOf(list);
     if (values.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
-    if (values.size() == 1) return SDKChoicePtrC(new SDKChoiceOneLongC(values[0]));
     return SDKChoicePtrC(new SDKChoiceListLongC(list, values.front()));
 }
 
@@ -341,9 +342,9 @@ SDKChoicePtrC SDKTagModeC::GetChoice() const {
     SDKDriverBaseC& driver = DriverOf(*this);
     const SDKFormatCapabilities& f = driver.m_Caps.m_Format;
     if (f.m_Modes.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(kModeBlackWhite));
-    if (driver.IsDialogFlag1()) return SDKChoicePtrC(new SDKChoiceOneLongC(f.m_Modes[0]));
-    if (driver.IsDialogFlag10()) return OneOrList(f.m_DialogModes);
-    if (driver.IsFullModeList()) return OneOrList(f.m_Modes);
+    if (driver.IsDialogFlag1()) return ListOf({f.m_Modes[0]});
+    if (driver.IsDialogFlag10()) return ListOf(f.m_DialogModes);
+    if (driver.IsFullModeList()) return ListOf(f.m_Modes);
     if (const auto permitted = driver.ModeRestriction()) {
         std::vector<std::int32_t> modes;
         for (std::int32_t mode : f.m_Modes) {
@@ -351,10 +352,10 @@ SDKChoicePtrC SDKTagModeC::GetChoice() const {
                 modes.push_back(mode);
         }
         if (modes.empty()) return SDKChoicePtrC(new SDKChoiceOneLongC(kModeBlackWhite));
-        return OneOrList(std::move(modes));
+        return ListOf(std::move(modes));
     }
     std::vector<std::int32_t> modes(f.m_Modes.begin(), f.m_Modes.end() - f.m_nDialogOnlyModes);
-    return OneOrList(std::move(modes));
+    return ListOf(std::move(modes));
 }
 
 std::int32_t SDKTagModeC::GetLong(std::int32_t element) const {
@@ -443,9 +444,9 @@ SDKChoicePtrC SDKTagSamplesPerPixelC::GetChoice() const {
         std::vector<std::int32_t> values;
         if (*permitted & kMaskMonochrome) values.push_back(1);
         if (*permitted & kMaskColourDepths) values.push_back(3);
-        return OneOrList(std::move(values));
+        return ListOf(std::move(values));
     }
-    return OneOrCapabilityList(f.m_SamplesPerPixel);
+    return CapabilityList(f.m_SamplesPerPixel);
 }
 
 std::int32_t SDKTagSamplesPerPixelC::DriverGetLong(std::int32_t element) {
@@ -463,7 +464,7 @@ SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
     const bool colour = Stored(driver.m_Std.pSamplesPerPixel, 1) != 1;
     if (driver.IsDialogFlag1()) return SDKChoicePtrC(new SDKChoiceOneLongC(1));
     if (driver.IsDialogFlag10())
-        return OneOrCapabilityList(colour ? f.m_StandardColorBits : f.m_StandardGrayBits);
+        return CapabilityList(colour ? f.m_StandardColorBits : f.m_StandardGrayBits);
     if (const auto permitted = driver.ModeRestriction()) {
         // Bit k of `bits` offers k + 1 bits a sample; a palette mode offers its depth.
         std::uint32_t bits =
@@ -477,9 +478,9 @@ SDKChoicePtrC SDKTagBitsPerSampleC::GetChoice() const {
         for (std::int32_t k = 0; k < 32; ++k) {
             if (bits & (1u << k)) values.push_back(k + 1);
         }
-        return OneOrList(std::move(values));
+        return ListOf(std::move(values));
     }
-    return OneOrCapabilityList(colour ? f.m_ColorBits : f.m_GrayBits);
+    return CapabilityList(colour ? f.m_ColorBits : f.m_GrayBits);
 }
 
 std::int32_t SDKTagBitsPerSampleC::DriverGetLong(std::int32_t element) {
@@ -507,7 +508,7 @@ SDKChoicePtrC SDKTagPhotoMetricC::GetChoice() const {
     if (now.compression == kCompressionJbig) return one(1);
     if ((f.m_dwPaletteFlags & 0x1) && driver.IsFullModeList()) {
         if ((now.bits == 4 && f.m_bPalette4) || (now.bits == 8 && f.m_bPalette8))
-            return OneOrList({0, kPhotometricPalette});
+            return ListOf({0, kPhotometricPalette});
         return one(0);
     }
     if (now.samples == 1 && now.bits == 4 && f.m_bJbigGray) return one(0);
@@ -519,7 +520,7 @@ SDKChoicePtrC SDKTagPhotoMetricC::GetChoice() const {
         }
         if (*permitted & kMaskPalettes) values.push_back(kPhotometricPalette);
         if (values.empty()) return one(0);
-        return OneOrList(std::move(values));
+        return ListOf(std::move(values));
     }
     return one(0);
 }
@@ -547,7 +548,7 @@ SDKChoicePtrC SDKTagScanBitsPerPixelC::GetChoice() const {
             for (std::int32_t bits : ItemsOf(f.m_ColorBits)) {
                 if (bits == 4) values.push_back(12);
             }
-            if (!values.empty()) return OneOrList(std::move(values), true);
+            if (!values.empty()) return ListOf(std::move(values), true);
         } else if (now.bits == 4) {
             return SDKChoicePtrC(new SDKChoiceOneLongC(3));
         }
@@ -601,7 +602,7 @@ SDKChoicePtrC CompressionsOf(const SDKFormatCapabilities& f, std::int32_t kind,
     for (std::int32_t v : f.m_Compressions[kind]) {
         if (v != left) values.push_back(v);
     }
-    return OneOrList(std::move(values));
+    return ListOf(std::move(values));
 }
 
 bool IsBlackWhite(const Format& now) { return now.samples == 1 && now.bits == 1; }
@@ -622,7 +623,7 @@ bool SDKTagPlanarConfigurationC::IsEnabled() const {
 }
 
 SDKChoicePtrC SDKTagPlanarConfigurationC::GetChoice() const {
-    return OneOrList(DriverOf(*this).m_Caps.m_Format.m_Planar);
+    return ListOf(DriverOf(*this).m_Caps.m_Format.m_Planar);
 }
 
 std::int32_t SDKTagPlanarConfigurationC::DriverGetLong(std::int32_t element) {
@@ -641,7 +642,7 @@ SDKChoicePtrC SDKTagCompressionC::GetChoice() const {
         IsOn(driver.FindTagByName("BarcodeEnabled")))
         return one(1);
     if (driver.GetRotationCode() != 1 && driver.m_Caps.m_lRotationRule == 1) {
-        if (f.m_bG4 && IsBlackWhite(now)) return OneOrList({1, 4});
+        if (f.m_bG4 && IsBlackWhite(now)) return ListOf({1, 4});
         return one(1);
     }
     const bool gray = now.samples == 1;
@@ -674,7 +675,7 @@ std::uint16_t SDKTagGroup3OptionsC::GetTagID() const {
 
 SDKChoicePtrC SDKTagGroup3OptionsC::GetChoice() const {
     const SDKFormatCapabilities& f = DriverOf(*this).m_Caps.m_Format;
-    if (f.m_bG3OneD && f.m_bG3TwoD) return OneOrList({0, 1});
+    if (f.m_bG3OneD && f.m_bG3TwoD) return ListOf({0, 1});
     return SDKChoicePtrC(new SDKChoiceOneLongC(!f.m_bG3OneD && f.m_bG3TwoD ? 1 : 0));
 }
 

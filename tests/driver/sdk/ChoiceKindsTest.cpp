@@ -118,3 +118,42 @@ TEST(ChoiceKinds, FeederAndConfigurationsAreListsOfOne) {
         IsisHost::Code(rig.host.Send(sdk::PIX_DRV_GET_CHOICE_ASCII, Param(1536, 1), Word(text))),
         sdk::PIX_ERR_PARAM);
 }
+
+// The format tags offer lists of what the model table gives, also where that comes to one value:
+// planes only, 24-bit colour only, no compression but none for 4-bit gray, and the first mode
+// alone in a dialog whose flags hold 0x1.
+TEST(ChoiceKinds, FormatListsOfOneRefuseTheStep) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    const struct {
+        const char* state;
+        std::uint16_t tag;
+        std::int32_t samples, bits;
+        std::int32_t value;
+    } rows[] = {
+        {"planes", 284, 1, 1, 2},
+        {"colour depths", 258, 3, 8, 8},
+        {"4-bit gray compressions", 259, 1, 4, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        ASSERT_EQ(rig.host.SetLong(277, row.samples), 0);
+        ASSERT_EQ(rig.host.SetLong(258, row.bits), 0);
+        std::uint16_t count = 0;
+        ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_GET_CHOICE_COUNT, row.tag, Word(&count)), 0);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(ChoiceLong(rig.host, row.tag, 0), Value(row.value));
+        EXPECT_EQ(ChoiceLong(rig.host, row.tag, kStep), kRefused);
+        EXPECT_EQ(ChoiceLong(rig.host, row.tag, 1), kRefused);
+    }
+
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    driver.m_Dialog.m_bDialogOpen = true;
+    driver.m_Dialog.m_dwDialogFlags = 0x1;
+    sdk::SDKChoicePtrC modes = driver.GetTagByName("Mode").GetChoice();
+    driver.m_Dialog.m_bDialogOpen = false;
+    driver.m_Dialog.m_dwDialogFlags = 0;
+    ASSERT_EQ(modes->GetCount(), 1);
+    EXPECT_EQ(modes->GetLong(0), 0x101);
+    EXPECT_ANY_THROW(modes->GetLong(kStep));
+}
