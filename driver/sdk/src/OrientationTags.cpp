@@ -61,7 +61,8 @@ SDKChoicePtrC SDKTagScanOrientationC::GetChoice() const {
     const bool fits = driver.IsPageSizeWithinMax();
     if (driver.m_Caps.m_bDataRotation)
         return List(fits ? std::span<const SDKLongC>(kAllFour) : kUpright);
-    return List(fits ? std::span<const SDKLongC>(kPortraitLandscape) : kPortrait);
+    if (fits) return List(kPortraitLandscape);
+    return SDKChoicePtrC(new SDKChoiceOneLongC(1));  // portrait only: the one value, no list
 }
 
 std::string SDKTagScanOrientationC::GetChoiceString(std::int32_t item, std::uint32_t mask) {
@@ -179,7 +180,10 @@ void SDKTagFeedOrientationC::FlushValue() { Scan().FlushValue(); }
 
 SDKChoicePtrC SDKTagTotalOrientationC::GetChoice() const {
     const bool fits = DriverOf(*this).IsPageSizeWithinMax();
-    if (!CanTurn()) return List(fits ? std::span<const SDKLongC>(kTotalUnturned) : kPortrait);
+    if (!CanTurn()) {
+        if (fits) return List(kTotalUnturned);
+        return SDKChoicePtrC(new SDKChoiceOneLongC(1));
+    }
     if (fits) return SDKChoicePtrC(new SDKChoiceRangeC(1, 8, 1, 1));
     return List(kTotalNarrow);
 }

@@ -157,3 +157,23 @@ TEST(ChoiceKinds, FormatListsOfOneRefuseTheStep) {
     EXPECT_EQ(modes->GetLong(0), 0x101);
     EXPECT_ANY_THROW(modes->GetLong(kStep));
 }
+
+// A page wider than the scanner, which cannot turn its data, leaves ScanOrientation and
+// TotalOrientation the single value 1: a host that asks for the step is answered, not refused.
+TEST(ChoiceKinds, ScanOrientationOfAPageTooWideIsTheSingleValuePortrait) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    driver.m_Caps.m_bDataRotation = false;
+    driver.GetTagByID(1294).SetAscii("Custom");
+    for (auto& size : driver.m_Caps.m_Geometry.m_PageSizes) {
+        if (size.text.ToString() == std::string("Custom"))
+            size.value = sdk::PackInches(sdk::SDKRatC(9));
+    }
+    ASSERT_FALSE(driver.IsPageSizeWithinMax());
+    EXPECT_EQ(ChoiceLong(rig.host, 275, 0), Value(1));
+    EXPECT_EQ(ChoiceLong(rig.host, 275, kStep), Value(1));
+    // TotalOrientation, which has no id, is then the same single value.
+    sdk::SDKChoicePtrC total = driver.GetTagByName("TotalOrientation").GetChoice();
+    EXPECT_EQ(total->GetLong(kStep), 1);
+}
