@@ -17,6 +17,17 @@ using P = CVlmDefineScanModeData;
 
 namespace {
 
+/// Whether one line of a colour image holds the samples its width names: a window and a mode
+/// page that disagree can describe planes narrower than the pixels, which would be read past
+/// the end of the line.
+bool LineHoldsItsSamples(const ImageInfo& info) {
+    const std::size_t bytes = info.bps > 8 ? 2 : 1;
+    const std::size_t perPlane =
+        static_cast<std::size_t>(info.width) * bytes *
+        (info.order == Order::Line ? 1 : static_cast<std::size_t>(info.spp));
+    return info.width >= 0 && info.sync >= 0 && static_cast<std::size_t>(info.sync) >= perPlane;
+}
+
 const char* SideText(int side) { return side == FRONT ? "FRONT" : "BACK"; }
 
 int Divisor(const CVlmSetting& s) { return s.GetMeasurementDivisor(); }
@@ -290,6 +301,10 @@ bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side, const ColorMatri
         if (!(colour && info.order == Order::Line)) return true;
     }
     const std::size_t samples = static_cast<std::size_t>(info.width) * info.spp;
+    if (colour && !LineHoldsItsSamples(info)) {
+        Trace("CVlmMirvaFilter::Shading a line is shorter than its width");
+        return false;
+    }
     // Where the black and gain lines reach every sample, each byte of the output is written: fresh
     // output needs no zeros first, and grey lines lose their padding here instead of being moved
     // once more when the columns are cut. Otherwise everything goes as it always went.
