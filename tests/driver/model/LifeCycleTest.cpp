@@ -28,6 +28,7 @@
 #include "sdk/Messages.h"
 #include "tags/ModelTags.h"
 #include "transport/ScsiIoTypeSTI.h"
+#include "testsupport/StiSlots.h"
 #include "testsupport/Watcher.h"
 
 namespace {
@@ -507,20 +508,6 @@ using EscapeFn = HRESULT(STDMETHODCALLTYPE*)(IStiDevice*, STI_RAW_CONTROL_CODE, 
 CreateDeviceFn g_createDevice;
 EscapeFn g_escape;
 
-// Slots of the two interfaces, as sti.h declares them.
-constexpr int kSlotCreateDevice = 6;
-constexpr int kSlotEscape = 8;
-
-template <typename F>
-void TakeOver(void* object, int slot, F replacement, F& original) {
-    void** table = *static_cast<void***>(object);
-    DWORD old = 0;
-    ::VirtualProtect(&table[slot], sizeof(void*), PAGE_READWRITE, &old);
-    original = reinterpret_cast<F>(table[slot]);
-    table[slot] = reinterpret_cast<void*>(replacement);
-    ::VirtualProtect(&table[slot], sizeof(void*), old, &old);
-}
-
 HRESULT STDMETHODCALLTYPE SeeEscape(IStiDevice* self, STI_RAW_CONTROL_CODE code, LPVOID in,
                                     DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned) {
     if (code != 1 && code != 2) {  // commands and the block-length query are not looked at
@@ -536,7 +523,7 @@ HRESULT STDMETHODCALLTYPE SeeDevice(IStillImageW* self, LPWSTR name, DWORD mode,
     const HRESULT result = g_createDevice(self, name, mode, device, outer);
     // Every device of the library shares one table: taking it over once covers them all.
     if (SUCCEEDED(result) && *device && !g_escape)
-        TakeOver(*device, kSlotEscape, &SeeEscape, g_escape);
+        testsupport::TakeOverSlot(*device, testsupport::sti_slot::kEscape, &SeeEscape, g_escape);
     return result;
 }
 
@@ -551,7 +538,8 @@ bool WatchStillImageEscapes() {
         reinterpret_cast<void*>(::GetProcAddress(sti, "StiCreateInstanceW")));
     IStillImageW* service = nullptr;
     if (!create || create(::GetModuleHandleA(nullptr), 2, &service, nullptr) != S_OK) return false;
-    TakeOver(service, kSlotCreateDevice, &SeeDevice, g_createDevice);
+    testsupport::TakeOverSlot(service, testsupport::sti_slot::kCreateDevice, &SeeDevice,
+                              g_createDevice);
     service->Release();
     return true;
 }

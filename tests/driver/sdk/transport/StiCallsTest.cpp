@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/StiSlots.h"
+
 #include <sti.h>
 
 #include <algorithm>
@@ -53,23 +55,6 @@ UnlockFn g_unlockDevice;
 ReleaseFn g_release;
 bool g_devicePatched = false;
 
-// Slots of the two interfaces, as sti.h declares them.
-constexpr int kSlotRelease = 2;
-constexpr int kSlotCreateDevice = 6;
-constexpr int kSlotEscape = 8;
-constexpr int kSlotLockDevice = 10;
-constexpr int kSlotUnLockDevice = 11;
-
-template <typename F>
-void TakeOver(void* object, int slot, F replacement, F& original) {
-    void** table = *static_cast<void***>(object);
-    DWORD old = 0;
-    ::VirtualProtect(&table[slot], sizeof(void*), PAGE_READWRITE, &old);
-    original = reinterpret_cast<F>(table[slot]);
-    table[slot] = reinterpret_cast<void*>(replacement);
-    ::VirtualProtect(&table[slot], sizeof(void*), old, &old);
-}
-
 // When set, the next pass-through escape waits for this event before it runs.
 std::atomic<HANDLE> g_holdNextPassThrough{nullptr};
 
@@ -102,10 +87,13 @@ HRESULT STDMETHODCALLTYPE CreateDevice(IStillImageW* self, LPWSTR name, DWORD mo
         Note('C');
         if (!g_devicePatched) {
             g_devicePatched = true;
-            TakeOver(*device, kSlotEscape, &Escape, g_escape);
-            TakeOver(*device, kSlotLockDevice, &LockDevice, g_lockDevice);
-            TakeOver(*device, kSlotUnLockDevice, &UnLockDevice, g_unlockDevice);
-            TakeOver(*device, kSlotRelease, &Release, g_release);
+            testsupport::TakeOverSlot(*device, testsupport::sti_slot::kEscape, &Escape, g_escape);
+            testsupport::TakeOverSlot(*device, testsupport::sti_slot::kLockDevice, &LockDevice,
+                                      g_lockDevice);
+            testsupport::TakeOverSlot(*device, testsupport::sti_slot::kUnLockDevice, &UnLockDevice,
+                                      g_unlockDevice);
+            testsupport::TakeOverSlot(*device, testsupport::sti_slot::kRelease, &Release,
+                                      g_release);
         }
     }
     return result;
@@ -123,7 +111,8 @@ protected:
         ASSERT_NE(createInstance, nullptr);
         IStillImageW* service = nullptr;
         ASSERT_EQ(createInstance(::GetModuleHandleA(nullptr), 2, &service, nullptr), S_OK);
-        TakeOver(service, kSlotCreateDevice, &CreateDevice, g_create);
+        testsupport::TakeOverSlot(service, testsupport::sti_slot::kCreateDevice, &CreateDevice,
+                                  g_create);
         service->Release();
     }
     static bool s_packed;

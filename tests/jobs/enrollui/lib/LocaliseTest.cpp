@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "GuiRig.h"
 #include "JobEnrollGUI.h"
 #include "enrollui/twain/Scan.h"
@@ -16,6 +19,18 @@
 using namespace guitest;
 
 namespace {
+
+/// Writes a localisation file of `entries` (key, tab, translation, line by line) into the
+/// temporary folder, with the byte-order mark a saved file starts with; answers its path.
+std::string WriteLocalisationFile(const char* name, std::string_view entries) {
+    const std::string path = enrollui::TempFolderPath(name);
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::string bytes = "\xEF\xBB\xBF" + std::string(entries);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    return path;
+}
 
 class CCaptionOnly final : public enrollui::CLocalDialog {
 protected:
@@ -32,15 +47,10 @@ TEST(Localisation, ChangesEveryLookedUpTextAndTheDialogFont) {
     ASSERT_TRUE(enrollui::BindLocalizer());
     EXPECT_EQ(enrollui::LookupText("Copy"), "Copy") << "no file, no translation";
 
-    const std::string path = enrollui::TempFolderPath("JobKit.loc");
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    const char entries[] =
-        "\xEF\xBB\xBF"
-        "Copy\tKopieren\r\n&Copy to\t&Kopieren nach\r\n"
-        "MS Sans Serif\tArial\r\nbroken line without a tab\r\n";
-    DWORD written = 0;
-    ::WriteFile(file, entries, sizeof(entries) - 1, &written, nullptr);
-    ::CloseHandle(file);
+    const std::string path =
+        WriteLocalisationFile("JobKit.loc",
+                              "Copy\tKopieren\r\n&Copy to\t&Kopieren nach\r\n"
+                              "MS Sans Serif\tArial\r\nbroken line without a tab\r\n");
     ASSERT_EQ(enrollui::AddLocalizationFile(path), 1);
     EXPECT_EQ(enrollui::LookupText("Copy"), "Kopieren");
     EXPECT_EQ(enrollui::LookupText("Not in the file"), "Not in the file");
@@ -65,15 +75,9 @@ TEST(Localisation, ChangesEveryLookedUpTextAndTheDialogFont) {
 // English key is not used, and the key's format is.
 TEST(Localisation, ATranslationThatReadsOtherArgumentsIsNotUsedAsAFormat) {
     ASSERT_TRUE(enrollui::BindLocalizer());
-    const std::string path = enrollui::TempFolderPath("JobKitFormats.loc");
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    const char entries[] =
-        "\xEF\xBB\xBF"
-        "Save &to %s folder\tIn %d &speichern\r\n"
-        "File na&me\tDatei&name\r\n";
-    DWORD written = 0;
-    ::WriteFile(file, entries, sizeof(entries) - 1, &written, nullptr);
-    ::CloseHandle(file);
+    const std::string path = WriteLocalisationFile("JobKitFormats.loc",
+                                                   "Save &to %s folder\tIn %d &speichern\r\n"
+                                                   "File na&me\tDatei&name\r\n");
     ASSERT_EQ(enrollui::AddLocalizationFile(path), 1);
 
     GuiRig rig;
@@ -100,15 +104,10 @@ TEST(Localisation, TheScanClientsBoxesAreTranslatedOnceTheGuiObjectIsMade) {
     auto* object = new enrollui::CJobEnrollGUI(nullptr);
     object->AddRef();
     ASSERT_EQ(object->Initialize(), S_OK);
-    const std::string path = enrollui::TempFolderPath("JobKitScan.loc");
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    const char entries[] =
-        "\xEF\xBB\xBF"
+    const std::string path = WriteLocalisationFile(
+        "JobKitScan.loc",
         "Can't use device driver because it used by other application or it isn't installed "
-        "yet.\tTreiber nicht nutzbar.\r\n";
-    DWORD written = 0;
-    ::WriteFile(file, entries, sizeof(entries) - 1, &written, nullptr);
-    ::CloseHandle(file);
+        "yet.\tTreiber nicht nutzbar.\r\n");
     ASSERT_EQ(enrollui::AddLocalizationFile(path), 1);
 
     HWND owner =
