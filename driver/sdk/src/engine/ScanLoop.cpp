@@ -501,8 +501,11 @@ void BatchRun::AskForNextPage() {
 }
 
 bool BatchRun::AtSheetBoundary() const {
-    if (d.m_iWindow == 0 || d.m_iWindow == 1) return true;
-    return (m_lScanType == kBackThenFront || m_lScanType == kBackOnly) && d.m_iWindow == -1;
+    // A sheet scanned back first starts with its back: after that side the front of the same
+    // sheet is still due.
+    const std::int32_t firstWindow =
+        m_lScanType == kBackThenFront || m_lScanType == kBackOnly ? -1 : 1;
+    return d.m_iWindow == 0 || d.m_iWindow == firstWindow;
 }
 
 bool BatchRun::EndBatch(int result) {

@@ -57,6 +57,19 @@ TEST(ScanLoop, AStopWithPagesStillDueEndsInNoPage) {
     EXPECT_EQ(r.d.page, 1);
 }
 
+TEST(ScanLoop, BackThenFrontStopsOnlyAfterTheFrontOfTheSheet) {
+    // Back then front: the sheet's back is window -1 and its front window 1; the sheet ends with
+    // its front. A stop asked for on a scanner that cannot stop takes effect at a sheet's end.
+    LoopRig r;
+    r.d.ScanType().SetLong(0, 5);
+    r.d.hook = [&](const char* event, int page) {
+        if (std::string(event) == "PageFinish" && page == 1) r.d.SetScanStop();
+    };
+    EXPECT_EQ(r.Scan(6), PIX_ERR_NOPAGE);
+    EXPECT_EQ(r.d.page, 2);
+    EXPECT_EQ(r.Queued(), "S D1 W T1690=0 N S D2 W T1690=-1 N");
+}
+
 TEST(ScanLoop, AutomaticTriesTheFeederThenTheFlatbed) {
     // The feeder is found empty at the batch's start or at the page's; the flatbed has a page.
     const struct {
