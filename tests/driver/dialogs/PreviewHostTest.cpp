@@ -1,0 +1,125 @@
+// The preview host in its dialog: the keys it hands to the image, and the redraw only when what the
+// preview shows changed.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "PreviewRig.h"
+#include "dialogs/Preview.h"
+
+namespace {
+
+using previewtest::InDialog;
+using previewtest::kPreviewFlag;
+using previewtest::PreviewWindow;
+using sdk::SDKRatC;
+
+/// Sends a key to the preview host as the dialog would, Shift held down around it when asked.
+void PressKey(HWND preview, WPARAM key, bool shift = false) {
+    if (shift) ::SendMessageA(preview, WM_KEYDOWN, VK_SHIFT, 0);
+    if (key == VK_TAB)
+        ::SendMessageA(preview, WM_CHAR, VK_TAB, 0);
+    else
+        ::SendMessageA(preview, WM_KEYDOWN, key, 0);
+    if (shift) ::SendMessageA(preview, WM_KEYUP, VK_SHIFT, 0);
+}
+
+// The arrows run through the windows of both sides and through the sub-windows of the current
+// one, Insert adds a window on the current side and Shift+Insert a sub-window, Delete takes the
+// last one away; the image follows the selection.
+TEST_F(PreviewWindow, KeysSelectAddAndDeleteAreas) {
+    Tag("WindowCountFront").SetLong(0, 2);
+    Tag("WindowCountBack").SetLong(0, 1);
+    for (const std::int32_t window : {1, 2, -1}) {
+        Tag("Window").SetLong(0, window);
+        Tag("SubWindowCount").SetLong(0, 0);
+        SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(4), SDKRatC(5));
+    }
+    Tag("Window").SetLong(0, 1);
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        const struct {
+            const char* step;
+            WPARAM key;
+            bool shift;
+            std::int32_t window, sub, front, back, subCount;
+        } steps[] = {
+            {"Down to the second front window", VK_DOWN, false, 2, 0, 2, 1, 0},
+            {"Down to the back side", VK_DOWN, false, -1, 0, 2, 1, 0},
+            {"Down round to the first", VK_DOWN, false, 1, 0, 2, 1, 0},
+            {"Up from the first to the last back window", VK_UP, false, -1, 0, 2, 1, 0},
+            {"Up from the back side to the last front window", VK_UP, false, 2, 0, 2, 1, 0},
+            {"Insert on the front side", VK_INSERT, false, 3, 0, 3, 1, 0},
+            {"Delete the last front window", VK_DELETE, false, 2, 0, 2, 1, 0},
+            {"Shift+Insert a sub-window", VK_INSERT, true, 2, 1, 2, 1, 2},
+            {"Right to the next sub-window", VK_RIGHT, false, 2, 2, 2, 1, 2},
+            {"Right round to the first", VK_RIGHT, false, 2, 1, 2, 1, 2},
+            // Deleting selects the window anew, which leaves its sub-windows unselected.
+            {"Delete a sub-window other than the last beeps", VK_DELETE, false, 2, 0, 2, 1, 2},
+            {"Tab forward in tab order", VK_TAB, false, 2, 1, 2, 1, 2},
+            {"Right to the last sub-window", VK_RIGHT, false, 2, 2, 2, 1, 2},
+            {"Delete the last sub-window", VK_DELETE, false, 2, 0, 2, 1, 1},
+        };
+        for (const auto& s : steps) {
+            PressKey(preview.m_hControl, s.key, s.shift);
+            EXPECT_EQ(Tag("Window").GetLong(0), s.window) << s.step;
+            EXPECT_EQ(preview.m_pImage->m_nWindow, s.window) << s.step;
+            EXPECT_EQ(Tag("SubWindow").GetLong(0), s.sub) << s.step;
+            EXPECT_EQ(Tag("WindowCountFront").GetLong(0), s.front) << s.step;
+            EXPECT_EQ(Tag("WindowCountBack").GetLong(0), s.back) << s.step;
+            EXPECT_EQ(Tag("SubWindowCount").GetLong(0), s.subCount) << s.step;
+        }
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+// A refresh of the dialog's controls redraws the image only when something that it shows changed.
+TEST_F(PreviewWindow, TheImageRedrawsOnlyWhenWhatItShowsChanged) {
+    Tag("WindowCountFront").SetLong(0, 2);
+    Tag("Window").SetLong(0, 2);
+    SetArea(SDKRatC(2), SDKRatC(2), SDKRatC(2), SDKRatC(2));
+    Tag("Window").SetLong(0, 1);
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        sdk::SDKDriverBaseC& driver = m_rig.Driver();
+        driver.UpdateControls(1);  // the dialog has taken its place on the screen
+        const struct {
+            const char* change;
+            std::function<void()> make;
+            bool redraws;
+        } cases[] = {
+            {"nothing", [] {}, false},
+            {"the units", [&] { Tag("Units").SetLong(0, 2); }, true},
+            {"snapping", [&] { Tag("SnapCoords").SetLong(0, 1 - Tag("SnapCoords").GetLong(0)); },
+             true},
+            {"another window's area",
+             [&] {
+                 Tag("Window").SetLong(0, 2);
+                 Tag("XPositionInch").SetRational(0, SDKRatC(3));
+                 Tag("Window").SetLong(0, 1);
+             },
+             true},
+            {"the selection", [&] { Tag("Window").SetLong(0, 2); }, true},
+            {"a new preview picture", [&] { driver.m_Dialog.m_bPreviewRefresh = true; }, true},
+            {"nothing again", [] {}, false},
+        };
+        for (const auto& c : cases) {
+            ::UpdateWindow(preview.m_hImage);
+            c.make();
+            driver.UpdateControls(1);
+            RECT update{};
+            EXPECT_EQ(::GetUpdateRect(preview.m_hImage, &update, FALSE) != FALSE, c.redraws)
+                << c.change;
+        }
+        EXPECT_FALSE(driver.m_Dialog.m_bPreviewRefresh);
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+}  // namespace
