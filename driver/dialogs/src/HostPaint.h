@@ -11,6 +11,10 @@
 
 namespace sdk::host_paint {
 
+/// The class background of both image windows, a system colour index plus one. Their paint
+/// fills the whole client area, so it shows only where the host's picture leaves a gap.
+constexpr int kImageBackground = COLOR_INACTIVEBORDER + 1;
+
 /// Codes of the paint callback that carry no tag.
 enum Code : std::int32_t { kAttach = 1, kDetach = 2, kPaintBlock = 5 };
 

@@ -111,8 +111,12 @@ LRESULT CALLBACK SDKUpdateWndProc(HWND window, UINT message, WPARAM w, LPARAM l)
 
 }  // namespace
 
-const SDKControlClass kPreviewClass = {"SDKPreview", SDKPreviewWndProc, 0, CS_DBLCLKS};
-const SDKControlClass kUpdateClass = {"SDKUpdate", SDKUpdateWndProc, 0, CS_DBLCLKS};
+// Light grey shows where no child covers the host: the corner between the rulers, and the whole
+// control when it was left without its image.
+const SDKControlClass kPreviewClass = {"SDKPreview", SDKPreviewWndProc, 0, CS_DBLCLKS, 0,
+                                       nullptr,      LTGRAY_BRUSH};
+const SDKControlClass kUpdateClass = {"SDKUpdate", SDKUpdateWndProc, 0,           CS_DBLCLKS,
+                                      0,           nullptr,          LTGRAY_BRUSH};
 
 bool PreviewView::operator==(const PreviewView& o) const {
     return front == o.front && back == o.back && !Differs(dialog, o.dialog) &&
@@ -222,13 +226,13 @@ RECT SDKPreviewC::TakePlacement(HWND dialog) {
 }
 
 void SDKPreviewC::CutDialogAt(HWND dialog, const RECT& placed) {
-    // Without a preview the dialog ends at the preview's left edge.
+    // Without a preview a docked dialog ends at the preview's left edge; one that does not dock
+    // keeps the control as an empty area.
     const RECT& d = m_rcDialogCreated;
     if (m_bAutoSize)
         ::SetWindowPos(dialog, nullptr, 0, 0, placed.left - d.left, d.bottom - d.top,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_bAutoSize = false;
-    ::ShowWindow(m_hControl, SW_HIDE);
 }
 
 bool SDKPreviewC::CreateChildWindows() {

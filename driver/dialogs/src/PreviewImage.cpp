@@ -160,7 +160,7 @@ LRESULT CALLBACK ImageWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
 }  // namespace host_paint
 
 const SDKControlClass kPrevImgClass = {"SDKPrevImg", host_paint::ImageWndProc,
-                                       COLOR_APPWORKSPACE + 1, CS_DBLCLKS};
+                                       host_paint::kImageBackground, CS_DBLCLKS};
 
 SDKPrevImgC::~SDKPrevImgC() {
     if (m_hLabelFont) ::DeleteObject(m_hLabelFont);

@@ -25,7 +25,7 @@ POINT Clamped(HWND window, std::int32_t x, std::int32_t y) {
 }  // namespace
 
 const SDKControlClass kUpdateImgClass = {"SDKUpdateImg", host_paint::ImageWndProc,
-                                         COLOR_APPWORKSPACE + 1, CS_DBLCLKS};
+                                         host_paint::kImageBackground, CS_DBLCLKS};
 
 void SDKUpdateImgC::Refresh() {
     if (m_Mode != DragMode::Idle || !m_hWnd || !Driver()) return;

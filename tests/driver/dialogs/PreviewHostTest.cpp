@@ -1,5 +1,5 @@
-// The preview host in its dialog: the keys it hands to the image, and the redraw only when what the
-// preview shows changed.
+// The preview host in its dialog: its window classes, docking, the keys it hands to the image, and
+// the redraw only when what the preview shows changed.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -16,6 +16,71 @@ using previewtest::InDialog;
 using previewtest::kPreviewFlag;
 using previewtest::PreviewWindow;
 using sdk::SDKRatC;
+
+// The hosts and the rulers show light grey where no child covers them (the corner between the
+// rulers, a preview left without its image); the image windows erase with brush value 12.
+TEST_F(PreviewWindow, WindowClassesHaveTheirBackgroundsAndNoCursor) {
+    const auto grey = static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH));
+    const auto image = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(12));
+    const struct {
+        const char* name;
+        HBRUSH background;
+    } cases[] = {{"SDKPreview", grey},
+                 {"SDKRuler", grey},
+                 {"SDKPrevImg", image},
+                 {"SDKUpdate", grey},
+                 {"SDKUpdateImg", image}};
+    InDialog look("Preview", [&](HWND) {
+        for (const auto& c : cases) {
+            WNDCLASSA info{};
+            ASSERT_TRUE(::GetClassInfoA(sdk::SDKDialogModule(), c.name, &info)) << c.name;
+            EXPECT_EQ(info.hbrBackground, c.background) << c.name;
+            EXPECT_EQ(info.style, static_cast<UINT>(CS_DBLCLKS)) << c.name;
+            EXPECT_EQ(info.hCursor, nullptr) << c.name;
+        }
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+// Without the preview flag a docked preview is cut off the dialog, which ends at its left edge; a
+// preview far from the right edge stays where it is, an empty grey area, unless its text forces it
+// to dock.
+TEST_F(PreviewWindow, WithoutThePreviewFlagOnlyADockedPreviewCutsTheDialog) {
+    const struct {
+        const char* name;
+        const char* caption;
+        bool cut;
+    } cases[] = {{"PREVIEWDLG", "Preview", true},
+                 {"PREVIEWFAR", "Far preview", false},
+                 {"PREVIEWFORCED", "Forced preview", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT dialogRect{}, previewRect{};
+        bool visible = false;
+        COLORREF middle = CLR_INVALID;
+        InDialog look(c.caption, [&](HWND dialog) {
+            sdk::SDKPreviewC& preview = Preview(dialog);
+            EXPECT_EQ(preview.m_hImage, nullptr);
+            ::GetWindowRect(dialog, &dialogRect);
+            ::GetWindowRect(preview.m_hControl, &previewRect);
+            visible = ::IsWindowVisible(preview.m_hControl);
+            HDC dc = ::GetDC(preview.m_hControl);
+            middle = ::GetPixel(dc, (previewRect.right - previewRect.left) / 2,
+                                (previewRect.bottom - previewRect.top) / 2);
+            ::ReleaseDC(preview.m_hControl, dc);
+        });
+        Show(0, c.name);
+        ASSERT_TRUE(look.ran);
+        if (c.cut) {
+            EXPECT_EQ(dialogRect.right, previewRect.left);
+        } else {
+            EXPECT_GT(dialogRect.right, previewRect.right);
+            EXPECT_TRUE(visible);
+            EXPECT_EQ(middle, RGB(192, 192, 192));
+        }
+    }
+}
 
 /// Sends a key to the preview host as the dialog would, Shift held down around it when asked.
 void PressKey(HWND preview, WPARAM key, bool shift = false) {
