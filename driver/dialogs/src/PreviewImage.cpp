@@ -374,13 +374,17 @@ void SDKPrevImgC::paintWindows(HDC dc) {
             paintWindow(dc, m_nWindow);
             return;
         }
-        SDKSelectionScope selection(driver, false);
-        const std::int32_t n = Count("WindowCountFront"), m = Count("WindowCountBack");
-        for (std::int32_t i = 1; i <= n; ++i)
-            if (i != m_nWindow) paintWindow(dc, i);
-        for (std::int32_t i = 1; i <= m; ++i)
-            if (-i != m_nWindow) paintWindow(dc, -i);
-        paintWindow(dc, m_nWindow);
+        {
+            SDKSelectionScope selection(driver, false);
+            const std::int32_t n = Count("WindowCountFront"), m = Count("WindowCountBack");
+            for (std::int32_t i = 1; i <= n; ++i)
+                if (i != m_nWindow) paintWindow(dc, i);
+            for (std::int32_t i = 1; i <= m; ++i)
+                if (-i != m_nWindow) paintWindow(dc, -i);
+            paintWindow(dc, m_nWindow);
+        }
+        // After the selection is put back: a window drawn to its end selects itself, and the
+        // selection must outlast this paint.
         if (m_Mode == DragMode::DrawWindow) CreateWindowStep(dc);
     } catch (int code) {
         ShowPixError(code, "paintWindows");

@@ -1,5 +1,5 @@
-// The preview host in its dialog: its window classes, docking, the keys it hands to the image, and
-// the redraw only when what the preview shows changed.
+// The preview host in its dialog: its window classes, docking, the keys it hands to the image, a
+// window drawn with the mouse, and the redraw only when what the preview shows changed.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "PreviewRig.h"
+#include "common/Interaction.h"
 #include "dialogs/Preview.h"
 
 namespace {
@@ -137,6 +138,38 @@ TEST_F(PreviewWindow, KeysSelectAddAndDeleteAreas) {
             EXPECT_EQ(Tag("WindowCountBack").GetLong(0), s.back) << s.step;
             EXPECT_EQ(Tag("SubWindowCount").GetLong(0), s.subCount) << s.step;
         }
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+/// Holds Shift down for the image's key-state queries while it lives.
+struct ShiftHeld {
+    ShiftHeld() {
+        qx::SetKeyStateFn([](int key) -> SHORT { return key == VK_SHIFT ? SHORT(-32768) : 0; });
+    }
+    ~ShiftHeld() { qx::SetKeyStateFn({}); }
+};
+
+// A window drawn with Shift and a drag is selected once it is made, so that the edit fields show
+// it and the next drag moves it.
+TEST_F(PreviewWindow, AWindowDrawnWithTheMouseBecomesTheCurrentOne) {
+    Tag("Window").SetLong(0, 1);
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        HWND image = preview.m_hImage;
+        {
+            const ShiftHeld shift;
+            ::SendMessageA(image, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(100, 120));
+            ::SendMessageA(image, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(140, 180));
+            ::SendMessageA(image, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(140, 180));
+        }
+        ::UpdateWindow(image);
+        ASSERT_EQ(Tag("WindowCountFront").GetLong(0), 2);
+        EXPECT_EQ(Tag("Window").GetLong(0), 2);
+        EXPECT_EQ(Tag("SubWindow").GetLong(0), 0);
+        EXPECT_EQ(preview.m_pImage->m_nWindow, 2);
     });
     Show(kPreviewFlag);
     EXPECT_TRUE(look.ran);
