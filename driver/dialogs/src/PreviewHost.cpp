@@ -56,16 +56,47 @@ PixelRect ReadPixelArea(SDKDriverBaseC& driver) {
     return rect;
 }
 
+/// Destroys the image and the rulers, which point back to the control's objects.
+void DestroyChildren(SDKPreviewC& preview) {
+    for (HWND* child : {&preview.m_hImage, &preview.m_hTopRuler, &preview.m_hLeftRuler}) {
+        if (*child) ::DestroyWindow(*child);
+        *child = nullptr;
+    }
+}
+
+SDKDriverBaseC* DriverOf(SDKPreviewC* preview) {
+    return preview && preview->m_pDriver ? preview->m_pDriver : SDKCurrentDialogDriver();
+}
+
+/// Makes the control's object and its children. A creation that fails takes back what it made
+/// here: a window whose creation failed is not sure to see WM_DESTROY.
+LRESULT CreatePreview(HWND window, LPARAM create, bool update) {
+    SDKPreviewC* object =
+        update ? new (std::nothrow) SDKUpdateC : new (std::nothrow) SDKPreviewC(false);
+    if (!object) return -1;
+    // Held by the window from the start; a base that refuses the control takes it away itself.
+    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+    LRESULT answer = -1;
+    try {
+        answer = object->OnCreate(window, create);
+    } catch (int code) {
+        SDKShowError(DriverOf(object), code);
+    } catch (const std::bad_alloc&) {
+        SDKShowError(DriverOf(object), PIX_ERR_NOMEM);
+    }
+    if (answer < 0 && SDKCustCtrlC::FromWindow(window) == object) {
+        DestroyChildren(*object);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        delete object;
+    }
+    return answer;
+}
+
 LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM w, LPARAM l, bool update) {
     auto* preview = static_cast<SDKPreviewC*>(SDKCustCtrlC::FromWindow(window));
+    if (message == WM_CREATE) return CreatePreview(window, l, update);
     try {
         switch (message) {
-        case WM_CREATE: {
-            SDKPreviewC* object =
-                update ? new (std::nothrow) SDKUpdateC : new (std::nothrow) SDKPreviewC(false);
-            if (!object) return -1;
-            return object->OnCreate(window, l);
-        }
         case WM_SETFONT:
             return 1;
         case WM_GETDLGCODE:
@@ -83,23 +114,18 @@ LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM w, LPARAM l, b
             ::SetFocus(window);
             return 0;
         case WM_DESTROY:
-            // The image and the rulers go before the objects they point back to.
-            if (preview) {
-                for (HWND* child :
-                     {&preview->m_hImage, &preview->m_hTopRuler, &preview->m_hLeftRuler}) {
-                    if (*child) ::DestroyWindow(*child);
-                    *child = nullptr;
-                }
-            }
+            if (preview) DestroyChildren(*preview);
             return SDKCustCtrlWndProc(window, message, w, l);
         default:
             if (!preview) return ::DefWindowProcA(window, message, w, l);
             return SDKCustCtrlWndProc(window, message, w, l);
         }
     } catch (int code) {
-        SDKShowError(preview ? preview->m_pDriver : SDKCurrentDialogDriver(), code);
-        return message == WM_CREATE ? -1 : 0;
+        SDKShowError(DriverOf(preview), code);
+    } catch (const std::bad_alloc&) {
+        SDKShowError(DriverOf(preview), PIX_ERR_NOMEM);
     }
+    return 0;
 }
 
 LRESULT CALLBACK SDKPreviewWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {

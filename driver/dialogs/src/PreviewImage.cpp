@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -344,6 +345,10 @@ LRESULT SDKPrevImgC::OnMessage(UINT message, WPARAM w, LPARAM l) {
     } catch (int code) {
         SDKShowError(Driver(), code);
         return 0;
+    } catch (const std::bad_alloc&) {
+        // A window left half made fails its creation.
+        SDKShowError(Driver(), PIX_ERR_NOMEM);
+        return message == WM_CREATE ? -1 : 0;
     }
     return ::DefWindowProcA(m_hWnd, message, w, l);
 }

@@ -1,6 +1,8 @@
 // The rulers beside the preview image: a scale in the dialog's units and XOR markers.
 
 #include <cmath>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,12 +49,19 @@ LRESULT SDKRulerC::OnMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
             ::InvalidateRect(window, nullptr, TRUE);
         PAINTSTRUCT paint;
         HDC dc = ::BeginPaint(window, &paint);
+        // The paint ends before a box shows the error, so that the box does not bring the same
+        // paint back.
+        std::optional<int> error;
         try {
             Paint(dc);
         } catch (int code) {
-            // The paint ends first, so that the box does not bring the same paint back.
+            error = code;
+        } catch (const std::bad_alloc&) {
+            error = PIX_ERR_NOMEM;
+        }
+        if (error) {
             ::EndPaint(window, &paint);
-            SDKShowError(m_host.m_pDriver, code);
+            SDKShowError(m_host.m_pDriver, *error);
             return 0;
         }
         ::EndPaint(window, &paint);

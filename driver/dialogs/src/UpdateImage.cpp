@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "HostPaint.h"
 #include "dialogs/Preview.h"
@@ -265,6 +266,10 @@ LRESULT SDKUpdateImgC::OnMessage(UINT message, WPARAM w, LPARAM l) {
     } catch (int code) {
         SDKShowError(driver, code);
         return 0;
+    } catch (const std::bad_alloc&) {
+        // A window left half made fails its creation.
+        SDKShowError(driver, PIX_ERR_NOMEM);
+        return message == WM_CREATE ? -1 : 0;
     }
     return ::DefWindowProcA(m_hWnd, message, w, l);
 }

@@ -4,12 +4,36 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "PreviewRig.h"
 #include "common/Interaction.h"
 #include "dialogs/Preview.h"
+
+namespace {
+
+// An allocation of this many bytes fails once, the next time it is asked for; 0 for none.
+std::atomic<std::size_t> g_failingSize{0};
+
+}  // namespace
+
+// This program's own operator new and delete, over the C heap, so that a test can make one block
+// fail.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    std::size_t failing = size;
+    if (size != 0 && g_failingSize.compare_exchange_strong(failing, 0)) throw std::bad_alloc();
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -218,6 +242,27 @@ TEST_F(PreviewWindow, TheImageRedrawsOnlyWhenWhatItShowsChanged) {
     });
     Show(kPreviewFlag);
     EXPECT_TRUE(look.ran);
+}
+
+// A part of the preview that cannot be made fails the control's creation, and so the dialog's:
+// the driver shows the failure, and the host's process goes on.
+TEST_F(PreviewWindow, APartThatCannotBeMadeFailsTheDialogAndNotTheProcess) {
+    std::vector<std::wstring> boxes;
+    qx::SetMessageBoxFn([&](HWND, const wchar_t* text, const wchar_t*, UINT) {
+        boxes.emplace_back(text);
+        return IDOK;
+    });
+    const std::size_t parts[] = {sizeof(sdk::SDKPrevImgC), sizeof(sdk::SDKRulerC)};
+    for (const std::size_t size : parts) {
+        boxes.clear();
+        g_failingSize = size;
+        EXPECT_EQ(Show(kPreviewFlag), -1) << size;
+        EXPECT_EQ(g_failingSize, 0u) << size;
+        EXPECT_FALSE(boxes.empty()) << size;
+    }
+    g_failingSize = 0;
+    qx::SetMessageBoxFn({});
+    Tag("Window").SetLong(0, 1);  // the driver still answers
 }
 
 }  // namespace
