@@ -167,12 +167,14 @@ TEST_F(PreviewWindow, KeysSelectAddAndDeleteAreas) {
     EXPECT_TRUE(look.ran);
 }
 
-/// Holds Shift down for the image's key-state queries while it lives.
-struct ShiftHeld {
-    ShiftHeld() {
-        qx::SetKeyStateFn([](int key) -> SHORT { return key == VK_SHIFT ? SHORT(-32768) : 0; });
+/// Holds a key down for the image's key-state queries while it lives.
+struct KeyHeld {
+    explicit KeyHeld(int held) {
+        qx::SetKeyStateFn([held](int key) -> SHORT { return key == held ? SHORT(-32768) : 0; });
     }
-    ~ShiftHeld() { qx::SetKeyStateFn({}); }
+    ~KeyHeld() { qx::SetKeyStateFn({}); }
+    KeyHeld(const KeyHeld&) = delete;
+    KeyHeld& operator=(const KeyHeld&) = delete;
 };
 
 // A window drawn with Shift and a drag is selected once it is made, so that the edit fields show
@@ -184,7 +186,7 @@ TEST_F(PreviewWindow, AWindowDrawnWithTheMouseBecomesTheCurrentOne) {
         sdk::SDKPreviewC& preview = Preview(dialog);
         HWND image = preview.m_hImage;
         {
-            const ShiftHeld shift;
+            const KeyHeld shift(VK_SHIFT);
             ::SendMessageA(image, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(100, 120));
             ::SendMessageA(image, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(140, 180));
             ::SendMessageA(image, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(140, 180));
@@ -194,6 +196,39 @@ TEST_F(PreviewWindow, AWindowDrawnWithTheMouseBecomesTheCurrentOne) {
         EXPECT_EQ(Tag("Window").GetLong(0), 2);
         EXPECT_EQ(Tag("SubWindow").GetLong(0), 0);
         EXPECT_EQ(preview.m_pImage->m_nWindow, 2);
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
+// Ctrl and a click on the other side's first window select window 0, both sides at once; with
+// window 0 current the keys neither select, add nor move on.
+TEST_F(PreviewWindow, CtrlAndAClickOnTheOtherFirstWindowSelectWindowZero) {
+    Tag("WindowCountFront").SetLong(0, 1);
+    Tag("WindowCountBack").SetLong(0, 1);
+    Tag("Window").SetLong(0, -1);
+    SetArea(SDKRatC(5), SDKRatC(6), SDKRatC(2), SDKRatC(2));
+    Tag("Window").SetLong(0, 1);
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(2));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        sdk::SDKPrevImgC& image = *preview.m_pImage;
+        const sdk::PixelRect back = image.ToClient(image.GetAreaRect(-1, 0)).value();
+        const LPARAM inside =
+            MAKELPARAM((back.left + back.right) / 2, (back.top + back.bottom) / 2);
+        {
+            const KeyHeld ctrl(VK_CONTROL);
+            ::SendMessageA(image.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, inside);
+            ::SendMessageA(image.m_hWnd, WM_LBUTTONUP, MK_CONTROL, inside);
+        }
+        EXPECT_EQ(Tag("Window").GetLong(0), 0);
+        EXPECT_EQ(image.m_nWindow, 0);
+        for (const WPARAM key : {VK_DOWN, VK_RIGHT, VK_INSERT, VK_TAB}) {
+            PressKey(preview.m_hControl, key);
+            EXPECT_EQ(Tag("Window").GetLong(0), 0) << key;
+            EXPECT_EQ(Tag("WindowCountFront").GetLong(0), 1) << key;
+            EXPECT_EQ(Tag("WindowCountBack").GetLong(0), 1) << key;
+        }
     });
     Show(kPreviewFlag);
     EXPECT_TRUE(look.ran);
