@@ -823,6 +823,8 @@ void SDKPrevImgC::OnMouseMove(std::int32_t x, std::int32_t y, bool buttonDown) {
 
 void SDKPrevImgC::Hover(std::int32_t x, std::int32_t y) {
     SetHitCursor((Single() ? hitTest(x, y) : HitAreaOrSubWindow(x, y)).flags);
+    // A sub-window move ends here; the paint takes its frame away.
+    if (m_Mode == DragMode::MoveSubWindow) InvalidateArea(m_nWindow, m_nDragSubWindow);
     m_Mode = DragMode::Idle;
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
 }

@@ -234,6 +234,48 @@ TEST_F(PreviewWindow, CtrlAndAClickOnTheOtherFirstWindowSelectWindowZero) {
     EXPECT_TRUE(look.ran);
 }
 
+// A sub-window moved by a drag is framed in black while it moves; the move ends with the first
+// pointer move without the button, and the frame goes with it.
+TEST_F(PreviewWindow, TheFrameOfAMovedSubWindowGoesWhenTheMoveEnds) {
+    Tag("Window").SetLong(0, 1);
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(5), SDKRatC(6));
+    Tag("SubWindowCount").SetLong(0, 2);
+    Tag("SubWindow").SetLong(0, 2);
+    SetArea(SDKRatC(4), SDKRatC(4), SDKRatC(1, 2), SDKRatC(1, 2));
+    Tag("SubWindow").SetLong(0, 1);
+    SetArea(SDKRatC(1, 2), SDKRatC(1, 2), SDKRatC(2), SDKRatC(2));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPrevImgC& image = *Preview(dialog).m_pImage;
+        HWND window = image.m_hWnd;
+        auto placed = [&] {
+            const sdk::PixelRect outer = image.ToClient(image.GetAreaRect(1, 0)).value();
+            const sdk::PixelRect inner = image.ToClient(image.GetAreaRect(1, 1)).value();
+            return sdk::PixelRect{inner.left + outer.left, inner.top + outer.top,
+                                  inner.right + outer.left, inner.bottom + outer.top};
+        };
+        auto edge = [&] {
+            const sdk::PixelRect r = placed();
+            HDC dc = ::GetDC(window);
+            const COLORREF pixel = ::GetPixel(dc, r.left, r.top + r.Height() / 4);
+            ::ReleaseDC(window, dc);
+            return pixel;
+        };
+        const sdk::PixelRect before = placed();
+        const int x = (before.left + before.right) / 2, y = (before.top + before.bottom) / 2;
+        for (const POINT p : {POINT{x, y}, POINT{x + 10, y + 6}})
+            ::SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        ::UpdateWindow(window);
+        ASSERT_EQ(image.m_Mode, sdk::SDKPrevImgC::DragMode::MoveSubWindow);
+        EXPECT_EQ(edge(), RGB(0, 0, 0));
+        ::SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x + 10, y + 6));
+        ::UpdateWindow(window);
+        EXPECT_EQ(image.m_Mode, sdk::SDKPrevImgC::DragMode::Idle);
+        EXPECT_EQ(edge(), RGB(0, 128, 255));
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
 // A refresh of the dialog's controls redraws the image only when something that it shows changed.
 TEST_F(PreviewWindow, TheImageRedrawsOnlyWhenWhatItShowsChanged) {
     Tag("WindowCountFront").SetLong(0, 2);
