@@ -7,12 +7,12 @@
 
 #include <memory>
 #include <new>
-#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "FilterSupport.h"
+#include "dialogs/Ratio.h"
 #include "sdk/Errors.h"
 #include "sdk/Trace.h"
 #include "sdk/engine/FiltMini.h"
@@ -21,30 +21,6 @@
 namespace sdk {
 
 using Microsoft::WRL::ComPtr;
-
-std::uint32_t PackRational(std::int32_t numerator, std::int32_t denominator) {
-    constexpr std::int64_t kMax = 0x7FFF;
-    std::int64_t n = numerator < 0 ? 0 : numerator;
-    std::int64_t d = denominator < 0 ? 0 : denominator;
-    if (n > kMax || d > kMax) {
-        if (n == 0 || d == 0) {
-            n = std::min(n, kMax);
-            d = std::min(d, kMax);
-        } else {
-            const std::int64_t g = std::gcd(n, d);
-            n /= g;
-            d /= g;
-            if (n > kMax && n >= d) {
-                d = (d * kMax + n / 2) / n;
-                n = kMax;
-            } else if (d > kMax) {
-                n = (n * kMax + d / 2) / d;
-                d = kMax;
-            }
-        }
-    }
-    return static_cast<std::uint32_t>(n) | static_cast<std::uint32_t>(d) << 16;
-}
 
 namespace {
 
@@ -461,8 +437,9 @@ void IsisFilterRun::TakeTag(std::unique_ptr<SDKMsgC> m, bool inData) {
     } else if (m->GetType() == SDK_MSG_TAG_RAT && !inData) {
         const auto* tag = static_cast<const SDKMsgTagRatC*>(m.get());
         if (tag->wTag == 282 || tag->wTag == 283) {
-            m_manager->SetPageTag(tag->wTag, static_cast<std::int32_t>(
-                                                 PackRational(tag->lNumerator, tag->lDenominator)));
+            m_manager->SetPageTag(tag->wTag, static_cast<std::int32_t>(PackRational(
+                                                 static_cast<std::uint32_t>(tag->lNumerator),
+                                                 static_cast<std::uint32_t>(tag->lDenominator))));
             return;
         }
     }

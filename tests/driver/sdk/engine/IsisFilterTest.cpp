@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineRig.h"
+#include "dialogs/Ratio.h"
 #include "sdk/engine/IPManager.h"
 
 using namespace sdk;
@@ -143,13 +144,13 @@ TEST(IsisFilter, AnAllocationFailureAnywhereEndsTheBatchWithAnErrorAndTheNextBat
 
 TEST(PackRational, KeepsSmallPartsAndScalesLargeOnes) {
     const struct {
-        std::int32_t n, d;
-        std::uint32_t packed;
+        std::uint32_t n, d;
+        std::int32_t packed;
     } cases[] = {
-        {300, 1, 300 | 1u << 16},
-        {65536, 65536, 1 | 1u << 16},    // reduced
-        {100000, 3, 0x7FFF | 1u << 16},  // 3 x 32767 / 100000 rounds to 1
-        {0, 70000, 0 | 0x7FFFu << 16},   // a zero part stays
+        {300, 1, 300 | 1 << 16},
+        {65536, 65536, 1 | 1 << 16},    // reduced
+        {100000, 3, 0x7FFF | 1 << 16},  // 3 x 32767 / 100000 rounds to 1
+        {0, 70000, 0 | 0x7FFF << 16},   // a zero part stays
     };
     for (const auto& c : cases) EXPECT_EQ(PackRational(c.n, c.d), c.packed) << c.n << "/" << c.d;
 }

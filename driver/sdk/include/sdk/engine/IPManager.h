@@ -19,12 +19,6 @@ namespace sdk {
 
 class SDKDriverBaseC;
 
-/// A rational as one 32-bit page tag value: the numerator in the low 16 bits, the denominator in
-/// the high 16, each at most 0x7FFF. Larger parts are reduced by their greatest common divisor;
-/// one that still does not fit becomes 0x7FFF and the other is scaled with it (rounded). A zero
-/// part stays 0 and the other is cut to 0x7FFF.
-std::uint32_t PackRational(std::int32_t numerator, std::int32_t denominator);
-
 class CIPManager {
 public:
     explicit CIPManager(SDKDriverBaseC* driver);
