@@ -5,8 +5,10 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/ScopeGuard.h"
 #include "model/DriverLog.h"
@@ -16,6 +18,7 @@
 #include "../dialogs/DialogFinish.h"
 #include "VlmHelp.h"
 #include "sdk/Errors.h"
+#include "sdk/TagRef.h"
 #include "tags/ModelTags.h"
 
 namespace model {
@@ -472,36 +475,105 @@ void SDKDriverC::SendSettingsToPanel(std::uint16_t id, std::int32_t code) {
     WriteDriverLogF("SendSettingsToPanel return %d", result);
 }
 
-void SDKDriverC::SyncTagVersions(sdk::SDKTagBaseC& tag) {
-    if (!tag.HasValues()) return;
-    const auto reapply = [&] {
-        switch (tag.GetType()) {
-        case 2: {
-            const std::string text = tag.GetAscii();
-            tag.SetAscii(text.c_str());
-            break;
-        }
-        case 5:
-            tag.SetRational(0, tag.GetRational(0));
-            break;
-        case 4:
-            tag.SetLong(0, tag.GetLong(0));
-            break;
-        default:
-            break;
-        }
-    };
-    if (UseScanCopy()) {
-        // On the scan thread the scan-time values are what the panel changed: they go to the
-        // current values, which this thread reaches while it does not count as the scan thread.
-        const std::int32_t value = tag.GetType() == 4 ? tag.GetLong(0) : 0;
-        const std::uint32_t id = ExchangeScanThreadId(0);
-        const auto back = qx::ScopeExit([&] { ExchangeScanThreadId(id); });
-        if (tag.GetType() == 4) tag.SetLong(0, value);
+namespace {
+
+/// One index version of a tag's values, as the calling thread sees them.
+struct VersionValues {
+    std::vector<std::int32_t> index;  // the values of the tag's index tags
+    std::int32_t length = 0;
+    std::vector<std::int32_t> longs;
+    std::vector<sdk::SDKRatC> rationals;
+    std::string text;
+};
+
+VersionValues ReadVersion(sdk::SDKTagBaseC& tag) {
+    VersionValues v;
+    for (const auto& entry : tag.IndexList()) v.index.push_back(entry.tag->GetLong(0));
+    switch (tag.GetType()) {
+    case sdk::kTypeAscii:
+        v.text = tag.GetAscii();
+        break;
+    case sdk::kTypeRational:
+        v.length = tag.GetLength();
+        for (std::int32_t e = 0; e < v.length; ++e) v.rationals.push_back(tag.GetRational(e));
+        break;
+    case sdk::kTypeLong:
+        v.length = tag.GetLength();
+        for (std::int32_t e = 0; e < v.length; ++e) v.longs.push_back(tag.GetLong(e));
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+void WriteVersion(sdk::SDKTagBaseC& tag, const VersionValues& v) {
+    if (tag.GetType() == sdk::kTypeAscii) {
+        tag.SetAscii(v.text.c_str());
         return;
     }
-    if (ScanCopyActive()) tag.CopyValues();
-    reapply();
+    if (tag.GetLength() != v.length) tag.SetLength(v.length);
+    for (std::int32_t e = 0; e < v.length; ++e) {
+        if (tag.GetType() == sdk::kTypeRational)
+            tag.SetRational(e, v.rationals[static_cast<std::size_t>(e)]);
+        else
+            tag.SetLong(e, v.longs[static_cast<std::size_t>(e)]);
+    }
+}
+
+/// Runs `work` with the tag's index tags at `index` (at most three), put back after.
+void AtIndex(sdk::SDKTagBaseC& tag, const std::vector<std::int32_t>& index,
+             const std::function<void()>& work) {
+    const auto at = [&](std::size_t k) { return index[k]; };
+    switch (index.size()) {
+    case 0:
+        sdk::SDKTagRefC(tag, 0, {}).ForEachCombination(work);
+        break;
+    case 1:
+        sdk::SDKTagRefC(tag, 0, {at(0)}).ForEachCombination(work);
+        break;
+    case 2:
+        sdk::SDKTagRefC(tag, 0, {at(0), at(1)}).ForEachCombination(work);
+        break;
+    default:
+        sdk::SDKTagRefC(tag, 0, {at(0), at(1), at(2)}).ForEachCombination(work);
+        break;
+    }
+}
+
+}  // namespace
+
+void SDKDriverC::SyncTagVersions(sdk::SDKTagBaseC& tag) {
+    if (!tag.HasValues()) return;
+    const std::int32_t type = tag.GetType();
+    if (type != sdk::kTypeAscii && type != sdk::kTypeLong && type != sdk::kTypeRational) return;
+    if (UseScanCopy()) {
+        // On the scan thread the scan-time values hold what the panel changed: every index
+        // version of them goes to the current values, which this thread reaches while it does not
+        // count as the scan thread.
+        std::vector<VersionValues> versions;
+        sdk::SDKTagRefC(tag, -1).ForEachCombination([&] { versions.push_back(ReadVersion(tag)); });
+        const std::uint32_t id = ExchangeScanThreadId(0);
+        const auto back = qx::ScopeExit([&] { ExchangeScanThreadId(id); });
+        for (const VersionValues& v : versions)
+            AtIndex(tag, v.index, [&] { WriteVersion(tag, v); });
+    } else if (ScanCopyActive()) {
+        tag.CopyValues();
+    }
+    // The first value through the tag's own setter, so that what it changes besides changes too.
+    switch (type) {
+    case sdk::kTypeAscii: {
+        const std::string text = tag.GetAscii();
+        tag.SetAscii(text.c_str());
+        break;
+    }
+    case sdk::kTypeRational:
+        tag.SetRational(0, tag.GetRational(0));
+        break;
+    default:
+        tag.SetLong(0, tag.GetLong(0));
+        break;
+    }
 }
 
 void SDKDriverC::PutSettingToNextPage() {

@@ -51,6 +51,17 @@ public:
         ++pageFilters;
         return MirvaDriverC::PageFilterProcess(image, page, shading, list);
     }
+    /// The calling thread becomes a batch's scan thread, reading and writing the scan-time copy.
+    void BeginScanCopy() {
+        CopyTagsForScan();
+        m_bScanActive = true;
+        ExchangeScanThreadId(CurrentThreadId());
+    }
+    void EndScanCopy() {
+        ExchangeScanThreadId(0);
+        m_bScanActive = false;
+        FreeTagsForScan();
+    }
     int panelReads = 0;
     std::atomic<int> frontErases{0}, pageFilters{0};
 };
@@ -571,5 +582,33 @@ TEST(ScanPanel, ALevelFromThePanelReachesEveryWindowTheModelOffers) {
         EXPECT_EQ(level.GetLong(0), value) << row.tag << " at the second front window";
         window.SetLong(0, 0);
         count.SetLong(0, 1);
+    }
+}
+
+// A level that the panel's Start took into the scan-time copy during a batch reaches the
+// current values of every window, so that the next batch and the dialogs see it too.
+TEST(ScanPanel, APanelChangeDuringABatchReachesEveryWindowsCurrentValue) {
+    PanelRig rig;
+    Driver& d = *rig.driver;
+    sdk::SDKTagBaseC& window = *d.FindTagByName("Window");
+    d.FindTagByName("WindowCountBack")->SetLong(0, 1);
+    for (const char* name : {"BrightnessManual", "ContrastManual"}) {
+        sdk::SDKTagBaseC& level = *d.FindTagByName(name);
+        window.SetLong(0, 1);
+        const std::int32_t value = AnotherValue(level);
+        ASSERT_NE(value, level.GetLong(0)) << name;
+        d.BeginScanCopy();
+        for (const std::int32_t w : {-1, 1}) {
+            window.SetLong(0, w);
+            level.SetLong(0, value);
+        }
+        window.SetLong(0, 1);
+        d.PutSettingToNextPage();
+        d.EndScanCopy();
+        for (const std::int32_t w : {-1, 1}) {
+            window.SetLong(0, w);
+            EXPECT_EQ(level.GetLong(0), value) << name << " at window " << w;
+        }
+        window.SetLong(0, 1);
     }
 }
