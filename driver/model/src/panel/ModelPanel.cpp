@@ -357,6 +357,12 @@ int ModelPanelC::AttachPanelPictograms(HWND panel) {
     return 0;
 }
 
+int ModelPanelC::OnCode20(void* data, int, const char*) {
+    HWND window = static_cast<HWND>(data);
+    return AttachPanelPictograms(window && ::IsWindow(window) ? window
+                                                              : GetWindowHandle(kPanelWindow));
+}
+
 int ModelPanelC::OnFurtherCode(int code, void* data, int value, const char* text) {
     (void)text;
     switch (code) {

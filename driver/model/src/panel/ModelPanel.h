@@ -66,7 +66,8 @@ public:
     int CustomOperation(void* window, int type, const char*) override {
         return ShowPanelHelp(static_cast<HWND>(window), type);
     }
-    int OnCode20(void*, int, const char*) override { return 0; }
+    /// The library asks for the pictograms of the panel window it names (code 20).
+    int OnCode20(void* window, int, const char*) override;
     int OnFurtherCode(int code, void* data, int value, const char* text) override;
     bool StopRequested() override;
     void ClearStopRequests() override;

@@ -110,7 +110,6 @@ bool SDKDriverC::CreateScanPanel(std::int32_t state) {
     WriteDriverLog("CreateScanPanel");
     panel->SetPanelFlags(pM->m_dwPanelFlags);
     panel->Create((GetModuleBaseName() + ".DLG").c_str(), state);
-    static_cast<ModelPanelC*>(panel)->AttachPanelPictograms(panel->GetWindowHandle(kPanelWindow));
     if (!(pM->m_dwPanelFlags & kWindowless) && !panel->GetWindowHandle(kPanelWindow))
         WriteDriverLog("CreateScanPanel: check failed: GetPanelWindowHandle()");
     SendSettingsToPanel(0, 23);

@@ -612,3 +612,20 @@ TEST(ScanPanel, APanelChangeDuringABatchReachesEveryWindowsCurrentValue) {
         window.SetLong(0, 1);
     }
 }
+
+// The library's code 20 asks for the pictograms beside the brightness and contrast controls of
+// the panel window it names.
+TEST(ScanPanel, TheLibrarysPictogramRequestAttachesThemToItsWindow) {
+    PanelRig rig;
+    HWND panel = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    const int controls[] = {1016, 1017, 1018, 1019};
+    for (int id : controls)
+        ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, panel,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    EXPECT_EQ(QX_SCRIPT(QxPanelNotifyDriver)(20, 0, reinterpret_cast<char*>(panel)), 0);
+    for (int id : controls)
+        EXPECT_NE(::GetWindow(::GetDlgItem(panel, id), GW_CHILD), nullptr) << id;
+    ::DestroyWindow(panel);
+}
