@@ -45,7 +45,8 @@ protected:
         for (const Preset& p : kPresets)
             if (p.quality == m_quality) preset = p.id;
         ::CheckRadioButton(Window(), IDC_JPEG_HIGH_QUALITY, IDC_JPEG_USER, preset);
-        ShowPosition();
+        // The stored quality as it stands, also where the slider could not take it.
+        SetItemText(IDC_JPEG_VALUE, qx::Format("%d", m_quality));
         return TRUE;
     }
 

@@ -232,8 +232,6 @@ protected:
         m_security.RaiseInitFailure();
         for (CLocalDialog* page :
              {static_cast<CLocalDialog*>(&m_basic), static_cast<CLocalDialog*>(&m_security)}) {
-            RECT rect{};
-            ::GetClientRect(page->Window(), &rect);
             ::SetWindowPos(page->Window(), nullptr, kPageOffset.x, kPageOffset.y, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
         }

@@ -40,7 +40,7 @@ TEST(JpegDialog, OpensOnThePresetOfTheStoredQualityAndAnyScrollIsTheUsersOwn) {
     const struct {
         long quality;
         int preset;
-    } cases[] = {{75, 205}, {90, 204}, {10, 206}, {80, kUserSettings}};
+    } cases[] = {{75, 205}, {90, 204}, {10, 206}, {80, kUserSettings}, {150, kUserSettings}};
     for (const auto& c : cases) {
         GuiRig rig;
         rig.PutJob(2, SCAN_TO_PC, L"Jpeg");
