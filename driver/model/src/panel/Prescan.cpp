@@ -22,7 +22,6 @@ namespace model {
 using page::LongOf;
 namespace {
 
-constexpr std::int32_t kPrescanCancelled = -4701;
 constexpr std::int32_t kRestoreSettings = -4704;
 constexpr std::int32_t kBadPhase = -4403;
 constexpr std::int32_t kBadPreview = -4463;
@@ -99,6 +98,7 @@ void ClearDetection(SDKDriverC& driver) {
     driver.pM->m_SpreadDetectedArea[1].Clear();
     driver.pM->m_TextDirection.Clear();
     driver.pM->m_ScannerSeparation = 0;
+    WriteDriverLog("m_ScannerSeparation.SetNone");
 }
 
 /// The page's buffers back at their beginning.
@@ -148,7 +148,7 @@ void SDKDriverC::PanelPrescan() {
         ClearDetection(*this);
         EraseHeldPages(*this, false);
         pM->m_ScannerState.flags[6] = 0;  // bParameterSet
-        MODEL_THROW(kPrescanCancelled);
+        MODEL_THROW(scan::kPrescanCancel);
     }
     if (result != 0) {
         ClearDetection(*this);

@@ -27,6 +27,7 @@ constexpr std::uint32_t kStop = 0x20000;
 constexpr std::uint32_t kSeparationKey = 0x40000;
 constexpr std::uint32_t kHideAfterWait = 0x20;
 constexpr std::uint32_t kWindowless = 0x4;
+constexpr std::int32_t kSeparateThisPage = 2;  // m_ScannerSeparation
 
 bool NearCursorMode(SDKDriverC& driver, std::int32_t mode) {
     const bool host = driver.IsTwainHost() || driver.pM->m_AppInfo.record.ScanPanelApp != 0;
@@ -204,10 +205,12 @@ std::uint32_t SDKDriverC::UpdatePanelMode(PanelStepFn step, std::int32_t stateAf
         if (LongOf(*this, "TagBatchPartition") != 0 && LongOf(*this, "DetectJobSep") != 0) {
             if (CheckBatchSeparation(&flags)) pM->m_bPanelBatchSep = true;
         } else if (flags & kSeparationKey) {
-            pM->m_ScannerSeparation = 2;  // this page
+            pM->m_ScannerSeparation = kSeparateThisPage;
+            WriteDriverLog("m_ScannerSeparation.SetThisPage");
         }
     } else {
         pM->m_ScannerSeparation = 0;
+        WriteDriverLog("m_ScannerSeparation.SetNone");
     }
     if (flags & kStop) m_bCancel = m_bStop = false;
     return flags;
