@@ -426,8 +426,6 @@ std::string ComposePanelCaption(const std::string& caption, const std::string& a
         key = caption.substr(amp + 1, 2);
     else
         key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-    char shown[64] = {};
-    std::snprintf(shown, sizeof shown, "%s", accelerator.c_str());
     const std::size_t mark = accelerator.find("%s");
     const std::string form = mark == std::string::npos
                                  ? accelerator
