@@ -35,24 +35,25 @@ std::uint32_t ScanPanelKeys(DriverMembersC& m, int query) {
 void SDKDriverC::CheckPanelStopKey(std::int32_t reason) {
     const FlagPair& processing = pM->m_PageSidesPending;
     if (pM->m_bInScanPages || processing.Neither() || processing.Both()) {
-        if (ScanPanelKeys(*pM, 1) & kStopKey) pM->m_bStopKey = true;
+        if (ScanPanelKeys(*pM, 1) & kStopKey) pM->m_bStopRequest = true;
         const std::uint32_t keys = ReadPanelKeys(0);
         if (keys & kStartKey) pM->m_bStartKey = true;
-        if (keys & kStopKey) pM->m_bStopKey = true;
+        if (keys & kStopKey) pM->m_bStopRequest = true;
     }
-    if (!pM->m_bStopKey) return;
+    if (!pM->m_bStopRequest) return;
     if (pM->m_bInScanPages) {
-        pM->m_bStopKey = false;
+        pM->m_bStopRequest = false;
         if (m_bCancel) MODEL_THROW(sdk::PIX_ERR_CANCEL);
         ScanStop(pM->m_dwScanFlags);
     } else if (reason == kPaperWait) {
-        pM->m_bStopKey = false;
+        pM->m_bStopRequest = false;
         MODEL_THROW(sdk::PIX_ERR_NOPAGE);
     }
+    // Outside a scan the request stays for the blank test or the next batch start or page load.
 }
 
 void SDKDriverC::SetStopRequest(std::int32_t reason) {
-    if (reason != kPaperWait && m_bCancel) pM->m_bStopKey = true;
+    if (reason != kPaperWait && m_bCancel) pM->m_bStopRequest = true;
 }
 
 void SDKDriverC::SetNextPageSeparation() {

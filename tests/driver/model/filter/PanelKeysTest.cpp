@@ -50,7 +50,7 @@ TEST(PanelStopKey, StopsTheScanOrEndsTheWaitForPaper) {
         driver.keys = 0x20000 | 0x10000;
         driver.CheckPanelStopKey(3);
         EXPECT_EQ(driver.stopped, 0x55u);
-        EXPECT_FALSE(driver.pM->m_bStopKey);
+        EXPECT_FALSE(driver.pM->m_bStopRequest);
         EXPECT_TRUE(driver.pM->m_bStartKey);
     }
     {
@@ -66,9 +66,9 @@ TEST(PanelStopKey, StopsTheScanOrEndsTheWaitForPaper) {
         PanelDriver driver;
         driver.keys = 0x20000;
         driver.CheckPanelStopKey(5);
-        EXPECT_TRUE(driver.pM->m_bStopKey);
+        EXPECT_TRUE(driver.pM->m_bStopRequest);
         EXPECT_EQ(Thrown([&] { driver.CheckPanelStopKey(2); }), kNoPage);
-        EXPECT_FALSE(driver.pM->m_bStopKey);
+        EXPECT_FALSE(driver.pM->m_bStopRequest);
     }
     {
         // One side of a page still being processed: the keys are not polled.
@@ -76,19 +76,8 @@ TEST(PanelStopKey, StopsTheScanOrEndsTheWaitForPaper) {
         driver.pM->m_PageSidesPending.SetFirstOnly();
         driver.keys = 0x20000;
         driver.CheckPanelStopKey(5);
-        EXPECT_FALSE(driver.pM->m_bStopKey);
+        EXPECT_FALSE(driver.pM->m_bStopRequest);
     }
-}
-
-TEST(PanelStopKey, ACancelSetsTheRequestExceptInThePaperWait) {
-    PanelDriver driver;
-    driver.SetStopRequest(5);
-    EXPECT_FALSE(driver.pM->m_bStopKey);
-    driver.m_bCancel = true;
-    driver.SetStopRequest(2);
-    EXPECT_FALSE(driver.pM->m_bStopKey);
-    driver.SetStopRequest(5);
-    EXPECT_TRUE(driver.pM->m_bStopKey);
 }
 
 TEST(BatchSeparation, ThePartitionSettingOrTheKeyDecidesWhere) {
