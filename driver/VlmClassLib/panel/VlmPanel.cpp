@@ -223,6 +223,14 @@ HWND VlmPanelC::GetWindowHandle(int kind) {
     return m_entries->getWindowHandle ? m_entries->getWindowHandle(m_hPanel, kind) : nullptr;
 }
 
+void VlmPanelC::SetConnection(std::uint8_t adapter, std::uint8_t device, std::uint8_t lun,
+                              bool stillImage) {
+    m_settings[0] = adapter;
+    m_settings[1] = device;
+    m_settings[2] = lun;
+    m_setting = stillImage ? 1 : 0;
+}
+
 int VlmPanelC::SendScannerInfo() {
     if (m_bInfoSent || !m_entries->setScannerInfo) return 0;
     PanelScannerInfo info{};

@@ -145,14 +145,21 @@ void SDKDriverC::SetResolutionLimits() {
 void SDKDriverC::PrepareFirstBatch() {
     InitializeVariable();
     pM->m_bEndingDriver = false;
-    if (pM->m_pVlmPanel) CreateScanPanel(0);
+    if (vlm::VlmPanelC* panel = pM->m_pVlmPanel) {
+        if (IsNoDevice())
+            panel->SetConnection(0, 0, 0, false);
+        else
+            panel->SetConnection(GetAdapter(), GetTarget(), GetLun(), IsStiConnection());
+        CreateScanPanel(0);
+    }
     WriteDriverLog("StartDriver m_bUseAdditionalFilterThread = true");
     m_bCustomFilter = true;
     OpenGeneralKey();
     ClearFilterThreadId();
     ReadServiceData(&pM->m_ServiceData);
     BuildPrescanFileName();
-    pM->m_bStartKey = pM->m_bStopKey = false;
+    pM->m_bStartKey = pM->m_bStopRequest = false;
+    pM->m_bStopKey = false;
     StartKeepAliveTimer(kKeepAliveMs, 0);
     for (const char* counter : {"TagScannedPageCount", "TagFeedCount"}) {
         if (sdk::SDKTagBaseC* tag = FindTagByName(counter)) tag->SetLong(0, 0);

@@ -120,6 +120,11 @@ public:
     /// Waits until no notification is in progress, then refuses new ones.
     void LockNotifications();
     void UnlockNotifications();
+    /// The scanner's connection as the scanner information gives it to the library: adapter,
+    /// device and logical unit numbers, and whether it is a still-image device; all 0 without a
+    /// scanner. Set before the information is sent.
+    void SetConnection(std::uint8_t adapter, std::uint8_t device, std::uint8_t lun,
+                       bool stillImage);
     /// Sends the scanner information the first time it is asked.
     int SendScannerInfo();
     /// NotifyPanel code 6 for one tag; tags other than ASCII, LONG and RATIONAL answer their type.

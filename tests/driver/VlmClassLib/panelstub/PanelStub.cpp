@@ -41,6 +41,10 @@ int WINAPI GetPanelState(HWND, int) { return static_cast<int>(g_state.panelState
 int WINAPI SetScannerInfoW(int, const PanelScannerInfo* info) {
     g_state.notifyProc = reinterpret_cast<void*>(info->notifyCallback);
     g_state.driver = info->driver;
+    ++g_state.scannerInfos;
+    for (int i = 0; i < 3; ++i) g_state.connection[i] = info->settings[i];
+    g_state.connectionWord = info->setting;
+    g_state.noDevice = info->noDevice;
     return 0;
 }
 int WINAPI DeleteScannerInfo(int) { return 0; }

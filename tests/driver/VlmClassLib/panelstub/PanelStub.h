@@ -15,5 +15,10 @@ struct PanelStubState {
     void* driver;
     std::uint32_t panelState;  // what GetPanelState answers
     int constantArguments[4];  // the id, size, category and extra of the last GetConstantStringA
+    // The scanner information of the last SetScannerInfoW, and how often it came.
+    int scannerInfos;
+    std::uint8_t connection[3];  // the record's three byte settings
+    std::uint32_t connectionWord;
+    std::uint32_t noDevice;
 };
 using PanelStubStateFn = PanelStubState* (*)();
