@@ -281,7 +281,9 @@ int VlmPanelC::WaitForButton(int (*test)(void* context), int kind, DWORD interva
     std::uint32_t answer = 0;
     for (;;) {
         std::uint32_t state = static_cast<std::uint32_t>(GetPanelState(1));
-        if (StopRequested()) state += vlmpanel::kStopKey;
+        // A bit, not a sum: a stop both on the panel and asked by the driver is one stop, not the
+        // separation key.
+        if (StopRequested()) state |= vlmpanel::kStopKey;
         if (test) {
             const auto tested = static_cast<std::uint32_t>(test(context));
             if (!(tested & (vlmpanel::kStartKey | vlmpanel::kStopKey))) combine = true;

@@ -69,7 +69,7 @@ public:
     int CustomOperation(void*, int, const char*) override { return 0; }
     int OnCode20(void*, int, const char*) override { return 0; }
     int OnFurtherCode(int, void*, int, const char*) override { return 0; }
-    bool StopRequested() override { return false; }
+    bool StopRequested() override { return stopRequested; }
     void ClearStopRequests() override {}
     void UpdateDriverControls() override {}
     std::uint32_t FeederWord() override { return 0; }
@@ -78,6 +78,7 @@ public:
     int applied = 0;
     int prepared = 0;
     bool allow = true;
+    bool stopRequested = false;
 };
 
 }  // namespace
@@ -146,6 +147,20 @@ TEST(Panel, SettingsAreReceivedUntilTheLibraryHasNoMore) {
     library.State().panelState = 0x10000;
     EXPECT_EQ(panel.WaitForButton(nullptr, 0, 1), 0x10000);
     EXPECT_EQ(panel.prepared, 1);
+}
+
+TEST(Panel, StopOnThePanelAndTheDriversStopRequestAreOneStop) {
+    PanelLibrary library;
+    sdktest::SDKTestDriverC driver;
+    TestPanel panel(&driver);
+    panel.SetPanelEnabled(true);
+    panel.Create(nullptr, -1);
+    panel.stopRequested = true;
+    for (const std::uint32_t shown : {0x0u, 0x20000u}) {
+        library.State().panelState = shown;
+        EXPECT_EQ(panel.WaitForButton(nullptr, 0, 1), 0x20000) << shown;
+    }
+    EXPECT_EQ(panel.prepared, 0) << "a stop takes no settings over";
 }
 
 TEST(Panel, TheLogWritesNothingUntilSwitchedOn) {
