@@ -158,8 +158,9 @@ void SDKDriverC::PrepareFirstBatch() {
     ClearFilterThreadId();
     ReadServiceData(&pM->m_ServiceData);
     BuildPrescanFileName();
+    // The first batch starts with no key of the panel pending.
     pM->m_bStartKey = pM->m_bStopRequest = false;
-    pM->m_bStopKey = false;
+    pM->m_bStopKey = pM->m_bStopKeyPending = false;
     StartKeepAliveTimer(kKeepAliveMs, 0);
     for (const char* counter : {"TagScannedPageCount", "TagFeedCount"}) {
         if (sdk::SDKTagBaseC* tag = FindTagByName(counter)) tag->SetLong(0, 0);
