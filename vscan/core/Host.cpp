@@ -94,6 +94,7 @@ void MemoryHost::Reset() {
     dialogError = nullptr;
     appData.reset();
     programFiles.clear();
+    moduleTitle.clear();
     refusePriority = false;
 }
 

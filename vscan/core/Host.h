@@ -79,6 +79,11 @@ public:
     /// until one is set, the program-files folder unknown.
     std::optional<std::string> appData;
     std::string programFiles;
+    /// The library's file title as tests set it; empty: its own.
+    std::string moduleTitle;
+    std::string ModuleTitle() override {
+        return moduleTitle.empty() ? Host::ModuleTitle() : moduleTitle;
+    }
     /// Makes an entry of the image-processing library available (tests link the library).
     void RegisterEntry(const char* name, void* entry);
     /// Makes an optional library with this entry loadable (tests supply their own).

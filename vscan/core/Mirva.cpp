@@ -563,15 +563,16 @@ int CVlmVSMirva::PrepareReaderProcess() {
 
 namespace {
 
-/// `base` followed by the maker's folder and the library's title, created with every folder above
-/// it; empty when the base is unknown or the folders cannot be made.
-std::string CacheFolderUnder(const std::string& base) {
-    if (base.empty()) return {};
+/// `base` followed by the maker's folder and the library's file title (a copy of the library under
+/// another name keeps a cache of its own), created with every folder above it; empty when the base
+/// or the title is unknown, or when `mustExist` and the folders cannot be made.
+std::string CacheFolderUnder(const std::string& base, bool mustExist) {
+    const std::string title = GetHost().ModuleTitle();
+    if (base.empty() || title.empty()) return {};
     std::error_code error;
-    const std::filesystem::path folder =
-        std::filesystem::path(base) / "Velmo Electronics" / "VlmVSMirva";
+    const std::filesystem::path folder = std::filesystem::path(base) / "Velmo Electronics" / title;
     std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error)) return {};
+    if (mustExist && (error || !std::filesystem::is_directory(folder, error))) return {};
     return folder.string();
 }
 
@@ -579,9 +580,11 @@ std::string CacheFolderUnder(const std::string& base) {
 
 std::string CVlmVSMirva::LightCurveCachePath(std::uint32_t stamp) {
     if (m_cacheFolder.empty()) {
-        m_cacheFolder = CacheFolderUnder(GetHost().AppDataFolder());
-        // Without the user's folder the cache lives beside the installed program.
-        if (m_cacheFolder.empty()) m_cacheFolder = CacheFolderUnder(GetHost().ProgramFilesFolder());
+        m_cacheFolder = CacheFolderUnder(GetHost().AppDataFolder(), true);
+        // Without the user's folder the cache lives beside the installed program. A folder there
+        // that cannot be made is no error: the file is not written, and the next scan tries again.
+        if (m_cacheFolder.empty())
+            m_cacheFolder = CacheFolderUnder(GetHost().ProgramFilesFolder(), false);
         if (m_cacheFolder.empty()) return {};
     }
     char name[32];
