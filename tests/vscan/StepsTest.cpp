@@ -35,6 +35,21 @@ TEST(Blocks, FieldsReadAndWriteByTheirTables) {
     ASSERT_TRUE(read.MakeReadCDB(0x8C, 0));
     const std::uint8_t expected[10] = {0x28, 0, 0x8C, 0, 0, 0, 0, 0, 0x80, 0};
     EXPECT_TRUE(std::equal(expected, expected + 10, read.GetBuffer()));
+
+    // The filter-control page's last fields lie beyond the driver's 20 bytes.
+    using P = CVlmDefineScanModeData;
+    CVlmDefineScanModeData page;
+    page.SetSize(24);
+    for (int i = 16; i < 24; ++i) page.At(i) = static_cast<std::uint8_t>(0x80 | (i - 16));
+    page.At(16) = 0x81;
+    const struct {
+        P::Field field;
+        int value;
+    } fields[] = {{P::BackFilterModeBit0, 1}, {P::Byte19, 0x83},      {P::FrontByte20Bit7, 1},
+                  {P::BackByte22Bit7, 1},     {P::FrontByte21, 0x85}, {P::BackByte23, 0x87}};
+    for (const auto& f : fields) EXPECT_EQ(page.GetField(f.field), f.value) << f.field;
+    page.SetSize(20);
+    EXPECT_EQ(page.Get(P::FrontByte21), 0);
 }
 
 TEST(Blocks, SenseConditions) {
@@ -345,6 +360,9 @@ TEST(ResCon, CountTablesOfTheWorkedExamples) {
     EXPECT_EQ(BuildCountTable(3, 2), (V{1, 0, 1}));
     EXPECT_EQ(BuildCountTable(7, 3), (V{0, 1, 0, 0, 1, 0, 1}));
     EXPECT_EQ(BuildCountTable(2, 5), (V{3, 2}));
+    EXPECT_EQ(BuildCountTable(5, 3), (V{1, 0, 1, 0, 1}));  // groups {0}, {1, 2}, {3, 4}
+    const V up = BuildCountTable(200, 300);
+    for (std::size_t i = 0; i < up.size(); ++i) EXPECT_EQ(up[i], i % 2 == 0 ? 1u : 2u) << i;
 }
 
 TEST(ResCon, ReductionAveragesAndEnlargementRepeats) {

@@ -35,6 +35,8 @@ constexpr FieldEntry kScanModeFields[] = {
     {K::Byte, 7, 0},     {K::Byte, 9, 0},     {K::Byte, 11, 0},    {K::Byte, 12, 0},
     {K::Byte, 13, 0},    {K::Byte, 14, 0},    {K::Byte, 15, 0},    {K::Byte, 16, 0},
     {K::Bits, 17, 0x80}, {K::Bits, 18, 0x80}, {K::Bits, 17, 0x40}, {K::Bits, 18, 0x40},
+    {K::Bits, 16, 0x01}, {K::Byte, 19, 0},    {K::Bits, 20, 0x80}, {K::Bits, 22, 0x80},
+    {K::Byte, 21, 0},    {K::Byte, 23, 0},
 };
 
 constexpr FieldEntry kReadCdbFields[] = {

@@ -174,7 +174,15 @@ public:
         FrontExtraBit7,
         BackExtraBit7,
         FrontExtraBit6,
-        BackExtraBit6
+        BackExtraBit6,
+        // Bytes that the driver's 20-byte filter-control page keeps reserved or does not have;
+        // nothing here reads them.
+        BackFilterModeBit0,
+        Byte19,
+        FrontByte20Bit7,
+        BackByte22Bit7,
+        FrontByte21,
+        BackByte23
     };
     CVlmDefineScanModeData();
     /// A field of a page too short for it reads as 0 (the driver's pages may be shorter).
