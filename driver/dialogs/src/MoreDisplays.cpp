@@ -474,7 +474,9 @@ const SDKControlClass kIconClass = {"SDKIcon", SDKIconWndProc, 16};
 const SDKControlClass kHotLinkClass = {"SDKHotLink", SDKHotLinkWndProc, 5};
 const SDKControlClass kCertifiedClass = {"SDKCertified", SDKCertifiedWndProc, 16};
 const SDKControlClass kAnimateClass = {"SDKAnimate", SDKAnimateWndProc, 16};
-const SDKControlClass kOwnerDrawClass = {"SDKOwnerDraw", SDKOwnerDrawWndProc, 0, CS_DBLCLKS};
+// A surface that its handler leaves unpainted shows light grey, not what lay behind it.
+const SDKControlClass kOwnerDrawClass = {"SDKOwnerDraw", SDKOwnerDrawWndProc, 0, CS_DBLCLKS, 0,
+                                         nullptr,        LTGRAY_BRUSH};
 const SDKControlClass kPixAnimateClass = {"PixAnimateCtrlNew", PixAnimateWndProc, 16};
 
 void SetLinkOpenFn(LinkOpenFn fn) { LinkOpener() = std::move(fn); }

@@ -259,3 +259,39 @@ TEST(CheckList, TheTagInformationModeNamesTheListTagInTheCaption) {
     EXPECT_EQ(host, expected);
     EXPECT_EQ(list, expected);
 }
+
+// Each display class is registered as its dialogs expect it: the background it paints, its class
+// style, and no cursor, icon or extra bytes.
+TEST(Displays, WindowClassesCarryTheirBackgroundAndStyle) {
+    DialogDriver driver;
+    driver.AcquireDialogClasses();
+    const HBRUSH lightGrey = static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH));
+    const auto index = [](int background) {
+        return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background));
+    };
+    const struct {
+        const char* name;
+        HBRUSH background;
+        UINT style;
+    } cases[] = {
+        {"SDKStatic", index(5), 0},
+        {"SDKTimer", index(16), 0},
+        {"SDKIcon", index(16), 0},
+        {"SDKHotLink", index(5), 0},
+        {"SDKCertified", index(16), 0},
+        {"SDKAnimate", index(16), 0},
+        {"SDKOwnerDraw", lightGrey, CS_DBLCLKS},
+        {"PixAnimateCtrlNew", index(16), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WNDCLASSA window = {};
+        ASSERT_TRUE(::GetClassInfoA(sdk::SDKDialogModule(), c.name, &window));
+        EXPECT_EQ(window.hbrBackground, c.background);
+        EXPECT_EQ(window.style, c.style);
+        EXPECT_EQ(window.hCursor, nullptr);
+        EXPECT_EQ(window.hIcon, nullptr);
+        EXPECT_EQ(window.cbWndExtra, 0);
+    }
+    driver.ReleaseDialogClasses();
+}
