@@ -142,11 +142,12 @@ extern "C" std::int32_t __stdcall ABOUTDIALOG_start(sdk::SDKDriverBaseC* base, H
     if (!driver) return 0;
     try {
         sdk::SDKDriverBaseC::SDKLocaleScopeC scope(*driver);
+        // Four paragraphs: attribution, copyright, reserved rights, trademarks.
         const std::string notice =
-            "Parts of this software are based on the work of others, with our thanks."
+            "This software is based in part on the work of the authors of its JPEG library."
             "\r\n\r\n" +
             driver->Localize("Copyright (C) ZuvudUzidir. ") +
-            "All rights reserved.\r\n\r\n"
+            "\r\n\r\nAll rights reserved.\r\n\r\n"
             "ISIS and ZuvudUzidir are trademarks of their owner.";
         if (HWND edit = ::GetDlgItem(dialog, 1276)) ::SetWindowTextA(edit, notice.c_str());
         model::FillAboutTexts(*driver, dialog);

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -462,8 +463,36 @@ TEST(AboutDialog, BeforeTheStartShowsTheModuleNameAndHidesTheCertification) {
     ASSERT_TRUE(::IsWindow(certified));  // the host is not "drvrtest.exe"
     EXPECT_FALSE(::IsWindowVisible(certified));
     EXPECT_EQ(Text(certified), "This driver has been certified by ZuvudUzidir.");
-    EXPECT_NE(Text(notice).find("\r\n\r\n"), std::string::npos);
+    // Four paragraphs: the attribution, the copyright line, the reserved rights, the trademarks.
+    const std::string shown = Text(notice);
+    std::size_t paragraphs = 1;
+    for (std::size_t at = shown.find("\r\n\r\n"); at != std::string::npos;
+         at = shown.find("\r\n\r\n", at + 4))
+        ++paragraphs;
+    EXPECT_EQ(paragraphs, 4u) << shown;
     ::DestroyWindow(dialog);
+}
+
+// Under the toolkit's own test host the hidden certification text is removed, whatever the case
+// of its file name; any other host keeps it.
+TEST(AboutDialog, TheCertificationTextGoesOnlyUnderTheToolkitsTestHost) {
+    const struct {
+        const char* path;
+        bool kept;
+    } cases[] = {{"C:\\Tools\\DrvrTest.EXE", false},
+                 {"drvrtest.exe", false},
+                 {"C:\\Tools\\drvrtest.exe.bak", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Driver driver;
+        std::snprintf(driver.pM->m_AppInfo.record.szPath, sizeof driver.pM->m_AppInfo.record.szPath,
+                      "%s", c.path);
+        HWND dialog = Window();
+        HWND certified = Child(dialog, "STATIC", 1274, "IsCertified");
+        ABOUTDIALOG_start(&driver, dialog);
+        EXPECT_EQ(::IsWindow(certified) != 0, c.kept);
+        ::DestroyWindow(dialog);
+    }
 }
 
 }  // namespace
