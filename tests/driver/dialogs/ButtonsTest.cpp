@@ -144,6 +144,29 @@ TEST(Buttons, FunctionsStaticsListsAndTheTimer) {
     EXPECT_GT(driver.panelReads, 0);
 }
 
+// While a scan runs the panel timer reads nothing; the first tick after the scan only brings the
+// timer back to its period, and the tick after it reads the panel again.
+TEST(Buttons, ThePanelTimerRestsDuringAScan) {
+    DialogDriver driver;
+    std::vector<int> reads;
+    RunButtons(driver, {{"Buttons", [&] {
+                             HWND dialog = FindDialog("Buttons");
+                             HWND timer = ::GetDlgItem(dialog, 209);
+                             const int before = driver.panelReads;
+                             driver.SetScanActive(true);
+                             ::SendMessageA(timer, WM_TIMER, 1, 0);
+                             ::SendMessageA(timer, WM_TIMER, 1, 0);
+                             reads.push_back(driver.panelReads - before);
+                             driver.SetScanActive(false);
+                             ::SendMessageA(timer, WM_TIMER, 1, 0);
+                             reads.push_back(driver.panelReads - before);
+                             ::SendMessageA(timer, WM_TIMER, 1, 0);
+                             reads.push_back(driver.panelReads - before);
+                             Click(dialog, IDOK);
+                         }}});
+    EXPECT_EQ(reads, (std::vector<int>{0, 0, 1}));
+}
+
 namespace {
 
 /// What the owner-drawn surface of the actions dialog was handed.

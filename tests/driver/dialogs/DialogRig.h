@@ -66,6 +66,7 @@ public:
         for (auto& entry : m_Tags) entry.tag->SetDefault();
     }
     void ScanReadPanel() override { ++panelReads; }
+    void SetScanActive(bool on) { m_bScanActive = on; }
     sdktest::LongTag check, mode, bits, single, resolution;
     sdktest::LongTag wide;  // more items than a signed 16-bit scroll position holds
     RowsTag rows;
