@@ -18,7 +18,13 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
     struct {
         std::string notice, link, linkAfter;
         std::int32_t afterClick = 0, afterWrap = 0;
+        SIZE picture = {};
+        HANDLE first = nullptr, second = nullptr;
     } seen;
+    const auto shown = [](HWND icon) {
+        return reinterpret_cast<HANDLE>(
+            ::SendMessageA(::GetWindow(icon, GW_CHILD), STM_GETIMAGE, IMAGE_BITMAP, 0));
+    };
     sdk::SDKDlgParamsC record;
     record.m_pDriver = &driver;
     record.m_szTemplate = "DISPLAYSDLG";
@@ -35,7 +41,12 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
                           seen.notice = text;
                           seen.link = ItemText(dialog, 503);
                           HWND icon = ::GetDlgItem(dialog, 502);
+                          seen.first = shown(icon);
+                          BITMAP bitmap = {};
+                          if (::GetObjectA(seen.first, sizeof bitmap, &bitmap))
+                              seen.picture = {bitmap.bmWidth, bitmap.bmHeight};
                           ::SendMessageA(icon, WM_KEYDOWN, VK_SPACE, 0);
+                          seen.second = shown(icon);
                           seen.afterClick = driver.mode.GetLong(0);
                           seen.linkAfter = ItemText(dialog, 503);
                           ::SendMessageA(icon, WM_KEYDOWN, VK_SPACE, 0);
@@ -55,6 +66,12 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
     EXPECT_EQ(seen.afterClick, 2);
     EXPECT_EQ(seen.linkAfter, "2");
     EXPECT_EQ(seen.afterWrap, 1);  // the last choice steps to the first
+    // The icon's picture is named by its prefix and value, in capitals without spaces ("PIC1"),
+    // at its natural size; the next value brings the next picture.
+    EXPECT_EQ(seen.picture.cx, 40);
+    EXPECT_EQ(seen.picture.cy, 32);
+    EXPECT_NE(seen.second, nullptr);
+    EXPECT_NE(seen.second, seen.first);
 }
 
 namespace {
