@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 
+#include "common/Format.h"
 #include "common/Interaction.h"
 #include "model/DriverLog.h"
 #include "model/SDKDriverC.h"
@@ -146,7 +148,10 @@ void SDKDriverC::GetErrorString(std::int32_t code, char* text) {
     if (!text) return;
     const std::int32_t error = (code >= -65536 && code <= -1) ? code : (code >> 16);
     if (error == kHardwareError && pM->m_lLastDiagnostic != 0) {
-        GetHardwareErrorText(*this, pM->m_lLastDiagnostic, text);
+        // The library's text may be longer than the host's room for it.
+        char hardware[256] = {};
+        GetHardwareErrorText(*this, pM->m_lLastDiagnostic, hardware);
+        qx::CopyText(std::span<char>(text, sdk::kHostTextSize), hardware);
         return;
     }
     GetString(code, text);

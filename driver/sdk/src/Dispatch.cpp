@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 
+#include "common/Format.h"
 #include "common/ScopeGuard.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
@@ -710,8 +712,8 @@ bool SDKDriverBaseC::GetString(std::int32_t code, char* text) {
         return true;
     }
     if (found[0] == '\0') return true;
-    const std::string translated = Localize(found);
-    std::memcpy(text, translated.c_str(), translated.size() + 1);
+    // The host's buffer holds 128 characters; a translation may be longer.
+    qx::CopyText(std::span<char>(text, kHostTextSize), Localize(found).c_str());
     SDK_TRACE(kTraceIsisMsg, "GetString (0x%x string=\"%s\")\n", value, text);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "DriverRig.h"
 #include "common/CodePage.h"
 #include "common/Interaction.h"
+#include "isis/Qd1.h"
 #include "sdk/Errors.h"
 #include "sdk/Settings.h"
 #include "sdk/StandardTags.h"
@@ -105,6 +106,33 @@ TEST(Messages, ErrorsComePackedWithTheHostsCode) {
     EXPECT_EQ(IsisHost::Code(refused), sdk::PIX_ERR_STACKSHARED);
     EXPECT_EQ(refused & 0xFFFF, 7);
     EXPECT_EQ(rig.host.End(), 0);
+}
+
+TEST(Messages, ATranslatedErrorTextLongerThanTheHostsBufferIsCutToIt) {
+    // The host gives 128 characters for the text of message 544; a translation file is outside
+    // the driver's hands and may hold a longer one.
+    Rig rig;
+    const auto ask = [&](char* text) {
+        return rig.host.Send(sdk::PIX_DRV_GETSTRING, sdk::PIX_ERR_NOMEM,
+                             static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(text)));
+    };
+    char english[512] = {};
+    ASSERT_GE(ask(english), 0);
+    ASSERT_NE(english[0], '\0');
+    const std::string file =
+        testsupport::TemporaryPath(sdk::SDKDriverBaseC::GetModuleBaseName() + ".loc");
+    testsupport::WriteFileBytes(file, std::string(english) + "\t" + std::string(300, 'W') + "\r\n");
+    ASSERT_GE(QdLoadTranslations(file.c_str()), 0);
+    constexpr std::size_t kHostText = 128, kGuard = 64;
+    char text[kHostText + kGuard];
+    std::fill(std::begin(text), std::end(text), 'g');
+    const std::int32_t answer = ask(text);
+    // The translations go back before anything is checked, so that no later test sees them.
+    testsupport::WriteFileBytes(file, "");
+    QdLoadTranslations(file.c_str());
+    ASSERT_GE(answer, 0);
+    EXPECT_EQ(std::string(text), std::string(kHostText - 1, 'W'));
+    EXPECT_EQ(std::string(text + kHostText, kGuard), std::string(kGuard, 'g'));
 }
 
 TEST(Messages, EnumerateTheTagsThatHaveIds) {

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ enum ScanState : std::int32_t { kScanIdle = 0, kScanStart = 1, kScanTags = 2, kS
 inline constexpr std::uint32_t kScanFlagPageStart = 0x2000;
 inline constexpr std::uint32_t kScanFlagPageLoaded = 0x1000;
 inline constexpr std::uint32_t kAllPages = 0xFFFFFFFF;
+/// The room in characters that a host gives for the text of an error code (message 544).
+inline constexpr std::size_t kHostTextSize = 128;
 
 /// The scan's part of the driver: the host side's state, the queue chain and the threads.
 struct SDKScanFlow {
@@ -305,6 +308,7 @@ public:
                                   std::int32_t l2);
     std::int32_t NewData(InstanceBlock* block, std::uint32_t message, std::int32_t l1,
                          std::int32_t l2);
+    /// The user text of an error code into `text`, which holds kHostTextSize characters.
     bool GetString(std::int32_t code, char* text);
     void DriverPerms(const char* model, std::uint32_t permissions);
     /// Calls the current callback level; 0 when it is empty or has no callback.
