@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "FilterSupport.h"
-#include "dialogs/Ratio.h"
 #include "sdk/Errors.h"
+#include "sdk/RationalPacking.h"
 #include "sdk/Trace.h"
 #include "sdk/engine/FiltMini.h"
 #include "sdk/engine/IPManager.h"

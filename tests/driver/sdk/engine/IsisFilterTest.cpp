@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EngineRig.h"
-#include "dialogs/Ratio.h"
+#include "sdk/RationalPacking.h"
 #include "sdk/engine/IPManager.h"
 
 using namespace sdk;
