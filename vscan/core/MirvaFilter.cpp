@@ -17,11 +17,11 @@ using P = CVlmDefineScanModeData;
 
 namespace {
 
-/// Whether one line of a colour image holds the samples its width names: a window and a mode
-/// page that disagree can describe planes narrower than the pixels, which would be read past
-/// the end of the line.
+/// Whether one line of an image holds the samples its width names, as the shading reads them (a
+/// byte for 8 bits, else a 16-bit word): a window and a mode page that disagree can describe
+/// lines or planes narrower than the pixels, which would be read past the end of the line.
 bool LineHoldsItsSamples(const ImageInfo& info) {
-    const std::size_t bytes = info.bps > 8 ? 2 : 1;
+    const std::size_t bytes = info.bps == 8 ? 1 : 2;
     const std::size_t perPlane =
         static_cast<std::size_t>(info.width) * bytes *
         (info.order == Order::Line ? 1 : static_cast<std::size_t>(info.spp));
@@ -301,7 +301,7 @@ bool CVlmMirvaFilter::Shading(CVlmImageRaster& image, int side, const ColorMatri
         if (!(colour && info.order == Order::Line)) return true;
     }
     const std::size_t samples = static_cast<std::size_t>(info.width) * info.spp;
-    if (colour && !LineHoldsItsSamples(info)) {
+    if (!LineHoldsItsSamples(info)) {
         Trace("CVlmMirvaFilter::Shading a line is shorter than its width");
         return false;
     }
