@@ -102,7 +102,7 @@ void SDKDriverC::FlushExtInfoQueue() {
 
 void SDKDriverC::DrainAfterFilterError(std::int32_t code, const sdk::SDKMsgC* inHand) {
     WriteDriverLogF("Error %d in filter thread", code);
-    m_bFilterEnded = true;
+    pM->m_bFilterThreadError = true;
     if (code == sdk::PIX_ERR_NOMEM) {
         WriteDriverLogF("Error %d occurred in CustomFilterPages", code);
         WriteMemoryMap();
@@ -266,7 +266,7 @@ void SDKDriverC::CustomFilterPages() {
     vlm::ThreadLibrariesScope kept(KeptLibrarySource());
     SetThreadLogName("FILTER  ");
     RegisterFilterThread();
-    m_bFilterEnded = false;
+    pM->m_bFilterThreadError = false;
     FilterRun run;
     WriteDriverLog("CustomFilterPages Start");
     std::unique_ptr<sdk::SDKMsgC> message;

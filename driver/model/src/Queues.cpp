@@ -287,8 +287,8 @@ void SDKDriverC::PutBuffer(sdk::SDKQueueC& queue, sdk::SDKMsgC* message) {
         WriteDriverLog(line.c_str());
         DumpParameterRecord(message);
     }
-    if (&queue == &m_DriverQueue && (m_bFilterEnded || pM->m_bEndingDriver)) {
-        WriteDriverLog(m_bFilterEnded
+    if (&queue == &m_DriverQueue && (pM->m_bFilterThreadError || pM->m_bEndingDriver)) {
+        WriteDriverLog(pM->m_bFilterThreadError
                            ? "Filter thread is terminated unexpectedly.  Abort scan thread."
                            : "Driver is terminated.  Abort scan thread.");
         delete message;

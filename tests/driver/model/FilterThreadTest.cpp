@@ -82,7 +82,7 @@ TEST_F(FilterThread, AnUnprocessedPageLosesOnlyTheInternalTags) {
                                                "tag:300",  "done",        "next",
                                                "tag:1448", "error:-4464", "scandone"};
     EXPECT_EQ(Output(), expected);
-    EXPECT_FALSE(m_driver.m_bFilterEnded);
+    EXPECT_FALSE(m_driver.pM->m_bFilterThreadError);
     EXPECT_EQ(m_driver.DuplicateFilterThread(), nullptr);
 }
 
@@ -93,13 +93,23 @@ TEST_F(FilterThread, AnErrorEndsTheBatchWithOneErrorAndStopsTheScanThread) {
     m_driver.CustomFilterPages();
     EXPECT_EQ(Output(), std::vector<std::string>{"error:-4433"});
     EXPECT_TRUE(m_input.IsEmpty());  // read through the batch's end
-    EXPECT_TRUE(m_driver.m_bFilterEnded);
+    m_driver.pM->m_bEndingDriver = false;
+    // The scan thread's next put fails, and the panel's wait and the prescan stop.
     try {
         m_driver.PutBuffer(m_driver.m_DriverQueue, new sdk::SDKMsgScanDoneC);
         ADD_FAILURE() << "the scan thread's put went through";
     } catch (int code) {
         EXPECT_EQ(code, -4526);
     }
+    constexpr std::uint32_t kPanelStop = 0x20000;
+    EXPECT_EQ(model::SDKDriverC::PanelWaitStep(nullptr, &m_driver), kPanelStop);
+    std::uint32_t keys = 0;
+    EXPECT_EQ(m_driver.PrescanTimer(&keys), -4526);
+    EXPECT_EQ(keys, kPanelStop);
+    // The scan flow clears the mark when its next scan thread starts.
+    m_driver.pM->m_bFilterThreadError = false;
+    m_driver.PutBuffer(m_driver.m_DriverQueue, new sdk::SDKMsgScanDoneC);
+    EXPECT_FALSE(m_driver.m_DriverQueue.IsEmpty());
 }
 
 TEST_F(FilterThread, TagMessagesOfTheFilterThreadWaitForTheWindowEnd) {

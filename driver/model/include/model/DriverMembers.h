@@ -378,7 +378,9 @@ struct PageFlowState {
     bool m_bBatchSepPending = false;
     bool m_bPanelBatchSep = false;
     bool m_bPanelBatchSepDone = false;
-    bool m_bFilterThreadError = false;
+    /// The model filter thread ended through an error: the scan thread's puts fail, the panel's
+    /// wait and the prescan stop. Cleared when a scan thread starts and when a page is loaded.
+    std::atomic<bool> m_bFilterThreadError{false};
     // the page's area in inches
     sdk::SDKRatC m_XPositionInch{0, 1};
     sdk::SDKRatC m_YPositionInch{0, 1};

@@ -1294,7 +1294,6 @@ public:
     DWORD m_dwCustomFilterThreadId = 0;
     HANDLE m_hFilterThreadDup = nullptr;
     CRITICAL_SECTION m_FilterThreadLock;
-    std::atomic<bool> m_bFilterEnded{false};
     std::int32_t m_lFilterWindowCount = 0;
     std::atomic<std::int32_t> m_lPanelNotify{1};
     bool m_bDeviceLocked = false;   // this driver holds the once-per-scan lock

@@ -252,7 +252,7 @@ TEST_F(PageImagePath, AnImageThatCannotBeMadeEndsTheBatchWithOneError) {
     kinds.push_back("error:-4433");
     EXPECT_EQ(seen.kinds, kinds);
     EXPECT_TRUE(m_input.IsEmpty());  // read through the batch's end
-    EXPECT_TRUE(m_driver.m_bFilterEnded);
+    EXPECT_TRUE(m_driver.pM->m_bFilterThreadError);
 }
 
 class SendImage : public PageImagePath {
