@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "model/DriverLog.h"
@@ -17,6 +18,23 @@ namespace {
 constexpr DWORD kLockWait = 60000;
 constexpr DWORD kStiReadyWait = 5000;
 constexpr int kLockFailed = -4630;
+
+/// Whether `bytes` bytes from `address` can be written here: a thread message can come from
+/// anywhere, so its record is checked before the thread touches it.
+bool Writable(const void* address, std::size_t bytes) {
+    const auto* p = static_cast<const std::uint8_t*>(address);
+    const std::uint8_t* end = p + bytes;
+    constexpr DWORD kWritable =
+        PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    while (p < end) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (!::VirtualQuery(p, &info, sizeof info) || info.State != MEM_COMMIT ||
+            !(info.Protect & kWritable) || (info.Protect & PAGE_GUARD))
+            return false;
+        p = static_cast<const std::uint8_t*>(info.BaseAddress) + info.RegionSize;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -71,7 +89,7 @@ DWORD WINAPI SDKDriverC::StiThread(void* start) {
         }
         if (message.message != VLM_WM_LOCKDEVICE) continue;
         auto* request = reinterpret_cast<StiRequest*>(message.lParam);
-        if (!request) {
+        if (!request || !Writable(request, sizeof *request)) {
             WriteDriverLog("VLM_WM_LOCKDEVICE  bad pointer");
             continue;
         }
