@@ -282,6 +282,10 @@ void SDKDriverC::CustomFilterPages() {
         AbandonFilterRun(run, code, message.get());
     } catch (const std::bad_alloc&) {
         AbandonFilterRun(run, sdk::PIX_ERR_NOMEM, message.get());
+    } catch (...) {
+        // Whatever else a step throws ends the batch as a software error: the thread must still
+        // hand the host its one error and give up its registration.
+        AbandonFilterRun(run, sdk::PIX_ERR_SOFTWARE, message.get());
     }
     EndFilterRun(run);
     UnregisterFilterThread();

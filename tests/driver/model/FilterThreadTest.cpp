@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,33 @@ TEST_F(FilterThread, AnErrorEndsTheBatchWithOneErrorAndStopsTheScanThread) {
     m_driver.pM->m_bFilterThreadError = false;
     m_driver.PutBuffer(m_driver.m_DriverQueue, new sdk::SDKMsgScanDoneC);
     EXPECT_FALSE(m_driver.m_DriverQueue.IsEmpty());
+}
+
+TEST(FilterThreadFaults, AnyExceptionEndsTheBatchWithOneErrorAndTheThreadsRegistration) {
+    // A step that fails with something other than a driver code still ends the batch in order:
+    // the host gets its error and the driver's end does not wait for the thread for ever.
+    struct Failing : mirva::MirvaDriverC {
+        bool ProcessFilterTag(SDKMsgC*, vlm::filter::FLTPARAM&) override {
+            throw std::runtime_error("a step failed");
+        }
+    } driver;
+    sdk::SDKQueueC input;
+    driver.m_Scan.m_pCustomIn = &input;
+    driver.m_CustomOutQueue.SetMaxBytes(0xFFFFFFFF);
+    for (SDKMsgC* message : std::initializer_list<SDKMsgC*>{
+             new sdk::SDKMsgWindowStartC(1), new sdk::SDKMsgTagLongC(model::kTagProcessThisPage, 1),
+             new sdk::SDKMsgTagLongC(258, 8), new sdk::SDKMsgScanDoneC})
+        input.PutBuffer(message);
+    driver.CustomFilterPages();
+    std::vector<std::string> seen;
+    while (!driver.m_CustomOutQueue.IsEmpty()) {
+        std::unique_ptr<SDKMsgC> message(
+            driver.m_CustomOutQueue.GetBuffer(sdk::kWaitForever, nullptr, 0));
+        seen.push_back(Describe(message.get()));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"start", "error:-4433"}));
+    EXPECT_EQ(driver.DuplicateFilterThread(), nullptr);
+    EXPECT_EQ(driver.m_dwCustomFilterThreadId, 0u);
 }
 
 TEST_F(FilterThread, TagMessagesOfTheFilterThreadWaitForTheWindowEnd) {
