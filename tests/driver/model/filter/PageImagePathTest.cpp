@@ -245,6 +245,34 @@ TEST_F(PageImagePath, AJpegPageDeliveredUncompressedIsFilteredWholeAtItsAnnounce
     }
 }
 
+TEST_F(PageImagePath, APageTurnedOverLeavesBottomFirstWithItsFillAhead) {
+    model::ForwardTags tags = Page(6, 4);
+    tags.lScannerState |= static_cast<std::int32_t>(vlm::filter::kStateVerticalFlip);
+    const Received seen = Run(tags, {Grey(6, 1), Grey(6, 1, 1)});
+    Bytes expected(12, 0xFF);
+    const Bytes second = Grey(6, 1, 1), first = Grey(6, 1);
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.insert(expected.end(), first.begin(), first.end());
+    EXPECT_EQ(seen.data, expected);
+}
+
+TEST_F(PageImagePath, AJpegPageDeliveredCompressedLeavesInOneMessageBehindItsParameters) {
+    model::ForwardTags tags = Page(16, 8);
+    tags.lCompression = tags.lTrueComp = 6;
+    std::unique_ptr<sdk::SDKMsgDataBaseC> jpeg(m_driver.CreateBlankJpegData(16, 8, 8, 1));
+    ASSERT_TRUE(jpeg);
+    const Bytes stream(jpeg->GetData(), jpeg->GetData() + jpeg->GetSize());
+    // The stream comes in two pieces; no line of it is filtered and nothing fills the page.
+    const Bytes head(stream.begin(), stream.begin() + 100),
+        tail(stream.begin() + 100, stream.end());
+    const Received seen = Run(tags, {head, tail});
+    std::vector<std::string> kinds = {"0",          "tag:258=8", "tag:277=1", "tag:262=1",
+                                      "tag:256=16", "tag:257=8", "data",      "1",
+                                      "9",          "5"};
+    EXPECT_EQ(seen.kinds, kinds);
+    EXPECT_EQ(seen.data, stream);
+}
+
 TEST_F(PageImagePath, AnImageThatCannotBeMadeEndsTheBatchWithOneError) {
     const Received seen = Run(Page(6, 4), {Grey(6, 2)}, false, false);
     std::vector<std::string> kinds = {"0"};
