@@ -26,6 +26,24 @@ TEST(CommandBlocks, FreshLayoutsAreTheirCommandsDefaults) {
     model::layout::StopBatchCDB stop;
     model::layout::VendorInquiryCDB vendor;
     model::layout::ReadImageCDB read;
+    model::layout::ModeSelectUnitsPage units;
+    model::layout::ReceiveDiagnosticResultsCDB diagnostic;
+    model::layout::ReceiveDiagnosticResultsData diagnosticData;
+    model::layout::DefineScanModeCDB defineScanMode;
+    model::layout::DefineScanModeData scanModePage;
+    model::layout::ObjectPositionCDB objectPosition;
+    model::layout::ScanCDB scan;
+    model::layout::ScanData scanWindows;
+    model::layout::SetWindowCDB setWindow;
+    model::layout::SetWindowData window;
+    model::layout::VendorInquiryData capabilities;
+    // The window descriptor: 44 bytes after the 8-byte header, 300 dpi, a Letter page of
+    // 2544 x 3300 basic units, grey 8 bits, RGB format 2 in bits 6-4 of byte 37.
+    Bytes descriptor(52, 0);
+    descriptor[7] = 0x2C;
+    descriptor[10] = 0x01, descriptor[11] = 0x2C, descriptor[12] = 0x01, descriptor[13] = 0x2C;
+    descriptor[24] = 0x09, descriptor[25] = 0xF0, descriptor[28] = 0x0C, descriptor[29] = 0xE4;
+    descriptor[33] = 2, descriptor[34] = 8, descriptor[37] = 0x20;
     const struct {
         sdk::SDKCmdC& layout;
         Bytes bytes;
@@ -33,8 +51,19 @@ TEST(CommandBlocks, FreshLayoutsAreTheirCommandsDefaults) {
         {tur, {0, 0, 0, 0, 0, 0}},
         {inquiry, {0x12, 0, 0, 0, 0x24, 0}},
         {modeSelect, {0x15, 0x10, 0, 0, 0x0C, 0}},
+        {units, {0, 0, 0, 0, 0x03, 0x06, 0, 0, 0x04, 0xB0, 0, 0}},
+        {diagnostic, {0x1C, 0, 0, 0, 0x08, 0}},
+        {diagnosticData, {0x80, 0, 0, 0x04, 0, 0, 0, 0}},
+        {defineScanMode, {0xD6, 0x10, 0, 0, 0x14, 0}},
+        {scanModePage, {0, 0, 0, 0, 0x32, 0x0E, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {objectPosition, {0x31, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {scan, {0x1B, 0, 0, 0, 0x01, 0}},
+        {scanWindows, {0, 1}},
         {stop, {0xD8, 0, 0, 0, 0, 0}},
+        {setWindow, {0x24, 0, 0, 0, 0, 0, 0, 0, 0x34, 0}},
+        {window, descriptor},
         {vendor, {0x12, 0x01, 0xF0, 0, 0x1E, 0}},
+        {capabilities, Bytes(30, 0)},
         {read, {0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -77,6 +106,14 @@ TEST(CommandBlocks, BitsAndWideFieldsKeepToTheirPlace) {
     EXPECT_EQ(command.GetBuffer()[1], 0xE2);
     command.Count.Set3Bytes(0x1234567);  // wider than 24 bits: the low 24 remain
     EXPECT_EQ(Bytes(command.GetBuffer() + 2, command.GetBuffer() + 5), (Bytes{0x23, 0x45, 0x67}));
+}
+
+TEST(ModeSelect, TheUnitsPageCountsInPixelsOfTheXResolution) {
+    RecordingDriver driver;
+    driver.FindTagByName("XResolution")->SetRational(0, sdk::SDKRatC(601, 2));  // 300.5 dpi
+    driver.ModeSelect();
+    EXPECT_EQ(driver.Last().cdb, (Bytes{0x15, 0x10, 0, 0, 0x0C, 0}));
+    EXPECT_EQ(driver.Last().data, (Bytes{0, 0, 0, 0, 0x03, 0x06, 0, 0, 0x01, 0x2C, 0, 0}));
 }
 
 TEST(ObjectPosition, SendsTheFunctionInThreeBits) {
