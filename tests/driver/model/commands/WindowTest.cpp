@@ -205,4 +205,22 @@ TEST(SetWindow, OverridesChooseTheFormatAndTheReadSeesIt) {
     }
 }
 
+TEST(SetWindow, ALineArtOverrideTakesTheManualContrastOnTheDevicesScale) {
+    const struct {
+        std::int32_t level;
+        std::uint8_t sent;
+    } cases[] = {{1, 1}, {4, 128}, {7, 255}};
+    for (const auto& c : cases) {
+        WindowDriver driver;
+        sdk::SDKTagModelC::AllTagsScope all(driver);
+        driver.Set("ContrastManual", c.level);
+        ASSERT_EQ(driver.FindTagByName("ContrastManual")->GetLong(0), c.level);
+        model::ScanWindowParams params;
+        params.samplesPerPixel = 1;
+        params.bitsPerSample = 1;
+        driver.Send(params);
+        EXPECT_EQ(driver.Descriptor()[32], c.sent) << c.level;
+    }
+}
+
 }  // namespace
