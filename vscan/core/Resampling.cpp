@@ -102,11 +102,13 @@ bool CVlmFilter::CutOut(CVlmImageRaster& image, int status, int from, int to, in
     Trace("cutout(in):width=%d, length=%d", image.GetWidth(), image.GetHeight());
     // A window of the page's own size is the page: an automatic size keeps it whole.
     if (cut->newWidth == cut->width && cut->length == cut->newLength) return true;
-    // A crop that cannot be made leaves the piece as it is: a window reaching past the page's
-    // width gets the scanner's background there from the converter.
+    // A window reaching past the page's right edge keeps the columns the page has from its left
+    // edge on, and the converter gives the scanner's background beyond them; a crop that cannot
+    // be made at all leaves the piece as it is.
     auto keepLines = [&](int first, int count) {
         image.CropLines(first, count);
-        image.CropColumns(cut->offsetX, cut->newWidth);
+        const int columns = std::min(cut->newWidth, image.GetWidth() - cut->offsetX);
+        if (columns > 0) image.CropColumns(cut->offsetX, columns);
     };
     if (cut->offsetY != 0) {
         if (cut->offsetY >= image.GetHeight()) {

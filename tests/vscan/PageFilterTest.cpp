@@ -1,0 +1,90 @@
+// The page filter's window steps on small pages whose every pixel says where it came from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Filter.h"
+#include "Raster.h"
+#include "Setting.h"
+
+namespace vscan {
+namespace {
+
+using W = CVlmWindowData;
+
+constexpr int kUnits = 1200;  // measurement units per inch
+
+class Filter : public CVlmFilter {
+public:
+    using CVlmFilter::CVlmFilter;
+    bool SpecialFilter(CVlmImageRaster&, int, int) override { return true; }
+};
+
+/// A grey window of `dpi` at (x, y) of `width` by `length`, all in measurement units.
+void SetGreyWindow(CVlmSetting& setting, int copy, int dpi, int x, int y, int width, int length) {
+    W& window = setting.Window(copy, FRONT);
+    window.SetSize(56);
+    ASSERT_TRUE(window.SetField(W::XAxisResolution, dpi));
+    ASSERT_TRUE(window.SetField(W::YAxisResolution, dpi));
+    ASSERT_TRUE(window.SetField(W::XAxisUpperLeft, x));
+    ASSERT_TRUE(window.SetField(W::YAxisUpperLeft, y));
+    ASSERT_TRUE(window.SetField(W::WindowWidth, width));
+    ASSERT_TRUE(window.SetField(W::WindowLength, length));
+    ASSERT_TRUE(window.SetField(W::ImageComposition, W::kGrey));
+    ASSERT_TRUE(window.SetField(W::BitsPerPixel, 8));
+}
+
+void PrepareSetting(CVlmSetting& setting) {
+    setting.m_ModeSelect.SetSize(20);
+    ASSERT_TRUE(setting.m_ModeSelect.SetField(CVlmModeSelectData::MeasurementUnitDivisor, kUnits));
+    for (int copy : {DRIVER, SCANNER, RESAMPLING}) setting.m_ReadControl[copy].SetSize(20);
+}
+
+/// A grey page kept as the driver's window holds it: a list of pieces of `lines` lines, each
+/// pixel the value `pixel` gives its column.
+template <class Pixel>
+CVlmImageRaster KeptPage(int width, int dpi, int pieces, int lines, Pixel pixel) {
+    CVlmImageRaster page;
+    for (int p = 0; p < pieces; ++p) {
+        CVlmImageRaster piece;
+        EXPECT_TRUE(piece.CreateImageEx({width, lines, width, 8, 1, Order::Pixel, dpi, dpi}));
+        for (int y = 0; y < lines; ++y)
+            for (int x = 0; x < width; ++x) piece.Line(y)[x] = pixel(x);
+        EXPECT_TRUE(page.PutContent(piece));
+    }
+    return page;
+}
+
+TEST(Resampling, AWindowReachingPastThePagesRightEdgeKeepsItsLeftEdgeAndGetsBackgroundBeyond) {
+    // The driver's page is 100 pixels at 100 dpi: columns 0-9 read 10, the rest 200. The
+    // re-sampling window starts 10 pixels in and is 95 of those pixels wide, at 200 dpi, so its
+    // last 5 lie past the page's edge.
+    CVlmSetting setting;
+    PrepareSetting(setting);
+    SetGreyWindow(setting, DRIVER, 100, 0, 0, 1200, 96);
+    SetGreyWindow(setting, RESAMPLING, 200, 120, 0, 1140, 96);
+    Filter filter(setting);
+    CVlmImageRaster page = KeptPage(
+        100, 100, 2, 4, [](int x) { return static_cast<std::uint8_t>(x < 10 ? 10 : 200); });
+
+    CVlmImageRaster output;
+    ASSERT_EQ(filter.Resample(output, page), 0);
+    ASSERT_EQ(output.GetWidth(), 190);
+    ASSERT_EQ(output.GetHeight(), 16);
+    std::vector<std::uint8_t> line(output.Info().LineBytes());
+    ASSERT_TRUE(output.Seek(0, rst::FromStart));
+    ASSERT_EQ(output.Read(line.data(), line.size()), line.size());
+    // The window's first pixel is column 10 of the page, not column 0.
+    EXPECT_EQ(line[0], 200);
+    EXPECT_EQ(line[179], 200);
+    // Beyond the page's last column lies the scanner's black background.
+    EXPECT_EQ(line[180], 0);
+    EXPECT_EQ(line[189], 0);
+    // The kept page is as it was, for the next re-sample.
+    EXPECT_EQ(page.GetHeight(), 8);
+    EXPECT_EQ(page.GetWidth(), 100);
+}
+
+}  // namespace
+}  // namespace vscan
