@@ -140,12 +140,17 @@ bool CVlmReduceMoire::Run(CVlmImageRaster& piece, int mode, int lines) {
     return true;
 }
 
+namespace {
+/// The reducer works on pieces scanned at 300 or at 600 dpi; others pass as they are.
+bool ReducesAt(const ImageInfo& info) {
+    return (info.xres == 300 && info.yres == 300) || (info.xres == 600 && info.yres == 600);
+}
+}  // namespace
+
 bool CVlmReduceMoire::Piece(CVlmImageRaster& piece, int mode) {
     if (!m_initialised || piece.Empty()) return true;
     const ImageInfo& info = piece.Info();
-    const bool at300 = info.xres == 300 && info.yres == 300;
-    const bool at600 = info.xres == 600 && info.yres == 600;
-    if (!at300 && !at600) return true;
+    if (!ReducesAt(info)) return true;
     if (mode == vlmip::kModeFirst) {
         m_bps = info.bps;
         m_spp = info.spp;
@@ -156,6 +161,8 @@ bool CVlmReduceMoire::Piece(CVlmImageRaster& piece, int mode) {
 bool CVlmReduceMoire::Last(CVlmImageRaster& piece) {
     if (!m_initialised) return true;
     if (piece.Empty() && m_param.heldLines == 0) return true;
+    // The page's last piece passes as its others did, or the page would come out of two widths.
+    if (!piece.Empty() && !ReducesAt(piece.Info())) return true;
     if (!piece.Empty() && m_bps == 0) {
         m_bps = piece.GetBps();
         m_spp = piece.GetSpp();
