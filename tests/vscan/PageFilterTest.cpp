@@ -86,5 +86,30 @@ TEST(Resampling, AWindowReachingPastThePagesRightEdgeKeepsItsLeftEdgeAndGetsBack
     EXPECT_EQ(page.GetWidth(), 100);
 }
 
+TEST(Resampling, ABiLevelPageFailsAndIsKeptWholeForTheNextRequest) {
+    CVlmSetting setting;
+    PrepareSetting(setting);
+    SetGreyWindow(setting, DRIVER, 100, 0, 0, 1200, 96);
+    SetGreyWindow(setting, RESAMPLING, 100, 120, 0, 600, 48);
+    Filter filter(setting);
+    CVlmImageRaster page;
+    for (int p = 0; p < 3; ++p) {
+        CVlmImageRaster piece;
+        ASSERT_TRUE(piece.CreateImageEx({96, 4, 12, 1, 1, Order::Pixel, 100, 100}));
+        std::fill_n(piece.GetBuffer(), piece.GetSize(), static_cast<std::uint8_t>(0x5A + p));
+        ASSERT_TRUE(page.PutContent(piece));
+    }
+    CVlmImageRaster output;
+    EXPECT_EQ(filter.Resample(output, page), -4997);
+    // Every line of the page is still there, in its order.
+    EXPECT_EQ(page.GetHeight(), 12);
+    std::vector<std::uint8_t> bytes(page.GetSize());
+    ASSERT_TRUE(page.Seek(0, rst::FromStart));
+    ASSERT_EQ(page.Read(bytes.data(), bytes.size()), 144u);
+    EXPECT_EQ(bytes[0], 0x5A);
+    EXPECT_EQ(bytes[48], 0x5B);
+    EXPECT_EQ(bytes[143], 0x5C);
+}
+
 }  // namespace
 }  // namespace vscan
