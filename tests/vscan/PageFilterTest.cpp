@@ -58,32 +58,42 @@ CVlmImageRaster KeptPage(int width, int dpi, int pieces, int lines, Pixel pixel)
 
 TEST(Resampling, AWindowReachingPastThePagesRightEdgeKeepsItsLeftEdgeAndGetsBackgroundBeyond) {
     // The driver's page is 100 pixels at 100 dpi: columns 0-9 read 10, the rest 200. The
-    // re-sampling window starts 10 pixels in and is 95 of those pixels wide, at 200 dpi, so its
-    // last 5 lie past the page's edge.
-    CVlmSetting setting;
-    PrepareSetting(setting);
-    SetGreyWindow(setting, DRIVER, 100, 0, 0, 1200, 96);
-    SetGreyWindow(setting, RESAMPLING, 200, 120, 0, 1140, 96);
-    Filter filter(setting);
-    CVlmImageRaster page = KeptPage(
-        100, 100, 2, 4, [](int x) { return static_cast<std::uint8_t>(x < 10 ? 10 : 200); });
+    // re-sampling window starts 10 pixels in and is 95 of those pixels wide, so its last 5 lie
+    // past the page's edge: at twice the resolution, and at the page's own, where no converter
+    // runs and the driver still reads lines of the window's width.
+    const struct {
+        int dpi;
+        int width;  // of the window, in pixels
+    } cases[] = {{200, 190}, {100, 95}};
+    for (const auto& c : cases) {
+        CVlmSetting setting;
+        PrepareSetting(setting);
+        SetGreyWindow(setting, DRIVER, 100, 0, 0, 1200, 96);
+        SetGreyWindow(setting, RESAMPLING, c.dpi, 120, 0, 1140, 96);
+        Filter filter(setting);
+        CVlmImageRaster page = KeptPage(
+            100, 100, 2, 4, [](int x) { return static_cast<std::uint8_t>(x < 10 ? 10 : 200); });
 
-    CVlmImageRaster output;
-    ASSERT_EQ(filter.Resample(output, page), 0);
-    ASSERT_EQ(output.GetWidth(), 190);
-    ASSERT_EQ(output.GetHeight(), 16);
-    std::vector<std::uint8_t> line(output.Info().LineBytes());
-    ASSERT_TRUE(output.Seek(0, rst::FromStart));
-    ASSERT_EQ(output.Read(line.data(), line.size()), line.size());
-    // The window's first pixel is column 10 of the page, not column 0.
-    EXPECT_EQ(line[0], 200);
-    EXPECT_EQ(line[179], 200);
-    // Beyond the page's last column lies the scanner's black background.
-    EXPECT_EQ(line[180], 0);
-    EXPECT_EQ(line[189], 0);
-    // The kept page is as it was, for the next re-sample.
-    EXPECT_EQ(page.GetHeight(), 8);
-    EXPECT_EQ(page.GetWidth(), 100);
+        CVlmImageRaster output;
+        ASSERT_EQ(filter.Resample(output, page), 0) << c.dpi;
+        ASSERT_EQ(output.GetWidth(), c.width) << c.dpi;
+        ASSERT_EQ(output.Info().LineBytes(), static_cast<std::size_t>(c.width)) << c.dpi;
+        ASSERT_EQ(output.GetHeight(), 8 * c.dpi / 100) << c.dpi;
+        ASSERT_EQ(output.GetSize(), static_cast<std::size_t>(c.width * output.GetHeight()));
+        std::vector<std::uint8_t> line(output.Info().LineBytes());
+        ASSERT_TRUE(output.Seek(0, rst::FromStart));
+        ASSERT_EQ(output.Read(line.data(), line.size()), line.size());
+        const int onPage = 90 * c.dpi / 100;
+        // The window's first pixel is column 10 of the page, not column 0.
+        EXPECT_EQ(line[0], 200) << c.dpi;
+        EXPECT_EQ(line[onPage - 1], 200) << c.dpi;
+        // Beyond the page's last column lies the scanner's black background.
+        EXPECT_EQ(line[onPage], 0) << c.dpi;
+        EXPECT_EQ(line[c.width - 1], 0) << c.dpi;
+        // The kept page is as it was, for the next re-sample.
+        EXPECT_EQ(page.GetHeight(), 8) << c.dpi;
+        EXPECT_EQ(page.GetWidth(), 100) << c.dpi;
+    }
 }
 
 TEST(Resampling, ABiLevelPageFailsAndIsKeptWholeForTheNextRequest) {

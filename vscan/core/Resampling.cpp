@@ -1,6 +1,7 @@
 // Re-sampling: a page kept in the driver's window is processed again for the window of a RESCAN,
 // block by block, and the page itself stays as it was.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "Filter.h"
@@ -11,6 +12,31 @@ namespace vscan {
 
 using W = CVlmWindowData;
 using P = CVlmDefineScanModeData;
+
+namespace {
+
+/// Widens an image of 8-bit samples to `width` pixels, the new columns at the right the scanner's
+/// black background; false, with the image unchanged, when it cannot.
+bool WidenWithBackground(CVlmImageRaster& image, int width) {
+    const ImageInfo& info = image.Info();
+    if (info.bps != 8 || width <= info.width || image.GetBuffer() == nullptr) return false;
+    const int pixelBytes = info.order == Order::Line ? 1 : info.spp;
+    ImageInfo wide = info;
+    wide.width = width;
+    wide.sync = width * pixelBytes;
+    CVlmImageRaster out;
+    if (!out.CreateImageEx(wide)) return false;
+    const std::size_t have = static_cast<std::size_t>(info.width) * pixelBytes;
+    const int planes = info.Planes();
+    for (int y = 0; y < info.height; ++y) {
+        for (int p = 0; p < planes; ++p)
+            std::memcpy(out.Line(y) + p * wide.sync, image.Line(y) + p * info.sync, have);
+    }
+    MoveTo(out, image);
+    return true;
+}
+
+}  // namespace
 
 CVlmFilter::CVlmCutOut CVlmFilter::MakeCutOut(const CVlmImageRaster& image, bool wholePage,
                                               int side, int divisor) const {
@@ -103,12 +129,13 @@ bool CVlmFilter::CutOut(CVlmImageRaster& image, int status, int from, int to, in
     // A window of the page's own size is the page: an automatic size keeps it whole.
     if (cut->newWidth == cut->width && cut->length == cut->newLength) return true;
     // A window reaching past the page's right edge keeps the columns the page has from its left
-    // edge on, and the converter gives the scanner's background beyond them; a crop that cannot
-    // be made at all leaves the piece as it is.
+    // edge on and the scanner's background beyond them, so that its lines are as wide as the
+    // window whether or not a converter runs; a crop that cannot be made leaves the piece as it is.
     auto keepLines = [&](int first, int count) {
         image.CropLines(first, count);
         const int columns = std::min(cut->newWidth, image.GetWidth() - cut->offsetX);
-        if (columns > 0) image.CropColumns(cut->offsetX, columns);
+        if (columns > 0 && image.CropColumns(cut->offsetX, columns) && columns < cut->newWidth)
+            WidenWithBackground(image, cut->newWidth);
     };
     if (cut->offsetY != 0) {
         if (cut->offsetY >= image.GetHeight()) {
