@@ -1,6 +1,7 @@
 #include "CFilter/JpegDecoder.h"
 
 #include "VlmClassLib/DriverLog.h"
+#include "VlmClassLib/ImageRecord.h"
 
 #include <algorithm>
 #include <array>
@@ -135,11 +136,18 @@ int CJpegDecoder::PutData(const void* data, std::uint32_t length) {
     if (header.dataOffset < sizeof header || header.dataOffset > header.dataEnd ||
         header.dataEnd > length)
         throw kErrSoftware;
+    IMGINFO preset{};
+    std::memcpy(&preset, header.record, sizeof header.record);
+    // The page's pixels follow the JPEG data, and every line that the description claims must be
+    // there: the page steps and the encoder read them all.
+    const std::uint32_t pixels = length - header.dataEnd;
+    const std::uint64_t lineBytes =
+        std::uint64_t{preset.lSync} * (preset.lRGBOrder == LINE_ORDER ? preset.lSpp : 1u);
+    if (lineBytes * preset.lHeight > pixels) throw kErrSoftware;
+    preset.lpBuffer = const_cast<std::uint8_t*>(bytes + header.dataEnd);
+    preset.lBufferSize = std::min<std::uint32_t>(preset.lBufferSize, pixels);
+    m_preset = preset;
     m_bPreset = 1;
-    std::memcpy(&m_preset, header.record, sizeof header.record);
-    m_preset.lpBuffer = const_cast<std::uint8_t*>(bytes + header.dataEnd);
-    // The page's pixels follow the JPEG data: the description never claims more than is there.
-    m_preset.lBufferSize = std::min<std::uint32_t>(m_preset.lBufferSize, length - header.dataEnd);
     if (header.dataOffset == header.dataEnd) {
         return Feed(kSubstituteStream.data(), static_cast<std::uint32_t>(kSubstituteStream.size()));
     }

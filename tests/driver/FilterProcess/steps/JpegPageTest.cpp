@@ -102,19 +102,48 @@ TEST(JpegPages, AStreamIsRepairedInPlaceAndTurnedWhenThePageAsks) {
     EXPECT_EQ(image->Height(), 16);
 }
 
-TEST(JpegPages, ABlockWhoseOffsetsLieOutsideItIsRefused) {
-    rig::TestDriver driver;
-    FLTPARAM page = JpegPage();
-    std::vector<std::uint8_t> block = SimulationBlock();
-    const std::uint32_t beyond = 100000;
-    std::memcpy(block.data() + 6, &beyond, 4);
-    int code = 0;
-    try {
-        Message out(driver.RunRotaryJpeg(Bytes(block).release(), &page, 0, nullptr));
-    } catch (int c) {
-        code = c;
+TEST(JpegPages, ABlockThatDoesNotHoldWhatItDescribesIsRefused) {
+    const auto offsetBeyond = [](std::vector<std::uint8_t>& block) {
+        const std::uint32_t beyond = 100000;
+        std::memcpy(block.data() + 6, &beyond, 4);
+    };
+    // The page description claims 384 bytes of pixels behind the JPEG data; these hold fewer.
+    const auto pixelsCutShort = [](std::vector<std::uint8_t>& block) { block.resize(62 + 200); };
+    const auto noPixels = [](std::vector<std::uint8_t>& block) { block.resize(62); };
+    const struct {
+        const char* name;
+        void (*spoil)(std::vector<std::uint8_t>&);
+        bool process;  // decoded for page steps, else only encoded again
+    } cases[] = {{"offset beyond the block", offsetBeyond, false},
+                 {"pixels cut short", pixelsCutShort, false},
+                 {"no pixels", noPixels, false},
+                 {"no pixels, page steps asked for", noPixels, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig::TestDriver driver;
+        FLTPARAM page = JpegPage();
+        if (c.process) page.ImageRotateAngle = 180;
+        std::vector<std::uint8_t> block = SimulationBlock();
+        c.spoil(block);
+        int code = 0;
+        try {
+            Message out(driver.RunRotaryJpeg(Bytes(block).release(), &page, 0, nullptr));
+        } catch (int thrown) {
+            code = thrown;
+        }
+        EXPECT_EQ(code, -4433);
+        if (c.spoil == noPixels && !c.process) {
+            // Thawing the block reads its pixels too.
+            code = 0;
+            try {
+                std::unique_ptr<CImageInfo> image(driver.ThawJpegPage(
+                    block.data(), static_cast<std::uint32_t>(block.size()), &page));
+            } catch (int thrown) {
+                code = thrown;
+            }
+            EXPECT_EQ(code, -4433);
+        }
     }
-    EXPECT_EQ(code, -4433);
 }
 
 }  // namespace
