@@ -136,12 +136,12 @@ void LoadOneColour(CShading& shading, const ReferenceLine& line, const std::uint
         if (k + 1 != colour && planes[k]) planes[k]->Fill(0, line.length, 0, 0);
 }
 
-/// The grey reference and, for colour or where the block has them, each colour's reference.
+/// For grey, the grey reference; for colour, each colour's reference. Each also takes the other
+/// references the block has; a colour page does not read the grey one.
 void LoadGreyAndColours(CShading& shading, const ReferenceLine& line, const ShadingDataBlock& data,
                         bool enhanced, bool colour) {
-    if (shading.m_pWhite)
-        Load(shading.m_pWhite,
-             line.Read(enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray));
+    const std::uint8_t* grey = enhanced ? data.pbShadingDataEnhancedGray : data.pbShadingDataGray;
+    if (shading.m_pWhite && (!colour || grey)) Load(shading.m_pWhite, line.Read(grey));
     CShadingTable* planes[] = {shading.m_pRed, shading.m_pGreen, shading.m_pBlue};
     const std::uint8_t* references[] = {
         enhanced ? data.pbShadingDataEnhancedR : data.pbShadingDataColorR,
@@ -211,7 +211,8 @@ std::unique_ptr<CShading> FilterProcess::BuildShading(const CImageInfo& image, c
     else if (IsOneColour(emphasis))
         LoadOneColour(*shading, line, OneColourReference(data, false, emphasis, enhanced),
                       emphasis);
-    else if (page.ScannerState & kStateAlternative)
+    else if ((page.ScannerState & kStateAlternative) && image.Spp() == 1)
+        // The light curve corrects grey lines only; colour lines read their own references.
         PrepareLightCurve(*shading, page, data, enhanced);
     else
         LoadGreyAndColours(*shading, line, data, enhanced, image.Spp() == 3);

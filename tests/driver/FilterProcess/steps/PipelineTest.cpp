@@ -727,6 +727,59 @@ TEST(SoftwareShading, CorrectsBySidesReferencesAndRefusesWhatItLacks) {
 
 // A light-curve file: the 4-byte header, then one 600-dpi record per curve, each of 16-bit words.
 // A record may claim more bytes than it holds.
+struct CurveRecord;
+void WriteLightCurves(const std::string& path, const std::vector<CurveRecord>& records);
+
+TEST(SoftwareShading, AColourPageIsShadedByItsColourReferencesAlone) {
+    // One reference line per colour; the grey one is not read for colour.
+    std::vector<std::uint8_t> black(8, 0), red(8, 200), green(8, 100), blue(8, 250), grey(8, 180);
+    ShadingDataBlock data{};
+    data.pbShadingDataBlack = black.data();
+    data.pbShadingDataColorR = red.data();
+    data.pbShadingDataColorG = green.data();
+    data.pbShadingDataColorB = blue.data();
+    data.pbShadingDataGray = grey.data();
+    data.count = 4;
+    data.resolutionNumerator = 300;
+    data.resolutionDenominator = 1;
+    // A sample of 100 against each white: red's maximum is 243, the others' 255; at or above its
+    // white a sample is full.
+    const int expected[] = {100 * ((243 * 256 + 199) / 200) / 256, 255,
+                            100 * ((255 * 256 + 249) / 250) / 256};
+    const std::string folder = testing::TempDir();
+    std::remove((folder + "LightAdj.dat").c_str());
+    const struct {
+        const char* name;
+        std::uint32_t state;
+        bool grey;
+    } cases[] = {{"plain", 0, true},
+                 {"without a grey reference", 0, false},
+                 {"alternative processing, no light curve to be had", kStateAlternative, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig::TestDriver driver;
+        driver.shadingFile = folder + "Shading0.dat";
+        ShadingDataBlock block = data;
+        if (!c.grey) block.pbShadingDataGray = nullptr;
+        FLTPARAM page = Page(4, 2, 8, 3);
+        page.ScannerState = kStateFront | c.state;
+        driver.BeginFilterProcess(&page);
+        auto image = std::make_unique<CImageInfo>(4, 2, 8, 3, static_cast<int>(PIXEL_ORDER));
+        std::memset(image->Buffer(), 100, image->BufferSize());
+        std::unique_ptr<CImageInfo> out;
+        EXPECT_EQ(rig::ThrownBy(
+                      [&] { out.reset(driver.SoftwareShading(image.release(), &page, &block)); }),
+                  0);
+        driver.EndFilterProcess();
+        EXPECT_NE(out, nullptr);
+        if (!out) continue;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(Sample(*out, 0, 0, k), expected[k]) << "sample " << k;
+            EXPECT_EQ(Sample(*out, 3, 1, k), expected[k]) << "sample " << k;
+        }
+    }
+}
+
 struct CurveRecord {
     int kind;
     std::vector<std::uint16_t> words;
