@@ -263,15 +263,23 @@ CImageInfo* FilterProcess::RotateByCorners(CImageInfo* image, FLTPARAM* page, st
 }
 
 CImageInfo* FilterProcess::RemoveSlant(CImageInfo* image, FLTPARAM* page, std::uint32_t flags) {
-    // An error leaves the page that stands at that moment: the input, or what replaced it.
+    // An error leaves the page that stands at that moment: the input, or what replaced it, given
+    // back unmirrored and in the input's form, as a failed slant removal gives it.
     Image destination;
+    bool mirrored = false, wasInverted = false, prepared = false;
+    const auto unprepare = [&] {
+        if (!prepared) return;
+        prepared = false;
+        if (mirrored) image->Mirror();
+        if (IsBitonal(*image)) image->SetInvert(wasInverted ? 1 : 0);
+    };
     try {
         if (!(page->ScannerState & kStateAutoSize)) LengthenToBlock(image, page->Length);
         DarkenRightEdge(*image);
-        const bool mirrored =
-            (page->ScannerState & kStateFront) && (page->ScannerState & kStateSpreadSize);
+        mirrored = (page->ScannerState & kStateFront) && (page->ScannerState & kStateSpreadSize);
+        wasInverted = image->IsInverted();
+        prepared = true;
         if (mirrored) image->Mirror();
-        const bool wasInverted = image->IsInverted();
         if (IsBitonal(*image)) image->SetNormal(1);
         destination.reset(image->CreateSameFormat());
         if (!destination || !destination->Buffer()) QX_FILTER_THROW(kErrNoMemory);
@@ -279,9 +287,8 @@ CImageInfo* FilterProcess::RemoveSlant(CImageInfo* image, FLTPARAM* page, std::u
         SlantFound found = RemoveSlantInto(*this, *destination, *image, IsSlantOptionOn());
         if (GetGeneralDword("DebugDeskewError", 0) != 0) found.result = 1;
         if (found.result != 0) {
-            if (mirrored) image->Mirror();
             destination.reset();
-            if (IsBitonal(*image)) image->SetInvert(wasInverted ? 1 : 0);
+            unprepare();
             image = ClipFallback(std::exchange(image, nullptr), page, flags);
         } else {
             if (IsBitonal(*destination)) destination->SetInvert(wasInverted ? 1 : 0);
@@ -290,6 +297,9 @@ CImageInfo* FilterProcess::RemoveSlant(CImageInfo* image, FLTPARAM* page, std::u
                 TurnBySlant(*this, destination, image, page, flags, found.angle);
             else
                 TakeStraightened(destination, image, page, found);
+            // Until here the page that stands, the input or what replaced it, is mirrored; the
+            // straightened page already has the input's form.
+            prepared = false;
             if (mirrored) image->Mirror();
             DumpImage("DebugDeskew", image);
         }
@@ -298,6 +308,7 @@ CImageInfo* FilterProcess::RemoveSlant(CImageInfo* image, FLTPARAM* page, std::u
         page->Length = image->Height();
     } catch (int code) {
         DriverLogF("SkewCorrectAndRotate error %d", code);
+        if (image) unprepare();
     }
     return image;
 }

@@ -268,6 +268,40 @@ TEST(SkewCorrection, ItsLibrariesStayLoadedFromPageToPageUntilReleased) {
     }
 }
 
+TEST(SkewCorrection, AnErrorOfTheSlantWayLeavesTheSpreadsFrontUnmirroredInItsOwnForm) {
+    // The slant removal mirrors a spread's front and brings a 1-bit page to its normal form
+    // before it asks the driver for its option; an error there must not leave the page so.
+    struct FailingDriver : rig::TestDriver {
+        bool IsSlantOptionOn() override { throw -4433; }
+    };
+    const struct {
+        int bps;
+        bool inverted;
+    } cases[] = {{8, false}, {1, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bps);
+        SCOPED_TRACE(c.inverted);
+        FailingDriver driver;
+        FLTPARAM page = Page(32, 4, c.bps, 1);
+        page.ScannerState |= kStateDeskew | kStateSpreadSize;
+        std::unique_ptr<CImageInfo> input = Noise(32, 4, c.bps, 1);
+        input->SetInvertedFlag(c.inverted);
+        std::unique_ptr<CImageInfo> copy(input->Duplicate());
+        driver.BeginFilterProcess(&page);
+        std::unique_ptr<CImageInfo> out(
+            driver.SkewCorrectAndRotate(input.release(), &page, 7, nullptr));
+        driver.EndFilterProcess();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->IsInverted(), c.inverted);
+        // The three rightmost columns are painted before anything else.
+        int differ = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 32 - 3; ++x)
+                differ += Sample(*out, x, y, 0) != Sample(*copy, x, y, 0);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST(SkewCorrection, AFailedRotationClipsThePageInstead) {
     rig::TestDriver driver;
     SlantedSheet sheet = MakeSheet(200, 300, 60, 250, 2.0);  // paper narrower than 64 pixels
