@@ -119,15 +119,20 @@ void StorePass(SDKDriverC& driver, const PassOutput& output) {
     }
 }
 
-/// Uncompressed data keeps whole lines only.
-void CutToWholeLines(sdk::SDKMsgDataBaseC& block, std::int32_t lineBytes) {
-    block.SetSize(block.GetSize() / lineBytes * lineBytes);
+/// Uncompressed data keeps whole lines only. The cut is the page's: a pass of a page whose
+/// length is not known yet streams at the transfer size, which need not end on a line, so the
+/// last pass keeps what completes the lines that `stored`, the bytes the page holds already,
+/// began.
+void CutToWholeLines(sdk::SDKMsgDataBaseC& block, std::int32_t lineBytes, DWORD stored) {
+    const std::int64_t page = std::int64_t{stored} + block.GetSize();
+    const std::int64_t keep = page / lineBytes * lineBytes - stored;
+    block.SetSize(static_cast<std::int32_t>(std::max<std::int64_t>(keep, 0)));
 }
 
 /// The short last pass of a multi-scan read completes the destination's page.
 void StoreLastMultiScanPass(SDKDriverC& driver, const PassOutput& output, bool wholeData) {
     if (driver.pM->m_lLastCompressionType == 0 && !wholeData)
-        CutToWholeLines(output.block, output.lineBytes);
+        CutToWholeLines(output.block, output.lineBytes, output.destination->GetSize());
     WriteInto(*output.destination, output.block, "lpMultiScanImageData");
     MarkHeld(*output.destination, output.jpeg, static_cast<std::uint32_t>(output.lineBytes),
              "lpMultiScanImageData->GetSize() > 0");
@@ -139,8 +144,10 @@ void StoreLastPagePass(SDKDriverC& driver, const PassOutput& output) {
     DriverMembersC& members = *driver.pM;
     PageImageBufferC& front = *members.m_pPageFrontImageBuffer;
     PageImageBufferC& back = *members.m_pPageBackImageBuffer;
-    if (members.m_lLastCompressionType == 0) CutToWholeLines(output.block, output.lineBytes);
     const bool split = SplitsDuplexPage(driver);
+    // A split read's passes leave as whole lines of both sides; the front holds the page else.
+    if (members.m_lLastCompressionType == 0)
+        CutToWholeLines(output.block, output.lineBytes, split ? 0 : front.GetSize());
     const std::int32_t readPage = Long(driver.ModelTags().m_TagReadPage);
     if (split) {
         driver.SplitPageBlock(output.block, true);
