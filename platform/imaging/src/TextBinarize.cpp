@@ -519,6 +519,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     const int dpi = m_findScale ? kAssumedDpi : std::clamp(options.dpi, 50, 1200);
     m_contextSlots = std::max(1, (m_findScale ? kLargestScale : dpi) / 100);
     m_reverseRows = std::max(2, dpi / 5);
+    m_groundRows = std::max(2, dpi / 60);
     const std::size_t n = m_width, groups = (n + kPool - 1) / kPool;
     for (auto* row : {&m_smooth, &m_max, &m_paper, &m_forward, &m_backward, &m_darkness, &m_own,
                       &m_low, &m_high, &m_open})
@@ -543,6 +544,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_above.assign((m_contextSlots + 1) * n, 0);
     m_scratch.assign((n + 7) / 8, 0);
     m_lastDark.assign(n, std::numeric_limits<std::int64_t>::min() / 2);
+    m_paperRow.assign(n, std::numeric_limits<std::int64_t>::min() / 2);
     m_ruleRows.assign(groups, 0);
     m_strokeSlots = std::max(4, (m_findScale ? kLargestScale : dpi) / 8);
     m_strokeLevels.assign(static_cast<std::size_t>(m_strokeSlots) * groups, 0);
@@ -1170,6 +1172,11 @@ int TextBinarizer::EdgeOfStrokes(int block, int near, int share) const {
            (kEdgeAtSomeWhite - kEdgeAtMostWhite) * whiter / (kEdgeMostWhite - kEdgeSomeWhite);
 }
 
+bool TextBinarizer::FarBelowPrint(int x) const {
+    // More than `m_groundRows` rows below the last row of print on paper, at `x` or as a whole.
+    return m_row - std::max(m_paperRow[x], m_lastPrintRow) > m_groundRows;
+}
+
 void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) {
     // Within a row of print on paper the ink covers a small share of the pixels near any one;
     // on a dark ground it is the ground that covers most of them. There the light print is taken
@@ -1187,7 +1194,10 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     if ((rowHigh - rowLow) * kShare < rowHigh * kReverseContrast) return;
     // Below the middle: twice the level below their sum, that is below half of it rounded up.
     const int below = kernels::CountBelow(level, groups, (rowLow + rowHigh + 1) / 2);
-    if (below * 2 < groups) return;
+    if (below * 2 < groups) {
+        m_lastPrintRow = m_row;  // a row of print on paper
+        return;
+    }
     // A pixel is at the ground's level only when it lies below its paper by half a clear
     // contrast, a share of the lightest level around, which is no darker than the pixel itself:
     // so by at least half that share of its own level. Where too few pixels near any one come
@@ -1237,6 +1247,7 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
     int x = 0;
     while (x < n) {
         if (share(x) < kGroundKeepShare) {
+            m_paperRow[x] = m_row;
             ++x;
             continue;
         }
@@ -1247,7 +1258,9 @@ void TextBinarizer::DecideReverse(const std::uint8_t* grey, std::uint8_t* bits) 
             if (s < kGroundKeepShare) break;
             const bool held = m_row - m_lastDark[x] <= m_reverseRows;
             // A solid bar is dark all over too; a ground holds light print where it is darkest.
-            ground = ground || ((s >= kGroundShare || held) && light(x));
+            // The letters of a bold line of print, run together along their foot, fill a row or
+            // two as a ground would; a band's ground goes on for more rows than that.
+            ground = ground || ((s >= kGroundShare || held) && light(x) && FarBelowPrint(x));
             if (s >= kGroundShare) m_lastDark[x] = m_row;
         }
         if (!ground) continue;
@@ -1755,7 +1768,7 @@ void TextBinarizer::Prime(const std::uint8_t* grey, int later) {
     }
     KeepTrail();
     KeepRowAbove();
-    const bool rules = later < m_ruleThickness, ground = later < m_reverseRows;
+    const bool rules = later < m_ruleThickness, ground = later < m_reverseRows + m_groundRows;
     if (rules || ground) {
         std::uint8_t* const bits = m_scratch.data();
         if (rules) DecideLong(bits);

@@ -775,6 +775,35 @@ TEST(TextQuality, WhiteTitleOnADarkBandComesOutAsBlackPrint) {
     EXPECT_LE(100.0 * groundBlack / ground, 3);
 }
 
+TEST(TextQuality, FeetOfABoldHeadingRunTogetherStayPrintOnPaper) {
+    // A bold heading whose letters touch along their foot: for a few rows the ink fills most of
+    // the row, as a dark ground would, but the paper between the feet is paper and the feet ink.
+    Drawn d(1600, 200, 235);
+    constexpr int kTop = 40, kFoot = 100, kFootRows = 3, kPitch = 30, kGap = 5;
+    std::vector<Box> gaps;
+    for (int x = 100; x + kPitch <= 1500; x += kPitch) {
+        d.Fill(x, kTop, x + 12, kFoot, 30);                          // the stem
+        d.Fill(x, kFoot, x + kPitch - kGap, kFoot + kFootRows, 30);  // its foot
+        gaps.push_back({x + kPitch - kGap + 1, kFoot, x + kPitch - 1, kFoot + kFootRows});
+    }
+    for (const TextOptions& options : {TextOptions{300, 0}, TextOptions{0, 0}}) {
+        const auto black = d.Binarised(options);
+        EXPECT_GE(BlackShare(d, black, 110, kFoot + 1, 1480, kFoot + 2), 75) << options.dpi;
+        int gapBlack = 0, gapPixels = 0;
+        for (const Box& g : gaps)
+            for (int y = g.y0; y < g.y1; ++y)
+                for (int x = g.x0; x < g.x1; ++x) {
+                    ++gapPixels;
+                    gapBlack += black[static_cast<std::size_t>(y) * d.width + x];
+                }
+        EXPECT_LE(100.0 * gapBlack / gapPixels, 10) << options.dpi;
+        // Nor does the paper beside the heading turn into a black bar.
+        EXPECT_LE(BlackShare(d, black, 0, kFoot - 2, 90, kFoot + kFootRows + 2), 1) << options.dpi;
+        EXPECT_LE(BlackShare(d, black, 1510, kFoot - 2, 1600, kFoot + kFootRows + 2), 1)
+            << options.dpi;
+    }
+}
+
 namespace {
 
 /// A sheet of small black squares on white paper at known places, from edge to edge.

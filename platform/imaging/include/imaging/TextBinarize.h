@@ -72,7 +72,8 @@ public:
     int Width() const { return m_width; }
     /// How many rows above a row count in its judgement.
     int ContextRows() const {
-        return std::max({m_contextSlots, m_reverseRows, m_aboveRows, m_ruleThickness + 1});
+        return std::max(
+            {m_contextSlots, m_reverseRows + m_groundRows, m_aboveRows, m_ruleThickness + 1});
     }
     /// How many rows above those tell the scale of the print: `LineSpacing::kRows` when the
     /// resolution is not given, else 0.
@@ -123,6 +124,7 @@ private:
     bool SteepStrokeEnd(int end, int step, int level) const;
     bool SteepTop(int first, int last, int level) const;
     void DecideReverse(const std::uint8_t* grey, std::uint8_t* bits);
+    bool FarBelowPrint(int x) const;
     void HalfShares();
     int EdgeOfStrokes(int block, int near, int share) const;
     bool AtEdgeOfStrokes(int group) const;
@@ -237,6 +239,11 @@ private:
     std::vector<int> m_low, m_high, m_open, m_dark;
     std::int64_t m_row = 0;
     std::vector<std::int64_t> m_lastDark;
+    // The last row that was print on paper (too little of it dark for a ground), as a whole and
+    // at each pixel: a ground holds light print from `m_groundRows` rows below it.
+    int m_groundRows = 2;
+    std::int64_t m_lastPrintRow = std::numeric_limits<std::int64_t>::min() / 2;
+    std::vector<std::int64_t> m_paperRow;
     // The darkest ink of the rows above each pixel, fading by `m_aboveStep` a row.
     int m_aboveRows = 0, m_aboveStep = 0;
     std::vector<int> m_inkAbove;
