@@ -321,9 +321,12 @@ constexpr int kStrokeEndFromScale = 150;
 // headings and above the first line of a page, out of reach of the ink above, and are far paler
 // than the print of the page; seen through the sheet or grown into it, their edges are soft.
 // Drawn marks as pale (faded print, pencil notes, the frame of a pale box) have sharp edges:
-// nearly the whole of their darkness within the steep reach of their paper. So a run paler than
-// `kPrintShare` of the print in view, or than `kSoftShare` where no print is in view yet, is ink
-// only where one of its edges rises by `kSharpEdge` of its deepest. A wider run (its core wider
+// nearly the whole of their darkness within the optics' blur of their paper, `kSharpReach`
+// pixels at 300 dpi, where ink from the back on real pages takes some 5 pixels to rise. So a run
+// paler than `kPrintShare` of the print in view, or than `kSoftShare` where no print is in view
+// yet, is ink only where one of its edges rises by `kSharpEdge` of its deepest within that
+// reach. The blur is one of the scan, not of the print: the reach follows the resolution given
+// (or assumed), not the scale of the print found. A wider run (its core wider
 // than `kFlatCore` edge reaches) that goes on from the rows above is spared where print is in
 // view: the ring of a stamp beside the print, crossed at a slant. The print in view is the largest,
 // over the rows that the ink above fades over, of each row's `kPrintGroups`-th deepest group below
@@ -334,6 +337,7 @@ constexpr int kPrintGroups = 16;
 constexpr int kPrintShare = 600;  // 59 %
 constexpr int kSoftShare = 250;   // 24 %
 constexpr int kSharpEdge = 900;   // 88 %
+constexpr int kSharpReach = 2;
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -519,6 +523,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     const int dpi = m_findScale ? kAssumedDpi : std::clamp(options.dpi, 50, 1200);
     m_contextSlots = std::max(1, (m_findScale ? kLargestScale : dpi) / 100);
     m_reverseRows = std::max(2, dpi / 5);
+    m_sharpReach = std::max(1, kSharpReach * dpi / 300);
     m_groundRows = std::max(2, dpi / 60);
     const std::size_t n = m_width, groups = (n + kPool - 1) / kPool;
     for (auto* row : {&m_smooth, &m_max, &m_paper, &m_forward, &m_backward, &m_darkness, &m_own,
@@ -997,7 +1002,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             (core <= kFlatCore * m_edgeReach || m_printNeed <= kSoftShare ||
              !HeldFromAbove(start, end))) {
             const int rise =
-                std::max(Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach));
+                std::max(Rise(start, 1, m_sharpReach), Rise(end - 1, -1, m_sharpReach));
             ink = static_cast<long long>(rise) * kShare >=
                   static_cast<long long>(deepest) * kSharpEdge;
         }

@@ -162,41 +162,46 @@ TEST(TextBinarizer, KeepsThinStrokesOnShadedNoisyPaperWhereAFixedThresholdLosesT
 
 TEST(TextBinarizer, PaleMarksWithSoftEdgesStayWhiteWherePaleStrokesWithSharpOnesAreInk) {
     // Upright marks a fifth below the paper, with a core of 3 pixels and some of 12: strokes with
-    // sharp edges, and marks whose darkness rises over 8 pixels on each side, as ink from the back
-    // of a sheet and the grain of paper do. No print lies above them, as at the top of a page.
+    // sharp edges, and marks whose darkness rises over several pixels on each side, as ink from
+    // the back of a sheet and the grain of paper do (on the real pages some 5 pixels). No print
+    // lies above them, as at the top of a page.
     const int width = 850, height = 80, paper = 220, depth = paper / 5;
-    const int ramp = 8;
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, paper);
-    std::vector<std::uint8_t> sharp(width, 0), soft(width, 0);  // their cores
-    for (int mark = 0; mark < 14; ++mark) {
-        const bool isSharp = mark % 2 == 0;
-        const int core = mark < 10 ? 3 : 12;
-        const int left = 30 + 55 * mark, coreFrom = left + ramp;
-        for (int x = left; x < coreFrom + core + ramp; ++x) {
-            const int fromCore =
-                x < coreFrom ? coreFrom - x : std::max(0, x - (coreFrom + core - 1));
-            const int dark = fromCore == 0 ? depth : isSharp ? 0 : depth * (ramp - fromCore) / ramp;
-            for (int y = 10; y < 70; ++y)
-                grey[static_cast<std::size_t>(y) * width + x] = paper - dark;
-            if (fromCore == 0) (isSharp ? sharp : soft)[x] = 1;
-        }
-    }
-    for (const TextOptions& options : {TextOptions{300, 0}, TableBinaOptions(0)}) {
-        TextBinarizer text(width, options);
-        std::vector<std::uint8_t> bits((width + 7) / 8);
-        int sharpCores = 0, sharpBlack = 0, softCores = 0, softBlack = 0;
-        for (int y = 0; y < height; ++y) {
-            text.Row(&grey[static_cast<std::size_t>(y) * width], bits.data());
-            if (y < 20 || y >= 60) continue;
-            for (int x = 0; x < width; ++x) {
-                sharpCores += sharp[x];
-                sharpBlack += sharp[x] && Black(bits, x);
-                softCores += soft[x];
-                softBlack += soft[x] && Black(bits, x);
+    for (const int ramp : {8, 5}) {
+        std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, paper);
+        std::vector<std::uint8_t> sharp(width, 0), soft(width, 0);  // their cores
+        for (int mark = 0; mark < 14; ++mark) {
+            const bool isSharp = mark % 2 == 0;
+            const int core = mark < 10 ? 3 : 12;
+            const int left = 30 + 55 * mark, coreFrom = left + ramp;
+            for (int x = left; x < coreFrom + core + ramp; ++x) {
+                const int fromCore =
+                    x < coreFrom ? coreFrom - x : std::max(0, x - (coreFrom + core - 1));
+                const int dark = fromCore == 0 ? depth
+                                 : isSharp     ? 0
+                                               : depth * (ramp - fromCore) / ramp;
+                for (int y = 10; y < 70; ++y)
+                    grey[static_cast<std::size_t>(y) * width + x] = paper - dark;
+                if (fromCore == 0) (isSharp ? sharp : soft)[x] = 1;
             }
         }
-        EXPECT_GE(sharpBlack, sharpCores * 95 / 100) << "dpi " << options.dpi;
-        EXPECT_LE(softBlack, softCores / 20) << "dpi " << options.dpi;
+        for (const TextOptions& options : {TextOptions{300, 0}, TableBinaOptions(0)}) {
+            TextBinarizer text(width, options);
+            std::vector<std::uint8_t> bits((width + 7) / 8);
+            int sharpCores = 0, sharpBlack = 0, softCores = 0, softBlack = 0;
+            for (int y = 0; y < height; ++y) {
+                text.Row(&grey[static_cast<std::size_t>(y) * width], bits.data());
+                if (y < 20 || y >= 60) continue;
+                for (int x = 0; x < width; ++x) {
+                    sharpCores += sharp[x];
+                    sharpBlack += sharp[x] && Black(bits, x);
+                    softCores += soft[x];
+                    softBlack += soft[x] && Black(bits, x);
+                }
+            }
+            EXPECT_GE(sharpBlack, sharpCores * 95 / 100)
+                << "ramp " << ramp << " dpi " << options.dpi;
+            EXPECT_LE(softBlack, softCores / 20) << "ramp " << ramp << " dpi " << options.dpi;
+        }
     }
 }
 

@@ -125,12 +125,12 @@ TEST(RealPages, EveryPageKeepsItsFloor) {
         const char* name;
         double fMeasure;
     } floors[] = {
-        {"2009-P01", 86.3},  {"2009-P02", 92.0},  {"2009-P03", 87.6},  {"2009-P04", 82.4},
-        {"2009-P05", 80.5},  {"2013-PR01", 78.1}, {"2013-PR02", 88.3}, {"2013-PR03", 82.2},
-        {"2013-PR04", 91.5}, {"2013-PR05", 92.4}, {"2013-PR06", 75.2}, {"2013-PR07", 86.8},
+        {"2009-P01", 86.6},  {"2009-P02", 93.0},  {"2009-P03", 87.6},  {"2009-P04", 82.6},
+        {"2009-P05", 80.8},  {"2013-PR01", 79.5}, {"2013-PR02", 88.5}, {"2013-PR03", 82.3},
+        {"2013-PR04", 91.6}, {"2013-PR05", 92.5}, {"2013-PR06", 75.5}, {"2013-PR07", 86.9},
         {"2013-PR08", 79.2},
     };
-    constexpr double kMeanAtLeast = 84.8;
+    constexpr double kMeanAtLeast = 85.1;
     ASSERT_EQ(std::size(floors), RealPages().size());
     double sum = 0;
     for (std::size_t i = 0; i < std::size(floors); ++i) {

@@ -287,6 +287,7 @@ private:
     // at `m_printNewest`.
     int m_printNewest = 0, m_printNeed = 0;
     bool m_sharpRule = false;  // pale runs need a sharp edge (kSharpEdge)
+    int m_sharpReach = 2;      // within which it rises
     std::vector<int> m_printDepths;
     // How many faint strokes this row and the row above carried on.
     int m_carried = 0, m_carriedAbove = 0;
