@@ -139,3 +139,46 @@ TEST(PanelRule, OffersAnItemOnlyInTheStatesItsRulePermits) {
     EXPECT_TRUE(rig.Tags().m_TagBlankSkip.IsAvailableOnPanel());
     EXPECT_FALSE(rig.Tags().m_DocumentPlace.IsAvailableOnPanel());
 }
+
+TEST(AvailabilityGate, AnUnavailableTagShowsItsDisabledValueExceptToWorkOnAllTags) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    sdk::SDKTagBaseC& level = t.m_BrightnessManual;  // unavailable under a custom gamma
+    level.SetLong(0, 200);
+    t.m_Gamma.SetLong(0, 1);
+    ASSERT_FALSE(level.IsEnabled());
+    EXPECT_EQ(level.GetLong(0), 128);  // this model's default level
+    EXPECT_EQ(Items(level), List{128});
+    level.SetLong(0, 50);  // dropped
+    {
+        // As a settings file or a default sees it: the stored value, the whole choice, and a set
+        // that is kept.
+        sdk::SDKTagModelC::AllTagsScope bulk(rig.Driver());
+        EXPECT_EQ(level.GetLong(0), 200);
+        EXPECT_EQ(level.GetChoice()->GetFlags(), sdk::kChoiceRange);
+        level.SetLong(0, 60);
+    }
+    EXPECT_EQ(level.GetLong(0), 128);
+    t.m_Gamma.SetLong(0, 0);
+    EXPECT_EQ(level.GetLong(0), 60);
+}
+
+TEST(TagReads, AStoredValueOutsideTheChoiceReadsCorrectedAndAnotherTypesSetChangesNothing) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    // A curve's points range over 0 .. 255; the length offers the one value 256.
+    t.m_GammaGrayFront.StoreValueText("300 -4", 2);
+    EXPECT_EQ(t.m_GammaGrayFront.GetLong(0), 255);
+    EXPECT_EQ(t.m_GammaGrayFront.GetLong(1), 0);
+    t.m_GammaGrayLength.StoreValueText("7", 1);
+    EXPECT_EQ(t.m_GammaGrayLength.GetLong(0), 256);
+
+    t.m_Gamma.SetLong(0, 1);
+    t.m_Gamma.SetAscii("0");
+    EXPECT_EQ(t.m_Gamma.GetLong(0), 1);
+    // A rational tag takes a whole number as that number over 1, under its own bounds.
+    t.m_GammaFactorGrayFront.SetLong(0, 3);
+    EXPECT_EQ(t.m_GammaFactorGrayFront.GetRational(0), sdk::SDKRatC(3));
+    t.m_GammaFactorGrayFront.SetLong(0, 9);
+    EXPECT_EQ(t.m_GammaFactorGrayFront.GetRational(0), sdk::SDKRatC(5));
+}
