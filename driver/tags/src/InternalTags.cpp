@@ -309,16 +309,16 @@ void ExtendedTagC::SetLong(std::int32_t, std::int32_t value) {
 void ExtendedTagC::Serve(ExtendedTagRequest& request) {
     const std::uint32_t message = request.message & 0xFFFF;
     const ExtendedCall call{request.index, request.data};
-    // Id 0 addresses the table itself, which answers only for its count and its entries; any
-    // other message for it does nothing.
-    if (request.id == 0) {
-        if (message == sdk::PIX_DRV_GET_LONG) {
-            const std::vector<Entry>& table = Table();
-            if (call.index >= static_cast<std::int32_t>(table.size())) throw sdk::PIX_ERR_PARAM;
-            Answer<std::int32_t>(call.data, table[static_cast<std::size_t>(call.index)].id);
-        } else if (message == sdk::PIX_DRV_GET_LENGTH) {
-            Answer<std::int32_t>(call.data, static_cast<std::int32_t>(Table().size()));
-        }
+    // Id 0 addresses the table itself for its count and its entries; for any other message it
+    // is an id like the others, which no tag carries.
+    if (request.id == 0 && message == sdk::PIX_DRV_GET_LONG) {
+        const std::vector<Entry>& table = Table();
+        if (call.index >= static_cast<std::int32_t>(table.size())) throw sdk::PIX_ERR_PARAM;
+        Answer<std::int32_t>(call.data, table[static_cast<std::size_t>(call.index)].id);
+        return;
+    }
+    if (request.id == 0 && message == sdk::PIX_DRV_GET_LENGTH) {
+        Answer<std::int32_t>(call.data, static_cast<std::int32_t>(Table().size()));
         return;
     }
     const auto tag = [this, id = request.id]() -> sdk::SDKTagBaseC& { return GetExtendedTag(id); };

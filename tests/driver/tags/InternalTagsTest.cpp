@@ -94,8 +94,9 @@ TEST(ExtendedTag, ServesTagMessagesOnItsOwnTableAndAnswersErrorsInTheRecord) {
         {sdk::PIX_DRV_GET_LENGTH, 0, 0, data, 0},          // the table's size
         {sdk::PIX_DRV_GET_LONG, 0, 0, data, 0},            // its first number
         {sdk::PIX_DRV_GET_LONG, 0, 5, data, 0xEE6B0000u},  // -4501 past the end
-        {sdk::PIX_DRV_SET_LONG, 0, 0, 3, 0},               // the table takes no other message
-        {sdk::PIX_DRV_GET_TYPE, 0, 0, data, 0},
+        // For any other message id 0 is an id that no tag carries: -4502.
+        {sdk::PIX_DRV_SET_LONG, 0, 0, 3, 0xEE6A0000u},
+        {sdk::PIX_DRV_GET_TYPE, 0, 0, data, 0xEE6A0000u},
         {sdk::PIX_DRV_GET_LONG, 1234, 0, data, 0xEE6A0000u},  // -4502 not in the table
         {sdk::PIX_DRV_GET_LONG, 259, 0, 0, 0xEE6B0000u},      // -4501 no buffer
         {sdk::PIX_DRV_SET_LONG, 259, 0, 3, 0},
