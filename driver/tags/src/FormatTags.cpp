@@ -34,8 +34,8 @@ bool HasChoiceValue2(sdk::SDKTagBaseC& tag) {
 }
 
 void FormatChanged(ModelTagDriverI& driver) {
-    SettingChanged(driver, kPanelBrightnessId);
-    driver.SendSettingsToPanel(kPanelContrastId, kPanelSettingChanged);
+    SettingChanged(driver, kPanelBrightness);
+    driver.SendSettingsToPanel(kPanelContrast, kPanelSettingChanged);
 }
 
 // Mode

@@ -7,10 +7,6 @@
 
 namespace tags {
 
-/// The panel codes of the settings that a change of the image format shows anew.
-inline constexpr std::uint16_t kPanelBrightnessId = 1282;
-inline constexpr std::uint16_t kPanelContrastId = 1281;
-
 /// Whether a text tag's current text is the choice item of value 2 (for Dither, the second
 /// binarisation, "Error Diffusion"); false for a text not in the choice or any error.
 bool HasChoiceValue2(sdk::SDKTagBaseC& tag);

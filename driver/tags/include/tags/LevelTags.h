@@ -10,9 +10,6 @@
 
 namespace tags {
 
-inline constexpr std::uint16_t kPanelBrightness = 1282;
-inline constexpr std::uint16_t kPanelContrast = 1281;
-
 /// BrightnessAuto: offered per image type by the model's automatic-brightness records.
 class BrightnessAutoC : public ModelTagC<sdk::SDKTagBrightnessAutoC, TagId::BrightnessAuto> {
 public:

@@ -37,6 +37,9 @@ sdk::SDKTagBaseC& TagAt(ModelTagDriverI& driver, TagId id);
 
 /// The code with which the panel hears of a changed setting.
 inline constexpr std::int32_t kPanelSettingChanged = 23;
+/// The identifiers under which the panel shows brightness and contrast.
+inline constexpr std::uint16_t kPanelBrightness = 1282;
+inline constexpr std::uint16_t kPanelContrast = 1281;
 
 /// Whether a tag of the given rule may be used on the operation panel, `enabled` being its
 /// availability.
