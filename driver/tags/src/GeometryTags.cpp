@@ -328,12 +328,7 @@ std::int32_t DataOrientationC::GetLong(std::int32_t element) const {
     const std::int32_t value = SDKTagDataOrientationC::GetLong(element);
     const model::DriverMembersC& m = Members();
     const bool scanRead = Driver().UseScanCopy() || m.m_bInPageLoaded || Model().IsPanelPrescan();
-    if (!scanRead || m.m_bVlm_Front) return value;
-    // The back of a sheet turned against its front.
-    if (ModelTags().m_DuplexOrientation.GetLong(0) != 1) return value;
-    if (value == 2) return 4;
-    if (value == 4) return 2;
-    return value;
+    return scanRead ? Model().GetDuplexOrientation(value) : value;
 }
 
 std::int32_t PageOrientationC::GetLong(std::int32_t element) const {

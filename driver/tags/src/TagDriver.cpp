@@ -74,6 +74,13 @@ std::int32_t ModelTagDriverI::GetDataOrientationCode() {
     return OppositeTurn(ModelTags().m_DataOrientation.GetLong(0));
 }
 
+std::int32_t ModelTagDriverI::GetDuplexOrientation(std::int32_t code) {
+    if (Members().m_bVlm_Front || ModelTags().m_DuplexOrientation.GetLong(0) != 1) return code;
+    if (code == 2) return 4;
+    if (code == 4) return 2;
+    return code;
+}
+
 bool ModelTagDriverI::IsMoreDialogOpen() {
     constexpr std::int32_t kMoreDialogMode = 2, kMoreDialog = 7, kSecondBasicPage = 34;
     return Members().m_lDialogMode == kMoreDialogMode || IsDialogKindOpen(kMoreDialog) ||

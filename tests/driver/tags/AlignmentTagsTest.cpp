@@ -53,3 +53,17 @@ TEST(Orientation, TheBackOfASheetTurnsTheOtherWayInScansAndThePanelsPrescan) {
     d.Members().m_bVlm_Front = true;
     EXPECT_EQ(t.m_DataOrientation.GetLong(0), 2);
 }
+
+TEST(Orientation, OnlyTheBackOfASheetExchangesItsQuarterTurns) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    TagTestDriverC& d = rig.Driver();
+    ASSERT_EQ(rig.Tags().m_DuplexOrientation.GetLong(0), 1);
+    const std::int32_t back[] = {0, 1, 4, 3, 2, 5};
+    for (std::int32_t code = 0; code <= 5; ++code) {
+        d.Members().m_bVlm_Front = true;
+        EXPECT_EQ(d.GetDuplexOrientation(code), code) << code;
+        d.Members().m_bVlm_Front = false;
+        EXPECT_EQ(d.GetDuplexOrientation(code), back[code]) << code;
+    }
+}

@@ -99,6 +99,9 @@ public:
     virtual std::int32_t GetOrientationCode(std::int32_t code);
     /// DataOrientation's value as a VlmScanOrientation code.
     virtual std::int32_t GetDataOrientationCode();
+    /// An orientation code as the side now read takes it: on the back of a sheet whose back is
+    /// turned against its front (DuplexOrientation 1) the quarter turns 2 and 4 change places.
+    virtual std::int32_t GetDuplexOrientation(std::int32_t code);
 
     // ---- what the image-processing tags ask of the driver ----
     /// A main settings dialog is open: the settings mode of the dialog state, or a settings,
