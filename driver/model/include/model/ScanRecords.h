@@ -294,6 +294,10 @@ void RotateRationalRectBetween(const RationalSize* page, RationalRect* rect, int
 /// The value on a grid of 1/12000, its terms halved until both fit 16 bits; 0 stays as it is.
 sdk::SDKRatC LimitRational16(std::int32_t numerator, std::int32_t denominator);
 void RationalTo16(sdk::SDKRatC* out, sdk::SDKRatC value);
+/// Store a point or a rectangle of rationals, each value reduced; 0 for a null output, else 1.
+int SetRatPoint(RationalPoint* out, sdk::SDKRatC x, sdk::SDKRatC y);
+int SetRatRect(RationalRect* out, sdk::SDKRatC left, sdk::SDKRatC top, sdk::SDKRatC right,
+               sdk::SDKRatC bottom);
 /// The pixel line at an edge of a sheet that lies `at` pixels from the image's origin: the first
 /// pixel whose centre lies on or past it. A pixel belongs to the sheet when its centre does, so an
 /// edge off the pixel grid takes in no pixel that is mostly background, and the sheet's pixels run

@@ -92,6 +92,19 @@ void RationalTo16(sdk::SDKRatC* out, sdk::SDKRatC value) {
     *out = LimitRational16(value.Numerator(), value.Denominator());
 }
 
+int SetRatPoint(RationalPoint* out, sdk::SDKRatC x, sdk::SDKRatC y) {
+    if (!out) return 0;
+    *out = {x, y};
+    return 1;
+}
+
+int SetRatRect(RationalRect* out, sdk::SDKRatC left, sdk::SDKRatC top, sdk::SDKRatC right,
+               sdk::SDKRatC bottom) {
+    if (!out) return 0;
+    *out = {left, top, right, bottom};
+    return 1;
+}
+
 std::int32_t SheetEdgePixel(const sdk::SDKRatC& at) {
     std::int64_t n = at.Numerator(), d = at.Denominator();
     if (d < 0) n = -n, d = -d;

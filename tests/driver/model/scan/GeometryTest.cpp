@@ -60,6 +60,23 @@ TEST(Rational16, KeepsValuesOnTheTwelveThousandthGrid) {
     EXPECT_EQ(model::LimitRational16(0, 7).Numerator(), 0);
 }
 
+TEST(Rational16, PointsAndRectanglesAreStoredReducedAndANullOutputIsRefused) {
+    model::RationalPoint p;
+    EXPECT_EQ(model::SetRatPoint(&p, sdk::SDKRatC(2, 4), sdk::SDKRatC(6, 3)), 1);
+    EXPECT_EQ(p.x.Denominator(), 2);
+    EXPECT_EQ(p.y, sdk::SDKRatC(2));
+    model::RationalRect r;
+    EXPECT_EQ(model::SetRatRect(&r, sdk::SDKRatC(1), sdk::SDKRatC(2), sdk::SDKRatC(9, 3),
+                                sdk::SDKRatC(8, 2)),
+              1);
+    EXPECT_EQ(r.right.Numerator(), 3);
+    EXPECT_EQ(r.bottom, sdk::SDKRatC(4));
+    EXPECT_EQ(model::SetRatPoint(nullptr, sdk::SDKRatC(1), sdk::SDKRatC(1)), 0);
+    EXPECT_EQ(model::SetRatRect(nullptr, sdk::SDKRatC(1), sdk::SDKRatC(1), sdk::SDKRatC(1),
+                                sdk::SDKRatC(1)),
+              0);
+}
+
 TEST(Rational16, TermsFitSixteenBits) {
     const sdk::SDKRatC r = model::LimitRational16(123457, 1000);
     EXPECT_LE(r.Numerator(), 32767);
