@@ -170,7 +170,10 @@ void MirvaDriverC::SizeNotice(vlm::filter::CFilterParams* list, std::int32_t,
     FilterProcessPage(page, &page->FilterParam, false);
     if (pM->m_bWriteImage && page->pPage && page->pPage->Height() > 0)
         WriteSizeDetectImage(*page->pPage);
+    // The page's forward tags now come from the measured image, also where the page-type
+    // detection brought it.
     page->bImageFilterDone = true;
+    page->bAutoColorImage = false;
     side.bSizeNotice = true;
     ApplySizeNoticeArea(read.xRes, list);
 }

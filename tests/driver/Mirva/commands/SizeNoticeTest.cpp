@@ -98,6 +98,7 @@ TEST_F(SizeNotice, AWhiteSheetIsCutOutWithoutTheBackgroundAroundIt) {
         page.Write(lines.data(), static_cast<DWORD>(lines.size()), true);
         page.dwLineBytes = static_cast<std::uint32_t>(c.lineWidth);
         page.bPageReady = true;
+        page.bAutoColorImage = true;  // an image the page-type detection brought
         driver.replies = {FourValues(4, c.detectedY, 2400, 1200),  // the sheet in the window
                           FourValues(0, -472, 10208, 1690),        // what the scanner delivered
                           FourValues(0, 472, 0, 472)};             // the margin above the sheet
@@ -107,6 +108,9 @@ TEST_F(SizeNotice, AWhiteSheetIsCutOutWithoutTheBackgroundAroundIt) {
         ASSERT_NE(page.pPage, nullptr);
         ASSERT_EQ(page.pPage->Width(), sheetWidth);
         ASSERT_EQ(page.pPage->Height(), sheetLength);
+        // The measured image, not the window, gives the page's forward tags from now on.
+        EXPECT_TRUE(page.bImageFilterDone);
+        EXPECT_FALSE(page.bAutoColorImage);
         const EdgeCounts dark = DarkEdges(*page.pPage);
         EXPECT_EQ(dark.firstRow, 0);
         EXPECT_EQ(dark.lastRow, 0);
