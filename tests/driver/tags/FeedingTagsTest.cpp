@@ -86,3 +86,19 @@ TEST(ScanAheadEx, ReadsScanAheadWhateverIsSet) {
     EXPECT_EQ(t.m_ScanAheadEx.GetLong(0), 0);
     EXPECT_EQ(t.m_ScanAhead.GetLong(0), 0);
 }
+
+TEST(ScanningSide, OffersDuplexOnlyOnTheFeeder) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_DocumentPlace.SetLong(0, 2);
+    EXPECT_EQ(Items(t.m_ScanningSide), (List{0, 1}));
+    EXPECT_EQ(t.m_ScanningSide.GetChoiceString(1, 0), "Duplex");
+    t.m_ScanningSide.SetLong(0, 1);
+    EXPECT_EQ(t.m_ScanType.GetLong(0), 4);
+    EXPECT_EQ(rig.Driver().m_members.m_lDocumentSource, 2);
+    t.m_DocumentPlace.SetLong(0, 0);
+    EXPECT_EQ(Items(t.m_ScanningSide), List{0});
+    EXPECT_EQ(t.m_ScanningSide.GetLong(0), 0);  // the stored 1 is not offered
+    EXPECT_EQ(t.m_DocumentPlace.GetChoiceString(0, 0), "Auto");
+    EXPECT_EQ(t.m_DocumentPlace.GetChoiceString(1, 0), "Feeder");
+}

@@ -27,6 +27,8 @@ TEST(HostTags, OfferTheToolkitsFixedAnswersAndTheModelsTimeLimit) {
     EXPECT_EQ(t.m_PreviewMode.GetLong(0), 0);
     t.m_PreviewSpeed.SetLong(0, 1);
     EXPECT_EQ(t.m_PreviewResolution.GetChoice()->GetCount(), 1);
+    EXPECT_EQ(t.m_PreviewSpeed.GetChoiceString(0, 0), "Normal");
+    EXPECT_EQ(t.m_PreviewSpeed.GetChoiceString(1, 0), "Fast");
     t.m_PreviewCallback.SetLong(0, 1234);
     t.m_PreviewCallback.SetDefault();
     EXPECT_EQ(t.m_PreviewCallback.GetLong(0), 1234);

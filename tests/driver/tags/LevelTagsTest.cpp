@@ -94,11 +94,78 @@ TEST(Contrast, OffersOneToSevenAndFollowsGamma) {
     EXPECT_EQ(t.m_Contrast.GetLong(0), 6);
     EXPECT_EQ(t.m_ContrastManualUser.GetLong(0), 6);
 
+    // A set on a back window leaves the user's contrast as it was.
+    t.m_Window.SetLong(0, -1);
+    t.m_ContrastManual.SetLong(0, 2);
+    t.m_Window.SetLong(0, 0);
+    EXPECT_EQ(AtWindow(t, t.m_ContrastManual, -1), 2);
+    EXPECT_EQ(t.m_ContrastManualUser.GetLong(0), 6);
+
     t.m_Gamma.SetLong(0, 1);
     EXPECT_FALSE(t.m_ContrastManual.IsEnabled());
     EXPECT_FALSE(t.m_BrightnessManual.IsEnabled());
     EXPECT_EQ(t.m_Contrast.GetChoice()->GetCount(), 1);
     EXPECT_EQ(t.m_Contrast.GetLong(0), 0);
+    EXPECT_EQ(t.m_Contrast.GetValueString(0, 0), "Auto");
+    EXPECT_EQ(t.m_Brightness.GetValueString(0, 0), "Auto");
+}
+
+TEST(Contrast, TheLevelOfABlackAndWhiteImageFollowsItsDitherAndFilters) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    model::DriverMembersC& m = d.m_members;
+    // The rule goes by the item's value: the first item (value 1, "None" in this model's table)
+    // takes the plain rule, any other the dithered one.
+    const char* const kFirst = "Diffusion";
+    const char* const kOther = "Bayer 8 x 8";
+    struct Case {
+        const char* what;
+        std::int32_t mode;
+        const char* dither;
+        bool plain, dithered, textRule;
+        bool textEnhanced, asc, forced, keyZero;
+        bool available;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"first item, allowed",        0x101, kFirst, true,  false, false, false, false, false, false, true},
+        {"first item, refused",        0x101, kFirst, false, true,  false, false, false, false, false, false},
+        {"other item, allowed",        0x101, kOther, false, true,  false, false, false, false, false, true},
+        {"other item, refused",        0x101, kOther, true,  false, false, false, false, false, false, false},
+        {"text enhanced, refused",     0x101, kFirst, true,  true,  false, true,  false, false, false, false},
+        {"text enhanced, allowed",     0x101, kFirst, false, false, true,  true,  false, false, false, true},
+        {"automatic contrast filter",  0x101, kFirst, true,  true,  true,  false, true,  false, false, false},
+        {"forced over a gamma",        0x101, kFirst, false, false, false, false, false, true,  false, true},
+        {"no contrast in the model",   0x101, kFirst, true,  true,  true,  false, false, false, true,  false},
+        {"gray takes no bitonal rule", 0x108, kFirst, false, false, false, false, false, false, false, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.m_Gamma.SetLong(0, 0);
+        t.m_FilterAsc.SetLong(0, 0);
+        t.m_FilterTextEnhancedEx.SetLong(0, 0);
+        m.m_bFilterAsc = c.asc;
+        m.m_bContrastBitonalPlain = c.plain;
+        m.m_bContrastBitonalDither = c.dithered;
+        m.m_bContrastTextEnhanced = c.textRule;
+        m.m_AppInfo.record.lContrastManualForced = c.forced ? 1 : 0;
+        d.m_modelValues.erase(1002);
+        if (c.keyZero) d.m_modelValues[1002] = 0;
+        SetMode(t, c.mode);
+        t.m_Dither.SetAscii(c.dither);
+        if (c.mode == 0x101) {
+            ASSERT_EQ(t.m_Dither.GetAscii(), c.dither);
+        }
+        if (c.textEnhanced) t.m_FilterTextEnhancedEx.SetLong(0, 1);
+        if (c.asc) t.m_FilterAsc.SetLong(0, 1);
+        if (c.forced) t.m_Gamma.SetLong(0, 1);
+        ASSERT_EQ(t.m_FilterTextEnhancedEx.GetLong(0), c.textEnhanced ? 1 : 0);
+        ASSERT_EQ(t.m_FilterAsc.GetLong(0), c.asc ? 1 : 0);
+        EXPECT_EQ(t.m_ContrastManual.IsEnabled(), c.available);
+        EXPECT_EQ(t.m_ContrastAuto.GetLong(0), c.available ? 0 : 1);
+    }
 }
 
 TEST(Brightness, ANestedSetOfTheLevelIsDropped) {

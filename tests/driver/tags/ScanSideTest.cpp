@@ -50,6 +50,15 @@ TEST(FrontBack, WorksOutTheSideFlagsFromTheReadPage) {
     EXPECT_TRUE(m.m_bDuplexPage);
     EXPECT_TRUE(m.m_bFrontFirst);
 
+    // The front alone, with punch holes removed: both sides pass the scanner.
+    t.m_TagReadPage.SetLong(0, 0);
+    t.m_TagDeleteHole.SetLong(0, 1);
+    ASSERT_EQ(t.m_TagDeleteHole.GetLong(0), 1);
+    EXPECT_EQ(t.m_FrontBack.GetLong(0), 1);
+    EXPECT_TRUE(m.m_bDuplexPage);
+    t.m_TagDeleteHole.SetLong(0, 0);
+    t.m_TagReadPage.SetLong(0, 2);
+
     t.m_FrontBack.SetLong(0, 0);
     EXPECT_FALSE(m.m_bVlm_Front);
     m.m_ScannerState.flags[0] = 1;  // a scan is under way: the order stays as set

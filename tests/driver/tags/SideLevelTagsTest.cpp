@@ -74,3 +74,46 @@ TEST(SideLevels, OnlyTheFrontAndUserTagsTellThePanel) {
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].first, 1281);
 }
+
+TEST(SideLevels, EachBackSwitchIsOfferedOnlyWhileItsSideCanHaveALevelOfItsOwn) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    model::DriverMembersC& m = rig.Driver().m_members;
+    t.m_Mode.SetLong(0, 0x101);
+    ASSERT_TRUE(t.m_BrightnessBackEnabled.IsEnabled());
+    ASSERT_TRUE(t.m_ContrastBackEnabled.IsEnabled());
+    t.m_BrightnessBackEnabled.SetLong(0, 1);
+    t.m_ContrastBackEnabled.SetLong(0, 1);
+
+    t.m_BrightnessAuto.SetLong(0, 1);  // automatic brightness leaves no level to the back
+    EXPECT_FALSE(t.m_BrightnessBackEnabled.IsEnabled());
+    EXPECT_EQ(t.m_BrightnessBackEnabled.GetLong(0), 0);
+    EXPECT_FALSE(t.m_BrightnessManualBack.IsEnabled());
+    t.m_BrightnessAuto.SetLong(0, 0);
+
+    t.m_Gamma.SetLong(0, 1);  // nor does a custom gamma, for either level
+    EXPECT_FALSE(t.m_BrightnessBackEnabled.IsEnabled());
+    EXPECT_FALSE(t.m_ContrastBackEnabled.IsEnabled());
+    EXPECT_EQ(t.m_ContrastBackEnabled.GetLong(0), 0);
+    t.m_Gamma.SetLong(0, 0);
+    EXPECT_EQ(t.m_ContrastBackEnabled.GetLong(0), 1);
+
+    m.m_bContrastPerSide = false;
+    EXPECT_FALSE(t.m_ContrastBackEnabled.IsEnabled());
+    m.m_bBrightnessPerSide = false;
+    EXPECT_FALSE(t.m_BrightnessBackEnabled.IsEnabled());
+}
+
+TEST(SideLevels, WithoutItsSwitchTheBackLevelReadsTheTextEnhancementBrightness) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Mode.SetLong(0, 0x101);
+    t.m_BrightnessManualFront.SetLong(0, 70);
+    t.m_FilterTextEnhanced.SetLong(0, 1);
+    ASSERT_EQ(t.m_FilterTextEnhanced.GetLong(0), 1);
+    t.m_TextEnhanceBrightness.SetLong(0, 200);
+    ASSERT_EQ(t.m_TextEnhanceBrightness.GetLong(0), 200);
+    EXPECT_EQ(t.m_BrightnessManualBack.GetLong(0), 200);
+    t.m_FilterTextEnhanced.SetLong(0, 0);
+    EXPECT_EQ(t.m_BrightnessManualBack.GetLong(0), 70);
+}

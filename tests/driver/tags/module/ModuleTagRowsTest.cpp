@@ -25,6 +25,7 @@ using host::IsisHost;
 constexpr std::uint32_t kGetChoiceCount = 1040, kGetChoiceLong = 1041, kGetChoiceRational = 1042;
 constexpr std::uint32_t kGetChoiceAscii = 1043, kGetChoiceFlags = 1045;
 constexpr std::uint32_t kGetType = 834, kGetLongDefault = 816, kSaveFileEx = 840;
+constexpr std::uint32_t kGetTwainInfo = 789;
 constexpr std::int32_t kFlagAny = 0x80000, kFlagList = 0x40000, kFlagRange = 0x20000;
 constexpr std::uint16_t kStepItem = 0xFFFD, kLastItem = 0xFFFE;
 constexpr std::int32_t kErrParam = -4501;
@@ -100,8 +101,9 @@ const Row kRows[] = {
     {5373, "PreviewResolution", kRational, false, K::One, 1},
     {5411, "PreviewMode", kLong, true, K::One, 1, 0},
     {1681, "PreviewCallback", kLong, false, K::Any},
-    {1298, "MoreSettings", kLong, false, K::One, 1},
-    {1680, "ExtendedDialog", kLong, false, K::One, 1},
+    // this driver names a more-settings dialog and holds "EXTENDEDDIALOG" in US English
+    {1298, "MoreSettings", kLong, false, K::One, 1, 1},
+    {1680, "ExtendedDialog", kLong, false, K::One, 1, 1},
     {1299, "YieldProc", kLong, false, K::Any},
     {5374, "UseOldAffects", kLong, false, K::List, 2, 1},
     {1287, "Bufsize", kLong, false, K::List, 1, 8192},
@@ -238,6 +240,47 @@ const Row kRows[] = {
     {1890, "DisableTags", kLong, false, K::Any, kNone, 0},
     {1883, "CustomDialog", kLong, false, K::Any, kNone, 0},
     {1879, "ExtendedTag", kLong, false, K::Any, kNone, 0},
+};
+// clang-format on
+
+/// Settings without an identifier, which a host cannot name: whether the settings text keeps them.
+struct NamedRow {
+    const char* name;
+    bool saved;
+};
+
+// clang-format off
+const NamedRow kNamedRows[] = {
+    {"BrightnessAuto", true}, {"BrightnessManual", true}, {"ContrastAuto", true},
+    {"ContrastManual", true}, {"PreviewSpeed", true}, {"DocumentPlace", true},
+    // kept with the settings, so that a restored duplex scan is one again
+    {"ScanningSide", true},
+    {"ScanAheadEx", false}, {"ManualFeedDlg", false}, {"FeedOption", true},
+    {"NotSeparateButton", true}, {"TagReadPage", false}, {"ScanSide", false},
+    {"TwainScanModeEx", false}, {"FrontBack", false}, {"TagScanWaitDlg", false},
+    {"TagBatchPartitionEx", false},
+    {"BrightnessManualFront", false}, {"BrightnessAutoFront", false}, {"BrightnessFront", false},
+    {"BrightnessBackEnabled", true}, {"BrightnessManualBack", true}, {"BrightnessAutoBack", true},
+    {"BrightnessBack", false}, {"ContrastManualFront", false}, {"ContrastAutoFront", false},
+    {"ContrastFront", false}, {"ContrastBackEnabled", true}, {"ContrastManualBack", true},
+    {"ContrastAutoBack", true}, {"ContrastBack", false}, {"ContrastAutoUser", false},
+    {"ContrastManualUser", false}, {"ContrastUser", false},
+};
+// clang-format on
+
+/// The TWAIN information words that the tables give, by identifier.
+struct TwainWord {
+    std::uint16_t id;
+    std::int32_t word;
+};
+
+// clang-format off
+const TwainWord kTwainWords[] = {
+    {2175, 0x805E}, {2177, 0x8062}, {4193, 0x8003}, {1797, 0x800E}, {1448, 0x8013},
+    {1792, 0x8004}, {1803, 0x800F}, {1829, 0x8035}, {1830, 0x8036},
+    // the other tags of those groups have none
+    {1447, 0}, {5336, 0}, {5373, 0}, {5411, 0}, {1681, 0}, {1298, 0}, {1680, 0}, {1299, 0},
+    {5374, 0}, {1287, 0}, {1285, 0}, {1288, 0}, {5632, 0}, {1282, 0}, {1281, 0},
 };
 // clang-format on
 
@@ -409,10 +452,19 @@ TEST(ModuleTagRows, EachSettingAnswersAsItsTableRowSays) {
             EXPECT_EQ(def, row.def) << "default";
         }
     }
+    for (const NamedRow& row : kNamedRows) {
+        EXPECT_EQ(saved.count(row.name) == 1, row.saved) << row.name << " saved";
+    }
     // The driver answers no identifier that the tables do not list.
     for (std::uint32_t id = 1; id < 0x10000; ++id) {
         std::uint16_t type = 0;
         if (host.Send(kGetType, static_cast<std::int32_t>(id), Word(&type)) < 0) continue;
         EXPECT_EQ(listed.count(static_cast<std::uint16_t>(id)), 1u) << "tag " << id;
+    }
+    // Last: the host's first question for a TWAIN word marks it as the TWAIN source.
+    for (const TwainWord& row : kTwainWords) {
+        std::int32_t word = -1;
+        ASSERT_GE(host.Send(kGetTwainInfo, row.id, Word(&word)), 0) << row.id;
+        EXPECT_EQ(word, row.word) << "TWAIN word of " << row.id;
     }
 }
