@@ -102,3 +102,17 @@ TEST(ScanningSide, OffersDuplexOnlyOnTheFeeder) {
     EXPECT_EQ(t.m_DocumentPlace.GetChoiceString(0, 0), "Auto");
     EXPECT_EQ(t.m_DocumentPlace.GetChoiceString(1, 0), "Feeder");
 }
+
+TEST(ManualFeed, ARestoreOfTheSeparationSwitchTellsTheScanner) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    rig.Driver().m_Caps.m_dwFeederCaps |= 0x2000;
+    t.m_NotSeparateButton.SetLong(0, 1);
+    t.m_NotSeparateButton.SaveValue();
+    t.m_NotSeparateButton.SetLong(0, 0);
+    rig.Driver().m_notSeparateSent.clear();
+    t.m_NotSeparateButton.RestoreValue();
+    EXPECT_EQ(t.m_NotSeparateButton.GetLong(0), 1);
+    EXPECT_EQ(rig.Driver().m_notSeparateSent, List{1});
+    EXPECT_EQ(t.m_ManualFeedEx.GetLong(0), 1);
+}

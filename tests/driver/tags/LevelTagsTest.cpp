@@ -224,3 +224,34 @@ TEST(Brightness, ThePanelOfTheDeviceFollowsWhereItShowsTheBrightness) {
     EXPECT_EQ(rig.host.SetLong(1282, 50), 0);
     EXPECT_EQ(t.m_BrightnessManual.GetLong(0), 50);
 }
+
+TEST(Brightness, ARestoreReachesTheSideTagsAndTellsOfTheChange) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    auto& notices = rig.Driver().m_panelNotices;
+    SetMode(t, 0x101);
+    t.m_BrightnessAuto.SetLong(0, 1);
+    t.m_BrightnessAuto.SaveValue();
+    t.m_BrightnessAuto.SetLong(0, 0);
+    ASSERT_EQ(t.m_BrightnessAutoFront.GetLong(0), 0);
+    t.m_UserPreference.SDKTagAsciiC::SetAscii("Office");
+    notices.clear();
+    t.m_BrightnessAuto.RestoreValue();
+    EXPECT_EQ(t.m_BrightnessAuto.GetLong(0), 1);
+    EXPECT_EQ(t.m_BrightnessAutoFront.GetLong(0), 1);
+    EXPECT_EQ(t.m_UserPreference.GetAscii(), "");
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().first, 1282);
+
+    SetMode(t, 0x108);
+    t.m_BrightnessManual.SetLong(0, 50);
+    t.m_BrightnessManual.SaveValue();
+    t.m_BrightnessManual.SetLong(0, 90);
+    t.m_UserPreference.SDKTagAsciiC::SetAscii("Office");
+    notices.clear();
+    t.m_BrightnessManual.RestoreValue();
+    EXPECT_EQ(t.m_BrightnessManual.GetLong(0), 50);
+    EXPECT_EQ(t.m_UserPreference.GetAscii(), "");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, 1282);
+}

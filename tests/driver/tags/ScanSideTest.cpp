@@ -121,3 +121,33 @@ TEST(TagReadPage, NamesTheFlatbedAndTheAutomaticSource) {
     EXPECT_EQ(t.m_TagReadPage.GetChoiceString(1, 0), "unknown");
     EXPECT_EQ(t.m_TagReadPage.GetChoiceString(2, 0), "Flatbed");
 }
+
+TEST(ReverseScanType, WhereTheModelOffersItTheBackComesFirst) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    model::DriverMembersC& m = rig.Driver().m_members;
+    EXPECT_FALSE(t.m_ReverseScanType.IsEnabled());  // not in this model
+    m.m_bReverseScanAvailable = true;
+    EXPECT_EQ(Items(t.m_ReverseScanType), (List{0, 1}));
+    t.m_ScanSide.SetLong(0, 2);
+    auto& notices = rig.Driver().m_panelNotices;
+    notices.clear();
+    t.m_ReverseScanType.SetLong(0, 1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, 2122);
+    EXPECT_EQ(t.m_TagReadPage.GetLong(0), 3);
+    EXPECT_EQ(t.m_FrontBack.GetLong(0), 0);  // the back first
+    EXPECT_FALSE(m.m_bFrontFirst);
+    t.m_ScanSide.SetLong(0, 8);  // no back first in a folio
+    EXPECT_FALSE(t.m_ReverseScanType.IsEnabled());
+}
+
+TEST(TwainScanModeEx, OutsideTheTwainSourceReadsWhatScanAheadGives) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_ScanAhead.SetLong(0, 1);
+    ASSERT_EQ(t.m_ScanAhead.GetLong(0), 1);
+    EXPECT_EQ(t.m_TwainScanModeEx.GetLong(0), 1);
+    t.m_ScanAhead.SetLong(0, 0);
+    EXPECT_EQ(t.m_TwainScanModeEx.GetLong(0), 0);
+}
