@@ -67,3 +67,26 @@ TEST(Orientation, OnlyTheBackOfASheetExchangesItsQuarterTurns) {
         EXPECT_EQ(d.GetDuplexOrientation(code), back[code]) << code;
     }
 }
+
+TEST(Orientation, ATurnOfTheScanSetsThePageOrientationAndTheSameTurnLeavesIt) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    d.m_Caps.m_bDataRotation = true;
+    d.m_modelValues[13000] = 1;
+    ASSERT_EQ(Items(t.m_ScanOrientation), List{1});
+    // PageOrientation is a view of DataOrientation: what the turn sets shows there.
+    t.m_DataOrientation.SetLong(0, 3);
+    t.m_ScanOrientation.SetLong(0, 1);
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 3);
+    t.m_ScanOrientation.SetLong(0, 4);
+    EXPECT_EQ(t.m_PageOrientation.GetLong(0), 2);
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 2);
+    t.m_ScanOrientation.SetLong(0, 3);
+    EXPECT_EQ(t.m_PageOrientation.GetLong(0), 1);
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 1);
+    // Data turned by 270 degrees lies as landscape.
+    t.m_DataOrientation.SetLong(0, 4);
+    EXPECT_EQ(t.m_PageOrientation.GetLong(0), 2);
+}

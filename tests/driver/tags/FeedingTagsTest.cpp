@@ -116,3 +116,19 @@ TEST(ManualFeed, ARestoreOfTheSeparationSwitchTellsTheScanner) {
     EXPECT_EQ(rig.Driver().m_notSeparateSent, List{1});
     EXPECT_EQ(t.m_ManualFeedEx.GetLong(0), 1);
 }
+
+TEST(FeedOption, AutomaticFeedingReadsAsPanelFeedingOnTheFlatbedOfAModelWithBothPlaces) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_ManualFeedEx.SetLong(0, 3);
+    ASSERT_EQ(t.m_FeedOption.GetLong(0), 3);
+    rig.Driver().m_Caps.m_dwFeederCaps |= 0x1;  // a flatbed beside the feeder
+    t.m_DocumentPlace.SetLong(0, 2);
+    EXPECT_EQ(t.m_FeedOption.GetLong(0), 3);
+    t.m_DocumentPlace.SetLong(0, 1);
+    EXPECT_EQ(Items(t.m_FeedOption), (List{0, 2}));
+    EXPECT_EQ(t.m_FeedOption.GetLong(0), 2);
+    EXPECT_EQ(t.m_ManualFeedEx.GetLong(0), 2);
+    t.m_DocumentPlace.SetLong(0, 2);
+    EXPECT_EQ(t.m_ManualFeedEx.GetLong(0), 3);  // the stored choice was kept
+}

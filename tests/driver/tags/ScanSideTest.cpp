@@ -151,3 +151,19 @@ TEST(TwainScanModeEx, OutsideTheTwainSourceReadsWhatScanAheadGives) {
     t.m_ScanAhead.SetLong(0, 0);
     EXPECT_EQ(t.m_TwainScanModeEx.GetLong(0), 0);
 }
+
+TEST(TwainScanModeEx, ASetOfItsOwnValueTellsThePanelButKeepsThePreference) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    d.m_members.m_bTwainHost = true;
+    t.m_TwainScanModeEx.SetLong(0, 1);
+    t.m_UserPreference.sdk::SDKTagAsciiC::SetAscii("Office");
+    d.m_panelNotices.clear();
+    t.m_TwainScanModeEx.SetLong(0, 1);
+    EXPECT_EQ(t.m_UserPreference.GetAscii(), "Office");
+    ASSERT_EQ(d.m_panelNotices.size(), 1u);
+    EXPECT_EQ(d.m_panelNotices.front(), (std::pair<std::uint16_t, std::int32_t>{2122, 23}));
+    t.m_TwainScanModeEx.SetLong(0, 2);
+    EXPECT_EQ(t.m_UserPreference.GetAscii(), "");
+}

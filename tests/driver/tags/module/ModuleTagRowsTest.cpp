@@ -75,8 +75,8 @@ const Row kRows[] = {
     {1294, "PageSize", kAscii, true, K::List},
     {282, "XResolution", kRational, true, K::RangeOrList},
     {283, "YResolution", kRational, true, K::RangeOrList},
-    {275, "ScanOrientation", kLong, true, K::ListOrOne},
-    {276, "DataOrientation", kLong, true, K::ListOrOne},
+    {275, "ScanOrientation", kLong, true, K::One, 1, 1},
+    {276, "DataOrientation", kLong, true, K::List, 4, 1},
     {286, "XPosition", kLong, false, K::Unchecked},
     {287, "YPosition", kLong, false, K::Unchecked},
     {256, "ImageWidth", kLong, false, K::Unchecked},
@@ -113,7 +113,7 @@ const Row kRows[] = {
     // document place and feeding
     {2175, "TwainScanTypeAuto", kLong, false, K::One, 1, 0},
     {2177, "TwainDocumentPlace", kLong, false, K::One, 1, 2},
-    {4193, "ManualFeedEx", kLong, false, K::ListOrOne},  // a host knows 2140 as 4193
+    {4193, "ManualFeedEx", kLong, false, K::List, 3, 0},  // a host knows 2140 as 4193
     // blank page skip
     {5440, "TagBlankSkip", kLong, true, K::List, 2, 0, 0},
     {1916, "TagBlankSkipMode", kLong, true, K::One, 1, 1, 0},  // this model: the one value 1
@@ -124,7 +124,7 @@ const Row kRows[] = {
     // scan side, job separation, scan wait, partition and counters
     {1797, "ReverseScanType", kLong, true, K::List, 2, 0, 0},
     {1448, "JobSepDetected", kLong, false, K::List, 2, 0},
-    {1447, "DetectJobSep", kLong, true, K::List, kNone, 0, 0},
+    {1447, "DetectJobSep", kLong, true, K::List, 2, 0, 0},
     {1792, "TagScanWait", kLong, true, K::Range, kNone, 0, 0},
     {1803, "TagBatchPartition", kLong, true, K::List, kNone, 0, 0},
     {5336, "AutoNewFile", kLong, false, K::List, kNone, 0, 0},
@@ -205,8 +205,8 @@ const Row kRows[] = {
     {4189, "TagMoireRemove", kLong, true, K::List, kNone, 1, 1},
     {1918, "TransparentAndGroundColorRemoveEnable", kLong, true, K::List, 2, 0, 0},
     {1919, "TransparentAndGroundColorRemoveManual", kLong, true, K::Range, 7, 4, 4},
-    {1823, "ColorEmphasis", kLong, true, K::List, kNone, 0, 0},
-    {1410, "DropOut", kLong, true, K::List, kNone, 0, 0},
+    {1823, "ColorEmphasis", kLong, true, K::List, 2, 0, 0},
+    {1410, "DropOut", kLong, true, K::List, 4, 0, 0},
     {1886, "EmbossEnhance", kLong, false, K::List, 2, 0, 0},
     {1892, "DropOutRGB", kLong, true, K::Any, kNone, 0, 0},
     {1893, "DropOutRange", kLong, true, K::Range, 177, 40, 0},
@@ -216,8 +216,8 @@ const Row kRows[] = {
     {1816, "OptionUnit", kLong, false, K::Any, kNone, 0},
     {1880, "ModeEx", kLong, false, K::List, kNone, kNone, 0},
     {2120, "LastError", kLong, false, K::Any, kNone, 0},
-    {1804, "PanelType", kLong, true, K::List},
-    {1805, "PanelMode", kLong, true, K::List},
+    {1804, "PanelType", kLong, true, K::List, 1, 2},
+    {1805, "PanelMode", kLong, true, K::List, 2, 1},
     {1806, "PrescanMode", kLong, true, K::List, 4, 1, 0},
     {1807, "TagPreScan", kLong, true, K::List, kNone, kNone, 0},
     {1817, "ScannerProductInfo", kAscii, false, K::Any},
@@ -308,6 +308,7 @@ const Ends kEnds[] = {
     {5141, 0, 1}, {5143, 0, 0}, {4880, 0, 1}, {5146, 0, 1}, {1850, 1, 255}, {1902, 1, 255},
     {5149, 0, 1}, {1851, 1, 9}, {1828, 0, 1}, {1891, 0, 1}, {1918, 0, 1}, {1919, 1, 7},
     {1893, 6, 358}, {4736, 0, 1}, {296, 0, 2}, {1806, 0, 3}, {1818, 0, 3}, {2152, 1, 2},
+    {275, 1, 1}, {276, 1, 4}, {1823, 0, 1}, {1410, 0, 3}, {1804, 2, 2}, {1805, 0, 1}, {4193, 0, 3}, {1447, 0, 2},
 };
 // clang-format on
 
