@@ -96,3 +96,45 @@ TEST(ScanType, DuplexComesBackFromASettingsFile) {
     }
     ::DeleteFileA(file);
 }
+
+TEST(ScanType, BetweenTheEventsOfAScanWithAFeedingMethodTheAutomaticPlaceIsTheFeeder) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    t.m_ManualFeedEx.SetLong(0, 2);
+    t.m_DocumentPlace.SetLong(0, 0);
+    ASSERT_EQ(t.m_ScanType.GetLong(0), 0);
+    d.m_members.m_bInScanPages = true;
+    const std::uint32_t oldThread = d.ExchangeScanThreadId(::GetCurrentThreadId());
+    const std::int32_t between = t.m_ScanType.GetLong(0);
+    t.m_ScanType.SetLong(0, 3);  // the feeder it already reads: the place stays
+    const std::int32_t place = t.m_DocumentPlace.GetLong(0);
+    d.m_members.EventBusyBits = 0x4;  // inside the page start
+    const std::int32_t inEvent = t.m_ScanType.GetLong(0);
+    d.m_members.EventBusyBits = 0;
+    d.ExchangeScanThreadId(oldThread);
+    const std::int32_t onHost = t.m_ScanType.GetLong(0);
+    d.m_members.m_bInScanPages = false;
+    EXPECT_EQ(between, 3);
+    EXPECT_EQ(place, 0);
+    EXPECT_EQ(inEvent, 0);
+    EXPECT_EQ(onHost, 0);
+}
+
+TEST(ScanType, AHostsScanTypeWithManualFeedingOnTheFlatbedReadsAndSetsTheFeeder) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    rig.Driver().m_Caps.m_dwFeederCaps |= 0x2001;  // a flatbed and the separation switch
+    t.m_DocumentPlace.SetLong(0, 1);
+    t.m_ManualFeedEx.SetLong(0, 1);
+    ASSERT_EQ(t.m_ManualFeedEx.GetLong(0), 1);
+    ASSERT_EQ(t.m_ScanType.GetLong(0), 2);
+    EXPECT_EQ(t.m_ScanType.GetEffectiveScanType(0), 3);
+    t.m_ScanType.SetEffectiveScanType(0, 3);
+    EXPECT_EQ(t.m_ManualFeedEx.GetLong(0), 1);
+    EXPECT_EQ(t.m_DocumentPlace.GetLong(0), 1);
+    t.m_ScanType.SetEffectiveScanType(0, 2);
+    EXPECT_EQ(t.m_ManualFeedEx.GetLong(0), 0);
+    EXPECT_EQ(t.m_DocumentPlace.GetLong(0), 1);
+    EXPECT_EQ(t.m_ScanType.GetEffectiveScanType(0), 2);
+}
