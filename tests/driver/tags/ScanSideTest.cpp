@@ -167,3 +167,22 @@ TEST(TwainScanModeEx, ASetOfItsOwnValueTellsThePanelButKeepsThePreference) {
     t.m_TwainScanModeEx.SetLong(0, 2);
     EXPECT_EQ(t.m_UserPreference.GetAscii(), "");
 }
+
+TEST(FrontBack, OneSideIsReadAsASheetOfTwoForAFolioOrPunchHolesWithoutBlankSkip) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    model::DriverMembersC& m = rig.Driver().m_members;
+    struct Case {
+        std::int32_t side, deleteHole;
+        bool twoSides;
+    };
+    const Case cases[] = {{0, 0, false}, {8, 0, true}, {0, 1, true}, {6, 1, true}, {2, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side * 10 + c.deleteHole);
+        t.m_ScanSide.SetLong(0, c.side);
+        t.m_TagDeleteHole.SetLong(0, c.deleteHole);
+        ASSERT_EQ(t.m_TagDeleteHole.GetLong(0), c.deleteHole);
+        EXPECT_EQ(t.m_FrontBack.GetLong(0), 1);
+        EXPECT_EQ(m.m_bDuplexPage, c.twoSides);
+    }
+}
