@@ -103,7 +103,8 @@ std::int32_t PageSizeDialogExit(ModelTagDriverI& model, HWND dialog) {
     DriverTags& t = model.ModelTags();
     PageSizeC& sizes = t.m_PageSize;
     const HWND owner = ::GetActiveWindow();
-    const std::string name = TrimBlanks(t.m_CustomPageSize.GetAscii().substr(0, kNameLimit));
+    const std::string name =
+        TrimLeftSpaces(TrimRightSpaces(t.m_CustomPageSize.GetAscii().substr(0, kNameLimit)));
     if (name.empty() || name.find('\\') != std::string::npos ||
         sizes.IsReservedName(name.c_str())) {
         Ask(driver, owner, driver.Localize("Invalid name."), "Custom Page Size",
@@ -164,7 +165,7 @@ std::int32_t DeletePageSize(ModelTagDriverI& model, HWND button) {
             t.m_PageSizeEx.RebuildPageSizeExList();
         }
     } else {
-        const std::string name = TrimBlanks(sizes.GetAscii().substr(0, 255));
+        const std::string name = TrimLeftSpaces(TrimRightSpaces(sizes.GetAscii().substr(0, 255)));
         if (Ask(driver, owner,
                 LocalFormat(sizes, "Are you sure you want to delete '%s'?", name.c_str()), kCaption,
                 MB_YESNO | MB_ICONWARNING) == IDYES) {

@@ -68,4 +68,25 @@ std::string TrimBlanks(std::string text) {
     return text.substr(first);
 }
 
+namespace {
+
+bool SpaceOrControl(char c) {
+    WORD type = 0;
+    ::GetStringTypeExA(LOCALE_SYSTEM_DEFAULT, CT_CTYPE1, &c, 1, &type);
+    return (type & (C1_SPACE | C1_CNTRL)) != 0;
+}
+
+}  // namespace
+
+std::string TrimRightSpaces(std::string text) {
+    while (!text.empty() && SpaceOrControl(text.back())) text.pop_back();
+    return text;
+}
+
+std::string TrimLeftSpaces(std::string text) {
+    std::size_t first = 0;
+    while (first < text.size() && SpaceOrControl(text[first])) ++first;
+    return text.substr(first);
+}
+
 }  // namespace tags

@@ -107,7 +107,9 @@ TEST(PageSizeDialog, DecliningToOverwriteKeepsTheDialogOpenAndTheOldEntry) {
 
 TEST(PageSizeDialog, RefusesAnEmptyOrReservedNameOrOneWithABackslash) {
     DialogRig rig;
-    const char* names[] = {"   ", "Scanner's Maximum", "auto-detection", "a\\b"};
+    // Control characters are trimmed with the blanks, so a name of them alone is empty.
+    const char* names[] = {"   ", "\x01\x02", "\x7f \x1f", "Scanner's Maximum", "auto-detection",
+                           "a\\b"};
     testsupport::ExpectBox(L"Invalid name.");
     for (const char* name : names)
         EXPECT_EQ(rig.SaveAs(name, sdk::SDKRatC(4), sdk::SDKRatC(4)), -4526) << name;

@@ -27,4 +27,9 @@ int ShowBox(HWND owner, const std::string& text, const char* caption, UINT type)
 /// The text without the blanks and spaces at its ends, as the system's default locale sees them.
 std::string TrimBlanks(std::string text);
 
+/// The text without the white space and control characters at its end, or at its start, as the
+/// system's default locale classes them.
+std::string TrimRightSpaces(std::string text);
+std::string TrimLeftSpaces(std::string text);
+
 }  // namespace tags
