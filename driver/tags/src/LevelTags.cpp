@@ -4,6 +4,7 @@
 
 #include "common/ScopeGuard.h"
 #include "model/DriverLog.h"
+#include "model/WindowSelector.h"
 #include "tags/ModelTags.h"
 
 namespace tags {
@@ -108,7 +109,20 @@ void BrightnessAutoC::RestoreValue() {
     const std::int32_t old = GetLong(0);
     SDKTagLongC::RestoreValue();
     const std::int32_t now = GetLong(0);
-    ModelTags().m_BrightnessAuto.SetLong(0, now);  // the side tags follow
+    // The side tags follow through the set of each window. A set at Window 0 would reach every
+    // window with one value, so at 0 each window is set again with its own restored value.
+    sdk::SDKTagBaseC& member = ModelTags().m_BrightnessAuto;
+    if (WindowOf(Driver()) != 0) {
+        member.SetLong(0, now);
+    } else {
+        model::WindowSelector select(Driver());
+        const model::ModelCapabilities& c = Caps();
+        for (std::int32_t w = -c.m_nWindowCountBackMax; w <= c.m_nWindowCountFrontMax; ++w) {
+            if (w == 0) continue;
+            select.Select(w);
+            member.SetLong(0, GetLong(0));
+        }
+    }
     if (now != old) SettingChanged(Model(), kPanelBrightness);
     UpdatePanelBrightness();
 }

@@ -255,3 +255,26 @@ TEST(Brightness, ARestoreReachesTheSideTagsAndTellsOfTheChange) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].first, 1282);
 }
+
+// A restore of every tag (a cancelled dialog, the page-size dialog, a measuring scan) gives each
+// window the automatic switch it had: the re-set that brings the side tags along is made window
+// by window with each window's own value.
+TEST(Brightness, ARestoreGivesEveryWindowItsOwnAutomaticSwitchBack) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    SetMode(t, 0x101);
+    const std::int32_t own[] = {0, 0, 1, 1};  // windows -2, -1, 1 and 2
+    const std::int32_t windows[] = {-2, -1, 1, 2};
+    for (std::size_t i = 0; i < std::size(windows); ++i) {
+        t.m_Window.SetLong(0, windows[i]);
+        t.m_BrightnessAuto.SetLong(0, own[i]);
+    }
+    t.m_Window.SetLong(0, 0);
+    rig.Driver().TagSaveValue(0);
+    t.m_BrightnessAuto.SetLong(0, 0);
+    rig.Driver().TagRestoreValue(0);
+    for (std::size_t i = 0; i < std::size(windows); ++i)
+        EXPECT_EQ(AtWindow(t, t.m_BrightnessAuto, windows[i]), own[i]) << windows[i];
+    EXPECT_EQ(t.m_Window.GetLong(0), 0);
+    EXPECT_EQ(t.m_BrightnessAutoFront.GetLong(0), 1);
+}
