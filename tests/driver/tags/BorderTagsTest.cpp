@@ -94,3 +94,25 @@ TEST(RecognizeDirection, IsTakenAwayByTheHostProgramAndAChangeEmptiesThePreferen
     EXPECT_EQ(t.m_RecognizeDirection.GetLong(0), 0);
     rig.Driver().m_members.m_AppInfo.record.lAutoDetectionSwitch = 0;
 }
+
+TEST(RecognizeDirection, TurningItOnSetsTheDataOrientationOfTheDefaultTurnOnlyOnce) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    d.m_Caps.m_bDataRotation = true;  // the driver turns the data
+    d.m_modelValues[13000] = 1;       // the model turns its images
+    rig.ScanInColour();
+    d.m_members.m_lVlmScanOrientationDefault = 2;
+    t.m_RecognizeDirection.SetLong(0, 0);
+    t.m_DataOrientation.SetLong(0, 3);
+    ASSERT_EQ(t.m_DataOrientation.GetLong(0), 3);
+    // The default turn 2 (90 degrees) is the data orientation code 4.
+    t.m_RecognizeDirection.SetLong(0, 1);
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 4);
+    t.m_DataOrientation.SetLong(0, 3);
+    t.m_RecognizeDirection.SetLong(0, 1);  // already on: the data orientation stays
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 3);
+    // Off again, the data orientation follows the scan orientation, which views it.
+    t.m_RecognizeDirection.SetLong(0, 0);
+    EXPECT_EQ(t.m_DataOrientation.GetLong(0), 3);
+}
