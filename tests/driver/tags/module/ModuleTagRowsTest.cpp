@@ -472,3 +472,39 @@ TEST(ModuleTagRows, EachSettingAnswersAsItsTableRowSays) {
         EXPECT_EQ(word, row.word) << "TWAIN word of " << row.id;
     }
 }
+
+// The TWAIN information word of each image and panel setting that the tables give one, and 0 for
+// those they leave without.
+TEST(ModuleTagRows, EachImageSettingAnswersTheTwainWordOfItsTable) {
+    const struct {
+        std::uint16_t id;
+        std::int32_t twain;
+    } rows[] = {
+        // clang-format off
+        // page size, auto size, margin, border, spread and rotation
+        {1403, 0x8000}, {1839, 0x803C}, {1842, 0x804C}, {2121, 0x8055}, {5316, 0x8006},
+        {5317, 0x8007}, {1811, 0x8031}, {1831, 0x8037}, {1840, 0x803B}, {1841, 0}, {2164, 0x804F},
+        {2165, 0x8050}, {1791, 0x18063},
+        // noise removal, deskew, crop and edge
+        {5144, 0x800B}, {5145, 0x800C}, {1819, 0x802B}, {4176, 0x800D}, {2166, 0x701151},
+        {1821, 0x8025}, {4194, 0x8026}, {5141, 0x8011}, {5142, 0x8009},
+        // text enhancement
+        {5143, 0x8014}, {4880, 0x8029}, {1848, 0x805D}, {5146, 0x8041}, {1850, 0x8057},
+        {1902, 0x806B}, {5149, 0x8058}, {1851, 0x8059},
+        // colour enhancement, image quality, drop-out and emphasis
+        {1828, 0x8033}, {1891, 0x8065}, {4737, 0x8079}, {4189, 0x8070}, {1918, 0x8077},
+        {1919, 0x8078}, {1823, 0x8032}, {1410, 0x8008}, {1886, 0x805C}, {1892, 0x8066},
+        {1893, 0x8067}, {4736, 0},
+        // clang-format on
+    };
+    ASSERT_TRUE(testsupport::NameTheScanner());
+    IsisHost host{L"QX410.pxn"};
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_GE(host.Open(), 0);
+    ASSERT_GE(host.Start(), 0);
+    for (const auto& row : rows) {
+        std::int32_t word = -1;
+        ASSERT_GE(host.Send(kGetTwainInfo, row.id, Word(&word)), 0) << row.id;
+        EXPECT_EQ(word, row.twain) << row.id;
+    }
+}
