@@ -111,8 +111,10 @@ bool TransparentAndGroundColorRemoveEnableC::IsEnabled() const {
     if (!Caps().m_bTransparentAndGroundColorRemove) return false;
     DriverTags& t = ModelTags();
     if (Driver().IsImageType(0) && t.m_FilterTextEnhancedEx.GetLong(0) != 0) return false;
+    // While a scan runs (on whichever thread asks) or a page is loaded, sides of differing
+    // settings rule the removal out.
     const model::DriverMembersC& m = Members();
-    if ((m.m_bInPageLoaded || Driver().UseScanCopy()) && !m.m_bDuplexSameSetting) return false;
+    if ((m.m_bInPageLoaded || Driver().ScanCopyActive()) && !m.m_bDuplexSameSetting) return false;
     return t.m_DetectPageType.GetLong(0) == 0;
 }
 

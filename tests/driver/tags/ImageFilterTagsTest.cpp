@@ -142,6 +142,16 @@ TEST(ImageQuality, TransparencyRemovalAndTheWarningText) {
     EXPECT_EQ(t.m_TransparentAndGroundColorRemoveManual.GetLong(0), 4);
     t.m_DetectPageType.SetLong(0, 0);
 
+    // A scan whose sides do not share one setting takes the removal away, on the host's thread
+    // as on the scan thread; with one setting for both sides it stays.
+    TagTestDriverC& d = rig.Driver();
+    d.m_members.m_bDuplexSameSetting = false;
+    d.SetScanCopyActive(true);
+    EXPECT_FALSE(t.m_TransparentAndGroundColorRemoveEnable.IsEnabled());
+    d.m_members.m_bDuplexSameSetting = true;
+    EXPECT_TRUE(t.m_TransparentAndGroundColorRemoveEnable.IsEnabled());
+    d.SetScanCopyActive(false);
+
     t.m_ScannerMemoryCheckComment.SetAscii("anything");
     EXPECT_EQ(t.m_ScannerMemoryCheckComment.GetAscii(), "");
     EXPECT_FALSE(t.m_FilterEnhancedColor.IsEnabled());
