@@ -116,6 +116,35 @@ TEST(DecideReSampling, AskedAgainWithAListItKeepsTheDecision) {
     EXPECT_TRUE(driver.DecideReSampling(nullptr));  // without a list it decides again
 }
 
+TEST(DecideReSampling, AFilterSetBeyondTheSidesReadNeedsAnImageOfItsOwn) {
+    constexpr std::int32_t kBarcode = 1691, kAutoSize = 1403, kDeleteHole = 1891;
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> keys;  // one set each
+        bool duplex, on;
+    };
+    const Case cases[] = {
+        {"no set", {}, false, false},
+        {"a barcode set on a simplex page", {kBarcode}, false, true},
+        {"the automatic size set does not count", {kAutoSize}, false, false},
+        {"hole removal without blank skip counts", {kDeleteHole}, false, true},
+        {"a duplex page reads two sides and has two windows", {kBarcode}, true, true},
+        {"a duplex page without a set", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        RecordingDriver driver;
+        driver.pM->m_bDuplexPage = c.duplex;
+        vlm::filter::CFilterParams list;
+        vlm::DefaultParamBlock blocks[4] = {};
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            blocks[i].words[0] = static_cast<std::int32_t>(i) + 1;  // sets of their own
+            list.AddKey(&blocks[i], c.keys[i]);
+        }
+        ASSERT_EQ(list.GetCount(), static_cast<int>(c.keys.size())) << c.name;
+        EXPECT_EQ(driver.DecideReSampling(&list), c.on) << c.name;
+    }
+}
+
 TEST(ReSamplingCommands, NothingIsSentForAPageThatIsNotReSampled) {
     RecordingDriver driver;
     std::int32_t side = 0;
