@@ -635,6 +635,68 @@ TEST(MultiScan, TheScannedSetsReachTheFilterThreadInAMessageThatOwnsThem) {
     EXPECT_EQ(message->m_pSets, sets);
 }
 
+/// Multi-scan passes that count themselves: the re-scan of a set's conditions and the hole
+/// removal's re-scan; the pass's image and its filters are left out.
+class CountedMultiScan : public ScriptedDriver {
+public:
+    int holes = 0, passes = 0;
+    bool blankSkip = false;
+    bool IsBlankSkipOn(bool) override { return blankSkip; }
+    void ReScanDeleteHole(vlm::DefaultParamBlock*, vlm::filter::CFilterParams*) override {
+        ++holes;
+    }
+    void ReScanConditionSetup(const model::ImageRequirement*, std::int32_t,
+                              model::PageImageBufferC*, std::int32_t, bool) override {
+        ++passes;
+    }
+    std::int32_t ImageDataReceive(const model::ImageRequirement*, vlm::filter::CFilterParams*,
+                                  model::PageImageBufferC*, std::int32_t, bool, bool, std::int32_t,
+                                  std::int32_t) override {
+        return 0;
+    }
+    void FilterProcessPage(model::PageImageBufferC*, vlm::filter::CFltParam*, bool) override {}
+};
+
+TEST(MultiScan, EverySetThatNeedsAnImageIsScannedOnce) {
+    constexpr std::int32_t kBarcode = 1691, kAutoSize = 1403, kDirection = 1840,
+                           kHole = vlm::filter::kDeleteHoleKey;
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> keys;  // one set each, in list order
+        bool blankSkip, keep;
+        int holes, passes;
+        bool handedOn, deleted;
+    };
+    const Case cases[] = {
+        {"a hole set and a barcode set", {kHole, kBarcode}, false, false, 1, 1, true, false},
+        // Blank skip leaves the hole set out; the sets behind it are still scanned.
+        {"blank skip before a barcode set", {kHole, kBarcode}, true, false, 0, 1, true, false},
+        {"only a hole set under blank skip", {kHole}, true, false, 0, 0, false, true},
+        // Size and direction sets count as due but need no image: the list stays the caller's.
+        {"only size and direction sets", {kAutoSize, kDirection}, false, false, 0, 0, false, false},
+        {"kept by the caller", {kBarcode}, false, true, 0, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        CountedMultiScan driver;
+        driver.blankSkip = c.blankSkip;
+        auto* list = new vlm::filter::CFilterParams;
+        vlm::DefaultParamBlock blocks[4] = {};
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            blocks[i].words[0] = static_cast<std::int32_t>(i) + 1;  // sets of their own
+            list->AddKey(&blocks[i], c.keys[i]);
+        }
+        bool handed = false;
+        ASSERT_EQ(Thrown([&] { handed = driver.MultiScanMain(list, c.keep); }), 0) << c.name;
+        EXPECT_EQ(driver.holes, c.holes) << c.name;
+        EXPECT_EQ(driver.passes, c.passes) << c.name;
+        EXPECT_EQ(handed, c.handedOn) << c.name;
+        EXPECT_EQ(driver.ScannerState(0x1000), c.handedOn) << c.name;
+        EXPECT_EQ(driver.queued.size(), c.handedOn ? 1u : 0u) << c.name;
+        EXPECT_EQ(list == nullptr, c.handedOn || c.deleted) << c.name;
+        delete list;
+    }
+}
+
 TEST(MultiScan, HuesAtFullSaturation) {
     EXPECT_EQ(model::SDKDriverC::HueToRgb(0), RGB(255, 0, 0));
     EXPECT_EQ(model::SDKDriverC::HueToRgb(240), RGB(0, 0, 255));
