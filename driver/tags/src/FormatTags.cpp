@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/ScopeGuard.h"
+#include "model/WindowSelector.h"
 #include "tags/ModelTags.h"
 #include "tags/TagText.h"
 
@@ -62,9 +63,14 @@ sdk::SDKChoicePtrC FormatPartTagC<Base, kId>::GetChoice() const {
     sdk::SDKTagBaseC* window = this->Driver().WindowTag();
     const std::int32_t w = window ? window->GetLong(0) : 0;
     if (w > 1 || w < -1) {
-        // DetectPageType has one value for all windows.
-        if (this->Tag(TagId::DetectPageType).GetLong(0) != 0)
-            return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(1));
+        // DetectPageType holds one value for all windows, but it is offered only where the first
+        // window of the side does not scan bitonal: it is read there.
+        bool detecting = false;
+        {
+            model::WindowSelector first(this->Driver(), w > 0 ? 1 : -1);
+            detecting = this->Tag(TagId::DetectPageType).GetLong(0) != 0;
+        }
+        if (detecting) return sdk::SDKChoicePtrC(new sdk::SDKChoiceOneLongC(1));
     }
     return Base::GetChoice();
 }

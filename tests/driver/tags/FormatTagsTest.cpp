@@ -54,6 +54,17 @@ TEST(Mode, FurtherWindowsOfASideThatDetectsThePageTypeAreBitonal) {
     }
     t.m_Window.SetLong(0, 1);
     EXPECT_GT(Items(t.m_SamplesPerPixel).size(), 1u);
+
+    // A first window that scans bitonal detects no page type (DetectPageType reads 0 there),
+    // so the further windows of its side are free again; the other side's are not.
+    t.m_Mode.SetLong(0, 257);
+    ASSERT_EQ(t.m_DetectPageType.GetLong(0), 0);
+    t.m_Window.SetLong(0, 2);
+    ASSERT_EQ(t.m_Window.GetLong(0), 2);
+    EXPECT_GT(Items(t.m_SamplesPerPixel).size(), 1u);
+    EXPECT_NE(Items(t.m_BitsPerSample), std::vector<std::int32_t>{1});
+    t.m_Window.SetLong(0, -2);
+    EXPECT_EQ(Items(t.m_SamplesPerPixel), std::vector<std::int32_t>{1});
     t.m_Window.SetLong(0, 0);
 }
 
