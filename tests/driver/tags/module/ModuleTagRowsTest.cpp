@@ -75,7 +75,7 @@ const Row kRows[] = {
     {1294, "PageSize", kAscii, true, K::List},
     {282, "XResolution", kRational, true, K::RangeOrList},
     {283, "YResolution", kRational, true, K::RangeOrList},
-    {275, "ScanOrientation", kLong, true, K::One, 1, 1},
+    {275, "ScanOrientation", kLong, true, K::One, 1, 1},  // this model: the one value 1
     {276, "DataOrientation", kLong, true, K::List, 4, 1},
     {286, "XPosition", kLong, false, K::Unchecked},
     {287, "YPosition", kLong, false, K::Unchecked},
@@ -87,11 +87,11 @@ const Row kRows[] = {
     {262, "PhotoMetric", kLong, true, K::Unchecked},
     {5412, "ScanBitsPerPixel", kLong, true, K::ListOrOne},
     {5371, "ModeLimit", kLong, false, K::Any, kNone, 0},
-    {259, "Compression", kLong, false, K::ListOrOne, 1, 1},
+    {259, "Compression", kLong, false, K::List, 1, 1},
     {1292, "KFactor", kLong, false, K::Range, 256, 4, 4},
     {284, "PlanarConfiguration", kLong, false, K::ListOrOne, kNone, kNone, 1},
     {266, "FillOrder", kLong, false, K::One, 1, 1},
-    {1280, "Dither", kAscii, true, K::ListOrOne},
+    {1280, "Dither", kAscii, true, K::List, 2},  // "None", "Error Diffusion"
     {4159, "ColorReductMethod", kLong, true, K::RangeOrOne, kNone, kNone, 0},
     {320, "ColorMap", kLong, true, K::Unchecked},
     // brightness and contrast
