@@ -315,6 +315,52 @@ const Ends kEnds[] = {
 };
 // clang-format on
 
+/// The TWAIN capability code each setting reports to the TWAIN data source; every other
+/// setting reports 0.
+struct TwainCode {
+    const char* name;
+    std::int32_t code;
+};
+
+// clang-format off
+const TwainCode kTwainCodes[] = {
+    {"TagAutoSize", 0x8000}, {"TagBlankSkip", 0x8001}, {"BlankSkipSliceCompatible", 0x8002},
+    {"ManualFeedEx", 0x8003}, {"TagScanWait", 0x8004}, {"Margin", 0x8006}, {"Marginmm", 0x8007},
+    {"DropOut", 0x8008}, {"EdgeEmphasisIntensity", 0x8009}, {"TagGomiErase", 0x800B},
+    {"TagNotchErase", 0x800C}, {"VlmDeskew", 0x800D}, {"ReverseScanType", 0x800E},
+    {"TagBatchPartition", 0x800F}, {"EdgeEmphasis", 0x8011}, {"LastError", 0x8012},
+    {"JobSepDetected", 0x8013}, {"AEAdjustment", 0x8014}, {"PanelType", 0x8015},
+    {"PanelMode", 0x8016}, {"PrescanMode", 0x8017}, {"TagPreScan", 0x8018},
+    {"BlankSkipSlice", 0x801A}, {"CropDetect", 0x8025}, {"CropMethod", 0x8026},
+    {"FilterTextEnhancedEx", 0x8029}, {"MedianFilter", 0x802B}, {"BorderMode", 0x8031},
+    {"ColorEmphasis", 0x8032}, {"FilterEnhancedColor", 0x8033}, {"Window", 0x8034},
+    {"TagScannedPageCount", 0x8035}, {"TagFeedCount", 0x8036}, {"TagSpreadSize", 0x8037},
+    {"RecognizeDirection", 0x803B}, {"TagAutoSizeMedthod", 0x803C}, {"DuplexOrientation", 0x803D},
+    {"DetectDoubleFeedThickness", 0x803E}, {"DetectDoubleFeedLength", 0x803F},
+    {"DetectDoubleFeedUltrasonic", 0x8040}, {"FilterIncreaseThinLine", 0x8041},
+    {"DetectStaple", 0x8042}, {"VerifyCount", 0x8043}, {"StartButtonColor", 0x8044},
+    {"PanelStatusText", 0x8045}, {"WindowCountFront", 0x8049}, {"WindowCountBack", 0x804A},
+    {"TagAutoSizeOption", 0x804C}, {"PageSizeLegal", 0x804F}, {"PageSizeRotated", 0x8050},
+    {"ScannerPanelCounter", 0x8052}, {"ScannerTotalCounter", 0x8053}, {"PageSizeEx", 0x8055},
+    {"AutoDeskew", 0x8056}, {"TextEnhanceBrightness", 0x8057}, {"FilterAsc", 0x8058},
+    {"FilterAscBrightness", 0x8059}, {"TwainBatchsepDlg", 0x805A}, {"ScanMixture", 0x805B},
+    {"EmbossEnhance", 0x805C}, {"FilterTextEnhancedMode", 0x805D}, {"TwainScanTypeAuto", 0x805E},
+    {"TwainYieldProc", 0x8061}, {"TwainDocumentPlace", 0x8062}, {"DisableTags", 0x8064},
+    {"TagDeleteHole", 0x8065}, {"DropOutRGB", 0x8066}, {"DropOutRange", 0x8067},
+    {"FeederJamless", 0x8068}, {"DataOrientation", 0x8069}, {"TransferMode", 0x806A},
+    {"TextEnhanceContrast", 0x806B}, {"TwainDetectPageType", 0x806C},
+    {"DetectPageTypeAmount", 0x806E}, {"DetectPageTypeThreshold", 0x806F},
+    {"TagMoireRemove", 0x8070}, {"TagBlankSkipMode", 0x8075}, {"BlankSkipSliceNew", 0x8076},
+    {"TransparentAndGroundColorRemoveEnable", 0x8077},
+    {"TransparentAndGroundColorRemoveManual", 0x8078}, {"TagImageQuality", 0x8079},
+    {"TransferHighJpegQuality", 0x807A}, {"NopageTimeout", 0x18019}, {"OptionUnit", 0x18028},
+    {"ScannerButton", 0x1802A}, {"DriverIcon16", 0x1802D}, {"DriverIcon32", 0x1802E},
+    {"DocumentDetected", 0x18051}, {"FeederMaxWidth", 0x1805F}, {"FeederMaxLength", 0x18060},
+    {"LastPageSide", 0x18063}, {"TwainJpegQuality", 0x201153}, {"FeederAlignment", 0x50102D},
+    {"DeskewCompatible", 0x701151}, {"TwainBrightness", 0x801123},
+};
+// clang-format on
+
 std::int32_t Word(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
 }
@@ -506,5 +552,21 @@ TEST(ModuleTagRows, EachImageSettingAnswersTheTwainWordOfItsTable) {
         std::int32_t word = -1;
         ASSERT_GE(host.Send(kGetTwainInfo, row.id, Word(&word)), 0) << row.id;
         EXPECT_EQ(word, row.twain) << row.id;
+    }
+}
+
+TEST(ModuleTagRows, EachSettingReportsItsTwainCode) {
+    ASSERT_TRUE(testsupport::NameTheScanner());
+    IsisHost host{L"QX410.pxn"};
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_GE(host.Open(), 0);
+    ASSERT_GE(host.Start(), 0);
+    for (const Row& row : kRows) {
+        std::int32_t expected = 0;
+        for (const TwainCode& twain : kTwainCodes)
+            if (std::string(twain.name) == row.name) expected = twain.code;
+        std::int32_t code = -1;
+        ASSERT_GE(host.Send(kGetTwainInfo, row.id, Word(&code)), 0) << row.name;
+        EXPECT_EQ(code, expected) << row.name;
     }
 }
