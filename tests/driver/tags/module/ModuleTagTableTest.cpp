@@ -187,6 +187,20 @@ TEST_F(ModuleTagTable, ASetAtWindowZeroReachesEveryWindow) {
     ASSERT_EQ(m_host.SetLong(kWindow, 0), 0);
 }
 
+TEST_F(ModuleTagTable, TheSwapMessageExchangesTheValuesOfTwoWindows) {
+    constexpr std::uint32_t kSwapWindows = 0x130;
+    ASSERT_EQ(m_host.SetLong(kWindow, 1), 0);
+    ASSERT_EQ(m_host.SetRational(kXResolution, 150, 1), 0);
+    ASSERT_EQ(m_host.SetLong(kWindow, 2), 0);
+    ASSERT_EQ(m_host.SetRational(kXResolution, 300, 1), 0);
+    EXPECT_EQ(m_host.Send(kSwapWindows, 1, 2), 0);
+    EXPECT_EQ(Long(kWindow), 2);  // the selection as it was
+    EXPECT_EQ(Dpi(kXResolution), 150);
+    ASSERT_EQ(m_host.SetLong(kWindow, 1), 0);
+    EXPECT_EQ(Dpi(kXResolution), 300);
+    ASSERT_EQ(m_host.SetLong(kWindow, 0), 0);
+}
+
 TEST_F(ModuleTagTable, TheViewsFollowTheirTagsBothWays) {
     // ModeEx alone picks bitonal, gray and colour; the format tags give ModeEx back.
     struct Mode {
