@@ -117,3 +117,42 @@ TEST(SideLevels, WithoutItsSwitchTheBackLevelReadsTheTextEnhancementBrightness) 
     t.m_FilterTextEnhanced.SetLong(0, 0);
     EXPECT_EQ(t.m_BrightnessManualBack.GetLong(0), 70);
 }
+
+TEST(SideLevels, ASyncGivesEachWindowTheLevelOfItsSideAndAPullTakesWindowOnesBack) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Mode.SetLong(0, 0x108);
+    t.m_BrightnessManualFront.SetLong(0, 70);
+    t.m_BrightnessBackEnabled.SetLong(0, 1);
+    t.m_BrightnessManualBack.SetLong(0, 20);
+    t.m_ContrastUser.SetLong(0, 5);
+    // What a window holds, read from the storage.
+    const auto stored = [&](sdk::SDKTagBaseC& tag, std::int32_t window) {
+        t.m_Window.SetLong(0, window);
+        const std::int32_t value = static_cast<sdk::SDKTagLongC&>(tag).SDKTagLongC::GetLong(0);
+        t.m_Window.SetLong(0, 0);
+        return value;
+    };
+    for (const bool backOwn : {true, false}) {
+        t.m_BrightnessBackEnabled.SetLong(0, backOwn ? 1 : 0);
+        t.m_Window.SetLong(0, 0);
+        rig.Driver().SyncBrightnessSettings();
+        EXPECT_EQ(t.m_Window.GetLong(0), 0);
+        for (const std::int32_t window : {-2, -1, 0, 1, 2}) {
+            const std::int32_t brightness = window < 0 && backOwn ? 20 : 70;
+            EXPECT_EQ(stored(t.m_BrightnessManual, window), brightness)
+                << "window " << window << (backOwn ? ", back of its own" : "");
+            EXPECT_EQ(stored(t.m_ContrastManual, window), 5) << "window " << window;
+        }
+    }
+    // The front level and the user's contrast are taken back from window 1.
+    t.m_Window.SetLong(0, 1);
+    static_cast<sdk::SDKTagLongC&>(t.m_BrightnessManual).SDKTagLongC::SetLong(0, 90);
+    static_cast<sdk::SDKTagLongC&>(t.m_ContrastManual).SDKTagLongC::SetLong(0, 7);
+    t.m_Window.SetLong(0, -1);
+    rig.Driver().PullFrontBrightnessContrast();
+    EXPECT_EQ(t.m_Window.GetLong(0), -1);
+    t.m_Window.SetLong(0, 0);
+    EXPECT_EQ(t.m_BrightnessManualFront.GetLong(0), 90);
+    EXPECT_EQ(t.m_ContrastManualUser.GetLong(0), 7);
+}
