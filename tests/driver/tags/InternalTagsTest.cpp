@@ -114,6 +114,18 @@ TEST(ExtendedTag, ServesTagMessagesOnItsOwnTableAndAnswersErrorsInTheRecord) {
     request = {sdk::PIX_DRV_GET_LONG, 0, 0, data, 0};
     t.m_ExtendedTag.SetLong(0, *address);
     EXPECT_EQ(value, 259);
+    request = {sdk::PIX_DRV_GET_LENGTH, 0, 0, data, 0};
+    t.m_ExtendedTag.SetLong(0, *address);
+    EXPECT_EQ(value, 1);  // one tag in the table
+    // A text read of room 1 takes the terminator alone.
+    static char text[8] = "xxxxxxx";
+    const std::optional<std::int32_t> textAddress = Address(text);
+    ASSERT_TRUE(textAddress);
+    request = {sdk::PIX_DRV_GET_ASCII, 259, 1, static_cast<std::uint32_t>(*textAddress), 0};
+    t.m_ExtendedTag.SetLong(0, *address);
+    EXPECT_EQ(request.result, 0u);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(text[1], 'x');
     // The error word that the host last set goes in the low half.
     rig.Driver().m_wSetError = 0x12;
     request = {sdk::PIX_DRV_GET_LONG, 1234, 0, data, 0};
