@@ -175,3 +175,46 @@ TEST(TextEnhancement, ContrastExSetsTheGoverningContrastAndTellsThePanelOnce) {
         EXPECT_TRUE(d.m_panelNotices.empty());
     }
 }
+
+TEST(TextEnhancement, BrightnessExStandsForTheBrightnessThatGoverns) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    // Each question waits out the answer kept from the one before.
+    const auto available = [&] {
+        ::Sleep(250);
+        return t.m_BrightnessEx.IsEnabled();
+    };
+    t.m_Mode.SetLong(0, 0x108);
+    EXPECT_EQ(available(), t.m_BrightnessManualFront.IsEnabled());
+    t.m_BrightnessEx.SetLong(0, 90);
+    EXPECT_EQ(t.m_BrightnessManualFront.GetLong(0), 90);
+    EXPECT_EQ(t.m_BrightnessEx.GetLong(0), 90);
+    // While the panel's prescan runs, the plain level takes the set.
+    d.m_bPanelPrescan = true;
+    t.m_BrightnessEx.SetLong(0, 100);
+    d.m_bPanelPrescan = false;
+    EXPECT_EQ(t.m_Brightness.GetLong(0), 100);
+
+    // Text enhancement in an advanced mode governs a black-and-white page.
+    t.m_Mode.SetLong(0, 0x101);
+    t.m_FilterTextEnhancedModeDlg.SetLong(0, 3);
+    EXPECT_TRUE(available());
+    d.m_panelNotices.clear();
+    t.m_BrightnessEx.SetLong(0, 50);
+    EXPECT_EQ(t.m_TextEnhanceBrightness.GetLong(0), 50);
+    EXPECT_EQ(t.m_BrightnessEx.GetLong(0), 50);
+    // The panel hears once, of brightness.
+    EXPECT_EQ(d.m_panelNotices, (std::vector<std::pair<std::uint16_t, std::int32_t>>{{1282, 23}}));
+
+    // In the first mode a custom gamma takes the level away: the value reads "Auto".
+    t.m_FilterTextEnhancedMode.SetLong(0, 1);
+    t.m_Gamma.SetLong(0, 1);
+    ASSERT_EQ(t.m_Gamma.GetLong(0), 1);
+    EXPECT_FALSE(available());
+    EXPECT_EQ(t.m_BrightnessEx.GetValueString(0, 0), "Auto");
+    // An answer is kept for 200 ms, whatever changes meanwhile.
+    t.m_Gamma.SetLong(0, 0);
+    EXPECT_FALSE(t.m_BrightnessEx.IsEnabled());
+    EXPECT_TRUE(available());
+}
