@@ -102,6 +102,13 @@ TEST(ModeEx, AutomaticColourDetectionScansTwoWindowsASide) {
     EXPECT_EQ(t.m_ACDBinaryMode.GetChoiceString(0, 0), "Black and White");
     t.m_ACDBrightness.SetLong(0, 90);
     EXPECT_EQ(t.m_Window.GetLong(0), 0);
+    // A grey window among them takes the black-and-white mode away.
+    t.m_Window.SetLong(0, -1);
+    t.m_SamplesPerPixel.SetLong(0, 1);
+    t.m_BitsPerSample.SetLong(0, 8);
+    t.m_Window.SetLong(0, 0);
+    ASSERT_EQ(t.m_DetectPageType.GetLong(0), 1);
+    EXPECT_FALSE(t.m_ACDBinaryMode.IsEnabled());
 
     t.m_ModeEx.SetLong(0, 0x110000);
     EXPECT_EQ(t.m_WindowCountFront.GetLong(0), 1);
