@@ -45,6 +45,15 @@ constexpr int kSmallSteepFromScale = 150;
 // darkest pixel near it (the stroke's edge, where it covers the pixel by half, blurred; the
 // scanner's edge emphasis darkens the core, so a little less than half) ...
 constexpr int kHalfShare = 500;  // 49 %
+// The darkest pixel near a pixel is the darkest of many: on real paper the ink is uneven, with
+// blots and the cores of the next strokes darker than the stroke the pixel lies on, and half of
+// that trims the stroke's own rim. A pixel is black also at `kUnevenHalfShare` of the half need,
+// where it is at least `kOwnCoreShare` of the darkest pixel of its own stroke, within
+// `kOwnCoreReach` of it along the run: print of even ink has its edge there already, and the rows
+// that graze a stroke's top or bottom, pale all along, still ask the share of the ink near.
+constexpr int kUnevenHalfShare = 420;  // of kHalfShare's need: 84 %, 41 % of the ink near
+constexpr int kOwnCoreShare = 480;     // 47 %
+constexpr int kOwnCoreReach = 2;
 // A page made at a lower resolution than the sensor's has softer edges and no such dark core:
 // at 200 dpi and below the share is this one, between them it goes from one to the other.
 constexpr int kSoftHalfShare = 604;  // 59 %
@@ -535,6 +544,7 @@ TextBinarizer::TextBinarizer(int width, const TextOptions& options)
     m_groupActive.assign(groups, 0);
     m_groupWorked.assign(groups, 0);
     m_groupNeed.assign(groups, 0);
+    m_groupUnevenNeed.assign(groups, 0);
     m_groupCoreNeed.assign(groups, 0);
     m_groupHeldNeed.assign(groups, 0);
     m_ownAbove.assign(n, 0);
@@ -896,6 +906,12 @@ inline bool TextBinarizer::SoftEdgedStroke(int start, int end, int deepest) cons
            AtEdgeOfStrokes((start + end) / 2 / kPool);
 }
 
+inline bool TextBinarizer::NearOwnCore(int x, int start, int end, std::int64_t mine) const {
+    const int core = *std::max_element(&m_own[std::max(start, x - kOwnCoreReach)],
+                                       &m_own[std::min(end, x + kOwnCoreReach + 1)]);
+    return mine >= static_cast<std::int64_t>(core) * kOwnCoreShare;
+}
+
 inline std::int64_t TextBinarizer::HalfNeed(int group, bool edges) const {
     // Half the ink near the group, the lower share for pale ink, counted for at most what flat
     // white paper lets it count for; beside dark ink on paper cut off at the top, the darkness
@@ -943,6 +959,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         const std::int64_t half = HalfNeed(i, anyEdge);
         const std::int64_t far = ShareOfInk(m_blockFar[block], kPaleFarShare, kFarShare);
         m_groupNeed[i] = std::max({half, far, above});
+        m_groupUnevenNeed[i] = std::max({half * kUnevenHalfShare / kHalfShare, far, above});
         // A wide stroke that goes on from the rows above into a row without ink of its own
         // (HeldFromAbove) asks of the ink above what a row with ink asks.
         if (m_largePrint || m_stemsAsRuns) m_groupHeldNeed[i] = std::max({half, far, inkedAbove});
@@ -1045,13 +1062,16 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                 const std::int64_t mine = static_cast<std::int64_t>(m_own[k]) * kShare;
                 const int group = k / kPool;
                 const bool stroke =
-                    ink && (line        ? mine > static_cast<std::int64_t>(own) * lineHalf
-                            : faintLine ? mine >= HalfNeed(group, anyEdge)
-                            : stem      ? mine >= m_groupHeldNeed[group]
-                                   : (mine >= m_groupNeed[group] && (!thin || mine >= thinNeed)) ||
-                                         (mayBeHeld && mine >= m_groupHeldNeed[group] &&
-                                          heldFromAbove()) ||
-                                         (mine >= flatNeed && heldFromAbove()));
+                    ink &&
+                    (line        ? mine > static_cast<std::int64_t>(own) * lineHalf
+                     : faintLine ? mine >= HalfNeed(group, anyEdge)
+                     : stem
+                         ? mine >= m_groupHeldNeed[group]
+                         : ((mine >= m_groupNeed[group] || (mine >= m_groupUnevenNeed[group] &&
+                                                            NearOwnCore(k, start, end, mine))) &&
+                            (!thin || mine >= thinNeed)) ||
+                               (mayBeHeld && mine >= m_groupHeldNeed[group] && heldFromAbove()) ||
+                               (mine >= flatNeed && heldFromAbove()));
                 if (stroke || grey[k] < m_floor)
                     set(k);
                 else if (pale && mine >= m_groupCoreNeed[k / kPool] && PaleCore(k))

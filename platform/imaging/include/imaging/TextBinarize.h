@@ -132,6 +132,9 @@ private:
     bool HeldFromAbove(int start, int end) const;
     bool HoldsNotes(int group, bool& marksCounted);
     std::int64_t HalfNeed(int group, bool edges) const;
+    /// Whether `mine` (a pixel's darkness times kShare) is a large enough share of the darkest
+    /// pixel of its own stroke, near `x` within the run [start, end).
+    bool NearOwnCore(int x, int start, int end, std::int64_t mine) const;
     /// Whether the row above, at [start, end) or beside it, holds ink more than `share` (of
     /// kShare) of `own`.
     bool UnderDarker(int start, int end, int own, int share) const;
@@ -211,6 +214,9 @@ private:
     // What a pixel of each group must reach to be black within a run of ink: its own darkness
     // times `kShare` (Decide).
     std::vector<std::int64_t> m_groupNeed;
+    // The lower need of a pixel near the core of its own stroke (NearOwnCore), where the ink
+    // near it is uneven.
+    std::vector<std::int64_t> m_groupUnevenNeed;
     // The same for the core of a pale stroke, where the scale asks for it (PaleCore).
     std::vector<std::int64_t> m_groupCoreNeed;
     // The same for a wide run held from above in a row without ink of its own, and for a stem of
