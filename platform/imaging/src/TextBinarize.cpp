@@ -347,6 +347,13 @@ constexpr int kPrintShare = 600;  // 59 %
 constexpr int kSoftShare = 250;   // 24 %
 constexpr int kSharpEdge = 900;   // 88 %
 constexpr int kSharpReach = 2;
+// Where such a run does not go on from the rows above, its other edge must rise by
+// `kSharpOtherEdge` of its deepest within the reach too. The first row of a stroke of ink from the
+// back, the row along its top, rises as steeply as print at one end only, where the grain of the
+// paper happens to meet it, and is soft at the other: such rows came out as short dashes, a row
+// here and a row there. Faded print crossed at the top of a round letter is nearly as steep at
+// both ends.
+constexpr int kSharpOtherEdge = 700;  // 68 %
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -1018,10 +1025,13 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
         if (m_sharpRule && ink && deepest < m_printNeed &&
             (core <= kFlatCore * m_edgeReach || m_printNeed <= kSoftShare ||
              !HeldFromAbove(start, end))) {
-            const int rise =
-                std::max(Rise(start, 1, m_sharpReach), Rise(end - 1, -1, m_sharpReach));
-            ink = static_cast<long long>(rise) * kShare >=
-                  static_cast<long long>(deepest) * kSharpEdge;
+            const int first = Rise(start, 1, m_sharpReach), last = Rise(end - 1, -1, m_sharpReach);
+            auto rises = [deepest](int rise, int share) {
+                return static_cast<long long>(rise) * kShare >=
+                       static_cast<long long>(deepest) * share;
+            };
+            ink = rises(std::max(first, last), kSharpEdge) &&
+                  (rises(std::min(first, last), kSharpOtherEdge) || HeldFromAbove(start, end));
         }
         // An upright line has no rim to trim: its edge lies half way to its own core, however
         // dark the print beside it; in larger print only a faint one (above). A thin run in the
