@@ -352,8 +352,11 @@ constexpr int kSharpReach = 2;
 // back, the row along its top, rises as steeply as print at one end only, where the grain of the
 // paper happens to meet it, and is soft at the other: such rows came out as short dashes, a row
 // here and a row there. Faded print crossed at the top of a round letter is nearly as steep at
-// both ends.
+// both ends. Where the run goes on from the rows above, its other edge must still rise by
+// `kHeldOtherEdge`: the stroke from the back keeps a soft side as it goes down the rows, a faded
+// stem crossed is steep on both.
 constexpr int kSharpOtherEdge = 700;  // 68 %
+constexpr int kHeldOtherEdge = 560;   // 55 %
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -1031,7 +1034,8 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                        static_cast<long long>(deepest) * share;
             };
             ink = rises(std::max(first, last), kSharpEdge) &&
-                  (rises(std::min(first, last), kSharpOtherEdge) || HeldFromAbove(start, end));
+                  (rises(std::min(first, last), kSharpOtherEdge) ||
+                   (rises(std::min(first, last), kHeldOtherEdge) && HeldFromAbove(start, end)));
         }
         // An upright line has no rim to trim: its edge lies half way to its own core, however
         // dark the print beside it; in larger print only a faint one (above). A thin run in the

@@ -205,13 +205,13 @@ TEST(TextBinarizer, PaleMarksWithSoftEdgesStayWhiteWherePaleStrokesWithSharpOnes
     }
 }
 
-TEST(TextBinarizer, APaleRunWhereAMarkBeginsNeedsBothEdgesSharpUnlessItGoesOnFromAbove) {
-    // Pale runs a fifth below the paper with nothing above them, as at the top of a page: the
-    // first row of a stroke of ink from the back rises steeply at one end only (over 8 pixels at
-    // the other), the first row of a pale stroke of the front at both. Once the rows above hold
-    // them (three at 300 dpi), both go on.
+TEST(TextBinarizer, APaleMarkSoftOnOneSideStaysWhiteWhereOneSharpOnBothIsInk) {
+    // Pale marks a fifth below the paper with nothing above them, as at the top of a page: a
+    // stroke of ink from the back rises steeply at one end only (over 8 pixels at the other, half
+    // its depth within the optics' blur), a pale stroke of the front at both. Where the first rows
+    // hold them the rows below go on from them; the soft side still tells them apart there.
     const int width = 850, height = 40, paper = 220, depth = paper / 5, ramp = 8, core = 12;
-    const int top = 10, bottom = 30, heldFrom = top + 3;
+    const int top = 10, bottom = 30;
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, paper);
     std::vector<std::uint8_t> twoSided(width, 0), oneSided(width, 0);  // their cores
     for (int mark = 0; mark < 12; ++mark) {
@@ -228,23 +228,22 @@ TEST(TextBinarizer, APaleRunWhereAMarkBeginsNeedsBothEdgesSharpUnlessItGoesOnFro
     for (const TextOptions& options : {TextOptions{300, 0}, TableBinaOptions(0)}) {
         TextBinarizer text(width, options);
         std::vector<std::uint8_t> bits((width + 7) / 8);
-        int cores[2] = {}, black[2][2] = {};  // [one-sided, two-sided][first row, rows held]
+        int cores[2] = {}, black[2][2] = {};  // [one-sided, two-sided][first row, rows below]
         for (int y = 0; y < height; ++y) {
             text.Row(&grey[static_cast<std::size_t>(y) * width], bits.data());
-            if (y != top && (y < heldFrom || y >= bottom)) continue;
+            if (y < top || y >= bottom) continue;
             for (int x = 0; x < width; ++x) {
                 if (!oneSided[x] && !twoSided[x]) continue;
                 const int kind = twoSided[x];
                 cores[kind] += y == top;
-                black[kind][y != top] += Black(bits, x);
+                black[kind][y > top] += Black(bits, x);
             }
         }
-        const int rowsHeld = bottom - heldFrom;
+        const int rowsBelow = bottom - top - 1;
         EXPECT_EQ(black[0][0], 0) << "dpi " << options.dpi;
+        EXPECT_LE(black[0][1], cores[0] * rowsBelow / 20) << "dpi " << options.dpi;
         EXPECT_EQ(black[1][0], cores[1]) << "dpi " << options.dpi;
-        for (int kind : {0, 1})
-            EXPECT_GE(black[kind][1], cores[kind] * rowsHeld * 95 / 100)
-                << "dpi " << options.dpi << " kind " << kind;
+        EXPECT_GE(black[1][1], cores[1] * rowsBelow * 95 / 100) << "dpi " << options.dpi;
     }
 }
 
