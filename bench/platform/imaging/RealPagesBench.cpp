@@ -34,6 +34,11 @@ using namespace qx::quality;
 constexpr double kMeanAtLeast = 90, kEveryPageAtLeast = 85, kPaperBlackAtMost = 0.5;
 constexpr int kFarFromInk = 3;  // pixels
 
+/// Whether the published methods that the text mode is measured against are built in.
+bool HasPeers(const std::vector<Method>& methods) {
+    return std::any_of(methods.begin(), methods.end(), [](const Method& m) { return m.peer; });
+}
+
 struct PageResult {
     std::string name;
     bool check = false;
@@ -138,6 +143,10 @@ void PrintSummary(const char* title, const std::vector<PageResult>& pages, bool 
         std::printf("  %-8s F mean %5.1f worst %5.1f   paper black mean %5.2f%% worst %5.2f%%\n",
                     methods[m].name, sum / in.size(), worst, black / in.size(), worstBlack);
     }
+    if (!HasPeers(methods)) {
+        std::printf("  the peers are not built in: no page compared with them\n");
+        return;
+    }
     const auto asGood = std::count_if(in.begin(), in.end(), [](auto* r) { return r->peerAsGood; });
     std::printf("  pages where a peer is as good as the text mode: %td of %zu\n", asGood,
                 in.size());
@@ -203,10 +212,17 @@ int main(int argc, char** argv) {
                 aheadOfPeers += !r.peerAsGood;
             }
             const double mean = sum / results.size();
-            std::printf(
-                "\nall %zu pages: text F mean %.1f worst %.1f, ahead of both peers on %ld\n",
-                results.size(), mean, worst, aheadOfPeers);
-            const bool met = mean >= kMeanAtLeast && worst >= kEveryPageAtLeast &&
+            // Without the peers there is nothing the text mode was ahead of.
+            const bool peers = HasPeers(methods);
+            if (peers)
+                std::printf(
+                    "\nall %zu pages: text F mean %.1f worst %.1f, ahead of both peers on %ld\n",
+                    results.size(), mean, worst, aheadOfPeers);
+            else
+                std::printf(
+                    "\nall %zu pages: text F mean %.1f worst %.1f, the peers not built in\n",
+                    results.size(), mean, worst);
+            const bool met = peers && mean >= kMeanAtLeast && worst >= kEveryPageAtLeast &&
                              aheadOfPeers + 1 >= static_cast<long>(results.size()) &&
                              worstBlack <= kPaperBlackAtMost;
             std::printf(
