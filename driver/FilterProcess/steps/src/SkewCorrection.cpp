@@ -291,15 +291,19 @@ CImageInfo* FilterProcess::RemoveSlant(CImageInfo* image, FLTPARAM* page, std::u
             unprepare();
             image = ClipFallback(std::exchange(image, nullptr), page, flags);
         } else {
-            if (IsBitonal(*destination)) destination->SetInvert(wasInverted ? 1 : 0);
+            const bool turn = (page->ScannerState & kStateAlternative) != 0;
+            // The turn below writes the input's working form over the straightened page: that
+            // one is given the input's own form only once it is made.
+            if (!turn && IsBitonal(*destination)) destination->SetInvert(wasInverted ? 1 : 0);
             DumpImage("DebugDeskew", destination.get());
-            if (page->ScannerState & kStateAlternative)
+            if (turn)
                 TurnBySlant(*this, destination, image, page, flags, found.angle);
             else
                 TakeStraightened(destination, image, page, found);
             // Until here the page that stands, the input or what replaced it, is mirrored; the
-            // straightened page already has the input's form.
+            // straightened page already has the input's form, the turned one gets it now.
             prepared = false;
+            if (turn && IsBitonal(*image)) image->SetInvert(wasInverted ? 1 : 0);
             if (mirrored) image->Mirror();
             DumpImage("DebugDeskew", image);
         }

@@ -302,6 +302,43 @@ TEST(SkewCorrection, AnErrorOfTheSlantWayLeavesTheSpreadsFrontUnmirroredInItsOwn
     }
 }
 
+TEST(SkewCorrection, AStraightenedOneBitPageKeepsItsOwnForm) {
+    // The slant removal works on the page's normal form; whichever way straightens it, the page
+    // comes back in the form it came in, its bits saying the same. A white sheet on black.
+    const struct {
+        std::uint32_t alternative;
+        bool inverted;
+    } cases[] = {{0, false}, {0, true}, {kStateAlternative, false}, {kStateAlternative, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alternative);
+        SCOPED_TRACE(c.inverted);
+        rig::TestDriver driver;
+        SlantedSheet sheet = MakeSheet(400, 500, 300, 400, 3.0);
+        auto input = std::make_unique<CImageInfo>(400, 500, 1, 1, 0);
+        input->SetResolution(300, 300);
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (sheet.image->Buffer()[y * sheet.image->LineBytes() + x] > 128)
+                    input->Buffer()[y * input->LineBytes() + x / 8] |=
+                        static_cast<std::uint8_t>(0x80 >> (x % 8));
+        if (c.inverted) input->SetInvert(1);
+        FLTPARAM page = Page(400, 500, 1, 1);
+        page.ScannerState |= kStateDeskew | c.alternative;
+        driver.BeginFilterProcess(&page);
+        std::unique_ptr<CImageInfo> out(
+            driver.SkewCorrectAndRotate(input.release(), &page, 7, nullptr));
+        driver.EndFilterProcess();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->IsInverted(), c.inverted);
+        out->SetNormal(1);
+        long white = 0, all = 0;
+        for (int y = out->Height() / 4; y < out->Height() * 3 / 4; ++y)
+            for (int x = out->Width() / 4; x < out->Width() * 3 / 4; ++x, ++all)
+                white += Sample(*out, x, y, 0);
+        EXPECT_GT(white, all * 9 / 10);
+    }
+}
+
 TEST(SkewCorrection, AFailedRotationClipsThePageInstead) {
     rig::TestDriver driver;
     SlantedSheet sheet = MakeSheet(200, 300, 60, 250, 2.0);  // paper narrower than 64 pixels
