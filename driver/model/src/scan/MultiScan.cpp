@@ -46,12 +46,15 @@ int SetsDue(vlm::filter::CFilterParams& list, bool blankSkip) {
     return count;
 }
 
-/// Hole removal re-scans both sides into the page buffers; the set takes their pages.
+/// Hole removal re-scans both sides into the page buffers; the set takes their pages. The re-read
+/// at the set's own conditions lies in the buffer of the side not in work, so the back buffer's
+/// page is the set's first image and the front buffer's its second: on the front side the hole
+/// removal finds its low-resolution reference first, on the back side second.
 void ScanHoleRemovalSet(SDKDriverC& driver, vlm::filter::CFilterParams& list, int set) {
     driver.ReScanDeleteHole(list.GetAt(set), &list);
     PageImageBufferC* front = driver.pM->m_pPageFrontImageBuffer;
     PageImageBufferC* back = driver.pM->m_pPageBackImageBuffer;
-    list.SetPagesAt(set, std::exchange(front->pPage, nullptr), std::exchange(back->pPage, nullptr));
+    list.SetPagesAt(set, std::exchange(back->pPage, nullptr), std::exchange(front->pPage, nullptr));
     front->Clear();
     back->Clear();
 }

@@ -697,6 +697,39 @@ TEST(MultiScan, EverySetThatNeedsAnImageIsScannedOnce) {
     }
 }
 
+/// A hole-removal re-scan that leaves its two re-reads in the page buffers, as the real one does:
+/// the re-read at the set's conditions in the buffer of the other side, the re-read at the page's
+/// resolution in the current side's.
+class BufferedHoleRescan : public CountedHoleRescan {
+public:
+    vlm::CImageInfo* front = nullptr;
+    vlm::CImageInfo* back = nullptr;
+    void ReScanDeleteHole(vlm::DefaultParamBlock* block,
+                          vlm::filter::CFilterParams* list) override {
+        CountedHoleRescan::ReScanDeleteHole(block, list);
+        front = pM->m_pPageFrontImageBuffer->pPage = new vlm::CImageInfo(8, 8, 1, 1, 0);
+        back = pM->m_pPageBackImageBuffer->pPage = new vlm::CImageInfo(8, 8, 1, 1, 0);
+    }
+};
+
+TEST(MultiScan, TheHoleRemovalSetTakesTheBackBuffersImageFirstAndTheFrontsSecond) {
+    // On the front side the reference at the set's 100 dpi lies in the back buffer; the hole
+    // removal reads it as the set's first image there (and as its second on the back side).
+    BufferedHoleRescan driver;
+    auto* list = new vlm::filter::CFilterParams;
+    const vlm::DefaultParamBlock block{};
+    list->AddKey(&block, vlm::filter::kDeleteHoleKey);
+    ASSERT_EQ(Thrown([&] { driver.MultiScanMain(list, false); }), 0);
+    ASSERT_EQ(driver.queued.size(), 1u);
+    auto* message = dynamic_cast<model::FilterSetMessage*>(driver.queued[0].message.get());
+    ASSERT_NE(message, nullptr);
+    auto* sets = static_cast<vlm::filter::CFilterParams*>(message->m_pSets);
+    EXPECT_EQ(sets->GetPageByKey(vlm::filter::kDeleteHoleKey, false), driver.back);
+    EXPECT_EQ(sets->GetPageByKey(vlm::filter::kDeleteHoleKey, true), driver.front);
+    EXPECT_EQ(driver.pM->m_pPageFrontImageBuffer->pPage, nullptr);
+    EXPECT_EQ(driver.pM->m_pPageBackImageBuffer->pPage, nullptr);
+}
+
 TEST(MultiScan, HuesAtFullSaturation) {
     EXPECT_EQ(model::SDKDriverC::HueToRgb(0), RGB(255, 0, 0));
     EXPECT_EQ(model::SDKDriverC::HueToRgb(240), RGB(0, 0, 255));
