@@ -339,6 +339,39 @@ TEST(SkewCorrection, AStraightenedOneBitPageKeepsItsOwnForm) {
     }
 }
 
+TEST(SkewCorrection, ASpreadsFrontTurnedInPlaceLosesWhatLiesLeftOfItsWidth) {
+    // The front of a spread is turned against its right edge; a narrower expected width cuts
+    // the columns on the left, the rest moving left whole.
+    const auto turned = [](int trueWidth, FLTPARAM& page) {
+        rig::TestDriver driver;
+        SlantedSheet sheet = MakeSheet(300, 200, 200, 150, 3.0);
+        page = Page(300, 200, 8, 1);
+        page.ScannerState |= kStateDeskew | kStateSpreadSize;
+        page.ScannerState2 = kState2UsedImageRot;
+        page.TrueWidth = trueWidth;
+        page.lpDeskewInfo = &sheet.info;
+        driver.BeginFilterProcess(&page);
+        std::unique_ptr<CImageInfo> out(
+            driver.SkewCorrectAndRotate(sheet.image.release(), &page, 7, nullptr));
+        driver.EndFilterProcess();
+        return out;
+    };
+    FLTPARAM whole{}, cut{};
+    std::unique_ptr<CImageInfo> full = turned(300, whole);
+    std::unique_ptr<CImageInfo> narrow = turned(200, cut);
+    ASSERT_TRUE(full && narrow);
+    ASSERT_EQ(full->Width(), 300);
+    EXPECT_EQ(narrow->Width(), 200);
+    EXPECT_EQ(cut.TrueWidth, 200);
+    EXPECT_EQ(cut.Width, 200);
+    ASSERT_EQ(narrow->Height(), full->Height());
+    int differ = 0;
+    for (int y = 0; y < narrow->Height(); ++y)
+        for (int x = 0; x < 200; ++x)
+            differ += Sample(*narrow, x, y, 0) != Sample(*full, x + 100, y, 0);
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(SkewCorrection, AFailedRotationClipsThePageInstead) {
     rig::TestDriver driver;
     SlantedSheet sheet = MakeSheet(200, 300, 60, 250, 2.0);  // paper narrower than 64 pixels
