@@ -332,8 +332,10 @@ void SDKDriverC::SetWindowCount(bool back, std::int32_t value) {
 
 void SDKDriverC::WriteDeviceCounter(bool panel, std::int32_t value) {
     tags::DriverTags& t = ModelTags();
-    if (panel && t.m_ScannerPanelCounter.IsEnabled()) t.m_ScannerPanelCounter.WriteCounter(value);
-    if (!panel && t.m_ScannerTotalCounter.IsEnabled()) t.m_ScannerTotalCounter.WriteCounter(value);
+    if (panel && t.m_ScannerPanelCounter.IsEnabled())
+        t.m_ScannerPanelCounter.WriteCounterToDevice(value);
+    if (!panel && t.m_ScannerTotalCounter.IsEnabled())
+        t.m_ScannerTotalCounter.WriteCounterToDevice(value);
 }
 
 bool SDKDriverC::HandleSetLongOfModel(std::uint16_t tag, std::uint16_t index, std::int32_t& value,

@@ -119,7 +119,7 @@ void SDKDriverC::StartFramework() {
     sdk::SDKDriverBaseC::StartDriver();
     ApplyHostOverrideFile();
     ModelTags().m_UserPreference.InitKey();
-    ModelTags().m_WindowIndexedTags.Build();
+    ModelTags().m_WindowIndexedTags.CollectWindowIndexedTags();
     m_lPanelNotify.store(panelNotify);
     if (pM->m_pVlmPanel) pM->m_pVlmPanel->UnlockNotifications();
     SendSettingsToPanel(0, 7);

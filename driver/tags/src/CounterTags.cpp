@@ -27,7 +27,7 @@ std::int32_t ScannerPanelCounterC::GetLong(std::int32_t) const {
     }
 }
 
-void ScannerPanelCounterC::WriteCounter(std::int32_t value) {
+void ScannerPanelCounterC::WriteCounterToDevice(std::int32_t value) {
     Model().SendPanelSettings(kPanelCounterItem, 0, value);
 }
 
@@ -41,7 +41,7 @@ std::int32_t ScannerTotalCounterC::GetLong(std::int32_t) const {
     }
 }
 
-void ScannerTotalCounterC::WriteCounter(std::int32_t value) {
+void ScannerTotalCounterC::WriteCounterToDevice(std::int32_t value) {
     model::ServiceDataValues data;
     // The host hears the device's own refusal; -4431 stands only where none came back.
     std::int32_t error = kCounterWriteFailed;

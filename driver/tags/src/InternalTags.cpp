@@ -219,10 +219,10 @@ std::optional<std::string> ReadableText(const void* address, std::size_t limit) 
 
 // WindowIndexedTags
 
-void WindowIndexedTagsC::Build() {
+void WindowIndexedTagsC::CollectWindowIndexedTags() {
     if (m_bFilled) return;
     std::vector<sdk::SDKTagBaseC*> indexed;
-    Model().ListWindowIndexedTags(&indexed, true);
+    Model().GetWindowIndexedTagList(&indexed, true);
     std::vector<std::int32_t> ids;
     for (sdk::SDKTagBaseC* tag : indexed) ids.push_back(tag->GetTagID() & 0xFFFF);
     if (ids.empty()) ids.push_back(0);
@@ -273,12 +273,13 @@ void CustomDialogC::SetLong(std::int32_t, std::int32_t value) {
 std::vector<ExtendedTagC::Entry>& ExtendedTagC::Table() {
     if (!m_bTableFilled) {
         m_bTableFilled = true;
-        AddExtendedTag(Tag(TagId::TextEnhanceContrastExtended), kTextEnhanceContrastExtendedId);
+        RegisterExtendedTag(Tag(TagId::TextEnhanceContrastExtended),
+                            kTextEnhanceContrastExtendedId);
     }
     return m_Table;
 }
 
-void ExtendedTagC::AddExtendedTag(sdk::SDKTagBaseC& tag, std::uint16_t id) {
+void ExtendedTagC::RegisterExtendedTag(sdk::SDKTagBaseC& tag, std::uint16_t id) {
     if (id == 0) return;
     m_Table.push_back({&tag, id});
 }

@@ -136,8 +136,8 @@ void ModelTagDriverI::UserSetRationalAllWindows(sdk::SDKTagBaseC& tag, std::int3
     ForAllWindows(tag, mode, [&] { tag.UserSetRational(element, value); });
 }
 
-std::int32_t ModelTagDriverI::ListWindowIndexedTags(std::vector<sdk::SDKTagBaseC*>* out,
-                                                    bool onlyWithId) {
+std::int32_t ModelTagDriverI::GetWindowIndexedTagList(std::vector<sdk::SDKTagBaseC*>* out,
+                                                      bool onlyWithId) {
     std::int32_t count = 0;
     for (const auto& entry : TagBase().Tags()) {
         if (onlyWithId && entry.id == 0) continue;

@@ -19,14 +19,14 @@ TEST(Counters, TheTotalCounterMakesARoundTripToTheDeviceAndAFailedReadSendsNothi
     TagTestDriverC& d = rig.Driver();
     d.m_serviceData = {1, 5000, 77, 88, 0, 0};
     EXPECT_EQ(t.m_ScannerTotalCounter.GetLong(0), 5000);
-    t.m_ScannerTotalCounter.WriteCounter(123);
+    t.m_ScannerTotalCounter.WriteCounterToDevice(123);
     EXPECT_EQ(d.m_serviceData.paperSupply, 123);
     EXPECT_EQ(d.m_serviceData.frontLightOnTime, 77);  // the lamp times go back unchanged
 
     // A failed write answers the device's own code; -4431 only when it gave none.
     const auto writeError = [&] {
         try {
-            t.m_ScannerTotalCounter.WriteCounter(9);
+            t.m_ScannerTotalCounter.WriteCounterToDevice(9);
         } catch (int code) {
             return code;
         }

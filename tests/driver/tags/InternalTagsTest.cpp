@@ -23,7 +23,7 @@ TEST(WindowIndexedTags, ListsTheIndexedTagsOnceAndKeepsThem) {
     Rig rig;
     ASSERT_EQ(rig.started, 0);
     tags::DriverTags& t = rig.Tags();
-    t.m_WindowIndexedTags.Build();
+    t.m_WindowIndexedTags.CollectWindowIndexedTags();
     std::vector<std::int32_t> expected;
     for (const auto& entry : rig.Driver().Tags())
         if (entry.tag->GetTagID() != 0 && entry.tag->IsWindowIndexed())

@@ -32,7 +32,7 @@ public:
     using CounterTagC::CounterTagC;
     std::int32_t GetLong(std::int32_t element) const override;
     /// Writes the counter to the device; throws the device's error.
-    void WriteCounter(std::int32_t value);
+    void WriteCounterToDevice(std::int32_t value);
 };
 
 class ScannerTotalCounterC : public CounterTagC<TagId::ScannerTotalCounter,
@@ -42,7 +42,7 @@ public:
     std::int32_t GetLong(std::int32_t element) const override;
     /// Replaces the total count in the device's service data; throws the device's error, or
     /// kCounterWriteFailed, and sends nothing when the service data cannot be read.
-    void WriteCounter(std::int32_t value);
+    void WriteCounterToDevice(std::int32_t value);
 };
 
 /// A JPEG quality 0 to 100 whose default is the product's setting.

@@ -36,7 +36,7 @@ public:
     void SetLength(std::int32_t length) override {
         if (!m_bFilled) SDKTagLongC::SetLength(length);
     }
-    void Build();
+    void CollectWindowIndexedTags();
 
 private:
     bool m_bFilled = false;
@@ -119,7 +119,7 @@ public:
     void SetLong(std::int32_t element, std::int32_t value) override;
 
     /// Enters a tag that only this channel reaches; an identifier of 0 is ignored.
-    void AddExtendedTag(sdk::SDKTagBaseC& tag, std::uint16_t id);
+    void RegisterExtendedTag(sdk::SDKTagBaseC& tag, std::uint16_t id);
     /// The first tag entered under `id`, or null.
     sdk::SDKTagBaseC* FindExtendedTag(std::uint16_t id);
     /// The tag entered under `id`; throws -4502 for none.

@@ -68,7 +68,7 @@ public:
                                    std::int32_t mode);
     /// The window-indexed tags of the driver's table in its order, with `onlyWithId` only those
     /// registered under an identifier; added to `out` when given. Answers their number.
-    std::int32_t ListWindowIndexedTags(std::vector<sdk::SDKTagBaseC*>* out, bool onlyWithId);
+    std::int32_t GetWindowIndexedTagList(std::vector<sdk::SDKTagBaseC*>* out, bool onlyWithId);
 
     // ---- what the format, geometry and feeding tags ask of the driver ----
     /// Whether a dialog of the given kind is open.
