@@ -214,7 +214,7 @@ const Row kRows[] = {
     // units, modes, panel
     {296, "Units", kLong, true, K::List, 3},
     {1816, "OptionUnit", kLong, false, K::Any, kNone, 0},
-    {1880, "ModeEx", kLong, false, K::List, kNone, kNone, 0},
+    {1880, "ModeEx", kLong, false, K::List, kNone, 0x110000, 0},
     {2120, "LastError", kLong, false, K::Any, kNone, 0},
     {1804, "PanelType", kLong, true, K::List, 1, 2},
     {1805, "PanelMode", kLong, true, K::List, 2, 1},
@@ -229,9 +229,9 @@ const Row kRows[] = {
     // counters, JPEG, the TWAIN side and the driver's own channels
     {1846, "ScannerPanelCounter", kLong, false, K::Range, kNone, 0, 0},
     {1847, "ScannerTotalCounter", kLong, false, K::Range, kNone, 0, 0},
-    {4992, "JpegCompressionFactor", kLong, false, K::Range},
-    {2172, "TwainJpegQuality", kLong, false, K::Range},
-    {1923, "TransferHighJpegQuality", kLong, true, K::Range},
+    {4992, "JpegCompressionFactor", kLong, false, K::Range, kNone, 75},
+    {2172, "TwainJpegQuality", kLong, false, K::Range, kNone, 75},
+    {1923, "TransferHighJpegQuality", kLong, true, K::Range, kNone, 75},
     {2171, "TwainBatchsepDlg", kLong, false, K::Any, kNone, 0, 0},
     {2173, "TwainBrightness", kRational, false, K::Range},
     {5782, "TwainMultistream", kLong, false, K::One, 1, kNone, 0},
@@ -312,6 +312,7 @@ const Ends kEnds[] = {
     {1893, 6, 358}, {4736, 0, 1}, {296, 0, 2}, {1806, 0, 3}, {1818, 0, 3}, {2152, 1, 2},
     {275, 1, 1}, {276, 1, 4}, {1823, 0, 1}, {1410, 0, 3}, {1804, 2, 2}, {1805, 0, 1}, {4193, 0, 3}, {1447, 0, 2},
     {1848, 1, 3},
+    {1805, 0, 1}, {1847, 0, 2147483647}, {4992, 0, 100}, {2172, -3, 100}, {1923, 0, 100},
 };
 // clang-format on
 
@@ -519,8 +520,8 @@ TEST(ModuleTagRows, EachSettingAnswersAsItsTableRowSays) {
     }
 }
 
-// The TWAIN information word of each image and panel setting that the tables give one, and 0 for
-// those they leave without.
+// The TWAIN information word of each image, panel and driver setting that the tables give one, and
+// 0 for those they leave without.
 TEST(ModuleTagRows, EachImageSettingAnswersTheTwainWordOfItsTable) {
     const struct {
         std::uint16_t id;
@@ -541,6 +542,13 @@ TEST(ModuleTagRows, EachImageSettingAnswersTheTwainWordOfItsTable) {
         {1828, 0x8033}, {1891, 0x8065}, {4737, 0x8079}, {4189, 0x8070}, {1918, 0x8077},
         {1919, 0x8078}, {1823, 0x8032}, {1410, 0x8008}, {1886, 0x805C}, {1892, 0x8066},
         {1893, 0x8067}, {4736, 0},
+        // automatic colour detection, operation panel, counters, JPEG, the TWAIN side and the
+        // driver's own channels
+        {1880, 0}, {2120, 0x8012}, {1804, 0x8015}, {1805, 0x8016}, {1806, 0x8017}, {1807, 0x8018},
+        {1817, 0}, {1818, 0x1802A}, {2141, 0x1802D}, {2142, 0x1802E}, {2152, 0x8044},
+        {2153, 0x8045}, {1846, 0x8052}, {1847, 0x8053}, {4992, 0}, {2172, 0x201153},
+        {1923, 0x807A}, {2171, 0x805A}, {2173, 0x801123}, {5782, 0}, {2176, 0x8061}, {1889, 0},
+        {1890, 0x8064}, {1883, 0}, {1879, 0},
         // clang-format on
     };
     ASSERT_TRUE(testsupport::NameTheScanner());
@@ -569,4 +577,28 @@ TEST(ModuleTagRows, EachSettingReportsItsTwainCode) {
         ASSERT_GE(host.Send(kGetTwainInfo, row.id, Word(&code)), 0) << row.name;
         EXPECT_EQ(code, expected) << row.name;
     }
+}
+
+// A failed message leaves its code in LastError for the host to read; a message that succeeds
+// leaves it as it was.
+TEST(ModuleTagRows, LastErrorHoldsTheCodeOfTheLastFailedMessage) {
+    constexpr std::uint16_t kLastError = 2120, kPrescanMode = 1806;
+    ASSERT_TRUE(testsupport::NameTheScanner());
+    IsisHost host{L"QX410.pxn"};
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_GE(host.Open(), 0);
+    ASSERT_GE(host.Start(), 0);
+    std::int32_t value = 1;
+    ASSERT_EQ(host.GetLong(kLastError, value), 0);
+    EXPECT_EQ(value, 0);
+    // A list has no step item.
+    std::int32_t words[2] = {};
+    ASSERT_EQ(
+        IsisHost::Code(host.Send(kGetChoiceLong, Param(kPrescanMode, kStepItem), Word(words))),
+        kErrParam);
+    ASSERT_EQ(host.GetLong(kLastError, value), 0);
+    EXPECT_EQ(value, kErrParam);
+    ASSERT_EQ(host.GetLong(kPrescanMode, value), 0);
+    ASSERT_EQ(host.GetLong(kLastError, value), 0);
+    EXPECT_EQ(value, kErrParam);
 }
