@@ -53,6 +53,11 @@ bool Host::ChooseDataFile(const char*, const char*, std::string&, std::uint32_t&
     return false;
 }
 
+bool Host::RunCatchingFaults(void (*work)(void*), void* context, std::uint32_t&, std::uintptr_t&) {
+    work(context);
+    return true;
+}
+
 bool MemoryHost::ChooseDataFile(const char* title, const char* proposedName, std::string& path,
                                 std::uint32_t& error) {
     error = 0;

@@ -55,6 +55,11 @@ public:
                                 std::uint32_t& error);
     /// Shows the system's text for a dialog error code in a message box without owner.
     virtual void ShowDialogError(std::uint32_t) {}
+    /// Runs `work(context)`, a call into an outside library that may fault: false when a hardware
+    /// fault inside it stopped it, with the fault's code and the address it was raised at. Where
+    /// the system gives no such guard the call simply runs.
+    virtual bool RunCatchingFaults(void (*work)(void* context), void* context, std::uint32_t& code,
+                                   std::uintptr_t& address);
 };
 
 /// Switches in memory, for tests and native builds.

@@ -145,7 +145,7 @@ bool CVlmDetectSlantAndSize::Init(IMGINFO page, int x, int y, int xres, int yres
     m_param.startX = x;
     m_param.startY = y;
     page.lpBuffer = nullptr;
-    if (Ip().DetectSlantAndSize(&page, &m_param) != 0) return false;
+    if (!Detect(&page)) return false;
     m_started = true;
     m_first = true;
     m_result = false;
@@ -177,7 +177,33 @@ bool CVlmDetectSlantAndSize::Piece(CVlmImageRaster& piece, bool last, bool dump)
         });
     }
     IMGINFO info = DescribeImage(piece);
-    return Ip().DetectSlantAndSize(&info, &m_param) == 0;
+    return Detect(&info);
+}
+
+bool CVlmDetectSlantAndSize::Detect(IMGINFO* image) {
+    struct Call {
+        decltype(ImagingEntries::DetectSlantAndSize) entry;
+        IMGINFO* image;
+        SlantSizeParam* param;
+        int result;
+    } call{Ip().DetectSlantAndSize, image, &m_param, -1};
+    std::uint32_t code = 0;
+    std::uintptr_t address = 0;
+    const bool ran = GetHost().RunCatchingFaults(
+        [](void* context) {
+            auto* c = static_cast<Call*>(context);
+            c->result = c->entry(c->image, c->param);
+        },
+        &call, code, address);
+    if (!ran) {
+        Trace("Error Number: 0x%08x  Address: 0x%08x", code, static_cast<unsigned>(address));
+        // Whatever the library held for this page is lost with the fault: nothing more goes to it
+        // for this side until the next page starts a detection again.
+        m_started = false;
+        m_result = false;
+        return false;
+    }
+    return call.result == 0;
 }
 
 bool CVlmDetectSlantAndSize::RunResult(int paperWidth, int paperLength) {

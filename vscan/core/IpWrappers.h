@@ -71,6 +71,9 @@ public:
 
 private:
     bool Bind() const override { return Ip().DetectSlantAndSize != nullptr; }
+    /// One call of the detection on a piece: false when the library fails it, or when a fault
+    /// inside the library stops it, which also ends the detection.
+    bool Detect(IMGINFO* image);
     bool RunResult(int paperWidth, int paperLength);
     SlantSizeParam m_param{};
     bool m_started = false;

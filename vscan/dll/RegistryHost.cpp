@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Host.h"
+#include "common/FaultGuard.h"
 #include "common/Format.h"
 #include "common/Interaction.h"
 #include "common/SharedFiles.h"
@@ -81,6 +82,15 @@ public:
     }
 
     std::uint32_t ThreadId() override { return GetCurrentThreadId(); }
+
+    bool RunCatchingFaults(void (*work)(void*), void* context, std::uint32_t& code,
+                           std::uintptr_t& address) override {
+        qx::Fault fault;
+        if (qx::RunCatchingFaults(work, context, &fault)) return true;
+        code = fault.code;
+        address = fault.address;
+        return false;
+    }
 
     std::uintptr_t ModuleHandle() override {
         HMODULE self = nullptr;

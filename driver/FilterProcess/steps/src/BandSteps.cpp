@@ -5,7 +5,7 @@
 
 #include "CFilter/Detectors.h"
 #include "CFilter/VlmipFilters.h"
-#include "FaultGuard.h"
+#include "common/FaultGuard.h"
 #include "FilterProcess/Packing.h"
 #include "FilterProcess/PageHistogram.h"
 #include "FilterProcess/Samples.h"
@@ -323,7 +323,7 @@ bool GuardedDetect(CDetectWidth& detector, CImageInfo& image) {
     IMGINFO* info = image.GetInfo();
     auto detect = [&] { detector.Detect(info); };
     try {
-        return RunCatchingFaults(detect);
+        return qx::RunCatchingFaults(detect);
     } catch (int) {
         throw;
     } catch (...) {

@@ -3,15 +3,16 @@
 // The handler runs on the faulting thread's own stack, beneath the guarded frame, so the jump back
 // only drops frames.
 
-#include "FaultGuard.h"
+#include "common/FaultGuard.h"
 
 #include <windows.h>
 
-namespace vlm::filter {
+namespace qx {
 namespace {
 
 struct Landing {
     void* jump[5];  // what __builtin_setjmp keeps
+    Fault fault;
 #if defined(__i386__)
     // The thread's chain of exception records lives on its stack; the frames dropped may have
     // added to it.
@@ -52,6 +53,9 @@ LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
     Landing* landing = t_landing;
     if (!landing) return EXCEPTION_CONTINUE_SEARCH;
     t_landing = nullptr;
+    landing->fault.code = info->ExceptionRecord->ExceptionCode;
+    landing->fault.address =
+        reinterpret_cast<std::uintptr_t>(info->ExceptionRecord->ExceptionAddress);
     __builtin_longjmp(landing->jump, 1);
 }
 
@@ -91,10 +95,12 @@ __attribute__((noinline)) bool Attempt(Landing& landing, void (*work)(void*), vo
 
 }  // namespace
 
-bool RunCatchingFaults(void (*work)(void* context), void* context) {
+bool RunCatchingFaults(void (*work)(void* context), void* context, Fault* fault) {
     Landing landing{};
     const Armed armed(landing);
-    return Attempt(landing, work, context);
+    const bool done = Attempt(landing, work, context);
+    if (!done && fault != nullptr) *fault = landing.fault;
+    return done;
 }
 
-}  // namespace vlm::filter
+}  // namespace qx
