@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "Filter.h"
+#include "Host.h"
 #include "Raster.h"
 #include "Setting.h"
+#include "vlmip/vlmip.h"
 
 namespace vscan {
 namespace {
@@ -119,6 +121,42 @@ TEST(Resampling, ABiLevelPageFailsAndIsKeptWholeForTheNextRequest) {
     EXPECT_EQ(bytes[0], 0x5A);
     EXPECT_EQ(bytes[48], 0x5B);
     EXPECT_EQ(bytes[143], 0x5C);
+}
+
+/// What the slant detector was given when it was asked for its result.
+SlantSizeParam g_resultCall{};
+
+int QX_CDECL RecordingDetect(const IMGINFO*, SlantSizeParam* param) {
+    if (param->mode == vlmip::kModeWhole) g_resultCall = *param;
+    return 0;
+}
+
+std::uint32_t QX_CDECL NoError() { return 0; }
+
+TEST(SlantAndSize, TheSizeResultIsTakenWithThePaperSizeAndTheMarginsOfThePage) {
+    DefaultHost().Reset();
+    DefaultHost().RegisterEntry("DetectSlantAndSize", reinterpret_cast<void*>(&RecordingDetect));
+    DefaultHost().RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&NoError));
+    CVlmSetting setting;
+    PrepareSetting(setting);
+    for (int copy : {DRIVER, SCANNER}) SetGreyWindow(setting, copy, 300, 0, 0, 1200, 1200);
+    ASSERT_TRUE(setting.m_ReadControl[DRIVER].SetField(CVlmDefineScanModeData::AUTO_SIZE, 1));
+    CVlmMirvaFilter filter(setting);
+    CVlmImageRaster piece;
+    ASSERT_TRUE(piece.CreateImageEx({44, 4, 44, 8, 1, Order::Pixel, 300, 300}));
+    ASSERT_TRUE(filter.SpecialFilter(piece, FIRST_IMAGE, FRONT));
+    // In measurement units: at 300 dpi and 1200 units an inch, a quarter of each in pixels.
+    filter.SetPaperSizeResult(0, 4000, FRONT);
+    filter.SetMarginResult(120, 240, 360, 480, FRONT);
+    int x = 0, y = 0, width = 0, length = 0;
+    ASSERT_TRUE(filter.GetAutoSizeResult(x, y, width, length, FRONT));
+    EXPECT_EQ(g_resultCall.paperLength, 1000);
+    // The rectangle of the margins: top, bottom, left, right.
+    EXPECT_EQ(g_resultCall.rect[0], 90);
+    EXPECT_EQ(g_resultCall.rect[1], 120);
+    EXPECT_EQ(g_resultCall.rect[2], 30);
+    EXPECT_EQ(g_resultCall.rect[3], 60);
+    DefaultHost().Reset();
 }
 
 }  // namespace

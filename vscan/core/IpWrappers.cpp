@@ -206,11 +206,18 @@ bool CVlmDetectSlantAndSize::Detect(IMGINFO* image) {
     return call.result == 0;
 }
 
-bool CVlmDetectSlantAndSize::RunResult(int paperWidth, int paperLength) {
+bool CVlmDetectSlantAndSize::RunResult(int paperWidth, int paperLength, const Margins* margins) {
     if (m_result) return true;
     m_param.mode = vlmip::kModeWhole;
     m_param.paperWidth = paperWidth;
     m_param.paperLength = paperLength;
+    if (margins != nullptr) {
+        // The library takes the margins top and bottom first, then left and right.
+        m_param.rect[0] = margins->top;
+        m_param.rect[1] = margins->bottom;
+        m_param.rect[2] = margins->left;
+        m_param.rect[3] = margins->right;
+    }
     Trace("raw_Piece PaperWidth = %d, PaperLength = %d", paperWidth, paperLength);
     CVlmImageRaster none;
     IMGINFO empty = DescribeImage(none);
@@ -239,13 +246,14 @@ int Factor(int units, int resolution) {
 }
 }  // namespace
 
-bool CVlmDetectSlantAndSize::GetAutoSizeResult(int units, int paperWidth, int paperLength, int& x,
-                                               int& y, int& width, int& length) {
+bool CVlmDetectSlantAndSize::GetAutoSizeResult(int units, int paperWidth, int paperLength,
+                                               const Margins& margins, int& x, int& y, int& width,
+                                               int& length) {
     if (!m_started) return false;
     Trace("CVlmDetectSlantAndSize::GetAutoSizeResult start(^^;;;)");
     if (!m_result) {
         Trace("raw_Piece(gomi, CVlmDetectSlantAndSize::RESULT) start(^^;;;)(1)");
-        if (!RunResult(paperWidth, paperLength)) return false;
+        if (!RunResult(paperWidth, paperLength, &margins)) return false;
         Trace("raw_Piece(gomi, CVlmDetectSlantAndSize::RESULT) end(^^;;;)(1)");
     }
     const int fx = Factor(units, m_xres), fy = Factor(units, m_yres);

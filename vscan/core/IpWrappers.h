@@ -58,10 +58,14 @@ public:
     /// The first piece after `Init`, a further one, or the last; an empty piece succeeds. With
     /// `dump`, the piece is written as a picture first.
     bool Piece(CVlmImageRaster& piece, bool last, bool dump);
+    /// The page's margins as the device reported them, in pixels.
+    struct Margins {
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
     /// Upper-left corner and size of the sheet's bounds; the result is run once per page, for the
-    /// paper size that the device reported.
-    bool GetAutoSizeResult(int units, int paperWidth, int paperLength, int& x, int& y, int& width,
-                           int& length);
+    /// paper size and the margins that the device reported.
+    bool GetAutoSizeResult(int units, int paperWidth, int paperLength, const Margins& margins,
+                           int& x, int& y, int& width, int& length);
     /// The four corners and the slant vector.
     bool GetFourPointResult(int units, int paperWidth, int paperLength, VlmPoint& leftTop,
                             VlmPoint& rightTop, VlmPoint& leftBottom, VlmPoint& rightBottom,
@@ -74,7 +78,7 @@ private:
     /// One call of the detection on a piece: false when the library fails it, or when a fault
     /// inside the library stops it, which also ends the detection.
     bool Detect(IMGINFO* image);
-    bool RunResult(int paperWidth, int paperLength);
+    bool RunResult(int paperWidth, int paperLength, const Margins* margins = nullptr);
     SlantSizeParam m_param{};
     bool m_started = false;
     bool m_first = false;

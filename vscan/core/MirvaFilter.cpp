@@ -601,8 +601,10 @@ bool CVlmMirvaFilter::DetectSlandAnd4Points(CVlmImageRaster& image, int status, 
 
 bool CVlmMirvaFilter::GetAutoSizeResult(int& x, int& y, int& width, int& length, int side) {
     const auto& slant = m_Slant[side & 1];
-    return slant && slant->GetAutoSizeResult(Divisor(m_ScanSetting), m_side[side & 1].paperWidth,
-                                             m_side[side & 1].paperLength, x, y, width, length);
+    const SideState& s = m_side[side & 1];
+    return slant &&
+           slant->GetAutoSizeResult(Divisor(m_ScanSetting), s.paperWidth, s.paperLength,
+                                    {s.left, s.right, s.top, s.bottom}, x, y, width, length);
 }
 
 bool CVlmMirvaFilter::GetDetectSlantResult(VlmPoint& leftTop, VlmPoint& rightTop,
