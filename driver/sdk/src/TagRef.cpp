@@ -193,14 +193,15 @@ void SDKTagRefC::SaveToFile(WriteFn write, void* context, std::int32_t user) con
 
 namespace {
 
-/// The number that a length key holds, when the file has one.
+/// The number that a length key holds, when the file has one; a failed read is thrown.
 bool ReadLengthKey(SDKTagRefC::ReadFn read, void* context, std::int32_t user,
                    const std::string& key, std::int32_t& length) {
     char buffer[64] = {};
     const std::string lengthKey = key + ".Length";
     const std::int32_t got = read(context, lengthKey.c_str(), "", buffer,
                                   static_cast<std::int32_t>(sizeof buffer), user);
-    if (got <= 0 || buffer[0] == '\0') return false;
+    if (got < 0) throw static_cast<int>(got);  // the store failed: the restore ends here
+    if (got == 0 || buffer[0] == '\0') return false;
     length = static_cast<std::int32_t>(std::atol(buffer));
     return true;
 }

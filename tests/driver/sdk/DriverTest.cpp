@@ -477,6 +477,32 @@ TEST(Settings, ADamagedLengthIsRefusedBeforeAnyTagChanges) {
     }
 }
 
+namespace {
+
+// A store that can no longer be read where it keeps the lengths.
+std::int32_t __stdcall ReadFailingLengths(const char* section, const char* key, const char* def,
+                                          char* buffer, std::int32_t size, void* data) {
+    if (std::string(key).ends_with(".Length")) return sdk::PIX_ERR_WRITE;
+    return ReadSetting(section, key, def, buffer, size, data);
+}
+
+}  // namespace
+
+// The read callback's negative answer ends the restore, also when it comes for a length key.
+TEST(Settings, AFailedReadOfALengthEndsTheRestore) {
+    Rig rig;
+    rig.host.SetRational(282, 400, 1);
+    g_saved.clear();
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_SAVE_FILE_EX,
+                            Fn(reinterpret_cast<const void*>(&SaveSetting)), 0),
+              0);
+    rig.host.SetRational(282, 150, 1);
+    EXPECT_EQ(
+        IsisHost::Code(rig.host.Send(sdk::PIX_DRV_RESTORE_FILE_EX,
+                                     Fn(reinterpret_cast<const void*>(&ReadFailingLengths)), 0)),
+        sdk::PIX_ERR_WRITE);
+}
+
 TEST(Settings, TheTraceShowsTheCallerDataAsTextOnlyWhenItIsTheFileName) {
     Rig rig;
     char temp[MAX_PATH] = {};
