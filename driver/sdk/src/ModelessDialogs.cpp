@@ -10,6 +10,7 @@
 #include "sdk/DialogEngine.h"
 #include "sdk/Driver.h"
 #include "sdk/Errors.h"
+#include "sdk/Help.h"
 #include "sdk/Trace.h"
 
 namespace sdk {
@@ -213,8 +214,9 @@ INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, L
         return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU:
-        // Help belongs to the dialog, as in the modal ones; the toolkit has no help file here, and
-        // the request must not travel on to the host's window behind the dialog.
+        // Help belongs to the dialog, as in the modal ones: the context help of the driver's help
+        // file when it has one, and the request never travels on to the host's window behind it.
+        if (IsHelpAvailable()) ShowContextHelp(window, m_Help.m_szFile, message, w, l);
         return TRUE;
     case WM_SIZE:
         UpdateControls(1);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "DriverRig.h"
 #include "sdk/Errors.h"
+#include "sdk/Help.h"
 #include "testsupport/Picture.h"
 
 using namespace sdktest;
@@ -203,11 +207,24 @@ LRESULT CALLBACK CountingOwner(HWND window, UINT message, WPARAM w, LPARAM l) {
     return ::DefWindowProcA(window, message, w, l);
 }
 
+std::vector<std::pair<std::string, DWORD_PTR>> g_contextHelps;
+
+HWND WINAPI RecordContextHelp(HWND, const char* path, UINT command, DWORD_PTR data) {
+    constexpr UINT kContext = 0xF;
+    if (command == kContext) g_contextHelps.emplace_back(path ? path : "", data);
+    return nullptr;
+}
+
 }  // namespace
 
-// F1 in a modeless dialog is the dialog's own: it does not reach the host's window behind it.
+// F1 in a modeless dialog is the dialog's own: it shows the driver's context help for the
+// control's help id, as a modal dialog does, and does not reach the host's window behind it.
 TEST(Dialogs, AModelessDialogKeepsItsHelpRequestsFromTheHostsWindow) {
     Rig rig;
+    const sdk::SDKHelpC savedHelp = rig.Driver().m_Help;
+    rig.Driver().m_Help.m_szFile = "Driver.chm";
+    g_contextHelps.clear();
+    sdk::SetHtmlHelpFn(RecordContextHelp);
     WNDCLASSA type = {};
     type.lpfnWndProc = CountingOwner;
     type.hInstance = ::GetModuleHandleA(nullptr);
@@ -229,8 +246,14 @@ TEST(Dialogs, AModelessDialogKeepsItsHelpRequestsFromTheHostsWindow) {
     help.cbSize = sizeof help;
     help.iContextType = HELPINFO_WINDOW;
     help.hItemHandle = dialog;
+    help.dwContextId = 1048836;
     ::SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    sdk::SetHtmlHelpFn(nullptr);
+    rig.Driver().m_Help = savedHelp;
     EXPECT_EQ(g_ownerHelps, 0);
+    ASSERT_EQ(g_contextHelps.size(), 1u);
+    EXPECT_EQ(g_contextHelps[0].first, "Driver.chm");
+    EXPECT_EQ(g_contextHelps[0].second, 1048836u);
     ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(PumpUntil([&] { return record[0] == 0; }));
     ::DestroyWindow(owner);
