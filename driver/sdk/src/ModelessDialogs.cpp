@@ -160,12 +160,17 @@ std::int32_t SDKDriverBaseC::ShowModelessDialog(HWND owner, const char* name, st
         chosen = text;
     HWND window = ::CreateDialogParamA(g_hModule, chosen.c_str(), owner, ModelessDialogProc,
                                        reinterpret_cast<LPARAM>(&params));
-    if (!window) {
-        // Nothing was shown: the opening is undone and the host hears of it.
-        params.m_nValueSaves = 0;
-        TagRestoreValue(0);
-        m_pModelessScope.reset();
-        ReleaseDialogClasses();
+    if (!window || !::IsWindow(window)) {
+        // Nothing is shown and the host hears of it. Either no dialog could be made, and the
+        // opening is undone here, or the opening failed inside the dialog, which showed the error,
+        // ended its values and gave its use back when it closed itself (the system may still hand
+        // out the closed window's handle then).
+        if (params.m_nValueSaves > 0) {
+            params.m_nValueSaves = 0;
+            TagRestoreValue(0);
+            m_pModelessScope.reset();
+            ReleaseDialogClasses();
+        }
         return PIX_ERR_SOFTWARE;
     }
     if (record)

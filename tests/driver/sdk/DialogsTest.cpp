@@ -9,6 +9,7 @@
 #include "sdk/Errors.h"
 #include "sdk/Help.h"
 #include "testsupport/Picture.h"
+#include "testsupport/Watcher.h"
 
 using namespace sdktest;
 using host::IsisHost;
@@ -140,6 +141,44 @@ TEST(Dialogs, AModelessDialogKeepsTheHostInChargeOfItsCancel) {
     EXPECT_EQ(rig.Driver().ShowModelessDialog(nullptr, "NO SUCH TEMPLATE", record, 0),
               sdk::PIX_ERR_SOFTWARE);
     EXPECT_EQ(record[0], 0);
+}
+
+namespace {
+
+std::int32_t g_startError = 0;
+
+}  // namespace
+
+extern "C" std::int32_t __stdcall WiaStart(sdk::SDKDriverBaseC*, HWND) {
+    if (g_startError) throw g_startError;
+    return 0;
+}
+
+// An error while the dialog opens is shown and the dialog goes; its opening is undone once, so the
+// host hears of the failure, the values are those from before and no use of the dialog classes
+// is left counted (or taken from another dialog).
+TEST(Dialogs, AModelessDialogThatFailsWhileOpeningIsUndoneOnce) {
+    Rig rig;
+    sdk::SDKTagBaseC& timeout = rig.Driver().GetTagByID(5361);
+    timeout.SetLong(0, 400);
+    testsupport::ExpectBox(L"-4433");
+    g_startError = sdk::PIX_ERR_SOFTWARE;
+    std::int32_t record[5] = {0, 0, 0, 0, Word(&HostCancel)};
+    const std::int32_t result = IsisHost::Code(
+        rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)));
+    g_startError = 0;
+    EXPECT_EQ(result, sdk::PIX_ERR_SOFTWARE);
+    EXPECT_EQ(record[0], 0);
+    EXPECT_EQ(rig.Driver().m_Dialog.m_nDialogClassUses, 0);
+    EXPECT_EQ(timeout.GetLong(0), 400);
+    g_cancelAnswer = 0;
+    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)),
+              0);
+    HWND dialog = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+    ASSERT_TRUE(::IsWindow(dialog));
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(PumpUntil([&] { return record[0] == 0; }));
+    EXPECT_EQ(rig.Driver().m_Dialog.m_nDialogClassUses, 0);
 }
 
 // The host's OK function answers negative to undo: the values from before the dialog come back,
