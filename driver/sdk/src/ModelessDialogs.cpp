@@ -3,6 +3,7 @@
 // function); the tag values saved at the opening are committed on OK, unless the host's OK function
 // undoes it, and restored on cancel or with the close box.
 
+#include <new>
 #include <string>
 
 #include "common/CodePage.h"
@@ -183,14 +184,20 @@ INT_PTR CALLBACK SDKDriverBaseC::ModelessDialogProc(HWND window, UINT message, W
         message == WM_INITDIALOG ? reinterpret_cast<SDKModelessDlgParamsC*>(l) : ParamsOf(window);
     if (!params || !params->m_pDriver) return FALSE;
     SDKDriverBaseC& driver = *params->m_pDriver;
-    try {
-        return driver.OnModelessMessage(window, message, w, l, *params);
-    } catch (int code) {
+    // An error ends the dialog: it is shown, the values stay as they are and the window goes.
+    const auto fail = [&](std::int32_t code) {
         SDKShowError(&driver, code);
         if (params->m_nValueSaves > 0 || params->m_nWindowSaves > 0)
             EndModelessValues(&driver, *params, false);
         driver.CloseModeless(window, *params);
         return TRUE;
+    };
+    try {
+        return driver.OnModelessMessage(window, message, w, l, *params);
+    } catch (int code) {
+        return fail(code);
+    } catch (const std::bad_alloc&) {
+        return fail(PIX_ERR_NOMEM);  // nothing may leave a window procedure
     }
 }
 

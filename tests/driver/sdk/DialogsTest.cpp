@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,11 +146,12 @@ TEST(Dialogs, AModelessDialogKeepsTheHostInChargeOfItsCancel) {
 
 namespace {
 
-std::int32_t g_startError = 0;
+std::int32_t g_startError = 0;  // thrown by the dialog's start hook; -4500 as a failed allocation
 
 }  // namespace
 
 extern "C" std::int32_t __stdcall WiaStart(sdk::SDKDriverBaseC*, HWND) {
+    if (g_startError == sdk::PIX_ERR_NOMEM) throw std::bad_alloc();
     if (g_startError) throw g_startError;
     return 0;
 }
@@ -160,25 +162,28 @@ extern "C" std::int32_t __stdcall WiaStart(sdk::SDKDriverBaseC*, HWND) {
 TEST(Dialogs, AModelessDialogThatFailsWhileOpeningIsUndoneOnce) {
     Rig rig;
     sdk::SDKTagBaseC& timeout = rig.Driver().GetTagByID(5361);
-    timeout.SetLong(0, 400);
-    testsupport::ExpectBox(L"-4433");
-    g_startError = sdk::PIX_ERR_SOFTWARE;
-    std::int32_t record[5] = {0, 0, 0, 0, Word(&HostCancel)};
-    const std::int32_t result = IsisHost::Code(
-        rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)));
-    g_startError = 0;
-    EXPECT_EQ(result, sdk::PIX_ERR_SOFTWARE);
-    EXPECT_EQ(record[0], 0);
-    EXPECT_EQ(rig.Driver().m_Dialog.m_nDialogClassUses, 0);
-    EXPECT_EQ(timeout.GetLong(0), 400);
-    g_cancelAnswer = 0;
-    ASSERT_EQ(rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)),
-              0);
-    HWND dialog = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
-    ASSERT_TRUE(::IsWindow(dialog));
-    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_TRUE(PumpUntil([&] { return record[0] == 0; }));
-    EXPECT_EQ(rig.Driver().m_Dialog.m_nDialogClassUses, 0);
+    for (std::int32_t error : {sdk::PIX_ERR_SOFTWARE, sdk::PIX_ERR_NOMEM}) {
+        SCOPED_TRACE(error);
+        timeout.SetLong(0, 400);
+        testsupport::ExpectBox(std::to_wstring(error));
+        g_startError = error;
+        std::int32_t record[5] = {0, 0, 0, 0, Word(&HostCancel)};
+        const std::int32_t result = IsisHost::Code(
+            rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)));
+        g_startError = 0;
+        EXPECT_EQ(result, sdk::PIX_ERR_SOFTWARE);
+        EXPECT_EQ(record[0], 0);
+        EXPECT_EQ(rig.Driver().m_Dialog.m_nDialogClassUses, 0);
+        EXPECT_EQ(timeout.GetLong(0), 400);
+        g_cancelAnswer = 0;
+        ASSERT_EQ(
+            rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)), 0);
+        HWND dialog = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+        ASSERT_TRUE(::IsWindow(dialog));
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_TRUE(PumpUntil([&] { return record[0] == 0; }));
+        EXPECT_EQ(rig.Driver().m_Dialog.m_nDialogClassUses, 0);
+    }
 }
 
 // The host's OK function answers negative to undo: the values from before the dialog come back,
