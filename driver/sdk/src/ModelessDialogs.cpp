@@ -21,6 +21,9 @@ constexpr std::uint32_t kSheet = 0x80;
 constexpr std::uint32_t kProfileMode = 0x800;
 constexpr WORD kDialogResource = 5;  // the resource type of a dialog template
 
+/// The window property that keeps the driver's dialog from before a modeless one opened.
+constexpr char kPreviousDialog[] = "SDKPreviousDialog";
+
 /// The words of the host's record of a modeless dialog.
 enum RecordWord { kRecordWindow = 0, kRecordFlags = 2, kRecordOk = 3, kRecordCancel = 4 };
 
@@ -43,6 +46,7 @@ void ForWindowTags(SDKDriverBaseC& driver, void (SDKTagBaseC::*op)()) {
 void OpenModeless(SDKDriverBaseC& driver, HWND window, SDKModelessDlgParamsC& params) {
     ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&params));
     QdTranslateWindow(window);
+    ::SetPropA(window, kPreviousDialog, driver.m_Dialog.m_hDialogWnd);
     driver.m_Dialog.m_hDialogWnd = window;
     char caption[256] = {};
     ::GetWindowTextA(window, caption, sizeof caption);
@@ -124,9 +128,12 @@ void SDKDriverBaseC::ShowDialogError(HWND owner, DWORD code) {
 }
 
 void SDKDriverBaseC::CloseModeless(HWND window, SDKModelessDlgParamsC& params) {
+    // A dialog that was open before this one (a modal one still running) is the driver's again.
+    const HWND previous = static_cast<HWND>(::RemovePropA(window, kPreviousDialog));
     ::DestroyWindow(window);
     if (params.m_pRecord) params.m_pRecord[kRecordWindow] = 0;
-    m_Dialog.m_hDialogWnd = nullptr;
+    if (m_Dialog.m_hDialogWnd == window)
+        m_Dialog.m_hDialogWnd = previous && ::IsWindow(previous) ? previous : nullptr;
     ReleaseDialogClasses();
 }
 

@@ -186,6 +186,30 @@ TEST(Dialogs, AModelessDialogThatFailsWhileOpeningIsUndoneOnce) {
     }
 }
 
+// A modeless dialog opened from inside the settings dialog and closed first gives the settings
+// dialog back its place as the driver's dialog (the owner of its boxes, the kind its help asks).
+TEST(Dialogs, AModelessDialogClosedFirstLeavesTheModalOneTheDriversDialog) {
+    Rig rig;
+    g_cancelAnswer = 0;
+    HWND modal = nullptr, afterClose = nullptr;
+    std::int32_t usesAfterClose = -1;
+    const std::int32_t result = SettingsDialog(rig, 0, [&](HWND dialog) {
+        modal = dialog;
+        std::int32_t record[5] = {0, 0, 0, 0, Word(&HostCancel)};
+        if (rig.Driver().ShowModelessDialog(nullptr, "WIADIALOG", record, 0) == 0) {
+            HWND modeless = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+            ::SendMessageA(modeless, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+        afterClose = rig.Driver().m_Dialog.m_hDialogWnd;
+        usesAfterClose = rig.Driver().m_Dialog.m_nDialogClassUses;
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(afterClose, modal);
+    EXPECT_EQ(usesAfterClose, 1);
+}
+
 // The host's OK function answers negative to undo: the values from before the dialog come back,
 // once, so that a copy the host saved for itself stays its own. The dialog stays open.
 TEST(Dialogs, AModelessOkThatTheHostUndoesPutsBackTheValuesFromBeforeTheDialog) {
