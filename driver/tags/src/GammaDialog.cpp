@@ -193,9 +193,9 @@ void EditCurve(ModelTagDriverI& driver, HWND dialog, LPARAM lParam) {
                 for (std::int32_t i = x0; i <= x1; ++i)
                     SetLevel(channel, i, static_cast<std::int32_t>((i - x0) * slope + y0));
             }
-            RedrawGammaCurves(driver);
+            RedrawGammaCurve(driver);
         } else if (mode == 1) {
-            t.m_GammaFactor.SetFromPoint(xin, yout);
+            t.m_GammaFactor.SetFactorFromPoint(xin, yout);
         }
     }
     if (mode == 0) {
@@ -243,7 +243,7 @@ void PaintGammaCurve(ModelTagDriverI& driver, HWND dialog, HWND control) {
 }
 
 // Every dialog of the open-dialog table, modeless ones included.
-void RedrawGammaCurves(ModelTagDriverI& driver) {
+void RedrawGammaCurve(ModelTagDriverI& driver) {
     for (HWND dialog : driver.OpenDialogWindows())
         if (HWND control = ::GetDlgItem(dialog, kCurveControl))
             PaintGammaCurve(driver, dialog, control);
@@ -418,8 +418,8 @@ std::int32_t ShowGammaDialog(ModelTagDriverI& driver, HWND owner) {
     info.lplpGamma = record.tablePointers.data();
     info.maximum = 255;
     info.lpfGammaParameter = record.factors.data();
-    info.factorMaximum = static_cast<float>(GammaFactorC::GetMaximum().ToDouble());
-    info.factorMinimum = static_cast<float>(GammaFactorC::GetMinimum().ToDouble());
+    info.factorMaximum = static_cast<float>(GammaFactorC::GetFactorMaximum().ToDouble());
+    info.factorMinimum = static_cast<float>(GammaFactorC::GetFactorMinimum().ToDouble());
     info.gammaOn = t.m_Gamma.GetLong(0) != 0 ? 1 : 0;
     info.lpnGammaMode = record.modes.data();
     info.lpGammaColor = record.colours.data();

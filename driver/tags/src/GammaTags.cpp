@@ -35,7 +35,7 @@ std::int32_t GeneratedPoint(std::int32_t index, sdk::SDKRatC factor) {
 void GammaC::SetLong(std::int32_t element, std::int32_t value) {
     const std::int32_t old = GetLong(element);
     SDKTagLongC::SetLong(element, value);
-    RedrawGammaCurves(Model());
+    RedrawGammaCurve(Model());
     if (GetLong(element) == old) return;
     SettingChanged(Model(), kPanelBrightness);
     Model().SendSettingsToPanel(kPanelContrast, kPanelSettingChanged);
@@ -121,7 +121,7 @@ std::string GammaColorC::GetChoiceString(std::int32_t item, std::uint32_t mask) 
 void GammaColorC::SetLong(std::int32_t element, std::int32_t value) {
     SDKTagLongC::SetLong(element, value);
     m_lLastValue = SDKTagLongC::GetLong(element);
-    RedrawGammaCurves(Model());
+    RedrawGammaCurve(Model());
 }
 
 void GammaColorC::RestoreValue() {
@@ -177,7 +177,7 @@ void GammaFactorC::SetValueStringAt(std::int32_t, const char* text, std::uint32_
     SetRational(0, sdk::SDKRatC(static_cast<std::int32_t>(f * 10 + 0.5), 10));
 }
 
-sdk::SDKRatC GammaFactorC::SetFromPoint(std::int32_t x, std::int32_t y) {
+sdk::SDKRatC GammaFactorC::SetFactorFromPoint(std::int32_t x, std::int32_t y) {
     if (x > 0 && y > 0 && x < 256 && y < 256) {
         const double g = std::log(x / 256.0) / std::log(y / 256.0);
         const double tenths = std::clamp(g, 0.2, 5.0) * 10 + 0.5;
@@ -221,7 +221,7 @@ std::int32_t OpenGammaCurve(ModelTagDriverI& driver, HWND owner) {
         return code;
     }
     channel.curve->FlushValue();
-    RedrawGammaCurves(driver);
+    RedrawGammaCurve(driver);
     return 0;
 }
 

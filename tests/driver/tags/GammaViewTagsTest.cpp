@@ -35,14 +35,47 @@ TEST(GammaViews, AddressTheChannelThatGammaColorSelects) {
     t.m_GammaFactorLong.SetLong(0, 1);
     EXPECT_EQ(t.m_GammaFactorGrayFront.GetRational(0), sdk::SDKRatC(1, 5));
     EXPECT_EQ(t.m_GammaFactorLong.GetLong(0), 2);
-    EXPECT_EQ(t.m_GammaFactor.SetFromPoint(128, 186), sdk::SDKRatC(11, 5));
-    EXPECT_EQ(t.m_GammaFactor.SetFromPoint(0, 186), sdk::SDKRatC(11, 5));
+    EXPECT_EQ(t.m_GammaFactor.SetFactorFromPoint(128, 186), sdk::SDKRatC(11, 5));
+    EXPECT_EQ(t.m_GammaFactor.SetFactorFromPoint(0, 186), sdk::SDKRatC(11, 5));
 
     t.m_GammaMode.SetLong(0, 0);
     EXPECT_EQ(t.m_GammaModeGrayFront.GetLong(0), 0);
     EXPECT_TRUE(t.m_GammaOpenDialogEnabled.IsEnabled());
     EXPECT_FALSE(t.m_GammaFactor.IsEnabled());
     EXPECT_EQ(t.m_GammaFactorLong.GetLong(0), 10);
+}
+
+TEST(GammaViews, WithGammaOffTheViewsDropTheirSetsWhileCurvesAndFactorsTakeThem) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Gamma.SetLong(0, 1);
+    const List codes = Items(t.m_GammaColor);
+    ASSERT_GE(codes.size(), 2u);
+    t.m_GammaColor.SetLong(0, codes[1]);
+    t.m_Gamma.SetLong(0, 0);
+    EXPECT_EQ(t.m_GammaColor.GetLong(0), codes[1]);  // the value last set
+    t.m_GammaColor.SetLong(0, codes[0]);
+    t.m_GammaMode.SetLong(0, 0);
+    t.m_GammaModeGrayFront.SetLong(0, 0);
+    t.m_GammaFactorLong.SetLong(0, 30);
+    t.m_GammaOpenDialogEnabled.SetLong(0, 1);
+    EXPECT_EQ(t.m_GammaColor.GetLong(0), codes[1]);
+    t.m_GammaFactorGrayFront.SetRational(0, sdk::SDKRatC(3));
+    t.m_GammaGrayFront.SetLong(5, 300);
+    t.m_GammaGrayFront.SetLong(6, -5);
+    EXPECT_EQ(t.m_GammaGrayFront.GetLong(5), 255);
+    EXPECT_EQ(t.m_GammaGrayFront.GetLong(6), 0);
+
+    t.m_Gamma.SetLong(0, 1);
+    EXPECT_EQ(t.m_GammaColor.GetLong(0), codes[1]);
+    EXPECT_EQ(t.m_GammaModeGrayFront.GetLong(0), 1);
+    EXPECT_EQ(t.m_GammaFactorGrayFront.GetRational(0), sdk::SDKRatC(3));
+    EXPECT_EQ(t.m_GammaOpenDialogEnabled.GetLong(0), 0);
+    // Setting gamma to the value it has tells neither the preference nor the panel.
+    auto& notices = rig.Driver().m_panelNotices;
+    notices.clear();
+    t.m_Gamma.SetLong(0, 1);
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST(GammaViews, TheFactorTextIsReadInTheUsersDecimalsAndHeldToItsBounds) {

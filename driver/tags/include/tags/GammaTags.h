@@ -14,7 +14,7 @@ inline constexpr LongItem kCurveLengths[] = {{256}};
 inline constexpr std::int32_t kCurvePoints = 256;
 
 /// Redraws the curve control of an open gamma dialog.
-void RedrawGammaCurves(ModelTagDriverI& driver);
+void RedrawGammaCurve(ModelTagDriverI& driver);
 
 /// One point of a curve generated from factor f: 256 (i / 256) to the power 1 / f, truncated.
 std::int32_t GeneratedPoint(std::int32_t index, sdk::SDKRatC factor);
@@ -58,7 +58,7 @@ public:
     bool IsEnabled() const override { return this->Tag(TagId::Gamma).GetLong(0) != 0; }
     void SetLong(std::int32_t element, std::int32_t value) override {
         sdk::SDKTagLongC::SetLong(element, value);
-        RedrawGammaCurves(this->Model());
+        RedrawGammaCurve(this->Model());
     }
 };
 
@@ -76,14 +76,14 @@ public:
         if (value > high) value = high;
         const sdk::SDKRatC old = this->GetRational(element);
         sdk::SDKTagRatC::SetRational(element, value);
-        if (this->GetRational(element) != old) OnValueChanged();
+        if (this->GetRational(element) != old) NotifyFactorChanged();
     }
     /// A changed factor redraws the curves once the driver has started.
-    void OnValueChanged() {
-        if (this->Driver().m_bStarted) RedrawGammaCurves(this->Model());
+    void NotifyFactorChanged() {
+        if (this->Driver().m_bStarted) RedrawGammaCurve(this->Model());
     }
-    static sdk::SDKRatC GetMaximum() { return 5; }
-    static sdk::SDKRatC GetMinimum() { return sdk::SDKRatC(2, 10); }
+    static sdk::SDKRatC GetFactorMaximum() { return 5; }
+    static sdk::SDKRatC GetFactorMinimum() { return sdk::SDKRatC(2, 10); }
 };
 
 /// Gamma: the curves are used (1, "Custom") or not (0, "Standard"). Brightness and contrast
@@ -164,9 +164,9 @@ public:
 
     /// The factor whose curve passes through output level `y` at input level `x`, in tenths;
     /// answers the factor now set.
-    sdk::SDKRatC SetFromPoint(std::int32_t x, std::int32_t y);
-    static sdk::SDKRatC GetMaximum() { return 5; }
-    static sdk::SDKRatC GetMinimum() { return sdk::SDKRatC(2, 10); }
+    sdk::SDKRatC SetFactorFromPoint(std::int32_t x, std::int32_t y);
+    static sdk::SDKRatC GetFactorMaximum() { return 5; }
+    static sdk::SDKRatC GetFactorMinimum() { return sdk::SDKRatC(2, 10); }
 };
 
 /// GammaFactorLong: GammaFactor in tenths.
