@@ -45,7 +45,7 @@ std::int32_t VlmScanOrientationC::GetLong(std::int32_t) const {
 
 void VlmScanOrientationC::SetLong(std::int32_t element, std::int32_t value) {
     const std::int32_t old = GetLong(element);
-    Model().GetOrientationCode(value);
+    Model().SetDataOrientationCode(value);
     SDKTagLongC::SetLong(element, value);
     sdk::SDKTagBaseC& pageSize = ModelTags().m_PageSize;
     const std::string size = pageSize.GetAscii().substr(0, 127);

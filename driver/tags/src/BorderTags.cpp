@@ -120,7 +120,7 @@ namespace {
 /// Turns DataOrientation as an orientation code says; a failure is logged and leaves it.
 void TurnData(ModelTagDriverI& driver, std::int32_t code) {
     try {
-        driver.GetOrientationCode(code);
+        driver.SetDataOrientationCode(code);
     } catch (int error) {
         model::WriteDriverLogF("DataOrientation not turned: %d", error);
     }

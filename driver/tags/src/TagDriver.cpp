@@ -64,7 +64,7 @@ std::int32_t OppositeTurn(std::int32_t code) {
 
 }  // namespace
 
-std::int32_t ModelTagDriverI::GetOrientationCode(std::int32_t code) {
+std::int32_t ModelTagDriverI::SetDataOrientationCode(std::int32_t code) {
     const std::int32_t value = OppositeTurn(code);
     ModelTags().m_DataOrientation.SetLongAll(value);
     return value;

@@ -96,7 +96,7 @@ public:
     /// DataOrientation and VlmScanOrientation count quarter turns in opposite directions (2 and 4
     /// change places, 1 and 3 stay, anything else is 1). Sets every window's DataOrientation
     /// from a VlmScanOrientation code and answers the value set.
-    virtual std::int32_t GetOrientationCode(std::int32_t code);
+    virtual std::int32_t SetDataOrientationCode(std::int32_t code);
     /// DataOrientation's value as a VlmScanOrientation code.
     virtual std::int32_t GetDataOrientationCode();
     /// An orientation code as the side now read takes it: on the back of a sheet whose back is
