@@ -380,14 +380,14 @@ void InchTagC<Base, kId, kResolution, kSize>::SetRational(std::int32_t element,
     sdk::SDKTagRatC::SetRational(element, FitSixteenBits(value));
     if (this->GetRational(element) == old) return;
     if constexpr (!kSize) sdk::SDKTagRatC::SetRational(element, sdk::SDKTagRatC::GetRational(0));
-    this->ModelTags().m_UserPreference.ClearSelection();
+    this->ModelTags().m_UserPreference.OnSettingChanged();
 }
 
 template <typename Base, TagId kId, TagId kResolution, bool kSize>
 void InchTagC<Base, kId, kResolution, kSize>::RestoreValue() {
     const sdk::SDKRatC old = this->GetRational(0);
     Base::RestoreValue();
-    if (this->GetRational(0) != old) this->ModelTags().m_UserPreference.ClearSelection();
+    if (this->GetRational(0) != old) this->ModelTags().m_UserPreference.OnSettingChanged();
 }
 
 template <typename Base, TagId kId, TagId kResolution, bool kSize>

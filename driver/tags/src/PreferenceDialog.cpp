@@ -104,7 +104,7 @@ std::int32_t DeletePreference(ModelTagDriverI& model, HWND button) {
                 LocalFormat(preference, "Could not delete the specified setting. (Code %d)", error);
             ShowBox(button, message, nullptr, MB_ICONWARNING);
         }
-        preference.ClearSelection();
+        preference.OnSettingChanged();
     }
     driver.UpdateControls(1);
     if (HWND previous = button ? ::GetWindow(button, GW_HWNDPREV) : nullptr) ::SetFocus(previous);

@@ -194,7 +194,7 @@ std::int32_t UserPreferenceC::GetMaxCount() const {
     return s_lMaxCount;
 }
 
-void UserPreferenceC::ClearSelection() {
+void UserPreferenceC::OnSettingChanged() {
     if (!m_bClearOn || !HasValues()) return;
     SDKTagAsciiC::SetAscii("");
 }
@@ -210,7 +210,7 @@ void UserPreferenceC::SetAscii(const char* text) {
     const std::string message =
         LocalFormat(*this, "Could not load the specified setting. (Code %d)", result);
     ShowBox(::GetActiveWindow(), message, nullptr, MB_ICONWARNING);
-    ClearSelection();
+    OnSettingChanged();
 }
 
 std::int32_t UserPreferenceC::SavePreference(const char* name) {

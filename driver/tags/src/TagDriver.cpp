@@ -149,7 +149,7 @@ std::int32_t ModelTagDriverI::GetWindowIndexedTagList(std::vector<sdk::SDKTagBas
 }
 
 void SettingChanged(ModelTagDriverI& driver, std::uint16_t panelId) {
-    driver.ModelTags().m_UserPreference.ClearSelection();
+    driver.ModelTags().m_UserPreference.OnSettingChanged();
     if (panelId != 0) driver.SendSettingsToPanel(panelId, kPanelSettingChanged);
 }
 

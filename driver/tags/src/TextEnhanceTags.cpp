@@ -179,7 +179,7 @@ std::int32_t FilterTextEnhancedExC::GetLong(std::int32_t element) const {
 void FilterTextEnhancedExC::SetLong(std::int32_t element, std::int32_t value) {
     const std::int32_t old = GetLong(element);
     SavedWhenC::SetLong(element, value);
-    if (GetLong(element) != old) ModelTags().m_UserPreference.ClearSelection();
+    if (GetLong(element) != old) ModelTags().m_UserPreference.OnSettingChanged();
     if (!OwnValue()) Tag(TagId::BrightnessAuto).SetLong(element, value);
     Model().SendSettingsToPanel(kBrightnessPanelId, kPanelSettingChanged);
     Model().SendSettingsToPanel(kContrastPanelId, kPanelSettingChanged);

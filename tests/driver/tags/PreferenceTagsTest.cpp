@@ -161,7 +161,7 @@ TEST(UserPreference, AStoredValueIsUsedOnlyWhenItsLengthAndTextAreSound) {
     EXPECT_NE(preference.ApplyPreference("Missing"), 0);
     EXPECT_EQ(t.m_Window.GetLong(0), 0);
     preference.SDKTagAsciiC::SetAscii("x");
-    preference.ClearSelection();
+    preference.OnSettingChanged();
     EXPECT_EQ(preference.GetAscii(), "");
 }
 

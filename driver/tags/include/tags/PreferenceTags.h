@@ -55,7 +55,7 @@ public:
     sdk::SDKChoicePtrC GetChoice() const override;
     std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
     void SetAscii(const char* text) override;
-    void SetDefaultOne() override { ClearSelection(); }
+    void SetDefaultOne() override { OnSettingChanged(); }
     std::string GetDisabledValue() const override { return ""; }
 
     /// Builds the key of the store and switches loading and clearing on; the driver's start.
@@ -72,7 +72,7 @@ public:
     std::int32_t DeletePreference(const char* name);
     /// The settings no longer match the selected preference: the selection becomes "". Off while
     /// a preference is being loaded.
-    void ClearSelection();
+    void OnSettingChanged();
     /// Writes the tags' values under `subkey`; the first system error, else 0.
     std::int32_t SaveTags(HKEY root, const std::string& subkey, bool onlySaved, bool onlyWithId);
     /// Stores the values found under `subkey` directly in the tags (of `ids` when given).
@@ -82,7 +82,7 @@ public:
     /// The number of stored preferences.
     std::int32_t StoredCount() const;
 
-    /// Holds ClearSelection off for its scope, and puts it back on every way out.
+    /// Holds OnSettingChanged off for its scope, and puts it back on every way out.
     class LoadScope {
     public:
         explicit LoadScope(UserPreferenceC& tag) : m_tag(tag), m_old(tag.m_bClearOn) {
