@@ -73,3 +73,19 @@ TEST(TransferMode, TheScanDropsCompressedTransferWhereTheOutputCannotTakeIt) {
     d.m_openDialogKinds.clear();
     EXPECT_FALSE(t.m_TransferMode.IsEnabled());
 }
+
+TEST(NonSeparationFeed, AChangeSendsTheFeedModeOnceAndTheSameValueNothing) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    // This model never feeds without separation: only a bulk set reaches the tag.
+    EXPECT_FALSE(t.m_NonSeparationFeed.IsEnabled());
+    t.m_NonSeparationFeed.SetLong(0, 1);
+    EXPECT_TRUE(d.m_feedModesSent.empty());
+    sdk::SDKTagModelC::AllTagsScope bulk(d);
+    t.m_NonSeparationFeed.SetLong(0, 1);
+    t.m_NonSeparationFeed.SetLong(0, 1);
+    EXPECT_EQ(d.m_feedModesSent, List{t.m_ManualFeedEx.GetLong(0)});
+    t.m_NonSeparationFeed.SetLong(0, 0);
+    EXPECT_EQ(d.m_feedModesSent.size(), 2u);
+}

@@ -131,7 +131,7 @@ const Row kRows[] = {
     {1829, "TagScannedPageCount", kLong, false, K::Range, kNone, 0},
     {1830, "TagFeedCount", kLong, false, K::Range, kNone, 0},
     // feeder alignment, orientation, double feed
-    {2143, "FeederAlignment", kLong, false, K::One, 1},
+    {2143, "FeederAlignment", kLong, false, K::One, 1, 2},
     {1843, "DuplexOrientation", kLong, true, K::List, 2, 1, 1},
     {5318, "DetectDoubleFeedThickness", kLong, true, K::List, 2, 0, 0},
     {1844, "DetectDoubleFeedUltrasonic", kLong, true, K::List, 2, 0, 0},
