@@ -28,6 +28,8 @@ constexpr std::uint16_t kWindow = 1690, kTagScanWait = 1792, kModeEx = 1880;
 constexpr std::uint16_t kPageSizeEx = 2121, kTagBlankSkip = 5440, kBlankSkipSliceNew = 1917;
 constexpr std::uint16_t kBlankSkipSlice = 5441, kSamplesPerPixel = 277, kBitsPerSample = 258;
 constexpr std::uint16_t kColorMap = 320, kTagAutoSize = 1403, kScannerId = 1290;
+constexpr std::uint16_t kGamma = 1295, kGammaGrayFront = 1387;
+constexpr std::uint32_t kSendGamma = 0x607;
 
 std::int32_t Word(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(p));
@@ -317,4 +319,21 @@ TEST(ModuleHostRecord, TakesAutoDetectionAwayOrPutsTheBusinessCardFirst) {
         EXPECT_EQ(std::count(items.begin(), items.end(), "Auto-detection") == 1, c.autoDetection);
         EXPECT_EQ(items.front().starts_with("Business Card"), c.businessCardFirst) << items.front();
     }
+}
+
+TEST_F(ModuleTagTable, ASentGammaTableDrawsItsCurveOnlyUnderCustomGamma) {
+    ASSERT_EQ(Long(kGamma), 0);
+    ASSERT_EQ(m_host.SetLong(kGammaGrayFront, 40, 5), 0);
+    std::int32_t point = -1;
+    ASSERT_GE(m_host.GetLong(kGammaGrayFront, point, 5), 0);
+    EXPECT_EQ(point, 40);  // with gamma off a curve reads its points
+    // Sent while gamma is off, the table changes nothing: the curve stays generated.
+    EXPECT_EQ(m_host.Send(kSendGamma, kGammaGrayFront, 0), 0);
+    ASSERT_EQ(m_host.SetLong(kGamma, 1), 0);
+    ASSERT_GE(m_host.GetLong(kGammaGrayFront, point, 5), 0);
+    EXPECT_EQ(point, 5);  // the identity of factor 1
+    EXPECT_EQ(m_host.Send(kSendGamma, kGammaGrayFront, 0), 0);
+    ASSERT_GE(m_host.GetLong(kGammaGrayFront, point, 5), 0);
+    EXPECT_EQ(point, 40);
+    ASSERT_EQ(m_host.SetLong(kGamma, 0), 0);
 }
