@@ -262,20 +262,27 @@ SDKMsgC* SDKFixPackQueueC::GetBuffer(std::int32_t timeout, SDKYieldFn yield,
 
 namespace {
 
-/// Bytes of a line of `width` pixels of `depth` bits; 0 for a depth without a transformation.
+/// Bytes of a line of `width` pixels of `depth` bits; 0 for a depth without a transformation, and
+/// for a line too long for any scanner.
 std::int32_t MirrorLineBytes(std::int32_t depth, std::int32_t width) {
+    std::int64_t bytes = 0;
     switch (depth) {
     case 1:
-        return (width + 7) / 8;
+        bytes = (std::int64_t{width} + 7) / 8;
+        break;
     case 4:
-        return (width + 1) / 2;
+        bytes = (std::int64_t{width} + 1) / 2;
+        break;
     case 8:
-        return width;
+        bytes = width;
+        break;
     case 24:
-        return 3 * width;
+        bytes = 3 * std::int64_t{width};
+        break;
     default:
         return 0;
     }
+    return bytes > 0 && bytes <= kMaxLineBytes ? static_cast<std::int32_t>(bytes) : 0;
 }
 
 struct BitReversal {
@@ -342,7 +349,9 @@ void SDKFixMirrorQueueC::Start() {
     const std::int32_t outWidth = m_lOutWidth != 0 ? m_lOutWidth : f.m_lWidth;
     const bool widthChanges = m_lOutWidth != 0 && m_lOutWidth != f.m_lWidth;
     if (f.m_lCompression != 1 || !(m_bMirror || widthChanges)) return;
-    m_lDepth = f.m_lBitsPerSample * f.m_lSamplesPerPixel;
+    // The window's tags are the data's own word: a product out of range is no depth at all.
+    const std::int64_t depth = std::int64_t{f.m_lBitsPerSample} * f.m_lSamplesPerPixel;
+    m_lDepth = depth > 0 && depth <= 32 ? static_cast<std::int32_t>(depth) : 0;
     m_lInWidth = f.m_lWidth;
     m_lInLine = MirrorLineBytes(m_lDepth, f.m_lWidth);
     m_lOutLine = MirrorLineBytes(m_lDepth, outWidth);
