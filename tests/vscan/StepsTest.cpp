@@ -387,6 +387,24 @@ TEST(ResCon, ReductionAveragesAndEnlargementRepeats) {
     EXPECT_EQ(big, (std::vector<std::uint8_t>{5, 5, 9, 9, 5, 5, 9, 9}));
 }
 
+TEST(ResCon, AnOutputLineNarrowerThanTheConvertersLineIsRefusedAndNotWritten) {
+    // A colour converter handed a grey page's lines: four pixels of three bytes do not fit the
+    // four bytes of a grey output line, in either direction of the change.
+    for (const bool reducing : {false, true}) {
+        CVlmResCon colour(2);
+        ASSERT_TRUE(colour.SetXRatio(4, 2));
+        ASSERT_TRUE(colour.SetYRatio(reducing ? 2 : 1, 1));
+        std::vector<std::uint8_t> room(16, 0xAA);
+        colour.SetOutput(std::span<std::uint8_t>(room.data(), 4), 4);
+        const std::uint8_t line[6] = {1, 2, 3, 4, 5, 6};
+        EXPECT_EQ(reducing ? (colour.WriteReductLine(line), colour.WriteReductLine(line))
+                           : colour.WriteLine(line),
+                  -1)
+            << reducing;
+        for (std::size_t i = 0; i < room.size(); ++i) EXPECT_EQ(room[i], 0xAA) << i;
+    }
+}
+
 TEST(ResCon, BiLevelLinesRepeatAndVoteAcrossButCannotBeAveragedDown) {
     CVlmResCon wider(0);
     ASSERT_TRUE(wider.SetXRatio(5, 2));

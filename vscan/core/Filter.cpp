@@ -467,6 +467,9 @@ bool CVlmFilter::ResolutionConvertByTable(CVlmImageRaster& image, int status, in
         converter = MakeResCon(m_ScanSetting, image, status, from, to, side);
     if (!converter) return false;
     ImageInfo info = image.Info();
+    // The converter was made for the page's first piece: a piece of another form would be read
+    // and written as that one.
+    if (info.bps * info.spp != converter->BitsPerPixel()) return false;
     info.width = converter->OutputWidth();
     info.sync = (info.bps * info.spp * info.width + 7) / 8;
     // Sized from the count table for exactly these lines, so a piece can never write past it;

@@ -70,7 +70,9 @@ bool CVlmResCon::SetYRatio(int inputLength, int outputLength) {
 }
 
 std::uint8_t* CVlmResCon::OutputLine() {
-    if (m_out.empty() || (m_outLine + 1) * m_stride > m_out.size()) return nullptr;
+    // A line the converter writes never reaches past the stride it was given, nor the buffer.
+    if (m_out.empty() || m_stride < OutputLineBytes() || (m_outLine + 1) * m_stride > m_out.size())
+        return nullptr;
     return m_out.data() + m_outLine * m_stride;
 }
 

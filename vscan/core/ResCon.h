@@ -23,6 +23,13 @@ public:
     int InputWidth() const { return m_inWidth; }
     int InputLength() const { return m_inLength; }
     int OutputLength() const { return m_outLength; }
+    /// Bits of each pixel of the lines it takes and writes: 1 bi-level, 8 grey, 24 colour.
+    int BitsPerPixel() const { return m_mode == 0 ? 1 : 8 * m_samples; }
+    /// Bytes of one output line.
+    std::size_t OutputLineBytes() const {
+        return m_mode == 0 ? (static_cast<std::size_t>(m_outWidth) + 7) / 8
+                           : static_cast<std::size_t>(m_outWidth) * m_samples;
+    }
     bool Reducing() const { return m_outLength < m_inLength; }
     /// Output lines that the next `lines` input lines can produce at most.
     int OutputLinesFor(int lines) const;
