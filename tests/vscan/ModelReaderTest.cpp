@@ -1,5 +1,6 @@
 // The model's own additions to the shared stages: its colour thresholds for the colour-or-grey
-// detector, and the reader's slant and paper-size answers (READ 0x80 qualifiers 100 and 101).
+// detector, and the reader's slant and paper-size answers (READ 0x80 qualifiers 100 and 101); and
+// what the reader does with a piece of the page that it cannot keep.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -157,6 +158,35 @@ TEST_F(ModelReader, AResultCutOffByAPipelineErrorKeepsTheErrorsSense) {
     std::uint8_t answer[40] = {};
     EXPECT_EQ(m_reader.ReadSlantResult(answer, 40), kCheckCondition);
     EXPECT_TRUE(m_sense.IsSenseCode(7, 0x0100));
+}
+
+/// The bytes of a piece that cannot be gone back to: no page can take the piece over.
+class UnseekableBuffer : public rst::CVlmVectorBuffer {
+public:
+    explicit UnseekableBuffer(std::size_t n)
+        : CVlmVectorBuffer(std::vector<std::uint8_t>(n, 0x55)) {}
+    bool Seek(std::int64_t, int, std::size_t* = nullptr) override { return false; }
+};
+
+TEST_F(ModelReader, APieceThatCannotBeKeptFailsThePageWithAMemoryError) {
+    Send(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE_START));
+    SendPiece(8);
+    ImageInfo info;
+    info.width = 8;
+    info.height = 8;
+    info.bps = 8;
+    info.spp = 1;
+    info.sync = 8;
+    auto lost = std::make_unique<CVlmImageRaster>();
+    ASSERT_TRUE(lost->CreateImageEx(info));
+    lost->SetBuffer(std::make_unique<UnseekableBuffer>(64));
+    Send(std::make_unique<CVlmImgMsg>(VLM_MSG_IMAGE, std::move(lost)));
+    Send(std::make_unique<CVlmMsg>(VLM_MSG_IMAGE_DONE));
+    // The page is not handed over short, as if it had ended after its first piece.
+    std::vector<std::uint8_t> page(128);
+    EXPECT_EQ(m_reader.ReadImage(page.data(), 128), kCheckCondition);
+    EXPECT_TRUE(m_sense.IsSenseCode(5, 0x5500));
+    EXPECT_EQ(m_sense.GetField(CVlmRequestSenseData::ILI), 0);
 }
 
 }  // namespace

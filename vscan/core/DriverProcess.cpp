@@ -34,6 +34,12 @@ void CVlmDriverProcess::SetMemoryError() {
 
 void CVlmDriverProcess::OnImageData(MsgPtr m) {
     Trace("CVlmDriverProcess::OnImageData start");
+    // A piece that the page cannot take is lost: the page fails, rather than reach the driver
+    // short as if it had ended there.
+    auto keepFailed = [this] {
+        Trace("CVlmDriverProcess::OnImageData memory error");
+        SetMemoryError();
+    };
     auto* image = As<CVlmImgMsg>(m);
     if (image != nullptr && image->m_raster) {
         if (m_ScanSetting.IsResampling()) {
@@ -42,7 +48,7 @@ void CVlmDriverProcess::OnImageData(MsgPtr m) {
             CVlmImageRaster& store = m_ImageBuffer[m_Side & 1];
             Trace(m_Side == FRONT ? "m_ImageBuffer[FRONT].Put(image)"
                                   : "m_ImageBuffer[BACK].Put(image)");
-            store.PutContent(*image->m_raster);
+            if (!store.PutContent(*image->m_raster)) keepFailed();
             Trace("resampling trace : side = %s, length = %d",
                   m_ScanSetting.ResamplingSide == FRONT ? "front" : "back", store.GetHeight());
             Trace("CVlmDriverProcess::OnImageData end");
@@ -50,7 +56,7 @@ void CVlmDriverProcess::OnImageData(MsgPtr m) {
         }
         Trace("Normal Scan");
         const bool complete = m_ImageRaster.m_complete;
-        m_ImageRaster.PutContent(*image->m_raster);
+        if (!m_ImageRaster.PutContent(*image->m_raster)) keepFailed();
         m_ImageRaster.m_complete = complete;
     }
     Trace("CVlmDriverProcess::OnImageData end");
