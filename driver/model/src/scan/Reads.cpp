@@ -259,6 +259,9 @@ void SDKDriverC::PrepareTransferPlan(TransferPlan& plan) {
         if (size <= 0) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);
         plan.lRoundBytes = plan.lLastRoundBytes = size;
         plan.lRounds = 1;
+        // The page's length is known only when its last READ comes back short: what its lines
+        // would fill uncompressed counts no passes, and every pass asks for the full size.
+        plan.lTotalBytes = 0;
         plan.Reset();
         return;
     }

@@ -25,8 +25,11 @@ class PageDevice : public testing_flow::FlowDriver {
 public:
     std::vector<std::uint8_t> page;
     std::size_t sent = 0;
+    std::vector<std::uint32_t> asked;  // the byte count of every READ, in order
+    std::int32_t lineBytes = kLineBytes;
 
     std::int32_t ReadImageData(void* buffer, std::uint32_t bytes, std::int32_t* error) override {
+        asked.push_back(bytes);
         const std::size_t n = std::min<std::size_t>(bytes, page.size() - sent);
         std::memcpy(buffer, page.data() + sent, n);
         sent += n;
@@ -36,7 +39,7 @@ public:
         return 1;
     }
     std::int32_t GetByteSync(std::int32_t, bool, bool, std::int32_t, std::int32_t) override {
-        return kLineBytes;
+        return lineBytes;
     }
     void ReadRoundEnd(bool, bool) override {}
 };
@@ -101,6 +104,40 @@ TEST(PageRead, AStreamedPageKeepsEveryWholeLineItsPassesBrought) {
             EXPECT_TRUE(Contents(held) == expected)
                 << name << ": " << held.GetSize() << " bytes kept of " << c.keptBytes;
         }
+}
+
+// A JPEG page's length is not known until its last READ comes back short: every pass asks for
+// the streaming size, also once the page has run past what its uncompressed lines would fill, and
+// also where one uncompressed line is more than half of that size.
+TEST(PageRead, AJpegPageStreamsEveryPassAtTheTransferSize) {
+    for (const std::int32_t line : {100, 600}) {
+        SCOPED_TRACE(::testing::Message() << "uncompressed lines of " << line << " bytes");
+        PageDevice driver;
+        driver.lineBytes = line;
+        driver.page = PageOf(5000);
+        driver.pM->m_MaxTransferBytes = 1030;
+        driver.pM->m_lTransferUnit = 2;
+        driver.pM->m_bUsedVirtualScanner = true;
+        driver.pM->m_lLastCompressionType = 0x80;
+        // Scanning with its parameters set, and the JPEG header already given its size.
+        driver.AllReset(0x4021, 0);
+        model::TransferPlan& plan = driver.CurrentPlan();
+        // The side's uncompressed page as its set-up measures it: far more than the JPEG data.
+        plan.lLineBytes = line;
+        plan.lTotalBytes = 100 * line;
+        driver.PrepareTransferPlan(plan);
+        plan.bStarted = true;
+        int end = 0;
+        try {
+            driver.ReadPageImage(5, nullptr, 0, false, false, false, 0, 0);
+        } catch (int code) {
+            end = code;
+        }
+        EXPECT_EQ(end, kEndZone);
+        ASSERT_EQ(driver.asked.size(), 5u);
+        for (std::uint32_t bytes : driver.asked) EXPECT_EQ(bytes, 1030u);
+        EXPECT_EQ(driver.pM->m_pPageFrontImageBuffer->GetSize(), 5000u);
+    }
 }
 
 }  // namespace
