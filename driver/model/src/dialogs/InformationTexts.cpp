@@ -42,8 +42,9 @@ std::string ProductText(SDKDriverC& driver) {
         return std::string(vendor) + " " + product;
     }
     if (driver.m_bStarted) {
+        // The model's string-table entry, as the driver's text look-up gives it: translated.
         char name[260] = {};
-        ::LoadStringA(sdk::g_hModule, static_cast<UINT>(driver.m_iModel), name, sizeof name);
+        driver.GetString(-driver.m_iModel, name);
         return name;
     }
     const std::string given(

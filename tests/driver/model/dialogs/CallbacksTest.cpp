@@ -22,6 +22,8 @@
 #include "Mirva/MirvaDriverC.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
+#include "isis/Qd1.h"
+#include "testsupport/TestFiles.h"
 #include "testsupport/Watcher.h"
 
 using sdk::SDKDriverBaseC;
@@ -339,6 +341,25 @@ TEST_F(Started, AboutWithoutAScannerSaysSimulationMode) {
     ABOUTDIALOG_start(driver, dialog);
     EXPECT_EQ(Text(count), "Simulation Mode");
     EXPECT_NE(Text(product), "Unknown");
+    ::DestroyWindow(dialog);
+}
+
+TEST_F(Started, AboutWithoutAScannerShowsTheModelNameTranslated) {
+    HWND dialog = Window();
+    HWND product = Child(dialog, "STATIC", 1242, "Product Information");
+    ABOUTDIALOG_start(driver, dialog);
+    const std::string english = Text(product);
+    ASSERT_FALSE(english.empty());
+    const std::string file =
+        testsupport::TemporaryPath(sdk::SDKDriverBaseC::GetModuleBaseName() + ".loc");
+    testsupport::WriteFileBytes(file, english + "\tModell QX\r\n");
+    ASSERT_GE(QdLoadTranslations(file.c_str()), 0);
+    ABOUTDIALOG_start(driver, dialog);
+    const std::string shown = Text(product);
+    // The translations go back before anything is checked, so that no later test sees them.
+    testsupport::WriteFileBytes(file, "");
+    QdLoadTranslations(file.c_str());
+    EXPECT_EQ(shown, "Modell QX");
     ::DestroyWindow(dialog);
 }
 
