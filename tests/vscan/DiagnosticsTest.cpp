@@ -641,6 +641,52 @@ TEST(ShadingFromFile, ChosenFilesShadeThePageAndACancelledOneIsSkipped) {
     }
 }
 
+// The black and gain lines that ShadingDebug writes, read back as the file dialog's lines are,
+// shade 8-bit and 12-bit pieces as the calibration's own lines did: the black file holds the
+// black as calibration measured it, on the 12-bit scale.
+TEST(ShadingFromFile, LinesReadBackFromTheirDumpShadeAsTheCalibrationDid) {
+    auto& host = vscan::DefaultHost();
+    host.Reset();
+    host.WriteSwitch(vscan::Key::Filter, "ShadingDebug", 1);
+    vscan::CVlmSetting setting;
+    constexpr int kWidth = 16;
+    ModelFilter calibrated(setting);
+    {
+        auto white = Image(kWidth, 1, 16, 1, vscan::Order::Pixel);
+        auto black = Image(kWidth, 1, 16, 1, vscan::Order::Pixel);
+        for (int i = 0; i < kWidth; ++i)
+            Samples16(white)[i] = static_cast<std::uint16_t>(3300 + 10 * i),
+            Samples16(black)[i] = static_cast<std::uint16_t>(150 + 5 * i);
+        ASSERT_TRUE(calibrated.SetShadingData(black, white, vscan::FRONT));
+    }
+    // A sample file as the model layer reads it: the count, then one sample a line.
+    auto readBack = [&](const char* name) {
+        std::istringstream text(ReadFile(host.TempFolder() + name));
+        int count = 0;
+        text >> count;
+        auto line = Image(count, 1, 16, 1, vscan::Order::Pixel);
+        for (int i = 0, v = 0; i < count && text >> v; ++i)
+            Samples16(line)[i] = static_cast<std::uint16_t>(v);
+        return line;
+    };
+    ModelFilter reloaded(setting);
+    ASSERT_TRUE(reloaded.SetShadingFile(readBack("ShadingBlackData.log"), vscan::FRONT, false));
+    ASSERT_TRUE(reloaded.SetShadingFile(readBack("ShadingWhiteData.log"), vscan::FRONT, true));
+    for (int bps : {8, 16}) {
+        auto piece = Image(kWidth, 3, bps, 1, vscan::Order::Pixel);
+        if (bps == 16)
+            for (int i = 0; i < kWidth * 3; ++i)
+                Samples16(piece)[i] = static_cast<std::uint16_t>(100 + 211 * i % 3400);
+        vscan::CVlmImageRaster again;
+        again.CopyFrom(piece);
+        ASSERT_TRUE(calibrated.Shading(piece, vscan::FRONT));
+        ASSERT_TRUE(reloaded.Shading(again, vscan::FRONT));
+        EXPECT_EQ(Bytes(again.GetBuffer(), again.GetBuffer() + again.GetSize()),
+                  Bytes(piece.GetBuffer(), piece.GetBuffer() + piece.GetSize()))
+            << bps << " bits";
+    }
+    host.Reset();
+}
 // A text file of samples: the count, then as many lines.
 void ExpectSampleLog(const std::string& path) {
     std::ifstream in(path);

@@ -187,7 +187,8 @@ public:
     bool SpecialFilter(CVlmImageRaster& image, int status, int side) override;
     /// Black and white lines of a side from calibration (16-bit samples); false when unusable.
     bool SetShadingData(const CVlmImageRaster& black, const CVlmImageRaster& white, int side);
-    /// A black line (or, `white`, a gain line) read from a file, taken as it is.
+    /// A black line (on the 12-bit scale, as calibration measures it) or, `white`, a gain line
+    /// read from a file.
     bool SetShadingFile(const CVlmImageRaster& line, int side, bool white);
     bool HasShading(int side) const { return !m_black[side].empty() && !m_gain[side].empty(); }
 

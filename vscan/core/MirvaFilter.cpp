@@ -277,7 +277,11 @@ bool CVlmMirvaFilter::SetShadingFile(const CVlmImageRaster& line, int side, bool
         m_gain[side] = std::move(samples);
         m_gainPlanes[side] = 1;
     } else {
+        // A black file holds the black as calibration measured it (the ShadingDebug dump writes
+        // it so), on the 12-bit scale: 8-bit pieces take it shifted, as they do the
+        // calibration's own.
         m_black12[side] = samples;
+        for (auto& k : samples) k = static_cast<std::uint16_t>(k >> 4);
         m_black[side] = std::move(samples);
     }
     return true;
