@@ -86,6 +86,27 @@ TEST(TwainBrightness, IsTheBlackAndWhiteThresholdThroughBrightnessManual) {
     EXPECT_EQ(t.m_TwainBrightness.GetRational(0), sdk::SDKRatC(128));
 }
 
+// A host's threshold with a fraction sets the level of its whole part, and reads back as that
+// level: a read rounds to the whole step, so keeping the fraction would show a level the scan does
+// not use (127.5 would read 128 over a level of 127).
+TEST(TwainBrightness, AThresholdWithAFractionReadsBackAsTheLevelInUse) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    t.m_Mode.SetLong(0, 257);
+    if (!t.m_TwainBrightness.IsEnabled()) GTEST_SKIP() << "brightness is not offered";
+    struct Case {
+        std::int32_t numerator, denominator, level;
+    };
+    for (const Case& c : {Case{255, 2, 127}, Case{403, 4, 100}, Case{1, 2, 1}}) {
+        SCOPED_TRACE(c.numerator * 100 + c.denominator);
+        ASSERT_EQ(rig.host.SetRational(2173, c.numerator, c.denominator), 0);
+        EXPECT_EQ(t.m_BrightnessManual.GetLong(0), c.level);
+        std::int32_t numerator = 0, denominator = 0;
+        ASSERT_EQ(rig.host.GetRational(2173, numerator, denominator), 0);
+        EXPECT_EQ(sdk::SDKRatC(numerator, denominator), sdk::SDKRatC(c.level));
+    }
+}
+
 TEST(TwainBatchsepDlg, ARecordOfTheWrongSizeOpensNoDialog) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
