@@ -123,6 +123,55 @@ TEST(ImageQuality, MoireReductionFollowsTheResolution) {
     EXPECT_EQ(t.m_TagImageQuality.GetDisabledValue(), 1);
 }
 
+// For a model that offers speed or quality: from 400 dpi on, sides of differing settings leave
+// only quality; with one setting for both sides the current resolution decides availability.
+TEST(ImageQuality, SpeedOrQualityFollowsTheResolutionOfTheSides) {
+    Rig rig;
+    tags::DriverTags& t = rig.Tags();
+    TagTestDriverC& d = rig.Driver();
+    d.m_members.m_bImageQuality = true;
+    rig.ScanInColour();
+    t.m_ScanType.SetLong(0, 4);
+    ASSERT_EQ(t.m_ScanType.GetLong(0), 4);
+    const auto resolution = [&](std::int32_t window, std::int32_t dpi) {
+        t.m_Window.SetLong(0, window);
+        t.m_XResolution.SetRational(0, sdk::SDKRatC(dpi));
+        t.m_YResolution.SetRational(0, sdk::SDKRatC(dpi));
+        t.m_Window.SetLong(0, 0);
+    };
+    struct Case {
+        std::int32_t front, back;
+        bool enabled;
+        List items;
+        std::int32_t value;  // what a stored 0 reads
+    };
+    const Case cases[] = {
+        {300, 300, false, {0, 1}, 0},
+        {400, 400, true, {0, 1}, 0},
+        {300, 400, true, {1}, 1},
+        {200, 300, false, {0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.front * 1000 + c.back);
+        resolution(0, c.front);
+        resolution(-1, c.back);
+        resolution(-2, c.back);
+        EXPECT_EQ(t.m_TagImageQuality.IsEnabled(), c.enabled);
+        // The dialog of more settings offers the tag at every resolution, with the same choice.
+        d.m_members.m_lDialogMode = kMoreDialogMode;
+        t.m_TagImageQuality.SetLong(0, 0);
+        EXPECT_EQ(Items(t.m_TagImageQuality), c.items);
+        EXPECT_EQ(t.m_TagImageQuality.GetLong(0), c.value);
+        d.m_members.m_lDialogMode = 0;
+    }
+    resolution(-1, 400);
+    EXPECT_EQ(t.m_TagImageQuality.GetChoiceString(0, 0), "Image quality priority");
+    resolution(0, 300);
+    d.m_members.m_lDialogMode = kMoreDialogMode;
+    EXPECT_EQ(t.m_TagImageQuality.GetChoiceString(0, 0), "Speed priority");
+    d.m_members.m_lDialogMode = 0;
+}
+
 TEST(ImageQuality, TransparencyRemovalAndTheWarningText) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
