@@ -115,6 +115,18 @@ TEST(ImageQuality, MoireReductionFollowsTheResolution) {
     t.m_XResolution.SetRational(0, sdk::SDKRatC(200));
     EXPECT_EQ(t.m_TagMoireRemove.GetChoiceString(1, 0), "High Speed Moire Reduction");
 
+    // The hi-speed text enhancement of a black-and-white page leaves no moire reduction, but for
+    // the dialog of more settings.
+    t.m_YResolution.SetRational(0, sdk::SDKRatC(200));
+    TextEnhancement(rig, 2);
+    EXPECT_FALSE(t.m_TagMoireRemove.IsEnabled());
+    rig.Driver().m_members.m_lDialogMode = kMoreDialogMode;
+    EXPECT_TRUE(t.m_TagMoireRemove.IsEnabled());
+    rig.Driver().m_members.m_lDialogMode = 0;
+    t.m_FilterTextEnhancedMode.SetLong(0, 3);
+    EXPECT_TRUE(t.m_TagMoireRemove.IsEnabled());
+    rig.ScanInColour();
+
     // Not offered by this model: speed or quality reads 0.
     EXPECT_FALSE(t.m_TagImageQuality.IsEnabled());
     EXPECT_EQ(t.m_TagImageQuality.GetLong(0), 0);
