@@ -108,6 +108,8 @@ TEST(Contrast, OffersOneToSevenAndFollowsGamma) {
     EXPECT_EQ(t.m_Contrast.GetLong(0), 0);
     EXPECT_EQ(t.m_Contrast.GetValueString(0, 0), "Auto");
     EXPECT_EQ(t.m_Brightness.GetValueString(0, 0), "Auto");
+    EXPECT_EQ(t.m_BrightnessFront.GetValueString(0, 0), "Auto");
+    EXPECT_EQ(t.m_ContrastFront.GetValueString(0, 0), "Auto");
 }
 
 TEST(Contrast, TheLevelOfABlackAndWhiteImageFollowsItsDitherAndFilters) {
