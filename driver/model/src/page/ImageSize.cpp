@@ -44,10 +44,12 @@ std::int32_t SDKDriverC::ComputedImageSize(bool width, std::uint16_t) {
         PagePixelRecord limits, area;
         GetScanAreaLimit(&limits, 0, direction);
         IsAutoSizeArea(&area, limits, 0, direction, 0);
+        // The limits already lie as the page is delivered (a quarter turn exchanges them), and
+        // the window's own width and length are the delivered image's: exchanging them again
+        // for a turned page would tell the host the scanner's sides instead.
         const std::int32_t orientation = LongOf(*this, "DataOrientation");
-        const bool turned = orientation == 2 || orientation == 4;
-        if (!turned && orientation != 1 && orientation != 3) return 0;
-        return (width != turned) ? area.lWidth : area.lLength;
+        if (orientation < 1 || orientation > 4) return 0;
+        return width ? area.lWidth : area.lLength;
     } catch (int) {
         const bool askWidth = width != rotated;
         return LongOf(*this, askWidth ? "ImageWidth" : "ImageLength");
