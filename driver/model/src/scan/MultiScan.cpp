@@ -50,8 +50,11 @@ int SetsDue(vlm::filter::CFilterParams& list, bool blankSkip) {
 /// at the set's own conditions lies in the buffer of the side not in work, so the back buffer's
 /// page is the set's first image and the front buffer's its second: on the front side the hole
 /// removal finds its low-resolution reference first, on the back side second.
+/// Without re-sampling nothing is read again: the buffers then hold the sheet itself as it was
+/// read, the page the host is to get, and they keep it; the set stays without references.
 void ScanHoleRemovalSet(SDKDriverC& driver, vlm::filter::CFilterParams& list, int set) {
     driver.ReScanDeleteHole(list.GetAt(set), &list);
+    if (!driver.pM->m_ReSamplingSwitch.on) return;
     PageImageBufferC* front = driver.pM->m_pPageFrontImageBuffer;
     PageImageBufferC* back = driver.pM->m_pPageBackImageBuffer;
     list.SetPagesAt(set, std::exchange(back->pPage, nullptr), std::exchange(front->pPage, nullptr));

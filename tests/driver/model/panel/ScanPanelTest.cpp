@@ -525,6 +525,38 @@ TEST(PanelPrescan, KeepsItsOwnPageAndFiltersAgainOnlyForNewLevels) {
     EXPECT_EQ(thrown, 0);
 }
 
+// Hole removal on, without re-sampling: nothing is read again for the hole removal, so the sheet
+// it had read stays in the buffers as the page, and the prescan shows it.
+TEST(PanelPrescan, HoleRemovalWithoutReSamplingKeepsTheSheetItRead) {
+    constexpr std::uint16_t kTagDeleteHole = 1891;
+    PanelRig rig;
+    Driver& d = *rig.driver;
+    ASSERT_EQ(rig.host.SetLong(kTagDeleteHole, 1), 0);
+    d.SendSettingsToPanel(0, 23);
+    const auto previews = QX_SCRIPT(QxPanelPreviews);
+    const int before = previews(nullptr, nullptr);
+    std::int32_t thrown = 0;
+    std::atomic<bool> done{false};
+    std::thread scan([&] {
+        try {
+            d.PanelPrescan();
+        } catch (int code) {
+            thrown = code;
+        }
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return previews(nullptr, nullptr) > before || done.load(); }));
+    EXPECT_GT(previews(nullptr, nullptr), before) << "the prescan shows the page";
+    EXPECT_FALSE(d.pM->m_ReSamplingSwitch.on);
+    const model::PageImageBufferC& front = *d.pM->m_pPageFrontImageBuffer;
+    EXPECT_TRUE(front.bPageReady) << "the sheet stays in the buffer";
+    EXPECT_GT(front.GetSize(), 0u);
+    QX_SCRIPT(QxPanelEndPrescan)(0);
+    PumpUntil([&] { return !d.IsPanelPrescan(); });
+    scan.join();
+    EXPECT_EQ(thrown, 0);
+}
+
 // A prescan that the user cancels on the panel leaves no detection of the page behind for the
 // next page: neither the sides' re-sampling areas nor the detected areas of front and back.
 TEST(PanelPrescan, ACancelledPrescanForgetsWhatWasDetected) {

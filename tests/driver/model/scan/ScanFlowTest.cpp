@@ -716,6 +716,8 @@ TEST(MultiScan, TheHoleRemovalSetTakesTheBackBuffersImageFirstAndTheFrontsSecond
     // On the front side the reference at the set's 100 dpi lies in the back buffer; the hole
     // removal reads it as the set's first image there (and as its second on the back side).
     BufferedHoleRescan driver;
+    // The re-reads come from the sheet that the scanner keeps: the page is re-sampled.
+    driver.pM->m_ReSamplingSwitch.decided = driver.pM->m_ReSamplingSwitch.on = true;
     auto* list = new vlm::filter::CFilterParams;
     const vlm::DefaultParamBlock block{};
     list->AddKey(&block, vlm::filter::kDeleteHoleKey);
