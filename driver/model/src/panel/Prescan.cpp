@@ -119,6 +119,21 @@ void EraseHeldPages(SDKDriverC& driver, bool reset) {
     }
 }
 
+/// The raw out parameter of a call that hands a list out before it may still fail: whatever the
+/// parameter holds when the scope ends, also through an exception, goes to its owner.
+class HandedOutList {
+public:
+    explicit HandedOutList(std::unique_ptr<vlm::filter::CFilterParams>& owner) : m_owner(owner) {}
+    HandedOutList(const HandedOutList&) = delete;
+    HandedOutList& operator=(const HandedOutList&) = delete;
+    ~HandedOutList() { m_owner.reset(m_list); }
+    vlm::filter::CFilterParams*& Parameter() { return m_list; }
+
+private:
+    std::unique_ptr<vlm::filter::CFilterParams>& m_owner;
+    vlm::filter::CFilterParams* m_list = nullptr;
+};
+
 /// The panel library takes 1-bit previews only in their inverted form.
 void ShowBlackOnWhite(vlm::CImageInfo& image) {
     if (image.BitsPerPixel() == 1 && !image.IsInverted()) image.InvertBuffer();
@@ -209,12 +224,12 @@ std::int32_t SDKDriverC::PrescanFilterPhase(void* image, std::uint32_t* word, vo
     }
     ReScanDirectionNotice(0);
     // The hole-removal and spread re-reads register their sets in a list of their own.
-    vlm::filter::CFilterParams* made = nullptr;
+    std::unique_ptr<vlm::filter::CFilterParams> list;
     if (LongOf(*this, "TagDeleteHole") != 0 || LongOf(*this, "TagSpreadSize") != 0) {
         ScanThreadScope scanThread(*this);
-        DeleteHoleProc(made);
+        HandedOutList made(list);
+        DeleteHoleProc(made.Parameter());
     }
-    std::unique_ptr<vlm::filter::CFilterParams> list(made);
     // The page's own pass: a re-scan of a started re-sampled page, else its windows and SCAN.
     ReScanConditionSetup(nullptr, 0, nullptr, -1, false);
     const std::int32_t read = PrescanFilterImage(image, output);

@@ -62,6 +62,20 @@ public:
         m_bScanActive = false;
         FreeTagsForScan();
     }
+    /// A multi-scan that fails after it made the list its own, as a failing re-scan does.
+    bool MultiScanMain(vlm::filter::CFilterParams*& list, bool keep) override {
+        if (!failMultiScan) return MirvaDriverC::MultiScanMain(list, keep);
+        delete list;
+        list = new CountedSets;
+        throw -4408;
+    }
+    bool failMultiScan = false;
+    /// A list that counts how many of its kind are alive.
+    struct CountedSets : vlm::filter::CFilterParams {
+        CountedSets() { ++alive; }
+        ~CountedSets() override { --alive; }
+        static inline int alive = 0;
+    };
     int panelReads = 0;
     std::atomic<int> frontErases{0}, pageFilters{0};
 };
@@ -425,6 +439,23 @@ TEST(PanelPrescan, PhasesAnswerTheirErrors) {
     EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, 1003, nullptr, &stop), -4526);
     EXPECT_EQ(stop & kStop, kStop);
     d.pM->m_bFilterThreadError = false;
+}
+
+// The hole-removal list is the prescan's from the moment the preparation hands it out: a failure
+// of the multi-scan after that frees it on the way out.
+TEST(PanelPrescan, AFailedHoleRemovalScanFreesItsList) {
+    constexpr std::uint16_t kTagDeleteHole = 1891;
+    PanelRig rig;
+    Driver& d = *rig.driver;
+    ASSERT_EQ(rig.host.SetLong(kTagDeleteHole, 1), 0);
+    d.failMultiScan = true;
+    std::uint32_t word = 0;
+    PanelImage record{};
+    record.size = sizeof record;
+    EXPECT_EQ(model::SDKDriverC::DriverPrescanProc(&d, nullptr, vlmpanel::kPrescanFilterImage,
+                                                   &word, &record),
+              -4408);
+    EXPECT_EQ(Driver::CountedSets::alive, 0);
 }
 
 /// Runs this thread's messages until `done` or 30 seconds have passed.
