@@ -127,13 +127,18 @@ void SDKDriverBaseC::ShowDialogError(HWND owner, DWORD code) {
                        MB_ICONINFORMATION);
 }
 
-void SDKDriverBaseC::CloseModeless(HWND window, SDKModelessDlgParamsC& params) {
+void SDKDriverBaseC::CloseModeless(HWND window, SDKModelessDlgParamsC&) {
+    ::DestroyWindow(window);  // the window's last message gives the rest back
+}
+
+void SDKDriverBaseC::ForgetModeless(HWND window, SDKModelessDlgParamsC& params) {
     // A dialog that was open before this one (a modal one still running) is the driver's again.
     const HWND previous = static_cast<HWND>(::RemovePropA(window, kPreviousDialog));
-    ::DestroyWindow(window);
+    ::SetWindowLongPtrA(window, DWLP_USER, 0);
     if (params.m_pRecord) params.m_pRecord[kRecordWindow] = 0;
     if (m_Dialog.m_hDialogWnd == window)
         m_Dialog.m_hDialogWnd = previous && ::IsWindow(previous) ? previous : nullptr;
+    m_pModelessScope.reset();
     ReleaseDialogClasses();
 }
 
@@ -230,6 +235,11 @@ INT_PTR SDKDriverBaseC::OnModelessMessage(HWND window, UINT message, WPARAM w, L
     case WM_QUIT:
         if (params.m_nValueSaves > 0 || params.m_nWindowSaves > 0)
             EndModelessValues(this, params, false);
+        return FALSE;
+    case WM_NCDESTROY:
+        // Whoever destroys the window, the driver or the host: its controls are gone now, so
+        // their classes can be given back.
+        ForgetModeless(window, params);
         return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU:

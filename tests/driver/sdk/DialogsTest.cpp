@@ -245,6 +245,28 @@ TEST(Dialogs, AModelessOkThatTheHostUndoesPutsBackTheValuesFromBeforeTheDialog) 
     }
 }
 
+// A host that destroys the dialog itself after its OK, with nothing left to commit, ends it as a
+// close does: the dialog classes and the translation scope are given back, the record forgets the
+// window and the driver's dialog is no longer it, however often that happens.
+TEST(Dialogs, AModelessDialogThatTheHostDestroysGivesEverythingBack) {
+    Rig rig;
+    g_okAnswer = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::int32_t record[5] = {0, 0, 0, Word(&HostOk), Word(&HostCancel)};
+        ASSERT_EQ(
+            rig.host.Send(sdk::PIX_DRV_WIA_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)), 0);
+        HWND dialog = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+        ASSERT_TRUE(::IsWindow(dialog));
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ASSERT_TRUE(::DestroyWindow(dialog));
+        EXPECT_EQ(rig.Driver().m_Dialog.m_nDialogClassUses, 0);
+        EXPECT_EQ(rig.Driver().m_pModelessScope, nullptr);
+        EXPECT_EQ(record[0], 0);
+        EXPECT_NE(rig.Driver().m_Dialog.m_hDialogWnd, dialog);
+    }
+}
+
 // The close box is the dialog's Cancel: the host is asked, the values go back and the template's
 // exit-cancel hook runs once.
 TEST(Dialogs, ClosingAModelessDialogCancelsItOnce) {

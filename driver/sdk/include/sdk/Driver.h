@@ -710,6 +710,9 @@ protected:
     INT_PTR OnModelessMessage(HWND window, UINT message, WPARAM w, LPARAM l,
                               SDKModelessDlgParamsC& params);
     void CloseModeless(HWND window, SDKModelessDlgParamsC& params);
+    /// The end of a modeless dialog's window, on its last message: the record and the driver
+    /// forget it, and its translation scope and its use of the dialog classes are given back.
+    void ForgetModeless(HWND window, SDKModelessDlgParamsC& params);
     /// The table of model `model`; the framework reads identification and help keys with it.
     SDKModelTableC ModelTable(std::int32_t model) { return SDKModelTableC(GetModelTable(), model); }
     void CacheStandardTags();
