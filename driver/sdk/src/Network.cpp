@@ -242,9 +242,13 @@ UnshareFolderFn& UnshareHook() {
 std::string GetNetworkFolder() {
     if (!IsVistaOrLater()) return WithSlash(WindowsFolder()) + "ridirad\\shared";
     char folder[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)))
-        return WithSlash(WindowsFolder()) + "ridirad";
-    return WithSlash(folder) + "ISIS Drivers\\Network Setup";
+    // Without the user's application-data folder, "ridirad" of the Windows folder stands in for
+    // it; the sharing folder lies below it alike.
+    const std::string base =
+        SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))
+            ? std::string(folder)
+            : WithSlash(WindowsFolder()) + "ridirad";
+    return WithSlash(base) + "ISIS Drivers\\Network Setup";
 }
 
 std::string GetZuraruveIniPath() { return GetNetworkFolder() + "\\zuraruve.ini"; }

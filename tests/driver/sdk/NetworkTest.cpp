@@ -325,3 +325,19 @@ TEST(Network, AnOlderSystemsServerLibraryComesOnlyFromTheSystemFolder) {
     }
     EXPECT_EQ(planted.Loaded(), std::vector<std::string>{});
 }
+
+// Without the user's application-data folder the sharing folder lies under the Windows folder's
+// "ridirad" in place of it, with the same "ISIS Drivers\Network Setup" below.
+TEST(Network, WithoutTheApplicationDataFolderTheSharingFolderLiesUnderRidirad) {
+    char appData[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(
+        ::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)));
+    char windows[MAX_PATH] = {};
+    ASSERT_GT(::GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+    // The system answers no folder while the user's folder is not there.
+    const std::string aside = std::string(appData) + ".aside";
+    ASSERT_TRUE(::MoveFileA(appData, aside.c_str()));
+    const std::string folder = sdk::GetNetworkFolder();
+    ASSERT_TRUE(::MoveFileA(aside.c_str(), appData));
+    EXPECT_EQ(folder, std::string(windows) + "\\ridirad\\ISIS Drivers\\Network Setup");
+}
