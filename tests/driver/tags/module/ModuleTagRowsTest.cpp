@@ -268,22 +268,6 @@ const NamedRow kNamedRows[] = {
 };
 // clang-format on
 
-/// The TWAIN information words that the tables give, by identifier.
-struct TwainWord {
-    std::uint16_t id;
-    std::int32_t word;
-};
-
-// clang-format off
-const TwainWord kTwainWords[] = {
-    {2175, 0x805E}, {2177, 0x8062}, {4193, 0x8003}, {1797, 0x800E}, {1448, 0x8013},
-    {1792, 0x8004}, {1803, 0x800F}, {1829, 0x8035}, {1830, 0x8036},
-    // the other tags of those groups have none
-    {1447, 0}, {5336, 0}, {5373, 0}, {5411, 0}, {1681, 0}, {1298, 0}, {1680, 0}, {1299, 0},
-    {5374, 0}, {1287, 0}, {1285, 0}, {1288, 0}, {5632, 0}, {1282, 0}, {1281, 0},
-};
-// clang-format on
-
 /// The first and the last item of the choices whose tables give them, by identifier.
 struct Ends {
     std::uint16_t id;
@@ -512,57 +496,11 @@ TEST(ModuleTagRows, EachSettingAnswersAsItsTableRowSays) {
         if (host.Send(kGetType, static_cast<std::int32_t>(id), Word(&type)) < 0) continue;
         EXPECT_EQ(listed.count(static_cast<std::uint16_t>(id)), 1u) << "tag " << id;
     }
-    // Last: the host's first question for a TWAIN word marks it as the TWAIN source.
-    for (const TwainWord& row : kTwainWords) {
-        std::int32_t word = -1;
-        ASSERT_GE(host.Send(kGetTwainInfo, row.id, Word(&word)), 0) << row.id;
-        EXPECT_EQ(word, row.word) << "TWAIN word of " << row.id;
-    }
 }
 
-// The TWAIN information word of each image, panel and driver setting that the tables give one, and
-// 0 for those they leave without.
-TEST(ModuleTagRows, EachImageSettingAnswersTheTwainWordOfItsTable) {
-    const struct {
-        std::uint16_t id;
-        std::int32_t twain;
-    } rows[] = {
-        // clang-format off
-        // page size, auto size, margin, border, spread and rotation
-        {1403, 0x8000}, {1839, 0x803C}, {1842, 0x804C}, {2121, 0x8055}, {5316, 0x8006},
-        {5317, 0x8007}, {1811, 0x8031}, {1831, 0x8037}, {1840, 0x803B}, {1841, 0}, {2164, 0x804F},
-        {2165, 0x8050}, {1791, 0x18063},
-        // noise removal, deskew, crop and edge
-        {5144, 0x800B}, {5145, 0x800C}, {1819, 0x802B}, {4176, 0x800D}, {2166, 0x701151},
-        {1821, 0x8025}, {4194, 0x8026}, {5141, 0x8011}, {5142, 0x8009},
-        // text enhancement
-        {5143, 0x8014}, {4880, 0x8029}, {1848, 0x805D}, {5146, 0x8041}, {1850, 0x8057},
-        {1902, 0x806B}, {5149, 0x8058}, {1851, 0x8059},
-        // colour enhancement, image quality, drop-out and emphasis
-        {1828, 0x8033}, {1891, 0x8065}, {4737, 0x8079}, {4189, 0x8070}, {1918, 0x8077},
-        {1919, 0x8078}, {1823, 0x8032}, {1410, 0x8008}, {1886, 0x805C}, {1892, 0x8066},
-        {1893, 0x8067}, {4736, 0},
-        // automatic colour detection, operation panel, counters, JPEG, the TWAIN side and the
-        // driver's own channels
-        {1880, 0}, {2120, 0x8012}, {1804, 0x8015}, {1805, 0x8016}, {1806, 0x8017}, {1807, 0x8018},
-        {1817, 0}, {1818, 0x1802A}, {2141, 0x1802D}, {2142, 0x1802E}, {2152, 0x8044},
-        {2153, 0x8045}, {1846, 0x8052}, {1847, 0x8053}, {4992, 0}, {2172, 0x201153},
-        {1923, 0x807A}, {2171, 0x805A}, {2173, 0x801123}, {5782, 0}, {2176, 0x8061}, {1889, 0},
-        {1890, 0x8064}, {1883, 0}, {1879, 0},
-        // clang-format on
-    };
-    ASSERT_TRUE(testsupport::NameTheScanner());
-    IsisHost host{L"QX410.pxn"};
-    ASSERT_TRUE(host.Loaded());
-    ASSERT_GE(host.Open(), 0);
-    ASSERT_GE(host.Start(), 0);
-    for (const auto& row : rows) {
-        std::int32_t word = -1;
-        ASSERT_GE(host.Send(kGetTwainInfo, row.id, Word(&word)), 0) << row.id;
-        EXPECT_EQ(word, row.twain) << row.id;
-    }
-}
-
+// The TWAIN information word of every setting with an identifier: the code its table gives, 0 for
+// every one it leaves without. A host's first question for a TWAIN word marks it as the TWAIN
+// source, so this comes after the other rows' checks.
 TEST(ModuleTagRows, EachSettingReportsItsTwainCode) {
     ASSERT_TRUE(testsupport::NameTheScanner());
     IsisHost host{L"QX410.pxn"};
