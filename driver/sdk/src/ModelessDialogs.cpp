@@ -21,8 +21,10 @@ constexpr std::uint32_t kSheet = 0x80;
 constexpr std::uint32_t kProfileMode = 0x800;
 constexpr WORD kDialogResource = 5;  // the resource type of a dialog template
 
-/// The window property that keeps the driver's dialog from before a modeless one opened.
+/// The window properties that keep the driver's dialog and its flags from before a modeless one
+/// opened.
 constexpr char kPreviousDialog[] = "SDKPreviousDialog";
+constexpr char kPreviousFlags[] = "SDKPreviousFlags";
 
 /// The words of the host's record of a modeless dialog.
 enum RecordWord { kRecordWindow = 0, kRecordFlags = 2, kRecordOk = 3, kRecordCancel = 4 };
@@ -132,12 +134,17 @@ void SDKDriverBaseC::CloseModeless(HWND window, SDKModelessDlgParamsC&) {
 }
 
 void SDKDriverBaseC::ForgetModeless(HWND window, SDKModelessDlgParamsC& params) {
-    // A dialog that was open before this one (a modal one still running) is the driver's again.
+    // A dialog that was open before this one (a modal one still running) is the driver's again,
+    // with its own flags.
     const HWND previous = static_cast<HWND>(::RemovePropA(window, kPreviousDialog));
+    const auto previousFlags = static_cast<std::uint32_t>(
+        reinterpret_cast<std::uintptr_t>(::RemovePropA(window, kPreviousFlags)));
     ::SetWindowLongPtrA(window, DWLP_USER, 0);
     if (params.m_pRecord) params.m_pRecord[kRecordWindow] = 0;
-    if (m_Dialog.m_hDialogWnd == window)
+    if (m_Dialog.m_hDialogWnd == window) {
         m_Dialog.m_hDialogWnd = previous && ::IsWindow(previous) ? previous : nullptr;
+        m_Dialog.m_dwDialogFlags = previousFlags;
+    }
     m_pModelessScope.reset();
     ReleaseDialogClasses();
 }
@@ -163,6 +170,7 @@ std::int32_t SDKDriverBaseC::ShowModelessDialog(HWND owner, const char* name, st
     params.m_pDriver = this;
     TagSaveValue(0);
     params.m_nValueSaves = 1;
+    const std::uint32_t previousFlags = m_Dialog.m_dwDialogFlags;
     m_Dialog.m_dwDialogFlags = hostFlags;
     params.m_pRecord = record;
     params.m_szTemplate = text;
@@ -177,7 +185,8 @@ std::int32_t SDKDriverBaseC::ShowModelessDialog(HWND owner, const char* name, st
         // Nothing is shown and the host hears of it. Either no dialog could be made, and the
         // opening is undone here, or the opening failed inside the dialog, which showed the error,
         // ended its values and gave its use back when it closed itself (the system may still hand
-        // out the closed window's handle then).
+        // out the closed window's handle then). The driver's flags are those from before.
+        m_Dialog.m_dwDialogFlags = previousFlags;
         if (params.m_nValueSaves > 0) {
             params.m_nValueSaves = 0;
             TagRestoreValue(0);
@@ -186,6 +195,8 @@ std::int32_t SDKDriverBaseC::ShowModelessDialog(HWND owner, const char* name, st
         }
         return PIX_ERR_SOFTWARE;
     }
+    ::SetPropA(window, kPreviousFlags,
+               reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(previousFlags)));
     if (record)
         record[kRecordWindow] = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(window));
     return 0;

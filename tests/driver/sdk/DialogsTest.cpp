@@ -67,6 +67,29 @@ TEST(Dialogs, ACancelledSettingsDialogRestoresEveryTagAndOKKeepsThem) {
     }
 }
 
+// A dialog that cannot be shown (its template is missing under both names) reports the system's
+// text of the failure in the "Dialog Error" box, not a text of whatever the restore did after it.
+TEST(Dialogs, ADialogThatCannotBeShownReportsWhyInTheDialogErrorBox) {
+    Rig rig;
+    ::SetLastError(0);
+    ::FindResourceA(sdk::g_hModule, "NO SUCH TEMPLATE", MAKEINTRESOURCEA(5));
+    const DWORD why = ::GetLastError();
+    ASSERT_NE(why, 0u);
+    char* text = nullptr;
+    ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, why, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    const std::string expected = text;
+    ::LocalFree(text);
+    testsupport::ExpectBox(L"");
+    EXPECT_NE(rig.Driver().ShowDialog(nullptr, "NO SUCH TEMPLATE", 0), 0);
+    const std::vector<testsupport::SeenBox> boxes = testsupport::BoxesSeen();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"Dialog Error");
+    EXPECT_EQ(testsupport::Narrow(boxes[0].text), expected);
+}
+
 TEST(Dialogs, AProfileModeDialogUndoesItsPresetsWhenCancelled) {
     Rig rig;
     sdk::SDKDriverBaseC& driver = rig.Driver();
@@ -208,6 +231,25 @@ TEST(Dialogs, AModelessDialogClosedFirstLeavesTheModalOneTheDriversDialog) {
     ASSERT_NE(modal, nullptr);
     EXPECT_EQ(afterClose, modal);
     EXPECT_EQ(usesAfterClose, 1);
+}
+
+// The modeless dialog's flags are the host's word for that dialog only: once it is closed, the
+// settings dialog under it has its own flags again, so its cancel is still reported as asked.
+TEST(Dialogs, AModelessDialogClosedFirstLeavesTheModalOneItsFlags) {
+    Rig rig;
+    g_cancelAnswer = 0;
+    std::uint32_t flagsAfterClose = 0;
+    const std::int32_t result = SettingsDialog(rig, 0x4, [&](HWND dialog) {
+        std::int32_t record[5] = {0, 0, 0, 0, Word(&HostCancel)};
+        if (rig.Driver().ShowModelessDialog(nullptr, "WIADIALOG", record, 0) == 0) {
+            HWND modeless = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+            ::SendMessageA(modeless, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+        flagsAfterClose = rig.Driver().m_Dialog.m_dwDialogFlags;
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(flagsAfterClose & 0x4, 0x4u);
+    EXPECT_EQ(result, sdk::PIX_ERR_CANCEL);
 }
 
 // The host's OK function answers negative to undo: the values from before the dialog come back,
