@@ -280,11 +280,25 @@ std::int32_t SDKDriverBaseC::ExtendedDialog(std::int32_t owner, std::int32_t l2)
     auto* record = reinterpret_cast<std::int32_t*>(static_cast<std::intptr_t>(l2));
     const HWND window = reinterpret_cast<HWND>(static_cast<std::intptr_t>(owner));
     if (!sheet) return ShowModelessDialog(window, name.c_str(), record, 0);
-    if (flags & kProfileMode) {
-        m_Dialog.m_bProfileMode = true;
-        BackupPresets();
+    if (!(flags & kProfileMode))
+        return ShowModelessDialog(window, name.c_str(), record, kSheet | flags);
+    // The sheet ends the profile mode when it is applied or cancelled; a sheet that never opened
+    // ends it here, as a cancel would.
+    m_Dialog.m_bProfileMode = true;
+    BackupPresets();
+    const auto endProfile = [this] {
+        RestorePresets();
+        m_Dialog.m_bProfileMode = false;
+    };
+    std::int32_t result = 0;
+    try {
+        result = ShowModelessDialog(window, name.c_str(), record, kSheet | flags);
+    } catch (...) {
+        endProfile();
+        throw;
     }
-    return ShowModelessDialog(window, name.c_str(), record, kSheet | flags);
+    if (result != 0) endProfile();
+    return result;
 }
 
 std::int32_t SDKDriverBaseC::WiaDialog(std::int32_t owner, std::int32_t l2) {

@@ -49,6 +49,18 @@ public:
     /// Counts the times the configuration dialog would have been shown.
     std::int32_t ConfigureDialog(HWND) override { return ++m_configureDialogs, 0; }
     std::int32_t m_configureDialogs = 0;
+    /// The extended settings are the property sheet m_szExtendedSheet ("pages,caption") with the
+    /// flags m_dwExtendedFlags when a test names one; else the framework's dialog.
+    void GetDialogName(std::int32_t kind, std::string& name, bool& sheet,
+                       std::uint32_t& flags) override {
+        SDKDriverBaseC::GetDialogName(kind, name, sheet, flags);
+        if (kind != 2 || m_szExtendedSheet.empty()) return;
+        name = m_szExtendedSheet;
+        sheet = true;
+        flags |= m_dwExtendedFlags;
+    }
+    std::string m_szExtendedSheet;
+    std::uint32_t m_dwExtendedFlags = 0;
     std::int32_t m_lNetworkConnections = 0;
     /// The model table; a test may lay another one in and read it with SetupFromModelTable.
     sdk::SDKModelEntry* m_pModelTable;

@@ -252,6 +252,24 @@ TEST(Dialogs, AModelessDialogClosedFirstLeavesTheModalOneItsFlags) {
     EXPECT_EQ(result, sdk::PIX_ERR_CANCEL);
 }
 
+// A profile-mode sheet of the extended settings that cannot be opened ends the profile mode it
+// began: no preset backup is left behind and later dialogs are not in profile mode.
+TEST(Dialogs, AProfileModeSheetThatCannotOpenEndsItsProfileMode) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    driver.m_szExtendedSheet = "NO SUCH PAGE";
+    driver.m_dwExtendedFlags = 0x800;
+    testsupport::ExpectBox(L"");
+    std::int32_t record[5] = {0, 0, 0, 0, Word(&HostCancel)};
+    const std::int32_t result = IsisHost::Code(
+        rig.host.Send(sdk::PIX_DRV_EXTENDED_DIALOG, 0, reinterpret_cast<std::intptr_t>(record)));
+    driver.m_szExtendedSheet.clear();
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(record[0], 0);
+    EXPECT_FALSE(driver.m_Dialog.m_bProfileMode);
+    EXPECT_TRUE(driver.m_Dialog.m_szPresetBackup.empty());
+}
+
 // The host's OK function answers negative to undo: the values from before the dialog come back,
 // once, so that a copy the host saved for itself stays its own. The dialog stays open.
 TEST(Dialogs, AModelessOkThatTheHostUndoesPutsBackTheValuesFromBeforeTheDialog) {
