@@ -127,6 +127,45 @@ TEST_F(Commands, TextEnhanceLevelsMapToPlusMinusFiftyInModeOne) {
     }
 }
 
+// Whether a page is handled from its one reading, or read again: colour pages that are fine and
+// sized, or that the library could not hold (a letter page at 600 dpi is some 100 MB), text
+// enhancement, and JPEG pages with blank skipping.
+TEST_F(Commands, APageIsReadAgainOnlyWhereOneReadingCannotServeIt) {
+    constexpr const char* kLetter = "Letter - 8.5 x 11 in";
+    constexpr const char* kA5 = "A5 - 148 x 210 mm";
+    const struct {
+        const char* what;
+        const char* page;
+        std::int32_t mode, dpi, autoSize, textEnhanced, compression, readPage;
+        bool canSkip;
+    } cases[] = {
+        {"colour letter page", kLetter, 0x308, 300, 1, 0, 1, 0, true},
+        {"colour page above 32 MB", kLetter, 0x308, 600, 0, 0, 1, 0, false},
+        {"fine colour, sized", kA5, 0x308, 400, 1, 0, 1, 0, false},
+        {"fine colour, not sized", kA5, 0x308, 400, 0, 0, 1, 0, true},
+        {"grey JPEG, blank skipping", kLetter, 0x108, 300, 1, 0, 6, 4, false},
+        {"grey JPEG", kLetter, 0x108, 300, 1, 0, 6, 0, true},
+        {"grey, blank skipping", kLetter, 0x108, 300, 1, 0, 1, 4, true},
+        {"bitonal", kLetter, 0x101, 300, 1, 0, 1, 0, true},
+        {"bitonal, text enhanced", kLetter, 0x101, 300, 1, 1, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.Set("TagAutoSize", c.autoSize);
+        driver.Set("Mode", c.mode);
+        driver.SetRat("XResolution", sdk::SDKRatC(c.dpi));
+        driver.SetRat("YResolution", sdk::SDKRatC(c.dpi));
+        driver.GetTagByName("PageSize").SetAscii(c.page);
+        driver.Set("FilterTextEnhancedEx", c.textEnhanced);
+        driver.Set("TagReadPage", c.readPage);
+        driver.pM->m_lCompression = c.compression;
+        EXPECT_EQ(driver.CanSkipReSampling(), c.canSkip)
+            << driver.Get("ImageWidth") << " x " << driver.Get("ImageLength");
+    }
+    driver.Set("FilterTextEnhanced", 1);
+    EXPECT_FALSE(driver.CanSkipReSampling());
+}
+
 TEST_F(Commands, TheModelScansTwoDifferentWindowsOnceAtEightBits) {
     HEAVYIMAGEINFO grey = Grey(300, 0, 0, 100), colour = Grey(300, 0, 0, 100), r;
     colour.lSpp = 3;
