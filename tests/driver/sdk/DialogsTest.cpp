@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DriverRig.h"
+#include "common/Interaction.h"
 #include "sdk/Errors.h"
 #include "sdk/Help.h"
 #include "testsupport/Picture.h"
@@ -88,6 +89,40 @@ TEST(Dialogs, ADialogThatCannotBeShownReportsWhyInTheDialogErrorBox) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, L"Dialog Error");
     EXPECT_EQ(testsupport::Narrow(boxes[0].text), expected);
+}
+
+// A configuration with a template of its own ("%s_%d" with the configuration number) shows that
+// one; any other shows the plain template.
+TEST(Dialogs, AConfigurationsOwnTemplateIsTakenBeforeThePlainOne) {
+    Rig rig;
+    const std::int32_t kept = rig.Driver().m_iModel;
+    for (const std::int32_t model : {5, 6}) {
+        SCOPED_TRACE(model);
+        rig.Driver().m_iModel = model;
+        bool own = false;
+        SettingsDialog(rig, 0, [&](HWND dialog) {
+            own = ::GetDlgItem(dialog, 1001) != nullptr;
+            ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(own, model == 5);
+    }
+    rig.Driver().m_iModel = kept;
+}
+
+// Shift and Control held down as the about box opens switch on the tag-info mode of the dialogs.
+TEST(Dialogs, TheAboutBoxWithShiftAndControlShowsTheTagsOfLaterDialogs) {
+    Rig rig;
+    testsupport::ExpectBox(L"");  // the test driver has no about box to show
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        qx::SetKeyStateFn([held](int key) -> SHORT {
+            return held && (key == VK_SHIFT || key == VK_CONTROL) ? SHORT(0x8000) : SHORT(0);
+        });
+        rig.host.Send(sdk::PIX_DRV_ABOUT_DIALOG, 0, 0);
+        EXPECT_EQ(rig.Driver().m_Dialog.m_bShowTagInfo, held);
+    }
+    qx::SetKeyStateFn(nullptr);
+    rig.Driver().m_Dialog.m_bShowTagInfo = false;
 }
 
 TEST(Dialogs, AProfileModeDialogUndoesItsPresetsWhenCancelled) {
