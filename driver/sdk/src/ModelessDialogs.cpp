@@ -161,7 +161,8 @@ std::int32_t SDKDriverBaseC::ShowModelessDialog(HWND owner, const char* name, st
         const std::string pages = text.substr(0, comma);
         const std::string caption =
             comma == std::string::npos ? Localize("Properties for %s") : text.substr(comma + 1);
-        m_Dialog.m_dwDialogFlags = hostFlags;
+        // The sheet runs with these flags and the host's word as the driver's dialog flags, and
+        // gives back those it found when it ends: they are the flags of a dialog still running.
         return ShowPropertySheet(owner, caption.c_str(), pages.c_str(), flags | hostFlags, true,
                                  record);
     }

@@ -263,6 +263,24 @@ TEST_F(ModelessSheets, TheCloseBoxCancelsAndEndsTheOpenNotice) {
     EXPECT_FALSE(sdk::SheetEngine().openNotified);
 }
 
+// A modeless sheet opened while another dialog of the driver runs (the settings dialog, whose flags
+// its choices and its cancel read) gives that dialog its flags back when it is gone.
+TEST_F(ModelessSheets, AModelessSheetGivesTheRunningDialogItsFlagsBack) {
+    constexpr std::uint32_t kRunningDialog = 0x14;  // report a cancel, only the standard modes
+    driver.m_Dialog.m_dwDialogFlags = kRunningDialog;
+    HostRecord host(false);
+    ASSERT_EQ(driver.ShowModelessDialog(nullptr, "PAGE_A|PAGE_B,Modeless", host.words,
+                                        0x80 | kApplyButton),
+              0);
+    Pump();
+    m_sheet = FindDialog("Modeless");
+    ASSERT_NE(m_sheet, nullptr);
+    Click(m_sheet, IDCANCEL);
+    Pump();
+    EXPECT_FALSE(::IsWindow(m_sheet));
+    EXPECT_EQ(driver.m_Dialog.m_dwDialogFlags, kRunningDialog);
+}
+
 TEST_F(ModelessSheets, WorkWithoutAHostRecord) {
     HWND sheet = Open(nullptr);
     ASSERT_NE(sheet, nullptr);
