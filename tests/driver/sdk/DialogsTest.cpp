@@ -142,6 +142,30 @@ TEST(Dialogs, AProfileModeDialogUndoesItsPresetsWhenCancelled) {
     EXPECT_TRUE(driver.m_Dialog.m_szPresetBackup.empty());
 }
 
+// Accepted in profile mode, the settings dialog saves the selected preset with the dialog's
+// settings and leaves no backup of the presets.
+TEST(Dialogs, AProfileModeDialogAcceptedSavesTheSelectedPreset) {
+    Rig rig;
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    sdk::SDKTagBaseC& timeout = driver.GetTagByID(5361);
+    timeout.SetLong(0, 400);
+    driver.GetTagByName("ProfileNewName").SetAscii("Accepted in dialog");
+    ASSERT_EQ(IsisHost::Code(rig.host.Send(sdk::PIX_DRV_PROFILE_SAVE, 0, 0)), 0);
+    const std::string file = driver.GetPresetFile("Accepted in dialog");
+    driver.GetTagByName("ProfileNameSelect").SetAscii("Accepted in dialog");
+    const std::int32_t result = SettingsDialog(rig, 0x800, [&](HWND dialog) {
+        timeout.SetLong(0, 900);
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(result, 0);
+    char saved[16] = {};
+    ::GetPrivateProfileStringA("Preset", "NopageTimeout", "", saved, sizeof saved, file.c_str());
+    EXPECT_STREQ(saved, "900");
+    EXPECT_FALSE(driver.m_Dialog.m_bProfileMode);
+    EXPECT_TRUE(driver.m_Dialog.m_szPresetBackup.empty());
+    ::DeleteFileA(file.c_str());
+}
+
 namespace {
 
 std::int32_t g_cancelAnswer = 0;
