@@ -51,8 +51,8 @@ constexpr int kHalfShare = 500;  // 49 %
 // where it is at least `kOwnCoreShare` of the darkest pixel of its own stroke, within
 // `kOwnCoreReach` of it along the run: print of even ink has its edge there already, and the rows
 // that graze a stroke's top or bottom, pale all along, still ask the share of the ink near.
-constexpr int kUnevenHalfShare = 420;  // of kHalfShare's need: 84 %, 41 % of the ink near
-constexpr int kOwnCoreShare = 480;     // 47 %
+constexpr int kUnevenHalfShare = 400;  // of kHalfShare's need: 80 %, 39 % of the ink near
+constexpr int kOwnCoreShare = 430;     // 42 %
 constexpr int kOwnCoreReach = 2;
 // A page made at a lower resolution than the sensor's has softer edges and no such dark core:
 // at 200 dpi and below the share is this one, between them it goes from one to the other.
@@ -76,8 +76,9 @@ constexpr int kPaleAboveShare = 200;  // 20 %
 // In print of the larger scale (that of 300 dpi and above) strokes are wider and their rows
 // below the top of a line see its darkest ink above them, which the full share would trim from
 // their rims: there the shares of the ink above are these; between the scales they go from one
-// to the other. The show-through between lines is still far paler than either.
-constexpr int kLargeAboveShare = 400;      // 39 %
+// to the other. The show-through between lines is far paler than either, and where it comes
+// near them, its soft edges keep it white (kPrintEdge).
+constexpr int kLargeAboveShare = 300;      // 29 %
 constexpr int kLargePaleAboveShare = 150;  // 15 %
 // Paper brighter than the scanner's white comes out flat at the top level, its grain and the palest
 // part of the rims of strokes on it cut off: its true level lies above what the page shows, so the
@@ -357,6 +358,27 @@ constexpr int kSharpReach = 2;
 // stem crossed is steep on both.
 constexpr int kSharpOtherEdge = 700;  // 68 %
 constexpr int kHeldOtherEdge = 560;   // 55 %
+// Nearer the print's own depth the shares of the ink above let the back's print through where it
+// lies under a line, and the sharp-edge test stops at the share of the print above: the steep
+// edge test alone, half of the run's depth within the edge reach, lets a soft stroke pass. There
+// the print itself is the measure, as the methods that confirm ink by its edges take it: a run
+// paler than the print in view (the depth that `kPrintShare` is a share of), but not paler than
+// `kFarBelowPrint` of it, is ink only where its darkness rises within the steep reach by
+// `kPrintEdge` of the print's depth, as print rises from its paper (at one of its ends, or from
+// its deepest pixel where the run took in the shade beside a stroke), or where both of its edges
+// rise by `kBothEdges` of its own depth within `kSharpReach`: faded print and a pale stroke of
+// the front, sharp on both sides. Marks paler still are left to the sharp-edge test: pencil
+// notes written under the print are that pale, and the grain of the pencil leaves one of their
+// edges ragged. A wide stroke of a pale colour (the ring of a stamp), crossed at a slant, has
+// soft ends; such a run, held from above, its core at least `kRingCore` edge reaches wide and
+// flat across (between its first and last pixel at `kAcrossTop` of its darkest, none below
+// `kAcrossLow` of it), is spared. The back's strokes are as narrow as print.
+constexpr int kPrintEdge = 553;      // 54 %
+constexpr int kFarBelowPrint = 300;  // 29 %
+constexpr int kBothEdges = 870;      // 85 %
+constexpr int kRingCore = 5;
+constexpr int kAcrossTop = 850;  // 83 %
+constexpr int kAcrossLow = 760;  // 74 %
 // Darker than this is ink wherever it lies: the inside of strokes wider than the closing.
 constexpr int kDarkFloor = 48;
 
@@ -817,6 +839,7 @@ void TextBinarizer::EstimateNoise(const int* reciprocal) {
     m_printDepths[m_printNewest] = DeepGroupsOfRow(m_groupLevel.data(), m_groupDark.data(),
                                                    static_cast<int>(m_groupLevel.size()));
     const int print = *std::max_element(m_printDepths.begin(), m_printDepths.end());
+    m_printDepth = print;
     m_printNeed = std::max(print * kPrintShare / kShare, kSoftShare);
 }
 
@@ -889,6 +912,29 @@ std::int64_t TextBinarizer::FlatStrokeNeed(int start, int end) const {
     }
     if (UnderDarker(start, end, static_cast<int>(top), kFlatOver)) return kNot;
     return top * kFlatHalf;
+}
+
+bool TextBinarizer::EdgeOfPrint(int start, int end, int deepest) const {
+    const long long first = Rise(start, 1, m_sharpReach), last = Rise(end - 1, -1, m_sharpReach);
+    if (std::min(first, last) * kShare >= static_cast<long long>(deepest) * kBothEdges) return true;
+    const int at = static_cast<int>(std::max_element(&m_darkness[start], &m_darkness[end]) -
+                                    m_darkness.data());
+    const long long steep = std::max({Rise(start, 1, m_steepReach), Rise(end - 1, -1, m_steepReach),
+                                      Rise(at, 1, m_steepReach), Rise(at, -1, m_steepReach)});
+    return steep * kShare >= static_cast<long long>(m_printDepth) * kPrintEdge;
+}
+
+bool TextBinarizer::FlatAcross(int start, int end) const {
+    const std::int64_t top = *std::max_element(&m_own[start], &m_own[end]);
+    auto atLeast = [top](int darkness, int share) {
+        return static_cast<std::int64_t>(darkness) * kShare >= top * share;
+    };
+    int first = start, last = end - 1;
+    while (!atLeast(m_own[first], kAcrossTop)) ++first;
+    while (!atLeast(m_own[last], kAcrossTop)) --last;
+    for (int k = first; k <= last; ++k)
+        if (!atLeast(m_own[k], kAcrossLow)) return false;
+    return true;
 }
 
 bool TextBinarizer::SteepCore(int start, int end, int deepest) const {
@@ -1037,6 +1083,13 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
                   (rises(std::min(first, last), kSharpOtherEdge) ||
                    (rises(std::min(first, last), kHeldOtherEdge) && HeldFromAbove(start, end)));
         }
+        // Paler than the print in view, but not far paler, a run needs an edge of print.
+        if (m_sharpRule && ink && deepest < m_printDepth &&
+            static_cast<long long>(deepest) * kShare >=
+                static_cast<long long>(m_printDepth) * kFarBelowPrint &&
+            !(core >= kRingCore * m_edgeReach && HeldFromAbove(start, end) &&
+              FlatAcross(start, end)))
+            ink = EdgeOfPrint(start, end, deepest);
         // An upright line has no rim to trim: its edge lies half way to its own core, however
         // dark the print beside it; in larger print only a faint one (above). A thin run in the
         // smallest print is held to its own core too.

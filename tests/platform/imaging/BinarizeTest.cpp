@@ -247,6 +247,67 @@ TEST(TextBinarizer, APaleMarkSoftOnOneSideStaysWhiteWhereOneSharpOnBothIsInk) {
     }
 }
 
+TEST(TextBinarizer, AMarkNearlyAsDarkAsThePrintAboveItNeedsAnEdgeOfPrint) {
+    // A line of dark print, then some hundred rows below it, where the print is still in view,
+    // upright marks as wide as its strokes: nearly as dark as the print and soft on both sides
+    // (their darkness rises over 8 pixels), as the back's print shows under a line; as dark and
+    // sharp on both sides, a pale stroke of the front; and far paler, sharp on one side and
+    // ragged on the other, as pencil notes written under the print are.
+    const int width = 850, height = 170, paper = 220, ramp = 8, core = 4;
+    const int printTop = 5, printBottom = 25, top = 130, bottom = 150;
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, paper);
+    auto at = [&](int x, int y) -> std::uint8_t& {
+        return grey[static_cast<std::size_t>(y) * width + x];
+    };
+    for (int y = printTop; y < printBottom; ++y)
+        for (int x = 20; x < width - 20; ++x)
+            if (x % 20 < 3) at(x, y) = 60;
+    struct Mark {
+        const char* kind;
+        int depth, leftRamp, rightRamp;  // grey levels below the paper; pixels over which it rises
+        bool ink;
+    };
+    const Mark marks[] = {
+        {"soft, nearly as dark as the print", 100, ramp, ramp, false},
+        {"sharp, as dark", 100, 0, 0, true},
+        {"far paler, one side ragged", 36, 0, 4, true},
+    };
+    std::vector<int> kindAt(width, -1);  // the cores of the marks
+    for (int mark = 0; mark < 12; ++mark) {
+        const Mark& m = marks[mark % 3];
+        const int coreFrom = 30 + 68 * mark;
+        for (int x = coreFrom - m.leftRamp; x < coreFrom + core + m.rightRamp; ++x) {
+            const int before = coreFrom - x, beyond = x - (coreFrom + core - 1);
+            const int dark = before > 0   ? m.depth * (m.leftRamp + 1 - before) / (m.leftRamp + 1)
+                             : beyond > 0 ? m.depth * (m.rightRamp + 1 - beyond) / (m.rightRamp + 1)
+                                          : m.depth;
+            for (int y = top; y < bottom; ++y) at(x, y) = static_cast<std::uint8_t>(paper - dark);
+            if (before <= 0 && beyond <= 0) kindAt[x] = mark % 3;
+        }
+    }
+    for (const TextOptions& options : {TextOptions{300, 0}, TableBinaOptions(0)}) {
+        TextBinarizer text(width, options);
+        std::vector<std::uint8_t> bits((width + 7) / 8);
+        int cores[3] = {}, black[3] = {};
+        for (int y = 0; y < height; ++y) {
+            text.Row(&grey[static_cast<std::size_t>(y) * width], bits.data());
+            if (y < top || y >= bottom) continue;
+            for (int x = 0; x < width; ++x) {
+                if (kindAt[x] < 0) continue;
+                ++cores[kindAt[x]];
+                black[kindAt[x]] += Black(bits, x);
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (marks[k].ink)
+                EXPECT_GE(black[k], cores[k] * 95 / 100)
+                    << marks[k].kind << ", dpi " << options.dpi;
+            else
+                EXPECT_LE(black[k], cores[k] / 20) << marks[k].kind << ", dpi " << options.dpi;
+        }
+    }
+}
+
 TEST(TextBinarizer, LeavesEmptyPaperEmpty) {
     const struct { double paper, noise; } papers[] = {{235, 4}, {170, 8}, {120, 6}};
     for (const auto& p : papers) {

@@ -22,7 +22,8 @@
 // Where lines are far apart the ink above has faded out, and above the first line there is none;
 // there a run far paler than the print in view over those rows, or pale where none is in view,
 // is ink only with a sharp edge: ink from the back and the grain of real paper have soft ones,
-// faded print and pencil do not.
+// faded print and pencil do not. A run nearly as dark as that print needs an edge that rises as
+// the print's own edges do, or sharp edges on both sides.
 // Within one row a faint line one pixel wide looks like a speck of dirt; the rows above tell them
 // apart, since a line goes on where a speck ends. Light print on a dark ground that fills the row
 // (a white title on a coloured band) is set black on white. A row cannot tell the blurred rim above
@@ -108,6 +109,12 @@ private:
     bool SteepInside(int start, int end, int deepest) const;
     std::int64_t FlatStrokeNeed(int start, int end) const;
     bool SteepCore(int start, int end, int deepest) const;
+    /// Whether the run [start, end), paler than the print in view, has an edge of print
+    /// (kPrintEdge).
+    bool EdgeOfPrint(int start, int end, int deepest) const;
+    /// Whether the run [start, end) is flat across its core, as a wide pale stroke is
+    /// (kRingCore).
+    bool FlatAcross(int start, int end) const;
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
     void DecideLong(std::uint8_t* bits);
@@ -289,9 +296,10 @@ private:
     std::vector<std::uint8_t> m_trailWorked;
     std::vector<int> m_trailMark;
     std::vector<std::uint8_t> m_trailKept, m_trailHere;
-    // How deep the print of each of the last `m_aboveRows` rows lies (kPrintShare), the newest
-    // at `m_printNewest`.
-    int m_printNewest = 0, m_printNeed = 0;
+    // How deep the print of each of the last `m_aboveRows` rows lies, the newest at
+    // `m_printNewest`; the deepest of them, the print in view (kPrintEdge), and its share that
+    // a pale run is measured by (kPrintShare).
+    int m_printNewest = 0, m_printDepth = 0, m_printNeed = 0;
     bool m_sharpRule = false;  // pale runs need a sharp edge (kSharpEdge)
     int m_sharpReach = 2;      // within which it rises
     std::vector<int> m_printDepths;
