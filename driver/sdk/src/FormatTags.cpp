@@ -146,6 +146,12 @@ std::int32_t Stored(SDKTagBaseC* tag, std::int32_t def) {
     return tag->UserGetLong(0);
 }
 
+/// What another tag reads now, as a host would read it: the availability of a dependent tag
+/// follows the validated value, not a stored one that the current choice no longer offers.
+std::int32_t Reads(SDKTagBaseC* tag, std::int32_t def) {
+    return tag && tag->HasValues() ? tag->GetLong(0) : def;
+}
+
 std::uint32_t ModeMaskBit(std::int32_t mode) {
     // A palette mode of the list carries its scan depth in the top byte; its bit goes by the rest.
     for (const PaletteModeBit& p : kPaletteModeBits) {
@@ -569,8 +575,8 @@ SDKChoicePtrC SDKTagColorReductMethodC::GetChoice() const {
 }
 
 bool SDKTagDitherC::IsEnabled() const {
-    const Format now = CurrentFormat(DriverOf(*this));
-    return now.samples == 1 && now.bits == 1;
+    const SDKStandardTags& s = DriverOf(*this).m_Std;
+    return Reads(s.pSamplesPerPixel, 1) == 1 && Reads(s.pBitsPerSample, 1) == 1;
 }
 
 SDKChoicePtrC SDKTagDitherC::GetChoice() const {
@@ -619,7 +625,7 @@ bool SDKDriverBaseC::AnyImageProcessingEnabled() {
 }
 
 bool SDKTagPlanarConfigurationC::IsEnabled() const {
-    return CurrentFormat(DriverOf(*this)).samples == 3;
+    return Reads(DriverOf(*this).m_Std.pSamplesPerPixel, 1) == 3;
 }
 
 SDKChoicePtrC SDKTagPlanarConfigurationC::GetChoice() const {
@@ -679,7 +685,7 @@ SDKChoicePtrC SDKTagGroup3OptionsC::GetChoice() const {
     return SDKChoicePtrC(new SDKChoiceOneLongC(!f.m_bG3OneD && f.m_bG3TwoD ? 1 : 0));
 }
 
-bool SDKTagKFactorC::IsEnabled() const { return CurrentFormat(DriverOf(*this)).compression == 3; }
+bool SDKTagKFactorC::IsEnabled() const { return Reads(DriverOf(*this).m_Std.pCompression, 1) == 3; }
 
 // ColorMap
 

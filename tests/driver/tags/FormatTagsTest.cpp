@@ -43,6 +43,11 @@ TEST(Mode, NamesTheModelsModesAndSetsItsComponents) {
 TEST(Mode, FurtherWindowsOfASideThatDetectsThePageTypeAreBitonal) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
+    t.m_Mode.SetLong(0, 257);
+    sdk::SDKChoicePtrC dithers = t.m_Dither.GetChoice();
+    ASSERT_GE(dithers->GetCount(), 2);
+    const std::string second = dithers->GetAscii(1);
+    t.m_Dither.SetAscii(second.c_str());
     rig.ScanInColour();
     t.m_DetectPageType.SetLong(0, 1);
     ASSERT_NE(t.m_DetectPageType.GetLong(0), 0);
@@ -51,6 +56,11 @@ TEST(Mode, FurtherWindowsOfASideThatDetectsThePageTypeAreBitonal) {
         if (t.m_Window.GetLong(0) != w) continue;  // the model has no such window
         EXPECT_EQ(Items(t.m_SamplesPerPixel), std::vector<std::int32_t>{1}) << w;
         EXPECT_EQ(Items(t.m_BitsPerSample), std::vector<std::int32_t>{1}) << w;
+        // The window reads bitonal, though it still holds colour: its dither applies, the
+        // planes of colour do not.
+        EXPECT_TRUE(t.m_Dither.IsEnabled()) << w;
+        EXPECT_EQ(t.m_Dither.GetAscii(), second) << w;
+        EXPECT_EQ(t.m_PlanarConfiguration.GetLong(0), 1) << w;
     }
     t.m_Window.SetLong(0, 1);
     EXPECT_GT(Items(t.m_SamplesPerPixel).size(), 1u);
@@ -135,6 +145,13 @@ TEST(Compression, OffersTheCodesOfTheModelTableAndTheScanReadsOneForAnyOther) {
 TEST(FormatTags, DependentTagsReadTheirFixedValuesWhileTheyDoNotApply) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
+    t.m_KFactor.SetLong(0, 9);
+    EXPECT_EQ(t.m_KFactor.GetLong(0), 4);
+    // A host's Group 3 code that the model does not offer reads 1, and KFactor stays out of use.
+    for (std::int32_t key : {1004, 1104, 1204}) rig.Driver().m_modelValues[key] = 0x01;
+    t.m_Compression.SetLong(0, 3);
+    ASSERT_EQ(t.m_Compression.GetLong(0), 1);
+    EXPECT_FALSE(t.m_KFactor.IsEnabled());
     t.m_KFactor.SetLong(0, 9);
     EXPECT_EQ(t.m_KFactor.GetLong(0), 4);
     t.m_Window.SetLong(0, 1);
