@@ -387,6 +387,46 @@ TEST(SkewCorrection, AFailedRotationClipsThePageInstead) {
     EXPECT_EQ(out->Height(), 300);
 }
 
+TEST(SkewCorrection, APageWithoutDeskewIsFittedToItsLengthWithTheFillOfItsKind) {
+    // Padded after its own lines: a 1-bit page with the white of its Photo, any other page with
+    // the first entry of the pass's gamma table, or 0 without one; a longer page is cut.
+    const struct {
+        int bps, photo, lines;
+        bool gamma;
+        std::uint8_t fill;
+    } cases[] = {{8, 1, 40, true, 12},
+                 {8, 1, 40, false, 0},
+                 {1, 0, 40, false, 0xFF},
+                 {1, 1, 40, false, 0x00},
+                 {8, 1, 70, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bps << " bits, Photo " << c.photo << ", " << c.lines
+                                        << " lines, gamma " << c.gamma);
+        rig::TestDriver driver;
+        FLTPARAM page = Page(64, 50, c.bps, 1);
+        page.Photo = c.photo;
+        std::unique_ptr<CImageInfo> input = Noise(64, c.lines, c.bps, 1);
+        std::unique_ptr<CImageInfo> copy(input->Duplicate());
+        driver.BeginFilterProcess(&page);
+        if (c.gamma) {
+            std::uint8_t table[256];
+            for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(std::max(i, 12));
+            driver.Pass(0).m_cfGmm = std::make_unique<CGamma>(8, table, table, table, 256);
+        }
+        std::unique_ptr<CImageInfo> out(
+            driver.FLTSkewCorrection(input.release(), &page, 7, nullptr));
+        driver.EndFilterProcess();
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(out->Height(), 50);
+        const std::size_t line = out->LineBytes();
+        const std::size_t kept = line * std::min(c.lines, 50);
+        EXPECT_EQ(0, std::memcmp(out->Buffer(), copy->Buffer(), kept));
+        std::size_t other = 0;
+        for (std::size_t i = kept; i < line * 50; ++i) other += out->Buffer()[i] != c.fill;
+        EXPECT_EQ(other, 0u);
+    }
+}
+
 TEST(OneBitCleanUp, StillInvertsForTransparencyWhenTheOtherEraserDoesTheSpecks) {
     rig::TestDriver driver;
     driver.gomiEraseMode = 2;
