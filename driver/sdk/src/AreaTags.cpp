@@ -31,6 +31,12 @@ std::int32_t UnitsOf(SDKDriverBaseC& driver) {
     return units && units->HasValues() ? units->GetLong(0) : 1;
 }
 
+/// The unit of the custom size tags: pixels have no size of their own, so they show inches.
+std::int32_t CustomUnitsOf(SDKDriverBaseC& driver) {
+    const std::int32_t units = UnitsOf(driver);
+    return units == 0 ? 1 : units;
+}
+
 /// Scan and data orientation differ by a quarter turn: a width lies along the scanner's Y axis.
 bool Turned(SDKDriverBaseC& driver) {
     return ((driver.ScanOrientationValue() ^ driver.DataOrientationValue()) & 1) != 0;
@@ -160,6 +166,50 @@ void SDKTagDefaultPageSizeC::SetAscii(const char* text) {
     if (DriverOf(*this).m_iModel == -1) return;
     const std::string section = SDKDriverBaseC::GetModuleBaseName();
     WriteSetscanString(section.c_str(), "DefaultPageSize", GetAscii().c_str());
+}
+
+// the custom page size
+
+namespace {
+
+/// Set while a custom size tag asks whether it is enabled, for every driver of the module.
+bool g_customEnabledBusy = false;
+
+}  // namespace
+
+bool SDKTagCustomPageSizeC::IsEnabled() const {
+    if (g_customEnabledBusy) return true;  // asked again from within: the plain answer
+    g_customEnabledBusy = true;
+    const auto* page = dynamic_cast<const SDKTagPageSizeC*>(DriverOf(*this).m_Std.pPageSize);
+    const bool custom = page && page->HasValues() && page->IsCustom();
+    g_customEnabledBusy = false;
+    return custom;
+}
+
+SDKChoicePtrC SDKTagCustomPageSizeC::GetChoice() const {
+    const SDKPageGeometry& g = DriverOf(*this).m_Caps.m_Geometry;
+    const bool inches = CustomUnitsOf(DriverOf(*this)) == 1;
+    SDKRatC minimum = m_bWidth ? g.m_MinWidth : g.m_MinLength;
+    const SDKRatC maximum = m_bWidth ? g.m_MaxWidth : g.m_MaxLength;
+    // Below one inch the smallest size is a whole step of the unit: an inch, or 3 cm.
+    if (minimum.ToLong() <= 0) minimum = inches ? SDKRatC(1) : SDKRatC(300, 254);
+    const SDKRatC step = inches ? SDKRatC(1, 16) : SDKRatC(10, 254);
+    return SDKChoicePtrC(new SDKChoiceRangeC(minimum, maximum, step, maximum));
+}
+
+std::string SDKTagCustomPageSizeC::GetValueString(std::int32_t element, std::uint32_t) {
+    return FormatMeasure(GetRational(element), CustomUnitsOf(DriverOf(*this)));
+}
+
+std::string SDKTagCustomPageSizeC::GetChoiceString(std::int32_t item, std::uint32_t) {
+    return FormatMeasure(GetChoice()->GetRational(item), CustomUnitsOf(DriverOf(*this)));
+}
+
+void SDKTagCustomPageSizeC::SetValueStringAt(std::int32_t, const char* text, std::uint32_t) {
+    SDKDriverBaseC& driver = DriverOf(*this);
+    SDKTagBaseC* x = driver.m_Std.pXResolution;
+    const SDKRatC resolution = x && x->HasValues() ? x->GetRational(0) : SDKRatC(300);
+    SetRational(0, ParseMeasure(text, CustomUnitsOf(driver), resolution));
 }
 
 // the inch tags

@@ -1,12 +1,31 @@
 // Built-in tags of device selection, feeding and the driver's extra dialogs.
 
+#include "isis/Qd1.h"
 #include "sdk/Errors.h"
 #include "sdk/StandardTags.h"
+#include "sdk/ToolkitVersion.h"
 
 namespace sdk {
 namespace {
 
 const SDKLongC kBatchOrPage[] = {0, 1};
+
+/// The legal notice, with its copyright and registered signs in code page 1252, and the same in
+/// plain ASCII letters for the languages whose code pages have no such signs: Chinese
+/// (traditional 1028, simplified 2052), Japanese (1041) and Korean (1042).
+constexpr char kNotice[] =
+    "Driver toolkit copyright \xA9 ZuvudUzidir. ISIS\xAE and ZuvudUzidir are marks of their "
+    "owner; all rights reserved.";
+constexpr char kNoticePlain[] =
+    "Driver toolkit copyright ZuvudUzidir. ISIS and ZuvudUzidir are marks of their owner; all "
+    "rights reserved.";
+constexpr std::int32_t kPlainNoticeLanguages[] = {1028, 1041, 1042, 2052};
+
+bool UsesPlainNotice(std::int32_t language) {
+    for (std::int32_t id : kPlainNoticeLanguages)
+        if (id == language) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -56,6 +75,21 @@ void SDKTagExtendedDialogC::Initialize() {
     SDKTagLongC::Initialize();
     m_bOffered = ::FindResourceExA(g_hModule, MAKEINTRESOURCEA(5), "EXTENDEDDIALOG",
                                    MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) != nullptr;
+}
+
+void SDKTagWiaDialogC::Initialize() {
+    SDKTagLongC::Initialize();
+    m_bOffered = ::FindResourceExA(g_hModule, MAKEINTRESOURCEA(5), "WIADIALOG",
+                                   MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) != nullptr;
+}
+
+SDKChoicePtrC SDKTagToolkitVersionC::GetChoice() const {
+    return SDKChoicePtrC(new SDKChoiceOneAsciiC(GetToolkitVersion()));
+}
+
+SDKChoicePtrC SDKTagLegalNoticeC::GetChoice() const {
+    return SDKChoicePtrC(
+        new SDKChoiceOneAsciiC(UsesPlainNotice(QdGetLanguage()) ? kNoticePlain : kNotice));
 }
 
 void SDKTagMoreSettingsC::Initialize() {

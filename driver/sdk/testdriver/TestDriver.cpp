@@ -1,6 +1,8 @@
 #include "TestDriver.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "sdk/Errors.h"
 #include "dialogs/Engine.h"
@@ -88,6 +90,7 @@ private:
 
 const char* const kProfileTexts[] = {"ProfileNameSelect", "ProfileNewName",
                                      "ProfileNewDescription"};
+const char* const kFilterTexts[] = {"BarcodeParameters", "PatchcodeParameters"};
 const char* const kNetworkTexts[] = {"NetworkLocalConfig", "NetworkAddShareName",
                                      "NetworkAddServerName", "NetworkAddServerIP",
                                      "NetworkAddUserName"};
@@ -107,6 +110,27 @@ public:
         if (items.empty()) return SDKChoicePtrC(new SDKChoiceAnyAsciiC(this, "", 1));
         const SDKAsciiChoiceItemC first = items.front();
         return SDKChoicePtrC(new SDKChoiceListAsciiC(std::move(items), first));
+    }
+};
+
+/// A built-in switch whose host sees the choice 0 or 1, default 0.
+template <typename Builtin>
+class Switch : public Named<Builtin> {
+public:
+    using Named<Builtin>::Named;
+    SDKChoicePtrC GetChoice() const override {
+        static const SDKLongC kOffOn[] = {0, 1};
+        return SDKChoicePtrC(new SDKChoiceListLongC(kOffOn, 0));
+    }
+};
+
+/// A set-up switch that the operation panel offers while the driver says so.
+template <typename Builtin>
+class PanelSetup : public Named<Builtin> {
+public:
+    using Named<Builtin>::Named;
+    bool IsAvailableOnPanel() const override {
+        return static_cast<const SDKTestDriverC*>(this->GetDriver())->m_bFilterSetupOnPanel;
     }
 };
 
@@ -181,6 +205,8 @@ const TagRow kAreaTags[] = {
     {Make<Named<SDKTagUnitsC>>, "Units"},
     {Make<Named<SDKTagSnapCoordsC>>, "SnapCoords"},
     {Make<Named<SDKTagPageSizeC>>, "PageSize"},
+    {Make<Named<SDKTagCustomPageSizeWidthInchC>>, "CustomPageSizeWidthInch"},
+    {Make<Named<SDKTagCustomPageSizeLengthInchC>>, "CustomPageSizeLengthInch"},
     {Make<Named<SDKTagDefaultPageSizeC>>, "DefaultPageSize"},
     {Make<Named<SDKTagXPositionInchC>>, "XPositionInch"},
     {Make<Named<SDKTagYPositionInchC>>, "YPositionInch"},
@@ -202,11 +228,53 @@ const TagRow kFeederTags[] = {
     {Make<Named<SDKTagConfigurationsC>>, "Configurations"},
     {Make<Named<SDKTagExtendedDialogC>>, "ExtendedDialog"},
     {Make<Named<SDKTagMoreSettingsC>>, "MoreSettings"},
+    {Make<Named<SDKTagWiaDialogC>>, "WiaDialog"},
+    {Make<Named<SDKTagToolkitVersionC>>, "ToolkitVersion"},
+    {Make<Named<SDKTagLegalNoticeC>>, "LegalNotice"},
 };
+
+// The image-processing filters, their set-ups and the barcode types.
+const TagRow kFilterTags[] = {
+    {Make<Switch<SDKTagGenericFilterEnabledC>>, "GenericFilterEnabled"},
+    {Make<Named<SDKTagGenericFilterProfileC>>, "GenericFilterProfile"},
+    {Make<PanelSetup<SDKTagGenericFilterConfigureDlgC>>, "GenericFilterConfigureDlg"},
+    {Make<Switch<SDKTagAnyFilterEnabledC>>, "AnyFilterEnabled"},
+    {Make<PanelSetup<SDKTagAnyFilterConfigureDlgC>>, "AnyFilterConfigureDlg"},
+    {Make<Switch<SDKTagBarcodeSwitchC>>, "BarcodeSwitch"},
+    {Make<Named<SDKTagBarcodeConfigureDlgC>>, "BarcodeConfigureDlg"},
+    {Make<Named<SDKTagBarcodeTypesC>>, "BarcodeTypes"},
+    {Make<Switch<SDKTagBarcodeAllTypesC>>, "BarcodeAllTypes"},
+};
+
+/// The switches of the single barcode types, "BarcodeType<type>".
+const char* const kBarcodeTypeNames[] = {
+    "BarcodeType4",  "BarcodeType3",  "BarcodeType15", "BarcodeType12", "BarcodeType18",
+    "BarcodeType1",  "BarcodeType14", "BarcodeType13", "BarcodeType2",  "BarcodeType21",
+    "BarcodeType22", "BarcodeType33", "BarcodeType17", "BarcodeType6",  "BarcodeType34",
+    "BarcodeType35", "BarcodeType5",  "BarcodeType36", "BarcodeType32", "BarcodeType31",
+    "BarcodeType8"};
+static_assert(std::size(kBarcodeTypeNames) == std::size(kBarcodeTypeSwitches));
+
+template <std::size_t... I>
+void AddBarcodeTypeSwitches(SDKDriverBaseC& driver, std::vector<std::unique_ptr<SDKTagBaseC>>& tags,
+                            std::index_sequence<I...>) {
+    (tags.push_back(std::make_unique<Switch<SDKTagBarcodeTypeC<kBarcodeTypeSwitches[I]>>>(
+         driver, kBarcodeTypeNames[I])),
+     ...);
+}
 
 // The long tags of the test driver, in table order.
 const LongTagRow kLongTags[] = {
     {"BarcodeEnabled", 0, 0, 1, 1, 0, false},
+    {"PatchcodeEnabled", 0, 0, 1, 1, 0, false},
+    {"BlackBorderRemoval", 0, 0, 1, 1, 0, false},
+    {"Deskew", 0, 0, 1, 1, 0, false},
+    {"DeskewFillColor", 0, 0, 1, 1, 0, false},
+    {"DeskewDirection", 0, 0, 2, 1, 0, false},
+    {"BlackBorderColorThreshold", 0, 0, 255, 1, 97, false},
+    {"BlackBorderColorContrast", 0, 0, 255, 1, 100, false},
+    {"BlackBorderGreyThreshold", 0, 0, 255, 1, 70, false},
+    {"BlackBorderGreyContrast", 0, 0, 255, 1, 100, false},
     {"TestSheets", kTagTestSheets, 0, 10000, 1, 0, false},
     {"TestFaultPage", kTagTestFaultPage, 0, 10000, 1, 0, false},
     {"TestFaultCode", kTagTestFaultCode, -32768, 0, -1, 0, false},
@@ -319,6 +387,11 @@ SDKTestDriverC::SDKTestDriverC() : m_pModelTable(g_modelTable) {
     add(kToneAndPreviewTags);
     add(kAreaTags);
     add(kFeederTags);
+    add(kFilterTags);
+    AddBarcodeTypeSwitches(*this, m_ownTags,
+                           std::make_index_sequence<std::size(kBarcodeTypeSwitches)>());
+    for (const char* name : kFilterTexts)
+        m_ownTags.push_back(std::make_unique<TestTextTag>(*this, name));
     for (const char* name : kProfileTexts)
         m_ownTags.push_back(std::make_unique<TestTextTag>(*this, name));
     for (const char* name : kNetworkTexts)

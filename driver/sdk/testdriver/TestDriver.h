@@ -61,6 +61,8 @@ public:
     }
     std::string m_szExtendedSheet;
     std::uint32_t m_dwExtendedFlags = 0;
+    /// Whether the operation panel offers the filter set-ups (their panel form is then shown).
+    bool m_bFilterSetupOnPanel = false;
     std::int32_t m_lNetworkConnections = 0;
     /// The model table; a test may lay another one in and read it with SetupFromModelTable.
     sdk::SDKModelEntry* m_pModelTable;

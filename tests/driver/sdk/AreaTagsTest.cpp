@@ -128,14 +128,12 @@ TEST(Geometry, PageSizeWithinTheScannersWidthAllowsFivePercent) {
     SDKTestDriverC& driver = rig.Driver();
     sdk::SDKTagBaseC& page = Tag(rig, "PageSize");
     page.SetAscii("Custom");
-    auto& custom = driver.m_Caps.m_Geometry.m_PageSizes[3];  // no custom size tags: it stays
-    ASSERT_EQ(custom.text.ToString(), std::string("Custom"));
     const struct {
         SDKRatC width;
         bool fits;
     } cases[] = {{SDKRatC(357, 40), true}, {SDKRatC(9), false}, {SDKRatC(4), true}};
     for (const auto& c : cases) {
-        custom.value = sdk::PackInches(c.width);
+        Tag(rig, "CustomPageSizeWidthInch").SetRational(0, c.width);  // beyond its own range
         EXPECT_EQ(driver.IsPageSizeWithinMax(), c.fits) << c.width.ToDouble();
         EXPECT_EQ(LongChoice(Tag(rig, "ScanOrientation")), c.fits ? (Items{1, 2}) : (Items{1}));
     }
@@ -179,7 +177,7 @@ TEST(Orientation, TooWideAPageOffersOnlyPortraitWithoutRotation) {
     SDKTestDriverC& driver = rig.Driver();
     LetterWithRotation(rig, false);
     Tag(rig, "PageSize").SetAscii("Custom");
-    driver.m_Caps.m_Geometry.m_PageSizes[3].value = sdk::PackInches(SDKRatC(12));
+    Tag(rig, "CustomPageSizeWidthInch").SetRational(0, SDKRatC(12));
     for (const char* name : {"ScanOrientation", "DataOrientation", "PageOrientation",
                              "TotalOrientation", "FeedOrientation"}) {
         EXPECT_EQ(LongChoice(Tag(rig, name)), (Items{1})) << name;
@@ -259,11 +257,101 @@ TEST(PageSize, DimensionsTurnWithTheOrientationAndCustomFollowsItsTags) {
     EXPECT_EQ(width, SDKRatC(0));
     EXPECT_EQ(length, SDKRatC(0));
 
-    // The test driver has no custom size tags: "Custom" keeps the list's size.
+    // "Custom" takes the size of the custom size tags at every look at the list.
     page.SetAscii("Custom");
+    Tag(rig, "CustomPageSizeWidthInch").SetRational(0, SDKRatC(17, 2));
+    Tag(rig, "CustomPageSizeLengthInch").SetRational(0, SDKRatC(14));
     page.GetPageDimensions(&width, &length, false);
-    EXPECT_EQ(width, SDKRatC(4));
-    EXPECT_EQ(length, SDKRatC(6));
+    EXPECT_EQ(width, SDKRatC(17, 2));
+    EXPECT_EQ(length, SDKRatC(14));
+    const auto& custom = rig.Driver().m_Caps.m_Geometry.m_PageSizes[3];
+    ASSERT_EQ(custom.text.ToString(), std::string("Custom"));
+    EXPECT_EQ(custom.value, 0x20011);  // 17 over 2
+    EXPECT_EQ(custom.extra, 0x1000E);  // 14 over 1
+}
+
+TEST(CustomPageSize, RangeTextsAndParsingFollowUnitsAndTheScanner) {
+    Rig rig;
+    SDKTestDriverC& driver = rig.Driver();
+    sdk::SDKTagBaseC& width = Tag(rig, "CustomPageSizeWidthInch");
+    sdk::SDKTagBaseC& length = Tag(rig, "CustomPageSizeLengthInch");
+    EXPECT_EQ(width.GetTagID(), 5844);
+    EXPECT_EQ(length.GetTagID(), 5845);
+    // The test driver's scanner: no minimum, 8.5 by 14 inches at most. Off the inch steps the
+    // last item is the last step below that.
+    const struct {
+        std::int32_t units;
+        SDKRatC minWidth;  // the scanner's
+        Range width, length;
+    } cases[] = {
+        {1,
+         SDKRatC(0),
+         {SDKRatC(1), SDKRatC(17, 2), SDKRatC(1, 16), SDKRatC(17, 2)},
+         {SDKRatC(1), SDKRatC(14), SDKRatC(1, 16), SDKRatC(14)}},
+        {0,
+         SDKRatC(1, 2),
+         {SDKRatC(1), SDKRatC(17, 2), SDKRatC(1, 16), SDKRatC(17, 2)},
+         {SDKRatC(1), SDKRatC(14), SDKRatC(1, 16), SDKRatC(14)}},
+        {2,
+         SDKRatC(0),
+         {SDKRatC(300, 254), SDKRatC(2150, 254), SDKRatC(10, 254), SDKRatC(17, 2)},
+         {SDKRatC(300, 254), SDKRatC(3550, 254), SDKRatC(10, 254), SDKRatC(14)}},
+        {3,
+         SDKRatC(2),
+         {SDKRatC(2), SDKRatC(2158, 254), SDKRatC(10, 254), SDKRatC(17, 2)},
+         {SDKRatC(300, 254), SDKRatC(3550, 254), SDKRatC(10, 254), SDKRatC(14)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        Tag(rig, "Units").SetLong(0, c.units);
+        driver.m_Caps.m_Geometry.m_MinWidth = c.minWidth;
+        for (auto [tag, range] : {std::pair{&width, c.width}, std::pair{&length, c.length}}) {
+            const Range r = RangeOf(*tag);
+            EXPECT_EQ(r.minimum, range.minimum) << tag->GetName();
+            EXPECT_EQ(r.maximum, range.maximum) << tag->GetName();
+            EXPECT_EQ(r.step, range.step) << tag->GetName();
+            EXPECT_EQ(r.def, range.def) << tag->GetName();
+        }
+    }
+
+    // Texts in the unit of Units, inches for pixels; typed text at the XResolution value.
+    driver.m_Caps.m_Geometry.m_MinWidth = SDKRatC(3, 2);
+    const struct {
+        std::int32_t units;
+        const char* value;
+        const char* first;  // the first item: the scanner's minimum
+        const char* typed;
+        SDKRatC parsed;
+    } texts[] = {{1, "8 1/2\"", "1 1/2\"", "4 1/4", SDKRatC(17, 4)},
+                 {0, "8 1/2\"", "1 1/2\"", "1200pi", SDKRatC(4)},
+                 {2, "21.59cm", "3.81cm", "2.54", SDKRatC(1)},
+                 {3, "612pt", "108pt", "144", SDKRatC(2)}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.units);
+        Tag(rig, "Units").SetLong(0, t.units);
+        width.SetRational(0, SDKRatC(17, 2));
+        EXPECT_EQ(width.GetValueString(0, 0), t.value);
+        EXPECT_EQ(width.GetChoiceString(sdk::kItemFirst, 0), t.first);
+        width.SetValueString(t.typed, 0);
+        EXPECT_EQ(width.GetRational(0), t.parsed);
+    }
+    Tag(rig, "XResolution").SetRational(0, SDKRatC(600));
+    width.SetValueString("1200pi", 0);
+    EXPECT_EQ(width.GetRational(0), SDKRatC(2));
+}
+
+TEST(CustomPageSize, OnlyTheCustomPageCanBeSized) {
+    Rig rig;
+    sdk::SDKTagBaseC& width = Tag(rig, "CustomPageSizeWidthInch");
+    Tag(rig, "PageSize").SetAscii("Letter - 8.5 x 11 in");
+    EXPECT_FALSE(width.IsEnabled());
+    EXPECT_EQ(width.GetRationalCheck(0, false), SDKRatC(0));
+    width.SetRationalCheck(0, SDKRatC(5));
+    EXPECT_EQ(width.GetRational(0), SDKRatC(17, 2));  // unchanged: its default
+    Tag(rig, "PageSize").SetAscii("custom");
+    EXPECT_TRUE(width.IsEnabled());
+    width.SetRationalCheck(0, SDKRatC(5));
+    EXPECT_EQ(width.GetRationalCheck(0, false), SDKRatC(5));
 }
 
 TEST(PageSize, ASetResetsTheAreaToThePage) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DriverRig.h"
+#include "isis/Qd1.h"
 #include "sdk/Errors.h"
 #include "sdk/Isis.h"
 
@@ -166,14 +167,49 @@ TEST(ChoiceKinds, ScanOrientationOfAPageTooWideIsTheSingleValuePortrait) {
     sdk::SDKDriverBaseC& driver = rig.Driver();
     driver.m_Caps.m_bDataRotation = false;
     driver.GetTagByID(1294).SetAscii("Custom");
-    for (auto& size : driver.m_Caps.m_Geometry.m_PageSizes) {
-        if (size.text.ToString() == std::string("Custom"))
-            size.value = sdk::PackInches(sdk::SDKRatC(9));
-    }
+    driver.GetTagByName("CustomPageSizeWidthInch").SetRational(0, sdk::SDKRatC(9));
     ASSERT_FALSE(driver.IsPageSizeWithinMax());
     EXPECT_EQ(ChoiceLong(rig.host, 275, 0), Value(1));
     EXPECT_EQ(ChoiceLong(rig.host, 275, kStep), Value(1));
     // TotalOrientation, which has no id, is then the same single value.
     sdk::SDKChoicePtrC total = driver.GetTagByName("TotalOrientation").GetChoice();
     EXPECT_EQ(total->GetLong(kStep), 1);
+}
+
+// The toolkit's texts are single texts; the notice keeps its two signs except under the languages
+// whose code pages have none. WiaDialog is 1: this program carries a "WIADIALOG" template.
+TEST(ChoiceKinds, TheToolkitTextsAndWiaDialogAreSingleValues) {
+    Rig rig;
+    ASSERT_EQ(rig.started, 0);
+    sdk::SDKDriverBaseC& driver = rig.Driver();
+    sdk::SDKTagBaseC& version = driver.GetTagByName("ToolkitVersion");
+    EXPECT_EQ(version.GetAscii(), "ZuvudUzidir Version DEBUG 1.0.10612.14001");
+    EXPECT_EQ(version.GetChoice()->GetCount(), 1);
+
+    const struct {
+        std::int32_t language;
+        bool plain;
+    } languages[] = {{1033, false}, {1031, false}, {1028, true},
+                     {1041, true},  {1042, true},  {2052, true}};
+    const std::int32_t before = QdGetLanguage();
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        QdSetLanguage(l.language);
+        sdk::SDKChoicePtrC notice = driver.GetTagByName("LegalNotice").GetChoice();
+        ASSERT_EQ(notice->GetCount(), 1);
+        const std::string text = notice->GetAsciiDefault();
+        EXPECT_NE(text.find("ZuvudUzidir"), std::string::npos);
+        std::size_t signs = 0;
+        for (const char c : text) signs += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
+        EXPECT_EQ(signs, l.plain ? 0u : 2u);
+        EXPECT_EQ(text.find('\xA9') == std::string::npos, l.plain);
+        EXPECT_EQ(text.find('\xAE') == std::string::npos, l.plain);
+    }
+    QdSetLanguage(before);
+
+    EXPECT_EQ(ChoiceLong(rig.host, 1682, 0), Value(1));
+    EXPECT_EQ(ChoiceLong(rig.host, 1682, kStep), Value(1));
+    std::int32_t offered = 0;
+    ASSERT_EQ(rig.host.GetLong(1682, offered), 0);
+    EXPECT_EQ(offered, 1);
 }

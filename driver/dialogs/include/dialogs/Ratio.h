@@ -3,10 +3,4 @@
 // packing of a rational into one 32-bit word.
 
 #include "sdk/RationalPacking.h"
-
-namespace sdk {
-
-/// "ZuvudUzidir Version DEBUG 1.0.10612.14001".
-const char* GetToolkitVersion();
-
-}  // namespace sdk
+#include "sdk/ToolkitVersion.h"

@@ -119,6 +119,36 @@ public:
     void SetAscii(const char* text) override;
 };
 
+/// CustomPageSizeWidthInch (5844) and CustomPageSizeLengthInch (5845): the size of the page-size
+/// list's "Custom" item, which PageSize copies from them; shown and typed in the unit of Units.
+/// They can be set only while PageSize is "Custom".
+class SDKTagCustomPageSizeC : public SDKTagRatC {
+public:
+    SDKTagCustomPageSizeC(SDKTagModelC& driver, bool width) : SDKTagRatC(driver), m_bWidth(width) {}
+    std::uint16_t GetTagID() const override { return m_bWidth ? 5844 : 5845; }
+    bool IsEnabled() const override;
+    SDKChoicePtrC GetChoice() const override;
+    std::string GetValueString(std::int32_t element, std::uint32_t mask) override;
+    std::string GetChoiceString(std::int32_t item, std::uint32_t mask) override;
+    /// The text in the unit of Units, at the XResolution value; into element 0.
+    void SetValueStringAt(std::int32_t element, const char* text, std::uint32_t mask) override;
+
+private:
+    bool m_bWidth;
+};
+
+class SDKTagCustomPageSizeWidthInchC : public SDKTagCustomPageSizeC {
+public:
+    explicit SDKTagCustomPageSizeWidthInchC(SDKTagModelC& driver)
+        : SDKTagCustomPageSizeC(driver, true) {}
+};
+
+class SDKTagCustomPageSizeLengthInchC : public SDKTagCustomPageSizeC {
+public:
+    explicit SDKTagCustomPageSizeLengthInchC(SDKTagModelC& driver)
+        : SDKTagCustomPageSizeC(driver, false) {}
+};
+
 // ---- the scan area ----
 
 /// One edge or size of the window: its axis, whether it is a size, and its tags.

@@ -327,6 +327,28 @@ public:
     void Initialize() override;
 };
 
+/// WiaDialog: 1 when the module has a "WIADIALOG" template in US English.
+class SDKTagWiaDialogC : public SDKTagDialogOfferedC<1682> {
+public:
+    using SDKTagDialogOfferedC::SDKTagDialogOfferedC;
+    void Initialize() override;
+};
+
+/// ToolkitVersion: the toolkit's version text, its only value.
+class SDKTagToolkitVersionC : public SDKTagAsciiC {
+public:
+    using SDKTagAsciiC::SDKTagAsciiC;
+    SDKChoicePtrC GetChoice() const override;
+};
+
+/// LegalNotice: who owns the toolkit and its marks, its only value. Under the ISIS languages whose
+/// code pages lack the copyright and registered signs, the same notice in plain ASCII letters.
+class SDKTagLegalNoticeC : public SDKTagAsciiC {
+public:
+    using SDKTagAsciiC::SDKTagAsciiC;
+    SDKChoicePtrC GetChoice() const override;
+};
+
 /// ScanAhead: 1 lets the scan run ahead of the host; setting 0 asks a running scan to stop.
 class SDKTagScanAheadC : public SDKTagUnsavedLongC<1293> {
 public:
@@ -591,6 +613,131 @@ public:
     }
     std::int32_t GetDisabledValue() const override { return 4; }
 };
+
+// ---- the image-processing filters ----
+// The generic filter (switch 5409, profile 5408: the names of the filters it runs), barcode and
+// patch-code reading (the driver's tags "BarcodeEnabled", "BarcodeParameters", "PatchcodeEnabled"
+// and "PatchcodeParameters") and the image-processing manager's set-up dialogs over them. A filter
+// tag that the driver lacks counts as off and empty, and is not written back.
+
+/// GenericFilterEnabled: the generic filter's switch. Turning it on while its profile holds at
+/// most 55 characters opens the set-up (5410) instead, unless settings are being transferred.
+class SDKTagGenericFilterEnabledC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 5409; }
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// GenericFilterProfile: the generic filter's profile text.
+class SDKTagGenericFilterProfileC : public SDKTagAsciiC {
+public:
+    using SDKTagAsciiC::SDKTagAsciiC;
+    std::uint16_t GetTagID() const override { return 5408; }
+};
+
+/// A switch, 0 or 1, whose 1 is stored and then opens one of the manager's set-ups; what the
+/// user confirms there goes back into the filter tags.
+class SDKTagFilterSetupC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    SDKChoicePtrC GetChoice() const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+    /// Whether the operation panel offers the tag: the panel's form of the set-up is then shown.
+    /// The model driver's class answers it.
+    virtual bool IsAvailableOnPanel() const { return false; }
+
+protected:
+    virtual void RunSetup() = 0;
+};
+
+/// GenericFilterConfigureDlg: the set-up of the generic filter, barcode and patch code.
+class SDKTagGenericFilterConfigureDlgC : public SDKTagFilterSetupC {
+public:
+    using SDKTagFilterSetupC::SDKTagFilterSetupC;
+    std::uint16_t GetTagID() const override { return 5410; }
+
+protected:
+    void RunSetup() override;
+};
+
+/// AnyFilterConfigureDlg: the full set-up, which also edits deskew and black-border removal.
+class SDKTagAnyFilterConfigureDlgC : public SDKTagFilterSetupC {
+public:
+    using SDKTagFilterSetupC::SDKTagFilterSetupC;
+
+protected:
+    void RunSetup() override;
+};
+
+/// BarcodeConfigureDlg: the set-up of barcode reading alone.
+class SDKTagBarcodeConfigureDlgC : public SDKTagFilterSetupC {
+public:
+    using SDKTagFilterSetupC::SDKTagFilterSetupC;
+
+protected:
+    void RunSetup() override;
+};
+
+/// AnyFilterEnabled: reads 1 while the generic filter, barcode or patch code is on. 1 opens the
+/// full set-up (AnyFilterConfigureDlg); any other value turns all three off and is stored.
+class SDKTagAnyFilterEnabledC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// BarcodeSwitch: reads 1 while barcode or patch-code reading is on; 0 turns both off.
+class SDKTagBarcodeSwitchC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// BarcodeTypes: the barcode types to look for, one a value: each type that the manager supports,
+/// then 8, which is the tag's own; 0 is an empty place. As many places as supported types, all 0.
+class SDKTagBarcodeTypesC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::uint16_t GetTagID() const override { return 1692; }
+    SDKChoicePtrC GetChoice() const override;
+};
+
+/// BarcodeAllTypes: reads 1 while BarcodeTypes holds any supported type; 1 adds all of them, 0
+/// takes all of them out (8 stays as it is).
+class SDKTagBarcodeAllTypesC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+};
+
+/// The switch of one barcode type: reads 1 while BarcodeTypes holds the type; 1 adds it, 0 takes
+/// it out.
+class SDKTagBarcodeTypeBaseC : public SDKTagLongC {
+public:
+    using SDKTagLongC::SDKTagLongC;
+    std::int32_t GetLong(std::int32_t element) const override;
+    void SetLong(std::int32_t element, std::int32_t value) override;
+
+protected:
+    virtual std::int32_t Type() const = 0;
+};
+
+template <std::int32_t kType>
+class SDKTagBarcodeTypeC : public SDKTagBarcodeTypeBaseC {
+public:
+    using SDKTagBarcodeTypeBaseC::SDKTagBarcodeTypeBaseC;
+
+protected:
+    std::int32_t Type() const override { return kType; }
+};
+
+/// The barcode types that have a switch of their own, in the order the dialogs show them.
+inline constexpr std::int32_t kBarcodeTypeSwitches[] = {4,  3,  15, 12, 18, 1, 14, 13, 2,  21, 22,
+                                                        33, 17, 6,  34, 35, 5, 36, 32, 31, 8};
 
 /// ColorMap: the palette, computed from BitsPerSample and never stored; red entries first, then
 /// green, then blue.

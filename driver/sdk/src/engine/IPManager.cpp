@@ -249,6 +249,11 @@ std::int32_t CIPManager::BarcodeCode(std::uint32_t mask) {
     return 0;
 }
 
+bool CIPManager::ShowSetup(std::int32_t mode, SetupValues&) {
+    SDK_TRACE(kTraceDefault, "CIPManager: no set-up of kind %d", static_cast<int>(mode));
+    return false;
+}
+
 bool CIPManager::IsBarcodeTypeSelected(std::int32_t code) const {
     for (std::int32_t selected : m_selectedTypes)
         if (selected == code) return true;

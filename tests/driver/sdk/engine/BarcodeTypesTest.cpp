@@ -31,7 +31,7 @@ TEST(BarcodeTypes, TheTagAndTheManagerAgree) {
     auto& d = static_cast<ScriptedDriver&>(rig.Driver());
     ASSERT_NE(d.m_pIPManager, nullptr);
     CIPManager& manager = *d.m_pIPManager;
-    SDKTagBaseC& tag = d.m_barcodeTypes;
+    SDKTagBaseC& tag = d.GetTagByID(1692);
     ASSERT_EQ(tag.GetLength(), 20);
 
     // To the manager: every nonzero element but 8, in element order.
@@ -52,12 +52,14 @@ TEST(BarcodeTypes, TheTagAndTheManagerAgree) {
     expected[2] = 8;
     EXPECT_EQ(Elements(tag), expected);
 
-    // The reduced set ends before 31; every type selected leaves no room for 8.
+    // The reduced set ends before 31, and the tag then has a place for each of its 11 types;
+    // every type selected leaves no room for 8.
     manager.SetFlag(true);
     d.GetBarcodeTypesFromFilter();
-    expected[1] = 8;
-    expected[2] = 0;
-    EXPECT_EQ(Elements(tag), expected);
+    std::vector<std::int32_t> reduced(11, 0);
+    reduced[0] = 4;
+    reduced[1] = 8;
+    EXPECT_EQ(Elements(tag), reduced);
     manager.SetFlag(false);
     manager.ClearBarcodeTypes();
     std::vector<std::int32_t> all;

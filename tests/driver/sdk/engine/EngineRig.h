@@ -36,33 +36,6 @@ private:
     std::int32_t m_default;
 };
 
-/// A list of longs of any value, `length` elements long by default.
-class PlainList : public PlainLong {
-public:
-    PlainList(SDKDriverBaseC& driver, const char* name, std::uint16_t id, std::int32_t length)
-        : PlainLong(driver, name, id, 0), m_length(length) {}
-    SDKChoicePtrC GetChoice() const override {
-        return SDKChoicePtrC(new SDKChoiceAnyLongC(this, 0, m_length));
-    }
-
-private:
-    std::int32_t m_length;
-};
-
-/// A text tag that takes any text.
-class PlainText : public SDKTagAsciiC {
-public:
-    PlainText(SDKDriverBaseC& driver, const char* name) : SDKTagAsciiC(driver), m_name(name) {}
-    const char* GetName() const override { return m_name; }
-    std::uint16_t GetTagID() const override { return 0; }
-    SDKChoicePtrC GetChoice() const override {
-        return SDKChoicePtrC(new SDKChoiceAnyAsciiC(this, "", 1));
-    }
-
-private:
-    const char* m_name;
-};
-
 /// The test driver with counter tags and scan events that a test can script.
 class ScriptedDriver : public SDKTestDriverC {
 public:
@@ -71,12 +44,7 @@ public:
           m_counter(*this, "Counter", 1412, 0),
           m_counters{{*this, "Counter2", 1770, 0},
                      {*this, "Counter3", 1771, 0},
-                     {*this, "Counter4", 1772, 0}},
-          m_barcodeTypes(*this, "BarcodeTypes", 1692, 20),
-          m_filterSwitches{{*this, "Deskew", 0, 0},
-                           {*this, "BlackBorderRemoval", 0, 0},
-                           {*this, "PatchcodeEnabled", 0, 0}},
-          m_filterTexts{{*this, "BarcodeParameters"}, {*this, "PatchcodeParameters"}} {}
+                     {*this, "Counter4", 1772, 0}} {}
 
     /// When set, the events below log themselves and run the hook before the test driver's own.
     bool scripted = false;
@@ -130,10 +98,6 @@ public:
 
     PlainLong m_counterMode, m_counter;
     PlainLong m_counters[3];
-    PlainList m_barcodeTypes;
-    // The image filters that the test driver lacks (it has BarcodeEnabled).
-    PlainLong m_filterSwitches[3];
-    PlainText m_filterTexts[2];
 };
 
 /// A started scripted driver whose page queue a test reads on its own thread.

@@ -60,6 +60,33 @@ public:
     /// stops before code 31.
     const std::int32_t* SupportedBarcodeTypes() const;
 
+    // ---- the set-up dialogs of the filters ----
+    /// What a set-up shows and gives back: the generic filter (its switch and its profile, the
+    /// names of the filters it runs), barcode and patch-code reading with their settings texts,
+    /// and the deskew and black-border values that only the full set-up edits.
+    struct SetupValues {
+        bool profileOn = false;
+        std::string profile;
+        bool barcodeOn = false;
+        std::string barcode;
+        bool patchcodeOn = false;
+        std::string patchcode;
+        std::int32_t blackBorder = 0, deskew = 0, fillColour = 0, direction = 0;
+        std::int32_t colourThreshold = 97, colourContrast = 100;
+        std::int32_t greyThreshold = 70, greyContrast = 100;
+    };
+    /// Set-up kinds: every filter, the generic filter with barcode and patch code, barcode
+    /// only; the first two also in the form the operation panel offers.
+    static constexpr std::int32_t kSetupAll = 0;
+    static constexpr std::int32_t kSetupFilters = 1;
+    static constexpr std::int32_t kSetupBarcode = 2;
+    static constexpr std::int32_t kSetupAllOnPanel = 3;
+    static constexpr std::int32_t kSetupFiltersOnPanel = 4;
+    /// Shows the set-up of kind `mode` over `values`; true when the user confirmed it, with
+    /// `values` as the user left them. The outside components of this system offer no set-up, so
+    /// the manager answers false and changes nothing.
+    virtual bool ShowSetup(std::int32_t mode, SetupValues& values);
+
     // ---- chains; the caller releases them. A COM failure leaves a filter out. ----
     ipfilters::IQxFilterChain* BuildFilterChain(bool withoutProfile);
     ipfilters::IQxFilterChain* BuildDetectionChain();

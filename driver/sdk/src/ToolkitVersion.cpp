@@ -1,6 +1,6 @@
 // The toolkit's version text.
 
-#include "dialogs/Ratio.h"
+#include "sdk/ToolkitVersion.h"
 
 namespace sdk {
 
