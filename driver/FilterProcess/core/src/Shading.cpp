@@ -382,8 +382,11 @@ bool CShadingFile::OpenForWrite(const char* name) {
 bool CShadingFile::Flush() {
     std::FILE* file = std::fopen(m_name.c_str(), "wb");
     if (!file) return false;
-    const bool written =
-        m_bytes.empty() || std::fwrite(m_bytes.data(), 1, m_bytes.size(), file) == m_bytes.size();
+    // The bytes reach the file only when the stream's buffer is written out: a full disk fails
+    // there, not in the copy into the buffer.
+    const bool written = (m_bytes.empty() ||
+                          std::fwrite(m_bytes.data(), 1, m_bytes.size(), file) == m_bytes.size()) &&
+                         std::fflush(file) == 0;
     return std::fclose(file) == 0 && written;
 }
 

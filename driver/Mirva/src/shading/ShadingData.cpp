@@ -160,10 +160,11 @@ void* MirvaDriverC::ShadingRead(std::int32_t type, const sdk::SDKRatC& resolutio
         const char* name = GetShadingFileName();
         vlm::filter::CShadingFile file;
         if (!OpenShadingFile(file, name)) ThrowTraced(__LINE__, kOpen);
+        // The file only saves later reads: a write that fails (a full disk) costs those, while
+        // the data just read from the device are good and go to the caller.
         file.WriteStamp(pM->m_dwLastShadingStamp);
-        if (!file.WriteRecord(pbShadingData.get(), kKinds[type].nibble, resolution.Numerator(),
-                              resolution.Denominator(), length))
-            ThrowTraced(__LINE__, kOpen);
+        file.WriteRecord(pbShadingData.get(), kKinds[type].nibble, resolution.Numerator(),
+                         resolution.Denominator(), length);
         model::WriteDriverLog("ShadingRead");
         return pbShadingData.release();
     } catch (int) {

@@ -25,7 +25,11 @@ public:
     std::int32_t GetByteSync(std::int32_t, bool, bool, std::int32_t, std::int32_t) override {
         return line;
     }
+    const char* GetShadingFileName() override {
+        return fileName.empty() ? mirva::MirvaDriverC::GetShadingFileName() : fileName.c_str();
+    }
     std::int32_t line = 3;
+    std::string fileName;  // in place of the file in the maker's folder, when set
 };
 
 class MirvaShading : public ::testing::Test {
@@ -96,6 +100,19 @@ TEST_F(MirvaShading, TheFileAnswersUntilItsRecordNoLongerFits) {
     std::uint8_t buffer[8] = {};
     EXPECT_NE(file.ReadRecord(buffer, 12, 600, 1, 8), nullptr);
     EXPECT_EQ(file.GetStamp(), 77u);
+}
+
+TEST_F(MirvaShading, AFileThatRefusesItsWritesKeepsTheDataJustRead) {
+    // A device that opens and reads as an empty file and has no room for a single byte: the
+    // shading file on a full disk.
+    m_driver.fileName = "Z:\\dev\\full";
+    {
+        vlm::filter::CShadingFile file;
+        ASSERT_TRUE(file.OpenForWrite(m_driver.fileName.c_str()));
+        ASSERT_FALSE(file.WriteStamp(1));
+    }
+    EXPECT_EQ(Read(1, sdk::SDKRatC(300)), Bytes(6, 0xFF));
+    EXPECT_EQ(Read(0, sdk::SDKRatC(300), true), Bytes(6, 0x00));
 }
 
 TEST_F(MirvaShading, TheListOfResolutionsEndsAtAZeroDenominator) {
