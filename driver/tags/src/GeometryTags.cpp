@@ -14,6 +14,7 @@ namespace tags {
 namespace {
 
 constexpr std::int32_t kOptionUnitRotation = 0x8;
+constexpr std::uint16_t kPanelXResolution = 282;
 
 /// The inch member that a pixel tag shows.
 template <TagId kInch>
@@ -226,9 +227,11 @@ void ResolutionTagC<Base, kId>::SetRational(std::int32_t element, sdk::SDKRatC v
     Base::SetRational(element, value);
     if (this->GetRational(element) != old) {
         UpdateSizeLimits();
-        SettingChanged(this->Model(), kPanelId);
-        this->Members().m_bLowResolution = value.ToLong() < 400;
+        // A set of either resolution is announced under the horizontal one; a restore under its
+        // own.
+        SettingChanged(this->Model(), kPanelXResolution);
     }
+    this->Members().m_bLowResolution = value.ToLong() < 400;  // on every set, changed or not
     if constexpr (kId == TagId::XResolution) this->Model().RecomputeScanLock();
 }
 

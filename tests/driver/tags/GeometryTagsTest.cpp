@@ -38,16 +38,16 @@ TEST(Resolution, ASetAtWindowZeroReachesBothResolutionsOfEveryWindowAndMarksLowR
     }
     EXPECT_TRUE(d.m_members.m_bLowResolution);
     EXPECT_GE(NoticesOf(d, 282), 1u);
-    // The same value again tells nobody, and the below-400 flag keeps what the last change said.
+    // The same value again tells nobody, but the below-400 flag is worked out again from it.
     d.m_panelNotices.clear();
     d.m_members.m_bLowResolution = false;
     t.m_XResolution.SetRational(0, 300);
     EXPECT_EQ(NoticesOf(d, 282), 0u);
-    EXPECT_FALSE(d.m_members.m_bLowResolution);
+    EXPECT_TRUE(d.m_members.m_bLowResolution);
     EXPECT_EQ(t.m_XResolution.GetChoiceString(0, 0).find(" dpi") != std::string::npos, true);
 }
 
-TEST(Resolution, EachResolutionTellsThePanelUnderItsOwnIdentifier) {
+TEST(Resolution, ASetOfEitherResolutionTellsThePanelUnderTheHorizontalIdentifier) {
     Rig rig;
     tags::DriverTags& t = rig.Tags();
     TagTestDriverC& d = rig.Driver();
@@ -55,10 +55,14 @@ TEST(Resolution, EachResolutionTellsThePanelUnderItsOwnIdentifier) {
     for (int type : {0, 1, 2}) d.m_Caps.m_Resolutions[3 + type] = d.m_Caps.m_Resolutions[type];
     t.m_XResolution.SetRational(0, 200);
     d.m_panelNotices.clear();
-    t.m_YResolution.SetRational(0, 300);
-    EXPECT_EQ(t.m_YResolution.GetRational(0), sdk::SDKRatC(300));
-    EXPECT_GE(NoticesOf(d, 283), 1u);
-    EXPECT_EQ(NoticesOf(d, 282), 0u);
+    t.m_YResolution.SetRational(0, 400);
+    EXPECT_EQ(t.m_YResolution.GetRational(0), sdk::SDKRatC(400));
+    EXPECT_GE(NoticesOf(d, 282), 1u);
+    EXPECT_EQ(NoticesOf(d, 283), 0u);
+    // The flag follows the resolution set last, also when that set changes nothing.
+    EXPECT_FALSE(d.m_members.m_bLowResolution);
+    t.m_XResolution.SetRational(0, 200);
+    EXPECT_TRUE(d.m_members.m_bLowResolution);
 }
 
 TEST(Resolution, ADisablingBitGreysItOnlyInAnOpenDialog) {

@@ -111,7 +111,7 @@ template <typename Base, TagId kId>
 class ResolutionTagC : public ModelTagC<Base, kId> {
 public:
     using ModelTagC<Base, kId>::ModelTagC;
-    /// The panel shows each resolution under its tag identifier.
+    /// A restore tells the panel under the tag's own identifier.
     static constexpr std::uint16_t kPanelId = kId == TagId::XResolution ? 282 : 283;
     bool IsEnabled() const override { return !DisabledInDialog(this->Model(), kDisableResolution); }
     /// The stored value, as a read at Window 0 sees it (the first window).
@@ -119,7 +119,7 @@ public:
         sdk::SDKWindowOneC first(*this);
         return sdk::SDKTagRatC::GetRational(0);
     }
-    /// A change tells the preference and the panel, and marks a resolution below 400 dpi.
+    /// A change tells the preference and the panel; every set marks a resolution below 400 dpi.
     void SetRational(std::int32_t element, sdk::SDKRatC value) override;
     void RestoreValue() override;
     /// Works out the page-size limits in inches at the current resolution.
