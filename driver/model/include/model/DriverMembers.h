@@ -90,7 +90,7 @@ struct TransferState {
     std::int32_t m_lLastDiagnostic = 0;  // the device's diagnostic code after a hardware error
     std::int32_t m_lTransferUnit = 1;    // every READ is a whole multiple of it
     std::int32_t m_MaxTransferBytes = 0;
-    std::int32_t m_lSecondMaxTransferBytes = 0;
+    /// The settings' cap on a pass of a page whose size is not known ahead (the streaming plan).
     std::int32_t m_lNoDefinitionTransferBytes = 1048576;
     std::uint16_t m_wBasicResolution = 1200;
     /// Both halves of the image READ's flag pair: set by the READ, read by size detection.

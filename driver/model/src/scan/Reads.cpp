@@ -252,8 +252,8 @@ void SDKDriverC::PrepareTransferPlan(TransferPlan& plan) {
     const bool sizeUnknown = On(m_pTags->m_TagAutoSize) && !CurrentSideArea().bSizeNotice;
     const std::int32_t maxTransfer = pM->m_MaxTransferBytes;
     if (jpeg || IsNoDevice() || sizeUnknown) {
-        std::int32_t size = pM->m_lSecondMaxTransferBytes > 0
-                                ? std::min(maxTransfer, pM->m_lSecondMaxTransferBytes)
+        std::int32_t size = pM->m_lNoDefinitionTransferBytes > 0
+                                ? std::min(maxTransfer, pM->m_lNoDefinitionTransferBytes)
                                 : maxTransfer;
         size &= ~1;
         if (size <= 0) MODEL_THROW(sdk::PIX_ERR_SOFTWARE);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Interaction.h"
+#include "common/ScopeGuard.h"
 #include "FlowDriver.h"
 #include "model/FilterThread.h"
 #include "model/PageImageBuffer.h"
@@ -441,9 +442,18 @@ TEST(TransferPlan, APageOfThreeTransfersAndABitTakesFourReads) {
 }
 
 TEST(TransferPlan, JpegStreamsInEvenPassesOfTheSmallerMaximum) {
+    // The smaller maximum is the transfer size of the driver's settings for pages of no defined
+    // size, as the driver's start takes it.
+    const std::string section = sdk::SDKDriverBaseC::GetModuleBaseName();
+    ASSERT_TRUE(model::PixProfileC::WritePixProfileString(section.c_str(),
+                                                          "NoDefinitionTransferBytes", "777"));
+    const auto restore = qx::ScopeExit([&] {
+        model::PixProfileC::WritePixProfileString(section.c_str(), "NoDefinitionTransferBytes",
+                                                  nullptr);
+    });
     ScriptedDriver driver;
-    driver.pM->m_MaxTransferBytes = 1001;
-    driver.pM->m_lSecondMaxTransferBytes = 777;
+    driver.SetTransferSizes();
+    ASSERT_GE(driver.pM->m_MaxTransferBytes, 1000);
     driver.pM->m_lLastCompressionType = 0x80;
     model::TransferPlan plan;
     plan.lTotalBytes = 1 << 20;
