@@ -151,6 +151,8 @@ void SDKDriverC::PrepareFirstBatch() {
         else
             panel->SetConnection(GetAdapter(), GetTarget(), GetLun(), IsStiConnection());
         CreateScanPanel(0);
+        // Also when the window stood already (or is not made now): the panel learns the start.
+        NotifyPanelReady(0);
     }
     WriteDriverLog("StartDriver m_bUseAdditionalFilterThread = true");
     m_bCustomFilter = true;

@@ -403,6 +403,19 @@ TEST(ScanPanel, TheWaitEndsWithTheKeyPressedOnThePanel) {
     EXPECT_FALSE(d.m_bStop);
 }
 
+TEST(ScanPanel, AStartTellsThePanelItIsReadyAlsoWhenItsWindowStandsAlready) {
+    Configure();
+    host::IsisHost host{InProcessVidOdez};
+    ASSERT_EQ(host.Open(7), 0);
+    auto* driver = static_cast<Driver*>(static_cast<sdk::InstanceBlock*>(host.Block())->driver);
+    // A settings sheet opened before the start has made the panel window already.
+    ASSERT_TRUE(driver->CreateScanPanel(0));
+    const int before = QX_SCRIPT(QxPanelCodeCount)(18);
+    ASSERT_EQ(host.Start(), 0);
+    EXPECT_EQ(QX_SCRIPT(QxPanelCodeCount)(18), before + 1);
+    host.End();
+}
+
 TEST(ScanPanel, EndingTheDriverDestroysThePanel) {
     HWND panel = nullptr;
     {
