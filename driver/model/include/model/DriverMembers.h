@@ -315,7 +315,6 @@ struct ScanBatchState {
     bool m_bBlankPage = false;
     // Marks of the page events.
     bool m_bPageLoadedMark = false;
-    bool m_bReadDataMark = false;
     bool m_bForwardTagsMark = false;
     bool m_abWindowForwardTagsMark[2] = {false, false};
     std::int32_t m_lBatchPageCount = 0;
@@ -343,6 +342,8 @@ struct ScanBatchState {
     // Reads.
     TransferPlan m_TransferPlan[2];  // front, back
     ReadTransferRecord m_TransferInfo;
+    // The read-data event's mark: set at its first pass, it keeps m_TransferInfo and the plan;
+    // a whole-page read and the batch's start and end clear it.
     bool m_bTransferInfoSet = false;
     LastWindowValues m_LastSetWindow;
     // Sizes the scanner measured.

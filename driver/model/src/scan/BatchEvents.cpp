@@ -166,7 +166,7 @@ void SDKDriverC::_ScanBatchStart(std::uint32_t flags) {
     const bool scanning = ScannerState(scan::state::bScan);
     if (!scanning) pM->m_ReSamplingSwitch.Clear();
     pM->m_bSameFrontBackSetting = IsSameFrontBackSetting();
-    pM->m_bReadDataMark = pM->m_bForwardTagsMark = false;
+    pM->m_bForwardTagsMark = false;
     // The line size and transfer size of the reads follow this batch's settings: those worked out
     // for a page of an earlier batch (at another resolution, say) must not be read by again. The
     // count of finished pages starts anew with the batch, as it does at page loaded.
@@ -311,7 +311,7 @@ void SDKDriverC::_ScanBatchFinish(std::uint32_t) {
 }
 
 void SDKDriverC::ResetBatchState() {
-    pM->m_bReadDataMark = pM->m_bForwardTagsMark = false;
+    pM->m_bTransferInfoSet = pM->m_bForwardTagsMark = false;
     pM->m_abWindowForwardTagsMark[0] = pM->m_abWindowForwardTagsMark[1] = false;
     if (!ScannerState(scan::state::bScan)) {
         if (pM->m_bUsedVirtualScanner) ObjectPosition(scan::kDischargeSheet);

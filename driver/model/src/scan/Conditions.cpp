@@ -216,7 +216,7 @@ void SDKDriverC::InitializeVariable() {
     pM->m_bVlm_Front = true;
     pM->m_bBlankPage = pM->m_bEraseAtBatchEnd = pM->m_bStopRequest = false;
     pM->m_lPreScanMode = 0;
-    pM->m_bPageLoadedMark = pM->m_bReadDataMark = pM->m_bForwardTagsMark = false;
+    pM->m_bPageLoadedMark = pM->m_bForwardTagsMark = false;
     pM->m_abBlankSkipDone[0] = pM->m_abBlankSkipDone[1] = false;
     pM->m_bTransferInfoSet = false;
     for (bool front : {true, false}) {

@@ -394,7 +394,7 @@ std::int32_t SDKDriverC::ReadPageRound(sdk::SDKMsgDataBaseC*& block, std::int32_
             return ServeHeldRound(*this, *held, block, jpeg);
 
     TransferPlan& plan = CurrentPlan();
-    if (!pM->m_bReadDataMark && !plan.bStarted) {
+    if (!pM->m_bTransferInfoSet && !plan.bStarted) {
         MeasureTransferPlan(plan);
         PrepareTransferPlan(plan);
         plan.bStarted = true;
@@ -437,7 +437,8 @@ void SDKDriverC::ReadPageImage(std::int32_t mode, PageImageBufferC* destination,
                                std::int32_t samples, std::int32_t bits) {
     const bool prescan = mode == scan::kPrescanRead;
     if (prescan && HeldPage(*pM)) return;
-    pM->m_bReadDataMark = false;
+    // The read-data event sizes its next reads anew, for the page they then read.
+    pM->m_bTransferInfoSet = false;
     std::int32_t result = 0;
     while (result == 0) {
         sdk::SDKMsgDataBaseC* block = nullptr;

@@ -140,4 +140,33 @@ TEST(PageRead, AJpegPageStreamsEveryPassAtTheTransferSize) {
     }
 }
 
+// The read-data event works out its line and transfer sizes at its first pass and keeps them
+// while its mark is set; a whole page read from the device ends that mark, so that the event's
+// next reads are sized anew for the page they read.
+TEST(PageRead, AWholePageReadEndsTheReadDataEventsSizesOfItsReads) {
+    PageDevice driver;
+    driver.page = PageOf(2500);
+    driver.pM->m_MaxTransferBytes = 1000;
+    driver.pM->m_lTransferUnit = 2;
+    driver.pM->m_bUsedVirtualScanner = true;
+    driver.ModelTags().m_TagAutoSize.UserSetLong(0, 1);  // no size detected yet: streaming
+    driver.AllReset(0x21, 0);                            // scanning, parameters set
+    // What the event kept from the reads of an earlier page, of 300-byte lines.
+    driver.pM->m_TransferInfo = {2, 300, 600};
+    driver.pM->m_bTransferInfoSet = true;
+    // The side's plan as its set-up makes it (the area it measures first is another subject's).
+    model::TransferPlan& plan = driver.CurrentPlan();
+    driver.PrepareTransferPlan(plan);
+    plan.bStarted = true;
+    int end = 0;
+    try {
+        driver.ReadPageImage(5, nullptr, 0, false, false, false, 0, 0);
+    } catch (int code) {
+        end = code;
+    }
+    ASSERT_EQ(end, kEndZone);
+    EXPECT_FALSE(driver.pM->m_bTransferInfoSet);
+    EXPECT_EQ(driver.pM->m_pPageFrontImageBuffer->GetSize(), 2500u);
+}
+
 }  // namespace
