@@ -171,17 +171,18 @@ void SDKDriverC::FilterBandStep(FilterRun& run, sdk::SDKMsgC* message) {
     std::unique_ptr<sdk::SDKMsgC> owned(message);
     auto* data = static_cast<sdk::SDKMsgDataBaseC*>(owned.get());
     vlm::filter::CFltParam& page = run.page;
-    if (page.IsJpeg()) {
+    // A JPEG page's data waits compressed for its window end; the page still starts here.
+    const bool jpeg = page.IsJpeg();
+    if (jpeg) {
         run.jpegData.PutBufferData(data);
         owned.release();
-        return;
     }
     if (!run.pageStarted) {
         StartProcessedPage(run);
         SendImageParameters(run);
         run.pageMode = page.NeedsPageProcessing() || m_bFilterPageMode ||
                        GetGeneralDword("Page Process", 0) != 0;
-        if (run.pageMode && !run.bands) {
+        if (run.pageMode && !run.bands && !jpeg) {
             run.bands = std::make_unique<PageBandList>();
             // The page's lines with those the scanner adds above and below it.
             const auto lines = static_cast<std::size_t>(std::max(0, page->Length) +
@@ -189,6 +190,7 @@ void SDKDriverC::FilterBandStep(FilterRun& run, sdk::SDKMsgC* message) {
             run.bands->Expect(lines, vlm::filter::ImageLineBytes(page.block));
         }
     }
+    if (jpeg) return;
     const std::int32_t bytes = data->GetSize() > 0 ? page.RoundToInputSync(data->GetSize()) : 0;
     if (bytes <= 0) return;
     data->SetSize(bytes);

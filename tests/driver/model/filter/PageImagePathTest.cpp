@@ -241,7 +241,10 @@ TEST_F(PageImagePath, AJpegPageDeliveredUncompressedIsFilteredWholeAtItsAnnounce
         ASSERT_LE(stream.size(), 4096u);
         const Received seen = Run(tags, {stream});
         EXPECT_EQ(seen.data.size(), c.bytes) << c.outputBits;
-        EXPECT_NE(std::find(seen.kinds.begin(), seen.kinds.end(), "tag:259=1"), seen.kinds.end());
+        // Announced at the page's first data like any page, then told it comes uncompressed.
+        const auto compression = std::find(seen.kinds.begin(), seen.kinds.end(), "tag:259=1");
+        ASSERT_NE(compression, seen.kinds.end()) << c.outputBits;
+        EXPECT_EQ(std::count(seen.kinds.begin(), compression, "tag:256=16"), 1) << c.outputBits;
     }
 }
 
@@ -262,13 +265,17 @@ TEST_F(PageImagePath, AJpegPageDeliveredCompressedLeavesInOneMessageBehindItsPar
     std::unique_ptr<sdk::SDKMsgDataBaseC> jpeg(m_driver.CreateBlankJpegData(16, 8, 8, 1));
     ASSERT_TRUE(jpeg);
     const Bytes stream(jpeg->GetData(), jpeg->GetData() + jpeg->GetSize());
-    // The stream comes in two pieces; no line of it is filtered and nothing fills the page.
+    // The stream comes in two pieces; no line of it is filtered and nothing fills the page. Its
+    // parameters go out at its first data, as for any page, and again once the page is made.
     const Bytes head(stream.begin(), stream.begin() + 100),
         tail(stream.begin() + 100, stream.end());
     const Received seen = Run(tags, {head, tail});
-    std::vector<std::string> kinds = {"0",          "tag:258=8", "tag:277=1", "tag:262=1",
-                                      "tag:256=16", "tag:257=8", "data",      "1",
-                                      "9",          "5"};
+    const std::vector<std::string> parameters = {"tag:258=8", "tag:277=1", "tag:262=1",
+                                                 "tag:256=16", "tag:257=8"};
+    std::vector<std::string> kinds = {"0"};
+    kinds.insert(kinds.end(), parameters.begin(), parameters.end());
+    kinds.insert(kinds.end(), parameters.begin(), parameters.end());
+    kinds.insert(kinds.end(), {"data", "1", "9", "5"});
     EXPECT_EQ(seen.kinds, kinds);
     EXPECT_EQ(seen.data, stream);
 }
