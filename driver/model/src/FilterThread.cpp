@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "FilterProcess/AddonFilter.h"
 #include "FilterProcess/FltPara.h"
 #include "VlmClassLib/VlmPanel.h"
 #include "model/DriverLog.h"
@@ -72,6 +73,12 @@ void SDKDriverC::FreeFilterParamPointers(vlm::filter::FLTPARAM& block) {
         TraceRelease("FltParam.pbGammaData", gamma);
         delete gamma;
         block.pbGammaData = nullptr;
+    }
+    // The add-on record was taken from its message when the page's parameters came.
+    if (auto* addon = static_cast<vlm::filter::AddonParam*>(block.lpAddonInfo)) {
+        TraceRelease("FltParam.lpAddonInfo", addon);
+        delete addon;
+        block.lpAddonInfo = nullptr;
     }
     if (block.lpDeskewInfo) {
         TraceRelease("FltParam.lpDeskewInfo", block.lpDeskewInfo);

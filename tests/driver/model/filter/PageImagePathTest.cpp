@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "BlockWatch.h"
+#include "FilterProcess/AddonFilter.h"
 #include "Mirva/MirvaDriverC.h"
 #include "model/FilterThread.h"
 #include "model/PageRecords.h"
@@ -65,12 +67,14 @@ protected:
     /// Runs one processed page with these data messages through the thread; `resolution` false
     /// leaves the page without one, which its images cannot be made without.
     Received Run(const model::ForwardTags& tags, const std::vector<Bytes>& bands,
-                 bool wholePage = false, bool resolution = true) {
+                 bool wholePage = false, bool resolution = true,
+                 const std::vector<SDKMsgC*>& records = {}) {
         m_input.PutBuffer(new sdk::SDKMsgWindowStartC(1));
         m_input.PutBuffer(new sdk::SDKMsgTagLongC(model::kTagProcessThisPage, 1));
         m_input.PutBuffer(new model::ParameterRecordMessage(
             model::ParameterRecordMessage::kForwardTags, new model::ForwardTags(tags),
             [](void* p) { delete static_cast<model::ForwardTags*>(p); }));
+        for (SDKMsgC* record : records) m_input.PutBuffer(record);
         if (resolution) {
             m_input.PutBuffer(new sdk::SDKMsgTagRatC(282, 300, 1));
             m_input.PutBuffer(new sdk::SDKMsgTagRatC(283, 300, 1));
@@ -288,6 +292,20 @@ TEST_F(PageImagePath, AnImageThatCannotBeMadeEndsTheBatchWithOneError) {
     EXPECT_EQ(seen.kinds, kinds);
     EXPECT_TRUE(m_input.IsEmpty());  // read through the batch's end
     EXPECT_TRUE(m_driver.pM->m_bFilterThreadError);
+}
+
+TEST_F(PageImagePath, APagesAddOnRecordIsFreedWithThePage) {
+    // The block takes the record from its message; the page's end must free it, done or failed.
+    using vlm::filter::AddonParam;
+    for (const bool resolution : {true, false}) {
+        testing_heap::BlockWatch watch(sizeof(AddonParam));
+        auto* record = new model::ParameterRecordMessage(
+            model::ParameterRecordMessage::kAddonParameters, new AddonParam{},
+            [](void* p) { delete static_cast<AddonParam*>(p); });
+        Run(Page(6, 4), {Grey(6, 4)}, false, resolution, {record});
+        EXPECT_EQ(watch.Outstanding(), 0) << resolution;
+        EXPECT_EQ(watch.SecondFrees(), 0) << resolution;
+    }
 }
 
 class SendImage : public PageImagePath {
