@@ -2,6 +2,7 @@
 // hidden window, whose procedure calls the driver object.
 #include "enrollui/twain/Scan.h"
 
+#include <algorithm>
 #include <mbstring.h>
 #include <objbase.h>
 
@@ -570,6 +571,33 @@ int CScan::CopyList(List which, std::vector<int>& out) {
         return c.*source.index;
     }
     return 0;
+}
+
+int CScan::CurrentPosition(List which) {
+    int current = 0;
+    switch (which) {
+    case List::ImageTypes:
+        GetImageType(&current);
+        break;
+    case List::Resolutions:
+    case List::ResolutionsAll:
+        GetResolution(&current);
+        break;
+    case List::DropOuts:
+        GetDropOut(0, &current);
+        break;
+    case List::JobControls:
+    case List::JobControlsAll:
+        GetJobControl(&current);
+        break;
+    case List::Feeders:
+        GetFeeder(&current);
+        break;
+    }
+    std::vector<int> items;
+    CopyList(which, items);
+    const auto hit = std::find(items.begin(), items.end(), current);
+    return hit == items.end() ? 0 : static_cast<int>(hit - items.begin());
 }
 
 int CScan::CopyHalftones(std::vector<std::string>& out) {

@@ -130,6 +130,33 @@ TEST(Resolution, ARangeListsStepsOfFiftyEndingWithItsMaximum) {
     EXPECT_EQ(current, 1);
 }
 
+// The position of a setting's current value in its list is asked of the source each time, and a
+// value the list lacks answers the first position.
+TEST(Choices, TheCurrentValuesPositionComesFromTheSource) {
+    ScriptedScript script = ScannerScript();
+    ScriptedCap range{};
+    range.cap = ICAP_XRESOLUTION;
+    range.conType = TWON_RANGE;
+    range.itemType = TWTY_FIX32;
+    range.items[0] = Fix(75);
+    range.items[1] = Fix(600);
+    range.items[2] = Fix(1);
+    range.current = static_cast<std::uint32_t>(Fix(175));
+    rig::AddCap(script, range);
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    using List = lmr::CScan::List;
+    EXPECT_EQ(rig.Scan().CurrentPosition(List::Resolutions), 2);
+    ASSERT_TRUE(rig.Scan().SetImageType(3800));
+    EXPECT_EQ(rig.Scan().CurrentPosition(List::ImageTypes), 3);
+    ASSERT_TRUE(rig.Scan().SetImageType(1101));
+    EXPECT_EQ(rig.Scan().CurrentPosition(List::ImageTypes), 1);
+    ASSERT_TRUE(rig.Scan().SetResolution(130));
+    EXPECT_EQ(rig.Scan().CurrentPosition(List::Resolutions), 0);
+    ASSERT_TRUE(rig.Scan().SetResolution(600));
+    EXPECT_EQ(rig.Scan().CurrentPosition(List::Resolutions), 11);
+}
+
 TEST(ImageType, CodesChoosePixelTypeDepthAndHalftone) {
     ScriptedScript script = ScannerScript();
     Rig rig(script);

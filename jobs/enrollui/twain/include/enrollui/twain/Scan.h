@@ -94,6 +94,9 @@ public:
     /// Copies one of the driver's cached choice lists; answers the current index stored with it.
     int CopyList(List which, std::vector<int>& out);
     int CopyHalftones(std::vector<std::string>& out);
+    /// Asks the source for the current value of the list's setting and answers its position in
+    /// the cached list, 0 when the list does not hold it.
+    int CurrentPosition(List which);
     /// 0 black and white, 1 gray, 2 colour, from the current image type.
     int GetImageClass();
 
