@@ -100,7 +100,8 @@ void CScanThread::InitInstance() {
     m_hScanWnd = ::CreateWindowExA(0, kWindowClass, "", WS_MINIMIZE, 0, 0, 0, 0, nullptr, nullptr,
                                    ThisModule(), this);
     if (!m_hScanWnd) {
-        const std::string text = qx::Format("CreateWindow failed %lu", ::GetLastError());
+        const std::string text =
+            qx::Format("CreateWindow failed %d", static_cast<int>(::GetLastError()));
         ShowBox(nullptr, text.c_str(), nullptr, MB_OK);
         Trace("%s", text.c_str());
     } else {
@@ -406,9 +407,7 @@ void CScan::StartScan(const char* trace, UINT message, HWND window, bool paintFi
         ::SendMessageA(m_pScanDriver->MainWindow(), kBatchEndMessage, 0, 0);
         return;
     }
-    ProgressInfo info{kTextScanStart, 100, 0};
-    if (HWND scanWindow = ScanWindow())
-        ::SendMessageA(scanWindow, kProgressStart, 0, reinterpret_cast<LPARAM>(&info));
+    m_pScanDriver->ScanThreadProgressMessage(kProgressStart, kTextScanStart, 100, 0);
     if (window) {
         if (paintFirst) ::PostMessageA(window, WM_PAINT, 0, 0);
         ::InvalidateRect(window, nullptr, TRUE);

@@ -401,7 +401,8 @@ TEST(ScanLog, EveryTripletOfABatchIsTracedBeforeAndAfterItsCall) {
     }
     const std::string log = ReadAll(ScanLogPath(-1));
     for (const char* text :
-         {"CTwain:DS in/ DAT_CAPABILITY/ MSG_SET// ---ICAP_XFERMECH",
+         {"CTwainDriver::ScanThreadProgressMessage WM_MESSAGE = 32773",
+          "CTwain:DS in/ DAT_CAPABILITY/ MSG_SET// ---ICAP_XFERMECH",
           "CTwain:DS OUT/ DAT_CAPABILITY/ MSG_SET// ---ICAP_XFERMECH  TW_ONEVALUE ItemType=4 "
           "Item=2",
           "CTwain:DS OUT/ DAT_USERINTERFACE/ MSG_ENABLEDS",
