@@ -20,6 +20,11 @@ public:
     static constexpr UINT kCancelMessage = 0x8002;
 
 protected:
+    BOOL OnInit() override {
+        SetLookupText(IDOK, "OK");
+        SetLookupText(IDCANCEL, "Cancel");
+        return TRUE;
+    }
     void OnOK() override { ::PostMessageW(::GetParent(Window()), kOkMessage, 0, 0); }
     void OnCancel() override { ::PostMessageW(::GetParent(Window()), kCancelMessage, 0, 0); }
 };

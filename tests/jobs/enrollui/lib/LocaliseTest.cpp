@@ -77,22 +77,27 @@ TEST(Localisation, ATranslationThatReadsOtherArgumentsIsNotUsedAsAFormat) {
     ASSERT_TRUE(enrollui::BindLocalizer());
     const std::string path = WriteLocalisationFile("JobKitFormats.loc",
                                                    "Save &to %s folder\tIn %d &speichern\r\n"
-                                                   "File na&me\tDatei&name\r\n");
+                                                   "File na&me\tDatei&name\r\n"
+                                                   "OK\tJawohl\r\nCancel\tAbbrechen\r\n");
     ASSERT_EQ(enrollui::AddLocalizationFile(path), 1);
 
     GuiRig rig;
     rig.PutJob(2, SCAN_TO_PC, L"Formats");
     enrollui::CGuiSettings settings;
     settings.SetJobs(rig.jobs.Get());
-    std::wstring folder, name;
+    std::wstring folder, name, ok, cancel;
     DialogHand hand(L"New/Editing", [&](HWND editor) {
         folder = WindowText(FindControl(editor, 1038));
         name = WindowText(FindControl(editor, 1025));
+        ok = WindowText(FindControl(editor, IDOK));
+        cancel = WindowText(FindControl(editor, IDCANCEL));
         ::PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
     });
     enrollui::RunJobEditor(settings, 2, enrollui::EditorForm::Full);
     ASSERT_TRUE(hand.Found());
     EXPECT_EQ(name, L"Datei&name") << "a plain text is translated";
+    EXPECT_EQ(ok, L"Jawohl") << "the bar under the pages speaks the language too";
+    EXPECT_EQ(cancel, L"Abbrechen");
     EXPECT_EQ(folder.rfind(L"Save &to ", 0), 0u) << testsupport::Narrow(folder);
     EXPECT_EQ(folder.size() - folder.rfind(L" folder"), 7u) << testsupport::Narrow(folder);
     ::DeleteFileA(path.c_str());
