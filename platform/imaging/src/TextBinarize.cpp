@@ -895,20 +895,15 @@ std::int64_t TextBinarizer::FlatStrokeNeed(int start, int end) const {
     // What a pixel of the run [start, end) must reach when the run is a flat stroke
     // (kFlatCore); the most there is when it is not.
     constexpr std::int64_t kNot = std::numeric_limits<std::int64_t>::max();
+    int first = 0, last = -1;
+    if (!FlatAcross(start, end, kFlatTop, kFlatLow, &first, &last)) return kNot;
     const std::int64_t top = *std::max_element(&m_own[start], &m_own[end]);
-    auto atLeast = [top](int darkness, int share) {
-        return static_cast<std::int64_t>(darkness) * kShare >= top * share;
-    };
-    int first = start, last = end - 1;
-    while (!atLeast(m_own[first], kFlatTop)) ++first;
-    while (!atLeast(m_own[last], kFlatTop)) --last;
     for (int k = first; k <= last; ++k) {
-        if (!atLeast(m_own[k], kFlatLow)) return kNot;
         // The row above is paper where it was not worked out: its darkness there is older.
         int over = 0;
         for (int j = std::max(0, k - 1); j <= std::min(m_width - 1, k + 1); ++j)
             if (m_workedAbove[j / kPool]) over = std::max(over, m_ownAbove[j]);
-        if (!atLeast(over, kFlatAbove)) return kNot;
+        if (static_cast<std::int64_t>(over) * kShare < top * kFlatAbove) return kNot;
     }
     if (UnderDarker(start, end, static_cast<int>(top), kFlatOver)) return kNot;
     return top * kFlatHalf;
@@ -924,16 +919,19 @@ bool TextBinarizer::EdgeOfPrint(int start, int end, int deepest) const {
     return steep * kShare >= static_cast<long long>(m_printDepth) * kPrintEdge;
 }
 
-bool TextBinarizer::FlatAcross(int start, int end) const {
+bool TextBinarizer::FlatAcross(int start, int end, int topShare, int lowShare, int* first,
+                               int* last) const {
     const std::int64_t top = *std::max_element(&m_own[start], &m_own[end]);
     auto atLeast = [top](int darkness, int share) {
         return static_cast<std::int64_t>(darkness) * kShare >= top * share;
     };
-    int first = start, last = end - 1;
-    while (!atLeast(m_own[first], kAcrossTop)) ++first;
-    while (!atLeast(m_own[last], kAcrossTop)) --last;
-    for (int k = first; k <= last; ++k)
-        if (!atLeast(m_own[k], kAcrossLow)) return false;
+    int from = start, to = end - 1;
+    while (!atLeast(m_own[from], topShare)) ++from;
+    while (!atLeast(m_own[to], topShare)) --to;
+    for (int k = from; k <= to; ++k)
+        if (!atLeast(m_own[k], lowShare)) return false;
+    if (first) *first = from;
+    if (last) *last = to;
     return true;
 }
 
@@ -1088,7 +1086,7 @@ void TextBinarizer::Decide(const std::uint8_t* grey, std::uint8_t* bits) {
             static_cast<long long>(deepest) * kShare >=
                 static_cast<long long>(m_printDepth) * kFarBelowPrint &&
             !(core >= kRingCore * m_edgeReach && HeldFromAbove(start, end) &&
-              FlatAcross(start, end)))
+              FlatAcross(start, end, kAcrossTop, kAcrossLow)))
             ink = EdgeOfPrint(start, end, deepest);
         // An upright line has no rim to trim: its edge lies half way to its own core, however
         // dark the print beside it; in larger print only a faint one (above). A thin run in the

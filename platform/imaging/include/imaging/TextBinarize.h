@@ -112,9 +112,11 @@ private:
     /// Whether the run [start, end), paler than the print in view, has an edge of print
     /// (kPrintEdge).
     bool EdgeOfPrint(int start, int end, int deepest) const;
-    /// Whether the run [start, end) is flat across its core, as a wide pale stroke is
-    /// (kRingCore).
-    bool FlatAcross(int start, int end) const;
+    /// Whether the run [start, end) is flat across its core: from its first to its last pixel at
+    /// `topShare` of its darkest, none below `lowShare` of it (a flat stroke, kFlatCore; a wide
+    /// pale stroke, kRingCore). That span goes to `first` and `last` when they are given.
+    bool FlatAcross(int start, int end, int topShare, int lowShare, int* first = nullptr,
+                    int* last = nullptr) const;
     void Decide(const std::uint8_t* grey, std::uint8_t* bits);
     void EstimateGround();
     void DecideLong(std::uint8_t* bits);

@@ -431,6 +431,23 @@ TEST(ScanPanel, EndingTheDriverDestroysThePanel) {
 
 namespace {
 
+/// The panel's prescan on a thread of its own, as the panel's button runs it: the code it threw,
+/// and whether it has ended.
+struct PrescanThread {
+    explicit PrescanThread(Driver& d)
+        : thread([this, &d] {
+              try {
+                  d.PanelPrescan();
+              } catch (int code) {
+                  thrown = code;
+              }
+              done = true;
+          }) {}
+    std::int32_t thrown = 0;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
 TEST(PanelPrescan, PhasesAnswerTheirErrors) {
     PanelRig rig;
     Driver& d = *rig.driver;
@@ -499,14 +516,7 @@ TEST(PanelPrescan, ThePreviewFollowsBrightnessAndContrast) {
     const auto mean = QX_SCRIPT(QxPanelPreviewMean);
     const int before = previews(nullptr, nullptr);
 
-    std::int32_t thrown = 0;
-    std::thread scan([&] {
-        try {
-            d.PanelPrescan();
-        } catch (int code) {
-            thrown = code;
-        }
-    });
+    PrescanThread scan(d);
     const auto previewNumber = [&](int n) {
         return PumpUntil([&] { return previews(nullptr, nullptr) >= before + n; });
     };
@@ -521,8 +531,8 @@ TEST(PanelPrescan, ThePreviewFollowsBrightnessAndContrast) {
     const std::int32_t previewContrast = d.pM->m_lPreviewContrast;
     QX_SCRIPT(QxPanelEndPrescan)(0);
     PumpUntil([&] { return !d.IsPanelPrescan(); });
-    scan.join();
-    EXPECT_EQ(thrown, 0);
+    scan.thread.join();
+    EXPECT_EQ(scan.thrown, 0);
     EXPECT_GT(lighter, plain + 40) << "brightness " << brightness << " to " << brightness + 60;
     EXPECT_EQ(previewContrast, contrast + 2);
 }
@@ -540,14 +550,7 @@ TEST(PanelPrescan, KeepsItsOwnPageAndFiltersAgainOnlyForNewLevels) {
     front.bPageReady = true;  // a page of an earlier scan, not read for this prescan
     const auto previews = QX_SCRIPT(QxPanelPreviews);
     const int before = previews(nullptr, nullptr);
-    std::int32_t thrown = 0;
-    std::thread scan([&] {
-        try {
-            d.PanelPrescan();
-        } catch (int code) {
-            thrown = code;
-        }
-    });
+    PrescanThread scan(d);
     const auto previewNumber = [&](int n) {
         return PumpUntil([&] { return previews(nullptr, nullptr) >= before + n; });
     };
@@ -565,8 +568,8 @@ TEST(PanelPrescan, KeepsItsOwnPageAndFiltersAgainOnlyForNewLevels) {
     EXPECT_EQ(d.frontErases.load(), 1) << "the prescan's own page stays";
     QX_SCRIPT(QxPanelEndPrescan)(0);
     PumpUntil([&] { return !d.IsPanelPrescan(); });
-    scan.join();
-    EXPECT_EQ(thrown, 0);
+    scan.thread.join();
+    EXPECT_EQ(scan.thrown, 0);
 }
 
 // Hole removal on, without re-sampling: nothing is read again for the hole removal, so the sheet
@@ -579,17 +582,8 @@ TEST(PanelPrescan, HoleRemovalWithoutReSamplingKeepsTheSheetItRead) {
     d.SendSettingsToPanel(0, 23);
     const auto previews = QX_SCRIPT(QxPanelPreviews);
     const int before = previews(nullptr, nullptr);
-    std::int32_t thrown = 0;
-    std::atomic<bool> done{false};
-    std::thread scan([&] {
-        try {
-            d.PanelPrescan();
-        } catch (int code) {
-            thrown = code;
-        }
-        done = true;
-    });
-    EXPECT_TRUE(PumpUntil([&] { return previews(nullptr, nullptr) > before || done.load(); }));
+    PrescanThread scan(d);
+    EXPECT_TRUE(PumpUntil([&] { return previews(nullptr, nullptr) > before || scan.done.load(); }));
     EXPECT_GT(previews(nullptr, nullptr), before) << "the prescan shows the page";
     EXPECT_FALSE(d.pM->m_ReSamplingSwitch.on);
     const model::PageImageBufferC& front = *d.pM->m_pPageFrontImageBuffer;
@@ -597,8 +591,8 @@ TEST(PanelPrescan, HoleRemovalWithoutReSamplingKeepsTheSheetItRead) {
     EXPECT_GT(front.GetSize(), 0u);
     QX_SCRIPT(QxPanelEndPrescan)(0);
     PumpUntil([&] { return !d.IsPanelPrescan(); });
-    scan.join();
-    EXPECT_EQ(thrown, 0);
+    scan.thread.join();
+    EXPECT_EQ(scan.thrown, 0);
 }
 
 // A prescan that the user cancels on the panel leaves no detection of the page behind for the
@@ -613,19 +607,10 @@ TEST(PanelPrescan, ACancelledPrescanForgetsWhatWasDetected) {
         d.pM->m_SpreadDetectedArea[side].bValid = 1;
     }
     QX_SCRIPT(QxPanelEndPrescan)(-4526);
-    std::int32_t thrown = 0;
-    std::atomic<bool> done{false};
-    std::thread scan([&] {
-        try {
-            d.PanelPrescan();
-        } catch (int code) {
-            thrown = code;
-        }
-        done = true;
-    });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
-    scan.join();
-    EXPECT_EQ(thrown, -4701);
+    PrescanThread scan(d);
+    EXPECT_TRUE(PumpUntil([&] { return scan.done.load(); }));
+    scan.thread.join();
+    EXPECT_EQ(scan.thrown, -4701);
     for (int side = 0; side < 2; ++side) {
         EXPECT_EQ(d.pM->m_SideScanArea[side].width, 0) << side;
         EXPECT_FALSE(d.pM->m_SideScanArea[side].bSizeNotice) << side;

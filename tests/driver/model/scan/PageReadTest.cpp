@@ -44,6 +44,17 @@ public:
     void ReadRoundEnd(bool, bool) override {}
 };
 
+/// Reads the side's page, into `buffer` or the front page buffer, until it ends; the code it ended
+/// with (the end zone when the page came whole), 0 when it did not end.
+int ReadToTheEnd(PageDevice& driver, model::PageImageBufferC* buffer = nullptr) {
+    try {
+        driver.ReadPageImage(buffer ? 11 : 5, buffer, 0, false, false, false, 0, 0);
+    } catch (int code) {
+        return code;
+    }
+    return 0;
+}
+
 /// `bytes` of page data, each line of it filled with its own number.
 std::vector<std::uint8_t> PageOf(std::size_t bytes) {
     std::vector<std::uint8_t> page(bytes);
@@ -88,16 +99,7 @@ TEST(PageRead, AStreamedPageKeepsEveryWholeLineItsPassesBrought) {
             model::PageImageBufferC own;
             model::PageImageBufferC& held = intoBuffer ? own : *driver.pM->m_pPageFrontImageBuffer;
             const std::string name = std::string(c.name) + (intoBuffer ? " (multi-scan)" : "");
-            int end = 0;
-            try {
-                if (intoBuffer)
-                    driver.ReadPageImage(11, &own, 0, false, false, false, 0, 0);
-                else
-                    driver.ReadPageImage(5, nullptr, 0, false, false, false, 0, 0);
-            } catch (int code) {
-                end = code;
-            }
-            EXPECT_EQ(end, kEndZone) << name;
+            EXPECT_EQ(ReadToTheEnd(driver, intoBuffer ? &own : nullptr), kEndZone) << name;
             const std::vector<std::uint8_t> expected(driver.page.begin(),
                                                      driver.page.begin() + c.keptBytes);
             EXPECT_EQ(held.dwLineBytes, static_cast<std::uint32_t>(kLineBytes)) << name;
@@ -127,13 +129,7 @@ TEST(PageRead, AJpegPageStreamsEveryPassAtTheTransferSize) {
         plan.lTotalBytes = 100 * line;
         driver.PrepareTransferPlan(plan);
         plan.bStarted = true;
-        int end = 0;
-        try {
-            driver.ReadPageImage(5, nullptr, 0, false, false, false, 0, 0);
-        } catch (int code) {
-            end = code;
-        }
-        EXPECT_EQ(end, kEndZone);
+        EXPECT_EQ(ReadToTheEnd(driver), kEndZone);
         ASSERT_EQ(driver.asked.size(), 5u);
         for (std::uint32_t bytes : driver.asked) EXPECT_EQ(bytes, 1030u);
         EXPECT_EQ(driver.pM->m_pPageFrontImageBuffer->GetSize(), 5000u);
@@ -158,13 +154,7 @@ TEST(PageRead, AWholePageReadEndsTheReadDataEventsSizesOfItsReads) {
     model::TransferPlan& plan = driver.CurrentPlan();
     driver.PrepareTransferPlan(plan);
     plan.bStarted = true;
-    int end = 0;
-    try {
-        driver.ReadPageImage(5, nullptr, 0, false, false, false, 0, 0);
-    } catch (int code) {
-        end = code;
-    }
-    ASSERT_EQ(end, kEndZone);
+    ASSERT_EQ(ReadToTheEnd(driver), kEndZone);
     EXPECT_FALSE(driver.pM->m_bTransferInfoSet);
     EXPECT_EQ(driver.pM->m_pPageFrontImageBuffer->GetSize(), 2500u);
 }

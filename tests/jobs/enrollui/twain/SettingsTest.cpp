@@ -108,7 +108,8 @@ TEST(Feeder, ChoicesFollowTheSource) {
     EXPECT_EQ(current, 0);
 }
 
-TEST(Resolution, ARangeListsStepsOfFiftyEndingWithItsMaximum) {
+/// The scanner's script with X resolutions from 75 to 600 dpi in steps of 1, at `current`.
+ScriptedScript WithResolutionRange(int current) {
     ScriptedScript script = ScannerScript();
     ScriptedCap range{};
     range.cap = ICAP_XRESOLUTION;
@@ -117,8 +118,13 @@ TEST(Resolution, ARangeListsStepsOfFiftyEndingWithItsMaximum) {
     range.items[0] = Fix(75);
     range.items[1] = Fix(600);
     range.items[2] = Fix(1);
-    range.current = static_cast<std::uint32_t>(Fix(125));
+    range.current = static_cast<std::uint32_t>(Fix(current));
     rig::AddCap(script, range);
+    return script;
+}
+
+TEST(Resolution, ARangeListsStepsOfFiftyEndingWithItsMaximum) {
+    ScriptedScript script = WithResolutionRange(125);
     Rig rig(script);
     ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
     std::vector<int> values;
@@ -133,16 +139,7 @@ TEST(Resolution, ARangeListsStepsOfFiftyEndingWithItsMaximum) {
 // The position of a setting's current value in its list is asked of the source each time, and a
 // value the list lacks answers the first position.
 TEST(Choices, TheCurrentValuesPositionComesFromTheSource) {
-    ScriptedScript script = ScannerScript();
-    ScriptedCap range{};
-    range.cap = ICAP_XRESOLUTION;
-    range.conType = TWON_RANGE;
-    range.itemType = TWTY_FIX32;
-    range.items[0] = Fix(75);
-    range.items[1] = Fix(600);
-    range.items[2] = Fix(1);
-    range.current = static_cast<std::uint32_t>(Fix(175));
-    rig::AddCap(script, range);
+    ScriptedScript script = WithResolutionRange(175);
     Rig rig(script);
     ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
     using List = lmr::CScan::List;
