@@ -61,7 +61,7 @@ int WINAPI VlmPanelC::NotifyCallback(void* driver, void* data, int code, int val
         if (!panel) return code == vlmpanel::kSendSetting ? 0 : kErrNoPanel;
         if (panel->IsLocked()) return kErrPanelLocked;
         Busy busy(panel->m_busy, panel->m_hIdle);
-        if (!panel->BeforeNotification(code)) return kErrCancel;
+        if (!panel->AcceptNotification(code)) return kErrCancel;
         const int result = panel->Notified(data, code, value, text);
         panel->AfterNotification(code);
         return result;
@@ -74,7 +74,7 @@ int VlmPanelC::Notified(void* data, int code, int value, const char* text) {
         if (text) QdTranslateWindow(static_cast<HWND>(data));
         return 0;
     case 5:
-        return CustomOperation(data, value, text);
+        return ShowPanelHelp(static_cast<HWND>(data), value);
     case vlmpanel::kSendSetting: {
         if (m_bCreating || !data) return 0;
         const int result = ApplySetting(*static_cast<const PanelSetting*>(data));
@@ -82,20 +82,20 @@ int VlmPanelC::Notified(void* data, int code, int value, const char* text) {
         return result;
     }
     case 7:
-        RefreshSettings(23);
+        SendPanelItems(0, 23);
         if (m_pDriver)
             m_pDriver->TagSaveFile(m_pDriver->GetSettingsSection().c_str(),
                                    TemporarySettingsFile().c_str());
-        OnSaved();
+        AfterSaveSettings();
         return 0;
     case 8:
         if (value && m_pDriver) {
             m_pDriver->TagRestoreFile(m_pDriver->GetSettingsSection().c_str(),
                                       TemporarySettingsFile().c_str());
         }
-        OnLoaded(value != 0);
-        RefreshSettings(23);
-        if (!value) PrepareScan();
+        AfterRestoreSettings(value != 0);
+        SendPanelItems(0, 23);
+        if (!value) ApplyToNextPage();
         return 0;
     case 9:
         if (m_pDriver) m_pDriver->AboutDialog(0);
@@ -107,7 +107,7 @@ int VlmPanelC::Notified(void* data, int code, int value, const char* text) {
     case 19:
         return m_lpfnStartQuery ? m_lpfnStartQuery(m_pDriver) : 0;
     case 20:
-        return OnCode20(data, value, text);
+        return AttachPanelPictograms(static_cast<HWND>(data));
     case 21:
     case 22:
     case 33:

@@ -155,7 +155,7 @@ int VlmPanelC::Create(const char* dialogName, int state) {
     m_bCreating = false;
     if (m_hPanel) {
         if (state >= 0) SetPanelState(state, false);
-        RefreshSettings(31);
+        SendPanelItems(0, 31);
     }
     return m_hPanel;
 }
@@ -167,9 +167,9 @@ int VlmPanelC::Destroy() {
     return result;
 }
 
-int VlmPanelC::Show(bool show) {
+int VlmPanelC::Show(int mode) {
     return m_entries->showPanel
-               ? m_entries->showPanel(show, GetWindowHandle(vlmpanel::kPanelWindow))
+               ? m_entries->showPanel(mode, GetWindowHandle(vlmpanel::kPanelWindow))
                : 0;
 }
 
@@ -197,7 +197,7 @@ int VlmPanelC::SetPanelState(int state, bool refresh) {
     HWND foreground = ::GetForegroundWindow();
     const int accepted = m_entries->setPanelState(GetWindowHandle(vlmpanel::kPanelWindow), state);
     if (foreground && foreground != ::GetForegroundWindow()) ::SetForegroundWindow(foreground);
-    if (accepted && refresh && m_pDriver) RefreshSettings(23);
+    if (accepted && refresh && m_pDriver) SendPanelItems(0, 23);
     return accepted;
 }
 
@@ -300,7 +300,7 @@ int VlmPanelC::WaitForButton(int (*test)(void* context), int kind, DWORD interva
     if (answer & vlmpanel::kStartKey) {
         if (!(m_dwFlags & 0x8)) {
             ReceiveSettings();
-            PrepareScan();
+            ApplyToNextPage();
         }
         SetPanelState(kind, true);
     }

@@ -98,7 +98,7 @@ void SDKDriverC::SetTransferSizes() {
 
 void SDKDriverC::ResetStartState() {
     pM->m_ScannerState.Clear();
-    pM->m_ScannerSeparation = 0;
+    pM->m_ScannerSeparation = kSeparationNone;
     const std::string section = GetModuleBaseName();
     const std::int32_t noPage = PixProfileC::GetPixProfileInt(section.c_str(), "NoPageTimer", 2000);
     pM->m_NoPageTimer.TimerSet(static_cast<std::uint32_t>(noPage));

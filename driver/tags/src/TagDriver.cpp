@@ -176,7 +176,7 @@ void ModelTagDriverI::SetPanelStateForType(std::int32_t) {}
 
 std::int32_t ModelTagDriverI::ShowScanPanel(std::int32_t mode, std::int32_t) {
     vlm::VlmPanelC* panel = Members().m_pVlmPanel;
-    return panel ? panel->Show(mode != 0) : 0;
+    return panel ? panel->Show(mode) : 0;
 }
 
 void ModelTagDriverI::NotifyPanel(std::int32_t code, std::int32_t value) {

@@ -59,15 +59,15 @@ void Script(PanelStubState& state, std::initializer_list<int> answers) {
 class TestPanel : public VlmPanelC {
 public:
     using VlmPanelC::VlmPanelC;
-    void RefreshSettings(int code) override { refreshes.push_back(code); }
+    int SendPanelItems(std::uint16_t, int code) override { return refreshes.push_back(code), 0; }
     int ApplySetting(const PanelSetting&) override { return ++applied, 0; }
-    int PrepareScan() override { return ++prepared, 0; }
-    bool BeforeNotification(int) override { return allow; }
+    int ApplyToNextPage() override { return ++prepared, 0; }
+    bool AcceptNotification(int) override { return allow; }
     void AfterNotification(int) override {}
-    void OnSaved() override {}
-    void OnLoaded(bool) override {}
-    int CustomOperation(void*, int, const char*) override { return 0; }
-    int OnCode20(void*, int, const char*) override { return 0; }
+    void AfterSaveSettings() override {}
+    void AfterRestoreSettings(bool) override {}
+    int ShowPanelHelp(HWND, int) override { return 0; }
+    int AttachPanelPictograms(HWND) override { return 0; }
     int OnFurtherCode(int, void*, int, const char*) override { return 0; }
     bool StopRequested() override { return stopRequested; }
     void ClearStopRequests() override {}

@@ -205,15 +205,15 @@ namespace {
 class QuietPanel : public vlm::VlmPanelC {
 public:
     QuietPanel() : VlmPanelC(nullptr) {}
-    void RefreshSettings(int) override {}
+    int SendPanelItems(std::uint16_t, int) override { return 0; }
     int ApplySetting(const PanelSetting&) override { return 0; }
-    int PrepareScan() override { return 0; }
-    bool BeforeNotification(int) override { return true; }
+    int ApplyToNextPage() override { return 0; }
+    bool AcceptNotification(int) override { return true; }
     void AfterNotification(int) override {}
-    void OnSaved() override {}
-    void OnLoaded(bool) override {}
-    int CustomOperation(void*, int, const char*) override { return 0; }
-    int OnCode20(void*, int, const char*) override { return 0; }
+    void AfterSaveSettings() override {}
+    void AfterRestoreSettings(bool) override {}
+    int ShowPanelHelp(HWND, int) override { return 0; }
+    int AttachPanelPictograms(HWND) override { return 0; }
     int OnFurtherCode(int, void*, int, const char*) override { return 0; }
     bool StopRequested() override { return false; }
     void ClearStopRequests() override {}

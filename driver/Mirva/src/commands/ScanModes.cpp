@@ -21,7 +21,6 @@ using sdk::CMDType;
 using sdk::SDKCmdFieldC;
 
 constexpr std::uint32_t kLatticeColour = 4;  // a drop-out or emphasis colour of 3D lattice cells
-constexpr std::int32_t kSeparationThisPage = 2;
 constexpr std::int32_t kJobSeparationByPartition = 2;
 constexpr int kPanelRecordFields = 7;  // the model's operation panel record
 constexpr int kPanelSeparationKey = 4;
@@ -231,9 +230,9 @@ void SendScanModePage(MirvaDriverC& d, DefineScanModeCDB& command, std::int32_t 
     else
         page.ScanSide.SetByte(m.m_bVlm_Front ? 0 : 1);
 
-    if (m.m_ScannerSeparation == kSeparationThisPage) {
+    if (m.m_ScannerSeparation == model::kSeparationThisPage) {
         page.Separation.SetBits(1);
-        m.m_ScannerSeparation = 0;
+        m.m_ScannerSeparation = model::kSeparationNone;
         model::WriteDriverLog("m_ScannerSeparation.SetNone");
         if (m.m_lJobSepSource == kJobSeparationByPartition) m.m_lJobSepSource = 0;
     }
@@ -363,7 +362,7 @@ std::int32_t MirvaDriverC::SetManualFeedMode(std::int32_t mode, bool queryOnly) 
 void MirvaDriverC::DefineScanMode(std::int32_t batch, std::int32_t samplesPerPixel,
                                   std::int32_t bitsPerSample, std::int32_t dropOutColor,
                                   std::int32_t dropOutRGB, std::int32_t dropOutRange) {
-    if (pM->m_ScannerSeparation == kSeparationThisPage) ClearPanelSeparationKey();
+    if (pM->m_ScannerSeparation == model::kSeparationThisPage) ClearPanelSeparationKey();
     if (samplesPerPixel < 1) samplesPerPixel = TagLong(*this, "SamplesPerPixel");
     if (bitsPerSample < 1) bitsPerSample = TagLong(*this, "BitsPerSample");
     const bool renewal = pM->m_ScannerState.flags[0] != 0;

@@ -80,15 +80,23 @@ public:
     virtual ~VlmPanelC();
 
     // Supplied by the model driver's panel code.
-    virtual void RefreshSettings(int code) = 0;
+    /// The panel's items of the setting `tagId` (0: all of them) with the item flags `flags` (23
+    /// a refresh, 31 after the window is made).
+    virtual int SendPanelItems(std::uint16_t tagId, int flags) = 0;
+    /// One setting changed on the panel.
     virtual int ApplySetting(const PanelSetting& setting) = 0;
-    virtual int PrepareScan() = 0;
-    virtual bool BeforeNotification(int code) = 0;
+    /// After Start: what the panel changed reaches the next page.
+    virtual int ApplyToNextPage() = 0;
+    /// Whether the driver takes notification `code` (refused: -4526).
+    virtual bool AcceptNotification(int code) = 0;
     virtual void AfterNotification(int code) = 0;
-    virtual void OnSaved() = 0;
-    virtual void OnLoaded(bool requested) = 0;
-    virtual int CustomOperation(void* data, int value, const char* text) = 0;
-    virtual int OnCode20(void* data, int value, const char* text) = 0;
+    /// After the driver's settings went to the panel's settings file, or came back from it.
+    virtual void AfterSaveSettings() = 0;
+    virtual void AfterRestoreSettings(bool restored) = 0;
+    /// The panel's help (code 5) for its window `type`.
+    virtual int ShowPanelHelp(HWND window, int type) = 0;
+    /// The pictograms beside the panel's sliders (code 20), in `window` or the panel's own.
+    virtual int AttachPanelPictograms(HWND window) = 0;
     virtual int OnFurtherCode(int code, void* data, int value, const char* text) = 0;
     /// Whether the driver's two stop requests are set; clearing them.
     virtual bool StopRequested() = 0;
@@ -100,7 +108,8 @@ public:
 
     int Create(const char* dialogName, int state);
     int Destroy();
-    int Show(bool show);
+    /// Shows the panel in `mode` (0 hides it), as the library takes it.
+    int Show(int mode);
     int Prescan(PanelPrescanProc callback, bool hide);
     int CancelPrescan();
     int SetPanelState(int state, bool refresh);

@@ -226,10 +226,18 @@ struct ReadStateRecord {
     }
 };
 
+/// A batch separation asked for at the operation panel (m_ScannerSeparation): none, at the next
+/// page, or at this page.
+enum SeparationState : std::int32_t {
+    kSeparationNone = 0,
+    kSeparationNextPage = 1,
+    kSeparationThisPage = 2,
+};
+
 /// The scan flow's per-batch state; StartDriver resets it.
 struct ScanFlowState {
     ScannerStateFlags m_ScannerState;
-    std::int32_t m_ScannerSeparation = 0;  // 0 none, 1 next page, 2 this page
+    std::int32_t m_ScannerSeparation = kSeparationNone;
     ScanTimerC m_NoPageTimer;
     PanelWaitTimerC m_ManualFeedPanelWait;
     ImageParameter m_NowImageParameter;

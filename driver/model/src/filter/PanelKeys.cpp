@@ -57,7 +57,7 @@ void SDKDriverC::SetStopRequest(std::int32_t reason) {
 }
 
 void SDKDriverC::SetNextPageSeparation() {
-    pM->m_ScannerSeparation = 1;
+    pM->m_ScannerSeparation = kSeparationNextPage;
     WriteDriverLog("m_ScannerSeparation.SetNextPage");
 }
 
@@ -66,7 +66,7 @@ bool SDKDriverC::CheckBatchSeparation(std::uint32_t* keys) {
                          !(IsTwainHost() && pM->m_lScanAheadMaxPages == 1);
     bool result = false;
     if (TagLong(*this, tags::TagId::TagBatchPartition) == 1) {
-        pM->m_ScannerSeparation = 2;
+        pM->m_ScannerSeparation = kSeparationThisPage;
         if (applies) {
             pM->m_lJobSepSource = 2;
             result = true;
@@ -77,7 +77,7 @@ bool SDKDriverC::CheckBatchSeparation(std::uint32_t* keys) {
     const std::uint32_t combined = (keys ? *keys : 0) | ScanPanelKeys(*pM, 0);
     if (combined & kSeparationKey) {
         if (pM->m_pVlmPanel) pM->m_pVlmPanel->NotifyPanel(nullptr, kPanelScanStopped, 0, nullptr);
-        pM->m_ScannerSeparation = 2;
+        pM->m_ScannerSeparation = kSeparationThisPage;
         if (applies) {
             pM->m_lJobSepSource = 1;
             SetNextPageSeparation();

@@ -41,7 +41,8 @@ void SDKDriverC::_ScanPageFinish(std::uint32_t flags) {
     TraceImageArea("ScanPageFinish START");
     const std::int32_t frontCount = LongOf(*this, "WindowCountFront");
     const bool boundary = m_iWindow == 0 || m_iWindow == frontCount;
-    if (boundary && pM->m_ScannerSeparation == 1) pM->m_ScannerSeparation = 2;
+    if (boundary && pM->m_ScannerSeparation == kSeparationNextPage)
+        pM->m_ScannerSeparation = kSeparationThisPage;
     if (pM->m_lJobSepSource == 1 || pM->m_bBatchSepRequested) {
         if (boundary || LongOf(*this, "DetectPageType") != 0) {
             pM->m_lJobSepSource = 2;

@@ -173,8 +173,6 @@ std::atomic<bool> g_receiving{false};
 
 ModelPanelC::ModelPanelC(SDKDriverC& driver) : VlmPanelC(&driver), m_driver(driver) {}
 
-void ModelPanelC::RefreshSettings(int code) { SendPanelItems(0, code); }
-
 namespace {
 
 void SendItem(ModelPanelC& panel, SDKDriverC& d, const Offer& offer, int item, std::uint32_t flags,
@@ -339,28 +337,21 @@ int ModelPanelC::ReceiveSetting(const PanelReceivedSetting* record) {
     return ApplyPanelItem(d, selector, *record);
 }
 
-int ModelPanelC::PrepareScan() { return ApplyToNextPage(); }
-
 int ModelPanelC::ApplyToNextPage() {
     m_driver.PutSettingToNextPage();
     return 0;
 }
 
-int ModelPanelC::AttachPanelPictograms(HWND panel) {
+int ModelPanelC::AttachPanelPictograms(HWND window) {
     static const struct {
         int control, kind;
     } kPictograms[] = {{1017, 0}, {1016, 1}, {1019, 2}, {1018, 3}};
+    HWND panel = window && ::IsWindow(window) ? window : GetWindowHandle(kPanelWindow);
     for (const auto& p : kPictograms) {
         if (panel && ::GetDlgItem(panel, p.control))
             AttachPictogram(m_driver, panel, p.control, p.kind);
     }
     return 0;
-}
-
-int ModelPanelC::OnCode20(void* data, int, const char*) {
-    HWND window = static_cast<HWND>(data);
-    return AttachPanelPictograms(window && ::IsWindow(window) ? window
-                                                              : GetWindowHandle(kPanelWindow));
 }
 
 int ModelPanelC::OnFurtherCode(int code, void* data, int value, const char* text) {

@@ -41,33 +41,27 @@ public:
 
     /// Sends the items of `tagId` (0: all) with the panel flags `flags`: 0, -4519 (driver not
     /// started or no device), -4539 (the panel is delivering settings at this moment).
-    int SendPanelItems(std::uint16_t tagId, int flags);
+    int SendPanelItems(std::uint16_t tagId, int flags) override;
     /// Applies one setting changed on the panel; 0 or an error, thrown errors passed on.
     int ReceiveSetting(const PanelReceivedSetting* record);
     /// The caption of an item for the library (code 22): 0, -4433 or -4519.
     int GetPanelCaption(int item, char* buffer, int size);
     int OnPanelReadRequest();
     /// What the panel's Start hands over: the panel's settings reach the next page.
-    int ApplyToNextPage();
-    /// The brightness and contrast pictograms beside the panel's sliders (1016 to 1019).
-    int AttachPanelPictograms(HWND panel);
+    int ApplyToNextPage() override;
+    /// The brightness and contrast pictograms beside the panel's sliders (1016 to 1019), in the
+    /// window the library names or else the panel's own.
+    int AttachPanelPictograms(HWND window) override;
     int OnDeviceChange();
     /// The panel's help (code 5): type 1 the panel's topic, 2 the prescan's, else the contents.
-    int ShowPanelHelp(HWND window, int type);
+    int ShowPanelHelp(HWND window, int type) override;
 
-    // The wrapper's operations.
-    void RefreshSettings(int code) override;
+    // The wrapper's other operations.
     int ApplySetting(const PanelSetting& setting) override;
-    int PrepareScan() override;
-    bool BeforeNotification(int) override { return true; }
+    bool AcceptNotification(int) override { return true; }
     void AfterNotification(int) override {}
-    void OnSaved() override {}
-    void OnLoaded(bool) override {}
-    int CustomOperation(void* window, int type, const char*) override {
-        return ShowPanelHelp(static_cast<HWND>(window), type);
-    }
-    /// The library asks for the pictograms of the panel window it names (code 20).
-    int OnCode20(void* window, int, const char*) override;
+    void AfterSaveSettings() override {}
+    void AfterRestoreSettings(bool) override {}
     int OnFurtherCode(int code, void* data, int value, const char* text) override;
     bool StopRequested() override;
     void ClearStopRequests() override;

@@ -97,7 +97,7 @@ void ClearDetection(SDKDriverC& driver) {
     driver.pM->m_SpreadDetectedArea[0].Clear();
     driver.pM->m_SpreadDetectedArea[1].Clear();
     driver.pM->m_TextDirection.Clear();
-    driver.pM->m_ScannerSeparation = 0;
+    driver.pM->m_ScannerSeparation = kSeparationNone;
     WriteDriverLog("m_ScannerSeparation.SetNone");
 }
 

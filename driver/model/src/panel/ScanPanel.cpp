@@ -27,7 +27,6 @@ constexpr std::uint32_t kStop = 0x20000;
 constexpr std::uint32_t kSeparationKey = 0x40000;
 constexpr std::uint32_t kHideAfterWait = 0x20;
 constexpr std::uint32_t kWindowless = 0x4;
-constexpr std::int32_t kSeparateThisPage = 2;  // m_ScannerSeparation
 
 bool NearCursorMode(SDKDriverC& driver, std::int32_t mode) {
     const bool host = driver.IsTwainHost() || driver.pM->m_AppInfo.record.ScanPanelApp != 0;
@@ -125,7 +124,7 @@ std::int32_t SDKDriverC::ShowScanPanel(std::int32_t mode, std::int32_t move) {
     WriteDriverLog("ShowScanPanel");
     HWND window = panel->GetWindowHandle(kPanelWindow);
     if (move && window && NearCursorMode(*this, mode)) MoveOffCursor(window);
-    return panel->Show(mode != 0);
+    return panel->Show(mode);
 }
 
 bool SDKDriverC::DestroyScanPanel() {
@@ -205,11 +204,11 @@ std::uint32_t SDKDriverC::UpdatePanelMode(PanelStepFn step, std::int32_t stateAf
         if (LongOf(*this, "TagBatchPartition") != 0 && LongOf(*this, "DetectJobSep") != 0) {
             if (CheckBatchSeparation(&flags)) pM->m_bPanelBatchSep = true;
         } else if (flags & kSeparationKey) {
-            pM->m_ScannerSeparation = kSeparateThisPage;
+            pM->m_ScannerSeparation = kSeparationThisPage;
             WriteDriverLog("m_ScannerSeparation.SetThisPage");
         }
     } else {
-        pM->m_ScannerSeparation = 0;
+        pM->m_ScannerSeparation = kSeparationNone;
         WriteDriverLog("m_ScannerSeparation.SetNone");
     }
     if (flags & kStop) m_bCancel = m_bStop = false;

@@ -225,7 +225,7 @@ std::int32_t SDKDriverC::EraseOnChangedParameters() {
     DataErase(0, true, true);
     ResetReSamplingState();
     pM->m_ReSamplingSwitch.Clear();
-    pM->m_ScannerSeparation = 0;
+    pM->m_ScannerSeparation = kSeparationNone;
     pM->m_lJobSepSource = 0;
     pM->m_BatchSeparation.Clear();
     pM->m_TextDirection.Clear();

@@ -62,9 +62,10 @@ constexpr std::int32_t kRetryPage = 1, kRetryOnStartKey = 2, kSetUpOnly = 3;
 /// A separation key pressed on the panel before the scan separates at this page.
 void MarkPanelSeparation(SDKDriverC& driver) {
     DriverMembersC& members = *driver.pM;
-    if (members.m_ScannerSeparation != 0 || driver.ScannerState(scan::state::bScan)) return;
+    if (members.m_ScannerSeparation != kSeparationNone || driver.ScannerState(scan::state::bScan))
+        return;
     if (!(driver.ReadPanelKeys(kPanelKeyQualifier) & kPanelSeparationKey)) return;
-    members.m_ScannerSeparation = scan::kSeparateThisPage;
+    members.m_ScannerSeparation = kSeparationThisPage;
     WriteDriverLog("m_ScannerSeparation.SetThisPage");
 }
 
@@ -229,8 +230,8 @@ bool SDKDriverC::PageScanSetup(std::int32_t code, bool retry, vlm::filter::CFilt
     GetHeavistImageMulti(heaviest);
     ImageRequirement requirement;
     GetHeavistImageScan(heaviest, list, requirement);
-    if (pM->m_ScannerSeparation == scan::kSeparateNextPage)
-        pM->m_ScannerSeparation = scan::kSeparateThisPage;
+    if (pM->m_ScannerSeparation == kSeparationNextPage)
+        pM->m_ScannerSeparation = kSeparationThisPage;
     if (!(pM->m_lJobSepSource != 0 && code == scan::kPageLoadedEvent))
         ReScanConditionSetup(&requirement, 0, 0, -1, 0);
     return true;

@@ -35,10 +35,8 @@ inline constexpr std::int32_t kFlatbedClass = 1, kFeederClass = 2;
 // ManualFeedEx: the feeder feeds each sheet by itself.
 inline constexpr std::int32_t kAutomaticFeeding = 3;
 
-// Where a job separation came from (m_lJobSepSource), and where the panel's separation key puts
-// it (m_ScannerSeparation).
+// Where a job separation came from (m_lJobSepSource).
 inline constexpr std::int32_t kJobSepByBatchPartition = 2;
-inline constexpr std::int32_t kSeparateNextPage = 1, kSeparateThisPage = 2;
 
 // OBJECT POSITION's functions: the sheet is discharged, fed, or positioned as a sheet fed by hand
 // is (also sent after a feed when both are asked for).
