@@ -896,6 +896,11 @@ TEST(Platen, TheDocumentLengthSetsTheColourTestAndTheResolutionChange) {
     for (int copy : {vscan::DRIVER, vscan::SCANNER})
         setting.m_InquiryEx[copy].Copy(capability.data(), capability.size());
     setting.TopMargin = 600;  // half an inch: counts only in the feeder
+    // The sides' sensor offset, 2540 micrometres the other way: a tenth of an inch, 120 units.
+    Bytes offset(16, 0);
+    const std::uint32_t micrometres = static_cast<std::uint32_t>(-2540);
+    for (int i = 0; i < 4; ++i) offset[i] = static_cast<std::uint8_t>(micrometres >> (24 - 8 * i));
+    setting.m_ReadServiceData.Copy(offset.data(), offset.size());
     Bytes addon(20, 0);
     addon[4] = 0x30;
     addon[8] = 0x80;  // colour or grey
@@ -915,6 +920,9 @@ TEST(Platen, TheDocumentLengthSetsTheColourTestAndTheResolutionChange) {
     } cases[] = {
         {0x10, 16800 * 300 / 1200, 200},  // 300 lines at 300 dpi are 200 at 200 dpi
         {0x30, 16800 * 300 / 1200, 200},  // an automatic size: the document length alone
+        // An automatic size in the feeder: the offset's size, the document length and the
+        // margin above and below it.
+        {0x20, (120 + 16800 + 2 * 600) * 300 / 1200, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.readControl);
