@@ -123,6 +123,64 @@ TEST(Resampling, ABiLevelPageFailsAndIsKeptWholeForTheNextRequest) {
     EXPECT_EQ(bytes[143], 0x5C);
 }
 
+/// The levels the back-page eraser was called with, one a piece.
+std::vector<int> g_eraseLevels;
+
+int QX_CDECL RecordingErase(IMGINFO*, const IMGINFO*, EraseBackPageParam* param) {
+    g_eraseLevels.push_back(param->level);
+    return 0;
+}
+
+std::uint32_t QX_CDECL NoLibraryError() { return 0; }
+
+TEST(EraseBackPage, RunsOnColourPiecesOfTheTargetPageAndWaitsForTheResamplingOnesWhenAsked) {
+    using P = CVlmDefineScanModeData;
+    const struct {
+        const char* what;
+        bool resampling;  // the driver re-samples its pages (its own add-on page)
+        bool rescan;      // this call is a re-sampling one
+        int status;
+        int spp;
+        bool ok;
+        std::vector<int> levels;
+    } cases[] = {
+        {"normal scan", false, false, FIRST_IMAGE, 3, true, {6}},
+        {"a grey piece", false, false, FIRST_IMAGE, 1, true, {}},
+        {"pages to be re-sampled", true, false, FIRST_IMAGE, 3, true, {}},
+        {"the re-sampling itself", true, true, FIRST_IMAGE, 3, true, {3}},
+        {"a piece status it does not know", false, false, 4, 3, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DefaultHost().Reset();
+        DefaultHost().RegisterEntry("EraseBackPage", reinterpret_cast<void*>(&RecordingErase));
+        DefaultHost().RegisterEntry("IpGetLastError", reinterpret_cast<void*>(&NoLibraryError));
+        g_eraseLevels.clear();
+        CVlmSetting setting;
+        PrepareSetting(setting);
+        for (int copy : {DRIVER, SCANNER, RESAMPLING}) {
+            SetGreyWindow(setting, copy, 100, 0, 0, 96, 96);
+            ASSERT_TRUE(setting.Window(copy, FRONT).SetField(W::ImageComposition, W::kColour));
+            setting.m_Addon[copy].SetSize(20);
+            setting.m_FilterControl[copy].SetSize(20);
+        }
+        // The driver's page and the re-sampling window's ask with levels of their own.
+        ASSERT_TRUE(setting.m_Addon[DRIVER].SetField(P::RemoveBackPage, 1));
+        ASSERT_TRUE(setting.m_Addon[DRIVER].SetField(P::RemoveBackPageSetting, 6));
+        ASSERT_TRUE(setting.m_Addon[DRIVER].SetField(P::ReSampling, c.resampling ? 1 : 0));
+        ASSERT_TRUE(setting.m_Addon[RESAMPLING].SetField(P::RemoveBackPage, 1));
+        ASSERT_TRUE(setting.m_Addon[RESAMPLING].SetField(P::RemoveBackPageSetting, 3));
+        Filter filter(setting);
+        CVlmImageRaster piece;
+        ASSERT_TRUE(piece.CreateImageEx({8, 4, 8 * c.spp, 8, c.spp, Order::Pixel, 100, 100}));
+        const bool ok = c.rescan ? filter.Resample(piece, c.status) == 0
+                                 : filter.NormalFilter(piece, c.status, FRONT);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(g_eraseLevels, c.levels);
+    }
+    DefaultHost().Reset();
+}
+
 /// What the slant detector was given when it was asked for its result.
 SlantSizeParam g_resultCall{};
 
