@@ -309,6 +309,7 @@ INT_PTR NotifyPage(HWND page, const NMHDR& header) {
         CloseHtmlHelpWindows();
         if (record->IsModeless()) {
             RunModelessApply(*session, static_cast<SDKModelessDlgParamsC&>(*record));
+            session->applied = true;
             // The modeless sheet stays until its frame closes it.
             return answer(PSNRET_INVALID_NOCHANGEPAGE);
         }
@@ -550,11 +551,12 @@ LRESULT CALLBACK SDKSheetFrameProc(HWND sheet, UINT message, WPARAM w, LPARAM l)
             if (id == IDOK && session && session->modeless) {
                 auto& record = static_cast<SDKModelessDlgParamsC&>(*session->params);
                 if (record.m_pRecord && record.m_pRecord[1]) {
+                    session->applied = false;
                     const LRESULT answer = PassOn(sheet, message, w, l);
-                    // A refused OK keeps the sheet and what the user chose in it; only an OK
-                    // that went through closes it.
-                    if (!engine.record || !(engine.record->m_dwVeto & kSheetVeto))
-                        ::DestroyWindow(sheet);
+                    // A refused OK (a callback's veto, or a page in front that will not be left)
+                    // keeps the sheet and what the user chose in it; only an OK whose Apply went
+                    // through closes it.
+                    if (session->applied) ::DestroyWindow(sheet);
                     return answer;
                 }
             }

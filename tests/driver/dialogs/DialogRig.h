@@ -75,6 +75,9 @@ public:
     int panelReads = 0;
 };
 
+/// The answer of page PAGE_B's "killactive" callback: nonzero keeps that page in front.
+inline std::int32_t g_pageBKeepsFocus = 0;
+
 /// One step of a script: it runs once a top-level window captioned `caption` exists.
 struct Step {
     const char* caption;

@@ -72,6 +72,7 @@ protected:
         g_cancelAnswer = 0;
         g_applyAnswer = 0;
         g_closeAnswer = 0;
+        g_pageBKeepsFocus = 0;
         qx::SetKeyStateFn([](int) -> SHORT { return 0; });
     }
     void TearDown() override {
@@ -158,25 +159,36 @@ TEST_F(ModelessSheets, OkClosesWhenTheHostAsksAndGivesEverythingBack) {
     EXPECT_EQ(driver.m_pControls, nullptr);
 }
 
+// An OK is refused by the driver's close callback or by the page in front, which will not be
+// left; either way the sheet stays with what the user chose, and the host hears of nothing.
 TEST_F(ModelessSheets, ARefusedOkKeepsTheSheetAndTheUsersValues) {
-    HostRecord host(true);
-    HWND sheet = Open(host.words);
-    ASSERT_NE(sheet, nullptr);
-    driver.check.SetLong(0, 1);
-    g_closeAnswer = 1;  // the driver refuses the values as they stand
-    Click(sheet, IDOK);
-    Pump();
-    EXPECT_TRUE(::IsWindow(sheet));
-    EXPECT_EQ(host.Window(), sheet);
-    EXPECT_EQ(g_applied, 0);
-    EXPECT_EQ(driver.check.GetLong(0), 1) << "a refused OK restored the values";
+    const struct {
+        const char* refusal;
+        std::int32_t* answer;
+    } refusals[] = {{"close callback", &g_closeAnswer}, {"page in front", &g_pageBKeepsFocus}};
+    for (const auto& refusal : refusals) {
+        g_applied = 0;
+        driver.check.SetLong(0, 0);
+        HostRecord host(true);
+        HWND sheet = Open(host.words);
+        ASSERT_NE(sheet, nullptr) << refusal.refusal;
+        ::SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        driver.check.SetLong(0, 1);
+        *refusal.answer = 1;
+        Click(sheet, IDOK);
+        Pump();
+        EXPECT_TRUE(::IsWindow(sheet)) << refusal.refusal;
+        EXPECT_EQ(host.Window(), sheet) << refusal.refusal;
+        EXPECT_EQ(g_applied, 0) << refusal.refusal;
+        EXPECT_EQ(driver.check.GetLong(0), 1) << refusal.refusal << ": the values were restored";
 
-    g_closeAnswer = 0;  // the next OK goes through and closes the sheet
-    Click(sheet, IDOK);
-    Pump();
-    EXPECT_FALSE(::IsWindow(sheet));
-    EXPECT_EQ(g_applied, 1);
-    EXPECT_EQ(driver.check.GetLong(0), 1);
+        *refusal.answer = 0;  // the next OK goes through and closes the sheet
+        Click(sheet, IDOK);
+        Pump();
+        EXPECT_FALSE(::IsWindow(sheet)) << refusal.refusal;
+        EXPECT_EQ(g_applied, 1) << refusal.refusal;
+        EXPECT_EQ(driver.check.GetLong(0), 1) << refusal.refusal;
+    }
 }
 
 TEST_F(ModelessSheets, CancelRestoresAndAHostRefusalRunsTheCleanUp) {

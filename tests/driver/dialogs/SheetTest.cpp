@@ -23,7 +23,6 @@ namespace {
 
 std::int32_t g_pageAExit = 0;
 std::int32_t g_sheetCancel = 0;
-std::int32_t g_killActive = 0;
 bool g_clearDefault = false;
 int g_opens = 0;
 bool g_shift = false;
@@ -36,7 +35,7 @@ extern "C" std::int32_t __stdcall PageAActivate(sdk::SDKDriverBaseC* driver, HWN
     return 0;
 }
 extern "C" std::int32_t __stdcall PageBKillActive(sdk::SDKDriverBaseC*, HWND) {
-    return g_killActive;
+    return dialogtest::g_pageBKeepsFocus;
 }
 extern "C" std::int32_t __stdcall SheetCancel(sdk::SDKDriverBaseC*, HWND) { return g_sheetCancel; }
 extern "C" std::int32_t __stdcall SheetOpen(sdk::SDKDriverBaseC*, HWND) { return ++g_opens, 0; }
@@ -46,7 +45,7 @@ namespace {
 class Sheets : public testing::Test {
 protected:
     void SetUp() override {
-        g_pageAExit = g_sheetCancel = g_killActive = 0;
+        g_pageAExit = g_sheetCancel = g_pageBKeepsFocus = 0;
         g_clearDefault = g_shift = false;
         g_opens = 0;
         qx::SetKeyStateFn([](int key) -> SHORT {
@@ -202,10 +201,10 @@ TEST_F(Sheets, KillActiveKeepsThePageAndActivateCanDisableDefault) {
     int stayed = -1;
     bool defaultEnabled = true;
     Show(0x400, {[&] {
-             g_killActive = 1;
+             g_pageBKeepsFocus = 1;
              ::SendMessageA(Sheet(), PSM_SETCURSEL, 0, 0);
              stayed = CurrentTab();
-             g_killActive = 0;
+             g_pageBKeepsFocus = 0;
              ::SendMessageA(Sheet(), PSM_SETCURSEL, 0, 0);
              defaultEnabled = ::IsWindowEnabled(::GetDlgItem(Sheet(), 6)) != 0;
              Click(Sheet(), IDCANCEL);

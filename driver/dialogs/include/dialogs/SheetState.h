@@ -40,6 +40,7 @@ struct SheetSession {
     bool modeless = false;
     bool valuesSaved = false;
     bool holdsClasses = false;
+    bool applied = false;  // a modeless sheet's pages took the last Apply
     HWND savedDialog = nullptr;
     HWND sheet = nullptr;
     SDKDriverBaseC* savedDriver = nullptr;
