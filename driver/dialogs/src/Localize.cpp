@@ -106,10 +106,11 @@ void SDKScaleToFont(HWND window, HFONT font) {
         ::GetWindowRect(child, &rect);
         const std::string kind = GetClassNameString(child);
         if (EqualsNoCase(kind, "COMBOBOX") || EqualsNoCase(kind, "SDKComboBox")) {
+            // The answer of this message differs between systems (some give 0 on success): the
+            // rectangle it fills is what tells.
             RECT dropped = {};
-            if (::SendMessageA(child, CB_GETDROPPEDCONTROLRECT, 0,
-                               reinterpret_cast<LPARAM>(&dropped)))
-                rect.bottom += dropped.bottom - dropped.top;
+            ::SendMessageA(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+            if (dropped.bottom > dropped.top) rect.bottom += dropped.bottom - dropped.top;
         }
         ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
         const int left = ::MulDiv(rect.left, after.averageWidth, before.averageWidth);

@@ -5,7 +5,9 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DialogRig.h"
@@ -367,6 +369,74 @@ TEST(SheetFonts, ATranslatedFontRescalesThePageAndItsPanels) {
     EXPECT_EQ(translated.panelFace, "Tahoma") << "the panel takes the page's substitute";
     EXPECT_NE(plain.panelFace, "Tahoma");
     EXPECT_GT(translated.detailsHeight, plain.detailsHeight);
+}
+
+// A font's key is its face and its size in points; a key names a font of that face whose height
+// goes back to pixels, and a key without "/" names none.
+TEST(SheetFonts, KeysAndFontsConvertPointsAndPixels) {
+    HDC screen = ::GetDC(nullptr);
+    const int perInch = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    const struct {
+        int height;
+        const char* key;
+    } keys[] = {
+        {-::MulDiv(8, perInch, 72), "Arial/8"},  // pixels of an 8-point font
+        {13, "Arial/13"},                        // a positive height is taken as it stands
+        {0, "Arial/0"},
+    };
+    for (const auto& k : keys) {
+        HFONT font =
+            ::CreateFontA(k.height, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+        EXPECT_EQ(sdk::SDKFontKey(font), k.key) << k.height;
+        ::DeleteObject(font);
+    }
+    EXPECT_EQ(sdk::SDKFontKey(nullptr), "");
+
+    const std::string longFace(40, 'F');
+    const struct {
+        std::string key;
+        std::string face;
+        LONG height;
+    } fonts[] = {
+        {"Tahoma/9", "Tahoma", -::MulDiv(9, perInch, 72)},
+        {"Tahoma/-12", "Tahoma", -12},
+        {"Tahoma/0", "Tahoma", 0},
+        {longFace + "/8", longFace.substr(0, 31), -::MulDiv(8, perInch, 72)},
+    };
+    for (const auto& f : fonts) {
+        HFONT font = sdk::SDKFontFromKey(f.key);
+        LOGFONTA face = {};
+        ASSERT_TRUE(font && ::GetObjectA(font, sizeof face, &face)) << f.key;
+        EXPECT_EQ(std::string(face.lfFaceName), f.face) << f.key;
+        EXPECT_EQ(face.lfHeight, f.height) << f.key;
+        ::DeleteObject(font);
+    }
+    EXPECT_EQ(sdk::SDKFontFromKey("Tahoma 9"), nullptr);
+}
+
+// A combo box keeps its dropped-down list through a rescale: the list grows with the font
+// instead of shrinking to the closed box's height.
+TEST(SheetFonts, AComboBoxKeepsItsDroppedDownListWhenRescaled) {
+    HFONT own = ::CreateFontA(-11, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HFONT larger = ::CreateFontA(-16, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HWND window = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                    nullptr, nullptr);
+    HWND combo = ::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10,
+                                   10, 120, 150, window, nullptr, nullptr, nullptr);
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(own), FALSE);
+    ::SendMessageA(combo, WM_SETFONT, reinterpret_cast<WPARAM>(own), FALSE);
+    const auto listHeight = [&] {
+        RECT dropped = {};
+        ::SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        return dropped.bottom - dropped.top;
+    };
+    const int before = listHeight();
+    sdk::SDKScaleToFont(window, larger);
+    EXPECT_GE(listHeight(), before) << "the list shrank from " << before;
+    ::DestroyWindow(window);
+    ::DeleteObject(own);
+    ::DeleteObject(larger);
 }
 
 // The rescaled window keeps reporting its own font, so that the panels rescaled after a page are
