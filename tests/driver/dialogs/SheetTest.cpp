@@ -232,6 +232,81 @@ TEST_F(Sheets, AMissingPageIsToldAndLeftOut) {
     EXPECT_EQ(driver.m_Dialog.m_nDialogClassUses, 0);
 }
 
+// The button row's list: Default unless 0x100 and Copy with 0x200 left of the separator; OK,
+// Cancel, then Help (only with a help file, flag 0x2000 and HTML topics) and Apply (0x4000).
+TEST(SheetButtons, TheListFollowsTheFlagsAndTheHelp) {
+    DialogDriver driver;
+    const struct {
+        std::uint32_t flags;
+        const char* helpFile;
+        std::int32_t helpFlags;
+        std::vector<std::uint32_t> list;
+    } cases[] = {
+        {0, "", 0, {6, 0x2112, 1, 2}},
+        {0x100, "", 0, {0x2112, 1, 2}},
+        {0x200, "", 0, {6, 7, 0x2112, 1, 2}},
+        {0x2000, "Driver.chm", 0x20, {6, 0x2112, 1, 2, 9}},
+        {0x2000, "", 0x20, {6, 0x2112, 1, 2}},
+        {0x2000, "Driver.chm", 0x40, {6, 0x2112, 1, 2}},
+        {0x4000, "", 0, {6, 0x2112, 1, 2, 0x3021}},
+        {0x6300, "Driver.chm", 0x60, {7, 0x2112, 1, 2, 9, 0x3021}},
+    };
+    for (const auto& c : cases) {
+        driver.m_Dialog.m_dwDialogFlags = c.flags;
+        driver.m_Help.m_szFile = c.helpFile;
+        driver.m_Help.m_lFlags = c.helpFlags;
+        std::vector<std::uint32_t> list;
+        for (const std::uint32_t* id = driver.GetSheetButtons(); *id; ++id) list.push_back(*id);
+        EXPECT_EQ(list, c.list) << std::hex << c.flags << " " << c.helpFile;
+    }
+}
+
+/// Records the sheet's Copy command.
+class CopyingDriver : public DialogDriver {
+public:
+    std::int32_t OnCopy(HWND page, const char* name) override {
+        copies.emplace_back(page, name ? name : "");
+        return 0;
+    }
+    std::vector<std::pair<HWND, std::string>> copies;
+};
+
+// Default sets every tag to its default; Copy goes to the driver with the page in front. Without
+// 0x200 there is no Copy, and 0x100 leaves out Default.
+TEST(SheetButtons, DefaultAndCopyActOnThePageInFront) {
+    CopyingDriver driver;
+    const auto show = [&](std::uint32_t flags, std::function<void(HWND)> step) {
+        Script script("Settings", {[&] {
+                          HWND sheet = FindDialog("Settings");
+                          step(sheet);
+                          Click(sheet, IDCANCEL);
+                      }});
+        driver.ShowPropertySheet(nullptr, "Settings", "PAGE_A|PAGE_B", flags, false, nullptr);
+    };
+    std::int32_t afterDefault = -1;
+    HWND inFront = nullptr;
+    show(0x200, [&](HWND sheet) {
+        driver.check.SetLong(0, 1);
+        Click(sheet, 6);
+        afterDefault = driver.check.GetLong(0);
+        ::SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        inFront = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        Click(sheet, 7);
+    });
+    EXPECT_EQ(afterDefault, 0);
+    ASSERT_EQ(driver.copies.size(), 1u);
+    EXPECT_EQ(driver.copies[0].first, inFront);
+    EXPECT_EQ(driver.copies[0].second, "PAGE_B");
+
+    bool hasDefault = true, hasCopy = true;
+    show(0x100, [&](HWND sheet) {
+        hasDefault = ::GetDlgItem(sheet, 6) != nullptr;
+        hasCopy = ::GetDlgItem(sheet, 7) != nullptr;
+    });
+    EXPECT_FALSE(hasDefault);
+    EXPECT_FALSE(hasCopy);
+}
+
 TEST(SheetCaption, ReplacesTheFirstPlaceholderAsPlainText) {
     const struct {
         const char* format;
