@@ -307,6 +307,54 @@ TEST(SheetButtons, DefaultAndCopyActOnThePageInFront) {
     EXPECT_FALSE(hasCopy);
 }
 
+std::vector<std::string> TabLabels(HWND sheet) {
+    HWND tab = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+    std::vector<std::string> labels;
+    const int count = static_cast<int>(::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char label[64] = {};
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = label;
+        item.cchTextMax = sizeof label;
+        ::SendMessageA(tab, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+        labels.emplace_back(label);
+    }
+    return labels;
+}
+
+// A sheet opened with Shift and Ctrl held switches the tag information on. The tabs carry the
+// titles before the comma of their templates' captions; Help with Shift and Ctrl held shows the
+// topics behind it instead, and opens no help.
+TEST(SheetHelp, ShiftAndCtrlShowTheTagsAndTheHelpTopics) {
+    qx::SetKeyStateFn([](int key) -> SHORT {
+        return key == VK_SHIFT || key == VK_CONTROL ? static_cast<SHORT>(0x8000) : 0;
+    });
+    g_helpCalls.clear();
+    sdk::SetHtmlHelpFn(RecordHelp);
+    DialogDriver driver;
+    driver.m_Help.m_szFile = "Driver.chm";
+    driver.m_Help.m_lFlags = 0x20;
+    std::vector<std::string> titles, topics;
+    {
+        Script script("Settings", {[&] {
+                          HWND sheet = FindDialog("Settings");
+                          titles = TabLabels(sheet);
+                          Click(sheet, IDHELP);
+                          topics = TabLabels(sheet);
+                          Click(sheet, IDCANCEL);
+                      }});
+        driver.ShowPropertySheet(nullptr, "Settings", "PAGE_A|PAGE_B", 0x2000, false, nullptr);
+    }
+    sdk::SetHtmlHelpFn(nullptr);
+    qx::SetKeyStateFn({});
+    EXPECT_TRUE(driver.m_Dialog.m_bShowTagInfo);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(topics, (std::vector<std::string>{"topicA", "topicB"}));
+    constexpr UINT kTopic = 0x0;
+    for (const HelpCall& call : g_helpCalls) EXPECT_NE(call.command, kTopic) << call.path;
+}
+
 TEST(SheetCaption, ReplacesTheFirstPlaceholderAsPlainText) {
     const struct {
         const char* format;
