@@ -355,6 +355,69 @@ TEST(SheetHelp, ShiftAndCtrlShowTheTagsAndTheHelpTopics) {
     for (const HelpCall& call : g_helpCalls) EXPECT_NE(call.command, kTopic) << call.path;
 }
 
+/// A text tag with one value, its default.
+class TextTag : public sdk::SDKTagAsciiC {
+public:
+    TextTag(sdk::SDKTagModelC& model, const char* name, std::uint16_t id, const char* value)
+        : SDKTagAsciiC(model), m_name(name), m_id(id), m_value(value) {}
+    const char* GetName() const override { return m_name; }
+    std::uint16_t GetTagID() const override { return m_id; }
+    sdk::SDKChoicePtrC GetChoice() const override {
+        const sdk::SDKAsciiChoiceItemC item(m_value, 0, 0);
+        return sdk::SDKChoicePtrC(
+            new sdk::SDKChoiceListAsciiC(std::vector<sdk::SDKAsciiChoiceItemC>{item}, item));
+    }
+
+private:
+    const char* m_name;
+    std::uint16_t m_id;
+    const char* m_value;
+};
+
+/// A driver with the configuration text and the scanner's identity that a caption names.
+class NamedDriver : public DialogDriver {
+public:
+    explicit NamedDriver(const char* config)
+        : configuration(*this, "Config_1", 2101, config),
+          scannerId(*this, "ScannerID", 1290, "QX-410 #2") {
+        for (auto& entry : m_Tags) {
+            entry.tag->Initialize();
+            entry.id = entry.tag->GetTagID();
+        }
+        for (auto& entry : m_Tags) entry.tag->SetDefault();
+    }
+    TextTag configuration, scannerId;
+};
+
+// "%1" stands for the configuration's text, or the scanner's identity marked as simulated when
+// no device was found; "%s" for the scanner's identity.
+TEST(SheetCaption, NamesTheConfigurationOrTheSimulatedScanner) {
+    const struct {
+        const char* config;
+        const char* format;
+        const char* caption;
+    } cases[] = {
+        {"No Devices Found", "Properties for %1", "Properties for QX-410 #2 <Simulated>"},
+        {"QX-410 on SCSI", "Properties for %1", "Properties for QX-410 on SCSI"},
+        {"No Devices Found", "Properties for %s", "Properties for QX-410 #2"},
+    };
+    for (const auto& c : cases) {
+        NamedDriver driver(c.config);
+        std::string caption;
+        {
+            Script script("Properties for", {[&] {
+                              HWND sheet = FindDialog("Properties for");
+                              char title[128] = {};
+                              ::GetWindowTextA(sheet, title, sizeof title);
+                              caption = title;
+                              Click(sheet, IDCANCEL);
+                          }});
+            driver.ShowPropertySheet(nullptr, c.format, "PAGE_A", 0, false, nullptr);
+        }
+        EXPECT_EQ(caption, c.caption) << c.config << " " << c.format;
+    }
+}
+
 TEST(SheetCaption, ReplacesTheFirstPlaceholderAsPlainText) {
     const struct {
         const char* format;
