@@ -98,6 +98,9 @@ SDKDriverC::~SDKDriverC() {
         pM = nullptr;
     }
     if (m_hFilterThreadDup) ::CloseHandle(m_hFilterThreadDup);
+    // Tag messages the filter thread parked for a window that never ended are ours to free: the
+    // queue does not delete what is still linked in it.
+    while (!m_qExtInfo.IsEmpty()) delete m_qExtInfo.GetBuffer(sdk::kWaitForever, nullptr, 0);
     ::DeleteCriticalSection(&m_FilterThreadLock);
     ::DeleteCriticalSection(&PanelRecordLock);
     m_pTags.reset();

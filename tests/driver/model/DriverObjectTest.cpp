@@ -27,6 +27,22 @@ TEST(DriverObject, TwoDriversHaveTheirOwnBlocksAndBothAreListed) {
     EXPECT_EQ(model::DriverList::Count(), before);
 }
 
+// A tag message that the filter thread parked for a window that never ended (a run abandoned on
+// an error) goes with the driver.
+TEST(DriverObject, MessagesParkedByTheFilterThreadGoWithTheDriver) {
+    struct Watched : sdk::SDKMsgTagLongC {
+        explicit Watched(bool& gone) : SDKMsgTagLongC(1835, 7), gone(gone) {}
+        ~Watched() override { gone = true; }
+        bool& gone;
+    };
+    bool gone = false;
+    {
+        mirva::MirvaDriverC driver;
+        driver.m_qExtInfo.PutBuffer(new Watched(gone));
+    }
+    EXPECT_TRUE(gone);
+}
+
 // The page filters write their debug pictures only while the driver's "WriteImage" setting is on.
 TEST(DriverObject, ThePageFiltersSeeTheWriteImageSetting) {
     mirva::MirvaDriverC driver;
