@@ -25,6 +25,7 @@
 #include "model/SharedFolder.h"
 #include "model/WindowSelector.h"
 #include "sdk/Entry.h"
+#include "sdk/Isis.h"
 #include "sdk/Messages.h"
 #include "tags/ModelTags.h"
 #include "transport/ScsiIoTypeSTI.h"
@@ -65,6 +66,15 @@ public:
     std::vector<std::string> calls;
     std::int32_t SwapPanelCounter(std::int32_t) override { return 0; }
     void _ScanReadPanel() override {}
+    /// The feed of a document: the driver's own, or one that finds paper or none (-4401).
+    enum class Feed { Own, Paper, NoPaper };
+    Feed feed = Feed::Own;
+    int feeds = 0;
+    void LoadPaper(std::int32_t a, std::int32_t b, std::int32_t c) override {
+        if (feed == Feed::Own) return MirvaDriverC::LoadPaper(a, b, c);
+        ++feeds;
+        if (feed == Feed::NoPaper) throw -4401;
+    }
 
 private:
     void FailIn(FailingStep step) const {
@@ -481,6 +491,129 @@ TEST_F(LifeCycle, TheGrayAcdQuestionSetsTheFirstWindowsAndTheDetectionIsStored) 
     EXPECT_EQ(windowValues(1), std::make_pair(3, 8));
     EXPECT_EQ(windowValues(-1), std::make_pair(3, 8));
     EXPECT_EQ(driver->WindowTag()->GetLong(0), selected);
+    EXPECT_EQ(host.End(), 0);
+}
+
+std::int32_t AddressOf(void* data) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(data));
+}
+
+// A host program whose stack query loads paper is answered by a feed of its own: 2 when a
+// document came in, 1 when none did; the framework's page check is not asked.
+TEST_F(LifeCycle, AStackQueryOfAHostThatLoadsPaperIsAnsweredByAFeed) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    driver->pM->m_AppInfo.record.LoadPaperOnStack = 1;
+    const struct {
+        LifeDriver::Feed feed;
+        std::int32_t stack;
+    } cases[] = {{LifeDriver::Feed::Paper, sdk::PIX_DRV_STACKPAGE},
+                 {LifeDriver::Feed::NoPaper, sdk::PIX_DRV_STACKNOPAGE}};
+    for (const auto& c : cases) {
+        driver->feed = c.feed;
+        driver->feeds = 0;
+        std::int32_t stack = -1;
+        EXPECT_EQ(host.Send(sdk::PIX_DRV_STACK, 0, AddressOf(&stack)), 0);
+        EXPECT_EQ(stack, c.stack);
+        EXPECT_EQ(driver->feeds, 1);
+    }
+    driver->feed = LifeDriver::Feed::Own;
+    EXPECT_EQ(host.End(), 0);
+}
+
+// What the model answers for tags whose values the host is not to see: the one window a side of
+// this model, and the page-type detection of a host program that must not be offered it.
+TEST_F(LifeCycle, TheHostIsToldOneWindowASideAndNoPageTypeDetectionWhereHidden) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    ASSERT_TRUE(driver->pM->m_bFixedWindowCount);
+    driver->pM->m_AppInfo.record.PageTypeFlags = 0x8000;
+    tags::DriverTags& t = driver->ModelTags();
+    const std::int32_t detection = t.m_DetectPageType.GetLong(0);
+    const struct {
+        std::uint32_t message;
+        std::uint16_t tag;
+        std::int32_t value;
+    } cases[] = {
+        {sdk::PIX_DRV_GET_LONG_DEFAULT, 1708, 1}, {sdk::PIX_DRV_GET_LONG_DEFAULT, 1707, 1},
+        {sdk::PIX_DRV_GET_CHOICE_COUNT, 1708, 1}, {sdk::PIX_DRV_GET_CHOICE_COUNT, 1707, 1},
+        {sdk::PIX_DRV_GET_CHOICE_LONG, 1708, 1},  {sdk::PIX_DRV_GET_CHOICE_LONG, 1707, 1},
+        {sdk::PIX_DRV_GET_LONG, 5792, 0},         {sdk::PIX_DRV_GET_CHOICE_COUNT, 5792, 1},
+        {sdk::PIX_DRV_GET_CHOICE_LONG, 5792, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.message << " " << c.tag);
+        std::int32_t value = -1;
+        EXPECT_EQ(host.Send(c.message, c.tag, AddressOf(&value)), 0);
+        // A choice count is a 16-bit word.
+        if (c.message == sdk::PIX_DRV_GET_CHOICE_COUNT) value &= 0xFFFF;
+        EXPECT_EQ(value, c.value);
+    }
+    EXPECT_EQ(t.m_DetectPageType.GetLong(0), detection);
+    EXPECT_EQ(host.End(), 0);
+}
+
+// Values that the model changes before the framework stores them: a crop detection of 1 is 2, an
+// image width or length loses the margin on both sides, and a front gamma curve's point is also
+// the back curve's.
+TEST_F(LifeCycle, TheModelAdjustsValuesTheHostSetsBeforeTheyAreStored) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    tags::DriverTags& t = driver->ModelTags();
+    t.m_XResolution.SetRational(0, sdk::SDKRatC(300));
+    t.m_YResolution.SetRational(0, sdk::SDKRatC(300));
+    t.m_Margin.SetLong(0, 1);
+    t.m_Marginmm.SetLong(0, 5);
+    ASSERT_EQ(t.m_Marginmm.GetLong(0), 5);
+
+    EXPECT_EQ(host.SetLong(1821, 1), 0);
+    EXPECT_EQ(t.m_CropDetect.GetLong(0), 2);
+    // 5 mm at 300 dpi is 59.06 pixels, 59 a side.
+    EXPECT_EQ(host.SetLong(256, 2000), 0);
+    EXPECT_EQ(t.m_ImageWidth.GetLong(0), 2000 - 2 * 59);
+    EXPECT_EQ(host.SetLong(257, 3000), 0);
+    EXPECT_EQ(t.m_ImageLength.GetLong(0), 3000 - 2 * 59);
+
+    const std::int32_t point = 100;
+    const std::int32_t level = t.m_GammaGreenBack.GetLong(point) == 77 ? 78 : 77;
+    EXPECT_EQ(host.SetLong(1385, level, point), 0);
+    EXPECT_EQ(t.m_GammaGreenFront.GetLong(point), level);
+    EXPECT_EQ(t.m_GammaGreenBack.GetLong(point), level);
+    EXPECT_EQ(host.End(), 0);
+}
+
+// A host's send of the gamma tables makes the curves of the tags drawn ones again, every curve
+// for tag 0.
+TEST_F(LifeCycle, SendingTheGammaTablesMakesTheNamedCurvesDrawnOnes) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    const char* const modes[] = {"GammaModeGrayFront",  "GammaModeGrayBack",  "GammaModeRedFront",
+                                 "GammaModeGreenFront", "GammaModeBlueFront", "GammaModeRedBack",
+                                 "GammaModeGreenBack",  "GammaModeBlueBack"};
+    const auto setAll = [&] {
+        for (const char* mode : modes) driver->FindTagByName(mode)->SetLong(0, 1);
+    };
+    const auto drawn = [&] {
+        std::vector<std::string> names;
+        for (const char* mode : modes)
+            if (driver->FindTagByName(mode)->GetLong(0) == 0) names.emplace_back(mode);
+        return names;
+    };
+    driver->FindTagByName("Gamma")->SetLong(0, 1);  // the modes read -1 while gamma is off
+    setAll();
+    ASSERT_TRUE(drawn().empty());
+    EXPECT_EQ(host.Send(sdk::PIX_DRV_SEND_GAMMA, 1385, 0), 0);
+    EXPECT_EQ(drawn(), std::vector<std::string>{"GammaModeGreenFront"});
+    EXPECT_EQ(host.Send(sdk::PIX_DRV_SEND_GAMMA, 0, 0), 0);
+    EXPECT_EQ(drawn().size(), 8u);
     EXPECT_EQ(host.End(), 0);
 }
 
