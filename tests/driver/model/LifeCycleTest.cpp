@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -614,6 +615,77 @@ TEST_F(LifeCycle, SendingTheGammaTablesMakesTheNamedCurvesDrawnOnes) {
     EXPECT_EQ(drawn(), std::vector<std::string>{"GammaModeGreenFront"});
     EXPECT_EQ(host.Send(sdk::PIX_DRV_SEND_GAMMA, 0, 0), 0);
     EXPECT_EQ(drawn().size(), 8u);
+    EXPECT_EQ(host.End(), 0);
+}
+
+// A host program's record decides what its settings-file messages do: a save to be skipped writes
+// nothing; a restore keeps the tags, resets them, or takes the program's section of the shared
+// defaults file, and where that file has none the file the host named.
+TEST_F(LifeCycle, AHostProgramsRecordDecidesWhatItsSettingsFileMessagesDo) {
+    char temp[MAX_PATH] = {};
+    ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string hostFile = std::string(temp) + "host settings.ini";
+    std::string shared;
+    ASSERT_TRUE(model::GetSharedFolder(model::SharedFolder::SharedFiles, shared));
+    ::CreateDirectoryA(shared.substr(0, shared.size() - 1).c_str(), nullptr);
+    const std::string defaults = shared + "default.ini";
+    const std::string programSection = sdk::SDKDriverBaseC::GetModuleBaseName() + "-Capture.exe";
+    ASSERT_TRUE(::WritePrivateProfileStringA(programSection.c_str(), "NopageTimeout", "400",
+                                             defaults.c_str()));
+    const auto removeFiles = qx::ScopeExit([&] {
+        ::DeleteFileA(hostFile.c_str());
+        ::DeleteFileA(defaults.c_str());
+    });
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    auto& record = driver->pM->m_AppInfo.record;
+    std::strcpy(record.szPath, "C:\\Programs\\Capture.exe");
+    sdk::SDKTagBaseC& timeout = driver->ModelTags().m_NopageTimeout;
+    char section[] = "Host";
+    const auto send = [&](std::uint32_t message) {
+        return host.Send(message, AddressOf(section),
+                         AddressOf(const_cast<char*>(hostFile.c_str())));
+    };
+
+    for (std::uint32_t message : {sdk::PIX_DRV_SAVE_FILE, sdk::PIX_DRV_SAVE_FILE_EX}) {
+        record.SaveFileMode = 1;
+        ::DeleteFileA(hostFile.c_str());
+        EXPECT_EQ(send(message), 0);
+        EXPECT_EQ(::GetFileAttributesA(hostFile.c_str()), INVALID_FILE_ATTRIBUTES) << message;
+    }
+    record.SaveFileMode = 0;
+    EXPECT_EQ(send(sdk::PIX_DRV_SAVE_FILE), 0);
+    ASSERT_NE(::GetFileAttributesA(hostFile.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(::WritePrivateProfileStringA(section, "NopageTimeout", "700", hostFile.c_str()));
+
+    const struct {
+        const char* what;
+        std::int32_t mode;
+        bool programInDefaults;
+        std::int32_t timeout;
+        bool framework;  // the framework restores the host's file (the extended message's first
+                         // parameter would be a callback then)
+    } cases[] = {
+        {"kept", 1, true, 1000, false},
+        {"reset", 2, true, 250, false},
+        {"the program's defaults", 3, true, 400, false},
+        {"no defaults for the program", 3, false, 700, true},
+        {"the host's file", 0, true, 700, true},
+    };
+    for (const auto& c : cases) {
+        for (std::uint32_t message : {sdk::PIX_DRV_RESTORE_FILE, sdk::PIX_DRV_RESTORE_FILE_EX}) {
+            if (c.framework && message == sdk::PIX_DRV_RESTORE_FILE_EX) continue;
+            SCOPED_TRACE(testing::Message() << c.what << " " << message);
+            std::strcpy(record.szPath,
+                        c.programInDefaults ? "C:\\Programs\\Capture.exe" : "Other.exe");
+            record.RestoreFileMode = c.mode;
+            timeout.SetLong(0, 1000);
+            EXPECT_EQ(send(message), 0);
+            EXPECT_EQ(timeout.GetLong(0), c.timeout);
+        }
+    }
     EXPECT_EQ(host.End(), 0);
 }
 
