@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sdk/Device.h"
@@ -41,6 +42,22 @@ TEST(Device, TheTransportLocksEveryTimeAndUnlocksAtZero) {
     EXPECT_EQ(Thrown([&] { device.UnlockDeviceThrow(); }), sdk::PIX_ERR_UNLOCK);
     EXPECT_EQ(device.unlocks, 1);
     EXPECT_EQ(device.LockCount(), 0);
+}
+
+// A transport lock that fails passes its error on and leaves the count raised, for the caller to
+// balance; the lock's section is left, so that another thread is not held out.
+TEST(Device, AFailedTransportLockPassesItsErrorAndLeavesTheCountRaised) {
+    struct FailingDevice : sdk::SDKDevC {
+        void LockDevice() override { throw -4630; }
+    } device;
+    EXPECT_EQ(Thrown([&] { device.LockDeviceThrow(); }), -4630);
+    EXPECT_EQ(device.LockCount(), 1);
+    std::int32_t other = 0;
+    std::thread([&] { other = Thrown([&] { device.LockDeviceThrow(); }); }).join();
+    EXPECT_EQ(other, -4630);
+    EXPECT_EQ(device.LockCount(), 2);
+    device.UnlockDeviceThrow();
+    device.UnlockDeviceThrow();
 }
 
 TEST(Device, TheBaseKnowsOnlyNoneAndAnswersHarmlessly) {
