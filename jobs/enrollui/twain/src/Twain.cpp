@@ -207,7 +207,7 @@ bool CTwain::UnloadSourceManager() {
 }
 
 bool CTwain::SearchSource() {
-    ScanLogLine("Search Twain Driver start");
+    Trace("Search Twain Driver start");
     TW_IDENTITY found{};
     bool any = false;
     std::memset(&g_sourceIdentity, 0, sizeof g_sourceIdentity);
@@ -416,10 +416,10 @@ bool CTwain::TwainMessageHook(MSG* message) {
     const bool claimed = m_lastReturnCode == TWRC_DSEVENT;
     switch (event.TWMessage) {
     case MSG_NULL:
-        ScanLogLine("CTwain:TwainMessageHook::MSG_NULL");
+        Trace("CTwain:TwainMessageHook::MSG_NULL");
         break;
     case MSG_XFERREADY:
-        ScanLogLine("CTwain:TwainMessageHook::MSG_XFERREADY");
+        Trace("CTwain:TwainMessageHook::MSG_XFERREADY");
         m_transferReady = 1;
         XferReady(message);
         OnXferReadyDone();
@@ -427,7 +427,7 @@ bool CTwain::TwainMessageHook(MSG* message) {
     case MSG_CLOSEDSREQ:
     case MSG_CLOSEDSOK: {
         const bool ok = event.TWMessage == MSG_CLOSEDSOK;
-        ScanLogLine(ok ? "CTwain:TwainMessageHook::MSG_CLOSEOK"
+        Trace("%s", ok ? "CTwain:TwainMessageHook::MSG_CLOSEOK"
                        : "CTwain:TwainMessageHook::MSG_CLOSEDSREQ");
         m_closeRequest = 1;
         CloseDsRequest();
@@ -440,7 +440,7 @@ bool CTwain::TwainMessageHook(MSG* message) {
         break;
     }
     default:
-        ScanLogLine("CTwain::TwainMessageHook::Default Message");
+        Trace("CTwain::TwainMessageHook::Default Message");
         break;
     }
     return claimed;
@@ -448,7 +448,7 @@ bool CTwain::TwainMessageHook(MSG* message) {
 
 void CTwain::CloseDsRequest() {
     CloseSource();
-    ScanLogLine("CTwain:m_bIsShowDSUI FALSE");
+    Trace("CTwain:m_bIsShowDSUI FALSE");
 }
 
 void CTwain::OnNativeImage(HANDLE image) {
@@ -465,15 +465,15 @@ bool CTwain::DS(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data) {
     qx::CriticalSectionLock lock(m_tripletLock);
     ScanLogTriplet("CTwain:DS in", dat, msg, data, 0);
     if (m_state < kSourceOpen) {
-        ScanLogLine("CTwain:DS Not Open");
+        Trace("CTwain:DS Not Open");
         return false;
     }
     if (!g_entry) return false;
     m_lastReturnCode = g_entry(&m_appIdentity, &g_sourceIdentity, group, dat, msg, data);
     const TW_UINT16 code = m_lastReturnCode;
-    if (ScanLogEnabled()) {
+    if (TraceWanted()) {
         const char* name = ReturnCodeName(code);
-        ScanLogLine(name ? name : "TWRC_?");
+        Trace("%s", name ? name : "TWRC_?");
     }
     bool result = code == TWRC_SUCCESS;
     TW_UINT16 condition = TWCC_SUCCESS;
@@ -500,7 +500,7 @@ bool CTwain::SM(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data) {
     const bool result = m_lastReturnCode == TWRC_SUCCESS;
     if (!result && (msg == MSG_OPENDSM || msg == MSG_CLOSEDSM || msg == MSG_OPENDS)) {
         const char* name = ReturnCodeName(m_lastReturnCode);
-        ScanLogLine(name ? name : "TWRC_?");
+        Trace("%s", name ? name : "TWRC_?");
     }
     ApplyStateChange(false, group, dat, msg, data, result, TWCC_SUCCESS);
     ScanLogTriplet("CTwain:SM OUT", dat, msg, data, 1);
@@ -533,7 +533,7 @@ void CTwain::ApplyStateChange(bool isSource, TW_UINT32 group, TW_UINT16 dat, TW_
         if (result)
             SetState(kSourceManagerOpen);
         else
-            ScanLogLine("*** Error ***");
+            Trace("*** Error ***");
         break;
     default:
         break;
@@ -564,13 +564,13 @@ void CTwain::ApplyPendingTransfers(TW_UINT16 msg, const TW_PENDINGXFERS* pending
         if (result)
             SetState(kSourceEnabled);
         else
-            ScanLogLine("*** Error ***");
+            Trace("*** Error ***");
     } else if (msg == MSG_ENDXFER) {
         if (result) {
             SetState(pending->Count != 0 ? kTransferReady : kSourceEnabled);
         } else {
             if (m_state > kSourceEnabled) SetState(kSourceEnabled);
-            ScanLogLine("*** Error ***");
+            Trace("*** Error ***");
         }
     }
 }
@@ -583,7 +583,7 @@ void CTwain::ApplyUserInterface(TW_UINT16 msg, bool result, TW_UINT16 condition)
         } else if (m_closeRequest && condition == TWCC_SEQERROR) {
             SetState(kSourceOpen);
             m_closeRequest = 0;
-            ScanLogLine("*** Error ***");
+            Trace("*** Error ***");
         }
     } else if (msg == MSG_ENABLEDS && (code == TWRC_SUCCESS || code == TWRC_CHECKSTATUS)) {
         SetState(kSourceEnabled);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/ScopeGuard.h"
-#include "enrollui/twain/ScanLog.h"
 #include "enrollui/twain/Trace.h"
 #include "enrollui/twain/Twain.h"
 
@@ -240,11 +239,8 @@ bool CTwain::TransferChunks(MemoryTransfer& t) {
         if (step == ChunkStep::Abort) return false;
         if (step == ChunkStep::Stop) return true;
         if (step == ChunkStep::Again) continue;
-        if (ScanLogEnabled()) {
-            ScanLogFormat("\tiRow=%d ImageLength=%d", t.rowsDone,
-                          static_cast<int>(info.ImageLength));
-            ScanLogFormat("\tiMemCounter=%d DataSize=%d", t.chunks, static_cast<int>(m_dataSize));
-        }
+        Trace("\tiRow=%d ImageLength=%d", t.rowsDone, static_cast<int>(info.ImageLength));
+        Trace("\tiMemCounter=%d DataSize=%d", t.chunks, static_cast<int>(m_dataSize));
         if (!finished) continue;
         if (t.jpeg)
             OnJpegDone(info, t.xfer, t.chunks);
@@ -319,13 +315,13 @@ bool CTwain::EndXfer() {
         DS(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &m_pendingXfers);
         break;
     case kSourceOpen:
-        ScanLogLine("*** Wrong state (SOURCE_OPEN) ***");
+        Trace("*** Wrong state (SOURCE_OPEN) ***");
         break;
     case kSourceEnabled:
-        ScanLogLine("*** Wrong state (SOURCE_ENABLED) ***");
+        Trace("*** Wrong state (SOURCE_ENABLED) ***");
         break;
     case kTransferReady:
-        ScanLogLine("*** Wrong state (TRANSFER_READY) ***");
+        Trace("*** Wrong state (TRANSFER_READY) ***");
         break;
     default:
         break;

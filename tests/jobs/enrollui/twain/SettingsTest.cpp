@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <string>
 
 #include "ClientRig.h"
 #include "enrollui/twain/ScanLog.h"
@@ -383,8 +385,20 @@ TEST(ScanLog, ALineReachingTheLimitKeepsTheFileAndTheNextRotatesEveryGeneration)
     EXPECT_EQ(ReadAll(ScanLogPath(4)), "generation 3") << "the oldest content is gone";
 }
 
-TEST(ScanLog, EveryTripletOfABatchIsTracedBeforeAndAfterItsCall) {
+std::mutex g_traceLock;
+std::string g_traced;
+
+void CaptureTrace(const char* line) {
+    std::lock_guard<std::mutex> hold(g_traceLock);
+    g_traced.append(line).append("\n");
+}
+
+// The scan log holds the triplets, before and after each call; the engine's own lines (the search,
+// the return codes, the message hook, the chunk counts) go to the library's trace log.
+TEST(ScanLog, EveryTripletOfABatchIsTracedBeforeAndAfterItsCallAndTheRestGoesToTheTraceLog) {
     ::DeleteFileA(ScanLogPath(-1).c_str());
+    g_traced.clear();
+    lmr::SetTraceWriter(CaptureTrace);
     ScriptedScript script = ScannerScript();
     script.pageCount = 1;
     script.pages[0] = rig::MakePage(16, 8, TWPT_GRAY);
@@ -396,6 +410,7 @@ TEST(ScanLog, EveryTripletOfABatchIsTracedBeforeAndAfterItsCall) {
         EXPECT_EQ(rig.WaitForBatchEnd(), 0);
         rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
     }
+    lmr::SetTraceWriter(nullptr);
     const std::string log = ReadAll(ScanLogPath(-1));
     for (const char* text :
          {"CTwainDriver::ScanThreadProgressMessage WM_MESSAGE = 32773",
@@ -403,11 +418,18 @@ TEST(ScanLog, EveryTripletOfABatchIsTracedBeforeAndAfterItsCall) {
           "CTwain:DS OUT/ DAT_CAPABILITY/ MSG_SET// ---ICAP_XFERMECH  TW_ONEVALUE ItemType=4 "
           "Item=2",
           "CTwain:DS OUT/ DAT_USERINTERFACE/ MSG_ENABLEDS",
-          "CTwain:TwainMessageHook::MSG_XFERREADY",
           "CTwain:DS OUT/ DAT_IMAGEINFO/ MSG_GET / --TW_IMAGEINFO\tBitsPerPixel=8",
           "/ DAT_IMAGEMEMXFER/ MSG_GET / --TW_IMAGEMEMXFER  BytesPerRow=16",
           "CTwain:DS OUT/ DAT_PENDINGXFERS/ MSG_ENDXFER// --TW_PENDINGXFERS Count=0"})
         EXPECT_NE(log.find(text), std::string::npos) << text;
+    for (const char* text :
+         {"Search Twain Driver start\n", "Search Twain Driver end --> find driver\n",
+          "TWRC_SUCCESS\n", "TWRC_XFERDONE\n", "CTwain:TwainMessageHook::MSG_XFERREADY\n",
+          "\tiRow=8 ImageLength=8\n", "\tiMemCounter=0 DataSize=0\n"}) {
+        EXPECT_NE(g_traced.find(text), std::string::npos) << text;
+        const std::string line = std::string(text, std::strlen(text) - 1) + "\r\n";
+        EXPECT_EQ(log.find("  " + line), std::string::npos) << "in the scan log: " << text;
+    }
 }
 
 }  // namespace
