@@ -94,3 +94,23 @@ TEST(VersionDialog, ShowsTheScannerTheHostsVersionAndTheNoticeYears) {
         EXPECT_FALSE(runnerShown);
     }
 }
+
+// Before the registration program hands over its job store the scanner's name cannot be read: the
+// dialog ends before it is shown, with no box, and the call still succeeds.
+TEST(VersionDialog, WithoutAJobStoreItEndsUnseen) {
+    GuiRig rig;
+    ComPtr<IJobEnrollGUI> fresh;
+    ASSERT_EQ(::CoCreateInstance(CLSID_JobEnrollGUI, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_IJobEnrollGUI, &fresh),
+              S_OK);
+    bool shown = false;
+    {
+        DialogHand hand(L"Version Information", [&](HWND dialog) {
+            shown = true;
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(fresh->AboutDialog(), S_OK);
+    }
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(testsupport::BoxesSeen().empty());
+}

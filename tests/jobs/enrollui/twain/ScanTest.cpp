@@ -111,6 +111,21 @@ TEST(Sources, AMissingSourceIsReportedAndNothingOpens) {
     EXPECT_EQ(testsupport::BoxesSeen().size(), 1u);
 }
 
+// A source that is open already is kept as it is; one asked for after the manager was closed is
+// refused with the engine's own box.
+TEST(Sources, AnOpenSourceIsKeptAndNoneOpensWithoutTheManager) {
+    Rig rig(rig::EmptyScript());
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    EXPECT_TRUE(rig.Scan().Probe(kName, TRUE)) << "open already";
+    EXPECT_TRUE(testsupport::BoxesSeen().empty());
+    rig.Scan().ReleaseDriver();
+    testsupport::ExpectBox(L"state is under SOURCE_MANAGER_OPEN");
+    EXPECT_FALSE(rig.Scan().Probe(kName, TRUE));
+    const std::vector<testsupport::SeenBox> boxes = testsupport::BoxesSeen();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"error");
+}
+
 TEST(MemoryTransfer, ABatchDeliversEveryPageThenOneBatchEnd) {
     ScriptedScript script = rig::EmptyScript();
     script.pageCount = 3;
