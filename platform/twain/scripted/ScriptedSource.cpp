@@ -18,6 +18,7 @@ namespace {
 constexpr UINT kWakeMessage = WM_APP + 0x2A5;
 constexpr int kNoPaper = -4401;
 constexpr int kJam = -4426;
+constexpr int kCancelled = -4526;
 constexpr int kRefused = -4523;
 constexpr int kExtImageInfoTag = 1691;
 constexpr int kNoSuchTag = -4502;
@@ -270,6 +271,13 @@ private:
         ++m_chunk;
         if (Page().failAtChunk == m_chunk) return DriverFailure(kJam);
         m_state = 7;
+        if (Page().cancelAtChunk == m_chunk) {
+            // The driver cancelled: the transfer ends, and the driver keeps its code for the
+            // error triplet while the condition says nothing of it.
+            m_driverError = kCancelled;
+            m_condition = TWCC_SUCCESS;
+            return TWRC_CANCEL;
+        }
         auto* target = static_cast<std::uint8_t*>(xfer.Memory.TheMem);
         xfer.Compression = Page().compression;
         xfer.Columns = static_cast<TW_UINT32>(Columns());

@@ -20,14 +20,14 @@ constexpr std::uint8_t ScriptedPixel(int page, int row, std::uint32_t index) {
 }
 
 struct ScriptedPage {
-    std::int32_t width;         // announced ImageWidth
-    std::int32_t length;        // announced ImageLength
-    std::int32_t rowsSent;      // rows actually sent (more or fewer than announced); 0 = length
-    std::int32_t columnsSent;   // Columns of the chunks; 0 = width
-    std::int16_t pixelType;     // TWPT_BW, TWPT_GRAY, TWPT_RGB
-    std::int16_t bitsPerPixel;  // 1, 8 or 24
-    std::uint16_t compression;  // TWCP_NONE or TWCP_JPEG
-    std::uint16_t reserved;
+    std::int32_t width;           // announced ImageWidth
+    std::int32_t length;          // announced ImageLength
+    std::int32_t rowsSent;        // rows actually sent (more or fewer than announced); 0 = length
+    std::int32_t columnsSent;     // Columns of the chunks; 0 = width
+    std::int16_t pixelType;       // TWPT_BW, TWPT_GRAY, TWPT_RGB
+    std::int16_t bitsPerPixel;    // 1, 8 or 24
+    std::uint16_t compression;    // TWCP_NONE or TWCP_JPEG
+    std::uint16_t cancelAtChunk;  // not 0: the transfer of chunk n (1-based) is cancelled
     std::uint32_t jpegBytes;      // size of a JPEG page's data
     std::int32_t rowsPerChunk;    // 0 = 16
     std::int32_t resolution;      // dpi

@@ -324,6 +324,30 @@ TEST(BatchEnd, FailuresEndTheBatchAsFailedAndTheNextBatchWorks) {
     }
 }
 
+// A transfer the driver cancels fails with a plain condition: only the runner's build asks the
+// driver for its error then.
+TEST(BatchEnd, ACancelledTransferFetchesTheDriversErrorOnlyInTheRunner) {
+    for (const bool runner : {true, false}) {
+        ScriptedScript script = rig::EmptyScript();
+        script.pageCount = 1;
+        script.pages[0] = MakePage(40, 40, TWPT_GRAY);
+        script.pages[0].cancelAtChunk = 2;
+        lmr::ClientVariant variant;
+        variant.fetchErrorOnCancel = runner;
+        Rig rig(script, variant);
+        ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+        rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+        rig.Scan().ScanStart(nullptr);
+        EXPECT_GE(rig.WaitForBatchEnd(), 0) << runner;
+        std::string text;
+        int code = 0;
+        rig.Scan().Driver()->GetCustomError(text, code);
+        EXPECT_EQ(code, runner ? -4526 : 0) << runner;
+        EXPECT_EQ(text.find("Scripted driver error") != std::string::npos, runner) << text;
+        EXPECT_EQ(rig.Scan().Driver()->IsBusy(), 0) << runner;
+    }
+}
+
 TEST(BatchEnd, StopAndCancelEndTheBatchBetweenPages) {
     struct Case {
         bool cancel;
