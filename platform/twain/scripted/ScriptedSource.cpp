@@ -160,7 +160,7 @@ private:
                 m_lastPage = std::min<std::uint32_t>(m_lastPage, static_cast<std::uint32_t>(count));
             m_xferPending = true;
             Wake();
-            return TWRC_SUCCESS;
+            return m_script.enableCheckStatus ? TWRC_CHECKSTATUS : TWRC_SUCCESS;
         case MSG_ENABLEDSUIONLY:
             if (m_state != 4) return Fail(TWCC_SEQERROR);
             if (m_script.refuseUIOnly) return Fail(TWCC_BADPROTOCOL);

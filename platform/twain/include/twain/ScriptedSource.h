@@ -66,6 +66,7 @@ struct ScriptedScript {
     std::uint32_t halftoneCount;
     std::uint32_t halftoneCurrent;
     std::int32_t refuseUIOnly;  // not 0: the settings window alone is refused (TWCC_BADPROTOCOL)
+    std::int32_t enableCheckStatus;  // not 0: ENABLEDS enables and answers TWRC_CHECKSTATUS
 };
 
 /// One triplet the source received; for capabilities the capability and the value set.

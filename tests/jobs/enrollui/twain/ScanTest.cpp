@@ -162,6 +162,22 @@ TEST(MemoryTransfer, ABatchDeliversEveryPageThenOneBatchEnd) {
     (void)side;
 }
 
+// A source that enables with a changed setting answers TWRC_CHECKSTATUS: it is enabled all the
+// same, and the batch scans.
+TEST(MemoryTransfer, ASourceEnabledWithCheckStatusScans) {
+    ScriptedScript script = rig::EmptyScript();
+    script.enableCheckStatus = 1;
+    script.pageCount = 1;
+    script.pages[0] = MakePage(16, 8, TWPT_GRAY);
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+    rig.Scan().SetScanOptions(FALSE, TWSX_MEMORY);
+    rig.Scan().ScanStart(nullptr);
+    EXPECT_EQ(rig.WaitForBatchEnd(), 0);
+    ASSERT_EQ(rig.Pages().size(), 1u);
+    EXPECT_EQ(rig.Pages()[0].record.failed, 0);
+}
+
 TEST(MemoryTransfer, PagesOfOtherSizesThanAnnouncedKeepTheRowsThatCame) {
     struct Case {
         const char* what;
