@@ -1,5 +1,8 @@
 // The administrator dialogs, run from the library's code over a registered job store.
 
+#include <windows.h>
+
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -241,4 +244,39 @@ TEST(AdminDialog, ARestoreOfACutOrSpoiltBackupGivesBackTheWholeStore) {
     }
     enrollui::SetChooseFileFn(nullptr);
     ::DeleteFileA(spoilt.c_str());
+}
+
+// The variants read a pasted sign apart, and the warning maximum of the GUI object bounds the
+// slot's size, its spin and its range label.
+TEST(AdminDialog, ReadsTheSizesByTheVariantsSignAndTheGivenMaximum) {
+    const struct {
+        int variant;
+        const wchar_t* mailSize;  // after "-5" lost the focus
+    } cases[] = {{1, L"100"}, {2, L"1"}, {4, L"100"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        GuiRig rig;
+        Settings admin(rig);
+        admin.settings.warningSize = 500;
+        std::wstring mailSize, size, label;
+        int spinMost = 0;
+        DialogHand hand(L"Admin", [&](HWND dialog) {
+            SetText(dialog, kMailSize, L"-5");
+            LoseFocus(dialog, kMailSize);
+            mailSize = WindowText(FindControl(dialog, kMailSize));
+            SetText(dialog, kSize, L"600");
+            LoseFocus(dialog, kSize);
+            size = WindowText(FindControl(dialog, kSize));
+            label = WindowText(::GetDlgItem(dialog, 1113));
+            ::SendMessageW(::GetDlgItem(dialog, 1082), UDM_GETRANGE32, 0,
+                           reinterpret_cast<LPARAM>(&spinMost));
+            Click(dialog, IDCANCEL);
+        });
+        admin.Run(c.variant);
+        ASSERT_TRUE(hand.Found());
+        EXPECT_EQ(mailSize, c.mailSize);
+        EXPECT_EQ(size, L"500");
+        EXPECT_EQ(label, L"MB (0 - 500)");
+        EXPECT_EQ(spinMost, 500);
+    }
 }
