@@ -280,3 +280,40 @@ TEST(AdminDialog, ReadsTheSizesByTheVariantsSignAndTheGivenMaximum) {
         EXPECT_EQ(spinMost, 500);
     }
 }
+
+// Variants 2 and 3 take for restore only a backup of this scanner's store: another model's file is
+// refused with the invalid-data text before anything is deleted.
+TEST(AdminDialog, TheCheckingVariantsRefuseAnotherScannersBackup) {
+    const std::string file = enrollui::TempFolderPath("admin-other-model.reg");
+    testsupport::WriteFileBytes(
+        file,
+        "REGEDIT4\r\n\r\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.\\QX-510-JobKit\\Job01]\r\n"
+        "\"function id\"=dword:00000000\r\n\"title\"=\"other\"\r\n");
+    enrollui::SetChooseFileFn([&](HWND, const enrollui::FileDialogRequest&, std::string& path) {
+        path = file;
+        return true;
+    });
+    for (int variant : {2, 3}) {
+        SCOPED_TRACE(variant);
+        GuiRig rig;
+        rig.PutJob(3, SCAN_TO_PC, L"Kept");
+        Settings admin(rig);
+        const size_t seen = testsupport::BoxesSeen().size();
+        testsupport::ExpectBox(L"");  // the system's text for invalid data
+        DialogHand hand(L"Admin", [&](HWND dialog) {
+            Click(dialog, kRestore);
+            testsupport::WaitForBoxes(seen + 1, 5000);
+            Click(dialog, IDCANCEL);
+        });
+        admin.Run(variant);
+        ASSERT_TRUE(hand.Found());
+        const auto boxes = testsupport::BoxesSeen();
+        ASSERT_EQ(boxes.size(), seen + 1);
+        EXPECT_EQ(testsupport::Narrow(boxes.back().text),
+                  enrollui::GetSystemMessageText(ERROR_INVALID_DATA));
+        EXPECT_EQ(rig.Text(3, L"title"), L"Kept");
+    }
+    enrollui::SetChooseFileFn(nullptr);
+    ::DeleteFileA(file.c_str());
+}
