@@ -293,8 +293,14 @@ void SDKPrevImgC::Refresh() {
     if (m_Mode != DragMode::Idle || !m_hWnd || !Driver()) return;
     try {
         if (!Single()) {
-            m_nWindow = Driver()->GetTagByName("Window").GetLong(0);
-            m_nSubWindow = Driver()->GetTagByName("SubWindow").GetLong(0);
+            const std::int32_t window = Driver()->GetTagByName("Window").GetLong(0);
+            const std::int32_t sub = Driver()->GetTagByName("SubWindow").GetLong(0);
+            // Once its last sub-window is deleted, the window itself is chosen, which the tag
+            // reads as 0; the window keeps the mark of the deletion until another sub-window is
+            // chosen, so that Delete pressed again beeps instead of taking the window away.
+            const bool subJustDeleted = m_nSubWindow == -1 && window == m_nWindow && sub == 0;
+            m_nWindow = window;
+            if (!subJustDeleted) m_nSubWindow = sub;
         }
         UpdateZoom();
         ::InvalidateRect(m_hWnd, nullptr, FALSE);

@@ -152,6 +152,10 @@ TEST_F(PreviewWindow, KeysSelectAddAndDeleteAreas) {
             {"Tab forward in tab order", VK_TAB, false, 2, 1, 2, 1, 2},
             {"Right to the last sub-window", VK_RIGHT, false, 2, 2, 2, 1, 2},
             {"Delete the last sub-window", VK_DELETE, false, 2, 0, 2, 1, 1},
+            // With no sub-window chosen since, Delete takes nothing away.
+            {"Delete again beeps and keeps the window", VK_DELETE, false, 2, 0, 2, 1, 1},
+            {"Tab forward chooses the window itself", VK_TAB, false, 2, 0, 2, 1, 1},
+            {"Delete now takes the window", VK_DELETE, false, 1, 0, 1, 1, 0},
         };
         for (const auto& s : steps) {
             PressKey(preview.m_hControl, s.key, s.shift);
