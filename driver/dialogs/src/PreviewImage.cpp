@@ -493,7 +493,8 @@ void SDKPrevImgC::DrawLabel(HDC dc, const PixelRect& outline, std::int32_t windo
 void SDKPrevImgC::paintSubWindows(HDC dc, const PixelRect& windowClient, std::int32_t window) {
     SDKDriverBaseC& driver = *Driver();
     try {
-        SDKSelectionScope selection(driver, false);
+        // Choosing a window clears its sub-window choice: both are put back.
+        SDKSelectionScope selection(driver);
         driver.GetTagByName("Window").SetLong(0, window);
         const std::int32_t count = Count("SubWindowCount");
         for (std::int32_t sub = 1; sub <= count; ++sub)
@@ -605,7 +606,7 @@ SDKPrevImgC::Hit SDKPrevImgC::hitTestSubWindowBorder(std::int32_t x, std::int32_
     if (Single()) return hit;
     SDKDriverBaseC& driver = *Driver();
     try {
-        SDKSelectionScope selection(driver, false);
+        SDKSelectionScope selection(driver);
         driver.GetTagByName("Window").SetLong(0, m_nWindow);
         const std::int32_t count = Count("SubWindowCount");
         if (count <= 1) return hit;
@@ -688,7 +689,7 @@ SDKPrevImgC::Hit SDKPrevImgC::HitTestSubWindows(std::int32_t x, std::int32_t y) 
     if (Single()) return hit;
     SDKDriverBaseC& driver = *Driver();
     try {
-        SDKSelectionScope selection(driver, false);
+        SDKSelectionScope selection(driver);
         if (m_nSubWindow > 0) {
             const Hit own = HitSubWindow(x, y, m_nWindow, m_nSubWindow);
             if (own.sub > 0) {

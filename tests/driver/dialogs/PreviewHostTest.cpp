@@ -280,6 +280,45 @@ TEST_F(PreviewWindow, TheFrameOfAMovedSubWindowGoesWhenTheMoveEnds) {
     EXPECT_TRUE(look.ran);
 }
 
+// Drawing the image and looking under the pointer go through the sub-windows of the current
+// window; the sub-window the dialog has chosen stays chosen, so that its edit fields go on
+// writing it.
+TEST_F(PreviewWindow, PaintingAndHoveringKeepTheChosenSubWindow) {
+    Tag("Window").SetLong(0, 1);
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(5), SDKRatC(6));
+    Tag("SubWindowCount").SetLong(0, 2);
+    Tag("SubWindow").SetLong(0, 2);
+    SetArea(SDKRatC(4), SDKRatC(4), SDKRatC(1, 2), SDKRatC(1, 2));
+    Tag("SubWindow").SetLong(0, 1);
+    SetArea(SDKRatC(1, 2), SDKRatC(1, 2), SDKRatC(2), SDKRatC(2));
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPrevImgC& image = *Preview(dialog).m_pImage;
+        const sdk::PixelRect outer = image.ToClient(image.GetAreaRect(1, 0)).value();
+        const struct {
+            const char* step;
+            std::function<void()> make;
+        } steps[] = {
+            {"a paint",
+             [&] {
+                 ::RedrawWindow(image.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+             }},
+            {"the pointer inside the window",
+             [&] {
+                 ::SendMessageA(image.m_hWnd, WM_MOUSEMOVE, 0,
+                                MAKELPARAM(outer.right - 10, outer.bottom - 10));
+             }},
+        };
+        for (const auto& s : steps) {
+            Tag("SubWindow").SetLong(0, 1);
+            s.make();
+            EXPECT_EQ(Tag("Window").GetLong(0), 1) << s.step;
+            EXPECT_EQ(Tag("SubWindow").GetLong(0), 1) << s.step;
+        }
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
 // A refresh of the dialog's controls redraws the image only when something that it shows changed.
 TEST_F(PreviewWindow, TheImageRedrawsOnlyWhenWhatItShowsChanged) {
     Tag("WindowCountFront").SetLong(0, 2);
