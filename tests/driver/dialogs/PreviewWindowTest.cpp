@@ -252,6 +252,89 @@ TEST_F(PreviewWindow, TheHostsPaintCallbackIsAttachedAskedToldPaintedAndDetached
     m_rig.Driver().m_lpfnPaint = nullptr;
 }
 
+/// The block the host application is handed to paint, as it reads it.
+struct SeenBlock {
+    std::uint32_t size;
+    HDC dc;
+    RECT client, clip;
+};
+
+struct HostAnswers {
+    std::int32_t attach, paint;
+};
+HostAnswers g_answers{};
+std::vector<SeenBlock> g_blocks;
+
+std::int32_t __stdcall AnsweringHost(std::int32_t code, std::int32_t parameter, std::int32_t data) {
+    HostPaint(code, parameter, data);
+    if (code == 1) return g_answers.attach;
+    if (code == 5) {
+        g_blocks.push_back(*reinterpret_cast<const SeenBlock*>(static_cast<INT_PTR>(parameter)));
+        return g_answers.paint;
+    }
+    return 0;
+}
+
+// What the host application is told: the zoom of its picture, as the client width (its picture
+// has the page's resolution) over the reference width, then the two closing words; and the block
+// of the client area to paint. A paint it answers with other than 0 leaves the page grey; an
+// attach it answers below 0 takes its callback away for good, and the page shows the
+// application-workspace colour.
+TEST_F(PreviewWindow, TheHostApplicationIsToldTheZoomAndHandedTheClientToPaint) {
+    SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(2), SDKRatC(3));
+    const struct {
+        HostAnswers answers;
+        bool kept;
+        COLORREF page;
+    } cases[] = {{{0, 1}, true, RGB(128, 128, 128)},
+                 {{-1, 0}, false, ::GetSysColor(COLOR_APPWORKSPACE)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers.attach);
+        g_paintCalls.clear();
+        g_blocks.clear();
+        g_answers = c.answers;
+        m_rig.Driver().m_lpfnPaint = AnsweringHost;
+        RECT client{};
+        COLORREF page = CLR_INVALID;
+        InDialog look("Preview", [&](HWND dialog) {
+            HWND image = Preview(dialog).m_hImage;
+            ::GetClientRect(image, &client);
+            g_blocks.clear();
+            ::RedrawWindow(image, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            HDC dc = ::GetDC(image);
+            page = ::GetPixel(dc, client.right - 5, 5);  // right of the area, on the page
+            ::ReleaseDC(image, dc);
+        });
+        Show(kPreviewFlag);
+        ASSERT_TRUE(look.ran);
+        EXPECT_EQ(page, c.page);
+        EXPECT_EQ(m_rig.Driver().m_lpfnPaint != nullptr, c.kept);
+        EXPECT_EQ(PaintCallsOf(2), c.kept ? 1 : 0);
+        if (!c.kept) {
+            EXPECT_EQ(g_paintCalls.size(), 1u);  // the attach alone
+            continue;
+        }
+        std::vector<std::int32_t> zoomWords;
+        for (const PaintCall& call : g_paintCalls)
+            if ((call.code & 0xFFFF) == 4) zoomWords.push_back(call.code >> 16);
+        ASSERT_GE(zoomWords.size(), 3u);
+        EXPECT_EQ((std::vector<std::int32_t>(zoomWords.end() - 3, zoomWords.end())),
+                  (std::vector<std::int32_t>{4096, 4098, 4099}));
+        std::vector<std::int32_t> values;
+        for (const PaintCall& call : g_paintCalls)
+            if ((call.code & 0xFFFF) == 4) values.push_back(call.parameter);
+        EXPECT_EQ(values[values.size() - 3],
+                  sdk::PackRational(static_cast<std::uint32_t>(client.right), 850));
+        EXPECT_EQ(values[values.size() - 2], 4);
+        EXPECT_EQ(values.back(), 1);
+        ASSERT_FALSE(g_blocks.empty());
+        EXPECT_EQ(g_blocks.back().size, 40u);
+        EXPECT_TRUE(::EqualRect(&g_blocks.back().client, &client));
+        EXPECT_FALSE(::IsRectEmpty(&g_blocks.back().clip));
+    }
+    m_rig.Driver().m_lpfnPaint = nullptr;
+}
+
 TEST_F(PreviewWindow, TheZoomableWindowPaintsThroughTheCallbackButNeverAttachesOrDetaches) {
     g_paintCalls.clear();
     m_rig.Driver().m_lpfnPaint = HostPaint;
