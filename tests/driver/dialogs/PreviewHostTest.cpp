@@ -205,6 +205,54 @@ TEST_F(PreviewWindow, AWindowDrawnWithTheMouseBecomesTheCurrentOne) {
     EXPECT_TRUE(look.ran);
 }
 
+// Which side a new window goes to: one drawn with Shift goes to the back while the front has more
+// windows, and Insert to the side of the current window; a side already at the most windows its
+// count allows takes none.
+TEST_F(PreviewWindow, ANewWindowGoesToItsSideWhileTheSideHasRoom) {
+    InDialog look("Preview", [&](HWND dialog) {
+        sdk::SDKPreviewC& preview = Preview(dialog);
+        HWND image = preview.m_hImage;
+        const struct {
+            const char* step;
+            bool drawn;
+            std::int32_t front, back, current;
+            std::int32_t window, frontAfter, backAfter;  // window: the current one afterwards
+        } cases[] = {
+            {"drawn, as many on each side", true, 1, 1, 1, 2, 2, 1},
+            {"drawn, more at the front", true, 2, 1, 1, -2, 2, 2},
+            {"drawn, the back side full", true, 3, 2, 1, 1, 3, 2},
+            {"Insert on a front window", false, 2, 2, 2, 3, 3, 2},
+            {"Insert on a back window", false, 1, 1, -1, -2, 1, 2},
+            {"Insert, the front side full", false, 3, 1, 3, 3, 3, 1},
+        };
+        for (const auto& c : cases) {
+            Tag("WindowCountFront").SetLong(0, c.front);
+            Tag("WindowCountBack").SetLong(0, c.back);
+            for (std::int32_t w = -c.back; w <= c.front; ++w) {
+                if (w == 0) continue;
+                Tag("Window").SetLong(0, w);
+                SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(4), SDKRatC(5));
+            }
+            Tag("Window").SetLong(0, c.current);
+            m_rig.Driver().UpdateControls(1);
+            if (c.drawn) {
+                const KeyHeld shift(VK_SHIFT);
+                ::SendMessageA(image, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(100, 120));
+                ::SendMessageA(image, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(140, 180));
+                ::SendMessageA(image, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(140, 180));
+            } else {
+                PressKey(preview.m_hControl, VK_INSERT);
+            }
+            ::UpdateWindow(image);
+            EXPECT_EQ(Tag("WindowCountFront").GetLong(0), c.frontAfter) << c.step;
+            EXPECT_EQ(Tag("WindowCountBack").GetLong(0), c.backAfter) << c.step;
+            EXPECT_EQ(preview.m_pImage->m_nWindow, c.window) << c.step;
+        }
+    });
+    Show(kPreviewFlag);
+    EXPECT_TRUE(look.ran);
+}
+
 // Ctrl and a click on the other side's first window select window 0, both sides at once; with
 // window 0 current the keys neither select, add nor move on.
 TEST_F(PreviewWindow, CtrlAndAClickOnTheOtherFirstWindowSelectWindowZero) {
