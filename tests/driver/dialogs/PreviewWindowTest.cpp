@@ -679,6 +679,53 @@ TEST_F(PreviewWindow, DeleteOnWindowZeroBeepsWhileASideHasSeveralWindows) {
     }
 }
 
+// A window written anew carries its sub-windows along: without snapping each is shifted back
+// inside the new size in inches; with snapping each pixel rectangle is cut to the window, kept
+// 20 pixels from its far edges, and snapped.
+TEST_F(PreviewWindow, AWindowWrittenAnewKeepsItsSubWindowsInside) {
+    const struct {
+        std::int32_t units, snap;
+        SDKRatC first[4], second[4];  // x, y, width, length of sub-windows 1 and 2 afterwards
+    } cases[] = {
+        {0,
+         0,
+         {SDKRatC(0), SDKRatC(0), SDKRatC(2), SDKRatC(2)},
+         {SDKRatC(3, 2), SDKRatC(3, 2), SDKRatC(1, 2), SDKRatC(1, 2)}},
+        {1,
+         1,
+         {SDKRatC(1, 2), SDKRatC(1, 2), SDKRatC(3, 2), SDKRatC(3, 2)},
+         {SDKRatC(7, 4), SDKRatC(7, 4), SDKRatC(1, 4), SDKRatC(1, 4)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        Tag("Units").SetLong(0, c.units);
+        Tag("SnapCoords").SetLong(0, c.snap);
+        Tag("Window").SetLong(0, 1);
+        SetArea(SDKRatC(1), SDKRatC(1), SDKRatC(5), SDKRatC(6));
+        Tag("SubWindowCount").SetLong(0, 2);
+        Tag("SubWindow").SetLong(0, 2);
+        SetArea(SDKRatC(4), SDKRatC(4), SDKRatC(1, 2), SDKRatC(1, 2));
+        Tag("SubWindow").SetLong(0, 1);
+        SetArea(SDKRatC(1, 2), SDKRatC(1, 2), SDKRatC(2), SDKRatC(2));
+        InDialog look("Preview", [&](HWND dialog) {
+            // Two inches square at one inch from the corner, at 100 dpi.
+            Preview(dialog).m_pImage->SetAreaRect({100, 100, 300, 300}, 1, 0, true);
+            EXPECT_EQ(Tag("Window").GetLong(0), 1);
+            EXPECT_EQ(Tag("SubWindow").GetLong(0), 1);
+            for (const std::int32_t sub : {1, 2}) {
+                Tag("SubWindow").SetLong(0, sub);
+                const SDKRatC* want = sub == 1 ? c.first : c.second;
+                EXPECT_EQ(Inch("XPositionInch"), want[0]) << sub;
+                EXPECT_EQ(Inch("YPositionInch"), want[1]) << sub;
+                EXPECT_EQ(Inch("ImageWidthInch"), want[2]) << sub;
+                EXPECT_EQ(Inch("ImageLengthInch"), want[3]) << sub;
+            }
+        });
+        Show(kPreviewFlag);
+        EXPECT_TRUE(look.ran);
+    }
+}
+
 // A sub-window is moved by dragging inside it: it keeps the grip where the drag began, even when
 // the pointer moves twice before a paint, and is framed in black while it moves.
 TEST_F(PreviewWindow, AMovedSubWindowKeepsItsGripAndIsFramed) {
