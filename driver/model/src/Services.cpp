@@ -139,6 +139,8 @@ std::int32_t SDKDriverC::ApplyHostOverrideFile() {
 std::int32_t SDKDriverC::OnDefaults(HWND page, const char* templateName) {
     const std::int32_t result = sdk::SDKDriverBaseC::OnDefaults(page, templateName);
     ApplyHostOverrideFile();
+    // The framework showed the plain defaults; the host's file may have changed some of them.
+    UpdateControls(1);
     return result;
 }
 

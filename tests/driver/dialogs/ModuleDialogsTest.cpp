@@ -408,6 +408,45 @@ TEST_F(ModuleDialogs, OkAndCancelOfAPopUpInsideTheSheet) {
     EXPECT_EQ(afterSheet, before) << "the sheet's Cancel gave back what the pop-up took";
 }
 
+// With a host override file beside the host program, the sheet's Default button ends with the
+// file's values, and the page shows those values, not the plain defaults it held a moment before.
+TEST_F(ModuleDialogs, TheDefaultButtonShowsTheHostOverrideFilesValues) {
+    constexpr int kDefaultButton = 6;
+    constexpr int kResolution = 1409;
+    constexpr std::uint16_t kXResolution = 282;
+    std::string scanner;
+    ASSERT_GE(m_host.GetText(1290, scanner), 0);
+    char program[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+    const std::string file = std::string(program) + ".QX410.ini";
+    const auto shown = [](HWND page) {
+        char text[128] = {};
+        ::GetWindowTextA(ListOf(page, kResolution), text, sizeof text);
+        return std::string(text);
+    };
+    std::string before, afterDefault;
+    Script script({{"Properties for Velmo QX-410 on ", [&](HWND sheet) {
+                        ::SendMessageA(sheet, PSM_SETCURSEL, 0, 0);
+                        before = shown(CurrentPage(sheet));
+                        // The file appears while the sheet is open: only the button applies it.
+                        ::WritePrivateProfileStringA(("QX410-" + scanner).c_str(), "XResolution(1)",
+                                                     "400", file.c_str());
+                        ::SendMessageA(
+                            sheet, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(::GetDlgItem(sheet, kDefaultButton)));
+                        afterDefault = shown(CurrentPage(sheet));
+                        ::PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+                    }}});
+    m_host.Send(kSetDialog, 0, 0);
+    ::DeleteFileA(file.c_str());
+    EXPECT_TRUE(script.Done()) << "no window " << script.Waiting();
+    std::int32_t numerator = 0, denominator = 1;
+    ASSERT_GE(m_host.GetRational(kXResolution, numerator, denominator), 0);
+    EXPECT_EQ(numerator / denominator, 400) << "the override file was restored";
+    EXPECT_EQ(before.find("400"), std::string::npos) << before;
+    EXPECT_NE(afterDefault.find("400"), std::string::npos) << afterDefault;
+}
+
 // Ending the driver while its modeless sheet is open closes the sheet.
 TEST_F(ModuleDialogs, EndingTheDriverClosesItsOpenSheet) {
     ASSERT_EQ(m_host.Send(kTwainSheet, 0, 0), 0);
