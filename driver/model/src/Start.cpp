@@ -112,15 +112,18 @@ void SDKDriverC::ResetStartState() {
 
 void SDKDriverC::StartFramework() {
     const std::string section = GetModuleBaseName();
-    // No panel notices while the framework starts; they are put back as they were after.
-    const std::int32_t panelNotify = m_lPanelNotify.exchange(0);
-    SetLockTimeout(
-        static_cast<DWORD>(PixProfileC::GetPixProfileInt(section.c_str(), "LockTimeout", 10000)));
-    sdk::SDKDriverBaseC::StartDriver();
-    ApplyHostOverrideFile();
-    ModelTags().m_UserPreference.InitKey();
-    ModelTags().m_WindowIndexedTags.CollectWindowIndexedTags();
-    m_lPanelNotify.store(panelNotify);
+    {
+        // No panel notices while the framework starts; they are put back as they were after,
+        // also when the start fails, so that a later start of this driver has them.
+        const std::int32_t panelNotify = m_lPanelNotify.exchange(0);
+        auto notifyBack = qx::ScopeExit([&] { m_lPanelNotify.store(panelNotify); });
+        SetLockTimeout(static_cast<DWORD>(
+            PixProfileC::GetPixProfileInt(section.c_str(), "LockTimeout", 10000)));
+        sdk::SDKDriverBaseC::StartDriver();
+        ApplyHostOverrideFile();
+        ModelTags().m_UserPreference.InitKey();
+        ModelTags().m_WindowIndexedTags.CollectWindowIndexedTags();
+    }
     if (pM->m_pVlmPanel) pM->m_pVlmPanel->UnlockNotifications();
     SendSettingsToPanel(0, 7);
 }

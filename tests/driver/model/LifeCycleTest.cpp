@@ -40,10 +40,17 @@ namespace {
 class LifeDriver : public mirva::MirvaDriverC {
 public:
     /// The step of the start that throws -4523, if any; the service data are read twice.
-    enum class FailingStep { None, PageSizeLimits, Variables, FirstServiceRead, SecondServiceRead };
+    enum class FailingStep {
+        None,
+        FrameworkStart,
+        PageSizeLimits,
+        Variables,
+        FirstServiceRead,
+        SecondServiceRead
+    };
     FailingStep failing = FailingStep::None;
 
-    void CreateImageProcessing() override {}
+    void CreateImageProcessing() override { FailIn(FailingStep::FrameworkStart); }
     void SendSettingsToPanel(std::uint16_t, std::int32_t) override {}
     void CheckPageSizeLimits() override { FailIn(FailingStep::PageSizeLimits); }
     void SetReSamplingArea(const model::RatArea*, std::int32_t, std::int32_t) override {}
@@ -220,19 +227,27 @@ TEST_F(LifeCycle, StartForgetsTheTextDirectionAndReSamplingOfAnEarlierBatch) {
 }
 
 TEST_F(LifeCycle, AnotherHolderOfTheScannerMakesTheStartBusy) {
-    host::IsisHost host(InProcessVidOdez);
-    ASSERT_EQ(host.Open(7), 0);
-    // The section is the module and the scanner chosen at the start.
-    const std::string name =
+    // The section is the module and the scanner chosen at the start; the device's mutex adds
+    // the device ("None" without a scanner).
+    const std::string product =
         "VLM_MUTEX_" + sdk::SDKDriverBaseC::GetModuleBaseName() + "-Velmo QX-410";
-    HANDLE other = ::CreateMutexA(nullptr, FALSE, name.c_str());  // as another process would
-    ASSERT_NE(other, nullptr);
-    EXPECT_EQ(sdk::PixError(host.Start()), -4539);
-    EXPECT_EQ(DriverOf(host)->pM->m_hProductMutex, nullptr);
-    EXPECT_EQ(DriverOf(host)->pM->m_hDeviceMutex, nullptr);
-    ::CloseHandle(other);
-    EXPECT_EQ(host.End(), 0);
-    EXPECT_FALSE(MutexExists(name));
+    for (const std::string& held : {product, product + "_None"}) {
+        SCOPED_TRACE(held);
+        host::IsisHost host(InProcessVidOdez);
+        ASSERT_EQ(host.Open(7), 0);
+        HANDLE other = ::CreateMutexA(nullptr, FALSE, held.c_str());  // as another process would
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(sdk::PixError(host.Start()), -4539);
+        EXPECT_EQ(DriverOf(host)->pM->m_hProductMutex, nullptr);
+        EXPECT_EQ(DriverOf(host)->pM->m_hDeviceMutex, nullptr);
+        // Nothing of this start stays behind to block the other holder's next start.
+        if (held != product) {
+            EXPECT_FALSE(MutexExists(product));
+        }
+        ::CloseHandle(other);
+        EXPECT_EQ(host.End(), 0);
+        EXPECT_FALSE(MutexExists(held));
+    }
 }
 
 TEST_F(LifeCycle, TheHostReadsAndSetsTheScanTypeAndWindowCountsTheScanWillUse) {
@@ -319,6 +334,7 @@ TEST_F(LifeCycle, AStartThatFailsOnceItHoldsTheScannerGivesEverythingBack) {
         std::int32_t code;
     };
     const Case cases[] = {
+        {"the framework's start", Step::FrameworkStart, false, -4523},
         {"no virtual scanner", Step::None, true, -4702},
         {"page-size limits", Step::PageSizeLimits, false, -4523},
         {"after the still-image thread", Step::Variables, false, -4523},
@@ -345,6 +361,7 @@ TEST_F(LifeCycle, AStartThatFailsOnceItHoldsTheScannerGivesEverythingBack) {
         EXPECT_EQ(driver->m_dwStiThreadId, 0u);
         EXPECT_EQ(driver->pM->m_uKeepAliveTimer, 0u);
         EXPECT_EQ(driver->LockCount(), 0);
+        EXPECT_EQ(driver->ExchangePanelNotify(1), 1) << "the panel's notices are on again";
         // Put right, the same driver starts and holds the scanner.
         if (c.withoutLibrary) {
             ASSERT_TRUE(InstallVirtualScanner());

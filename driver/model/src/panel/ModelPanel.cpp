@@ -450,6 +450,9 @@ std::uint32_t ModelPanelC::FeederWord() {
 void SDKDriverC::SendSettingsToPanel(std::uint16_t id, std::int32_t code) {
     auto* panel = static_cast<ModelPanelC*>(pM->m_pVlmPanel);
     if (!panel || !m_bStarted || !m_bDeviceInit || !pM->m_bPanelSendAllowed) return;
+    // Held back while the driver starts, or while one setting sets several others and tells the
+    // panel itself once it is done.
+    if (m_lPanelNotify.load() == 0) return;
     if ((pM->m_dwPanelFlags & kSuspendSending) && !pM->m_bPanelPrescan) return;
     const std::int32_t window = LongOf(*this, "Window");
     if (window != 0 && window != 1) return;

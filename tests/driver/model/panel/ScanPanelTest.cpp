@@ -230,6 +230,29 @@ TEST(ScanPanel, ShowsTheSettingsAndTakesTheUsersChangesBack) {
     testsupport::SavePicture(panel, L"scan-panel");
 }
 
+// While the driver holds the panel's notices back (its start, a setting that sets several
+// others), nothing reaches the panel; once they are on again, the next notice tells all.
+TEST(ScanPanel, NoNoticeReachesThePanelWhileTheDriverHoldsThemBack) {
+    PanelRig rig;
+    Driver& d = *rig.driver;
+    ASSERT_NE(rig.Panel(), nullptr);
+    d.SendSettingsToPanel(0, 23);
+    sdk::SDKTagBaseC* resolution = d.FindTagByName("XResolution");
+    const std::int32_t before = resolution->GetRational(0).ToLong();
+    const std::int32_t other = before == 200 ? 300 : 200;
+    const std::int32_t notify = d.ExchangePanelNotify(0);
+    resolution->SetRationalAll(sdk::SDKRatC(other));
+    ASSERT_EQ(resolution->GetRational(0).ToLong(), other);
+    d.SendSettingsToPanel(0, 23);
+    int value = -1;
+    ASSERT_EQ(QX_SCRIPT(QxPanelItem)(1008, &value, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(value, before) << "the panel heard of a change while notices were held back";
+    d.ExchangePanelNotify(notify);
+    d.SendSettingsToPanel(0, 23);
+    ASSERT_EQ(QX_SCRIPT(QxPanelItem)(1008, &value, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(value, other);
+}
+
 TEST(ScanPanel, TheListControlsGetEveryItemOfTheirSettingWithItsText) {
     PanelRig rig;
     Driver& d = *rig.driver;
