@@ -33,6 +33,8 @@ public:
     model::ImageTerritory territory{0, 0, 10200, 13200, 0, 0, 10200, 13200, 0};
     std::map<std::int32_t, std::int32_t> buttonFunctions;
     std::vector<std::uint32_t> panelSent;
+    /// As the framework's page start and the scan's end set and clear it.
+    void SetScanActive(bool on) { m_bScanActive = on; }
 
     void ExecNone(sdk::SDKCmdC& command) override { Record(command, nullptr, 0); }
     void ExecWrite(sdk::SDKCmdC& command, sdk::SDKCmdC& data, std::uint32_t length) override {

@@ -106,6 +106,17 @@ TEST_F(Services, ASecondStartReplacesTheKeepAliveTimer) {
     driver.sent.clear();
     driver.StartKeepAliveTimer(300000, 1);
     EXPECT_TRUE(driver.sent.empty());
+    // During a scan a tick asks whether the scanner is ready; a failed answer is not reported,
+    // and the timer keeps running.
+    driver.SetScanActive(true);
+    driver.RestartKeepAliveTimer(300000, 1);
+    ASSERT_EQ(driver.sent.size(), 1u);
+    EXPECT_EQ(driver.sent[0].cdb.at(0), 0x00) << "TEST UNIT READY";
+    driver.failOpcode = 0x00;
+    EXPECT_NO_THROW(driver.RestartKeepAliveTimer(300000, 1));
+    EXPECT_EQ(driver.sent.size(), 2u);
+    EXPECT_NE(driver.pM->m_uKeepAliveTimer, 0u);
+    driver.SetScanActive(false);
     driver.StopKeepAliveTimer();
 }
 
