@@ -226,6 +226,27 @@ TEST_F(LifeCycle, StartForgetsTheTextDirectionAndReSamplingOfAnEarlierBatch) {
     EXPECT_EQ(host.End(), 0);
 }
 
+// A second start of a driver that holds the scanner is busy and leaves the first one's mutexes,
+// threads and device lock as they were, so that the end still gives everything back.
+TEST_F(LifeCycle, ASecondStartOfAStartedDriverIsBusyAndChangesNothing) {
+    host::IsisHost host(InProcessVidOdez);
+    ASSERT_EQ(host.Open(7), 0);
+    ASSERT_EQ(host.Start(), 0);
+    LifeDriver* driver = DriverOf(host);
+    const HANDLE product = driver->pM->m_hProductMutex, device = driver->pM->m_hDeviceMutex;
+    const DWORD stiThread = driver->m_dwStiThreadId;
+    const std::int32_t locks = driver->LockCount();
+    EXPECT_EQ(sdk::PixError(host.Start()), -4539);
+    EXPECT_EQ(driver->pM->m_hProductMutex, product);
+    EXPECT_EQ(driver->pM->m_hDeviceMutex, device);
+    EXPECT_EQ(driver->m_dwStiThreadId, stiThread);
+    EXPECT_EQ(driver->LockCount(), locks);
+    const std::string section = driver->GetSettingsSection();
+    EXPECT_EQ(host.End(), 0);
+    EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section));
+    EXPECT_FALSE(MutexExists("VLM_MUTEX_" + section + "_None"));
+}
+
 TEST_F(LifeCycle, AnotherHolderOfTheScannerMakesTheStartBusy) {
     // The section is the module and the scanner chosen at the start; the device's mutex adds
     // the device ("None" without a scanner).
