@@ -45,5 +45,11 @@ void ParseSizePair(const char* widthText, const char* lengthText, sdk::SDKRatC* 
 std::int32_t GetLocaleDecimalChar();
 /// The callback that hands a line to the driver log; 0.
 std::int32_t __stdcall WriteDriverLogCallback(const char* text);
+/// The window's text, when it has one, through the run time's translations of the driver; a text
+/// without a translation is set again as it is.
+void LocaliseWindowText(HWND window, SDKDriverC& driver);
+/// The run time localises the dialog, then the dialog's own text and those of its direct child
+/// windows in their Z order go through `LocaliseWindowText`.
+void LocaliseDialog(HWND dialog, SDKDriverC& driver);
 
 }  // namespace model

@@ -1,11 +1,15 @@
-// Text helpers of the driver: the run time's decimal character and the log callback for the
-// image libraries.
+// Text helpers of the driver: the run time's decimal character, the log callback for the image
+// libraries and the localisation of a dialog's texts.
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "isis/Qd1.h"
 #include "model/DriverLog.h"
 #include "model/DriverServices.h"
+#include "model/SDKDriverC.h"
 
 namespace model {
 
@@ -21,6 +25,27 @@ std::int32_t GetLocaleDecimalChar() {
 std::int32_t __stdcall WriteDriverLogCallback(const char* text) {
     WriteDriverLog(text ? text : "");
     return 0;
+}
+
+void LocaliseWindowText(HWND window, SDKDriverC& driver) {
+    const int length = window ? ::GetWindowTextLengthA(window) : 0;
+    if (length <= 0) return;
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    ::GetWindowTextA(window, text.data(), length + 1);
+    if (!text[0]) return;
+    // Localize answers the text itself when it has no translation.
+    ::SetWindowTextA(window, driver.Localize(text.data()).c_str());
+}
+
+void LocaliseDialog(HWND dialog, SDKDriverC& driver) {
+    if (!dialog) return;
+    {
+        sdk::SDKDriverBaseC::SDKLocaleScopeC scope(driver);
+        QdTranslateWindow(dialog);
+    }
+    LocaliseWindowText(dialog, driver);
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        LocaliseWindowText(child, driver);
 }
 
 }  // namespace model

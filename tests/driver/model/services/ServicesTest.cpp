@@ -14,6 +14,8 @@
 #include "model/FilterThread.h"
 #include "model/ReSamplingLibrary.h"
 #include "FilterProcess/AddonFilter.h"
+#include "isis/Qd1.h"
+#include "testsupport/TestFiles.h"
 #include "testsupport/Watcher.h"
 
 namespace {
@@ -242,6 +244,38 @@ TEST_F(Services, AParameterRecordIsTracedMemberByMember) {
          })
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(text.find("lpForwardTags->lTextEnhancedContrast"), std::string::npos);
+}
+
+// A dialog's own text and its children's go through the driver's translations; a text without
+// one stays as it was, an empty one stays empty.
+TEST_F(Services, ADialogIsLocalisedWithItsDirectChildren) {
+    HWND dialog = ::CreateWindowExA(0, "STATIC", "Scan", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                    nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    const auto child = [dialog](const char* text) {
+        return ::CreateWindowExA(0, "STATIC", text, WS_CHILD, 0, 0, 10, 10, dialog, nullptr,
+                                 nullptr, nullptr);
+    };
+    HWND close = child("Close"), other = child("Other"), empty = child("");
+    const std::string file =
+        testsupport::TemporaryPath(sdk::SDKDriverBaseC::GetModuleBaseName() + ".loc");
+    testsupport::WriteFileBytes(file, "Scan\tAbtasten\r\nClose\tZu\r\n");
+    ASSERT_GE(QdLoadTranslations(file.c_str()), 0);
+    model::LocaliseDialog(dialog, driver);
+    const auto text = [](HWND window) {
+        char buffer[64] = {};
+        ::GetWindowTextA(window, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    const std::string shown[] = {text(dialog), text(close), text(other), text(empty)};
+    // The translations go back before anything is checked, so that no later test sees them.
+    testsupport::WriteFileBytes(file, "");
+    QdLoadTranslations(file.c_str());
+    ::DestroyWindow(dialog);
+    EXPECT_EQ(shown[0], "Abtasten");
+    EXPECT_EQ(shown[1], "Zu");
+    EXPECT_EQ(shown[2], "Other");
+    EXPECT_EQ(shown[3], "");
 }
 
 TEST(TextHelpers, NamesCompareWithoutCase) {
