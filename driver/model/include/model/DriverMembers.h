@@ -491,7 +491,6 @@ struct ScanPanelFlow {
     /// The panel library's prescan runs: the tags answer their scan-time values meanwhile.
     std::atomic<bool> m_bPanelPrescan{false};
     DWORD m_dwPrescanThreadId = 0;        // the thread that runs its phases; 0 outside one
-    bool m_bPanelSendAllowed = false;     // NewDriver allows sending settings to the panel
     bool m_bSendingToPanel = false;       // SendSettingsToPanel runs
     DWORD m_dwPanelVisibleAtDestroy = 0;  // tick count when a visible panel was destroyed
     bool m_bSettingsChangedByPanel = false;

@@ -449,7 +449,7 @@ std::uint32_t ModelPanelC::FeederWord() {
 
 void SDKDriverC::SendSettingsToPanel(std::uint16_t id, std::int32_t code) {
     auto* panel = static_cast<ModelPanelC*>(pM->m_pVlmPanel);
-    if (!panel || !m_bStarted || !m_bDeviceInit || !pM->m_bPanelSendAllowed) return;
+    if (!panel || !m_bStarted || !m_bDeviceInit) return;
     // Held back while the driver starts, or while one setting sets several others and tells the
     // panel itself once it is done.
     if (m_lPanelNotify.load() == 0) return;

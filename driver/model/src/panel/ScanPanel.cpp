@@ -74,7 +74,6 @@ void SDKDriverC::CreatePanelObject() {
     auto panel = std::make_unique<ModelPanelC>(*this);
     panel->SetPanelEnabled(true);
     pM->m_pVlmPanel = panel.release();
-    pM->m_bPanelSendAllowed = true;
 }
 
 void SDKDriverC::LockPanelNotifications() {
