@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <prsht.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +20,9 @@
 #include "model/Handlers.h"
 #include "model/SharedFolder.h"
 #include "sdk/Entry.h"
+#include "tags/DialogLibrary.h"
 #include "Mirva/MirvaDriverC.h"
+#include "VlmClassLib/Overlay.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
 #include "isis/Qd1.h"
@@ -187,6 +190,73 @@ TEST(OpenDialogTable, EachExitRemovesItsOwnEntryAndASheetExitRemovesTheKind) {
     for (HWND w : {first, second, page}) ::DestroyWindow(w);
 }
 
+// What every start does to its window beyond the table: the curve box made square on a side of
+// four times n plus two, the Close command gone where the host program's record says so, and the
+// driver's own procedure beneath the dialog's, once however often the dialog starts.
+TEST(DialogStart, SquaresTheCurveBoxTakesTheCloseCommandAndSubclassesOnce) {
+    const struct {
+        std::int32_t noClose;
+        int width, height, side;
+    } cases[] = {{0, 80, 20, 22}, {1, 19, 40, 18}, {0, 2, 2, 6}};
+    for (const auto& c : cases) {
+        Driver driver;
+        driver.pM->m_AppInfo.record.lGammaWindowSwitch = c.noClose;
+        HWND dialog = Window();
+        HWND curve = ::CreateWindowA("STATIC", "", WS_CHILD, 0, 0, c.width, c.height, dialog,
+                                     reinterpret_cast<HMENU>(1234), nullptr, nullptr);
+        driver.OnDialogStart(dialog, 2);
+        driver.OnDialogStart(dialog, 2);
+        RECT r{};
+        ::GetWindowRect(curve, &r);
+        EXPECT_EQ(r.right - r.left, c.side) << c.width << "x" << c.height;
+        EXPECT_EQ(r.bottom - r.top, c.side) << c.width << "x" << c.height;
+        HMENU menu = ::GetSystemMenu(dialog, FALSE);
+        EXPECT_EQ(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) == static_cast<UINT>(-1),
+                  c.noClose != 0);
+        const auto kept = reinterpret_cast<WNDPROC>(::GetPropA(dialog, "VlmPrevWndProc"));
+        EXPECT_EQ(kept, &Closing);
+        // The Close box still closes the window through the driver's procedure (a Cancel).
+        ::SendMessageA(dialog, WM_CLOSE, 0, 0);
+        EXPECT_EQ(::IsWindow(dialog) == 0, c.noClose == 0);
+        if (::IsWindow(dialog)) ::DestroyWindow(dialog);
+    }
+}
+
+// The colour and gamma dialogs' text callback: the answer is the translation's length whatever
+// the buffer takes, one more without a buffer, and the copy always ends within the buffer.
+TEST(DialogLibraryTexts, TheTextCallbackCutsToTheBufferAndTheFontSpecSplitsAtTheLastSlash) {
+    Driver driver;
+    tags::DialogHelpContext context{&driver, tags::kGammaDialogKind};
+    const struct {
+        const char* key;
+        bool buffer;
+        std::int32_t size, answer;
+        const char* copied;
+    } cases[] = {{"abc", true, 10, 3, "abc"},
+                 {"abc", true, 3, 3, "ab"},
+                 {"abc", true, 1, 3, ""},
+                 {"abc", false, 10, 4, "#"},
+                 {nullptr, true, 10, 0, "#"}};
+    for (const auto& c : cases) {
+        char buffer[16] = "#";
+        EXPECT_EQ(tags::LookupLocalizedText(c.key, c.buffer ? buffer : nullptr, c.size, &context),
+                  c.answer)
+            << c.size;
+        EXPECT_STREQ(buffer, c.copied) << c.size;
+    }
+    const struct {
+        const char* spec;
+        std::int32_t points;
+        const char* face;
+    } fonts[] = {
+        {"MS Sans Serif/8", 8, "MS Sans Serif"}, {"A/B/12", 12, "A/B"}, {"Arial", 0, "kept"}};
+    for (const auto& f : fonts) {
+        std::string face = "kept";
+        EXPECT_EQ(tags::ParseFontSpec(f.spec, face), f.points) << f.spec;
+        EXPECT_EQ(face, f.face) << f.spec;
+    }
+}
+
 TEST(OpenDialogTable, HoldsThirtyNineAndDropsTheFortieth) {
     Driver driver;
     std::vector<HWND> windows;
@@ -316,6 +386,30 @@ TEST_F(Started, TheConflictWarningNamesOnlyTheSettingsThatForbidTheScan) {
               "inch.\r\n");
 }
 
+// Every item this model can show, in the order of the warning. Its scanner has no image-quality
+// choice, so TagImageQuality reads 0 and that item never comes.
+TEST_F(Started, TheConflictWarningListsEveryItemInItsOrder) {
+    driver->Set("SamplesPerPixel", 1);
+    driver->Set("BitsPerSample", 8);
+    driver->Set("ScanSide", 2);
+    driver->Set("TagDeleteHole", 1);
+    driver->Set("TransparentAndGroundColorRemoveEnable", 1);
+    driver->FindTagByName("XResolution")->SetRational(0, sdk::SDKRatC(300));
+    driver->Set("ImageWidth", 64);
+    driver->Set("ImageLength", 65);
+    std::string text = "> ";
+    model::BuildSettingsConflictText(text, *driver);
+    EXPECT_EQ(text,
+              "> With the present setting, it is not possible to scan.\r\nPlease change the "
+              "following item.\r\n\r\n"
+              "Please change the mode.\r\n"
+              "Please change scanning side.\r\n"
+              "Please change Punch Hole Removal setting.\r\n"
+              "Please change prevent bleed through and remove background.\r\n"
+              "Please reduce the dots per inch.\r\n"
+              "Please reduce the size or the scanning area.\r\n");
+}
+
 TEST_F(Started, TheBasicPageIsRefusedOnlyWhileTheScanIsLocked) {
     HWND sheet = Window();
     HWND page =
@@ -421,6 +515,52 @@ TEST_F(Started, TheTwainSheetClosedByItsCloseBoxGivesEverythingBack) {
     EXPECT_EQ(driver->m_Dialog.m_nDialogClassUses, uses);
     EXPECT_EQ(driver->pM->m_lDialogMode, 0);
     EXPECT_FALSE(driver->IsAnyDialogOpen());
+}
+
+// The sheet's Help asks for the help of the page in front: the kind under which its first child
+// is registered follows the tabs the user picks, back and forth.
+TEST_F(Started, TheTwainSheetsHelpFindsThePageInFrontAndItsBrightnessPageHasItsPictograms) {
+    constexpr std::uint32_t kTwainSheet = 293;
+    sdk::InstallDialogEngine();
+    std::int32_t record[5] = {};
+    const auto address = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(record));
+    ASSERT_EQ(host.Send(kTwainSheet, 0, address), 0);
+    HWND sheet = reinterpret_cast<HWND>(static_cast<std::intptr_t>(record[0]));
+    ASSERT_TRUE(::IsWindow(sheet));
+    const auto front = [&] { return driver->GetOpenDialogKind(::GetWindow(sheet, GW_CHILD)); };
+    EXPECT_EQ(front(), 35);
+    const struct {
+        int tab;
+        std::int32_t kind;
+    } steps[] = {{1, 31}, {2, 36}, {0, 35}, {1, 31}};
+    for (const auto& s : steps) {
+        ::SendMessageA(sheet, PSM_SETCURSEL, s.tab, 0);
+        PumpUntil([] { return true; });
+        EXPECT_EQ(front(), s.kind) << "tab " << s.tab;
+    }
+
+    // The brightness page carries its four pairs of pictograms, each of its own kind.
+    ::SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+    HWND page = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    const struct {
+        int control, kind;
+    } pictograms[] = {{1239, 0}, {1250, 0}, {1237, 1}, {1246, 1},
+                      {1241, 2}, {1258, 2}, {1240, 3}, {1257, 3}};
+    for (const auto& p : pictograms) {
+        HWND item = ::GetDlgItem(page, p.control);
+        ASSERT_NE(item, nullptr) << p.control;
+        vlm::COverlayStatic* overlay = vlm::Overlays().Find(::GetWindow(item, GW_CHILD), 0);
+        ASSERT_NE(overlay, nullptr) << p.control;
+        const int kind = dynamic_cast<vlm::COverlaySunBright*>(overlay)      ? 0
+                         : dynamic_cast<vlm::COverlaySunDim*>(overlay)       ? 1
+                         : dynamic_cast<vlm::COverlayContrastHigh*>(overlay) ? 2
+                         : dynamic_cast<vlm::COverlayContrastLow*>(overlay)  ? 3
+                                                                             : -1;
+        EXPECT_EQ(kind, p.kind) << p.control;
+        EXPECT_EQ(overlay->GetItemId(), p.control);
+    }
+    ::PostMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(sheet); }));
 }
 
 /// The tick positions that a slider's trackbar holds, the ends it always draws left out.
