@@ -65,6 +65,17 @@ public:
     void ClearPageBuffers(bool, bool) override {}
     std::int32_t SwapPanelCounter(std::int32_t) override { return 0; }
     void _ScanReadPanel() override {}
+    // What a dialog start asks of the scan panel.
+    int panelReads = 0;
+    std::vector<std::pair<std::uint16_t, std::int32_t>> panelSends;
+    void ScanReadPanel() override {
+        ++panelReads;
+        mirva::MirvaDriverC::ScanReadPanel();
+    }
+    void SendSettingsToPanel(std::uint16_t id, std::int32_t code) override {
+        panelSends.emplace_back(id, code);
+        mirva::MirvaDriverC::SendSettingsToPanel(id, code);
+    }
     Driver() {
         for (auto* tag : AllTags()) tag->Initialize();
     }
@@ -478,6 +489,27 @@ TEST_F(Started, CancelOfTheConfigurationPutsThePageSizeBack) {
     OnSDKDialogClose(&d, nullptr);
     EXPECT_EQ(d.pM->m_lDialogMode, 0);
     ::DestroyWindow(dialog);
+}
+
+// A dialog start tells the panel every setting, and first reads the scanner's panel when the
+// panel's window is not in view.
+TEST_F(Started, ADialogStartReadsThePanelOnlyWhenItsWindowIsOutOfViewAndSendsEverySetting) {
+    ASSERT_NE(driver->pM->m_pVlmPanel, nullptr);
+    HWND panel = driver->GetPanelWindowHandle();
+    ASSERT_NE(panel, nullptr);
+    for (const bool shown : {false, true}) {
+        ::ShowWindow(panel, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+        driver->panelReads = 0;
+        driver->panelSends.clear();
+        HWND dialog = Window();
+        AREADIALOG_start(driver, dialog);
+        EXPECT_EQ(driver->panelReads, shown ? 0 : 1) << shown;
+        EXPECT_EQ(driver->panelSends, (std::vector<std::pair<std::uint16_t, std::int32_t>>{{0, 7}}))
+            << shown;
+        AREADIALOG_exit(driver, dialog);
+        ::DestroyWindow(dialog);
+    }
+    ::ShowWindow(panel, SW_HIDE);
 }
 
 /// Runs this thread's messages until `done` or 20 seconds have passed.
