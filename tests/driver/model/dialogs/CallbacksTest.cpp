@@ -591,6 +591,37 @@ TEST_F(Started, TheTwainSheetsHelpFindsThePageInFrontAndItsBrightnessPageHasItsP
         EXPECT_EQ(kind, p.kind) << p.control;
         EXPECT_EQ(overlay->GetItemId(), p.control);
     }
+
+    // The image-processing page's edge slider spans the room its two labels leave, each label as
+    // wide as the text it shows (its inner control's, not the control text).
+    ::SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+    page = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND soft = ::GetDlgItem(page, 1255), slider = ::GetDlgItem(page, 1253),
+         sharp = ::GetDlgItem(page, 1256);
+    ASSERT_TRUE(soft && slider && sharp);
+    EXPECT_EQ(Text(soft), Text(::GetWindow(soft, GW_CHILD)));
+    const auto rect = [page](HWND w) {
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const auto textWidth = [](HWND w) {
+        HDC dc = ::GetDC(w);
+        HGDIOBJ old =
+            ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(w, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        const std::string text = Text(w);
+        ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(w, dc);
+        return static_cast<LONG>(size.cx);
+    };
+    const LONG border = 8 * ::GetSystemMetrics(SM_CXBORDER);
+    EXPECT_EQ(rect(soft).right - rect(soft).left, textWidth(soft));
+    EXPECT_EQ(rect(sharp).right - rect(sharp).left, textWidth(sharp));
+    EXPECT_EQ(rect(slider).left, rect(soft).right + border);
+    EXPECT_EQ(rect(slider).right, rect(sharp).left - border);
     ::PostMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(sheet); }));
 }
