@@ -554,6 +554,7 @@ TEST_F(Started, TheTwainSheetClosedByItsCloseBoxGivesEverythingBack) {
 TEST_F(Started, TheTwainSheetsHelpFindsThePageInFrontAndItsBrightnessPageHasItsPictograms) {
     constexpr std::uint32_t kTwainSheet = 293;
     sdk::InstallDialogEngine();
+    driver->pM->m_bTwainHost = true;
     std::int32_t record[5] = {};
     const auto address = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(record));
     ASSERT_EQ(host.Send(kTwainSheet, 0, address), 0);
@@ -561,6 +562,11 @@ TEST_F(Started, TheTwainSheetsHelpFindsThePageInFrontAndItsBrightnessPageHasItsP
     ASSERT_TRUE(::IsWindow(sheet));
     const auto front = [&] { return driver->GetOpenDialogKind(::GetWindow(sheet, GW_CHILD)); };
     EXPECT_EQ(front(), 35);
+    // The sheet's own buttons: Scan for a TWAIN host without the settings-only flag, Help shown,
+    // no Apply.
+    EXPECT_EQ(Text(::GetDlgItem(sheet, IDOK)), "Scan");
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(sheet, 9)));
+    EXPECT_EQ(::GetDlgItem(sheet, 12321), nullptr);
     const struct {
         int tab;
         std::int32_t kind;
@@ -591,6 +597,17 @@ TEST_F(Started, TheTwainSheetsHelpFindsThePageInFrontAndItsBrightnessPageHasItsP
         EXPECT_EQ(kind, p.kind) << p.control;
         EXPECT_EQ(overlay->GetItemId(), p.control);
     }
+
+    // The others page hides its control 1070 in a corner with no size.
+    ::SendMessageA(sheet, PSM_SETCURSEL, 3, 0);
+    HWND others = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND hidden = ::GetDlgItem(others, 1070);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(hidden));
+    RECT corner{};
+    ::GetClientRect(hidden, &corner);
+    EXPECT_EQ(corner.right, 0);
+    EXPECT_EQ(corner.bottom, 0);
 
     // The image-processing page's edge slider spans the room its two labels leave, each label as
     // wide as the text it shows (its inner control's, not the control text).
