@@ -563,10 +563,12 @@ TEST_F(Started, TheTwainSheetsHelpFindsThePageInFrontAndItsBrightnessPageHasItsP
     const auto front = [&] { return driver->GetOpenDialogKind(::GetWindow(sheet, GW_CHILD)); };
     EXPECT_EQ(front(), 35);
     // The sheet's own buttons: Scan for a TWAIN host without the settings-only flag, Help shown,
-    // no Apply.
+    // no Apply, Default behind Cancel.
     EXPECT_EQ(Text(::GetDlgItem(sheet, IDOK)), "Scan");
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(sheet, 9)));
     EXPECT_EQ(::GetDlgItem(sheet, 12321), nullptr);
+    EXPECT_EQ(::GetWindow(::GetDlgItem(sheet, IDCANCEL), GW_HWNDNEXT), ::GetDlgItem(sheet, 6))
+        << "Default comes right after Cancel in the tab order";
     const struct {
         int tab;
         std::int32_t kind;
