@@ -182,6 +182,12 @@ void SDKDriverC::PostProcess(std::uint32_t message, std::int32_t p1, std::int32_
     case sdk::PIX_DRV_SETNEXT:
         if (p1 == 0) WaitForFilterThread(*this);
         break;
+    case sdk::PIX_DRV_SET_DIALOG:
+    case sdk::PIX_DRV_SET_MORE:
+        // These sheets are modal and gone by now: also one that could not open, whose closing
+        // callbacks, which give the mode back, never ran.
+        pM->m_lDialogMode = 0;
+        break;
     case sdk::PIX_DRV_GET_LONG:
     case sdk::PIX_DRV_GET_LONG_DEFAULT:
         MapAnsweredTagId(*this, message, tag, value);

@@ -549,6 +549,21 @@ TEST_F(Started, TheTwainSheetClosedByItsCloseBoxGivesEverythingBack) {
     EXPECT_FALSE(driver->IsAnyDialogOpen());
 }
 
+// The settings sheet and the "more" sheet are modal: once their message has returned they are
+// gone, whether they opened or not, and the driver no longer counts one of them as open. An owner
+// that is no window keeps the sheet from opening, so none of its closing callbacks runs.
+TEST_F(Started, ASettingsSheetThatCouldNotOpenLeavesNoDialogOpen) {
+    constexpr std::uint32_t kSettingsSheet = 288, kMoreSheet = 291;
+    constexpr std::int32_t kNoWindow = 0x1234;
+    sdk::InstallDialogEngine();
+    for (std::uint32_t message : {kSettingsSheet, kMoreSheet}) {
+        SCOPED_TRACE(message);
+        host.Send(message, kNoWindow, 0);
+        EXPECT_EQ(driver->pM->m_lDialogMode, 0);
+        EXPECT_FALSE(driver->IsMainDialogOpen());
+    }
+}
+
 // The sheet's Help asks for the help of the page in front: the kind under which its first child
 // is registered follows the tabs the user picks, back and forth.
 TEST_F(Started, TheTwainSheetsHelpFindsThePageInFrontAndItsBrightnessPageHasItsPictograms) {
