@@ -3,11 +3,13 @@
 // raw lines laid out by the sensor arrangement (each segment right to left), pages that end with a
 // short read carrying ILI and the residue, sense handed over inside the failing call.
 
+#include <atomic>
 #include <cstdint>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "Exports.h"
@@ -40,6 +42,7 @@ struct Scanner {
     // Device state.
     std::vector<std::uint8_t> window;
     std::vector<std::uint8_t> readControl;
+    std::vector<std::uint8_t> filterControl;
     std::vector<std::uint8_t> page;  // current page's bytes
     std::size_t sent = 0;
     int sheetsFed = 0;
@@ -70,6 +73,9 @@ struct Scanner {
     bool failPaperSize = false;  // READ of the paper size fails without sense
     bool failMargin = false;     // READ of the margin result fails without sense (unplugged)
     int paperSizeReads = 0;
+    std::uint8_t panelKeys[8] = {};  // answered to the next panel read, then cleared
+    std::atomic<int> panelReads{0};
+    std::vector<std::uint32_t> imageReads;  // lengths of the page reads asked for
     int failCalibrationScan = 0;  // the calibration scan of this count jams (3/80/01); 0 none
     /// Asked about every write before the device takes it: a non-zero answer fails the write with
     /// that result and no sense, and the device keeps its state.
@@ -237,7 +243,14 @@ struct Scanner {
             if (failPaperSize) return 1;
         }
         if (type == 0x80 && cdb[5] == 1 && failMargin) return 1;
-        if (type != 0) return 0;  // results, panel, service data: zeros
+        if (type == 0x84) {
+            ++panelReads;
+            std::memcpy(buf, panelKeys, std::min<std::uint32_t>(len, 8));
+            std::fill(std::begin(panelKeys), std::end(panelKeys), 0);
+            return 0;
+        }
+        if (type != 0) return 0;  // results, service data: zeros
+        if (!calibration) imageReads.push_back(len);
         if (!scanning) {
             Sense(5, 0x2C, 0);
             return 1;
@@ -283,6 +296,8 @@ struct Scanner {
         if (cdb[0] == 0x24 && data[8] == 0) window.assign(data, data + len);
         if (cdb[0] == 0xD6 && len > 4 && (data[4] & 0x3F) == 0x32)
             readControl.assign(data, data + len);
+        if (cdb[0] == 0xD6 && len > 4 && (data[4] & 0x3F) == 0x36)
+            filterControl.assign(data, data + len);
         if (cdb[0] == 0x1B) {
             scanning = true;
             page.clear();
