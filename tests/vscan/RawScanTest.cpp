@@ -1,11 +1,12 @@
 // What this model's scanner is told: the driver's windows and scan-mode pages become a full-width
 // raw scan at the device's own resolutions, sent only when they changed; the raw blocks the scan
-// stage reads; the manual adjustment values; the panel keys latched during a scan; the answers
-// before the first scan.
+// stage reads; the calibration a scan makes or reuses; the panel keys latched during a scan; the
+// answers before the first scan.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "Driver.h"
@@ -279,6 +280,51 @@ TEST(RawScan, ManualAdjustmentValuesComeFromTheSwitchesInPlaceOfTheMeasuredOnes)
             EXPECT_EQ((a[o] << 8) | a[o + 1], c.light) << "LED at byte " << o;
         }
         EXPECT_FALSE(driver.ReadPage().empty());
+    }
+}
+
+TEST(RawScan, NoScanReusesACalibrationWhoseShadingLinesHaveBeenReplacedOrEmptied) {
+    // A like feeder scan soon after reuses the calibration, but the shading lines in memory are
+    // only ever those of the last calibration or none.
+    struct Case {
+        const char* what;
+        std::function<void(Driver&)> between;
+    };
+    const Case cases[] = {
+        {"a flatbed scan in between",
+         [](Driver& d) {
+             ASSERT_EQ(d.DefinePage(0x32, {{6, 0}, {10, 0x10}}), 0);
+             ASSERT_EQ(d.Scan(), 0);
+             ASSERT_FALSE(d.ReadPage().empty());
+             ASSERT_EQ(d.DefinePage(0x32, {{6, 0}}), 0);
+         }},
+        {"a scan without calibration in between",
+         [](Driver& d) {
+             vscan::DefaultHost().WriteSwitch(vscan::Key::General, "CancelAdjustImageSensor", 1);
+             ASSERT_EQ(d.Scan(), 0);
+             ASSERT_FALSE(d.ReadPage().empty());
+             vscan::DefaultHost().WriteSwitch(vscan::Key::General, "CancelAdjustImageSensor", 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Driver driver(true);
+        driver.device.sheet = [](int, int, int) { return std::uint8_t{255}; };
+        driver.device.pages = 3;
+        driver.device.flatbedReadyAfter = 0;
+        driver.Setup(0);
+        ASSERT_EQ(driver.SetWindow({}), 0);
+        ASSERT_EQ(driver.Scan(), 0);
+        ASSERT_EQ(driver.device.calibrationScans, 8);
+        ASSERT_EQ(driver.ReadPage().size(), 2550u * 300);
+        c.between(driver);
+        const int before = driver.device.calibrationScans;
+        ASSERT_EQ(driver.Scan(), 0);
+        EXPECT_EQ(driver.device.calibrationScans, before + 8);
+        const Bytes page = driver.ReadPage();
+        ASSERT_EQ(page.size(), 2550u * 300);
+        EXPECT_GE(*std::min_element(page.begin(), page.end()), 241);
+        EXPECT_LE(*std::max_element(page.begin(), page.end()), 245);
     }
 }
 

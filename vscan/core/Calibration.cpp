@@ -189,10 +189,17 @@ void CVlmVSMirva::SetManualAdjustData(CVlmAdjustData& adjust) {
 }
 
 int CVlmVSMirva::AdjustImageSensor() {
+    // The shading lines in memory are those of the last calibration, of the feeder or of the
+    // flatbed, or none: a stored calibration whose lines are gone is not reused.
+    auto forget = [this](int entry) {
+        if (m_AdjustDataCache) m_AdjustDataCache->Invalidate(entry);
+    };
     if (GeneralSwitch("CancelAdjustImageSensor", 0) != 0) {
         for (auto* r :
              {&m_ShadingBlack[0], &m_ShadingBlack[1], &m_ShadingWhite[0], &m_ShadingWhite[1]})
             r->Clear();
+        forget(0);
+        forget(1);
         return 0;
     }
     CVlmAdjustData adjust;
@@ -200,8 +207,9 @@ int CVlmVSMirva::AdjustImageSensor() {
     if (m_AdjustDataCache && m_AdjustDataCache->IsFresh(CacheIndex(), NowSeconds(), span) &&
         CacheRestore(adjust))
         return SendAdjustData(adjust);
-    // From here the old calibration no longer describes the shading lines: never reuse it.
-    if (m_AdjustDataCache) m_AdjustDataCache->Invalidate(CacheIndex());
+    // From here the old calibrations no longer describe the shading lines: never reuse them.
+    forget(0);
+    forget(1);
     if (const int r = PrepareAdjustOneline(); r != 0) return r;
     if (GeneralSwitch("ManualAdjustAnaproSwitchOn", 0) != 0) {
         SetManualAdjustData(adjust);
