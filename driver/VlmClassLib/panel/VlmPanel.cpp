@@ -231,7 +231,7 @@ void VlmPanelC::SetConnection(std::uint8_t adapter, std::uint8_t device, std::ui
     m_setting = stillImage ? 1 : 0;
 }
 
-int VlmPanelC::SendScannerInfo() {
+int VlmPanelC::SetScannerInfo() {
     if (m_bInfoSent || !m_entries->setScannerInfo) return 0;
     PanelScannerInfo info{};
     info.size = sizeof info;

@@ -109,7 +109,7 @@ TEST(Panel, NotificationsAreRefusedUntilTheDriverHasStarted) {
     panel.SetPanelEnabled(true);
     ASSERT_EQ(panel.Create(nullptr, 0), 7);
     EXPECT_EQ(panel.refreshes, std::vector<int>{31});
-    panel.SendScannerInfo();
+    panel.SetScannerInfo();
     auto notify = reinterpret_cast<PanelNotifyProc>(library.State().notifyProc);
     ASSERT_NE(notify, nullptr);
     EXPECT_EQ(library.State().driver, &driver);

@@ -135,7 +135,7 @@ public:
     void SetConnection(std::uint8_t adapter, std::uint8_t device, std::uint8_t lun,
                        bool stillImage);
     /// Sends the scanner information the first time it is asked.
-    int SendScannerInfo();
+    int SetScannerInfo();
     /// NotifyPanel code 6 for one tag; tags other than ASCII, LONG and RATIONAL answer their type.
     int SendSetting(sdk::SDKTagBaseC& tag, int controlId, std::uint32_t flags, int position,
                     bool enabled, const char* label = nullptr);
@@ -148,7 +148,8 @@ public:
 
     int GetPanel() const { return m_hPanel; }
     sdk::SDKDriverBaseC* GetDriver() const { return m_pDriver; }
-    void SetPanelFlags(std::uint32_t flags) { m_dwFlags = flags; }
+    /// The panel flags the window is made with; answers the flags before.
+    std::uint32_t SetFlags(std::uint32_t flags) { return std::exchange(m_dwFlags, flags); }
     void SetPanelName(const char* name);
     void SetPanelEnabled(bool on) { m_bEnabled = on; }
     void SetStartQuery(int (*query)(void* driver)) { m_lpfnStartQuery = query; }

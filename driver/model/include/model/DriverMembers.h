@@ -76,9 +76,11 @@ struct PanelWaitTimerC : ScanTimerC {
 
 /// The device-side resources of the block, kept apart so that its destructor frees them.
 struct DriverLocks {
-    qx::CriticalSection BatchEndLock;         // stop requests
-    qx::CriticalSection m_PanelSettingsLock;  // settings received from the panel
-    qx::CriticalSection m_PreScanLock;
+    qx::CriticalSection BatchEndLock;  // stop requests
+    // A setting received from the panel against the scan set-up and the prescan's settings file.
+    qx::CriticalSection ScanConditionLock;
+    // The panel's setting traffic against the prescan's phases; taken before ScanConditionLock.
+    qx::CriticalSection PrescanLock;
     qx::CriticalSection m_DeviceLockSection;  // the once-per-scan device lock
     qx::CriticalSection m_SettingsFileLock;
 };

@@ -200,7 +200,7 @@ void SendLevelItems(ModelPanelC& panel, SDKDriverC& d, const LevelOffers& offers
 
 int ModelPanelC::SendPanelItems(std::uint16_t tagId, int flags) {
     SDKDriverC& d = m_driver;
-    const auto lock = d.pM->m_PreScanLock.Lock();
+    const auto lock = d.pM->PrescanLock.Lock();
     if (IsReceiving()) return sdk::PIX_ERR_DRIVERBUSY;
     if (!Ready(d)) return kErrNotReady;
     tags::DriverTags& t = d.ModelTags();
@@ -319,13 +319,13 @@ int ApplyPanelItem(SDKDriverC& d, WindowSelector& selector, const PanelReceivedS
 
 int ModelPanelC::ReceiveSetting(const PanelReceivedSetting* record) {
     SDKDriverC& d = m_driver;
-    const auto prescan = d.pM->m_PreScanLock.Lock();
+    const auto prescan = d.pM->PrescanLock.Lock();
     if (!record || record->size < kReceivedSettingSize) return sdk::PIX_ERR_PARAM;
     if (!GetWindowHandle(kPanelWindow)) return 0;
     if (!Ready(d)) return kErrNotReady;
     if (!d.pM->m_bPanelPrescan && (d.pM->m_dwPanelFlags & kIgnoreFromPanel)) return 0;
     if (d.pM->m_bSendingToPanel) return 0;  // the panel answers our own sending
-    const auto conditions = d.pM->m_PanelSettingsLock.Lock();
+    const auto conditions = d.pM->ScanConditionLock.Lock();
     if (g_receiving.exchange(true)) return 0;
     const auto done = qx::ScopeExit([&] {
         g_receiving = false;

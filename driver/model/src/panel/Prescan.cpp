@@ -176,7 +176,7 @@ int WINAPI SDKDriverC::DriverPrescanProc(void* context, void* image, int phase, 
                                          void* output) {
     auto* driver = static_cast<SDKDriverC*>(static_cast<sdk::SDKDriverBaseC*>(context));
     if (!driver) return sdk::PIX_ERR_PARAM;
-    const auto locked = driver->pM->m_PreScanLock.Lock();
+    const auto locked = driver->pM->PrescanLock.Lock();
     WriteDriverLogF("DriverPrescanProc(%s) Start", PhaseName(phase));
     std::int32_t result = 0;
     try {
@@ -284,7 +284,7 @@ namespace {
 
 /// The settings as they stand before the user plays with the preview, for a "restore" at the end.
 void KeepSettingsForRestore(SDKDriverC& driver) {
-    const auto conditions = driver.pM->m_PanelSettingsLock.Lock();
+    const auto conditions = driver.pM->ScanConditionLock.Lock();
     driver.TagSaveFile(driver.GetSettingsSection().c_str(), driver.pM->m_szPrescanFile);
 }
 

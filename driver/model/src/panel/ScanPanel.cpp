@@ -105,9 +105,9 @@ bool SDKDriverC::CreateScanPanel(std::int32_t state) {
     }
     if (pM->m_bDeviceIdSelection || panel->GetWindowHandle(kPanelWindow)) return false;
     panel->SetPanelName((GetModuleBaseName() + ".DLG").c_str());
-    panel->SendScannerInfo();
+    panel->SetScannerInfo();
     WriteDriverLog("CreateScanPanel");
-    panel->SetPanelFlags(pM->m_dwPanelFlags);
+    panel->SetFlags(pM->m_dwPanelFlags);
     panel->Create((GetModuleBaseName() + ".DLG").c_str(), state);
     if (!(pM->m_dwPanelFlags & kWindowless) && !panel->GetWindowHandle(kPanelWindow))
         WriteDriverLog("CreateScanPanel: check failed: GetPanelWindowHandle()");
