@@ -271,8 +271,10 @@ void CSheetLayout::CreatePanel(SDKDriverBaseC& driver, const SDKPanelRecord& rec
 }
 
 bool SDKPanelTakesPlace(HWND panel) {
+    // As the panel's last refresh left it: a tag that changed since then has not hidden or shown
+    // the window yet, so the layout must not give its place away or take one for it.
     auto* object = static_cast<SDKDialogPanelC*>(SDKCustCtrlC::FromWindow(panel));
-    return !object || !object->m_pTag || object->IsShown();
+    return !object || !object->m_pTag || object->m_nShown != 0;
 }
 
 int CSheetLayout::PlacePanels(int firstId, int x, int y, bool horizontal, int tabHeight) {

@@ -505,6 +505,151 @@ TEST_F(Sheets, ARightPanelStandsBesideTheTabsFromTheFirstLayout) {
     EXPECT_LE(panel.right, client.right);  // the sheet grew for it
 }
 
+RECT PlaceInSheet(HWND sheet, HWND window) {
+    RECT rect = {};
+    ::GetWindowRect(window, &rect);
+    ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+HWND TabsOf(HWND sheet) {
+    return reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+}
+
+// Two top panels stack one pixel apart above the tabs, which keep their top margin below them; a
+// bottom panel sits under the tabs, spans the sheet and keeps the controls behind its marker
+// flush right while a right panel comes and goes and the sheet widens and narrows with it.
+TEST_F(Sheets, PanelsStackAroundTheTabsAndABottomRowStaysFlushRight) {
+    int margin = 0;  // the tab control's top in a sheet without panels
+    Show(0, {[&] {
+             margin = PlaceInSheet(Sheet(), TabsOf(Sheet())).top;
+             Click(Sheet(), IDCANCEL);
+         }});
+    EXPECT_EQ(driver.SetPageLayout("PANEL_TOP", 0, nullptr), 0);  // not started: nothing kept
+    driver.m_bStarted = true;
+    EXPECT_EQ(driver.SetPageLayout("PANEL_TOP", 0, nullptr), 11);
+    EXPECT_EQ(driver.ParsePageLayout(",top,PANEL_TOP"), 12);
+    EXPECT_EQ(driver.ParsePageLayout("Bits,Bottom,PANEL_TOP"), 41);
+    EXPECT_EQ(driver.ParsePageLayout("Check,right,PANEL_TOP"), 31);
+    driver.bits.SetLong(0, 1);
+    struct Row {
+        RECT tab, top1, top2, bottom, details;
+        int client;
+    };
+    Row wide = {}, narrow = {};
+    auto look = [&](Row& row) {
+        HWND sheet = Sheet();
+        HWND tab = TabsOf(sheet);
+        row.tab = PlaceInSheet(sheet, tab);
+        row.top1 = PlaceInSheet(sheet, ::GetDlgItem(sheet, 11));
+        row.top2 = PlaceInSheet(sheet, ::GetDlgItem(sheet, 12));
+        HWND bottom = ::GetDlgItem(sheet, 41);
+        row.bottom = PlaceInSheet(sheet, bottom);
+        row.details = PlaceInSheet(bottom, ::GetDlgItem(bottom, 403));
+        RECT client = {};
+        ::GetClientRect(sheet, &client);
+        row.client = client.right;
+    };
+    driver.check.SetLong(0, 1);
+    Show(0, {[&] {
+             look(wide);
+             driver.check.SetLong(0, 0);
+             driver.UpdateControls(1);
+             look(narrow);
+             Click(Sheet(), IDCANCEL);
+         }});
+    for (const Row* row : {&wide, &narrow}) {
+        EXPECT_EQ(row->top1.top, 0);
+        EXPECT_EQ(row->top2.top, row->top1.bottom + 1);
+        EXPECT_EQ(row->tab.top, row->top2.bottom + 1 + margin);
+        EXPECT_EQ(row->bottom.top, row->tab.bottom);
+        EXPECT_EQ(row->bottom.right - row->bottom.left, row->client);
+        EXPECT_EQ(row->details.right, row->client - row->tab.left - 3);
+    }
+    EXPECT_GT(wide.client, narrow.client);
+}
+
+// The layout places a panel as its last refresh showed it: a tag that changes without a refresh
+// leaves the panel on screen, and a layout pass in between (the page resized) keeps its place, so
+// that the tabs do not slide under it.
+TEST_F(Sheets, APanelKeepsItsPlaceUntilARefreshHidesIt) {
+    driver.m_bStarted = true;
+    EXPECT_EQ(driver.ParsePageLayout("Check,top,PANEL_TOP"), 11);
+    driver.check.SetLong(0, 1);
+    bool visible = false;
+    RECT panel = {}, tabs = {}, tabsAfterRefresh = {};
+    Show(0, {[&] {
+             HWND sheet = Sheet();
+             driver.check.SetLong(0, 0);
+             HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+             RECT client = {};
+             ::GetClientRect(page, &client);
+             ::SendMessageA(page, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+             visible = ::IsWindowVisible(::GetDlgItem(sheet, 11)) != FALSE;
+             panel = PlaceInSheet(sheet, ::GetDlgItem(sheet, 11));
+             tabs = PlaceInSheet(sheet, TabsOf(sheet));
+             driver.UpdateControls(1);
+             tabsAfterRefresh = PlaceInSheet(sheet, TabsOf(sheet));
+             Click(sheet, IDCANCEL);
+         }});
+    EXPECT_TRUE(visible);
+    EXPECT_GT(tabs.top, panel.bottom);
+    EXPECT_LT(tabsAfterRefresh.top, tabs.top);  // the refresh hides it and the tabs move up
+}
+
+/// A driver with a button row of its own.
+class ButtonRowDriver : public DialogDriver {
+public:
+    explicit ButtonRowDriver(const std::uint32_t* list) : m_list(list) {}
+    const std::uint32_t* GetSheetButtons() override { return m_list; }
+
+private:
+    const std::uint32_t* m_list;
+};
+
+// The button list splits at 0x2112: the buttons before it stand from the tab control's left edge
+// rightwards, those after it end at its right edge, the last one rightmost; each keeps the gap
+// of OK and Cancel to the next. A button that the sheet holds hidden (Help, without help) keeps
+// its place in the row, so that a page start that shows it finds it there.
+TEST(SheetButtons, TheListSplitsIntoARowFromEachEdgeOfTheTabs) {
+    static const std::uint32_t rightOnly[] = {0x2112, IDOK, IDCANCEL, 6, 9, 0};
+    static const std::uint32_t defaultLeft[] = {6, 0x2112, IDOK, IDCANCEL, 9, 0};
+    const struct {
+        const std::uint32_t* list;
+        std::vector<int> left, right;  // each group, left to right
+    } cases[] = {
+        {rightOnly, {}, {IDOK, IDCANCEL, 6, 9}},
+        {defaultLeft, {6}, {IDOK, IDCANCEL, 9}},
+    };
+    for (const auto& c : cases) {
+        ButtonRowDriver driver(c.list);
+        RECT tab = {};
+        std::vector<RECT> left, right;
+        Script script("Settings", {[&] {
+                          HWND sheet = FindDialog("Settings");
+                          tab = PlaceInSheet(sheet, TabsOf(sheet));
+                          for (int id : c.left)
+                              left.push_back(PlaceInSheet(sheet, ::GetDlgItem(sheet, id)));
+                          for (int id : c.right)
+                              right.push_back(PlaceInSheet(sheet, ::GetDlgItem(sheet, id)));
+                          Click(sheet, IDCANCEL);
+                      }});
+        driver.ShowPropertySheet(nullptr, "Settings", "PAGE_A|PAGE_B", 0, false, nullptr);
+        ASSERT_GE(right.size(), 2u);
+        const int gap = right[1].left - right[0].right;
+        EXPECT_GT(gap, 0);
+        EXPECT_EQ(right.back().right, tab.right) << "the row ends at the tab control's right";
+        for (std::size_t i = 1; i < right.size(); ++i) {
+            EXPECT_EQ(right[i].left - right[i - 1].right, gap) << i;
+            EXPECT_EQ(right[i].top, right[0].top);
+        }
+        if (!left.empty()) {
+            EXPECT_EQ(left[0].left, tab.left);
+            EXPECT_EQ(left[0].top, right[0].top);
+        }
+    }
+}
+
 /// A driver whose translation names a larger font for the templates' "MS Sans Serif" 8.
 class TranslatingDriver : public DialogDriver {
 public:
