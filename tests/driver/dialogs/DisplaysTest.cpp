@@ -167,6 +167,49 @@ TEST(Colours, APropertiesBlockColoursAControlAndTheTagsOwnColourWins) {
     EXPECT_EQ(seen[2].back, ::GetSysColor(COLOR_BTNFACE));
 }
 
+// A colour value is a colour name, then a system colour name, each found by its beginning, then
+// "0x" and hexadecimal digits, else a decimal number; a block sets only the colours it gives a
+// value, and a later name that begins an earlier one's gives that property its value.
+TEST(Colours, AValueIsANameASystemColourOrANumber) {
+    const struct {
+        const char* text;
+        COLORREF colour;
+    } values[] = {
+        {"gr", RGB(0, 255, 0)},
+        {"COLOR_3D", ::GetSysColor(COLOR_3DDKSHADOW)},
+        {"0X1f", 31},
+        {"255", RGB(255, 0, 0)},
+        {" -0", 0},
+        {"purple", 0},
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(sdk::SDKCustCtrlC::ParseColor(v.text), v.colour) << v.text;
+
+    struct Bare : sdk::SDKCustCtrlC {
+        void Refresh() override {}
+    };
+    const struct {
+        const char* text;
+        bool any;
+        COLORREF textColour, backColour;  // kNoTagColor: the control's own default kept
+    } blocks[] = {
+        {"Tag<?xml?><properties textcolorX='red' textcolor='blue' />", true, RGB(0, 0, 255),
+         sdk::kNoTagColor},
+        {"Tag<?xml?><properties textcolor=\"\" backcolor='yellow' />", true, sdk::kNoTagColor,
+         RGB(255, 255, 0)},
+        {"Tag<?xml?><properties textcolor='red'>", false, sdk::kNoTagColor, sdk::kNoTagColor},
+    };
+    for (const auto& b : blocks) {
+        Bare control;
+        const COLORREF text = control.m_crText, back = control.m_crBack;
+        EXPECT_EQ(control.ApplyProperties(b.text), b.any) << b.text;
+        EXPECT_EQ(control.m_crText, b.textColour == sdk::kNoTagColor ? text : b.textColour)
+            << b.text;
+        EXPECT_EQ(control.m_crBack, b.backColour == sdk::kNoTagColor ? back : b.backColour)
+            << b.text;
+    }
+}
+
 // A static shows its tag's linked controls with itself, also in the tag-information mode, where
 // it shows the tag's number in place of its text.
 TEST(Statics, ShowTheirLinkedControlsWithThemselves) {
