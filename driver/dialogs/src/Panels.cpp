@@ -54,6 +54,7 @@ struct PanelItem {
     RECT pixels = {};
     int id = -1;
     bool marker = false;
+    bool separator = false;  // the line under a top or bottom panel, not a template control
 };
 
 std::vector<PanelItem> PanelItems(SDKDriverBaseC& driver, HWND sheet, const SDKPanelRecord& record,
@@ -87,6 +88,7 @@ std::vector<PanelItem> PanelItems(SDKDriverBaseC& driver, HWND sheet, const SDKP
         PanelItem line;
         line.className = "STATIC";
         line.style = WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ;
+        line.separator = true;
         RECT client = {};
         ::GetClientRect(sheet, &client);
         line.pixels = DialogUnitsToPixels(sheet, 0, dialog.header.cy - 2, 300, 1);
@@ -96,7 +98,7 @@ std::vector<PanelItem> PanelItems(SDKDriverBaseC& driver, HWND sheet, const SDKP
     return items;
 }
 
-/// Controls behind the right-align marker keep their gaps and end at `right`.
+/// The template controls behind the right-align marker keep their gaps and end at `right`.
 void AlignRight(std::vector<PanelItem>& items, int right) {
     int marker = -1;
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -104,9 +106,7 @@ void AlignRight(std::vector<PanelItem>& items, int right) {
     if (marker < 0) return;
     int end = right;
     for (int i = static_cast<int>(items.size()) - 1; i > marker; --i) {
-        if (items[static_cast<std::size_t>(i)].className == "STATIC" &&
-            (items[static_cast<std::size_t>(i)].style & SS_ETCHEDHORZ) == SS_ETCHEDHORZ)
-            continue;
+        if (items[static_cast<std::size_t>(i)].separator) continue;
         RECT& rect = items[static_cast<std::size_t>(i)].pixels;
         const int width = rect.right - rect.left;
         const int gap =

@@ -569,6 +569,33 @@ TEST_F(Sheets, PanelsStackAroundTheTabsAndABottomRowStaysFlushRight) {
     EXPECT_GT(wide.client, narrow.client);
 }
 
+// Every template control behind the marker moves with the others, an etched divider among them
+// too: the row keeps the gaps of its template and ends flush right.
+TEST_F(Sheets, AnEtchedDividerBehindTheMarkerMovesWithItsRow) {
+    driver.m_bStarted = true;
+    EXPECT_EQ(driver.SetPageLayout("PANEL_DIVIDED", 3, nullptr), 41);
+    RECT details = {}, divider = {}, more = {}, client = {}, tabs = {};
+    // The template's places of the three controls, in the sheet's pixels.
+    RECT templateDetails = {110, 2, 150, 16}, templateDivider = {154, 2, 156, 16},
+         templateMore = {160, 2, 190, 16};
+    Show(0, {[&] {
+             HWND sheet = Sheet();
+             for (RECT* rect : {&templateDetails, &templateDivider, &templateMore})
+                 ::MapDialogRect(sheet, rect);
+             HWND panel = ::GetDlgItem(sheet, 41);
+             details = PlaceInSheet(panel, ::GetDlgItem(panel, 403));
+             divider = PlaceInSheet(panel, ::GetDlgItem(panel, 404));
+             more = PlaceInSheet(panel, ::GetDlgItem(panel, 405));
+             tabs = PlaceInSheet(sheet, TabsOf(sheet));
+             ::GetClientRect(sheet, &client);
+             Click(sheet, IDCANCEL);
+         }});
+    EXPECT_EQ(more.right, client.right - tabs.left - 3);
+    EXPECT_EQ(divider.left - details.right, templateDivider.left - templateDetails.right);
+    // The divider narrows itself to its line (two pixels) and keeps its left edge.
+    EXPECT_EQ(more.left - divider.left, templateMore.left - templateDivider.left);
+}
+
 // The layout places a panel as its last refresh showed it: a tag that changes without a refresh
 // leaves the panel on screen, and a layout pass in between (the page resized) keeps its place, so
 // that the tabs do not slide under it.
