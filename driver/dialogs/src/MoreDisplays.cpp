@@ -336,8 +336,18 @@ public:
     const BITMAPINFOHEADER* m_pFrames[4] = {};
 };
 
-/// The toolkit's certification of a driver module: this driver carries none.
-bool IsCertifiedModule(const char*) { return false; }
+CertificationCheckFn& CertificationCheck() {
+    static CertificationCheckFn check;
+    return check;
+}
+
+/// Certified: the check finds a valid trailer (state 2) whose text begins with "1".
+bool IsCertifiedModule(const char* path) {
+    constexpr std::int32_t kValidTrailer = 2;
+    const CertificationCheckFn& check = CertificationCheck();
+    const SDKCertification found = check ? check(path) : SDKCertification{};
+    return found.state == kValidTrailer && !found.text.empty() && found.text[0] == '1';
+}
 
 LRESULT CALLBACK SDKCertifiedWndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message != WM_CREATE) return SDKCustCtrlWndProc(window, message, w, l);
@@ -480,5 +490,6 @@ const SDKControlClass kOwnerDrawClass = {"SDKOwnerDraw", SDKOwnerDrawWndProc, 0,
 const SDKControlClass kPixAnimateClass = {"PixAnimateCtrlNew", PixAnimateWndProc, 16};
 
 void SetLinkOpenFn(LinkOpenFn fn) { LinkOpener() = std::move(fn); }
+void SetCertificationCheck(CertificationCheckFn fn) { CertificationCheck() = std::move(fn); }
 
 }  // namespace sdk

@@ -6,9 +6,13 @@
 #include "dialogs/Engine.h"
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "dialogs/Text.h"
 #include "testsupport/Picture.h"
 
 using namespace dialogtest;
@@ -72,6 +76,120 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
     EXPECT_EQ(seen.picture.cy, 32);
     EXPECT_NE(seen.second, nullptr);
     EXPECT_NE(seen.second, seen.first);
+}
+
+namespace {
+
+/// Opens the displays dialog and runs `look` in it.
+void InDisplays(DialogDriver& driver, const std::function<void(HWND dialog)>& look) {
+    sdk::SDKDlgParamsC record;
+    record.m_pDriver = &driver;
+    record.m_szTemplate = "DISPLAYSDLG";
+    sdk::SDKSetCurrentDialogDriver(&driver);
+    driver.AcquireDialogClasses();
+    {
+        Script script("Displays", {[&] {
+                          HWND dialog = FindDialog("Displays");
+                          look(dialog);
+                          Click(dialog, IDOK);
+                      }});
+        ::DialogBoxParamA(sdk::SDKDialogModule(), "DISPLAYSDLG", nullptr, sdk::SDKDialogFunc,
+                          reinterpret_cast<LPARAM>(&record));
+    }
+    driver.ReleaseDialogClasses();
+    sdk::SDKSetCurrentDialogDriver(nullptr);
+}
+
+/// What an animation window shows: the pixels on a circle through the badge's ring.
+std::vector<COLORREF> RingPixels(HWND animation) {
+    ::UpdateWindow(animation);
+    HDC dc = ::GetDC(animation);
+    std::vector<COLORREF> pixels;
+    for (int degrees = 0; degrees < 360; degrees += 15) {
+        const double angle = degrees * 3.14159265358979 / 180;
+        const int x = static_cast<int>(39.5 + 33 * std::cos(angle));
+        const int y = 78 - static_cast<int>(39 + 33 * std::sin(angle));
+        pixels.push_back(::GetPixel(dc, x, y));
+    }
+    ::ReleaseDC(animation, dc);
+    return pixels;
+}
+
+}  // namespace
+
+// The badge shows only when the toolkit's check finds a valid trailer (state 2) whose text begins
+// with "1"; it animates its four frames, one a tick, and wraps. Any other answer shows the notice.
+TEST(Displays, TheBadgeShowsOnlyForAValidTrailerWhoseTextBeginsWithOne) {
+    const struct {
+        std::int32_t state;
+        const char* text;
+        bool badge;
+    } cases[] = {{2, "1 certified", true},
+                 {2, "0 revoked", false},
+                 {1, "1 certified", false},
+                 {2, "", false},
+                 {0, "", false}};
+    char module[MAX_PATH] = {};
+    ::GetModuleFileNameA(sdk::SDKDialogModule(), module, sizeof module);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << " \"" << c.text << "\"");
+        std::vector<std::string> asked;
+        sdk::SetCertificationCheck([&](const std::string& path) {
+            asked.push_back(path);
+            return sdk::SDKCertification{c.state, c.text};
+        });
+        DialogDriver driver;
+        std::string childClass, notice;
+        std::vector<std::vector<COLORREF>> frames;
+        bool ticking = false;
+        InDisplays(driver, [&](HWND dialog) {
+            HWND badge = ::GetDlgItem(dialog, 501);
+            HWND child = ::GetWindow(badge, GW_CHILD);
+            childClass = sdk::GetClassNameString(child);
+            if (HWND text = ::FindWindowExA(badge, nullptr, "STATIC", nullptr))
+                notice = sdk::GetWindowTextString(text, 200);
+            if (childClass != "PixAnimateCtrlNew") return;
+            frames.push_back(RingPixels(child));
+            for (int tick = 0; tick < 4; ++tick) {
+                ::SendMessageA(child, WM_TIMER, 1, 0);
+                frames.push_back(RingPixels(child));
+            }
+            ticking = ::KillTimer(child, 1) != FALSE;
+        });
+        sdk::SetCertificationCheck(nullptr);
+        EXPECT_EQ(asked, std::vector<std::string>{module});
+        if (c.badge) {
+            EXPECT_EQ(childClass, "PixAnimateCtrlNew");
+            EXPECT_TRUE(ticking);
+            ASSERT_EQ(frames.size(), 5u);
+            EXPECT_NE(frames[1], frames[0]);
+            EXPECT_NE(frames[2], frames[1]);
+            EXPECT_EQ(frames[4], frames[0]) << "the fourth tick wraps to the first frame";
+        } else {
+            EXPECT_EQ(notice,
+                      "This driver was written to be compatible with ISIS(R) but has not been "
+                      "certified by ZuvudUzidir.");
+        }
+    }
+}
+
+// An animation window of one frame shows it and runs no timer.
+TEST(Displays, AnAnimationOfOneFrameRunsNoTimer) {
+    DialogDriver driver;
+    driver.AcquireDialogClasses();
+    HWND animation = ::CreateWindowExA(0, "PixAnimateCtrlNew", "", WS_POPUP | WS_VISIBLE, 0, 0, 130,
+                                       79, nullptr, nullptr, sdk::SDKDialogModule(), nullptr);
+    ASSERT_NE(animation, nullptr);
+    const BITMAPINFOHEADER* const* badge = sdk::SDKBadgeFrames();
+    ::SendMessageA(animation, 0x43C, 1, reinterpret_cast<LPARAM>(badge));
+    const std::vector<COLORREF> shown = RingPixels(animation);
+    const bool ticking = ::KillTimer(animation, 1) != FALSE;
+    ::DestroyWindow(animation);
+    driver.ReleaseDialogClasses();
+    EXPECT_FALSE(ticking);
+    EXPECT_NE(std::count(shown.begin(), shown.end(), RGB(255, 255, 255)),
+              static_cast<std::ptrdiff_t>(shown.size()))
+        << "the frame is painted";
 }
 
 namespace {

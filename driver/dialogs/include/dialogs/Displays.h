@@ -1,6 +1,7 @@
 #pragma once
 // The controls that show rather than edit: the static text and the panel timer.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,5 +26,17 @@ const BITMAPINFOHEADER* const* SDKBadgeFrames();
 /// function puts the shell back).
 using LinkOpenFn = std::function<void(HWND owner, const std::string& target)>;
 void SetLinkOpenFn(LinkOpenFn fn);
+
+/// What the toolkit's check finds in a driver module file: its state (2 when the file carries a
+/// valid certification trailer) and the text of the trailer.
+struct SDKCertification {
+    std::int32_t state = 0;
+    std::string text;
+};
+/// The certification check of a module file, given its full path. This system's modules carry no
+/// trailer, so the built-in check finds none; a test program can put its own in (an empty
+/// function puts the built-in one back).
+using CertificationCheckFn = std::function<SDKCertification(const std::string& modulePath)>;
+void SetCertificationCheck(CertificationCheckFn fn);
 
 }  // namespace sdk
