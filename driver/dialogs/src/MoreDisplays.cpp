@@ -372,10 +372,12 @@ LRESULT CALLBACK SDKCertifiedWndProc(HWND window, UINT message, WPARAM w, LPARAM
                           -(4 * h / 8), create->cx, create->cy, window, nullptr, create->hInstance,
                           nullptr);
         badge->m_hControl = window;
+        // The notice is the control's child and, like every child, carries the template's id.
         badge->m_hWnd =
             ::CreateWindowExA(0, "STATIC", kNotCertified, bits, 6 * wAvg / 4, h - 4 * h / 8,
                               create->cx - 12 * wAvg / 4, create->cy - h - 4 * h / 8, window,
-                              nullptr, create->hInstance, nullptr);
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(::GetDlgCtrlID(window))),
+                              create->hInstance, nullptr);
         ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(badge));
         if (SDKCustCtrlWndProc(window, WM_CREATE, 0, l) < 0) {
             ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);

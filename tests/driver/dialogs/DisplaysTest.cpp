@@ -140,14 +140,17 @@ TEST(Displays, TheBadgeShowsOnlyForAValidTrailerWhoseTextBeginsWithOne) {
         });
         DialogDriver driver;
         std::string childClass, notice;
+        int noticeId = 0;
         std::vector<std::vector<COLORREF>> frames;
         bool ticking = false;
         InDisplays(driver, [&](HWND dialog) {
             HWND badge = ::GetDlgItem(dialog, 501);
             HWND child = ::GetWindow(badge, GW_CHILD);
             childClass = sdk::GetClassNameString(child);
-            if (HWND text = ::FindWindowExA(badge, nullptr, "STATIC", nullptr))
+            if (HWND text = ::FindWindowExA(badge, nullptr, "STATIC", nullptr)) {
                 notice = sdk::GetWindowTextString(text, 200);
+                noticeId = ::GetDlgCtrlID(text);
+            }
             if (childClass != "PixAnimateCtrlNew") return;
             frames.push_back(RingPixels(child));
             for (int tick = 0; tick < 4; ++tick) {
@@ -169,6 +172,7 @@ TEST(Displays, TheBadgeShowsOnlyForAValidTrailerWhoseTextBeginsWithOne) {
             EXPECT_EQ(notice,
                       "This driver was written to be compatible with ISIS(R) but has not been "
                       "certified by ZuvudUzidir.");
+            EXPECT_EQ(noticeId, 501) << "the notice carries the template's control id";
         }
     }
 }
