@@ -19,7 +19,6 @@ constexpr UINT kSetFrames = 0x43C;
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFramePeriod = 500;
 constexpr DWORD kTransparentBit = 0x2;
-constexpr std::size_t kBitmapNameCache = 31;
 constexpr std::size_t kLinkTarget = 1023;
 constexpr std::size_t kHandlerName = 259;
 constexpr char kNotCertified[] =
@@ -135,14 +134,16 @@ public:
                 if (c == ' ') continue;
                 name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
             }
-            if (name.substr(0, kBitmapNameCache) != m_szCache) {
+            // The whole name is kept: names that differ only past the 31st character are
+            // other pictures.
+            if (name != m_szCache) {
                 UINT flags = LR_LOADMAP3DCOLORS | (m_bTransparent ? LR_LOADTRANSPARENT : 0);
                 HANDLE image =
                     ::LoadImageA(SDKDialogModule(), name.c_str(), IMAGE_BITMAP, 0, 0, flags);
                 HANDLE old = reinterpret_cast<HANDLE>(::SendMessageA(
                     m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
                 if (old) ::DeleteObject(old);
-                m_szCache = name.substr(0, kBitmapNameCache);
+                m_szCache = name;
             }
             EnableWindows(MayEnable(true));
         } catch (int code) {

@@ -24,6 +24,7 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
         std::int32_t afterClick = 0, afterWrap = 0;
         SIZE picture = {};
         HANDLE first = nullptr, second = nullptr;
+        HANDLE longFirst = nullptr, longSecond = nullptr;
     } seen;
     const auto shown = [](HWND icon) {
         return reinterpret_cast<HANDLE>(
@@ -45,12 +46,15 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
                           seen.notice = text;
                           seen.link = ItemText(dialog, 503);
                           HWND icon = ::GetDlgItem(dialog, 502);
+                          HWND longNamed = ::GetDlgItem(dialog, 505);
                           seen.first = shown(icon);
+                          seen.longFirst = shown(longNamed);
                           BITMAP bitmap = {};
                           if (::GetObjectA(seen.first, sizeof bitmap, &bitmap))
                               seen.picture = {bitmap.bmWidth, bitmap.bmHeight};
                           ::SendMessageA(icon, WM_KEYDOWN, VK_SPACE, 0);
                           seen.second = shown(icon);
+                          seen.longSecond = shown(longNamed);
                           seen.afterClick = driver.mode.GetLong(0);
                           seen.linkAfter = ItemText(dialog, 503);
                           ::SendMessageA(icon, WM_KEYDOWN, VK_SPACE, 0);
@@ -76,6 +80,10 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
     EXPECT_EQ(seen.picture.cy, 32);
     EXPECT_NE(seen.second, nullptr);
     EXPECT_NE(seen.second, seen.first);
+    // Names that differ only beyond their 31st character are other pictures.
+    EXPECT_NE(seen.longFirst, nullptr);
+    EXPECT_NE(seen.longSecond, nullptr);
+    EXPECT_NE(seen.longSecond, seen.longFirst);
 }
 
 namespace {
