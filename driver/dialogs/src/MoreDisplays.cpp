@@ -119,6 +119,14 @@ LRESULT CALLBACK PixAnimateWndProc(HWND window, UINT message, WPARAM w, LPARAM l
 
 class SDKIconC : public SDKCustCtrlC {
 public:
+    // The picture on the child belongs to the control; the child is still there while the
+    // control window is being destroyed, and does not free what it was given.
+    ~SDKIconC() override {
+        if (!m_hWnd || !::IsWindow(m_hWnd)) return;
+        if (HANDLE old =
+                reinterpret_cast<HANDLE>(::SendMessageA(m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, 0)))
+            ::DeleteObject(old);
+    }
     void Refresh() override {
         if (!m_pTag) return;
         try {

@@ -23,7 +23,7 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
         std::string notice, link, linkAfter;
         std::int32_t afterClick = 0, afterWrap = 0;
         SIZE picture = {};
-        HANDLE first = nullptr, second = nullptr;
+        HANDLE first = nullptr, second = nullptr, last = nullptr;
         HANDLE longFirst = nullptr, longSecond = nullptr;
     } seen;
     const auto shown = [](HWND icon) {
@@ -60,6 +60,7 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
                           ::SendMessageA(icon, WM_KEYDOWN, VK_SPACE, 0);
                           ::SendMessageA(icon, WM_KEYDOWN, VK_SPACE, 0);
                           seen.afterWrap = driver.mode.GetLong(0);
+                          seen.last = shown(icon);
                           Click(dialog, IDOK);
                       }});
         ::DialogBoxParamA(sdk::SDKDialogModule(), "DISPLAYSDLG", nullptr, sdk::SDKDialogFunc,
@@ -84,6 +85,9 @@ TEST(Displays, BadgeIconLinkAndAnimation) {
     EXPECT_NE(seen.longFirst, nullptr);
     EXPECT_NE(seen.longSecond, nullptr);
     EXPECT_NE(seen.longSecond, seen.longFirst);
+    // The picture shown last belongs to the control and goes with it.
+    ASSERT_NE(seen.last, nullptr);
+    EXPECT_EQ(::GetObjectType(seen.last), 0u);
 }
 
 namespace {
