@@ -3,6 +3,7 @@
 #include <prsht.h>
 
 #include "DialogRig.h"
+#include "common/Interaction.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
 #include "dialogs/Text.h"
@@ -165,6 +166,82 @@ TEST(Buttons, ThePanelTimerRestsDuringAScan) {
                              Click(dialog, IDOK);
                          }}});
     EXPECT_EQ(reads, (std::vector<int>{0, 0, 1}));
+}
+
+namespace {
+
+/// A driver whose panel read notes whether it runs as the scan thread and can fail once; with
+/// the tag that rests the panel timer.
+class TimerDriver : public DialogDriver {
+public:
+    TimerDriver() : disableTimer(*this, "DisableTimer", 5632, sdktest::Range(0, 1, 1, 0)) {
+        for (auto& entry : m_Tags) {
+            if (entry.tag != &disableTimer) continue;
+            disableTimer.Initialize();
+            entry.id = disableTimer.GetTagID();
+            disableTimer.SetDefault();
+        }
+    }
+    void ScanReadPanel() override {
+        DialogDriver::ScanReadPanel();
+        asScanThread.push_back(InScanThread());
+        if (failNext) {
+            failNext = false;
+            throw -4501;
+        }
+    }
+    sdktest::LongTag disableTimer;
+    std::vector<bool> asScanThread;
+    bool failNext = false;
+};
+
+}  // namespace
+
+// The panel timer reads the panel as the scan thread and gives the scan thread its id back;
+// "DisableTimer" rests it as a scan does; a failed read shows its error once, the ticks while
+// that box is open read nothing, and the next tick reads again.
+TEST(Buttons, ThePanelTimerReadsAsTheScanThreadAndShowsAFailedReadOnce) {
+    TimerDriver driver;
+    std::vector<int> reads;
+    std::uint32_t scanThreadAfter = 0;
+    int boxes = 0, readsDuringBox = -1;
+    RunButtons(driver, {{"Buttons", [&] {
+                             HWND dialog = FindDialog("Buttons");
+                             HWND timer = ::GetDlgItem(dialog, 209);
+                             const auto tick = [&] {
+                                 ::SendMessageA(timer, WM_TIMER, 1, 0);
+                                 reads.push_back(driver.panelReads);
+                             };
+                             const int start = driver.panelReads;
+                             driver.ExchangeScanThreadId(4242);
+                             tick();  // reads
+                             scanThreadAfter = driver.ExchangeScanThreadId(0);
+                             driver.disableTimer.SetLong(0, 1);
+                             tick();  // rests
+                             tick();
+                             driver.disableTimer.SetLong(0, 0);
+                             tick();  // back to its period only
+                             tick();  // reads
+                             qx::SetMessageBoxFn([&](HWND, const wchar_t*, const wchar_t*, UINT) {
+                                 ++boxes;
+                                 const int before = driver.panelReads;
+                                 ::SendMessageA(timer, WM_TIMER, 1, 0);
+                                 readsDuringBox = driver.panelReads - before;
+                                 return IDOK;
+                             });
+                             driver.failNext = true;
+                             tick();  // fails
+                             qx::SetMessageBoxFn({});
+                             tick();  // reads again
+                             for (int& count : reads) count -= start;
+                             Click(dialog, IDOK);
+                         }}});
+    EXPECT_EQ(reads, (std::vector<int>{1, 1, 1, 1, 2, 3, 4}));
+    EXPECT_EQ(scanThreadAfter, 4242u) << "the scan thread's id is given back";
+    ASSERT_FALSE(driver.asScanThread.empty());
+    EXPECT_TRUE(driver.asScanThread.front());
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(readsDuringBox, 0);
 }
 
 namespace {
