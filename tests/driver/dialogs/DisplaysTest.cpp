@@ -375,6 +375,31 @@ TEST(Statics, ShowTheirLinkedControlsWithThemselves) {
     }
 }
 
+// "#n" and "#-n" show text n of the string table and bind no tag.
+TEST(Statics, AStringNumberShowsThatTextOfTheStringTable) {
+    DialogDriver driver;
+    std::string plain, negated;
+    sdk::SDKDlgParamsC record;
+    record.m_pDriver = &driver;
+    record.m_szTemplate = "STRINGSDLG";
+    sdk::SDKSetCurrentDialogDriver(&driver);
+    driver.AcquireDialogClasses();
+    {
+        Script script("Strings", {[&] {
+                          HWND dialog = FindDialog("Strings");
+                          plain = ItemText(dialog, 811);
+                          negated = ItemText(dialog, 812);
+                          Click(dialog, IDOK);
+                      }});
+        ::DialogBoxParamA(sdk::SDKDialogModule(), "STRINGSDLG", nullptr, sdk::SDKDialogFunc,
+                          reinterpret_cast<LPARAM>(&record));
+    }
+    driver.ReleaseDialogClasses();
+    sdk::SDKSetCurrentDialogDriver(nullptr);
+    EXPECT_EQ(plain, "Runs the test function");
+    EXPECT_EQ(negated, "Runs the test function");
+}
+
 TEST(CheckList, RowsSwitchTheirTagsAndSelectTheListTagsText) {
     DialogDriver driver;
     struct {
