@@ -501,6 +501,7 @@ TEST(Displays, WindowClassesCarryTheirBackgroundAndStyle) {
         {"SDKAnimate", index(16), 0},
         {"SDKOwnerDraw", lightGrey, CS_DBLCLKS},
         {"PixAnimateCtrlNew", index(16), 0},
+        {"SDKImageList", index(16), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
