@@ -375,29 +375,50 @@ TEST(Statics, ShowTheirLinkedControlsWithThemselves) {
     }
 }
 
-// "#n" and "#-n" show text n of the string table and bind no tag.
-TEST(Statics, AStringNumberShowsThatTextOfTheStringTable) {
-    DialogDriver driver;
-    std::string plain, negated;
-    sdk::SDKDlgParamsC record;
-    record.m_pDriver = &driver;
-    record.m_szTemplate = "STRINGSDLG";
-    sdk::SDKSetCurrentDialogDriver(&driver);
-    driver.AcquireDialogClasses();
-    {
-        Script script("Strings", {[&] {
-                          HWND dialog = FindDialog("Strings");
-                          plain = ItemText(dialog, 811);
-                          negated = ItemText(dialog, 812);
-                          Click(dialog, IDOK);
-                      }});
-        ::DialogBoxParamA(sdk::SDKDialogModule(), "STRINGSDLG", nullptr, sdk::SDKDialogFunc,
-                          reinterpret_cast<LPARAM>(&record));
+namespace {
+
+/// A driver with a tag that has a name but no number.
+class NoIdDriver : public DialogDriver {
+public:
+    NoIdDriver() : noId(*this, "NoId", 0, sdktest::Range(0, 1, 1, 0)) {
+        noId.Initialize();
+        noId.SetDefault();
     }
-    driver.ReleaseDialogClasses();
-    sdk::SDKSetCurrentDialogDriver(nullptr);
-    EXPECT_EQ(plain, "Runs the test function");
-    EXPECT_EQ(negated, "Runs the test function");
+    sdktest::LongTag noId;
+};
+
+}  // namespace
+
+// "#n" and "#-n" show text n of the string table and bind no tag, so the tag-information mode
+// leaves them as they are; there a tag without a number shows "Tag[" and its name.
+TEST(Statics, AStringNumberShowsThatTextOfTheStringTable) {
+    for (const bool tagInfo : {false, true}) {
+        SCOPED_TRACE(tagInfo);
+        NoIdDriver driver;
+        driver.m_Dialog.m_bShowTagInfo = tagInfo;
+        std::string plain, negated, noId;
+        sdk::SDKDlgParamsC record;
+        record.m_pDriver = &driver;
+        record.m_szTemplate = "STRINGSDLG";
+        sdk::SDKSetCurrentDialogDriver(&driver);
+        driver.AcquireDialogClasses();
+        {
+            Script script("Strings", {[&] {
+                              HWND dialog = FindDialog("Strings");
+                              plain = ItemText(dialog, 811);
+                              negated = ItemText(dialog, 812);
+                              noId = ItemText(dialog, 813);
+                              Click(dialog, IDOK);
+                          }});
+            ::DialogBoxParamA(sdk::SDKDialogModule(), "STRINGSDLG", nullptr, sdk::SDKDialogFunc,
+                              reinterpret_cast<LPARAM>(&record));
+        }
+        driver.ReleaseDialogClasses();
+        sdk::SDKSetCurrentDialogDriver(nullptr);
+        EXPECT_EQ(plain, "Runs the test function");
+        EXPECT_EQ(negated, "Runs the test function");
+        EXPECT_EQ(noId, tagInfo ? "Tag[NoId]" : "0");
+    }
 }
 
 TEST(CheckList, RowsSwitchTheirTagsAndSelectTheListTagsText) {
