@@ -95,9 +95,15 @@ HRESULT CJobs::backup(BSTR path) {
         kNotEnoughMemory, [&] { return BackupJobTree(*m_store, AnsiFromBstr(path)); }));
 }
 
+// The restored store is what the file holds: the common values go back to their defaults, as an
+// emptied store's would, and the client's read then gives them what the registry holds. A restore
+// that fails leaves them as they were.
 HRESULT CJobs::restore(BSTR path) {
-    return HResultOf(
-        qx::AtBoundary<Status>(kNotEnoughMemory, [&] { return RestoreFile(AnsiFromBstr(path)); }));
+    return HResultOf(qx::AtBoundary<Status>(kNotEnoughMemory, [&] {
+        const Status status = RestoreFile(AnsiFromBstr(path));
+        if (status == kOk) m_store->ResetCommonValues();
+        return status;
+    }));
 }
 
 HRESULT CJobs::get_NumOfJob(LONG* pVal) {

@@ -361,3 +361,40 @@ TEST_F(Backups, ABackupThatDoesNotFitOnTheDiskIsAnError) {
     EXPECT_EQ(testsupport::ReadFileBytes(m_file), whole.substr(0, 100))
         << "the part that fitted stays";
 }
+
+// A restore gives the common values that the file's "Jobs" key lacks their defaults, as a store
+// emptied before it would, once the client reads; a restore that fails leaves the memory alone.
+TEST_F(Backups, ARestoreGivesTheCommonValuesTheFileLacksTheirDefaults) {
+    const auto common = [&](const wchar_t* name) {
+        Bstr key(name);
+        Variant value;
+        EXPECT_EQ(jobs->get_data(key, &value), S_OK);
+        if (value.Raw().vt == VT_BSTR) return std::wstring(value.Raw().bstrVal);
+        ::VariantChangeType(&value.Raw(), &value.Raw(), 0, VT_I4);
+        return std::to_wstring(value.Raw().lVal);
+    };
+    const auto put = [&](const wchar_t* name, Variant value) {
+        Bstr key(name);
+        ASSERT_EQ(jobs->put_data(key, *value), S_OK);
+    };
+    put(L"SMTP_ID", Variant::I4(2));
+    put(L"username", Variant::Text(L"bob"));
+    put(L"MailSize", Variant::I4(20));
+    ASSERT_EQ(jobs->write(), S_OK);
+    put(L"MailSize", Variant::I4(30));  // not written
+
+    EXPECT_EQ(Restore("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(kTree) +
+                      "\\Jobs]\r\n\"MailSize\"=bogus:1\r\n"),
+              kInvalidData);
+    EXPECT_EQ(common(L"MailSize"), L"30") << "a failed restore changed the memory";
+    EXPECT_EQ(common(L"username"), L"bob");
+
+    ASSERT_EQ(Restore("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(kTree) +
+                      "\\Jobs]\r\n\"MailSize\"=dword:00000007\r\n"),
+              S_OK);
+    ASSERT_EQ(jobs->read(), S_OK);
+    EXPECT_EQ(common(L"MailSize"), L"7");
+    EXPECT_EQ(common(L"SMTP_ID"), L"0");
+    EXPECT_EQ(common(L"username"), L"");
+    EXPECT_EQ(common(L"MonitorOpen"), L"1");
+}

@@ -317,3 +317,42 @@ TEST(AdminDialog, TheCheckingVariantsRefuseAnotherScannersBackup) {
     enrollui::SetChooseFileFn(nullptr);
     ::DeleteFileA(file.c_str());
 }
+
+// A backup without the common values: the restored store holds their defaults, as a store without
+// them does, and the dialog's OK writes those and not the values from before the restore.
+TEST(AdminDialog, ARestoreGivesTheCommonValuesTheFileLacksTheirDefaults) {
+    GuiRig rig;
+    rig.PutJob(1, SCAN_TO_PC, L"Old");
+    PutCommon(rig, L"SMTP_ID", *Variant::I4(2));
+    PutCommon(rig, L"username", *Variant::Text(L"bob"));
+    PutCommon(rig, L"MailSize", *Variant::I4(20));
+    const std::string file = enrollui::TempFolderPath("admin-jobs-only.reg");
+    testsupport::WriteFileBytes(
+        file,
+        "REGEDIT4\r\n\r\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Velmo Electronics Inc.\\QX-410-JobKit\\Job01]\r\n"
+        "\"function id\"=dword:00000000\r\n\"title\"=\"only\"\r\n");
+    enrollui::SetChooseFileFn([&](HWND, const enrollui::FileDialogRequest&, std::string& path) {
+        path = file;
+        return true;
+    });
+    const size_t seen = testsupport::BoxesSeen().size();
+    testsupport::ExpectBox(L"Success To Restore");
+    std::wstring shown;
+    DialogHand hand(L"Admin", [&](HWND dialog) {
+        Click(dialog, kRestore);
+        testsupport::WaitForBoxes(seen + 1, 5000);
+        shown = WindowText(FindControl(dialog, kMailSize));
+        Click(dialog, IDOK);
+    });
+    Settings admin(rig);
+    admin.Run(1);
+    enrollui::SetChooseFileFn(nullptr);
+    ::DeleteFileA(file.c_str());
+    ASSERT_TRUE(hand.Found());
+    EXPECT_EQ(rig.Text(1, L"title"), L"only");
+    EXPECT_EQ(shown, L"5");
+    EXPECT_EQ(Common(rig, L"MailSize"), 5);
+    EXPECT_EQ(Common(rig, L"SMTP_ID"), 0);
+    EXPECT_EQ(CommonText(rig, L"username"), L"");
+}
