@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "jobstore/JobCommon.h"
 #include "jobstoretest/Com.h"
@@ -125,6 +128,126 @@ TEST(Library, ServesItsClassesWithoutComOrRegistration) {
     EXPECT_EQ(job->HelpOfFunctionIDEnum(SCAN_TO_PC, &help), S_OK);
     EXPECT_EQ(library.getClassObject(IID_IJob, IID_IClassFactory, &factory),
               CLASS_E_CLASSNOTAVAILABLE);
+}
+
+// The type library as late-bound clients and type browsers read it from the built module: its
+// identity, every enumeration with its members, which class may be created, and the members of
+// IJobs in their vtable slots with their dispatch ids.
+TEST(Library, ItsTypeLibraryHoldsTheEnumerationsAndTheInterfaceSlots) {
+    Library library;
+    ComPtr<ITypeLib> types;
+    ASSERT_EQ(::LoadTypeLibEx(library.Path().c_str(), REGKIND_NONE, &types), S_OK);
+    TLIBATTR* attributes = nullptr;
+    ASSERT_EQ(types->GetLibAttr(&attributes), S_OK);
+    EXPECT_TRUE(::IsEqualGUID(attributes->guid, LIBID_JOBCOMMONLib));
+    EXPECT_EQ(attributes->wMajorVerNum, 1);
+    EXPECT_EQ(attributes->wMinorVerNum, 0);
+    EXPECT_EQ(attributes->lcid, 0x0409u);
+    types->ReleaseTLibAttr(attributes);
+    Bstr name, help;
+    ASSERT_EQ(types->GetDocumentation(-1, &name, &help, nullptr, nullptr), S_OK);
+    EXPECT_EQ(name.Text(), L"JOBCOMMONLib");
+    EXPECT_EQ(help.Text().rfind(L"JobCommon 1.0 ", 0), 0u) << testing::PrintToString(help.Text());
+
+    std::map<std::wstring, std::vector<std::pair<std::wstring, long>>> enums;
+    std::map<std::wstring, WORD> classFlags;
+    for (UINT i = 0; i < types->GetTypeInfoCount(); ++i) {
+        ComPtr<ITypeInfo> info;
+        ASSERT_EQ(types->GetTypeInfo(i, &info), S_OK);
+        TYPEATTR* type = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&type), S_OK);
+        Bstr typeName;
+        info->GetDocumentation(MEMBERID_NIL, &typeName, nullptr, nullptr, nullptr);
+        if (type->typekind == TKIND_COCLASS) classFlags[typeName.Text()] = type->wTypeFlags;
+        if (type->typekind == TKIND_ENUM) {
+            auto& members = enums[typeName.Text()];
+            for (WORD v = 0; v < type->cVars; ++v) {
+                VARDESC* var = nullptr;
+                ASSERT_EQ(info->GetVarDesc(v, &var), S_OK);
+                Bstr member;
+                info->GetDocumentation(var->memid, &member, nullptr, nullptr, nullptr);
+                Variant value;
+                ::VariantChangeType(&value.Raw(), var->lpvarValue, 0, VT_I4);
+                members.emplace_back(member.Text(), value.Raw().lVal);
+                info->ReleaseVarDesc(var);
+            }
+        }
+        info->ReleaseTypeAttr(type);
+    }
+    const std::map<std::wstring, std::vector<std::pair<std::wstring, long>>> expected = {
+        {L"FUNCTION_ID",
+         {{L"SCAN_TO_PC", 0},
+          {L"SCAN_TO_MAIL", 1},
+          {L"SCAN_TO_PR", 2},
+          {L"SCAN_TO_PC_RUNAPP", 3},
+          {L"SCAN_TO_MAPI", 4},
+          {L"SCANNER_START", 5},
+          {L"SCANNER_STOP", 6},
+          {L"LAUNCHER", 7},
+          {L"NONE", 8}}},
+        {L"FILETYPE_ID", {{L"BMP", 0}, {L"JPEG", 1}, {L"PDF", 2}, {L"TIFF", 3}}},
+        {L"OCRLANGUAGE_ID",
+         {{L"JAPANESE", 0},
+          {L"ENGLISH", 1},
+          {L"JAPAESE_ENGLISH", 2},
+          {L"SPANISH", 3},
+          {L"FRENCH", 4},
+          {L"GERMAN", 5},
+          {L"ITALY", 6},
+          {L"DUTCH", 7},
+          {L"CHINESE_SIMPLIFIED", 8},
+          {L"CHINESE_TRADITIONAL", 9}}},
+        {L"SMTP_ID", {{L"NOMAL", 0}, {L"LOGIN", 1}, {L"POP", 2}, {L"PLAIN", 3}, {L"CRAM_MD5", 4}}},
+        {L"PRINTSIZE_ID", {{L"ACTUALSIZE", 0}, {L"PAPERSIZE", 1}}},
+        {L"HKEYID", {{L"CURRENT_USER", 0}, {L"LOCAL_MACHINE", 1}}},
+    };
+    EXPECT_EQ(enums, expected);
+    ASSERT_EQ(classFlags.size(), 2u);
+    EXPECT_TRUE(classFlags[L"Jobs"] & TYPEFLAG_FCANCREATE);
+    EXPECT_FALSE(classFlags[L"Job"] & TYPEFLAG_FCANCREATE);
+
+    // The dual interface's own half: a member's vtable slot and its dispatch id.
+    ComPtr<ITypeInfo> dispatch, vtable;
+    ASSERT_EQ(types->GetTypeInfoOfGuid(IID_IJobs, &dispatch), S_OK);
+    HREFTYPE ref = 0;
+    ASSERT_EQ(dispatch->GetRefTypeOfImplType(-1, &ref), S_OK);
+    ASSERT_EQ(dispatch->GetRefTypeInfo(ref, &vtable), S_OK);
+    TYPEATTR* type = nullptr;
+    ASSERT_EQ(vtable->GetTypeAttr(&type), S_OK);
+    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FDUAL);
+    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
+    std::vector<std::tuple<int, long, std::wstring, int>> members;
+    for (WORD f = 0; f < type->cFuncs; ++f) {
+        FUNCDESC* function = nullptr;
+        ASSERT_EQ(vtable->GetFuncDesc(f, &function), S_OK);
+        Bstr member;
+        vtable->GetDocumentation(function->memid, &member, nullptr, nullptr, nullptr);
+        members.emplace_back(function->oVft / static_cast<int>(sizeof(void*)), function->memid,
+                             member.Text(), function->invkind);
+        vtable->ReleaseFuncDesc(function);
+    }
+    vtable->ReleaseTypeAttr(type);
+    constexpr int get = INVOKE_PROPERTYGET, put = INVOKE_PROPERTYPUT, call = INVOKE_FUNC;
+    const std::vector<std::tuple<int, long, std::wstring, int>> slots = {
+        {7, 1, L"Job", get},
+        {8, 2, L"scanner_name", get},
+        {9, 2, L"scanner_name", put},
+        {10, 3, L"reg_parent_key", put},
+        {11, 4, L"backup", call},
+        {12, 5, L"restore", call},
+        {13, 6, L"NumOfJob", get},
+        {14, 6, L"NumOfJob", put},
+        {15, 7, L"DeleteJobFromRegistry", call},
+        {16, 8, L"data", get},
+        {17, 8, L"data", put},
+        {18, 9, L"read", call},
+        {19, 10, L"write", call},
+        {20, 11, L"Copy", call},
+        {21, 12, L"BlankJob", get},
+        {22, 13, L"AllDelete", call},
+        {23, 14, L"GetTitleAndFunctionID", call},
+    };
+    EXPECT_EQ(members, slots);
 }
 
 TEST(Library, AnswersLateBoundCallsByMemberName) {
