@@ -264,9 +264,13 @@ LRESULT CALLBACK EditSubclassProc(HWND edit, UINT message, WPARAM w, LPARAM l) {
     if (!object || !object->m_pfnPrevious) return ::DefWindowProcA(edit, message, w, l);
     switch (message) {
     case WM_CHAR:
-        if (w == VK_TAB && object->m_bMultiLine)
+        if (w == VK_TAB && object->m_bMultiLine) {
+            // Tab moves on to the next control. The edit that was left never sees the key: it
+            // would type a tab over its text, which is all selected while it has the focus.
             ::SendMessageA(::GetParent(object->m_hControl), WM_NEXTDLGCTL,
                            qx::KeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+            return 0;
+        }
         break;
     case WM_SYSKEYDOWN:
         if (w == VK_MENU) g_editAltDown = (l & kAltHeld) != 0;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "DialogRig.h"
+#include "common/Interaction.h"
 #include "dialogs/CustCtrl.h"
 #include "dialogs/Engine.h"
+#include "dialogs/Text.h"
 #include "testsupport/Picture.h"
 #include "testsupport/Watcher.h"
 
@@ -307,4 +309,146 @@ TEST(Numeric, AThumbReleasedPastPosition32767SetsThatItem) {
                }},
                "MORENUMERICDLG", "More numbers");
     for (int i = 0; i < 2; ++i) EXPECT_EQ(seen[i], 40000) << "control " << cases[i].id;
+}
+
+namespace {
+
+/// A rational tag whose largest item is 17/2.
+class InchesTag : public sdk::SDKTagRatC {
+public:
+    explicit InchesTag(sdk::SDKTagModelC& model) : SDKTagRatC(model) {}
+    const char* GetName() const override { return "Inches"; }
+    std::uint16_t GetTagID() const override { return 2011; }
+    sdk::SDKChoicePtrC GetChoice() const override {
+        return sdk::SDKChoicePtrC(
+            new sdk::SDKChoiceRangeC(0, sdk::SDKRatC(17, 2), sdk::SDKRatC(1, 2), 1));
+    }
+};
+
+struct FormsDriver : DialogDriver {
+    FormsDriver() : inches(*this) {
+        for (auto& entry : m_Tags) {
+            if (entry.tag != &inches) continue;
+            inches.Initialize();
+            entry.id = inches.GetTagID();
+            inches.SetDefault();
+        }
+    }
+    InchesTag inches;
+};
+
+LRESULT TextLimit(HWND dialog, int id) {
+    return ::SendMessageA(Inner(dialog, id), EM_GETLIMITTEXT, 0, 0);
+}
+
+}  // namespace
+
+TEST(Numeric, AnEditsTextLimitIsGivenOrTheLengthOfItsLargestItem) {
+    const struct {
+        int id;
+        LRESULT limit;  // 0: the edit's own default, as an edit without a limit has it
+    } cases[] = {
+        {1101, 5},   // a LONG up to 40000
+        {1102, 3},   // the templates' own spelling, "Limit:3"
+        {1103, 6},   // a rational up to 17/2 is written "17.000"
+        {1104, 80},  // a text tag
+        {1105, 3},   // a properties block asking for the derived limit, -1
+        {1106, 0},   // a properties block with limit 0 gives none
+    };
+    FormsDriver driver;
+    std::vector<LRESULT> seen;
+    LRESULT plain = -1;
+    RunNumbers(driver, {[&] {
+                   HWND dialog = FindDialog("Numeric forms");
+                   plain = TextLimit(dialog, 1109);
+                   for (const auto& c : cases) {
+                       ::SetFocus(Inner(dialog, c.id));  // the focus applies the limit again
+                       seen.push_back(TextLimit(dialog, c.id));
+                   }
+                   Click(dialog, IDOK);
+               }},
+               "NUMERICFORMSDLG", "Numeric forms");
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(seen[i], cases[i].limit ? cases[i].limit : plain) << "control " << cases[i].id;
+}
+
+TEST(Numeric, TabLeavesAMultiLineEditAndAltDownOpensTheDropDownsSlider) {
+    FormsDriver driver;
+    struct {
+        HWND afterTab = nullptr, afterShiftTab = nullptr;
+        HWND next = nullptr, previous = nullptr;
+        std::string textAfterTabs;
+        bool popupOpened = false;
+    } seen;
+    RunNumbers(
+        driver, {[&] {
+            HWND dialog = FindDialog("Numeric forms");
+            HWND multi = Inner(dialog, 1107);
+            seen.next = Inner(dialog, 1108);
+            seen.previous = Inner(dialog, 1106);
+            ::SetFocus(multi);
+            ::SendMessageA(multi, WM_CHAR, VK_TAB, 1);
+            seen.afterTab = ::GetFocus();
+            ::SetFocus(multi);
+            qx::SetKeyStateFn([](int key) -> SHORT { return key == VK_SHIFT ? SHORT(-32768) : 0; });
+            ::SendMessageA(multi, WM_CHAR, VK_TAB, 1);
+            qx::SetKeyStateFn(nullptr);
+            seen.afterShiftTab = ::GetFocus();
+            seen.textAfterTabs = sdk::GetWindowTextString(multi, 64);
+            // Alt+Down in the drop-down edit opens its popup slider.
+            HWND drop = Inner(dialog, 1108);
+            ::SetFocus(drop);
+            ::SendMessageA(drop, WM_SYSKEYDOWN, VK_DOWN, sdk::kAltHeld | 1);
+            OwnedPopup search{dialog, "SDKHSlider"};
+            ::EnumThreadWindows(::GetCurrentThreadId(), FindOwnedPopup,
+                                reinterpret_cast<LPARAM>(&search));
+            seen.popupOpened = search.found != nullptr;
+            if (search.found) ::DestroyWindow(search.found);
+            Click(dialog, IDOK);
+        }},
+        "NUMERICFORMSDLG", "Numeric forms");
+    EXPECT_EQ(seen.afterTab, seen.next);
+    EXPECT_EQ(seen.afterShiftTab, seen.previous);
+    EXPECT_EQ(seen.textAfterTabs, "1") << "the Tab moves on and is not typed into the edit";
+    EXPECT_TRUE(seen.popupOpened);
+}
+
+TEST(Numeric, AScrollBarOrSliderThatWasNotUsableComesBackAndMoves) {
+    // Mode runs 1..3; each control is made unusable by its tag, then usable again, then moved one
+    // item on.
+    const struct {
+        int id;
+        UINT message;
+    } cases[] = {{1110, WM_HSCROLL}, {1111, WM_VSCROLL}, {1112, WM_HSCROLL}};
+    FormsDriver driver;
+    struct Seen {
+        bool whileDisabled = true, afterwards = false;
+        std::int32_t moved = 0;
+    };
+    std::vector<Seen> seen;
+    RunNumbers(driver, {[&] {
+                   HWND dialog = FindDialog("Numeric forms");
+                   for (const auto& c : cases) {
+                       Seen row;
+                       driver.mode.SetLong(0, 1);
+                       driver.mode.m_enabled = false;
+                       driver.UpdateControls(1);
+                       row.whileDisabled = ::IsWindowEnabled(Inner(dialog, c.id)) != 0;
+                       driver.mode.m_enabled = true;
+                       driver.UpdateControls(1);
+                       row.afterwards = ::IsWindowEnabled(Inner(dialog, c.id)) != 0;
+                       Scroll(dialog, c.id, SB_LINERIGHT, c.message);
+                       row.moved = driver.mode.GetLong(0);
+                       seen.push_back(row);
+                   }
+                   Click(dialog, IDOK);
+               }},
+               "NUMERICFORMSDLG", "Numeric forms");
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_FALSE(seen[i].whileDisabled) << "control " << cases[i].id;
+        EXPECT_TRUE(seen[i].afterwards) << "control " << cases[i].id;
+        EXPECT_EQ(seen[i].moved, 2) << "control " << cases[i].id;
+    }
 }
