@@ -452,3 +452,38 @@ TEST(Numeric, AScrollBarOrSliderThatWasNotUsableComesBackAndMoves) {
         EXPECT_EQ(seen[i].moved, 2) << "control " << cases[i].id;
     }
 }
+
+TEST(Numeric, AScrollBarMovesByItsCodeAndStaysWithinTheChoice) {
+    // Resolution runs 50..600: 551 items, a page of 55.
+    const struct {
+        std::int32_t start;
+        int code, track;
+        std::int32_t after;
+    } cases[] = {
+        {300, SB_LINELEFT, 0, 299},   {300, SB_LINERIGHT, 0, 301},
+        {300, SB_PAGELEFT, 0, 245},   {300, SB_PAGERIGHT, 0, 355},
+        {300, SB_LEFT, 0, 50},        {300, SB_RIGHT, 0, 600},
+        {300, SB_THUMBTRACK, 10, 60}, {300, SB_THUMBPOSITION, 500, 550},
+        {300, SB_ENDSCROLL, 0, 300},  {600, SB_LINERIGHT, 0, 600},
+        {80, SB_PAGELEFT, 0, 50},     {580, SB_PAGERIGHT, 0, 600},
+    };
+    FormsDriver driver;
+    std::vector<std::int32_t> after;
+    RunNumbers(driver, {[&] {
+                   HWND dialog = FindDialog("Numeric forms");
+                   for (const auto& c : cases) {
+                       driver.resolution.SetLong(0, c.start);
+                       driver.UpdateControls(1);
+                       ::SendMessageA(::GetDlgItem(dialog, 1113), WM_HSCROLL,
+                                      MAKEWPARAM(c.code, c.track),
+                                      reinterpret_cast<LPARAM>(Inner(dialog, 1113)));
+                       after.push_back(driver.resolution.GetLong(0));
+                   }
+                   Click(dialog, IDOK);
+               }},
+               "NUMERICFORMSDLG", "Numeric forms");
+    ASSERT_EQ(after.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(after[i], cases[i].after)
+            << "code " << cases[i].code << " from " << cases[i].start;
+}
