@@ -50,6 +50,13 @@ std::int32_t ScrollTarget(int code, std::int32_t p, std::int32_t n, std::int32_t
     }
 }
 
+/// Sets a trackbar's range in full 32-bit positions: the packed form of TBM_SETRANGE holds only
+/// 16-bit signed ends, so a choice of more than 32768 items would end below its start.
+void SetTrackRange(HWND trackbar, std::int32_t last, bool redraw) {
+    ::SendMessageA(trackbar, TBM_SETRANGEMIN, FALSE, 0);
+    ::SendMessageA(trackbar, TBM_SETRANGEMAX, redraw, last);
+}
+
 void EnableHostAndChildren(HWND host, bool enable) {
     ::EnableWindow(host, enable);
     for (HWND child = ::GetWindow(host, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
@@ -297,7 +304,7 @@ void SDKHSliderC::Refresh() {
             if (!::IsWindowEnabled(m_hWnd)) EnableHostAndChildren(m_hControl, true);
             if (::SendMessageA(m_hWnd, TBM_GETRANGEMIN, 0, 0) != 0 ||
                 ::SendMessageA(m_hWnd, TBM_GETRANGEMAX, 0, 0) != n - 1)
-                ::SendMessageA(m_hWnd, TBM_SETRANGE, FALSE, MAKELPARAM(0, n - 1));
+                SetTrackRange(m_hWnd, n - 1, false);
             if (::SendMessageA(m_hWnd, TBM_GETPOS, 0, 0) != p)
                 ::SendMessageA(m_hWnd, TBM_SETPOS, TRUE, p);
             if (m_bLabels) {
@@ -309,7 +316,7 @@ void SDKHSliderC::Refresh() {
                     ::SetWindowTextA(m_hHigh, high.c_str());
             }
         } else if (::IsWindowEnabled(m_hWnd)) {
-            ::SendMessageA(m_hWnd, TBM_SETRANGE, TRUE, MAKELPARAM(0, 0));
+            SetTrackRange(m_hWnd, 0, true);
             EnableHostAndChildren(m_hControl, false);
         }
         ShowLinkedControls(true);
@@ -468,7 +475,7 @@ LRESULT CreateSlider(HWND window, LPARAM l) {
         return -1;
     }
     const std::int32_t n = slider->m_pTag ? ItemCount(*slider->m_pTag) : 0;
-    ::SendMessageA(slider->m_hWnd, TBM_SETRANGE, FALSE, MAKELPARAM(0, n > 0 ? n - 1 : 0));
+    SetTrackRange(slider->m_hWnd, n > 0 ? n - 1 : 0, false);
     ::SendMessageA(slider->m_hWnd, TBM_SETPAGESIZE, 0, 0);
     if (slider->m_lTicks > 0) ::SendMessageA(slider->m_hWnd, TBM_SETTICFREQ, slider->m_lTicks, 0);
     if (slider->m_lThumb > 0)

@@ -294,21 +294,30 @@ TEST(Numeric, AThumbReleasedPastPosition32767SetsThatItem) {
     const struct {
         int id;
         UINT message;
-    } cases[] = {{905, WM_HSCROLL}, {906, WM_VSCROLL}};
-    std::int32_t seen[2] = {-1, -1};
+        int code;
+    } cases[] = {{905, WM_HSCROLL, SB_THUMBPOSITION},
+                 {906, WM_VSCROLL, SB_THUMBPOSITION},
+                 {907, WM_HSCROLL, SB_THUMBPOSITION},
+                 {907, WM_HSCROLL, TB_BOTTOM}};  // the slider's end is its range's maximum
+    std::int32_t seen[std::size(cases)] = {};
+    LRESULT sliderMaximum = 0;
     RunNumbers(driver, {[&] {
                    HWND dialog = FindDialog("More numbers");
-                   for (int i = 0; i < 2; ++i) {
+                   sliderMaximum = ::SendMessageA(Inner(dialog, 907), TBM_GETRANGEMAX, 0, 0);
+                   for (size_t i = 0; i < std::size(cases); ++i) {
                        driver.wide.SetLong(0, 0);
+                       driver.UpdateControls(1);
                        ::SendMessageA(::GetDlgItem(dialog, cases[i].id), cases[i].message,
-                                      MAKEWPARAM(SB_THUMBPOSITION, 40000),
+                                      MAKEWPARAM(cases[i].code, 40000),
                                       reinterpret_cast<LPARAM>(Inner(dialog, cases[i].id)));
                        seen[i] = driver.wide.GetLong(0);
                    }
                    Click(dialog, IDOK);
                }},
                "MORENUMERICDLG", "More numbers");
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(seen[i], 40000) << "control " << cases[i].id;
+    EXPECT_EQ(sliderMaximum, 40000);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(seen[i], 40000) << "control " << cases[i].id << ", code " << cases[i].code;
 }
 
 namespace {
