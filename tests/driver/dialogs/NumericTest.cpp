@@ -496,3 +496,31 @@ TEST(Numeric, AScrollBarMovesByItsCodeAndStaysWithinTheChoice) {
         EXPECT_EQ(after[i], cases[i].after)
             << "code " << cases[i].code << " from " << cases[i].start;
 }
+
+TEST(Numeric, AnEditKeepsWhatTheUserTypesUntilItsOwnSpinChangesTheValue) {
+    DialogDriver driver;
+    struct {
+        std::string focused, unfocused, afterSpin;
+        std::int32_t committed = 0;
+    } seen;
+    RunNumbers(driver, {[&] {
+                   HWND dialog = FindDialog("Numbers");
+                   // Resolution: 302 has the focus and a text typed into it, 305 has not.
+                   ::SetFocus(Inner(dialog, 302));
+                   ::SetWindowTextA(Inner(dialog, 302), "450");
+                   Scroll(dialog, 301, SB_LINERIGHT);  // the slider changes the value
+                   seen.focused = sdk::GetWindowTextString(Inner(dialog, 302), 32);
+                   seen.unfocused = sdk::GetWindowTextString(Inner(dialog, 305), 32);
+                   // Mode: its own spin shows the new value although the edit has the focus
+                   // (leaving 302 commits its good text).
+                   ::SetFocus(Inner(dialog, 303));
+                   seen.committed = driver.resolution.GetLong(0);
+                   Spin(dialog, 303, 1);
+                   seen.afterSpin = sdk::GetWindowTextString(Inner(dialog, 303), 32);
+                   Click(dialog, IDCANCEL);
+               }});
+    EXPECT_EQ(seen.focused, "450");
+    EXPECT_EQ(seen.unfocused, "301");
+    EXPECT_EQ(seen.committed, 450);
+    EXPECT_EQ(seen.afterSpin, "2");
+}
