@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "GuiRig.h"
 #include "testsupport/Picture.h"
@@ -410,6 +413,93 @@ TEST(JobEditor, TheFileTypeDialogsWriteIntoTheJobThatOkStores) {
     EXPECT_TRUE(highCompression);
     EXPECT_EQ(language, 2);  // "English", third in the list
     EXPECT_EQ(user, L"user");
+}
+
+// The save page's file types, in their order with their ids, and its "Setting..." button, which
+// JPEG enables only while the job store's "jpeg_CmpDlg" is 1.
+TEST(SavePage, TheSettingButtonFollowsTheFileType) {
+    for (const long jpegDialog : {0, 1}) {
+        SCOPED_TRACE(jpegDialog);
+        GuiRig rig;
+        Bstr key(L"jpeg_CmpDlg");
+        ASSERT_EQ(rig.jobs->put_data(key, *Variant::I4(jpegDialog)), S_OK);
+        ASSERT_EQ(rig.jobs->write(), S_OK);
+        rig.PutJob(2, SCAN_TO_PC, L"Types");
+        std::vector<std::wstring> texts;
+        std::vector<LRESULT> ids;
+        std::vector<bool> enabled;
+        DialogHand hand(kEditor, [&](HWND editor) {
+            HWND list = FindControl(editor, kFileType);
+            const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                wchar_t text[16] = {};
+                ::SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(text));
+                texts.emplace_back(text);
+                ids.push_back(::SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            }
+            for (int entry : {3, 0, 1, 2, 3}) {  // JPEG, PDF, BMP, TIFF, JPEG again
+                ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+                ::SendMessageW(::GetParent(list), WM_COMMAND, MAKEWPARAM(kFileType, CBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(list));
+                enabled.push_back(::IsWindowEnabled(FindControl(editor, 1067)) != FALSE);
+            }
+            Click(editor, kCancel);
+        });
+        EXPECT_EQ(rig.gui->DoModal(2), S_OK);
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"PDF", L"BMP", L"TIFF", L"JPEG"}));
+        EXPECT_EQ(ids, (std::vector<LRESULT>{PDF, BMP, TIFF, JPEG}));
+        const bool jpeg = jpegDialog == 1;
+        EXPECT_EQ(enabled, (std::vector<bool>{jpeg, true, false, true, jpeg}));
+    }
+}
+
+// A save page that the job's function did not load starts as a new job's would; the loaded one
+// shows the job.
+TEST(SavePage, APageTheJobDidNotLoadStartsWithPdfAndSavingToMyPictures) {
+    GuiRig rig;
+    rig.PutJob(2, SCAN_TO_PC, L"Loaded");
+    {
+        ComPtr<IJob> job = rig.Job(2);
+        for (const auto& [name, value] : {std::pair{L"filetype", long{TIFF}}, {L"mypicture", 0L}}) {
+            Bstr key(name);
+            ASSERT_EQ(job->put_data(key, *Variant::I4(value)), S_OK);
+        }
+        Bstr key(L"filename");
+        Variant text;
+        text.Raw().vt = VT_BSTR;
+        text.Raw().bstrVal = ::SysAllocString(L"scan");
+        ASSERT_EQ(job->put_data(key, *text), S_OK);
+        ASSERT_EQ(job->write(), S_OK);
+    }
+    struct Shown {
+        LRESULT type = CB_ERR;
+        bool myPictures = false, save = false;
+        std::wstring name;
+    } loaded, fresh;
+    const auto look = [](HWND editor, Shown& shown) {
+        shown.type = ::SendMessageW(FindControl(editor, kFileType), CB_GETCURSEL, 0, 0);
+        shown.myPictures =
+            ::SendMessageW(FindControl(editor, kMyPictures), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        HWND save = FindControl(editor, 1035);
+        shown.save = save && ::SendMessageW(save, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        shown.name = WindowText(FindControl(editor, kFileName));
+    };
+    DialogHand hand(kEditor, [&](HWND editor) {
+        look(editor, loaded);
+        SelectCombo(editor, kFunctions, kSendMail);
+        WaitFor([&] { return FindControl(editor, 1035) != nullptr; });
+        look(editor, fresh);
+        Click(editor, kCancel);
+    });
+    EXPECT_EQ(rig.gui->DoModal(2), S_OK);
+    EXPECT_EQ(loaded.type, 2);  // TIFF
+    EXPECT_FALSE(loaded.myPictures);
+    EXPECT_EQ(loaded.name, L"scan");
+    EXPECT_EQ(fresh.type, 0);  // PDF
+    EXPECT_TRUE(fresh.save);
+    EXPECT_TRUE(fresh.myPictures);
+    EXPECT_EQ(fresh.name, L"");
 }
 
 TEST(JobEditor, RefusesJpegForSettingsThatDetectThePageType) {

@@ -1,9 +1,13 @@
-// The JPEG and TIFF options of a job, opened on their own over a job of the rig.
+// The JPEG, TIFF and PDF options of a job, opened on their own over a job of the rig.
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 #include <commdlg.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "Dialogs.h"
 #include "FileDialogs.h"
@@ -88,6 +92,102 @@ TEST(TiffDialog, AnyStoredNonZeroIsOnAndOkWritesOneCancelNothing) {
         EXPECT_TRUE(compressed);
         EXPECT_EQ(Stored(editor, L"tiff_MultiPage"), button == IDOK ? 1 : 2);
         EXPECT_EQ(Stored(editor, L"tiff_Comp"), button == IDOK ? 1 : 7);
+    }
+}
+
+// Which PDF dialog opens, what it shows of the job and what its OK writes back: the single and
+// the tabbed dialog know two compressions, only the dialogs with a page mode touch it, and only
+// the tabbed one the security values. Cancel leaves the job as it was.
+TEST(PdfDialogs, EachShowsTheStoredValuesAndWritesBackWhatItKeeps) {
+    constexpr int kNormal = 1069, kHigh = 1071, kCharacter = 1074, kSingle = 1075, kMulti = 1076;
+    const wchar_t* const kLanguages[] = {L"Japanese and English",
+                                         L"Japanese",
+                                         L"English",
+                                         L"Spanish",
+                                         L"French",
+                                         L"German",
+                                         L"Italian",
+                                         L"Dutch",
+                                         L"Simplified Chinese",
+                                         L"Traditional Chinese"};
+    const long kLanguageIds[] = {
+        JAPAESE_ENGLISH,    JAPANESE,           ENGLISH, SPANISH, FRENCH, GERMAN, ITALY, DUTCH,
+        CHINESE_SIMPLIFIED, CHINESE_TRADITIONAL};
+    const struct {
+        const char* dialog;
+        long singlePdf, pdfDialogFlag;
+        long rate, multiPage, addOcr, language;  // stored
+        int rateShown, modeShown;                // the radio button checked; 0: none there
+        bool ocrShown;
+        LRESULT entryShown;
+        long rateWritten, multiPageWritten, ocrWritten, flagWritten;
+    } rows[] = {
+        {"single", 0, 1, 2, 7, 3, JAPANESE, kHigh, 0, true, 1, 1, 7, 1, 3},
+        {"single, Single_PDF 2", 2, 0, 0, 1, 0, CHINESE_SIMPLIFIED, kNormal, 0, false, 8, 0, 1, 0,
+         3},
+        {"multi", 1, 1, 2, 5, 0, JAPAESE_ENGLISH, kCharacter, kMulti, false, 0, 2, 1, 0, 3},
+        {"tabbed", 1, 0, 2, 0, 1, CHINESE_TRADITIONAL, kHigh, kSingle, true, 9, 1, 0, 1, 0},
+    };
+    for (const auto& row : rows) {
+        for (const int button : {IDCANCEL, IDOK}) {
+            SCOPED_TRACE(testing::Message()
+                         << row.dialog << (button == IDOK ? ", OK" : ", Cancel"));
+            GuiRig rig;
+            Bstr single(L"Single_PDF");
+            ASSERT_EQ(rig.jobs->put_data(single, *Variant::I4(row.singlePdf)), S_OK);
+            ASSERT_EQ(rig.jobs->write(), S_OK);
+            rig.PutJob(2, SCAN_TO_PC, L"Pdf");
+            EditorOf editor(rig, 2);
+            editor.Settings().modelFlags.SetPdfDialog(row.pdfDialogFlag);
+            PutNumber(editor, L"pdf_CompRate", row.rate);
+            PutNumber(editor, L"pdf_MultiPage", row.multiPage);
+            PutNumber(editor, L"pdf_AddOCR", row.addOcr);
+            PutNumber(editor, L"pdf_OCRLangID", row.language);
+            PutNumber(editor, L"pdf_Flag", 3);  // without an owner password, as the page shows it
+            int rateShown = 0, modeShown = 0;
+            bool ocrShown = false, tabbed = false;
+            LRESULT entryShown = CB_ERR;
+            std::vector<std::wstring> texts;
+            std::vector<LRESULT> ids;
+            DialogHand hand(L"PDF setting", [&](HWND dialog) {
+                tabbed = FindControl(dialog, 214) != nullptr;
+                for (int id : {kNormal, kHigh, kCharacter})
+                    if (FindControl(dialog, id) && Checked(dialog, id)) rateShown = id;
+                for (int id : {kSingle, kMulti})
+                    if (FindControl(dialog, id) && Checked(dialog, id)) modeShown = id;
+                ocrShown = Checked(dialog, 1073);
+                HWND list = FindControl(dialog, 1028);
+                entryShown = ::SendMessageW(list, CB_GETCURSEL, 0, 0);
+                const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; i < count; ++i) {
+                    wchar_t text[64] = {};
+                    ::SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                   reinterpret_cast<LPARAM>(text));
+                    texts.emplace_back(text);
+                    ids.push_back(::SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+                }
+                // A change that only OK keeps.
+                ::SendMessageW(list, CB_SETCURSEL, 2, 0);
+                Click(dialog, button);
+                WaitFor([&] { return !::IsWindow(dialog); });
+            });
+            enrollui::RunFileTypeDialog(editor, PDF);
+            ASSERT_TRUE(hand.Found());
+            EXPECT_EQ(tabbed, std::string(row.dialog) == "tabbed");
+            EXPECT_EQ(rateShown, row.rateShown);
+            EXPECT_EQ(modeShown, row.modeShown);
+            EXPECT_EQ(ocrShown, row.ocrShown);
+            EXPECT_EQ(entryShown, row.entryShown);
+            EXPECT_EQ(texts,
+                      std::vector<std::wstring>(std::begin(kLanguages), std::end(kLanguages)));
+            EXPECT_EQ(ids, std::vector<LRESULT>(std::begin(kLanguageIds), std::end(kLanguageIds)));
+            const bool ok = button == IDOK;
+            EXPECT_EQ(Stored(editor, L"pdf_CompRate"), ok ? row.rateWritten : row.rate);
+            EXPECT_EQ(Stored(editor, L"pdf_MultiPage"), ok ? row.multiPageWritten : row.multiPage);
+            EXPECT_EQ(Stored(editor, L"pdf_AddOCR"), ok ? row.ocrWritten : row.addOcr);
+            EXPECT_EQ(Stored(editor, L"pdf_OCRLangID"), ok ? long{ENGLISH} : row.language);
+            EXPECT_EQ(Stored(editor, L"pdf_Flag"), ok ? row.flagWritten : 3);
+        }
     }
 }
 
