@@ -113,6 +113,9 @@ protected:
     virtual void StorePageMode() {}
 
     IJob& Job() { return m_editor.Job(); }
+    /// Modal over the editor that opened it: the editor cannot write the job while its options
+    /// are still being chosen.
+    HWND Owner() const { return m_editor.EditorWindow(); }
 
     int m_addOcr = 1;
     int m_compression = 0;
@@ -129,7 +132,7 @@ public:
     INT_PTR DoModal() {
         m_compression = GetLong(Job(), "pdf_CompRate") != 0 ? 1 : 0;
         m_addOcr = GetLong(Job(), "pdf_AddOCR") != 0 ? 1 : 0;
-        return RunModal(IDD_PDF, nullptr);
+        return RunModal(IDD_PDF, Owner());
     }
 
 protected:
@@ -159,7 +162,7 @@ public:
         m_compression = GetLong(Job(), "pdf_CompRate");
         m_pageMode = GetLong(Job(), "pdf_MultiPage") != 0 ? 1 : 0;
         m_addOcr = GetLong(Job(), "pdf_AddOCR") != 0 ? 1 : 0;
-        return RunModal(IDD_PDF_PAGES, nullptr);
+        return RunModal(IDD_PDF_PAGES, Owner());
     }
 
 protected:

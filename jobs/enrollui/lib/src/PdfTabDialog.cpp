@@ -221,7 +221,8 @@ private:
 class CPDFTabDlg final : public CLocalDialog {
 public:
     explicit CPDFTabDlg(CJobEditorServices& editor) : m_editor(editor) {}
-    INT_PTR DoModal() { return RunModal(IDD_PDF_TABS, nullptr); }
+    /// Modal over the editor that opened it, as the other PDF dialogs.
+    INT_PTR DoModal() { return RunModal(IDD_PDF_TABS, m_editor.EditorWindow()); }
 
 protected:
     BOOL OnInit() override {

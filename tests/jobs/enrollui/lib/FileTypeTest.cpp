@@ -6,6 +6,7 @@
 #include <commdlg.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,59 @@ TEST(PdfDialogs, EachShowsTheStoredValuesAndWritesBackWhatItKeeps) {
             EXPECT_EQ(Stored(editor, L"pdf_OCRLangID"), ok ? long{ENGLISH} : row.language);
             EXPECT_EQ(Stored(editor, L"pdf_Flag"), ok ? row.flagWritten : 3);
         }
+    }
+}
+
+// A file type's options dialog is modal over the editor that opened it: while it is open the
+// editor takes no input, so the editor's OK cannot write the job while options are still being
+// chosen (they would then go into a job that had already been written).
+TEST(SavePage, AFileTypesOptionsDialogIsOwnedByTheEditorAndHoldsItBack) {
+    const struct {
+        const char* dialog;
+        int entry;
+        long singlePdf, pdfDialogFlag;
+        const wchar_t* caption;
+    } rows[] = {
+        {"PDF", 0, 0, 1, L"PDF setting"},
+        {"PDF with the page mode", 0, 1, 1, L"PDF setting"},
+        {"tabbed PDF", 0, 1, 0, L"PDF setting"},
+        {"JPEG", 3, 0, 1, L"JPEG File Setting"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.dialog);
+        GuiRig rig;
+        Bstr single(L"Single_PDF"), jpegDialog(L"jpeg_CmpDlg");
+        ASSERT_EQ(rig.jobs->put_data(single, *Variant::I4(row.singlePdf)), S_OK);
+        ASSERT_EQ(rig.jobs->put_data(jpegDialog, *Variant::I4(1)), S_OK);
+        ASSERT_EQ(rig.jobs->write(), S_OK);
+        rig.PutJob(3, SCAN_TO_PC, L"Owned");
+        enrollui::CGuiSettings settings;
+        settings.SetJobs(rig.jobs.Get());
+        settings.modelFlags.SetPdfDialog(row.pdfDialogFlag);
+        HWND owner = nullptr, editorWindow = nullptr;
+        bool editorEnabled = true, found = false;
+        DialogHand editorHand(L"New/Editing", [&](HWND editor) {
+            editorWindow = editor;
+            SelectCombo(editor, 1078, row.entry);
+            auto options = std::make_unique<DialogHand>(row.caption, [&](HWND dialog) {
+                found = true;
+                owner = ::GetWindow(dialog, GW_OWNER);
+                editorEnabled = ::IsWindowEnabled(editor) != FALSE;
+                Click(dialog, IDCANCEL);
+                WaitFor([&] { return !::IsWindow(dialog); });
+            });
+            Click(editor, 1067);
+            options.reset();
+            Click(editor, IDCANCEL);
+        });
+        try {
+            enrollui::RunJobEditor(settings, 3, enrollui::EditorForm::Full);
+        } catch (...) {
+            ADD_FAILURE() << "the editor raised";
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(owner, editorWindow);
+        EXPECT_FALSE(editorEnabled);
     }
 }
 
