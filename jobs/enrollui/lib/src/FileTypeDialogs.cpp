@@ -105,7 +105,7 @@ public:
     INT_PTR DoModal() {
         m_compression = GetLong(m_editor.Job(), "tiff_Comp") != 0 ? 1 : 0;
         m_pageMode = GetLong(m_editor.Job(), "tiff_MultiPage") != 0 ? 1 : 0;
-        return RunModal(IDD_TIFF, nullptr);
+        return RunModal(IDD_TIFF, m_editor.EditorWindow());
     }
 
 protected:

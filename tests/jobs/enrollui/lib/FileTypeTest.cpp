@@ -205,6 +205,7 @@ TEST(SavePage, AFileTypesOptionsDialogIsOwnedByTheEditorAndHoldsItBack) {
         {"PDF", 0, 0, 1, L"PDF setting"},
         {"PDF with the page mode", 0, 1, 1, L"PDF setting"},
         {"tabbed PDF", 0, 1, 0, L"PDF setting"},
+        {"TIFF", 2, 0, 1, L"TIFF setting"},
         {"JPEG", 3, 0, 1, L"JPEG File Setting"},
     };
     for (const auto& row : rows) {
