@@ -555,8 +555,9 @@ int CTwainDriver::GetEnumDropOut(std::vector<int>* list) {
     for (std::uint32_t i = 0; i < second.NumItems(); ++i) {
         const std::int32_t value = second.Item(i);
         if (value < 1 || value > 3) continue;
+        // The answer is the position of the current choice in the list, as for the first list.
+        if (answer == 0 && i == second.CurrentIndex()) answer = static_cast<int>(list->size());
         list->push_back(value + 3);
-        if (answer == 0 && i == second.CurrentIndex()) answer = value;
     }
     return answer;
 }

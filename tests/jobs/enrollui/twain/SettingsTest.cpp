@@ -195,6 +195,47 @@ TEST(DropOut, ColourAnswersNoneWithoutAskingTheSource) {
     EXPECT_EQ(SetsOf(rig, vlmcap::kWindow).size(), windowSets);
 }
 
+/// Puts `cap` in place of the script's entry of that capability, or adds it.
+void PutCap(ScriptedScript& script, const ScriptedCap& cap) {
+    for (std::uint32_t i = 0; i < script.capCount; ++i) {
+        if (script.caps[i].cap != cap.cap) continue;
+        script.caps[i] = cap;
+        return;
+    }
+    rig::AddCap(script, cap);
+}
+
+// The drop-out list is the first capability's values and then the second's values 1 to 3 as
+// codes 4 to 6; its current index points at the current choice in that list.
+TEST(DropOut, TheListsCurrentIndexPointsAtTheCurrentChoice) {
+    const struct {
+        std::initializer_list<std::int32_t> first;
+        std::uint32_t firstCurrent;
+        std::uint32_t secondCurrent;  // over the items 0, 1, 2, 3
+        std::vector<int> list;
+        int index;
+    } cases[] = {
+        {{0, 1, 2, 3}, 0, 1, {0, 1, 2, 3, 4, 5, 6}, 4},
+        {{0, 1, 2, 3}, 0, 3, {0, 1, 2, 3, 4, 5, 6}, 6},
+        {{0, 1, 2, 3}, 2, 1, {0, 1, 2, 3, 4, 5, 6}, 2},
+        {{0, 1, 2, 3}, 0, 0, {0, 1, 2, 3, 4, 5, 6}, 0},
+        {{0}, 0, 2, {0, 4, 5, 6}, 2},
+    };
+    for (const auto& c : cases) {
+        ScriptedScript script = ScannerScript();
+        PutCap(script, Enumeration(vlmcap::kDropOut, TWTY_INT32, c.first, c.firstCurrent));
+        PutCap(script, Enumeration(vlmcap::kDropOut2, TWTY_INT32, {0, 1, 2, 3}, c.secondCurrent));
+        Rig rig(script);
+        ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+        std::vector<int> list;
+        const int index = rig.Scan().CopyList(lmr::CScan::List::DropOuts, list);
+        EXPECT_EQ(list, c.list) << c.index;
+        EXPECT_EQ(index, c.index) << c.index;
+        // The same choice as the source's current value names.
+        EXPECT_EQ(rig.Scan().CurrentPosition(lmr::CScan::List::DropOuts), c.index) << c.index;
+    }
+}
+
 TEST(ScanPage, TakesOneSideAndPutsTheSettingsBack) {
     ScriptedScript script = ScannerScript();
     script.pageCount = 2;
