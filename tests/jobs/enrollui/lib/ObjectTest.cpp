@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "GuiRig.h"
 #include "testsupport/Watcher.h"
 
@@ -18,7 +22,83 @@ SAFEARRAY* Bytes(ULONG count) {
     return array;
 }
 
+std::string TempPath(const char* name) {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+/// The whole file, or nothing when there is none.
+std::string ReadAll(const std::string& path) {
+    std::string all;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char block[4096];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+            all.append(block, n);
+        std::fclose(file);
+    }
+    return all;
+}
+
 }  // namespace
+
+TEST(GuiObject, TheTraceLogOpensOnlyWithWriteLogAndEndsWithTheObject) {
+    GuiRig rig;
+    const char* key = "Software\\Velmo Electronics Inc.\\JobEnrollUI\\General";
+    const std::string dashes(78, '-');
+    const std::string banner = dashes + "\r\n" +
+                               "---------------JobEnrollTool Application Start\t\t"
+                               "------------------------------\r\n" +
+                               dashes + "\r\n";
+    const struct {
+        int writeLog;             // -1: no value
+        const char* logFileName;  // null: no value
+        const char* file;         // where the log goes; null: nowhere
+    } cases[] = {
+        {-1, "gui-object-named.log", nullptr},
+        {0, "gui-object-named.log", nullptr},
+        {1, nullptr, "JobEnrlQX-410.log"},
+        {1, "gui-object-named.log", "gui-object-named.log"},
+    };
+    const char* files[] = {"JobEnrlQX-410.log", "gui-object-named.log"};
+    for (const auto& c : cases) {
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, key);
+        if (c.writeLog >= 0) {
+            const DWORD value = static_cast<DWORD>(c.writeLog);
+            ::RegSetKeyValueA(HKEY_CURRENT_USER, key, "WriteLog", REG_DWORD, &value, sizeof value);
+        }
+        if (c.logFileName)
+            ::RegSetKeyValueA(HKEY_CURRENT_USER, key, "LogFileName", REG_SZ, c.logFileName,
+                              static_cast<DWORD>(std::strlen(c.logFileName) + 1));
+        for (const char* name : files) ::DeleteFileA(TempPath(name).c_str());
+
+        ComPtr<IJobEnrollGUI> gui;
+        ASSERT_EQ(::CoCreateInstance(CLSID_JobEnrollGUI, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IJobEnrollGUI, &gui),
+                  S_OK);
+        ASSERT_EQ(gui->Initialize(rig.jobs.Get()), S_OK);
+        gui.Reset();
+
+        for (const char* name : files) {
+            const std::string log = ReadAll(TempPath(name));
+            if (!c.file || std::strcmp(c.file, name) != 0) {
+                EXPECT_EQ(log, "") << name;
+                continue;
+            }
+            // Each line carries the trace prefix: the texts are compared from behind it.
+            std::string texts;
+            for (std::size_t at = 0; at < log.size();) {
+                const std::size_t end = log.find("\r\n", at);
+                const std::string line = log.substr(at, end - at);
+                const std::size_t text = line.find("]  ");
+                texts += (text == std::string::npos ? line : line.substr(text + 3)) + "\r\n";
+                at = end == std::string::npos ? log.size() : end + 2;
+            }
+            EXPECT_EQ(texts, banner + "CJobEnrollGUI::FinalRelease()\r\n") << name;
+        }
+    }
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, key);
+}
 
 TEST(GuiObject, DefaultDriverSettingTakesByteArraysOnly) {
     GuiRig rig;
