@@ -557,10 +557,10 @@ int CScan::CopyList(List which, std::vector<int>& out) {
     static constexpr Source kSources[] = {
         {List::ImageTypes, &Choices::imageTypes, &Choices::imageTypeIndex},
         {List::Resolutions, &Choices::resolutions, &Choices::resolutionIndex},
-        {List::ResolutionsAll, &Choices::resolutionsAll, &Choices::resolutionIndex},
+        {List::ResolutionsAll, &Choices::resolutionsAll, &Choices::resolutionAllIndex},
         {List::DropOuts, &Choices::dropOuts, &Choices::dropOutIndex},
         {List::JobControls, &Choices::jobControls, &Choices::jobControlIndex},
-        {List::JobControlsAll, &Choices::jobControlsAll, &Choices::jobControlIndex},
+        {List::JobControlsAll, &Choices::jobControlsAll, &Choices::jobControlAllIndex},
         {List::Feeders, &Choices::feeders, &Choices::feederIndex},
     };
     const Choices& c = m_pScanDriver->SupportedItems();

@@ -645,9 +645,9 @@ void CTwainDriver::GetScannerSupportedItems() {
     SaveDriverSettings(nullptr);
     Choices& c = m_choices;
     if (c.imageTypes.empty()) c.imageTypeIndex = GetEnumImageType(&c.imageTypes);
-    if (c.resolutionsAll.empty()) c.resolutionIndex = GetEnumResolutionAll(&c.resolutionsAll);
+    if (c.resolutionsAll.empty()) c.resolutionAllIndex = GetEnumResolutionAll(&c.resolutionsAll);
     if (c.dropOuts.empty()) c.dropOutIndex = GetEnumDropOut(&c.dropOuts);
-    if (c.jobControlsAll.empty()) GetEnumJobControlAll(&c.jobControlsAll);
+    if (c.jobControlsAll.empty()) c.jobControlAllIndex = GetEnumJobControlAll(&c.jobControlsAll);
     if (c.jobControls.empty()) c.jobControlIndex = GetEnumJobControl(&c.jobControls);
     if (c.feeders.empty()) c.feederIndex = GetEnumFeeder(&c.feeders);
     if (c.halftones.empty()) c.halftoneIndex = GetEnumHalfToneString(&c.halftones);

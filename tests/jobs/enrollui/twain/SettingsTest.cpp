@@ -138,6 +138,27 @@ TEST(Resolution, ARangeListsStepsOfFiftyEndingWithItsMaximum) {
     EXPECT_EQ(current, 1);
 }
 
+// Two older models offer fixed resolutions per image type; the list of all of them keeps its own
+// current index, the position within the current type's group, beside the source's own list.
+TEST(Resolution, TheFixedListOfAllTypesKeepsItsOwnCurrentIndex) {
+    constexpr const char* kOldModel = "Velmo QX-380 TWAIN";
+    ScriptedScript script = ScannerScript();
+    std::strcpy(script.productName, kOldModel);
+    rig::AddCap(script, Enumeration(ICAP_XRESOLUTION, TWTY_FIX32,
+                                    {Fix(100), Fix(150), Fix(200), Fix(240), Fix(300)}, 3));
+    Rig rig(script);
+    ASSERT_TRUE(rig.Scan().Probe(kOldModel, FALSE));
+    std::vector<int> all;
+    // Four image types (1100, 1101, 1800, 3800); 1800 is current, and 240 dpi is second in its
+    // group.
+    EXPECT_EQ(rig.Scan().CopyList(lmr::CScan::List::ResolutionsAll, all), 1);
+    EXPECT_EQ(
+        all, (std::vector<int>{200, 240, 300, 0, 200, 240, 300, 0, 200, 240, 300, 0, 100, 200, 0}));
+    std::vector<int> own;
+    EXPECT_EQ(rig.Scan().CopyList(lmr::CScan::List::Resolutions, own), 3);
+    EXPECT_EQ(own, (std::vector<int>{100, 150, 200, 240, 300}));
+}
+
 // The position of a setting's current value in its list is asked of the source each time, and a
 // value the list lacks answers the first position.
 TEST(Choices, TheCurrentValuesPositionComesFromTheSource) {

@@ -124,8 +124,10 @@ public:
         std::vector<int> feeders;
         std::vector<std::string> halftones;
         int imageTypeIndex = 0;
+        int resolutionAllIndex = 0;
         int resolutionIndex = 0;
         int dropOutIndex = 0;
+        int jobControlAllIndex = 0;
         int jobControlIndex = 0;
         int feederIndex = 0;
         int halftoneIndex = 0;
