@@ -342,6 +342,7 @@ void CTwainDriver::ScanBatchEnd2() {
 }
 
 BOOL CTwainDriver::SetDisableItem(int flag) {
+    ScanLogFormat("CTwainDriver::SetDisableItem = %d", flag);
     return SetCapOneValue(vlmcap::kDisableItem, TWTY_INT32, flag ? 7 : 0);
 }
 

@@ -282,6 +282,7 @@ BOOL CTwainDriver::SetResolution(int dpi) {
 }
 
 BOOL CTwainDriver::GetResolution(int* out) {
+    ScanLogLine("CTwainDriver::GetResolution");
     OpenDriver();
     std::uint32_t bits = 0;
     if (!GetCapCurrent(ICAP_XRESOLUTION, TWTY_FIX32, &bits)) return FALSE;
@@ -355,11 +356,13 @@ int CTwainDriver::GetEnumResolutionAll(std::vector<int>* list) {
 }
 
 BOOL CTwainDriver::SetPageSize(int code) {
+    ScanLogFormat("CTwainDriver::SetPageSize = %d", code);
     OpenDriver();
     return SetCapOneValue(ICAP_SUPPORTEDSIZES, TWTY_UINT16, static_cast<std::uint32_t>(code));
 }
 
 BOOL CTwainDriver::GetPageSize(int* out) {
+    ScanLogLine("CTwainDriver::GetPageSize");
     OpenDriver();
     std::int32_t size = 0;
     if (out) *out = 0;
@@ -382,7 +385,14 @@ BOOL CTwainDriver::GetPageSize(int* out) {
     return read;
 }
 
+// The source's page sizes are not listed: the owner offers its own.
+int CTwainDriver::GetEnumPageSize(std::vector<int>* /*list*/) {
+    ScanLogLine("CTwainDriver::GetEnumPageSize");
+    return 0;
+}
+
 int CTwainDriver::GetEnumHalfToneString(std::vector<std::string>* names) {
+    ScanLogLine("CTwainDriver::GetEnumHalfToneString");
     std::int32_t pixelType = 0;
     GetCapLong(ICAP_PIXELTYPE, TWTY_UINT16, pixelType);
     SetCapOneValue(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW);
@@ -398,6 +408,7 @@ int CTwainDriver::GetEnumHalfToneString(std::vector<std::string>* names) {
 }
 
 BOOL CTwainDriver::GetHalfToneString(std::string* text, int code) {
+    ScanLogFormat("CTwainDriver::GetHalfToneString = %d", code);
     std::vector<std::string> names;
     GetEnumHalfToneString(&names);
     const std::size_t index = static_cast<std::size_t>(std::max(code - kImageTypeBW, 0));
@@ -406,11 +417,13 @@ BOOL CTwainDriver::GetHalfToneString(std::string* text, int code) {
 }
 
 BOOL CTwainDriver::SetJobControl(int value) {
+    ScanLogFormat("CTwainDriver::SetJobControl = %d", value);
     OpenDriver();
     return SetCapOneValue(CAP_JOBCONTROL, TWTY_UINT16, static_cast<std::uint32_t>(value));
 }
 
 BOOL CTwainDriver::GetJobControl(int* out) {
+    ScanLogLine("CTwainDriver::GetJobControl");
     OpenDriver();
     std::int32_t value = 0;
     if (!GetCapLong(CAP_JOBCONTROL, TWTY_INT32, value)) return FALSE;
@@ -419,6 +432,7 @@ BOOL CTwainDriver::GetJobControl(int* out) {
 }
 
 int CTwainDriver::GetEnumJobControl(std::vector<int>* list) {
+    ScanLogLine("CTwainDriver::GetEnumJobControl");
     CapContainer controls;
     if (GetCapEnum(CAP_JOBCONTROL, controls) != TWON_ENUMERATION) return -1;
     if (!list) return static_cast<int>(controls.NumItems());
@@ -429,6 +443,7 @@ int CTwainDriver::GetEnumJobControl(std::vector<int>* list) {
 }
 
 int CTwainDriver::GetEnumJobControlAll(std::vector<int>* list) {
+    ScanLogLine("CTwainDriver::GetEnumJobControlAll");
     std::vector<int> scratch;
     std::vector<int>& values = list ? *list : scratch;
     values.clear();
@@ -448,6 +463,7 @@ int CTwainDriver::GetEnumJobControlAll(std::vector<int>* list) {
 }
 
 BOOL CTwainDriver::SetJobControlDialog(HWND window, const char* title) {
+    ScanLogLine("CTwainDriver::SetJobControlDialog");
     struct DialogRecord {
         std::uint32_t size;
         HWND window;
@@ -462,11 +478,13 @@ BOOL CTwainDriver::SetJobControlDialog(HWND window, const char* title) {
 }
 
 BOOL CTwainDriver::SetFeedingOption(int value) {
+    ScanLogFormat("CTwainDriver::SetFeedingOption = %d", value);
     OpenDriver();
     return SetCapOneValue(vlmcap::kManualFeed, TWTY_UINT32, static_cast<std::uint32_t>(value));
 }
 
 BOOL CTwainDriver::GetFeedingOption(int* out) {
+    ScanLogLine("CTwainDriver::GetFeedingOption");
     OpenDriver();
     std::int32_t v = 0;
     if (!GetCapLong(vlmcap::kManualFeed, TWTY_INT32, v)) return FALSE;
@@ -475,11 +493,13 @@ BOOL CTwainDriver::GetFeedingOption(int* out) {
 }
 
 BOOL CTwainDriver::SetJobSeparator(int value) {
+    ScanLogFormat("CTwainDriver::SetJobSeparator = %d", value);
     OpenDriver();
     return SetCapOneValue(vlmcap::kAutoJobSep, TWTY_UINT32, static_cast<std::uint32_t>(value));
 }
 
 BOOL CTwainDriver::GetJobSeparator(int* out) {
+    ScanLogLine("CTwainDriver::GetJobSeparator");
     OpenDriver();
     std::int32_t v = 0;
     if (!GetCapLong(vlmcap::kAutoJobSep, TWTY_INT32, v)) return FALSE;
@@ -488,12 +508,14 @@ BOOL CTwainDriver::GetJobSeparator(int* out) {
 }
 
 BOOL CTwainDriver::SetJobSepType(int value) {
+    ScanLogFormat("CTwainDriver::SetJobSepType = %d", value);
     OpenDriver();
     return SetCapOneValue(vlmcap::kDetectJobSepType, TWTY_UINT32,
                           static_cast<std::uint32_t>(value));
 }
 
 BOOL CTwainDriver::GetJobSepType(int* out) {
+    ScanLogLine("CTwainDriver::GetJobSepType");
     OpenDriver();
     std::int32_t v = 0;
     if (!GetCapLong(vlmcap::kDetectJobSepType, TWTY_INT32, v)) return FALSE;
@@ -502,6 +524,7 @@ BOOL CTwainDriver::GetJobSepType(int* out) {
 }
 
 BOOL CTwainDriver::SetDropOut(int code) {
+    ScanLogFormat("CTwainDriver::SetDropOut = %d", code);
     int first = 0;
     int second = 0;
     if (code >= 1 && code <= 3) {
@@ -516,6 +539,7 @@ BOOL CTwainDriver::SetDropOut(int code) {
 }
 
 BOOL CTwainDriver::GetDropOut(int* out) {
+    ScanLogLine("CTwainDriver::GetDropOut");
     std::int32_t value = 0;
     if (GetCapLong(vlmcap::kDropOut, TWTY_INT32, value)) {
         if (out) *out = value;
@@ -527,6 +551,7 @@ BOOL CTwainDriver::GetDropOut(int* out) {
 }
 
 BOOL CTwainDriver::GetDropOut(int window, int* out) {
+    ScanLogFormat("CTwainDriver::GetDropOut Window=%d", window);
     if (m_imageType == kImageTypeColor) {
         if (out) *out = 0;
         return TRUE;
@@ -545,6 +570,7 @@ BOOL CTwainDriver::GetDropOut(int window, int* out) {
 }
 
 int CTwainDriver::GetEnumDropOut(std::vector<int>* list) {
+    ScanLogLine("CTwainDriver::GetEnumDropOut");
     CapContainer first;
     if (!list || GetCapEnum(vlmcap::kDropOut, first) != TWON_ENUMERATION) return -1;
     list->clear();
@@ -563,6 +589,7 @@ int CTwainDriver::GetEnumDropOut(std::vector<int>* list) {
 }
 
 int CTwainDriver::SetMultiStream(const MultiStreamRecord* record) {
+    ScanLogLine("CTwainDriver::SetMultiStream");
     if (!record) return 0;
     const StreamEntry* e = record->entries;
     SetCapOneValue(vlmcap::kWindowCountFront, TWTY_INT32, e[1].inUse ? 2 : 1);
@@ -587,12 +614,14 @@ int CTwainDriver::SetMultiStream(const MultiStreamRecord* record) {
 }
 
 BOOL CTwainDriver::SetCCapability(int capability, std::int32_t value) {
+    ScanLogFormat("CTwainDriver::SetCCapability 0x%04X = %d", capability, static_cast<int>(value));
     OpenDriver();
     return SetCapOneValue(static_cast<TW_UINT16>(capability), TWTY_INT32,
                           static_cast<std::uint32_t>(value));
 }
 
 BOOL CTwainDriver::GetCCapability(int capability, std::int32_t* out) {
+    ScanLogFormat("CTwainDriver::GetCCapability 0x%04X", capability);
     OpenDriver();
     std::int32_t value = 0;
     if (!GetCapLong(static_cast<TW_UINT16>(capability), TWTY_INT32, value)) return FALSE;
@@ -601,16 +630,20 @@ BOOL CTwainDriver::GetCCapability(int capability, std::int32_t* out) {
 }
 
 int CTwainDriver::SetAllTagsDefault() {
+    ScanLogLine("CTwainDriver::SetAllTagsDefault");
     OpenDriver();
     return SetTagDefault(0);
 }
 
 int CTwainDriver::SetTagLongISISPath(int tag, int index, std::int32_t value) {
+    ScanLogFormat("CTwainDriver::SetTagLongISISPath %d(%d) = %d", tag, index,
+                  static_cast<int>(value));
     OpenDriver();
     return SetTagLong(tag, index, value);
 }
 
 int CTwainDriver::GetTagLongISISPath(int tag, int index, std::int32_t* out) {
+    ScanLogFormat("CTwainDriver::GetTagLongISISPath %d(%d)", tag, index);
     OpenDriver();
     std::int32_t value = 0;
     const int result = GetTagLong(tag, index, value);
@@ -619,11 +652,13 @@ int CTwainDriver::GetTagLongISISPath(int tag, int index, std::int32_t* out) {
 }
 
 int CTwainDriver::SetTagASCIIISISPath(int tag, const char* text) {
+    ScanLogFormat("CTwainDriver::SetTagASCIIISISPath %d", tag);
     OpenDriver();
     return SetTagAscii(tag, text);
 }
 
 int CTwainDriver::GetTagASCIIISISPath(int tag, int length, char* out) {
+    ScanLogFormat("CTwainDriver::GetTagASCIIISISPath %d", tag);
     OpenDriver();
     char buffer[kTagTextBuffer] = {};
     const std::size_t wanted =

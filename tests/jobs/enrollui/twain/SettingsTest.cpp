@@ -447,6 +447,87 @@ TEST(ScanLog, ALineReachingTheLimitKeepsTheFileAndTheNextRotatesEveryGeneration)
     EXPECT_EQ(ReadAll(ScanLogPath(4)), "generation 3") << "the oldest content is gone";
 }
 
+// Each settings operation writes a line with its own name.
+TEST(ScanLog, EverySettingsOperationTracesItsName) {
+    ::DeleteFileA(ScanLogPath(-1).c_str());
+    ScriptedScript script = ScannerScript();
+    {
+        Rig rig(script);
+        ASSERT_TRUE(rig.Scan().Probe(kName, FALSE));
+        rig.Scan().SetScanOptions(TRUE, TWSX_MEMORY);
+        lmr::CScan& s = rig.Scan();
+        int number = 0;
+        std::int32_t value = 0;
+        char text[16] = {};
+        std::vector<int> list;
+        lmr::MultiStreamRecord streams{};
+        s.GetResolution(&number);
+        s.SetPageSize(1);
+        s.GetPageSize(&number);
+        s.GetEnumPageSize(&list);
+        s.SetJobControl(0);
+        s.GetJobControl(&number);
+        s.GetEnumJobControl(&list);
+        s.GetEnumJobControlAll(&list);
+        s.SetJobControlDialog(s.ScanWindow(), "Job");
+        s.SetFeedingOption(0);
+        s.GetFeedingOption(&number);
+        s.SetJobSeparator(0);
+        s.GetJobSeparator(&number);
+        s.SetJobSepType(0);
+        s.GetJobSepType(&number);
+        s.SetDropOut(1);
+        s.GetDropOut(1, &number);
+        s.SetMultiStream(&streams);
+        s.SetDisableItem(1);
+        s.SetCCapability(vlmcap::kDropOut, 0);
+        s.GetCCapability(vlmcap::kDropOut, &value);
+        s.SetTagLong(300, 0, 5);
+        s.GetTagLong(300, 0, &value);
+        s.SetTagAscii(10, "x");
+        s.GetTagAscii(10, sizeof text, text);
+        lmr::CTwainDriver& d = *s.Driver();
+        d.GetDropOut(&number);
+        d.GetEnumDropOut(&list);
+        d.SetAllTagsDefault();
+        std::string halftone;
+        d.GetHalfToneString(&halftone, 1100);
+        s.SetScanOptions(FALSE, TWSX_MEMORY);
+    }
+    const std::string log = ReadAll(ScanLogPath(-1));
+    for (const char* text : {"CTwainDriver::GetResolution\r\n",
+                             "CTwainDriver::SetPageSize = 1\r\n",
+                             "CTwainDriver::GetPageSize\r\n",
+                             "CTwainDriver::GetEnumPageSize\r\n",
+                             "CTwainDriver::SetJobControl = 0\r\n",
+                             "CTwainDriver::GetJobControl\r\n",
+                             "CTwainDriver::GetEnumJobControl\r\n",
+                             "CTwainDriver::GetEnumJobControlAll\r\n",
+                             "CTwainDriver::SetJobControlDialog\r\n",
+                             "CTwainDriver::SetFeedingOption = 0\r\n",
+                             "CTwainDriver::GetFeedingOption\r\n",
+                             "CTwainDriver::SetJobSeparator = 0\r\n",
+                             "CTwainDriver::GetJobSeparator\r\n",
+                             "CTwainDriver::SetJobSepType = 0\r\n",
+                             "CTwainDriver::GetJobSepType\r\n",
+                             "CTwainDriver::SetDropOut = 1\r\n",
+                             "CTwainDriver::GetDropOut Window=1\r\n",
+                             "CTwainDriver::GetDropOut\r\n",
+                             "CTwainDriver::GetEnumDropOut\r\n",
+                             "CTwainDriver::SetMultiStream\r\n",
+                             "CTwainDriver::SetDisableItem = 1\r\n",
+                             "CTwainDriver::SetCCapability 0x8008 = 0\r\n",
+                             "CTwainDriver::GetCCapability 0x8008\r\n",
+                             "CTwainDriver::SetAllTagsDefault\r\n",
+                             "CTwainDriver::SetTagLongISISPath 300(0) = 5\r\n",
+                             "CTwainDriver::GetTagLongISISPath 300(0)\r\n",
+                             "CTwainDriver::SetTagASCIIISISPath 10\r\n",
+                             "CTwainDriver::GetTagASCIIISISPath 10\r\n",
+                             "CTwainDriver::GetHalfToneString = 1100\r\n",
+                             "CTwainDriver::GetEnumHalfToneString\r\n"})
+        EXPECT_NE(log.find(text), std::string::npos) << text;
+}
+
 std::mutex g_traceLock;
 std::string g_traced;
 

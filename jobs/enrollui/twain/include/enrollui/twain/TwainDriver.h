@@ -83,7 +83,7 @@ public:
     int GetEnumResolutionAll(std::vector<int>* list);
     BOOL SetPageSize(int code);
     BOOL GetPageSize(int* out);
-    int GetEnumPageSize(std::vector<int>* /*list*/) { return 0; }
+    int GetEnumPageSize(std::vector<int>* list);
     BOOL GetHalfToneString(std::string* text, int code);
     int GetEnumHalfToneString(std::vector<std::string>* names);
     BOOL SetJobControl(int value);
