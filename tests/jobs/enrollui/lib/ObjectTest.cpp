@@ -223,6 +223,78 @@ TEST(GuiObject, AConnectedSinkIsAskedAboutTheScanner) {
     EXPECT_TRUE(::IsEqualIID(iid, DIID__IJobEnrollGUIEvents));
 }
 
+/// The default value (null name) or a named string value of a key of the classes root; "-" when
+/// the key or value is absent.
+std::wstring ClassesValue(const wchar_t* key, const wchar_t* name = nullptr) {
+    wchar_t value[512] = {};
+    DWORD size = sizeof value;
+    if (::RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return L"-";
+    return value;
+}
+
+bool ClassesKeyExists(const wchar_t* key) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(opened);
+    return true;
+}
+
+TEST(GuiObject, RegistersItsClassAndUnregistersEveryKeyButTheClassesParent) {
+    GuiRig rig;  // registers the library
+    const wchar_t* clsidKey = L"CLSID\\{FA71857C-2991-4E20-8317-8078A9F8BB57}";
+    const std::wstring inproc = std::wstring(clsidKey) + L"\\InprocServer32";
+    const std::wstring programmable = std::wstring(clsidKey) + L"\\Programmable";
+    const struct {
+        std::wstring key;
+        const wchar_t* name;
+        const wchar_t* value;
+    } values[] = {
+        {L"JobEnrollUI.JobEnrollGUI.1", nullptr, L"JobEnrollGUI Class"},
+        {L"JobEnrollUI.JobEnrollGUI.1\\CLSID", nullptr, L"{FA71857C-2991-4E20-8317-8078A9F8BB57}"},
+        {L"JobEnrollUI.JobEnrollGUI", nullptr, L"JobEnrollGUI Class"},
+        {L"JobEnrollUI.JobEnrollGUI\\CLSID", nullptr, L"{FA71857C-2991-4E20-8317-8078A9F8BB57}"},
+        {L"JobEnrollUI.JobEnrollGUI\\CurVer", nullptr, L"JobEnrollUI.JobEnrollGUI.1"},
+        {clsidKey, nullptr, L"JobEnrollGUI Class"},
+        {std::wstring(clsidKey) + L"\\ProgID", nullptr, L"JobEnrollUI.JobEnrollGUI.1"},
+        {std::wstring(clsidKey) + L"\\VersionIndependentProgID", nullptr,
+         L"JobEnrollUI.JobEnrollGUI"},
+        {inproc, L"ThreadingModel", L"Apartment"},
+        {std::wstring(clsidKey) + L"\\TypeLib", nullptr, L"{9DE22A98-39CC-4151-BB58-46B3D42D9ECE}"},
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(ClassesValue(v.key.c_str(), v.name), v.value) << testing::PrintToString(v.key);
+    EXPECT_NE(ClassesValue(inproc.c_str()).find(L"JobEnrollUI.dll"), std::wstring::npos);
+    EXPECT_TRUE(ClassesKeyExists(programmable.c_str()));
+    EXPECT_TRUE(ClassesKeyExists(L"TypeLib\\{9DE22A98-39CC-4151-BB58-46B3D42D9ECE}\\1.0"));
+    // A client finds the library by its identifier, and it is the one the module carries.
+    ComPtr<ITypeLib> types;
+    ASSERT_EQ(::LoadRegTypeLib(LIBID_JOBENROLLUILib, 1, 0, LOCALE_NEUTRAL, &types), S_OK);
+    TLIBATTR* attributes = nullptr;
+    ASSERT_EQ(types->GetLibAttr(&attributes), S_OK);
+    EXPECT_TRUE(::IsEqualGUID(attributes->guid, LIBID_JOBENROLLUILib));
+    types->ReleaseTLibAttr(attributes);
+    ComPtr<ITypeInfo> coclass;
+    EXPECT_EQ(types->GetTypeInfoOfGuid(CLSID_JobEnrollGUI, &coclass), S_OK);
+    types.Reset();
+
+    HMODULE library = ::GetModuleHandleW(L"JobEnrollUI.dll");
+    ASSERT_TRUE(library);
+    using Entry = HRESULT(WINAPI*)();
+    const auto entry = [&](const char* name) {
+        return reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
+    };
+    ASSERT_EQ(entry("DllUnregisterServer")(), S_OK);
+    for (const wchar_t* key : {L"JobEnrollUI.JobEnrollGUI.1", L"JobEnrollUI.JobEnrollGUI", clsidKey,
+                               L"TypeLib\\{9DE22A98-39CC-4151-BB58-46B3D42D9ECE}"})
+        EXPECT_FALSE(ClassesKeyExists(key)) << testing::PrintToString(std::wstring(key));
+    EXPECT_TRUE(ClassesKeyExists(L"CLSID"));
+    EXPECT_EQ(entry("DllRegisterServer")(), S_OK);  // for the tests that follow
+    EXPECT_TRUE(ClassesKeyExists(clsidKey));
+}
+
 TEST(GuiObject, RefusesToBeAggregated) {
     GuiRig rig;  // registers the library
     // Any object serves as the outer one: the refusal comes before it is used.
