@@ -3,6 +3,8 @@
 
 #include <olectl.h>
 
+#include <new>
+
 #include "Help.h"
 #include "JobEnrollGUI.h"
 
@@ -79,6 +81,75 @@ void CGuiEventsPoint::FireScannerConnected(long& connected) {
                               nullptr, nullptr);
         sink.dispatch->Release();
     }
+}
+
+namespace {
+
+/// Lists the object's one connection point; holds a reference to the object while it lives.
+class CPointsEnum final : public IEnumConnectionPoints {
+public:
+    CPointsEnum(IConnectionPoint& point, ULONG position) : m_point(point), m_position(position) {
+        m_point.AddRef();
+    }
+    ~CPointsEnum() { m_point.Release(); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, IID_IEnumConnectionPoints)) {
+            *out = static_cast<IEnumConnectionPoints*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        return static_cast<ULONG>(::InterlockedIncrement(&m_references));
+    }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = ::InterlockedDecrement(&m_references);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** points,
+                                   ULONG* fetched) override {
+        if (!points || (count > 1 && !fetched)) return E_POINTER;
+        ULONG given = 0;
+        if (count > 0 && m_position == 0) {
+            points[given++] = &m_point;
+            m_point.AddRef();
+            ++m_position;
+        }
+        if (fetched) *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        const ULONG left = 1 - m_position;
+        m_position += count < left ? count : left;
+        return count <= left ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        m_position = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints** out) override {
+        if (!out) return E_POINTER;
+        *out = new (std::nothrow) CPointsEnum(m_point, m_position);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    LONG m_references = 1;
+    IConnectionPoint& m_point;
+    ULONG m_position;  // 0 before the one point, 1 after it
+};
+
+}  // namespace
+
+HRESULT CJobEnrollGUI::EnumConnectionPoints(IEnumConnectionPoints** out) {
+    if (!out) return E_POINTER;
+    *out = new (std::nothrow) CPointsEnum(m_events, 0);
+    return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CJobEnrollGUI::HelpDialog(wireHWND hwnd) {

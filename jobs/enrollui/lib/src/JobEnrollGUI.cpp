@@ -113,11 +113,6 @@ HRESULT CJobEnrollGUI::InterfaceSupportsErrorInfo(REFIID iid) {
     return ::IsEqualIID(iid, IID_IJobEnrollGUI) ? S_OK : S_FALSE;
 }
 
-HRESULT CJobEnrollGUI::EnumConnectionPoints(IEnumConnectionPoints** out) {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-}
-
 HRESULT CJobEnrollGUI::FindConnectionPoint(REFIID iid, IConnectionPoint** out) {
     if (!out) return E_POINTER;
     *out = nullptr;

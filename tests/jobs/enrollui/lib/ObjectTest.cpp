@@ -221,6 +221,25 @@ TEST(GuiObject, AConnectedSinkIsAskedAboutTheScanner) {
     IID iid{};
     EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
     EXPECT_TRUE(::IsEqualIID(iid, DIID__IJobEnrollGUIEvents));
+
+    // The container lists that one point, and only it.
+    ComPtr<IEnumConnectionPoints> points;
+    ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
+    IConnectionPoint* listed[2] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(points->Next(2, listed, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_EQ(listed[0], point.Get());
+    listed[0]->Release();
+    EXPECT_EQ(points->Next(1, listed, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+    ASSERT_EQ(points->Reset(), S_OK);
+    ComPtr<IEnumConnectionPoints> copy;
+    ASSERT_EQ(points->Clone(&copy), S_OK);
+    EXPECT_EQ(copy->Skip(1), S_OK);
+    EXPECT_EQ(copy->Skip(1), S_FALSE);
+    EXPECT_EQ(points->Next(1, listed, nullptr), S_OK);
+    listed[0]->Release();
 }
 
 /// The default value (null name) or a named string value of a key of the classes root; "-" when
