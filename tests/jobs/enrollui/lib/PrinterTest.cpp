@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "Dialogs.h"
@@ -126,6 +127,83 @@ TEST(PrinterPage, TakesTheDefaultPrinterThenTheChosenOneAndStoresThePrintDialogs
     EXPECT_EQ(queries, 0);
 }
 
+// A cancelled print dialog changes nothing: the stored page numbers and copies go to it cut to 16
+// bits, and a stored format outside the two choices checks neither and is written as -1. Without
+// a default printer nothing is stored, the name stays empty and the button still opens the dialog.
+TEST(PrinterPage, ACancelledDialogOrNoDefaultPrinterStoresNoPrinter) {
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "a stored printer" : "no printer and no default printer");
+        GuiRig rig;
+        rig.PutJob(2, SCAN_TO_PR, L"Print");
+        {
+            ComPtr<IJob> job = rig.Job(2);
+            Bstr format(L"printsize");
+            ASSERT_EQ(job->put_data(format, *Variant::I4(7)), S_OK);
+            if (stored) {
+                PutBytes(job.Get(), L"devname", NamesOf("Stored Printer"));
+                PutBytes(job.Get(), L"devmode", ModeOf());
+                for (const auto& [name, value] : {std::pair{L"nFromPage", 65537L},
+                                                  {L"nCopies", 65538L},
+                                                  {L"Flags", 0x3F40CL}}) {
+                    Bstr key(name);
+                    ASSERT_EQ(job->put_data(key, *Variant::I4(value)), S_OK);
+                }
+            }
+            ASSERT_EQ(job->write(), S_OK);
+        }
+        const long fromPage = rig.Number(2, L"nFromPage"), flags = rig.Number(2, L"Flags");
+        int queries = 0, shown = 0;
+        enrollui::PrintState handed;
+        enrollui::SetPrintDialogFn([&](HWND, bool defaultsOnly, enrollui::PrintState& state) {
+            ++(defaultsOnly ? queries : shown);
+            if (!defaultsOnly) handed = state;
+            return false;  // cancelled, or no default printer
+        });
+        enrollui::CGuiSettings settings;
+        settings.SetJobs(rig.jobs.Get());
+        std::wstring name;
+        bool anyFormat = true;
+        DialogHand hand(L"New/Editing", [&](HWND editor) {
+            HWND button = FindControl(editor, 1039);
+            ::SendMessageW(::GetParent(button), WM_COMMAND, MAKEWPARAM(1039, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(button));
+            name = WindowText(FindControl(editor, 1086));
+            anyFormat = false;
+            for (int id : {1119, 1120})
+                anyFormat |= ::SendMessageW(FindControl(editor, id), BM_GETCHECK, 0, 0) != 0;
+            Click(editor, 1);
+        });
+        testsupport::ExpectBox(L"Scanner Setting is not registered. Are You Sure?", IDYES);
+        try {
+            enrollui::RunJobEditor(settings, 2, enrollui::EditorForm::Full);
+        } catch (...) {
+            ADD_FAILURE() << "the editor raised";
+        }
+        enrollui::SetPrintDialogFn(nullptr);
+
+        EXPECT_FALSE(anyFormat);
+        EXPECT_EQ(rig.Number(2, L"printsize"), -1);
+        EXPECT_EQ(shown, 1) << "the button shows the dialog";
+        if (stored) {
+            EXPECT_EQ(name, L"Stored Printer");
+            EXPECT_EQ(queries, 0) << "a stored printer asks the system nothing";
+            EXPECT_EQ(handed.fromPage, 1);
+            EXPECT_EQ(handed.copies, 2);
+            EXPECT_EQ(enrollui::DeviceName(handed.devnames), "Stored Printer");
+            EXPECT_EQ(rig.Number(2, L"nFromPage"), fromPage) << "a cancel changes nothing";
+            EXPECT_EQ(rig.Number(2, L"Flags"), flags);
+            EXPECT_EQ(rig.Text(2, L"printername"), L"");
+        } else {
+            EXPECT_EQ(name, L"");
+            EXPECT_TRUE(handed.devnames.empty() && handed.devmode.empty());
+            Bstr key(L"devname");
+            Variant value;
+            EXPECT_EQ(rig.Job(2)->get_data(key, &value), S_OK);
+            EXPECT_EQ(value.Raw().vt, VT_EMPTY) << "nothing stored without a default printer";
+        }
+    }
+}
+
 TEST(PdfTabDialog, RefusesUnconfirmedOrSharedPasswordsAndStoresTheSecurityValues) {
     GuiRig rig;
     Bstr single(L"Single_PDF");
@@ -202,6 +280,102 @@ TEST(PdfTabDialog, RefusesUnconfirmedOrSharedPasswordsAndStoresTheSecurityValues
     EXPECT_EQ(rig.Text(3, L"pdf_OwnerPassword"), L"own");
     EXPECT_EQ(rig.Number(3, L"pdf_Flag"), 1);
     EXPECT_EQ(rig.Number(3, L"pdf_CryptLevel"), 128);
+}
+
+// What the Security page shows of a job's stored values, and what OK writes back: a permissions
+// password brings its permission boxes, a stored level outside the list selects nothing, and a
+// document open password that is unticked before OK is stored empty while its edits keep it.
+TEST(PdfTabDialog, ShowsTheStoredSecurityValuesAndWritesBackWhatIsTicked) {
+    struct Case {
+        const wchar_t* open;
+        const wchar_t* owner;
+        long flags, level;
+        bool untickOpen;
+        const wchar_t* storedOpen;
+        const wchar_t* storedOwner;
+        long storedFlags, storedLevel;
+    };
+    const Case cases[] = {
+        {L"", L"", 3, 77, false, L"", L"", 0, -1},
+        {L"Ab", L"aB", 3, 40, false, L"Ab", L"aB", 3, 40},
+        {L"", L"own", 2, 128, false, L"", L"own", 2, 128},
+        {L"Ab", L"", 1, 40, true, L"", L"", 0, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "open \"" << c.open << "\" owner \"" << c.owner
+                                        << "\" flags " << c.flags << " level " << c.level);
+        GuiRig rig;
+        rig.PutJob(3, SCAN_TO_PC, L"Secure");
+        EditorOf editor(rig, 3);
+        Bstr user(L"pdf_UserPassword"), owner(L"pdf_OwnerPassword"), flag(L"pdf_Flag"),
+            level(L"pdf_CryptLevel");
+        ASSERT_EQ(editor.Job().put_data(user, *Variant::Text(c.open)), S_OK);
+        ASSERT_EQ(editor.Job().put_data(owner, *Variant::Text(c.owner)), S_OK);
+        ASSERT_EQ(editor.Job().put_data(flag, *Variant::I4(c.flags)), S_OK);
+        ASSERT_EQ(editor.Job().put_data(level, *Variant::I4(c.level)), S_OK);
+
+        const bool open = *c.open != 0, permissions = *c.owner != 0;
+        std::map<int, bool> checked, enabled;
+        std::map<int, std::wstring> texts;
+        std::map<int, LRESULT> limits;
+        LRESULT selected = -2;
+        DialogHand hand(L"PDF setting", [&](HWND dialog) {
+            HWND tabs = FindControl(dialog, 214);
+            ::SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
+            NMHDR change{tabs, 214, static_cast<UINT>(TCN_SELCHANGE)};
+            ::SendMessageW(dialog, WM_NOTIFY, 214, reinterpret_cast<LPARAM>(&change));
+            for (int id : {224, 1074, 1076, 1075})
+                checked[id] = ::SendMessageW(FindControl(dialog, id), BM_GETCHECK, 0, 0) != 0;
+            for (int id : {216, 217, 218, 219, 220, 221, 222, 223, 1075, 1076})
+                enabled[id] = ::IsWindowEnabled(FindControl(dialog, id)) != FALSE;
+            for (int id : {218, 219, 222, 223}) {
+                texts[id] = WindowText(FindControl(dialog, id));
+                limits[id] = ::SendMessageW(FindControl(dialog, id), EM_GETLIMITTEXT, 0, 0);
+            }
+            selected = ::SendMessageW(FindControl(dialog, 228), CB_GETCURSEL, 0, 0);
+            if (c.untickOpen) {
+                ::SendMessageW(FindControl(dialog, 224), BM_SETCHECK, BST_UNCHECKED, 0);
+                ClickNow(dialog, 224);
+                enabled[-218] = ::IsWindowEnabled(FindControl(dialog, 218)) != FALSE;
+                texts[-218] = WindowText(FindControl(dialog, 218));
+            }
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(enrollui::RunPdfTabDialog(editor), IDOK);
+
+        EXPECT_EQ(checked[224], open);
+        EXPECT_EQ(checked[1074], permissions);
+        EXPECT_EQ(checked[1076], permissions && (c.flags & 1));
+        EXPECT_EQ(checked[1075], permissions && (c.flags & 2));
+        for (int id : {216, 217, 218, 219}) EXPECT_EQ(enabled[id], open) << id;
+        for (int id : {220, 221, 222, 223, 1075, 1076}) EXPECT_EQ(enabled[id], permissions) << id;
+        for (int id : {218, 219}) EXPECT_EQ(texts[id], c.open) << id;
+        for (int id : {222, 223}) EXPECT_EQ(texts[id], c.owner) << id;
+        for (int id : {218, 219, 222, 223}) EXPECT_EQ(limits[id], 32) << id;
+        EXPECT_EQ(selected, c.level == 40 ? 0 : c.level == 128 ? 1 : CB_ERR);
+        if (c.untickOpen) {
+            EXPECT_FALSE(enabled[-218]);
+            EXPECT_EQ(texts[-218], c.open) << "the typed text stays in the disabled edit";
+        }
+
+        const auto text = [&](Bstr& name) {
+            Variant stored;
+            EXPECT_EQ(editor.Job().get_data(name, &stored), S_OK);
+            if (FAILED(::VariantChangeType(&stored.Raw(), &stored.Raw(), 0, VT_BSTR)))
+                return std::wstring(L"(not a text)");
+            return std::wstring(stored.Raw().bstrVal ? stored.Raw().bstrVal : L"");
+        };
+        EXPECT_EQ(text(user), c.storedOpen);
+        EXPECT_EQ(text(owner), c.storedOwner);
+        const auto number = [&](Bstr& name) {
+            Variant stored;
+            EXPECT_EQ(editor.Job().get_data(name, &stored), S_OK);
+            ::VariantChangeType(&stored.Raw(), &stored.Raw(), 0, VT_I4);
+            return stored.Raw().lVal;
+        };
+        EXPECT_EQ(number(flag), c.storedFlags);
+        EXPECT_EQ(number(level), c.storedLevel);
+    }
 }
 
 namespace {
