@@ -47,6 +47,52 @@ TEST(Buffers, VectorCursorStopsAtEitherEnd) {
     EXPECT_FALSE(b.Seek(0, 3));
 }
 
+namespace {
+// A buffer that holds more than it can give: its reads stop after `readable` bytes.
+class ShortReading : public CVlmVectorBuffer {
+public:
+    ShortReading(std::size_t size, std::size_t readable)
+        : CVlmVectorBuffer(std::vector<std::uint8_t>(size, 7)), m_readable(readable) {}
+    std::size_t Read(void* destination, std::size_t n) override {
+        const std::size_t given = CVlmVectorBuffer::Read(destination, std::min(n, m_readable));
+        m_readable -= given;
+        return given;
+    }
+
+private:
+    std::size_t m_readable;
+};
+}  // namespace
+
+TEST(Buffers, VectorAppendTakesTheOtherWholeOrNotAtAll) {
+    CVlmVectorBuffer b(std::vector<std::uint8_t>{1, 2, 3});
+    BufferPtr none;
+    EXPECT_FALSE(b.Append(none));
+
+    BufferPtr empty = std::make_unique<CVlmVectorBuffer>();
+    EXPECT_FALSE(b.Append(empty));  // an empty other goes; this one is not empty
+    EXPECT_TRUE(empty == nullptr);
+    CVlmVectorBuffer nothing;
+    BufferPtr emptyToo = std::make_unique<CVlmVectorBuffer>();
+    EXPECT_TRUE(nothing.Append(emptyToo));
+
+    BufferPtr list = std::make_unique<CVlmListBuffer>();
+    BufferPtr part = Bytes({4, 5});
+    ASSERT_TRUE(list->Append(part));
+    part = Bytes({6});
+    ASSERT_TRUE(list->Append(part));
+    list->Seek(2, FromStart);
+    ASSERT_TRUE(b.Append(list));
+    EXPECT_TRUE(list == nullptr);
+    EXPECT_EQ(ReadAll(b), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+
+    BufferPtr broken = std::make_unique<ShortReading>(4, 2);
+    EXPECT_FALSE(b.Append(broken));
+    ASSERT_TRUE(broken != nullptr);  // kept for the caller
+    EXPECT_EQ(broken->GetSize(), 4u);
+    EXPECT_EQ(ReadAll(b), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST(Buffers, ListReadsWritesAndSeeksAcrossBlocks) {
     CVlmListBuffer list;
     const std::vector<std::vector<std::uint8_t>> parts = {{1, 2, 3}, {}, {4, 5}, {6, 7, 8, 9}};

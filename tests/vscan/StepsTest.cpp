@@ -80,6 +80,147 @@ TEST(Blocks, ClearColorProcessingStopsAtTheEndOfAShortPage) {
     EXPECT_EQ(cut.At(15), 0);
 }
 
+TEST(Blocks, CommandBlocksStartFromTheirTemplates) {
+    using Bytes = std::vector<std::uint8_t>;
+    auto bytes = [](const CVlmCdbData& b) { return Bytes(b.Bytes().begin(), b.Bytes().end()); };
+    Bytes adjust(32, 0);
+    for (int i : {0, 1, 2, 3, 16, 18}) adjust[i] = 1;
+    Bytes table(256);
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
+    const struct {
+        const char* name;
+        Bytes got, expected;
+    } cases[] = {
+        {"INQUIRY", bytes(CVlmInquiryCDB()), {0x12, 0, 0, 0, 0, 0}},
+        {"SET WINDOW", bytes(CVlmSetWindowCDB()), {0x24, 0, 0, 0, 0, 0, 0, 0, 0x34, 0}},
+        {"GET SCAN MODE", bytes(CVlmGetScanModeCDB()), {0xD5, 0, 0, 0, 0, 0}},
+        {"DEFINE SCAN MODE", bytes(CVlmDefineScanModeCDB()), {0xD6, 0x10, 0, 0, 0x14, 0}},
+        {"OBJECT POSITION load",
+         bytes(CVlmObjectPositionCDB(1)),
+         {0x31, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"SCAN", bytes(CVlmScanCDB()), {0x1B, 0, 0, 0, 0, 0}},
+        {"READ", bytes(CVlmReadCDB()), {0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"SET ADJUST DATA", bytes(CVlmSetAdjustDataCDB()), {0xE1, 0, 0, 0, 0, 0, 0, 0, 0x20, 0}},
+        {"memory read", bytes(CVlmGetMemoryCDB()), {0x3B, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"sense", bytes(CVlmRequestSenseData()), {0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"adjust data", bytes(CVlmAdjustData()), adjust},
+        {"SEND table", bytes(CVlmSendData()), table},
+        {"window", bytes(CVlmWindowData()), {}},
+        {"scan-mode page", bytes(CVlmDefineScanModeData()), {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
+
+    // The memory read's address and length are big-endian around the opcode.
+    CVlmGetMemoryCDB memory;
+    ASSERT_TRUE(memory.SetAddress(0x10080000));
+    ASSERT_TRUE(memory.SetTransferLength(0x000204));
+    EXPECT_EQ(bytes(memory), (Bytes{0x3B, 0, 0x10, 0x08, 0, 0, 0, 0x02, 0x04, 0}));
+
+    // The capability page's four side values before the model layer sets them.
+    const CVlmInquiryExData page;
+    EXPECT_EQ(std::vector<int>(page.m_values, page.m_values + 4),
+              (std::vector<int>{1200, 1200, 0, 0}));
+}
+
+TEST(Blocks, SenseOperationsWriteTheirCodesAndKeepTheResidueUnlessTheySetIt) {
+    const struct {
+        const char* name;
+        bool (CVlmRequestSenseData::*set)();
+        int key, asc;
+    } cases[] = {{"no paper", &CVlmRequestSenseData::SetNoPaperError, 3, 0x3A},
+                 {"sequence", &CVlmRequestSenseData::SetSequenceError, 5, 0x2C},
+                 {"unknown", &CVlmRequestSenseData::SetUnKnownError, 7, 0x01}};
+    for (const auto& c : cases) {
+        CVlmRequestSenseData s;
+        ASSERT_TRUE(s.SetInformationBytes(0x01020304));
+        EXPECT_EQ(s.At(2), 0x20) << c.name;  // ILI alone
+        ASSERT_TRUE((s.*c.set)()) << c.name;
+        const std::vector<std::uint8_t> expected = {
+            0xF0, 0, static_cast<std::uint8_t>(c.key), 1, 2, 3, 4, 0, 0, 0,
+            0,    0, static_cast<std::uint8_t>(c.asc), 0};
+        EXPECT_EQ(std::vector<std::uint8_t>(s.Bytes().begin(), s.Bytes().end()), expected)
+            << c.name;
+        EXPECT_TRUE(s.IsSenseCode(c.key, c.asc << 8)) << c.name;
+        EXPECT_FALSE(s.IsSenseCode(c.key, (c.asc << 8) | 1)) << c.name;
+    }
+    CVlmRequestSenseData reset;
+    reset.SetSense(6, 0x29, 0x00);
+    EXPECT_TRUE(reset.IsPowerOnReset());
+    reset.SetSense(6, 0x28, 0x00);
+    EXPECT_FALSE(reset.IsPowerOnReset());
+}
+
+TEST(Blocks, FilterControlAndWindowHelpers) {
+    using P = CVlmDefineScanModeData;
+    const struct {
+        std::size_t byte;
+        std::uint8_t value;
+        bool set;
+    } cases[] = {{11, 1, true},     {12, 2, true},    {13, 3, true},
+                 {14, 4, true},     {17, 0x80, true}, {18, 0x80, true},
+                 {17, 0x40, false}, {15, 9, false},   {16, 9, false}};
+    for (const auto& c : cases) {
+        P page;
+        page.SetSize(20);
+        page.At(c.byte) = c.value;
+        EXPECT_EQ(page.IsColorProcessingSet(), c.set) << c.byte << "=" << int{c.value};
+    }
+    P page;
+    page.SetSize(20);
+    ASSERT_TRUE(page.SetDropOutColor(1, 2));
+    ASSERT_TRUE(page.SetEmphasisColor(0, 3));
+    EXPECT_EQ(page.At(12), 2);
+    EXPECT_EQ(page.At(13), 3);
+    EXPECT_EQ(page.GetDropOutColor(1), 2);
+    EXPECT_EQ(page.GetEmphasisColor(0), 3);
+
+    const struct {
+        int composition, bits, composed;
+    } windows[] = {{5, 8, 5}, {2, 8, 2}, {0, 8, 2}, {1, 8, 2}};
+    for (const auto& w : windows) {
+        CVlmWindowData window;
+        window.SetSize(CVlmWindowData::kBasicSize);
+        window.At(33) = static_cast<std::uint8_t>(w.composition);
+        ASSERT_TRUE(window.SetBitsPerPixelKeepColor(w.bits));
+        EXPECT_EQ(window.At(33), w.composed) << w.composition;
+        EXPECT_EQ(window.At(34), w.bits) << w.composition;
+    }
+    CVlmWindowData shortWindow;
+    shortWindow.SetSize(34);  // ImageComposition but no BitsPerPixel
+    EXPECT_FALSE(shortWindow.SetBitsPerPixelKeepColor(8));
+}
+
+struct FixedLimit : CVlmAdjustData::CPowerConverter {
+    int limit;
+    explicit FixedLimit(int l) : limit(l) {}
+    int ConvertPower(int power, int) override { return power; }
+    int GetMaxPower() override { return limit; }
+};
+
+TEST(AdjustData, TheLampLimitScalesOnlyTheSideThatExceedsIt) {
+    using A = CVlmAdjustData;
+    const int front[] = {300, 200, 100, 300, 200, 100};
+    const struct {
+        int limit;
+        int expected[6];
+    } cases[] = {{150, {150, 100, 50, 150, 100, 50}},
+                 {300, {300, 200, 100, 300, 200, 100}},
+                 {299, {299, 199, 99, 299, 199, 99}}};
+    for (const auto& c : cases) {
+        A adjust;
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(adjust.SetField(A::Front_LED_R + i, front[i]));
+            ASSERT_TRUE(adjust.SetField(A::Back_LED_R + i, 400));
+        }
+        FixedLimit converter(c.limit);
+        adjust.LimitLEDs(true, converter);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(adjust.GetField(A::Front_LED_R + i), c.expected[i]) << c.limit << "/" << i;
+            EXPECT_EQ(adjust.GetField(A::Back_LED_R + i), 400) << c.limit << "/" << i;
+        }
+    }
+}
+
 TEST(Collect, SegmentsLandWhereTheArrangementPutsThem) {
     std::vector<std::uint8_t> raw(936 * 3);
     for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i % 251);
