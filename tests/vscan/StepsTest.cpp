@@ -480,6 +480,146 @@ TEST(AdjustData, LampValuesFromTheRecordsKeepTheirProportionsUnderTheLimit) {
     EXPECT_EQ(adjust.ReferenceGreen_Back.level, 9);
 }
 
+// A holder with the units page at 1200 and a 600-dpi capability page of 5100 x 7000 pixels.
+CVlmSetting UnitsAndCapabilities() {
+    CVlmSetting setting;
+    setting.m_ModeSelect.SetSize(20);
+    EXPECT_TRUE(setting.m_ModeSelect.SetField(CVlmModeSelectData::MeasurementUnitDivisor, 1200));
+    for (auto& page : setting.m_InquiryEx) {
+        page.SetSize(48);
+        EXPECT_TRUE(page.SetField(CVlmInquiryExData::Basic_X_Resolution, 600));
+        EXPECT_TRUE(page.SetField(CVlmInquiryExData::Basic_Y_Resolution, 600));
+        EXPECT_TRUE(page.SetField(CVlmInquiryExData::WindowWidth, 5100));
+        EXPECT_TRUE(page.SetField(CVlmInquiryExData::WindowLength, 7000));
+    }
+    return setting;
+}
+
+void SetWindow(CVlmWindowData& w, int res, std::int64_t left, std::int64_t top, int width,
+               int composition, int bits) {
+    using W = CVlmWindowData;
+    w.SetSize(56);
+    EXPECT_TRUE(w.SetField(W::XAxisResolution, res) && w.SetField(W::YAxisResolution, res) &&
+                w.SetField(W::XAxisUpperLeft, left) && w.SetField(W::YAxisUpperLeft, top) &&
+                w.SetField(W::WindowWidth, width) && w.SetField(W::WindowLength, 2 * width) &&
+                w.SetField(W::ImageComposition, composition) && w.SetField(W::BitsPerPixel, bits));
+}
+
+TEST(Setting, WindowQueriesConvertUnitsAtTheWindowsResolution) {
+    CVlmSetting setting = UnitsAndCapabilities();
+    SetWindow(setting.Window(DRIVER, 0), 300, 1200, 600, 2544, 5, 8);
+    SetWindow(setting.Window(SCANNER, 0), 300, 600, 0, 2544, 2, 8);
+    SetWindow(setting.Window(RESAMPLING, 0), 200, 1000, 1800, 1200, 1, 1);
+    SetWindow(setting.Window(DRIVER, 1), 600, 0, 0, 1200, 0, 1);
+    const struct {
+        const char* query;
+        int got, expected;
+    } cases[] = {
+        {"width pixels", setting.GetWindowWidthPixels(DRIVER, 0), 636},
+        {"length pixels", setting.GetWindowLengthPixels(DRIVER, 0), 1272},
+        {"width at 200 dpi", setting.GetWindowWidthAt(0, DRIVER, 200), 424},
+        {"upper left of the device window", setting.GetUpperLeftXPixels(0), 150},
+        {"offset x, re-sampling window to the left", setting.GetWindowOffsetX(0, 300), -50},
+        {"offset y", setting.GetWindowOffsetY(0, 300), 300},
+        {"x resolution", setting.GetXResolution(RESAMPLING, 0), 200},
+        {"y resolution", setting.GetYResolution(DRIVER, 1), 600},
+        {"divisor", setting.GetMeasurementDivisor(), 1200},
+        {"max width units", setting.GetMaxWidthUnits(SCANNER), 10200},
+        {"max width at 300 dpi", setting.GetMaxWidthAt(SCANNER, 0, 300), 2550},
+        {"max length units", setting.GetMaxLengthUnits(), 14000},
+        {"colour kind, colour", setting.GetColorKind(DRIVER, 0), kColourKind},
+        {"colour kind, grey", setting.GetColorKind(SCANNER, 0), kGreyKind},
+        {"colour kind, halftone", setting.GetColorKind(RESAMPLING, 0), kLineArtKind},
+        {"colour kind, black and white", setting.GetColorKind(DRIVER, 1), kLineArtKind},
+        {"samples, colour", setting.GetSamplesPerPixel(DRIVER, 0), 3},
+        {"samples, black and white", setting.GetSamplesPerPixel(DRIVER, 1), 1},
+        {"image bits, colour", setting.GetImageBitsPerPixel(DRIVER, 0), 24},
+        {"image bits, grey", setting.GetImageBitsPerPixel(SCANNER, 0), 8},
+        {"multi-level, grey", setting.IsMultiLevel(SCANNER, 0), true},
+        {"multi-level, black and white", setting.IsMultiLevel(DRIVER, 1), false},
+        {"halftone", setting.IsHalftone(RESAMPLING, 0), true},
+        {"halftone, grey", setting.IsHalftone(SCANNER, 0), false},
+        {"no window", setting.GetImageBitsPerPixel(SCANNER, 1), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.query;
+}
+
+TEST(Setting, PageQueriesReadTheirCopyOfEachPage) {
+    using P = CVlmDefineScanModeData;
+    CVlmSetting setting;
+    for (auto* pages : {setting.m_Addon, setting.m_FilterControl})
+        for (int i = 0; i < 3; ++i) pages[i].SetSize(20);
+    P& addon = setting.m_Addon[DRIVER];
+    ASSERT_TRUE(addon.SetField(P::DetectColorOrGray1, 40) &&
+                addon.SetField(P::DetectColorOrGray2, 7));
+    ASSERT_TRUE(setting.m_Addon[RESAMPLING].SetField(P::RemoveBackPageSetting, 3));
+    P& filter = setting.m_FilterControl[RESAMPLING];
+    ASSERT_TRUE(filter.SetField(P::EdgeEmphasisIntensity, 2) &&
+                filter.SetField(P::FrontFilterMode, 1) && filter.SetField(P::BackFilterMode, 2) &&
+                filter.SetField(P::FrontDropOutColor, 3) &&
+                filter.SetField(P::BackEmphasisColor, 4));
+    int level1 = 0, level2 = 0;
+    setting.GetDetectColorOrGrayLevels(level1, level2);
+    EXPECT_EQ(level1, 40);
+    EXPECT_EQ(level2, 7);
+    EXPECT_EQ(setting.GetRemoveBackPageSetting(RESAMPLING), 3);
+    EXPECT_EQ(setting.GetRemoveBackPageSetting(DRIVER), 0);
+    EXPECT_EQ(setting.GetEdgeEmphasis(RESAMPLING), 2);
+    EXPECT_EQ(setting.GetEdgeEmphasis(DRIVER), 0);
+    EXPECT_EQ(setting.GetFilterMode(RESAMPLING, 1), 1);
+    EXPECT_EQ(setting.GetFilterMode(RESAMPLING, 0), 2);
+    EXPECT_EQ(setting.GetPageDropOutColor(RESAMPLING, 0), 3);
+    EXPECT_EQ(setting.GetPageDropOutColor(RESAMPLING, 1), 0);
+    EXPECT_EQ(setting.GetPageEmphasisColor(RESAMPLING, 1), 4);
+
+    const struct {
+        int quality, speed, mode;
+    } moire[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 1}};
+    for (const auto& m : moire) {
+        P page;
+        page.SetSize(20);
+        ASSERT_TRUE(page.SetField(P::HighQtyReduceMoire, m.quality) &&
+                    page.SetField(P::HighSpdReduceMoire, m.speed));
+        EXPECT_EQ(CVlmSetting::GetReduceMoireMode(page), m.mode) << m.quality << m.speed;
+    }
+
+    // Every SEND table starts as the identity and knows its id.
+    for (int kind : {16, 8, 4, 2, 29, 60}) {
+        for (int member : {0, 1}) {
+            const CVlmSendData* table = setting.SendTable(kind, member);
+            ASSERT_NE(table, nullptr) << kind;
+            EXPECT_EQ(table->m_kind, kind);
+            EXPECT_EQ(table->GetSize(), 256u);
+            EXPECT_EQ(table->GetField(1), 0x04050607);
+        }
+    }
+    EXPECT_EQ(setting.SendTable(3, 0), nullptr);
+    EXPECT_FALSE(setting.IsComplexedDuplexImageScanner());
+}
+
+TEST(Setting, OnlyADuplexScanOffTheMaximumWidthsCentreNeedsItsAreaChanged) {
+    using P = CVlmDefineScanModeData;
+    const struct {
+        int scanSide, autoSize;
+        std::int64_t left;
+        int width;
+        bool change;
+    } cases[] = {{0, 0, 0, 1200, false},    {1, 0, 0, 1200, false},   {2, 0, 4500, 1200, false},
+                 {3, 0, 4500, 1200, false}, {2, 0, 0, 1200, true},    {3, 0, 4501, 1200, true},
+                 {2, 1, 0, 1200, false},    {0, 0, 4500, 1200, false}};
+    for (const auto& c : cases) {
+        CVlmSetting setting = UnitsAndCapabilities();
+        setting.m_ReadControl[DRIVER].SetSize(20);
+        ASSERT_TRUE(setting.m_ReadControl[DRIVER].SetField(P::ScanSide, c.scanSide) &&
+                    setting.m_ReadControl[DRIVER].SetField(P::AUTO_SIZE, c.autoSize));
+        SetWindow(setting.Window(SCANNER, 0), 300, c.left, 0, c.width, 2, 8);
+        EXPECT_EQ(setting.NeedsDuplexAreaChange(), c.change)
+            << c.scanSide << "/" << c.autoSize << "/" << c.left;
+        EXPECT_EQ(setting.IsDuplexScanSide(), c.scanSide >= 2);
+        EXPECT_EQ(setting.IsBackScanSide(), c.scanSide == 1);
+    }
+}
+
 TEST(Setting, ASensorOffsetTheOtherWayStaysShort) {
     CVlmSetting setting;
     setting.m_ModeSelect.SetSize(20);

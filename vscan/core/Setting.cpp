@@ -100,6 +100,32 @@ int CVlmSetting::GetColorKind(int pair, int side) const {
                                        : kLineArtKind;
 }
 
+int CVlmSetting::GetXResolution(int pair, int side) const {
+    const W& w = Window(pair, side);
+    return w.Holds(W::XAxisResolution) ? w.GetField(W::XAxisResolution) : 0;
+}
+
+int CVlmSetting::GetYResolution(int pair, int side) const {
+    const W& w = Window(pair, side);
+    return w.Holds(W::YAxisResolution) ? w.GetField(W::YAxisResolution) : 0;
+}
+
+int CVlmSetting::GetImageBitsPerPixel(int pair, int side) const {
+    const W& w = Window(pair, side);
+    if (!w.Holds(W::BitsPerPixel)) return 0;
+    return w.GetField(W::BitsPerPixel) * GetSamplesPerPixel(pair, side);
+}
+
+bool CVlmSetting::IsMultiLevel(int pair, int side) const {
+    const W& w = Window(pair, side);
+    return w.Holds(W::BitsPerPixel) && w.GetField(W::BitsPerPixel) != 1;
+}
+
+bool CVlmSetting::IsHalftone(int pair, int side) const {
+    const W& w = Window(pair, side);
+    return w.Holds(W::ImageComposition) && w.GetField(W::ImageComposition) == W::kHalftone;
+}
+
 std::int32_t CVlmSetting::SensorOffsetMicrometres() const {
     return m_ReadServiceData.GetSize() >= 4 ? m_ReadServiceData.Signed(CVlmReadData::FirstWord) : 0;
 }

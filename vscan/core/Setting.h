@@ -45,6 +45,12 @@ public:
     int GetSamplesPerPixel(int pair, int side) const {
         return GetColorKind(pair, side) == kColourKind ? 3 : 1;
     }
+    // A window's own values; 0 (false) for a side whose window is missing or too short to say.
+    int GetXResolution(int pair, int side) const;
+    int GetYResolution(int pair, int side) const;
+    int GetImageBitsPerPixel(int pair, int side) const;
+    bool IsMultiLevel(int pair, int side) const;
+    bool IsHalftone(int pair, int side) const;
     /// Sensor offset (front to back) in pixels and in units; signed.
     int GetLengthPixels() const;
     int GetLengthUnits() const;
@@ -65,6 +71,33 @@ public:
     }
     bool IsDeskewDetect() const {
         return m_Addon[DRIVER].Get(CVlmDefineScanModeData::DeskewDetect) != 0;
+    }
+    void GetDetectColorOrGrayLevels(int& level1, int& level2) const {
+        level1 = m_Addon[DRIVER].Get(CVlmDefineScanModeData::DetectColorOrGray1);
+        level2 = m_Addon[DRIVER].Get(CVlmDefineScanModeData::DetectColorOrGray2);
+    }
+    int GetRemoveBackPageSetting(int index) const {
+        return m_Addon[index].Get(CVlmDefineScanModeData::RemoveBackPageSetting);
+    }
+    /// 1 for the quality moire reduction, 2 for the fast one, 0 for none; quality wins.
+    static int GetReduceMoireMode(const CVlmDefineScanModeData& addon) {
+        if (addon.Get(CVlmDefineScanModeData::HighQtyReduceMoire) == 1) return 1;
+        if (addon.Get(CVlmDefineScanModeData::HighSpdReduceMoire) == 1) return 2;
+        return 0;
+    }
+    int GetEdgeEmphasis(int index) const {
+        return m_FilterControl[index].Get(CVlmDefineScanModeData::EdgeEmphasisIntensity);
+    }
+    /// The front side's filter mode when `front` is 1, the back side's otherwise.
+    int GetFilterMode(int index, int front) const {
+        return m_FilterControl[index].Get(front == 1 ? CVlmDefineScanModeData::FrontFilterMode
+                                                     : CVlmDefineScanModeData::BackFilterMode);
+    }
+    int GetPageDropOutColor(int index, int side) const {
+        return m_FilterControl[index].GetDropOutColor(side);
+    }
+    int GetPageEmphasisColor(int index, int side) const {
+        return m_FilterControl[index].GetEmphasisColor(side);
     }
     bool NeedsDuplexAreaChange() const;
     bool IsComplexedDuplexImageScanner() const { return m_bComplexedImage; }
