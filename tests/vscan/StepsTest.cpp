@@ -478,6 +478,18 @@ TEST(AdjustData, LampValuesFromTheRecordsKeepTheirProportionsUnderTheLimit) {
     adjust.SetReferenceFromCurrent();
     EXPECT_EQ(adjust.ReferenceGreen_Back.power, 150);
     EXPECT_EQ(adjust.ReferenceGreen_Back.level, 9);
+
+    // A saved page is taken back once; without one the page stays as it is.
+    const std::vector<std::uint8_t> before(adjust.Bytes().begin(), adjust.Bytes().end());
+    std::vector<std::uint8_t> saved(32, 0);
+    saved[4] = 0x12;
+    ASSERT_TRUE(adjust.m_Saved.Copy(saved.data(), saved.size()));
+    EXPECT_TRUE(adjust.RestoreSaved());
+    EXPECT_EQ(std::vector<std::uint8_t>(adjust.Bytes().begin(), adjust.Bytes().end()), saved);
+    EXPECT_TRUE(adjust.m_Saved.Empty());
+    ASSERT_TRUE(adjust.Copy(before.data(), before.size()));
+    EXPECT_FALSE(adjust.RestoreSaved());
+    EXPECT_EQ(std::vector<std::uint8_t>(adjust.Bytes().begin(), adjust.Bytes().end()), before);
 }
 
 // A holder with the units page at 1200 and a 600-dpi capability page of 5100 x 7000 pixels.

@@ -95,6 +95,12 @@ void A::LimitLEDs(bool front, CPowerConverter& converter) {
     }
 }
 
+bool A::RestoreSaved() {
+    if (!CopyBuffer(m_Saved)) return false;
+    m_Saved.Clear();
+    return true;
+}
+
 void A::DumpAdjustData() const {
     if (!TraceOn() || GetSize() < 32) return;
     auto b = [&](int o) { return static_cast<int>(At(o)); };

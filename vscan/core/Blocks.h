@@ -341,6 +341,8 @@ public:
     Record Dark_Front, Dark_Back, Saturate_Front, Saturate_Back, Target_Front, Target_Back;
     Record Reference_Front, ReferenceRed_Front, ReferenceGreen_Front, ReferenceBlue_Front;
     Record Reference_Back, ReferenceRed_Back, ReferenceGreen_Back, ReferenceBlue_Back;
+    /// A copy of the page kept to undo a trial setting; empty when nothing is saved.
+    rst::CVlmVectorBuffer m_Saved;
 
     /// The records of a side (0 front, 1 back) and colour (`All` for the whole lamp).
     Record& Current(int side, int colour);
@@ -358,6 +360,9 @@ public:
     /// is given), without limiting.
     bool SetLEDsOverall(CPowerConverter* converter);
     void LimitLEDs(bool front, CPowerConverter& converter);
+    /// The page takes the saved copy back, which is then emptied; false (and nothing changed)
+    /// when there is none.
+    bool RestoreSaved();
     void DumpAdjustData() const;
 };
 
