@@ -97,7 +97,12 @@ struct Scanner {
         const double level = a * (light + (100 - offset) * 400 / 156.0);
         return static_cast<int>(std::clamp(std::lround(level), 0L, 4095L));
     }
+    /// When set, the 12-bit level of every sample of a calibration scan in place of the sensor
+    /// model: (pixel, side, plane, 0xFF dark or 0xFE lit).
+    std::function<int(int x, int side, int plane, int kind)> reference;
+
     int Sample(int x, int y, int side, int plane) {
+        if (calibration != 0 && reference) return reference(x, side, plane, calibration);
         if (calibration == 0xFF) return Level(0, x, side, plane);
         if (calibration == 0xFE) return Level(1, x, side, plane);
         // The side that the sensor offset delays starts later on the page.
