@@ -56,6 +56,7 @@ TEST(Calibration, OffsetsGainsAndLampsFollowTheMeasuredLevels) {
     // or 1600 (600 dpi) interpolates to 444 or 888, turned into the grey drive by 8/15. The first
     // offset pass with gain 1 gives 22; the gain falls to 0, and the second pass gives 43.
     Levels duplex = {{{200, 200, 200}, {150, 150, 150}}, {{3800, 3600, 3400}, {3000, 3000, 3000}}};
+    Levels sides = {{{200, 200, 200}, {150, 150, 150}}, {{3800, 3800, 3800}, {3000, 3000, 3000}}};
     Levels limited = {{{200, 200, 200}, {0, 0, 0}}, {{3800, 2000, 1000}, {0, 0, 0}}};
     const Case cases[] = {
         {"feeder grey",
@@ -127,6 +128,16 @@ TEST(Calibration, OffsetsGainsAndLampsFollowTheMeasuredLevels) {
           {26, 442},
           {28, 442},
           {30, 442}}},
+        // Each side's own colour option: the front's emphasis, the back's drop-out colour.
+        {"feeder both sides in grey with colour options",
+         false,
+         true,
+         2,
+         300,
+         {{13, 1}, {12, 3}},
+         From(sides),
+         {{0, 0}, {2, 43}, {16, 29}, {18, 21}},
+         AllLamps(355, 442)},
         // The flatbed's grey: odd pixels (the first, third, ...) dark 100 and lit 3000, even ones
         // 120 and 3500; the pair shares the smaller result, the lamps stay as they were.
         {"flatbed grey",
