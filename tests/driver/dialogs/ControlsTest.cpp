@@ -136,6 +136,79 @@ TEST(ValueButtons, FollowTheirTagsAndWriteTheirValues) {
     EXPECT_EQ(driver.m_pControls, nullptr);  // every control left the list with its window
 }
 
+// In the tag-information display a value button shows its tag's number, or its tag's name in
+// brackets where the tag has none, and the value it stands for as written, on both its windows.
+TEST(ValueButtons, TheTagInformationNamesTheTagAndTheValueOnBothWindows) {
+    WindowDriver driver;
+    driver.m_Dialog.m_bShowTagInfo = true;
+    const struct {
+        const char* name;
+        const char* caption;
+        int id;
+        const char* shown;
+    } cases[] = {
+        {"CHECKDLG", "Checks", 101, "Tag#2001  Val=1"},
+        {"CHECKDLG", "Checks", 103, "Tag#2002  Val=3"},
+        {"PLAINDLG", "Mode", 506, "[Named]  Val=1"},
+    };
+    for (const auto& c : cases) {
+        std::string outer, inner;
+        sdk::SDKDlgParamsC record;
+        record.m_pDriver = &driver;
+        record.m_szTemplate = c.name;
+        sdk::SDKSetCurrentDialogDriver(&driver);
+        driver.AcquireDialogClasses();
+        {
+            // A caption that names a tag shows its value: PLAINDLG is captioned "1".
+            const char* caption = c.name == std::string("PLAINDLG") ? "1" : c.caption;
+            Script script(caption, {[&] {
+                              HWND dialog = FindDialog(caption);
+                              outer = ItemText(dialog, c.id);
+                              char text[128] = {};
+                              ::GetWindowTextA(::GetWindow(::GetDlgItem(dialog, c.id), GW_CHILD),
+                                               text, sizeof text);
+                              inner = text;
+                              Click(dialog, IDCANCEL);
+                          }});
+            ::DialogBoxParamA(sdk::SDKDialogModule(), c.name, nullptr, sdk::SDKDialogFunc,
+                              reinterpret_cast<LPARAM>(&record));
+        }
+        driver.ReleaseDialogClasses();
+        sdk::SDKSetCurrentDialogDriver(nullptr);
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(outer, c.shown);
+        EXPECT_EQ(inner, c.shown);
+    }
+}
+
+// While a scan runs every bound control is disabled, both its windows; after it they follow the
+// enabling rule again.
+TEST(ValueButtons, AScanDisablesEveryBoundControl) {
+    DialogDriver driver;
+    const int ids[] = {101, 102, 103, 104, 105};
+    std::vector<bool> during, after;
+    RunDialog(driver, "CHECKDLG", {[&] {
+                  HWND dialog = FindDialog("Checks");
+                  driver.SetScanActive(true);
+                  driver.UpdateControls(0);
+                  for (int id : ids) {
+                      HWND control = ::GetDlgItem(dialog, id);
+                      during.push_back(::IsWindowEnabled(control) ||
+                                       ::IsWindowEnabled(::GetWindow(control, GW_CHILD)));
+                  }
+                  driver.SetScanActive(false);
+                  driver.UpdateControls(0);
+                  for (int id : ids) {
+                      HWND control = ::GetDlgItem(dialog, id);
+                      after.push_back(::IsWindowEnabled(control) &&
+                                      ::IsWindowEnabled(::GetWindow(control, GW_CHILD)));
+                  }
+                  Click(dialog, IDOK);
+              }});
+    EXPECT_EQ(during, std::vector<bool>(std::size(ids), false));
+    EXPECT_EQ(after, std::vector<bool>(std::size(ids), true));
+}
+
 TEST(PlainDialog, ExitAndCancelCallbacksDecideWhetherItCloses) {
     DialogDriver driver;
     g_checkExits = 0;

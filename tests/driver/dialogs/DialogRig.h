@@ -75,6 +75,24 @@ public:
     int panelReads = 0;
 };
 
+/// The dialog driver with the two window tags that a plain dialog moves to window 0, and a tag
+/// without a numeric id.
+class WindowDriver : public DialogDriver {
+public:
+    WindowDriver()
+        : window(*this, "Window", sdk::kTagWindow, sdktest::Range(-1, 2, 1, 0)),
+          subWindow(*this, "SubWindow", 2030, sdktest::Range(0, 3, 1, 0)),
+          named(*this, "Named", 0, sdktest::Range(0, 1, 1, 1)) {
+        for (auto& entry : m_Tags) {
+            if (entry.tag != &window && entry.tag != &subWindow && entry.tag != &named) continue;
+            entry.tag->Initialize();
+            entry.id = entry.tag->GetTagID();
+            entry.tag->SetDefault();
+        }
+    }
+    sdktest::LongTag window, subWindow, named;
+};
+
 /// The answer of page PAGE_B's "killactive" callback: nonzero keeps that page in front.
 inline std::int32_t g_pageBKeepsFocus = 0;
 
