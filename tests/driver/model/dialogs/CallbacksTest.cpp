@@ -256,15 +256,15 @@ TEST(DialogLibraryTexts, TheTextCallbackCutsToTheBufferAndTheFontSpecSplitsAtThe
         EXPECT_STREQ(buffer, c.copied) << c.size;
     }
     const struct {
-        const char* spec;
+        const char* text;
         std::int32_t points;
         const char* face;
     } fonts[] = {
         {"MS Sans Serif/8", 8, "MS Sans Serif"}, {"A/B/12", 12, "A/B"}, {"Arial", 0, "kept"}};
     for (const auto& f : fonts) {
         std::string face = "kept";
-        EXPECT_EQ(tags::ParseFontSpec(f.spec, face), f.points) << f.spec;
-        EXPECT_EQ(face, f.face) << f.spec;
+        EXPECT_EQ(tags::ParseFontSpec(f.text, face), f.points) << f.text;
+        EXPECT_EQ(face, f.face) << f.text;
     }
 }
 
